@@ -1,0 +1,56 @@
+#pragma once
+// The model's number types and rounding rules, and the floating-point guard.
+//
+// The program being replaced trapped invalid operations, division by zero and overflow. We run
+// with the default masked mode instead and look at the status flags: `Guarded` gives a stated
+// fallback where the old code caught the trap locally, and `CheckFloatingPoint` turns any flag
+// raised during a simulated day into an `EModelError`.
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/exceptions.h"
+
+namespace rtl {
+
+using Single = float;
+using Double = double;
+using Extended = long double;
+static_assert(LDBL_MANT_DIG == 64, "Extended must be the x87 80-bit format");
+
+// Nearest integer, halves to even (the default rounding mode); never std::round.
+inline int64_t Round(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
+inline int64_t Round(long double x) { return static_cast<int64_t>(std::nearbyint(x)); }
+inline int64_t Round(float x) { return static_cast<int64_t>(std::nearbyint(x)); }
+
+// Drops the fraction toward zero.
+inline int64_t Trunc(double x) { return static_cast<int64_t>(std::trunc(x)); }
+inline int64_t Trunc(long double x) { return static_cast<int64_t>(std::trunc(x)); }
+inline int64_t Trunc(float x) { return static_cast<int64_t>(std::trunc(x)); }
+
+// The exceptions the original program trapped on.
+constexpr int kTrappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+inline void ClearFloatingPointFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+inline bool TrappedFlagRaised() { return std::fetestexcept(kTrappedFlags) != 0; }
+
+// Evaluates `expr` with the flags cleared; returns `fallback` when the evaluation raised one of
+// the trapped flags or gave a non-finite result. The caller's earlier flags are kept, so a daily
+// check still sees what happened before the guarded evaluation.
+template <class T, class F>
+T Guarded(F&& expr, T fallback) {
+    std::fexcept_t saved;
+    std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    T value = static_cast<T>(expr());
+    const bool failed = TrappedFlagRaised() || !std::isfinite(static_cast<long double>(value));
+    std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+    return failed ? fallback : value;
+}
+
+// Raises EModelError naming `where` when a trapped flag is set since the last clear, then clears.
+void CheckFloatingPoint(const std::string& where);
+
+}  // namespace rtl
