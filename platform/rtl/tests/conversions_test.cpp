@@ -1,0 +1,246 @@
+#include "platform/rtl/conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/utf.h"
+
+using namespace rtl;
+
+namespace {
+FormatSettings Point() {
+    return FormatSettings::Invariant();
+}
+FormatSettings Comma() {
+    FormatSettings fs;
+    fs.DecimalSeparator = ',';
+    fs.ThousandSeparator = '.';
+    fs.DateSeparator = '.';
+    fs.ShortDateFormat = "dd/mm/yyyy";
+    return fs;
+}
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EConvertError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+}  // namespace
+
+TEST(Conversions, Integers) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"42", true, 42},
+        {"  -17", true, -17},
+        {"+8", true, 8},
+        {"$1F", true, 31},
+        {"0x10", true, 16},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"12 ", false, 0},
+        {"1.5", false, 0},
+        {"1e3", false, 0},
+        {"-", false, 0},
+        {"abc", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t v = -1;
+        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(MessageOf([] { StrToInt("12a"); }), "'12a' is not a valid integer value");
+    EXPECT_EQ(MessageOf([] { StrToInt(""); }), "'' is not a valid integer value");
+    EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+}
+
+TEST(Conversions, FloatsUnderEachDecimalSeparator) {
+    struct Case {
+        const char* text;
+        bool point_ok;
+        double point;
+        bool comma_ok;
+        double comma;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5, false, 0},       {"1,5", false, 0, true, 1.5},
+        {" -2.25 ", true, -2.25, false, 0}, {"3", true, 3, true, 3},
+        {".5", true, 0.5, false, 0},        {"5.", true, 5, false, 0},
+        {"1e3", true, 1000, true, 1000},    {"2,5E-2", false, 0, true, 0.025},
+        {"1,000.5", false, 0, false, 0},    {"", false, 0, false, 0},
+        {".", false, 0, false, 0},          {"1e", false, 0, false, 0},
+        {"1e400", false, 0, false, 0},      {"nan", false, 0, false, 0},
+        {"inf", false, 0, false, 0},        {"1.5.2", false, 0, false, 0},
+        {"1e-400", true, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -1;
+        EXPECT_EQ(TryStrToFloat(c.text, v, Point()), c.point_ok) << c.text;
+        if (c.point_ok) {
+            EXPECT_DOUBLE_EQ(v, c.point) << c.text;
+        }
+        EXPECT_EQ(TryStrToFloat(c.text, v, Comma()), c.comma_ok) << c.text;
+        if (c.comma_ok) {
+            EXPECT_DOUBLE_EQ(v, c.comma) << c.text;
+        }
+    }
+    EXPECT_EQ(MessageOf([] { StrToFloat("1.5", Comma()); }), "'1.5' is not a valid floating point value");
+    EXPECT_EQ(StrToSingle("0.0888889", Point()), 0.0888889f);
+    EXPECT_THROW(StrToSingle("1e39", Point()), EConvertError);
+}
+
+TEST(Conversions, FloatToStrGeneralFormat) {
+    struct Case {
+        double value;
+        const char* point;
+        const char* comma;
+    };
+    const Case cases[] = {
+        {0, "0", "0"},
+        {123.456, "123.456", "123,456"},
+        {-0.5, "-0.5", "-0,5"},
+        {0.0001, "0.0001", "0,0001"},
+        {0.00001, "1E-5", "1E-5"},
+        {1.5e-7, "1.5E-7", "1,5E-7"},
+        {1e14, "100000000000000", "100000000000000"},
+        {1e15, "1E15", "1E15"},
+        {2.5e20, "2.5E20", "2,5E20"},
+        {1.0 / 3.0, "0.333333333333333", "0,333333333333333"},
+        {100, "100", "100"},
+        {0.1f, "0.100000001490116", "0,100000001490116"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatToStr(c.value, Point()), c.point) << c.value;
+        EXPECT_EQ(FloatToStr(c.value, Comma()), c.comma) << c.value;
+    }
+    // What FloatToStr writes, StrToFloat reads back.
+    for (double v : {123.456, -1e-7, 6.02214076e23, 0.07})
+        EXPECT_DOUBLE_EQ(StrToFloat(FloatToStr(v, Comma()), Comma()), v);
+}
+
+TEST(Conversions, DatesInEachOrder) {
+    FormatSettings dmy = Point();
+    FormatSettings mdy = Point();
+    mdy.ShortDateFormat = "mm/dd/yyyy";
+    FormatSettings ymd = Point();
+    ymd.ShortDateFormat = "yyyy/mm/dd";
+    ymd.DateSeparator = '-';
+    EXPECT_EQ(StrToDate("15/06/2010", dmy), EncodeDate(2010, 6, 15));
+    EXPECT_EQ(StrToDate(" 1/2/2003 ", dmy), EncodeDate(2003, 2, 1));
+    EXPECT_EQ(StrToDate("06/15/2010", mdy), EncodeDate(2010, 6, 15));
+    EXPECT_EQ(StrToDate("2010-06-15", ymd), EncodeDate(2010, 6, 15));
+    EXPECT_EQ(StrToDate("15.06.2010", Comma()), EncodeDate(2010, 6, 15));
+    // Two-digit years fall in the window around the current year.
+    const DateParts two = DecodeDate(StrToDate("1/1/05", dmy));
+    EXPECT_EQ(two.year % 100, 5);
+    EXPECT_GE(two.year, 2000);
+    for (const char* bad :
+         {"29/02/2001", "15/13/2010", "", "15/06", "15-06-2010", "15/06/2010x", "a/b/c", "1//2010"}) {
+        if (std::string(bad) == "15/06") continue;  // two parts mean the current year: valid
+        EXPECT_THROW(StrToDate(bad, dmy), EConvertError) << bad;
+    }
+    EXPECT_EQ(DecodeDate(StrToDate("15/06", dmy)).month, 6);
+    EXPECT_EQ(MessageOf([&] { StrToDate("31/04/2010", dmy); }), "'31/04/2010' is not a valid date");
+    EXPECT_EQ(DateToStr(EncodeDate(2010, 6, 5), dmy), "05/06/2010");
+    EXPECT_EQ(DateToStr(EncodeDate(2010, 6, 5), Comma()), "05.06.2010");
+    EXPECT_EQ(DateToStr(EncodeDate(2010, 6, 5), ymd), "2010-06-05");
+}
+
+TEST(Conversions, Times) {
+    const FormatSettings fs = Point();
+    EXPECT_DOUBLE_EQ(StrToTime("13:45", fs), EncodeTime(13, 45, 0, 0));
+    EXPECT_DOUBLE_EQ(StrToTime("1:05:09 PM", fs), EncodeTime(13, 5, 9, 0));
+    EXPECT_DOUBLE_EQ(StrToTime("12:00 AM", fs), 0);
+    EXPECT_THROW(StrToTime("25:00", fs), EConvertError);
+    EXPECT_THROW(StrToTime("13", fs), EConvertError);
+    EXPECT_EQ(TimeToStr(EncodeTime(9, 5, 7, 0), fs), "09:05:07");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 7), fs),
+              "2001-02-03 04:05:06.007");
+}
+
+TEST(FormatSettingsTest, LocalesAndOverrides) {
+    const FormatSettings c = FormatSettings::FromLocale("C");
+    EXPECT_EQ(c.DecimalSeparator, '.');
+    EXPECT_EQ(c.ShortDateOrder(), DateOrder::DMY);
+    // A locale that is not installed falls back to the invariant settings.
+    EXPECT_EQ(FormatSettings::FromLocale("xx_NOWHERE.UTF-8").DecimalSeparator, '.');
+
+    FormatSettings fs = Point();
+    ApplyFormatOverrides(fs, "decimal=,;dateseparator=.;shortdate=mdy;thousand=");
+    EXPECT_EQ(fs.DecimalSeparator, ',');
+    EXPECT_EQ(fs.DateSeparator, '.');
+    EXPECT_EQ(fs.ThousandSeparator, '\0');
+    EXPECT_EQ(fs.ShortDateOrder(), DateOrder::MDY);
+    EXPECT_THROW(ApplyFormatOverrides(fs, "decimal=ab"), EConvertError);
+    EXPECT_THROW(ApplyFormatOverrides(fs, "colour=red"), EConvertError);
+    EXPECT_THROW(ApplyFormatOverrides(fs, "shortdate=dym"), EConvertError);
+}
+
+TEST(FormatSettingsTest, FromLocaleData) {
+    struct Case {
+        const char* radix;
+        const char* thousands;
+        const char* dfmt;
+        char dec, thou, datesep;
+        DateOrder order;
+    };
+    const Case cases[] = {
+        {",", ".", "%d.%m.%Y", ',', '.', '.', DateOrder::DMY},              // German
+        {".", ",", "%m/%d/%Y", '.', ',', '/', DateOrder::MDY},              // United States
+        {".", ",", "%d/%m/%y", '.', ',', '/', DateOrder::DMY},              // Australia
+        {",", "\xE2\x80\xAF", "%d/%m/%Y", ',', '\0', '/', DateOrder::DMY},  // French: narrow no-break space
+        {".", "", "%Y-%m-%d", '.', '\0', '-', DateOrder::YMD},              // ISO
+        {".", ",", "%D", '.', ',', '/', DateOrder::MDY},
+        {".", ",", nullptr, '.', ',', '/', DateOrder::DMY},  // C locale: date left as it was
+    };
+    for (const Case& c : cases) {
+        const FormatSettings fs = FormatSettings::FromLocaleData(c.radix, c.thousands, c.dfmt);
+        EXPECT_EQ(fs.DecimalSeparator, c.dec) << (c.dfmt ? c.dfmt : "null");
+        EXPECT_EQ(fs.ThousandSeparator, c.thou) << (c.dfmt ? c.dfmt : "null");
+        EXPECT_EQ(fs.DateSeparator, c.datesep) << (c.dfmt ? c.dfmt : "null");
+        EXPECT_EQ(fs.ShortDateOrder(), c.order) << (c.dfmt ? c.dfmt : "null");
+    }
+    // A date written under a locale's settings reads back under the same settings.
+    const FormatSettings de = FormatSettings::FromLocaleData(",", ".", "%d.%m.%Y");
+    EXPECT_EQ(StrToDate(DateToStr(EncodeDate(2018, 3, 1), de), de), EncodeDate(2018, 3, 1));
+}
+
+TEST(Utf, RoundTripsAndReplacesMalformedInput) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+    const std::u16string wide = Utf8ToUtf16(text);
+    EXPECT_EQ(wide, std::u16string(u"a\u00E9\u20AC\U0001F600z"));
+    EXPECT_EQ(Utf16ToUtf8(wide), text);
+    struct Case {
+        std::string in;
+        std::u16string out;
+    };
+    const Case cases[] = {
+        {"\xC3", u"\uFFFD"},  // truncated at the end
+        {"\xC3"
+         "A",
+         u"\uFFFD"
+         u"A"},                           // continuation missing: the next character survives
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},    // overlong lead byte
+        {"\xE0\x80\xAF", u"\uFFFD"},      // overlong three-byte form
+        {"\xED\xA0\x80", u"\uFFFD"},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"},  // past U+10FFFF
+        {"\x80", u"\uFFFD"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.in), c.out);
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
+}
