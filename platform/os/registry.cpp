@@ -1,0 +1,462 @@
+#include "platform/os/registry.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace os {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHeader = "ZeltoSettings 1";
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SplitKey(const std::string& key) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : key) {
+        if (c == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Reads a quoted string at pos; false on any malformation.
+bool Unquote(const std::string& line, size_t& pos, std::string& out) {
+    if (pos >= line.size() || line[pos] != '"') return false;
+    ++pos;
+    out.clear();
+    while (pos < line.size()) {
+        const char c = line[pos++];
+        if (c == '"') return true;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (pos >= line.size()) return false;
+        const char e = line[pos++];
+        if (e == '"' || e == '\\') {
+            out += e;
+        } else if (e == 'x' && pos + 1 < line.size() && HexDigit(line[pos]) >= 0 && HexDigit(line[pos + 1]) >= 0) {
+            out += static_cast<char>(HexDigit(line[pos]) * 16 + HexDigit(line[pos + 1]));
+            pos += 2;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+bool ParseHex(const std::string& s, std::vector<uint8_t>& bytes) {
+    if (s.size() % 2 != 0) return false;
+    bytes.clear();
+    for (size_t i = 0; i < s.size(); i += 2) {
+        const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+}  // namespace
+
+struct RegValue {
+    std::string name;
+    TRegDataType type = TRegDataType::rdUnknown;
+    std::string text;            // strings
+    std::vector<uint8_t> bytes;  // integers (4 bytes, little-endian) and binary data
+};
+
+struct RegNode {
+    std::string name;
+    std::vector<std::unique_ptr<RegNode>> children;
+    std::vector<RegValue> values;
+
+    RegNode* Child(const std::string& n) const {
+        for (const auto& c : children)
+            if (SameName(c->name, n)) return c.get();
+        return nullptr;
+    }
+};
+
+struct RegistryTree {
+    RegNode root;
+    bool damaged = false;
+
+    RegNode* Find(const std::vector<std::string>& path) {
+        RegNode* node = &root;
+        for (const std::string& p : path) {
+            node = node->Child(p);
+            if (node == nullptr) return nullptr;
+        }
+        return node;
+    }
+
+    RegNode* Create(const std::vector<std::string>& path) {
+        RegNode* node = &root;
+        for (const std::string& p : path) {
+            RegNode* next = node->Child(p);
+            if (next == nullptr) {
+                node->children.push_back(std::make_unique<RegNode>());
+                next = node->children.back().get();
+                next->name = p;
+            }
+            node = next;
+        }
+        return node;
+    }
+
+    void Write(std::ostream& out, const RegNode& node, const std::string& path) const {
+        if (&node != &root) {
+            out << "[" << Quote(path) << "]\n";
+            for (const auto& v : node.values) {
+                switch (v.type) {
+                    case TRegDataType::rdString:
+                    case TRegDataType::rdExpandString:
+                        out << (v.type == TRegDataType::rdString ? "s " : "e ") << Quote(v.name) << " "
+                            << Quote(v.text) << "\n";
+                        break;
+                    case TRegDataType::rdInteger:
+                        out << "i " << Quote(v.name) << " " << HexBytes(v.bytes) << "\n";
+                        break;
+                    default:
+                        out << "b " << Quote(v.name) << " " << HexBytes(v.bytes) << "\n";
+                        break;
+                }
+            }
+        }
+        for (const auto& c : node.children) Write(out, *c, path.empty() ? c->name : path + "\\" + c->name);
+    }
+
+    bool Parse(std::istream& in) {
+        std::string line;
+        if (!std::getline(in, line) || line != kHeader) return false;
+        RegNode* current = nullptr;
+        while (std::getline(in, line)) {
+            if (line.empty()) continue;
+            size_t pos = 0;
+            if (line[0] == '[') {
+                pos = 1;
+                std::string path;
+                if (!Unquote(line, pos, path) || pos + 1 != line.size() || line[pos] != ']') return false;
+                const auto parts = SplitKey(path);
+                if (parts.empty()) return false;
+                current = Create(parts);
+                continue;
+            }
+            if (current == nullptr || line.size() < 2 || line[1] != ' ') return false;
+            RegValue v;
+            pos = 2;
+            if (!Unquote(line, pos, v.name) || pos >= line.size() || line[pos] != ' ') return false;
+            ++pos;
+            const std::string rest = line.substr(pos);
+            switch (line[0]) {
+                case 's':
+                case 'e': {
+                    size_t p = 0;
+                    if (!Unquote(rest, p, v.text) || p != rest.size()) return false;
+                    v.type = line[0] == 's' ? TRegDataType::rdString : TRegDataType::rdExpandString;
+                    break;
+                }
+                case 'i':
+                    if (!ParseHex(rest, v.bytes) || v.bytes.size() != 4) return false;
+                    v.type = TRegDataType::rdInteger;
+                    break;
+                case 'b':
+                    if (!ParseHex(rest, v.bytes)) return false;
+                    v.type = TRegDataType::rdBinary;
+                    break;
+                default:
+                    return false;
+            }
+            auto same = std::find_if(current->values.begin(), current->values.end(),
+                                     [&](const RegValue& x) { return SameName(x.name, v.name); });
+            if (same != current->values.end()) return false;
+            current->values.push_back(std::move(v));
+        }
+        return true;
+    }
+};
+
+fs::path DefaultSettingsFile() {
+    if (const char* f = std::getenv("ZELTO_SETTINGS_FILE"); f != nullptr && *f != 0) return f;
+    fs::path base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x != nullptr && *x == '/') {
+        base = x;
+    } else if (const char* h = std::getenv("HOME"); h != nullptr && *h != 0) {
+        base = fs::path(h) / ".config";
+    } else {
+        base = fs::temp_directory_path();
+    }
+    return base / "WFN" / "Zelto" / "settings.reg";
+}
+
+TRegistry::TRegistry(const fs::path& file)
+    : file_(file.empty() ? DefaultSettingsFile() : file), tree_(std::make_unique<RegistryTree>()) {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return;  // no file yet: an empty store
+    if (!tree_->Parse(in)) {
+        tree_ = std::make_unique<RegistryTree>();
+        tree_->damaged = true;
+    }
+}
+
+TRegistry::~TRegistry() = default;
+
+bool TRegistry::Damaged() const { return tree_->damaged; }
+
+static std::vector<std::string> Resolve(const std::vector<std::string>& current, const std::string& key) {
+    std::vector<std::string> path = !key.empty() && key[0] == '\\' ? std::vector<std::string>{} : current;
+    for (auto& p : SplitKey(key)) path.push_back(p);
+    return path;
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+    const auto path = Resolve(current_, key);
+    RegNode* node = tree_->Find(path);
+    if (node == nullptr) {
+        if (!canCreate) return false;
+        tree_->Create(path);
+        // An empty key that cannot be kept on disk is still usable for this run; the next value
+        // written to it reports the failure.
+        try {
+            Save();
+        } catch (const ERegistryException&) {
+        }
+    }
+    current_ = path;
+    open_ = true;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& key) { return OpenKey(key, false); }
+
+void TRegistry::CloseKey() {
+    current_.clear();
+    open_ = false;
+}
+
+bool TRegistry::KeyExists(const std::string& key) const { return tree_->Find(Resolve(current_, key)) != nullptr; }
+
+bool TRegistry::DeleteKey(const std::string& key) {
+    const auto path = Resolve(current_, key);
+    if (path.empty()) return false;
+    std::vector<std::string> parentPath(path.begin(), path.end() - 1);
+    RegNode* parent = tree_->Find(parentPath);
+    if (parent == nullptr) return false;
+    auto it = std::find_if(parent->children.begin(), parent->children.end(),
+                           [&](const auto& c) { return SameName(c->name, path.back()); });
+    if (it == parent->children.end()) return false;
+    parent->children.erase(it);
+    // A deleted current key (or one of its parents) leaves nothing open.
+    bool underDeleted = current_.size() >= path.size();
+    for (size_t i = 0; underDeleted && i < path.size(); ++i) underDeleted = SameName(current_[i], path[i]);
+    if (underDeleted) CloseKey();
+    Save();
+    return true;
+}
+
+std::string TRegistry::CurrentPath() const {
+    std::string s;
+    for (const auto& p : current_) s += "\\" + p;
+    return s;
+}
+
+const RegValue* TRegistry::FindValue(const std::string& name) const {
+    if (!open_) return nullptr;
+    const RegNode* node = tree_->Find(current_);
+    if (node == nullptr) return nullptr;
+    for (const auto& v : node->values)
+        if (SameName(v.name, name)) return &v;
+    return nullptr;
+}
+
+bool TRegistry::ValueExists(const std::string& name) const { return FindValue(name) != nullptr; }
+
+TRegDataType TRegistry::GetDataType(const std::string& name) const {
+    const RegValue* v = FindValue(name);
+    return v == nullptr ? TRegDataType::rdUnknown : v->type;
+}
+
+bool TRegistry::DeleteValue(const std::string& name) {
+    if (!open_) return false;
+    RegNode* node = tree_->Find(current_);
+    if (node == nullptr) return false;
+    auto it = std::find_if(node->values.begin(), node->values.end(), [&](const RegValue& v) { return SameName(v.name, name); });
+    if (it == node->values.end()) return false;
+    node->values.erase(it);
+    Save();
+    return true;
+}
+
+std::vector<std::string> TRegistry::GetValueNames() const {
+    std::vector<std::string> names;
+    if (const RegNode* node = open_ ? tree_->Find(current_) : nullptr)
+        for (const auto& v : node->values) names.push_back(v.name);
+    return names;
+}
+
+std::vector<std::string> TRegistry::GetKeyNames() const {
+    std::vector<std::string> names;
+    if (const RegNode* node = tree_->Find(current_))
+        for (const auto& c : node->children) names.push_back(c->name);
+    return names;
+}
+
+const RegValue& TRegistry::TypedValue(const std::string& name, TRegDataType type) const {
+    const RegValue* v = FindValue(name);
+    const bool stringLike = type == TRegDataType::rdString;
+    if (v == nullptr || !(v->type == type || (stringLike && v->type == TRegDataType::rdExpandString)))
+        throw ERegistryException("Invalid data type for '" + name + "'");
+    return *v;
+}
+
+std::string TRegistry::ReadString(const std::string& name) const {
+    if (FindValue(name) == nullptr) return "";
+    return TypedValue(name, TRegDataType::rdString).text;
+}
+
+int32_t TRegistry::ReadInteger(const std::string& name) const {
+    const RegValue& v = TypedValue(name, TRegDataType::rdInteger);
+    uint32_t u = 0;
+    for (int i = 3; i >= 0; --i) u = (u << 8) | v.bytes[static_cast<size_t>(i)];
+    return static_cast<int32_t>(u);
+}
+
+bool TRegistry::ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
+
+double TRegistry::ReadFloat(const std::string& name) const {
+    const RegValue& v = TypedValue(name, TRegDataType::rdBinary);
+    if (v.bytes.size() != sizeof(double)) throw ERegistryException("Invalid data type for '" + name + "'");
+    double d;
+    std::memcpy(&d, v.bytes.data(), sizeof d);
+    return d;
+}
+
+std::vector<uint8_t> TRegistry::ReadBinaryData(const std::string& name) const {
+    return TypedValue(name, TRegDataType::rdBinary).bytes;
+}
+
+void TRegistry::PutValue(const std::string& name, TRegDataType type, std::vector<uint8_t> bytes, std::string text) {
+    RegNode* node = open_ ? tree_->Find(current_) : nullptr;
+    if (node == nullptr) throw ERegistryException("Failed to set data for '" + name + "'");
+    auto it = std::find_if(node->values.begin(), node->values.end(), [&](const RegValue& v) { return SameName(v.name, name); });
+    if (it == node->values.end()) {
+        node->values.push_back(RegValue{name, type, {}, {}});
+        it = node->values.end() - 1;
+    }
+    it->type = type;
+    it->bytes = std::move(bytes);
+    it->text = std::move(text);
+    try {
+        Save();
+    } catch (const ERegistryException&) {
+        throw ERegistryException("Failed to set data for '" + name + "'");
+    }
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value) {
+    PutValue(name, TRegDataType::rdString, {}, value);
+}
+
+void TRegistry::WriteInteger(const std::string& name, int32_t value) {
+    const uint32_t u = static_cast<uint32_t>(value);
+    PutValue(name, TRegDataType::rdInteger,
+             {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+              static_cast<uint8_t>(u >> 24)},
+             {});
+}
+
+void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void TRegistry::WriteFloat(const std::string& name, double value) {
+    std::vector<uint8_t> bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    PutValue(name, TRegDataType::rdBinary, std::move(bytes), {});
+}
+
+void TRegistry::WriteBinaryData(const std::string& name, const std::vector<uint8_t>& value) {
+    PutValue(name, TRegDataType::rdBinary, value, {});
+}
+
+void TRegistry::Save() {
+    if (tree_->damaged)
+        throw ERegistryException("The settings file " + file_.string() + " is damaged and is not overwritten");
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    std::ostringstream text;
+    text << kHeader << "\n";
+    tree_->Write(text, tree_->root, "");
+    const fs::path tmp = file_.string() + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(tmp, ec);
+            throw ERegistryException("Cannot write the settings file " + file_.string());
+        }
+    }
+    fs::rename(tmp, file_, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw ERegistryException("Cannot write the settings file " + file_.string());
+    }
+}
+
+}  // namespace os

@@ -1,0 +1,85 @@
+#pragma once
+// The user's settings store, standing in for the current user's registry: a tree of keys holding
+// typed values (text, 32-bit integer, binary bytes), kept in one file under the user's config
+// folder. Key and value names match without regard to case and keep the case they were made with.
+//
+// The file is read when a TRegistry is created and written after each change (to a temporary file
+// renamed over the old one). A file that does not parse reads as an empty tree and is never
+// written over; a failed write raises ERegistryException, so the caller learns that the setting
+// was not kept.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+
+namespace os {
+
+ZELTO_EXCEPTION_CLASS(ERegistryException, rtl::Exception);
+
+enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
+
+// The settings file: $ZELTO_SETTINGS_FILE when set, else $XDG_CONFIG_HOME (default ~/.config)
+// followed by WFN/Zelto/settings.reg.
+std::filesystem::path DefaultSettingsFile();
+
+struct RegistryTree;
+struct RegValue;
+
+class TRegistry {
+public:
+    // Opens the store in `file` (DefaultSettingsFile() when empty).
+    explicit TRegistry(const std::filesystem::path& file = {});
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    // A key beginning with '\' is taken from the root, any other from the current key. Opening
+    // makes the key current; without canCreate a missing key is not opened (false).
+    bool OpenKey(const std::string& key, bool canCreate);
+    bool OpenKeyReadOnly(const std::string& key);
+    void CloseKey();
+    bool KeyExists(const std::string& key) const;
+    // Deletes the key with all its subkeys and values; false when it did not exist.
+    bool DeleteKey(const std::string& key);
+    std::string CurrentPath() const;
+
+    bool ValueExists(const std::string& name) const;
+    TRegDataType GetDataType(const std::string& name) const;
+    bool DeleteValue(const std::string& name);
+    std::vector<std::string> GetValueNames() const;
+    std::vector<std::string> GetKeyNames() const;
+
+    // A missing string reads as ""; a value of another type raises "Invalid data type for '<name>'".
+    std::string ReadString(const std::string& name) const;
+    // A missing value or one of another type raises "Invalid data type for '<name>'".
+    int32_t ReadInteger(const std::string& name) const;
+    bool ReadBool(const std::string& name) const;
+    // An 8-byte binary value holding a double.
+    double ReadFloat(const std::string& name) const;
+    std::vector<uint8_t> ReadBinaryData(const std::string& name) const;
+
+    void WriteString(const std::string& name, const std::string& value);
+    void WriteInteger(const std::string& name, int32_t value);
+    void WriteBool(const std::string& name, bool value);
+    void WriteFloat(const std::string& name, double value);
+    void WriteBinaryData(const std::string& name, const std::vector<uint8_t>& value);
+
+    // True when the file existed but could not be read as a settings file (it is left untouched).
+    bool Damaged() const;
+
+private:
+    const RegValue* FindValue(const std::string& name) const;
+    const RegValue& TypedValue(const std::string& name, TRegDataType type) const;
+    void PutValue(const std::string& name, TRegDataType type, std::vector<uint8_t> bytes, std::string text);
+    void Save();
+
+    std::filesystem::path file_;
+    std::unique_ptr<RegistryTree> tree_;
+    std::vector<std::string> current_;  // path of the open key, from the root; empty = root
+    bool open_ = false;
+};
+
+}  // namespace os

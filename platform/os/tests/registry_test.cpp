@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "platform/os/registry.h"
+
+namespace fs = std::filesystem;
+using os::ERegistryException;
+using os::TRegDataType;
+using os::TRegistry;
+
+namespace {
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zelto-reg-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "settings.reg";
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    fs::path dir_, file_;
+};
+}  // namespace
+
+TEST_F(RegistryTest, EveryValueTypeRoundTripsThroughTheFile) {
+    {
+        TRegistry reg(file_);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto", true));
+        reg.WriteString("UserName", "Zoë \"quoted\" \\ back\nslash");
+        reg.WriteString("Empty", "");
+        reg.WriteInteger("MainFormLeft", -1);
+        reg.WriteInteger("Big", std::numeric_limits<int32_t>::min());
+        reg.WriteBool("MilkUnits_L", true);
+        reg.WriteFloat("GrWidthSf1", 1.25);
+        reg.WriteBinaryData("Blob", {0, 1, 255});
+        ASSERT_TRUE(reg.OpenKey("LayoutSummary\\Layout0", true));
+        reg.WriteInteger("gr_1_1", 7);
+    }
+    TRegistry reg(file_);
+    EXPECT_FALSE(reg.Damaged());
+    ASSERT_TRUE(reg.OpenKey("\\software\\wfn\\ZELTO", false));  // names match without case
+    EXPECT_EQ(reg.ReadString("username"), "Zoë \"quoted\" \\ back\nslash");
+    EXPECT_EQ(reg.ReadString("Empty"), "");
+    EXPECT_EQ(reg.ReadInteger("MainFormLeft"), -1);
+    EXPECT_EQ(reg.ReadInteger("Big"), std::numeric_limits<int32_t>::min());
+    EXPECT_TRUE(reg.ReadBool("MilkUnits_L"));
+    EXPECT_EQ(reg.ReadFloat("GrWidthSf1"), 1.25);
+    EXPECT_EQ(reg.ReadBinaryData("Blob"), (std::vector<uint8_t>{0, 1, 255}));
+    EXPECT_EQ(reg.GetDataType("GrWidthSf1"), TRegDataType::rdBinary);
+    EXPECT_EQ(reg.GetDataType("MainFormLeft"), TRegDataType::rdInteger);
+    EXPECT_EQ(reg.GetKeyNames(), std::vector<std::string>{"LayoutSummary"});  // case as created
+    ASSERT_TRUE(reg.OpenKey("layoutsummary\\layout0", false));
+    EXPECT_EQ(reg.ReadInteger("GR_1_1"), 7);
+}
+
+TEST_F(RegistryTest, WrongTypesAndMissingValues) {
+    TRegistry reg(file_);
+    ASSERT_TRUE(reg.OpenKey("\\K", true));
+    reg.WriteString("S", "12");
+    reg.WriteInteger("I", 3);
+    reg.WriteBinaryData("Short", {1, 2});
+    EXPECT_EQ(reg.ReadString("Missing"), "");  // a missing string reads as empty
+    struct Case { const char* name; int kind; };  // 0 integer, 1 float, 2 string
+    const Case raising[] = {{"Missing", 0}, {"S", 0}, {"Missing", 1}, {"I", 1}, {"Short", 1}, {"I", 2}};
+    for (const Case& c : raising) {
+        try {
+            if (c.kind == 0) reg.ReadInteger(c.name);
+            else if (c.kind == 1) reg.ReadFloat(c.name);
+            else reg.ReadString(c.name);
+            ADD_FAILURE() << c.name << " " << c.kind;
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Invalid data type for '") + c.name + "'");
+        }
+    }
+    EXPECT_FALSE(reg.OpenKey("\\Nowhere", false));
+    EXPECT_FALSE(reg.KeyExists("\\Nowhere"));
+}
+
+TEST_F(RegistryTest, DeleteKeyTakesSubkeysAndClosesIt) {
+    TRegistry reg(file_);
+    ASSERT_TRUE(reg.OpenKey("\\A\\LayoutSummary\\Layout0", true));
+    reg.WriteString("Name", "x");
+    ASSERT_TRUE(reg.OpenKey("\\A", false));
+    reg.WriteInteger("Keep", 1);
+    EXPECT_TRUE(reg.DeleteKey("LayoutSummary"));
+    EXPECT_FALSE(reg.DeleteKey("LayoutSummary"));
+    EXPECT_EQ(reg.ReadInteger("Keep"), 1);
+    TRegistry again(file_);
+    EXPECT_FALSE(again.KeyExists("\\A\\LayoutSummary\\Layout0"));
+    EXPECT_TRUE(again.KeyExists("\\A"));
+}
+
+TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsNeverOverwritten) {
+    const std::string garbage = "ZeltoSettings 1\n[\"A\"]\ni \"x\" 12\n";  // an integer of one byte
+    std::ofstream(file_) << garbage;
+    TRegistry reg(file_);
+    EXPECT_TRUE(reg.Damaged());
+    EXPECT_FALSE(reg.KeyExists("\\A"));
+    EXPECT_TRUE(reg.OpenKey("\\A", true));  // usable in memory for this run
+    EXPECT_THROW(reg.WriteInteger("x", 1), ERegistryException);
+    std::ifstream in(file_);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, garbage);
+}
+
+TEST_F(RegistryTest, ReadOnlyFolderIsReported) {
+    if (::geteuid() == 0) {
+        // root writes through permission bits; make the target path a directory instead so the
+        // rename over it fails the same way.
+        fs::create_directories(dir_ / "blocked" / "settings.reg" / "inside");
+        TRegistry reg(dir_ / "blocked" / "settings.reg");
+        ASSERT_TRUE(reg.OpenKey("\\A", true));
+        EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
+        return;
+    }
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    TRegistry reg(file_);
+    ASSERT_TRUE(reg.OpenKey("\\A", true));
+    EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
+}
+
+TEST(RegistryFile, DefaultLocationFollowsTheEnvironment) {
+    ::setenv("ZELTO_SETTINGS_FILE", "/tmp/x/settings.reg", 1);
+    EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/tmp/x/settings.reg"));
+    ::unsetenv("ZELTO_SETTINGS_FILE");
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/cfg/WFN/Zelto/settings.reg"));
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/home/u/.config/WFN/Zelto/settings.reg"));
+}
