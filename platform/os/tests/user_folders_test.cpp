@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "platform/os/user_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Runs a test body with a private home and no XDG variables, restoring the environment after.
+class FoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* old = std::getenv(v);
+            saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+            ::unsetenv(v);
+        }
+        home_ = fs::temp_directory_path() / ("zelto-home-" + std::to_string(::getpid()));
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        ::setenv("HOME", home_.c_str(), 1);
+    }
+    void TearDown() override {
+        for (auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+        fs::remove_all(home_);
+    }
+    fs::path home_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+}  // namespace
+
+TEST_F(FoldersTest, DocumentsFolderSources) {
+    EXPECT_EQ(os::DocumentsFolder(), "");  // none yet, and it is not created
+    EXPECT_FALSE(fs::exists(home_ / "Documents"));
+    fs::create_directories(home_ / "Documents");
+    EXPECT_EQ(os::DocumentsFolder(), (home_ / "Documents").string());
+    fs::create_directories(home_ / ".config");
+    std::ofstream(home_ / ".config" / "user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    EXPECT_EQ(os::DocumentsFolder(), (home_ / "Dokumente").string());
+    std::ofstream(home_ / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/\"\n";
+    EXPECT_EQ(os::DocumentsFolder(), (home_ / "Documents").string());
+    ::setenv("XDG_DOCUMENTS_DIR", "/data/docs/", 1);
+    EXPECT_EQ(os::DocumentsFolder(), "/data/docs");
+}
+
+TEST_F(FoldersTest, RoamingDataAndUser) {
+    EXPECT_EQ(os::RoamingAppDataFolder(), (home_ / ".local" / "share").string());
+    ::setenv("XDG_DATA_HOME", "/var/lib/u/", 1);
+    EXPECT_EQ(os::RoamingAppDataFolder(), "/var/lib/u");
+    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(os::RoamingAppDataFolder(), (home_ / ".local" / "share").string());
+    EXPECT_FALSE(os::CurrentUserName().empty());
+}
+
+TEST(ProgramVersion, ComesFromTheBuild) {
+    const auto v = os::ProgramVersionNumbers();
+    for (int n : v) EXPECT_GE(n, 0);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(v[1], 1);
+}
