@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/options.h"
+#include "platform/os/registry.h"
+
+using namespace app;
+namespace fs = std::filesystem;
+
+namespace {
+// Each test gets its own data folder (the user folder lives below it) and settings file.
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("zelto-opt-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "data");
+        const char* old = std::getenv("XDG_DATA_HOME");
+        oldData_ = old ? old : "";
+        ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        regFile_ = (root_ / "settings.reg").string();
+    }
+    void TearDown() override {
+        if (oldData_.empty()) ::unsetenv("XDG_DATA_HOME");
+        else ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        fs::remove_all(root_);
+    }
+    std::unique_ptr<TZTFrmOptions> Make(int edition = 0) {
+        auto o = std::make_unique<TZTFrmOptions>(edition, [this](const std::string& m) { errors_.push_back(m); });
+        o->SetRegistryFile(regFile_);
+        o->SetDocumentsFolder((root_ / "docs").string());
+        return o;
+    }
+    std::string UserFolder() const { return (root_ / "data" / "WFN" / "Zelto").string() + "/"; }
+    fs::path root_;
+    std::string oldData_, regFile_;
+    std::vector<std::string> errors_;
+};
+}  // namespace
+
+TEST_F(OptionsTest, EmptyStoreKeepsEveryDefault) {
+    auto o = Make();
+    o->ReadFromReg();
+    EXPECT_EQ(o->ProgNameFull, "Zelto");
+    EXPECT_EQ(o->RegKey, "\\Software\\WFN\\Zelto");
+    EXPECT_EQ(o->UserFilePath, UserFolder());
+    EXPECT_TRUE(fs::is_directory(o->UserFilePath));
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(o->MainFormLeft, -1);
+    EXPECT_EQ(o->GetGrTitleFontSize(2), 10);
+    EXPECT_EQ(o->GetGrLegendFontSize(1), 9);
+    EXPECT_EQ(o->GetGrLineWd(2), 2);
+    EXPECT_FLOAT_EQ(o->GetGrWidthSf(1), 1.0f);
+    EXPECT_TRUE(o->MilkUnits_L);
+    EXPECT_FALSE(o->ShowBal);
+    EXPECT_EQ(o->GetLC(1), 0x338033u);  // (51, 128, 51) with blue in the high byte
+    EXPECT_EQ(o->GetLC(5), 0xFFCC00u);  // (0, 204, 255)
+    EXPECT_EQ(o->GetLayout_count(), 1);
+    EXPECT_EQ(o->GetCurrentLayout().Name, "Cut trial");
+    EXPECT_EQ(o->ClimateFileConfig.Params.ClimateWS, "Site");
+    EXPECT_EQ(o->ClimateFileConfig.Params.col_RS, 5);
+    ASSERT_EQ(o->mru_FileList.size(), 10u);
+    ASSERT_EQ(o->mru_FileNameList.size(), 10u);
+    for (const auto& f : o->mru_FileList) EXPECT_EQ(f, "");
+    // The read creates the edition key.
+    os::TRegistry reg(regFile_);
+    EXPECT_TRUE(reg.KeyExists("\\Software\\WFN\\Zelto"));
+}
+
+TEST_F(OptionsTest, StoredValuesAndTheTwoGraphRounds) {
+    {
+        os::TRegistry reg(regFile_);
+        reg.OpenKey("\\Software\\WFN\\Zelto", true);
+        reg.WriteString("UserName", "Ann");
+        reg.WriteInteger("MainFormTop", 40);
+        reg.WriteString("MainFormLeft", "not an integer");  // wrong type: default kept
+        reg.WriteInteger("GrTitleFontSize2", 14);
+        reg.WriteFloat("GrWidthSf1", 1.5);
+        reg.WriteFloat("GrHeightSf2", 0.75);
+        reg.WriteBool("ShowBal", true);
+        reg.WriteBool("MilkUnits_L", false);
+        reg.OpenKey("\\Software\\WFN\\Zelto\\Climate file", true);
+        reg.WriteString("Climate worksheet", "");
+        reg.WriteInteger("Column: rain", 9);
+        reg.WriteBool("VP kPa", true);
+    }
+    auto o = Make();
+    o->ReadFromReg();
+    EXPECT_EQ(o->UserName, "Ann");
+    EXPECT_EQ(o->MainFormTop, 40);
+    EXPECT_EQ(o->MainFormLeft, -1);
+    EXPECT_EQ(o->GetGrTitleFontSize(1), 10);
+    EXPECT_EQ(o->GetGrTitleFontSize(2), 14);
+    EXPECT_FLOAT_EQ(o->GetGrWidthSf(1), 1.5f);
+    EXPECT_FLOAT_EQ(o->GetGrHeightSf(2), 0.75f);
+    EXPECT_TRUE(o->ShowBal);
+    EXPECT_FALSE(o->MilkUnits_L);
+    EXPECT_EQ(o->ClimateFileConfig.Params.ClimateWS, "Site");  // an empty name reads as "Site"
+    EXPECT_EQ(o->ClimateFileConfig.Params.col_rain, 9);
+    EXPECT_EQ(o->ClimateFileConfig.Params.col_dt, 1);
+    EXPECT_TRUE(o->ClimateFileConfig.Params.vp_kPa);
+
+    // Assign takes widths from widths and heights from heights.
+    auto copy = Make(1);
+    copy->Assign(*o);
+    EXPECT_FLOAT_EQ(copy->GetGrWidthSf(1), 1.5f);
+    EXPECT_FLOAT_EQ(copy->GetGrHeightSf(1), 1.0f);
+    EXPECT_FLOAT_EQ(copy->GetGrHeightSf(2), 0.75f);
+    EXPECT_EQ(copy->UserName, "Ann");
+    EXPECT_EQ(copy->ModelNo, 0);
+}
+
+TEST_F(OptionsTest, LayoutCountsFromTheStore) {
+    struct Case { int count; int current; int expectCount; int expectCurrent; bool keyKept; };
+    const Case cases[] = {
+        {0, 0, 1, 0, false},     // a zero count deletes the key and leaves one "Cut trial"
+        {-5, 2, 1, 0, false},    // a negative count is taken as zero
+        {3, 7, 3, 2, true},      // a current index past the end is brought into range
+        {3, -1, 3, 0, true},
+        {5000, 0, TZTFrmOptions::kMaxLayouts, 0, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(regFile_);
+        {
+            os::TRegistry reg(regFile_);
+            reg.OpenKey("\\Software\\WFN\\Zelto\\LayoutSummary", true);
+            reg.WriteInteger("Layout_count", c.count);
+            reg.WriteInteger("Layout_current", c.current);
+            reg.OpenKey("\\Software\\WFN\\Zelto\\LayoutSummary\\Layout0", true);
+            reg.WriteString("Name", "Grazing");
+            reg.WriteInteger("gr_2_3", 11);
+        }
+        auto o = Make();
+        o->ReadFromReg();
+        EXPECT_EQ(o->GetLayout_count(), c.expectCount) << c.count;
+        EXPECT_EQ(o->GetLayout_current(), c.expectCurrent) << c.count;
+        EXPECT_EQ(o->GetLayout(0).Name, c.keyKept ? "Grazing" : "Cut trial") << c.count;
+        EXPECT_EQ(o->GetLayout(0).Getgr_id(2, 3), c.keyKept ? 11 : 0);
+        os::TRegistry reg(regFile_);
+        EXPECT_EQ(reg.KeyExists("\\Software\\WFN\\Zelto\\LayoutSummary"), c.keyKept) << c.count;
+    }
+}
+
+TEST_F(OptionsTest, DeleteCurrentLayoutShiftsAndRewrites) {
+    auto o = Make();
+    o->ReadFromReg();
+    o->GetLayout(0).Name = "A";
+    TZTFrmLayout b, c;
+    b.Init();
+    b.Name = "B";
+    c.Init();
+    c.Name = "C";
+    c.Setgr_id(3, 1, 2);
+    o->AddLayout(b);
+    o->AddLayout(c);
+    EXPECT_EQ(o->GetLayout_current(), 2);
+    o->SetLayout_current(1);
+    o->DeleteCurrentLayout();
+    ASSERT_EQ(o->GetLayout_count(), 2);
+    EXPECT_EQ(o->GetLayout(0).Name, "A");
+    EXPECT_EQ(o->GetLayout(1).Name, "C");
+    EXPECT_EQ(o->GetLayout(1).Getgr_id(1, 2), 3);
+    EXPECT_EQ(o->GetLayout_current(), 0);
+    auto again = Make();
+    again->ReadFromReg();
+    ASSERT_EQ(again->GetLayout_count(), 2);
+    EXPECT_EQ(again->GetLayout(1).Name, "C");
+    // One layout: nothing to delete.
+    auto single = Make(2);
+    single->DeleteCurrentLayout();
+    EXPECT_EQ(single->GetLayout_count(), 1);
+    EXPECT_THROW(o->GetLayout(2), rtl::EListError);
+}
+
+TEST_F(OptionsTest, EditionsAndAnimalTypes) {
+    struct Case { int edition; int used; const char* full; int sysNo; int typeShift; };
+    const Case cases[] = {{0, 0, "Zelto", 3, 0}, {1, 1, "KRT Pasture Model", 2, 0}, {2, 2, "Harvello", 1, 2},
+                          {7, 0, "Zelto", 3, 0}, {-1, 0, "Zelto", 3, 0}};
+    for (const Case& c : cases) {
+        auto o = Make(c.edition);
+        EXPECT_EQ(o->ModelNo, c.used);
+        EXPECT_EQ(o->ProgNameFull, c.full);
+        EXPECT_EQ(o->GetAnimalSysNo(), c.sysNo);
+        EXPECT_EQ(o->GetAnimalTypeModel(1), 1 + c.typeShift);
+        EXPECT_EQ(o->GetAnimalTypeFrm(o->GetAnimalTypeModel(1)), 1);
+        EXPECT_EQ(o->UserFilePath, UserFolder());  // the same folder for every edition
+    }
+}
+
+TEST_F(OptionsTest, UserParameterFiles) {
+    fs::create_directories(UserFolder());
+    for (const char* n : {"b.pdkx", "A.pdkx", "paddock.PDKX", "x.plx", "y.crx"}) std::ofstream(UserFolder() + n) << "x";
+    auto o = Make();
+    EXPECT_EQ(o->GetPlantKind(), 1);
+    EXPECT_EQ(o->UserPlantFileNames(), std::vector<std::string>{UserFolder() + "y.crx"});
+    ASSERT_EQ(o->UserPdkFileNames().size(), 3u);
+    EXPECT_EQ(o->UserPdkFileNames()[0], UserFolder() + "A.pdkx");
+    EXPECT_EQ(o->UserPdkFileNames()[1], UserFolder() + "b.pdkx");
+    EXPECT_EQ(o->GetFullPdkFileName("*init"), UserFolder() + "init.pdkx");
+    EXPECT_EQ(o->GetFullPdkFileName("init"), UserFolder() + "init.pdkx");
+    EXPECT_EQ(o->GetPdkFileID("PADDOCK"), 2);
+    EXPECT_EQ(o->GetPdkFileID("a"), 0);
+    EXPECT_EQ(o->GetPdkFileID("none"), -1);
+    o->SetPlantKind(0);
+    EXPECT_EQ(o->UserPlantFileNames(), std::vector<std::string>{UserFolder() + "x.plx"});
+    EXPECT_EQ(o->GetFullPlantFileName("rye"), UserFolder() + "rye.plx");
+    o->RemoveUserPdkFile(0);
+    EXPECT_FALSE(fs::exists(UserFolder() + "A.pdkx"));
+    EXPECT_EQ(o->UserPdkFileNames().size(), 2u);
+    o->RemoveUserPdkFile(10);  // out of range: nothing happens
+    EXPECT_EQ(o->UserPdkFileNames().size(), 2u);
+}
+
+TEST_F(OptionsTest, WithoutUserFolderNamesAreBare) {
+    const char* home = std::getenv("HOME");
+    const std::string oldHome = home ? home : "";
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    auto o = Make();
+    if (!oldHome.empty()) ::setenv("HOME", oldHome.c_str(), 1);
+    if (o->UserFilePath.empty()) {
+        EXPECT_EQ(o->GetFullPdkFileName("init"), "init.pdkx");
+        EXPECT_TRUE(o->UserPdkFileNames().empty());
+    } else {
+        // A password entry supplied a home folder after all.
+        EXPECT_EQ(o->GetFullPdkFileName("init"), o->UserFilePath + "init.pdkx");
+    }
+}
+
+TEST_F(OptionsTest, RecentFiles) {
+    auto o = Make();
+    o->ReadFromReg();
+    fs::create_directories(root_ / "docs" / "runs");
+    std::vector<std::string> files;
+    for (int i = 0; i < 11; ++i) {
+        const std::string f = (root_ / "docs" / "runs" / ("f" + std::to_string(i) + ".ztsx")).string();
+        std::ofstream(f) << "x";
+        files.push_back(f);
+    }
+    for (int i = 9; i >= 0; --i) o->Update_mru(files[static_cast<size_t>(i)]);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(o->mru_FileList[static_cast<size_t>(i)], files[static_cast<size_t>(i)]);
+    EXPECT_EQ(o->mru_FileNameList[0], "My Documents/runs/f0.ztsx");
+    // The file at index 3 moves to the top; 0..2 move down one; 4..9 stay.
+    o->Update_mru(files[3]);
+    const int order[] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(o->mru_FileList[static_cast<size_t>(i)], files[static_cast<size_t>(order[i])]);
+    // A new file pushes out the tenth.
+    o->Update_mru(files[10]);
+    EXPECT_EQ(o->mru_FileList[0], files[10]);
+    EXPECT_EQ(o->mru_FileList[9], files[8]);
+    // A deleted file shows as an empty entry after the next rebuild.
+    fs::remove(files[0]);
+    o->UpdateMruNames();
+    EXPECT_EQ(o->mru_FileList[2], "");
+    EXPECT_EQ(o->mru_FileNameList[2], "");
+    // Recent files survive a save and a read.
+    o->SaveToReg();
+    auto again = Make();
+    again->ReadFromReg();
+    EXPECT_EQ(again->mru_FileList, o->mru_FileList);
+}
