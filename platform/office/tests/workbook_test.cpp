@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "platform/office/workbook.h"
+
+using namespace office;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WorkbookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zelto-xlsx-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+// Runs Debian's Python with openpyxl over a workbook and returns what the script prints.
+std::string RunPython(const std::string& script, const fs::path& workbook) {
+    const fs::path py = workbook.parent_path() / "read.py";
+    std::ofstream(py) << script;
+    const std::string cmd = "/usr/bin/python3 " + py.string() + " " + workbook.string() + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    if (p != nullptr) ::pclose(p);
+    return out;
+}
+
+const char* kDumpScript = R"(import sys, openpyxl, datetime
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    print("sheet", ws.title, ws.max_row, ws.max_column)
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None: continue
+            v = c.value
+            kind = type(v).__name__
+            if isinstance(v, datetime.datetime): v = v.strftime("%Y-%m-%d")
+            print(c.coordinate, kind, v)
+    for letter, dim in sorted(ws.column_dimensions.items()):
+        if dim.width: print("width", letter, round(dim.width, 2))
+print("active", wb.active.title)
+)";
+
+}  // namespace
+
+TEST(CellReferences, LettersAndParsing) {
+    struct Case { int col; const char* letters; };
+    const Case cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ColumnLetters(c.col), c.letters);
+        int r, col;
+        ASSERT_TRUE(ParseCellReference(std::string(c.letters) + "12", r, col));
+        EXPECT_EQ(col, c.col);
+        EXPECT_EQ(r, 12);
+    }
+    int r, c;
+    for (const char* bad : {"", "A", "12", "A0", "XFE1", "A1048577", "A-1", "1A"}) EXPECT_FALSE(ParseCellReference(bad, r, c)) << bad;
+}
+
+TEST(Sheets, NamesAreCheckedAsTheSpreadsheetDoes) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add(xlWBATWorksheet);
+    EXPECT_EQ(book.WorksheetCount(), 1);
+    Worksheet& info = book.Worksheets(1);
+    info.SetName("Info");
+    Worksheet& second = book.AddSheetAfterLast();
+    struct Case { std::string name; bool ok; };
+    const Case cases[] = {
+        {"Paddock 1", true}, {"", false}, {std::string(31, 'x'), true}, {std::string(32, 'x'), false},
+        {"a:b", false}, {"a\\b", false}, {"a/b", false}, {"a?b", false}, {"a*b", false}, {"a[b", false},
+        {"a]b", false}, {"'ab", false}, {"ab'", false}, {"a'b", true}, {"INFO", false}, {"info", false},
+        {"Süd-Weide", true},
+    };
+    for (const Case& c : cases) {
+        if (c.ok) EXPECT_NO_THROW(second.SetName(c.name)) << c.name;
+        else EXPECT_THROW(second.SetName(c.name), EOleException) << c.name;
+    }
+    EXPECT_EQ(&book.Worksheets("süd-weide"), &second);  // ASCII letters ignore case
+    EXPECT_EQ(&book.Worksheets("INFO"), &info);
+    EXPECT_THROW(book.Worksheets("Missing"), EOleException);
+    EXPECT_THROW(book.Worksheets(3), EOleException);
+    EXPECT_THROW(app.GetWorkbooks().Add(1), EOleException);
+}
+
+TEST(Ranges, WritesOverlapAndReadBack) {
+    Application app;
+    Worksheet& ws = app.GetWorkbooks().Add().Worksheets(1);
+    VariantArray block(2, 3);
+    block.At(0, 0) = std::string("a");
+    block.At(0, 1) = 1.5;
+    block.At(1, 2) = DateValue{43101};
+    ws.GetRange("B2", "D3").SetValue(block);
+    ws.SetCell(2, 3, true);         // a later write wins
+    ws.SetCell(3, 4, Variant{});    // and an empty one clears
+    EXPECT_EQ(std::get<std::string>(ws.Cell(2, 2)), "a");
+    EXPECT_EQ(std::get<bool>(ws.Cell(2, 3)), true);
+    EXPECT_TRUE(std::holds_alternative<Empty>(ws.Cell(3, 4)));
+    const VariantArray back = ws.GetRange("A1", "D3").Value();
+    EXPECT_EQ(back.Rows(), 3);
+    EXPECT_TRUE(std::holds_alternative<Empty>(back.At(0, 0)));
+    EXPECT_EQ(std::get<std::string>(back.At(1, 1)), "a");
+    const Range used = ws.UsedRange();
+    EXPECT_EQ(used.Row(), 2);
+    EXPECT_EQ(used.Column(), 2);
+    EXPECT_EQ(used.ColumnCount(), 2);
+    VariantArray bad(1, 1);
+    bad.At(0, 0) = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(ws.GetRange("A1", "A1").SetValue(bad), EOleException);
+    EXPECT_THROW(ws.GetRange("A0", "A1"), EOleException);
+    EXPECT_THROW(block.At(2, 0), EOleException);
+}
+
+TEST_F(WorkbookTest, OpenpyxlReadsWhatWeWrite) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    Worksheet& info = book.Worksheets(1);
+    info.SetName("Info");
+    info.SetCell(1, 1, std::string("Simulation export: 2026-12-12"));
+    info.SetCell(2, 1, std::string("  padded  "));
+    Worksheet& data = book.AddSheetAfterLast();
+    data.SetName("Paddock 1");
+    VariantArray block(3, 4);
+    block.At(0, 0) = std::string("Date");
+    block.At(0, 1) = std::string("Rain");
+    block.At(0, 3) = std::string("Flag");
+    block.At(1, 0) = DateValue{43101};  // 2018-01-01
+    block.At(1, 1) = 12.25;
+    block.At(1, 3) = true;
+    block.At(2, 0) = DateValue{43102};
+    block.At(2, 1) = static_cast<int16_t>(-3);
+    data.GetRange("A1", "D3").SetValue(block);
+    data.GetRange("A1", "D3").SetColumnWidth(20);
+    info.Activate();
+    const fs::path file = dir_ / "out.xlsx";
+    book.SaveAs(file.string());
+    EXPECT_TRUE(book.Saved());
+    const std::string out = RunPython(kDumpScript, file);
+    const std::string expected =
+        "sheet Info 2 1\n"
+        "A1 str Simulation export: 2026-12-12\n"
+        "A2 str   padded  \n"
+        "sheet Paddock 1 3 4\n"
+        "A1 str Date\nB1 str Rain\nD1 str Flag\n"
+        "A2 datetime 2018-01-01\nB2 float 12.25\nD2 bool True\n"
+        "A3 datetime 2018-01-02\nB3 int -3\n"
+        "width A 20.71\nwidth B 20.71\nwidth C 20.71\nwidth D 20.71\n"  // 20 characters plus the cell padding
+        "active Info\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(WorkbookTest, FailedSaveLeavesTheOldWorkbook) {
+    const fs::path file = dir_ / "keep.xlsx";
+    std::ofstream(file) << "old content";
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetCell(1, 1, 1.0);
+    EXPECT_THROW(book.SaveAs((dir_ / "missing" / "x.xlsx").string()), EOleException);
+    // A target that is a folder cannot be replaced: the save fails and nothing is left behind.
+    fs::create_directories(dir_ / "folder.xlsx" / "inside");
+    EXPECT_THROW(book.SaveAs((dir_ / "folder.xlsx").string()), EOleException);
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "old content");
+    size_t entries = 0;
+    for (auto& e : fs::directory_iterator(dir_)) (void)e, ++entries;
+    EXPECT_EQ(entries, 2u);  // keep.xlsx and folder.xlsx only: no temporary files left
+    book.SaveAs(file.string());
+    EXPECT_GT(fs::file_size(file), 100u);
+}
+
+TEST(Workbooks, CloseLeavesTheCollection) {
+    Application app;
+    Workbook& a = app.GetWorkbooks().Add();
+    Workbook& b = app.GetWorkbooks().Add();
+    EXPECT_EQ(app.GetWorkbooks().Count(), 2);
+    a.Close();
+    EXPECT_EQ(app.GetWorkbooks().Count(), 1);
+    EXPECT_EQ(&app.GetWorkbooks().Item(1), &b);
+    EXPECT_THROW(app.GetWorkbooks().Item(2), EOleException);
+}

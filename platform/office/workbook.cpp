@@ -1,0 +1,337 @@
+#include "platform/office/workbook.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/office/sheet_store.h"
+
+namespace office {
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+void CheckCell(int row, int col) {
+    if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
+        throw EOleException("Cell position outside the worksheet (row " + std::to_string(row) + ", column " +
+                            std::to_string(col) + ")");
+}
+
+}  // namespace
+
+size_t VariantArray::Index(int r, int c) const {
+    if (r < 0 || r >= rows_ || c < 0 || c >= cols_)
+        throw EOleException("Array index outside its bounds (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+    return static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c);
+}
+
+std::string ColumnLetters(int column) {
+    std::string s;
+    while (column > 0) {
+        const int rem = (column - 1) % 26;
+        s.insert(s.begin(), static_cast<char>('A' + rem));
+        column = (column - 1) / 26;
+    }
+    return s;
+}
+
+bool ParseCellReference(const std::string& ref, int& row, int& column) {
+    size_t i = 0;
+    int col = 0;
+    while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i]))) {
+        col = col * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+        if (col > kMaxColumns) return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size()) return false;
+    int r = 0;
+    for (; i < ref.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(ref[i]))) return false;
+        r = r * 10 + (ref[i] - '0');
+        if (r > kMaxRows) return false;
+    }
+    if (r < 1) return false;
+    row = r;
+    column = col;
+    return true;
+}
+
+// ---- SheetStore ---------------------------------------------------------------------------
+
+CellValue SheetStore::Encode(const Variant& v) {
+    CellValue c;
+    switch (v.index()) {
+        case 0: break;
+        case 1:
+            c.kind = CellKind::Text;
+            c.str = static_cast<uint32_t>(strings.size());
+            strings.push_back(std::get<std::string>(v));
+            break;
+        case 2: c.kind = CellKind::Number, c.num = std::get<double>(v); break;
+        case 3: c.kind = CellKind::SmallInt, c.num = std::get<int16_t>(v); break;
+        case 4: c.kind = CellKind::Date, c.num = std::get<DateValue>(v).day; break;
+        case 5: c.kind = CellKind::Bool, c.num = std::get<bool>(v) ? 1 : 0; break;
+        case 6:
+            c.kind = CellKind::Error;
+            c.str = static_cast<uint32_t>(strings.size());
+            strings.push_back(std::get<ErrorValue>(v).text);
+            break;
+    }
+    return c;
+}
+
+Variant SheetStore::Decode(const CellValue& c) const {
+    switch (c.kind) {
+        case CellKind::Empty: return Empty{};
+        case CellKind::Text: return strings[c.str];
+        case CellKind::Number: return c.num;
+        case CellKind::SmallInt: return static_cast<int16_t>(c.num);
+        case CellKind::Date: return DateValue{c.num};
+        case CellKind::Bool: return c.num != 0;
+        case CellKind::Error: return ErrorValue{strings[c.str]};
+    }
+    return Empty{};
+}
+
+void SheetStore::AddBlock(int row0, int col0, const VariantArray& values, int rows, int cols) {
+    CellBlock b;
+    b.row0 = row0;
+    b.col0 = col0;
+    b.rows = rows;
+    b.cols = cols;
+    b.seq = nextSeq++;
+    b.cells.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (r < values.Rows() && c < values.Cols())
+                b.cells[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = Encode(values.At(r, c));
+    blocks.push_back(std::move(b));
+    indexValid_ = false;
+}
+
+const std::map<int, std::map<int, CellValue>>& SheetStore::Index() const {
+    if (!indexValid_) {
+        index_.clear();
+        for (const CellBlock& b : blocks)
+            for (int r = 0; r < b.rows; ++r) {
+                auto& row = index_[b.row0 + r];
+                for (int c = 0; c < b.cols; ++c) {
+                    const CellValue& v = b.cells[static_cast<size_t>(r) * static_cast<size_t>(b.cols) + static_cast<size_t>(c)];
+                    if (v.kind == CellKind::Empty) row.erase(b.col0 + c);
+                    else row[b.col0 + c] = v;
+                }
+            }
+        indexValid_ = true;
+    }
+    return index_;
+}
+
+CellValue SheetStore::Lookup(int row, int column) const {
+    const auto& idx = Index();
+    auto r = idx.find(row);
+    if (r == idx.end()) return {};
+    auto c = r->second.find(column);
+    return c == r->second.end() ? CellValue{} : c->second;
+}
+
+bool SheetStore::Bounds(int& firstRow, int& firstCol, int& lastRow, int& lastCol) const {
+    bool any = false;
+    for (const auto& [row, cells] : Index()) {
+        if (cells.empty()) continue;
+        if (!any) firstRow = row, firstCol = cells.begin()->first, lastCol = cells.rbegin()->first, any = true;
+        lastRow = row;
+        firstCol = std::min(firstCol, cells.begin()->first);
+        lastCol = std::max(lastCol, cells.rbegin()->first);
+    }
+    return any;
+}
+
+// ---- Range --------------------------------------------------------------------------------
+
+Range::Range(Worksheet& sheet, int firstRow, int firstCol, int lastRow, int lastCol)
+    : sheet_(&sheet),
+      firstRow_(std::min(firstRow, lastRow)),
+      firstCol_(std::min(firstCol, lastCol)),
+      lastRow_(std::max(firstRow, lastRow)),
+      lastCol_(std::max(firstCol, lastCol)) {
+    CheckCell(firstRow_, firstCol_);
+    CheckCell(lastRow_, lastCol_);
+}
+
+void Range::SetValue(const VariantArray& values) {
+    for (int r = 0; r < values.Rows() && r < RowCount(); ++r)
+        for (int c = 0; c < values.Cols() && c < ColumnCount(); ++c) {
+            const Variant& v = values.At(r, c);
+            if (const double* d = std::get_if<double>(&v); d != nullptr && !std::isfinite(*d))
+                throw EOleException("A number that is not finite cannot be stored in a cell");
+            if (const DateValue* d = std::get_if<DateValue>(&v); d != nullptr && !std::isfinite(d->day))
+                throw EOleException("A date that is not finite cannot be stored in a cell");
+        }
+    sheet_->Store().AddBlock(firstRow_, firstCol_, values, RowCount(), ColumnCount());
+    sheet_->Parent().MarkChanged();
+}
+
+VariantArray Range::Value() const {
+    VariantArray out(RowCount(), ColumnCount());
+    const auto& idx = sheet_->Store().Index();
+    for (auto it = idx.lower_bound(firstRow_); it != idx.end() && it->first <= lastRow_; ++it)
+        for (auto c = it->second.lower_bound(firstCol_); c != it->second.end() && c->first <= lastCol_; ++c)
+            out.At(it->first - firstRow_, c->first - firstCol_) = sheet_->Store().Decode(c->second);
+    return out;
+}
+
+void Range::SetColumnWidth(double width) {
+    for (int c = firstCol_; c <= lastCol_; ++c) sheet_->SetColumnWidth(c, width);
+}
+
+// ---- Worksheet ----------------------------------------------------------------------------
+
+Worksheet::Worksheet(Workbook& book, std::string name)
+    : book_(&book), name_(std::move(name)), store_(std::make_unique<SheetStore>()) {}
+
+Worksheet::~Worksheet() = default;
+
+void Worksheet::SetName(const std::string& name) {
+    std::string problem;
+    if (name.empty()) problem = "is empty";
+    else if (Utf8Length(name) > 31) problem = "is longer than 31 characters";
+    else if (name.find_first_of(":\\/?*[]") != std::string::npos) problem = "contains one of : \\ / ? * [ ]";
+    else if (name.front() == '\'' || name.back() == '\'') problem = "begins or ends with an apostrophe";
+    else if (book_->NameTaken(name, this)) problem = "is already the name of another sheet";
+    if (!problem.empty()) throw EOleException("The sheet name '" + name + "' " + problem);
+    name_ = name;
+    book_->MarkChanged();
+}
+
+void Worksheet::SetCell(int row, int column, const Variant& value) {
+    VariantArray one(1, 1);
+    one.At(0, 0) = value;
+    GetRange(row, column, row, column).SetValue(one);
+}
+
+Variant Worksheet::Cell(int row, int column) const {
+    CheckCell(row, column);
+    return store_->Decode(store_->Lookup(row, column));
+}
+
+Range Worksheet::GetRange(const std::string& first, const std::string& last) {
+    int r1, c1, r2, c2;
+    if (!ParseCellReference(first, r1, c1) || !ParseCellReference(last, r2, c2))
+        throw EOleException("'" + first + "', '" + last + "' is not a valid range");
+    return Range(*this, r1, c1, r2, c2);
+}
+
+Range Worksheet::GetRange(int firstRow, int firstCol, int lastRow, int lastCol) {
+    return Range(*this, firstRow, firstCol, lastRow, lastCol);
+}
+
+Range Worksheet::UsedRange() {
+    int r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+    store_->Bounds(r1, c1, r2, c2);
+    return Range(*this, r1, c1, r2, c2);
+}
+
+void Worksheet::Activate() {
+    for (int i = 1; i <= book_->WorksheetCount(); ++i)
+        if (&book_->Worksheets(i) == this) book_->SetActive(i);
+}
+
+double Worksheet::ColumnWidth(int column) const {
+    auto it = store_->columnWidths.find(column);
+    return it == store_->columnWidths.end() ? 8.43 : it->second;
+}
+
+void Worksheet::SetColumnWidth(int column, double width) {
+    CheckCell(1, column);
+    if (!(width >= 0 && width <= 255)) throw EOleException("A column width must lie between 0 and 255");
+    store_->columnWidths[column] = width;
+    book_->MarkChanged();
+}
+
+// ---- Workbook -----------------------------------------------------------------------------
+
+Workbook::Workbook(std::string fullName) : fullName_(std::move(fullName)) {}
+Workbook::~Workbook() = default;
+
+Worksheet& Workbook::Worksheets(int index) {
+    if (index < 1 || index > WorksheetCount())
+        throw EOleException("Worksheet " + std::to_string(index) + " does not exist");
+    return *sheets_[static_cast<size_t>(index - 1)];
+}
+
+Worksheet& Workbook::Worksheets(const std::string& name) {
+    for (auto& s : sheets_)
+        if (SameText(s->Name(), name)) return *s;
+    throw EOleException("The workbook has no worksheet named '" + name + "'");
+}
+
+bool Workbook::NameTaken(const std::string& name, const Worksheet* except) const {
+    for (const auto& s : sheets_)
+        if (s.get() != except && SameText(s->Name(), name)) return true;
+    return false;
+}
+
+Worksheet& Workbook::AppendSheet(const std::string& name) {
+    sheets_.push_back(std::make_unique<Worksheet>(*this, name));
+    saved_ = false;
+    return *sheets_.back();
+}
+
+Worksheet& Workbook::AddSheetAfterLast(int count) {
+    if (count < 1) throw EOleException("At least one sheet must be added");
+    Worksheet* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        do {
+            name = "Sheet" + std::to_string(nextSheetNumber_++);
+        } while (NameTaken(name, nullptr));
+        last = &AppendSheet(name);
+    }
+    return *last;
+}
+
+void Workbook::Close() {
+    sheets_.clear();
+    saved_ = true;
+    closed_ = true;
+}
+
+// ---- Workbooks ----------------------------------------------------------------------------
+
+void Workbooks::Purge() {
+    books_.erase(std::remove_if(books_.begin(), books_.end(), [](const auto& b) { return b->Closed(); }), books_.end());
+}
+
+int Workbooks::Count() const {
+    return static_cast<int>(std::count_if(books_.begin(), books_.end(), [](const auto& b) { return !b->Closed(); }));
+}
+
+Workbook& Workbooks::Add(int templateKind) {
+    if (templateKind != xlWBATWorksheet) throw EOleException("Only worksheet templates can be added");
+    Purge();
+    books_.push_back(std::make_unique<Workbook>());
+    books_.back()->AddSheetAfterLast(1);
+    return *books_.back();
+}
+
+Workbook& Workbooks::Item(int index) {
+    int seen = 0;
+    for (auto& b : books_)
+        if (!b->Closed() && ++seen == index) return *b;
+    throw EOleException("Workbook " + std::to_string(index) + " is not open");
+}
+
+}  // namespace office

@@ -1,0 +1,180 @@
+#pragma once
+// An in-process stand-in for the spreadsheet application's automation server: the application,
+// its workbooks, worksheets and ranges, with exactly the members the batch program and the grid
+// use. Workbooks are saved as .xlsx (libxlsxwriter, constant-memory mode, rows streamed in
+// order) and read from .xlsx/.xlsm packages. Every failure raises EOleException.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+
+namespace office {
+
+ZELTO_EXCEPTION_CLASS(EOleException, rtl::Exception);
+
+// The value of one cell.
+struct Empty {
+    bool operator==(const Empty&) const = default;
+};
+struct DateValue {
+    double day = 0;  // day number from 30 December 1899
+    bool operator==(const DateValue&) const = default;
+};
+struct ErrorValue {
+    std::string text;  // "#N/A", "#VALUE!", ...
+    bool operator==(const ErrorValue&) const = default;
+};
+using Variant = std::variant<Empty, std::string, double, int16_t, DateValue, bool, ErrorValue>;
+
+// Rows × columns of values, zero-based, row by row.
+class VariantArray {
+public:
+    VariantArray() = default;
+    VariantArray(int rows, int cols) : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows) * cols) {}
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    Variant& At(int r, int c) { return cells_[Index(r, c)]; }
+    const Variant& At(int r, int c) const { return cells_[Index(r, c)]; }
+
+private:
+    size_t Index(int r, int c) const;
+    int rows_ = 0, cols_ = 0;
+    std::vector<Variant> cells_;
+};
+
+// Column letters ("A".."XFD") and cell references ("B7") in both directions.
+std::string ColumnLetters(int column);
+// Parses "B7" into row 7 and column 2; false for anything else.
+bool ParseCellReference(const std::string& ref, int& row, int& column);
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr int xlWBATWorksheet = -4167;
+
+class Workbook;
+class Worksheet;
+struct SheetStore;
+
+// A rectangle of one worksheet.
+class Range {
+public:
+    Range(Worksheet& sheet, int firstRow, int firstCol, int lastRow, int lastCol);
+    // Fills the range row by row from the array; cells of the range past the array are emptied,
+    // array entries past the range are ignored.
+    void SetValue(const VariantArray& values);
+    VariantArray Value() const;
+    void SetColumnWidth(double width);
+    int Row() const { return firstRow_; }
+    int Column() const { return firstCol_; }
+    int RowCount() const { return lastRow_ - firstRow_ + 1; }
+    int ColumnCount() const { return lastCol_ - firstCol_ + 1; }
+
+private:
+    Worksheet* sheet_;
+    int firstRow_, firstCol_, lastRow_, lastCol_;
+};
+
+class Worksheet {
+public:
+    Worksheet(Workbook& book, std::string name);
+    ~Worksheet();
+
+    const std::string& Name() const { return name_; }
+    // Checks the name as the spreadsheet does: not empty, at most 31 characters, none of
+    // : \ / ? * [ ], no apostrophe at either end, not the name of another sheet (ignoring case).
+    void SetName(const std::string& name);
+
+    void SetCell(int row, int column, const Variant& value);
+    Variant Cell(int row, int column) const;
+    Range GetRange(const std::string& first, const std::string& last);
+    Range GetRange(int firstRow, int firstCol, int lastRow, int lastCol);
+    // The rectangle from A1... to the last used cell; an empty sheet gives A1:A1.
+    Range UsedRange();
+    void Activate();
+    double ColumnWidth(int column) const;
+    void SetColumnWidth(int column, double width);
+
+    Workbook& Parent() { return *book_; }
+    SheetStore& Store() { return *store_; }
+    const SheetStore& Store() const { return *store_; }
+
+private:
+    Workbook* book_;
+    std::string name_;
+    std::unique_ptr<SheetStore> store_;
+};
+
+class Workbook {
+public:
+    explicit Workbook(std::string fullName = "");
+    ~Workbook();
+
+    int WorksheetCount() const { return static_cast<int>(sheets_.size()); }
+    // 1-based; raises when out of range.
+    Worksheet& Worksheets(int index);
+    // By name, ignoring case; raises when there is none.
+    Worksheet& Worksheets(const std::string& name);
+    // Appends count new worksheets after the last one (named "SheetN" as the spreadsheet does).
+    Worksheet& AddSheetAfterLast(int count = 1);
+    // The sheet that opens first (set by Worksheet::Activate).
+    int ActiveSheetIndex() const { return active_; }
+
+    // Always writes .xlsx, replacing an existing file; written to a temporary file in the target
+    // folder and renamed over the target, so a failed save leaves the old file as it was.
+    void SaveAs(const std::string& fileName);
+    // Closes the workbook: its sheets are dropped and it leaves the application's collection.
+    void Close();
+    bool Closed() const { return closed_; }
+    bool Saved() const { return saved_; }
+    const std::string& FullName() const { return fullName_; }
+    // The date system of a workbook read from file (true for the 1904 system).
+    bool Date1904() const { return date1904_; }
+
+    // Used by the reader and the sheets.
+    void MarkChanged() { saved_ = false; }
+    void SetActive(int index) { active_ = index; }
+    void SetDate1904(bool value) { date1904_ = value; }
+    bool NameTaken(const std::string& name, const Worksheet* except) const;
+    Worksheet& AppendSheet(const std::string& name);
+
+private:
+    std::vector<std::unique_ptr<Worksheet>> sheets_;
+    std::string fullName_;
+    int active_ = 1;
+    bool saved_ = true;
+    bool date1904_ = false;
+    bool closed_ = false;
+    int nextSheetNumber_ = 1;
+};
+
+class Workbooks {
+public:
+    // A new workbook with one worksheet (the argument must be xlWBATWorksheet).
+    Workbook& Add(int templateKind = xlWBATWorksheet);
+    // Opens a workbook package (.xlsx or .xlsm); raises when it cannot be read.
+    Workbook& Open(const std::string& fileName);
+    // 1-based among the open workbooks.
+    Workbook& Item(int index);
+    int Count() const;
+
+private:
+    // Forgets closed workbooks; nobody holds them after closing.
+    void Purge();
+    std::vector<std::unique_ptr<Workbook>> books_;
+};
+
+class Application {
+public:
+    Application() = default;
+    Workbooks& GetWorkbooks() { return workbooks_; }
+    bool Visible = false;
+    bool DisplayAlerts = true;
+
+private:
+    Workbooks workbooks_;
+};
+
+}  // namespace office

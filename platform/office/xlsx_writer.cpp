@@ -1,0 +1,142 @@
+// Saving a workbook as .xlsx through libxlsxwriter's constant-memory mode: every sheet is written
+// row by row in ascending order, merged from the blocks as they were written, so the memory the
+// save needs does not grow with the number of cells.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/office/sheet_store.h"
+#include "platform/office/workbook.h"
+
+namespace office {
+namespace fs = std::filesystem;
+namespace {
+
+struct PendingCell {
+    int col;
+    uint64_t seq;
+    const CellValue* value;
+};
+
+void Check(lxw_error err, const std::string& what) {
+    if (err != LXW_NO_ERROR) throw EOleException(what + ": " + lxw_strerror(err));
+}
+
+void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateFormat) {
+    for (const auto& [col, width] : store.columnWidths)
+        Check(worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr),
+              "Cannot set a column width");
+
+    std::vector<const CellBlock*> blocks;
+    for (const CellBlock& b : store.blocks) blocks.push_back(&b);
+    std::stable_sort(blocks.begin(), blocks.end(), [](const CellBlock* a, const CellBlock* b) { return a->row0 < b->row0; });
+
+    std::vector<const CellBlock*> active;
+    std::vector<PendingCell> row;
+    // Sweep: rows ascend; a block is active while the sweep is inside it.
+    size_t next = 0;
+    int current = blocks.empty() ? 0 : blocks.front()->row0;
+    while (next < blocks.size() || !active.empty()) {
+        if (active.empty() && next < blocks.size()) current = std::max(current, blocks[next]->row0);
+        while (next < blocks.size() && blocks[next]->row0 <= current) active.push_back(blocks[next++]);
+        row.clear();
+        for (const CellBlock* b : active) {
+            const int r = current - b->row0;
+            for (int c = 0; c < b->cols; ++c)
+                row.push_back({b->col0 + c, b->seq, &b->cells[static_cast<size_t>(r) * static_cast<size_t>(b->cols) + static_cast<size_t>(c)]});
+        }
+        std::sort(row.begin(), row.end(), [](const PendingCell& a, const PendingCell& b) {
+            return a.col != b.col ? a.col < b.col : a.seq < b.seq;
+        });
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i + 1 < row.size() && row[i + 1].col == row[i].col) continue;  // a later write wins
+            const CellValue& v = *row[i].value;
+            const lxw_row_t xr = static_cast<lxw_row_t>(current - 1);
+            const lxw_col_t xc = static_cast<lxw_col_t>(row[i].col - 1);
+            lxw_error err = LXW_NO_ERROR;
+            switch (v.kind) {
+                case CellKind::Empty: break;
+                case CellKind::Text: err = worksheet_write_string(ws, xr, xc, store.strings[v.str].c_str(), nullptr); break;
+                case CellKind::Number:
+                case CellKind::SmallInt: err = worksheet_write_number(ws, xr, xc, v.num, nullptr); break;
+                case CellKind::Date: err = worksheet_write_number(ws, xr, xc, v.num, dateFormat); break;
+                case CellKind::Bool: err = worksheet_write_boolean(ws, xr, xc, v.num != 0 ? 1 : 0, nullptr); break;
+                case CellKind::Error: err = worksheet_write_string(ws, xr, xc, store.strings[v.str].c_str(), nullptr); break;
+            }
+            Check(err, "Cannot write a cell");
+        }
+        ++current;
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](const CellBlock* b) { return b->row0 + b->rows <= current; }),
+                     active.end());
+    }
+}
+
+}  // namespace
+
+void Workbook::SaveAs(const std::string& fileName) {
+    if (Closed()) throw EOleException("The workbook is closed");
+    fs::path target = fileName;
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw EOleException("The folder of '" + fileName + "' does not exist");
+    // A temporary name in the same folder, so the final rename replaces the target in one step.
+    std::string tmpName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> buf(tmpName.begin(), tmpName.end());
+    buf.push_back('\0');
+    const int fd = ::mkstemp(buf.data());
+    if (fd < 0) throw EOleException("Cannot write '" + fileName + "': " + std::strerror(errno));
+    ::close(fd);
+    const std::string tmp(buf.data());
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+    std::string tmpdir = folder.string();
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* wb = workbook_new_opt(tmp.c_str(), &options);
+    if (wb == nullptr) {
+        fs::remove(tmp, ec);
+        throw EOleException("Cannot create the workbook '" + fileName + "'");
+    }
+    try {
+        lxw_format* dateFormat = workbook_add_format(wb);
+        format_set_num_format(dateFormat, "yyyy-mm-dd");
+        for (int i = 1; i <= WorksheetCount(); ++i) {
+            Worksheet& sheet = Worksheets(i);
+            lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.Name().c_str());
+            if (ws == nullptr) throw EOleException("Cannot add the sheet '" + sheet.Name() + "'");
+            if (i == ActiveSheetIndex()) worksheet_activate(ws);
+            WriteSheet(ws, sheet.Store(), dateFormat);
+        }
+    } catch (...) {
+        workbook_close(wb);
+        fs::remove(tmp, ec);
+        throw;
+    }
+    const lxw_error err = workbook_close(wb);
+    if (err != LXW_NO_ERROR) {
+        fs::remove(tmp, ec);
+        throw EOleException("Cannot save '" + fileName + "': " + lxw_strerror(err));
+    }
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced");
+    }
+    // mkstemp makes the file private; a workbook is as readable as the user's other files.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    fs::permissions(target, static_cast<fs::perms>(0666 & ~mask), ec);
+    fullName_ = fileName;
+    saved_ = true;
+}
+
+}  // namespace office
