@@ -32,12 +32,10 @@ TAnimalPastureInputs Pasture(Single scale = 1, Single protein = 0.2f) {
     in.fP_sheath_live[1] = protein * 0.7f;
     in.fP_leaf_dead[1] = 0.08f;
     in.fP_sheath_dead[1] = 0.06f;
-    for (int i = 1; i <= 1; ++i) {
-        in.fS_leaf_live[i] = 1 - in.fF_leaf_live[i] - in.fP_leaf_live[i];
-        in.fS_sheath_live[i] = 1 - in.fF_sheath_live[i] - in.fP_sheath_live[i];
-        in.fS_leaf_dead[i] = 1 - in.fF_leaf_dead[i] - in.fP_leaf_dead[i];
-        in.fS_sheath_dead[i] = 1 - in.fF_sheath_dead[i] - in.fP_sheath_dead[i];
-    }
+    in.fS_leaf_live[1] = 1 - in.fF_leaf_live[1] - in.fP_leaf_live[1];
+    in.fS_sheath_live[1] = 1 - in.fF_sheath_live[1] - in.fP_sheath_live[1];
+    in.fS_leaf_dead[1] = 1 - in.fF_leaf_dead[1] - in.fP_leaf_dead[1];
+    in.fS_sheath_dead[1] = 1 - in.fF_sheath_dead[1] - in.fP_sheath_dead[1];
     in.digF_pas_live[1] = 0.75f;
     in.digF_pas_dead[1] = 0.45f;
     in.Wpasture_tot = 2400 * scale;
@@ -497,4 +495,63 @@ TEST_F(AnimalDay, GrowthSwitchedOffKeepsTheBody) {
     EXPECT_EQ(a.Vars().W_F, before.W_F);
     EXPECT_FLOAT_EQ(a.Vars().ME_intake_mx_req, a.MEintakeMature_req());
     EXPECT_NEAR(a.Intake().ME_intake_an, a.MEintakeMature_req(), 1e-4);
+}
+
+TEST_F(AnimalDay, GrowthWithoutFeedByStrategy) {
+    TQXanimal a(atCattle);
+    a.Init();
+    a.DoBirth();
+    a.SetMEintake_sf(1.5f);
+    for (int strategy : {1, 2, 3}) {
+        a.SetMEintakeStrategy(strategy);
+        const Single before = a.Vars().W_P;
+        a.GrowSimple();
+        const TAnimalVars& v = a.Vars();
+        const Single expected =
+            strategy == 1 ? v.ME_P_maint_net_req + v.ME_travel_req + (v.ME_P_growth_req + v.ME_F_growth_opt_req) * 1.5f
+            : strategy == 2 ? v.ME_intake_mx_req
+                            : std::min(1.5f * a.MEintakeMature_req(), v.ME_intake_mx_req);
+        EXPECT_NEAR(a.Intake().ME_intake_an, expected, 1e-5) << strategy;
+        EXPECT_GT(v.W_P, before) << strategy;
+        EXPECT_FALSE(a.RunningGrowSimple);
+    }
+}
+
+TEST_F(AnimalDay, InitEndsForAnAnimalThatCannotGrow) {
+    TQXanimal a(atSheep);
+    TAnimalParams p = a.Params();
+    p.mu_Pg = 0;
+    a.SetParams(p);
+    a.Init();
+    const TAnimalI_Wref& t = a.I_Wref();
+    EXPECT_NEAR(a.Vars().W_P, p.W_Pb, 1e-6);
+    EXPECT_EQ(a.Age(), 0);
+    for (int i = 1; i <= 100; ++i) {
+        EXPECT_EQ(t.arrWP[i], a.Params().W_Pmx) << i;
+        EXPECT_EQ(t.arr_I_pas_ref[i], t.arr_I_pas_ref[0]) << i;
+    }
+}
+
+TEST_F(AnimalDay, PastureInputsBeyondTheSpeciesOnOffer) {
+    TQXanimal a(atSheep);
+    a.Init();
+    a.DoMaturity();
+    a.SetFeedMan_Mature(Order({fsPasture}));
+    TAnimalPastureInputs in = Pasture();
+    const TAnimalPastureInputs one = in;
+    a.SetPastureInputs(one);
+    const Single prefOne = a.pref_sum;
+    in.NoSp = 99;  // more than any paddock offers: only the five species entries count
+    a.SetPastureInputs(in);
+    EXPECT_EQ(a.pref_sum, prefOne);
+    in.NoSp = -3;
+    a.SetPastureInputs(in);
+    EXPECT_EQ(a.pref_sum, 0);
+
+    // Without a paddock density this system is the only one grazing.
+    a.SetSD(10);
+    a.SetSD_tot(0);
+    a.SetWPasResidual(one.Wpasture_tot - 5);
+    Day(a, 40001, one);
+    EXPECT_NEAR(a.I_an_pas, 0.5, 1e-5);
 }
