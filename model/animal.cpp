@@ -559,6 +559,7 @@ void TQXanimal::CalcIntake() {
 void TQXanimal::FeedPasture() {
     if (StopFeeding) return;
     I_an_pas = 0;
+    FIntake.ME_intake_pas_an = 0;
     const TAnimalPastureInputs& in = FPasInputs;
     if (FSD <= 0 || in.Wpasture_tot <= FWPasResidual || pref_sum <= 1e-4f || phi_pas_ME <= 0) return;
     const Single a = FI_an_WPref * fn_I_dig_sf(in.dig_pas_tot);

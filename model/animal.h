@@ -365,7 +365,7 @@ private:
     TFeedMan_an FFeedMan_an;
     Single FI_an_WPref = 0;
 
-    // Feeding steps of CalcIntake; each returns whether it ran with a capacity to scale by.
+    // Feeding steps of CalcIntake, each doing nothing once feeding has stopped for the day.
     void FeedPasture();
     void FeedSupplement(int code);
     void FeedMilk();
