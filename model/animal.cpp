@@ -21,7 +21,9 @@ constexpr Single kLactoseC = 0.42f;
 constexpr Single kFeedGE = 18.45f;
 constexpr Single kCH4EnergyPerC = 74.2f;
 
-Single Clamp01(Single x) { return x < 0 ? 0.0f : (x > 1 ? 1.0f : x); }
+Single Clamp01(Single x) {
+    return x < 0 ? 0.0f : (x > 1 ? 1.0f : x);
+}
 
 // Preset values: Sheep, Cattle, Dairy. Parameters shared by every type take one value.
 struct PresetS {
@@ -60,31 +62,44 @@ const PresetS kPresetS[] = {
 };
 
 const PresetI kPresetI[] = {
-    {&TAnimalParams::tau_Preg, 150, 280, 280},
-    {&TAnimalParams::Ilact_dymx, 50, 80, 80},
-    {&TAnimalParams::Flact_dy0, 50, 80, 95},
-    {&TAnimalParams::lact_days, 100, 200, 300},
-    {&TAnimalParams::tf_sd_1, 10, 2, 2},
-    {&TAnimalParams::tf_sd_2, 100, 20, 20},
+    {&TAnimalParams::tau_Preg, 150, 280, 280}, {&TAnimalParams::Ilact_dymx, 50, 80, 80},
+    {&TAnimalParams::Flact_dy0, 50, 80, 95},   {&TAnimalParams::lact_days, 100, 200, 300},
+    {&TAnimalParams::tf_sd_1, 10, 2, 2},       {&TAnimalParams::tf_sd_2, 100, 20, 20},
 };
 
 const CommonS kCommonS[] = {
-    {&TAnimalParams::k_Fd, 0.005f},         {&TAnimalParams::al_travel, 0.025f},
-    {&TAnimalParams::E_P, 23.6f},           {&TAnimalParams::E_F, 39.3f},
-    {&TAnimalParams::Y_Pg, 0.48f},          {&TAnimalParams::Y_Fg, 0.71f},
-    {&TAnimalParams::Y_Pd, 0.9f},           {&TAnimalParams::Y_Fd, 0.95f},
-    {&TAnimalParams::E_UN, 30},             {&TAnimalParams::E_D, 0},
-    {&TAnimalParams::muB, 0.04f},           {&TAnimalParams::lamCH4ref, 0.09f},
-    {&TAnimalParams::fF_pas_CH4_ref, 0.65f}, {&TAnimalParams::fBN, 0.1f},
-    {&TAnimalParams::lam_Preg, 0.8f},       {&TAnimalParams::gam_Preg, 1},
-    {&TAnimalParams::E_Lactose, 16.5f},     {&TAnimalParams::Y_L, 0.6f},
-    {&TAnimalParams::rho_milk, 1.03f},      {&TAnimalParams::dig_milk, 0.9f},
-    {&TAnimalParams::fP_crit, 0.15f},       {&TAnimalParams::fS_pas_ref, 0.2f},
-    {&TAnimalParams::dig_ref, 0.7f},        {&TAnimalParams::dig_h, 0.5f},
-    {&TAnimalParams::q_dig_I, 2},           {&TAnimalParams::intake_days_sf, 3},
-    {&TAnimalParams::Wpas_ref_I, 900},      {&TAnimalParams::q_pas_I, 1.5f},
-    {&TAnimalParams::gam_sub, 0.8f},        {&TAnimalParams::fF_mn, 0.35f},
-    {&TAnimalParams::tf_f_1, 0.02f},        {&TAnimalParams::tf_f_2, 0.1f},
+    {&TAnimalParams::k_Fd, 0.005f},
+    {&TAnimalParams::al_travel, 0.025f},
+    {&TAnimalParams::E_P, 23.6f},
+    {&TAnimalParams::E_F, 39.3f},
+    {&TAnimalParams::Y_Pg, 0.48f},
+    {&TAnimalParams::Y_Fg, 0.71f},
+    {&TAnimalParams::Y_Pd, 0.9f},
+    {&TAnimalParams::Y_Fd, 0.95f},
+    {&TAnimalParams::E_UN, 30},
+    {&TAnimalParams::E_D, 0},
+    {&TAnimalParams::muB, 0.04f},
+    {&TAnimalParams::lamCH4ref, 0.09f},
+    {&TAnimalParams::fF_pas_CH4_ref, 0.65f},
+    {&TAnimalParams::fBN, 0.1f},
+    {&TAnimalParams::lam_Preg, 0.8f},
+    {&TAnimalParams::gam_Preg, 1},
+    {&TAnimalParams::E_Lactose, 16.5f},
+    {&TAnimalParams::Y_L, 0.6f},
+    {&TAnimalParams::rho_milk, 1.03f},
+    {&TAnimalParams::dig_milk, 0.9f},
+    {&TAnimalParams::fP_crit, 0.15f},
+    {&TAnimalParams::fS_pas_ref, 0.2f},
+    {&TAnimalParams::dig_ref, 0.7f},
+    {&TAnimalParams::dig_h, 0.5f},
+    {&TAnimalParams::q_dig_I, 2},
+    {&TAnimalParams::intake_days_sf, 3},
+    {&TAnimalParams::Wpas_ref_I, 900},
+    {&TAnimalParams::q_pas_I, 1.5f},
+    {&TAnimalParams::gam_sub, 0.8f},
+    {&TAnimalParams::fF_mn, 0.35f},
+    {&TAnimalParams::tf_f_1, 0.02f},
+    {&TAnimalParams::tf_f_2, 0.1f},
 };
 
 TAnimalSupp MakeSupp(Single fF, Single fP, Single digTot) {
@@ -116,12 +131,10 @@ TFeedMan_an MakeFeedMan(const Single (&v)[6], std::initializer_list<int> order) 
 
 }  // namespace
 
-void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFeedMan& preg,
-                       TFeedMan_Wt& wt) {
+void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFeedMan& preg, TFeedMan_Wt& wt) {
     // By category: Sheep, Cattle, Dairy.
-    const Single base[3][6] = {{0, 0.9f, 0, 0.9f, 0.9f, 0.9f},
-                               {0, 2.7f, 0, 2.7f, 4.5f, 6.75f},
-                               {0, 2.7f, 0, 2.7f, 6.75f, 6.75f}};
+    const Single base[3][6] = {
+        {0, 0.9f, 0, 0.9f, 0.9f, 0.9f}, {0, 2.7f, 0, 2.7f, 4.5f, 6.75f}, {0, 2.7f, 0, 2.7f, 6.75f, 6.75f}};
     const Single lactation[3][6] = {{0, 0.9f, 0, 0.9f, 0.9f, 1.125f},
                                     {0, 2.7f, 0, 2.7f, 2.7f, 6.75f},
                                     {1.8f, 4.5f, 0, 2.7f, 6.75f, 11.25f}};
@@ -129,9 +142,9 @@ void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFee
     for (int c = 1; c <= kAnimalCategories; ++c) {
         const TFeedMan_an g = MakeFeedMan(base[c - 1], {fsPasture});
         const TFeedMan_an m = MakeFeedMan(base[c - 1], {fsPasture, fsForage});
-        const TFeedMan_an l =
-            c == atDairy ? MakeFeedMan(lactation[c - 1], {fsConcMin, fsPasture, fsConcMax, fsForage})
-                         : MakeFeedMan(lactation[c - 1], {fsPasture, fsForage});
+        const TFeedMan_an l = c == atDairy
+                                  ? MakeFeedMan(lactation[c - 1], {fsConcMin, fsPasture, fsConcMax, fsForage})
+                                  : MakeFeedMan(lactation[c - 1], {fsPasture, fsForage});
         TFeedMan_Wt_an w;
         w.AlwaysAvailable = false;
         w.W_an_start = wtStart[c - 1];
@@ -194,7 +207,9 @@ void TQXanimal::SetDefs() {
     FIncludeGrowth = true;
 }
 
-void TQXanimal::SetZTOptions(const TZTOptions& value) { FZTOptions = value; }
+void TQXanimal::SetZTOptions(const TZTOptions& value) {
+    FZTOptions = value;
+}
 
 void TQXanimal::SetParams(const TAnimalParams& value) {
     FParams = value;
@@ -342,11 +357,10 @@ TFeedEnergy TQXanimal::CalcFeedEnergy(Single fF, Single fP, Single fS, Single di
     const TAnimalParams& p = FParams;
     TFeedEnergy e;
     e.dig = digF * fF + 0.85f * fP + 0.85f * fS;
-    e.ECH4 = rtl::Guarded(
-        [&] { return std::sqrt(fF / p.fF_pas_CH4_ref) * e.dig * kFeedGE * p.lamCH4ref; }, 0.0f);
+    e.ECH4 =
+        rtl::Guarded([&] { return std::sqrt(fF / p.fF_pas_CH4_ref) * e.dig * kFeedGE * p.lamCH4ref; }, 0.0f);
     e.phi = rtl::Guarded(
-        [&] { return (kFeedGE * e.dig - e.ECH4 - (0.136f * fP - p.fBN * p.muB) * p.E_UN) * kDMperC; },
-        0.0f);
+        [&] { return (kFeedGE * e.dig - e.ECH4 - (0.136f * fP - p.fBN * p.muB) * p.E_UN) * kDMperC; }, 0.0f);
     return e;
 }
 
@@ -408,7 +422,9 @@ Single TQXanimal::fn_trample() const {
     return a * b / (a + b);
 }
 
-Single TQXanimal::CalcMEtravel(Single weight) const { return FParams.al_travel * weight; }
+Single TQXanimal::CalcMEtravel(Single weight) const {
+    return FParams.al_travel * weight;
+}
 
 Single TQXanimal::Calc_dW_P_pot(Single W_P) const {
     return W_P * FParams.D_Pg * std::log(FParams.W_Pmx / W_P);
@@ -419,7 +435,8 @@ Single TQXanimal::CalcWF_limits() const {
     // The root is a small difference of two large terms: it needs the extra precision.
     const Extended p = FMature ? q.W_Pmx : FVars.W_P;
     const Extended a = static_cast<Extended>(q.W_H2P) + 1;
-    const Extended s = (static_cast<Extended>(q.fFmx_opt) - q.fFmn) / (static_cast<Extended>(q.Wmx_opt) - q.Wb);
+    const Extended s =
+        (static_cast<Extended>(q.fFmx_opt) - q.fFmn) / (static_cast<Extended>(q.Wmx_opt) - q.Wb);
     const Extended c = static_cast<Extended>(q.fFmn) - 1 + (2 * p * a - q.Wb) * s;
     const Extended k = q.fFmn * p * a + p * s * a * (p * a - q.Wb);
     // A constant fat fraction leaves a linear equation, the limit of the smaller root.
@@ -566,8 +583,7 @@ void TQXanimal::FeedPasture() {
     FIntake.Intake_pas_an_mx = a * FParams.fn_Ipas_mx;
     const Single capacity = FIntake.Intake_pas_an_mx;
     // Supplements already eaten take the place of pasture; never more than all of it.
-    const Single substitution =
-        capacity > 0 ? Clamp01(1 - FParams.gam_sub * I_supp_tot / capacity) : 0.0f;
+    const Single substitution = capacity > 0 ? Clamp01(1 - FParams.gam_sub * I_supp_tot / capacity) : 0.0f;
     I_an_pas = a * fn_I_Wpas_sf(in.Wpasture_tot) * substitution;
     // With no paddock density handed in, this system is taken to be the only one grazing.
     const Single density = FSD_tot > 0 ? FSD_tot : FSD;
@@ -599,8 +615,8 @@ void TQXanimal::FeedSupplement(int code) {
         case fsMRMax: {
             const int step = code == fsMRMin ? 1 : 2;
             capacity = I_an_MR_mx;
-            I_an_MR[step] = step == 1 ? std::min(capacity, f.MR_an_mn)
-                                      : std::min(capacity, f.MR_an_mx - I_an_MR[1]);
+            I_an_MR[step] =
+                step == 1 ? std::min(capacity, f.MR_an_mn) : std::min(capacity, f.MR_an_mx - I_an_MR[1]);
             amount = &I_an_MR[step];
             me = &FIntake.ME_intake_MR_an[step];
             phi = phi_MR_ME;
@@ -622,8 +638,8 @@ void TQXanimal::FeedSupplement(int code) {
 
 void TQXanimal::FinishStep(Single& amount, Single& me, Single phi, Single capacity, bool supplement) {
     const Single total = CalcMEintake();
-    const bool capped = FLact ? FParams.Implement_milk_mx && total > FVars.ME_intake_mx_req
-                              : total > FVars.ME_intake_mx_req;
+    const bool capped =
+        FLact ? FParams.Implement_milk_mx && total > FVars.ME_intake_mx_req : total > FVars.ME_intake_mx_req;
     if (capped) {
         const Single before = amount;
         me = std::max(me - (total - FVars.ME_intake_mx_req), 0.0f);
@@ -741,12 +757,12 @@ void TQXanimal::RunOneDay() {
     }
     it.ME_intake_an = CalcMEintake();
     const Single intakeC = it.Intake_tot_an[elC];
-    FVars.dig_tot = intakeC > 0 ? (it.Intake_pas_an[elC] * FPasInputs.dig_pas_tot +
-                                   it.Intake_conc_an[elC] * FConc.digTot + it.Intake_MR_an[elC] * FMR.digTot +
-                                   it.Intake_frg_an[elC] * FForage.digTot +
-                                   it.Intake_milk_an[elC] * FParams.dig_milk) /
-                                      intakeC
-                                : 0.0f;
+    FVars.dig_tot =
+        intakeC > 0 ? (it.Intake_pas_an[elC] * FPasInputs.dig_pas_tot +
+                       it.Intake_conc_an[elC] * FConc.digTot + it.Intake_MR_an[elC] * FMR.digTot +
+                       it.Intake_frg_an[elC] * FForage.digTot + it.Intake_milk_an[elC] * FParams.dig_milk) /
+                          intakeC
+                    : 0.0f;
     if (!GrowLact()) Grow();
     CalcDynamics();
     const Single onOffer = FPasInputs.Wpasture_tot - FWPasResidual;
@@ -760,7 +776,8 @@ void TQXanimal::GrowSimple() {
     Single me = 0;
     switch (FMEintakeStrategy) {
         case 1:
-            me = v.ME_P_maint_net_req + v.ME_travel_req + (v.ME_P_growth_req + v.ME_F_growth_opt_req) * FMEintake_sf;
+            me = v.ME_P_maint_net_req + v.ME_travel_req +
+                 (v.ME_P_growth_req + v.ME_F_growth_opt_req) * FMEintake_sf;
             break;
         case 2:
             me = v.ME_intake_mx_req;
@@ -863,8 +880,8 @@ void TQXanimal::Grow() {
         v.ME_preg = v.ME_preg_req * share;
     }
     const TAnimalParams& p = FParams;
-    const Single fatChange = v.ME_F < 0 ? std::max(v.W_F - WF_mn, 0.0f) * v.ME_F / ME_fat_avail * p.k_Fd
-                                        : v.ME_F * p.Y_Fg / p.E_F;
+    const Single fatChange =
+        v.ME_F < 0 ? std::max(v.W_F - WF_mn, 0.0f) * v.ME_F / ME_fat_avail * p.k_Fd : v.ME_F * p.Y_Fg / p.E_F;
     ApplyGrowth(fatChange);
 }
 
@@ -1009,7 +1026,8 @@ void TQXanimal::Init() {
     double dKept = 0;
     for (int day = 1; day <= n; ++day) {
         GrowSimple();
-        const double r = (static_cast<double>(FVars.W_P) - p.W_Pb) * 100 / (static_cast<double>(p.W_Pmx) - p.W_Pb);
+        const double r =
+            (static_cast<double>(FVars.W_P) - p.W_Pb) * 100 / (static_cast<double>(p.W_Pmx) - p.W_Pb);
         const int64_t k = rtl::Round(r);
         const double d = std::fabs(static_cast<double>(k) - r);
         const Single intake = FVars.ME_intake_opt_req / t.phi_ref;

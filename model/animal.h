@@ -29,12 +29,12 @@ constexpr Single kDMperC = 2.2222222222222222f;
 using TAnimalSpArrayS = RArray<Single, 1, kAnimalPastureSpecies>;
 
 struct TAnimalParams {
-    Single Wb = 0;        // birth weight
-    Single Wmx_opt = 0;   // mature weight at optimum condition
-    Single fFmn = 0;      // minimum fat fraction of live weight, also at birth
-    Single fFmx_opt = 0;  // fat fraction of a mature animal in optimum condition
-    Single fFmx_mx = 0;   // maximum fat fraction
-    Single W_H2P = 0;     // water and ash per kg protein
+    Single Wb = 0;                        // birth weight
+    Single Wmx_opt = 0;                   // mature weight at optimum condition
+    Single fFmn = 0;                      // minimum fat fraction of live weight, also at birth
+    Single fFmx_opt = 0;                  // fat fraction of a mature animal in optimum condition
+    Single fFmx_mx = 0;                   // maximum fat fraction
+    Single W_H2P = 0;                     // water and ash per kg protein
     Single W_Pb = 0, W_Fb = 0, W_Hb = 0;  // derived: protein, fat, water at birth
     Single W_Pmx = 0;                     // derived: mature protein
     Single W_Fmx_opt = 0, W_Fmx_mx = 0;   // derived: mature fat, optimum and maximum condition
@@ -134,8 +134,7 @@ using TFeedMan = RArray<RArray<TFeedMan_an, 1, kMonths>, 1, kAnimalCategories>;
 using TFeedMan_Wt = RArray<RArray<TFeedMan_Wt_an, 1, kMonths>, 1, kAnimalCategories>;
 
 // The whole farm's default feed management, the same in every month.
-void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFeedMan& preg,
-                       TFeedMan_Wt& wt);
+void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFeedMan& preg, TFeedMan_Wt& wt);
 
 // Fills in a supplement's soluble fraction and fibre digestibility from its fibre, protein and total
 // digestibility (soluble matter and protein are taken as 85 % digestible).
@@ -147,9 +146,9 @@ struct TAnimalVars {
     Single dW_P_pot = 0, dW_P_decay = 0, dW_P_net = 0;
     Single dW_F_opt = 0, dW_F_mx = 0, dW_F_net = 0, dW_foetus_net = 0;
     Single ME_P_growth = 0, ME_P_growth_req = 0, ME_P_decay = 0, ME_P_maint = 0, ME_P_maint_req = 0,
-           ME_P_maint_net_req = 0, ME_P_maint_net = 0, ME_F_growth_mx_req = 0,
-           ME_F_growth_opt_req = 0, ME_F = 0, ME_lact_mx_req = 0, ME_travel = 0, ME_travel_req = 0,
-           ME_preg = 0, ME_preg_req = 0, ME_lact = 0;
+           ME_P_maint_net_req = 0, ME_P_maint_net = 0, ME_F_growth_mx_req = 0, ME_F_growth_opt_req = 0,
+           ME_F = 0, ME_lact_mx_req = 0, ME_travel = 0, ME_travel_req = 0, ME_preg = 0, ME_preg_req = 0,
+           ME_lact = 0;
     Single Milk = 0, Milk_mx = 0;  // L/day
     Single Milk_solids = 0;        // kg/day
     Single ME_intake_opt_req = 0, ME_intake_mx_req = 0, ME_intake_maint_net_req = 0;
@@ -192,7 +191,7 @@ struct TAnimalIntake {
 };
 
 struct TAnimalOutputs {
-    TElArrayS Nu_dung{}, Nu_urine{};  // kg/animal/day
+    TElArrayS Nu_dung{}, Nu_urine{};                // kg/animal/day
     Single Resp_C = 0, Resp_CO2 = 0, Resp_CH4 = 0;  // kg C/animal/day
 };
 

@@ -55,7 +55,9 @@ struct Body {
     Single W_P, W_F, W_foetus;
 };
 
-Body BodyOf(const TQXanimal& a) { return {a.Vars().W_P, a.Vars().W_F, a.Vars().W_foetus}; }
+Body BodyOf(const TQXanimal& a) {
+    return {a.Vars().W_P, a.Vars().W_F, a.Vars().W_foetus};
+}
 
 // One whole day as the farm drives it.
 void Day(TQXanimal& a, double date, const TAnimalPastureInputs& in) {
@@ -334,8 +336,8 @@ TEST_F(AnimalDay, DairyLactationFeedOrder) {
     EXPECT_NEAR(a.I_an_frg, std::min(frg0 * f1 * (1 - pas / capPas) * f3, 6.75f), 1e-5);
     EXPECT_NEAR(a.I_supp_tot, a.I_an_conc[1] + a.I_an_conc[2] + a.I_an_frg, 1e-5);
     EXPECT_NEAR(a.Intake().Intake_conc_an[elC], a.I_an_conc[1] + a.I_an_conc[2], 1e-5);
-    EXPECT_NEAR(a.Intake().Intake_conc_an[elN],
-                (a.I_an_conc[1] + a.I_an_conc[2]) * 0.15f * 0.16f / 0.45f, 1e-5);
+    EXPECT_NEAR(a.Intake().Intake_conc_an[elN], (a.I_an_conc[1] + a.I_an_conc[2]) * 0.15f * 0.16f / 0.45f,
+                1e-5);
 }
 
 TEST_F(AnimalDay, StepThatUsesAllCapacityLeavesNothingAfterIt) {
@@ -509,10 +511,10 @@ TEST_F(AnimalDay, GrowthWithoutFeedByStrategy) {
         const Single before = a.Vars().W_P;
         a.GrowSimple();
         const TAnimalVars& v = a.Vars();
-        const Single expected =
-            strategy == 1 ? v.ME_P_maint_net_req + v.ME_travel_req + (v.ME_P_growth_req + v.ME_F_growth_opt_req) * 1.5f
-            : strategy == 2 ? v.ME_intake_mx_req
-                            : std::min(1.5f * a.MEintakeMature_req(), v.ME_intake_mx_req);
+        const Single expected = strategy == 1 ? v.ME_P_maint_net_req + v.ME_travel_req +
+                                                    (v.ME_P_growth_req + v.ME_F_growth_opt_req) * 1.5f
+                                : strategy == 2 ? v.ME_intake_mx_req
+                                                : std::min(1.5f * a.MEintakeMature_req(), v.ME_intake_mx_req);
         EXPECT_NEAR(a.Intake().ME_intake_an, expected, 1e-5) << strategy;
         EXPECT_GT(v.W_P, before) << strategy;
         EXPECT_FALSE(a.RunningGrowSimple);
