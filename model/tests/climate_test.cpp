@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "model/routines.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numeric.h"
 #include "platform/rtl/random.h"
 
 using namespace model;
@@ -115,7 +117,9 @@ TEST(ClimateSiteTables, Day366HasTheSunOfDay1AndPressureFallsWithElevation) {
 // day, and the derivation gives no light on days without sunrise instead of dividing by zero.
 TEST(ClimateSiteTables, PolarLatitudes) {
     for (const Single lat : {-90.0f, -80.0f, -70.0f, 70.0f, 80.0f, 90.0f}) {
+        rtl::ClearFloatingPointFlags();
         auto c = WithParams([&](TClimateParams& p) { p.lat = lat; });
+        EXPECT_FALSE(rtl::TrappedFlagRaised()) << "no square root of a negative number at " << lat;
         int dark = 0, bright = 0;
         for (int d = 1; d <= 365; ++d) {
             const int dl = DayLengthAt(*c, d);
@@ -562,4 +566,35 @@ TEST(ClimateSummary, FewerThanTenYearsOrYearsOutOfRange) {
     EXPECT_FALSE(early->Summary().GoodSummary);
     auto late = YearsOfRain(2095, 2110, [](int) { return 600.0; });
     EXPECT_FALSE(late->Summary().GoodSummary);
+}
+
+TEST(ClimateDerivation, FloatingPointFaultIsAModelError) {
+    const TDateTime start = EncodeDate(2001, 1, 1);
+    TClimate c;
+    // A negative vapour pressure has no square root in the long-wave balance.
+    EXPECT_THROW(Load(c, start, 3, [](int i) { return Day{0, 20, 10, 15e6f, i == 2 ? -100.0f : 1000.0f}; }),
+                 rtl::EModelError);
+    EXPECT_FALSE(c.ClimateSet());
+
+    // A sound derivation leaves the flags the caller had raised for the caller's own check.
+    rtl::ClearFloatingPointFlags();
+    std::feraiseexcept(FE_DIVBYZERO);
+    EXPECT_NO_THROW(Load(c, start, 3, [](int) { return Day{}; }));
+    EXPECT_TRUE(c.ClimateSet());
+    EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));
+    rtl::ClearFloatingPointFlags();
+}
+
+TEST(ClimateSiteTables, CopyTakesParametersOnly) {
+    auto equator = WithParams([](TClimateParams& p) {
+        p.lat = 0;
+        p.gcC3 = 0.02f;
+    });
+    TClimate c;
+    c.Copy(*equator);
+    EXPECT_EQ(c.Params().lat, 0);
+    EXPECT_EQ(c.Params().gcC3, 0.02f);
+    EXPECT_EQ(DayLengthAt(c, 355), 52335) << "the site tables stay those of the old latitude";
+    c.SetParams(c.Params());
+    EXPECT_EQ(DayLengthAt(c, 355), 43200);
 }
