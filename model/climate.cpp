@@ -35,7 +35,9 @@ void RainStatistics(std::vector<double>& values, double (&stats)[10]) {
 
 }  // namespace
 
-TClimate::TClimate() { SetParams(TClimateParams{}); }
+TClimate::TClimate() {
+    SetParams(TClimateParams{});
+}
 
 int TClimate::CheckedDay(int day) {
     if (day < 1 || day > kMaxClimateDays)
@@ -50,13 +52,15 @@ void TClimate::RaiseNoDayOfYear() {
 
 void TClimate::SetParams(const TClimateParams& value) {
     FParams = value;
-    FPatm = static_cast<Single>((1.0L - static_cast<Extended>(FParams.Patm_sf) * FParams.elevation) * 101325.0L);
+    FPatm =
+        static_cast<Single>((1.0L - static_cast<Extended>(FParams.Patm_sf) * FParams.elevation) * 101325.0L);
 
     const Single phi = static_cast<Single>(static_cast<Extended>(FParams.lat) * kPi / 180.0L);
     const Extended sinPhi = std::sin(static_cast<Extended>(phi));
     const Extended cosPhi = std::cos(static_cast<Extended>(phi));
     for (int d = 1; d <= kDaysOfYear; ++d) {
-        const Single decl = static_cast<Single>(0.4084070449666731L * std::sin(0.01721420632103996L * (d - 81)));
+        const Single decl =
+            static_cast<Single>(0.4084070449666731L * std::sin(0.01721420632103996L * (d - 81)));
         const Extended sinDecl = std::sin(static_cast<Extended>(decl));
         const Extended cosDecl = std::cos(static_cast<Extended>(decl));
         const Extended x = -sinPhi * (sinDecl / cosDecl) / cosPhi;
@@ -75,10 +79,11 @@ void TClimate::SetParams(const TClimateParams& value) {
         }
         FDayLength[d] = static_cast<int>(rtl::Round(86400.0L * omega / kPi));
         FSinSolarElevation[d] = static_cast<Single>(sinPhi * sinDecl + cosPhi * cosDecl);
-        FIpNoon[d] = static_cast<Single>(static_cast<Extended>(FParams.tau) * 1367.0L * FSinSolarElevation[d]);
+        FIpNoon[d] =
+            static_cast<Single>(static_cast<Extended>(FParams.tau) * 1367.0L * FSinSolarElevation[d]);
         FIpMean[d] = static_cast<Single>(0.6366197723675814L * FIpNoon[d]);
-        FRSclear[d] = static_cast<Single>(static_cast<Extended>(870.2592f) * FSinSolarElevation[d] * FParams.tau *
-                                          FDayLength[d]);
+        FRSclear[d] = static_cast<Single>(static_cast<Extended>(870.2592f) * FSinSolarElevation[d] *
+                                          FParams.tau * FDayLength[d]);
     }
     // The declination repeats after 365 days, so day 366 has day 1's sun.
     FDayLength[366] = FDayLength[1];
@@ -87,7 +92,9 @@ void TClimate::SetParams(const TClimateParams& value) {
     FRSclear[366] = FRSclear[1];
 }
 
-void TClimate::Copy(const TClimate& source) { FParams = source.FParams; }
+void TClimate::Copy(const TClimate& source) {
+    FParams = source.FParams;
+}
 
 int64_t TClimate::StoredDays() const {
     const double n = std::trunc(FDates.dt_end) - std::trunc(FDates.dt_start) + 1;
@@ -123,15 +130,18 @@ void TClimate::SetToday(TDateTime date) {
 }
 
 Single TClimate::AeroConductance(Single WS) const {
-    return static_cast<Single>(FParams.ga_0 + (static_cast<Extended>(FParams.ga_ref) - FParams.ga_0) * WS / 2.0L);
+    return static_cast<Single>(FParams.ga_0 +
+                               (static_cast<Extended>(FParams.ga_ref) - FParams.ga_0) * WS / 2.0L);
 }
 
 Single TClimate::CanopyConductanceFactor(Single J, Single RH, Single C) const {
     const TClimateParams& p = FParams;
-    const Extended fJ = (static_cast<Extended>(p.JS_ref) + p.KJ) / p.JS_ref * J / (static_cast<Extended>(p.KJ) + J);
+    const Extended fJ =
+        (static_cast<Extended>(p.JS_ref) + p.KJ) / p.JS_ref * J / (static_cast<Extended>(p.KJ) + J);
     const Extended e = p.RH_ymn < 0.99999f ? 1.0L / (1.0L - p.RH_ymn) : 1.0L;
-    const Extended fRH = RH >= p.RH_ref ? static_cast<Extended>(RH) / p.RH_ref
-                                        : p.RH_ymn + (1.0L - p.RH_ymn) * std::pow(static_cast<Extended>(RH) / p.RH_ref, e);
+    const Extended fRH =
+        RH >= p.RH_ref ? static_cast<Extended>(RH) / p.RH_ref
+                       : p.RH_ymn + (1.0L - p.RH_ymn) * std::pow(static_cast<Extended>(RH) / p.RH_ref, e);
     const Extended Cp = std::max(p.Cmin, C);
     return static_cast<Single>((p.C_ymn + (1.0L - p.C_ymn) * 380.0L / Cp) * fJ * fRH);
 }
@@ -158,9 +168,11 @@ void TClimate::DeriveDay(int i, TDateTime date) {
     const Single RS = FRS[i];
     const Single PPFclear =
         dayLength > 0 ? static_cast<Single>(2.0642201834862384L * RSclear / dayLength) : 0.0f;
-    const Single tr = RSclear <= 0 || RS >= RSclear ? 1.0f : static_cast<Single>(static_cast<Extended>(RS) / RSclear);
+    const Single tr =
+        RSclear <= 0 || RS >= RSclear ? 1.0f : static_cast<Single>(static_cast<Extended>(RS) / RSclear);
     FJsPPF[i] = static_cast<Single>(static_cast<Extended>(p.Js_frac_clear) * sinElev * PPFclear);
-    FJdPPF[i] = static_cast<Single>((1.0L - static_cast<Extended>(p.Js_frac_clear) * sinElev) * PPFclear * tr);
+    FJdPPF[i] =
+        static_cast<Single>((1.0L - static_cast<Extended>(p.Js_frac_clear) * sinElev) * PPFclear * tr);
     FSunSecs[i] = static_cast<int>(rtl::Round(static_cast<Extended>(dayLength) * tr));
 
     // Temperatures.
@@ -200,12 +212,14 @@ void TClimate::DeriveDay(int i, TDateTime date) {
     const Single A = static_cast<Single>(1010.0L * rho * ga * dvp * dayLength);
     const Extended energy = static_cast<Extended>(delta) * Rn + A;
 
-    const Extended evap = ga * energy / (2450000.0L * (static_cast<Extended>(delta) * ga + static_cast<Extended>(gamma) * ga));
+    const Extended evap =
+        ga * energy / (2450000.0L * (static_cast<Extended>(delta) * ga + static_cast<Extended>(gamma) * ga));
     FEvapDay[i] = static_cast<Single>(std::max(0.0L, evap));
     auto transpiration = [&](Single gc) {
-        const Extended t = static_cast<Extended>(ga) * gc * energy /
-                           (2450000.0L * (static_cast<Extended>(gamma) * ga * (static_cast<Extended>(ga) + gc) +
-                                          static_cast<Extended>(delta) * ga * gc));
+        const Extended t =
+            static_cast<Extended>(ga) * gc * energy /
+            (2450000.0L * (static_cast<Extended>(gamma) * ga * (static_cast<Extended>(ga) + gc) +
+                           static_cast<Extended>(delta) * ga * gc));
         return static_cast<Single>(std::max(0.0L, t));
     };
     FTranspC3[i] = transpiration(p.gcC3);
@@ -213,10 +227,11 @@ void TClimate::DeriveDay(int i, TDateTime date) {
 
     // FAO-56 reference evapotranspiration at a fixed 3 m/s, its aerodynamic term scaled by the
     // daylight fraction of the day; not clipped at 0.
-    FFAO56[i] = static_cast<Single>(
-        (0.408L * delta * Rn * 1e-6L +
-         static_cast<Extended>(gamma) * (2.7L / (static_cast<Extended>(Tday) + 273.0L)) * dvp * dayLength / 86400.0L) /
-        (static_cast<Extended>(delta) + 2.02L * gamma));
+    FFAO56[i] =
+        static_cast<Single>((0.408L * delta * Rn * 1e-6L +
+                             static_cast<Extended>(gamma) * (2.7L / (static_cast<Extended>(Tday) + 273.0L)) *
+                                 dvp * dayLength / 86400.0L) /
+                            (static_cast<Extended>(delta) + 2.02L * gamma));
 }
 
 void TClimate::Init() {
@@ -225,7 +240,8 @@ void TClimate::Init() {
     FClimateSet = false;
     if (n == 0) return;
     if (n > kMaxClimateDays)
-        throw rtl::EModelError("The climate holds more days than the store's " + std::to_string(kMaxClimateDays));
+        throw rtl::EModelError("The climate holds more days than the store's " +
+                               std::to_string(kMaxClimateDays));
     // A rain-hour count outside a day's 24 hours would spread rain past the end of the day.
     const int lastEntry = FParams.RainHoursFixed ? 0 : 12;
     for (int k = FParams.RainHoursFixed ? 0 : 1; k <= lastEntry; ++k)
@@ -259,7 +275,8 @@ void TClimate::SummariseFullYears() {
         throw rtl::EModelError("The full climate years lie outside the stored days");
 
     // By month (12 × years) and by year.
-    std::vector<double> rainByMonth(12 * years), faoByMonth(12 * years), tsumByMonth(12 * years), rainByYear(years);
+    std::vector<double> rainByMonth(12 * years), faoByMonth(12 * years), tsumByMonth(12 * years),
+        rainByYear(years);
     int j = static_cast<int>(j0);
     int k = 0;
     for (TDateTime date = first; date <= last; date += 1, ++j) {

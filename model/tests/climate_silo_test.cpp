@@ -36,7 +36,8 @@ std::string ClimateFile(const std::string& name) {
     const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
     if (fs::is_directory(dir)) return (dir / name).string();
     for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "data" / "climate")) return (p / "shared" / "data" / "climate" / name).string();
+        if (fs::is_directory(p / "shared" / "data" / "climate"))
+            return (p / "shared" / "data" / "climate" / name).string();
     return (dir / name).string();
 }
 
@@ -52,8 +53,8 @@ SiloFile ReadSilo(const std::string& path) {
         std::istringstream fields(line);
         std::string date, doy, date2, smx, smn, srn, evap, sev, ssl;
         SiloDay d{};
-        fields >> date >> doy >> date2 >> d.tmx >> smx >> d.tmn >> smn >> d.rain >> srn >> evap >> sev >> d.radiation >>
-            ssl >> d.vp;
+        fields >> date >> doy >> date2 >> d.tmx >> smx >> d.tmn >> smn >> d.rain >> srn >> evap >> sev >>
+            d.radiation >> ssl >> d.vp;
         if (!fields) throw std::runtime_error("bad line " + std::to_string(n) + " of " + path);
         const int ymd = std::stoi(date);
         d.date = rtl::EncodeDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
@@ -92,7 +93,7 @@ struct Site {
     double lat;
     int yrStart, yrEnd;
     size_t days;
-    int sunlessDays;                // days without radiation
+    int sunlessDays;  // days without radiation
 };
 
 class SiloClimate : public ::testing::TestWithParam<Site> {};
@@ -207,9 +208,10 @@ TEST_P(SiloClimate, SummaryOfThirtyYears) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RealClimates, SiloClimate,
-                         ::testing::Values(Site{"dalby.silo.txt", -27.18, 1971, 2000, 10958, 0},
-                                           Site{"ruakura.silo.txt", -37.78, 1986, 2015, 10957, 1}),
-                         [](const ::testing::TestParamInfo<Site>& info) {
-                             return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RealClimates, SiloClimate,
+    ::testing::Values(Site{"dalby.silo.txt", -27.18, 1971, 2000, 10958, 0},
+                      Site{"ruakura.silo.txt", -37.78, 1986, 2015, 10957, 1}),
+    [](const ::testing::TestParamInfo<Site>& info) {
+        return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
+    });

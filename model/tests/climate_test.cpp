@@ -1,3 +1,5 @@
+#include "model/climate.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -6,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "model/climate.h"
 #include "model/routines.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
@@ -134,13 +135,16 @@ TEST(ClimateSiteTables, PolarLatitudes) {
         EXPECT_GT(dark, 0) << lat;
         EXPECT_GT(bright, 0) << lat;
 
-        ASSERT_NO_THROW(Load(*c, EncodeDate(2001, 1, 1), 365, [](int) { return Day{1, 5, -5, 0, 300}; })) << lat;
+        ASSERT_NO_THROW(Load(*c, EncodeDate(2001, 1, 1), 365, [](int) {
+            return Day{1, 5, -5, 0, 300};
+        })) << lat;
         for (int i = 1; i <= 365; ++i) {
             c->SetToday(EncodeDate(2001, 1, 1) + i - 1);
             const int dl = c->GetDayLength();
             ASSERT_GE(c->GetSunSecs(), 0);
             ASSERT_LE(c->GetSunSecs(), dl);
-            ASSERT_TRUE(std::isfinite(c->GetJsPPF()) && std::isfinite(c->GetEvapDay()) && std::isfinite(c->GetFAO56()));
+            ASSERT_TRUE(std::isfinite(c->GetJsPPF()) && std::isfinite(c->GetEvapDay()) &&
+                        std::isfinite(c->GetFAO56()));
             if (dl == 0) {
                 EXPECT_EQ(c->GetJsPPF(), 0);
                 EXPECT_EQ(c->GetJdPPF(), 0);
@@ -151,7 +155,10 @@ TEST(ClimateSiteTables, PolarLatitudes) {
 }
 
 TEST(ClimateDates, FullYearsAndStoredDates) {
-    struct Case { int y0, m0, d0, y1, m1, d1; int yrStart, yrEnd; };
+    struct Case {
+        int y0, m0, d0, y1, m1, d1;
+        int yrStart, yrEnd;
+    };
     const Case cases[] = {
         {2000, 7, 1, 2010, 6, 30, 2001, 2009},
         {2000, 1, 1, 2010, 12, 31, 2000, 2010},
@@ -199,7 +206,8 @@ TEST(ClimateDates, CurrentDaySelectsEntryAndIsChecked) {
     EXPECT_EQ(c.GetRain(), 3);
 
     // Days before the first day or past the capacity would index outside every per-day array.
-    for (const TDateTime bad : {start - 1, start - 1000, start + kMaxClimateDays, start + 1e7, std::nan("")}) {
+    for (const TDateTime bad :
+         {start - 1, start - 1000, start + kMaxClimateDays, start + 1e7, std::nan("")}) {
         EXPECT_THROW(c.SetToday(bad), rtl::EModelError) << bad;
         EXPECT_EQ(c.Count(), kMaxClimateDays) << "a refused day leaves the current day";
     }
@@ -225,7 +233,8 @@ TEST(ClimateDerivation, TooManyDaysOrBadRainHoursAreRefused) {
 
     for (const int hours : {-1, 25, 1000}) {
         auto bad = WithParams([&](TClimateParams& p) { p.RainHours[0] = hours; });
-        EXPECT_THROW(Load(*bad, EncodeDate(2001, 1, 1), 10, [](int) { return Day{5}; }), rtl::EModelError) << hours;
+        EXPECT_THROW(Load(*bad, EncodeDate(2001, 1, 1), 10, [](int) { return Day{5}; }), rtl::EModelError)
+            << hours;
         EXPECT_FALSE(bad->ClimateSet());
     }
     // By month, only the monthly entries count.
@@ -305,11 +314,14 @@ TEST(ClimateDerivation, InitTwiceGivesIdenticalResults) {
         std::vector<std::vector<double>> all;
         for (int i = 1; i <= days; ++i) {
             store.SetToday(start + i - 1);
-            std::vector<double> v = {store.GetTmean(), store.GetTday(), store.GetTnight(), store.Getdvp_day(),
-                                     store.Getdvp_night(), store.GetRHmn(), store.GetRHmx(), store.GetJsPPF(),
-                                     store.GetJdPPF(), static_cast<double>(store.GetSunSecs()), store.GetEvapDay(),
-                                     store.GetTranspC3(), store.GetTranspC4(), store.GetFAO56(), store.GetWS(),
-                                     store.GetCO2()};
+            std::vector<double> v = {store.GetTmean(),     store.GetTday(),
+                                     store.GetTnight(),    store.Getdvp_day(),
+                                     store.Getdvp_night(), store.GetRHmn(),
+                                     store.GetRHmx(),      store.GetJsPPF(),
+                                     store.GetJdPPF(),     static_cast<double>(store.GetSunSecs()),
+                                     store.GetEvapDay(),   store.GetTranspC3(),
+                                     store.GetTranspC4(),  store.GetFAO56(),
+                                     store.GetWS(),        store.GetCO2()};
             for (int h = 1; h <= 24; ++h) v.push_back(store.GetRainSubDay()[h]);
             all.push_back(v);
         }
@@ -336,12 +348,16 @@ TEST(ClimateDerivation, LightBySkyClearness) {
     ASSERT_EQ(dl, 52137);
     const Single ppfClear = static_cast<Single>(2.0642201834862384 * rsClear / dl);
 
-    struct Case { Single rs; int sunSecs; Single diffuseShare; };
+    struct Case {
+        Single rs;
+        int sunSecs;
+        Single diffuseShare;
+    };
     const Case cases[] = {
-        {rsClear, dl, 1},                // clear sky
-        {rsClear * 1.5f, dl, 1},         // brighter than clear sky: clamped
-        {0, 0, 0},                       // overcast: no sunshine, no diffuse light
-        {rsClear / 2, 26068, 0.5f},      // 52137 · 0.5 = 26068.5, halves to even
+        {rsClear, dl, 1},            // clear sky
+        {rsClear * 1.5f, dl, 1},     // brighter than clear sky: clamped
+        {0, 0, 0},                   // overcast: no sunshine, no diffuse light
+        {rsClear / 2, 26068, 0.5f},  // 52137 · 0.5 = 26068.5, halves to even
     };
     for (const Case& k : cases) {
         Load(c, start, 1, [&](int) { return Day{0, 25, 12, k.rs, 1500}; });
@@ -407,8 +423,8 @@ TEST(ClimateDerivation, EvaporationAndTranspiration) {
     const TDateTime start = EncodeDate(2001, 1, 1);
     TClimate c;
     Load(c, start, 2, [](int i) {
-        return i == 1 ? Day{0, 32, 16, 28e6f, 1200}   // hot, sunny, dry
-                      : Day{0, 18, 12, 8e6f, 1300};   // mild, cloudy, humid
+        return i == 1 ? Day{0, 32, 16, 28e6f, 1200}  // hot, sunny, dry
+                      : Day{0, 18, 12, 8e6f, 1300};  // mild, cloudy, humid
     });
     c.SetToday(start);
     const Single sunnyEvap = c.GetEvapDay(), sunnyFAO = c.GetFAO56();
@@ -453,18 +469,21 @@ TEST(ClimateConductance, AerodynamicAndCanopyFactor) {
     EXPECT_FLOAT_EQ(c.AeroConductance(2), 0.01f);
     EXPECT_FLOAT_EQ(c.AeroConductance(4), 0.018f);
 
-    struct Case { Single J, RH, C, expected; };
+    struct Case {
+        Single J, RH, C, expected;
+    };
     const Case cases[] = {
-        {400, 0.75f, 380, 1},                                  // reference conditions
-        {400, 0.9f, 380, 0.9f / 0.75f},                        // humid: linear above RH_ref
-        {400, 0, 380, 0.6f},                                   // dry air: RH_ymn
-        {400, 0.75f, 200, 0.2f + 0.8f * 380 / 300},            // CO2 below Cmin uses Cmin
-        {400, 0.75f, 760, 0.2f + 0.8f * 0.5f},                 // doubled CO2
-        {100, 0.75f, 380, 500.0f / 400 * 100 / 200},           // J at KJ
+        {400, 0.75f, 380, 1},                         // reference conditions
+        {400, 0.9f, 380, 0.9f / 0.75f},               // humid: linear above RH_ref
+        {400, 0, 380, 0.6f},                          // dry air: RH_ymn
+        {400, 0.75f, 200, 0.2f + 0.8f * 380 / 300},   // CO2 below Cmin uses Cmin
+        {400, 0.75f, 760, 0.2f + 0.8f * 0.5f},        // doubled CO2
+        {100, 0.75f, 380, 500.0f / 400 * 100 / 200},  // J at KJ
         {0, 0.75f, 380, 0},
     };
     for (const Case& k : cases)
-        EXPECT_NEAR(c.CanopyConductanceFactor(k.J, k.RH, k.C), k.expected, 1e-5) << k.J << " " << k.RH << " " << k.C;
+        EXPECT_NEAR(c.CanopyConductanceFactor(k.J, k.RH, k.C), k.expected, 1e-5)
+            << k.J << " " << k.RH << " " << k.C;
     // Between 0 and RH_ref the humidity factor rises with exponent 1/(1 − RH_ymn) = 2.5.
     EXPECT_NEAR(c.CanopyConductanceFactor(400, 0.375f, 380), 0.6 + 0.4 * std::pow(0.5, 2.5), 1e-5);
 
@@ -475,8 +494,8 @@ TEST(ClimateConductance, AerodynamicAndCanopyFactor) {
 namespace {
 // Ten or more full years of a synthetic climate whose annual rain is known: every day of year y
 // gets rain so that the year's total is total(y).
-std::unique_ptr<TClimate> YearsOfRain(int y0, int y1, const std::function<double(int)>& total, TDateTime start = 0,
-                                      TDateTime end = 0) {
+std::unique_ptr<TClimate> YearsOfRain(int y0, int y1, const std::function<double(int)>& total,
+                                      TDateTime start = 0, TDateTime end = 0) {
     auto c = std::make_unique<TClimate>();
     if (start == 0) start = EncodeDate(y0, 1, 1);
     if (end == 0) end = EncodeDate(y1, 12, 31);
@@ -551,12 +570,14 @@ TEST(ClimateSummary, FewerThanTenYearsOrYearsOutOfRange) {
     EXPECT_EQ(nine->Summary().yrRainStats[0], 0);
 
     // Ten calendar years, but starting on 2 January leaves nine full ones.
-    auto shifted = YearsOfRain(1991, 2000, [](int) { return 600.0; }, EncodeDate(1991, 1, 2));
+    auto shifted = YearsOfRain(
+        1991, 2000, [](int) { return 600.0; }, EncodeDate(1991, 1, 2));
     EXPECT_EQ(shifted->Dates().yr_start, 1992);
     EXPECT_FALSE(shifted->Summary().GoodSummary);
 
     // Mid-year start and end: the full years inside are counted.
-    auto midYear = YearsOfRain(1990, 2001, [](int) { return 600.0; }, EncodeDate(1990, 7, 1), EncodeDate(2001, 6, 30));
+    auto midYear = YearsOfRain(
+        1990, 2001, [](int) { return 600.0; }, EncodeDate(1990, 7, 1), EncodeDate(2001, 6, 30));
     EXPECT_TRUE(midYear->Summary().GoodSummary);
     EXPECT_EQ(midYear->Summary().yrRainStats[5], 600);
     EXPECT_EQ(midYear->Summary().yrRain[1990], 0);
@@ -572,7 +593,10 @@ TEST(ClimateDerivation, FloatingPointFaultIsAModelError) {
     const TDateTime start = EncodeDate(2001, 1, 1);
     TClimate c;
     // A negative vapour pressure has no square root in the long-wave balance.
-    EXPECT_THROW(Load(c, start, 3, [](int i) { return Day{0, 20, 10, 15e6f, i == 2 ? -100.0f : 1000.0f}; }),
+    EXPECT_THROW(Load(c, start, 3,
+                      [](int i) {
+                          return Day{0, 20, 10, 15e6f, i == 2 ? -100.0f : 1000.0f};
+                      }),
                  rtl::EModelError);
     EXPECT_FALSE(c.ClimateSet());
 
