@@ -853,9 +853,10 @@ void TQXnutrient::NitrifDenitrif() {
             X n = static_cast<X>(fn_nitr(v.Inorg_ppm[cls][csNH4][L])) * Ff_Temp * Ff_WaterL[L] * aC * FEnv.NI_inhib *
                   s.ppm2kgm2[L];
             // What is nitrified and the N2O it gives off together never exceed the NH4 there.
-            n = std::clamp<X>(n, 0, std::max<X>(0, nh4) / (1 + k));
+            const X cap = std::max<X>(0, nh4) / (1 + k);
+            n = std::clamp<X>(n, 0, cap);
             const X d = n * k;
-            nh4 = static_cast<Single>(nh4 - (n + d));
+            nh4 = cap > 0 && n >= cap ? 0 : static_cast<Single>(nh4 - (n + d));
             v.WInorg[cls][csNO3][L] = static_cast<Single>(v.WInorg[cls][csNO3][L] + n);
             v.SoilDeNitrN2O[cls] = static_cast<Single>(v.SoilDeNitrN2O[cls] + d);
         }
