@@ -12,6 +12,7 @@
 
 #include "model/nutrient.h"
 #include "platform/rtl/dates.h"
+#include "platform/rtl/numeric.h"
 
 using namespace model;
 using rtl::EncodeDate;
@@ -55,6 +56,7 @@ std::vector<Day> ReadSilo(const std::string& path, int firstYear, int lastYear) 
 
 struct RunTotals {
     double maxBalanceC = 0, maxBalanceN = 0, maxClassGap = 0;
+    int faultyDays = 0;  // days that raised a floating-point fault
     double volat = 0, n2o = 0, n2 = 0, mineralised = 0, leached = 0, fert = 0, urine = 0, burned = 0;
     Single maxPatch = 0;
     int halfLifeDays = 0;
@@ -74,6 +76,7 @@ RunTotals Simulate(bool patches, const std::vector<Day>& days) {
         env.th[L] = 0.3f;
     }
     nu.SetEnv(env);
+    rtl::ClearFloatingPointFlags();
     nu.Init();
     const int layers = nu.SoilParams().NoSoilLayers;
 
@@ -166,6 +169,8 @@ RunTotals Simulate(bool patches, const std::vector<Day>& days) {
         nu.SetEnv(env);
         nu.RunOneDay();
         nu.CalcMassBalance();
+        if (rtl::TrappedFlagRaised()) ++r.faultyDays;
+        rtl::ClearFloatingPointFlags();
 
         const TNuVars& s = nu.Vars();
         r.maxBalanceC = std::max(r.maxBalanceC, std::fabs(static_cast<double>(s.Balance[elC])));
@@ -175,7 +180,9 @@ RunTotals Simulate(bool patches, const std::vector<Day>& days) {
             for (TChemSpecies cs : {csNO3, csNH4}) {
                 const double mean = (1 - fa) * s.WInorg[1][cs][L] + fa * s.WInorg[2][cs][L];
                 r.maxClassGap = std::max(r.maxClassGap, std::fabs(s.WInorg[0][cs][L] - mean));
-                if (!patches && s.WInorg[0][cs][L] != s.WInorg[1][cs][L]) r.maxClassGap = 1;
+                if (!patches)
+                    for (const TCSPatchLayerArrayS* a : {&s.WInorg, &s.Inorg_ppm, &s.WInorgSoln, &s.InorgSoln_ppm})
+                        if ((*a)[0][cs][L] != (*a)[1][cs][L]) r.maxClassGap = 1;
             }
         if (!patches && s.fa_patch != 0) r.maxClassGap = 1;
         r.maxPatch = std::max(r.maxPatch, s.fa_patch);
@@ -202,6 +209,7 @@ TEST(NutrientBalance, CarbonAndNitrogenCloseEveryDayOfAMultiYearRun) {
         EXPECT_LT(r.maxBalanceC, 5e-6);
         EXPECT_LT(r.maxBalanceN, 3e-7);
         EXPECT_LT(r.maxClassGap, 1e-9);
+        EXPECT_EQ(r.faultyDays, 0);
         // The run exercised every process it is meant to check.
         EXPECT_EQ(r.maxPatch > 0, patches);
         EXPECT_GT(r.volat, 0);

@@ -243,6 +243,23 @@ TEST(Nutrient, WaterFactorRisesToOneAtTheMidpoint) {
     }
 }
 
+TEST(Nutrient, FailingWaterFactorKeepsTheDeeperLayers) {
+    TQXnutrient nu(2);
+    nu.Init();
+    nu.SetEnv(Env(0.25f));
+    ASSERT_EQ(nu.f_WaterL()[5], 1);
+    TNuEnv e = Env(0.15f);
+    e.thW[3] = 0.3f;  // wilting above field capacity: the curve cannot be evaluated
+    e.thFC[3] = 0.1f;
+    e.th[3] = 0.05f;
+    e.AirTemp = 10;
+    nu.SetEnv(e);
+    EXPECT_GT(nu.f_WaterL()[1], 0);
+    EXPECT_LT(nu.f_WaterL()[1], 1);
+    EXPECT_EQ(nu.f_WaterL()[5], 1);  // yesterday's value
+    EXPECT_FLOAT_EQ(nu.f_Temp(), 0.5f);  // still set
+}
+
 TEST(Nutrient, NitrificationNeverTakesMoreThanTheAmmonium) {
     auto nu = Started(false);
     TNuParams p = nu->Params();
