@@ -169,6 +169,15 @@ void TQXnutrient::SetZTOptions(const TZTOptions& value) {
 
 void TQXnutrient::SetParams(const TNuParams& value) {
     FParams = value;
+    SpreadUrine();
+}
+
+void TQXnutrient::SetSoilParams(const TSoilParams& value) {
+    TQXclass::SetSoilParams(value);
+    SpreadUrine();
+}
+
+void TQXnutrient::SpreadUrine() {
     const TSoilParams& s = FSoilParams;
     const X depth = FParams.dUrine2soil;
     Fd2L_urine = TLayerArrayS{};

@@ -146,9 +146,12 @@ public:
     void SetZTOptions(const TZTOptions& value) override;
     void Init() override;
     void SetToday(TDateTime date) override;
+    // Also spreads the urine over the new layers.
+    void SetSoilParams(const TSoilParams& value) override;
 
     int NutrientType() const { return FNutrientType; }
     const std::vector<std::string>& Names() const { return FNames; }
+    std::vector<std::string>& Names() { return FNames; }
     const TNuEnv& Env() const { return FEnv; }
     void SetEnv(const TNuEnv& value);
     const TNuParams& Params() const { return FParams; }
@@ -212,6 +215,7 @@ private:
     // Dissolved part of an NH4 amount in a layer.
     Single DissolvedNH4(Single w, int layer) const;
     void RecalcPatchPpm(int cls);
+    void SpreadUrine();
 
     int FNutrientType = 0;
     std::vector<std::string> FNames;

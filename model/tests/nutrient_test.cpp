@@ -113,6 +113,17 @@ TEST(Nutrient, UrineDistributionOverLayers) {
     nu.SetParams(p);
     EXPECT_EQ(nu.d2L_urine()[1], 1);
     for (int L = 2; L <= kMaxLayers; ++L) EXPECT_EQ(nu.d2L_urine()[L], 0);
+
+    // A soil shallower than the urine depth keeps all the urine within its layers.
+    p.dUrine2soil = 0.15f;
+    nu.SetParams(p);
+    TSoilParams soil = nu.SoilParams();
+    soil.Horizons = 1;
+    soil.HorizonDepths[1] = 0.1f;
+    nu.SetSoilParams(soil);
+    ASSERT_EQ(nu.SoilParams().NoSoilLayers, 2);
+    EXPECT_NEAR(nu.d2L_urine()[1] + nu.d2L_urine()[2], 1, 1e-6);
+    EXPECT_EQ(nu.d2L_urine()[3], 0);
 }
 
 TEST(Nutrient, UrinePatchesGrowAndHoldTheUrine) {
