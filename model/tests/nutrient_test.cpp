@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "model/nutrient.h"
+#include "platform/rtl/dates.h"
+
+using namespace model;
+using rtl::EncodeDate;
+
+namespace {
+
+// A soil moisture state shared by every layer; contents as volume fractions.
+TNuEnv Env(Single th, Single rain = 0, Single et = 0) {
+    TNuEnv e;
+    for (int L = 1; L <= kMaxLayers; ++L) {
+        e.th[L] = th;
+        e.thAD[L] = 0.05f;
+        e.thW[L] = 0.12f;
+        e.thFC[L] = 0.3f;
+        e.thSat[L] = 0.45f;
+    }
+    e.AirTemp = 20;
+    e.Rain = rain;
+    e.ET = et;
+    e.EvapSoil = et / 2;
+    e.NI_inhib = 1;
+    return e;
+}
+
+std::unique_ptr<TQXnutrient> Started(bool patches) {
+    auto nu = std::make_unique<TQXnutrient>(2);
+    TZTOptions o = nu->ZTOptions();
+    o.IncludePatches = patches;
+    nu->SetZTOptions(o);
+    nu->SetEnv(Env(0.25f));
+    nu->Init();
+    nu->SetToday(EncodeDate(2010, 3, 1));
+    nu->SetEnv(Env(0.25f));
+    return nu;
+}
+
+// Sheep urinating on the paddock: urine N only, no dung.
+TNuAnimalInputs Urine(Single an_ha, Single events, Single area, Single urineN) {
+    TNuAnimalInputs a;
+    a.an_ha = an_ha;
+    a.anUrine_events = events;
+    a.anUrine_area = area;
+    a.anUrine_in[elN] = urineN;
+    return a;
+}
+
+}  // namespace
+
+TEST(Nutrient, PresetsAndStartingProfile) {
+    TQXnutrient nu(2);
+    ASSERT_EQ(nu.Names().size(), 4u);
+    EXPECT_EQ(nu.Names()[0], "System");
+    EXPECT_EQ(nu.Names()[3], "*High OM");
+    EXPECT_EQ(nu.p_mx(), 2);
+    EXPECT_FLOAT_EQ(nu.Params().Cppm0_0[Fast], 7000);
+    EXPECT_FLOAT_EQ(nu.Params().Cppm0_0[Slow], 21000);
+    EXPECT_FLOAT_EQ(nu.Params().fNuOrg_0[Fast][elN], 0.083333336f);
+    EXPECT_FLOAT_EQ(TQXnutrient(1).Params().fNuOrg_0[Slow][elN], 0.055555556f);
+    EXPECT_FLOAT_EQ(TQXnutrient(3).Params().Cppm0_0[Slow], 30000);
+    EXPECT_THROW(TQXnutrient(4), rtl::EArgumentError);
+
+    // The inert pool: 3000 ppm at the surface, 2250 at 0.4 m, tending to 1500 at depth.
+    EXPECT_FLOAT_EQ(nu.fn_Cppm0(Inert, 0), 3000);
+    EXPECT_FLOAT_EQ(nu.fn_Cppm0(Inert, 0.4f), 2250);
+    EXPECT_NEAR(nu.fn_Cppm0(Inert, 100), 1500, 0.01);
+    // The "System" preset has no fast or slow profile, and no division by its zero depth.
+    TQXnutrient sys(0);
+    EXPECT_EQ(sys.fn_Cppm0(Fast, 0), 0);
+    EXPECT_EQ(sys.fn_Cppm0(Slow, 0.3f), 0);
+
+    nu.Init();
+    const TNuVars& v = nu.Vars();
+    const TSoilParams& s = nu.SoilParams();
+    EXPECT_NEAR(v.Cppm[Inert][1], nu.fn_Cppm0(Inert, 0.025f), 0.01);
+    EXPECT_NEAR(v.WOrg[Fast][elN][1], 0.083333336 * v.WOrg[Fast][elC][1], 1e-9);
+    EXPECT_NEAR(v.WInorg[1][csNH4][1], nu.fn_InitNuDistn(csNH4, 0.025f) * s.ppm2kgm2[1], 1e-12);
+    EXPECT_NEAR(v.CppmTot[1], v.Cppm[Fast][1] + v.Cppm[Slow][1] + v.Cppm[Inert][1], 0.01);
+    for (int L = 1; L <= kMaxLayers; ++L) {
+        for (TOMPool pool : {Fast, Slow, Inert})
+            for (TElement e : {elP, elS, elK}) EXPECT_EQ(v.WOrg[pool][e][L], 0);
+        for (int cls = 0; cls < 3; ++cls)
+            for (TChemSpecies cs : {csPO4, csSO4, csK}) EXPECT_EQ(v.WInorg[cls][cs][L], 0);
+    }
+    EXPECT_FLOAT_EQ(v.WLitter[elC], 0.045f);
+    EXPECT_FLOAT_EQ(v.WDung[elN], 0.045f * 0.06666667f);
+    EXPECT_EQ(v.kLitter, 0.01f);
+    EXPECT_EQ(nu.GetVars_IC().WOrg, v.WOrg);
+    EXPECT_GT(v.C2N_30Tot, 0);
+    // 0–30 cm concentration is the depth-weighted mean of the layers above 0.3 m.
+    double c30 = 0;
+    for (int L = 1; L <= 5; ++L) c30 += v.CppmTot[L] * s.dz[L] / 0.3;
+    EXPECT_NEAR(v.Cppm_30, c30, 0.05);
+}
+
+TEST(Nutrient, UrineDistributionOverLayers) {
+    TQXnutrient nu(2);
+    const TLayerArrayS& d = nu.d2L_urine();
+    EXPECT_NEAR(d[1], 5.0 / 9, 1e-6);
+    EXPECT_NEAR(d[2], 3.0 / 9, 1e-6);
+    EXPECT_NEAR(d[3], 1.0 / 9, 1e-6);
+    EXPECT_EQ(d[4], 0);
+
+    // Urine shallower than the first layer stays in it.
+    TNuParams p = nu.Params();
+    p.dUrine2soil = 0.02f;
+    nu.SetParams(p);
+    EXPECT_EQ(nu.d2L_urine()[1], 1);
+    for (int L = 2; L <= kMaxLayers; ++L) EXPECT_EQ(nu.d2L_urine()[L], 0);
+
+    // A soil shallower than the urine depth keeps all the urine within its layers.
+    p.dUrine2soil = 0.15f;
+    nu.SetParams(p);
+    TSoilParams soil = nu.SoilParams();
+    soil.Horizons = 1;
+    soil.HorizonDepths[1] = 0.1f;
+    nu.SetSoilParams(soil);
+    ASSERT_EQ(nu.SoilParams().NoSoilLayers, 2);
+    EXPECT_NEAR(nu.d2L_urine()[1] + nu.d2L_urine()[2], 1, 1e-6);
+    EXPECT_EQ(nu.d2L_urine()[3], 0);
+}
+
+TEST(Nutrient, UrinePatchesGrowAndHoldTheUrine) {
+    auto nu = Started(true);
+    TNuParams p = nu->Params();
+    p.lam_p = 0;
+    nu->SetParams(p);
+    const TNuAnimalInputs urine = Urine(20, 10, 0.25f, 0.01f);
+    const double d = 20 * 1e-4 * 10 * 0.25;  // area fraction wetted per day
+
+    const Single before = nu->fn_Wnu_tot()[elN];
+    nu->SetAnimalInputs(urine);
+    const double f = 2 * d - d * d;
+    EXPECT_NEAR(nu->Vars().fa_patch, f, 1e-7);
+    // Every kg of urine N is in the paddock, and all of it in the patch class.
+    EXPECT_NEAR(nu->fn_Wnu_tot()[elN] - before, 20e-4 * 0.01, 1e-7);
+    EXPECT_NEAR(nu->Vars().WInorg[2][csNH4][1] - nu->Vars().WInorg[1][csNH4][1], 20e-4 * 0.01 * 5 / 9 / f, 1e-7);
+    EXPECT_NEAR(nu->Vars().Urine_in[elN], 20e-4 * 0.01, 1e-10);
+
+    nu->SetToday(EncodeDate(2010, 3, 2));
+    nu->SetAnimalInputs(urine);
+    EXPECT_NEAR(nu->Vars().fa_patch, f + (1 - f) * d, 1e-7);
+
+    // Without patches the urine goes to the bulk soil by the layer shares.
+    auto bulk = Started(false);
+    const TNuVars start = bulk->Vars();
+    bulk->SetAnimalInputs(urine);
+    EXPECT_EQ(bulk->Vars().fa_patch, 0);
+    for (int L = 1; L <= 4; ++L)
+        EXPECT_NEAR(bulk->Vars().WInorg[1][csNH4][L] - start.WInorg[1][csNH4][L], 20e-4 * 0.01 * bulk->d2L_urine()[L], 1e-9);
+    EXPECT_EQ(bulk->Vars().WInorg[0][csNH4][1], bulk->Vars().WInorg[1][csNH4][1]);
+}
+
+TEST(Nutrient, PatchesShrinkWithoutChangingThePaddockTotal) {
+    auto nu = Started(true);
+    nu->SetAnimalInputs(Urine(30, 10, 0.3f, 0.02f));
+    const Single fa = nu->Vars().fa_patch;
+    const Single total = nu->fn_Wnu_tot()[elN];
+    nu->DecayPatches();
+    EXPECT_NEAR(nu->Vars().fa_patch, fa * 0.98, 1e-9);
+    EXPECT_NEAR(nu->fn_Wnu_tot()[elN], total, 2e-7);
+}
+
+TEST(Nutrient, BulkFertiliserGoesToTheBulkSoilOnly) {
+    auto nu = Started(true);
+    nu->SetAnimalInputs(Urine(30, 10, 0.3f, 0.02f));
+    nu->SetBulkNuApp(true);
+    const TNuVars before = nu->Vars();
+    const Single fa = before.fa_patch;
+    ASSERT_GT(fa, 0);
+    TCSArrayS fert{};
+    fert[csNH4] = 0.003f;
+    fert[csNO3] = 0.001f;
+    nu->ApplyFert(fert);
+    const TNuVars& v = nu->Vars();
+    EXPECT_NEAR(v.WInorg[1][csNH4][1] - before.WInorg[1][csNH4][1], 0.003, 1e-8);
+    EXPECT_NEAR(v.WInorg[1][csNO3][1] - before.WInorg[1][csNO3][1], 0.001, 1e-8);
+    EXPECT_EQ(v.WInorg[2][csNH4][1], before.WInorg[2][csNH4][1]);
+    EXPECT_EQ(v.WInorg[2][csNO3][1], before.WInorg[2][csNO3][1]);
+    EXPECT_NEAR(v.FertApp[elN], (1 - fa) * 0.004, 1e-9);
+
+    nu->SetBulkNuApp(false);
+    nu->ApplyFert(fert);
+    EXPECT_NEAR(nu->Vars().WInorg[2][csNH4][1] - before.WInorg[2][csNH4][1], 0.003, 1e-8);
+    EXPECT_NEAR(nu->Vars().FertApp[elN], (1 - fa) * 0.004 + 0.004, 1e-8);
+}
+
+TEST(Nutrient, VolatilisationOnlyWhenEvaporationExceedsTheWater) {
+    struct Case { Single rain, irrig, et; bool volatilises; };
+    const Case cases[] = {{0, 0, 6, true}, {4, 2, 6, false}, {6, 0, 6, false}, {0, 10, 6, false}, {1, 0, 6, true}};
+    for (const Case& c : cases) {
+        auto nu = Started(true);
+        TNuEnv e = Env(0.25f, c.rain, c.et);
+        e.Irrig = c.irrig;
+        e.EvapSoil = c.et;
+        nu->SetEnv(e);
+        TCSArrayS fert{};
+        fert[csNH4] = 0.003f;
+        nu->ApplyFert(fert);
+        nu->SetAnimalInputs(Urine(20, 10, 0.25f, 0.01f));
+        nu->RunOneDay();
+        const TNuVars& v = nu->Vars();
+        EXPECT_EQ(v.VolatFert > 0, c.volatilises) << c.rain << " " << c.irrig;
+        EXPECT_EQ(v.VolatUrine > 0, c.volatilises) << c.rain << " " << c.irrig;
+        EXPECT_EQ(v.VolatSoil[1] > 0, c.volatilises) << c.rain << " " << c.irrig;
+        if (c.volatilises) {
+            const double excess = (c.et - c.rain - c.irrig) / 5.0;
+            EXPECT_NEAR(v.VolatFert, excess * 0.2 * 0.003, 1e-9);
+        }
+    }
+}
+
+TEST(Nutrient, DenitrificationWaterResponses) {
+    TQXnutrient nu(2);
+    struct Case { Single phi, share, rate; };
+    const double s1 = std::sin(M_PI / 2 * std::pow(0.05 / 0.4, 2));
+    const Case cases[] = {
+        {0.5f, 1, 0}, {0.6f, 1, 0}, {0.65f, 1, static_cast<Single>(s1)}, {0.7f, 1, -1},
+        {0.8f, 0.5f, -1}, {0.9f, 0, -1}, {1.0f, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(nu.fn_water_denitrN2O(c.phi), c.share, 1e-6) << c.phi;
+        if (c.rate >= 0) {
+            EXPECT_NEAR(nu.fn_water_denitr(c.phi), c.rate, 1e-6) << c.phi;
+        }
+    }
+    EXPECT_NEAR(nu.fn_nitr(100), 0.5, 1e-7);
+    EXPECT_NEAR(nu.fn_denitr(20), 0.05, 1e-8);
+    EXPECT_FLOAT_EQ(nu.fn_temp(20), 1);
+    EXPECT_EQ(nu.fn_temp(-1), 0);
+    EXPECT_EQ(nu.fn_temp(30), nu.fn_temp(25));
+}
+
+TEST(Nutrient, WaterFactorRisesToOneAtTheMidpoint) {
+    TQXnutrient nu(2);
+    nu.Init();
+    for (Single th : {0.0f, 0.1f, 0.21f, 0.3f}) {
+        nu.SetEnv(Env(th));
+        const Single f = nu.f_WaterL()[3];
+        if (th == 0) {
+            EXPECT_EQ(f, 0);
+        } else if (th >= 0.21f) {
+            EXPECT_EQ(f, 1);
+        } else {
+            EXPECT_GT(f, 0);
+            EXPECT_LT(f, 1);
+        }
+    }
+}
+
+TEST(Nutrient, FailingWaterFactorKeepsTheDeeperLayers) {
+    TQXnutrient nu(2);
+    nu.Init();
+    nu.SetEnv(Env(0.25f));
+    ASSERT_EQ(nu.f_WaterL()[5], 1);
+    TNuEnv e = Env(0.15f);
+    e.thW[3] = 0.3f;  // wilting above field capacity: the curve cannot be evaluated
+    e.thFC[3] = 0.1f;
+    e.th[3] = 0.05f;
+    e.AirTemp = 10;
+    nu.SetEnv(e);
+    EXPECT_GT(nu.f_WaterL()[1], 0);
+    EXPECT_LT(nu.f_WaterL()[1], 1);
+    EXPECT_EQ(nu.f_WaterL()[5], 1);  // yesterday's value
+    EXPECT_FLOAT_EQ(nu.f_Temp(), 0.5f);  // still set
+}
+
+TEST(Nutrient, NitrificationNeverTakesMoreThanTheAmmonium) {
+    auto nu = Started(false);
+    TNuParams p = nu->Params();
+    p.vMx_Nitr = 1e6f;  // far more than the layer holds
+    nu->SetParams(p);
+    nu->NitrifDenitrif();
+    const TNuVars& v = nu->Vars();
+    for (int L = 1; L <= nu->SoilParams().NoSoilLayers; ++L) EXPECT_GE(v.WInorg[1][csNH4][L], 0) << L;
+    EXPECT_GT(v.SoilDeNitrN2O[1], 0);
+}
+
+TEST(Nutrient, ImmobilisingLayerKeepsItsOrganicN) {
+    auto nu = Started(false);
+    // Straw-like roots in layer 3 make its fast pool N-poor.
+    TNuPlantInputs in;
+    in.plWr_in[elC][3] = 2.0f;
+    in.dig_Wr_in = 0.4f;
+    in.dig_Wsh_in = 0.4f;
+    nu->SetPlantInputs(in);
+    nu->CalcPoolTotals();
+    nu->SetEnv(Env(0.25f));
+    const TNuVars before = nu->Vars();
+    nu->DecomposeSOM();
+    const TNuVars& v = nu->Vars();
+    EXPECT_EQ(v.WInorg_mnz[elN][3], 0);
+    EXPECT_LT(v.WOrg[Fast][elC][3], before.WOrg[Fast][elC][3]);
+    EXPECT_GT(v.Cresp[3], 0);
+    EXPECT_NEAR(v.WOrg[Fast][elN][3] + v.WOrg[Slow][elN][3], before.WOrg[Fast][elN][3] + before.WOrg[Slow][elN][3], 3e-8);
+    // A layer with ordinary organic matter mineralises.
+    EXPECT_GT(v.WInorg_mnz[elN][2], 0);
+}
+
+TEST(Nutrient, RatiosOfEmptyPoolsAreZero) {
+    auto nu = Started(false);
+    TNuVars v = nu->Vars();
+    for (int L = 1; L <= kMaxLayers; ++L)
+        for (TOMPool pool : {Fast, Slow, Inert}) v.WOrg[pool][elN][L] = 0;
+    nu->SetVars(v);
+    EXPECT_EQ(nu->Vars().C2N_30Tot, 0);
+    EXPECT_EQ(nu->Vars().C2N_30FS, 0);
+    EXPECT_EQ(nu->Vars().C2N_30pool[Fast], 0);
+    EXPECT_TRUE(std::isfinite(nu->Vars().fNuOrgTot[elN][1]));
+}
+
+TEST(Nutrient, HalfLivesOnlyOnTheLastDayOfTheYear) {
+    auto nu = Started(false);
+    nu->SetToday(EncodeDate(2010, 12, 30));
+    nu->SetEnv(Env(0.25f));
+    nu->RunOneDay();
+    EXPECT_EQ(nu->Vars().HL_30F, 0);
+    nu->SetToday(EncodeDate(2010, 12, 31));
+    nu->SetEnv(Env(0.25f));
+    nu->RunOneDay();
+    EXPECT_GT(nu->Vars().HL_30F, 0);
+    EXPECT_LT(nu->Vars().HL_30F, 1000);
+
+    // With nothing decomposing all year both half-lives are 1000.
+    TNuEnv cold = Env(0.25f);
+    cold.AirTemp = -5;
+    nu->SetToday(EncodeDate(2011, 1, 1));
+    nu->SetEnv(cold);
+    nu->RunOneDay();
+    nu->SetToday(EncodeDate(2011, 12, 31));
+    nu->SetEnv(cold);
+    nu->RunOneDay();
+    EXPECT_EQ(nu->Vars().HL_30F, 1000);
+    EXPECT_EQ(nu->Vars().HL_30S, 1000);
+}
+
+TEST(Nutrient, InitialConditionsRoundTrip) {
+    auto nu = Started(true);
+    const TNuVars_IC ic = nu->GetVars_IC();
+    nu->SetAnimalInputs(Urine(30, 10, 0.3f, 0.02f));
+    nu->RunOneDay();
+    EXPECT_NE(nu->Vars().WInorg, ic.WInorg);
+    nu->SetVars_IC(ic);
+    nu->Implement_Vars_IC();
+    EXPECT_EQ(nu->Vars().WInorg, ic.WInorg);
+    EXPECT_EQ(nu->Vars().WOrg, ic.WOrg);
+
+    TQXnutrient copy(0);
+    copy.Assign(nu.get());
+    EXPECT_EQ(copy.NutrientType(), 2);
+    EXPECT_EQ(copy.Vars().WOrg, nu->Vars().WOrg);
+    EXPECT_EQ(copy.p_mx(), 2);
+}
