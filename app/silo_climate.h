@@ -1,0 +1,26 @@
+#pragma once
+// Reading a SILO daily climate text file into a climate store.
+#include <string>
+
+#include "platform/rtl/format_settings.h"
+
+namespace model {
+class TClimate;
+}
+
+namespace app {
+
+// Results of ReadSiloClimateFile.
+constexpr int kSiloGood = 0;         // read, and the climate summary is good
+constexpr int kSiloPoorSummary = 1;  // read, but fewer than ten full years (or similar)
+constexpr int kSiloFailed = 100;     // the file cannot be read or a value does not convert
+
+// Removes leading and then trailing blanks (U+0020 only); always true.
+bool TrimBlanks(std::string& s);
+
+// Reads the site's latitude (line 14) and elevation (line 15) and one day per data line into the
+// store, then derives the daily weather and the summary. The whole file is parsed and checked
+// before the store is touched, so a file that fails leaves the store as it was.
+int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs);
+
+}  // namespace app

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/silo_climate.h"
+#include "model/climate.h"
+#include "platform/rtl/dates.h"
+
+using namespace app;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Header(const std::string& line14, const std::string& line15) {
+    std::string h;
+    for (int i = 1; i <= 13; ++i) h += "\"header " + std::to_string(i) + "\"\n";
+    return h + line14 + "\n" + line15 + "\n" + "Date Day Date2 T.Max Smx T.Min Smn Rain Srn Evap Sev Radn Ssl VP Svp RHmaxT RHminT\n" +
+           "(yyyymmdd) () () (oC) () (oC) () (mm) () (mm) () (MJ/m2) () (hPa) () (%) (%)\n";
+}
+
+std::string DataLine(int y, int m, int d, const std::string& tmx, const std::string& tmn, const std::string& rain,
+                     const std::string& rs, const std::string& vp) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", y, m, d);
+    return std::string(date) + "   1 1-01-2000 " + tmx + " 0 " + tmn + " 0 " + rain + " 0 5.0 0 " + rs + " 0 " + vp +
+           " 0 -99.9 -99.9\n";
+}
+
+class SiloTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = fs::temp_directory_path() / ("zelto-silo-" + std::to_string(::getpid()) + ".txt");
+    }
+    void TearDown() override { fs::remove(file_); }
+    int Read(const std::string& content, model::TClimate& c, const rtl::FormatSettings& fs = rtl::FormatSettings::Invariant()) {
+        std::ofstream(file_, std::ios::binary) << content;
+        return ReadSiloClimateFile(c, file_.string(), fs);
+    }
+    std::string ThreeDays() {
+        return DataLine(2001, 1, 1, "30.5", "15.0", "2.0", "25.3", "18.5") +
+               DataLine(2001, 1, 2, "31.0", "16.0", "0.0", "20.0", "17.0") +
+               DataLine(2001, 1, 3, "29.0", "14.0", "12.5", "22.0", "16.0");
+    }
+    fs::path file_;
+};
+
+}  // namespace
+
+TEST(TrimBlanksTest, OnlySpaces) {
+    std::string s = "  \ta b \t ";
+    EXPECT_TRUE(TrimBlanks(s));
+    EXPECT_EQ(s, "\ta b \t");
+    s = "   ";
+    TrimBlanks(s);
+    EXPECT_EQ(s, "");
+}
+
+TEST_F(SiloTest, HeaderValuesAndScaledFields) {
+    model::TClimate c;
+    const int r = Read(Header(" * Data Drill for Lat, Long: -27.48 151.26 (DECIMAL DEGREES)", " * Elevation:  123m ") + ThreeDays(), c);
+    EXPECT_EQ(r, kSiloPoorSummary);  // three days are no ten full years
+    EXPECT_FLOAT_EQ(c.Params().lat, -27.48f);
+    EXPECT_FLOAT_EQ(c.Params().elevation, 123.0f);
+    EXPECT_EQ(c.Dates().dt_start, rtl::EncodeDate(2001, 1, 1));
+    EXPECT_EQ(c.Dates().dt_end, rtl::EncodeDate(2001, 1, 3));
+    c.SetToday(rtl::EncodeDate(2001, 1, 1));
+    EXPECT_FLOAT_EQ(c.GetTmx(), 30.5f);
+    EXPECT_FLOAT_EQ(c.GetTmn(), 15.0f);
+    EXPECT_FLOAT_EQ(c.GetRS(), 25.3e6f);
+    EXPECT_FLOAT_EQ(c.GetVP(), 1850.0f);
+    c.SetToday(rtl::EncodeDate(2001, 1, 3));
+    EXPECT_FLOAT_EQ(c.GetRain(), 12.5f);
+}
+
+TEST_F(SiloTest, FailuresGiveOneHundredAndLeaveTheStore) {
+    const std::string good14 = " * Lat, Long: -27.48 151.26 (DEGREES)", good15 = " * Elevation:  123m ";
+    struct Case { const char* what; std::string content; };
+    const Case cases[] = {
+        {"northern latitude: the label is read", Header(" * Lat 27.48 151.26", good15) + ThreeDays()},
+        {"latitude with nothing after it", Header(" * Lat: -27.48", good15) + ThreeDays()},
+        {"elevation without m", Header(good14, " * Elevation:  123 ") + ThreeDays()},
+        {"elevation with decimals", Header(good14, " * Elevation:  123.5m ") + ThreeDays()},
+        {"empty line after the data", Header(good14, good15) + ThreeDays() + "\n"},
+        {"no data line", Header(good14, good15)},
+        {"a missing last field", Header(good14, good15) + ThreeDays() + "20010104 4 x 30 0 15 0 1 0 5 0 20 0 17.0\n"},
+        {"an impossible date", Header(good14, good15) + ThreeDays() + DataLine(2001, 2, 30, "1", "1", "1", "1", "1")},
+        {"a day before the first", Header(good14, good15) + ThreeDays() + DataLine(2000, 12, 31, "1", "1", "1", "1", "1")},
+        {"a day past the store", Header(good14, good15) + ThreeDays() + DataLine(2160, 1, 1, "1", "1", "1", "1", "1")},
+        {"a short file", "one line\n"},
+    };
+    for (const Case& k : cases) {
+        model::TClimate c;
+        EXPECT_EQ(Read(k.content, c), kSiloFailed) << k.what;
+        EXPECT_FLOAT_EQ(c.Params().lat, model::TClimateParams{}.lat) << k.what;  // untouched
+    }
+    model::TClimate c;
+    EXPECT_EQ(ReadSiloClimateFile(c, "/nonexistent/file.txt", rtl::FormatSettings::Invariant()), kSiloFailed);
+}
+
+TEST_F(SiloTest, DataStartsAfter19010100) {
+    model::TClimate c;
+    // A header line beginning with 19010100 is passed over; the first real day starts the data.
+    std::string content = Header(" * Lat: -27.48 x", " * Elevation: 5m");
+    content.replace(0, content.find('\n'), "19010100 is not a day");
+    EXPECT_EQ(Read(content + ThreeDays(), c), kSiloPoorSummary);
+    EXPECT_EQ(c.Dates().dt_start, rtl::EncodeDate(2001, 1, 1));
+}
+
+TEST_F(SiloTest, DecimalSeparatorOfTheUser) {
+    rtl::FormatSettings comma;
+    comma.DecimalSeparator = ',';
+    model::TClimate c;
+    EXPECT_EQ(Read(Header(" * Lat: -27,48 x", " * Elevation: 5m") + ThreeDays(), c, comma), kSiloFailed);
+    const std::string commaDays = DataLine(2001, 1, 1, "30,5", "15", "2", "25,3", "18,5");
+    EXPECT_EQ(Read(Header(" * Lat: -27,48 x", " * Elevation: 5m") + commaDays, c, comma), kSiloPoorSummary);
+    EXPECT_FLOAT_EQ(c.Params().lat, -27.48f);
+}
+
+TEST(SiloRealFiles, ThirtyYearsReadWithAGoodSummary) {
+    const std::string dir = std::string(ZELTO_SHARED_DATA_DIR) + "/climate/";
+    struct Case { const char* file; float lat, elev; double start, end; };
+    const Case cases[] = {
+        {"dalby.silo.txt", -27.18f, 344, rtl::EncodeDate(1971, 1, 1), rtl::EncodeDate(2000, 12, 31)},
+        {"ruakura.silo.txt", -37.78f, 40, rtl::EncodeDate(1986, 1, 1), rtl::EncodeDate(2015, 12, 31)},
+    };
+    for (const Case& k : cases) {
+        model::TClimate c;
+        ASSERT_EQ(ReadSiloClimateFile(c, dir + k.file, rtl::FormatSettings::Invariant()), kSiloGood) << k.file;
+        EXPECT_FLOAT_EQ(c.Params().lat, k.lat);
+        EXPECT_FLOAT_EQ(c.Params().elevation, k.elev);
+        EXPECT_EQ(c.Dates().dt_start, k.start);
+        EXPECT_EQ(c.Dates().dt_end, k.end);
+    }
+    // Spot values from the files' documented extremes.
+    model::TClimate dalby;
+    ReadSiloClimateFile(dalby, dir + "dalby.silo.txt", rtl::FormatSettings::Invariant());
+    dalby.SetToday(rtl::EncodeDate(1981, 2, 6));
+    EXPECT_FLOAT_EQ(dalby.GetRain(), 136.0f);
+    dalby.SetToday(rtl::EncodeDate(1972, 12, 24));
+    EXPECT_FLOAT_EQ(dalby.GetTmx(), 43.0f);
+}
