@@ -340,8 +340,11 @@ const TWaterNuVars& TQXwater::GetNuVars() {
 }
 
 Single TQXwater::fn_q_th(Single th, Single Ksat, Single th_sat, Single sig) const {
-    return rtl::Guarded(
-        [&] { return Ksat * std::pow(static_cast<Extended>(th) / th_sat, static_cast<Extended>(sig)); }, 0.0f);
+    const auto flux = [&] { return Ksat * std::pow(static_cast<Extended>(th) / th_sat, static_cast<Extended>(sig)); };
+    // Contents up to saturation with a non-negative exponent cannot fail; that is nearly every
+    // call of a day, so only the rest pay for watching the floating-point flags.
+    if (th_sat > 0 && th >= 0 && th <= th_sat && sig >= 0 && std::isfinite(Ksat)) return static_cast<Single>(flux());
+    return rtl::Guarded(flux, 0.0f);
 }
 
 Single TQXwater::fn_EvapDepth(Single z) const {
