@@ -100,8 +100,9 @@ void TQXwater::SetDefs() {
     }
     if (FWaterType >= 0 && FWaterType < kPresetCount) {
         const SoilPreset& preset = kPresets[FWaterType];
-        // The top horizon is written even for a soil that declares no horizons.
-        for (int h = 1; h <= std::max(horizons, 1); ++h) {
+        // The duplex writes its top horizon even for a soil that declares no horizons.
+        const int written = FWaterType == 4 ? std::max(horizons, 1) : horizons;
+        for (int h = 1; h <= written; ++h) {
             const SoilPreset::Horizon& v = h == 1 ? preset.top : preset.deeper;
             if (v.bd > 0) s.H_BD[h] = v.bd;
             if (v.fClay > 0) s.H_fClay[h] = v.fClay;
