@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/water.h"
+#include "platform/rtl/numeric.h"
 
 using namespace model;
 
@@ -145,9 +146,11 @@ TEST(WaterBalance, DaytimeStepsCarryEvaporationAndTranspiration) {
         SetProfileAtFieldCapacity(w);
         w.PlantInfo().RootDepth = 0.3f;  // layers 1..5
         for (int i = 1; i <= 8; ++i) w.PlantInfo().TranspL[i] = 0.0004f;
+        rtl::ClearFloatingPointFlags();
         w.SetToday(40000);
         w.SetEnv(Weather(0, 1, 4, c.fday));
         w.RunOneDay();
+        EXPECT_FALSE(rtl::TrappedFlagRaised());  // a day without daylight is no fault
         ASSERT_EQ(w.dt_steps(), 24);
         EXPECT_NEAR(w.Vars().Transp, 5 * 0.0004 * c.takenShare, 1e-8);  // none below the roots
         if (c.fday == 0) {
@@ -335,4 +338,29 @@ TEST(WaterNitrogenOff, NothingMovesWithoutNutrients) {
             EXPECT_EQ(out.Nu_runoff[c][sp], 0);
             for (int i = 1; i <= 22; ++i) EXPECT_FLOAT_EQ(out.Nu_W[c][sp][i], in.Nu_W[c][sp][i]);
         }
+}
+
+TEST(WaterNitrogenRunoff, NeverTakesMoreThanTheTopLayerHolds) {
+    // Water backing up from a deep oversaturated profile runs off far more than the rain,
+    // surface and top layer held at the start of the day; the N carried off is still bounded by
+    // the top layer's mobile solution.
+    TQXwater w(3);
+    w.Init();
+    SetProfile(w, 1.0f);
+    for (int i = 2; i <= 10; ++i) w.Vars().th[i] = w.Params().th_sat[i] + 0.3f;
+    const TWaterNuVars in = SomeNitrogen();
+    w.SetToday(40000);
+    w.SetEnv(Weather(0, 1, 2, 0.5f));
+    w.SetNuVars(in);
+    w.RunOneDay();
+    const TWaterNuVars& out = w.GetNuVars();
+    ASSERT_GT(w.Vars().Runoff, w.Params().th_sat[1] * w.SoilParams().dz[1]);
+    EXPECT_EQ(out.Nu_runoff_frac, 1);
+    for (int c = 1; c <= 2; ++c)
+        for (TChemSpecies sp : {csNO3, csNH4}) {
+            EXPECT_GT(out.Nu_runoff[c][sp], 0);
+            EXPECT_LE(out.Nu_runoff[c][sp], in.Nu_W_soln[c][sp][1]);
+            EXPECT_GE(out.Nu_W[c][sp][1], 0);
+        }
+    ExpectSoundState(w);
 }
