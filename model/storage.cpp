@@ -25,12 +25,6 @@ uint64_t PageSize() {
 
 int YearsOf(const TStorage_dates& dates) { return std::max(0, dates.yr_end - dates.yr_start + 1); }
 
-// Writes only a value that differs in its bits, so that totals over sub-items nobody recorded do
-// not commit their pages just to store the zero they already hold.
-inline void Put(Single& dst, Single value) {
-    if (std::bit_cast<uint32_t>(dst) != std::bit_cast<uint32_t>(value)) dst = value;
-}
-
 [[noreturn]] void RaiseIndex(const char* what, int value, int low, int high) {
     throw rtl::ERangeError(std::string("Stored output ") + what + " " + std::to_string(value) +
                            " outside " + std::to_string(low) + ".." + std::to_string(high));
@@ -83,6 +77,7 @@ void TSt_data::Release() {
     if (Fx != nullptr) munmap(Fx, FBytes);
     Fx = nullptr;
     FBytes = 0;
+    FWritten.clear();
     FItems = FSubItems = FYears = 0;
 }
 
@@ -114,6 +109,13 @@ void TSt_data::Initx(int ItemNo, int SubItemNo) {
     FItems = ItemNo + 1;
     FSubItems = SubItemNo + 1;
     FYears = years;
+    FWritten.assign(static_cast<std::size_t>(FItems) * static_cast<std::size_t>(FSubItems), 0);
+}
+
+bool TSt_data::Written(int ItemNo, int SubItemNo) const {
+    if (ItemNo < 0 || ItemNo >= FItems) RaiseIndex("item", ItemNo, 0, FItems - 1);
+    if (SubItemNo < 0 || SubItemNo >= FSubItems) RaiseIndex("sub-item", SubItemNo, 0, FSubItems - 1);
+    return FWritten[RowNo(ItemNo, SubItemNo)] != 0;
 }
 
 std::size_t TSt_data::Offset(int ItemNo, int SubItemNo, int year, int day) const {
@@ -126,11 +128,14 @@ std::size_t TSt_data::Offset(int ItemNo, int SubItemNo, int year, int day) const
 }
 
 void TSt_data::Setx(int ItemNo, int SubItemNo, int year, int day, Single value) {
-    Fx[Offset(ItemNo, SubItemNo, year, day)] = value;
+    const std::size_t at = Offset(ItemNo, SubItemNo, year, day);
+    FWritten[RowNo(ItemNo, SubItemNo)] = 1;
+    Fx[at] = value;
 }
 
 Single TSt_data::Getx(int ItemNo, int SubItemNo, int year, int day) const {
-    return Fx[Offset(ItemNo, SubItemNo, year, day)];
+    const std::size_t at = Offset(ItemNo, SubItemNo, year, day);
+    return FWritten[RowNo(ItemNo, SubItemNo)] != 0 ? Fx[at] : 0.0f;
 }
 
 void TSt_data::CalcTotals(int Item_mx, int SubItem_mx, std::span<const Single> w) {
@@ -139,17 +144,21 @@ void TSt_data::CalcTotals(int Item_mx, int SubItem_mx, std::span<const Single> w
     if (Item_mx >= 1 && w.size() <= static_cast<std::size_t>(Item_mx))
         throw rtl::EArgumentError("Too few weights for the stored output's items");
 
+    // Rows never written hold zeros and are left alone, so that totals commit no memory for them.
+    auto written = [this](int item, int sub) { return FWritten[RowNo(item, sub)] != 0; };
     for (int yi = 0; yi < FYears; ++yi) {
         const int lastDay = rtl::IsLeapYear(FDates.yr_start + yi) ? 366 : 365;
 
         for (int item = 0; item <= Item_mx; ++item)
-            for (int sub = 0; sub <= SubItem_mx; ++sub) Put(Row(item, sub, yi)[0], 0);
+            for (int sub = 0; sub <= SubItem_mx; ++sub)
+                if (written(item, sub)) Row(item, sub, yi)[0] = 0;
 
         for (int item = Item_mx == 0 ? 0 : 1; item <= Item_mx; ++item) {
+            if (!written(item, 0)) continue;
             Single* row = Row(item, 0, yi);
             Extended sum = 0;
             for (int d = 1; d <= lastDay; ++d) sum += row[d];
-            Put(row[0], static_cast<Single>(sum));
+            row[0] = static_cast<Single>(sum);
         }
 
         if (Item_mx < 1) continue;
@@ -157,15 +166,24 @@ void TSt_data::CalcTotals(int Item_mx, int SubItem_mx, std::span<const Single> w
         // item's share is stored as it is, which keeps a single paddock's item 0 identical to its
         // item 1 even for a negative zero.
         for (int sub = 0; sub <= SubItem_mx; ++sub) {
+            bool any = false;
+            for (int j = 1; j <= Item_mx && !any; ++j) any = written(j, sub);
+            if (!any && !written(0, sub)) continue;
+            FWritten[RowNo(0, sub)] = 1;
             Single* total = Row(0, sub, yi);
             for (int j = 1; j <= Item_mx; ++j) {
-                const Single* row = Row(j, sub, yi);
                 const Extended wj = w[static_cast<std::size_t>(j)];
-                if (j == 1) {
-                    for (int d = 0; d <= lastDay; ++d) Put(total[d], static_cast<Single>(row[d] * wj));
-                } else {
+                if (!written(j, sub)) {
+                    // Adding a zero share only turns a negative zero into a positive one.
                     for (int d = 0; d <= lastDay; ++d)
-                        Put(total[d], static_cast<Single>(total[d] + row[d] * wj));
+                        if (j == 1 || std::bit_cast<uint32_t>(total[d]) == 0x80000000u) total[d] = 0.0f;
+                    continue;
+                }
+                const Single* row = Row(j, sub, yi);
+                if (j == 1) {
+                    for (int d = 0; d <= lastDay; ++d) total[d] = static_cast<Single>(row[d] * wj);
+                } else {
+                    for (int d = 0; d <= lastDay; ++d) total[d] = static_cast<Single>(total[d] + row[d] * wj);
                 }
             }
         }

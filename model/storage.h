@@ -6,9 +6,11 @@
 // Memory. A long run of a large farm needs gigabytes (30 paddocks, 7 layer variables of 33
 // sub-items, 150 years: about 3 GB), most of which a smaller soil profile never writes. Each stored
 // variable is therefore one anonymous mapping, laid out [item][sub-item][year][day] with the day
-// fastest, so pages that are never written are never committed; and the store checks the whole
-// size against a limit before it maps anything, so a run that cannot fit is refused by Init
-// instead of the process being killed half-way through.
+// fastest, so pages that are never written are never committed. Some kernels commit a page on its
+// first read as well, so each variable also remembers which item and sub-item rows were ever
+// written and neither reads nor totals the others. The store checks the whole size against a
+// limit before it maps anything, so a run that cannot fit is refused by Init instead of the
+// process being killed half-way through.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,12 +78,15 @@ public:
     int YearCount() const { return FYears; }
     // The mapped block and its length, for measuring what the variable has committed.
     const void* Block() const { return Fx; }
+    // Whether any value of the item's sub-item was ever written; the others read as 0.
+    bool Written(int ItemNo, int SubItemNo) const;
     std::size_t BlockBytes() const { return FBytes; }
     // Bytes a variable of items 0..ItemNo, sub-items 0..SubItemNo and `years` years maps.
     static uint64_t BytesFor(int ItemNo, int SubItemNo, int years);
 
 private:
     std::size_t Offset(int ItemNo, int SubItemNo, int year, int day) const;
+    std::size_t RowNo(int item, int sub) const { return static_cast<std::size_t>(item) * FSubItems + sub; }
     const Single* Row(int item, int sub, int yearIndex) const {
         return Fx + ((static_cast<std::size_t>(item) * FSubItems + sub) * FYears + yearIndex) * kStoredDays;
     }
@@ -96,6 +101,7 @@ private:
     TStorage_dates FDates;
     Single* Fx = nullptr;
     std::size_t FBytes = 0;
+    std::vector<uint8_t> FWritten;  // by item × sub-item
     int FItems = 0;
     int FSubItems = 0;
     int FYears = 0;
