@@ -16,27 +16,23 @@ namespace {
 // Fewer full years than this give no statistics at all.
 constexpr int kMinStatYears = 10;
 
-bool KnownStatistic(int statistic) { return statistic >= stMean && statistic <= stMin; }
+bool KnownStatistic(int statistic) {
+    return statistic >= stMean && statistic <= stMin;
+}
 
+// The percentage of each percentile selector, stP95 to stP5.
+constexpr int kPercentOf[] = {95, 90, 75, 50, 25, 10, 5};
+
+// The selector must be known and the samples not empty.
 Single Statistic(std::vector<double>& samples, int statistic) {
-    const int high = static_cast<int>(samples.size()) - 1;
-    switch (statistic) {
-        case stMean: {
-            Extended sum = 0;
-            for (double s : samples) sum += s;
-            return static_cast<Single>(sum / static_cast<Extended>(samples.size()));
-        }
-        case stMax: return static_cast<Single>(*std::max_element(samples.begin(), samples.end()));
-        case stMin: return static_cast<Single>(*std::min_element(samples.begin(), samples.end()));
-        case stP95: return Percentile(samples.data(), high, 95);
-        case stP90: return Percentile(samples.data(), high, 90);
-        case stP75: return Percentile(samples.data(), high, 75);
-        case stP50: return Percentile(samples.data(), high, 50);
-        case stP25: return Percentile(samples.data(), high, 25);
-        case stP10: return Percentile(samples.data(), high, 10);
-        case stP5: return Percentile(samples.data(), high, 5);
-        default: return 0;
+    if (statistic == stMean) {
+        Extended sum = 0;
+        for (double s : samples) sum += s;
+        return static_cast<Single>(sum / static_cast<Extended>(samples.size()));
     }
+    if (statistic == stMax) return static_cast<Single>(*std::max_element(samples.begin(), samples.end()));
+    if (statistic == stMin) return static_cast<Single>(*std::min_element(samples.begin(), samples.end()));
+    return Percentile(samples.data(), static_cast<int>(samples.size()) - 1, kPercentOf[statistic - stP95]);
 }
 
 }  // namespace
@@ -57,10 +53,12 @@ std::vector<double> TSt_data::MonthSamples(int ItemNo, int SubItemNo, int month)
 }
 
 std::vector<double> TSt_data::DaySamples(int ItemNo, int SubItemNo, int day) const {
-    if (day < 1 || day > kDaysOfYear) throw rtl::ERangeError("Day of year " + std::to_string(day) + " outside 1..366");
+    if (day < 1 || day > kDaysOfYear)
+        throw rtl::ERangeError("Day of year " + std::to_string(day) + " outside 1..366");
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(FDates.NoYrs_full));
-    for (int y = FDates.yr_start_full; y <= FDates.yr_end_full; ++y) samples.push_back(Getx(ItemNo, SubItemNo, y, day));
+    for (int y = FDates.yr_start_full; y <= FDates.yr_end_full; ++y)
+        samples.push_back(Getx(ItemNo, SubItemNo, y, day));
     return samples;
 }
 

@@ -23,11 +23,13 @@ uint64_t PageSize() {
     return size > 0 ? static_cast<uint64_t>(size) : 4096;
 }
 
-int YearsOf(const TStorage_dates& dates) { return std::max(0, dates.yr_end - dates.yr_start + 1); }
+int YearsOf(const TStorage_dates& dates) {
+    return std::max(0, dates.yr_end - dates.yr_start + 1);
+}
 
 [[noreturn]] void RaiseIndex(const char* what, int value, int low, int high) {
-    throw rtl::ERangeError(std::string("Stored output ") + what + " " + std::to_string(value) +
-                           " outside " + std::to_string(low) + ".." + std::to_string(high));
+    throw rtl::ERangeError(std::string("Stored output ") + what + " " + std::to_string(value) + " outside " +
+                           std::to_string(low) + ".." + std::to_string(high));
 }
 
 // A number in a /proc or /sys text file after `key` (the whole file when key is empty); false
@@ -71,7 +73,9 @@ TStorage_dates MakeStorageDates(TDateTime dt_start, TDateTime dt_end) {
 // ---------------------------------------------------------------------------------------------
 // TSt_data
 
-TSt_data::~TSt_data() { Release(); }
+TSt_data::~TSt_data() {
+    Release();
+}
 
 void TSt_data::Release() {
     if (Fx != nullptr) munmap(Fx, FBytes);
@@ -122,7 +126,8 @@ std::size_t TSt_data::Offset(int ItemNo, int SubItemNo, int year, int day) const
     if (ItemNo < 0 || ItemNo >= FItems) RaiseIndex("item", ItemNo, 0, FItems - 1);
     if (SubItemNo < 0 || SubItemNo >= FSubItems) RaiseIndex("sub-item", SubItemNo, 0, FSubItems - 1);
     const int yearIndex = year - FDates.yr_start;
-    if (yearIndex < 0 || yearIndex >= FYears) RaiseIndex("year", year, FDates.yr_start, FDates.yr_start + FYears - 1);
+    if (yearIndex < 0 || yearIndex >= FYears)
+        RaiseIndex("year", year, FDates.yr_start, FDates.yr_start + FYears - 1);
     if (day < 0 || day >= kStoredDays) RaiseIndex("day", day, 0, kStoredDays - 1);
     return static_cast<std::size_t>(Row(ItemNo, SubItemNo, yearIndex) - Fx) + static_cast<std::size_t>(day);
 }
@@ -205,7 +210,8 @@ uint64_t TStorage::RequiredBytes(const TStorage_dates& dates, int noPdks, int no
     const int layerVars = includePatches ? kPdkLayerOutVarCountPatches : kPdkLayerOutVarCount;
     return kPdkOutVarCount * TSt_data::BytesFor(noPdks, 0, years) +
            layerVars * TSt_data::BytesFor(noPdks, kMaxLayers, years) +
-           kAnOutVarCount * TSt_data::BytesFor(noAns, 0, years) + kClmOutVarCount * TSt_data::BytesFor(0, 0, years);
+           kAnOutVarCount * TSt_data::BytesFor(noAns, 0, years) +
+           kClmOutVarCount * TSt_data::BytesFor(0, 0, years);
 }
 
 uint64_t TStorage::AvailableMemory() {
@@ -274,7 +280,8 @@ void TStorage::CalcTotals(const TStorageTotalsInfo& info) {
     auto weights = [](int items, auto&& amountOfItem, Extended total) {
         std::vector<Single> w(static_cast<std::size_t>(items) + 1, 0.0f);
         if (total > 0)
-            for (int k = 1; k <= items; ++k) w[static_cast<std::size_t>(k)] = static_cast<Single>(amountOfItem(k) / total);
+            for (int k = 1; k <= items; ++k)
+                w[static_cast<std::size_t>(k)] = static_cast<Single>(amountOfItem(k) / total);
         return w;
     };
 
@@ -282,8 +289,8 @@ void TStorage::CalcTotals(const TStorageTotalsInfo& info) {
         Extended area = 0;
         for (int p = 1; p <= kMaxPaddocks; ++p)
             if (IncludePdk[p]) area += info.PdkArea[p];
-        const std::vector<Single> w =
-            weights(FNoPdks, [&](int k) -> Extended { return info.PdkArea[fnPdkNo(k)]; }, area);
+        const std::vector<Single> w = weights(
+            FNoPdks, [&](int k) -> Extended { return info.PdkArea[fnPdkNo(k)]; }, area);
         const int layers = std::clamp(info.NoLayers, 0, kMaxLayers);
         for (auto& v : St_pdk) v->CalcTotals(FNoPdks, 0, w);
         for (auto& v : St_pdk_L) v->CalcTotals(FNoPdks, layers, w);
@@ -292,8 +299,8 @@ void TStorage::CalcTotals(const TStorageTotalsInfo& info) {
         Extended animals = 0;
         for (int a = 1; a <= kStoreAnimalSystems; ++a)
             if (IncludeAn[a]) animals += info.NoAnimals[a];
-        const std::vector<Single> w =
-            weights(FNoAns, [&](int k) -> Extended { return info.NoAnimals[fnAnNo(k)]; }, animals);
+        const std::vector<Single> w = weights(
+            FNoAns, [&](int k) -> Extended { return info.NoAnimals[fnAnNo(k)]; }, animals);
         for (auto& v : St_an) v->CalcTotals(FNoAns, 0, w);
     }
     for (auto& v : St_clm) v->CalcTotals(0, 0, {});

@@ -120,9 +120,9 @@ struct TStorageRunInfo {
 
 // What the totals take from the simulation after the last day.
 struct TStorageTotalsInfo {
-    RArray<Single, 1, kMaxPaddocks> PdkArea{};              // paddock areas
-    RArray<Single, 1, kStoreAnimalSystems> NoAnimals{};     // animals of each system at the end
-    int NoLayers = 0;                                       // the simulation's layer count
+    RArray<Single, 1, kMaxPaddocks> PdkArea{};           // paddock areas
+    RArray<Single, 1, kStoreAnimalSystems> NoAnimals{};  // animals of each system at the end
+    int NoLayers = 0;                                    // the simulation's layer count
 };
 
 class TStorage {

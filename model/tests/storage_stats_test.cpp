@@ -38,15 +38,20 @@ Single Irregular(int year, int day) {
 TEST(StorageStats, PercentileIndexesByYearCount) {
     // The sample of year i is a distinct value; sorted ascending it is `sorted`, and each
     // percentile is the sample at the listed zero-based index.
-    struct Case { int n, p95, p90, p75, p50, p25, p10, p5; };
+    struct Case {
+        int n, p95, p90, p75, p50, p25, p10, p5;
+    };
     const Case cases[] = {
-        {10, 9, 8, 7, 4, 2, 1, 0}, {12, 10, 10, 8, 5, 3, 1, 0},
-        {20, 18, 17, 14, 9, 5, 2, 1}, {30, 28, 26, 22, 14, 7, 3, 1},
+        {10, 9, 8, 7, 4, 2, 1, 0},
+        {12, 10, 10, 8, 5, 3, 1, 0},
+        {20, 18, 17, 14, 9, 5, 2, 1},
+        {30, 28, 26, 22, 14, 7, 3, 1},
     };
     for (const Case& c : cases) {
         auto sample = [&](int year) { return static_cast<Single>(((year - 1971) * 7) % c.n) * 1.25f - 3.0f; };
         TSt_data v;
-        Fill(v, EncodeDate(1971, 1, 1), EncodeDate(1970 + c.n, 12, 31), [&](int year, int) { return sample(year); });
+        Fill(v, EncodeDate(1971, 1, 1), EncodeDate(1970 + c.n, 12, 31),
+             [&](int year, int) { return sample(year); });
         std::vector<Single> sorted;
         for (int year = 1971; year <= 1970 + c.n; ++year) sorted.push_back(sample(year));
         std::sort(sorted.begin(), sorted.end());
@@ -86,7 +91,8 @@ TEST(StorageStats, OrderedAndEachASample) {
         for (int statistic : kOrdered) {
             const Single s = v.GetStats_mn(1, 0, month, statistic);
             EXPECT_LE(previous, s) << month << " " << statistic;
-            EXPECT_NE(std::find(samples.begin(), samples.end(), s), samples.end()) << month << " " << statistic;
+            EXPECT_NE(std::find(samples.begin(), samples.end(), s), samples.end())
+                << month << " " << statistic;
             previous = s;
         }
         const Single mean = v.GetStats_mn(1, 0, month, stMean);

@@ -1,3 +1,5 @@
+#include "model/storage.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "model/output_vars.h"
-#include "model/storage.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
 
@@ -31,16 +32,24 @@ void ForEachDay(TDateTime start, TDateTime end, F f) {
 Single Sample(int item, int sub, int index) {
     const int k = (index * 37 + item * 11 + sub * 5) % 97;
     switch (k % 6) {
-        case 0: return static_cast<Single>(k) / 3.0f;
-        case 1: return -static_cast<Single>(k) * 1.7e-3f;
-        case 2: return 1e-39f * static_cast<Single>(k);  // subnormal
-        case 3: return -0.0f;
-        case 4: return 12345.678f + static_cast<Single>(k);
-        default: return static_cast<Single>(std::sqrt(static_cast<double>(k)));
+        case 0:
+            return static_cast<Single>(k) / 3.0f;
+        case 1:
+            return -static_cast<Single>(k) * 1.7e-3f;
+        case 2:
+            return 1e-39f * static_cast<Single>(k);  // subnormal
+        case 3:
+            return -0.0f;
+        case 4:
+            return 12345.678f + static_cast<Single>(k);
+        default:
+            return static_cast<Single>(std::sqrt(static_cast<double>(k)));
     }
 }
 
-uint32_t Bits(Single x) { return std::bit_cast<uint32_t>(x); }
+uint32_t Bits(Single x) {
+    return std::bit_cast<uint32_t>(x);
+}
 
 // Bytes of anonymous memory the kernel has committed in the mapping that contains `address`.
 uint64_t CommittedBytes(const void* address) {
@@ -151,14 +160,18 @@ TEST(Storage, SinglePaddockSimulationHasOneItem) {
 TEST(Storage, ItemConversions) {
     Farm f(EncodeDate(2001, 1, 1), EncodeDate(2001, 1, 1), {3, 7, 12, 30}, {2, 5, 17});
     const TStorage& s = f.store;
-    struct Case { int number, item; };
-    for (const Case c : {Case{0, 0}, {1, 0}, {3, 1}, {4, 0}, {7, 2}, {12, 3}, {29, 0}, {30, 4}, {31, 0}, {-1, 0}})
+    struct Case {
+        int number, item;
+    };
+    for (const Case c :
+         {Case{0, 0}, {1, 0}, {3, 1}, {4, 0}, {7, 2}, {12, 3}, {29, 0}, {30, 4}, {31, 0}, {-1, 0}})
         EXPECT_EQ(s.fnItemNo_pdk(c.number), c.item) << c.number;
     for (const Case c : {Case{0, 0}, {3, 1}, {7, 2}, {12, 3}, {30, 4}, {30, 5}})
         EXPECT_EQ(s.fnPdkNo(c.item), c.number) << c.item;
     for (const Case c : {Case{0, 0}, {2, 1}, {3, 0}, {5, 2}, {17, 3}, {18, 0}})
         EXPECT_EQ(s.fnItemNo_an(c.number), c.item) << c.number;
-    for (const Case c : {Case{0, 0}, {2, 1}, {5, 2}, {17, 3}, {17, 4}}) EXPECT_EQ(s.fnAnNo(c.item), c.number) << c.item;
+    for (const Case c : {Case{0, 0}, {2, 1}, {5, 2}, {17, 3}, {17, 4}})
+        EXPECT_EQ(s.fnAnNo(c.item), c.number) << c.item;
 }
 
 // A run from the middle of a common year, over a leap year, to the middle of the next year, with
@@ -212,7 +225,8 @@ TEST_F(StorageTotals, AnnualSumsAndWeightedItems) {
             EXPECT_EQ(et.Getx(item, 0, year, 0), static_cast<Single>(sum)) << year;
         }
         for (int day = 0; day <= lastDay; ++day) {
-            EXPECT_EQ(et.Getx(0, 0, year, day), Weighted(et, 0, year, day, 0.25f, 0.75f)) << year << " " << day;
+            EXPECT_EQ(et.Getx(0, 0, year, day), Weighted(et, 0, year, day, 0.25f, 0.75f))
+                << year << " " << day;
             const TSt_data& intake = *f.store.St_an[aoIntake];
             EXPECT_EQ(intake.Getx(0, 0, year, day), Weighted(intake, 0, year, day, 0.75f, 0.25f));
         }
@@ -245,14 +259,21 @@ TEST_F(StorageTotals, AnnualSumsAndWeightedItems) {
     EXPECT_EQ(et.Getx(0, 0, 2004, 0), beforeSum);
 }
 
-TEST_F(StorageTotals, NoAnimalsLeaveTheAnimalTotalAtZero) {
+TEST_F(StorageTotals, NoAnimalsOrNoAreaLeaveTheTotalAtZero) {
     info.NoAnimals[1] = 0;
     info.NoAnimals[3] = 0;
     info.NoAnimals[2] = 50;  // not recorded
+    info.PdkArea[2] = 0;
+    info.PdkArea[5] = 0;
     f.store.CalcTotals(info);
     const TSt_data& intake = *f.store.St_an[aoIntake];
-    for (int day = 0; day <= 366; ++day) EXPECT_EQ(intake.Getx(0, 0, 2004, day), 0.0f) << day;
+    const TSt_data& et = *f.store.St_pdk[poET];
+    for (int day = 0; day <= 366; ++day) {
+        EXPECT_EQ(intake.Getx(0, 0, 2004, day), 0.0f) << day;
+        EXPECT_EQ(et.Getx(0, 0, 2004, day), 0.0f) << day;
+    }
     EXPECT_NE(intake.Getx(1, 0, 2004, 0), 0.0f);
+    EXPECT_NE(et.Getx(2, 0, 2004, 0), 0.0f);
 }
 
 TEST(Storage, SinglePaddockTotalEqualsItsPaddockBitForBit) {
@@ -266,7 +287,8 @@ TEST(Storage, SinglePaddockTotalEqualsItsPaddockBitForBit) {
     TStorage& s = f.store;
     ForEachDay(start, end, [&](int year, int day, int index) {
         for (int v = 0; v < kPdkOutVarCount; v += 17) s.St_pdk[v]->Setx(1, 0, year, day, Sample(v, 0, index));
-        for (int layer = 1; layer <= 3; ++layer) s.St_pdk_L[0]->Setx(1, layer, year, day, Sample(1, layer, index));
+        for (int layer = 1; layer <= 3; ++layer)
+            s.St_pdk_L[0]->Setx(1, layer, year, day, Sample(1, layer, index));
     });
     s.CalcTotals(info);
     for (int v = 0; v < kPdkOutVarCount; v += 17)
@@ -276,7 +298,8 @@ TEST(Storage, SinglePaddockTotalEqualsItsPaddockBitForBit) {
                     << v << " " << year << " " << day;
     for (int layer = 0; layer <= 3; ++layer)
         for (int day = 0; day <= 366; ++day)
-            ASSERT_EQ(Bits(s.St_pdk_L[0]->Getx(0, layer, 2000, day)), Bits(s.St_pdk_L[0]->Getx(1, layer, 2000, day)));
+            ASSERT_EQ(Bits(s.St_pdk_L[0]->Getx(0, layer, 2000, day)),
+                      Bits(s.St_pdk_L[0]->Getx(1, layer, 2000, day)));
 }
 
 TEST(Storage, MemoryLimitRefusesTheRunBeforeAllocating) {
@@ -301,7 +324,8 @@ TEST(Storage, MemoryLimitRefusesTheRunBeforeAllocating) {
 
     // A small run under a small limit fits; the same run a byte over it does not.
     Farm small(EncodeDate(2000, 1, 1), EncodeDate(2000, 12, 31), {1});
-    const uint64_t smallBytes = TStorage::RequiredBytes(MakeStorageDates(small.run.dt_start, small.run.dt_end), 1, 0, false);
+    const uint64_t smallBytes =
+        TStorage::RequiredBytes(MakeStorageDates(small.run.dt_start, small.run.dt_end), 1, 0, false);
     small.store.SetMemoryLimit(smallBytes);
     EXPECT_TRUE(small.store.Init(small.run));
     small.store.St_pdk[poET]->Setx(1, 0, 2000, 5, 3.0f);
@@ -352,9 +376,16 @@ TEST(Storage, IndexesOutsideTheSizedRangeRaise) {
     v.Initx(2, 0);
     v.Setx(2, 0, 2001, 366, 1.0f);
     EXPECT_EQ(v.Getx(2, 0, 2001, 366), 1.0f);
-    struct Case { int item, sub, year, day; };
-    for (const Case c : {Case{3, 0, 2000, 1}, {-1, 0, 2000, 1}, {0, 1, 2000, 1}, {0, 0, 1999, 1}, {0, 0, 2002, 1},
-                         {0, 0, 2000, 367}, {0, 0, 2000, -1}}) {
+    struct Case {
+        int item, sub, year, day;
+    };
+    for (const Case c : {Case{3, 0, 2000, 1},
+                         {-1, 0, 2000, 1},
+                         {0, 1, 2000, 1},
+                         {0, 0, 1999, 1},
+                         {0, 0, 2002, 1},
+                         {0, 0, 2000, 367},
+                         {0, 0, 2000, -1}}) {
         EXPECT_THROW(v.Setx(c.item, c.sub, c.year, c.day, 1.0f), rtl::ERangeError);
         EXPECT_THROW(v.Getx(c.item, c.sub, c.year, c.day), rtl::ERangeError);
     }
