@@ -136,6 +136,11 @@ TEST(Storage, InitSizesEveryGroupAndStartsAtZero) {
         for (const auto& v : s.St_pdk_L) EXPECT_EQ(v->SubItemCount(), 33);
         for (const auto& v : s.St_an) EXPECT_EQ(v->ItemCount(), 3);
         for (const auto& v : s.St_clm) EXPECT_EQ(v->ItemCount(), 1);
+        // The limit check covers exactly what is mapped.
+        uint64_t mapped = 0;
+        for (const TSt_array* group : {&s.St_pdk, &s.St_pdk_L, &s.St_an, &s.St_clm})
+            for (const auto& v : *group) mapped += v->BlockBytes();
+        EXPECT_EQ(mapped, TStorage::RequiredBytes(s.Dates(), 3, 2, patches));
         EXPECT_EQ(s.St_pdk[poNetCO2e]->Getx(3, 0, 2003, 366), 0.0f);
         EXPECT_EQ(s.St_pdk_L.back()->Getx(0, 32, 2001, 0), 0.0f);
 
