@@ -16,6 +16,7 @@
 // or type outside the lists.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/leaf.h"
 #include "model/types.h"
@@ -130,5 +131,43 @@ int PlantTypeCount(int plantKind);
 
 const TPlantParams& DefaultPlantParams(int plantKind, int plantType);
 const TPleaf_Params& DefaultLeafParams(int plantKind, int plantType);
+
+// Whether the kind has a species list holding the type.
+bool ValidPlantType(int plantKind, int plantType);
+// The short or full names of a kind's species list; only "System" for a kind without a list.
+std::vector<std::string> PlantNames(int plantKind, bool fullNames);
+// The pathway of a listed species (false for a type outside the lists).
+bool PlantTypeIsC3(int plantKind, int plantType);
+
+// What a species set changes: the parameter record, the leaf parameters and the plant's traits.
+struct TPlantSetTarget {
+    TPlantSetTarget(TPlantParams& p, TPleaf_Params& l) : params(p), leaf(l) {}
+    TPlantParams& params;
+    TPleaf_Params& leaf;
+    bool leafChanged = false;  // the set changed a leaf parameter
+    bool Annual = false;
+    bool Legume = false;
+    int CropKind = 0;
+    std::string Notes;
+};
+
+// The values every plant starts from before its species set; fields that the species sets or
+// the derivations provide are left as they are.
+void ApplyCommonPlantDefaults(TPlantParams& params);
+// The species set of the type with its chain of inheritance. A crop becomes annual first; a
+// pasture's rho_leaf_0 then follows its rho_leaf_ref. A type outside the lists changes nothing.
+void ApplySpeciesSet(int plantKind, int plantType, TPlantSetTarget& target);
+
+// Two sets that no plant type selects.
+enum class TExtraPlantSet { Ryegrass_P_5_3_x, WhiteClover_5_3_x };
+void ApplyExtraPlantSet(TExtraPlantSet set, TPlantSetTarget& target);
+
+// The tree layer's rooting, with its initial root carbon from the tree cover.
+void ApplyTreeSet(TPlantParams& params, Single cover);
+
+// The values derived from the others: the annual-pasture calendar laid out in 1901 (an emergence
+// or anthesis on 29 February raises rtl::EConvertError, as does any impossible date), the
+// thermal-time sums and the N entries of the sheath and root ratios.
+void DerivePlantParams(TPlantParams& params);
 
 }  // namespace model
