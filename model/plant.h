@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "model/climate.h"
 #include "model/component.h"
 #include "model/leaf.h"
 #include "model/plant_params.h"
 #include "model/types.h"
 
 namespace model {
-
-class TClimate;
-
-// Last day index of the temperature-stress tables, one entry per stored climate day.
-constexpr int kPlantStressDays = 54900;
 
 // Per element, the three live age cohorts 1..3 (youngest first) and the dead pool 4.
 using TCohortArrayS = RArray<RArray<Single, 1, 4>, elC, elK>;
@@ -127,8 +123,8 @@ struct TPlant_CanopyParams {
 
 // Cold and heat stress factors by climate day index.
 struct TPlantTstress {
-    RArray<Single, 0, kPlantStressDays> Tstress_low{};
-    RArray<Single, 0, kPlantStressDays> Tstress_high{};
+    RArray<Single, 0, kMaxClimateDays> Tstress_low{};
+    RArray<Single, 0, kMaxClimateDays> Tstress_high{};
 };
 
 struct TPlantCropYieldVars {
@@ -222,6 +218,46 @@ public:
     Single fn_RootDistn(Single z) const;
     void SetRootDistnArray();
 
+    // Day set-up: the climate's day index, leaf appearance and turnover, partitioning and the
+    // day's development; opens the day's mass balance.
+    void SetToday(TDateTime date) override;
+    Single fn_LAR_T(Single T) const;
+    Single fn_LAR_GLFwater(Single GLFwater) const;
+    void StartVeg();
+    void StartRep();
+    void StartMaturity();
+    void ReSetCropTsumCountParams();
+    void PhenologyPasture();
+    void PhenologyGrainCrop();
+    void PhenologyTurnip();
+    void PhenologyBrassica();
+    // Cold and heat stress factors for every day of the climate; false when none were computed.
+    bool CalcTempStress();
+
+    // The daily step, after SetToday and SetEnv.
+    void RunOneDay();
+    void CalcTransp();
+    Single fn_TranspFactor(int layer) const;
+    void CalcPhys();
+    Single CalcCanopyPg();
+    Single CalcCanopyPg_Mono();
+    void CalcTurnover();
+    void CalcNuUptake();
+    Single NuUptakeCapacity(TChemSpecies species, Single a, Single b) const;
+    void UpdatePools();
+    void CalcMassBalance();
+    Single fn_ht(Single LAI) const;
+    static Single CalcLIkL(Single L, Single k);
+
+    // Cuts the shoot down to the residual shoot carbon; grain goes first.
+    void Cut(TElArrayS& removed, Single residual);
+    void Graze(const TPlantGraze& intake);
+    void DoHarvest(TPlantCropYieldVars& yield, Single residual);
+    // Restarts the plant as sown. Its remaining shoot and roots are discarded; they are booked
+    // as an output of the day's balance and reported by SowingDiscard.
+    void DoSowing();
+    const TElArrayS& SowingDiscard() const { return FSowingDiscard; }
+
     // Public state of the day, read and written by the paddock and the phenology.
     int veg_day_count = 0;
     int rep_day_count = 0;
@@ -259,6 +295,20 @@ public:
 private:
     // The deepest layer reached by roots at a depth, within the soil layers in use.
     int RootLayerLimit(Single depth) const;
+    // The layers that hold roots now: Lmx_Wr within the soil layers in use.
+    int RootLayers() const;
+    bool IsGrainCrop() const { return FPlantKind == kPlantKindCrop && FCropKind == 0; }
+    bool Grows() const;
+    // Rooting depth over the first 30 vegetative days; returns the crop turnover multiplier.
+    Single VegetativeRooting();
+    void Vernalise();
+    Single ThermalTime() const;
+    void Germinate();
+    // The leaf N fraction that photosynthesis sees today.
+    void SetLeafN();
+    // Gross photosynthesis of the leaf at a photon flux, today's temperature and CO2.
+    Single LeafPg(Single ppf);
+    void TakeShare(RArray<Single, 1, 4>& cohorts, Single share, Extended& taken);
     bool NutrientsOn() const { return FZTOptions.IncludeNutrient; }
     // Sets the N of the cohorts from their carbon at the optimum ratios (dead pools at half),
     // and the N ratios of the pools with them.
@@ -288,6 +338,7 @@ private:
     bool FImplementMono = false;
     bool FFirstDay = false;
     int FPhase = 0;
+    TElArrayS FSowingDiscard{};
 };
 
 }  // namespace model

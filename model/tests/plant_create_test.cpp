@@ -47,7 +47,7 @@ TEST(PlantCreate, PerennialStartsWithItsInitialBiomass) {
     EXPECT_FALSE(plant.ZTOptions().IncludeSoilWater);
     EXPECT_FALSE(plant.ZTOptions().IncludeNutrient);
     EXPECT_EQ(plant.Tstress().Tstress_low[0], 1.0f);
-    EXPECT_EQ(plant.Tstress().Tstress_high[kPlantStressDays], 1.0f);
+    EXPECT_EQ(plant.Tstress().Tstress_high[kMaxClimateDays], 1.0f);
     EXPECT_EQ(plant.dL(), 0.1f);
 }
 
