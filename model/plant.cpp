@@ -153,12 +153,16 @@ void TQXPlant::SetDefs_Ryegrass_P_5_3_x() {
     ApplyToPlant(FParams, *Pleaf, FAnnual, FLegume, FCropKind, FNotes, [](TPlantSetTarget& t) {
         ApplyExtraPlantSet(TExtraPlantSet::Ryegrass_P_5_3_x, t);
     });
+    FParams.rho_leaf_0 = FParams.rho_leaf_ref;
+    SetParams(FParams);
 }
 
 void TQXPlant::SetDefs_WhiteClover_5_3_x() {
     ApplyToPlant(FParams, *Pleaf, FAnnual, FLegume, FCropKind, FNotes, [](TPlantSetTarget& t) {
         ApplyExtraPlantSet(TExtraPlantSet::WhiteClover_5_3_x, t);
     });
+    FParams.rho_leaf_0 = FParams.rho_leaf_ref;
+    SetParams(FParams);
 }
 
 int TQXPlant::RootLayerLimit(Single depth) const {
@@ -313,7 +317,7 @@ void TQXPlant::ResetPhase() {
 namespace {
 // A ratio of two masses, or the fallback when the divisor holds no real mass.
 Single Ratio(Single num, Single den, Single fallback) {
-    if (den <= 1e-10f) return fallback;
+    if (den <= 1e-10L) return fallback;
     return static_cast<Single>(static_cast<Extended>(num) / den);
 }
 }  // namespace
@@ -342,12 +346,12 @@ void TQXPlant::CalcPlantVars() {
             v.fNu_sheath_live[el] = Ratio(v.Wsheath_live[el], v.Wsheath_live[elC], p.fNu_sheath_opt[el]);
             v.fNu_sheath_dead[el] = Ratio(v.Wsheath_dead[el], v.Wsheath_dead[elC], 0.5f * p.fNu_sheath_opt[el]);
             // The shoot ratios fall back when either mass is empty.
-            v.fNu_shoot[el] = v.Wshoot[el] <= 1e-10f ? 0.75f * p.fNu_leaf_opt[el]
+            v.fNu_shoot[el] = v.Wshoot[el] <= 1e-10L ? 0.75f * p.fNu_leaf_opt[el]
                                                      : Ratio(v.Wshoot[el], v.Wshoot[elC], 0.75f * p.fNu_leaf_opt[el]);
-            v.fNu_shoot_live[el] = v.Wshoot_live[el] <= 1e-10f
+            v.fNu_shoot_live[el] = v.Wshoot_live[el] <= 1e-10L
                                        ? p.fNu_leaf_opt[el]
                                        : Ratio(v.Wshoot_live[el], v.Wshoot_live[elC], p.fNu_leaf_opt[el]);
-            v.fNu_shoot_dead[el] = v.Wshoot_dead[el] <= 1e-10f
+            v.fNu_shoot_dead[el] = v.Wshoot_dead[el] <= 1e-10L
                                        ? 0.5f * p.fNu_leaf_opt[el]
                                        : Ratio(v.Wshoot_dead[el], v.Wshoot_dead[elC], 0.5f * p.fNu_leaf_opt[el]);
             v.fNu_root[el] = Ratio(v.Wroot[el], v.Wroot[elC], 0.0f);
@@ -712,7 +716,7 @@ bool TQXPlant::CalcTempStress() {
 // ---- Daily growth ----------------------------------------------------------------------------
 
 namespace {
-constexpr Single kTiny = 1e-10f;
+constexpr Extended kTiny = 1e-10L;
 
 bool SpeciesActive(const TZTOptions& o, int s) {
     static constexpr TElement kElementOf[] = {elN, elN, elP, elS, elK};

@@ -204,7 +204,7 @@ public:
     // The tree layer's rooting with its initial root carbon from the cover; the paddock calls it
     // for its tree.
     void SetDefs_Tree(Single cover);
-    // Two parameter sets that no plant type selects, applied to the plant's parameters.
+    // Two parameter sets that no plant type selects, applied as a pasture's species set is.
     void SetDefs_Ryegrass_P_5_3_x();
     void SetDefs_WhiteClover_5_3_x();
 
