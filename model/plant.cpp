@@ -97,18 +97,7 @@ void TQXPlant::SetDefs() {
     FdL = 0.1f;
     FImplementMono = false;
 
-    TPleaf_Params leaf = Pleaf->Params();
-    TPlantSetTarget target(FParams, leaf);
-    target.Annual = FAnnual;
-    target.Legume = FLegume;
-    target.CropKind = FCropKind;
-    target.Notes = FNotes;
-    ApplySpeciesSet(FPlantKind, FPlantType, target);
-    FAnnual = target.Annual;
-    FLegume = target.Legume;
-    FCropKind = target.CropKind;
-    FNotes = target.Notes;
-    if (target.leafChanged) Pleaf->SetParams(leaf);
+    ApplyToPlant([this](TPlantSetTarget& t) { ApplySpeciesSet(FPlantKind, FPlantType, t); });
     SetParams(FParams);
 }
 
@@ -123,25 +112,21 @@ void TQXPlant::SetDefEnv() {
     SetEnv(e);
 }
 
-namespace {
-// Applies an extra set to a plant's parameters, leaf and traits.
-template <class Fn>
-void ApplyToPlant(TPlantParams& params, TPleaf& leafComponent, bool& annual, bool& legume, int& cropKind,
-                  std::string& notes, Fn&& apply) {
-    TPleaf_Params leaf = leafComponent.Params();
-    TPlantSetTarget target(params, leaf);
-    target.Annual = annual;
-    target.Legume = legume;
-    target.CropKind = cropKind;
-    target.Notes = notes;
+void TQXPlant::ApplyToPlant(const std::function<void(TPlantSetTarget&)>& apply) {
+    TPleaf_Params leaf = Pleaf->Params();
+    TPlantSetTarget target(FParams, leaf);
+    target.Annual = FAnnual;
+    target.Legume = FLegume;
+    target.CropKind = FCropKind;
+    target.Notes = FNotes;
     apply(target);
-    annual = target.Annual;
-    legume = target.Legume;
-    cropKind = target.CropKind;
-    notes = target.Notes;
-    if (target.leafChanged) leafComponent.SetParams(leaf);
+    FAnnual = target.Annual;
+    FLegume = target.Legume;
+    FCropKind = target.CropKind;
+    FNotes = target.Notes;
+    // Leaf changes reach the leaf through its own parameter setter.
+    if (target.leafChanged) Pleaf->SetParams(leaf);
 }
-}  // namespace
 
 void TQXPlant::SetDefs_Tree(Single cover) {
     // Only the parameters change: the paddock hands the tree its soil, water and root
@@ -150,17 +135,13 @@ void TQXPlant::SetDefs_Tree(Single cover) {
 }
 
 void TQXPlant::SetDefs_Ryegrass_P_5_3_x() {
-    ApplyToPlant(FParams, *Pleaf, FAnnual, FLegume, FCropKind, FNotes, [](TPlantSetTarget& t) {
-        ApplyExtraPlantSet(TExtraPlantSet::Ryegrass_P_5_3_x, t);
-    });
+    ApplyToPlant([](TPlantSetTarget& t) { ApplyExtraPlantSet(TExtraPlantSet::Ryegrass_P_5_3_x, t); });
     FParams.rho_leaf_0 = FParams.rho_leaf_ref;
     SetParams(FParams);
 }
 
 void TQXPlant::SetDefs_WhiteClover_5_3_x() {
-    ApplyToPlant(FParams, *Pleaf, FAnnual, FLegume, FCropKind, FNotes, [](TPlantSetTarget& t) {
-        ApplyExtraPlantSet(TExtraPlantSet::WhiteClover_5_3_x, t);
-    });
+    ApplyToPlant([](TPlantSetTarget& t) { ApplyExtraPlantSet(TExtraPlantSet::WhiteClover_5_3_x, t); });
     FParams.rho_leaf_0 = FParams.rho_leaf_ref;
     SetParams(FParams);
 }
