@@ -384,10 +384,12 @@ void TQXPlant::SetRootDistnArray() {
 namespace {
 Single Sqrt(Single x) { return x > 0 ? static_cast<Single>(std::sqrt(static_cast<Extended>(x))) : 0.0f; }
 
-// Progress through a phase; a phase whose target is 0 counts as complete.
+// Progress through a phase, 0..1; a phase whose target is 0 counts as complete. On the day a
+// counter passes its target the ratio would exceed 1, and a turnip's turnover rates, which
+// move towards 1 with it, would then take more than its pools hold.
 Single Progress(Extended count, Extended target) {
     if (target <= 0) return 1.0f;
-    return static_cast<Single>(count / target);
+    return static_cast<Single>(std::clamp<Extended>(count / target, 0, 1));
 }
 
 // Whether a counter has passed its phase's target; a target of 0 or less is passed at once.
