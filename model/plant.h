@@ -166,6 +166,8 @@ public:
     const TPlantVars& Vars() const { return FVars; }
     TPlantVars& VarsRef() { return FVars; }
     Single LeafStage() const { return FLeafStage; }
+    // The paddock restarts the count when a rotation moves its animals on.
+    void SetLeafStage(Single value) { FLeafStage = value; }
     const TPlantTstress& Tstress() const { return *FTstress; }
     TPlantTstress& TstressRef() { return *FTstress; }
     const TPlantParams& Params() const { return FParams; }
