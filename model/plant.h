@@ -257,7 +257,7 @@ public:
     void Graze(const TPlantGraze& intake);
     void DoHarvest(TPlantCropYieldVars& yield, Single residual);
     // Restarts the plant as sown. Its remaining shoot and roots are discarded; they are booked
-    // as an output of the day's balance and reported by SowingDiscard.
+    // as an output of the day's balance and reported by SowingDiscard until the next SetToday.
     void DoSowing();
     const TElArrayS& SowingDiscard() const { return FSowingDiscard; }
 
