@@ -291,6 +291,9 @@ void TQXPlant::ResetPhase() {
     fVeg = 1;
     fRep = 0;
     rho_leaf = p.rho_leaf_0;
+    // The shares of new growth must still add up to one, or the day's growth would leave the
+    // balance: crops have no rho_leaf_0 of their own.
+    rho_sheath = 1 - rho_leaf - rho_grain;
     FLeafStage = 3;
     v.Wroot[elC] = 0;
     v.Wroot[elN] = 0;
