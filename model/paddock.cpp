@@ -51,6 +51,7 @@ TQXPaddock::TQXPaddock(TClimate* climate) : FClimate(climate) {
         FImplement_ps[ps] = ps == 1;
         FSpeciesUsed_ps[ps] = ps == 1;
         TQXPlant& p = *FPlant[ps];
+        p.Climate = FClimate;
         const auto& names = p.Names();
         const int type = p.PlantType();
         FSpNames.push_back(type >= 0 && type < static_cast<int>(names.size()) ? names[type] : std::string());
@@ -61,6 +62,7 @@ TQXPaddock::TQXPaddock(TClimate* climate) : FClimate(climate) {
     }
     FCropPdk = false;
     FTree = std::make_unique<TQXPlant>(1, kPlantKindPasture);
+    FTree->Climate = FClimate;
     FWater = std::make_unique<TQXwater>(2);
     FNutrient = std::make_unique<TQXnutrient>(2);
     SetDefs();
@@ -147,6 +149,7 @@ void TQXPaddock::Assign(const TQXclass* source) {
     FNoPlantSpecies = s->FNoPlantSpecies;
     FSpNames = s->FSpNames;
     FSD = s->FSD;
+    FBalanceStarted = s->FBalanceStarted;
     for (int ps = 1; ps <= kMaxSlots; ++ps) FPlant[ps]->Assign(s->FPlant[ps].get());
     FCropPdk = s->FCropPdk;
     FTree->Assign(s->FTree.get());
