@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -265,6 +266,23 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
     RecordProperty("worst_year", std::to_string(worst.year));
 }
 
+// Yearly totals of three runs as this code computes them, so that a change that moves the results
+// is seen. When a change is meant to move them, rerun with ZELTO_PRINT_TOTALS=1 set and update.
+struct Golden {
+    const char* scenario;
+    int year;
+    double shootC, soilC, grainC;
+};
+
+const Golden kGolden[] = {
+    {"GrassClover_patches", 2002, 0.130884901, 15.6086359, 0},
+    {"GrassClover_patches", 2004, 0.15744409, 16.6201801, 0},
+    {"Crop_sequence", 2001, 0, 14.3734856, 0.14590697},
+    {"Crop_sequence", 2004, 0, 14.1165085, 0.119985901},
+    {"Dalby_grassClover", 1991, 0.0919270888, 15.6498537, 0},
+    {"Dalby_grassClover", 1994, 0.0958635211, 17.3762951, 0},
+};
+
 TEST_P(PaddockRun, BalancesCloseEveryDayAndYear) {
     const Scenario& s = GetParam();
     std::map<int, YearTotals> years;
@@ -273,8 +291,16 @@ TEST_P(PaddockRun, BalancesCloseEveryDayAndYear) {
     for (const auto& [year, y] : years) {
         EXPECT_GT(y.shootC + y.soilC, 0) << year;
         if (std::getenv("ZELTO_PRINT_TOTALS"))
-            std::printf("%s %d C %.6g N %.6g shoot %.6g soil %.6g grain %.6g\n", s.name, year, y.balanceC, y.balanceN,
+            std::printf("%s %d C %.6g N %.6g shoot %.9g soil %.9g grain %.9g\n", s.name, year, y.balanceC, y.balanceN,
                         y.shootC, y.soilC, y.grainC);
+    }
+    for (const Golden& g : kGolden) {
+        if (std::string(g.scenario) != s.name) continue;
+        ASSERT_TRUE(years.count(g.year)) << g.year;
+        const YearTotals& y = years[g.year];
+        EXPECT_NEAR(y.shootC, g.shootC, 1e-4 * g.shootC + 1e-9) << g.year;
+        EXPECT_NEAR(y.soilC, g.soilC, 1e-4 * g.soilC) << g.year;
+        EXPECT_NEAR(y.grainC, g.grainC, 1e-4 * g.grainC + 1e-9) << g.year;
     }
     if (s.crop) {
         double grain = 0;
@@ -294,6 +320,8 @@ const Scenario kScenarios[] = {
     {"Dalby_grassClover", Weather::Dalby, 1990, 1994, true, true, true, {1, 2}, false, true, true, false, true},
     {"Ruakura_grassClover", Weather::Ruakura, 1990, 1994, true, true, true, {1, 2}, false, false, true, true, true},
     {"Ruakura_crop", Weather::Ruakura, 1990, 1993, true, true, false, {}, true},
+    {"Dalby_30years_grazedBurnt", Weather::Dalby, 1971, 2000, true, true, true, {1, 2}, false, false, true, true, true},
+    {"Ruakura_30years_irrigatedCrop", Weather::Ruakura, 1986, 2015, true, true, true, {}, true, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paddock, PaddockRun, ::testing::ValuesIn(kScenarios),
