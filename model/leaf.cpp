@@ -9,7 +9,7 @@ namespace model {
 
 namespace {
 // Changes smaller than this leave the cached factors as they are.
-constexpr Single kEnvTolerance = 1e-6f;
+constexpr Extended kEnvTolerance = 1e-6L;
 
 bool Differs(Single a, Single b) { return std::fabs(static_cast<Extended>(a) - b) > kEnvTolerance; }
 }  // namespace

@@ -97,18 +97,7 @@ void TQXPlant::SetDefs() {
     FdL = 0.1f;
     FImplementMono = false;
 
-    TPleaf_Params leaf = Pleaf->Params();
-    TPlantSetTarget target(FParams, leaf);
-    target.Annual = FAnnual;
-    target.Legume = FLegume;
-    target.CropKind = FCropKind;
-    target.Notes = FNotes;
-    ApplySpeciesSet(FPlantKind, FPlantType, target);
-    FAnnual = target.Annual;
-    FLegume = target.Legume;
-    FCropKind = target.CropKind;
-    FNotes = target.Notes;
-    if (target.leafChanged) Pleaf->SetParams(leaf);
+    ApplyToPlant([this](TPlantSetTarget& t) { ApplySpeciesSet(FPlantKind, FPlantType, t); });
     SetParams(FParams);
 }
 
@@ -123,25 +112,21 @@ void TQXPlant::SetDefEnv() {
     SetEnv(e);
 }
 
-namespace {
-// Applies an extra set to a plant's parameters, leaf and traits.
-template <class Fn>
-void ApplyToPlant(TPlantParams& params, TPleaf& leafComponent, bool& annual, bool& legume, int& cropKind,
-                  std::string& notes, Fn&& apply) {
-    TPleaf_Params leaf = leafComponent.Params();
-    TPlantSetTarget target(params, leaf);
-    target.Annual = annual;
-    target.Legume = legume;
-    target.CropKind = cropKind;
-    target.Notes = notes;
+void TQXPlant::ApplyToPlant(const std::function<void(TPlantSetTarget&)>& apply) {
+    TPleaf_Params leaf = Pleaf->Params();
+    TPlantSetTarget target(FParams, leaf);
+    target.Annual = FAnnual;
+    target.Legume = FLegume;
+    target.CropKind = FCropKind;
+    target.Notes = FNotes;
     apply(target);
-    annual = target.Annual;
-    legume = target.Legume;
-    cropKind = target.CropKind;
-    notes = target.Notes;
-    if (target.leafChanged) leafComponent.SetParams(leaf);
+    FAnnual = target.Annual;
+    FLegume = target.Legume;
+    FCropKind = target.CropKind;
+    FNotes = target.Notes;
+    // Leaf changes reach the leaf through its own parameter setter.
+    if (target.leafChanged) Pleaf->SetParams(leaf);
 }
-}  // namespace
 
 void TQXPlant::SetDefs_Tree(Single cover) {
     // Only the parameters change: the paddock hands the tree its soil, water and root
@@ -150,15 +135,15 @@ void TQXPlant::SetDefs_Tree(Single cover) {
 }
 
 void TQXPlant::SetDefs_Ryegrass_P_5_3_x() {
-    ApplyToPlant(FParams, *Pleaf, FAnnual, FLegume, FCropKind, FNotes, [](TPlantSetTarget& t) {
-        ApplyExtraPlantSet(TExtraPlantSet::Ryegrass_P_5_3_x, t);
-    });
+    ApplyToPlant([](TPlantSetTarget& t) { ApplyExtraPlantSet(TExtraPlantSet::Ryegrass_P_5_3_x, t); });
+    FParams.rho_leaf_0 = FParams.rho_leaf_ref;
+    SetParams(FParams);
 }
 
 void TQXPlant::SetDefs_WhiteClover_5_3_x() {
-    ApplyToPlant(FParams, *Pleaf, FAnnual, FLegume, FCropKind, FNotes, [](TPlantSetTarget& t) {
-        ApplyExtraPlantSet(TExtraPlantSet::WhiteClover_5_3_x, t);
-    });
+    ApplyToPlant([](TPlantSetTarget& t) { ApplyExtraPlantSet(TExtraPlantSet::WhiteClover_5_3_x, t); });
+    FParams.rho_leaf_0 = FParams.rho_leaf_ref;
+    SetParams(FParams);
 }
 
 int TQXPlant::RootLayerLimit(Single depth) const {
@@ -291,6 +276,9 @@ void TQXPlant::ResetPhase() {
     fVeg = 1;
     fRep = 0;
     rho_leaf = p.rho_leaf_0;
+    // The shares of new growth must still add up to one, or the day's growth would leave the
+    // balance: crops have no rho_leaf_0 of their own.
+    rho_sheath = 1 - rho_leaf - rho_grain;
     FLeafStage = 3;
     v.Wroot[elC] = 0;
     v.Wroot[elN] = 0;
@@ -310,7 +298,7 @@ void TQXPlant::ResetPhase() {
 namespace {
 // A ratio of two masses, or the fallback when the divisor holds no real mass.
 Single Ratio(Single num, Single den, Single fallback) {
-    if (den <= 1e-10f) return fallback;
+    if (den <= 1e-10L) return fallback;
     return static_cast<Single>(static_cast<Extended>(num) / den);
 }
 }  // namespace
@@ -339,12 +327,12 @@ void TQXPlant::CalcPlantVars() {
             v.fNu_sheath_live[el] = Ratio(v.Wsheath_live[el], v.Wsheath_live[elC], p.fNu_sheath_opt[el]);
             v.fNu_sheath_dead[el] = Ratio(v.Wsheath_dead[el], v.Wsheath_dead[elC], 0.5f * p.fNu_sheath_opt[el]);
             // The shoot ratios fall back when either mass is empty.
-            v.fNu_shoot[el] = v.Wshoot[el] <= 1e-10f ? 0.75f * p.fNu_leaf_opt[el]
+            v.fNu_shoot[el] = v.Wshoot[el] <= 1e-10L ? 0.75f * p.fNu_leaf_opt[el]
                                                      : Ratio(v.Wshoot[el], v.Wshoot[elC], 0.75f * p.fNu_leaf_opt[el]);
-            v.fNu_shoot_live[el] = v.Wshoot_live[el] <= 1e-10f
+            v.fNu_shoot_live[el] = v.Wshoot_live[el] <= 1e-10L
                                        ? p.fNu_leaf_opt[el]
                                        : Ratio(v.Wshoot_live[el], v.Wshoot_live[elC], p.fNu_leaf_opt[el]);
-            v.fNu_shoot_dead[el] = v.Wshoot_dead[el] <= 1e-10f
+            v.fNu_shoot_dead[el] = v.Wshoot_dead[el] <= 1e-10L
                                        ? 0.5f * p.fNu_leaf_opt[el]
                                        : Ratio(v.Wshoot_dead[el], v.Wshoot_dead[elC], 0.5f * p.fNu_leaf_opt[el]);
             v.fNu_root[el] = Ratio(v.Wroot[el], v.Wroot[elC], 0.0f);
@@ -709,7 +697,7 @@ bool TQXPlant::CalcTempStress() {
 // ---- Daily growth ----------------------------------------------------------------------------
 
 namespace {
-constexpr Single kTiny = 1e-10f;
+constexpr Extended kTiny = 1e-10L;
 
 bool SpeciesActive(const TZTOptions& o, int s) {
     static constexpr TElement kElementOf[] = {elN, elN, elP, elS, elK};

@@ -3,6 +3,7 @@
 // or C4), a crop (grain crop, turnip or leafy brassica) or the paddock's tree. Masses are kg per
 // m² of ground by element: carbon for dry matter, nitrogen for nitrogen; the P, S and K entries
 // are held but not grown.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,7 +205,7 @@ public:
     // The tree layer's rooting with its initial root carbon from the cover; the paddock calls it
     // for its tree.
     void SetDefs_Tree(Single cover);
-    // Two parameter sets that no plant type selects, applied to the plant's parameters.
+    // Two parameter sets that no plant type selects, applied as a pasture's species set is.
     void SetDefs_Ryegrass_P_5_3_x();
     void SetDefs_WhiteClover_5_3_x();
 
@@ -293,6 +294,8 @@ public:
     TClimate* Climate = nullptr;  // shared, not owned
 
 private:
+    // Applies a parameter set to the plant's parameters, leaf parameters and traits.
+    void ApplyToPlant(const std::function<void(TPlantSetTarget&)>& apply);
     // The deepest layer reached by roots at a depth, within the soil layers in use.
     int RootLayerLimit(Single depth) const;
     // The layers that hold roots now: Lmx_Wr within the soil layers in use.

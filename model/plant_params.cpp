@@ -476,7 +476,7 @@ void ApplyTreeSet(TPlantParams& params, Single cover) {
     params.Wr_depth_mx = 1.0f;
     params.Wr_depth_zh = 0.35f;
     params.Wr_depth_q = 3.0f;
-    params.Wr_0 = static_cast<Single>(static_cast<Extended>(cover) * 2 / 22.22222f);
+    params.Wr_0 = static_cast<Single>(static_cast<Extended>(cover) * 2 / 22.22222L);
 }
 
 void DerivePlantParams(TPlantParams& p) {

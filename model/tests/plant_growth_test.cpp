@@ -268,3 +268,33 @@ TEST(PlantGrowth, HeightAndLightHelpers) {
     EXPECT_FLOAT_EQ(TQXPlant::CalcLIkL(2, 0.5f), std::exp(-1.0f));
     EXPECT_FLOAT_EQ(s.plant.NuUptakeCapacity(csNO3, 2, 3), 0.0004444444f * 6);
 }
+
+TEST(PlantGrowth, RootsDeeperThanTheSoilKeepTheirTurnoverInIt) {
+    Sward s(14);  // Rhodes grass roots to 1.5 m
+    TSoilParams soil = s.plant.SoilParams();
+    soil.HorizonDepths[3] = 1.0f;  // a 1 m soil: layers 1..12
+    s.plant.SetSoilParams(soil);
+    ASSERT_EQ(s.plant.SoilParams().NoSoilLayers, 12);
+    s.plant.SetParams(s.plant.Params());
+    EXPECT_EQ(s.plant.Lmx_Wr, 12);
+    s.plant.Init(1);
+    s.Day(DayEnv(18, 30, 0.3f, 0.01f));
+    const TPlantVars& v = s.plant.Vars();
+    double fractions = 0, toSoil = 0;
+    for (int L = 1; L <= 32; ++L) fractions += v.fWr_L[L];
+    for (int L = 1; L <= 12; ++L) toSoil += v.W_root2soil[elC][L];
+    EXPECT_NEAR(fractions, 1.0, 1e-6);
+    EXPECT_EQ(v.fWr_L[13], 0.0f);
+    EXPECT_NEAR(toSoil, s.plant.flux_root[elC] - s.plant.nu_remob_root[elC], 1e-9);
+    EXPECT_NEAR(v.Balance[elC], 0.0f, 1e-8f);
+    EXPECT_NEAR(v.Balance[elN], 0.0f, 1e-9f);
+
+    // A profile made shallower after the roots were laid out still bounds them.
+    soil.HorizonDepths[3] = 0.5f;
+    s.plant.SetSoilParams(soil);
+    s.plant.SetRootDistnArray();
+    for (int L = 8; L <= 32; ++L) EXPECT_EQ(s.plant.Vars().fWr_L[L], 0.0f) << L;
+    s.Day(DayEnv(18, 30, 0.3f, 0.01f));
+    EXPECT_NEAR(s.plant.Vars().Balance[elC], 0.0f, 1e-8f);
+    EXPECT_EQ(s.plant.Vars().TranspL[8], 0.0f);
+}

@@ -194,6 +194,9 @@ TEST(PlantParams, ExtraAndTreeSets) {
     EXPECT_TRUE(clover.Legume());
     EXPECT_EQ(clover.Params().ht_mx, 20.0f);
     EXPECT_EQ(clover.Params().LAI_mn, 0.1f);
+    // The derived ratios follow the set's leaf N.
+    EXPECT_FLOAT_EQ(clover.Params().fNu_sheath_opt[elN], 0.05f);
+    EXPECT_EQ(clover.Pleaf->Params().fN_Pm_mx, 0.1f);
 
     TQXPlant tree(1, kPlantKindPasture);
     const TPlantParams before = tree.Params();
@@ -202,9 +205,7 @@ TEST(PlantParams, ExtraAndTreeSets) {
     t.Wr_depth_mx = 1.0f;
     t.Wr_depth_zh = 0.35f;
     t.Wr_depth_q = 3.0f;
-    t.Wr_0 = 0.2f * 2 / 22.22222f;
+    t.Wr_0 = static_cast<Single>(static_cast<Extended>(0.2f) * 2 / 22.22222L);
     EXPECT_EQ(tree.Params().Wr_depth_mx, t.Wr_depth_mx);
-    EXPECT_FLOAT_EQ(tree.Params().Wr_0, t.Wr_0);
-    t.Wr_0 = tree.Params().Wr_0;
     EXPECT_EQ(tree.Params(), t);
 }
