@@ -23,7 +23,8 @@ protected:
     TClimate& Climate() { return *climate_; }
 
     // A paddock on the climate, run up to and including the given day.
-    std::unique_ptr<TQXPaddock> RunTo(std::initializer_list<int> slots, TDateTime last, bool nutrients = true) {
+    std::unique_ptr<TQXPaddock> RunTo(std::initializer_list<int> slots, TDateTime last,
+                                      bool nutrients = true) {
         auto pdk = MakePaddock(Climate(), Options(true, nutrients, false), slots);
         for (TDateTime d = Climate().Dates().dt_start; d <= last; d += 1) RunDay(Climate(), *pdk, d);
         return pdk;
@@ -35,12 +36,15 @@ protected:
 TClimate* PaddockTest::climate_ = nullptr;
 
 // A day of active growth in the first year.
-TDateTime Spring() { return rtl::EncodeDate(2001, 10, 15); }
+TDateTime Spring() {
+    return rtl::EncodeDate(2001, 10, 15);
+}
 
 TEST_F(PaddockTest, NewPaddockHoldsTheDefaultSwardWithOnlySlotOneOn) {
     TQXPaddock pdk(&Climate());
-    EXPECT_EQ(pdk.GetSpNames(), (std::vector<std::string>{"Total", "*P ryegrass", "*White clover", "*C3", "*C3", "*C3",
-                                                          "*Winter wheat", "*Winter wheat", "*Maize"}));
+    EXPECT_EQ(pdk.GetSpNames(),
+              (std::vector<std::string>{"Total", "*P ryegrass", "*White clover", "*C3", "*C3", "*C3",
+                                        "*Winter wheat", "*Winter wheat", "*Maize"}));
     EXPECT_EQ(pdk.NoPlantSpecies(), 1);
     for (int ps = 1; ps <= kMaxSlots; ++ps) {
         EXPECT_EQ(pdk.GetImplement_ps()[ps], ps == 1) << ps;
@@ -110,8 +114,8 @@ TEST_P(CanopyLayers, TotalLiveLeafAreaSetsTheLayerCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paddock, CanopyLayers,
-                         ::testing::Values(LayerCase{0.04f, 1}, LayerCase{0, 1}, LayerCase{1.0f, 10}, LayerCase{3.26f, 33},
-                                           LayerCase{12.3f, 100}));
+                         ::testing::Values(LayerCase{0.04f, 1}, LayerCase{0, 1}, LayerCase{1.0f, 10},
+                                           LayerCase{3.26f, 33}, LayerCase{12.3f, 100}));
 
 TEST_F(PaddockTest, ACropOutsideItsGrowingPhasesInterceptsNothing) {
     for (int phase : {1, 3, 7}) {
@@ -268,7 +272,7 @@ TEST_F(PaddockTest, ForageQualityOfTissuesWithoutNitrogenAndWithTooMuch) {
     auto pdk = RunTo({1}, Spring());
     TPlantVars& pv = pdk->Plant(1).VarsRef();
     const TPlantParams& par = pdk->Plant(1).Params();
-    pv.Wleaf_live[elN] = 0;                        // no protein
+    pv.Wleaf_live[elN] = 0;                       // no protein
     pv.Wsheath_live[elN] = pv.Wsheath_live[elC];  // protein fraction 2.8: the fibre floor
     pdk->CalcPaddockVars();
     const TPaddockVars& v = pdk->Vars();
@@ -279,7 +283,8 @@ TEST_F(PaddockTest, ForageQualityOfTissuesWithoutNitrogenAndWithTooMuch) {
     EXPECT_EQ(v.fS_sheath_live[1], 0);
     EXPECT_NEAR(v.fP_sheath_live[1], 6.25 / 2.2222222, 1e-5);
     // The dead tissues keep their own fractions.
-    EXPECT_FLOAT_EQ(v.fS_leaf_dead[1], v.fP_leaf_dead[1] <= 0.95f - par.fS_dead ? par.fS_dead : v.fS_leaf_dead[1]);
+    EXPECT_FLOAT_EQ(v.fS_leaf_dead[1],
+                    v.fP_leaf_dead[1] <= 0.95f - par.fS_dead ? par.fS_dead : v.fS_leaf_dead[1]);
     // Digestibility of the live shoot from its tissues.
     const double live = static_cast<double>(pv.Wleaf_live[elC]) + pv.Wsheath_live[elC];
     const double expect =
@@ -301,9 +306,10 @@ TEST_F(PaddockTest, MeansOverAJustSownCropAreZero) {
     pdk->Plant(kCropSlotFirst).DoSowing();
     pdk->CalcPaddockVars();
     const TPaddockVars& v = pdk->Vars();
-    for (Single x : {v.LeafStage[0], v.GLF_water[0], v.gam_dead[0], v.fNu_shoot_live[elN][0], v.fNu_shoot_live_opt[elN][0],
-                     v.GLF_nu[elN][0], v.fNu_shoot_dead[elN][0], v.fNu_root[elN][0], v.Dig_live[0], v.Dig_dead[0],
-                     v.Dig_tot[0], v.fWtot[kCropSlotFirst], v.fWlive[0]}) {
+    for (Single x :
+         {v.LeafStage[0], v.GLF_water[0], v.gam_dead[0], v.fNu_shoot_live[elN][0],
+          v.fNu_shoot_live_opt[elN][0], v.GLF_nu[elN][0], v.fNu_shoot_dead[elN][0], v.fNu_root[elN][0],
+          v.Dig_live[0], v.Dig_dead[0], v.Dig_tot[0], v.fWtot[kCropSlotFirst], v.fWlive[0]}) {
         EXPECT_EQ(x, 0);
     }
     // The empty crop runs a day without faults.
@@ -345,7 +351,8 @@ TEST_F(PaddockTest, AnimalsOnThePaddockAddTheirRespirationForTheDay) {
     EXPECT_NEAR(pdk->BalVars().Cresp_An_pdk_CH4, 2 * 20e-4 * 0.05, 1e-8);
     pdk->RunOneDay();
     EXPECT_NEAR(pdk->BalVars().Cnet,
-                pdk->Vars().Pn_day[0] - pdk->Nutrient().Vars().Cresp_tot - pdk->BalVars().Cresp_An_pdk_C, 1e-7);
+                pdk->Vars().Pn_day[0] - pdk->Nutrient().Vars().Cresp_tot - pdk->BalVars().Cresp_An_pdk_C,
+                1e-7);
     pdk->SetToday(Spring() + 1);
     EXPECT_EQ(pdk->BalVars().Cresp_An_pdk_C, 0);
 }
@@ -384,8 +391,10 @@ TEST_F(PaddockTest, SoilCarbonChangeOfTheDay) {
     const TNuVars& after = pdk->Nutrient().Vars();
     const TPaddockBalVars& b = pdk->BalVars();
     EXPECT_NEAR(b.dWOrgC_Tot, after.WOrg_Tot[elC] - before.WOrg_Tot[elC], 1e-5);
-    EXPECT_NEAR(b.dWOrgC_pool_Tot[Fast], after.WOrg_pool_Tot[Fast][elC] - before.WOrg_pool_Tot[Fast][elC], 1e-5);
-    EXPECT_NEAR(b.dWOrgC_pool_Tot[Slow], after.WOrg_pool_Tot[Slow][elC] - before.WOrg_pool_Tot[Slow][elC], 1e-5);
+    EXPECT_NEAR(b.dWOrgC_pool_Tot[Fast], after.WOrg_pool_Tot[Fast][elC] - before.WOrg_pool_Tot[Fast][elC],
+                1e-5);
+    EXPECT_NEAR(b.dWOrgC_pool_Tot[Slow], after.WOrg_pool_Tot[Slow][elC] - before.WOrg_pool_Tot[Slow][elC],
+                1e-5);
     EXPECT_EQ(b.dWOrgC_pool_Tot[Inert], 0);
 }
 
@@ -394,11 +403,14 @@ TEST_F(PaddockTest, TotalsAreSumsAndMeansOfTheActiveSlots) {
     const TPaddockVars& v = pdk->Vars();
     for (int el : {elC, elN}) EXPECT_NEAR(v.Wtot[el][0], v.Wtot[el][1] + v.Wtot[el][2], 1e-6);
     EXPECT_NEAR(v.LAI_tot[0], v.LAI_live[0] + v.LAI_dead[0], 1e-5);
-    const double leafStage = (static_cast<double>(v.LeafStage[1]) * v.Wlive[elC][1] + v.LeafStage[2] * v.Wlive[elC][2]) /
-                             v.Wlive[elC][0];
+    const double leafStage =
+        (static_cast<double>(v.LeafStage[1]) * v.Wlive[elC][1] + v.LeafStage[2] * v.Wlive[elC][2]) /
+        v.Wlive[elC][0];
     EXPECT_NEAR(v.LeafStage[0], leafStage, 1e-4);
-    EXPECT_NEAR(v.fNu_shoot[elN][0], v.fWtot[1] * v.fNu_shoot[elN][1] + v.fWtot[2] * v.fNu_shoot[elN][2], 1e-6);
-    EXPECT_NEAR(v.LAI_sheath, (pdk->Plant(1).Vars().Wsheath[elC] + pdk->Plant(2).Vars().Wsheath[elC]) * 22.222222, 1e-4);
+    EXPECT_NEAR(v.fNu_shoot[elN][0], v.fWtot[1] * v.fNu_shoot[elN][1] + v.fWtot[2] * v.fNu_shoot[elN][2],
+                1e-6);
+    EXPECT_NEAR(v.LAI_sheath,
+                (pdk->Plant(1).Vars().Wsheath[elC] + pdk->Plant(2).Vars().Wsheath[elC]) * 22.222222, 1e-4);
     EXPECT_FLOAT_EQ(v.RootDepth, std::max(pdk->Plant(1).Vars().Wr_depth, pdk->Plant(2).Vars().Wr_depth));
     EXPECT_GE(v.RootDepth_zh, v.RootDepth);
     EXPECT_FLOAT_EQ(v.WaterProfile, pdk->Water().Vars().TotalSoilWater);

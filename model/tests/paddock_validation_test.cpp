@@ -31,12 +31,14 @@ struct Scenario {
     bool crop = false;       // winter wheat in slot 6, sown 15 March, harvested at maturity
     bool irrigate = false;
     bool fertilise = false;
-    bool fire = false;       // burns on 1 September each year
-    bool graze = false;      // urine and dung of grazing animals every day
+    bool fire = false;   // burns on 1 September each year
+    bool graze = false;  // urine and dung of grazing animals every day
     bool tree = false;
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << s.name;
+}
 
 // Largest deviations seen over a run, for the messages.
 struct Worst {
@@ -59,9 +61,11 @@ protected:
 };
 
 void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years) {
-    const ClimateSeries series = s.weather == Weather::Synthetic ? SyntheticClimate(s.firstYear, s.lastYear - s.firstYear + 1)
-                                 : ReadSilo(ClimateFile(s.weather == Weather::Dalby ? "dalby.silo.txt" : "ruakura.silo.txt"),
-                                            s.firstYear, s.lastYear);
+    const ClimateSeries series =
+        s.weather == Weather::Synthetic
+            ? SyntheticClimate(s.firstYear, s.lastYear - s.firstYear + 1)
+            : ReadSilo(ClimateFile(s.weather == Weather::Dalby ? "dalby.silo.txt" : "ruakura.silo.txt"),
+                       s.firstYear, s.lastYear);
     const auto climate = MakeClimate(series);
     auto pdk = std::make_unique<TQXPaddock>(climate.get());
     pdk->SetZTOptions(Options(s.soilWater, s.nutrients, s.patches));
@@ -129,7 +133,8 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
             irrigation.SetToday(date);
             irrigation.SetEnv(TIrrigEnv{pdk->Water().Vars().PAWfrac, v.GLF_water[0], daysSinceIrrig});
             if (irrigation.Apply()) {
-                pdk->Water().ApplyIrrig(irrigation.Params().hour_start, irrigation.Params().hour_end, irrigation.App());
+                pdk->Water().ApplyIrrig(irrigation.Params().hour_start, irrigation.Params().hour_end,
+                                        irrigation.App());
                 daysSinceIrrig = 0;
             }
         }
@@ -187,7 +192,8 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
             for (int el = elC; el <= lastEl; ++el) {
                 const double scale = static_cast<double>(pv.Wshoot[el]) + pv.Wroot[el] + pv.TotInputs[el];
                 worst.plant = std::max(worst.plant, std::abs(static_cast<double>(pv.Balance[el])));
-                ASSERT_TRUE(Closes(pv.Balance[el], scale)) << "plant " << ps << " element " << el << " " << pv.Balance[el];
+                ASSERT_TRUE(Closes(pv.Balance[el], scale))
+                    << "plant " << ps << " element " << el << " " << pv.Balance[el];
             }
             plantUptake.push_back(&pv.Nu_up);
         }
@@ -201,7 +207,8 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
         const TElArrayS soilTotal = pdk->Nutrient().fn_Wnu_tot();
         for (int el = elC; el <= lastEl; ++el) {
             worst.soil = std::max(worst.soil, std::abs(static_cast<double>(nu.Balance[el])));
-            ASSERT_TRUE(Closes(nu.Balance[el], soilTotal[el])) << "soil element " << el << " " << nu.Balance[el];
+            ASSERT_TRUE(Closes(nu.Balance[el], soilTotal[el]))
+                << "soil element " << el << " " << nu.Balance[el];
         }
         // What the soil lost beyond its losses to the outside is the plants' uptake.
         if (s.nutrients && !fireDay) {
@@ -252,10 +259,12 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
             y.shootC = t.Wtot[elC][0];
             y.soilC = nu.WOrg_Tot[elC];
             for (int el = elC; el <= lastEl; ++el) {
-                const double scale = static_cast<double>(b.W_end[el]) + b.TotInputs_plant[el] + b.TotInputs_soil[el];
+                const double scale =
+                    static_cast<double>(b.W_end[el]) + b.TotInputs_plant[el] + b.TotInputs_soil[el];
                 worst.year = std::max(worst.year, std::abs(static_cast<double>(b.Balance[el])));
                 EXPECT_TRUE(Closes(b.Balance[el], scale, 1e-5, 1e-6))
-                    << "year " << dp.year << " element " << el << " balance " << b.Balance[el] << " of " << scale;
+                    << "year " << dp.year << " element " << el << " balance " << b.Balance[el] << " of "
+                    << scale;
             }
         }
     }
@@ -291,8 +300,8 @@ TEST_P(PaddockRun, BalancesCloseEveryDayAndYear) {
     for (const auto& [year, y] : years) {
         EXPECT_GT(y.shootC + y.soilC, 0) << year;
         if (std::getenv("ZELTO_PRINT_TOTALS"))
-            std::printf("%s %d C %.6g N %.6g shoot %.9g soil %.9g grain %.9g\n", s.name, year, y.balanceC, y.balanceN,
-                        y.shootC, y.soilC, y.grainC);
+            std::printf("%s %d C %.6g N %.6g shoot %.9g soil %.9g grain %.9g\n", s.name, year, y.balanceC,
+                        y.balanceN, y.shootC, y.soilC, y.grainC);
     }
     for (const Golden& g : kGolden) {
         if (std::string(g.scenario) != s.name) continue;
@@ -310,21 +319,84 @@ TEST_P(PaddockRun, BalancesCloseEveryDayAndYear) {
 }
 
 const Scenario kScenarios[] = {
-    {"GrassClover_patches", Weather::Synthetic, 2001, 2004, true, true, true, {1, 2}, false, false, false, false, true},
+    {"GrassClover_patches",
+     Weather::Synthetic,
+     2001,
+     2004,
+     true,
+     true,
+     true,
+     {1, 2},
+     false,
+     false,
+     false,
+     false,
+     true},
     {"GrassClover_noPatches", Weather::Synthetic, 2001, 2004, true, true, false, {1, 2}},
     {"GrassClover_noNutrients", Weather::Synthetic, 2001, 2004, true, false, false, {1, 2}},
     {"GrassClover_dryland_noWater", Weather::Synthetic, 2001, 2002, false, true, false, {1, 2}},
     {"Crop_sequence", Weather::Synthetic, 2001, 2004, true, true, false, {}, true},
     {"Irrigated_fertilised", Weather::Synthetic, 2001, 2004, true, true, true, {1, 2}, false, true, true},
-    {"Fire_and_tree", Weather::Synthetic, 2001, 2004, true, true, false, {1, 2, 3}, false, false, false, true, false, true},
-    {"Dalby_grassClover", Weather::Dalby, 1990, 1994, true, true, true, {1, 2}, false, true, true, false, true},
-    {"Ruakura_grassClover", Weather::Ruakura, 1990, 1994, true, true, true, {1, 2}, false, false, true, true, true},
+    {"Fire_and_tree",
+     Weather::Synthetic,
+     2001,
+     2004,
+     true,
+     true,
+     false,
+     {1, 2, 3},
+     false,
+     false,
+     false,
+     true,
+     false,
+     true},
+    {"Dalby_grassClover",
+     Weather::Dalby,
+     1990,
+     1994,
+     true,
+     true,
+     true,
+     {1, 2},
+     false,
+     true,
+     true,
+     false,
+     true},
+    {"Ruakura_grassClover",
+     Weather::Ruakura,
+     1990,
+     1994,
+     true,
+     true,
+     true,
+     {1, 2},
+     false,
+     false,
+     true,
+     true,
+     true},
     {"Ruakura_crop", Weather::Ruakura, 1990, 1993, true, true, false, {}, true},
-    {"Dalby_30years_grazedBurnt", Weather::Dalby, 1971, 2000, true, true, true, {1, 2}, false, false, true, true, true},
+    {"Dalby_30years_grazedBurnt",
+     Weather::Dalby,
+     1971,
+     2000,
+     true,
+     true,
+     true,
+     {1, 2},
+     false,
+     false,
+     true,
+     true,
+     true},
     {"Ruakura_30years_irrigatedCrop", Weather::Ruakura, 1986, 2015, true, true, true, {}, true, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paddock, PaddockRun, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
