@@ -438,4 +438,58 @@ TEST_F(PaddockTest, AssignCopiesTheWholePaddock) {
     EXPECT_FLOAT_EQ(b.Vars().Wtot[elC][0], a->Vars().Wtot[elC][0]);
 }
 
+TEST_F(PaddockTest, HandOversOfTheDay) {
+    auto pdk = MakePaddock(Climate(), Options(true, true, false), {1, 3});
+    TPaddockParams pp = pdk->Params();
+    pp.ImplementTree = true;
+    pdk->SetParams(pp);
+    // The file reader sets a slot's species through the plant's Assign; the slot keeps the climate.
+    const TQXPlant kikuyu(13, kPlantKindPasture);
+    pdk->Plant(3).Assign(&kikuyu);
+    EXPECT_EQ(pdk->GetSpNames()[3], "*Kikuyu");
+    Climate().SetToday(Climate().Dates().dt_start);
+    pdk->Init();
+    EXPECT_EQ(pdk->Plant(3).Climate, &Climate());
+
+    const TDateTime day = Spring();
+    Climate().SetToday(day);
+    pdk->SetToday(day);
+    EXPECT_NEAR(pdk->Plant(1).Env().PotTransp, Climate().GetTranspC3() * 0.001, 1e-9);
+    EXPECT_NEAR(pdk->Plant(3).Env().PotTransp, Climate().GetTranspC4() * 0.001, 1e-9);
+    EXPECT_NEAR(pdk->Tree().Env().PotTransp, Climate().GetTranspC3() * 0.001, 1e-9);
+    EXPECT_FLOAT_EQ(pdk->Plant(1).Env().th[2], pdk->Water().Vars().th[2]);
+    EXPECT_FLOAT_EQ(pdk->Nutrient().Env().AirTemp, Climate().GetTmean());
+    EXPECT_FLOAT_EQ(pdk->Nutrient().Env().Rain, Climate().GetRain());
+    EXPECT_FLOAT_EQ(pdk->Water().Env().Rain, Climate().GetRain() * 0.001f);
+    // Each layer's roots are shared among the plants and the tree.
+    for (int L = 1; L <= 5; ++L) {
+        const double shares = pdk->Plant(1).CanopyParams().fWrcL[L] + pdk->Plant(3).CanopyParams().fWrcL[L] +
+                              pdk->Tree().CanopyParams().fWrcL[L];
+        EXPECT_NEAR(shares, 1, 1e-5) << L;
+    }
+    EXPECT_FLOAT_EQ(pdk->Plant(1).CanopyParams().LI_live_frac, pdk->Vars().LI_live_frac[1]);
+    const Single cover = pdk->Vars().LI_tot_frac;
+
+    pdk->SetNI_inhib(0.3f);
+    pdk->RunOneDay();
+    const TWaterPlantInfo& info = pdk->Water().PlantInfo();
+    EXPECT_FLOAT_EQ(info.LI_tot_frac, cover);
+    for (int L = 1; L <= 5; ++L)
+        EXPECT_NEAR(info.TranspL[L],
+                    pdk->Plant(1).Vars().TranspL[L] + pdk->Plant(3).Vars().TranspL[L] + pdk->Tree().Vars().TranspL[L],
+                    1e-9)
+            << L;
+    EXPECT_GT(pdk->Tree().Vars().TotalTransp, 0);
+    // The paddock's transpiration is the sward's alone.
+    EXPECT_NEAR(pdk->Vars().Transp, pdk->Plant(1).Vars().TotalTransp + pdk->Plant(3).Vars().TotalTransp, 1e-9);
+    const TNuEnv& ne = pdk->Nutrient().Env();
+    EXPECT_FLOAT_EQ(ne.NI_inhib, 0.3f);
+    EXPECT_NEAR(ne.ET, (pdk->Water().Vars().Transp + pdk->Water().Vars().Evap) * 1000, 1e-4);
+    EXPECT_NEAR(ne.EvapSoil, pdk->Water().Vars().Evap_soil * 1000, 1e-4);
+    // Trampling reaches the active plants only.
+    pdk->Set_fn_trample(0.2f);
+    EXPECT_FLOAT_EQ(pdk->Plant(1).fn_trample(), 0.2f);
+    EXPECT_FLOAT_EQ(pdk->Plant(2).fn_trample(), 0);
+}
+
 }  // namespace
