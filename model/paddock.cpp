@@ -28,13 +28,6 @@ struct CanopyPlace {
     Single dL = 0;
 };
 
-// The leaf stage counts leaves from the last restart; the rotation restarts it when the animals
-// leave. Plants that cannot restart it keep counting.
-template <class P>
-void RestartLeafStage(P& plant) {
-    if constexpr (requires { plant.SetLeafStage(Single{}); }) plant.SetLeafStage(0);
-}
-
 }  // namespace
 
 // ---- Composition ----------------------------------------------------------------------------
@@ -603,7 +596,7 @@ void TQXPaddock::Graze(const TPlantGrazeArray& intake) {
 
 void TQXPaddock::ReSetLeafStage() {
     for (int ps = 1; ps <= kMaxSlots; ++ps)
-        if (ActivePlant(ps)) RestartLeafStage(*FPlant[ps]);
+        if (ActivePlant(ps)) FPlant[ps]->SetLeafStage(0);
 }
 
 // ---- Totals ---------------------------------------------------------------------------------

@@ -86,6 +86,20 @@ TEST_F(PaddockTest, TwoSlotsOnGiveTwoSpeciesAndUsedMarksStay) {
     EXPECT_FALSE(pdk.ActivePlant(1));
 }
 
+TEST_F(PaddockTest, LeafStageCountsFromTheRunStartAndFromEachRestart) {
+    auto pdk = MakePaddock(Climate(), Options(true, true, false), {1, 2});
+    EXPECT_EQ(pdk->Plant(1).LeafStage(), 0);
+    EXPECT_EQ(pdk->Plant(2).LeafStage(), 0);
+    EXPECT_EQ(pdk->Plant(3).LeafStage(), 3);  // switched off: as its own start left it
+    for (TDateTime d = Spring() - 20; d <= Spring(); d += 1) RunDay(Climate(), *pdk, d);
+    EXPECT_GT(pdk->Vars().LeafStage[0], 0.5);
+    pdk->ReSetLeafStage();
+    EXPECT_EQ(pdk->Plant(1).LeafStage(), 0);
+    EXPECT_EQ(pdk->Plant(2).LeafStage(), 0);
+    pdk->CalcPaddockVars();
+    EXPECT_EQ(pdk->Vars().LeafStage[0], 0);
+}
+
 TEST_F(PaddockTest, InitSharesTheInitialSwardAmongTheSpecies) {
     auto one = MakePaddock(Climate(), Options(true, true, false), {1});
     auto two = MakePaddock(Climate(), Options(true, true, false), {1, 3});
@@ -475,13 +489,15 @@ TEST_F(PaddockTest, HandOversOfTheDay) {
     const TWaterPlantInfo& info = pdk->Water().PlantInfo();
     EXPECT_FLOAT_EQ(info.LI_tot_frac, cover);
     for (int L = 1; L <= 5; ++L)
-        EXPECT_NEAR(info.TranspL[L],
-                    pdk->Plant(1).Vars().TranspL[L] + pdk->Plant(3).Vars().TranspL[L] + pdk->Tree().Vars().TranspL[L],
-                    1e-9)
+        EXPECT_NEAR(
+            info.TranspL[L],
+            pdk->Plant(1).Vars().TranspL[L] + pdk->Plant(3).Vars().TranspL[L] + pdk->Tree().Vars().TranspL[L],
+            1e-9)
             << L;
     EXPECT_GT(pdk->Tree().Vars().TotalTransp, 0);
     // The paddock's transpiration is the sward's alone.
-    EXPECT_NEAR(pdk->Vars().Transp, pdk->Plant(1).Vars().TotalTransp + pdk->Plant(3).Vars().TotalTransp, 1e-9);
+    EXPECT_NEAR(pdk->Vars().Transp, pdk->Plant(1).Vars().TotalTransp + pdk->Plant(3).Vars().TotalTransp,
+                1e-9);
     const TNuEnv& ne = pdk->Nutrient().Env();
     EXPECT_FLOAT_EQ(ne.NI_inhib, 0.3f);
     EXPECT_NEAR(ne.ET, (pdk->Water().Vars().Transp + pdk->Water().Vars().Evap) * 1000, 1e-4);
