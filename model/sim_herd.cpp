@@ -65,6 +65,9 @@ void TQXsim::ValidateRunSetup() const {
             }
         }
     }
+    if (FManOption == 4 && (FSHPparams.SHP_no_cells < 1 || FSHPparams.SHP_no_cells > kMaxPaddocks ||
+                            !(FSHPparams.SHP_cell_area > 0)))
+        throw ESimSetupError("The cells have not been laid out: " + std::to_string(FSHPparams.SHP_no_cells) + " cells");
     if (FManOption == 2) {
         for (int j = 1; j <= kRotationPhases; ++j) {
             if (!FMP_implement_phase[j]) continue;
