@@ -332,3 +332,59 @@ TEST(SimCrop, SowingOnTwentyNinthFebruaryIsSkippedInCommonYears) {
     EXPECT_TRUE(sim->Paddocks[1]->CropPdk());
     for (TDateTime day = D(1971, 1, 1); day <= D(1971, 3, 31); day += 1) ASSERT_NO_THROW(Step(*sim, day));
 }
+
+TEST(SimCrop, KaleSownEachYearAndHarvestedWhenRipe) {
+    auto sim = FarmWithMasses({0.1f}, 3);
+    sim->Paddocks[1]->SetPlant(6, 6, kPlantKindCrop);  // kale
+    sim->Init();
+    ASSERT_EQ(sim->Paddocks[1]->Plant(6).CropKind(), 2);
+    std::vector<TDateTime> sown, harvested;
+    int lastPhase = sim->Paddocks[1]->Plant(6).Phase();
+    for (TDateTime day = D(1971, 1, 1); day <= D(1972, 4, 30); day += 1) {
+        Step(*sim, day);
+        const TQXPlant& kale = sim->Paddocks[1]->Plant(6);
+        if (lastPhase == 0 && kale.Phase() == 1) sown.push_back(day);
+        if (sim->Paddocks[1]->CropYield().Wplant[elC] > 0) harvested.push_back(day);
+        EXPECT_NE(kale.Phase(), 4);  // harvested on the day it gets there
+        lastPhase = kale.Phase();
+    }
+    EXPECT_EQ(sown, (std::vector<TDateTime>{D(1971, 3, 15), D(1972, 3, 15)}));
+    ASSERT_EQ(harvested.size(), 1u);
+    EXPECT_GT(harvested[0], D(1971, 3, 15));
+    EXPECT_LT(harvested[0], D(1971, 12, 31));
+}
+
+TEST(SimCrop, GrazingCropsInTheRotation) {
+    auto sim = FarmWithMasses({0.15f, 0.1f, 0.12f}, 2);
+    for (int c = 1; c <= 2; ++c) {
+        TCropGrazeParams g = sim->GetCropGrazeParams(c);
+        g.ImplementGrazeCrop = true;
+        g.days2graze = 30;
+        sim->SetCropGrazeParams(c, g);
+        sim->Paddocks[2]->SetPlant(6 + c, 5, kPlantKindCrop);  // turnips
+    }
+    sim->FMP_HoldingPdk = 3;
+    sim->Init();
+    TDateTime firstGrazed = 0, crop1Harvested = 0, crop2Sown = 0;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1972, 3, 15); day += 1) {
+        const bool crop1Before = sim->crop_growing[2][1];
+        Step(*sim, day);
+        const bool growing1 = sim->crop_growing[2][1], growing2 = sim->crop_growing[2][2];
+        const bool grazing = sim->crop_grazing[2][1] || sim->crop_grazing[2][2];
+        if (grazing) {
+            EXPECT_EQ(sim->FMP_CurrentGrazePdk, 2);  // the mob is on the crop
+            if (firstGrazed == 0) firstGrazed = day;
+        } else if (growing1 || growing2) {
+            EXPECT_EQ(sim->pdk_order[30], 2);  // out of the rotation while it grows
+            EXPECT_NE(sim->FMP_CurrentGrazePdk, 2);
+        }
+        EXPECT_EQ(sim->Paddocks[2]->CropPdk(), growing1 || growing2);
+        if (crop1Before && !growing1 && crop1Harvested == 0) crop1Harvested = day;
+        if (growing2 && crop2Sown == 0) crop2Sown = day;
+    }
+    EXPECT_EQ(firstGrazed, D(1971, 3, 15) + 29);  // the sowing day counts as the first
+    EXPECT_GT(crop1Harvested, firstGrazed);
+    EXPECT_EQ(crop2Sown, crop1Harvested);  // crop 2 follows crop 1 at once, not on its own date
+    EXPECT_TRUE(sim->crop_growing[2][1]);   // sown again on 15 March
+    EXPECT_FALSE(sim->crop_growing[2][2]);
+}
