@@ -194,6 +194,8 @@ void TQXsim::RunOneDay_SPgraze() {
             const bool decision = vss.vss_interval >= 1 &&
                                   (vss.vss_interval_days ? FSimDay % vss.vss_interval == 0
                                                          : FSimMonth % vss.vss_interval == 0 && FSimLastDayOfMonth);
+            // Until the first decision the animals are all on the paddock.
+            if (FSimDay <= 1) first.SetSD(PerHa(N, pdk));
             if (decision) {
                 const Extended energy =
                     (static_cast<Extended>(mass) - vss.Residual_vss) * 10000 * 35.555555555555556L * pdk.Vars().Dig_tot[0];

@@ -388,3 +388,104 @@ TEST(SimCrop, GrazingCropsInTheRotation) {
     EXPECT_TRUE(sim->crop_growing[2][1]);   // sown again on 15 March
     EXPECT_FALSE(sim->crop_growing[2][2]);
 }
+
+TEST(SimGrazing, TwinsShareTheirMothersMilk) {
+    auto sim = FarmWithMasses({0.2f}, 1);
+    sim->SetManOption_stock(atSheep, 2);
+    sim->SetImplementAnimalSysNo(atSheep, 3, true);
+    sim->SetImplementAnimalSysNo(atSheep, 4, true);
+    TDamParams d = sim->GetDamParams(atSheep, 3);
+    d.NoKids = 2;
+    d.Wt_end = 1000;
+    sim->SetDamParams(atSheep, 3, d);
+    sim->Init();
+    int sucklingDays = 0;
+    for (TDateTime day = D(1971, 7, 1); day <= D(1971, 8, 15); day += 1) {
+        Step(*sim, day);
+        const TQXanimal& dam = *sim->Animals[3];
+        const TQXanimal& young = *sim->Animals[4];
+        if (!sim->FKidOn[atSheep][3]) continue;
+        ++sucklingDays;
+        EXPECT_EQ(sim->GetNoAnimals(atSheep, 4), 200);
+        EXPECT_FLOAT_EQ(dam.Vars().Milk_mx, 2 * young.Intake().Intake_milk_req);
+        EXPECT_FLOAT_EQ(young.Intake().Intake_milk, std::min(dam.Vars().Milk / 2, young.Intake().Intake_milk_req));
+        EXPECT_FLOAT_EQ(young.SD(), 200 / sim->Paddocks[1]->Params().area);
+    }
+    EXPECT_EQ(sucklingDays, 32);  // from 15 July
+}
+
+TEST(SimGrazing, VariableSetStockingDecidesEverySeventhDay) {
+    auto sim = FarmWithMasses({0.3f}, 1);
+    TSP_GrazeParams g = sim->SP_GrazeParams();
+    g.SP_GrazeOption = 1;
+    g.SP_GrazeParams_VSS.vss_interval = 7;
+    g.SP_GrazeParams_VSS.Residual_vss = 0.05f;
+    sim->SetSP_GrazeParams(g);
+    sim->Init();
+    const float area = sim->Paddocks[1]->Params().area;
+    int previous = sim->GetNoAnimals(atSheep, 1);
+    int decisions = 0;
+    bool emptied = false;  // a decision found nothing to eat: no density until the next one
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 3, 31); day += 1) {
+        Step(*sim, day);
+        const int n = sim->GetNoAnimals(atSheep, 1);
+        if (sim->FSimDay % 7 != 0) {
+            EXPECT_EQ(n, previous) << sim->FSimDay;
+        } else {
+            emptied = sim->Animals[1]->SD() == 0;
+            if (n != previous) ++decisions;
+        }
+        EXPECT_FLOAT_EQ(sim->Animals[1]->SD(), emptied ? 0.0f : n / area) << sim->FSimDay;
+        EXPECT_EQ(sim->an_no_tot(), n);
+        previous = n;
+    }
+    EXPECT_GT(decisions, 0);
+}
+
+TEST(SimGrazing, PhaseStartForcesAMoveThatDay) {
+    auto sim = FarmWithMasses({0.2f, 0.3f, 0.25f}, 2);
+    for (int j : {1, 2}) {
+        TMP_GrazeParams g = sim->GetMP_GrazeParams_array(j);
+        g.MP_GrazeOption = 0;
+        g.MP_GrazeParams_FixedTime.DaysOnPdk = 60;
+        g.MP_GrazeParams_FixedTime.Sequence = true;
+        sim->SetMP_GrazeParams_array(j, g);
+    }
+    sim->SetMP_implement_phase(2, true);  // starts 1 February
+    sim->Init();
+    EXPECT_EQ(sim->MP_phase(), 1);
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 2, 1); day += 1) {
+        Step(*sim, day);
+        EXPECT_EQ(sim->MP_phase(), day < D(1971, 2, 1) ? 1 : 2);
+        EXPECT_FALSE(sim->change_MP_phase);
+    }
+    EXPECT_EQ(sim->FMP_DaysOnPdk, 1);  // moved on 1 February although 60 days were allowed
+    EXPECT_EQ(sim->FMP_CurrentGrazePdk, 2);
+}
+
+TEST(SimGrazing, AnimalsOffPastureReturnExcretaToTheHoldingPaddock) {
+    auto sim = FarmWithMasses({0.2f, 0.2f, 0.2f}, 2);
+    TZTOptions o = sim->ZTOptions();
+    o.IncludeNutrient = true;
+    sim->SetZTOptions(o);
+    sim->FMP_HoldingPdk = 3;
+    TPaddockParams pp = sim->Paddocks[3]->Params();
+    pp.area = 2;  // a small holding paddock: its own area sets the rate
+    sim->Paddocks[3]->SetParams(pp);
+    // Fed on forage only: the mob is off pasture.
+    for (int m = 1; m <= 12; ++m) {
+        TFeedMan_an& f = sim->FFeedMan_Mature[atSheep][m];
+        f.FeedOrder = TFeedOrderArrayI{};
+        f.FeedOrder[1] = fsForage;
+        sim->FFeedMan_Growing[atSheep][m] = f;
+    }
+    sim->Init();
+    Step(*sim, D(1971, 1, 1));
+    const TQXanimal& an = *sim->Animals[1];
+    ASSERT_FALSE(an.OnPdk());
+    ASSERT_EQ(sim->FMP_CurrentGrazePdk, 1);
+    EXPECT_EQ(sim->Paddocks[1]->AnIntake_pas(), 0);
+    const double expected = 100 / 2.0 * 1e-4 * an.Outputs().Resp_C;
+    EXPECT_NEAR(sim->Paddocks[3]->BalVars().Cresp_An_pdk_C, expected, 1e-5 * expected);
+    EXPECT_EQ(sim->Paddocks[1]->BalVars().Cresp_An_pdk_C, 0);
+}
