@@ -291,6 +291,9 @@ public:
     void SetCrop_sim(bool value) { FCrop_sim = value; }
     bool AnimalSim() const { return FAnimalSim; }
     const TSP_GrazeParams& SP_GrazeParams() const { return FSP_GrazeParams; }
+    // The record in place, for filling its dated lists without a copy; hand it back through
+    // SetSP_GrazeParams (SetSP_GrazeParams(SP_GrazeParams())) to derive its animal number.
+    TSP_GrazeParams& SP_GrazeParams() { return FSP_GrazeParams; }
     void SetSP_GrazeParams(const TSP_GrazeParams& value);
     int MP_phase() const { return FMP_phase; }
     void SetMP_phase(int value);

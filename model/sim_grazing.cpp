@@ -217,7 +217,7 @@ void TQXsim::RunOneDay_SPgraze() {
         case 2: {
             const TSP_GrazeParams_RG_wt& rg = g.SP_GrazeParams_RG_wt;
             first.SetWPasResidual(rg.Wpas_residual * 10000);
-            if (on && mass < 1.1f * rg.dwt_DeStock) {
+            if (on && mass < 1.1L * rg.dwt_DeStock) {
                 on = false;
                 RotationReleaseGraze[p] = true;
             } else if (!on && mass >= rg.dwt_ReStock) {

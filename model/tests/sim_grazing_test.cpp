@@ -231,7 +231,7 @@ TEST(SimGrazing, TwoSystemsOnOnePaddockRemoveWhatTheyEat) {
 
 TEST(SimGrazing, RotationByMassAndDaysGrazesThreeDaysAtATime) {
     auto sim = FarmWithMasses({0.5f}, 1);
-    TSP_GrazeParams g = sim->SP_GrazeParams();
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
     g.SP_GrazeOption = 4;
     g.SP_GrazeParams_RG_wt_days.days_on_pdk = 3;
     g.SP_GrazeParams_RG_wt_days.Wpas_graze = 0.135f;
@@ -258,7 +258,7 @@ TEST(SimGrazing, RotationByMassAndDaysGrazesThreeDaysAtATime) {
 
 TEST(SimGrazing, GrazingOnListedDatesOnlyWhereAnimalNumbersExist) {
     auto sim = FarmWithMasses({0.3f}, 1);
-    TSP_GrazeParams g = sim->SP_GrazeParams();
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
     g.SP_GrazeOption = 5;
     TSP_GrazeParams_RG_wt_date& d = g.SP_GrazeParams_RG_wt_date;
     d.GrazeDateCount = 5000;
@@ -282,7 +282,7 @@ TEST(SimGrazing, GrazingOnListedDatesOnlyWhereAnimalNumbersExist) {
 TEST(SimGrazing, IntervalsBelowOneDayHaveNoDecisionDays) {
     for (int option : {1, 3}) {
         auto sim = FarmWithMasses({0.3f}, 1);
-        TSP_GrazeParams g = sim->SP_GrazeParams();
+        TSP_GrazeParams& g = sim->SP_GrazeParams();
         g.SP_GrazeOption = option;
         g.SP_GrazeParams_VSS.vss_interval = 0;
         g.SP_GrazeParams_RG_time.Interval = 0;
@@ -416,7 +416,7 @@ TEST(SimGrazing, TwinsShareTheirMothersMilk) {
 
 TEST(SimGrazing, VariableSetStockingDecidesEverySeventhDay) {
     auto sim = FarmWithMasses({0.3f}, 1);
-    TSP_GrazeParams g = sim->SP_GrazeParams();
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
     g.SP_GrazeOption = 1;
     g.SP_GrazeParams_VSS.vss_interval = 7;
     g.SP_GrazeParams_VSS.Residual_vss = 0.05f;

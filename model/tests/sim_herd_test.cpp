@@ -231,7 +231,7 @@ TEST(SimHerd, MonthlyFeedManagementAndPastureOnlyGrazing) {
 
     // Rotational grazing on one paddock: system 1 eats pasture only and is neither pregnant nor
     // lactating; no herd events.
-    TSP_GrazeParams g = sim->SP_GrazeParams();
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
     g.SP_GrazeOption = 2;
     sim->SetSP_GrazeParams(g);
     sim->SetNoAnimals(atSheep, 1, 42);

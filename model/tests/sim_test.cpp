@@ -168,7 +168,7 @@ TEST(SimAccessors, PaddockCountPhaseAndAverages) {
     for (const Case& c : cases) {
         sim->SetManOption_stock(atSheep, c.stock);
         sim->SetManOption(c.manOption);
-        TSP_GrazeParams sp = sim->SP_GrazeParams();
+        TSP_GrazeParams& sp = sim->SP_GrazeParams();
         sp.SP_GrazeOption = c.grazeOption;
         sim->SetSP_GrazeParams(sp);
         EXPECT_EQ(sim->IncludeAnAverages(), c.averages) << c.stock << " " << c.manOption << " " << c.grazeOption;
