@@ -103,19 +103,20 @@ int CalcNoKidsReplace(const TDamReplacementParams& r) {
         for (int y = 0; y < years; ++y) k = SurvivorsOf(k, r.KidDeathRate);
         return k;
     };
-    const int need = static_cast<int>(rtl::Trunc(static_cast<Extended>(r.NoMother) * r.ReplacementRate));
-    const int all = static_cast<int>(
-        rtl::Trunc(static_cast<Extended>(r.NoMother) * r.NoKids * static_cast<Extended>(r.KidFemaleFrac)));
+    auto count = [](Extended n) { return static_cast<int>(rtl::Trunc(std::clamp(n, -1e9L, 1e9L))); };
+    const int need = count(static_cast<Extended>(r.NoMother) * r.ReplacementRate);
+    const int all = count(static_cast<Extended>(r.NoMother) * r.NoKids * static_cast<Extended>(r.KidFemaleFrac));
     if (survivors(all) <= need) return all;
-    int n = all;
-    while (n > 0) {
-        if (survivors(n) >= need) {
-            --n;
-        } else {
-            return n + 1;
-        }
+    // Counting down from all young, the first number whose survivors fall short of the need ends
+    // the search one above it; survivors never fall as the young increase, so that is the
+    // smallest number that still meets the need, found here by bisection.
+    if (survivors(1) >= need) return all;
+    int lo = 1, hi = all;  // survivors(lo) < need <= survivors(hi)
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        (survivors(mid) >= need ? hi : lo) = mid;
     }
-    return all;
+    return hi;
 }
 
 // ---- Construction ----

@@ -1,5 +1,6 @@
 // The herd of the core category: its calendar, bought and sold trading stock, pregnancy, births,
 // weaning, replacement cohorts, the month's feed management and the animal total.
+#include <algorithm>
 #include <string>
 
 #include "model/routines.h"
@@ -25,6 +26,9 @@ bool ValidPlanDate(int day, int month) {
 // The counter of whole months since an event on day `anchor` steps on that day of each month, or on
 // the last day of a month too short to have it.
 bool MonthStep(int d, int anchor, bool lastDayOfMonth) { return d == anchor || (lastDayOfMonth && d < anchor); }
+
+// Animal numbers derived from file values stay within what an animal count can hold.
+int AnimalCount(Extended n) { return static_cast<int>(rtl::Trunc(std::clamp(n, -1e9L, 1e9L))); }
 
 void CheckPlanDate(int day, int month, int sys, const char* what) {
     if (!ValidPlanDate(day, month))
@@ -294,7 +298,7 @@ void TQXsim::HerdBreeding(int core, int s, int d, int m, int doy, bool lastDay) 
         }
     } else if (birthDay) {
         FKidOn[core][s] = true;
-        FNoAnimals[core][s + 1] = FNoAnimals[core][s] * p.NoKids;
+        FNoAnimals[core][s + 1] = AnimalCount(static_cast<Extended>(FNoAnimals[core][s]) * p.NoKids);
         young.Init();
         young.DoBirth();
         dam.SetLact(true);
@@ -340,8 +344,7 @@ void TQXsim::HerdSelfReplacing(int core, int s, int d, int m, int doy, bool last
         FNoAnimals[core][older] = SurvivorsOf(FNoAnimals[core][s + n], r.KidDeathRate);
     }
     FKidOn[core][s] = true;
-    FNoAnimals[core][s + 1] =
-        static_cast<int>(rtl::Trunc(static_cast<Extended>(FNoAnimals[core][s]) * static_cast<Extended>(r.NoKids)));
+    FNoAnimals[core][s + 1] = AnimalCount(static_cast<Extended>(FNoAnimals[core][s]) * static_cast<Extended>(r.NoKids));
     TQXanimal& young = *Animals[s + 1];
     young.Init();
     young.DoBirth();

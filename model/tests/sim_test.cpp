@@ -321,3 +321,32 @@ TEST(SimAssign, CopiesTheListedFieldsOnly) {
     EXPECT_EQ(dst->PdkVars_IC().NoLayers_stored, 0);
     EXPECT_EQ(src->Today(), dst->Today());  // the base copy takes the day
 }
+
+TEST(SimHerdRecords, NoKidsReplaceOfLargeOrOddHerds) {
+    TDamReplacementParams r;
+    r.NoMother = 100;
+    // Counting down one by one from 50 gives the same as the search.
+    for (int mothers : {1, 7, 100, 333, 5000}) {
+        r.NoMother = mothers;
+        const int got = CalcNoKidsReplace(r);
+        int n = static_cast<int>(rtl::Trunc(static_cast<long double>(mothers) * 1 * 0.5L));
+        auto surv = [&](int k) {
+            for (int y = 0; y < 3; ++y) k = SurvivorsOf(k, r.KidDeathRate);
+            return k;
+        };
+        const int need = static_cast<int>(rtl::Trunc(static_cast<long double>(mothers) * r.ReplacementRate));
+        int expect = n;
+        if (surv(n) > need) {
+            int k = n;
+            while (k > 0 && surv(k) >= need) --k;
+            expect = k == 0 ? n : k + 1;
+        }
+        EXPECT_EQ(got, expect) << mothers;
+    }
+    // A herd of a billion young is answered at once, and a huge number of young per dam is capped.
+    r.NoMother = 2000000000;
+    EXPECT_GT(CalcNoKidsReplace(r), 0);
+    r.NoMother = 100;
+    r.NoKids = 1e30f;
+    EXPECT_LE(CalcNoKidsReplace(r), 1000000000);
+}
