@@ -134,6 +134,30 @@ TEST(SimDay, RandomFireYearsRepeatFromTheSameSeed) {
     EXPECT_LT(first.size(), 250u);
 }
 
+TEST(SimDay, TwoRunsWithRandomFireBurnInTheSameYears) {
+    auto burnYears = [] {
+        auto sim = simtest::FarmOnDalby(1976);  // deriving the weather restarts the generator
+        for (int p = 2; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, false);
+        sim->SetManOption(0);
+        sim->FSP_CutParams.SP_CutOption = 2;
+        sim->FFireParams.ImplementFire = true;
+        sim->FFireParams.FireRandom = true;
+        sim->FFireParams.FireFreq = 3;
+        sim->FDates.dt_start = D(1971, 1, 1);
+        sim->Init();
+        std::vector<int> years;
+        for (TDateTime day = D(1971, 1, 1); day <= D(1976, 12, 31); day += 1) {
+            Step(*sim, day);
+            if (sim->Paddocks[1]->BalVars().Fire_COx > 0) years.push_back(rtl::DecodeDate(day).year);
+        }
+        return years;
+    };
+    const std::vector<int> first = burnYears();
+    EXPECT_FALSE(first.empty());
+    EXPECT_LT(first.size(), 6u);
+    EXPECT_EQ(burnYears(), first);
+}
+
 TEST(SimDay, FireBurnsOnTheFireDayOfAFireYear) {
     auto sim = OnePaddockFarm(false);
     sim->FFireParams.ImplementFire = true;
