@@ -130,7 +130,7 @@ enum TPdkOutVar : int {
 };
 constexpr int kPdkOutVarCount = 179;
 constexpr int kPdkUnusedVar = 125;
-// Anchors of the numbering; the export and earlier results depend on every one of them.
+// Fixed points of the numbering, which the recorders and the export share.
 static_assert(poDeadToLitter == 21 && poDigTotal == poGLFN_ps + 8 && poET == 106 && poNleach == 115);
 static_assert(poNoutput == 122 && poLitter == 124 && poSoilCpc30_tot == 136 && poSoilC_tot == 144);
 static_assert(poCN30_tot == 148 && poCresp_litter == 153 && poDungCin == 157 && poStockDensity == 162);

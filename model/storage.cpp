@@ -27,11 +27,6 @@ int YearsOf(const TStorage_dates& dates) {
     return std::max(0, dates.yr_end - dates.yr_start + 1);
 }
 
-[[noreturn]] void RaiseIndex(const char* what, int value, int low, int high) {
-    throw rtl::ERangeError(std::string("Stored output ") + what + " " + std::to_string(value) + " outside " +
-                           std::to_string(low) + ".." + std::to_string(high));
-}
-
 // A number in a /proc or /sys text file after `key` (the whole file when key is empty); false
 // when the file or the key is absent or the value is not a plain number (such as "max").
 bool ReadNumber(const char* path, const std::string& key, uint64_t& value) {
@@ -55,6 +50,11 @@ bool ReadNumber(const char* path, const std::string& key, uint64_t& value) {
 }
 
 }  // namespace
+
+void TSt_data::RaiseIndex(const char* what, int value, int low, int high) {
+    throw rtl::ERangeError(std::string("Stored output ") + what + " " + std::to_string(value) + " outside " +
+                           std::to_string(low) + ".." + std::to_string(high));
+}
 
 TStorage_dates MakeStorageDates(TDateTime dt_start, TDateTime dt_end) {
     TStorage_dates d;
@@ -105,8 +105,10 @@ void TSt_data::Initx(int ItemNo, int SubItemNo) {
         void* block = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (block == MAP_FAILED) throw std::bad_alloc();
-        // Huge pages would commit 2 MB around the first value written into a sub-item.
-        madvise(block, static_cast<std::size_t>(bytes), MADV_NOHUGEPAGE);
+        // A variable without sub-items has nearly every value written by the end of a run, so huge
+        // pages cost no memory there and spare the recorder most of its page faults and TLB misses. Layer
+        // variables keep small pages: a huge page would commit the neighbouring unused layers.
+        madvise(block, static_cast<std::size_t>(bytes), SubItemNo == 0 ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
         Fx = static_cast<Single*>(block);
         FBytes = static_cast<std::size_t>(bytes);
     }
@@ -120,27 +122,6 @@ bool TSt_data::Written(int ItemNo, int SubItemNo) const {
     if (ItemNo < 0 || ItemNo >= FItems) RaiseIndex("item", ItemNo, 0, FItems - 1);
     if (SubItemNo < 0 || SubItemNo >= FSubItems) RaiseIndex("sub-item", SubItemNo, 0, FSubItems - 1);
     return FWritten[RowNo(ItemNo, SubItemNo)] != 0;
-}
-
-std::size_t TSt_data::Offset(int ItemNo, int SubItemNo, int year, int day) const {
-    if (ItemNo < 0 || ItemNo >= FItems) RaiseIndex("item", ItemNo, 0, FItems - 1);
-    if (SubItemNo < 0 || SubItemNo >= FSubItems) RaiseIndex("sub-item", SubItemNo, 0, FSubItems - 1);
-    const int yearIndex = year - FDates.yr_start;
-    if (yearIndex < 0 || yearIndex >= FYears)
-        RaiseIndex("year", year, FDates.yr_start, FDates.yr_start + FYears - 1);
-    if (day < 0 || day >= kStoredDays) RaiseIndex("day", day, 0, kStoredDays - 1);
-    return static_cast<std::size_t>(Row(ItemNo, SubItemNo, yearIndex) - Fx) + static_cast<std::size_t>(day);
-}
-
-void TSt_data::Setx(int ItemNo, int SubItemNo, int year, int day, Single value) {
-    const std::size_t at = Offset(ItemNo, SubItemNo, year, day);
-    FWritten[RowNo(ItemNo, SubItemNo)] = 1;
-    Fx[at] = value;
-}
-
-Single TSt_data::Getx(int ItemNo, int SubItemNo, int year, int day) const {
-    const std::size_t at = Offset(ItemNo, SubItemNo, year, day);
-    return FWritten[RowNo(ItemNo, SubItemNo)] != 0 ? Fx[at] : 0.0f;
 }
 
 void TSt_data::CalcTotals(int Item_mx, int SubItem_mx, std::span<const Single> w) {

@@ -61,8 +61,15 @@ public:
     void Initx(int ItemNo, int SubItemNo);
     // year is the calendar year, day the day of the year (0 the annual sum). An index outside the
     // sized range raises ERangeError.
-    void Setx(int ItemNo, int SubItemNo, int year, int day, Single value);
-    Single Getx(int ItemNo, int SubItemNo, int year, int day) const;
+    void Setx(int ItemNo, int SubItemNo, int year, int day, Single value) {
+        const std::size_t at = Offset(ItemNo, SubItemNo, year, day);
+        FWritten[RowNo(ItemNo, SubItemNo)] = 1;
+        Fx[at] = value;
+    }
+    Single Getx(int ItemNo, int SubItemNo, int year, int day) const {
+        const std::size_t at = Offset(ItemNo, SubItemNo, year, day);
+        return FWritten[RowNo(ItemNo, SubItemNo)] != 0 ? Fx[at] : 0.0f;
+    }
 
     // Annual sums of sub-item 0 and, when Item_mx >= 1, item 0 := sum of item j × w[j] over
     // items 1..Item_mx for every day and sub-item 0..SubItem_mx. w needs entries 0..Item_mx.
@@ -85,7 +92,18 @@ public:
     static uint64_t BytesFor(int ItemNo, int SubItemNo, int years);
 
 private:
-    std::size_t Offset(int ItemNo, int SubItemNo, int year, int day) const;
+    [[noreturn]] static void RaiseIndex(const char* what, int value, int low, int high);
+    // Index of a value in the block; every index is checked, since a wrong year or day from a
+    // caller would otherwise write into another variable's row.
+    std::size_t Offset(int ItemNo, int SubItemNo, int year, int day) const {
+        if (ItemNo < 0 || ItemNo >= FItems) RaiseIndex("item", ItemNo, 0, FItems - 1);
+        if (SubItemNo < 0 || SubItemNo >= FSubItems) RaiseIndex("sub-item", SubItemNo, 0, FSubItems - 1);
+        const int yearIndex = year - FDates.yr_start;
+        if (yearIndex < 0 || yearIndex >= FYears)
+            RaiseIndex("year", year, FDates.yr_start, FDates.yr_start + FYears - 1);
+        if (day < 0 || day >= kStoredDays) RaiseIndex("day", day, 0, kStoredDays - 1);
+        return (RowNo(ItemNo, SubItemNo) * FYears + yearIndex) * kStoredDays + day;
+    }
     std::size_t RowNo(int item, int sub) const { return static_cast<std::size_t>(item) * FSubItems + sub; }
     const Single* Row(int item, int sub, int yearIndex) const {
         return Fx + ((static_cast<std::size_t>(item) * FSubItems + sub) * FYears + yearIndex) * kStoredDays;
