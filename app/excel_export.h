@@ -14,6 +14,10 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format_settings.h"
 
+namespace model {
+class TQXsim;
+}
+
 namespace app {
 
 class TZTFrmOptions;
@@ -59,6 +63,9 @@ struct TExportSim {
     model::TLayerArrayS zb{};       // layer bottoms of paddock 1, metres
     model::RArray<TExportPaddock, 1, model::kMaxPaddocks> Paddocks{};
 };
+
+// Takes what the export reads from a simulation after its run.
+TExportSim ReadExportSim(model::TQXsim& sim);
 
 // One exported series: its stored variable (and, for a plant-slot family, the slot variables),
 // block kind, scale factor and column titles.
