@@ -26,7 +26,9 @@ const char* const kMonthNames[] = {"Jan",  "Feb", "March", "April", "May", "June
 constexpr int kStatCols = 9;
 constexpr int kDoyRows = 367;  // title, headings, days 1..365
 
-double Scaled(Single value, Single sf) { return static_cast<double>(static_cast<long double>(value) * sf); }
+double Scaled(Single value, Single sf) {
+    return static_cast<double>(static_cast<long double>(value) * sf);
+}
 
 const std::string kEmptyTitle;
 
@@ -45,15 +47,16 @@ const std::string& TexInfo::Title(int n, int j) const {
 
 const TSt_data& TexInfo::Stored(int curve) const {
     if (st_array == nullptr) throw EExportError("The series has no stored group");
-    if (curve < 0 || curve >= static_cast<int>(CrvID.size())) throw EExportError("The series has no curve " + std::to_string(curve));
+    if (curve < 0 || curve >= static_cast<int>(CrvID.size()))
+        throw EExportError("The series has no curve " + std::to_string(curve));
     const int var = CrvID[curve];
     if (var < 0 || var >= static_cast<int>(st_array->size()) || !(*st_array)[var])
         throw EExportError("Output variable " + std::to_string(var) + " is not stored");
     return *(*st_array)[var];
 }
 
-void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::VariantArray& arr, bool first, int n,
-                         int j) const {
+void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::VariantArray& arr, bool first,
+                         int n, int j) const {
     switch (exKind) {
         case exAnnual: {
             const TSt_data& v = Stored(0);
@@ -94,7 +97,8 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const auto& d = v.Dates();
             const int64_t day0 = rtl::Trunc(d.dt_start);
             const int64_t days = std::max<int64_t>(rtl::Trunc(d.dt_end) - day0 + 1, 0);
-            if (days + 1 > office::kMaxRows) throw EExportError("The run has more days than a sheet has rows");
+            if (days + 1 > office::kMaxRows)
+                throw EExportError("The run has more days than a sheet has rows");
             rows = static_cast<int>(days) + 1;
             cols = first ? 5 : 1;
             arr = office::VariantArray(rows, cols);
@@ -181,12 +185,14 @@ std::vector<std::string> TZeltoExcelExport::InfoLines(int& lastRow) const {
     std::string version = ZeltoVersion;
     if (!RunningBatch) {
         const ProgramVersion pv = GetProgramVersion();
-        version = std::to_string(pv.numbers[0]) + "." + std::to_string(pv.numbers[1]) + "." + std::to_string(pv.numbers[2]);
+        version = std::to_string(pv.numbers[0]) + "." + std::to_string(pv.numbers[1]) + "." +
+                  std::to_string(pv.numbers[2]);
     }
     const rtl::TDateTime now = rtl::Now();
     lines[0] = FrmOptions->ProgNameFull + ": (" + version + ")";
     lines[1] = "Username: " + FrmOptions->UserName;
-    lines[2] = "Simulation export: " + rtl::DateToStr(now, FormatSettings) + ", " + rtl::TimeToStr(now, FormatSettings);
+    lines[2] = "Simulation export: " + rtl::DateToStr(now, FormatSettings) + ", " +
+               rtl::TimeToStr(now, FormatSettings);
     lines[4] = "Simulation file name:  " + FileTitle(FileName) + (dirty ? " (unsaved)" : "");
     int r = 6;
     if (!sim.IncludeNutrient) {
@@ -283,8 +289,8 @@ std::string TZeltoExcelExport::Cell(int row, int col) const {
     return sl_xl[col - 1] + std::to_string(row);
 }
 
-int TZeltoExcelExport::PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first, int n,
-                                int j) {
+int TZeltoExcelExport::PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first,
+                                int n, int j) {
     office::VariantArray arr;
     int cols = 0, rows = 0;
     info.Write2arrV(item, subItem, cols, rows, arr, first, n, j);
@@ -412,7 +418,8 @@ void TZeltoExcelExport::ExportPdk_summary(int n) {
 }
 
 void TZeltoExcelExport::ExportPdk_L_data(int series, int n) {
-    if (series < 0 || series > ex_count_pdk_L) throw EExportError("No soil-layer series " + std::to_string(series));
+    if (series < 0 || series > ex_count_pdk_L)
+        throw EExportError("No soil-layer series " + std::to_string(series));
     const int layers = Sim().NoLayers;
     if (layers < 0 || layers > model::kMaxLayers || layers > static_cast<int>(slLayers.size()))
         throw EExportError("The simulation's layer count " + std::to_string(layers) + " lies outside 0..32");

@@ -134,7 +134,7 @@ public:
     int ex_id_pdk_water = -1, ex_id_pdk_NO3 = -1, ex_id_pdk_NH4 = -1;
     int ex_L_pdkNo = 0;
     bool ex_L_Data_include = false;
-    const TExportSim* exSim = nullptr;      // not owned
+    const TExportSim* exSim = nullptr;     // not owned
     model::TStorage* exStorage = nullptr;  // not owned
     std::vector<std::string> slLayers;
     TexInfoArray exInfo_an, exInfo_pdk, exInfo_pdk_L, exInfo_GHG, exInfo_Clm;

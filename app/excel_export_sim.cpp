@@ -8,7 +8,8 @@ namespace {
 
 // A component's name for its type number; "" when the list has no such entry.
 std::string TypeName(const std::vector<std::string>& names, int type) {
-    return type >= 0 && type < static_cast<int>(names.size()) ? names[static_cast<size_t>(type)] : std::string();
+    return type >= 0 && type < static_cast<int>(names.size()) ? names[static_cast<size_t>(type)]
+                                                              : std::string();
 }
 
 }  // namespace
@@ -23,7 +24,8 @@ TExportSim ReadExportSim(model::TQXsim& sim) {
     e.IncludeAnAverages = sim.IncludeAnAverages();
     e.NoLayers = sim.NoLayers();
     const int core = sim.Core();
-    for (int k = 1; k <= kExportAnimalSystems; ++k) e.ImplementAnimalSys[k] = sim.GetImplementAnimalSysNo(core, k);
+    for (int k = 1; k <= kExportAnimalSystems; ++k)
+        e.ImplementAnimalSys[k] = sim.GetImplementAnimalSysNo(core, k);
     const model::TQXanimal& animal = *sim.Animals[1];
     e.StockTypeName = TypeName(animal.Names(), animal.AnimalType());
     e.CH4toCO2e = sim.FGHGfactors.CH4toCO2e;

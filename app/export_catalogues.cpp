@@ -254,11 +254,13 @@ int Build(TexInfoArray& cat, std::span<const SeriesRow> rows, const TExportSim& 
         for (int n = 0; n < lists; ++n) info->txt[n][0] = row.title;
         if (row.slotFamily >= 0) {
             info->CrvID.resize(kExportSlots + 1);
-            for (int s = 1; s <= kExportSlots; ++s) info->CrvID[s] = SlotVar(static_cast<TPdkOutVar>(row.slotFamily), s);
+            for (int s = 1; s <= kExportSlots; ++s)
+                info->CrvID[s] = SlotVar(static_cast<TPdkOutVar>(row.slotFamily), s);
             for (int n = 0; n < kExportTitleLists; ++n) {
                 for (int s = 1; s <= kExportSlots; ++s) {
                     const std::string species = n >= 1 ? sim.Paddocks[n].SlotSpecies[s] : std::string();
-                    info->txt[n].push_back(species.empty() ? std::string("empty") : row.title + (": " + species));
+                    info->txt[n].push_back(species.empty() ? std::string("empty")
+                                                           : row.title + (": " + species));
                 }
             }
         }
@@ -269,11 +271,17 @@ int Build(TexInfoArray& cat, std::span<const SeriesRow> rows, const TExportSim& 
 
 }  // namespace
 
-void TZeltoExcelExport::BuildGHG() { ex_count_GHG = Build(exInfo_GHG, kGHG, Sim(), false); }
+void TZeltoExcelExport::BuildGHG() {
+    ex_count_GHG = Build(exInfo_GHG, kGHG, Sim(), false);
+}
 
-void TZeltoExcelExport::BuildAnimal() { ex_count_an = Build(exInfo_an, kAnimal, Sim(), false); }
+void TZeltoExcelExport::BuildAnimal() {
+    ex_count_an = Build(exInfo_an, kAnimal, Sim(), false);
+}
 
-void TZeltoExcelExport::BuildPaddock() { ex_count_pdk = Build(exInfo_pdk, kPaddock, Sim(), true); }
+void TZeltoExcelExport::BuildPaddock() {
+    ex_count_pdk = Build(exInfo_pdk, kPaddock, Sim(), true);
+}
 
 void TZeltoExcelExport::BuildLayers() {
     exInfo_pdk_L.clear();

@@ -27,8 +27,9 @@ std::string Facts(const RunShape& shape, ExportRun& run, const TExportChoices& c
     const TExportSim& sim = run.Sim();
     std::ostringstream f;
     f << "{\"paddocks\": " << Json(shape.paddocks) << ", \"no_paddocks\": " << shape.paddocks.size()
-      << ", \"single\": " << (shape.single ? "true" : "false") << ", \"single_paddock\": " << shape.paddocks.front()
-      << ", \"animals\": " << Json(shape.animals) << ", \"man_option\": " << shape.manOption
+      << ", \"single\": " << (shape.single ? "true" : "false")
+      << ", \"single_paddock\": " << shape.paddocks.front() << ", \"animals\": " << Json(shape.animals)
+      << ", \"man_option\": " << shape.manOption
       << ", \"include_an_averages\": " << (sim.IncludeAnAverages ? "true" : "false")
       << ", \"f_CH4\": " << sim.CH4toCO2e << ", \"f_N2O\": " << sim.N2OtoCO2e << ", \"fMilkSolids\": 0.13"
       << ", \"fN_milk\": 0.0055, \"no_layers\": " << shape.noLayers << ", \"layers_cm\": [";
@@ -46,9 +47,9 @@ std::string Facts(const RunShape& shape, ExportRun& run, const TExportChoices& c
         }
         f << "}";
     }
-    f << "}, \"choices\": {\"ghg\": " << ch.GHG << ", \"stock\": " << ch.Stock << ", \"paddock\": " << ch.Paddock
-      << ", \"soil_water\": " << ch.SoilWater << ", \"soil_n\": " << ch.SoilN
-      << ", \"profile_paddock\": " << ch.ProfilePaddock << "}}";
+    f << "}, \"choices\": {\"ghg\": " << ch.GHG << ", \"stock\": " << ch.Stock
+      << ", \"paddock\": " << ch.Paddock << ", \"soil_water\": " << ch.SoilWater
+      << ", \"soil_n\": " << ch.SoilN << ", \"profile_paddock\": " << ch.ProfilePaddock << "}}";
     std::string s = f.str();
     return s;
 }
@@ -58,11 +59,13 @@ struct CheckResult {
     std::string output;
 };
 
-CheckResult RunChecker(const std::string& workbook, const std::string& facts, const exporttest::fs::path& dir) {
+CheckResult RunChecker(const std::string& workbook, const std::string& facts,
+                       const exporttest::fs::path& dir) {
     const std::string factsFile = (dir / "facts.json").string();
     const std::string outFile = (dir / "checker.txt").string();
     std::ofstream(factsFile) << facts;
-    const std::string cmd = "/usr/bin/python3 '" + kChecker + "' '" + workbook + "' '" + factsFile + "' > '" + outFile + "' 2>&1";
+    const std::string cmd =
+        "/usr/bin/python3 '" + kChecker + "' '" + workbook + "' '" + factsFile + "' > '" + outFile + "' 2>&1";
     const int raw = std::system(cmd.c_str());
     CheckResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -81,7 +84,8 @@ TExportChoices All(int profile) {
 }
 
 // Exports, saves and closes the run's workbook; returns its path.
-std::string SaveExport(ExportRun& run, const TExportChoices& ch, const std::function<void(office::Workbook&)>& tamper = {}) {
+std::string SaveExport(ExportRun& run, const TExportChoices& ch,
+                       const std::function<void(office::Workbook&)>& tamper = {}) {
     EXPECT_TRUE(ExportResults(run.Ex(), ch));
     office::Workbook& book = *run.Ex().xlBook;
     if (tamper) tamper(book);
@@ -94,7 +98,8 @@ std::string SaveExport(ExportRun& run, const TExportChoices& ch, const std::func
 }  // namespace
 
 TEST(ResultsWorkbookChecker, SyntheticRunPassesTheIndependentChecks) {
-    RunShape shape;  // paddocks 2 and 5, animal system 1, rotational grazing, ten full years and two part-years
+    RunShape
+        shape;  // paddocks 2 and 5, animal system 1, rotational grazing, ten full years and two part-years
     ExportRun run(shape);
     const TExportChoices ch = All(5);
     const std::string path = SaveExport(run, ch);

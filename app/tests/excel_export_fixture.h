@@ -88,8 +88,10 @@ public:
         ex_.ZeltoVersion = "5.8.2";
     }
     ~ExportRun() {
-        if (oldData_.empty()) ::unsetenv("XDG_DATA_HOME");
-        else ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        if (oldData_.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -117,7 +119,8 @@ private:
         fillGroup(store_.St_an, store_.NoAns(), 0);
         model::TStorageTotalsInfo totals;
         for (int p = 1; p <= model::kMaxPaddocks; ++p) totals.PdkArea[p] = static_cast<float>(p);
-        for (int a = 1; a <= model::kStoreAnimalSystems; ++a) totals.NoAnimals[a] = 10.0f * static_cast<float>(a);
+        for (int a = 1; a <= model::kStoreAnimalSystems; ++a)
+            totals.NoAnimals[a] = 10.0f * static_cast<float>(a);
         totals.NoLayers = shape_.noLayers;
         store_.CalcTotals(totals);
     }

@@ -84,47 +84,51 @@ TEST_P(InfoSheetTest, LinesStandWhereTheLayoutPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, InfoSheetTest,
-    ::testing::Values(
-        InfoCase{"ThreePaddocksGrazing",
-                 {1, 2, 3},
-                 true,
-                 1,
-                 {{6, "Management:  grazing"},
-                  {8, "Stock:  Merino"},
-                  {9, ""},
-                  {10, "Paddock 1"},
-                  {11, "Plant species:  "},
-                  {12, "Soil hyrology type:  Clay loam 1"},
-                  {13, "Soil organic matter type:  Pasture soil 1"},
-                  {14, ""},
-                  {15, "Paddock 2"},
-                  {16, "Plant species:  Ryegrass, White clover"},
-                  {20, "Paddock 3"}},
-                 23},
-        InfoCase{"NoNutrientsCutting",
-                 {1, 2},
-                 false,
-                 0,
-                 {{6, "Soil organic matter and nutrients not included"},
-                  {7, ""},
-                  {8, "Management:  cutting trial"},
-                  {9, ""},
-                  {10, "Paddock 1"},
-                  {15, "Paddock 2"}},
-                 18},
-        // Only the implemented paddocks are listed, under their own numbers.
-        InfoCase{"ImplementedPaddocksByNumber",
-                 {5, 9},
-                 true,
-                 2,
-                 {{6, "Management:  rotational grazing"},
-                  {8, "Stock:  Merino"},
-                  {10, "Paddock 5"},
-                  {11, "Plant species:  Kikuyu"},
-                  {15, "Paddock 9"},
-                  {16, "Plant species:  "}},
-                 18},
-        InfoCase{"UnknownManagementLeavesRowEmpty", {1, 2}, true, 7, {{6, ""}, {8, "Stock:  Merino"}, {10, "Paddock 1"}}, 18}),
+    ::testing::Values(InfoCase{"ThreePaddocksGrazing",
+                               {1, 2, 3},
+                               true,
+                               1,
+                               {{6, "Management:  grazing"},
+                                {8, "Stock:  Merino"},
+                                {9, ""},
+                                {10, "Paddock 1"},
+                                {11, "Plant species:  "},
+                                {12, "Soil hyrology type:  Clay loam 1"},
+                                {13, "Soil organic matter type:  Pasture soil 1"},
+                                {14, ""},
+                                {15, "Paddock 2"},
+                                {16, "Plant species:  Ryegrass, White clover"},
+                                {20, "Paddock 3"}},
+                               23},
+                      InfoCase{"NoNutrientsCutting",
+                               {1, 2},
+                               false,
+                               0,
+                               {{6, "Soil organic matter and nutrients not included"},
+                                {7, ""},
+                                {8, "Management:  cutting trial"},
+                                {9, ""},
+                                {10, "Paddock 1"},
+                                {15, "Paddock 2"}},
+                               18},
+                      // Only the implemented paddocks are listed, under their own numbers.
+                      InfoCase{"ImplementedPaddocksByNumber",
+                               {5, 9},
+                               true,
+                               2,
+                               {{6, "Management:  rotational grazing"},
+                                {8, "Stock:  Merino"},
+                                {10, "Paddock 5"},
+                                {11, "Plant species:  Kikuyu"},
+                                {15, "Paddock 9"},
+                                {16, "Plant species:  "}},
+                               18},
+                      InfoCase{"UnknownManagementLeavesRowEmpty",
+                               {1, 2},
+                               true,
+                               7,
+                               {{6, ""}, {8, "Stock:  Merino"}, {10, "Paddock 1"}},
+                               18}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InfoSheet, VersionAndUnsavedMark) {
@@ -159,7 +163,8 @@ TEST(InitExportExcel, NothingToExportInAOnePaddockCuttingRun) {
 
 TEST(InitExportExcel, ApplicationThatDoesNotStartGivesOne) {
     ExportRun run;
-    TZeltoExcelExport ex([]() -> std::unique_ptr<office::Application> { throw office::EOleException("no server"); });
+    TZeltoExcelExport ex(
+        []() -> std::unique_ptr<office::Application> { throw office::EOleException("no server"); });
     ex.exSim = &run.Sim();
     ex.exStorage = &run.Store();
     ex.FrmOptions = run.Ex().FrmOptions;
@@ -280,7 +285,8 @@ TEST_F(SheetLayoutTest, PaddockSummaryColumns) {
     // Annual values are the stored sums of the item times the scale.
     const model::TSt_data& et = *run_.Store().St_pdk[model::poNetPhys];
     const int item = run_.Store().fnItemNo_pdk(2);
-    EXPECT_DOUBLE_EQ(Number(s, 4, 2), static_cast<double>(static_cast<long double>(et.Getx(item, 0, 2001, 0)) * 0.001f));
+    EXPECT_DOUBLE_EQ(Number(s, 4, 2),
+                     static_cast<double>(static_cast<long double>(et.Getx(item, 0, 2001, 0)) * 0.001f));
 }
 
 TEST_F(SheetLayoutTest, GreenhouseGasSheetColumns) {
@@ -302,7 +308,8 @@ TEST_F(SheetLayoutTest, GreenhouseGasSheetColumns) {
     EXPECT_EQ(std::get<int16_t>(s.Cell(4, 16)), 2000);
     EXPECT_EQ(std::get<int16_t>(s.Cell(4, 17)), 7);
     EXPECT_EQ(std::get<int16_t>(s.Cell(4, 18)), 1);
-    const float v = run_.Store().St_pdk[model::poSoilCbalance]->Getx(0, 0, 2000, rtl::DayOfTheYear(rtl::EncodeDate(2000, 7, 1)));
+    const float v = run_.Store().St_pdk[model::poSoilCbalance]->Getx(
+        0, 0, 2000, rtl::DayOfTheYear(rtl::EncodeDate(2000, 7, 1)));
     EXPECT_DOUBLE_EQ(Number(s, 4, 20), -static_cast<double>(v));
 }
 
@@ -415,10 +422,11 @@ TEST(ExportSequence, MultiPaddockGrazingSheetOrder) {
     ExportRun run;
     ASSERT_TRUE(ExportResults(run.Ex(), All()));
     EXPECT_EQ(SheetNames(*run.Ex().xlBook),
-              (std::vector<std::string>{"Info", "Whole farm GHG balance", "Animal 1, data", "Animal 1, summary", "Whole farm",
-                                        "Whole farm summary", "Pdk 2, data", "Pdk 2, summary", "Pdk 5, data",
-                                        "Pdk 5, summary", "Soil water, whole farm", "Soil water, pdk 2",
-                                        "NO3, whole farm", "NO3, pdk 2", "NH4, whole farm", "NH4, pdk 2"}));
+              (std::vector<std::string>{"Info", "Whole farm GHG balance", "Animal 1, data",
+                                        "Animal 1, summary", "Whole farm", "Whole farm summary",
+                                        "Pdk 2, data", "Pdk 2, summary", "Pdk 5, data", "Pdk 5, summary",
+                                        "Soil water, whole farm", "Soil water, pdk 2", "NO3, whole farm",
+                                        "NO3, pdk 2", "NH4, whole farm", "NH4, pdk 2"}));
     EXPECT_EQ(run.Ex().xlBook->ActiveSheetIndex(), 1);
     EXPECT_EQ(run.Ex().xlOLE, nullptr);  // the closing step ran
 }
@@ -450,7 +458,8 @@ TEST(ExportSequence, AnimalSystemsWithAndWithoutAverages) {
         ASSERT_TRUE(ExportResults(run.Ex(), stock));
         std::vector<std::string> want{"Info"};
         if (averages) want.insert(want.end(), {"All animals", "Animal, summary"});
-        want.insert(want.end(), {"Animal 1, data", "Animal 1, summary", "Animal 2, data", "Animal 2, summary"});
+        want.insert(want.end(),
+                    {"Animal 1, data", "Animal 1, summary", "Animal 2, data", "Animal 2, summary"});
         EXPECT_EQ(SheetNames(*run.Ex().xlBook), want) << averages;
     }
 }
