@@ -1,0 +1,280 @@
+#include "app/batch_session.h"
+
+#include <exception>
+
+#include "app/file_utils.h"
+#include "platform/rtl/numeric.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kColNumber = 0, kColFile = 1, kColOutput = 2, kColModel = 3, kColStatus = 4;
+constexpr const char* kOK = "OK";
+constexpr const char* kError = "ERROR";
+
+// A status that a run wrote and the next run clears; load errors stay.
+bool IsRunStatus(const std::string& s) {
+    return s == kStatusDone || s == kStatusExportError || s == kStatusSimulationError || s == kStatusIncomplete;
+}
+
+std::string ErrorText(const std::exception& e) {
+    const std::string what = e.what();
+    return what.empty() ? "unknown error" : what;
+}
+
+// Clears the running mark however the batch ends.
+class RunningMark {
+public:
+    explicit RunningMark(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningMark() { flag_ = false; }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+TBatchSession::TBatchSession(IBatchView& view, std::unique_ptr<IBatchModel> model, std::string outputDir)
+    : FView(view), FModel(std::move(model)), FOutputDir(std::move(outputDir)) {
+    while (FOutputDir.size() > 1 && FOutputDir.back() == kPathDelim) FOutputDir.pop_back();
+}
+
+void TBatchSession::Setup() {
+    FView.SetStatusLine("");
+    FView.SetOutputFolderLabel(ShortenToMyDocuments(FOutputDir) + kPathDelim, !FSaveToSimFileDir);
+    static const char* const kHeadings[] = {"File name", "Output file", "Model", "Status"};
+    for (int c = kColFile; c <= kColStatus; ++c) FView.SetCellEx(c, 0, kHeadings[c - 1]);
+    FView.SetCellEx(kColNumber, 1, "1");
+    const int w0 = FView.TextWidth("00000");
+    const int w3 = static_cast<int>(rtl::Trunc(1.1 * FView.TextWidth("MMMMMMMMM")));
+    const int w4 = static_cast<int>(rtl::Trunc(1.1 * FView.TextWidth("MMMMMMMMMMMMMM")));
+    const int w1 = (FView.ClientWidth() - (w0 + 2)) / 2 - (w3 + w4) / 2 - 2;
+    FView.SetColWidth(kColNumber, w0);
+    FView.SetColWidth(kColModel, w3);
+    FView.SetColWidth(kColStatus, w4);
+    FView.SetColWidth(kColFile, w1);
+    FView.SetColWidth(kColOutput, w1);
+}
+
+std::string TBatchSession::DisplayName(const std::string& path, int col) const {
+    std::string d = ShortenToMyDocuments(path);
+    return FView.TextWidth(d) <= FView.ColWidth(col) ? d : ShortenPath(path);
+}
+
+void TBatchSession::Load(const std::vector<std::string>& fileNames) {
+    if (FRunning) return;
+    if (!fileNames.empty()) {
+        FView.SetStatusLine("Loading simulations");
+        FView.SetCursor(TCursorKind::HourGlass);
+        for (const std::string& path : fileNames) {
+            FSimFileNames.push_back(path);
+            FNotes.emplace_back();
+            ++FFileCount;
+            if (FFileCount > 1) FView.SetRowCount(FView.RowCount() + 1);
+            FView.SetCellEx(kColNumber, FFileCount, std::to_string(FFileCount));
+            FView.SetCellEx(kColFile, FFileCount, DisplayName(path, kColFile));
+            std::string model = "Error";
+            int code = 0;
+            try {
+                code = FModel->LoadSimFile(path, model);
+            } catch (const std::exception& e) {
+                // The file stays in the list as a load error, so the lists keep in step for Run.
+                code = kLoadCodeBadValue;
+                FNotes.back() = ErrorText(e);
+                FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
+            }
+            FView.SetCellEx(kColModel, FFileCount, model);
+            if (code != 0) {
+                if (code == 99) FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
+                FView.SetCellEx(kColStatus, FFileCount, kStatusFileErrorPrefix + std::to_string(code));
+                FSimFileStatus.emplace_back(kError);
+            } else {
+                FSimFileStatus.emplace_back(kOK);
+            }
+        }
+        FView.SetRemoveMaximum(FFileCount);
+        UpdateOutputFileNames();
+        FView.SetStatusLine("");
+    }
+    FView.SetCursor(TCursorKind::Default);
+}
+
+void TBatchSession::UpdateOutputFileNames() {
+    FOutputFileNames.clear();
+    for (int i = 0; i < FFileCount; ++i) {
+        const std::string& sim = FSimFileNames[static_cast<std::size_t>(i)];
+        const std::string folder = FSaveToSimFileDir ? ExtractFilePath(sim) : FOutputDir + kPathDelim;
+        FOutputFileNames.push_back(folder + FileTitle(sim) + ".xlsx");
+        FView.SetCellEx(kColOutput, i + 1, DisplayName(FOutputFileNames.back(), kColOutput));
+    }
+}
+
+void TBatchSession::Remove(int n) {
+    if (FRunning) return;
+    // The number box keeps its maximum from the last Load, so it can name a file already gone.
+    if (FFileCount <= 0 || n < 1 || n > FFileCount) {
+        FView.ShowMessage(TMessageKind::Confirmation, "Remove what??");
+        return;
+    }
+    const auto at = static_cast<std::ptrdiff_t>(n - 1);
+    FSimFileNames.erase(FSimFileNames.begin() + at);
+    FSimFileStatus.erase(FSimFileStatus.begin() + at);
+    FNotes.erase(FNotes.begin() + at);
+    if (FFileCount < 2)
+        FView.ClearRows(n, 1);
+    else
+        FView.RemoveRows(n, 1);
+    for (int r = 1; r < FView.RowCount(); ++r) FView.SetCellEx(kColNumber, r, std::to_string(r));
+    --FFileCount;
+    UpdateOutputFileNames();
+}
+
+void TBatchSession::Clear() {
+    if (FRunning) return;
+    if (FFileCount <= 0) {
+        FView.ShowMessage(TMessageKind::Confirmation, "Looks pretty clear already...");
+        return;
+    }
+    FSimFileNames.clear();
+    FSimFileStatus.clear();
+    FNotes.clear();
+    FFileCount = 0;
+    FView.RemoveRows(2, FView.RowCount() - 2);
+    FView.ClearRows(1, 1);
+    FView.SetCellEx(kColNumber, 1, "1");
+}
+
+void TBatchSession::SetOutputDir(const std::string& folder) {
+    if (FRunning) return;
+    if (!folder.empty()) {
+        FOutputDir = folder;
+        while (FOutputDir.size() > 1 && FOutputDir.back() == kPathDelim) FOutputDir.pop_back();
+    }
+    FView.SetOutputFolderLabel(ShortenToMyDocuments(FOutputDir) + kPathDelim, !FSaveToSimFileDir);
+    UpdateOutputFileNames();
+}
+
+void TBatchSession::SetSaveToSimFileDir(bool value) {
+    if (FRunning) return;
+    FSaveToSimFileDir = value;
+    FView.SetOutputFolderLabel(ShortenToMyDocuments(FOutputDir) + kPathDelim, !FSaveToSimFileDir);
+    UpdateOutputFileNames();
+}
+
+void TBatchSession::Cancel() {
+    FRunCancelled = true;
+    FView.ProcessMessages();
+}
+
+std::string TBatchSession::Status(int i) const { return FView.GetCellEx(kColStatus, i); }
+
+const std::string& TBatchSession::Note(int i) const {
+    static const std::string none;
+    return i >= 1 && i <= FFileCount ? FNotes[static_cast<std::size_t>(i - 1)] : none;
+}
+
+void TBatchSession::SetStatus(int index, const std::string& text) { FView.SetCellEx(kColStatus, index + 1, text); }
+
+void TBatchSession::Run() {
+    if (FRunning) return;
+    if (FFileCount < 1) {
+        FView.ShowMessage(TMessageKind::Confirmation, "Run what??");
+        return;
+    }
+    if (!(Choices.GHG || Choices.Stock || Choices.Paddock || Choices.SoilWater || Choices.SoilN)) {
+        FView.ShowMessage(TMessageKind::Confirmation, "No point in running with nothing to export!");
+        return;
+    }
+    {
+        const RunningMark running(FRunning);
+        FRunCancelled = false;
+        FView.SetStatusLine("");
+        for (int r = 1; r <= FFileCount; ++r)
+            if (IsRunStatus(FView.GetCellEx(kColStatus, r))) FView.SetCellEx(kColStatus, r, "");
+        for (int i = 0; i < FFileCount; ++i) {
+            if (FSimFileStatus[static_cast<std::size_t>(i)] != kOK) continue;
+            FNotes[static_cast<std::size_t>(i)].clear();
+            if (!RunFile(i)) break;
+        }
+    }
+    FView.SetStatusLine(FRunCancelled ? "Cancelled" : "");
+    FView.SetCursor(TCursorKind::Default);
+}
+
+bool TBatchSession::RunFile(int index) {
+    const auto at = static_cast<std::size_t>(index);
+    const std::string path = FSimFileNames[at];
+    std::string& note = FNotes[at];
+
+    // The file may have changed since Load: it is read again, and a failure now shows its code.
+    std::string model = "Error";
+    int code = 0;
+    try {
+        code = FModel->LoadSimFile(path, model);
+    } catch (const std::exception& e) {
+        code = kLoadCodeBadValue;
+        note = ErrorText(e);
+    }
+    if (code != 0) {
+        SetStatus(index, kStatusFileErrorPrefix + std::to_string(code));
+        return true;
+    }
+
+    FView.SetStatusLine("Running:  " + ShortenToMyDocuments(path));
+    FView.SetCursor(TCursorKind::AppStart);
+    TRunOutcome outcome;
+    try {
+        outcome = FModel->RunSimulation([this] {
+            FView.ProcessMessages();
+            return FRunCancelled;
+        });
+    } catch (const std::exception& e) {
+        note = ErrorText(e);
+        SetStatus(index, kStatusSimulationError);
+        return true;
+    }
+    if (outcome.kind == TRunOutcome::Refused) {
+        if (!outcome.message.empty()) FView.ShowMessage(TMessageKind::Information, outcome.message);
+        SetStatus(index, kStatusSimulationError);
+        return true;
+    }
+    if (outcome.kind == TRunOutcome::Cancelled) FView.SetStatusLine("Cancelled");
+    if (FRunCancelled) return false;
+    if (outcome.kind == TRunOutcome::Stopped) note = outcome.message;
+
+    const std::string& outName = FOutputFileNames[at];
+    FView.SetStatusLine("Exporting to:  " + ShortenToMyDocuments(outName));
+    bool exported = false;
+    try {
+        exported = FModel->ExportResults(path, Choices, outcome);
+    } catch (const std::exception& e) {
+        note = ErrorText(e);
+        exported = false;
+    }
+    if (!exported) {
+        FModel->DiscardWorkbook();
+        SetStatus(index, kStatusExportError);
+        return true;
+    }
+    // A Cancel pressed while the sheets were written.
+    FView.ProcessMessages();
+    if (FRunCancelled) {
+        FView.SetStatusLine("Cancelled");
+        FModel->DiscardWorkbook();
+        return false;
+    }
+    try {
+        FModel->SaveWorkbook(outName);
+        SetStatus(index, outcome.kind == TRunOutcome::Stopped ? kStatusIncomplete : kStatusDone);
+    } catch (const std::exception& e) {
+        note = ErrorText(e);
+        FModel->DiscardWorkbook();
+        SetStatus(index, kStatusExportError);
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,156 @@
+#pragma once
+// The batch window's state and behaviour without the window: the list of loaded simulation files,
+// their output workbooks and statuses, Load, Remove, Clear, the output folder and the Run and
+// Cancel buttons. What the user sees goes through IBatchView (the window, or the command line);
+// what reads, simulates and exports goes through IBatchModel, so the session's bookkeeping does
+// not depend on how a simulation is run.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/excel_export.h"
+
+namespace app {
+
+enum class TCursorKind { Default, HourGlass, AppStart };
+enum class TMessageKind { Information, Confirmation };
+
+// What the session asks of its window. The file list has a heading row 0 and a number column 0;
+// data row r (1..file count) shows file r in columns 1 "File name", 2 "Output file", 3 "Model" and
+// 4 "Status". Widths are in the view's own unit, measured by TextWidth.
+class IBatchView {
+public:
+    virtual ~IBatchView() = default;
+
+    // The status line, shown at once.
+    virtual void SetStatusLine(const std::string& text) = 0;
+    virtual void SetCursor(TCursorKind cursor) = 0;
+    // A modal box with an OK button.
+    virtual void ShowMessage(TMessageKind kind, const std::string& text) = 0;
+    // Handles what the user did meanwhile (a Cancel among it); called once per simulated day.
+    virtual void ProcessMessages() = 0;
+    // The label that shows the output folder, and whether it is enabled.
+    virtual void SetOutputFolderLabel(const std::string& text, bool enabled) = 0;
+    // The largest number the "Simulation number:" box accepts.
+    virtual void SetRemoveMaximum(int value) = 0;
+    virtual int ClientWidth() const = 0;
+
+    // ---- The file list ----
+    virtual int RowCount() const = 0;  // heading row included
+    virtual void SetRowCount(int rows) = 0;
+    virtual std::string GetCellEx(int col, int row) const = 0;
+    virtual void SetCellEx(int col, int row, const std::string& text) = 0;
+    // Empties the cells of `count` rows from `first`; the rows stay.
+    virtual void ClearRows(int first, int count) = 0;
+    // Removes `count` rows from `first`; the rows below move up.
+    virtual void RemoveRows(int first, int count) = 0;
+    virtual int ColWidth(int col) const = 0;
+    virtual void SetColWidth(int col, int width) = 0;
+    virtual int TextWidth(const std::string& text) const = 0;
+};
+
+// How one simulation's run ended inside RunSimulation.
+struct TRunOutcome {
+    enum Kind {
+        Refused,    // not run: the set-up or dates do not allow it
+        Completed,  // every day stored and the totals computed
+        Cancelled,  // Cancel was seen; the days before it are stored
+        Stopped,    // a day raised an error; the days before it are stored, no totals
+    };
+    Kind kind = Refused;
+    std::string message;  // for Refused: a text to show ("" for none); for Stopped: the error
+    double stopDay = 0;   // for Stopped: the day that raised
+    int daysStored = 0;
+};
+
+// What the session asks of the model side: one simulation object, one output store and one
+// exporter reused for every file.
+class IBatchModel {
+public:
+    virtual ~IBatchModel() = default;
+
+    // Reads the simulation file and its climate into the simulation; the load code (0 success,
+    // 1 not loadable as XML, 2 no document element, 3 no "QXsim" or "ClimateFile", 5 SILO climate,
+    // 6 climate workbook, 99 pasture-only edition). model := the root's "Program" attribute,
+    // "KRT" or "Error". A value that does not convert raises.
+    virtual int LoadSimFile(const std::string& fileName, std::string& model) = 0;
+    // Runs the simulation just loaded into the output store. dayDone is called after each
+    // simulated day and answers whether the run is cancelled. May raise before the first day.
+    virtual TRunOutcome RunSimulation(const std::function<bool()>& dayDone) = 0;
+    // Writes the chosen sheets of the last run into a new workbook (false: no workbook was
+    // started); may raise. outcome tells the workbook how the run ended.
+    virtual bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
+                               const TRunOutcome& outcome) = 0;
+    // Saves the exported workbook under the name and closes it; raises on failure.
+    virtual void SaveWorkbook(const std::string& fileName) = 0;
+    // Closes the exported workbook without saving it.
+    virtual void DiscardWorkbook() = 0;
+};
+
+// Load code of a file holding a value that does not convert, or that the model cannot take.
+constexpr int kLoadCodeBadValue = 4;
+
+// Status texts of the file list.
+inline constexpr const char* kStatusDone = "Done";
+inline constexpr const char* kStatusExportError = "Export error";
+inline constexpr const char* kStatusSimulationError = "Simulation error";
+inline constexpr const char* kStatusIncomplete = "Run incomplete";
+inline constexpr const char* kStatusFileErrorPrefix = "File error: ";
+
+class TBatchSession {
+public:
+    TBatchSession(IBatchView& view, std::unique_ptr<IBatchModel> model, std::string outputDir);
+
+    // Sets up the file list's heading, numbers and column widths (the window's creation).
+    void Setup();
+
+    void Load(const std::vector<std::string>& fileNames);
+    // n is the "Simulation number:" (1-based).
+    void Remove(int n);
+    void Clear();
+    void SetOutputDir(const std::string& folder);
+    void SetSaveToSimFileDir(bool value);
+    void UpdateOutputFileNames();
+    void Run();
+    void Cancel();
+
+    // False (with nothing done) while a batch runs: Load, Remove, Clear, the output folder and
+    // Run wait until it ends.
+    bool Busy() const { return FRunning; }
+
+    TExportChoices Choices;  // the export check boxes and "Export paddock no:"
+
+    const std::string& OutputDir() const { return FOutputDir; }
+    bool SaveToSimFileDir() const { return FSaveToSimFileDir; }
+    int FileCount() const { return FFileCount; }
+    const std::vector<std::string>& SimFileNames() const { return FSimFileNames; }
+    const std::vector<std::string>& SimFileStatus() const { return FSimFileStatus; }
+    const std::vector<std::string>& OutputFileNames() const { return FOutputFileNames; }
+    bool RunCancelled() const { return FRunCancelled; }
+    // The texts the list shows for file i (1-based).
+    std::string Status(int i) const;
+    // The ways a user may learn what happened to file i beyond its status: the stop of an
+    // incomplete run, a load error's reason.
+    const std::string& Note(int i) const;
+
+private:
+    std::string DisplayName(const std::string& path, int col) const;
+    // One file of a batch; false when the batch ends with it.
+    bool RunFile(int index);
+    void SetStatus(int index, const std::string& text);
+
+    IBatchView& FView;
+    std::unique_ptr<IBatchModel> FModel;
+    std::string FOutputDir;
+    std::vector<std::string> FSimFileNames;
+    std::vector<std::string> FSimFileStatus;
+    std::vector<std::string> FOutputFileNames;
+    std::vector<std::string> FNotes;
+    int FFileCount = 0;
+    bool FSaveToSimFileDir = false;
+    bool FRunCancelled = false;
+    bool FRunning = false;
+};
+
+}  // namespace app

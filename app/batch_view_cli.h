@@ -1,0 +1,82 @@
+#pragma once
+// The batch session on the command line: the file list lives in memory, the status line and the
+// message boxes go to a text stream (standard error), and an interrupt asks for Cancel the next
+// time the run processes its messages.
+#include <atomic>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/batch_session.h"
+
+namespace app {
+
+// The five-column file list held in memory, with the grid's row operations. Widths and text
+// widths count characters (code points).
+class TMemoryFileList {
+public:
+    static constexpr int kCols = 5;
+
+    TMemoryFileList();
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    // Adds empty rows or drops rows from the end; never fewer than the heading row.
+    void SetRowCount(int rows);
+    // "" for any cell outside the list.
+    std::string GetCellEx(int col, int row) const;
+    // A cell outside the columns or at or beyond the row count is not kept.
+    void SetCellEx(int col, int row, const std::string& text);
+    void ClearRows(int first, int count);
+    // Nothing when first is beyond the last row or count <= 0; the heading row stays.
+    void RemoveRows(int first, int count);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+    static int TextWidth(const std::string& text);
+
+private:
+    std::vector<std::vector<std::string>> rows_;
+    std::vector<int> widths_;
+};
+
+class TCliBatchView final : public IBatchView {
+public:
+    // width: the characters the list may take, as a window's client width.
+    explicit TCliBatchView(std::ostream& log, int width = 240);
+
+    void SetStatusLine(const std::string& text) override;
+    void SetCursor(TCursorKind) override {}
+    void ShowMessage(TMessageKind kind, const std::string& text) override;
+    void ProcessMessages() override;
+    void SetOutputFolderLabel(const std::string&, bool) override {}
+    void SetRemoveMaximum(int) override {}
+    int ClientWidth() const override { return width_; }
+
+    int RowCount() const override { return list_.RowCount(); }
+    void SetRowCount(int rows) override { list_.SetRowCount(rows); }
+    std::string GetCellEx(int col, int row) const override { return list_.GetCellEx(col, row); }
+    void SetCellEx(int col, int row, const std::string& text) override { list_.SetCellEx(col, row, text); }
+    void ClearRows(int first, int count) override { list_.ClearRows(first, count); }
+    void RemoveRows(int first, int count) override { list_.RemoveRows(first, count); }
+    int ColWidth(int col) const override { return list_.ColWidth(col); }
+    void SetColWidth(int col, int width) override { list_.SetColWidth(col, width); }
+    int TextWidth(const std::string& text) const override { return TMemoryFileList::TextWidth(text); }
+
+    // What ProcessMessages does when a cancel request is waiting (the session's Cancel).
+    void OnCancel(std::function<void()> cancel) { onCancel_ = std::move(cancel); }
+    // Asks for Cancel; safe to call from a signal handler.
+    void RequestCancel() { cancelRequested_.store(true); }
+
+    // The list as text: one line per row, the cells separated by tabs.
+    void PrintList(std::ostream& out) const;
+
+private:
+    std::ostream& log_;
+    int width_;
+    TMemoryFileList list_;
+    std::string status_;
+    std::function<void()> onCancel_;
+    std::atomic<bool> cancelRequested_{false};
+};
+
+}  // namespace app
