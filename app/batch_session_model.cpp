@@ -26,152 +26,19 @@ bool FileExists(const std::string& name) {
     return !name.empty() && std::filesystem::is_regular_file(name, ec);
 }
 
-std::string Utf8(const std::u16string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
-    : FOptions(options), FFormat(std::move(fs)), QXsim(model::TQXsim::Create(0)) {
+    : FOptions(options), FLoader(fs), QXsim(model::TQXsim::Create(0)) {
     xlExport.RunningBatch = true;
     xlExport.ZeltoVersion = kModelVersion;
-    xlExport.FormatSettings = FFormat;
+    xlExport.FormatSettings = FLoader.Format();
 }
 
 TBatchModel::~TBatchModel() = default;
 
-std::string TBatchModel::FindClimateFile(const std::string& stored, const std::string& folder) {
-    std::string name = stored;
-    if (!FileExists(name)) {
-        // A name stored on another machine (perhaps with '\' separators) is looked for beside the
-        // simulation file.
-        std::string bare = stored;
-        for (char& c : bare)
-            if (c == '\\') c = kPathDelim;
-        const std::string candidate = folder + ExtractFileName(bare);
-        if (FileExists(candidate)) name = candidate;
-    }
-    return FileExists(name) ? name : std::string();
-}
-
-bool TBatchModel::LoadSiloClimate(const std::string& folder) {
-    // A SILO file holds neither wind speed nor CO2, so both are always constant.
-    model::TClimateParams params = QXsim->Climate->Params();
-    params.WS_const = true;
-    params.CO2_const = true;
-    QXsim->Climate->SetParams(params);
-    const std::string name = FindClimateFile(FSILO_ClimateFileName, folder);
-    if (name.empty()) return false;
-    FSILO_ClimateFileName = name;
-    if (ReadSiloClimateFile(*QXsim->Climate, name, FFormat) != kSiloGood) return false;
-    FUseSILO = true;
-    return true;
-}
-
-bool TBatchModel::LoadExcelClimate(const std::string& folder) {
-    const std::string name = FindClimateFile(FExcel_ClimateFileName, folder);
-    if (name.empty()) return false;
-    FExcel_ClimateFileName = name;
-    try {
-        office::Application excel;
-        excel.Visible = false;
-        excel.DisplayAlerts = false;
-        office::Workbook& book = excel.GetWorkbooks().Open(name);
-        if (ReadExcelClimate(*QXsim->Climate, excel, FClimateFileParamsExcel, FFormat) != 0) return false;
-        QXsim->Climate->Init();
-        if (!QXsim->Climate->Summary().GoodSummary) return false;
-        book.Close();
-    } catch (const std::exception&) {
-        return false;
-    }
-    FUseSILO = false;
-    return true;
-}
-
-bool TBatchModel::ClimateCoversSimDates() const {
-    const model::TClimateDates& c = QXsim->Climate->Dates();
-    return QXsim->FDates.dt_start >= c.dt_start && QXsim->FDates.dt_end <= c.dt_end;
-}
-
 int TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText) {
-    using simfile::Child;
-    modelText = "Error";
-    xml::IXMLDocument doc = xml::NewXMLDocument();
-    try {
-        // A text that is not well-formed loads as an empty document: code 2 below.
-        doc->LoadFromFile(fileName);
-    } catch (const std::exception&) {
-        return 1;
-    }
-    const Node root = doc->DocumentElement();
-    if (root == nullptr) return 2;
-    const Node section = Child(root, "QXsim");
-    if (section == nullptr) return 3;
-    TFileProps simProps;
-    ReadSimulation(section, simProps, *QXsim, FFormat);
-
-    modelText = Utf8(root->GetAttribute(u"Program"));
-    std::string head = modelText.substr(0, 3);
-    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (head == "KRT") {
-        modelText = "KRT";
-        return 99;
-    }
-
-    const Node climateSection = Child(root, "ClimateFile");
-    if (climateSection == nullptr) return 3;
-    bool useSILO = true, fileLoaded = false;
-    std::string climateName;
-    ReadClimateFileSection(climateSection, useSILO, climateName, FClimateFileParamsExcel, fileLoaded, FFormat);
-    const std::string folder = ExtractFilePath(fileName);
-    if (useSILO) {
-        FSILO_ClimateFileName = climateName;
-        if (!LoadSiloClimate(folder)) return 5;
-    } else {
-        FExcel_ClimateFileName = climateName;
-        if (!LoadExcelClimate(folder)) return 6;
-    }
-
-    TFileProps pdkProps = simProps, waterProps, nutrientProps;
-    TPlantSetProps plantProps{};
-    for (int p = 1; p <= model::kMaxPaddocks; ++p) {
-        const Node element = Child(root, "qxPaddock" + std::to_string(p));
-        auto paddock = std::make_unique<model::TQXPaddock>(QXsim->Climate.get());
-        if (element == nullptr) {
-            QXsim->Paddocks[p] = std::move(paddock);
-        } else if (ReadPaddock(element, pdkProps, plantProps, waterProps, nutrientProps, *paddock, FFormat) == 0) {
-            QXsim->Paddocks[p]->Assign(paddock.get());
-        }
-    }
-    if (const Node animals = Child(root, "qxAnimal"); animals != nullptr) {
-        model::TQXanimal animal(model::atSheep);
-        TFileProps animalProps;
-        if (ReadAnimalSet(animals, animalProps, animal, FFormat) == 0)
-            for (int s = 1; s <= model::kAnimalSystems; ++s) QXsim->Animals[s]->Assign(&animal);
-    }
-    return 0;
+    return FLoader.LoadSimFile(*QXsim, fileName, modelText);
 }
 
 TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
@@ -191,7 +58,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         }
         // Values the file does not give start at zero; a file that cannot be read is not run.
         model::TPdkVars_IC ic{};
-        if (!LoadPdkVarsICFile(icFile, ic, FFormat)) {
+        if (!LoadPdkVarsICFile(icFile, ic, FLoader.Format())) {
             outcome.message = "Can't read the initialisation file: \n\r\n\r" + icFile;
             return outcome;
         }
@@ -201,7 +68,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     sim.Init();
 
     if (!((sim.Single_pdk_sim() || sim.NoPaddocks() >= 2) && (!sim.AnimalSim() || options.IncludeNutrient) &&
-          ClimateCoversSimDates()))
+          ClimateCoversSimDates(sim)))
         return outcome;
 
     FStorage.stQXsim = &sim;
@@ -228,7 +95,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         } catch (const std::exception& e) {
             outcome.kind = TRunOutcome::Stopped;
             outcome.stopDay = day;
-            outcome.message = "Stopped on " + rtl::DateToStr(day, FFormat) + ": " + e.what();
+            outcome.message = "Stopped on " + rtl::DateToStr(day, FLoader.Format()) + ": " + e.what();
             break;
         }
         if (dayDone()) {
@@ -240,7 +107,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         } catch (const std::exception& e) {
             outcome.kind = TRunOutcome::Stopped;
             outcome.stopDay = day;
-            outcome.message = "Stopped on " + rtl::DateToStr(day, FFormat) + ": " + e.what();
+            outcome.message = "Stopped on " + rtl::DateToStr(day, FLoader.Format()) + ": " + e.what();
             break;
         }
         ++outcome.daysStored;

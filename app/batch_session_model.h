@@ -15,6 +15,36 @@
 
 namespace app {
 
+// Reads a simulation file and the climate it names into a simulation. The climate-file state
+// (names, worksheet layout) carries over from one file to the next, like every other value a file
+// does not give.
+class TSimFileLoader {
+public:
+    explicit TSimFileLoader(rtl::FormatSettings fs) : FFormat(std::move(fs)) {}
+
+    // The load code; modelText := the root's "Program" attribute, "KRT" or "Error". A value that
+    // does not convert raises.
+    int LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText);
+    // Folder of the simulation file with its trailing separator.
+    bool LoadSiloClimate(model::TQXsim& sim, const std::string& folder);
+    bool LoadExcelClimate(model::TQXsim& sim, const std::string& folder);
+
+    const rtl::FormatSettings& Format() const { return FFormat; }
+    bool UseSILO() const { return FUseSILO; }
+    const std::string& SILO_ClimateFileName() const { return FSILO_ClimateFileName; }
+    const std::string& Excel_ClimateFileName() const { return FExcel_ClimateFileName; }
+
+private:
+    rtl::FormatSettings FFormat;
+    std::string FSILO_ClimateFileName;
+    std::string FExcel_ClimateFileName;
+    TClimateFileParamsExcel FClimateFileParamsExcel;
+    bool FUseSILO = false;
+};
+
+// True when the simulation's dates lie within its climate's.
+bool ClimateCoversSimDates(const model::TQXsim& sim);
+
 class TBatchModel final : public IBatchModel {
 public:
     // options: the options store the run takes the user folder from (not owned; it must outlive
@@ -29,32 +59,18 @@ public:
     void SaveWorkbook(const std::string& fileName) override;
     void DiscardWorkbook() override;
 
-    // Folder of the simulation file with its trailing separator.
-    bool LoadSiloClimate(const std::string& folder);
-    bool LoadExcelClimate(const std::string& folder);
-    bool ClimateCoversSimDates() const;
-
     model::TQXsim& Sim() { return *QXsim; }
     model::TStorage& Storage() { return FStorage; }
     TZeltoExcelExport& Exporter() { return xlExport; }
-    bool UseSILO() const { return FUseSILO; }
-    const std::string& SILO_ClimateFileName() const { return FSILO_ClimateFileName; }
+    const TSimFileLoader& Loader() const { return FLoader; }
 
 private:
-    // The stored name when it names a file, else the same name in the simulation file's folder;
-    // "" when neither exists.
-    static std::string FindClimateFile(const std::string& stored, const std::string& folder);
-
     const TZTFrmOptions& FOptions;
-    rtl::FormatSettings FFormat;
+    TSimFileLoader FLoader;
     std::unique_ptr<model::TQXsim> QXsim;
     model::TStorage FStorage;
     TZeltoExcelExport xlExport;
     TExportSim FExportSim;
-    std::string FSILO_ClimateFileName;
-    std::string FExcel_ClimateFileName;
-    TClimateFileParamsExcel FClimateFileParamsExcel;
-    bool FUseSILO = false;
 };
 
 }  // namespace app

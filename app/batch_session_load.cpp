@@ -1,0 +1,141 @@
+#include "app/batch_session_model.h"
+
+#include <cctype>
+#include <exception>
+#include <filesystem>
+
+#include "app/file_utils.h"
+#include "app/silo_climate.h"
+#include "app/sim_reader.h"
+#include "app/sim_reader_fields.h"
+#include "model/animal.h"
+#include "model/paddock.h"
+#include "platform/rtl/utf.h"
+#include "xml/dom.h"
+
+namespace app {
+
+namespace {
+
+bool FileExists(const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+// The stored name when it names a file, else the same name in the simulation file's folder;
+// "" when neither exists.
+std::string FindClimateFile(const std::string& stored, const std::string& folder) {
+    std::string name = stored;
+    if (!FileExists(name)) {
+        // A name stored on another machine (perhaps with '\' separators) is looked for beside the
+        // simulation file.
+        std::string bare = stored;
+        for (char& c : bare)
+            if (c == '\\') c = kPathDelim;
+        const std::string candidate = folder + ExtractFileName(bare);
+        if (FileExists(candidate)) name = candidate;
+    }
+    return FileExists(name) ? name : std::string();
+}
+
+}  // namespace
+
+bool TSimFileLoader::LoadSiloClimate(model::TQXsim& sim, const std::string& folder) {
+    // A SILO file holds neither wind speed nor CO2, so both are always constant.
+    model::TClimateParams params = sim.Climate->Params();
+    params.WS_const = true;
+    params.CO2_const = true;
+    sim.Climate->SetParams(params);
+    const std::string name = FindClimateFile(FSILO_ClimateFileName, folder);
+    if (name.empty()) return false;
+    FSILO_ClimateFileName = name;
+    if (ReadSiloClimateFile(*sim.Climate, name, FFormat) != kSiloGood) return false;
+    FUseSILO = true;
+    return true;
+}
+
+bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& folder) {
+    const std::string name = FindClimateFile(FExcel_ClimateFileName, folder);
+    if (name.empty()) return false;
+    FExcel_ClimateFileName = name;
+    try {
+        office::Application excel;
+        excel.Visible = false;
+        excel.DisplayAlerts = false;
+        office::Workbook& book = excel.GetWorkbooks().Open(name);
+        if (ReadExcelClimate(*sim.Climate, excel, FClimateFileParamsExcel, FFormat) != 0) return false;
+        sim.Climate->Init();
+        if (!sim.Climate->Summary().GoodSummary) return false;
+        book.Close();
+    } catch (const std::exception&) {
+        return false;
+    }
+    FUseSILO = false;
+    return true;
+}
+
+bool ClimateCoversSimDates(const model::TQXsim& sim) {
+    const model::TClimateDates& c = sim.Climate->Dates();
+    return sim.FDates.dt_start >= c.dt_start && sim.FDates.dt_end <= c.dt_end;
+}
+
+int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText) {
+    using simfile::Child;
+    modelText = "Error";
+    xml::IXMLDocument doc = xml::NewXMLDocument();
+    try {
+        // A text that is not well-formed loads as an empty document: code 2 below.
+        doc->LoadFromFile(fileName);
+    } catch (const std::exception&) {
+        return 1;
+    }
+    const Node root = doc->DocumentElement();
+    if (root == nullptr) return 2;
+    const Node section = Child(root, "QXsim");
+    if (section == nullptr) return 3;
+    TFileProps simProps;
+    ReadSimulation(section, simProps, sim, FFormat);
+
+    modelText = rtl::Utf16ToUtf8(root->GetAttribute(u"Program"));
+    std::string head = modelText.substr(0, 3);
+    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (head == "KRT") {
+        modelText = "KRT";
+        return 99;
+    }
+
+    const Node climateSection = Child(root, "ClimateFile");
+    if (climateSection == nullptr) return 3;
+    bool useSILO = true, fileLoaded = false;
+    std::string climateName;
+    ReadClimateFileSection(climateSection, useSILO, climateName, FClimateFileParamsExcel, fileLoaded, FFormat);
+    const std::string folder = ExtractFilePath(fileName);
+    if (useSILO) {
+        FSILO_ClimateFileName = climateName;
+        if (!LoadSiloClimate(sim, folder)) return 5;
+    } else {
+        FExcel_ClimateFileName = climateName;
+        if (!LoadExcelClimate(sim, folder)) return 6;
+    }
+
+    TFileProps pdkProps = simProps, waterProps, nutrientProps;
+    TPlantSetProps plantProps{};
+    for (int p = 1; p <= model::kMaxPaddocks; ++p) {
+        const Node element = Child(root, "qxPaddock" + std::to_string(p));
+        auto paddock = std::make_unique<model::TQXPaddock>(sim.Climate.get());
+        if (element == nullptr) {
+            sim.Paddocks[p] = std::move(paddock);
+        } else if (ReadPaddock(element, pdkProps, plantProps, waterProps, nutrientProps, *paddock, FFormat) == 0) {
+            sim.Paddocks[p]->Assign(paddock.get());
+        }
+    }
+    if (const Node animals = Child(root, "qxAnimal"); animals != nullptr) {
+        model::TQXanimal animal(model::atSheep);
+        TFileProps animalProps;
+        if (ReadAnimalSet(animals, animalProps, animal, FFormat) == 0)
+            for (int s = 1; s <= model::kAnimalSystems; ++s) sim.Animals[s]->Assign(&animal);
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,165 @@
+// Reading simulation files into the one simulation: the load code of every way a file can be
+// wrong, and the climate found and read the way the batch needs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "app/batch_session_model.h"
+#include "model/climate.h"
+#include "model/sim.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
+const fs::path kClimate = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "ruakura.silo.txt";
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A folder of its own holding the example's climate, removed afterwards.
+class BatchLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zelto_load_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(kClimate, dir / "ruakura.silo.txt");
+        example = ReadText(kExample);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Load(const std::string& text, std::string& modelText, const std::string& name = "sim.ztsx") {
+        WriteText(dir / name, text);
+        return loader.LoadSimFile(*sim, (dir / name).string(), modelText);
+    }
+
+    fs::path dir;
+    std::string example;
+    std::unique_ptr<model::TQXsim> sim = model::TQXsim::Create(0);
+    TSimFileLoader loader{rtl::FormatSettings::Invariant()};
+};
+
+TEST_F(BatchLoadTest, ExampleLoadsWithItsClimateBesideIt) {
+    std::string modelText;
+    ASSERT_EQ(0, Load(example, modelText));
+    EXPECT_EQ("Harvello", modelText);
+    EXPECT_TRUE(loader.UseSILO());
+    EXPECT_EQ((dir / "ruakura.silo.txt").string(), loader.SILO_ClimateFileName());
+    EXPECT_TRUE(ClimateCoversSimDates(*sim));
+    EXPECT_TRUE(sim->Single_pdk_sim());
+    EXPECT_TRUE(sim->AnimalSim());
+}
+
+TEST_F(BatchLoadTest, SiloClimateAlwaysRunsWithConstantWindAndCO2) {
+    std::string text = Replace(example, "<elevation>40</elevation>",
+                               "<elevation>40</elevation><WS_const>FALSE</WS_const><CO2_const>FALSE</CO2_const>");
+    std::string modelText;
+    ASSERT_EQ(0, Load(text, modelText));
+    EXPECT_TRUE(sim->Climate->Params().WS_const);
+    EXPECT_TRUE(sim->Climate->Params().CO2_const);
+}
+
+TEST_F(BatchLoadTest, ClimateNamedWithAnotherMachinesFolderIsFoundBesideTheFile) {
+    const std::string text =
+        Replace(example, "<SILO_ClimateFileName>ruakura.silo.txt", "<SILO_ClimateFileName>C:\\Farm data\\ruakura.silo.txt");
+    std::string modelText;
+    EXPECT_EQ(0, Load(text, modelText));
+    EXPECT_EQ((dir / "ruakura.silo.txt").string(), loader.SILO_ClimateFileName());
+}
+
+TEST_F(BatchLoadTest, ExampleEndingOneDayPastTheClimateIsNotCovered) {
+    std::string modelText;
+    ASSERT_EQ(0, Load(Replace(example, "30/06/2010", "01/01/2016"), modelText));
+    EXPECT_FALSE(ClimateCoversSimDates(*sim));
+    ASSERT_EQ(0, Load(Replace(example, "30/06/2010", "31/12/2015"), modelText));
+    EXPECT_TRUE(ClimateCoversSimDates(*sim));
+}
+
+struct CodeCase {
+    const char* name;
+    std::function<std::string(const std::string& example)> text;
+    int code;
+    const char* model;
+};
+
+TEST_F(BatchLoadTest, EachBrokenFileGivesItsCode) {
+    std::mt19937 bytes(7);
+    std::string binary(4096, '\0');
+    for (char& c : binary) c = static_cast<char>(bytes() & 0xFF);
+    const CodeCase cases[] = {
+        {"empty", [](const std::string&) { return std::string(); }, 2, "Error"},
+        {"binary", [&](const std::string&) { return binary; }, 2, "Error"},
+        {"truncated", [](const std::string& e) { return e.substr(0, e.size() / 2); }, 2, "Error"},
+        {"no simulation section",
+         [](const std::string& e) { return Replace(Replace(e, "<QXsim>", "<QXsimX>"), "</QXsim>", "</QXsimX>"); }, 3,
+         "Error"},
+        {"no climate section",
+         [](const std::string& e) {
+             return Replace(Replace(e, "<ClimateFile>\n    <ClimateFile>", "<Other>\n    <ClimateFile>"),
+                            "</ClimateFile>\n  </ClimateFile>", "</ClimateFile>\n  </Other>");
+         },
+         3, "Harvello"},
+        {"pasture-only edition", [](const std::string& e) { return Replace(e, "Program=\"Harvello\"", "Program=\"krt 4\""); },
+         99, "KRT"},
+        {"climate file missing",
+         [](const std::string& e) { return Replace(e, "ruakura.silo.txt", "nowhere.silo.txt"); }, 5, "Harvello"},
+        {"climate file not loaded",
+         [](const std::string& e) { return Replace(e, "<FileLoaded>TRUE", "<FileLoaded>FALSE"); }, 5, "Harvello"},
+        {"climate workbook missing",
+         [](const std::string& e) {
+             return Replace(Replace(e, "<UseSILO>TRUE", "<UseSILO>FALSE"), "<SILO_ClimateFileName>ruakura.silo.txt</SILO_ClimateFileName>",
+                            "<Excel_ClimateFileName>ruakura.xlsx</Excel_ClimateFileName>");
+         },
+         6, "Harvello"},
+        {"huge",
+         [](const std::string&) { return "<Harvello Program=\"Harvello\"><Notes>" + std::string(24u << 20, 'x') + "</Notes></Harvello>"; },
+         3, "Error"},
+    };
+    for (const CodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string modelText;
+        EXPECT_EQ(c.code, Load(c.text(example), modelText));
+        EXPECT_EQ(c.model, modelText);
+    }
+}
+
+TEST_F(BatchLoadTest, MissingFileGivesCode1) {
+    std::string modelText;
+    EXPECT_EQ(1, loader.LoadSimFile(*sim, (dir / "absent.ztsx").string(), modelText));
+    EXPECT_EQ("Error", modelText);
+}
+
+TEST_F(BatchLoadTest, ValueThatDoesNotConvertRaisesNamingTheElement) {
+    std::string modelText;
+    try {
+        Load(Replace(example, "<dt_Start>01/07/2005", "<dt_Start>31/02/2005"), modelText);
+        FAIL() << "no error";
+    } catch (const rtl::Exception& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("dt_Start")) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace app
