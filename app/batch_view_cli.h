@@ -79,4 +79,10 @@ private:
     std::atomic<bool> cancelRequested_{false};
 };
 
+// The program on the command line: loads and runs the simulation files given as the window's Load
+// and Run would, prints the file list to out and progress and messages to err. SIGINT and SIGTERM
+// act as Cancel. The result is the exit status: 0 when every file ended "Done", 1 otherwise, 2 for
+// a usage error.
+int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
 }  // namespace app
