@@ -306,6 +306,32 @@ public:
     void SetMR(const TAnimalSupp& value);
     void SetForage(const TAnimalSupp& value);
     int an_no_tot() const { return Fan_no_tot; }
+    // Read views of the published fields, under their property names.
+    const TSimDates& Dates() const { return FDates; }
+    int Single_pdk() const { return FSingle_pdk; }
+    const TSP_CutParams& SP_CutParams() const { return FSP_CutParams; }
+    const TSP_CropParams& SP_CropParams() const { return FSP_CropParams; }
+    const TMP_GrazeParams& MP_GrazeParams() const { return FMP_GrazeParams; }
+    int MP_HoldingPdk() const { return FMP_HoldingPdk; }
+    const TMP_CutParams& MP_CutParams() const { return FMP_CutParams; }
+    const TMP_CutParams_date& MP_CutParams_date() const { return FMP_CutParams_date; }
+    int MP_CurrentGrazePdk() const { return FMP_CurrentGrazePdk; }
+    int MP_DaysOnPdk() const { return FMP_DaysOnPdk; }
+    const TFireParams& FireParams() const { return FFireParams; }
+    int CropGrazePdk() const { return FCropGrazePdk; }
+    Single NuRemoved() const { return FNuRemoved; }
+    const TFeedMan& FeedMan_Growing() const { return FFeedMan_Growing; }
+    const TFeedMan& FeedMan_Mature() const { return FFeedMan_Mature; }
+    const TFeedMan& FeedMan_Lact() const { return FFeedMan_Lact; }
+    const TFeedMan& FeedMan_Preg() const { return FFeedMan_Preg; }
+    const TFeedMan_Wt& FeedMan_Wt() const { return FFeedMan_Wt; }
+    const TGHGfactors& GHGfactors() const { return FGHGfactors; }
+    int SimDay() const { return FSimDay; }
+    int SimWeek() const { return FSimWeek; }
+    int SimMonth() const { return FSimMonth; }
+    int SimDayOfMonth() const { return FSimDayOfMonth; }
+    int SimYear() const { return FSimYear; }
+    bool SimLastDayOfMonth() const { return FSimLastDayOfMonth; }
     const TPdkVars_IC& PdkVars_IC() const { return FPdkVars_IC; }
     void SetPdkVars_IC(const TPdkVars_IC& value);
     void ReSetPdkVars_IC();
