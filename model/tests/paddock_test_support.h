@@ -68,7 +68,8 @@ inline std::filesystem::path ClimateFile(const std::string& name) {
     const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
     if (fs::is_directory(dir)) return dir / name;
     for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "data" / "climate")) return p / "shared" / "data" / "climate" / name;
+        if (fs::is_directory(p / "shared" / "data" / "climate"))
+            return p / "shared" / "data" / "climate" / name;
     return dir / name;
 }
 
@@ -90,9 +91,12 @@ inline ClimateSeries ReadSilo(const std::filesystem::path& file, int firstYear, 
         }
         std::istringstream fields(line);
         std::string date, doy, date2, smx, smn, srn, evap, sev, ssl;
-        if (!(fields >> date) || date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (!(fields >> date) || date.size() != 8 ||
+            date.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         ClimateDay d;
-        if (!(fields >> doy >> date2 >> d.tmx >> smx >> d.tmn >> smn >> d.rain >> srn >> evap >> sev >> d.radiation >> ssl >> d.vp))
+        if (!(fields >> doy >> date2 >> d.tmx >> smx >> d.tmn >> smn >> d.rain >> srn >> evap >> sev >>
+              d.radiation >> ssl >> d.vp))
             throw std::runtime_error("bad day line in " + file.string() + ": " + line);
         const int ymd = std::stoi(date);
         if (ymd / 10000 < firstYear || ymd / 10000 > lastYear) continue;

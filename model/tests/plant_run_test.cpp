@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -74,24 +75,25 @@ std::unique_ptr<TClimate> LoadSilo(const std::string& path, int years) {
 
 struct Case {
     const char* name;
+    const char* climateFile;
     int type, kind;
 };
 
 struct RunTotals {
     double maxShoot = 0, grain = 0, fixed = 0, uptake = 0, worstCRatio = 0, worstNRatio = 0;
-    int harvests = 0, waterLimitedDays = 0;
+    int harvests = 0;
 };
 
 class PlantRun : public ::testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite() { climate = LoadSilo(ClimatePath("ruakura.silo.txt"), 8).release(); }
-    static void TearDownTestSuite() {
-        delete climate;
-        climate = nullptr;
+    // Eight years of each site's weather, loaded once for all the plants grown on it.
+    static TClimate& Climate(const std::string& file) {
+        static std::map<std::string, std::unique_ptr<TClimate>> loaded;
+        auto& c = loaded[file];
+        if (!c) c = LoadSilo(ClimatePath(file), 8);
+        return *c;
     }
-    static TClimate* climate;
 };
-TClimate* PlantRun::climate = nullptr;
 
 // The carbon or nitrogen flow of the day through the plant, against which the balance is judged.
 double DayFlux(const TPlantVars& v, int el) {
@@ -102,6 +104,7 @@ double DayFlux(const TPlantVars& v, int el) {
 
 TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
     const Case c = GetParam();
+    TClimate* climate = &Climate(c.climateFile);
     ASSERT_TRUE(climate->ClimateSet());
     TQXPlant plant(c.type, c.kind);
     plant.Climate = climate;
@@ -170,10 +173,12 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
         }
         // No cohort pool reached its floor: the day's flows alone keep every pool at or above 0.
         for (int el : {elC, elN}) {
+            // A pool emptied exactly may come out a rounding step below 0.
+            auto rounding = [](double a, double b, double c) { return -4 * FLT_EPSILON * (a + b + c) - 1e-30; };
             auto check = [&](const RArray<Single, 1, 4>& W, const RArray<Single, 1, 4>& f, Single dW, Single remob) {
-                ASSERT_GE(W[1] + dW - f[1], -1e-12f);
-                for (int k = 2; k <= 3; ++k) ASSERT_GE(W[k] + f[k - 1] - f[k], -1e-12f) << k;
-                ASSERT_GE(W[4] + f[3] - f[4] - remob, -1e-12f);
+                EXPECT_GE(W[1] + dW - f[1], rounding(W[1], dW, f[1]));
+                for (int k = 2; k <= 3; ++k) EXPECT_GE(W[k] + f[k - 1] - f[k], rounding(W[k], f[k - 1], f[k])) << k;
+                EXPECT_GE(W[4] + f[3] - f[4] - remob, rounding(W[4], f[3], f[4] + remob));
             };
             check(before.Wleaf_ar[el], plant.flux_leaf[el], v.dW_leaf[el], plant.nu_remob_leaf[el]);
             check(before.Wsheath_ar[el], plant.flux_sheath[el], v.dW_sheath[el], plant.nu_remob_sheath[el]);
@@ -183,7 +188,6 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
             const Single extractable = std::max(0.0f, (th[L] - water.thW[L]) * soil.dz[L]);
             ASSERT_LE(v.TranspL[L], extractable * (1 + 1e-6f) + 1e-12f) << L;
         }
-        t.waterLimitedDays += v.GLF_water < 0.5f && v.TotalTransp > 0;
 
         // The soil follows: transpiration and uptake leave it, rain fills it from the top.
         Single rain = climate->GetRain() * 0.001f;
@@ -202,7 +206,7 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
         t.maxShoot = std::max<double>(t.maxShoot, v.Wshoot[elC]);
         t.fixed += v.Nfix;
         t.uptake += static_cast<double>(v.Nu_up_tot[csNO3]) + v.Nu_up_tot[csNH4];
-        if (c.kind == kPlantKindCrop && plant.Phase() == 7) {
+        if (c.kind == kPlantKindCrop && plant.Phase() == (plant.CropKind() == 0 ? 7 : 4)) {
             TPlantCropYieldVars y{};
             plant.DoHarvest(y, 0.0f);
             t.grain += y.Wgrain[elC];
@@ -226,14 +230,14 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
     if (plant.Legume()) {
         EXPECT_GT(t.fixed, 0.0);
     }
-    std::printf("%s: max shoot %.3f, uptake %.4f, fixed %.4f, grain %.3f in %d harvests, dry days %d, "
-                "worst balance in rounding units C %.2f N %.2f\n",
-                c.name, t.maxShoot, t.uptake, t.fixed, t.grain, t.harvests, t.waterLimitedDays, t.worstCRatio,
-                t.worstNRatio);
 }
 
-INSTANTIATE_TEST_SUITE_P(RuakuraEightYears, PlantRun,
-                         ::testing::Values(Case{"PerennialRyegrass", 7, kPlantKindPasture},
-                                           Case{"WhiteClover", 11, kPlantKindPasture},
-                                           Case{"WinterWheat", 1, kPlantKindCrop}),
+INSTANTIATE_TEST_SUITE_P(EightYears, PlantRun,
+                         ::testing::Values(Case{"PerennialRyegrass", "ruakura.silo.txt", 7, kPlantKindPasture},
+                                           Case{"WhiteClover", "ruakura.silo.txt", 11, kPlantKindPasture},
+                                           Case{"WinterWheat", "ruakura.silo.txt", 1, kPlantKindCrop},
+                                           Case{"Kikuyu", "dalby.silo.txt", 13, kPlantKindPasture},
+                                           Case{"SubClover", "dalby.silo.txt", 12, kPlantKindPasture},
+                                           Case{"Maize", "dalby.silo.txt", 4, kPlantKindCrop},
+                                           Case{"Turnip", "ruakura.silo.txt", 5, kPlantKindCrop}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });

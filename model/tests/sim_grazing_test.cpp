@@ -335,7 +335,8 @@ TEST(SimCrop, SowingOnTwentyNinthFebruaryIsSkippedInCommonYears) {
 
 TEST(SimCrop, KaleSownEachYearAndHarvestedWhenRipe) {
     auto sim = FarmWithMasses({0.1f}, 3);
-    sim->Paddocks[1]->SetPlant(6, 6, kPlantKindCrop);  // kale
+    const TQXPlant kale(6, kPlantKindCrop);
+    sim->Paddocks[1]->Plant(6).Assign(&kale);
     sim->Init();
     ASSERT_EQ(sim->Paddocks[1]->Plant(6).CropKind(), 2);
     std::vector<TDateTime> sown, harvested;
@@ -361,7 +362,8 @@ TEST(SimCrop, GrazingCropsInTheRotation) {
         g.ImplementGrazeCrop = true;
         g.days2graze = 30;
         sim->SetCropGrazeParams(c, g);
-        sim->Paddocks[2]->SetPlant(6 + c, 5, kPlantKindCrop);  // turnips
+        const TQXPlant turnip(5, kPlantKindCrop);
+        sim->Paddocks[2]->Plant(6 + c).Assign(&turnip);
     }
     sim->FMP_HoldingPdk = 3;
     sim->Init();
