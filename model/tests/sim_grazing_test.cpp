@@ -491,3 +491,28 @@ TEST(SimGrazing, AnimalsOffPastureReturnExcretaToTheHoldingPaddock) {
     EXPECT_NEAR(sim->Paddocks[3]->BalVars().Cresp_An_pdk_C, expected, 1e-5 * expected);
     EXPECT_EQ(sim->Paddocks[1]->BalVars().Cresp_An_pdk_C, 0);
 }
+
+TEST(SimGrazing, LeafStageRuleChasesByTheNextPaddocksMass) {
+    for (bool leafRule : {false, true}) {
+        auto sim = FarmWithMasses({0.05f, 0.13f, 0.02f}, 2);
+        sim->FMP_HoldingPdk = 3;
+        TMP_GrazeParams g = sim->GetMP_GrazeParams_array(1);
+        g.MP_GrazeOption = leafRule ? 4 : 3;
+        g.MP_GrazeParams_Wt.ChaseFeed = true;
+        g.MP_GrazeParams_LeafStage.ChaseFeed = true;
+        g.MP_GrazeParams_LeafStage.LeafStage = 3;
+        sim->SetMP_GrazeParams_array(1, g);
+        sim->SetMP_phase(1);
+        sim->change_MP_phase = false;
+        sim->FSimDay = 2;
+        sim->SortPdkOrder();
+        ASSERT_EQ(sim->Paddocks[2]->Vars().LeafStage[0], 0);  // restarted at the run start
+        if (leafRule)
+            sim->MPgraze_LeafStage();
+        else
+            sim->MPgraze_Wt();
+        // The paddock left holds less than Wpas_crit, the next one more: only the leaf-stage rule
+        // chases feed there.
+        EXPECT_EQ(sim->FMP_CurrentGrazePdk, leafRule ? 2 : 3);
+    }
+}
