@@ -1,6 +1,8 @@
 // Construction, defaults, accessors and copying of the whole farm.
 #include "model/sim.h"
 
+#include <string>
+
 #include "model/routines.h"
 #include "platform/rtl/dates.h"
 
@@ -223,6 +225,13 @@ void TQXsim::SetHerdDefaults() {
 
 // ---- Accessors ----
 
+int TQXsim::CheckedIndex(int i, int lo, int hi, const char* what) {
+    if (i < lo || i > hi)
+        throw rtl::EListError(std::string("No ") + what + " " + std::to_string(i) + " (" + std::to_string(lo) + ".." +
+                              std::to_string(hi) + ")");
+    return i;
+}
+
 int TQXsim::GetNoPaddocks() {
     int n = 0;
     for (int p = 1; p <= kMaxPaddocks; ++p)
@@ -242,13 +251,14 @@ void TQXsim::SetManOption(int value) {
 }
 
 void TQXsim::SetMP_phase(int value) {
+    const TMP_GrazeParams& params = FMP_GrazeParams_array[Phase(value)];
     change_MP_phase = value != FMP_phase;
     FMP_phase = value;
-    FMP_GrazeParams = FMP_GrazeParams_array[value];
+    FMP_GrazeParams = params;
 }
 
 void TQXsim::SetDamReplacementParams(int cat, int sim_an_no, const TDamReplacementParams& value) {
-    TDamReplacementParams& r = FDamReplacementParams[cat][sim_an_no];
+    TDamReplacementParams& r = FDamReplacementParams[Cat(cat)][Sys(sim_an_no)];
     r = value;
     if (r.NoMother != 0) r.NoKidsReplace = CalcNoKidsReplace(r);
 }

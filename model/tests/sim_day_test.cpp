@@ -99,6 +99,38 @@ TEST(SimDay, OneIrrigationADayAndTheRainDeficit) {
     EXPECT_GT(sim->DaysSinceApp_Irrig[1], 80);
 }
 
+TEST(SimDay, PaddocksSharingAnInhibitorSeeTheSameFactor) {
+    auto sim = OnePaddockFarm(true);
+    sim->SetImplementPaddock(2, true);
+    sim->SetImplementPaddock(3, true);
+    sim->ImplementNI[3] = false;
+    TNitrInhibParams& ni = sim->NitrifInhib[1]->Params();
+    ni.Implement = true;
+    ni.NI_init = 0.4f;
+    ni.NI_duration = 20;
+    ni.NI_q = 1;
+    ni.App_dy = 5;
+    ni.App_mn = 3;
+    sim->Init();
+    int inhibited = 0;
+    Single previous = 0;
+    for (TDateTime day = D(1971, 3, 1); day <= D(1971, 4, 15); day += 1) {
+        Step(*sim, day);
+        const Single f = sim->Paddocks[1]->NI_inhib();
+        EXPECT_EQ(sim->Paddocks[2]->NI_inhib(), f);
+        EXPECT_EQ(sim->Paddocks[3]->NI_inhib(), 1);  // not in the schedule
+        if (f < 1) {
+            if (inhibited > 0) {
+                EXPECT_GE(f, previous);  // wears off day by day
+            }
+            ++inhibited;
+        }
+        previous = f;
+    }
+    EXPECT_GE(inhibited, 19);
+    EXPECT_LE(inhibited, 21);
+}
+
 TEST(SimDay, FixedFireYearsIncludeYearsBeforeTheReference) {
     auto sim = TQXsim::Create(0);
     sim->FFireParams.Fire_yr_ref = 1950;

@@ -335,7 +335,8 @@ TEST(SimCrop, SowingOnTwentyNinthFebruaryIsSkippedInCommonYears) {
 
 TEST(SimCrop, KaleSownEachYearAndHarvestedWhenRipe) {
     auto sim = FarmWithMasses({0.1f}, 3);
-    sim->Paddocks[1]->SetPlant(6, 6, kPlantKindCrop);  // kale
+    const TQXPlant kale(6, kPlantKindCrop);
+    sim->Paddocks[1]->Plant(6).Assign(&kale);
     sim->Init();
     ASSERT_EQ(sim->Paddocks[1]->Plant(6).CropKind(), 2);
     std::vector<TDateTime> sown, harvested;
@@ -361,7 +362,8 @@ TEST(SimCrop, GrazingCropsInTheRotation) {
         g.ImplementGrazeCrop = true;
         g.days2graze = 30;
         sim->SetCropGrazeParams(c, g);
-        sim->Paddocks[2]->SetPlant(6 + c, 5, kPlantKindCrop);  // turnips
+        const TQXPlant turnip(5, kPlantKindCrop);
+        sim->Paddocks[2]->Plant(6 + c).Assign(&turnip);
     }
     sim->FMP_HoldingPdk = 3;
     sim->Init();
@@ -488,4 +490,29 @@ TEST(SimGrazing, AnimalsOffPastureReturnExcretaToTheHoldingPaddock) {
     const double expected = 100 / 2.0 * 1e-4 * an.Outputs().Resp_C;
     EXPECT_NEAR(sim->Paddocks[3]->BalVars().Cresp_An_pdk_C, expected, 1e-5 * expected);
     EXPECT_EQ(sim->Paddocks[1]->BalVars().Cresp_An_pdk_C, 0);
+}
+
+TEST(SimGrazing, LeafStageRuleChasesByTheNextPaddocksMass) {
+    for (bool leafRule : {false, true}) {
+        auto sim = FarmWithMasses({0.05f, 0.13f, 0.02f}, 2);
+        sim->FMP_HoldingPdk = 3;
+        TMP_GrazeParams g = sim->GetMP_GrazeParams_array(1);
+        g.MP_GrazeOption = leafRule ? 4 : 3;
+        g.MP_GrazeParams_Wt.ChaseFeed = true;
+        g.MP_GrazeParams_LeafStage.ChaseFeed = true;
+        g.MP_GrazeParams_LeafStage.LeafStage = 3;
+        sim->SetMP_GrazeParams_array(1, g);
+        sim->SetMP_phase(1);
+        sim->change_MP_phase = false;
+        sim->FSimDay = 2;
+        sim->SortPdkOrder();
+        ASSERT_EQ(sim->Paddocks[2]->Vars().LeafStage[0], 0);  // restarted at the run start
+        if (leafRule)
+            sim->MPgraze_LeafStage();
+        else
+            sim->MPgraze_Wt();
+        // The paddock left holds less than Wpas_crit, the next one more: only the leaf-stage rule
+        // chases feed there.
+        EXPECT_EQ(sim->FMP_CurrentGrazePdk, leafRule ? 2 : 3);
+    }
 }

@@ -350,3 +350,18 @@ TEST(SimHerdRecords, NoKidsReplaceOfLargeOrOddHerds) {
     r.NoKids = 1e30f;
     EXPECT_LE(CalcNoKidsReplace(r), 1000000000);
 }
+
+TEST(SimAccessors, IndexesOutsideTheirRangesAreRefused) {
+    auto sim = TQXsim::Create(0);
+    EXPECT_THROW(sim->SetImplementPaddock(0, true), rtl::EListError);
+    EXPECT_THROW(sim->SetImplementPaddock(31, true), rtl::EListError);
+    EXPECT_THROW(sim->SetNoAnimals_init(4, 1, 10), rtl::EListError);
+    EXPECT_THROW(sim->GetNoAnimals(1, 18), rtl::EListError);
+    EXPECT_THROW(sim->SetDamReplacementParams(0, 13, TDamReplacementParams{}), rtl::EListError);
+    EXPECT_THROW(sim->SetMP_GrazeParams_array(5, TMP_GrazeParams{}), rtl::EListError);
+    EXPECT_THROW(sim->SetMP_phase(0), rtl::EListError);
+    EXPECT_EQ(sim->MP_phase(), 1);  // unchanged
+    EXPECT_THROW(sim->GetCropGrazeParams(3), rtl::EListError);
+    EXPECT_NO_THROW(sim->SetImplementPaddock(30, false));
+    EXPECT_EQ(sim->GetNoPaddocks(), 29);
+}
