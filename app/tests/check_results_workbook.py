@@ -7,7 +7,8 @@ FACTS describes the run that produced the workbook (its first and last day, padd
 systems, management option, what was ticked, greenhouse-gas and milk factors, plant species by
 slot, layer depths). From these and its own series tables the checker derives which sheets must
 exist and in which order, the titles of every block, and recomputes every annual sum, monthly
-statistic and day-of-year statistic from the daily blocks. Prints each failure; exit status 1 when any check failed.
+statistic and day-of-year statistic from the daily blocks. Prints each failure; exit status 1
+when any check failed.
 """
 import datetime
 import json
