@@ -227,12 +227,13 @@ std::vector<std::string> TZeltoExcelExport::InfoLines(int& lastRow) const {
 }
 
 int TZeltoExcelExport::InitExport_excel() {
+    // The previous file's workbook belongs to the run loop's save; this export must never reach it.
+    xlBook = nullptr;
+    xlSheet = nullptr;
     noPdksExport = static_cast<int>(std::count(exPdk.begin(), exPdk.end(), true));
     const TExportSim& sim = Sim();
     if (!(noPdksExport >= 1 || sim.NoPaddocks >= 2 || sim.ManOption != 0)) return 2;
 
-    xlBook = nullptr;
-    xlSheet = nullptr;
     std::unique_ptr<office::Application> started;
     try {
         started = startExcel_();

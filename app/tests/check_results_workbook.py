@@ -3,11 +3,12 @@
 
 Usage: check_results_workbook.py WORKBOOK FACTS.json
 
-FACTS describes the run that produced the workbook (paddocks, animal systems, management option,
-what was ticked, greenhouse-gas and milk factors, plant species by slot, layer depths). From these
-and its own series tables the checker derives which sheets must exist and in which order, the
-titles of every block, and recomputes every annual sum, monthly statistic and day-of-year
-statistic from the daily blocks. Prints each failure; exit status 1 when any check failed.
+FACTS describes the run that produced the workbook (its first and last day, paddocks, animal
+systems, management option, what was ticked, greenhouse-gas and milk factors, plant species by
+slot, layer depths). From these and its own series tables the checker derives which sheets must
+exist and in which order, the titles of every block, and recomputes every annual sum, monthly
+statistic and day-of-year statistic from the daily blocks. Prints each failure; exit status 1
+when any check failed.
 """
 import datetime
 import json
@@ -325,6 +326,10 @@ class Checker:
                 dates.append(d)
                 r += 1
             c = col + 4
+            first, last = (datetime.date.fromisoformat(self.facts[k]) for k in ("first_day", "last_day"))
+            if not dates or dates[0] != first or dates[-1] != last:
+                span = (dates[0], dates[-1]) if dates else None
+                self.fail(f"{sheet.name}: days {span} where {first} to {last} were expected")
         blocks = []
         while sheet.cell(row, c) is not None:
             blocks.append((sheet.cell(row, c), c))
@@ -392,7 +397,7 @@ class Checker:
             if sheet.cell(row, c) != title:
                 self.fail(f"{sheet.name}: column {c} row {row} is {sheet.cell(row, c)!r}, not {title!r}")
                 return c + 1
-            if var in series:
+            if var in series and series[var][1] != 0:
                 vals, dsf = series[var]
                 for i, y in enumerate(years):
                     part = [v for d, v in zip(dates, vals) if d.year == y]
@@ -430,7 +435,7 @@ class Checker:
             if got_labels != labels or sheet.cell(4 + len(labels), c) is not None:
                 self.fail(f"{sheet.name}: row labels of {title!r} differ")
             for i in range(len(labels)):
-                if var in series:
+                if var in series and series[var][1] != 0:
                     vals, dsf = series[var]
                     if monthly:
                         samples, scale = self.samples_monthly(dates, vals, dsf, sf, years, i + 1)

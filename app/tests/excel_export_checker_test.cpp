@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -26,7 +27,14 @@ std::string Json(const std::vector<int>& v) {
 std::string Facts(const RunShape& shape, ExportRun& run, const TExportChoices& ch) {
     const TExportSim& sim = run.Sim();
     std::ostringstream f;
-    f << "{\"paddocks\": " << Json(shape.paddocks) << ", \"no_paddocks\": " << shape.paddocks.size()
+    const auto iso = [](double day) {
+        const rtl::DateParts p = rtl::DecodeDate(day);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
+        return std::string(text);
+    };
+    f << "{\"first_day\": \"" << iso(shape.dt_start) << "\", \"last_day\": \"" << iso(shape.dt_end) << "\", ";
+    f << "\"paddocks\": " << Json(shape.paddocks) << ", \"no_paddocks\": " << shape.paddocks.size()
       << ", \"single\": " << (shape.single ? "true" : "false")
       << ", \"single_paddock\": " << shape.paddocks.front() << ", \"animals\": " << Json(shape.animals)
       << ", \"man_option\": " << shape.manOption

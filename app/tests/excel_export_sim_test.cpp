@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "app/excel_export.h"
-#include "model/plant_params.h"
 #include "model/sim.h"
 
 using namespace app;
@@ -12,7 +11,7 @@ TEST(ReadExportSim, TakesPaddocksSpeciesTypesAndFactors) {
     sim->SetManOption(2);
     for (int p = 1; p <= model::kMaxPaddocks; ++p) sim->SetImplementPaddock(p, p == 2 || p == 5);
     model::TQXPaddock& pdk = *sim->Paddocks[2];
-    pdk.SetPlant(3, 4, model::kPlantKindPasture);
+    pdk.Plant(3).SetPlantType(4);
     pdk.SetImplement_ps(true, 3);
     sim->FGHGfactors.CH4toCO2e = 25;
     sim->FGHGfactors.N2OtoCO2e = 298;
@@ -31,8 +30,7 @@ TEST(ReadExportSim, TakesPaddocksSpeciesTypesAndFactors) {
     EXPECT_EQ(e.IncludeAnAverages, sim->IncludeAnAverages());
 
     // Species of the used slots by the plants' own name lists; unused slots stay unnamed.
-    const std::vector<std::string> names = model::PlantNames(model::kPlantKindPasture, false);
-    EXPECT_EQ(e.Paddocks[2].SlotSpecies[3], names.at(4));
+    EXPECT_EQ(e.Paddocks[2].SlotSpecies[3], pdk.Plant(3).Names().at(4));
     EXPECT_FALSE(e.Paddocks[2].SlotSpecies[3].empty());
     for (int s : {2, 4, 5, 6, 7, 8}) EXPECT_TRUE(e.Paddocks[2].SlotSpecies[s].empty()) << s;
     EXPECT_FALSE(e.Paddocks[2].SoilWaterType.empty());
