@@ -49,6 +49,10 @@ void TQXsim::ValidateRunSetup() const {
     if (FSingle_pdk < 1 || FSingle_pdk > kMaxPaddocks)
         throw ESimSetupError("The single paddock " + std::to_string(FSingle_pdk) +
                              " is not a paddock of the farm");
+    // The single-paddock options run that paddock every day: it must take part in the run.
+    if ((FManOption == 0 || FManOption == 1 || FManOption == 3) && !FImplementPaddock[FSingle_pdk])
+        throw ESimSetupError("The single paddock " + std::to_string(FSingle_pdk) +
+                             " does not take part in the run");
     {
         const int core = Core();
         const int option = FManOption_stock[core];

@@ -291,6 +291,7 @@ TEST(SimSetup, ImpossibleDatesAndPaddocksAreRefusedBeforeTheRun) {
         {"holding paddock not on the farm",
          [](TQXsim& s) { s.SetManOption(2), s.FMP_HoldingPdk = 3, s.SetImplementPaddock(3, false); }},
         {"single paddock 31", [](TQXsim& s) { s.FSingle_pdk = 31; }},
+        {"single paddock not on the farm", [](TQXsim& s) { s.SetImplementPaddock(1, false); }},
         {"crop-grazing paddock not on the farm",
          [](TQXsim& s) {
              s.SetManOption(2);

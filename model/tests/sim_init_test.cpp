@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimInitialConditions, ExtendedToThirtyTwoLayersAndHandedToImplementedPaddocks) {
     auto sim = TQXsim::Create(0);
     for (int p = 1; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, p == 3 || p == 7);
+    sim->FSingle_pdk = 3;
     TZTOptions o = sim->ZTOptions();
     o.UseUserPdkVars_IC = true;
     sim->SetZTOptions(o);
