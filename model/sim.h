@@ -406,6 +406,8 @@ public:
     // Cutting of the rotation: shutting paddocks up by mass, cutting them by mass or days, and the
     // dated cuts.
     void RotationCutting();
+    // The crop-grazing paddock's day before the rotation decides: sowing, grazing state, harvest.
+    void CropGrazingDay();
     // Whether the fire burns in the year (on the fire day); draws from the model's generator when
     // fire years are random.
     bool FireYear(int year);
@@ -526,7 +528,6 @@ private:
     void ApplyIrrigation(int p);
     void ApplyFertiliser(int p, int testPatch);
     void ApplyInhibitor(int p);
-    void CropGrazingDay();
     void RotationMoveOff(int prev);
     bool CropOnPdk(int p) const;
 };

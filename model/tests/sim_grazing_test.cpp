@@ -519,3 +519,50 @@ TEST(SimGrazing, LeafStageRuleChasesByTheNextPaddocksMass) {
         EXPECT_EQ(sim->FMP_CurrentGrazePdk, leafRule ? 2 : 3);
     }
 }
+
+TEST(SimGrazing, RotationByTimeGrazesOneDayInEachInterval) {
+    auto sim = FarmWithMasses({0.3f}, 1);
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
+    g.SP_GrazeOption = 3;
+    g.SP_GrazeParams_RG_time.Interval = 3;
+    g.SP_GrazeParams_RG_time.Interval_days = true;
+    sim->SetSP_GrazeParams(g);
+    sim->Init();
+    std::vector<int> onDays, released;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 1, 10); day += 1) {
+        Step(*sim, day);
+        if (sim->AnimalsOnPdk[1]) onDays.push_back(sim->FSimDay);
+        if (sim->RotationReleaseGraze[1]) released.push_back(sim->FSimDay);
+        EXPECT_EQ(sim->Animals[1]->SD() > 0, sim->AnimalsOnPdk[1]);
+        EXPECT_EQ(sim->Animals[1]->OnPdk(), sim->AnimalsOnPdk[1]);
+    }
+    EXPECT_EQ(onDays, (std::vector<int>{3, 6, 9}));
+    EXPECT_EQ(released, (std::vector<int>{1, 4, 7, 10}));
+}
+
+TEST(SimCrop, SowingCropOneEndsTheGrazingOfBothCrops) {
+    auto sim = FarmWithMasses({0.15f, 0.1f, 0.12f}, 2);
+    for (int c = 1; c <= 2; ++c) {
+        TCropGrazeParams g = sim->GetCropGrazeParams(c);
+        g.ImplementGrazeCrop = true;
+        sim->SetCropGrazeParams(c, g);
+        const TQXPlant turnip(5, kPlantKindCrop);
+        sim->Paddocks[2]->Plant(6 + c).Assign(&turnip);
+    }
+    sim->FMP_HoldingPdk = 3;
+    sim->Init();
+    sim->crop_growing[2][2] = true;
+    sim->crop_grazing[2][2] = true;
+    sim->reset_MPgraze = false;
+    sim->SetToday(D(1971, 3, 15));
+    sim->CropGrazingDay();
+    EXPECT_FALSE(sim->crop_grazing[2][1]);
+    EXPECT_FALSE(sim->crop_grazing[2][2]);
+    EXPECT_FALSE(sim->crop_growing[2][2]);
+    EXPECT_TRUE(sim->crop_growing[2][1]);
+    EXPECT_TRUE(sim->reset_MPgraze);
+    EXPECT_EQ(sim->crop_days_since_sowing[1], 1);  // the sowing day counts
+    EXPECT_TRUE(sim->Paddocks[2]->CropPdk());
+    EXPECT_TRUE(sim->Paddocks[2]->GetImplement_ps()[7]);
+    EXPECT_EQ(sim->PdkMass(2), 0);  // cut to nothing before sowing
+}
