@@ -1,0 +1,53 @@
+#pragma once
+// The form: a top-level window with its own active control, key preview and the dialog keys
+// (Tab and the arrows move the focus between controls).
+#include "platform/ui/controls.h"
+
+namespace ui {
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    // The control that has (or gets, when the form becomes active) the focus.
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* c);
+    // Focuses a control of this form (activating the form when needed).
+    void FocusControl(TWinControl* c);
+    // Called by a control that received WM_SETFOCUS: sends CM_EXIT up the old chain and
+    // CM_ENTER down the new one.
+    void SetFocusedControl(TWinControl* c);
+    TWinControl* FocusedControl() const { return FFocusedControl; }
+    // Moves the focus to the next (or previous) control in tab order after `current`.
+    void SelectNext(TWinControl* current, bool forward, bool checkTabStop);
+    TWinControl* FindNextControl(TWinControl* current, bool forward, bool checkTabStop) const;
+
+    bool KeyPreview = false;
+    bool Active() const;
+    void Close();
+    bool Showing() const override;
+
+    TNotifyEvent OnActivate, OnDeactivate;
+
+    // Positions are on the screen; the client area is the whole window (the frame belongs to
+    // the window manager).
+    TPoint ClientOrigin() const override { return {FLeft + BorderWidth(), FTop + BorderWidth()}; }
+
+protected:
+    void Dispatch(TMessage& message) override;
+    virtual void WMActivate(TMessage& m);
+    void CMDialogKey(TMessage& m) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    void CreateWnd() override;
+
+private:
+    friend class TControl;
+    friend class TWinControl;
+    friend void ForgetControl(TControl* c);
+    void DefocusControl(TWinControl* c);
+    TWinControl* FActiveControl = nullptr;
+    TWinControl* FFocusedControl = nullptr;
+};
+
+}  // namespace ui
