@@ -368,7 +368,9 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
     if (!IsLiveControl(target)) return;
     const TPoint p = target->ScreenToClient(screen);
     const std::uint32_t base = button == mbLeft ? WM_LBUTTONDOWN : button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-    const std::uint32_t msg = down ? (doubleClick ? base + 2 : base) : base + 1;
+    // Controls without double clicks in their style see a second press as a plain press.
+    const bool dbl = doubleClick && (target->ControlStyle() & csDoubleClicks);
+    const std::uint32_t msg = down ? (dbl ? base + 2 : base) : base + 1;
     target->Perform(msg, MouseKeys(modifiers), MakeLParam(p.X, p.Y));
 }
 

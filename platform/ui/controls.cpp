@@ -36,10 +36,6 @@ LRESULT TControl::Perform(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& m) {
-    // Controls without double clicks see a second press as a plain press.
-    if (!(FControlStyle & csDoubleClicks) &&
-        (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK))
-        m.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) SetControlState(csLButtonDown, true);
     else if (m.Msg == WM_LBUTTONUP) SetControlState(csLButtonDown, false);
     Dispatch(m);
