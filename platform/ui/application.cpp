@@ -136,29 +136,48 @@ int AddCallWndProcHook(TCallWndProcHook hook) {
 
 void RemoveCallWndProcHook(int id) { Kernel().Hooks.erase(id); }
 
-void RegisterCursorShape(TCursor id, int qtCursorShape) { Kernel().Cursors[id] = qtCursorShape; }
+void RegisterCursor(TCursor id, const QCursor& cursor) { Kernel().Cursors[id] = cursor; }
 
-int QtCursorShape(TCursor c) {
+QCursor CursorFor(TCursor c) {
     switch (c) {
-    case crNone: return Qt::BlankCursor;
-    case crCross: return Qt::CrossCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: case crVSplit: return Qt::SizeVerCursor;
-    case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: case crHSplit: return Qt::SizeHorCursor;
-    case crUpArrow: return Qt::UpArrowCursor;
-    case crHourGlass: case crSQLWait: return Qt::WaitCursor;
-    case crDrag: case crMultiDrag: return Qt::DragCopyCursor;
-    case crNoDrop: case crNo: return Qt::ForbiddenCursor;
-    case crAppStart: return Qt::BusyCursor;
-    case crHelp: return Qt::WhatsThisCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    case crSizeAll: return Qt::SizeAllCursor;
+    case crNone: return QCursor(Qt::BlankCursor);
+    case crCross: return QCursor(Qt::CrossCursor);
+    case crIBeam: return QCursor(Qt::IBeamCursor);
+    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS: case crVSplit: return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE: case crHSplit: return QCursor(Qt::SizeHorCursor);
+    case crUpArrow: return QCursor(Qt::UpArrowCursor);
+    case crHourGlass: case crSQLWait: return QCursor(Qt::WaitCursor);
+    case crDrag: case crMultiDrag: return QCursor(Qt::DragCopyCursor);
+    case crNoDrop: case crNo: return QCursor(Qt::ForbiddenCursor);
+    case crAppStart: return QCursor(Qt::BusyCursor);
+    case crHelp: return QCursor(Qt::WhatsThisCursor);
+    case crHandPoint: return QCursor(Qt::PointingHandCursor);
+    case crSizeAll: return QCursor(Qt::SizeAllCursor);
     default: break;
     }
     auto it = Kernel().Cursors.find(c);
-    return it != Kernel().Cursors.end() ? it->second : Qt::ArrowCursor;
+    return it != Kernel().Cursors.end() ? it->second : QCursor(Qt::ArrowCursor);
+}
+
+TCursor ScreenCursor() { return Kernel().ScreenCursor; }
+
+void SetScreenCursor(TCursor c) {
+    KernelState& k = Kernel();
+    if (c == k.ScreenCursor) return;
+    k.ScreenCursor = c;
+    if (k.Hover) ApplyCursor(k.Hover);
+}
+
+TControl* HoveredControl() { return Kernel().Hover; }
+
+void ApplyCursor(TControl* target) {
+    TCursor c = Kernel().ScreenCursor;
+    for (TControl* x = target; x && c == crDefault; x = x->Parent()) c = x->Cursor();
+    TControl* w = target;
+    while (w && !dynamic_cast<TWinControl*>(w)) w = w->Parent();
+    if (auto* win = dynamic_cast<TWinControl*>(w); win && win->Widget()) win->Widget()->setCursor(CursorFor(c));
 }
 
 // ---- focus, activation, capture -------------------------------------------------------------
@@ -307,15 +326,6 @@ void UpdateHover(TControl* target) {
     if (old) SendMessage(old, CM_MOUSELEAVE, 0, static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(old)));
     if (target && IsLiveControl(target))
         SendMessage(target, CM_MOUSEENTER, 0, static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(target)));
-}
-
-void ApplyCursor(TControl* target) {
-    TCursor c = crDefault;
-    for (TControl* x = target; x && c == crDefault; x = x->Parent()) c = x->Cursor();
-    TControl* w = target;
-    while (w && !dynamic_cast<TWinControl*>(w)) w = w->Parent();
-    if (auto* win = dynamic_cast<TWinControl*>(w); win && win->Widget())
-        win->Widget()->setCursor(QCursor(static_cast<Qt::CursorShape>(QtCursorShape(c))));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // state table, the exception boundary and window-procedure hooks.
 #include "platform/ui/controls.h"
 
+#include <QCursor>
 #include <exception>
 #include <functional>
 
@@ -59,8 +60,15 @@ using TCallWndProcHook = std::function<void(TWinControl* target, const TMessage&
 int AddCallWndProcHook(TCallWndProcHook hook);
 void RemoveCallWndProcHook(int id);
 
-// Cursor registry for custom cursor ids (resources of the program).
-void RegisterCursorShape(TCursor id, int qtCursorShape);
+// Cursors: custom ids (the program's own cursor resources) are registered with their image; the
+// screen cursor, when not crDefault, overrides every control's cursor. The shown cursor is the
+// hovered control's (or its nearest parent's that sets one).
+void RegisterCursor(TCursor id, const QCursor& cursor);
+QCursor CursorFor(TCursor id);
+TCursor ScreenCursor();
+void SetScreenCursor(TCursor c);
+// The control under the pointer.
+TControl* HoveredControl();
 
 // Key and mouse input as the host widgets deliver it (tests call these through the harness).
 void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat = false);

@@ -154,6 +154,10 @@ void TControl::SetCursor(TCursor v) {
     if (v == FCursor) return;
     FCursor = v;
     Perform(CM_CURSORCHANGED);
+    // The pointer may be over this control already: show the new cursor now.
+    if (TControl* hover = HoveredControl(); hover && (hover == this || (dynamic_cast<TWinControl*>(this) &&
+                                                                      static_cast<TWinControl*>(this)->ContainsControl(hover))))
+        ApplyCursor(hover);
 }
 
 void TControl::SetText(const QString& v) {
@@ -455,8 +459,11 @@ void TWinControl::SyncWidgetGeometry() {
     else FWidget->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
 }
 
+// Windows larger than any screen only waste memory on their surface, so the surface stops at
+// 8192 pixels each way (what lies beyond is never shown).
 void TWinControl::ResizeSurface() {
-    QImage next(std::max(1, FWidth), std::max(1, FHeight), QImage::Format_RGB32);
+    constexpr int kMaxSurface = 8192;
+    QImage next(std::clamp(FWidth, 1, kMaxSurface), std::clamp(FHeight, 1, kMaxSurface), QImage::Format_RGB32);
     next.fill(ToQRgb(Color()));
     if (!FSurface.isNull()) {
         QPainter p(&next);

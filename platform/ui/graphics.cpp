@@ -964,10 +964,18 @@ TRecordingCanvas::TRecordingCanvas(int width, int height) : FImage(std::max(1, w
 
 TBitmap::TBitmap(int width, int height) : FCanvas(std::make_unique<TCanvas>()) { SetSize(width, height); }
 
+// Sizes are limited so a bad value cannot demand gigabytes; an image that cannot be allocated
+// leaves the bitmap empty, and an empty bitmap draws nothing.
 void TBitmap::SetSize(int width, int height) {
-    width = std::max(0, width);
-    height = std::max(0, height);
+    constexpr int kMaxSide = 16384;
+    width = std::clamp(width, 0, kMaxSide);
+    height = std::clamp(height, 0, kMaxSide);
     QImage next(width, height, QImage::Format_RGB32);
+    if (next.isNull()) {
+        FImage = QImage();
+        FCanvas->SetSurface(nullptr);
+        return;
+    }
     next.fill(Qt::white);
     if (!FImage.isNull()) {
         QPainter p(&next);
@@ -979,7 +987,7 @@ void TBitmap::SetSize(int width, int height) {
 
 void TBitmap::LoadFromImage(const QImage& image) {
     FImage = image.convertToFormat(QImage::Format_RGB32);
-    FCanvas->SetSurface(&FImage);
+    FCanvas->SetSurface(FImage.isNull() ? nullptr : &FImage);
 }
 
 TColor TBitmap::EffectiveTransparentColor() const {

@@ -3,6 +3,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 
+#include <QCursor>
 #include <QWidget>
 #include <array>
 #include <deque>
@@ -34,13 +35,14 @@ struct KernelState {
     TExceptionHandler OnException;
     std::map<int, TCallWndProcHook> Hooks;
     int NextHook = 1;
-    std::map<TCursor, int> Cursors;
+    std::map<TCursor, QCursor> Cursors;
+    TCursor ScreenCursor = crDefault;
 };
 
 KernelState& Kernel();
 bool IsAlive(const TControl* c, std::uint64_t serial);
 void RunHooks(TControl* target, const TMessage& m);
-int QtCursorShape(TCursor c);
+void ApplyCursor(TControl* target);
 // Clears kernel references to a control that is being destroyed (no messages are sent).
 void ForgetControl(TControl* c);
 

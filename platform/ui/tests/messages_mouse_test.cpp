@@ -199,6 +199,40 @@ TEST_F(MessagesTest, WheelGoesToTheFocusedControlAndUnhandledToItsParent) {
     EXPECT_EQ(formWheel.size(), 1u);
 }
 
+TEST_F(MessagesTest, TheHoveredControlsCursorIsShownAndTheScreenCursorOverridesIt) {
+    b->SetCursor(crHSplit);
+    uitest::MouseMove(b, 5, 5);
+    EXPECT_EQ(b->Widget()->cursor().shape(), Qt::SizeHorCursor);
+    b->SetCursor(crHandPoint);  // changes under the pointer show at once
+    EXPECT_EQ(b->Widget()->cursor().shape(), Qt::PointingHandCursor);
+    RegisterCursor(8001, QCursor(Qt::SizeVerCursor));
+    b->SetCursor(8001);
+    EXPECT_EQ(b->Widget()->cursor().shape(), Qt::SizeVerCursor);
+    SetScreenCursor(crHourGlass);
+    EXPECT_EQ(b->Widget()->cursor().shape(), Qt::WaitCursor);
+    SetScreenCursor(crDefault);
+    uitest::MouseMove(a, 5, 5);  // a sets none: its form's default arrow
+    EXPECT_EQ(a->Widget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MessagesTest, UnwantedEnterIsOfferedToTheFormsControlsAsADialogKey) {
+    // b plays a default button: it takes Enter when the form offers it.
+    b->Before = [](TMessage& m) {
+        if (m.Msg == CM_DIALOGKEY && m.WParam == VK_RETURN) m.Result = 1;
+    };
+    a->Watched = {WM_KEYDOWN, WM_KEYUP, WM_CHAR};
+    b->Watched = {CM_DIALOGKEY};
+    a->SetFocus();
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(b->Of(CM_DIALOGKEY).size(), 1u);
+    EXPECT_TRUE(a->Of(WM_KEYDOWN).empty());
+    EXPECT_TRUE(a->Of(WM_CHAR).empty());
+    // Escape is not taken by anybody, so the focused control gets it after all.
+    uitest::PressKey(Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    EXPECT_EQ(a->Of(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(a->Of(WM_CHAR).size(), 1u);
+}
+
 TEST(Components, OwnerFreesOwnedAndReferencesHearOfDestruction) {
     struct Watcher : TComponent {
         using TComponent::TComponent;
