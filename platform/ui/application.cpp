@@ -214,7 +214,7 @@ TWinControl* SetFocus(TWinControl* window) {
     return old;
 }
 
-void ActivateForm(TForm* form) {
+void ActivateForm(TForm* form, std::uint16_t how) {
     KernelState& k = Kernel();
     if (form && !IsLiveControl(form)) return;
     TForm* old = k.Active;
@@ -225,7 +225,7 @@ void ActivateForm(TForm* form) {
         if (!form && k.Focus && GetParentForm(k.Focus) == old) SetFocus(nullptr);
     }
     k.Active = form;
-    if (form) form->Perform(WM_ACTIVATE, WA_ACTIVE, static_cast<LPARAM>(HandleOf(IsLiveControl(old) ? old : nullptr)));
+    if (form) form->Perform(WM_ACTIVATE, how, static_cast<LPARAM>(HandleOf(IsLiveControl(old) ? old : nullptr)));
 }
 
 TControl* GetCapture() { return Kernel().Capture; }
@@ -372,6 +372,10 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
     SyncModifiers(modifiers);
     const int vk = button == mbLeft ? VK_LBUTTON : button == mbRight ? VK_RBUTTON : VK_MBUTTON;
     SetKeyState(vk, down);
+    if (down && !Kernel().Capture) {
+        TForm* form = GetParentForm(host);
+        if (form && form != Kernel().Active && form->Showing()) ActivateForm(form, WA_CLICKACTIVE);
+    }
     TControl* target = MouseTarget(host, screen);
     if (!target) return;
     if (down) UpdateHover(target);
@@ -440,8 +444,16 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
     Guard([&] {
         switch (e->type()) {
         case QEvent::Paint: {
-            PaintInvalid();
-            if (!IsAlive(this, serial) || !FWidget) break;
+            FInQtPaint = true;
+            try {
+                PaintInvalid();
+            } catch (...) {
+                if (IsAlive(this, serial)) FInQtPaint = false;
+                throw;
+            }
+            if (!IsAlive(this, serial)) break;
+            FInQtPaint = false;
+            if (!FWidget) break;
             QPainter p(FWidget);
             p.drawImage(0, 0, FSurface);
             handled = true;

@@ -28,8 +28,9 @@ TWinControl* GetFocus();
 TWinControl* SetFocus(TWinControl* window);
 TForm* ActiveForm();
 // Makes a form the active window: WM_ACTIVATE(WA_INACTIVE, new) to the old form, then
-// WM_ACTIVATE(WA_ACTIVE, old) to the new one, which restores its focus. nullptr deactivates.
-void ActivateForm(TForm* form);
+// WM_ACTIVATE(how, old) to the new one, which restores its focus. nullptr deactivates. A press of
+// a mouse button on an inactive form activates it with WA_CLICKACTIVE.
+void ActivateForm(TForm* form, std::uint16_t how = WA_ACTIVE);
 
 // Mouse capture (any control; graphic controls capture through their parent's window).
 TControl* GetCapture();

@@ -562,7 +562,7 @@ void TWinControl::PaintInvalid() {
 }
 
 void TWinControl::ScheduleScreenUpdate() {
-    if (FWidget) FWidget->update();
+    if (FWidget && !FInQtPaint) FWidget->update();
 }
 
 TColor TWinControl::SurfacePixel(int x, int y) const {

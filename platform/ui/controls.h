@@ -391,6 +391,7 @@ private:
     bool FNCInvalid = false;
     bool FRedraw = true;
     int FPaintDepth = 0;
+    bool FInQtPaint = false;  // the screen is being refreshed already
 };
 
 // A windowed control that paints itself (override Paint, draw on Canvas).

@@ -244,6 +244,18 @@ TEST(Activation, FormsExchangeActivateMessagesAndRestoreTheirFocus) {
     y->SetFocus();
     EXPECT_EQ(ActiveForm(), two.get());
     EXPECT_EQ(log, (std::vector<std::string>{"x:WM_KILLFOCUS", "y:WM_SETFOCUS"}));
+    // A click on the inactive form activates it as a click activation.
+    std::vector<WPARAM> how;
+    one->OnActivate = nullptr;
+    const int hook = AddCallWndProcHook([&](TWinControl* t, const TMessage& m) {
+        if (t == one.get() && m.Msg == WM_ACTIVATE) how.push_back(m.WParam);
+    });
+    uitest::MouseDown(x, 1, 1);
+    uitest::MouseUp(x, 1, 1);
+    RemoveCallWndProcHook(hook);
+    EXPECT_EQ(ActiveForm(), one.get());
+    EXPECT_EQ(how, (std::vector<WPARAM>{WA_CLICKACTIVE}));
+    EXPECT_EQ(GetFocus(), x);
 }
 
 }  // namespace

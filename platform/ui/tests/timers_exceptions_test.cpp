@@ -2,6 +2,8 @@
 
 #include "platform/rtl/exceptions.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -95,6 +97,19 @@ TEST_F(TimerTest, SleepAndNowFollowTheClock) {
     EXPECT_NEAR(Now() - before, 0.5, 1e-9);
     EXPECT_TRUE(fired.empty());
     KillTimer(c, 9);
+}
+
+TEST_F(TimerTest, ProductionTimersRunFromTheQtEventLoop) {
+    // The system clock with a QTimer behind it: the timer fires while Qt's loop runs.
+    SetClock(nullptr);
+    SetTimer(c, 11, 10);
+    QElapsedTimer guard;
+    guard.start();
+    while (fired.empty() && guard.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    KillTimer(c, 11);
+    SetClock(&uitest::FakeClock());
+    ASSERT_FALSE(fired.empty());
+    EXPECT_EQ(fired[0].first, 11u);
 }
 
 class ExceptionTest : public ::testing::Test {
