@@ -370,7 +370,8 @@ void TWinControl::RemoveControl(TControl* c) {
     if (!c->IsDestroying())
         if (TForm* f = GetParentForm(this)) f->DefocusControl(dynamic_cast<TWinControl*>(c));
     if (!IsDestroying()) Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 0);
-    FControls.erase(std::find(FControls.begin(), FControls.end(), c));
+    // The notification may have changed the list, so look the control up again.
+    if (auto again = std::find(FControls.begin(), FControls.end(), c); again != FControls.end()) FControls.erase(again);
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), c), FTabList.end());
     c->FParent = nullptr;
     if (auto* w = dynamic_cast<TWinControl*>(c); w && !c->IsDestroying()) w->DestroyHandle();

@@ -25,7 +25,10 @@ bool TForm::Active() const { return Kernel().Active == this; }
 
 void TForm::CreateWnd() {
     TWinControl::CreateWnd();
-    if (QWidget* w = Widget()) w->setWindowTitle(Caption());
+    if (QWidget* w = Widget()) {
+        w->setWindowTitle(Caption());
+        if (FVisible) w->show();  // a window made again for a form that is showing
+    }
 }
 
 void TForm::SetActiveControl(TWinControl* c) {
@@ -106,6 +109,10 @@ void TForm::Dispatch(TMessage& m) {
     switch (m.Msg) {
     case WM_ACTIVATE: WMActivate(m); break;
     case WM_CLOSE: Hide(); break;
+    case CM_TEXTCHANGED:
+        if (QWidget* w = Widget()) w->setWindowTitle(Caption());
+        TWinControl::Dispatch(m);
+        break;
     case CM_VISIBLECHANGED:
         if (FVisible) {
             HandleNeeded();

@@ -806,8 +806,12 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
 
     // Ellipses.
     const QString dots = QStringLiteral("...");
+    // END_ELLIPSIS shortens only the end of the text (a too-wide word elsewhere is just clipped);
+    // WORD_ELLIPSIS and PATH_ELLIPSIS shorten every line that does not fit.
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
-        for (TextLine& line : lines) {
+        const bool endOnly = !(format & (DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS));
+        for (std::size_t i = endOnly && !lines.empty() ? lines.size() - 1 : 0; i < lines.size(); ++i) {
+            TextLine& line = lines[i];
             if (width(line.Text) <= maxWidth) continue;
             if (format & DT_PATH_ELLIPSIS) {
                 const int slash = static_cast<int>(std::max(line.Text.lastIndexOf(QLatin1Char('\\')), line.Text.lastIndexOf(QLatin1Char('/'))));

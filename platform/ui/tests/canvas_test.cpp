@@ -251,6 +251,11 @@ TEST_F(DrawTextTest, EndEllipsisCutsTheTextToFitAndAddsDots) {
     EXPECT_LE(s.Canvas.TextWidth(shown), width);
     EXPECT_GT(s.Canvas.TextWidth(shown.chopped(3) + text.at(shown.size() - 3) + "..."), width);
     EXPECT_EQ(r.Width(), s.Canvas.TextWidth(shown));
+    // With several lines only the end of the text is shortened.
+    TRect two = Rect(0, 0, width, 100);
+    s.Canvas.DrawText("Superphosphate\nSuperphosphate", two, DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT, &shown);
+    EXPECT_EQ(shown, "Superphosphate\n" + shown.section('\n', 1));
+    EXPECT_TRUE(shown.endsWith("..."));
     // Text that fits is left alone.
     TRect wide = Rect(0, 0, 1000, 20);
     s.Canvas.DrawText(text, wide, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT, &shown);
