@@ -689,6 +689,22 @@ void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex
 
 namespace {
 
+// The largest count in [lo, hi] for which fits(count) holds, fits being true up to some count and
+// false after it; lo - 1 when none fits.
+template <class F> int LastFitting(int lo, int hi, F fits) {
+    int best = lo - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (fits(mid)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return best;
+}
+
 struct TextLine {
     QString Text;
     int Underline = -1;  // index of the mnemonic character, or -1
@@ -777,20 +793,42 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
         };
         int start = 0;
         while (start < n) {
-            // Greedy: take words while they fit. A word that alone is too wide stays whole, or
-            // for edit controls is cut between characters.
-            int best = -1;
-            for (int pos = start; pos < n;) {
-                const int next = nextWordEnd(pos);
-                if (width(s.mid(start, trimmedEnd(start, next) - start)) > maxWidth) break;
-                best = pos = next;
+            // Greedy: the most words that fit, found by galloping and then halving over the word
+            // ends so long texts stay cheap. A word that alone is too wide stays whole, or for
+            // edit controls is cut between characters.
+            std::vector<int> ends;
+            auto endAt = [&](std::size_t i) {
+                while (ends.size() <= i) {
+                    const int from = ends.empty() ? start : ends.back();
+                    if (from >= n) return -1;
+                    ends.push_back(nextWordEnd(from));
+                }
+                return ends[i];
+            };
+            auto fits = [&](int e) { return width(s.mid(start, trimmedEnd(start, e) - start)) <= maxWidth; };
+            long lo = -1, hi = -1;
+            for (long i = 0;; i = i * 2 + 1) {
+                const int e = endAt(static_cast<std::size_t>(i));
+                if (e < 0) {
+                    hi = static_cast<long>(ends.size());
+                    break;
+                }
+                if (!fits(e)) {
+                    hi = i;
+                    break;
+                }
+                lo = i;
             }
+            while (hi - lo > 1) {
+                const long mid = lo + (hi - lo) / 2;
+                (fits(endAt(static_cast<std::size_t>(mid))) ? lo : hi) = mid;
+            }
+            int best = lo >= 0 ? ends[static_cast<std::size_t>(lo)] : -1;
             if (best < 0) {
                 best = nextWordEnd(start);
                 if (format & DT_EDITCONTROL) {
-                    int cut = start + 1;
-                    while (cut < best && width(s.mid(start, cut + 1 - start)) <= maxWidth) ++cut;
-                    best = cut;
+                    const int count = LastFitting(1, best - start, [&](int c) { return width(s.mid(start, c)) <= maxWidth; });
+                    best = start + std::max(1, count);
                 }
             }
             const int end = trimmedEnd(start, best);
@@ -817,15 +855,15 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
                 const int slash = static_cast<int>(std::max(line.Text.lastIndexOf(QLatin1Char('\\')), line.Text.lastIndexOf(QLatin1Char('/'))));
                 if (slash > 0) {
                     const QString tail = line.Text.mid(slash);
-                    QString head = line.Text.left(slash);
-                    while (!head.isEmpty() && width(head + dots + tail) > maxWidth) head.chop(1);
-                    line.Text = head + dots + tail;
+                    const int keep = LastFitting(0, slash, [&](int c) { return width(line.Text.left(c) + dots + tail) <= maxWidth; });
+                    line.Text = line.Text.left(std::max(0, keep)) + dots + tail;
                     line.Underline = -1;
                     continue;
                 }
             }
-            QString cut = line.Text;
-            while (!cut.isEmpty() && width(cut + dots) > maxWidth) cut.chop(1);
+            const int keep = LastFitting(0, static_cast<int>(line.Text.size()),
+                                         [&](int c) { return width(line.Text.left(c) + dots) <= maxWidth; });
+            const QString cut = line.Text.left(std::max(0, keep));
             if (line.Underline >= cut.size()) line.Underline = -1;
             line.Text = cut + dots;
         }

@@ -262,6 +262,25 @@ TEST_F(DrawTextTest, EndEllipsisCutsTheTextToFitAndAddsDots) {
     EXPECT_EQ(shown, text);
 }
 
+TEST_F(DrawTextTest, LongTextsAreLaidOutCorrectly) {
+    // A pasted cell can hold a very long text; layout must stay correct for it.
+    QString words;
+    for (int i = 0; i < 20000; ++i) words += QStringLiteral("w%1 ").arg(i % 97);
+    const int width = s.Canvas.TextWidth("w10 w20 w30 w40");
+    TRect r = Rect(0, 0, width, 10);
+    QString shown;
+    const int h = s.Canvas.DrawText(words, r, DT_CALCRECT | DT_WORDBREAK | DT_END_ELLIPSIS | DT_MODIFYSTRING, &shown);
+    const QStringList lines = shown.split('\n');
+    EXPECT_EQ(h, lineHeight * static_cast<int>(lines.size()));
+    EXPECT_GT(lines.size(), 4000);
+    for (const QString& line : lines) ASSERT_LE(s.Canvas.TextWidth(line), width) << line.toStdString();
+    EXPECT_EQ(lines.join(' ').simplified(), words.simplified());
+    TRect one = Rect(0, 0, width, 10);
+    s.Canvas.DrawText(words, one, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING, &shown);
+    EXPECT_TRUE(shown.endsWith("..."));
+    EXPECT_LE(s.Canvas.TextWidth(shown), width);
+}
+
 TEST_F(DrawTextTest, MnemonicPrefixIsRemovedAndUnderlined) {
     TRect r = Rect(0, 0, 1, 1);
     s.Canvas.DrawText("&File", r, DT_CALCRECT | DT_SINGLELINE);
