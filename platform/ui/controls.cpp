@@ -758,12 +758,6 @@ void TWinControl::WMCommand(TMessage& m) {
     DefaultHandler(m);
 }
 
-struct NMHDR {
-    std::uintptr_t hwndFrom;
-    std::uintptr_t idFrom;
-    std::uint32_t code;
-};
-
 void TWinControl::WMNotify(TMessage& m) {
     if (m.LParam) {
         const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam);

@@ -87,6 +87,13 @@ enum : std::uint16_t {
     BN_CLICKED = 0,
 };
 
+// The header every WM_NOTIFY points to (LParam): the sending window, its id and the code.
+struct NMHDR {
+    std::uintptr_t hwndFrom = 0;
+    std::uintptr_t idFrom = 0;
+    std::uint32_t code = 0;
+};
+
 // WM_ACTIVATE's low word.
 enum : std::uint16_t { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 

@@ -103,6 +103,14 @@ TEST_F(MessagesTest, NotificationsGoToTheParentAndAreReflectedToTheChild) {
     EXPECT_EQ(seen[0].LParam, static_cast<LPARAM>(HandleOf(a)));
     ASSERT_EQ(a->Of(CN_COMMAND).size(), 1u);
     EXPECT_EQ(HiWord(a->Of(CN_COMMAND)[0].WParam), EN_CHANGE);
+    // WM_NOTIFY is reflected to the window its header names.
+    a->Watched.insert(CN_NOTIFY);
+    NMHDR hdr;
+    hdr.hwndFrom = HandleOf(a);
+    hdr.code = 7;
+    form->Perform(WM_NOTIFY, 42, reinterpret_cast<LPARAM>(&hdr));
+    ASSERT_EQ(a->Of(CN_NOTIFY).size(), 1u);
+    EXPECT_EQ(reinterpret_cast<const NMHDR*>(a->Of(CN_NOTIFY)[0].LParam)->code, 7u);
     // A WM_COMMAND naming a window that does not exist is the parent's own business.
     EXPECT_EQ(form->Perform(WM_COMMAND, 0, 12345), 0);
 }
