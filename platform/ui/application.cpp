@@ -479,7 +479,7 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
             auto* me = static_cast<QMouseEvent*>(e);
             const TMouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
             const QPoint local = me->position().toPoint();
-            const TPoint screen = ClientToScreen({local.x() - FBorderWidth, local.y() - FBorderWidth});
+            const TPoint screen = ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top});
             DeliverMouseButton(this, screen, b, e->type() != QEvent::MouseButtonRelease,
                                e->type() == QEvent::MouseButtonDblClick, ShiftFromQt(me->modifiers()));
             handled = true;
@@ -488,14 +488,14 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
             const QPoint local = me->position().toPoint();
-            DeliverMouseMove(this, ClientToScreen({local.x() - FBorderWidth, local.y() - FBorderWidth}), ShiftFromQt(me->modifiers()));
+            DeliverMouseMove(this, ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top}), ShiftFromQt(me->modifiers()));
             handled = true;
             break;
         }
         case QEvent::Wheel: {
             auto* we = static_cast<QWheelEvent*>(e);
             const QPoint local = we->position().toPoint();
-            DeliverWheel(ClientToScreen({local.x() - FBorderWidth, local.y() - FBorderWidth}), we->angleDelta().y(),
+            DeliverWheel(ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top}), we->angleDelta().y(),
                          ShiftFromQt(we->modifiers()));
             handled = true;
             break;

@@ -456,7 +456,10 @@ void TWinControl::DestroyWnd() {
 
 void TWinControl::SyncWidgetGeometry() {
     if (!FWidget) return;
-    if (FParent) FWidget->setGeometry(FParent->FBorderWidth + FLeft, FParent->FBorderWidth + FTop, FWidth, FHeight);
+    if (FParent) {
+        const TRect nc = FParent->NonClientInsets();
+        FWidget->setGeometry(nc.Left + FLeft, nc.Top + FTop, FWidth, FHeight);
+    }
     else FWidget->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
 }
 
@@ -472,7 +475,7 @@ void TWinControl::ResizeSurface() {
     }
     FSurface = next;
     FCanvas.SetSurface(&FSurface);
-    FCanvas.SetOrigin({FBorderWidth, FBorderWidth});
+    FCanvas.SetOrigin({NonClientInsets().Left, NonClientInsets().Top});
     FCanvas.SetClipRect(ClientRect());
 }
 
@@ -480,20 +483,68 @@ void TWinControl::SetBorderWidth(int v) {
     v = std::max(0, v);
     if (v == FBorderWidth) return;
     FBorderWidth = v;
+    NonClientChanged();
+}
+
+void TWinControl::NonClientChanged() {
     if (FWidget) ResizeSurface();
     for (TControl* c : FControls)
         if (auto* w = dynamic_cast<TWinControl*>(c)) w->SyncWidgetGeometry();
     FNCInvalid = true;
     InvalidateRect(nullptr, true);
+    Perform(WM_SIZE, 0, MakeLParam(ClientWidth(), ClientHeight()));
+}
+
+void TWinControl::InvalidateFrame() {
+    if (!FWidget || !FRedraw) return;
+    FNCInvalid = true;
+    FWidget->update();
+}
+
+std::unique_ptr<TCanvas> TWinControl::GetWindowCanvas() {
+    HandleNeeded();
+    auto canvas = std::make_unique<TCanvas>(&FSurface);
+    canvas->OnDrawn = [this] { ScheduleScreenUpdate(); };
+    return canvas;
+}
+
+void TWinControl::ScrollWindow(int dx, int dy, const TRect* scroll, const TRect* clip) {
+    if (!FWidget || (dx == 0 && dy == 0)) return;
+    const TRect client = ClientRect();
+    const TRect area = IntersectRect(scroll ? *scroll : client, client);
+    const TRect limit = IntersectRect(clip ? *clip : client, client);
+    if (!area.IsEmpty() && !limit.IsEmpty()) {
+        const TRect nc = NonClientInsets();
+        const QImage moved = FSurface.copy(area.ToQRect().translated(nc.Left, nc.Top));
+        const QRect target = area.Offset(dx, dy).ToQRect() & limit.ToQRect();
+        if (!target.isEmpty()) {
+            QPainter p(&FSurface);
+            p.setClipRect(target.translated(nc.Left, nc.Top));
+            p.drawImage(area.Left + dx + nc.Left, area.Top + dy + nc.Top, moved);
+        }
+        // What was invalid moves with the pixels; what the move uncovered becomes invalid.
+        const QRegion inside = FInvalid & QRegion(area.ToQRect());
+        FInvalid = (FInvalid - inside) | (inside.translated(dx, dy) & QRegion(limit.ToQRect()));
+        const QRegion uncovered = (QRegion(area.ToQRect()) & QRegion(limit.ToQRect())) - QRegion(target);
+        if (FRedraw) {
+            FInvalid |= uncovered;
+            FEraseNeeded = FEraseNeeded || !uncovered.isEmpty();
+        }
+    }
+    if (!scroll)
+        for (TControl* c : std::vector<TControl*>(FControls)) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    ScheduleScreenUpdate();
 }
 
 TRect TWinControl::ClientRect() const {
-    return {0, 0, std::max(0, FWidth - 2 * FBorderWidth), std::max(0, FHeight - 2 * FBorderWidth)};
+    const TRect nc = NonClientInsets();
+    return {0, 0, std::max(0, FWidth - nc.Left - nc.Right), std::max(0, FHeight - nc.Top - nc.Bottom)};
 }
 
 TPoint TWinControl::ClientOrigin() const {
     const TPoint p = FParent ? FParent->ClientOrigin() : TPoint{};
-    return {p.X + FLeft + FBorderWidth, p.Y + FTop + FBorderWidth};
+    const TRect nc = NonClientInsets();
+    return {p.X + FLeft + nc.Left, p.Y + FTop + nc.Top};
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -567,7 +618,7 @@ void TWinControl::ScheduleScreenUpdate() {
 }
 
 TColor TWinControl::SurfacePixel(int x, int y) const {
-    const int dx = x + FBorderWidth, dy = y + FBorderWidth;
+    const int dx = x + NonClientInsets().Left, dy = y + NonClientInsets().Top;
     if (FSurface.isNull() || !FSurface.rect().contains(dx, dy)) return clNone;
     return FromQRgb(FSurface.pixel(dx, dy));
 }
@@ -858,9 +909,10 @@ TCanvas& TGraphicControl::Canvas() {
         FCanvas.SetSurface(&p->FSurface);
         FCanvas.OnDrawn = [p] { p->ScheduleScreenUpdate(); };
     }
-    FCanvas.SetOrigin({p->BorderWidth(), p->BorderWidth()});
+    const TRect nc = p->NonClientInsets();
+    FCanvas.SetOrigin({nc.Left, nc.Top});
     FCanvas.SetClipRect(IntersectRect(BoundsRect(), p->ClientRect()));
-    FCanvas.SetOrigin({p->BorderWidth() + FLeft, p->BorderWidth() + FTop});
+    FCanvas.SetOrigin({nc.Left + FLeft, nc.Top + FTop});
     return FCanvas;
 }
 

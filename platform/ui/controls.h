@@ -285,6 +285,19 @@ public:
     // Border inset between the bounds and the client area (0 for no border).
     int BorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(int v);
+    // The non-client area on each side (Left, Top, Right, Bottom hold widths): the border by
+    // default. A control that adds to it (scroll bars, for example) overrides this, paints the
+    // extra area in WM_NCPAINT and calls NonClientChanged when the widths change.
+    virtual TRect NonClientInsets() const { return {FBorderWidth, FBorderWidth, FBorderWidth, FBorderWidth}; }
+    void NonClientChanged();
+    // Asks for the non-client area to be painted again (after the client, at the next paint).
+    void InvalidateFrame();
+    // A canvas over the whole window, non-client area included, for drawing outside WM_PAINT.
+    std::unique_ptr<TCanvas> GetWindowCanvas();
+    // Moves the pixels of `scroll` (client coordinates; nullptr: the whole client area, child
+    // controls included) by (dx, dy) within `clip` and invalidates the area left uncovered; the
+    // part of the invalid region inside `scroll` moves along.
+    void ScrollWindow(int dx, int dy, const TRect* scroll = nullptr, const TRect* clip = nullptr);
     TRect ClientRect() const override;
     TPoint ClientOrigin() const override;
     void SetBounds(int left, int top, int width, int height) override;

@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+using ui::TRect;
+
 namespace uitest {
 
 ui::TFakeClock& FakeClock() {
@@ -73,7 +75,8 @@ std::pair<QWidget*, QPointF> MouseTarget(ui::TControl* c, int x, int y) {
         w = w->Parent();
     }
     auto* win = static_cast<ui::TWinControl*>(w);
-    return {win ? win->Widget() : nullptr, QPointF(lx + (win ? win->BorderWidth() : 0), ly + (win ? win->BorderWidth() : 0))};
+    const TRect nc = win ? win->NonClientInsets() : TRect{};
+    return {win ? win->Widget() : nullptr, QPointF(lx + nc.Left, ly + nc.Top)};
 }
 
 void SendMouse(QEvent::Type type, ui::TControl* c, int x, int y, Qt::MouseButton b, Qt::MouseButtons held,

@@ -157,4 +157,70 @@ TEST_F(PaintTest, ResizingRepaintsAndReportsTheClientSize) {
     EXPECT_EQ(c->SurfacePixel(6, 6), clRed);
 }
 
+TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers) {
+    // Rows in different colours, so the move is visible.
+    c->OnPaint = [](TCanvas& canvas) {
+        for (int y = 0; y < 30; ++y) {
+            canvas.Pen.SetColor(RGB(y * 8, 0, 0));
+            canvas.MoveTo(0, y);
+            canvas.LineTo(40, y);
+        }
+    };
+    c->Repaint();
+    const TRect area = Rect(0, 10, 40, 30);
+    c->ScrollWindow(0, -4, &area, &area);
+    EXPECT_EQ(c->SurfacePixel(3, 10), RGB(14 * 8, 0, 0));  // row 14 now shows at row 10
+    EXPECT_EQ(c->SurfacePixel(3, 9), RGB(9 * 8, 0, 0));    // outside the clip: untouched
+    EXPECT_EQ(c->InvalidRegion(), QRegion(0, 26, 40, 4));
+    c->Messages.clear();
+    c->Update();
+    EXPECT_EQ(c->Of(WM_PAINT).size(), 1u);
+    EXPECT_EQ(c->SurfacePixel(3, 27), RGB(27 * 8, 0, 0));
+    // Without a rectangle the child controls move along.
+    auto* child = new TLogControl(form.get());
+    child->SetParent(c);
+    child->SetBounds(5, 5, 10, 10);
+    c->ScrollWindow(3, 0);
+    EXPECT_EQ(child->Left(), 8);
+}
+
+TEST_F(PaintTest, ExtraNonClientAreaShrinksTheClientAndIsPaintedInNcPaint) {
+    // A control with a 12-pixel strip on the right, as a vertical scroll bar takes.
+    struct TStrip : TLogControl {
+        using TLogControl::TLogControl;
+        int Strip = 0;
+        TRect NonClientInsets() const override { return {1, 1, 1 + Strip, 1}; }
+        void WndProc(TMessage& m) override {
+            TLogControl::WndProc(m);
+            if (m.Msg == WM_NCPAINT && Strip > 0) {
+                auto canvas = GetWindowCanvas();
+                canvas->Brush.SetColor(clBtnFace);
+                canvas->FillRect(Rect(Width() - 1 - Strip, 1, Width() - 1, Height() - 1));
+            }
+        }
+    };
+    auto* s = new TStrip(form.get());
+    s->SetParent(form.get());
+    s->SetBounds(60, 10, 50, 40);
+    s->Watched = {WM_SIZE};
+    s->Strip = 12;
+    s->NonClientChanged();
+    EXPECT_EQ(s->ClientRect(), Rect(0, 0, 36, 38));
+    ASSERT_EQ(s->Of(WM_SIZE).size(), 1u);
+    EXPECT_EQ(LoWord(s->Of(WM_SIZE)[0].LParam), 36);
+    s->OnPaint = [](TCanvas& canvas) {
+        canvas.Brush.SetColor(clRed);
+        canvas.FillRect(Rect(0, 0, 1000, 1000));  // the clip keeps it in the client area
+    };
+    s->Update();
+    EXPECT_EQ(s->SurfacePixel(35, 5), clRed);
+    EXPECT_EQ(FromQRgb(s->Surface().pixel(40, 5)), ColorToRGB(clBtnFace));
+    // Mouse positions are client positions.
+    s->Watched = {WM_LBUTTONDOWN};
+    uitest::MouseDown(s, 2, 3);
+    uitest::MouseUp(s, 2, 3);
+    ASSERT_EQ(s->Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(XFromLParam(s->Of(WM_LBUTTONDOWN)[0].LParam), 2);
+}
+
 }  // namespace
