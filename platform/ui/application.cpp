@@ -374,7 +374,7 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
     SetKeyState(vk, down);
     if (down && !Kernel().Capture) {
         TForm* form = GetParentForm(host);
-        if (form && form != Kernel().Active && form->Showing()) ActivateForm(form, WA_CLICKACTIVE);
+        if (form && form != Kernel().Active && form->Showing() && !form->NoActivate) ActivateForm(form, WA_CLICKACTIVE);
     }
     TControl* target = MouseTarget(host, screen);
     if (!target) return;
@@ -511,7 +511,7 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
             // On a real display the window manager decides activation; the offscreen platform is
             // driven by the kernel's own activation.
             if (!FParent && QGuiApplication::platformName() != QLatin1String("offscreen"))
-                if (auto* form = dynamic_cast<TForm*>(this)) ActivateForm(form);
+                if (auto* form = dynamic_cast<TForm*>(this); form && !form->NoActivate) ActivateForm(form);
             break;
         case QEvent::Resize:
             if (!FParent && FWidget && (FWidget->width() != FWidth || FWidget->height() != FHeight) && FWidth > 0)

@@ -281,6 +281,8 @@ public:
     TWinControl* Handle() { HandleNeeded(); return this; }
     void DestroyHandle();
     QWidget* Widget() const;
+    // Places the window where the bounds say (after a change of window flags, for example).
+    void SyncWidgetGeometry();
 
     // Border inset between the bounds and the client area (0 for no border).
     int BorderWidth() const { return FBorderWidth; }
@@ -387,7 +389,6 @@ private:
     friend class TForm;
     friend class THostWidget;
     friend class TGraphicControl;
-    void SyncWidgetGeometry();
     void ResizeSurface();
     void ScheduleScreenUpdate();
     void ApplyQtCursor();

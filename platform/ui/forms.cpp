@@ -27,6 +27,14 @@ void TForm::CreateWnd() {
     TWinControl::CreateWnd();
     if (QWidget* w = Widget()) {
         w->setWindowTitle(Caption());
+        if (NoActivate) {
+            // A frameless tool window that the window manager does not focus; never a Qt popup,
+            // which would grab the input and close itself.
+            w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+            w->setAttribute(Qt::WA_ShowWithoutActivating);
+            w->setFocusPolicy(Qt::NoFocus);
+            SyncWidgetGeometry();
+        }
         if (FVisible) w->show();  // a window made again for a form that is showing
     }
 }
@@ -118,7 +126,7 @@ void TForm::Dispatch(TMessage& m) {
             HandleNeeded();
             Widget()->show();
             InvalidateRect(nullptr, true);
-            ActivateForm(this);
+            if (!NoActivate) ActivateForm(this);
         } else {
             if (Widget()) Widget()->hide();
             if (Active()) ActivateForm(nullptr);

@@ -24,6 +24,9 @@ public:
     TWinControl* FindNextControl(TWinControl* current, bool forward, bool checkTabStop) const;
 
     bool KeyPreview = false;
+    // A pop-up that never takes activation: showing it or clicking it leaves the active form and
+    // the focus where they are (drop-down lists and hint windows). Set before the form is shown.
+    bool NoActivate = false;
     bool Active() const;
     void Close();
     bool Showing() const override;

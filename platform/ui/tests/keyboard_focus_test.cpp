@@ -258,4 +258,29 @@ TEST(Activation, FormsExchangeActivateMessagesAndRestoreTheirFocus) {
     EXPECT_EQ(GetFocus(), x);
 }
 
+TEST(Activation, PopUpsThatDoNotActivateLeaveFocusAndActivationAlone) {
+    std::unique_ptr<TForm> main(uitest::NewForm(0, 0, 200, 100));
+    auto* edit = new TLogControl(main.get());
+    edit->SetParent(main.get());
+    edit->SetBounds(0, 0, 50, 20);
+    edit->SetFocus();
+    edit->Watched = {WM_KILLFOCUS};
+    std::unique_ptr<TForm> popup(new TForm(nullptr));
+    popup->NoActivate = true;
+    popup->SetBounds(20, 30, 80, 60);
+    auto* list = new TLogControl(popup.get());
+    list->SetParent(popup.get());
+    list->SetBounds(0, 0, 80, 60);
+    list->Watched = {WM_LBUTTONDOWN};
+    popup->Show();
+    EXPECT_EQ(ActiveForm(), main.get());
+    EXPECT_EQ(GetFocus(), edit);
+    uitest::MouseDown(list, 4, 5);
+    uitest::MouseUp(list, 4, 5);
+    EXPECT_EQ(list->Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(ActiveForm(), main.get());
+    EXPECT_TRUE(edit->Of(WM_KILLFOCUS).empty());
+    EXPECT_EQ(popup->Widget()->windowType(), Qt::Tool);  // not a Qt popup, which grabs the input
+}
+
 }  // namespace
