@@ -667,6 +667,7 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_COMMAND: WMCommand(m); break;
     case WM_NOTIFY: WMNotify(m); break;
     case WM_TIMER: WMTimer(m); break;
+    case WM_GETDLGCODE: WMGetDlgCode(m); break;
     case CN_KEYDOWN: case CN_SYSKEYDOWN: CNKeyDown(m); break;
     case CN_KEYUP: case CN_SYSKEYUP: CNKeyUp(m); break;
     case CN_CHAR: case CN_SYSCHAR: CNChar(m); break;

@@ -366,6 +366,7 @@ protected:
     virtual void WMCommand(TMessage& m);
     virtual void WMNotify(TMessage& m);
     virtual void WMTimer(TMessage& m) { DefaultHandler(m); }
+    virtual void WMGetDlgCode(TMessage& m) { DefaultHandler(m); }
     virtual void CNKeyDown(TMessage& m);
     virtual void CNKeyUp(TMessage& m);
     virtual void CNChar(TMessage& m);

@@ -68,6 +68,11 @@ QString SubstituteFontFamily(const QString& name) {
 
 TFont::TFont() = default;
 
+void TFont::Changed() {
+    FCache.reset();
+    TGraphicsObject::Changed();
+}
+
 void TFont::SetName(const QString& v) { if (v != FName) { FName = v; Changed(); } }
 void TFont::SetHeight(int v) { if (v != FHeight) { FHeight = v; Changed(); } }
 // Points and pixels convert at 96 DPI with the framework's rounding (MulDiv: halves away from 0).
@@ -88,6 +93,7 @@ bool operator==(const TFont& a, const TFont& b) {
 }
 
 QFont TFont::ToQFont() const {
+    if (FCache) return *FCache;
     QFont f(SubstituteFontFamily(FName));
     f.setBold(FStyle & fsBold);
     f.setItalic(FStyle & fsItalic);
@@ -106,6 +112,7 @@ QFont TFont::ToQFont() const {
         em = std::max(1, (FHeight * FHeight + cell / 2) / cell);
     }
     f.setPixelSize(std::clamp(em, 1, 2000));
+    FCache = f;
     return f;
 }
 
@@ -165,10 +172,7 @@ QString RectText(const TRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.Le
 
 }  // namespace
 
-TCanvas::TCanvas() {
-    auto changed = [] {};
-    Font.OnChange = changed;
-}
+TCanvas::TCanvas() = default;
 
 TCanvas::TCanvas(QImage* surface) : TCanvas() { SetSurface(surface); }
 

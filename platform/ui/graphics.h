@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -129,6 +130,8 @@ public:
     QFont ToQFont() const;
     friend bool operator==(const TFont& a, const TFont& b);
 private:
+    void Changed();
+    mutable std::optional<QFont> FCache;  // the Qt font, built once per change
     QString FName = QStringLiteral("Tahoma");
     int FHeight = -11;
     TFontStyles FStyle = 0;
