@@ -228,6 +228,9 @@ void ActivateForm(TForm* form, std::uint16_t how) {
     if (form) form->Perform(WM_ACTIVATE, how, static_cast<LPARAM>(HandleOf(IsLiveControl(old) ? old : nullptr)));
 }
 
+TPoint GetCursorPos() { return Kernel().CursorPos; }
+void SetCursorPos(TPoint p) { Kernel().CursorPos = p; }
+
 TControl* GetCapture() { return Kernel().Capture; }
 
 void SetCapture(TControl* control) {
@@ -370,6 +373,7 @@ void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
 void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, bool down, bool doubleClick,
                         TShiftState modifiers) {
     SyncModifiers(modifiers);
+    Kernel().CursorPos = screen;
     const int vk = button == mbLeft ? VK_LBUTTON : button == mbRight ? VK_RBUTTON : VK_MBUTTON;
     SetKeyState(vk, down);
     if (down && !Kernel().Capture) {
@@ -390,6 +394,7 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
 
 void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers) {
     SyncModifiers(modifiers);
+    Kernel().CursorPos = screen;
     TControl* target = MouseTarget(host, screen);
     if (!target) return;
     if (!Kernel().Capture) UpdateHover(target);
@@ -401,6 +406,7 @@ void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers) {
 
 void DeliverWheel(TPoint screen, int delta, TShiftState modifiers) {
     SyncModifiers(modifiers);
+    Kernel().CursorPos = screen;
     KernelState& k = Kernel();
     TWinControl* target = k.Focus ? k.Focus : k.Active;
     if (!target) return;

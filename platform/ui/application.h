@@ -32,6 +32,10 @@ TForm* ActiveForm();
 // a mouse button on an inactive form activates it with WA_CLICKACTIVE.
 void ActivateForm(TForm* form, std::uint16_t how = WA_ACTIVE);
 
+// Where the mouse pointer was last seen, in screen coordinates (tests may set it).
+TPoint GetCursorPos();
+void SetCursorPos(TPoint p);
+
 // Mouse capture (any control; graphic controls capture through their parent's window).
 TControl* GetCapture();
 void SetCapture(TControl* control);

@@ -37,6 +37,7 @@ struct KernelState {
     int NextHook = 1;
     std::map<TCursor, QCursor> Cursors;
     TCursor ScreenCursor = crDefault;
+    TPoint CursorPos;
 };
 
 KernelState& Kernel();

@@ -161,6 +161,7 @@ TEST_F(MessagesTest, CaptureKeepsTheMouseWithTheControlUntilReleased) {
     EXPECT_EQ(a->Of(WM_CAPTURECHANGED).size(), 1u);
     uitest::MouseMove(b, 20, 20);
     EXPECT_EQ(b->Of(WM_MOUSEMOVE).size(), 1u);
+    EXPECT_EQ(GetCursorPos(), b->ClientToScreen({20, 20}));
     // WM_CANCELMODE ends a capture.
     SetCapture(b);
     SendMessage(b, WM_CANCELMODE);
