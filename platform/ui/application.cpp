@@ -430,6 +430,9 @@ THostWidget::THostWidget(TWinControl* control, QWidget* parent) : QWidget(parent
 }
 
 bool THostWidget::event(QEvent* e) {
+    KernelState& k = Kernel();
+    ++k.QtEventDepth;
+    struct Leave { int& d; ~Leave() { --d; } } leave{k.QtEventDepth};
     if (Control && Control->HandleQtEvent(e)) return true;
     return QWidget::event(e);
 }

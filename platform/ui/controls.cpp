@@ -338,7 +338,14 @@ TWinControl::~TWinControl() {
     if (FWidget) {
         Perform(WM_DESTROY);
         FWidget->Control = nullptr;
-        delete FWidget;
+        // Qt may still be inside an event of this widget (or of one inside it): let Qt delete
+        // it when it is done.
+        if (Kernel().QtEventDepth > 0) {
+            FWidget->hide();
+            FWidget->deleteLater();
+        } else {
+            delete FWidget;
+        }
         FWidget = nullptr;
     }
 }

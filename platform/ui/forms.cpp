@@ -113,10 +113,15 @@ void TForm::SelectNext(TWinControl* current, bool forward, bool checkTabStop) {
 
 void TForm::Close() { Perform(WM_CLOSE); }
 
+void TForm::Release() { PostMessage(this, CM_RELEASE); }
+
 void TForm::Dispatch(TMessage& m) {
     switch (m.Msg) {
     case WM_ACTIVATE: WMActivate(m); break;
     case WM_CLOSE: Hide(); break;
+    case CM_RELEASE:
+        delete this;  // nothing of the form is touched after this
+        return;
     case CM_TEXTCHANGED:
         if (QWidget* w = Widget()) w->setWindowTitle(Caption());
         TWinControl::Dispatch(m);

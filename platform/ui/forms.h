@@ -29,6 +29,10 @@ public:
     bool NoActivate = false;
     bool Active() const;
     void Close();
+    // Frees the form once the handler that asks for it has returned (a posted message does the
+    // deletion), so a form can be freed from one of its own controls' handlers. Only for a form
+    // that nobody else deletes (no owner, or a component owner).
+    void Release();
     bool Showing() const override;
 
     TNotifyEvent OnActivate, OnDeactivate;

@@ -38,6 +38,7 @@ struct KernelState {
     std::map<TCursor, QCursor> Cursors;
     TCursor ScreenCursor = crDefault;
     TPoint CursorPos;
+    int QtEventDepth = 0;  // host-widget events being handled right now
 };
 
 KernelState& Kernel();

@@ -175,6 +175,38 @@ TEST_F(ExceptionTest, PostedMessageAndTimerFailuresDoNotStopTheOthers) {
     KillTimer(c, 6);
 }
 
+TEST_F(ExceptionTest, AFormReleasedFromItsOwnControlGoesAfterTheHandler) {
+    auto* dialog = uitest::NewForm(10, 10, 100, 80);
+    auto* button = new TLogControl(dialog);
+    button->SetParent(dialog);
+    button->SetBounds(0, 0, 40, 20);
+    bool afterRelease = false;
+    button->OnClick = [&](TControl*) {
+        dialog->Release();
+        afterRelease = IsLiveControl(button);  // still here while the handler runs
+    };
+    uitest::MouseDown(button, 2, 2);
+    uitest::MouseUp(button, 2, 2);
+    EXPECT_TRUE(afterRelease);
+    EXPECT_TRUE(IsLiveControl(dialog));
+    uitest::Flush();
+    EXPECT_FALSE(IsLiveControl(dialog));
+    EXPECT_FALSE(IsLiveControl(button));
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(ExceptionTest, AWindowFreedDuringAQtEventOfItsParentIsSafe) {
+    // The form's own mouse handler frees a child window while Qt is delivering to the form.
+    auto* child = new TLogControl(form.get());
+    child->SetParent(form.get());
+    child->SetBounds(100, 100, 20, 20);
+    form->OnMouseDown = [&](TControl*, TMouseButton, TShiftState, int, int) { delete child; };
+    uitest::MouseDown(form.get(), 5, 150);
+    uitest::MouseUp(form.get(), 5, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ControlCount(), 1);  // only c is left
+}
+
 TEST_F(ExceptionTest, AFailingHandlerDoesNotEscapeEither) {
     SetExceptionHandler([](const QString&, std::exception_ptr) { throw std::runtime_error("handler broke"); });
     EXPECT_NO_THROW(Guard([] { throw std::runtime_error("first"); }));
