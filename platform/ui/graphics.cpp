@@ -1,5 +1,7 @@
 #include "platform/ui/graphics.h"
 
+#include "platform/rtl/numeric.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -168,6 +170,52 @@ bool HatchHit(TBrushStyle s, int x, int y) {
     }
 }
 
+// Cuts a line to `limit` (grown by a margin) when it is far longer than any surface, so a wild
+// coordinate costs nothing; ordinary lines are left exactly as given.
+bool ClipLongLine(int& x0, int& y0, int& x1, int& y1, const QRect& limit) {
+    constexpr long long kLong = 1 << 16;
+    if (std::llabs(static_cast<long long>(x1) - x0) <= kLong && std::llabs(static_cast<long long>(y1) - y0) <= kLong) return true;
+    const QRect r = limit.adjusted(-2, -2, 2, 2);
+    double t0 = 0, t1 = 1;
+    const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {static_cast<double>(x0) - r.left(), static_cast<double>(r.right()) - x0,
+                         static_cast<double>(y0) - r.top(), static_cast<double>(r.bottom()) - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    const int nx0 = static_cast<int>(rtl::Round(x0 + t0 * dx)), ny0 = static_cast<int>(rtl::Round(y0 + t0 * dy));
+    const int nx1 = static_cast<int>(rtl::Round(x0 + t1 * dx)), ny1 = static_cast<int>(rtl::Round(y0 + t1 * dy));
+    x0 = nx0; y0 = ny0; x1 = nx1; y1 = ny1;
+    return true;
+}
+
+// The pixels of a one-pixel line (Bresenham), the end point included only when asked.
+std::vector<QPoint> LinePixels(int x0, int y0, int x1, int y1, bool includeLast, const QRect& limit) {
+    std::vector<QPoint> out;
+    if (!ClipLongLine(x0, y0, x1, y1, limit)) return out;
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy, x = x0, y = y0;
+    for (;;) {
+        const bool last = x == x1 && y == y1;
+        if (last && !includeLast) break;
+        out.emplace_back(x, y);
+        if (last) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+    return out;
+}
+
 QString RectText(const TRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom); }
 
 }  // namespace
@@ -286,25 +334,16 @@ void TCanvas::PenLineDev(int x0, int y0, int x1, int y1, bool includeLast) {
     const std::vector<int>& pattern = PenPattern(Pen.Style());
     const bool opaqueGaps = Brush.Style() == bsSolid;
     const QRgb gap = ToQRgb(Brush.Color());
-    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy, x = x0, y = y0;
     std::size_t seg = 0;
     int left = pattern.empty() ? 0 : pattern[0];
-    for (;;) {
-        const bool last = x == x1 && y == y1;
-        if (last && !includeLast) break;
+    for (const QPoint& q : LinePixels(x0, y0, x1, y1, includeLast, FSurface ? FSurface->rect() : QRect())) {
         bool on = true;
         if (!pattern.empty()) {
             on = seg % 2 == 0;
             if (--left == 0) { seg = (seg + 1) % pattern.size(); left = pattern[seg]; }
         }
-        if (on) PutDev(x, y, pen, Pen.Mode());
-        else if (opaqueGaps) PutDev(x, y, gap, pmCopy);
-        if (last) break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+        if (on) PutDev(q.x(), q.y(), pen, Pen.Mode());
+        else if (opaqueGaps) PutDev(q.x(), q.y(), gap, pmCopy);
     }
 }
 
@@ -463,14 +502,23 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     const int w = Pen.Width();
     ShapeWithPainter(
         [&](QPainter& p, bool outline) {
-            if (outline) {
-                p.setPen(QPen(Qt::white, w));
-                p.setBrush(Qt::NoBrush);
-            } else {
+            if (!outline) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(Qt::white);
+                p.drawPolygon(poly, Qt::OddEvenFill);
+            } else if (w > 1) {
+                p.setPen(QPen(Qt::white, w));
+                p.setBrush(Qt::NoBrush);
+                p.drawPolygon(poly, Qt::OddEvenFill);
+            } else {
+                // One-pixel outlines are the closed chain of GDI lines: every vertex is the start
+                // of an edge, so each is drawn, and no pixel twice.
+                p.setPen(QPen(Qt::white, 0));
+                for (int i = 0; i < poly.size(); ++i) {
+                    const QPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+                    for (const QPoint& q : LinePixels(a.x(), a.y(), b.x(), b.y(), false, FSurface->rect())) p.drawPoint(q);
+                }
             }
-            p.drawPolygon(poly, Qt::OddEvenFill);
         },
         poly.boundingRect().adjusted(-w, -w, w + 1, w + 1));
     Touched();

@@ -90,6 +90,17 @@ TEST(Canvas, LineToLeavesOutItsEndPoint) {
     }
 }
 
+TEST(Canvas, LinesWithWildCoordinatesAreCutToTheSurface) {
+    Surface s;
+    s.Canvas.Pen.SetColor(clBlack);
+    s.Canvas.MoveTo(-2000000000, 5);
+    s.Canvas.LineTo(2000000000, 5);
+    s.Canvas.Polygon({{-2000000000, 15}, {2000000000, 15}, {0, 2000000000}});
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(s.At(x, 5), clBlack) << x;
+    EXPECT_EQ(s.At(10, 15), clBlack);
+    EXPECT_EQ(s.At(10, 4), clWhite);
+}
+
 TEST(Canvas, DottedPenFollowsTheGdiPattern) {
     Surface s(30, 3);
     s.Canvas.Pen.SetColor(clBlack);
@@ -118,6 +129,7 @@ TEST(Canvas, XorDrawnTwiceRestoresThePixels) {
         }
         s.Canvas.Rectangle(1, 1, 15, 12);
         s.Canvas.Ellipse(3, 3, 16, 14);
+        s.Canvas.Polygon({{1, 18}, {9, 10}, {18, 18}});
         if (pass == 0) {
             EXPECT_NE(s.Image, before);
         }
@@ -127,6 +139,44 @@ TEST(Canvas, XorDrawnTwiceRestoresThePixels) {
     s.Canvas.MoveTo(0, 0);
     s.Canvas.LineTo(3, 0);
     EXPECT_EQ(s.At(0, 0), RGB(255 - 10, 255 - 200, 255 - 30));
+}
+
+TEST(Canvas, ShapesStayInsideTheirRectangleAndFillTheirMiddle) {
+    struct Case { const char* Name; std::function<void(TCanvas&)> Draw; TRect Box; TPoint Middle; };
+    const Case cases[] = {
+        {"Ellipse", [](TCanvas& c) { c.Ellipse(2, 3, 15, 12); }, Rect(2, 3, 15, 12), {8, 7}},
+        {"RoundRect", [](TCanvas& c) { c.RoundRect(2, 3, 15, 12, 6, 6); }, Rect(2, 3, 15, 12), {8, 7}},
+        {"Polygon", [](TCanvas& c) { c.Polygon({{2, 11}, {8, 3}, {14, 11}}); }, Rect(2, 3, 15, 12), {8, 9}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Surface s;
+        s.Canvas.Pen.SetColor(clBlack);
+        s.Canvas.Brush.SetColor(clRed);
+        k.Draw(s.Canvas);
+        EXPECT_EQ(s.Box(), k.Box);
+        EXPECT_EQ(s.At(k.Middle.X, k.Middle.Y), clRed);
+        EXPECT_EQ(s.At(k.Middle.X, k.Box.Top), clBlack);  // the outline crosses the top middle
+    }
+}
+
+TEST(Canvas, TextOutPaintsItsBoxWithTheBrushAndMovesThePen) {
+    Surface s(120, 40);
+    s.Canvas.Font.SetColor(clBlack);
+    s.Canvas.Brush.SetColor(clYellow);
+    s.Canvas.TextOut(3, 4, "Hay");
+    const TSize ext = s.Canvas.TextExtent("Hay");
+    EXPECT_EQ(s.Box(), Bounds(3, 4, ext.cx, ext.cy));
+    EXPECT_EQ(s.At(3, 4), clYellow);
+    EXPECT_EQ(s.Canvas.PenPos(), (TPoint{3 + ext.cx, 4}));
+    // A clear brush draws only the glyphs; TextRect clips to its rectangle.
+    Surface t(120, 40);
+    t.Canvas.Font.SetColor(clBlack);
+    t.Canvas.Brush.SetStyle(bsClear);
+    t.Canvas.TextRect(Rect(0, 0, 6, 40), 0, 0, "WWWW");
+    EXPECT_FALSE(t.Painted().empty());
+    EXPECT_LE(t.Box().Right, 6);
+    EXPECT_EQ(t.At(0, 0), clWhite);
 }
 
 TEST(Canvas, FocusRectInvertsEveryOtherPixelAndUndoesItself) {
