@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,15 +30,26 @@ struct TSize {
 // Right and Bottom are exclusive: a rectangle (0,0,10,10) covers pixels 0..9.
 struct TRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    // Extents are computed without overflow, however far apart the edges are.
+    int Width() const { return Clamp(static_cast<long long>(Right) - Left); }
+    int Height() const { return Clamp(static_cast<long long>(Bottom) - Top); }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
     TRect Offset(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
     TRect Inflate(int dx, int dy) const { return {Left - dx, Top - dy, Right + dx, Bottom + dy}; }
-    QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
+    // Coordinates beyond 2^28 (far outside any surface, and outside what GDI accepts) are cut
+    // there, so Qt's geometry never overflows.
+    QRect ToQRect() const {
+        constexpr int kLimit = 1 << 28;
+        auto cut = [](int v) { return v < -kLimit ? -kLimit : v > kLimit ? kLimit : v; };
+        const int l = cut(Left), t = cut(Top), r = cut(Right), b = cut(Bottom);
+        if (r <= l || b <= t) return QRect(l, t, 0, 0);
+        return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+    }
     static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
     friend bool operator==(const TRect&, const TRect&) = default;
+private:
+    static int Clamp(long long v) { return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
 };
 inline TRect Rect(int l, int t, int r, int b) { return {l, t, r, b}; }
 inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }

@@ -99,6 +99,12 @@ TEST(Canvas, LinesWithWildCoordinatesAreCutToTheSurface) {
     for (int x = 0; x < 20; ++x) EXPECT_EQ(s.At(x, 5), clBlack) << x;
     EXPECT_EQ(s.At(10, 15), clBlack);
     EXPECT_EQ(s.At(10, 4), clWhite);
+    Surface r;
+    r.Canvas.Brush.SetColor(clBlack);
+    r.Canvas.FillRect(Rect(-2000000000, -2000000000, 2000000000, 2000000000));
+    r.Canvas.Rectangle(-2000000000, 3, 2000000000, 2000000000);
+    EXPECT_EQ(r.Painted().size(), 400u);
+    EXPECT_EQ(Rect(-2000000000, 0, 2000000000, 1).Width(), INT32_MAX);
 }
 
 TEST(Canvas, DottedPenFollowsTheGdiPattern) {
