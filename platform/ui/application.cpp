@@ -192,7 +192,7 @@ TWinControl* SetFocus(TWinControl* window) {
     if (window) {
         window->HandleNeeded();
         TForm* form = GetParentForm(window);
-        if (form && k.Active != form) {
+        if (form && k.Active != form && !form->NoActivate) {
             TWinControl* saved = k.FocusDuringActivation;
             k.FocusDuringActivation = window;
             ActivateForm(form);

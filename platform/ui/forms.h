@@ -25,7 +25,8 @@ public:
 
     bool KeyPreview = false;
     // A pop-up that never takes activation: showing it or clicking it leaves the active form and
-    // the focus where they are (drop-down lists and hint windows). Set before the form is shown.
+    // the focus where they are (drop-down lists and hint windows); focusing one of its controls
+    // moves the focus without activating it. Set before the form is shown.
     bool NoActivate = false;
     bool Active() const;
     void Close();

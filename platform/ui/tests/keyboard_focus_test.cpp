@@ -280,7 +280,10 @@ TEST(Activation, PopUpsThatDoNotActivateLeaveFocusAndActivationAlone) {
     EXPECT_EQ(list->Of(WM_LBUTTONDOWN).size(), 1u);
     EXPECT_EQ(ActiveForm(), main.get());
     EXPECT_TRUE(edit->Of(WM_KILLFOCUS).empty());
-    EXPECT_EQ(popup->Widget()->windowType(), Qt::Tool);  // not a Qt popup, which grabs the input
+    EXPECT_EQ(popup->Widget()->windowType(), Qt::Tool);
+    list->SetFocus();
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(ActiveForm(), main.get());  // not a Qt popup, which grabs the input
 }
 
 }  // namespace
