@@ -526,6 +526,15 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
             if (!FParent && FWidget && (FWidget->width() != FWidth || FWidget->height() != FHeight) && FWidth > 0)
                 SetBounds(FLeft, FTop, FWidget->width(), FWidget->height());
             break;
+        case QEvent::Move:
+            // The window manager moved a form: its position is the form's screen position.
+            // (geometry() is the client area, without the frame the window manager adds)
+            if (!FParent && FWidget && (FWidget->geometry().x() != FLeft || FWidget->geometry().y() != FTop)) {
+                FLeft = FWidget->geometry().x();
+                FTop = FWidget->geometry().y();
+                Perform(WM_MOVE, 0, MakeLParam(FLeft, FTop));
+            }
+            break;
         case QEvent::Close:
             e->ignore();
             Perform(WM_CLOSE);

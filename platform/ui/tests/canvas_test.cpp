@@ -391,6 +391,19 @@ TEST_F(DrawTextTest, AlignmentAndVerticalCentring) {
     EXPECT_EQ(o.At(0, 0), clWhite);
 }
 
+TEST_F(DrawTextTest, ExternalLeadingAndRightToLeftReading) {
+    const TTextMetric tm = s.Canvas.TextMetrics();
+    TRect r = Rect(0, 0, 200, 10);
+    EXPECT_EQ(s.Canvas.DrawText("a\nb", r, DT_CALCRECT | DT_EXTERNALLEADING), 2 * (tm.Height + tm.ExternalLeading));
+    // Right-to-left reading keeps the text inside its measured box, at the alignment asked for.
+    TRect box = Rect(10, 10, 190, 10 + lineHeight);
+    const int w = s.Canvas.TextWidth("abc def");
+    s.Canvas.DrawText("abc def", box, DT_SINGLELINE | DT_RIGHT | DT_RTLREADING);
+    ASSERT_FALSE(s.Painted().empty());
+    EXPECT_GE(s.Box().Left, 190 - w);
+    EXPECT_LE(s.Box().Right, 190);
+}
+
 TEST_F(DrawTextTest, TabsExpandToEightAverageCharacters) {
     TRect r = Rect(0, 0, 1, 1);
     s.Canvas.DrawText("a\tb", r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
