@@ -52,6 +52,7 @@ void TControl::Dispatch(TMessage& m) {
     case WM_MBUTTONUP: WMMButtonUp(m); break;
     case WM_MOUSEMOVE: WMMouseMove(m); break;
     case WM_MOUSEWHEEL: WMMouseWheel(m); break;
+    case CM_MOUSEWHEEL: CMMouseWheel(m); break;
     case WM_CANCELMODE: WMCancelMode(m); break;
     case WM_SIZE: WMSize(m); break;
     case CM_ENABLEDCHANGED: CMEnabledChanged(m); break;
@@ -273,11 +274,15 @@ void TControl::WMMouseMove(TMessage& m) {
     MouseMove(KeysToShiftState(m.WParam), XFromLParam(m.LParam), YFromLParam(m.LParam));
 }
 
-void TControl::WMMouseWheel(TMessage& m) {
+// The wheel message becomes the framework's CM_MOUSEWHEEL: the control's wheel steps get it
+// first, and what they leave goes up through the parents until one answers non-zero.
+void TControl::WMMouseWheel(TMessage& m) { m.Result = Perform(CM_MOUSEWHEEL, m.WParam, m.LParam); }
+
+void TControl::CMMouseWheel(TMessage& m) {
     const TShiftState shift = KeysToShiftState(LoWord(m.WParam));
     const int delta = static_cast<std::int16_t>(HiWord(m.WParam));
     if (DoMouseWheel(shift, delta, {XFromLParam(m.LParam), YFromLParam(m.LParam)})) m.Result = 1;
-    else DefaultHandler(m);
+    else if (FParent) m.Result = FParent->Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
 }
 
 void TControl::WMCancelMode(TMessage& m) {
@@ -707,10 +712,6 @@ void TWinControl::DefaultHandler(TMessage& m) {
                 frame.FrameRect(r);
             }
         }
-        break;
-    case WM_MOUSEWHEEL:
-        // An unhandled wheel goes up to the parent.
-        if (FParent) m.Result = FParent->Perform(WM_MOUSEWHEEL, m.WParam, m.LParam);
         break;
     default:
         break;

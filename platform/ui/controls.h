@@ -213,6 +213,7 @@ protected:
     virtual void WMMButtonUp(TMessage& m);
     virtual void WMMouseMove(TMessage& m);
     virtual void WMMouseWheel(TMessage& m);
+    virtual void CMMouseWheel(TMessage& m);
     virtual void WMCancelMode(TMessage& m);
     virtual void WMSize(TMessage& m);
     virtual void CMEnabledChanged(TMessage& m);

@@ -198,14 +198,15 @@ TEST_F(MessagesTest, WheelGoesToTheFocusedControlAndUnhandledToItsParent) {
     EXPECT_EQ(downs.size(), 1u);
     uitest::Wheel(a, 5, 5, -60);
     EXPECT_EQ(downs.size(), 2u);
-    // Nobody handles an upward notch: it travels to the form.
+    // Nobody handles an upward notch: it travels up to the form as CM_MOUSEWHEEL.
     std::vector<TMessage> formWheel;
     const int hook = AddCallWndProcHook([&](TWinControl* t, const TMessage& msg) {
-        if (t == form.get() && msg.Msg == WM_MOUSEWHEEL) formWheel.push_back(msg);
+        if (t == form.get() && msg.Msg == CM_MOUSEWHEEL) formWheel.push_back(msg);
     });
     uitest::Wheel(a, 5, 5, WHEEL_DELTA);
     RemoveCallWndProcHook(hook);
-    EXPECT_EQ(formWheel.size(), 1u);
+    ASSERT_EQ(formWheel.size(), 1u);
+    EXPECT_EQ(static_cast<std::int16_t>(HiWord(formWheel[0].WParam)), WHEEL_DELTA);
 }
 
 TEST_F(MessagesTest, TheHoveredControlsCursorIsShownAndTheScreenCursorOverridesIt) {
