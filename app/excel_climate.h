@@ -1,6 +1,17 @@
 #pragma once
 // Reading a simulation's daily climate from one worksheet of a workbook.
 #include <string>
+#include <vector>
+
+#include "platform/rtl/format_settings.h"
+
+namespace model {
+class TClimate;
+}
+namespace office {
+class Application;
+class Worksheet;
+}  // namespace office
 
 namespace app {
 
@@ -18,5 +29,31 @@ struct TClimateFileParamsExcel {
     bool vp_kPa = false;  // vapour pressure in kPa (else hPa)
     bool AutoRead = false;
 };
+
+// Results of ReadExcelClimate.
+constexpr int kExcelClimateGood = 0;
+constexpr int kExcelClimatePoorSummary = 1;
+constexpr int kExcelClimateNoSheet = 2;
+constexpr int kExcelClimateNoDates = 3;
+constexpr int kExcelClimateReadError = 4;
+
+// The highest column the column map may name ("ZZ").
+constexpr int kMaxClimateColumn = 702;
+
+// Appends "A" … "Z", "AA" … "ZZ".
+void FillExcelColumnLetters(std::vector<std::string>& list);
+
+struct ExcelDateRows {
+    double firstDate = 0, lastDate = 0;
+    int firstRow = 0, lastRow = 0;  // firstRow 0: no valid run of daily rows
+};
+
+// Finds the run of one row per day in the date column: its first row among rows 1..1000, then
+// consecutive days up to 150 years or 31 December 2099, checked for gaps on its end points.
+ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const rtl::FormatSettings& fs);
+
+// Reads the worksheet named in the layout from the application's first workbook into the store.
+int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const TClimateFileParamsExcel& layout,
+                     const rtl::FormatSettings& fs);
 
 }  // namespace app

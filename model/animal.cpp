@@ -237,29 +237,17 @@ void TQXanimal::SetParams(const TAnimalParams& value) {
     p.fNu_milk[elN] = kProteinN * p.fProtein_milk;
 }
 
-void TQXanimal::SetConc(const TAnimalSupp& value) {
-    FConc = value;
-    CompleteAnimalSupp(FConc);
-    const TFeedEnergy e = CalcFeedEnergy(FConc.fF, FConc.fP, FConc.fS, FConc.digF);
-    phi_conc_ME = e.phi;
-    ECH4_coeff_conc = e.ECH4;
+void TQXanimal::StoreSupp(TAnimalSupp& target, const TAnimalSupp& value, Single& phi, Single& ech4) {
+    target = value;
+    CompleteAnimalSupp(target);
+    const TFeedEnergy e = CalcFeedEnergy(target.fF, target.fP, target.fS, target.digF);
+    phi = e.phi;
+    ech4 = e.ECH4;
 }
 
-void TQXanimal::SetMR(const TAnimalSupp& value) {
-    FMR = value;
-    CompleteAnimalSupp(FMR);
-    const TFeedEnergy e = CalcFeedEnergy(FMR.fF, FMR.fP, FMR.fS, FMR.digF);
-    phi_MR_ME = e.phi;
-    ECH4_coeff_MR = e.ECH4;
-}
-
-void TQXanimal::SetForage(const TAnimalSupp& value) {
-    FForage = value;
-    CompleteAnimalSupp(FForage);
-    const TFeedEnergy e = CalcFeedEnergy(FForage.fF, FForage.fP, FForage.fS, FForage.digF);
-    phi_frg_ME = e.phi;
-    ECH4_coeff_frg = e.ECH4;
-}
+void TQXanimal::SetConc(const TAnimalSupp& value) { StoreSupp(FConc, value, phi_conc_ME, ECH4_coeff_conc); }
+void TQXanimal::SetMR(const TAnimalSupp& value) { StoreSupp(FMR, value, phi_MR_ME, ECH4_coeff_MR); }
+void TQXanimal::SetForage(const TAnimalSupp& value) { StoreSupp(FForage, value, phi_frg_ME, ECH4_coeff_frg); }
 
 void TQXanimal::SetPreg(bool value) {
     FPreg = value;

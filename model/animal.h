@@ -334,6 +334,8 @@ public:
     TElArrayS W_start{};
 
 private:
+    // Keeps a supplement completed as the setters do, with its energy and methane coefficients.
+    void StoreSupp(TAnimalSupp& target, const TAnimalSupp& value, Single& phi, Single& ech4);
     int FAnimalType = 0;
     int FCoreAnimalType = 0;
     std::vector<std::string> FNames;

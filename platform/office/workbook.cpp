@@ -204,6 +204,30 @@ Worksheet::Worksheet(Workbook& book, std::string name)
 
 Worksheet::~Worksheet() = default;
 
+void Worksheet::EnsureLoaded() const {
+    if (!pendingLoad_) return;
+    auto load = std::move(pendingLoad_);
+    pendingLoad_ = nullptr;
+    try {
+        load(*store_);
+    } catch (...) {
+        // A sheet that cannot be read stays unread: every later use raises again.
+        *store_ = SheetStore{};
+        pendingLoad_ = std::move(load);
+        throw;
+    }
+}
+
+SheetStore& Worksheet::Store() {
+    EnsureLoaded();
+    return *store_;
+}
+
+const SheetStore& Worksheet::Store() const {
+    EnsureLoaded();
+    return *store_;
+}
+
 void Worksheet::SetName(const std::string& name) {
     std::string problem;
     if (name.empty()) problem = "is empty";
@@ -224,7 +248,7 @@ void Worksheet::SetCell(int row, int column, const Variant& value) {
 
 Variant Worksheet::Cell(int row, int column) const {
     CheckCell(row, column);
-    return store_->Decode(store_->Lookup(row, column));
+    return Store().Decode(Store().Lookup(row, column));
 }
 
 Range Worksheet::GetRange(const std::string& first, const std::string& last) {
@@ -240,7 +264,7 @@ Range Worksheet::GetRange(int firstRow, int firstCol, int lastRow, int lastCol) 
 
 Range Worksheet::UsedRange() {
     int r1 = 1, c1 = 1, r2 = 1, c2 = 1;
-    store_->Bounds(r1, c1, r2, c2);
+    Store().Bounds(r1, c1, r2, c2);
     return Range(*this, r1, c1, r2, c2);
 }
 
@@ -250,14 +274,14 @@ void Worksheet::Activate() {
 }
 
 double Worksheet::ColumnWidth(int column) const {
-    auto it = store_->columnWidths.find(column);
-    return it == store_->columnWidths.end() ? 8.43 : it->second;
+    auto it = Store().columnWidths.find(column);
+    return it == Store().columnWidths.end() ? 8.43 : it->second;
 }
 
 void Worksheet::SetColumnWidth(int column, double width) {
     CheckCell(1, column);
     if (!(width >= 0 && width <= 255)) throw EOleException("A column width must lie between 0 and 255");
-    store_->columnWidths[column] = width;
+    Store().columnWidths[column] = width;
     book_->MarkChanged();
 }
 

@@ -4,6 +4,7 @@
 // use. Workbooks are saved as .xlsx (libxlsxwriter, constant-memory mode, rows streamed in
 // order) and read from .xlsx/.xlsm packages. Every failure raises EOleException.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -98,13 +99,18 @@ public:
     void SetColumnWidth(int column, double width);
 
     Workbook& Parent() { return *book_; }
-    SheetStore& Store() { return *store_; }
-    const SheetStore& Store() const { return *store_; }
+    // The cells; a sheet read from a file is parsed here, on first use.
+    SheetStore& Store();
+    const SheetStore& Store() const;
+    void SetPendingLoad(std::function<void(SheetStore&)> load) { pendingLoad_ = std::move(load); }
 
 private:
+    void EnsureLoaded() const;
+
     Workbook* book_;
     std::string name_;
     std::unique_ptr<SheetStore> store_;
+    mutable std::function<void(SheetStore&)> pendingLoad_;
 };
 
 class Workbook {
@@ -135,6 +141,7 @@ public:
 
     // Used by the reader and the sheets.
     void MarkChanged() { saved_ = false; }
+    void MarkSaved() { saved_ = true; }
     void SetActive(int index) { active_ = index; }
     void SetDate1904(bool value) { date1904_ = value; }
     bool NameTaken(const std::string& name, const Worksheet* except) const;

@@ -1,0 +1,152 @@
+#include "app/excel_climate.h"
+
+#include <cmath>
+#include <optional>
+
+#include "model/climate.h"
+#include "model/routines.h"
+#include "platform/office/workbook.h"
+#include "platform/rtl/conversions.h"
+#include "platform/rtl/dates.h"
+
+namespace app {
+namespace {
+
+constexpr int kDateScanRows = 1000;
+constexpr int kMaxRunRows = 54900;
+
+// A cell as a date, as the automation server converts a value to a date.
+std::optional<double> CellAsDate(const office::Variant& v, const rtl::FormatSettings& fs) {
+    if (const auto* d = std::get_if<office::DateValue>(&v)) return d->day;
+    if (const auto* n = std::get_if<double>(&v)) return *n;
+    if (const auto* i = std::get_if<int16_t>(&v)) return static_cast<double>(*i);
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        double d;
+        if (rtl::TryStrToDate(*s, d, fs)) return d;
+    }
+    return std::nullopt;
+}
+
+int YearOf(double date) {
+    if (!(std::fabs(date) < 3e6)) return 0;  // far outside the calendar
+    return rtl::DecodeDate(date).year;
+}
+
+// A cell as a number: empty is 0; text must convert under the user's settings.
+double CellAsNumber(const office::Variant& v, const rtl::FormatSettings& fs) {
+    if (std::holds_alternative<office::Empty>(v)) return 0;
+    if (const auto* n = std::get_if<double>(&v)) return *n;
+    if (const auto* i = std::get_if<int16_t>(&v)) return *i;
+    if (const auto* d = std::get_if<office::DateValue>(&v)) return d->day;
+    if (const auto* b = std::get_if<bool>(&v)) return *b ? -1 : 0;
+    if (const auto* s = std::get_if<std::string>(&v)) return rtl::StrToFloat(*s, fs);
+    throw rtl::EConvertError("The cell holds an error value");
+}
+
+}  // namespace
+
+void FillExcelColumnLetters(std::vector<std::string>& list) {
+    for (int c = 1; c <= kMaxClimateColumn; ++c) list.push_back(office::ColumnLetters(c));
+}
+
+ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const rtl::FormatSettings& fs) {
+    ExcelDateRows result;
+    const office::VariantArray head = sheet.GetRange(1, dateColumn, kDateScanRows, dateColumn).Value();
+    int first = 0;
+    double firstDate = 0;
+    for (int r = 0; r < kDateScanRows; ++r) {
+        const auto d = CellAsDate(head.At(r, 0), fs);
+        if (d && YearOf(*d) > 1900) {
+            first = r + 1;
+            firstDate = *d;
+            break;
+        }
+    }
+    if (first == 0) return result;
+
+    const double endOf2099 = rtl::EncodeDate(2099, 12, 31);
+    const double limit = std::min(std::trunc(model::AddYears(150, firstDate) - 1), endOf2099);
+
+    // Every row after the first is examined, so a gap anywhere ends the run where it is.
+    const office::VariantArray run = sheet.GetRange(first + 1, dateColumn, first + kMaxRunRows, dateColumn).Value();
+    double lastDate = firstDate;
+    int covered = 0;
+    for (int r = 0; r < run.Rows(); ++r) {
+        const auto d = CellAsDate(run.At(r, 0), fs);
+        if (!d || YearOf(*d) < 1901 || *d > limit) break;
+        lastDate = *d;
+        ++covered;
+    }
+    const int last = first + covered;
+    result.firstDate = firstDate;
+    result.lastDate = lastDate;
+    if (std::trunc(lastDate) > std::trunc(firstDate) && last - first == std::trunc(lastDate) - std::trunc(firstDate)) {
+        result.firstRow = first;
+        result.lastRow = last;
+    }
+    return result;
+}
+
+int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const TClimateFileParamsExcel& layout,
+                     const rtl::FormatSettings& fs) {
+    office::Worksheet* sheet = nullptr;
+    try {
+        sheet = &excel.GetWorkbooks().Item(1).Worksheets(layout.ClimateWS);
+    } catch (const rtl::Exception&) {
+        return kExcelClimateNoSheet;
+    }
+    ExcelDateRows rows;
+    try {
+        if (layout.col_dt < 1 || layout.col_dt > kMaxClimateColumn) return kExcelClimateNoDates;
+        rows = FindExcelDateRows(*sheet, layout.col_dt, fs);
+    } catch (const rtl::Exception&) {
+        return kExcelClimateNoDates;
+    }
+    if (rows.firstRow == 0) return kExcelClimateNoDates;
+
+    try {
+        const model::TClimateParams params = climate.Params();
+        model::TClimateDates dates = climate.Dates();
+        dates.dt_start = rows.firstDate;
+        dates.dt_end = rows.lastDate;
+        climate.SetDates(dates);
+
+        enum Variable { Rain, RS, Tmn, Tmx, VP, WS, CO2 };
+        const struct {
+            Variable v;
+            int column;
+        } columns[] = {{Rain, layout.col_rain}, {RS, layout.col_RS}, {Tmn, layout.col_Tmn}, {Tmx, layout.col_Tmx},
+                       {VP, layout.col_VP},     {WS, layout.col_WS}, {CO2, layout.col_CO2}};
+        const int days = rows.lastRow - rows.firstRow + 1;
+        for (const auto& col : columns) {
+            // A column that cannot be read is an error, never the previous column's values again.
+            if (col.column < 1 || col.column > kMaxClimateColumn) return kExcelClimateReadError;
+            const office::VariantArray values =
+                sheet->GetRange(rows.firstRow, col.column, rows.lastRow, col.column).Value();
+            for (int c = 0; c < days; ++c) {
+                climate.SetToday(rows.firstDate + c);
+                const double x = CellAsNumber(values.At(c, 0), fs);
+                switch (col.v) {
+                    case Rain: climate.SetRain(static_cast<float>(x)); break;
+                    case RS: climate.SetRS(static_cast<float>(x * 1000000.0)); break;
+                    case Tmn: climate.SetTmn(static_cast<float>(x)); break;
+                    case Tmx: climate.SetTmx(static_cast<float>(x)); break;
+                    case VP: climate.SetVP(static_cast<float>(layout.vp_kPa ? x * 1000.0 : x * 1000.0 / 10.0)); break;
+                    case WS:
+                        if (!params.WS_const) climate.SetWS(static_cast<float>(x));
+                        break;
+                    case CO2:
+                        if (!params.CO2_const) climate.SetCO2(static_cast<float>(x));
+                        break;
+                }
+            }
+        }
+        climate.Init();
+        climate.CalcSummary();
+        return climate.Summary().GoodSummary ? kExcelClimateGood : kExcelClimatePoorSummary;
+    } catch (const rtl::Exception&) {
+        return kExcelClimateReadError;
+    }
+}
+
+}  // namespace app

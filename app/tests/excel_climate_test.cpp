@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/excel_climate.h"
+#include "app/silo_climate.h"
+#include "model/climate.h"
+#include "platform/office/workbook.h"
+#include "platform/rtl/conversions.h"
+#include "platform/rtl/dates.h"
+
+using namespace app;
+using office::DateValue;
+using office::Variant;
+using rtl::EncodeDate;
+
+namespace {
+
+TClimateFileParamsExcel Layout() {
+    TClimateFileParamsExcel p;
+    p.ClimateWS = "Site";
+    p.col_dt = 1, p.col_rain = 2, p.col_Tmn = 3, p.col_Tmx = 4, p.col_RS = 5, p.col_VP = 6, p.col_WS = 7, p.col_CO2 = 8;
+    return p;
+}
+
+// A workbook whose "Site" sheet has a heading row and one row per day from `start`.
+office::Worksheet& MakeClimate(office::Application& app, double start, int days, int skipAfter = -1) {
+    office::Worksheet& ws = app.GetWorkbooks().Add().Worksheets(1);
+    ws.SetName("Site");
+    office::VariantArray a(days + 1, 8);
+    const char* heads[] = {"Date", "Rain", "Tmn", "Tmx", "RS", "VP", "WS", "CO2"};
+    for (int c = 0; c < 8; ++c) a.At(0, c) = std::string(heads[c]);
+    double day = start;
+    for (int r = 1; r <= days; ++r, ++day) {
+        if (r - 1 == skipAfter) ++day;
+        a.At(r, 0) = DateValue{day};
+        a.At(r, 1) = r % 3 == 0 ? 5.0 : 0.0;
+        a.At(r, 2) = 8.0;
+        a.At(r, 3) = 20.0;
+        a.At(r, 4) = 15.0;
+        a.At(r, 5) = 1.85;
+        a.At(r, 6) = 5.0;
+        a.At(r, 7) = 400.0;
+    }
+    ws.GetRange(1, 1, days + 1, 8).SetValue(a);
+    return ws;
+}
+
+const rtl::FormatSettings kFs = rtl::FormatSettings::Invariant();
+
+}  // namespace
+
+TEST(ExcelClimate, ColumnLetters) {
+    std::vector<std::string> letters;
+    FillExcelColumnLetters(letters);
+    ASSERT_EQ(letters.size(), 702u);
+    EXPECT_EQ(letters[0], "A");
+    EXPECT_EQ(letters[25], "Z");
+    EXPECT_EQ(letters[26], "AA");
+    EXPECT_EQ(letters[701], "ZZ");
+}
+
+TEST(ExcelClimate, LeapYearWithHeadingReads366Days) {
+    office::Application app;
+    MakeClimate(app, EncodeDate(2000, 1, 1), 366);
+    ExcelDateRows rows = FindExcelDateRows(app.GetWorkbooks().Item(1).Worksheets("site"), 1, kFs);
+    EXPECT_EQ(rows.firstRow, 2);
+    EXPECT_EQ(rows.lastRow, 367);
+    model::TClimate c;
+    TClimateFileParamsExcel layout = Layout();
+    layout.vp_kPa = true;
+    EXPECT_EQ(ReadExcelClimate(c, app, layout, kFs), kExcelClimatePoorSummary);  // one year only
+    EXPECT_EQ(c.Dates().dt_start, EncodeDate(2000, 1, 1));
+    EXPECT_EQ(c.Dates().dt_end, EncodeDate(2000, 12, 31));
+    c.SetToday(EncodeDate(2000, 1, 3));
+    EXPECT_FLOAT_EQ(c.GetRain(), 5.0f);
+    EXPECT_FLOAT_EQ(c.GetRS(), 15e6f);
+    EXPECT_FLOAT_EQ(c.GetVP(), 1850.0f);  // 1.85 kPa
+}
+
+TEST(ExcelClimate, VapourPressureInHectopascals) {
+    office::Application app;
+    office::Worksheet& ws = MakeClimate(app, EncodeDate(2001, 1, 1), 10);
+    for (int r = 2; r <= 11; ++r) ws.SetCell(r, 6, 18.5);
+    model::TClimate c;
+    ReadExcelClimate(c, app, Layout(), kFs);
+    c.SetToday(EncodeDate(2001, 1, 5));
+    EXPECT_FLOAT_EQ(c.GetVP(), 1850.0f);
+}
+
+TEST(ExcelClimate, ResultCodes) {
+    struct Case {
+        const char* what;
+        std::function<void(office::Application&, TClimateFileParamsExcel&)> setUp;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a sheet the workbook does not have",
+         [](office::Application& a, TClimateFileParamsExcel& l) { MakeClimate(a, EncodeDate(2001, 1, 1), 20), l.ClimateWS = "Other"; },
+         kExcelClimateNoSheet},
+        {"no workbook open", [](office::Application&, TClimateFileParamsExcel&) {}, kExcelClimateNoSheet},
+        {"a day missing", [](office::Application& a, TClimateFileParamsExcel&) { MakeClimate(a, EncodeDate(2001, 1, 1), 20, 10); },
+         kExcelClimateNoDates},
+        {"only numbers below 367",
+         [](office::Application& a, TClimateFileParamsExcel&) {
+             office::Worksheet& ws = MakeClimate(a, EncodeDate(2001, 1, 1), 20);
+             for (int r = 2; r <= 21; ++r) ws.SetCell(r, 1, static_cast<double>(r));
+         },
+         kExcelClimateNoDates},
+        {"text in the rain column",
+         [](office::Application& a, TClimateFileParamsExcel&) {
+             MakeClimate(a, EncodeDate(2001, 1, 1), 20).SetCell(5, 2, std::string("n/a"));
+         },
+         kExcelClimateReadError},
+        {"a column beyond ZZ",
+         [](office::Application& a, TClimateFileParamsExcel& l) { MakeClimate(a, EncodeDate(2001, 1, 1), 20), l.col_CO2 = 703; },
+         kExcelClimateReadError},
+        {"an error value", 
+         [](office::Application& a, TClimateFileParamsExcel&) {
+             MakeClimate(a, EncodeDate(2001, 1, 1), 20).SetCell(7, 3, office::ErrorValue{"#N/A"});
+         },
+         kExcelClimateReadError},
+    };
+    for (const Case& k : cases) {
+        office::Application app;
+        TClimateFileParamsExcel layout = Layout();
+        k.setUp(app, layout);
+        model::TClimate c;
+        EXPECT_EQ(ReadExcelClimate(c, app, layout, kFs), k.expected) << k.what;
+    }
+}
+
+TEST(ExcelClimate, RunEndsAt2099AndTextDatesCount) {
+    office::Application app;
+    office::Worksheet& ws = app.GetWorkbooks().Add().Worksheets(1);
+    ws.SetName("Site");
+    // Dates as text in the user's format, running past the last day the store accepts.
+    const int days = 800;
+    const double start = EncodeDate(2098, 1, 1);
+    office::VariantArray a(days, 1);
+    for (int r = 0; r < days; ++r) a.At(r, 0) = rtl::DateToStr(start + r, kFs);
+    ws.GetRange(1, 1, days, 1).SetValue(a);
+    const ExcelDateRows rows = FindExcelDateRows(ws, 1, kFs);
+    EXPECT_EQ(rows.firstRow, 1);
+    EXPECT_EQ(rows.lastDate, EncodeDate(2099, 12, 31));
+    EXPECT_EQ(rows.lastRow, 1 + static_cast<int>(EncodeDate(2099, 12, 31) - start));
+}
+
+TEST(ExcelClimate, ConstantWindAndCO2AreNotOverwritten) {
+    office::Application app;
+    MakeClimate(app, EncodeDate(2001, 1, 1), 30);
+    model::TClimate c;
+    ASSERT_TRUE(c.Params().WS_const);
+    ReadExcelClimate(c, app, Layout(), kFs);
+    c.SetToday(EncodeDate(2001, 1, 10));
+    EXPECT_NE(c.GetWS(), 5.0f);
+    EXPECT_NE(c.GetCO2(), 400.0f);
+
+    model::TClimateParams p = c.Params();
+    p.WS_const = false;
+    p.CO2_const = false;
+    model::TClimate v;
+    v.SetParams(p);
+    office::Application app2;
+    MakeClimate(app2, EncodeDate(2001, 1, 1), 30);
+    ReadExcelClimate(v, app2, Layout(), kFs);
+    v.SetToday(EncodeDate(2001, 1, 10));
+    EXPECT_FLOAT_EQ(v.GetWS(), 5.0f);
+    EXPECT_FLOAT_EQ(v.GetCO2(), 400.0f);
+}
+
+TEST(ExcelClimate, WorkbookFromAnotherWriterGivesTheSiloStore) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zelto-xlclm-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string silo = std::string(ZELTO_SHARED_DATA_DIR) + "/climate/dalby.silo.txt";
+    const std::string cmd = "/usr/bin/python3 " + std::string(ZELTO_SOURCE_DIR) + "/platform/office/tests/make_workbooks.py " +
+                            dir.string() + " " + silo + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+    model::TClimate fromSilo;
+    ASSERT_EQ(ReadSiloClimateFile(fromSilo, silo, kFs), kSiloGood);
+
+    office::Application app;
+    app.GetWorkbooks().Open((dir / "climate.xlsx").string());
+    model::TClimate fromBook;
+    TClimateFileParamsExcel layout = Layout();
+    layout.col_rain = 2, layout.col_Tmn = 3, layout.col_Tmx = 4, layout.col_RS = 5, layout.col_VP = 6;
+    fromBook.SetParams(fromSilo.Params());  // the site (latitude, elevation) comes with the simulation
+    EXPECT_EQ(ReadExcelClimate(fromBook, app, layout, kFs), kExcelClimateGood);
+    app.GetWorkbooks().Item(1).Close();
+    fs::remove_all(dir);
+
+    ASSERT_EQ(fromBook.Dates().dt_start, fromSilo.Dates().dt_start);
+    ASSERT_EQ(fromBook.Dates().dt_end, fromSilo.Dates().dt_end);
+    int differing = 0;
+    for (double d = fromSilo.Dates().dt_start; d <= fromSilo.Dates().dt_end; ++d) {
+        fromSilo.SetToday(d);
+        fromBook.SetToday(d);
+        if (fromSilo.GetRain() != fromBook.GetRain() || fromSilo.GetTmn() != fromBook.GetTmn() ||
+            fromSilo.GetTmx() != fromBook.GetTmx() || fromSilo.GetRS() != fromBook.GetRS() ||
+            fromSilo.GetVP() != fromBook.GetVP() || fromSilo.GetEvapDay() != fromBook.GetEvapDay() ||
+            fromSilo.GetTranspC3() != fromBook.GetTranspC3())
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+}
