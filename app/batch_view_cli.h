@@ -39,7 +39,7 @@ private:
     std::vector<int> widths_;
 };
 
-class TCliBatchView final : public IBatchView {
+class TCliBatchView : public IBatchView {
 public:
     // width: the characters the list may take, as a window's client width.
     explicit TCliBatchView(std::ostream& log, int width = 240);

@@ -1,0 +1,7 @@
+// The batch program's entry. With simulation files on its command line it runs them headless;
+// see RunHeadless.
+#include <iostream>
+
+#include "app/batch_view_cli.h"
+
+int main(int argc, char** argv) { return app::RunHeadless(argc, argv, std::cout, std::cerr); }

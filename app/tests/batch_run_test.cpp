@@ -1,0 +1,323 @@
+// Whole batches over the real model: the example farm and its variants read, run and exported,
+// and each file's status as the list shows it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/batch_session.h"
+#include "app/batch_session_model.h"
+#include "app/batch_view_cli.h"
+#include "app/options.h"
+#include "model/sim.h"
+#include "model/storage.h"
+#include "platform/office/workbook.h"
+#include "platform/rtl/dates.h"
+#include "platform/rtl/numeric.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
+const fs::path kClimate = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "ruakura.silo.txt";
+const std::string kChecker = std::string(ZELTO_SOURCE_DIR) + "/app/tests/check_results_workbook.py";
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The example over one year from 1 July 2005.
+std::string OneYear(const std::string& example) { return Replace(example, "30/06/2010", "30/06/2006"); }
+
+// The command-line view that presses Cancel on a given day of a given file.
+class CancellingView : public TCliBatchView {
+public:
+    using TCliBatchView::TCliBatchView;
+    void SetStatusLine(const std::string& text) override {
+        TCliBatchView::SetStatusLine(text);
+        statusLine = text;
+        if (text.rfind("Running:  ", 0) == 0) day = 0;
+    }
+    void ProcessMessages() override {
+        ++day;
+        if (!cancelFile.empty() && statusLine == "Running:  " + cancelFile && day == cancelDay && cancel) cancel();
+        TCliBatchView::ProcessMessages();
+    }
+    std::string statusLine;
+    std::string cancelFile;
+    int cancelDay = 0;
+    int day = 0;
+    std::function<void()> cancel;
+};
+
+class BatchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zelto_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "out");
+        fs::copy_file(kClimate, dir / "ruakura.silo.txt");
+        example = ReadText(kExample);
+        options.UserFilePath = (dir / "user").string() + "/";
+        auto m = std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant());
+        model = m.get();
+        session = std::make_unique<TBatchSession>(view, std::move(m), (dir / "out").string());
+        session->Setup();
+        session->Choices = TExportChoices{true, true, true, true, true, 1};
+        view.OnCancel([this] { session->Cancel(); });
+        view.cancel = [this] { session->Cancel(); };
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::vector<std::string> Statuses() const {
+        std::vector<std::string> s;
+        for (int i = 1; i <= session->FileCount(); ++i) s.push_back(session->Status(i));
+        return s;
+    }
+
+    fs::path dir;
+    std::string example;
+    std::ostringstream log;
+    TZTFrmOptions options{0, [](const std::string&) {}};
+    CancellingView view{log};
+    TBatchModel* model = nullptr;
+    std::unique_ptr<TBatchSession> session;
+};
+
+using V = std::vector<std::string>;
+
+// The facts the independent checker needs, taken from the simulation after its run.
+std::string Facts(const TExportSim& sim, const model::TSimDates& dates, const TExportChoices& ch) {
+    std::ostringstream f;
+    const auto iso = [](double day) {
+        const rtl::DateParts p = rtl::DecodeDate(day);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
+        return std::string(text);
+    };
+    f << "{\"first_day\": \"" << iso(dates.dt_start) << "\", \"last_day\": \"" << iso(dates.dt_end) << "\", ";
+    auto list = [&](auto& flags, int n) {
+        std::string s = "[";
+        for (int i = 1; i <= n; ++i)
+            if (flags[i]) s += (s.size() > 1 ? ", " : "") + std::to_string(i);
+        return s + "]";
+    };
+    std::string paddocks = list(sim.ImplementPaddock, model::kMaxPaddocks);
+    f << "\"paddocks\": " << paddocks << ", \"no_paddocks\": " << sim.NoPaddocks
+      << ", \"single\": " << (sim.SinglePdkSim ? "true" : "false") << ", \"single_paddock\": " << sim.SinglePdk
+      << ", \"animals\": " << list(sim.ImplementAnimalSys, kExportAnimalSystems)
+      << ", \"man_option\": " << sim.ManOption
+      << ", \"include_an_averages\": " << (sim.IncludeAnAverages ? "true" : "false") << ", \"f_CH4\": " << sim.CH4toCO2e
+      << ", \"f_N2O\": " << sim.N2OtoCO2e << ", \"fMilkSolids\": " << sim.fMilkSolids << ", \"fN_milk\": " << sim.fN_milk
+      << ", \"no_layers\": " << sim.NoLayers << ", \"layers_cm\": [";
+    for (int i = 1; i <= 32; ++i)
+        f << (i > 1 ? ", " : "") << "[" << rtl::Round(sim.zt[i] * 100.0) << ", " << rtl::Round(sim.zb[i] * 100.0) << "]";
+    f << "], \"species\": {";
+    bool firstPdk = true;
+    for (int p = 1; p <= model::kMaxPaddocks; ++p) {
+        if (!sim.ImplementPaddock[p]) continue;
+        f << (firstPdk ? "" : ", ") << "\"" << p << "\": {";
+        firstPdk = false;
+        bool firstSlot = true;
+        for (int s = 1; s <= kExportSlots; ++s) {
+            if (sim.Paddocks[p].SlotSpecies[s].empty()) continue;
+            f << (firstSlot ? "" : ", ") << "\"" << s << "\": \"" << sim.Paddocks[p].SlotSpecies[s] << "\"";
+            firstSlot = false;
+        }
+        f << "}";
+    }
+    f << "}, \"choices\": {\"ghg\": " << ch.GHG << ", \"stock\": " << ch.Stock << ", \"paddock\": " << ch.Paddock
+      << ", \"soil_water\": " << ch.SoilWater << ", \"soil_n\": " << ch.SoilN
+      << ", \"profile_paddock\": " << ch.ProfilePaddock << "}}";
+    return f.str();
+}
+
+// Every example, ours and the readers' samples, with the real climate it names.
+TEST_F(BatchRunTest, EveryExampleRunsToAWorkbookTheIndependentCheckerAccepts) {
+    for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
+        fs::copy_file(fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / climate, dir / "out" / climate);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(kExample.parent_path()))
+        if (e.path().extension() == ".ztsx") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 2u);
+    for (const fs::path& source : files) {
+        SCOPED_TRACE(source.filename().string());
+        const fs::path file = dir / "out" / source.filename();
+        fs::copy_file(source, file, fs::copy_options::overwrite_existing);
+        std::string modelText;
+        ASSERT_EQ(0, model->LoadSimFile(file.string(), modelText));
+        const TRunOutcome outcome = model->RunSimulation([] { return false; });
+        ASSERT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
+        ASSERT_TRUE(model->ExportResults(file.string(), session->Choices, outcome));
+        const fs::path workbook = fs::path(file).replace_extension(".xlsx");
+        model->SaveWorkbook(workbook.string());
+
+        std::ofstream(dir / "facts.json") << Facts(ReadExportSim(model->Sim()), model->Sim().FDates, session->Choices);
+        const std::string cmd = "/usr/bin/python3 '" + kChecker + "' '" + workbook.string() + "' '" +
+                                (dir / "facts.json").string() + "' > '" + (dir / "checker.txt").string() + "' 2>&1";
+        const int raw = std::system(cmd.c_str());
+        const std::string checked = ReadText(dir / "checker.txt");
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << checked;
+        EXPECT_NE(std::string::npos, checked.find(" 0 failures")) << checked;
+    }
+}
+
+TEST_F(BatchRunTest, RefusedRunsEndAsSimulationErrorAndOnlyAMissingInitialisationFileSaysSo) {
+    const std::string year = OneYear(example);
+    // Rotational grazing over the example's one paddock.
+    const std::string multi = Replace(year, "<ManOption>1</ManOption>", "<ManOption>2</ManOption>");
+    session->Load({
+        Write("past.ztsx", Replace(example, "30/06/2010", "01/01/2016")),
+        Write("multi.ztsx", multi),
+        Write("nonutrient.ztsx", Replace(year, "<IncludeNutrient>TRUE", "<IncludeNutrient>FALSE")),
+        Write("noic.ztsx", Replace(year, "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
+                                   "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><UserPdkVars_IC_name>C:\\ic\\Spring "
+                                   "start.pdkx</UserPdkVars_IC_name>")),
+    });
+    ASSERT_EQ(V({"", "", "", ""}), Statuses()) << log.str();
+    log.str("");
+    session->Run();
+    EXPECT_EQ(V({"Simulation error", "Simulation error", "Simulation error", "Simulation error"}), Statuses());
+    const std::string shown = log.str();
+    EXPECT_NE(std::string::npos, shown.find("Can't find the initialisation file: \n\r\n\rC:\\ic\\Spring start.pdkx\n"))
+        << shown;
+    EXPECT_EQ(shown.find("Can't"), shown.rfind("Can't")) << shown;
+    EXPECT_FALSE(fs::exists(dir / "out" / "past.xlsx"));
+}
+
+TEST_F(BatchRunTest, CancelOnDay100StoresNinetyNineDaysWithoutTotals) {
+    const std::string a = Write("a.ztsx", OneYear(example));
+    ASSERT_EQ(0, [&] {
+        std::string m;
+        return model->LoadSimFile(a, m);
+    }());
+    int calls = 0;
+    const TRunOutcome out = model->RunSimulation([&] { return ++calls == 100; });
+    EXPECT_EQ(TRunOutcome::Cancelled, out.kind);
+    EXPECT_EQ(99, out.daysStored);
+    const model::TSt_data& rain = *model->Storage().St_clm[model::coRain];
+    // 1 July is day 182 of 2005: days 182..280 are stored, day 281 is not, and no annual sum.
+    double stored = 0;
+    for (int d = 182; d <= 280; ++d) stored += rain.Getx(0, 0, 2005, d);
+    EXPECT_GT(stored, 0.0);
+    EXPECT_EQ(0.0f, rain.Getx(0, 0, 2005, 281));
+    EXPECT_EQ(0.0f, rain.Getx(0, 0, 2005, 0));
+}
+
+TEST_F(BatchRunTest, CancelEndsTheBatchLeavingTheFileWithoutStatus) {
+    const std::string a = Write("a.ztsx", OneYear(example));
+    const std::string b = Write("b.ztsx", OneYear(example));
+    const std::string c = Write("c.ztsx", OneYear(example));
+    session->Load({a, b, c});
+    view.cancelFile = b;
+    view.cancelDay = 100;
+    session->Run();
+    EXPECT_EQ(V({"Done", "", ""}), Statuses());
+    EXPECT_EQ("Cancelled", view.statusLine);
+    EXPECT_TRUE(fs::exists(dir / "out" / "a.xlsx"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "b.xlsx"));
+    EXPECT_EQ(std::string::npos, log.str().find("Running:  " + c));
+}
+
+TEST_F(BatchRunTest, UnwritableWorkbookGivesExportErrorAndTheNextFileStillRuns) {
+    const std::string a = Write("blocked/a.ztsx", OneYear(example));
+    const std::string b = Write("open/b.ztsx", OneYear(example));
+    fs::copy_file(kClimate, dir / "blocked" / "ruakura.silo.txt");
+    fs::copy_file(kClimate, dir / "open" / "ruakura.silo.txt");
+    fs::create_directories(dir / "blocked" / "a.xlsx");  // where the workbook would go
+    session->SetSaveToSimFileDir(true);
+    session->Load({a, b});
+    session->Run();
+    EXPECT_EQ(V({"Export error", "Done"}), Statuses());
+    EXPECT_TRUE(fs::is_regular_file(dir / "open" / "b.xlsx"));
+    EXPECT_FALSE(session->Note(1).empty());
+}
+
+TEST_F(BatchRunTest, SecondRunAfterACompletedOneRunsEveryGoodFileAgain) {
+    const std::string a = Write("a.ztsx", OneYear(example));
+    const std::string bad = Write("bad.ztsx", Replace(example, "<QXsim>", "<NotQXsim>"));
+    session->Load({a, bad});
+    session->Run();
+    EXPECT_EQ(V({"Done", "File error: 2"}), Statuses());
+    fs::remove(dir / "out" / "a.xlsx");
+    session->Run();
+    EXPECT_EQ(V({"Done", "File error: 2"}), Statuses());
+    EXPECT_TRUE(fs::exists(dir / "out" / "a.xlsx"));
+}
+
+TEST_F(BatchRunTest, IncompleteRunSaysOnTheInfoSheetWhereItStopped) {
+    const std::string a = Write("a.ztsx", OneYear(example));
+    std::string m;
+    ASSERT_EQ(0, model->LoadSimFile(a, m));
+    int calls = 0;
+    TRunOutcome out = model->RunSimulation([&] { return ++calls == 30; });
+    out.kind = TRunOutcome::Stopped;  // as after a day that raised
+    out.message = "Stopped on 30/07/2005: overflow";
+    ASSERT_TRUE(model->ExportResults(a, session->Choices, out));
+    const std::string path = (dir / "out" / "a.xlsx").string();
+    model->SaveWorkbook(path);
+
+    office::Application excel;
+    office::Worksheet& info = excel.GetWorkbooks().Open(path).Worksheets("Info");
+    bool found = false;
+    for (int r = 1; r <= 300 && !found; ++r)
+        if (const office::Variant v = info.Cell(r, 1); std::holds_alternative<std::string>(v))
+            found = std::get<std::string>(v) == "Run incomplete: Stopped on 30/07/2005: overflow";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
+    const std::string good = Write("good.ztsx", OneYear(example));
+    const std::string out = (dir / "out").string();
+    auto run = [](std::vector<const char*> args, std::string& printed, std::string& logged) {
+        std::ostringstream o, e;
+        args.insert(args.begin(), "zeltobatch");
+        const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), o, e);
+        printed = o.str();
+        logged = e.str();
+        return rc;
+    };
+    std::string printed, logged;
+    EXPECT_EQ(0, run({"--locale", "C", "-o", out.c_str(), "--no-ghg", good.c_str()}, printed, logged)) << logged;
+    EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + good + "\t" + out + "/good.xlsx\tHarvello\tDone\nWorkbook 1: " +
+                  out + "/good.xlsx\n",
+              printed);
+    EXPECT_EQ("Loading simulations\nRunning:  " + good + "\nExporting to:  " + out + "/good.xlsx\n", logged);
+
+    const std::string missing = (dir / "missing.ztsx").string();
+    EXPECT_EQ(1, run({"--locale", "C", "-s", good.c_str(), missing.c_str()}, printed, logged));
+    EXPECT_NE(std::string::npos, printed.find("\tError\tFile error: 1\n")) << printed;
+    EXPECT_TRUE(fs::exists(dir / "good.xlsx"));
+
+    EXPECT_EQ(2, run({}, printed, logged));
+    EXPECT_EQ(2, run({"--paddock", "31", good.c_str()}, printed, logged));
+    EXPECT_EQ(2, run({"--output-folder"}, printed, logged));
+    EXPECT_EQ(0, run({"--help"}, printed, logged));
+    EXPECT_NE(std::string::npos, printed.find("Usage: zeltobatch"));
+}
+
+}  // namespace
+}  // namespace app
