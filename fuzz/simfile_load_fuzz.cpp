@@ -1,7 +1,8 @@
 // Fuzz target of the simulation-file load path: the bytes are a simulation file, read into one
 // simulation object that lives across inputs, as the batch reads file after file. Load codes and
 // the file's refusal of a value are expected; crashes, hangs, sanitizer reports and any other
-// exception are the faults looked for.
+// exception are the faults looked for. The file sits beside the shared SILO climates, so a file
+// naming one of them is read on into its paddocks and animals.
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,8 +16,17 @@
 #include "model/sim.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("zelto_simfile_fuzz_" + std::to_string(::getpid()) + ".ztsx")).string();
+    namespace fs = std::filesystem;
+    static const fs::path dir = [] {
+        const fs::path d = fs::temp_directory_path() / ("zelto_simfile_fuzz_" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::create_directories(d, ec);
+        for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
+            fs::copy_file(fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / climate, d / climate,
+                          fs::copy_options::skip_existing, ec);
+        return d;
+    }();
+    static const std::string path = (dir / "sim.ztsx").string();
     static std::unique_ptr<model::TQXsim> sim = model::TQXsim::Create(0);
     static app::TSimFileLoader loader(rtl::FormatSettings::Invariant());
     {
@@ -30,7 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const app::ESimFileError&) {
         // A value the file holds that does not convert or that the model cannot take.
     }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
     return 0;
 }
