@@ -51,7 +51,11 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
 
     const model::TZTOptions& options = sim.ZTOptions();
     if (options.UseUserPdkVars_IC) {
-        const std::string icFile = FOptions.GetFullPdkFileName(FileTitle(options.UserPdkVars_IC_name));
+        // The name may have been stored on another machine, with backslashes between its folders.
+        std::string stored = options.UserPdkVars_IC_name;
+        for (char& c : stored)
+            if (c == '\\') c = kPathDelim;
+        const std::string icFile = FOptions.GetFullPdkFileName(FileTitle(stored));
         if (!FileExists(icFile)) {
             outcome.message = "Can't find the initialisation file: \n\r\n\r" + options.UserPdkVars_IC_name;
             return outcome;

@@ -289,6 +289,49 @@ TEST_F(BatchRunTest, IncompleteRunSaysOnTheInfoSheetWhereItStopped) {
     EXPECT_TRUE(found);
 }
 
+// The user's initial conditions, named the way another machine stored them, come from the user
+// folder; one that cannot be read refuses the run with a message.
+TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
+    fs::create_directories(dir / "user");
+    fs::copy_file(kExample.parent_path() / "initial_conditions.pdkx", dir / "user" / "Spring start.pdkx");
+    std::ofstream(dir / "user" / "Broken.pdkx") << "<PaddockInitialConditions><qxPdkVars_IC>";
+    auto usingIC = [&](const std::string& name) {
+        return Replace(Replace(OneYear(example), "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
+                               "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><ResetUserPdkVars_IC>TRUE</ResetUserPdkVars_IC>"
+                               "<UserPdkVars_IC_name>" + name + "</UserPdkVars_IC_name>"),
+                       "01/07/2005", "15/03/2005");
+    };
+    session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")), Write("broken.ztsx", usingIC("Broken"))});
+    log.str("");
+    session->Run();
+    EXPECT_EQ(V({"Done", "Simulation error"}), Statuses()) << log.str();
+    EXPECT_NE(std::string::npos, log.str().find("Can't read the initialisation file: \n\r\n\r")) << log.str();
+}
+
+// The paddock switches of a multi-paddock file do not carry over into the single-paddock file
+// run after it in the same batch.
+TEST_F(BatchRunTest, SinglePaddockRunAfterAMultiPaddockOneExportsOnlyItsOwnPaddock) {
+    for (const char* climate : {"ruakura.silo.txt"}) fs::copy_file(kClimate, dir / "out" / climate);
+    std::vector<std::string> files;
+    for (const char* name : {"dairy_rotation.ztsx", "sheep_set_stocked.ztsx"}) {
+        fs::copy_file(kExample.parent_path() / name, dir / "out" / name);
+        files.push_back((dir / "out" / name).string());
+    }
+    session->Load(files);
+    session->Run();
+    ASSERT_EQ(V({"Done", "Done"}), Statuses()) << log.str();
+    auto paddockSheets = [&](const std::string& book) {
+        office::Application excel;
+        office::Workbook& wb = excel.GetWorkbooks().Open((dir / "out" / book).string());
+        std::vector<std::string> names;
+        for (int i = 1; i <= wb.WorksheetCount(); ++i)
+            if (wb.Worksheets(i).Name().rfind("Pdk ", 0) == 0) names.push_back(wb.Worksheets(i).Name());
+        return names;
+    };
+    EXPECT_GT(paddockSheets("dairy_rotation.xlsx").size(), 2u);
+    EXPECT_EQ(V({"Pdk 1, data", "Pdk 1, summary"}), paddockSheets("sheep_set_stocked.xlsx"));
+}
+
 TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
     const std::string good = Write("good.ztsx", OneYear(example));
     const std::string out = (dir / "out").string();
