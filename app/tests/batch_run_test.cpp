@@ -268,25 +268,26 @@ TEST_F(BatchRunTest, SecondRunAfterACompletedOneRunsEveryGoodFileAgain) {
     EXPECT_TRUE(fs::exists(dir / "out" / "a.xlsx"));
 }
 
-TEST_F(BatchRunTest, IncompleteRunSaysOnTheInfoSheetWhereItStopped) {
-    const std::string a = Write("a.ztsx", OneYear(example));
-    std::string m;
-    ASSERT_EQ(0, model->LoadSimFile(a, m));
-    int calls = 0;
-    TRunOutcome out = model->RunSimulation([&] { return ++calls == 30; });
-    out.kind = TRunOutcome::Stopped;  // as after a day that raised
-    out.message = "Stopped on 30/07/2005: overflow";
-    ASSERT_TRUE(model->ExportResults(a, session->Choices, out));
-    const std::string path = (dir / "out" / "a.xlsx").string();
-    model->SaveWorkbook(path);
+// A carbon dioxide level the model cannot compute with fails on the first day: what was stored is
+// still exported, and the list and the Info sheet say that the run did not complete.
+TEST_F(BatchRunTest, RunStoppedByAnErrorIsExportedAsIncomplete) {
+    const std::string a = Write("a.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
+                                                  "<elevation>40</elevation><CO2_const_value>1e38</CO2_const_value>"));
+    // A value a file does not give keeps the previous file's, so the next file names its own.
+    const std::string b = Write("b.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
+                                                  "<elevation>40</elevation><CO2_const_value>380</CO2_const_value>"));
+    session->Load({a, b});
+    session->Run();
+    EXPECT_EQ(V({"Run incomplete", "Done"}), Statuses());
+    EXPECT_EQ(0u, session->Note(1).rfind("Stopped on 01/07/2005: ", 0)) << session->Note(1);
 
     office::Application excel;
-    office::Worksheet& info = excel.GetWorkbooks().Open(path).Worksheets("Info");
-    bool found = false;
-    for (int r = 1; r <= 300 && !found; ++r)
+    office::Worksheet& info = excel.GetWorkbooks().Open((dir / "out" / "a.xlsx").string()).Worksheets("Info");
+    std::string found;
+    for (int r = 1; r <= 300 && found.empty(); ++r)
         if (const office::Variant v = info.Cell(r, 1); std::holds_alternative<std::string>(v))
-            found = std::get<std::string>(v) == "Run incomplete: Stopped on 30/07/2005: overflow";
-    EXPECT_TRUE(found);
+            if (std::get<std::string>(v).rfind("Run incomplete: ", 0) == 0) found = std::get<std::string>(v);
+    EXPECT_EQ("Run incomplete: " + session->Note(1), found);
 }
 
 // The user's initial conditions, named the way another machine stored them, come from the user
