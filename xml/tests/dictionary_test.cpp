@@ -76,9 +76,9 @@ TEST(ODictionary, OwnedObjectsAreFreedOnRemovalNotExtraction) {
     };
     int alive = 0;
     Tracked* kept = nullptr;
+    std::vector<std::pair<std::intptr_t, TCollectionNotification>> events;
     {
         TODictionary d(dupIgnore, soAscending, true);
-        std::vector<std::pair<std::intptr_t, TCollectionNotification>> events;
         d.SetOnChange([&](TODictionary*, std::intptr_t key, TCollectionNotification a) { events.emplace_back(key, a); });
         d.Add(1, new Tracked(alive));
         kept = new Tracked(alive);
@@ -93,6 +93,7 @@ TEST(ODictionary, OwnedObjectsAreFreedOnRemovalNotExtraction) {
         EXPECT_EQ(events.back(), (std::pair<std::intptr_t, TCollectionNotification>{2, cnExtracted}));
     }
     EXPECT_EQ(alive, 1);
+    EXPECT_EQ(events.back(), (std::pair<std::intptr_t, TCollectionNotification>{3, cnRemoved}));
     delete kept;
 }
 
