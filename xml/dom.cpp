@@ -1777,9 +1777,10 @@ void* TXMLDocument::TNodePool::Allocate() {
         return p;
     }
     if (fChunks.empty() || fUsedInChunk == fChunkSlots) {
-        // Chunks grow with the document, from 64 slots up to 64K slots.
-        fChunkSlots = fChunks.empty() ? 64 : std::min<std::size_t>(fChunkSlots * 2, 65536);
-        fChunks.push_back(std::make_unique<std::byte[]>(fChunkSlots * fSlotSize));
+        // Chunks grow with the document up to 64 KB: small enough for the heap to hand the memory
+        // of one document to the next instead of mapping fresh pages each time.
+        fChunkSlots = fChunks.empty() ? 16 : std::min<std::size_t>(fChunkSlots * 2, std::max<std::size_t>(65536 / fSlotSize, 16));
+        fChunks.push_back(std::make_unique_for_overwrite<std::byte[]>(fChunkSlots * fSlotSize));
         fUsedInChunk = 0;
     }
     return fChunks.back().get() + fSlotSize * fUsedInChunk++;
