@@ -1226,7 +1226,8 @@ void TXMLNodeWithChildren::DoInsertBefore(TXMLNode* node, TXMLNode* ref, TXMLChi
         DoAppendChild(node, t);
         return;
     }
-    if (ref->fParentNode != this || ref->fInAttributeChain != (t == ctAttribute))
+    if (ref->fParentNode != this || ref->fInAttributeChain != (t == ctAttribute) ||
+        (ref->fPreviousSibling == nullptr && fFirstCChild[t] != ref))
         throw EXMLDOMException("You can't insert node before a node that is not a child of current node.");
     ChainChanged(t, false);
     if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeInserted();
@@ -1243,7 +1244,9 @@ void TXMLNodeWithChildren::DoInsertBefore(TXMLNode* node, TXMLNode* ref, TXMLChi
 }
 
 void TXMLNodeWithChildren::DoRemoveChild(TXMLNode* node, TXMLChildType t) {
-    if (node == nullptr || node->fParentNode != this || node->fInAttributeChain != (t == ctAttribute))
+    // The document's dummy node names the document node as parent but is in no chain.
+    if (node == nullptr || node->fParentNode != this || node->fInAttributeChain != (t == ctAttribute) ||
+        (node->fPreviousSibling == nullptr && fFirstCChild[t] != node))
         throw EXMLDOMException("You can't delete a node that is not a child of current node.");
     if (TXMLChildNodeList* list = ListView(t)) list->ExtNodeRemoved();
     if (t == ctChild) DropChildIndex();

@@ -115,6 +115,10 @@ TEST_F(XPath, SelectNodeTakesTheShortcutOnlyForANameOrAttributeName) {
     TXMLNode* dummy = Root()->SelectNodeDummy(u"zz");
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->NodeName(), u"");
+    // It is in no chain: it cannot be removed or used as a reference, and the tree stays intact.
+    EXPECT_THROW(dummy->DeleteSelf(), EXMLDOMException);
+    EXPECT_THROW(doc->Node()->InsertBefore(doc->CreateElement(u"x"), dummy), EXMLDOMException);
+    EXPECT_EQ(doc->Node()->ChildCount(), 1);
 }
 
 TEST_F(XPath, SelectNodeCreate) {
