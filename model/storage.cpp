@@ -1,0 +1,324 @@
+#include "model/storage.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "platform/rtl/dates.h"
+#include "platform/rtl/exceptions.h"
+
+namespace model {
+
+namespace {
+
+uint64_t PageSize() {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<uint64_t>(size) : 4096;
+}
+
+int YearsOf(const TStorage_dates& dates) {
+    return std::max(0, dates.yr_end - dates.yr_start + 1);
+}
+
+// A number in a /proc or /sys text file after `key` (the whole file when key is empty); false
+// when the file or the key is absent or the value is not a plain number (such as "max").
+bool ReadNumber(const char* path, const std::string& key, uint64_t& value) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!key.empty()) {
+            if (line.compare(0, key.size(), key) != 0) continue;
+            line.erase(0, key.size());
+        }
+        std::istringstream fields(line);
+        uint64_t number = 0;
+        if (fields >> number) {
+            value = number;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TSt_data::RaiseIndex(const char* what, int value, int low, int high) {
+    throw rtl::ERangeError(std::string("Stored output ") + what + " " + std::to_string(value) + " outside " +
+                           std::to_string(low) + ".." + std::to_string(high));
+}
+
+TStorage_dates MakeStorageDates(TDateTime dt_start, TDateTime dt_end) {
+    TStorage_dates d;
+    d.dt_start = dt_start;
+    d.dt_end = dt_end;
+    const rtl::DateParts s = rtl::DecodeDate(dt_start);
+    const rtl::DateParts e = rtl::DecodeDate(dt_end);
+    d.yr_start = static_cast<uint16_t>(s.year);
+    d.yr_end = static_cast<uint16_t>(e.year);
+    d.yr_start_full = (s.month == 1 && s.day == 1) ? d.yr_start : static_cast<uint16_t>(d.yr_start + 1);
+    d.yr_end_full = (e.month == 12 && e.day == 31) ? d.yr_end : static_cast<uint16_t>(d.yr_end - 1);
+    d.NoYrs_full = static_cast<int32_t>(d.yr_end_full) - static_cast<int32_t>(d.yr_start_full) + 1;
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSt_data
+
+TSt_data::~TSt_data() {
+    Release();
+}
+
+void TSt_data::Release() {
+    if (Fx != nullptr) munmap(Fx, FBytes);
+    Fx = nullptr;
+    FBytes = 0;
+    FWritten.clear();
+    FItems = FSubItems = FYears = 0;
+}
+
+uint64_t TSt_data::BytesFor(int ItemNo, int SubItemNo, int years) {
+    if (ItemNo < 0 || SubItemNo < 0 || years <= 0) return 0;
+    const uint64_t values = static_cast<uint64_t>(ItemNo + 1) * static_cast<uint64_t>(SubItemNo + 1) *
+                            static_cast<uint64_t>(years) * kStoredDays;
+    const uint64_t page = PageSize();
+    return (values * sizeof(Single) + page - 1) / page * page;
+}
+
+void TSt_data::Initx(int ItemNo, int SubItemNo) {
+    Release();
+    if (ItemNo < 0 || SubItemNo < 0)
+        throw rtl::EArgumentError("Stored output sized with a negative item or sub-item count");
+    const int years = YearsOf(FDates);
+    const uint64_t bytes = BytesFor(ItemNo, SubItemNo, years);
+    if (bytes > 0) {
+        if (bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+        // Private anonymous memory reads as zero and is committed page by page on first write.
+        void* block = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+        // A variable without sub-items has nearly every value written by the end of a run, so huge
+        // pages cost no memory there and spare the recorder most of its page faults and TLB misses. Layer
+        // variables keep small pages: a huge page would commit the neighbouring unused layers.
+        madvise(block, static_cast<std::size_t>(bytes), SubItemNo == 0 ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+        Fx = static_cast<Single*>(block);
+        FBytes = static_cast<std::size_t>(bytes);
+    }
+    FItems = ItemNo + 1;
+    FSubItems = SubItemNo + 1;
+    FYears = years;
+    FWritten.assign(static_cast<std::size_t>(FItems) * static_cast<std::size_t>(FSubItems), 0);
+}
+
+bool TSt_data::Written(int ItemNo, int SubItemNo) const {
+    if (ItemNo < 0 || ItemNo >= FItems) RaiseIndex("item", ItemNo, 0, FItems - 1);
+    if (SubItemNo < 0 || SubItemNo >= FSubItems) RaiseIndex("sub-item", SubItemNo, 0, FSubItems - 1);
+    return FWritten[RowNo(ItemNo, SubItemNo)] != 0;
+}
+
+void TSt_data::CalcTotals(int Item_mx, int SubItem_mx, std::span<const Single> w) {
+    if (Item_mx < 0 || Item_mx >= FItems) RaiseIndex("item", Item_mx, 0, FItems - 1);
+    if (SubItem_mx < 0 || SubItem_mx >= FSubItems) RaiseIndex("sub-item", SubItem_mx, 0, FSubItems - 1);
+    if (Item_mx >= 1 && w.size() <= static_cast<std::size_t>(Item_mx))
+        throw rtl::EArgumentError("Too few weights for the stored output's items");
+
+    // Rows never written hold zeros and are left alone, so that totals commit no memory for them.
+    auto written = [this](int item, int sub) { return FWritten[RowNo(item, sub)] != 0; };
+    for (int yi = 0; yi < FYears; ++yi) {
+        const int lastDay = rtl::IsLeapYear(FDates.yr_start + yi) ? 366 : 365;
+
+        for (int item = 0; item <= Item_mx; ++item)
+            for (int sub = 0; sub <= SubItem_mx; ++sub)
+                if (written(item, sub)) Row(item, sub, yi)[0] = 0;
+
+        for (int item = Item_mx == 0 ? 0 : 1; item <= Item_mx; ++item) {
+            if (!written(item, 0)) continue;
+            Single* row = Row(item, 0, yi);
+            Extended sum = 0;
+            for (int d = 1; d <= lastDay; ++d) sum += row[d];
+            row[0] = static_cast<Single>(sum);
+        }
+
+        if (Item_mx < 1) continue;
+        // Item 0 is rebuilt from its items, so totalling twice gives the same result. The first
+        // item's share is stored as it is, which keeps a single paddock's item 0 identical to its
+        // item 1 even for a negative zero.
+        for (int sub = 0; sub <= SubItem_mx; ++sub) {
+            bool any = false;
+            for (int j = 1; j <= Item_mx && !any; ++j) any = written(j, sub);
+            if (!any && !written(0, sub)) continue;
+            FWritten[RowNo(0, sub)] = 1;
+            Single* total = Row(0, sub, yi);
+            for (int j = 1; j <= Item_mx; ++j) {
+                const Extended wj = w[static_cast<std::size_t>(j)];
+                if (!written(j, sub)) {
+                    // Adding a zero share only turns a negative zero into a positive one.
+                    for (int d = 0; d <= lastDay; ++d)
+                        if (j == 1 || std::bit_cast<uint32_t>(total[d]) == 0x80000000u) total[d] = 0.0f;
+                    continue;
+                }
+                const Single* row = Row(j, sub, yi);
+                if (j == 1) {
+                    for (int d = 0; d <= lastDay; ++d) total[d] = static_cast<Single>(row[d] * wj);
+                } else {
+                    for (int d = 0; d <= lastDay; ++d) total[d] = static_cast<Single>(total[d] + row[d] * wj);
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TStorage
+
+void TStorage::Clear() {
+    St_pdk.clear();
+    St_pdk_L.clear();
+    St_an.clear();
+    St_clm.clear();
+}
+
+uint64_t TStorage::RequiredBytes(const TStorage_dates& dates, int noPdks, int noAns, bool includePatches) {
+    const int years = YearsOf(dates);
+    const int layerVars = includePatches ? kPdkLayerOutVarCountPatches : kPdkLayerOutVarCount;
+    return kPdkOutVarCount * TSt_data::BytesFor(noPdks, 0, years) +
+           layerVars * TSt_data::BytesFor(noPdks, kMaxLayers, years) +
+           kAnOutVarCount * TSt_data::BytesFor(noAns, 0, years) +
+           kClmOutVarCount * TSt_data::BytesFor(0, 0, years);
+}
+
+uint64_t TStorage::AvailableMemory() {
+    uint64_t available = 0;
+    uint64_t kb = 0;
+    if (ReadNumber("/proc/meminfo", "MemAvailable:", kb)) {
+        available = kb * 1024;
+    } else {
+        const long pages = sysconf(_SC_AVPHYS_PAGES);
+        available = pages > 0 ? static_cast<uint64_t>(pages) * PageSize() : 0;
+    }
+    // A control group may allow less than the machine has free.
+    std::ifstream cgroups("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(cgroups, line)) {
+        if (line.compare(0, 3, "0::") != 0) continue;
+        const std::string dir = "/sys/fs/cgroup" + line.substr(3);
+        uint64_t max = 0, current = 0;
+        if (ReadNumber((dir + "/memory.max").c_str(), "", max) &&
+            ReadNumber((dir + "/memory.current").c_str(), "", current))
+            available = std::min(available, max > current ? max - current : 0);
+        break;
+    }
+    return available;
+}
+
+bool TStorage::Init(const TStorageRunInfo& run) {
+    FDates = MakeStorageDates(run.dt_start, run.dt_end);
+    Clear();
+    FIncludePatches = run.IncludePatches;
+    const int layerVars = FIncludePatches ? kPdkLayerOutVarCountPatches : kPdkLayerOutVarCount;
+
+    FNoPdks = 0;
+    for (bool included : IncludePdk) FNoPdks += included ? 1 : 0;
+    if (run.SinglePdkSim) FNoPdks = 1;
+    FNoAns = 0;
+    for (bool included : IncludeAn) FNoAns += included ? 1 : 0;
+
+    const uint64_t limit = FMemoryLimit != 0 ? FMemoryLimit : AvailableMemory();
+    if (RequiredBytes(FDates, FNoPdks, FNoAns, FIncludePatches) > limit) return false;
+
+    auto fill = [this](TSt_array& group, int count, int items, int subItems) {
+        group.reserve(static_cast<std::size_t>(count));
+        for (int v = 0; v < count; ++v) {
+            auto data = std::make_unique<TSt_data>();
+            data->SetDates(FDates);
+            data->Initx(items, subItems);
+            group.push_back(std::move(data));
+        }
+    };
+    try {
+        fill(St_pdk, kPdkOutVarCount, FNoPdks, 0);
+        fill(St_pdk_L, layerVars, FNoPdks, kMaxLayers);
+        fill(St_an, kAnOutVarCount, FNoAns, 0);
+        fill(St_clm, kClmOutVarCount, 0, 0);
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+void TStorage::CalcTotals(const TStorageTotalsInfo& info) {
+    // Weights of the recorded items; all 0 when the recorded total is not positive, so item 0
+    // then stays 0 rather than dividing by zero.
+    auto weights = [](int items, auto&& amountOfItem, Extended total) {
+        std::vector<Single> w(static_cast<std::size_t>(items) + 1, 0.0f);
+        if (total > 0)
+            for (int k = 1; k <= items; ++k)
+                w[static_cast<std::size_t>(k)] = static_cast<Single>(amountOfItem(k) / total);
+        return w;
+    };
+
+    if (!St_pdk.empty()) {
+        Extended area = 0;
+        for (int p = 1; p <= kMaxPaddocks; ++p)
+            if (IncludePdk[p]) area += info.PdkArea[p];
+        const std::vector<Single> w = weights(
+            FNoPdks, [&](int k) -> Extended { return info.PdkArea[fnPdkNo(k)]; }, area);
+        const int layers = std::clamp(info.NoLayers, 0, kMaxLayers);
+        for (auto& v : St_pdk) v->CalcTotals(FNoPdks, 0, w);
+        for (auto& v : St_pdk_L) v->CalcTotals(FNoPdks, layers, w);
+    }
+    if (!St_an.empty()) {
+        Extended animals = 0;
+        for (int a = 1; a <= kStoreAnimalSystems; ++a)
+            if (IncludeAn[a]) animals += info.NoAnimals[a];
+        const std::vector<Single> w = weights(
+            FNoAns, [&](int k) -> Extended { return info.NoAnimals[fnAnNo(k)]; }, animals);
+        for (auto& v : St_an) v->CalcTotals(FNoAns, 0, w);
+    }
+    for (auto& v : St_clm) v->CalcTotals(0, 0, {});
+}
+
+int TStorage::fnItemNo_pdk(int pdk) const {
+    if (pdk < 1 || pdk > kMaxPaddocks || !IncludePdk[pdk]) return 0;
+    int item = 0;
+    for (int p = 1; p <= pdk; ++p) item += IncludePdk[p] ? 1 : 0;
+    return item;
+}
+
+int TStorage::fnPdkNo(int item) const {
+    if (item < 1) return 0;
+    int count = 0;
+    for (int p = 1; p <= kMaxPaddocks; ++p) {
+        count += IncludePdk[p] ? 1 : 0;
+        if (count == item) return p;
+    }
+    return kMaxPaddocks;
+}
+
+int TStorage::fnItemNo_an(int an) const {
+    if (an < 1 || an > kStoreAnimalSystems || !IncludeAn[an]) return 0;
+    int item = 0;
+    for (int a = 1; a <= an; ++a) item += IncludeAn[a] ? 1 : 0;
+    return item;
+}
+
+int TStorage::fnAnNo(int item) const {
+    if (item < 1) return 0;
+    int count = 0;
+    for (int a = 1; a <= kStoreAnimalSystems; ++a) {
+        count += IncludeAn[a] ? 1 : 0;
+        if (count == item) return a;
+    }
+    return kStoreAnimalSystems;
+}
+
+}  // namespace model

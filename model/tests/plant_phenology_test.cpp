@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "model/climate.h"
+#include "model/plant.h"
+#include "model/routines.h"
+#include "plant_test_support.h"
+#include "platform/rtl/dates.h"
+
+using namespace model;
+using namespace plant_test;
+using rtl::EncodeDate;
+
+namespace {
+struct Field {
+    TQXPlant plant;
+    Field(int type, int kind) : plant(type, kind) {
+        plant.SetZTOptions(Options(true, true));
+        plant.SetWaterParams(UniformWater(0.1f, 0.3f, 0.45f));
+        plant.SetCanopyParams(WholeCanopy());
+        plant.SetImplementMono(true);
+        plant.Init(1);
+    }
+    // One whole day at the given weather and water content of the top layer. The day set-up
+    // reads the environment the plant holds from the day before, so it is given today's first.
+    void Day(TDateTime date, Single Tmn, Single Tmx, Single thTop = 0.3f) {
+        TPlant_env e = DayEnv(Tmn, Tmx, 0.3f, 0.01f);
+        e.th[1] = thTop;
+        plant.SetEnv(e);
+        plant.SetToday(date);
+        plant.SetEnv(e);
+        plant.RunOneDay();
+        plant.CalcMassBalance();
+    }
+};
+
+// The leaf turnover a day at mean temperature Tmean starts with, before any development
+// multiplier; read before the day, while the water factor is still the previous day's.
+Single BaseLeafTurnover(const TQXPlant& p, Single Tmean) {
+    const double b = static_cast<double>(p.fn_LAR_T(Tmean)) * p.fn_LAR_GLFwater(p.Vars().GLF_water);
+    return static_cast<Single>(std::min(1.0, 3 * b / p.Params().NoLeaves));
+}
+
+Single CropTurnoverMultiplier(int vegDay) {
+    return vegDay <= 30 ? TempResponse_q(static_cast<Single>(vegDay), 0, 30, 30, 2) : 1.0f;
+}
+}  // namespace
+
+TEST(PlantPhenology, AnnualPastureCyclesByCalendar) {
+    Field f(8, kPlantKindPasture);  // annual ryegrass
+    TQXPlant& p = f.plant;
+    EXPECT_EQ(p.Phase(), 0);
+    int emergences = 0;
+    for (TDateTime d = EncodeDate(2001, 1, 1); d <= EncodeDate(2003, 12, 31); d += 1) {
+        const rtl::DateParts dp = rtl::DecodeDate(d);
+        f.Day(d, 8, 18);
+        SCOPED_TRACE(dp.year * 10000 + dp.month * 100 + dp.day);
+        if (dp.month == 4 && dp.day == 1) {
+            ++emergences;
+            EXPECT_EQ(p.Phase(), 2);
+            EXPECT_EQ(p.veg_day_count, 1);
+            EXPECT_NEAR(p.Vars().Wr_depth, 0.1f, 0.001f);
+            EXPECT_EQ(p.Vars().Wroot[elC] > 0, true);  // the day's growth after the root reset
+        }
+        if (dp.month == 4 && dp.day == 30) {
+            EXPECT_FLOAT_EQ(p.Vars().Wr_depth, 0.4f);  // day 30
+        }
+        if (dp.month == 12 && dp.day == 1) {
+            EXPECT_EQ(p.Phase(), 3);
+            EXPECT_EQ(p.Vars().Wr_depth, 0.4f);
+        }
+        if (dp.month == 1 && dp.day == 15 && dp.year > 2001) {
+            EXPECT_EQ(p.Phase(), 4);
+        }
+        // The maturity date applies whatever the phase, so the absent plant of the first
+        // months is mature from 15 January; neither phase grows.
+        if (dp.year == 2001 && d < EncodeDate(2001, 4, 1)) {
+            EXPECT_EQ(p.Phase(), d < EncodeDate(2001, 1, 15) ? 0 : 4);
+            EXPECT_EQ(p.Vars().Wshoot[elC], 0.0f);
+        }
+        // Vegetative progress runs over the 244 days from emergence to anthesis.
+        if (dp.month == 8 && dp.day == 1 && p.Phase() == 2) {
+            EXPECT_FLOAT_EQ(p.fVeg, 123.0f / 244);
+        }
+    }
+    EXPECT_EQ(emergences, 3);
+}
+
+TEST(PlantPhenology, CropWaitsForMoistSoilToGerminate) {
+    Field f(1, kPlantKindCrop);  // winter wheat
+    TQXPlant& p = f.plant;
+    p.DoSowing();
+    EXPECT_EQ(p.Phase(), 1);
+    TDateTime d = EncodeDate(2001, 3, 15);
+    // Layer 1 below 85 % of field capacity: no emergence, however long.
+    for (int i = 0; i < 200; ++i, d += 1) f.Day(d, 5, 15, 0.25f);
+    EXPECT_EQ(p.Phase(), 1);
+    EXPECT_EQ(p.germ_day_count, 200);
+    EXPECT_EQ(p.Vars().Wshoot[elC], 0.0f);
+    f.Day(d, 5, 15, 0.26f);
+    EXPECT_EQ(p.Phase(), 2);
+    EXPECT_EQ(p.germ_day_count, 0);
+    EXPECT_EQ(p.veg_day_count, 0);
+    EXPECT_EQ(p.Vars().Wr_depth, 0.1f);
+    f.Day(d + 1, 5, 15);
+    EXPECT_EQ(p.veg_day_count, 1);
+    EXPECT_EQ(p.Vars().Wr_depth, static_cast<Single>(0.1L + 0.9L * TempResponse_q(1, 0, 30, 30, 2)));
+}
+
+TEST(PlantPhenology, WinterWheatWaitsForVernalisation) {
+    Field winter(1, kPlantKindCrop), spring(2, kPlantKindCrop);
+    for (Field* f : {&winter, &spring}) {
+        f->plant.DoSowing();
+        f->Day(EncodeDate(2001, 5, 1), 5, 15);
+        for (int i = 1; i < 10; ++i) f->Day(EncodeDate(2001, 5, 1) + i, 5, 15);
+        ASSERT_EQ(f->plant.Phase(), 2);
+    }
+    // Warm days: only spring wheat gathers thermal time.
+    TDateTime d = EncodeDate(2001, 6, 1);
+    for (int i = 0; i < 10; ++i, d += 1) {
+        winter.Day(d, 12, 22);
+        spring.Day(d, 12, 22);
+    }
+    EXPECT_EQ(winter.plant.veg2se_Tsum_count, 0.0f);
+    EXPECT_FALSE(winter.plant.Vars().vswitch);
+    EXPECT_FLOAT_EQ(spring.plant.veg2se_Tsum_count, 10 * (17.0f - 5));
+    // Cold nights of 0 °C give 10 degree-days each; the 31st passes the 300 required.
+    for (int i = 1; i <= 31; ++i, d += 1) {
+        winter.Day(d, 0, 8);
+        EXPECT_EQ(winter.plant.Vars().vswitch, i == 31) << i;
+        EXPECT_EQ(winter.plant.veg2se_Tsum_count, 0.0f) << i;  // a mean of 4 °C is below the base
+    }
+    winter.Day(d, 12, 22);
+    EXPECT_FLOAT_EQ(winter.plant.veg2se_Tsum_count, 12.0f);
+}
+
+TEST(PlantPhenology, GrainCropWalksThroughItsPhases) {
+    Field f(2, kPlantKindCrop);  // spring wheat: 500, 100, 250 then 200, 300 degree-days above 5 °C
+    TQXPlant& p = f.plant;
+    p.DoSowing();
+    TDateTime d = EncodeDate(2001, 9, 1);
+    int lastPhase = 1, vegDays = 0;
+    std::vector<int> phases;
+    for (int day = 0; day < 400 && p.Phase() != 7; ++day, d += 1) {
+        const Single base = BaseLeafTurnover(p, 15);
+        const int before = p.Phase();
+        f.Day(d, 10, 20);  // Tmean 15: 10 degree-days a day
+        if (p.Phase() != lastPhase) {
+            phases.push_back(p.Phase());
+            if (p.Phase() == 5) {
+                EXPECT_EQ(p.fVeg, 0.0f);
+                EXPECT_GT(p.b2a_Tsum_count, 250.0f);
+                EXPECT_EQ(p.Vars().Wr_depth, p.Params().Wr_depth_mx);
+            }
+            lastPhase = p.Phase();
+        }
+        // Vegetative days: from the day after emergence until anthesis resets the counters.
+        if (before >= 2 && p.Phase() <= 4) {
+            ++vegDays;
+            ASSERT_EQ(p.veg_day_count, vegDays);
+            EXPECT_FLOAT_EQ(p.gam_leaf, base * CropTurnoverMultiplier(vegDays)) << vegDays;
+            if (vegDays >= 31) {
+                EXPECT_FLOAT_EQ(p.gam_leaf, base) << vegDays;
+            }
+        }
+    }
+    EXPECT_EQ(phases, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+    EXPECT_GT(p.Vars().Wgrain[elC], 0.0f);
+    // Thermal time to anthesis: 850 degree-days at 10 a day after the 10 days to emergence.
+    EXPECT_GE(vegDays, 85);
+}
+
+TEST(PlantPhenology, TurnoverMultiplierOfEveryCropKind) {
+    for (int type : {5, 6, 7}) {  // turnip, kale, rape
+        Field f(type, kPlantKindCrop);
+        TQXPlant& p = f.plant;
+        p.DoSowing();
+        TDateTime d = EncodeDate(2001, 9, 1);
+        for (int i = 0; p.Phase() == 1 && i < 30; ++i, d += 1) f.Day(d, 0, 8);
+        ASSERT_EQ(p.Phase(), 2) << type;
+        for (int i = 0; i < 40 && p.Phase() == 2; ++i, d += 1) {
+            const Single base = BaseLeafTurnover(p, 15);
+            f.Day(d, 10, 20);
+            if (p.Phase() != 2) break;
+            EXPECT_FLOAT_EQ(p.gam_leaf, base * CropTurnoverMultiplier(p.veg_day_count)) << type << " day " << p.veg_day_count;
+        }
+        EXPECT_GE(p.veg_day_count, 31) << type;
+    }
+}
+
+TEST(PlantPhenology, TurnipBulbAndBrassicaReachMaturity) {
+    Field turnip(5, kPlantKindCrop), kale(6, kPlantKindCrop);
+    for (Field* f : {&turnip, &kale}) {
+        f->plant.DoSowing();
+        TDateTime d = EncodeDate(2001, 1, 1);
+        // Kale needs vernalisation: cold nights first.
+        for (int i = 0; i < 60 && f->plant.Phase() < 4; ++i, d += 1) f->Day(d, 0, 10);
+        for (int i = 0; i < 600 && f->plant.Phase() < 4; ++i, d += 1) f->Day(d, 12, 24);
+        EXPECT_EQ(f->plant.Phase(), 4);
+    }
+    EXPECT_GT(turnip.plant.Vars().Wgrain[elC], 0.0f);
+    EXPECT_EQ(kale.plant.Vars().Wgrain[elC], 0.0f);
+}
+
+TEST(PlantPhenology, ZeroTargetsCountAsComplete) {
+    // A grain crop whose later phases need no thermal time moves through them on cold days.
+    Field f(2, kPlantKindCrop);
+    TPlantParams params = f.plant.Params();
+    params.veg2se_Tsum = 0;
+    params.se2b_Tsum = 0;
+    params.b2a_Tsum = 0;
+    params.a2sd_Tsum = 0;
+    params.sd2m_Tsum = 0;
+    f.plant.SetParams(params);
+    f.plant.DoSowing();
+    TDateTime d = EncodeDate(2001, 7, 1);
+    for (int i = 0; i < 20 && f.plant.Phase() < 7; ++i, d += 1) f.Day(d, 0, 4);  // below the 5 °C base
+    EXPECT_EQ(f.plant.Phase(), 7);
+    EXPECT_TRUE(std::isfinite(f.plant.fRep));
+
+    // An annual pasture whose anthesis falls on its emergence day.
+    Field a(8, kPlantKindPasture);
+    params = a.plant.Params();
+    params.mn_anthesis = 4;
+    params.dy_anthesis = 1;
+    params.days2maturity = 0;
+    a.plant.SetParams(params);
+    EXPECT_EQ(a.plant.Params().days2anthesis, 0);
+    EXPECT_EQ(a.plant.Params().days2maturity, 0);
+    a.Day(EncodeDate(2001, 4, 1), 8, 18);
+    EXPECT_TRUE(std::isfinite(a.plant.fRep));
+    EXPECT_TRUE(std::isfinite(a.plant.Vars().Balance[elC]));
+}
+
+TEST(PlantPhenology, TemperatureStressByClimateDay) {
+    TClimate climate;
+    const TDateTime start = EncodeDate(2001, 7, 1);
+    struct DayT {
+        Single tmn, tmx;
+    };
+    const DayT days[] = {{2.5f, 20}, {-1, 31}, {6, 14}, {6, 14}, {4, 40}, {10, 20}};
+    TClimateDates dates = climate.Dates();
+    dates.dt_start = start;
+    climate.SetDates(dates);
+    for (int i = 0; i < 6; ++i) {
+        climate.SetToday(start + i);
+        climate.SetTmn(days[i].tmn);
+        climate.SetTmx(days[i].tmx);
+        climate.SetRS(15e6f);
+        climate.SetVP(1000);
+    }
+    dates.dt_end = start + 5;
+    climate.SetDates(dates);
+    climate.Init();
+
+    TQXPlant plant(1, kPlantKindPasture);
+    EXPECT_FALSE(plant.CalcTempStress());  // no climate
+    plant.Climate = &climate;
+    EXPECT_FALSE(plant.CalcTempStress());  // neither stress switched on
+    EXPECT_EQ(plant.Tstress().Tstress_high[1], 1.0f);
+    TPlantParams p = plant.Params();  // cold 0..5 °C over 100 degree-days, heat 30..35 °C
+    p.Implement_low_temps = true;
+    p.Implement_high_temps = true;
+    plant.SetParams(p);
+    ASSERT_TRUE(plant.CalcTempStress());
+    const auto& low = plant.Tstress().Tstress_low;
+    const auto& high = plant.Tstress().Tstress_high;
+    EXPECT_EQ(low[0], 1.0f);
+    EXPECT_EQ(high[0], 0.0f);
+    EXPECT_FLOAT_EQ(low[1], 0.5f);
+    EXPECT_EQ(low[2], 0.0f);
+    EXPECT_FLOAT_EQ(low[3], 0.1f);  // recovers by Tmean/100 a day
+    EXPECT_FLOAT_EQ(low[4], 0.2f);
+    EXPECT_FLOAT_EQ(low[5], 0.2f * 0.8f);
+    EXPECT_FLOAT_EQ(high[1], 0.1375f);  // from 0, by (25 − Tmean)/100
+    EXPECT_FLOAT_EQ(high[2], 0.11f);    // 31 °C: times (35 − 31)/(35 − 30)
+    EXPECT_FLOAT_EQ(high[3], 0.26f);
+    EXPECT_FLOAT_EQ(high[4], 0.41f);
+    EXPECT_EQ(high[5], 0.0f);  // 40 °C: full heat stress
+    EXPECT_FLOAT_EQ(high[6], 0.1f);
+
+    // A stress factor scales the day's gross photosynthesis.
+    plant.SetZTOptions(Options(false, false));
+    climate.SetToday(start + 1);
+    plant.SetToday(start + 1);
+    EXPECT_EQ(plant.Count(), 2);
+    plant.SetEnv(DayEnv(10, 20, 0.3f, 0));
+    plant.RunOneDay();
+    EXPECT_EQ(plant.Vars().Pg_day, 0.0f);
+}

@@ -1,0 +1,262 @@
+// The whole farm's day on real weather: the urea split, irrigation by the first schedule that
+// fires, the rain deficit, fire years, cut days and the calendar counters.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "model/routines.h"
+#include "model/sim.h"
+#include "model/tests/sim_test_support.h"
+#include "platform/rtl/random.h"
+
+using namespace model;
+using simtest::D;
+using simtest::Step;
+
+namespace {
+
+// A cutting-only farm of one paddock on Dalby weather of 1971..1972.
+std::unique_ptr<TQXsim> OnePaddockFarm(bool nutrients) {
+    auto sim = simtest::FarmOnDalby(1972);
+    for (int p = 2; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, false);
+    sim->SetManOption(0);
+    sim->FSP_CutParams.SP_CutOption = 2;  // never cut
+    TZTOptions o = sim->ZTOptions();
+    o.IncludeSoilWater = true;
+    o.IncludeNutrient = nutrients;
+    sim->SetZTOptions(o);
+    sim->FDates.dt_start = D(1971, 1, 1);
+    return sim;
+}
+
+}  // namespace
+
+TEST(SimDay, UreaIsSplitOverThreeDaysWhileTheSchedulesRest) {
+    auto sim = OnePaddockFarm(true);
+    TFertParams& f = sim->Fertilizer[1]->Params();
+    f.Implement = true;
+    f.FertOption = 6;
+    TFertParams_date& dated = f.FertParams_date;
+    dated.FertDateCount = 3;
+    dated.FertDate[1] = D(1971, 3, 10);
+    dated.FertDateAmount[csNH4][1] = 40;
+    dated.FertDate[2] = D(1971, 3, 14);  // falls in the split: not even consulted
+    dated.FertDateAmount[csNH4][2] = 40;
+    dated.FertDate[3] = D(1971, 3, 15);  // nitrate with ammonium goes on at once, in full
+    dated.FertDateAmount[csNO3][3] = 5;
+    dated.FertDateAmount[csNH4][3] = 7;
+    sim->Init();
+    struct Expect {
+        TDateTime day;
+        float applied;
+        int ureaDays;
+    } expect[] = {{D(1971, 3, 9), 0, 0},   {D(1971, 3, 10), 0, 1},  {D(1971, 3, 11), 10, 2},
+                  {D(1971, 3, 12), 20, 3}, {D(1971, 3, 13), 10, 4}, {D(1971, 3, 14), 0, 0},
+                  {D(1971, 3, 15), 12, 0}, {D(1971, 3, 16), 0, 0}};
+    size_t next = 0;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 3, 16); day += 1) {
+        Step(*sim, day);
+        if (next < std::size(expect) && expect[next].day == day) {
+            SCOPED_TRACE(rtl::DecodeDate(day).day);
+            EXPECT_FLOAT_EQ(sim->Paddocks[1]->Nutrient().Vars().FertApp[elN], expect[next].applied);
+            EXPECT_EQ(sim->UreaDays[1], expect[next].ureaDays);
+            ++next;
+        }
+        if (day == D(1971, 3, 10)) {
+            EXPECT_EQ(sim->DaysSinceApp_Fert[1], 0);
+        }
+    }
+    EXPECT_EQ(next, std::size(expect));
+}
+
+TEST(SimDay, OneIrrigationADayAndTheRainDeficit) {
+    auto sim = OnePaddockFarm(false);
+    for (int i : {1, 2}) {
+        TIrrigParams& p = sim->Irrigation[i]->Params();
+        p.Implement = true;
+        p.IrrigOption = 5;
+        p.hour_start = 6;
+        p.hour_end = 10;
+        p.IrrigParams_date.IrrigDateCount = 1;
+        p.IrrigParams_date.IrrigDate[1] = D(1971, 10, 5);
+        p.IrrigParams_date.IrrigDateAmount[1] = i == 1 ? 20.0f : 30.0f;
+    }
+    sim->Init();
+    Single deficit = 0;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 12, 31); day += 1) {
+        Step(*sim, day);
+        ASSERT_GE(sim->RainDeficit_Irrig[1], 0);
+        if (day < D(1971, 10, 5)) deficit = sim->RainDeficit_Irrig[1];
+        if (day == D(1971, 10, 5)) {
+            EXPECT_GT(deficit, 0);  // a dry spring at Dalby
+            EXPECT_EQ(sim->RainDeficit_Irrig[1], 0);
+            EXPECT_EQ(sim->DaysSinceApp_Irrig[1], 0);
+            EXPECT_NEAR(sim->Paddocks[1]->Water().Vars().Irrig, 0.020, 1e-6);  // the first schedule's amount
+        } else {
+            EXPECT_EQ(sim->Paddocks[1]->Water().Vars().Irrig, 0);
+        }
+    }
+    EXPECT_GT(sim->DaysSinceApp_Irrig[1], 80);
+}
+
+TEST(SimDay, PaddocksSharingAnInhibitorSeeTheSameFactor) {
+    auto sim = OnePaddockFarm(true);
+    sim->SetImplementPaddock(2, true);
+    sim->SetImplementPaddock(3, true);
+    sim->ImplementNI[3] = false;
+    TNitrInhibParams& ni = sim->NitrifInhib[1]->Params();
+    ni.Implement = true;
+    ni.NI_init = 0.4f;
+    ni.NI_duration = 20;
+    ni.NI_q = 1;
+    ni.App_dy = 5;
+    ni.App_mn = 3;
+    sim->Init();
+    int inhibited = 0;
+    Single previous = 0;
+    for (TDateTime day = D(1971, 3, 1); day <= D(1971, 4, 15); day += 1) {
+        Step(*sim, day);
+        const Single f = sim->Paddocks[1]->NI_inhib();
+        EXPECT_EQ(sim->Paddocks[2]->NI_inhib(), f);
+        EXPECT_EQ(sim->Paddocks[3]->NI_inhib(), 1);  // not in the schedule
+        if (f < 1) {
+            if (inhibited > 0) {
+                EXPECT_GE(f, previous);  // wears off day by day
+            }
+            ++inhibited;
+        }
+        previous = f;
+    }
+    EXPECT_GE(inhibited, 19);
+    EXPECT_LE(inhibited, 21);
+}
+
+TEST(SimDay, FixedFireYearsIncludeYearsBeforeTheReference) {
+    auto sim = TQXsim::Create(0);
+    sim->FFireParams.Fire_yr_ref = 1950;
+    sim->FFireParams.FireFreq = 5;
+    std::vector<int> burnt;
+    for (int y = 1940; y <= 1961; ++y)
+        if (sim->FireYear(y)) burnt.push_back(y);
+    EXPECT_EQ(burnt, (std::vector<int>{1940, 1945, 1950, 1955, 1960}));
+    // An interval below one year never burns; it must not stop the run.
+    for (int freq : {0, -3}) {
+        sim->FFireParams.FireFreq = freq;
+        sim->FFireParams.FireRandom = false;
+        EXPECT_FALSE(sim->FireYear(1950));
+        sim->FFireParams.FireRandom = true;
+        EXPECT_FALSE(sim->FireYear(1950));
+    }
+}
+
+TEST(SimDay, RandomFireYearsRepeatFromTheSameSeed) {
+    auto sim = TQXsim::Create(0);
+    sim->FFireParams.FireRandom = true;
+    sim->FFireParams.FireFreq = 5;
+    auto years = [&] {
+        rtl::SetRandSeed(1);
+        std::vector<int> burnt;
+        for (int y = 1900; y < 2900; ++y)
+            if (sim->FireYear(y)) burnt.push_back(y);
+        return burnt;
+    };
+    const std::vector<int> first = years();
+    EXPECT_EQ(years(), first);
+    EXPECT_GT(first.size(), 150u);  // about one year in five
+    EXPECT_LT(first.size(), 250u);
+}
+
+TEST(SimDay, TwoRunsWithRandomFireBurnInTheSameYears) {
+    auto burnYears = [] {
+        auto sim = simtest::FarmOnDalby(1976);  // deriving the weather restarts the generator
+        for (int p = 2; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, false);
+        sim->SetManOption(0);
+        sim->FSP_CutParams.SP_CutOption = 2;
+        sim->FFireParams.ImplementFire = true;
+        sim->FFireParams.FireRandom = true;
+        sim->FFireParams.FireFreq = 3;
+        sim->FDates.dt_start = D(1971, 1, 1);
+        sim->Init();
+        std::vector<int> years;
+        for (TDateTime day = D(1971, 1, 1); day <= D(1976, 12, 31); day += 1) {
+            Step(*sim, day);
+            if (sim->Paddocks[1]->BalVars().Fire_COx > 0) years.push_back(rtl::DecodeDate(day).year);
+        }
+        return years;
+    };
+    const std::vector<int> first = burnYears();
+    EXPECT_FALSE(first.empty());
+    EXPECT_LT(first.size(), 6u);
+    EXPECT_EQ(burnYears(), first);
+}
+
+TEST(SimDay, FireBurnsOnTheFireDayOfAFireYear) {
+    auto sim = OnePaddockFarm(false);
+    sim->FFireParams.ImplementFire = true;
+    sim->FFireParams.Fire_yr_ref = 1950;
+    sim->FFireParams.FireFreq = 2;  // 1972 burns, 1971 does not
+    sim->Init();
+    for (TDateTime day = D(1971, 1, 1); day <= D(1972, 9, 2); day += 1) {
+        Step(*sim, day);
+        const bool fireDay = day == D(1972, 9, 1);
+        EXPECT_EQ(sim->Paddocks[1]->BalVars().Fire_COx > 0, fireDay) << rtl::DecodeDate(day).year;
+    }
+    sim->FFireParams.ImplementFire = false;
+    sim->Init();
+    for (TDateTime day = D(1972, 8, 31); day <= D(1972, 9, 1); day += 1) Step(*sim, day);
+    EXPECT_EQ(sim->Paddocks[1]->BalVars().Fire_COx, 0);
+}
+
+TEST(SimDay, CutsOnTheLastDayOfEachMonthAndOnListedDays) {
+    auto sim = OnePaddockFarm(false);
+    sim->FSP_CutParams.SP_CutOption = 0;
+    sim->Init();
+    std::vector<TDateTime> cuts;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1972, 12, 31); day += 1) {
+        Step(*sim, day);
+        if (sim->RotationReleaseCut[1]) cuts.push_back(day);
+    }
+    ASSERT_EQ(cuts.size(), 24u);
+    for (TDateTime day : cuts) {
+        uint16_t y, m, d;
+        EXPECT_TRUE(IsLastDayOfMonth(day, y, m, d));
+    }
+    EXPECT_EQ(cuts[1], D(1971, 2, 28));
+    EXPECT_EQ(cuts[13], D(1972, 2, 29));
+    EXPECT_EQ(sim->FSimYear, 2);
+    EXPECT_EQ(sim->FSimMonth, 24);
+    EXPECT_EQ(sim->FSimDay, 731);
+    EXPECT_EQ(sim->FSimWeek, 105);  // 731 days: week 105 started on day 729
+
+    // Listed dates match their whole day; a count beyond the list is read as the whole list.
+    sim->FSP_CutParams.SP_CutOption = 1;
+    TSP_CutParams_date& dated = sim->FSP_CutParams.SP_CutParams_date;
+    dated.CutDateCount = 1000000;
+    dated.CutDate.fill(0);
+    dated.CutDate[kSimDateListSize] = D(1971, 6, 10) + 0.75;
+    sim->Init();
+    int cutDays = 0;
+    for (TDateTime day = D(1971, 6, 1); day <= D(1971, 6, 30); day += 1) {
+        Step(*sim, day);
+        if (sim->RotationReleaseCut[1]) {
+            ++cutDays;
+            EXPECT_EQ(day, D(1971, 6, 10));
+        }
+    }
+    EXPECT_EQ(cutDays, 1);
+}
+
+TEST(SimDay, CellsRunNoPaddockButTheFarmStillAdvances) {
+    auto sim = simtest::FarmOnDalby(1971);
+    sim->SetManOption(4);
+    sim->FDates.dt_start = D(1971, 1, 1);
+    EXPECT_THROW(sim->Init(), ESimSetupError);  // no cells laid out yet
+    sim->SetSHPparams(sim->SHPparams());
+    sim->Init();
+    const Single before = sim->PdkMass(1);
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 1, 20); day += 1) Step(*sim, day);
+    EXPECT_EQ(sim->PdkMass(1), before);
+    EXPECT_EQ(sim->FSimDay, 20);
+    EXPECT_GT(sim->DaysSinceApp_Fert[1], 0);
+}
