@@ -61,8 +61,7 @@ inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::
     EXPECT_NE(root, nullptr);
     r->simCode = ReadSimulation(ChildOf(root, "QXsim"), r->props, *r->sim, rtl::FormatSettings::Invariant());
     r->simProps = r->props;
-    ReadClimateFileSection(ChildOf(root, "ClimateFile"), r->useSILO, r->climateFile, r->excel, r->fileLoaded,
-                           rtl::FormatSettings::Invariant());
+    ReadClimateFileSection(ChildOf(root, "ClimateFile"), r->useSILO, r->climateFile, r->excel, r->fileLoaded);
     TPlantSetProps plantProps;
     TFileProps waterProps, nutrientProps;
     for (int p = 1; p <= model::kMaxPaddocks; ++p) {
