@@ -1148,9 +1148,15 @@ bool TXMLAttributeIndex::FindAttribute(int nameId, TXMLNode*& attr) const {
 
 TXMLNodeWithChildren::~TXMLNodeWithChildren() = default;
 
+TXMLNodeWithChildren::TExtras& TXMLNodeWithChildren::Extras() const {
+    if (!fExtras) fExtras = std::make_unique<TExtras>();
+    return *fExtras;
+}
+
 TXMLChildNodeList* TXMLNodeWithChildren::GetCChildNodes(TXMLChildType t) {
-    if (!fTempCChildNodes[t]) fTempCChildNodes[t] = std::make_unique<TXMLChildNodeList>(this, t);
-    return fTempCChildNodes[t].get();
+    auto& list = Extras().Lists[t];
+    if (!list) list = std::make_unique<TXMLChildNodeList>(this, t);
+    return list.get();
 }
 
 bool TXMLNodeWithChildren::IsTextElement() const {
@@ -1182,18 +1188,18 @@ bool TXMLNodeWithChildren::GetPreserveWhiteSpace() const {
 }
 
 void TXMLNodeWithChildren::ChainChanged(TXMLChildType type, bool appended) {
-    if (fTempCChildNodes[type]) {
+    if (TXMLChildNodeList* list = ListView(type)) {
         if (appended)
-            fTempCChildNodes[type]->ExtNodeAppended();
+            list->ExtNodeAppended();
         else
-            fTempCChildNodes[type]->ExtNodeInserted();
+            list->ExtNodeInserted();
     }
-    if (type == ctChild) fChildIndex.reset();
+    if (type == ctChild) DropChildIndex();
 }
 
 void TXMLNodeWithChildren::DoAppendChild(TXMLNode* node, TXMLChildType t) {
     ChainChanged(t, true);
-    if (t == ctAttribute && fTempAttributeIndex) fTempAttributeIndex->ExtAttributeAdded(node);
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeAdded(node);
     ++fCChildCount[t];
     node->fPreviousSibling = fLastCChild[t];
     if (fLastCChild[t] != nullptr)
@@ -1220,10 +1226,11 @@ void TXMLNodeWithChildren::DoInsertBefore(TXMLNode* node, TXMLNode* ref, TXMLChi
         DoAppendChild(node, t);
         return;
     }
-    if (ref->fParentNode != this || ref->fInAttributeChain != (t == ctAttribute))
+    if (ref->fParentNode != this || ref->fInAttributeChain != (t == ctAttribute) ||
+        (ref->fPreviousSibling == nullptr && fFirstCChild[t] != ref))
         throw EXMLDOMException("You can't insert node before a node that is not a child of current node.");
     ChainChanged(t, false);
-    if (t == ctAttribute && fTempAttributeIndex) fTempAttributeIndex->ExtAttributeInserted();
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeInserted();
     ++fCChildCount[t];
     node->fPreviousSibling = ref->fPreviousSibling;
     node->fNextSibling = ref;
@@ -1237,11 +1244,13 @@ void TXMLNodeWithChildren::DoInsertBefore(TXMLNode* node, TXMLNode* ref, TXMLChi
 }
 
 void TXMLNodeWithChildren::DoRemoveChild(TXMLNode* node, TXMLChildType t) {
-    if (node == nullptr || node->fParentNode != this || node->fInAttributeChain != (t == ctAttribute))
+    // The document's dummy node names the document node as parent but is in no chain.
+    if (node == nullptr || node->fParentNode != this || node->fInAttributeChain != (t == ctAttribute) ||
+        (node->fPreviousSibling == nullptr && fFirstCChild[t] != node))
         throw EXMLDOMException("You can't delete a node that is not a child of current node.");
-    if (fTempCChildNodes[t]) fTempCChildNodes[t]->ExtNodeRemoved();
-    if (t == ctChild) fChildIndex.reset();
-    if (t == ctAttribute && fTempAttributeIndex) fTempAttributeIndex->ExtAttributeRemoved();
+    if (TXMLChildNodeList* list = ListView(t)) list->ExtNodeRemoved();
+    if (t == ctChild) DropChildIndex();
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeRemoved();
     --fCChildCount[t];
     if (fFirstCChild[t] == node) fFirstCChild[t] = node->fNextSibling;
     if (fLastCChild[t] == node) fLastCChild[t] = node->fPreviousSibling;
@@ -1258,9 +1267,11 @@ void TXMLNodeWithChildren::DoDeleteCChildren(TXMLChildType t) {
     fFirstCChild[t] = nullptr;
     fLastCChild[t] = nullptr;
     fCChildCount[t] = 0;
-    fTempCChildNodes[t].reset();
-    if (t == ctAttribute) fTempAttributeIndex.reset();
-    if (t == ctChild) fChildIndex.reset();
+    if (fExtras) {
+        fExtras->Lists[t].reset();
+        if (t == ctAttribute) fExtras->AttributeIndex.reset();
+        if (t == ctChild) fExtras->ChildIndex.reset();
+    }
     while (n != nullptr) {
         TXMLNode* next = n->fNextSibling;
         n->fParentNode = nullptr;
@@ -1352,23 +1363,25 @@ bool TXMLNodeWithChildren::FindAttributeById(int nameId, TXMLNode*& attr) const 
     if (nameId < 0 || fFirstCChild[ctAttribute] == nullptr) return false;
     if (fCChildCount[ctAttribute] > 256) {
         auto* self = const_cast<TXMLNodeWithChildren*>(this);
-        if (!fTempAttributeIndex)
-            fTempAttributeIndex = std::make_unique<TXMLAttributeIndex>(self);
-        else if (fTempAttributeIndex->ParentElement() == nullptr)
-            fTempAttributeIndex->SetParentElement(self);
-        return fTempAttributeIndex->FindAttribute(nameId, attr);
+        auto& index = Extras().AttributeIndex;
+        if (!index)
+            index = std::make_unique<TXMLAttributeIndex>(self);
+        else if (index->ParentElement() == nullptr)
+            index->SetParentElement(self);
+        return index->FindAttribute(nameId, attr);
     }
     return FindCChildById(nameId, ctAttribute, attr);
 }
 
 bool TXMLNodeWithChildren::FindChildByIdIndexed(int nameId, TXMLNode*& node) const {
-    if (!fChildIndex) {
-        fChildIndex = std::make_unique<std::unordered_map<int, TXMLNode*>>();
-        fChildIndex->reserve(static_cast<std::size_t>(fCChildCount[ctChild]));
-        for (TXMLNode* c = fFirstCChild[ctChild]; c != nullptr; c = c->fNextSibling) fChildIndex->emplace(c->NodeNameId(), c);
+    auto& index = Extras().ChildIndex;
+    if (!index) {
+        index = std::make_unique<std::unordered_map<int, TXMLNode*>>();
+        index->reserve(static_cast<std::size_t>(fCChildCount[ctChild]));
+        for (TXMLNode* c = fFirstCChild[ctChild]; c != nullptr; c = c->fNextSibling) index->emplace(c->NodeNameId(), c);
     }
-    const auto it = fChildIndex->find(nameId);
-    node = it == fChildIndex->end() ? nullptr : it->second;
+    const auto it = index->find(nameId);
+    node = it == index->end() ? nullptr : it->second;
     return node != nullptr;
 }
 
@@ -1425,7 +1438,7 @@ void TXMLNodeWithChildren::SortChain(TXMLChildType t, const TXMLNodeCompare& com
     }
     fFirstCChild[t] = list.front();
     fLastCChild[t] = list.back();
-    if (fTempCChildNodes[t]) fTempCChildNodes[t]->ExtNodeInserted();
+    if (TXMLChildNodeList* list = ListView(t)) list->ExtNodeInserted();
 }
 
 void TXMLNodeWithChildren::SortChildNodes(const TXMLNodeCompare& compare, bool deep) {
@@ -1437,7 +1450,7 @@ void TXMLNodeWithChildren::SortChildNodes(const TXMLNodeCompare& compare, bool d
 }
 
 void TXMLNodeWithChildren::SortAttributeNodes(const TXMLNodeCompare& compare) {
-    fTempAttributeIndex.reset();
+    if (fExtras) fExtras->AttributeIndex.reset();
     SortChain(ctAttribute, compare);
 }
 
@@ -1777,9 +1790,10 @@ void* TXMLDocument::TNodePool::Allocate() {
         return p;
     }
     if (fChunks.empty() || fUsedInChunk == fChunkSlots) {
-        // Chunks grow with the document, from 64 slots up to 64K slots.
-        fChunkSlots = fChunks.empty() ? 64 : std::min<std::size_t>(fChunkSlots * 2, 65536);
-        fChunks.push_back(std::make_unique<std::byte[]>(fChunkSlots * fSlotSize));
+        // Chunks grow with the document up to 64 KB: small enough for the heap to hand the memory
+        // of one document to the next instead of mapping fresh pages each time.
+        fChunkSlots = fChunks.empty() ? 16 : std::min<std::size_t>(fChunkSlots * 2, std::max<std::size_t>(65536 / fSlotSize, 16));
+        fChunks.push_back(std::make_unique_for_overwrite<std::byte[]>(fChunkSlots * fSlotSize));
         fUsedInChunk = 0;
     }
     return fChunks.back().get() + fSlotSize * fUsedInChunk++;
@@ -1787,7 +1801,7 @@ void* TXMLDocument::TNodePool::Allocate() {
 
 namespace {
 constexpr std::size_t SlotSize(std::size_t size) {
-    const std::size_t a = alignof(std::max_align_t);
+    const std::size_t a = alignof(TXMLNodeWithChildren);
     return (size + a - 1) / a * a;
 }
 }  // namespace

@@ -229,15 +229,16 @@ protected:
                        std::u16string_view xpath);
     bool HasNameSpaceDeclaration(int uriId, std::u16string_view prefix) const;
 
-    TXMLNodeType fNodeType = ntElement;
+    // Ordered so that a node takes as few bytes as it can: documents hold millions of them.
     TXMLNode* fParentNode = nullptr;
     TXMLNode* fNextSibling = nullptr;
     TXMLNode* fPreviousSibling = nullptr;
+    TXMLDocument* fOwnerDocument = nullptr;
     int fNodeNameId = -1;
     int fNodeValueId = -1;
     int fNameSpaceURIId = -1;
+    TXMLNodeType fNodeType : 8 = ntElement;
     bool fInAttributeChain = false;  // which chain of its parent holds the node
-    TXMLDocument* fOwnerDocument = nullptr;
 };
 
 // Finds attributes by name id once an element has more than 256 of them.
@@ -285,7 +286,9 @@ public:
     void WriteAttributesXML(TXMLWriter& writer, std::uint64_t& counter) override;
 
     bool FindChildByIdIndexed(int nameId, TXMLNode*& node) const;
-    void DropChildIndex() { fChildIndex.reset(); }
+    void DropChildIndex() {
+        if (fExtras) fExtras->ChildIndex.reset();
+    }
 
 protected:
     friend class TXMLDocument;
@@ -298,9 +301,17 @@ protected:
     TXMLNode* fFirstCChild[2] = {nullptr, nullptr};
     TXMLNode* fLastCChild[2] = {nullptr, nullptr};
     int fCChildCount[2] = {0, 0};
-    std::unique_ptr<TXMLChildNodeList> fTempCChildNodes[2];
-    mutable std::unique_ptr<TXMLAttributeIndex> fTempAttributeIndex;
-    mutable std::unique_ptr<std::unordered_map<int, TXMLNode*>> fChildIndex;
+    // The list views and indexes, made on first use; most nodes never need them.
+    struct TExtras {
+        std::unique_ptr<TXMLChildNodeList> Lists[2];
+        std::unique_ptr<TXMLAttributeIndex> AttributeIndex;
+        std::unique_ptr<std::unordered_map<int, TXMLNode*>> ChildIndex;
+    };
+    TExtras& Extras() const;
+    TXMLChildNodeList* ListView(TXMLChildType t) const { return fExtras ? fExtras->Lists[t].get() : nullptr; }
+    TXMLAttributeIndex* AttributeIndex() const { return fExtras ? fExtras->AttributeIndex.get() : nullptr; }
+
+    mutable std::unique_ptr<TExtras> fExtras;
     TXMLPreserveWhiteSpace fPreserveWhiteSpace = pwInherit;
 };
 

@@ -66,7 +66,6 @@ bool ParseEntityReference(TXMLReaderSettings& settings, TOTextReader& reader, st
     name.clear();
     raw = u"&";
     bool ok = false;
-    bool numeric = false;
     char16_t c = 0;
     auto next = [&]() {
         if (!reader.ReadNextChar(c)) {
@@ -84,7 +83,6 @@ bool ParseEntityReference(TXMLReaderSettings& settings, TOTextReader& reader, st
     };
     std::u16string digits;
     if (next() && c == u'#') {
-        numeric = true;
         next();
         const bool hex = c == u'x';
         if (hex) next();
@@ -97,7 +95,7 @@ bool ParseEntityReference(TXMLReaderSettings& settings, TOTextReader& reader, st
         if (c == u';' && ParseCodePoint(digits, hex, code)) {
             // Surrogate code points are not characters; above U+FFFF a pair of units.
             const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-            const bool allowed = !settings.StrictXML() || code > 0xFFFF || IsXMLChar(code);
+            const bool allowed = !settings.StrictXML() || code > 0xFFFF || IsXMLChar(static_cast<int>(code));
             if (!surrogate && allowed) {
                 if (code > 0xFFFF) {
                     code -= 0x10000;
@@ -121,7 +119,6 @@ bool ParseEntityReference(TXMLReaderSettings& settings, TOTextReader& reader, st
     } else {
         pushBack();
     }
-    (void)numeric;
     reader.UnblockFlushTempBuffer();
     if (ok && !settings.ChargeExpansion(value.size())) {
         reader.RaiseExceptionFmt<TXMLParseErrorInvalidCharacter>(msg::EntityTooLarge, {name});

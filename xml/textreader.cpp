@@ -237,6 +237,7 @@ void TOTextReader::SetEncoding(TEncodingPtr encoding) {
     fTempString.clear();
     fTempStringPosition = 0;
     fTempStringRemain = 0;
+    fReadFromUndo = false;  // reading starts over; nothing is pushed back any more
     if (fStream == nullptr) return;
     // The mark found at the start is not text of the encoding that it announced.
     const bool skipMark = fBOMFound && fEncoding->CodePage() == fBOMCodePage;

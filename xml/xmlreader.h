@@ -109,7 +109,6 @@ private:
     void StructureError(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
         fReader->RaiseExceptionFmt<TXMLParseErrorInvalidStructure>(pattern, args);
     }
-    void SetToken(TXMLReaderTokenType type, bool nameFromBuffer);
     void StartDocument(const TEncoding* forceEncoding);
     void EndOfInput();
     void ReadHeaderEnd();

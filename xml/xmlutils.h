@@ -76,10 +76,10 @@ bool IsWhiteSpaceText(std::u16string_view text);
 std::u16string LineBreakAsEntity(TXMLLineBreak lineBreak);
 
 // Character classes.
-inline bool IsXMLChar(std::uint32_t c) {
-    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xFFFD);
+inline bool IsXMLChar(int code) {
+    return code == 0x09 || code == 0x0A || code == 0x0D || (code >= 0x20 && code <= 0xFFFD);
 }
-inline bool IsXMLChar(char16_t c) { return IsXMLChar(static_cast<std::uint32_t>(c)); }
+inline bool IsXMLChar(char16_t c) { return IsXMLChar(static_cast<int>(c)); }
 inline bool IsXMLWhiteSpaceChar(char16_t c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D; }
 bool IsXMLNameStartChar(char16_t c);
 bool IsXMLNameChar(char16_t c);

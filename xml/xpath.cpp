@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/os/codepages.h"
@@ -284,11 +285,14 @@ bool TXMLXPathList::SelectSimple(void* contextNode, int maxNodeCount) {
     TXMLXPath& path = *fList.front();
     bool found = false;
     int added = 0;
+    // A node reached twice (a/.. from several children) is listed once.
+    std::unordered_set<void*> seen;
     TXMLXPathAdapter& adapter = *fAdapter;
     // Steps are walked depth-first; the depth is the number of steps, not of the tree.
     auto walk = [&](auto& self, void* node, int index) -> void {
         if (index == path.Count()) {
             if (maxNodeCount > 0 && added >= maxNodeCount) return;
+            if (!seen.insert(node).second) return;
             if (!found) adapter.CreateResNodeList();
             found = true;
             adapter.AddNodeToResList(node);

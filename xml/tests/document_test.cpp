@@ -190,3 +190,57 @@ TEST(Document, ReleasingTheLastReferenceFreesEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// One subtree of a longer stream is loaded into a node; the reader goes on after it.
+TEST(Document, PartialLoadingStopsAtTheBreakNode) {
+    TXMLReader reader;
+    reader.InitXML(u"<list><item>1</item><item a=\"x\"><v>2</v>tail</item><item>3</item></list>");
+    PXMLReaderToken token = nullptr;
+    int opened = 0;
+    while (reader.ReadNextToken(token))
+        if (token->TokenType == rtFinishOpenElement && token->TokenName == u"item" && ++opened == 2) break;
+    ASSERT_EQ(opened, 2);
+    IXMLDocument doc = NewXMLDocument();
+    TXMLNode* item = doc->AddChild(u"item");
+    ASSERT_TRUE(item->LoadFromReader(reader, token, doc->Node()));
+    EXPECT_EQ(item->XML(), u"<item><v>2</v>tail</item>");
+    ASSERT_TRUE(reader.ReadNextToken(token));
+    EXPECT_EQ(token->TokenType, rtOpenElement);
+    EXPECT_EQ(token->TokenName, u"item");
+}
+
+TEST(Document, LoadingReportsProgressAndFreesNothingLeft) {
+    IXMLDocument doc = NewXMLDocument();
+    std::int64_t last = -1, total = 0;
+    bool ordered = true;
+    doc->SetOnProgress([&](TXMLDocument&, int phase, std::int64_t position, std::int64_t size) {
+        if (phase != 0) return;
+        ordered = ordered && position >= last;
+        last = position;
+        total = size;
+    });
+    std::string xml = "<r>";
+    for (int i = 0; i < 100; ++i) xml += "<e>" + std::to_string(i) + "</e>";
+    xml += "</r>";
+    ASSERT_TRUE(doc->LoadFromXML_UTF8(xml));
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(total, static_cast<std::int64_t>(xml.size()));
+    EXPECT_GT(last, 0);
+}
+
+// With error handling set to raise, the reader's exception leaves the load and the nodes read so
+// far stay; the URL and the loading state are reset all the same.
+TEST(Document, RaisingErrorHandlingKeepsWhatWasRead) {
+    IXMLDocument doc = NewXMLDocument();
+    doc->ReaderSettings().SetErrorHandling(ehRaise);
+    EXPECT_THROW(doc->LoadFromXML(u"<a><b/><c>"), EOTextReaderException);
+    ASSERT_NE(doc->DocumentElement(), nullptr);
+    EXPECT_EQ(doc->DocumentElement()->ChildCount(), 2);
+    EXPECT_FALSE(doc->Loading());
+    EXPECT_EQ(doc->URL(), u"");
+    EXPECT_FALSE(doc->ParseError());
+}
+
+}  // namespace

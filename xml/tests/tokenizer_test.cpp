@@ -320,3 +320,37 @@ TEST(Tokenizer, AttributeListAndNodePath) {
     }
     EXPECT_EQ(seen, 1);
 }
+
+TEST(Tokenizer, DeclarationRecognitionAndItsForms) {
+    auto tokens = Tokens(u"<?XML version='1.0' ?><a/>");
+    EXPECT_EQ(tokens[0], (Tok{rtOpenXMLDeclaration, u"XML", u""}));
+    EXPECT_EQ(tokens[2], (Tok{rtFinishXMLDeclarationClose, u"XML", u""}));
+    tokens = Tokens(u"<?xml?><a/>");
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[1], (Tok{rtFinishXMLDeclarationClose, u"xml", u""}));
+    auto noDeclaration = [](TXMLReaderSettings& s) { s.SetRecognizeXMLDeclaration(false); };
+    tokens = Tokens(u"<?xml version='1.0'?><a/>", true, noDeclaration);
+    EXPECT_EQ(tokens[0], (Tok{rtProcessingInstruction, u"xml", u"version='1.0'"}));
+}
+
+TEST(BufferedReadStream, RefusesMisuse) {
+    try {
+        TOBufferedReadStream s(nullptr, 16, false);
+        FAIL();
+    } catch (const EOBufferedReadStream& e) {
+        EXPECT_STREQ(e.what(), "The aStream parameter must be assigned when creating a buffered stream.");
+    }
+    TMemoryStream source;
+    source.WriteBuffer("abcdef", 6);
+    source.SetPosition(0);
+    TOBufferedReadStream s(&source, 4, false);
+    char c = 0;
+    EXPECT_THROW(s.Write(&c, 1), EOBufferedReadStream);
+    char buf[8] = {};
+    EXPECT_EQ(s.Read(buf, 8), 4);  // one refill at most
+    EXPECT_EQ(s.Seek(0, TSeekOrigin::soCurrent), 4);
+    EXPECT_EQ(s.Seek(1, TSeekOrigin::soBeginning), 1);  // inside the window
+    EXPECT_EQ(s.Read(buf, 2), 2);
+    EXPECT_EQ(std::string(buf, 2), "bc");
+    EXPECT_EQ(s.GetSize(), 6);
+}

@@ -77,6 +77,8 @@ TEST(TextRoutines, SplitTrimLowerAndQualifiedNames) {
 
 TEST(CharacterClasses, FollowTheXmlProductionsPerCodeUnit) {
     EXPECT_TRUE(IsXMLChar(char16_t(0xD800)));
+    EXPECT_TRUE(IsXMLChar(0x41));
+    EXPECT_FALSE(IsXMLChar(0x10000));
     EXPECT_FALSE(IsXMLNameStartChar(0xD800));
     EXPECT_FALSE(IsXMLChar(char16_t(0xFFFE)));
     EXPECT_FALSE(IsXMLChar(char16_t(0x1F)));
