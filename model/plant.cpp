@@ -932,7 +932,9 @@ void TQXPlant::CalcNuUptake() {
     if (!NutrientsOn()) return;
     TPlantVars& v = FVars;
     const TPlantParams& p = FParams;
+    // Both uptake records are cleared before any early return, so a day without growth reports none.
     v.Nu_up = TCSPatchLayerArrayS{};
+    v.Nu_up_tot = TCSArrayS{};
     v.RNfix = 0;
     v.Nfix = 0;
 
@@ -989,7 +991,6 @@ void TQXPlant::CalcNuUptake() {
                 v.Nu_up[0][s][L] = static_cast<Single>(v.Nu_up[0][s][L] + w[pt] * v.Nu_up[pt][s][L]);
             }
 
-    v.Nu_up_tot = TCSArrayS{};
     Nu_avail = TElArrayS{};
     for (int s = csNO3; s <= csK; ++s) {
         if (!SpeciesActive(FZTOptions, s)) continue;

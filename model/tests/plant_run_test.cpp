@@ -6,71 +6,28 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "model/climate.h"
 #include "model/plant.h"
 #include "plant_test_support.h"
 #include "platform/rtl/dates.h"
+#include "silo_test_data.h"
 
 using namespace model;
 using namespace plant_test;
 
 namespace {
 
-std::string ClimatePath(const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
-    if (fs::is_directory(dir)) return (dir / name).string();
-    for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "data" / "climate")) return (p / "shared" / "data" / "climate" / name).string();
-    return (dir / name).string();
-}
-
-// Loads the first `years` years of a SILO file into a store and derives the daily weather.
-std::unique_ptr<TClimate> LoadSilo(const std::string& path, int years) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    auto c = std::make_unique<TClimate>();
-    std::string line;
-    TClimateDates dates = c->Dates();
-    TDateTime last = 0;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (n == 14) {
-            TClimateParams p = c->Params();
-            p.lat = std::stof(line.substr(line.find('-')));
-            c->SetParams(p);
-        }
-        if (n < 18) continue;
-        std::istringstream fields(line);
-        std::string date, doy, date2, smx, smn, srn, evap, sev, ssl;
-        double tmx, tmn, rain, radiation, vp;
-        fields >> date >> doy >> date2 >> tmx >> smx >> tmn >> smn >> rain >> srn >> evap >> sev >> radiation >> ssl >> vp;
-        if (!fields) throw std::runtime_error("bad line " + std::to_string(n));
-        const int ymd = std::stoi(date);
-        const TDateTime d = rtl::EncodeDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
-        if (dates.dt_start == 0) {
-            dates.dt_start = d;
-            c->SetDates(dates);
-        }
-        if (rtl::DecodeDate(d).year >= rtl::DecodeDate(dates.dt_start).year + years) break;
-        c->SetToday(d);
-        c->SetTmx(static_cast<Single>(tmx));
-        c->SetTmn(static_cast<Single>(tmn));
-        c->SetRain(static_cast<Single>(rain));
-        c->SetRS(static_cast<Single>(radiation * 1e6));
-        c->SetVP(static_cast<Single>(vp * 100));
-        last = d;
-    }
-    dates.dt_end = last;
-    c->SetDates(dates);
-    c->Init();
-    return c;
+// The first `years` years of a SILO file in a store at the store's default elevation, with the
+// daily weather derived.
+std::unique_ptr<TClimate> LoadFirstYears(const std::string& file, int years) {
+    silo_test::SiloFile f = silo_test::ReadSilo(silo_test::ClimateFile(file));
+    const int lastYear = rtl::DecodeDate(f.days.front().date).year + years - 1;
+    std::erase_if(f.days, [&](const silo_test::SiloDay& d) { return rtl::DecodeDate(d.date).year > lastYear; });
+    return silo_test::LoadClimate(f, {.elevation = false, .summary = false});
 }
 
 struct Case {
@@ -90,7 +47,7 @@ protected:
     static TClimate& Climate(const std::string& file) {
         static std::map<std::string, std::unique_ptr<TClimate>> loaded;
         auto& c = loaded[file];
-        if (!c) c = LoadSilo(ClimatePath(file), 8);
+        if (!c) c = LoadFirstYears(file, 8);
         return *c;
     }
 };
