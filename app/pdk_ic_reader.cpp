@@ -93,8 +93,7 @@ bool LoadPdkVarsICFile(const std::string& fileName, TPdkVars_IC& ic, const rtl::
 }
 
 bool ReadClimateFileSection(Node section, bool& useSILO, std::string& fileName, TClimateFileParamsExcel& excel,
-                            bool& fileLoaded, const rtl::FormatSettings& fs) {
-    (void)fs;
+                            bool& fileLoaded) {
     const Node inner = Child(section, "ClimateFile");
     useSILO = true;
     ReadXmlBoolean(inner, "UseSILO", useSILO);

@@ -25,8 +25,6 @@ Node Child(Node parent, std::string_view name) {
     return list->FindNode(rtl::Utf8ToUtf16(name));
 }
 
-Node Wrapped(Node parent, std::string_view name) { return Child(Child(parent, name), name); }
-
 std::string Text(Node n) { return n == nullptr ? std::string() : rtl::Utf16ToUtf8(n->Text()); }
 
 std::string PathOf(Node n) {

@@ -9,9 +9,11 @@
 // A value that does not convert, or a count, index or type the model cannot hold, raises
 // ESimFileError naming the element, so the loader can report the file instead of running it
 // half-read.
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/excel_climate.h"
 #include "model/sim.h"
@@ -87,7 +89,7 @@ int ReadSimulation(Node section, TFileProps& props, model::TQXsim& sim, const rt
 // The root's "ClimateFile" (holding an inner "ClimateFile"). The file-loaded flag starts false,
 // so a section that does not say names no file. Always true.
 bool ReadClimateFileSection(Node section, bool& useSILO, std::string& fileName, TClimateFileParamsExcel& excel,
-                            bool& fileLoaded, const rtl::FormatSettings& fs);
+                            bool& fileLoaded);
 
 // The plant-set records of the eight slots of a paddock.
 using TPlantSetProps = model::RArray<TFileProps, 1, model::kMaxSlots>;

@@ -13,8 +13,6 @@ namespace app::simfile {
 
 // The first child of that exact name, or null (also for a null parent).
 Node Child(Node parent, std::string_view name);
-// A child's own child of the same name: the wrapped values of the simulation section.
-Node Wrapped(Node parent, std::string_view name);
 std::string Text(Node n);
 // "QXsim/Dates/dt_Start": names from below the document element down to the node.
 std::string PathOf(Node n);
@@ -82,16 +80,6 @@ void ReadFields(Node parent, R& rec, const std::vector<Field<R>>& table, const R
     if (parent == nullptr) return;
     for (const auto& f : table)
         if (ctx.build >= f.minBuild) f.read(parent, f.name, rec, ctx);
-}
-
-// Reads a list of at most count values over a working copy of entries 1..count of a record's
-// array (so a short list leaves the rest as the model had them) and stores it back. Counts outside
-// 0..capacity are refused by the caller.
-template <class T, class A>
-void ReadCountedList(Node parent, std::string_view name, A& target, int count,
-                     void (*read)(Node, std::string_view, std::span<T>)) {
-    if (count <= 0) return;
-    read(parent, name, std::span<T>(&target[1], static_cast<std::size_t>(count)));
 }
 
 // The section readers, one per group of elements of the simulation section.

@@ -5,45 +5,7 @@
 namespace app {
 namespace {
 
-const rtl::FormatSettings kFs = rtl::FormatSettings::Invariant();
-
-struct LoadedExample {
-    std::unique_ptr<model::TQXsim> sim = model::TQXsim::Create(0);
-    int simCode = -1;
-    TFileProps props;
-    bool useSILO = false, fileLoaded = false;
-    std::string climateFile;
-    TClimateFileParamsExcel excel;
-    model::RArray<int, 1, model::kMaxPaddocks> paddockCodes{};
-    int animalCode = -1;
-    TFileProps animalProps;
-};
-
-std::unique_ptr<LoadedExample> LoadExample(const std::string& name) {
-    auto r = std::make_unique<LoadedExample>();
-    auto doc = testing::Load(testing::ExamplesDir() / name);
-    const Node root = testing::Root(doc);
-    EXPECT_NE(root, nullptr);
-    r->simCode = ReadSimulation(testing::ChildOf(root, "QXsim"), r->props, *r->sim, kFs);
-    ReadClimateFileSection(testing::ChildOf(root, "ClimateFile"), r->useSILO, r->climateFile, r->excel, r->fileLoaded,
-                           kFs);
-    TPlantSetProps plantProps;
-    TFileProps waterProps, nutrientProps;
-    for (int p = 1; p <= model::kMaxPaddocks; ++p) {
-        const Node e = testing::ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
-        if (e == nullptr) continue;
-        model::TQXPaddock fresh(r->sim->Climate.get());
-        r->paddockCodes[p] = ReadPaddock(e, r->props, plantProps, waterProps, nutrientProps, fresh, kFs);
-        if (r->paddockCodes[p] == 0) r->sim->Paddocks[p]->Assign(&fresh);
-    }
-    if (const Node a = testing::ChildOf(root, "qxAnimal")) {
-        model::TQXanimal animal(0);
-        r->animalCode = ReadAnimalSet(a, r->animalProps, animal, kFs);
-        if (r->animalCode == 0)
-            for (int s = 1; s <= model::kAnimalSystems; ++s) r->sim->Animals[s]->Assign(&animal);
-    }
-    return r;
-}
+using testing::LoadExample;
 
 TEST(ExampleFiles, EveryExampleReadsCompletelyAndNamesAnExistingClimate) {
     const auto climateDir = std::filesystem::path(ZELTO_SHARED_DATA_DIR) / "climate";

@@ -292,7 +292,7 @@ TEST(SimClimateSection, FlagsNamesAndColumns) {
         excel.ClimateWS = "Site";
         excel.col_rain = 4;
         excel.col_dt = 1;
-        EXPECT_TRUE(ReadClimateFileSection(ChildOf(Root(doc), "ClimateFile"), useSILO, name, excel, loaded, kFs));
+        EXPECT_TRUE(ReadClimateFileSection(ChildOf(Root(doc), "ClimateFile"), useSILO, name, excel, loaded));
         EXPECT_EQ(useSILO, c.useSILO) << c.body;
         EXPECT_EQ(loaded, c.loaded) << c.body;
         EXPECT_EQ(name, c.name) << c.body;
@@ -304,7 +304,7 @@ TEST(SimClimateSection, FlagsNamesAndColumns) {
     bool useSILO = false, loaded = true;
     std::string name = "kept";
     TClimateFileParamsExcel excel;
-    ReadClimateFileSection(ChildOf(Root(doc), "ClimateFile"), useSILO, name, excel, loaded, kFs);
+    ReadClimateFileSection(ChildOf(Root(doc), "ClimateFile"), useSILO, name, excel, loaded);
     EXPECT_TRUE(useSILO);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(name, "kept");

@@ -39,4 +39,47 @@ inline std::string Section(const std::string& version, const std::string& body) 
     return "<Sim><QXsim><Properties><Version>" + version + "</Version></Properties>" + body + "</QXsim></Sim>";
 }
 
+// A simulation file read as the loader reads it: the simulation section, the climate-file section,
+// every paddock into a fresh paddock that paddock n takes over on success, and the animal set.
+struct LoadedExample {
+    std::unique_ptr<model::TQXsim> sim = model::TQXsim::Create(0);
+    int simCode = -1;
+    TFileProps props;     // as the last paddock left it
+    TFileProps simProps;  // as the simulation section left it
+    bool useSILO = true, fileLoaded = false;
+    std::string climateFile;
+    TClimateFileParamsExcel excel;
+    model::RArray<int, 1, model::kMaxPaddocks> paddockCodes{};
+    int animalCode = -1;
+    TFileProps animalProps;
+};
+
+inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::path& file) {
+    auto r = std::make_unique<LoadedExample>();
+    auto doc = Load(file);
+    const Node root = Root(doc);
+    EXPECT_NE(root, nullptr);
+    r->simCode = ReadSimulation(ChildOf(root, "QXsim"), r->props, *r->sim, rtl::FormatSettings::Invariant());
+    r->simProps = r->props;
+    ReadClimateFileSection(ChildOf(root, "ClimateFile"), r->useSILO, r->climateFile, r->excel, r->fileLoaded);
+    TPlantSetProps plantProps;
+    TFileProps waterProps, nutrientProps;
+    for (int p = 1; p <= model::kMaxPaddocks; ++p) {
+        const Node e = ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
+        if (e == nullptr) continue;
+        model::TQXPaddock fresh(r->sim->Climate.get());
+        r->paddockCodes[p] = ReadPaddock(e, r->props, plantProps, waterProps, nutrientProps, fresh, rtl::FormatSettings::Invariant());
+        if (r->paddockCodes[p] == 0) r->sim->Paddocks[p]->Assign(&fresh);
+    }
+    if (const Node a = ChildOf(root, "qxAnimal")) {
+        model::TQXanimal animal(0);
+        r->animalCode = ReadAnimalSet(a, r->animalProps, animal, rtl::FormatSettings::Invariant());
+        if (r->animalCode == 0)
+            for (int s = 1; s <= model::kAnimalSystems; ++s) r->sim->Animals[s]->Assign(&animal);
+    }
+    return r;
+}
+
+inline std::unique_ptr<LoadedExample> LoadExample(const std::string& name) { return LoadSimulationFile(ExamplesDir() / name); }
+
 }  // namespace app::testing
