@@ -126,10 +126,12 @@ int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, c
             d.vp = ToSingle(rtl::StrToFloat(Field(line, 14), fs) * 1000.0 / 10.0);
             days.push_back(d);
         }
-        // Each value goes to the day its own date names: that day must lie inside the store.
+        // One line per day, in order and without gaps: a missing day would otherwise keep the
+        // weather of the previous climate read into the store.
         const double start = days.front().date;
-        for (const SiloDay& d : days)
-            if (d.date < start || d.date - start >= model::kMaxClimateDays) return kSiloFailed;
+        for (size_t i = 1; i < days.size(); ++i)
+            if (days[i].date != days[i - 1].date + 1) return kSiloFailed;
+        if (days.back().date - start >= model::kMaxClimateDays) return kSiloFailed;
 
         dates.dt_start = start;
         dates.dt_end = days.back().date;

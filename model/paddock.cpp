@@ -13,11 +13,13 @@ namespace {
 using X = Extended;
 
 constexpr Single kTinyMass = 1e-10f;
-constexpr Single kLayerLAI = 0.1f;       // leaf area of one canopy layer
+constexpr Single kLayerLAI = 0.1f;        // leaf area of one canopy layer
 constexpr X kSheathLAIperC = 22.222222L;  // sheath area index per kg C/m²
 
 // a/b, or 0 when the weight b is not above the threshold: a mean over no weight is no mean.
-X Share(X a, X b, X threshold = 0) { return b > threshold ? a / b : 0; }
+X Share(X a, X b, X threshold = 0) {
+    return b > threshold ? a / b : 0;
+}
 
 // A slot's plant in the canopy layer list: its range and its leaf area per layer.
 struct CanopyPlace {
@@ -25,13 +27,6 @@ struct CanopyPlace {
     int end = 0;
     Single dL = 0;
 };
-
-// The leaf stage counts leaves from the last restart; the rotation restarts it when the animals
-// leave. Plants that cannot restart it keep counting.
-template <class P>
-void RestartLeafStage(P& plant) {
-    if constexpr (requires { plant.SetLeafStage(Single{}); }) plant.SetLeafStage(0);
-}
 
 }  // namespace
 
@@ -94,15 +89,6 @@ const TQXPlant& TQXPaddock::Plant(int ps) const {
     return *FPlant[ps];
 }
 
-void TQXPaddock::SetPlant(int ps, int plantType, int plantKind) {
-    Plant(ps);  // checks the slot
-    auto p = std::make_unique<TQXPlant>(plantType, plantKind);
-    p->SetZTOptions(FZTOptions);
-    p->SetSoilParams(FWater->SoilParams());
-    p->Climate = FClimate;
-    FPlant[ps] = std::move(p);
-}
-
 bool TQXPaddock::ActivePlant(int ps) const {
     if (ps < 1 || ps > kMaxSlots) return false;
     const bool ofKind = FCropPdk ? ps >= kCropSlotFirst : ps <= kPastureSlotLast;
@@ -115,7 +101,8 @@ void TQXPaddock::CountSpecies() {
         return;
     }
     FNoPlantSpecies = 0;
-    for (int ps = kPastureSlotFirst; ps <= kPastureSlotLast; ++ps) FNoPlantSpecies += FImplement_ps[ps] ? 1 : 0;
+    for (int ps = kPastureSlotFirst; ps <= kPastureSlotLast; ++ps)
+        FNoPlantSpecies += FImplement_ps[ps] ? 1 : 0;
 }
 
 void TQXPaddock::SetImplement_ps(bool value, int ps) {
@@ -179,7 +166,8 @@ void TQXPaddock::Init() {
         FNoPlantSpecies = 1;
     } else {
         CountSpecies();
-        for (int ps = kPastureSlotFirst; ps <= kPastureSlotLast; ++ps) FSpeciesUsed_ps[ps] = FImplement_ps[ps];
+        for (int ps = kPastureSlotFirst; ps <= kPastureSlotLast; ++ps)
+            FSpeciesUsed_ps[ps] = FImplement_ps[ps];
     }
     FCropYield = TPlantCropYieldVars{};
 
@@ -236,7 +224,8 @@ TElArrayS TQXPaddock::PaddockTotal() const {
         if (el == elN && !NutrientsOn()) break;
         X sum = soil[el];
         for (int ps = 1; ps <= kMaxSlots; ++ps)
-            if (ActivePlant(ps)) sum += static_cast<X>(FPlant[ps]->Vars().Wshoot[el]) + FPlant[ps]->Vars().Wroot[el];
+            if (ActivePlant(ps))
+                sum += static_cast<X>(FPlant[ps]->Vars().Wshoot[el]) + FPlant[ps]->Vars().Wroot[el];
         total[el] = static_cast<Single>(sum);
     }
     return total;
@@ -330,7 +319,8 @@ void TQXPaddock::CalcLIstuff() {
     v.LI_live = v.LI_live_frac = v.hsp = TPdkArrayS{};
     v.LI_dead = v.LI_sheath = v.LI_tot = v.LI_tot_frac = 0;
 
-    const int n = static_cast<int>(std::clamp<int64_t>(rtl::Round(static_cast<X>(v.LAI_live[0]) / kLayerLAI), 1, kCanopyLayersMax));
+    const int n = static_cast<int>(
+        std::clamp<int64_t>(rtl::Round(static_cast<X>(v.LAI_live[0]) / kLayerLAI), 1, kCanopyLayersMax));
 
     if (FCropPdk) {
         const int phase = FPlant[FCurrentCropPlantID]->Phase();
@@ -348,7 +338,8 @@ void TQXPaddock::CalcLIstuff() {
         const Single live = p.Vars().LAI_live;
         const X s = v.LAI_live[0] > 0 ? static_cast<X>(live) / v.LAI_live[0] : 0;
         const bool sparseFloor = p.PlantKind() != kPlantKindCrop || (p.Phase() >= 2 && p.Phase() <= 4);
-        Le[ps] = sparseFloor ? static_cast<Single>(std::max(std::max(1.0L / k, s) * p.Params().LAI_mn, static_cast<X>(live)))
+        Le[ps] = sparseFloor ? static_cast<Single>(
+                                   std::max(std::max(1.0L / k, s) * p.Params().LAI_mn, static_cast<X>(live)))
                              : live;
         v.hsp[ps] = p.fn_ht(Le[ps]);
         v.hsp[0] = std::max(v.hsp[0], v.hsp[ps]);
@@ -382,7 +373,8 @@ void TQXPaddock::CalcLIstuff() {
     for (int c = 1; c <= n; ++c) {
         X K = 0;
         for (int ps = 1; ps <= kMaxSlots; ++ps)
-            if (ActivePlant(ps) && place[ps].start <= c) K += static_cast<X>(FPlant[ps]->Params().k_light) * place[ps].dL;
+            if (ActivePlant(ps) && place[ps].start <= c)
+                K += static_cast<X>(FPlant[ps]->Params().k_light) * place[ps].dL;
         phi[c] = Js0 > 0 ? static_cast<Single>(Js / Js0) : 0.0f;
         for (int ps = 1; ps <= kMaxSlots; ++ps)
             if (ActivePlant(ps) && place[ps].start <= c)
@@ -405,7 +397,8 @@ void TQXPaddock::CalcLIstuff() {
     v.LI_live_frac[0] = static_cast<Single>(fracSum);
 
     const X below = Js + Jdc;
-    const X E = std::exp(-static_cast<X>(FParams.k_dead) * (static_cast<X>(v.LAI_dead[0]) + v.LAI_sheath)) * below;
+    const X E =
+        std::exp(-static_cast<X>(FParams.k_dead) * (static_cast<X>(v.LAI_dead[0]) + v.LAI_sheath)) * below;
     v.LI_dead = static_cast<Single>(below - E);
     v.LI_sheath = static_cast<Single>((1 - std::exp(-static_cast<X>(FParams.k_dead) * v.LAI_sheath)) * E);
     v.LI_tot = static_cast<Single>(static_cast<X>(v.LI_live[0]) + v.LI_dead + v.LI_sheath);
@@ -426,7 +419,8 @@ void TQXPaddock::SetPlantCanopyParams() {
     const TPaddockVars& v = FVars;
     auto shares = [&](const TQXPlant& p, TPlant_CanopyParams& cp) {
         for (int L = 1; L <= kMaxLayers; ++L)
-            if (v.WrootL[0][L] > kTinyMass) cp.fWrcL[L] = static_cast<Single>(static_cast<X>(p.Vars().Wr_L[L]) / v.WrootL[0][L]);
+            if (v.WrootL[0][L] > kTinyMass)
+                cp.fWrcL[L] = static_cast<Single>(static_cast<X>(p.Vars().Wr_L[L]) / v.WrootL[0][L]);
     };
     for (int ps = 1; ps <= kMaxSlots; ++ps) {
         if (!ActivePlant(ps)) continue;
@@ -502,7 +496,8 @@ void TQXPaddock::RunOneDay() {
     }
 
     CalcPaddockVars();
-    FBalVars.Cnet = static_cast<Single>(static_cast<X>(FVars.Pn_day[0]) - FNutrient->Vars().Cresp_tot - FBalVars.Cresp_An_pdk_C);
+    FBalVars.Cnet = static_cast<Single>(static_cast<X>(FVars.Pn_day[0]) - FNutrient->Vars().Cresp_tot -
+                                        FBalVars.Cresp_An_pdk_C);
 }
 
 void TQXPaddock::SetWaterPlantInfo() {
@@ -601,7 +596,7 @@ void TQXPaddock::Graze(const TPlantGrazeArray& intake) {
 
 void TQXPaddock::ReSetLeafStage() {
     for (int ps = 1; ps <= kMaxSlots; ++ps)
-        if (ActivePlant(ps)) RestartLeafStage(*FPlant[ps]);
+        if (ActivePlant(ps)) FPlant[ps]->SetLeafStage(0);
 }
 
 // ---- Totals ---------------------------------------------------------------------------------
@@ -727,7 +722,10 @@ void TQXPaddock::CalcPaddockVars() {
         if (!ActivePlant(ps)) continue;
         const TQXPlant& p = *FPlant[ps];
         const X zh = rtl::Guarded(
-            [&] { return static_cast<X>(p.Params().Wr_depth_zh) * p.Vars().Wr_depth / p.Params().Wr_depth_mx; }, 0.0L);
+            [&] {
+                return static_cast<X>(p.Params().Wr_depth_zh) * p.Vars().Wr_depth / p.Params().Wr_depth_mx;
+            },
+            0.0L);
         v.RootDepth_zh = static_cast<Single>(std::max<X>(v.RootDepth, zh));
         break;
     }
@@ -758,25 +756,34 @@ void TQXPaddock::CalcForageQuality() {
             fS[ps] = static_cast<Single>(S);
             fF[ps] = static_cast<Single>(F);
         };
-        fractions(pv.Wleaf_live[elC], pv.Wleaf_live[elN], true, v.fP_leaf_live, v.fS_leaf_live, v.fF_leaf_live);
-        fractions(pv.Wsheath_live[elC], pv.Wsheath_live[elN], true, v.fP_sheath_live, v.fS_sheath_live, v.fF_sheath_live);
-        fractions(pv.Wleaf_dead[elC], pv.Wleaf_dead[elN], false, v.fP_leaf_dead, v.fS_leaf_dead, v.fF_leaf_dead);
-        fractions(pv.Wsheath_dead[elC], pv.Wsheath_dead[elN], false, v.fP_sheath_dead, v.fS_sheath_dead, v.fF_sheath_dead);
+        fractions(pv.Wleaf_live[elC], pv.Wleaf_live[elN], true, v.fP_leaf_live, v.fS_leaf_live,
+                  v.fF_leaf_live);
+        fractions(pv.Wsheath_live[elC], pv.Wsheath_live[elN], true, v.fP_sheath_live, v.fS_sheath_live,
+                  v.fF_sheath_live);
+        fractions(pv.Wleaf_dead[elC], pv.Wleaf_dead[elN], false, v.fP_leaf_dead, v.fS_leaf_dead,
+                  v.fF_leaf_dead);
+        fractions(pv.Wsheath_dead[elC], pv.Wsheath_dead[elN], false, v.fP_sheath_dead, v.fS_sheath_dead,
+                  v.fF_sheath_dead);
 
         auto dig = [&](X fF, X fP, X fS, X digF) { return fF * digF + fP * par.digP + fS * par.digS; };
         const X live = v.Wlive[elC][ps], dead = v.Wdead[elC][ps], shoot = v.Wtot[elC][ps];
         if (live > kTinyMass)
             v.Dig_live[ps] = static_cast<Single>(
-                (dig(v.fF_leaf_live[ps], v.fP_leaf_live[ps], v.fS_leaf_live[ps], pv.digF_live) * pv.Wleaf_live[elC] +
-                 dig(v.fF_sheath_live[ps], v.fP_sheath_live[ps], v.fS_sheath_live[ps], pv.digF_live) * pv.Wsheath_live[elC]) /
+                (dig(v.fF_leaf_live[ps], v.fP_leaf_live[ps], v.fS_leaf_live[ps], pv.digF_live) *
+                     pv.Wleaf_live[elC] +
+                 dig(v.fF_sheath_live[ps], v.fP_sheath_live[ps], v.fS_sheath_live[ps], pv.digF_live) *
+                     pv.Wsheath_live[elC]) /
                 live);
         if (dead > kTinyMass)
             v.Dig_dead[ps] = static_cast<Single>(
-                (dig(v.fF_leaf_dead[ps], v.fP_leaf_dead[ps], v.fS_leaf_dead[ps], par.digF_dead) * pv.Wleaf_dead[elC] +
-                 dig(v.fF_sheath_dead[ps], v.fP_sheath_dead[ps], v.fS_sheath_dead[ps], par.digF_dead) * pv.Wsheath_dead[elC]) /
+                (dig(v.fF_leaf_dead[ps], v.fP_leaf_dead[ps], v.fS_leaf_dead[ps], par.digF_dead) *
+                     pv.Wleaf_dead[elC] +
+                 dig(v.fF_sheath_dead[ps], v.fP_sheath_dead[ps], v.fS_sheath_dead[ps], par.digF_dead) *
+                     pv.Wsheath_dead[elC]) /
                 dead);
         if (shoot > kTinyMass)
-            v.Dig_tot[ps] = static_cast<Single>((static_cast<X>(v.Dig_live[ps]) * live + static_cast<X>(v.Dig_dead[ps]) * dead) / shoot);
+            v.Dig_tot[ps] = static_cast<Single>(
+                (static_cast<X>(v.Dig_live[ps]) * live + static_cast<X>(v.Dig_dead[ps]) * dead) / shoot);
     }
     X liveSum = 0, deadSum = 0;
     for (int ps = 1; ps <= kMaxSlots; ++ps) {
@@ -786,7 +793,8 @@ void TQXPaddock::CalcForageQuality() {
     }
     v.Dig_live[0] = static_cast<Single>(Share(liveSum, v.Wlive[elC][0]));
     v.Dig_dead[0] = static_cast<Single>(Share(deadSum, v.Wdead[elC][0]));
-    v.Dig_tot[0] = static_cast<Single>(static_cast<X>(v.Dig_live[0]) * v.fWlive[0] + static_cast<X>(v.Dig_dead[0]) * v.fWdead[0]);
+    v.Dig_tot[0] = static_cast<Single>(static_cast<X>(v.Dig_live[0]) * v.fWlive[0] +
+                                       static_cast<X>(v.Dig_dead[0]) * v.fWdead[0]);
 }
 
 void TQXPaddock::CalcMassBalance() {
@@ -816,14 +824,17 @@ void TQXPaddock::CalcMassBalance() {
         b.W_end = PaddockTotal();
         for (int el : {elC, elN}) {
             if (el == elN && !nutrients) break;
-            b.Balance[el] = static_cast<Single>((static_cast<X>(b.TotInputs_plant[el]) - b.TotOutputs_plant[el]) +
-                                                (static_cast<X>(b.TotInputs_soil[el]) - b.TotOutputs_soil[el]) +
-                                                (static_cast<X>(b.W_start[el]) - b.W_end[el]));
+            b.Balance[el] =
+                static_cast<Single>((static_cast<X>(b.TotInputs_plant[el]) - b.TotOutputs_plant[el]) +
+                                    (static_cast<X>(b.TotInputs_soil[el]) - b.TotOutputs_soil[el]) +
+                                    (static_cast<X>(b.W_start[el]) - b.W_end[el]));
         }
     }
     b.dWOrgC_Tot = static_cast<Single>(static_cast<X>(nu.WOrg_Tot[elC]) - b.dWOrgC_Tot);
-    b.dWOrgC_pool_Tot[Fast] = static_cast<Single>(static_cast<X>(nu.WOrg_pool_Tot[Fast][elC]) - b.dWOrgC_pool_Tot[Fast]);
-    b.dWOrgC_pool_Tot[Slow] = static_cast<Single>(static_cast<X>(nu.WOrg_pool_Tot[Slow][elC]) - b.dWOrgC_pool_Tot[Slow]);
+    b.dWOrgC_pool_Tot[Fast] =
+        static_cast<Single>(static_cast<X>(nu.WOrg_pool_Tot[Fast][elC]) - b.dWOrgC_pool_Tot[Fast]);
+    b.dWOrgC_pool_Tot[Slow] =
+        static_cast<Single>(static_cast<X>(nu.WOrg_pool_Tot[Slow][elC]) - b.dWOrgC_pool_Tot[Slow]);
 }
 
 }  // namespace model

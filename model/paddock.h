@@ -110,12 +110,10 @@ public:
     // The day: plants, uptake, tree transpiration, water with the mineral N, nutrients, totals.
     void RunOneDay();
 
-    // Slot plant, 1..8; any other slot raises rtl::EArgumentError.
+    // Slot plant, 1..8; any other slot raises rtl::EArgumentError. The file reader sets a slot's
+    // species through the plant's Assign, which keeps the paddock's shared climate.
     TQXPlant& Plant(int ps);
     const TQXPlant& Plant(int ps) const;
-    // Replaces a slot's plant by a new one of the given type and kind (the file reader's choice of
-    // species). The new plant gets the paddock's options, climate and soil.
-    void SetPlant(int ps, int plantType, int plantKind);
     TQXPlant& Tree() { return *FTree; }
     const TQXPlant& Tree() const { return *FTree; }
     TQXwater& Water() { return *FWater; }

@@ -309,15 +309,18 @@ void TQXPlant::CalcPlantVars() {
     const bool nutrients = NutrientsOn();
     for (int el : {elC, elN}) {
         if (el == elN && !nutrients) break;
-        v.Wleaf_live[el] = v.Wleaf_ar[el][1] + v.Wleaf_ar[el][2] + v.Wleaf_ar[el][3];
-        v.Wsheath_live[el] = v.Wsheath_ar[el][1] + v.Wsheath_ar[el][2] + v.Wsheath_ar[el][3];
+        auto sum3 = [](const RArray<Single, 1, 4>& w) {
+            return static_cast<Single>(static_cast<Extended>(w[1]) + w[2] + w[3]);
+        };
+        v.Wleaf_live[el] = sum3(v.Wleaf_ar[el]);
+        v.Wsheath_live[el] = sum3(v.Wsheath_ar[el]);
         v.Wleaf_dead[el] = v.Wleaf_ar[el][4];
         v.Wsheath_dead[el] = v.Wsheath_ar[el][4];
         v.Wleaf[el] = v.Wleaf_live[el] + v.Wleaf_dead[el];
         v.Wsheath[el] = v.Wsheath_live[el] + v.Wsheath_dead[el];
         v.Wshoot_live[el] = v.Wleaf_live[el] + v.Wsheath_live[el];
         v.Wshoot_dead[el] = v.Wleaf_dead[el] + v.Wsheath_dead[el];
-        v.Wshoot[el] = v.Wshoot_live[el] + v.Wshoot_dead[el] + v.Wgrain[el];
+        v.Wshoot[el] = static_cast<Single>(static_cast<Extended>(v.Wshoot_live[el]) + v.Wshoot_dead[el] + v.Wgrain[el]);
     }
     if (nutrients) {
         for (int el = elN; el <= elK; ++el) {
@@ -384,10 +387,12 @@ void TQXPlant::SetRootDistnArray() {
 namespace {
 Single Sqrt(Single x) { return x > 0 ? static_cast<Single>(std::sqrt(static_cast<Extended>(x))) : 0.0f; }
 
-// Progress through a phase; a phase whose target is 0 counts as complete.
+// Progress through a phase, 0..1; a phase whose target is 0 counts as complete. On the day a
+// counter passes its target the ratio would exceed 1, and a turnip's turnover rates, which
+// move towards 1 with it, would then take more than its pools hold.
 Single Progress(Extended count, Extended target) {
     if (target <= 0) return 1.0f;
-    return static_cast<Single>(count / target);
+    return static_cast<Single>(std::clamp<Extended>(count / target, 0, 1));
 }
 
 // Whether a counter has passed its phase's target; a target of 0 or less is passed at once.
@@ -927,7 +932,9 @@ void TQXPlant::CalcNuUptake() {
     if (!NutrientsOn()) return;
     TPlantVars& v = FVars;
     const TPlantParams& p = FParams;
+    // Both uptake records are cleared before any early return, so a day without growth reports none.
     v.Nu_up = TCSPatchLayerArrayS{};
+    v.Nu_up_tot = TCSArrayS{};
     v.RNfix = 0;
     v.Nfix = 0;
 
@@ -984,7 +991,6 @@ void TQXPlant::CalcNuUptake() {
                 v.Nu_up[0][s][L] = static_cast<Single>(v.Nu_up[0][s][L] + w[pt] * v.Nu_up[pt][s][L]);
             }
 
-    v.Nu_up_tot = TCSArrayS{};
     Nu_avail = TElArrayS{};
     for (int s = csNO3; s <= csK; ++s) {
         if (!SpeciesActive(FZTOptions, s)) continue;

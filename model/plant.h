@@ -166,6 +166,8 @@ public:
     const TPlantVars& Vars() const { return FVars; }
     TPlantVars& VarsRef() { return FVars; }
     Single LeafStage() const { return FLeafStage; }
+    // The paddock restarts the count when a rotation moves its animals on.
+    void SetLeafStage(Single value) { FLeafStage = value; }
     const TPlantTstress& Tstress() const { return *FTstress; }
     TPlantTstress& TstressRef() { return *FTstress; }
     const TPlantParams& Params() const { return FParams; }
@@ -255,7 +257,7 @@ public:
     void Graze(const TPlantGraze& intake);
     void DoHarvest(TPlantCropYieldVars& yield, Single residual);
     // Restarts the plant as sown. Its remaining shoot and roots are discarded; they are booked
-    // as an output of the day's balance and reported by SowingDiscard.
+    // as an output of the day's balance and reported by SowingDiscard until the next SetToday.
     void DoSowing();
     const TElArrayS& SowingDiscard() const { return FSowingDiscard; }
 

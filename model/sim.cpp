@@ -1,6 +1,8 @@
 // Construction, defaults, accessors and copying of the whole farm.
 #include "model/sim.h"
 
+#include <string>
+
 #include "model/routines.h"
 #include "platform/rtl/dates.h"
 
@@ -103,19 +105,21 @@ int CalcNoKidsReplace(const TDamReplacementParams& r) {
         for (int y = 0; y < years; ++y) k = SurvivorsOf(k, r.KidDeathRate);
         return k;
     };
-    const int need = static_cast<int>(rtl::Trunc(static_cast<Extended>(r.NoMother) * r.ReplacementRate));
-    const int all = static_cast<int>(
-        rtl::Trunc(static_cast<Extended>(r.NoMother) * r.NoKids * static_cast<Extended>(r.KidFemaleFrac)));
+    auto count = [](Extended n) { return static_cast<int>(rtl::Trunc(std::clamp(n, -1e9L, 1e9L))); };
+    const int need = count(static_cast<Extended>(r.NoMother) * r.ReplacementRate);
+    const int all =
+        count(static_cast<Extended>(r.NoMother) * r.NoKids * static_cast<Extended>(r.KidFemaleFrac));
     if (survivors(all) <= need) return all;
-    int n = all;
-    while (n > 0) {
-        if (survivors(n) >= need) {
-            --n;
-        } else {
-            return n + 1;
-        }
+    // Counting down from all young, the first number whose survivors fall short of the need ends
+    // the search one above it; survivors never fall as the young increase, so that is the
+    // smallest number that still meets the need, found here by bisection.
+    if (survivors(1) >= need) return all;
+    int lo = 1, hi = all;  // survivors(lo) < need <= survivors(hi)
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        (survivors(mid) >= need ? hi : lo) = mid;
     }
-    return all;
+    return hi;
 }
 
 // ---- Construction ----
@@ -128,7 +132,8 @@ TQXsim::TQXsim(int model) : FModel(model) {
         Irrigation[i] = std::make_unique<TIrrigation>();
         NitrifInhib[i] = std::make_unique<TNitrifInhib>();
     }
-    for (int s = 1; s <= kAnimalSystems; ++s) Animals[s] = std::make_unique<TQXanimal>(model == 2 ? atDairy : atSheep);
+    for (int s = 1; s <= kAnimalSystems; ++s)
+        Animals[s] = std::make_unique<TQXanimal>(model == 2 ? atDairy : atSheep);
     for (int s = 1; s <= kAnimalSystems; ++s) {
         FNoAnimals_init[atSheep][s] = 100;
         FNoAnimals_init[atCattle][s] = 20;
@@ -222,6 +227,13 @@ void TQXsim::SetHerdDefaults() {
 
 // ---- Accessors ----
 
+int TQXsim::CheckedIndex(int i, int lo, int hi, const char* what) {
+    if (i < lo || i > hi)
+        throw rtl::EListError(std::string("No ") + what + " " + std::to_string(i) + " (" +
+                              std::to_string(lo) + ".." + std::to_string(hi) + ")");
+    return i;
+}
+
 int TQXsim::GetNoPaddocks() {
     int n = 0;
     for (int p = 1; p <= kMaxPaddocks; ++p)
@@ -241,13 +253,14 @@ void TQXsim::SetManOption(int value) {
 }
 
 void TQXsim::SetMP_phase(int value) {
+    const TMP_GrazeParams& params = FMP_GrazeParams_array[Phase(value)];
     change_MP_phase = value != FMP_phase;
     FMP_phase = value;
-    FMP_GrazeParams = FMP_GrazeParams_array[value];
+    FMP_GrazeParams = params;
 }
 
 void TQXsim::SetDamReplacementParams(int cat, int sim_an_no, const TDamReplacementParams& value) {
-    TDamReplacementParams& r = FDamReplacementParams[cat][sim_an_no];
+    TDamReplacementParams& r = FDamReplacementParams[Cat(cat)][Sys(sim_an_no)];
     r = value;
     if (r.NoMother != 0) r.NoKidsReplace = CalcNoKidsReplace(r);
 }

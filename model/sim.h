@@ -291,6 +291,9 @@ public:
     void SetCrop_sim(bool value) { FCrop_sim = value; }
     bool AnimalSim() const { return FAnimalSim; }
     const TSP_GrazeParams& SP_GrazeParams() const { return FSP_GrazeParams; }
+    // The record in place, for filling its dated lists without a copy; hand it back through
+    // SetSP_GrazeParams (SetSP_GrazeParams(SP_GrazeParams())) to derive its animal number.
+    TSP_GrazeParams& SP_GrazeParams() { return FSP_GrazeParams; }
     void SetSP_GrazeParams(const TSP_GrazeParams& value);
     int MP_phase() const { return FMP_phase; }
     void SetMP_phase(int value);
@@ -303,43 +306,86 @@ public:
     void SetMR(const TAnimalSupp& value);
     void SetForage(const TAnimalSupp& value);
     int an_no_tot() const { return Fan_no_tot; }
+    // Read views of the published fields, under their property names.
+    const TSimDates& Dates() const { return FDates; }
+    int Single_pdk() const { return FSingle_pdk; }
+    const TSP_CutParams& SP_CutParams() const { return FSP_CutParams; }
+    const TSP_CropParams& SP_CropParams() const { return FSP_CropParams; }
+    const TMP_GrazeParams& MP_GrazeParams() const { return FMP_GrazeParams; }
+    int MP_HoldingPdk() const { return FMP_HoldingPdk; }
+    const TMP_CutParams& MP_CutParams() const { return FMP_CutParams; }
+    const TMP_CutParams_date& MP_CutParams_date() const { return FMP_CutParams_date; }
+    int MP_CurrentGrazePdk() const { return FMP_CurrentGrazePdk; }
+    int MP_DaysOnPdk() const { return FMP_DaysOnPdk; }
+    const TFireParams& FireParams() const { return FFireParams; }
+    int CropGrazePdk() const { return FCropGrazePdk; }
+    Single NuRemoved() const { return FNuRemoved; }
+    const TFeedMan& FeedMan_Growing() const { return FFeedMan_Growing; }
+    const TFeedMan& FeedMan_Mature() const { return FFeedMan_Mature; }
+    const TFeedMan& FeedMan_Lact() const { return FFeedMan_Lact; }
+    const TFeedMan& FeedMan_Preg() const { return FFeedMan_Preg; }
+    const TFeedMan_Wt& FeedMan_Wt() const { return FFeedMan_Wt; }
+    const TGHGfactors& GHGfactors() const { return FGHGfactors; }
+    int SimDay() const { return FSimDay; }
+    int SimWeek() const { return FSimWeek; }
+    int SimMonth() const { return FSimMonth; }
+    int SimDayOfMonth() const { return FSimDayOfMonth; }
+    int SimYear() const { return FSimYear; }
+    bool SimLastDayOfMonth() const { return FSimLastDayOfMonth; }
     const TPdkVars_IC& PdkVars_IC() const { return FPdkVars_IC; }
     void SetPdkVars_IC(const TPdkVars_IC& value);
     void ReSetPdkVars_IC();
 
-    // ---- Indexed accessors (cat 1..3, sim_an_no 1..17, pdk_no 1..30, i phase 1..4 or crop 1..2) ----
-    void SetImplementPaddock(int pdk_no, bool value) { FImplementPaddock[pdk_no] = value; }
-    bool GetImplementPaddock(int pdk_no) const { return FImplementPaddock[pdk_no]; }
-    void SetNoAnimals_init(int cat, int sim_an_no, int value) { FNoAnimals_init[cat][sim_an_no] = value; }
-    int GetNoAnimals_init(int cat, int sim_an_no) const { return FNoAnimals_init[cat][sim_an_no]; }
-    void SetNoAnimals(int cat, int sim_an_no, int value) { FNoAnimals[cat][sim_an_no] = value; }
-    int GetNoAnimals(int cat, int sim_an_no) const { return FNoAnimals[cat][sim_an_no]; }
-    void SetImplementAnimalSysNo(int cat, int sim_an_no, bool value) { FImplementAnimalSysNo[cat][sim_an_no] = value; }
-    bool GetImplementAnimalSysNo(int cat, int sim_an_no) const { return FImplementAnimalSysNo[cat][sim_an_no]; }
-    void SetIncludeAnimalGrowth(int cat, bool value) { FIncludeAnimalGrowth[cat] = value; }
-    bool GetIncludeAnimalGrowth(int cat) const { return FIncludeAnimalGrowth[cat]; }
-    void SetDamParams(int cat, int sim_an_no, const TDamParams& value) { FDamParams[cat][sim_an_no] = value; }
-    const TDamParams& GetDamParams(int cat, int sim_an_no) const { return FDamParams[cat][sim_an_no]; }
+    // ---- Indexed accessors (cat 1..3, sim_an_no 1..17, pdk_no 1..30, i phase 1..4 or crop 1..2);
+    // an index outside its range raises rtl::EListError ----
+    void SetImplementPaddock(int pdk_no, bool value) { FImplementPaddock[Pdk(pdk_no)] = value; }
+    bool GetImplementPaddock(int pdk_no) const { return FImplementPaddock[Pdk(pdk_no)]; }
+    void SetNoAnimals_init(int cat, int sim_an_no, int value) {
+        FNoAnimals_init[Cat(cat)][Sys(sim_an_no)] = value;
+    }
+    int GetNoAnimals_init(int cat, int sim_an_no) const { return FNoAnimals_init[Cat(cat)][Sys(sim_an_no)]; }
+    void SetNoAnimals(int cat, int sim_an_no, int value) { FNoAnimals[Cat(cat)][Sys(sim_an_no)] = value; }
+    int GetNoAnimals(int cat, int sim_an_no) const { return FNoAnimals[Cat(cat)][Sys(sim_an_no)]; }
+    void SetImplementAnimalSysNo(int cat, int sim_an_no, bool value) {
+        FImplementAnimalSysNo[Cat(cat)][Sys(sim_an_no)] = value;
+    }
+    bool GetImplementAnimalSysNo(int cat, int sim_an_no) const {
+        return FImplementAnimalSysNo[Cat(cat)][Sys(sim_an_no)];
+    }
+    void SetIncludeAnimalGrowth(int cat, bool value) { FIncludeAnimalGrowth[Cat(cat)] = value; }
+    bool GetIncludeAnimalGrowth(int cat) const { return FIncludeAnimalGrowth[Cat(cat)]; }
+    void SetDamParams(int cat, int sim_an_no, const TDamParams& value) {
+        FDamParams[Cat(cat)][Sys(sim_an_no)] = value;
+    }
+    const TDamParams& GetDamParams(int cat, int sim_an_no) const {
+        return FDamParams[Cat(cat)][Sys(sim_an_no)];
+    }
     void SetDamReplacementParams(int cat, int sim_an_no, const TDamReplacementParams& value);
     const TDamReplacementParams& GetDamReplacementParams(int cat, int sim_an_no) const {
-        return FDamReplacementParams[cat][sim_an_no];
+        return FDamReplacementParams[Cat(cat)][Sys(sim_an_no)];
     }
-    void SetWeanerParams(int cat, int sim_an_no, const TWeanerParams& value) { FWeanerParams[cat][sim_an_no] = value; }
-    const TWeanerParams& GetWeanerParams(int cat, int sim_an_no) const { return FWeanerParams[cat][sim_an_no]; }
-    void SetWeanerOn(int cat, int sim_an_no, bool value) { FWeanerOn[cat][sim_an_no] = value; }
-    bool GetWeanerOn(int cat, int sim_an_no) const { return FWeanerOn[cat][sim_an_no]; }
-    void SetAllowMultWeanerPerYr(int cat, bool value) { FAllowMultWeanerPerYr[cat] = value; }
-    bool GetAllowMultWeanerPerYr(int cat) const { return FAllowMultWeanerPerYr[cat]; }
-    void SetWeanerImportedYr(int cat, bool value) { FWeanerImportedYr[cat] = value; }
-    bool GetWeanerImportedYr(int cat) const { return FWeanerImportedYr[cat]; }
-    void SetMP_GrazeParams_array(int i, const TMP_GrazeParams& value) { FMP_GrazeParams_array[i] = value; }
-    const TMP_GrazeParams& GetMP_GrazeParams_array(int i) const { return FMP_GrazeParams_array[i]; }
-    void SetMP_implement_phase(int i, bool value) { FMP_implement_phase[i] = value; }
-    bool GetMP_implement_phase(int i) const { return FMP_implement_phase[i]; }
-    void SetManOption_stock(int cat, int value) { FManOption_stock[cat] = value; }
-    int GetManOption_stock(int cat) const { return FManOption_stock[cat]; }
-    void SetCropGrazeParams(int i, const TCropGrazeParams& value) { FCropGrazeParams[i] = value; }
-    const TCropGrazeParams& GetCropGrazeParams(int i) const { return FCropGrazeParams[i]; }
+    void SetWeanerParams(int cat, int sim_an_no, const TWeanerParams& value) {
+        FWeanerParams[Cat(cat)][Sys(sim_an_no)] = value;
+    }
+    const TWeanerParams& GetWeanerParams(int cat, int sim_an_no) const {
+        return FWeanerParams[Cat(cat)][Sys(sim_an_no)];
+    }
+    void SetWeanerOn(int cat, int sim_an_no, bool value) { FWeanerOn[Cat(cat)][Sys(sim_an_no)] = value; }
+    bool GetWeanerOn(int cat, int sim_an_no) const { return FWeanerOn[Cat(cat)][Sys(sim_an_no)]; }
+    void SetAllowMultWeanerPerYr(int cat, bool value) { FAllowMultWeanerPerYr[Cat(cat)] = value; }
+    bool GetAllowMultWeanerPerYr(int cat) const { return FAllowMultWeanerPerYr[Cat(cat)]; }
+    void SetWeanerImportedYr(int cat, bool value) { FWeanerImportedYr[Cat(cat)] = value; }
+    bool GetWeanerImportedYr(int cat) const { return FWeanerImportedYr[Cat(cat)]; }
+    void SetMP_GrazeParams_array(int i, const TMP_GrazeParams& value) {
+        FMP_GrazeParams_array[Phase(i)] = value;
+    }
+    const TMP_GrazeParams& GetMP_GrazeParams_array(int i) const { return FMP_GrazeParams_array[Phase(i)]; }
+    void SetMP_implement_phase(int i, bool value) { FMP_implement_phase[Phase(i)] = value; }
+    bool GetMP_implement_phase(int i) const { return FMP_implement_phase[Phase(i)]; }
+    void SetManOption_stock(int cat, int value) { FManOption_stock[Cat(cat)] = value; }
+    int GetManOption_stock(int cat) const { return FManOption_stock[Cat(cat)]; }
+    void SetCropGrazeParams(int i, const TCropGrazeParams& value) { FCropGrazeParams[Crop(i)] = value; }
+    const TCropGrazeParams& GetCropGrazeParams(int i) const { return FCropGrazeParams[Crop(i)]; }
 
     // Whether the export writes animal averages: the core category keeps mature stock (option 0
     // or 3) and the mob is on one paddock at a time (rotation, or set stocking).
@@ -360,6 +406,8 @@ public:
     // Cutting of the rotation: shutting paddocks up by mass, cutting them by mass or days, and the
     // dated cuts.
     void RotationCutting();
+    // The crop-grazing paddock's day before the rotation decides: sowing, grazing state, harvest.
+    void CropGrazingDay();
     // Whether the fire burns in the year (on the fire day); draws from the model's generator when
     // fire years are random.
     bool FireYear(int year);
@@ -369,6 +417,14 @@ public:
     void GrazePaddock(TQXPaddock& pdk, const TQXanimal& animal);
     // Excreta of the animal's per-animal outputs at an_ha animals per hectare of this paddock.
     void ReturnExcreta(TQXPaddock& pdk, const TQXanimal& animal, Single an_ha);
+
+    // Index checks of the accessors: each returns its argument or raises rtl::EListError.
+    static int Cat(int cat) { return CheckedIndex(cat, 1, kAnimalCategories, "animal category"); }
+    static int Sys(int sys) { return CheckedIndex(sys, 1, kAnimalSystems, "animal system"); }
+    static int Pdk(int pdk) { return CheckedIndex(pdk, 1, kMaxPaddocks, "paddock"); }
+    static int Phase(int i) { return CheckedIndex(i, 1, kRotationPhases, "rotation phase"); }
+    static int Crop(int i) { return CheckedIndex(i, 1, kGrazeCrops, "grazing crop"); }
+    static int CheckedIndex(int i, int lo, int hi, const char* what);
 
     // The category of animal system 1, on which the herd, grazing and feeding turn.
     int Core() const;
@@ -472,9 +528,7 @@ private:
     void ApplyIrrigation(int p);
     void ApplyFertiliser(int p, int testPatch);
     void ApplyInhibitor(int p);
-    void CropGrazingDay();
     void RotationMoveOff(int prev);
-    int FirstRotationCandidate() const;
     bool CropOnPdk(int p) const;
 };
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/excel_climate.h"
+#include "app/silo_climate.h"
 #include "model/climate.h"
 #include "platform/office/workbook.h"
 #include "platform/rtl/conversions.h"
@@ -164,4 +170,41 @@ TEST(ExcelClimate, ConstantWindAndCO2AreNotOverwritten) {
     v.SetToday(EncodeDate(2001, 1, 10));
     EXPECT_FLOAT_EQ(v.GetWS(), 5.0f);
     EXPECT_FLOAT_EQ(v.GetCO2(), 400.0f);
+}
+
+TEST(ExcelClimate, WorkbookFromAnotherWriterGivesTheSiloStore) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zelto-xlclm-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string silo = std::string(ZELTO_SHARED_DATA_DIR) + "/climate/dalby.silo.txt";
+    const std::string cmd = "/usr/bin/python3 " + std::string(ZELTO_SOURCE_DIR) + "/platform/office/tests/make_workbooks.py " +
+                            dir.string() + " " + silo + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+    model::TClimate fromSilo;
+    ASSERT_EQ(ReadSiloClimateFile(fromSilo, silo, kFs), kSiloGood);
+
+    office::Application app;
+    app.GetWorkbooks().Open((dir / "climate.xlsx").string());
+    model::TClimate fromBook;
+    TClimateFileParamsExcel layout = Layout();
+    layout.col_rain = 2, layout.col_Tmn = 3, layout.col_Tmx = 4, layout.col_RS = 5, layout.col_VP = 6;
+    fromBook.SetParams(fromSilo.Params());  // the site (latitude, elevation) comes with the simulation
+    EXPECT_EQ(ReadExcelClimate(fromBook, app, layout, kFs), kExcelClimateGood);
+    app.GetWorkbooks().Item(1).Close();
+    fs::remove_all(dir);
+
+    ASSERT_EQ(fromBook.Dates().dt_start, fromSilo.Dates().dt_start);
+    ASSERT_EQ(fromBook.Dates().dt_end, fromSilo.Dates().dt_end);
+    int differing = 0;
+    for (double d = fromSilo.Dates().dt_start; d <= fromSilo.Dates().dt_end; ++d) {
+        fromSilo.SetToday(d);
+        fromBook.SetToday(d);
+        if (fromSilo.GetRain() != fromBook.GetRain() || fromSilo.GetTmn() != fromBook.GetTmn() ||
+            fromSilo.GetTmx() != fromBook.GetTmx() || fromSilo.GetRS() != fromBook.GetRS() ||
+            fromSilo.GetVP() != fromBook.GetVP() || fromSilo.GetEvapDay() != fromBook.GetEvapDay() ||
+            fromSilo.GetTranspC3() != fromBook.GetTranspC3())
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }

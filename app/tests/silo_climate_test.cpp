@@ -28,6 +28,16 @@ std::string DataLine(int y, int m, int d, const std::string& tmx, const std::str
            " 0 -99.9 -99.9\n";
 }
 
+// Consecutive days from 1 January 1901 onwards.
+std::string LongRun(int days) {
+    std::string s;
+    for (int i = 0; i < days; ++i) {
+        const rtl::DateParts p = rtl::DecodeDate(rtl::EncodeDate(1901, 1, 1) + i);
+        s += DataLine(p.year, p.month, p.day, "20", "10", "0", "15", "12");
+    }
+    return s;
+}
+
 class SiloTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,7 +97,9 @@ TEST_F(SiloTest, FailuresGiveOneHundredAndLeaveTheStore) {
         {"a missing last field", Header(good14, good15) + ThreeDays() + "20010104 4 x 30 0 15 0 1 0 5 0 20 0 17.0\n"},
         {"an impossible date", Header(good14, good15) + ThreeDays() + DataLine(2001, 2, 30, "1", "1", "1", "1", "1")},
         {"a day before the first", Header(good14, good15) + ThreeDays() + DataLine(2000, 12, 31, "1", "1", "1", "1", "1")},
-        {"a day past the store", Header(good14, good15) + ThreeDays() + DataLine(2160, 1, 1, "1", "1", "1", "1", "1")},
+        {"a missing day", Header(good14, good15) + ThreeDays() + DataLine(2001, 1, 5, "1", "1", "1", "1", "1")},
+        {"a repeated day", Header(good14, good15) + ThreeDays() + DataLine(2001, 1, 3, "1", "1", "1", "1", "1")},
+        {"a day past the store", Header(good14, good15) + LongRun(54901)},
         {"a short file", "one line\n"},
     };
     for (const Case& k : cases) {

@@ -1,92 +1,22 @@
 // The climate store over two real 30-year SILO climates (Dalby, Queensland, and Ruakura, New
-// Zealand). The small reader here takes only what these tests need from the files.
+// Zealand).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/climate.h"
 #include "platform/rtl/dates.h"
+#include "silo_test_data.h"
 
 using namespace model;
+using namespace silo_test;
 
 namespace {
-
-struct SiloDay {
-    TDateTime date;
-    double tmx, tmn, rain, radiation, vp;  // °C, mm, MJ/m², hPa as written
-};
-
-struct SiloFile {
-    double lat = 0, elevation = 0;
-    std::vector<SiloDay> days;
-};
-
-// The shared data folder sits beside the project in the main checkout; from a worktree further
-// down it is found by looking upwards.
-std::string ClimateFile(const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
-    if (fs::is_directory(dir)) return (dir / name).string();
-    for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "data" / "climate"))
-            return (p / "shared" / "data" / "climate" / name).string();
-    return (dir / name).string();
-}
-
-SiloFile ReadSilo(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    SiloFile f;
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (n == 14) f.lat = std::stod(line.substr(line.find('-')));
-        if (n == 15) f.elevation = std::stod(line.substr(line.find(':') + 1));
-        if (n < 18) continue;
-        std::istringstream fields(line);
-        std::string date, doy, date2, smx, smn, srn, evap, sev, ssl;
-        SiloDay d{};
-        fields >> date >> doy >> date2 >> d.tmx >> smx >> d.tmn >> smn >> d.rain >> srn >> evap >> sev >>
-            d.radiation >> ssl >> d.vp;
-        if (!fields) throw std::runtime_error("bad line " + std::to_string(n) + " of " + path);
-        const int ymd = std::stoi(date);
-        d.date = rtl::EncodeDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
-        f.days.push_back(d);
-    }
-    return f;
-}
-
-// Loads the file into a store in the order the climate import uses, then derives and summarises.
-std::unique_ptr<TClimate> LoadSilo(const SiloFile& f) {
-    auto c = std::make_unique<TClimate>();
-    TClimateParams p = c->Params();
-    p.lat = static_cast<Single>(f.lat);
-    p.elevation = static_cast<Single>(f.elevation);
-    c->SetParams(p);
-    TClimateDates dates = c->Dates();
-    dates.dt_start = f.days.front().date;
-    c->SetDates(dates);
-    for (const SiloDay& d : f.days) {
-        c->SetToday(d.date);
-        c->SetTmx(static_cast<Single>(d.tmx));
-        c->SetTmn(static_cast<Single>(d.tmn));
-        c->SetRain(static_cast<Single>(d.rain));
-        c->SetRS(static_cast<Single>(d.radiation * 1e6));
-        c->SetVP(static_cast<Single>(d.vp * 100));
-    }
-    dates.dt_end = f.days.back().date;
-    c->SetDates(dates);
-    c->Init();
-    c->CalcSummary();
-    return c;
-}
 
 struct Site {
     const char* file;
@@ -106,7 +36,7 @@ TEST_P(SiloClimate, DerivedWeatherStaysInRange) {
     ASSERT_EQ(f.days.size(), site.days);
     EXPECT_NEAR(f.lat, site.lat, 1e-9);
     std::unique_ptr<TClimate> c;
-    ASSERT_NO_THROW(c = LoadSilo(f));
+    ASSERT_NO_THROW(c = LoadClimate(f));
     ASSERT_TRUE(c->ClimateSet());
 
     int sunlessDays = 0, wetDays = 0;
@@ -152,7 +82,7 @@ TEST_P(SiloClimate, DerivedWeatherStaysInRange) {
 TEST_P(SiloClimate, SummaryOfThirtyYears) {
     const Site site = GetParam();
     const SiloFile f = ReadSilo(ClimateFile(site.file));
-    const auto c = LoadSilo(f);
+    const auto c = LoadClimate(f);
     const TClimateSummary& s = c->Summary();
     ASSERT_TRUE(s.GoodSummary);
     EXPECT_EQ(c->Dates().yr_start, site.yrStart);

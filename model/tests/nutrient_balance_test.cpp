@@ -4,55 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "model/nutrient.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
+#include "silo_test_data.h"
 
 using namespace model;
-using rtl::EncodeDate;
+using silo_test::SiloDay;
 
 namespace {
-
-struct Day {
-    TDateTime date;
-    Single tmax, tmin, rain, radn;
-};
-
-// The shared data folder sits beside the project in the main checkout; from a worktree further
-// down it is found by looking upwards.
-std::string ClimateFile(const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
-    if (fs::is_directory(dir)) return (dir / name).string();
-    for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "data" / "climate")) return (p / "shared" / "data" / "climate" / name).string();
-    return (dir / name).string();
-}
-
-// Daily rows of a SILO text file between two years.
-std::vector<Day> ReadSilo(const std::string& path, int firstYear, int lastYear) {
-    std::ifstream in(path);
-    std::vector<Day> days;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
-        std::istringstream row(line);
-        std::string ymd, doy, dmy, smx, smn, srn, evap, sev, ssl;
-        Day d{};
-        row >> ymd >> doy >> dmy >> d.tmax >> smx >> d.tmin >> smn >> d.rain >> srn >> evap >> sev >> d.radn;
-        const int y = std::stoi(ymd.substr(0, 4));
-        if (y < firstYear || y > lastYear) continue;
-        d.date = EncodeDate(y, std::stoi(ymd.substr(4, 2)), std::stoi(ymd.substr(6, 2)));
-        days.push_back(d);
-    }
-    return days;
-}
 
 struct RunTotals {
     double maxBalanceC = 0, maxBalanceN = 0, maxClassGap = 0;
@@ -62,7 +24,7 @@ struct RunTotals {
     int halfLifeDays = 0;
 };
 
-RunTotals Simulate(bool patches, const std::vector<Day>& days) {
+RunTotals Simulate(bool patches, const std::vector<SiloDay>& days) {
     TQXnutrient nu(2);
     TZTOptions o = nu.ZTOptions();
     o.IncludePatches = patches;
@@ -82,16 +44,17 @@ RunTotals Simulate(bool patches, const std::vector<Day>& days) {
 
     RunTotals r;
     double store = 60;  // mm in a simple bucket that sets the wetness of the topsoil
-    for (const Day& day : days) {
+    for (const SiloDay& day : days) {
         const rtl::DateParts dp = rtl::DecodeDate(day.date);
         const int doy = rtl::DayOfTheYear(day.date);
         nu.SetToday(day.date);
+        const Single rain = static_cast<Single>(day.rain), radn = static_cast<Single>(day.radiation);
 
         // Day set-up: temperature, rain and the topsoil's water.
-        const Single et = std::max(0.0f, 0.25f * day.radn);
-        store = std::clamp(store + day.rain - et, 0.0, 150.0);
-        env.AirTemp = (day.tmax + day.tmin) / 2;
-        env.Rain = day.rain;
+        const Single et = std::max(0.0f, 0.25f * radn);
+        store = std::clamp(store + rain - et, 0.0, 150.0);
+        env.AirTemp = (static_cast<Single>(day.tmx) + static_cast<Single>(day.tmn)) / 2;
+        env.Rain = rain;
         for (int L = 1; L <= 6; ++L) env.th[L] = static_cast<Single>(0.1 + 0.32 * store / 150);
         env.Irrig = 0;
         nu.SetEnv(env);
@@ -142,7 +105,7 @@ RunTotals Simulate(bool patches, const std::vector<Day>& days) {
             const Single leach = 0.05f * std::max(0.0f, deep);
             deep -= leach;
             v.WInorg_leach[cls][csNO3] = leach;
-            if (day.rain > 20)
+            if (rain > 20)
                 for (TChemSpecies cs : {csNO3, csNH4}) {
                     Single& top = v.WInorg[cls][cs][1];
                     const Single off = 0.01f * std::max(0.0f, top);
@@ -201,7 +164,8 @@ RunTotals Simulate(bool patches, const std::vector<Day>& days) {
 }  // namespace
 
 TEST(NutrientBalance, CarbonAndNitrogenCloseEveryDayOfAMultiYearRun) {
-    const std::vector<Day> days = ReadSilo(ClimateFile("ruakura.silo.txt"), 1990, 1993);
+    const std::vector<SiloDay> days =
+        silo_test::ReadSilo(silo_test::ClimateFile("ruakura.silo.txt"), 1990, 1993).days;
     ASSERT_EQ(days.size(), 4u * 365 + 1);
     for (bool patches : {true, false}) {
         const RunTotals r = Simulate(patches, days);

@@ -23,7 +23,8 @@ protected:
     TClimate& Climate() { return *climate_; }
 
     // A paddock on the climate, run up to and including the given day.
-    std::unique_ptr<TQXPaddock> RunTo(std::initializer_list<int> slots, TDateTime last, bool nutrients = true) {
+    std::unique_ptr<TQXPaddock> RunTo(std::initializer_list<int> slots, TDateTime last,
+                                      bool nutrients = true) {
         auto pdk = MakePaddock(Climate(), Options(true, nutrients, false), slots);
         for (TDateTime d = Climate().Dates().dt_start; d <= last; d += 1) RunDay(Climate(), *pdk, d);
         return pdk;
@@ -35,12 +36,15 @@ protected:
 TClimate* PaddockTest::climate_ = nullptr;
 
 // A day of active growth in the first year.
-TDateTime Spring() { return rtl::EncodeDate(2001, 10, 15); }
+TDateTime Spring() {
+    return rtl::EncodeDate(2001, 10, 15);
+}
 
 TEST_F(PaddockTest, NewPaddockHoldsTheDefaultSwardWithOnlySlotOneOn) {
     TQXPaddock pdk(&Climate());
-    EXPECT_EQ(pdk.GetSpNames(), (std::vector<std::string>{"Total", "*P ryegrass", "*White clover", "*C3", "*C3", "*C3",
-                                                          "*Winter wheat", "*Winter wheat", "*Maize"}));
+    EXPECT_EQ(pdk.GetSpNames(),
+              (std::vector<std::string>{"Total", "*P ryegrass", "*White clover", "*C3", "*C3", "*C3",
+                                        "*Winter wheat", "*Winter wheat", "*Maize"}));
     EXPECT_EQ(pdk.NoPlantSpecies(), 1);
     for (int ps = 1; ps <= kMaxSlots; ++ps) {
         EXPECT_EQ(pdk.GetImplement_ps()[ps], ps == 1) << ps;
@@ -82,6 +86,20 @@ TEST_F(PaddockTest, TwoSlotsOnGiveTwoSpeciesAndUsedMarksStay) {
     EXPECT_FALSE(pdk.ActivePlant(1));
 }
 
+TEST_F(PaddockTest, LeafStageCountsFromTheRunStartAndFromEachRestart) {
+    auto pdk = MakePaddock(Climate(), Options(true, true, false), {1, 2});
+    EXPECT_EQ(pdk->Plant(1).LeafStage(), 0);
+    EXPECT_EQ(pdk->Plant(2).LeafStage(), 0);
+    EXPECT_EQ(pdk->Plant(3).LeafStage(), 3);  // switched off: as its own start left it
+    for (TDateTime d = Spring() - 20; d <= Spring(); d += 1) RunDay(Climate(), *pdk, d);
+    EXPECT_GT(pdk->Vars().LeafStage[0], 0.5);
+    pdk->ReSetLeafStage();
+    EXPECT_EQ(pdk->Plant(1).LeafStage(), 0);
+    EXPECT_EQ(pdk->Plant(2).LeafStage(), 0);
+    pdk->CalcPaddockVars();
+    EXPECT_EQ(pdk->Vars().LeafStage[0], 0);
+}
+
 TEST_F(PaddockTest, InitSharesTheInitialSwardAmongTheSpecies) {
     auto one = MakePaddock(Climate(), Options(true, true, false), {1});
     auto two = MakePaddock(Climate(), Options(true, true, false), {1, 3});
@@ -110,8 +128,8 @@ TEST_P(CanopyLayers, TotalLiveLeafAreaSetsTheLayerCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paddock, CanopyLayers,
-                         ::testing::Values(LayerCase{0.04f, 1}, LayerCase{0, 1}, LayerCase{1.0f, 10}, LayerCase{3.26f, 33},
-                                           LayerCase{12.3f, 100}));
+                         ::testing::Values(LayerCase{0.04f, 1}, LayerCase{0, 1}, LayerCase{1.0f, 10},
+                                           LayerCase{3.26f, 33}, LayerCase{12.3f, 100}));
 
 TEST_F(PaddockTest, ACropOutsideItsGrowingPhasesInterceptsNothing) {
     for (int phase : {1, 3, 7}) {
@@ -268,7 +286,7 @@ TEST_F(PaddockTest, ForageQualityOfTissuesWithoutNitrogenAndWithTooMuch) {
     auto pdk = RunTo({1}, Spring());
     TPlantVars& pv = pdk->Plant(1).VarsRef();
     const TPlantParams& par = pdk->Plant(1).Params();
-    pv.Wleaf_live[elN] = 0;                        // no protein
+    pv.Wleaf_live[elN] = 0;                       // no protein
     pv.Wsheath_live[elN] = pv.Wsheath_live[elC];  // protein fraction 2.8: the fibre floor
     pdk->CalcPaddockVars();
     const TPaddockVars& v = pdk->Vars();
@@ -279,7 +297,8 @@ TEST_F(PaddockTest, ForageQualityOfTissuesWithoutNitrogenAndWithTooMuch) {
     EXPECT_EQ(v.fS_sheath_live[1], 0);
     EXPECT_NEAR(v.fP_sheath_live[1], 6.25 / 2.2222222, 1e-5);
     // The dead tissues keep their own fractions.
-    EXPECT_FLOAT_EQ(v.fS_leaf_dead[1], v.fP_leaf_dead[1] <= 0.95f - par.fS_dead ? par.fS_dead : v.fS_leaf_dead[1]);
+    EXPECT_FLOAT_EQ(v.fS_leaf_dead[1],
+                    v.fP_leaf_dead[1] <= 0.95f - par.fS_dead ? par.fS_dead : v.fS_leaf_dead[1]);
     // Digestibility of the live shoot from its tissues.
     const double live = static_cast<double>(pv.Wleaf_live[elC]) + pv.Wsheath_live[elC];
     const double expect =
@@ -301,9 +320,10 @@ TEST_F(PaddockTest, MeansOverAJustSownCropAreZero) {
     pdk->Plant(kCropSlotFirst).DoSowing();
     pdk->CalcPaddockVars();
     const TPaddockVars& v = pdk->Vars();
-    for (Single x : {v.LeafStage[0], v.GLF_water[0], v.gam_dead[0], v.fNu_shoot_live[elN][0], v.fNu_shoot_live_opt[elN][0],
-                     v.GLF_nu[elN][0], v.fNu_shoot_dead[elN][0], v.fNu_root[elN][0], v.Dig_live[0], v.Dig_dead[0],
-                     v.Dig_tot[0], v.fWtot[kCropSlotFirst], v.fWlive[0]}) {
+    for (Single x :
+         {v.LeafStage[0], v.GLF_water[0], v.gam_dead[0], v.fNu_shoot_live[elN][0],
+          v.fNu_shoot_live_opt[elN][0], v.GLF_nu[elN][0], v.fNu_shoot_dead[elN][0], v.fNu_root[elN][0],
+          v.Dig_live[0], v.Dig_dead[0], v.Dig_tot[0], v.fWtot[kCropSlotFirst], v.fWlive[0]}) {
         EXPECT_EQ(x, 0);
     }
     // The empty crop runs a day without faults.
@@ -345,7 +365,8 @@ TEST_F(PaddockTest, AnimalsOnThePaddockAddTheirRespirationForTheDay) {
     EXPECT_NEAR(pdk->BalVars().Cresp_An_pdk_CH4, 2 * 20e-4 * 0.05, 1e-8);
     pdk->RunOneDay();
     EXPECT_NEAR(pdk->BalVars().Cnet,
-                pdk->Vars().Pn_day[0] - pdk->Nutrient().Vars().Cresp_tot - pdk->BalVars().Cresp_An_pdk_C, 1e-7);
+                pdk->Vars().Pn_day[0] - pdk->Nutrient().Vars().Cresp_tot - pdk->BalVars().Cresp_An_pdk_C,
+                1e-7);
     pdk->SetToday(Spring() + 1);
     EXPECT_EQ(pdk->BalVars().Cresp_An_pdk_C, 0);
 }
@@ -384,8 +405,10 @@ TEST_F(PaddockTest, SoilCarbonChangeOfTheDay) {
     const TNuVars& after = pdk->Nutrient().Vars();
     const TPaddockBalVars& b = pdk->BalVars();
     EXPECT_NEAR(b.dWOrgC_Tot, after.WOrg_Tot[elC] - before.WOrg_Tot[elC], 1e-5);
-    EXPECT_NEAR(b.dWOrgC_pool_Tot[Fast], after.WOrg_pool_Tot[Fast][elC] - before.WOrg_pool_Tot[Fast][elC], 1e-5);
-    EXPECT_NEAR(b.dWOrgC_pool_Tot[Slow], after.WOrg_pool_Tot[Slow][elC] - before.WOrg_pool_Tot[Slow][elC], 1e-5);
+    EXPECT_NEAR(b.dWOrgC_pool_Tot[Fast], after.WOrg_pool_Tot[Fast][elC] - before.WOrg_pool_Tot[Fast][elC],
+                1e-5);
+    EXPECT_NEAR(b.dWOrgC_pool_Tot[Slow], after.WOrg_pool_Tot[Slow][elC] - before.WOrg_pool_Tot[Slow][elC],
+                1e-5);
     EXPECT_EQ(b.dWOrgC_pool_Tot[Inert], 0);
 }
 
@@ -394,11 +417,14 @@ TEST_F(PaddockTest, TotalsAreSumsAndMeansOfTheActiveSlots) {
     const TPaddockVars& v = pdk->Vars();
     for (int el : {elC, elN}) EXPECT_NEAR(v.Wtot[el][0], v.Wtot[el][1] + v.Wtot[el][2], 1e-6);
     EXPECT_NEAR(v.LAI_tot[0], v.LAI_live[0] + v.LAI_dead[0], 1e-5);
-    const double leafStage = (static_cast<double>(v.LeafStage[1]) * v.Wlive[elC][1] + v.LeafStage[2] * v.Wlive[elC][2]) /
-                             v.Wlive[elC][0];
+    const double leafStage =
+        (static_cast<double>(v.LeafStage[1]) * v.Wlive[elC][1] + v.LeafStage[2] * v.Wlive[elC][2]) /
+        v.Wlive[elC][0];
     EXPECT_NEAR(v.LeafStage[0], leafStage, 1e-4);
-    EXPECT_NEAR(v.fNu_shoot[elN][0], v.fWtot[1] * v.fNu_shoot[elN][1] + v.fWtot[2] * v.fNu_shoot[elN][2], 1e-6);
-    EXPECT_NEAR(v.LAI_sheath, (pdk->Plant(1).Vars().Wsheath[elC] + pdk->Plant(2).Vars().Wsheath[elC]) * 22.222222, 1e-4);
+    EXPECT_NEAR(v.fNu_shoot[elN][0], v.fWtot[1] * v.fNu_shoot[elN][1] + v.fWtot[2] * v.fNu_shoot[elN][2],
+                1e-6);
+    EXPECT_NEAR(v.LAI_sheath,
+                (pdk->Plant(1).Vars().Wsheath[elC] + pdk->Plant(2).Vars().Wsheath[elC]) * 22.222222, 1e-4);
     EXPECT_FLOAT_EQ(v.RootDepth, std::max(pdk->Plant(1).Vars().Wr_depth, pdk->Plant(2).Vars().Wr_depth));
     EXPECT_GE(v.RootDepth_zh, v.RootDepth);
     EXPECT_FLOAT_EQ(v.WaterProfile, pdk->Water().Vars().TotalSoilWater);
@@ -424,6 +450,62 @@ TEST_F(PaddockTest, AssignCopiesTheWholePaddock) {
     RunDay(Climate(), *a, Spring() + 1);
     RunDay(Climate(), b, Spring() + 1);
     EXPECT_FLOAT_EQ(b.Vars().Wtot[elC][0], a->Vars().Wtot[elC][0]);
+}
+
+TEST_F(PaddockTest, HandOversOfTheDay) {
+    auto pdk = MakePaddock(Climate(), Options(true, true, false), {1, 3});
+    TPaddockParams pp = pdk->Params();
+    pp.ImplementTree = true;
+    pdk->SetParams(pp);
+    // The file reader sets a slot's species through the plant's Assign; the slot keeps the climate.
+    const TQXPlant kikuyu(13, kPlantKindPasture);
+    pdk->Plant(3).Assign(&kikuyu);
+    EXPECT_EQ(pdk->GetSpNames()[3], "*Kikuyu");
+    Climate().SetToday(Climate().Dates().dt_start);
+    pdk->Init();
+    EXPECT_EQ(pdk->Plant(3).Climate, &Climate());
+
+    const TDateTime day = Spring();
+    Climate().SetToday(day);
+    pdk->SetToday(day);
+    EXPECT_NEAR(pdk->Plant(1).Env().PotTransp, Climate().GetTranspC3() * 0.001, 1e-9);
+    EXPECT_NEAR(pdk->Plant(3).Env().PotTransp, Climate().GetTranspC4() * 0.001, 1e-9);
+    EXPECT_NEAR(pdk->Tree().Env().PotTransp, Climate().GetTranspC3() * 0.001, 1e-9);
+    EXPECT_FLOAT_EQ(pdk->Plant(1).Env().th[2], pdk->Water().Vars().th[2]);
+    EXPECT_FLOAT_EQ(pdk->Nutrient().Env().AirTemp, Climate().GetTmean());
+    EXPECT_FLOAT_EQ(pdk->Nutrient().Env().Rain, Climate().GetRain());
+    EXPECT_FLOAT_EQ(pdk->Water().Env().Rain, Climate().GetRain() * 0.001f);
+    // Each layer's roots are shared among the plants and the tree.
+    for (int L = 1; L <= 5; ++L) {
+        const double shares = pdk->Plant(1).CanopyParams().fWrcL[L] + pdk->Plant(3).CanopyParams().fWrcL[L] +
+                              pdk->Tree().CanopyParams().fWrcL[L];
+        EXPECT_NEAR(shares, 1, 1e-5) << L;
+    }
+    EXPECT_FLOAT_EQ(pdk->Plant(1).CanopyParams().LI_live_frac, pdk->Vars().LI_live_frac[1]);
+    const Single cover = pdk->Vars().LI_tot_frac;
+
+    pdk->SetNI_inhib(0.3f);
+    pdk->RunOneDay();
+    const TWaterPlantInfo& info = pdk->Water().PlantInfo();
+    EXPECT_FLOAT_EQ(info.LI_tot_frac, cover);
+    for (int L = 1; L <= 5; ++L)
+        EXPECT_NEAR(
+            info.TranspL[L],
+            pdk->Plant(1).Vars().TranspL[L] + pdk->Plant(3).Vars().TranspL[L] + pdk->Tree().Vars().TranspL[L],
+            1e-9)
+            << L;
+    EXPECT_GT(pdk->Tree().Vars().TotalTransp, 0);
+    // The paddock's transpiration is the sward's alone.
+    EXPECT_NEAR(pdk->Vars().Transp, pdk->Plant(1).Vars().TotalTransp + pdk->Plant(3).Vars().TotalTransp,
+                1e-9);
+    const TNuEnv& ne = pdk->Nutrient().Env();
+    EXPECT_FLOAT_EQ(ne.NI_inhib, 0.3f);
+    EXPECT_NEAR(ne.ET, (pdk->Water().Vars().Transp + pdk->Water().Vars().Evap) * 1000, 1e-4);
+    EXPECT_NEAR(ne.EvapSoil, pdk->Water().Vars().Evap_soil * 1000, 1e-4);
+    // Trampling reaches the active plants only.
+    pdk->Set_fn_trample(0.2f);
+    EXPECT_FLOAT_EQ(pdk->Plant(1).fn_trample(), 0.2f);
+    EXPECT_FLOAT_EQ(pdk->Plant(2).fn_trample(), 0);
 }
 
 }  // namespace

@@ -1,19 +1,16 @@
 #pragma once
-// Shared set-up of the paddock tests: a deterministic synthetic climate, a real SILO climate read
-// by a small reader, the model options, and a paddock ready to run on a climate.
+// Shared set-up of the paddock tests: a deterministic synthetic climate, a real SILO climate, the
+// model options, and a paddock ready to run on a climate.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <numbers>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/climate.h"
 #include "model/paddock.h"
 #include "platform/rtl/dates.h"
+#include "silo_test_data.h"
 
 namespace paddock_test {
 
@@ -29,20 +26,16 @@ inline TZTOptions Options(bool soilWater, bool nutrients, bool patches) {
     return o;
 }
 
-struct ClimateDay {
-    TDateTime date = 0;
-    double tmx = 0, tmn = 0, rain = 0, radiation = 0, vp = 0;  // °C, mm, MJ/m², hPa
-};
-
-struct ClimateSeries {
-    double lat = -37, elevation = 0;
-    std::vector<ClimateDay> days;
-};
+using ClimateDay = silo_test::SiloDay;
+using ClimateSeries = silo_test::SiloFile;
+using silo_test::ClimateFile;
+using silo_test::ReadSilo;
 
 // A temperate climate with a seasonal swing, a wet spell every fifth day and a dry summer
 // month, the same in every run.
 inline ClimateSeries SyntheticClimate(int firstYear, int years) {
     ClimateSeries s;
+    s.lat = -37;
     const TDateTime start = rtl::EncodeDate(firstYear, 1, 1);
     const TDateTime end = rtl::EncodeDate(firstYear + years - 1, 12, 31);
     int n = 0;
@@ -61,70 +54,9 @@ inline ClimateSeries SyntheticClimate(int firstYear, int years) {
     return s;
 }
 
-// The shared data folder sits beside the project in the main checkout; from a worktree it is
-// found by looking upwards.
-inline std::filesystem::path ClimateFile(const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
-    if (fs::is_directory(dir)) return dir / name;
-    for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "data" / "climate")) return p / "shared" / "data" / "climate" / name;
-    return dir / name;
-}
-
-// The columns these tests need from a SILO daily text file, between two years.
-inline ClimateSeries ReadSilo(const std::filesystem::path& file, int firstYear, int lastYear) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error("cannot open " + file.string());
-    ClimateSeries s;
-    std::string line;
-    const std::string latTag = "Lat, Long:", elevTag = "Elevation:";
-    while (std::getline(in, line)) {
-        if (const auto at = line.find(latTag); at != std::string::npos) {
-            std::istringstream(line.substr(at + latTag.size())) >> s.lat;
-            continue;
-        }
-        if (const auto at = line.find(elevTag); at != std::string::npos) {
-            std::istringstream(line.substr(at + elevTag.size())) >> s.elevation;
-            continue;
-        }
-        std::istringstream fields(line);
-        std::string date, doy, date2, smx, smn, srn, evap, sev, ssl;
-        if (!(fields >> date) || date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos) continue;
-        ClimateDay d;
-        if (!(fields >> doy >> date2 >> d.tmx >> smx >> d.tmn >> smn >> d.rain >> srn >> evap >> sev >> d.radiation >> ssl >> d.vp))
-            throw std::runtime_error("bad day line in " + file.string() + ": " + line);
-        const int ymd = std::stoi(date);
-        if (ymd / 10000 < firstYear || ymd / 10000 > lastYear) continue;
-        d.date = rtl::EncodeDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
-        s.days.push_back(d);
-    }
-    if (s.days.empty()) throw std::runtime_error("no days read from " + file.string());
-    return s;
-}
-
-// Fills a store in the order the climate import uses, then derives the daily weather.
+// Fills a store from the series and derives the daily weather, without a summary.
 inline std::unique_ptr<TClimate> MakeClimate(const ClimateSeries& s) {
-    auto c = std::make_unique<TClimate>();
-    TClimateParams p = c->Params();
-    p.lat = static_cast<Single>(s.lat);
-    p.elevation = static_cast<Single>(s.elevation);
-    c->SetParams(p);
-    TClimateDates dates = c->Dates();
-    dates.dt_start = s.days.front().date;
-    c->SetDates(dates);
-    for (const ClimateDay& d : s.days) {
-        c->SetToday(d.date);
-        c->SetTmx(static_cast<Single>(d.tmx));
-        c->SetTmn(static_cast<Single>(d.tmn));
-        c->SetRain(static_cast<Single>(d.rain));
-        c->SetRS(static_cast<Single>(d.radiation * 1e6));
-        c->SetVP(static_cast<Single>(d.vp * 100));
-    }
-    dates.dt_end = s.days.back().date;
-    c->SetDates(dates);
-    c->Init();
-    return c;
+    return silo_test::LoadClimate(s, {.summary = false});
 }
 
 // A pasture paddock with the given slots on, started on the climate's first day.

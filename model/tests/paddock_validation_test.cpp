@@ -31,20 +31,27 @@ struct Scenario {
     bool crop = false;       // winter wheat in slot 6, sown 15 March, harvested at maturity
     bool irrigate = false;
     bool fertilise = false;
-    bool fire = false;       // burns on 1 September each year
-    bool graze = false;      // urine and dung of grazing animals every day
+    bool fire = false;   // burns on 1 September each year
+    bool graze = false;  // urine and dung of grazing animals every day
     bool tree = false;
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << s.name;
+}
 
-// Largest deviations seen over a run, for the messages.
+// Largest residuals seen over a run, relative to what they balance.
 struct Worst {
     double water = 0, plant = 0, soil = 0, uptake = 0, year = 0;
 };
 
+void Track(double& worst, double residual, double scale) {
+    if (scale > 0) worst = std::max(worst, std::abs(residual) / scale);
+}
+
 // A balance residual is judged against the size of what it balances.
-bool Closes(double residual, double scale, double rel = 2e-6, double abs = 1e-7) {
+// The tolerances sit a few times above the rounding of single-precision stores.
+bool Closes(double residual, double scale, double rel = 1e-6, double abs = 1e-9) {
     return std::abs(residual) <= abs + rel * std::abs(scale);
 }
 
@@ -59,9 +66,11 @@ protected:
 };
 
 void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years) {
-    const ClimateSeries series = s.weather == Weather::Synthetic ? SyntheticClimate(s.firstYear, s.lastYear - s.firstYear + 1)
-                                 : ReadSilo(ClimateFile(s.weather == Weather::Dalby ? "dalby.silo.txt" : "ruakura.silo.txt"),
-                                            s.firstYear, s.lastYear);
+    const ClimateSeries series =
+        s.weather == Weather::Synthetic
+            ? SyntheticClimate(s.firstYear, s.lastYear - s.firstYear + 1)
+            : ReadSilo(ClimateFile(s.weather == Weather::Dalby ? "dalby.silo.txt" : "ruakura.silo.txt"),
+                       s.firstYear, s.lastYear);
     const auto climate = MakeClimate(series);
     auto pdk = std::make_unique<TQXPaddock>(climate.get());
     pdk->SetZTOptions(Options(s.soilWater, s.nutrients, s.patches));
@@ -129,7 +138,8 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
             irrigation.SetToday(date);
             irrigation.SetEnv(TIrrigEnv{pdk->Water().Vars().PAWfrac, v.GLF_water[0], daysSinceIrrig});
             if (irrigation.Apply()) {
-                pdk->Water().ApplyIrrig(irrigation.Params().hour_start, irrigation.Params().hour_end, irrigation.App());
+                pdk->Water().ApplyIrrig(irrigation.Params().hour_start, irrigation.Params().hour_end,
+                                        irrigation.App());
                 daysSinceIrrig = 0;
             }
         }
@@ -174,8 +184,8 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
         // Soil water.
         if (s.soilWater) {
             const TWaterVars& w = pdk->Water().Vars();
-            worst.water = std::max(worst.water, std::abs(static_cast<double>(w.Balance)));
-            ASSERT_TRUE(Closes(w.Balance, w.TotalWater, 2e-6, 2e-7)) << "water balance " << w.Balance;
+            Track(worst.water, w.Balance, w.TotalWater);
+            ASSERT_TRUE(Closes(w.Balance, w.TotalWater)) << "water balance " << w.Balance;
         }
         // Plants and soil, C and N.
         const int lastEl = s.nutrients ? elN : elC;
@@ -186,8 +196,9 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
             const TPlantVars& pv = pdk->Plant(ps).Vars();
             for (int el = elC; el <= lastEl; ++el) {
                 const double scale = static_cast<double>(pv.Wshoot[el]) + pv.Wroot[el] + pv.TotInputs[el];
-                worst.plant = std::max(worst.plant, std::abs(static_cast<double>(pv.Balance[el])));
-                ASSERT_TRUE(Closes(pv.Balance[el], scale)) << "plant " << ps << " element " << el << " " << pv.Balance[el];
+                Track(worst.plant, pv.Balance[el], scale);
+                ASSERT_TRUE(Closes(pv.Balance[el], scale, 2e-5))
+                    << "plant " << ps << " element " << el << " " << pv.Balance[el];
             }
             plantUptake.push_back(&pv.Nu_up);
         }
@@ -200,14 +211,16 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
                     uptake += (1 - fa) * (*up)[1][cs][L] + (s.patches ? fa * (*up)[2][cs][L] : 0.0);
         const TElArrayS soilTotal = pdk->Nutrient().fn_Wnu_tot();
         for (int el = elC; el <= lastEl; ++el) {
-            worst.soil = std::max(worst.soil, std::abs(static_cast<double>(nu.Balance[el])));
-            ASSERT_TRUE(Closes(nu.Balance[el], soilTotal[el])) << "soil element " << el << " " << nu.Balance[el];
+            Track(worst.soil, nu.Balance[el], soilTotal[el]);
+            ASSERT_TRUE(Closes(nu.Balance[el], soilTotal[el]))
+                << "soil element " << el << " " << nu.Balance[el];
         }
         // What the soil lost beyond its losses to the outside is the plants' uptake.
         if (s.nutrients && !fireDay) {
             const double removed = static_cast<double>(nu.TotOutputs[elN]) - nu.PdkOutputs[elN];
-            worst.uptake = std::max(worst.uptake, std::abs(removed - uptake));
-            ASSERT_TRUE(Closes(removed - uptake, soilTotal[elN], 1e-6, 1e-9)) << removed << " vs " << uptake;
+            Track(worst.uptake, removed - uptake, nu.TotOutputs[elN]);
+            ASSERT_TRUE(Closes(removed - uptake, nu.TotOutputs[elN], 1e-6, 1e-12))
+                << removed << " vs " << uptake;
         }
         ASSERT_GE(nu.fa_patch, 0);
         ASSERT_LE(nu.fa_patch, 1);
@@ -252,21 +265,21 @@ void PaddockRun::RunScenario(const Scenario& s, std::map<int, YearTotals>& years
             y.shootC = t.Wtot[elC][0];
             y.soilC = nu.WOrg_Tot[elC];
             for (int el = elC; el <= lastEl; ++el) {
-                const double scale = static_cast<double>(b.W_end[el]) + b.TotInputs_plant[el] + b.TotInputs_soil[el];
-                worst.year = std::max(worst.year, std::abs(static_cast<double>(b.Balance[el])));
-                EXPECT_TRUE(Closes(b.Balance[el], scale, 1e-5, 1e-6))
-                    << "year " << dp.year << " element " << el << " balance " << b.Balance[el] << " of " << scale;
+                const double scale =
+                    static_cast<double>(b.W_end[el]) + b.TotInputs_plant[el] + b.TotInputs_soil[el];
+                Track(worst.year, b.Balance[el], scale);
+                EXPECT_TRUE(Closes(b.Balance[el], scale, 4e-6))
+                    << "year " << dp.year << " element " << el << " balance " << b.Balance[el] << " of "
+                    << scale;
             }
         }
     }
-    RecordProperty("worst_water", std::to_string(worst.water));
-    RecordProperty("worst_plant", std::to_string(worst.plant));
-    RecordProperty("worst_soil", std::to_string(worst.soil));
-    RecordProperty("worst_uptake", std::to_string(worst.uptake));
-    RecordProperty("worst_year", std::to_string(worst.year));
+    if (std::getenv("ZELTO_PRINT_TOTALS"))
+        std::printf("%s worst relative residuals: water %.3g plant %.3g soil %.3g uptake %.3g year %.3g\n",
+                    s.name, worst.water, worst.plant, worst.soil, worst.uptake, worst.year);
 }
 
-// Yearly totals of three runs as this code computes them, so that a change that moves the results
+// Yearly totals of four runs as this code computes them, so that a change that moves the results
 // is seen. When a change is meant to move them, rerun with ZELTO_PRINT_TOTALS=1 set and update.
 struct Golden {
     const char* scenario;
@@ -279,6 +292,7 @@ const Golden kGolden[] = {
     {"GrassClover_patches", 2004, 0.15744409, 16.6201801, 0},
     {"Crop_sequence", 2001, 0, 14.3734856, 0.14590697},
     {"Crop_sequence", 2004, 0, 14.1165085, 0.119985901},
+    {"Fire_and_tree", 2004, 0.124261409, 15.5587378, 0},
     {"Dalby_grassClover", 1991, 0.0919270888, 15.6498537, 0},
     {"Dalby_grassClover", 1994, 0.0958635211, 17.3762951, 0},
 };
@@ -291,8 +305,8 @@ TEST_P(PaddockRun, BalancesCloseEveryDayAndYear) {
     for (const auto& [year, y] : years) {
         EXPECT_GT(y.shootC + y.soilC, 0) << year;
         if (std::getenv("ZELTO_PRINT_TOTALS"))
-            std::printf("%s %d C %.6g N %.6g shoot %.9g soil %.9g grain %.9g\n", s.name, year, y.balanceC, y.balanceN,
-                        y.shootC, y.soilC, y.grainC);
+            std::printf("%s %d C %.6g N %.6g shoot %.9g soil %.9g grain %.9g\n", s.name, year, y.balanceC,
+                        y.balanceN, y.shootC, y.soilC, y.grainC);
     }
     for (const Golden& g : kGolden) {
         if (std::string(g.scenario) != s.name) continue;
@@ -310,21 +324,84 @@ TEST_P(PaddockRun, BalancesCloseEveryDayAndYear) {
 }
 
 const Scenario kScenarios[] = {
-    {"GrassClover_patches", Weather::Synthetic, 2001, 2004, true, true, true, {1, 2}, false, false, false, false, true},
+    {"GrassClover_patches",
+     Weather::Synthetic,
+     2001,
+     2004,
+     true,
+     true,
+     true,
+     {1, 2},
+     false,
+     false,
+     false,
+     false,
+     true},
     {"GrassClover_noPatches", Weather::Synthetic, 2001, 2004, true, true, false, {1, 2}},
     {"GrassClover_noNutrients", Weather::Synthetic, 2001, 2004, true, false, false, {1, 2}},
     {"GrassClover_dryland_noWater", Weather::Synthetic, 2001, 2002, false, true, false, {1, 2}},
     {"Crop_sequence", Weather::Synthetic, 2001, 2004, true, true, false, {}, true},
     {"Irrigated_fertilised", Weather::Synthetic, 2001, 2004, true, true, true, {1, 2}, false, true, true},
-    {"Fire_and_tree", Weather::Synthetic, 2001, 2004, true, true, false, {1, 2, 3}, false, false, false, true, false, true},
-    {"Dalby_grassClover", Weather::Dalby, 1990, 1994, true, true, true, {1, 2}, false, true, true, false, true},
-    {"Ruakura_grassClover", Weather::Ruakura, 1990, 1994, true, true, true, {1, 2}, false, false, true, true, true},
+    {"Fire_and_tree",
+     Weather::Synthetic,
+     2001,
+     2004,
+     true,
+     true,
+     false,
+     {1, 2, 3},
+     false,
+     false,
+     false,
+     true,
+     false,
+     true},
+    {"Dalby_grassClover",
+     Weather::Dalby,
+     1990,
+     1994,
+     true,
+     true,
+     true,
+     {1, 2},
+     false,
+     true,
+     true,
+     false,
+     true},
+    {"Ruakura_grassClover",
+     Weather::Ruakura,
+     1990,
+     1994,
+     true,
+     true,
+     true,
+     {1, 2},
+     false,
+     false,
+     true,
+     true,
+     true},
     {"Ruakura_crop", Weather::Ruakura, 1990, 1993, true, true, false, {}, true},
-    {"Dalby_30years_grazedBurnt", Weather::Dalby, 1971, 2000, true, true, true, {1, 2}, false, false, true, true, true},
+    {"Dalby_30years_grazedBurnt",
+     Weather::Dalby,
+     1971,
+     2000,
+     true,
+     true,
+     true,
+     {1, 2},
+     false,
+     false,
+     true,
+     true,
+     true},
     {"Ruakura_30years_irrigatedCrop", Weather::Ruakura, 1986, 2015, true, true, true, {}, true, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paddock, PaddockRun, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

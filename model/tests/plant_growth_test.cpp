@@ -223,6 +223,16 @@ TEST(PlantGrowth, UptakeIsLimitedByDemandAndWeightedByPatch) {
     EXPECT_NEAR(s.plant.Nu_avail[elN], demand, demand * 1e-5);
     EXPECT_FLOAT_EQ(v.RNup, 0.6f * v.Nu_up_tot[csNO3]);
     EXPECT_NEAR(v.Balance[elN], 0.0f, 1e-9f);
+
+    // A dark day grows nothing and takes up nothing: no uptake carried over from the day before.
+    ASSERT_GT(v.Nu_up_tot[csNO3], 0.0f);
+    TPlant_env dark = e;
+    dark.JsPPF = dark.JdPPF = 0;
+    s.Day(dark);
+    EXPECT_EQ(v.dWsh[elC], 0.0f);
+    EXPECT_EQ(v.Nu_up_tot[csNO3], 0.0f);
+    EXPECT_EQ(v.Nu_up_tot[csNH4], 0.0f);
+    EXPECT_EQ(v.Nu_up[0][csNO3][1], 0.0f);
 }
 
 TEST(PlantGrowth, WithoutNutrientsNitrogenStaysPut) {

@@ -6,92 +6,51 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "model/climate.h"
 #include "model/plant.h"
 #include "plant_test_support.h"
 #include "platform/rtl/dates.h"
+#include "silo_test_data.h"
 
 using namespace model;
 using namespace plant_test;
 
 namespace {
 
-std::string ClimatePath(const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
-    if (fs::is_directory(dir)) return (dir / name).string();
-    for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "data" / "climate")) return (p / "shared" / "data" / "climate" / name).string();
-    return (dir / name).string();
-}
-
-// Loads the first `years` years of a SILO file into a store and derives the daily weather.
-std::unique_ptr<TClimate> LoadSilo(const std::string& path, int years) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    auto c = std::make_unique<TClimate>();
-    std::string line;
-    TClimateDates dates = c->Dates();
-    TDateTime last = 0;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (n == 14) {
-            TClimateParams p = c->Params();
-            p.lat = std::stof(line.substr(line.find('-')));
-            c->SetParams(p);
-        }
-        if (n < 18) continue;
-        std::istringstream fields(line);
-        std::string date, doy, date2, smx, smn, srn, evap, sev, ssl;
-        double tmx, tmn, rain, radiation, vp;
-        fields >> date >> doy >> date2 >> tmx >> smx >> tmn >> smn >> rain >> srn >> evap >> sev >> radiation >> ssl >> vp;
-        if (!fields) throw std::runtime_error("bad line " + std::to_string(n));
-        const int ymd = std::stoi(date);
-        const TDateTime d = rtl::EncodeDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
-        if (dates.dt_start == 0) {
-            dates.dt_start = d;
-            c->SetDates(dates);
-        }
-        if (rtl::DecodeDate(d).year >= rtl::DecodeDate(dates.dt_start).year + years) break;
-        c->SetToday(d);
-        c->SetTmx(static_cast<Single>(tmx));
-        c->SetTmn(static_cast<Single>(tmn));
-        c->SetRain(static_cast<Single>(rain));
-        c->SetRS(static_cast<Single>(radiation * 1e6));
-        c->SetVP(static_cast<Single>(vp * 100));
-        last = d;
-    }
-    dates.dt_end = last;
-    c->SetDates(dates);
-    c->Init();
-    return c;
+// The first `years` years of a SILO file in a store at the store's default elevation, with the
+// daily weather derived.
+std::unique_ptr<TClimate> LoadFirstYears(const std::string& file, int years) {
+    silo_test::SiloFile f = silo_test::ReadSilo(silo_test::ClimateFile(file));
+    const int lastYear = rtl::DecodeDate(f.days.front().date).year + years - 1;
+    std::erase_if(f.days, [&](const silo_test::SiloDay& d) { return rtl::DecodeDate(d.date).year > lastYear; });
+    return silo_test::LoadClimate(f, {.elevation = false, .summary = false});
 }
 
 struct Case {
     const char* name;
+    const char* climateFile;
     int type, kind;
 };
 
 struct RunTotals {
     double maxShoot = 0, grain = 0, fixed = 0, uptake = 0, worstCRatio = 0, worstNRatio = 0;
-    int harvests = 0, waterLimitedDays = 0;
+    int harvests = 0;
 };
 
 class PlantRun : public ::testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite() { climate = LoadSilo(ClimatePath("ruakura.silo.txt"), 8).release(); }
-    static void TearDownTestSuite() {
-        delete climate;
-        climate = nullptr;
+    // Eight years of each site's weather, loaded once for all the plants grown on it.
+    static TClimate& Climate(const std::string& file) {
+        static std::map<std::string, std::unique_ptr<TClimate>> loaded;
+        auto& c = loaded[file];
+        if (!c) c = LoadFirstYears(file, 8);
+        return *c;
     }
-    static TClimate* climate;
 };
-TClimate* PlantRun::climate = nullptr;
 
 // The carbon or nitrogen flow of the day through the plant, against which the balance is judged.
 double DayFlux(const TPlantVars& v, int el) {
@@ -102,6 +61,7 @@ double DayFlux(const TPlantVars& v, int el) {
 
 TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
     const Case c = GetParam();
+    TClimate* climate = &Climate(c.climateFile);
     ASSERT_TRUE(climate->ClimateSet());
     TQXPlant plant(c.type, c.kind);
     plant.Climate = climate;
@@ -170,10 +130,12 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
         }
         // No cohort pool reached its floor: the day's flows alone keep every pool at or above 0.
         for (int el : {elC, elN}) {
+            // A pool emptied exactly may come out a rounding step below 0.
+            auto rounding = [](double a, double b, double c) { return -4 * FLT_EPSILON * (a + b + c) - 1e-30; };
             auto check = [&](const RArray<Single, 1, 4>& W, const RArray<Single, 1, 4>& f, Single dW, Single remob) {
-                ASSERT_GE(W[1] + dW - f[1], -1e-12f);
-                for (int k = 2; k <= 3; ++k) ASSERT_GE(W[k] + f[k - 1] - f[k], -1e-12f) << k;
-                ASSERT_GE(W[4] + f[3] - f[4] - remob, -1e-12f);
+                EXPECT_GE(W[1] + dW - f[1], rounding(W[1], dW, f[1]));
+                for (int k = 2; k <= 3; ++k) EXPECT_GE(W[k] + f[k - 1] - f[k], rounding(W[k], f[k - 1], f[k])) << k;
+                EXPECT_GE(W[4] + f[3] - f[4] - remob, rounding(W[4], f[3], f[4] + remob));
             };
             check(before.Wleaf_ar[el], plant.flux_leaf[el], v.dW_leaf[el], plant.nu_remob_leaf[el]);
             check(before.Wsheath_ar[el], plant.flux_sheath[el], v.dW_sheath[el], plant.nu_remob_sheath[el]);
@@ -183,7 +145,6 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
             const Single extractable = std::max(0.0f, (th[L] - water.thW[L]) * soil.dz[L]);
             ASSERT_LE(v.TranspL[L], extractable * (1 + 1e-6f) + 1e-12f) << L;
         }
-        t.waterLimitedDays += v.GLF_water < 0.5f && v.TotalTransp > 0;
 
         // The soil follows: transpiration and uptake leave it, rain fills it from the top.
         Single rain = climate->GetRain() * 0.001f;
@@ -202,7 +163,7 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
         t.maxShoot = std::max<double>(t.maxShoot, v.Wshoot[elC]);
         t.fixed += v.Nfix;
         t.uptake += static_cast<double>(v.Nu_up_tot[csNO3]) + v.Nu_up_tot[csNH4];
-        if (c.kind == kPlantKindCrop && plant.Phase() == 7) {
+        if (c.kind == kPlantKindCrop && plant.Phase() == (plant.CropKind() == 0 ? 7 : 4)) {
             TPlantCropYieldVars y{};
             plant.DoHarvest(y, 0.0f);
             t.grain += y.Wgrain[elC];
@@ -226,14 +187,14 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
     if (plant.Legume()) {
         EXPECT_GT(t.fixed, 0.0);
     }
-    std::printf("%s: max shoot %.3f, uptake %.4f, fixed %.4f, grain %.3f in %d harvests, dry days %d, "
-                "worst balance in rounding units C %.2f N %.2f\n",
-                c.name, t.maxShoot, t.uptake, t.fixed, t.grain, t.harvests, t.waterLimitedDays, t.worstCRatio,
-                t.worstNRatio);
 }
 
-INSTANTIATE_TEST_SUITE_P(RuakuraEightYears, PlantRun,
-                         ::testing::Values(Case{"PerennialRyegrass", 7, kPlantKindPasture},
-                                           Case{"WhiteClover", 11, kPlantKindPasture},
-                                           Case{"WinterWheat", 1, kPlantKindCrop}),
+INSTANTIATE_TEST_SUITE_P(EightYears, PlantRun,
+                         ::testing::Values(Case{"PerennialRyegrass", "ruakura.silo.txt", 7, kPlantKindPasture},
+                                           Case{"WhiteClover", "ruakura.silo.txt", 11, kPlantKindPasture},
+                                           Case{"WinterWheat", "ruakura.silo.txt", 1, kPlantKindCrop},
+                                           Case{"Kikuyu", "dalby.silo.txt", 13, kPlantKindPasture},
+                                           Case{"SubClover", "dalby.silo.txt", 12, kPlantKindPasture},
+                                           Case{"Maize", "dalby.silo.txt", 4, kPlantKindCrop},
+                                           Case{"Turnip", "ruakura.silo.txt", 5, kPlantKindCrop}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });

@@ -51,8 +51,9 @@ TEST(SimDay, UreaIsSplitOverThreeDaysWhileTheSchedulesRest) {
         TDateTime day;
         float applied;
         int ureaDays;
-    } expect[] = {{D(1971, 3, 9), 0, 0},  {D(1971, 3, 10), 0, 1}, {D(1971, 3, 11), 10, 2}, {D(1971, 3, 12), 20, 3},
-                  {D(1971, 3, 13), 10, 4}, {D(1971, 3, 14), 0, 0}, {D(1971, 3, 15), 12, 0}, {D(1971, 3, 16), 0, 0}};
+    } expect[] = {{D(1971, 3, 9), 0, 0},   {D(1971, 3, 10), 0, 1},  {D(1971, 3, 11), 10, 2},
+                  {D(1971, 3, 12), 20, 3}, {D(1971, 3, 13), 10, 4}, {D(1971, 3, 14), 0, 0},
+                  {D(1971, 3, 15), 12, 0}, {D(1971, 3, 16), 0, 0}};
     size_t next = 0;
     for (TDateTime day = D(1971, 1, 1); day <= D(1971, 3, 16); day += 1) {
         Step(*sim, day);
@@ -99,6 +100,38 @@ TEST(SimDay, OneIrrigationADayAndTheRainDeficit) {
     EXPECT_GT(sim->DaysSinceApp_Irrig[1], 80);
 }
 
+TEST(SimDay, PaddocksSharingAnInhibitorSeeTheSameFactor) {
+    auto sim = OnePaddockFarm(true);
+    sim->SetImplementPaddock(2, true);
+    sim->SetImplementPaddock(3, true);
+    sim->ImplementNI[3] = false;
+    TNitrInhibParams& ni = sim->NitrifInhib[1]->Params();
+    ni.Implement = true;
+    ni.NI_init = 0.4f;
+    ni.NI_duration = 20;
+    ni.NI_q = 1;
+    ni.App_dy = 5;
+    ni.App_mn = 3;
+    sim->Init();
+    int inhibited = 0;
+    Single previous = 0;
+    for (TDateTime day = D(1971, 3, 1); day <= D(1971, 4, 15); day += 1) {
+        Step(*sim, day);
+        const Single f = sim->Paddocks[1]->NI_inhib();
+        EXPECT_EQ(sim->Paddocks[2]->NI_inhib(), f);
+        EXPECT_EQ(sim->Paddocks[3]->NI_inhib(), 1);  // not in the schedule
+        if (f < 1) {
+            if (inhibited > 0) {
+                EXPECT_GE(f, previous);  // wears off day by day
+            }
+            ++inhibited;
+        }
+        previous = f;
+    }
+    EXPECT_GE(inhibited, 19);
+    EXPECT_LE(inhibited, 21);
+}
+
 TEST(SimDay, FixedFireYearsIncludeYearsBeforeTheReference) {
     auto sim = TQXsim::Create(0);
     sim->FFireParams.Fire_yr_ref = 1950;
@@ -132,6 +165,30 @@ TEST(SimDay, RandomFireYearsRepeatFromTheSameSeed) {
     EXPECT_EQ(years(), first);
     EXPECT_GT(first.size(), 150u);  // about one year in five
     EXPECT_LT(first.size(), 250u);
+}
+
+TEST(SimDay, TwoRunsWithRandomFireBurnInTheSameYears) {
+    auto burnYears = [] {
+        auto sim = simtest::FarmOnDalby(1976);  // deriving the weather restarts the generator
+        for (int p = 2; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, false);
+        sim->SetManOption(0);
+        sim->FSP_CutParams.SP_CutOption = 2;
+        sim->FFireParams.ImplementFire = true;
+        sim->FFireParams.FireRandom = true;
+        sim->FFireParams.FireFreq = 3;
+        sim->FDates.dt_start = D(1971, 1, 1);
+        sim->Init();
+        std::vector<int> years;
+        for (TDateTime day = D(1971, 1, 1); day <= D(1976, 12, 31); day += 1) {
+            Step(*sim, day);
+            if (sim->Paddocks[1]->BalVars().Fire_COx > 0) years.push_back(rtl::DecodeDate(day).year);
+        }
+        return years;
+    };
+    const std::vector<int> first = burnYears();
+    EXPECT_FALSE(first.empty());
+    EXPECT_LT(first.size(), 6u);
+    EXPECT_EQ(burnYears(), first);
 }
 
 TEST(SimDay, FireBurnsOnTheFireDayOfAFireYear) {

@@ -39,8 +39,8 @@ TEST(SimGrazing, SetStockingHysteresis) {
     struct Step {
         float mass;
         bool on;
-    } steps[] = {{0.05f, true}, {0.045f, true}, {0.04f, false}, {0.06f, false}, {0.0899f, false}, {0.09f, true},
-                 {0.046f, true}, {0.02f, false}};
+    } steps[] = {{0.05f, true},    {0.045f, true}, {0.04f, false}, {0.06f, false},
+                 {0.0899f, false}, {0.09f, true},  {0.046f, true}, {0.02f, false}};
     bool on = true;
     for (const Step& s : steps) {
         on = SetStockingOn(on, s.mass, ss);
@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RuleCase{"day 1 never moves", {0.05f, 0.3f, 0.02f}, 1, false, false, 1},
                       RuleCase{"enough left", {0.09f, 0.3f, 0.02f}, 2, false, false, 1},
                       RuleCase{"to the heaviest", {0.08f, 0.2f, 0.14f, 0.02f}, 2, false, false, 2},
-                      RuleCase{"none ready: holding paddock", {0.08f, 0.13f, 0.12f, 0.02f}, 2, false, false, 4},
+                      RuleCase{
+                          "none ready: holding paddock", {0.08f, 0.13f, 0.12f, 0.02f}, 2, false, false, 4},
                       RuleCase{"chasing feed", {0.08f, 0.13f, 0.12f, 0.02f}, 2, true, false, 2},
                       RuleCase{"chasing, little left", {0.06f, 0.13f, 0.12f, 0.02f}, 2, true, false, 4},
                       RuleCase{"a phase change moves", {0.2f, 0.3f, 0.02f}, 5, false, true, 2}));
@@ -231,7 +232,7 @@ TEST(SimGrazing, TwoSystemsOnOnePaddockRemoveWhatTheyEat) {
 
 TEST(SimGrazing, RotationByMassAndDaysGrazesThreeDaysAtATime) {
     auto sim = FarmWithMasses({0.5f}, 1);
-    TSP_GrazeParams g = sim->SP_GrazeParams();
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
     g.SP_GrazeOption = 4;
     g.SP_GrazeParams_RG_wt_days.days_on_pdk = 3;
     g.SP_GrazeParams_RG_wt_days.Wpas_graze = 0.135f;
@@ -247,7 +248,8 @@ TEST(SimGrazing, RotationByMassAndDaysGrazesThreeDaysAtATime) {
             EXPECT_EQ(sim->GetNoAnimals(atSheep, 1), herd);
         }
     }
-    const std::vector<bool> pattern = {true, true, true, false, true, true, true, false, true, true, true, false};
+    const std::vector<bool> pattern = {true, true,  true, false, true, true,
+                                       true, false, true, true,  true, false};
     EXPECT_EQ(on, pattern);
 
     // A stay of no days puts no animals on the paddock instead of dividing by zero.
@@ -258,7 +260,7 @@ TEST(SimGrazing, RotationByMassAndDaysGrazesThreeDaysAtATime) {
 
 TEST(SimGrazing, GrazingOnListedDatesOnlyWhereAnimalNumbersExist) {
     auto sim = FarmWithMasses({0.3f}, 1);
-    TSP_GrazeParams g = sim->SP_GrazeParams();
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
     g.SP_GrazeOption = 5;
     TSP_GrazeParams_RG_wt_date& d = g.SP_GrazeParams_RG_wt_date;
     d.GrazeDateCount = 5000;
@@ -282,7 +284,7 @@ TEST(SimGrazing, GrazingOnListedDatesOnlyWhereAnimalNumbersExist) {
 TEST(SimGrazing, IntervalsBelowOneDayHaveNoDecisionDays) {
     for (int option : {1, 3}) {
         auto sim = FarmWithMasses({0.3f}, 1);
-        TSP_GrazeParams g = sim->SP_GrazeParams();
+        TSP_GrazeParams& g = sim->SP_GrazeParams();
         g.SP_GrazeOption = option;
         g.SP_GrazeParams_VSS.vss_interval = 0;
         g.SP_GrazeParams_RG_time.Interval = 0;
@@ -331,4 +333,236 @@ TEST(SimCrop, SowingOnTwentyNinthFebruaryIsSkippedInCommonYears) {
     sim->Init();
     EXPECT_TRUE(sim->Paddocks[1]->CropPdk());
     for (TDateTime day = D(1971, 1, 1); day <= D(1971, 3, 31); day += 1) ASSERT_NO_THROW(Step(*sim, day));
+}
+
+TEST(SimCrop, KaleSownEachYearAndHarvestedWhenRipe) {
+    auto sim = FarmWithMasses({0.1f}, 3);
+    const TQXPlant kale(6, kPlantKindCrop);
+    sim->Paddocks[1]->Plant(6).Assign(&kale);
+    sim->Init();
+    ASSERT_EQ(sim->Paddocks[1]->Plant(6).CropKind(), 2);
+    std::vector<TDateTime> sown, harvested;
+    int lastPhase = sim->Paddocks[1]->Plant(6).Phase();
+    for (TDateTime day = D(1971, 1, 1); day <= D(1972, 4, 30); day += 1) {
+        Step(*sim, day);
+        const TQXPlant& kale = sim->Paddocks[1]->Plant(6);
+        if (lastPhase == 0 && kale.Phase() == 1) sown.push_back(day);
+        if (sim->Paddocks[1]->CropYield().Wplant[elC] > 0) harvested.push_back(day);
+        EXPECT_NE(kale.Phase(), 4);  // harvested on the day it gets there
+        lastPhase = kale.Phase();
+    }
+    EXPECT_EQ(sown, (std::vector<TDateTime>{D(1971, 3, 15), D(1972, 3, 15)}));
+    ASSERT_EQ(harvested.size(), 1u);
+    EXPECT_GT(harvested[0], D(1971, 3, 15));
+    EXPECT_LT(harvested[0], D(1971, 12, 31));
+}
+
+TEST(SimCrop, GrazingCropsInTheRotation) {
+    auto sim = FarmWithMasses({0.15f, 0.1f, 0.12f}, 2);
+    for (int c = 1; c <= 2; ++c) {
+        TCropGrazeParams g = sim->GetCropGrazeParams(c);
+        g.ImplementGrazeCrop = true;
+        g.days2graze = 30;
+        sim->SetCropGrazeParams(c, g);
+        const TQXPlant turnip(5, kPlantKindCrop);
+        sim->Paddocks[2]->Plant(6 + c).Assign(&turnip);
+    }
+    sim->FMP_HoldingPdk = 3;
+    sim->Init();
+    TDateTime firstGrazed = 0, crop1Harvested = 0, crop2Sown = 0;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1972, 3, 15); day += 1) {
+        const bool crop1Before = sim->crop_growing[2][1];
+        Step(*sim, day);
+        const bool growing1 = sim->crop_growing[2][1], growing2 = sim->crop_growing[2][2];
+        const bool grazing = sim->crop_grazing[2][1] || sim->crop_grazing[2][2];
+        if (grazing) {
+            EXPECT_EQ(sim->FMP_CurrentGrazePdk, 2);  // the mob is on the crop
+            if (firstGrazed == 0) firstGrazed = day;
+        } else if (growing1 || growing2) {
+            EXPECT_EQ(sim->pdk_order[30], 2);  // out of the rotation while it grows
+            EXPECT_NE(sim->FMP_CurrentGrazePdk, 2);
+        }
+        EXPECT_EQ(sim->Paddocks[2]->CropPdk(), growing1 || growing2);
+        if (crop1Before && !growing1 && crop1Harvested == 0) crop1Harvested = day;
+        if (growing2 && crop2Sown == 0) crop2Sown = day;
+    }
+    EXPECT_EQ(firstGrazed, D(1971, 3, 15) + 29);  // the sowing day counts as the first
+    EXPECT_GT(crop1Harvested, firstGrazed);
+    EXPECT_EQ(crop2Sown, crop1Harvested);  // crop 2 follows crop 1 at once, not on its own date
+    EXPECT_TRUE(sim->crop_growing[2][1]);  // sown again on 15 March
+    EXPECT_FALSE(sim->crop_growing[2][2]);
+}
+
+TEST(SimGrazing, TwinsShareTheirMothersMilk) {
+    auto sim = FarmWithMasses({0.2f}, 1);
+    sim->SetManOption_stock(atSheep, 2);
+    sim->SetImplementAnimalSysNo(atSheep, 3, true);
+    sim->SetImplementAnimalSysNo(atSheep, 4, true);
+    TDamParams d = sim->GetDamParams(atSheep, 3);
+    d.NoKids = 2;
+    d.Wt_end = 1000;
+    sim->SetDamParams(atSheep, 3, d);
+    sim->Init();
+    int sucklingDays = 0;
+    for (TDateTime day = D(1971, 7, 1); day <= D(1971, 8, 15); day += 1) {
+        Step(*sim, day);
+        const TQXanimal& dam = *sim->Animals[3];
+        const TQXanimal& young = *sim->Animals[4];
+        if (!sim->FKidOn[atSheep][3]) continue;
+        ++sucklingDays;
+        EXPECT_EQ(sim->GetNoAnimals(atSheep, 4), 200);
+        EXPECT_FLOAT_EQ(dam.Vars().Milk_mx, 2 * young.Intake().Intake_milk_req);
+        EXPECT_FLOAT_EQ(young.Intake().Intake_milk,
+                        std::min(dam.Vars().Milk / 2, young.Intake().Intake_milk_req));
+        EXPECT_FLOAT_EQ(young.SD(), 200 / sim->Paddocks[1]->Params().area);
+    }
+    EXPECT_EQ(sucklingDays, 32);  // from 15 July
+}
+
+TEST(SimGrazing, VariableSetStockingDecidesEverySeventhDay) {
+    auto sim = FarmWithMasses({0.3f}, 1);
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
+    g.SP_GrazeOption = 1;
+    g.SP_GrazeParams_VSS.vss_interval = 7;
+    g.SP_GrazeParams_VSS.Residual_vss = 0.05f;
+    sim->SetSP_GrazeParams(g);
+    sim->Init();
+    const float area = sim->Paddocks[1]->Params().area;
+    int previous = sim->GetNoAnimals(atSheep, 1);
+    int decisions = 0;
+    bool emptied = false;  // a decision found nothing to eat: no density until the next one
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 3, 31); day += 1) {
+        Step(*sim, day);
+        const int n = sim->GetNoAnimals(atSheep, 1);
+        if (sim->FSimDay % 7 != 0) {
+            EXPECT_EQ(n, previous) << sim->FSimDay;
+        } else {
+            emptied = sim->Animals[1]->SD() == 0;
+            if (n != previous) ++decisions;
+        }
+        EXPECT_FLOAT_EQ(sim->Animals[1]->SD(), emptied ? 0.0f : n / area) << sim->FSimDay;
+        EXPECT_EQ(sim->an_no_tot(), n);
+        previous = n;
+    }
+    EXPECT_GT(decisions, 0);
+}
+
+TEST(SimGrazing, PhaseStartForcesAMoveThatDay) {
+    auto sim = FarmWithMasses({0.2f, 0.3f, 0.25f}, 2);
+    for (int j : {1, 2}) {
+        TMP_GrazeParams g = sim->GetMP_GrazeParams_array(j);
+        g.MP_GrazeOption = 0;
+        g.MP_GrazeParams_FixedTime.DaysOnPdk = 60;
+        g.MP_GrazeParams_FixedTime.Sequence = true;
+        sim->SetMP_GrazeParams_array(j, g);
+    }
+    sim->SetMP_implement_phase(2, true);  // starts 1 February
+    sim->Init();
+    EXPECT_EQ(sim->MP_phase(), 1);
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 2, 1); day += 1) {
+        Step(*sim, day);
+        EXPECT_EQ(sim->MP_phase(), day < D(1971, 2, 1) ? 1 : 2);
+        EXPECT_FALSE(sim->change_MP_phase);
+    }
+    EXPECT_EQ(sim->FMP_DaysOnPdk, 1);  // moved on 1 February although 60 days were allowed
+    EXPECT_EQ(sim->FMP_CurrentGrazePdk, 2);
+}
+
+TEST(SimGrazing, AnimalsOffPastureReturnExcretaToTheHoldingPaddock) {
+    auto sim = FarmWithMasses({0.2f, 0.2f, 0.2f}, 2);
+    TZTOptions o = sim->ZTOptions();
+    o.IncludeNutrient = true;
+    sim->SetZTOptions(o);
+    sim->FMP_HoldingPdk = 3;
+    TPaddockParams pp = sim->Paddocks[3]->Params();
+    pp.area = 2;  // a small holding paddock: its own area sets the rate
+    sim->Paddocks[3]->SetParams(pp);
+    // Fed on forage only: the mob is off pasture.
+    for (int m = 1; m <= 12; ++m) {
+        TFeedMan_an& f = sim->FFeedMan_Mature[atSheep][m];
+        f.FeedOrder = TFeedOrderArrayI{};
+        f.FeedOrder[1] = fsForage;
+        sim->FFeedMan_Growing[atSheep][m] = f;
+    }
+    sim->Init();
+    Step(*sim, D(1971, 1, 1));
+    const TQXanimal& an = *sim->Animals[1];
+    ASSERT_FALSE(an.OnPdk());
+    ASSERT_EQ(sim->FMP_CurrentGrazePdk, 1);
+    EXPECT_EQ(sim->Paddocks[1]->AnIntake_pas(), 0);
+    const double expected = 100 / 2.0 * 1e-4 * an.Outputs().Resp_C;
+    EXPECT_NEAR(sim->Paddocks[3]->BalVars().Cresp_An_pdk_C, expected, 1e-5 * expected);
+    EXPECT_EQ(sim->Paddocks[1]->BalVars().Cresp_An_pdk_C, 0);
+}
+
+TEST(SimGrazing, LeafStageRuleChasesByTheNextPaddocksMass) {
+    for (bool leafRule : {false, true}) {
+        auto sim = FarmWithMasses({0.05f, 0.13f, 0.02f}, 2);
+        sim->FMP_HoldingPdk = 3;
+        TMP_GrazeParams g = sim->GetMP_GrazeParams_array(1);
+        g.MP_GrazeOption = leafRule ? 4 : 3;
+        g.MP_GrazeParams_Wt.ChaseFeed = true;
+        g.MP_GrazeParams_LeafStage.ChaseFeed = true;
+        g.MP_GrazeParams_LeafStage.LeafStage = 3;
+        sim->SetMP_GrazeParams_array(1, g);
+        sim->SetMP_phase(1);
+        sim->change_MP_phase = false;
+        sim->FSimDay = 2;
+        sim->SortPdkOrder();
+        ASSERT_EQ(sim->Paddocks[2]->Vars().LeafStage[0], 0);  // restarted at the run start
+        if (leafRule)
+            sim->MPgraze_LeafStage();
+        else
+            sim->MPgraze_Wt();
+        // The paddock left holds less than Wpas_crit, the next one more: only the leaf-stage rule
+        // chases feed there.
+        EXPECT_EQ(sim->FMP_CurrentGrazePdk, leafRule ? 2 : 3);
+    }
+}
+
+TEST(SimGrazing, RotationByTimeGrazesOneDayInEachInterval) {
+    auto sim = FarmWithMasses({0.3f}, 1);
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
+    g.SP_GrazeOption = 3;
+    g.SP_GrazeParams_RG_time.Interval = 3;
+    g.SP_GrazeParams_RG_time.Interval_days = true;
+    sim->SetSP_GrazeParams(g);
+    sim->Init();
+    std::vector<int> onDays, released;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 1, 10); day += 1) {
+        Step(*sim, day);
+        if (sim->AnimalsOnPdk[1]) onDays.push_back(sim->FSimDay);
+        if (sim->RotationReleaseGraze[1]) released.push_back(sim->FSimDay);
+        EXPECT_EQ(sim->Animals[1]->SD() > 0, sim->AnimalsOnPdk[1]);
+        EXPECT_EQ(sim->Animals[1]->OnPdk(), sim->AnimalsOnPdk[1]);
+    }
+    EXPECT_EQ(onDays, (std::vector<int>{3, 6, 9}));
+    EXPECT_EQ(released, (std::vector<int>{1, 4, 7, 10}));
+}
+
+TEST(SimCrop, SowingCropOneEndsTheGrazingOfBothCrops) {
+    auto sim = FarmWithMasses({0.15f, 0.1f, 0.12f}, 2);
+    for (int c = 1; c <= 2; ++c) {
+        TCropGrazeParams g = sim->GetCropGrazeParams(c);
+        g.ImplementGrazeCrop = true;
+        sim->SetCropGrazeParams(c, g);
+        const TQXPlant turnip(5, kPlantKindCrop);
+        sim->Paddocks[2]->Plant(6 + c).Assign(&turnip);
+    }
+    sim->FMP_HoldingPdk = 3;
+    sim->Init();
+    sim->crop_growing[2][2] = true;
+    sim->crop_grazing[2][2] = true;
+    sim->reset_MPgraze = false;
+    sim->SetToday(D(1971, 3, 15));
+    sim->CropGrazingDay();
+    EXPECT_FALSE(sim->crop_grazing[2][1]);
+    EXPECT_FALSE(sim->crop_grazing[2][2]);
+    EXPECT_FALSE(sim->crop_growing[2][2]);
+    EXPECT_TRUE(sim->crop_growing[2][1]);
+    EXPECT_TRUE(sim->reset_MPgraze);
+    EXPECT_EQ(sim->crop_days_since_sowing[1], 1);  // the sowing day counts
+    EXPECT_TRUE(sim->Paddocks[2]->CropPdk());
+    EXPECT_TRUE(sim->Paddocks[2]->GetImplement_ps()[7]);
+    EXPECT_EQ(sim->PdkMass(2), 0);  // cut to nothing before sowing
 }

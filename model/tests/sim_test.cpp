@@ -1,8 +1,9 @@
 // The whole farm's structure: what a new simulation holds for each edition, the accessors with
 // logic, the derived replacement number and what Assign copies.
+#include "model/sim.h"
+
 #include <gtest/gtest.h>
 
-#include "model/sim.h"
 #include "platform/rtl/dates.h"
 
 using namespace model;
@@ -85,7 +86,8 @@ TEST_P(SimEdition, Defaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SimEdition,
-                         ::testing::Values(EditionCase{0, 30, atSheep, 0.2f}, EditionCase{1, 4, atSheep, 0.0f},
+                         ::testing::Values(EditionCase{0, 30, atSheep, 0.2f},
+                                           EditionCase{1, 4, atSheep, 0.0f},
                                            EditionCase{2, 30, atDairy, 0.2f}));
 
 TEST(SimDefaults, HerdRecordsBySystemAndCategory) {
@@ -94,7 +96,7 @@ TEST(SimDefaults, HerdRecordsBySystemAndCategory) {
     struct Case {
         int cat, sys, mn_start, mn_end, dy_end;
         Single wt_start;
-    } cases[] = {{atSheep, 1, 3, 8, 31, 20}, {atSheep, 11, 1, 6, 30, 20}, {atCattle, 1, 3, 11, 30, 180},
+    } cases[] = {{atSheep, 1, 3, 8, 31, 20},  {atSheep, 11, 1, 6, 30, 20},  {atCattle, 1, 3, 11, 30, 180},
                  {atDairy, 5, 7, 3, 31, 180}, {atCattle, 7, 9, 5, 31, 180}, {atSheep, 8, 10, 3, 31, 20}};
     for (const Case& c : cases) {
         const TWeanerParams w = DefaultWeanerParams(c.cat, c.sys);
@@ -129,7 +131,7 @@ TEST(SimAccessors, ManOptionSequences) {
     struct Step {
         int option;
         bool single, animal, crop;
-    } steps[] = {{3, true, false, true}, {2, false, true, true},  {0, true, false, false},
+    } steps[] = {{3, true, false, true},  {2, false, true, true}, {0, true, false, false},
                  {4, false, true, false}, {1, true, true, false}, {3, true, false, true},
                  {4, false, true, true}};
     for (const Step& s : steps) {
@@ -163,15 +165,16 @@ TEST(SimAccessors, PaddockCountPhaseAndAverages) {
     struct Case {
         int stock, manOption, grazeOption;
         bool averages;
-    } cases[] = {{0, 2, 0, true},  {3, 2, 5, true},  {0, 1, 0, true}, {0, 1, 1, false},
+    } cases[] = {{0, 2, 0, true},  {3, 2, 5, true},  {0, 1, 0, true},  {0, 1, 1, false},
                  {1, 2, 0, false}, {2, 1, 0, false}, {0, 0, 0, false}, {0, 3, 0, false}};
     for (const Case& c : cases) {
         sim->SetManOption_stock(atSheep, c.stock);
         sim->SetManOption(c.manOption);
-        TSP_GrazeParams sp = sim->SP_GrazeParams();
+        TSP_GrazeParams& sp = sim->SP_GrazeParams();
         sp.SP_GrazeOption = c.grazeOption;
         sim->SetSP_GrazeParams(sp);
-        EXPECT_EQ(sim->IncludeAnAverages(), c.averages) << c.stock << " " << c.manOption << " " << c.grazeOption;
+        EXPECT_EQ(sim->IncludeAnAverages(), c.averages)
+            << c.stock << " " << c.manOption << " " << c.grazeOption;
     }
 }
 
@@ -320,4 +323,48 @@ TEST(SimAssign, CopiesTheListedFieldsOnly) {
     EXPECT_EQ(dst->UreaDays[2], 0);
     EXPECT_EQ(dst->PdkVars_IC().NoLayers_stored, 0);
     EXPECT_EQ(src->Today(), dst->Today());  // the base copy takes the day
+}
+
+TEST(SimHerdRecords, NoKidsReplaceOfLargeOrOddHerds) {
+    TDamReplacementParams r;
+    r.NoMother = 100;
+    // Counting down one by one from 50 gives the same as the search.
+    for (int mothers : {1, 7, 100, 333, 5000}) {
+        r.NoMother = mothers;
+        const int got = CalcNoKidsReplace(r);
+        int n = static_cast<int>(rtl::Trunc(static_cast<long double>(mothers) * 1 * 0.5L));
+        auto surv = [&](int k) {
+            for (int y = 0; y < 3; ++y) k = SurvivorsOf(k, r.KidDeathRate);
+            return k;
+        };
+        const int need = static_cast<int>(rtl::Trunc(static_cast<long double>(mothers) * r.ReplacementRate));
+        int expect = n;
+        if (surv(n) > need) {
+            int k = n;
+            while (k > 0 && surv(k) >= need) --k;
+            expect = k == 0 ? n : k + 1;
+        }
+        EXPECT_EQ(got, expect) << mothers;
+    }
+    // A herd of a billion young is answered at once, and a huge number of young per dam is capped.
+    r.NoMother = 2000000000;
+    EXPECT_GT(CalcNoKidsReplace(r), 0);
+    r.NoMother = 100;
+    r.NoKids = 1e30f;
+    EXPECT_LE(CalcNoKidsReplace(r), 1000000000);
+}
+
+TEST(SimAccessors, IndexesOutsideTheirRangesAreRefused) {
+    auto sim = TQXsim::Create(0);
+    EXPECT_THROW(sim->SetImplementPaddock(0, true), rtl::EListError);
+    EXPECT_THROW(sim->SetImplementPaddock(31, true), rtl::EListError);
+    EXPECT_THROW(sim->SetNoAnimals_init(4, 1, 10), rtl::EListError);
+    EXPECT_THROW(sim->GetNoAnimals(1, 18), rtl::EListError);
+    EXPECT_THROW(sim->SetDamReplacementParams(0, 13, TDamReplacementParams{}), rtl::EListError);
+    EXPECT_THROW(sim->SetMP_GrazeParams_array(5, TMP_GrazeParams{}), rtl::EListError);
+    EXPECT_THROW(sim->SetMP_phase(0), rtl::EListError);
+    EXPECT_EQ(sim->MP_phase(), 1);  // unchanged
+    EXPECT_THROW(sim->GetCropGrazeParams(3), rtl::EListError);
+    EXPECT_NO_THROW(sim->SetImplementPaddock(30, false));
+    EXPECT_EQ(sim->GetNoPaddocks(), 29);
 }

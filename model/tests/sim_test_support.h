@@ -18,7 +18,8 @@ inline std::filesystem::path ClimateFile(const std::string& name) {
     const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
     if (fs::exists(dir / name)) return dir / name;
     for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::exists(p / "shared" / "data" / "climate" / name)) return p / "shared" / "data" / "climate" / name;
+        if (fs::exists(p / "shared" / "data" / "climate" / name))
+            return p / "shared" / "data" / "climate" / name;
     return dir / name;
 }
 
@@ -42,7 +43,8 @@ inline void LoadSilo(model::TClimate& c, const std::string& name, int lastYear) 
         std::istringstream f(line);
         std::string date, doy, date2, smx, smn, srn, evap, sev, ssl;
         double tmx, tmn, rain, rad, vp;
-        f >> date >> doy >> date2 >> tmx >> smx >> tmn >> smn >> rain >> srn >> evap >> sev >> rad >> ssl >> vp;
+        f >> date >> doy >> date2 >> tmx >> smx >> tmn >> smn >> rain >> srn >> evap >> sev >> rad >> ssl >>
+            vp;
         if (!f) throw std::runtime_error("bad SILO line " + std::to_string(n));
         const int ymd = std::stoi(date);
         if (ymd / 10000 > lastYear) break;
@@ -78,6 +80,8 @@ inline void Step(model::TQXsim& sim, model::TDateTime day) {
     sim.RunOneDay();
 }
 
-inline model::TDateTime D(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
+inline model::TDateTime D(int y, int m, int d) {
+    return rtl::EncodeDate(y, m, d);
+}
 
 }  // namespace simtest

@@ -6,73 +6,19 @@
 #include <iostream>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "model/water.h"
+#include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
+#include "silo_test_data.h"
 
 using namespace model;
-namespace fs = std::filesystem;
 
 namespace {
-
-struct Day {
-    int doy = 0;
-    float rain = 0, evap = 0, radn = 0;  // mm, mm (negative when missing), MJ/m²
-};
-
-struct Site {
-    double latitude = 0;
-    std::vector<Day> days;
-};
-
-// The shared data folder sits beside the project in the main checkout; from a worktree it is
-// found by looking upwards for it.
-fs::path ClimateDir() {
-    fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
-    if (fs::is_directory(dir)) return dir;
-    for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "data" / "climate")) return p / "shared" / "data" / "climate";
-    return dir;
-}
-
-// Reads the columns this test needs from a SILO daily text file: header lines, then one line per
-// day starting with the date as yyyymmdd.
-Site ReadSilo(const fs::path& file) {
-    Site site;
-    std::ifstream in(file);
-    if (!in) {
-        ADD_FAILURE() << "cannot open " << file;
-        return site;
-    }
-    std::string line;
-    const std::string latTag = "Lat, Long:";
-    while (std::getline(in, line)) {
-        if (const auto at = line.find(latTag); at != std::string::npos) {
-            std::istringstream(line.substr(at + latTag.size())) >> site.latitude;
-            continue;
-        }
-        std::istringstream fields(line);
-        std::string date;
-        if (!(fields >> date) || date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        Day d;
-        std::string date2, smx, smn, srn, sev;
-        float tmax, tmin;
-        if (!(fields >> d.doy >> date2 >> tmax >> smx >> tmin >> smn >> d.rain >> srn >> d.evap >> sev >> d.radn)) {
-            ADD_FAILURE() << "bad day line in " << file << ": " << line;
-            continue;
-        }
-        site.days.push_back(d);
-    }
-    return site;
-}
 
 // Day length as a fraction of 24 hours from latitude and day of year.
 float DayFraction(double latitude, int doy) {
@@ -87,7 +33,7 @@ struct Worst {
     double rain = 0, drainage = 0, runoff = 0, transp = 0, evap = 0, irrig = 0, leached = 0;
 };
 
-Worst RunSite(const Site& site, int preset) {
+Worst RunSite(const silo_test::SiloFile& site, int preset) {
     TQXwater w(preset);
     w.Init();
     const TWaterParams& p = w.Params();
@@ -97,16 +43,19 @@ Worst RunSite(const Site& site, int preset) {
     TWaterNuVars nu;
     TDateTime today = 30000;
     for (std::size_t k = 0; k < site.days.size(); ++k, today += 1) {
-        const Day& d = site.days[k];
+        const silo_test::SiloDay& day = site.days[k];
+        const int doy = rtl::DayOfTheYear(day.date);
+        const float rain = static_cast<float>(day.rain), evap = static_cast<float>(day.evap),
+                    radn = static_cast<float>(day.radiation);
         // Canopy and litter follow the seasons; the plants take what the roots can reach.
-        const double season = std::sin(2 * std::numbers::pi * d.doy / 365);
+        const double season = std::sin(2 * std::numbers::pi * doy / 365);
         TWaterPlantInfo& plant = w.PlantInfo();
         plant.LAI_tot = static_cast<float>(1.8 + 1.2 * season);
         plant.LI_tot_frac = static_cast<float>(1 - std::exp(-0.6 * plant.LAI_tot));
-        plant.W_litter = static_cast<float>(0.06 + 0.03 * std::cos(2 * std::numbers::pi * d.doy / 365));
+        plant.W_litter = static_cast<float>(0.06 + 0.03 * std::cos(2 * std::numbers::pi * doy / 365));
         plant.RootDepth = 0.8f;
         // Where the file has no pan evaporation a rough radiation-driven demand stands in.
-        const float potEvap = d.evap >= 0 ? d.evap : 0.22f * d.radn;
+        const float potEvap = evap >= 0 ? evap : 0.22f * radn;
         const int rootLayers = w.LayerB(plant.RootDepth);
         double available = 0;
         for (int i = 1; i <= rootLayers; ++i) available += std::max(0.0f, w.Vars().th[i] - p.th_w[i]) * s.dz[i];
@@ -118,15 +67,15 @@ Worst RunSite(const Site& site, int preset) {
         }
 
         TWater_Env env;
-        env.Rain = d.rain;
+        env.Rain = rain;
         env.PotEvap = potEvap;
-        env.fday = DayFraction(site.latitude, d.doy);
-        const int hour = 1 + (d.doy * 7) % 22;  // heavy rain spreads over three hours
-        if (d.rain > 20) {
-            env.RainSubDay[hour] = env.RainSubDay[hour + 1] = d.rain / 3;
-            env.RainSubDay[hour + 2] = d.rain - 2 * (d.rain / 3);
+        env.fday = DayFraction(site.lat, doy);
+        const int hour = 1 + (doy * 7) % 22;  // heavy rain spreads over three hours
+        if (rain > 20) {
+            env.RainSubDay[hour] = env.RainSubDay[hour + 1] = rain / 3;
+            env.RainSubDay[hour + 2] = rain - 2 * (rain / 3);
         } else {
-            env.RainSubDay[hour] = d.rain;
+            env.RainSubDay[hour] = rain;
         }
 
         // Fertiliser now and then, most of it in the urine patches; the solution share of NO3
@@ -149,7 +98,7 @@ Worst RunSite(const Site& site, int preset) {
         rtl::ClearFloatingPointFlags();
         w.SetToday(today);
         w.SetEnv(env);
-        if (w.Vars().PAWfrac < 0.4f && d.doy % 7 == 0) w.ApplyIrrig(6, 10, 25);
+        if (w.Vars().PAWfrac < 0.4f && doy % 7 == 0) w.ApplyIrrig(6, 10, 25);
         w.SetNuVars(nu);
         w.RunOneDay();
         nu = w.GetNuVars();
@@ -191,9 +140,9 @@ class WaterOverRealClimate : public testing::TestWithParam<std::tuple<const char
 
 TEST_P(WaterOverRealClimate, BalancesEveryDay) {
     const auto [file, preset] = GetParam();
-    const Site site = ReadSilo(ClimateDir() / file);
+    const silo_test::SiloFile site = silo_test::ReadSilo(silo_test::ClimateFile(file));
     ASSERT_GT(site.days.size(), 10950u);  // thirty years
-    ASSERT_LT(site.latitude, -20);
+    ASSERT_LT(site.lat, -20);
     const Worst r = RunSite(site, preset);
     EXPECT_LT(r.balance, 5e-5);  // 0.05 mm
     EXPECT_LE(r.overSat, 0.0);

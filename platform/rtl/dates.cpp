@@ -8,7 +8,7 @@ namespace rtl {
 namespace {
 
 // Days from 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const int64_t yoe = y - era * 400;
@@ -30,7 +30,8 @@ DateParts CivilFromDays(int64_t z) {
     return DateParts{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-const int64_t kEpochFrom1970 = DaysFromCivil(1899, 12, 30);
+// A compile-time constant, so dates encode correctly even from other files' static initialisers.
+constexpr int64_t kEpochFrom1970 = DaysFromCivil(1899, 12, 30);
 
 }  // namespace
 
