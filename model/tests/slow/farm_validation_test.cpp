@@ -221,6 +221,28 @@ std::vector<Single> NumbersOf(const TStorage& s, int a) {
 
 }  // namespace
 
+TEST(FarmFire, BurnsOnTheFireDayAndCountsInTheNetEmission) {
+    const FarmRun& run = RunOf(FarmKind::TradingStock);
+    const TStorage& s = *run.store;
+    const TFireParams& fire = run.sim->FFireParams;
+    int fires = 0;
+    for (const Day& d : RunDays(s)) {
+        const Single ch4 = s.St_pdk[poCH4fire]->Getx(1, 0, d.year, d.doy);
+        const Single n2o = s.St_pdk[poN2Ofire]->Getx(1, 0, d.year, d.doy);
+        if (ch4 == 0 && n2o == 0) continue;
+        ++fires;
+        EXPECT_EQ(d.month, fire.Fire_mn);
+        EXPECT_EQ(d.day, fire.Fire_dy);
+        EXPECT_EQ((d.year - fire.Fire_yr_ref) % fire.FireFreq, 0) << d.year;
+        EXPECT_GT(ch4, 0.0f);
+        EXPECT_GT(n2o, 0.0f);
+        // The day's emission is at least the fire's part of it.
+        EXPECT_GT(s.St_pdk[poNetCO2e]->Getx(1, 0, d.year, d.doy),
+                  16.0 / 12 * ch4 * run.sim->FGHGfactors.CH4toCO2e - 44.0 / 12 * s.St_pdk[poSoilCbalance]->Getx(1, 0, d.year, d.doy));
+    }
+    EXPECT_EQ(fires, kYears / fire.FireFreq);
+}
+
 TEST(FarmHerdNumbers, MatureStockStayConstant) {
     for (auto [kind, cat, n0] : {std::tuple{FarmKind::SetStockedSheep, atSheep, 60},
                                  std::tuple{FarmKind::DairyRotation, atDairy, 200},
