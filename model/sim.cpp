@@ -107,7 +107,8 @@ int CalcNoKidsReplace(const TDamReplacementParams& r) {
     };
     auto count = [](Extended n) { return static_cast<int>(rtl::Trunc(std::clamp(n, -1e9L, 1e9L))); };
     const int need = count(static_cast<Extended>(r.NoMother) * r.ReplacementRate);
-    const int all = count(static_cast<Extended>(r.NoMother) * r.NoKids * static_cast<Extended>(r.KidFemaleFrac));
+    const int all =
+        count(static_cast<Extended>(r.NoMother) * r.NoKids * static_cast<Extended>(r.KidFemaleFrac));
     if (survivors(all) <= need) return all;
     // Counting down from all young, the first number whose survivors fall short of the need ends
     // the search one above it; survivors never fall as the young increase, so that is the
@@ -131,7 +132,8 @@ TQXsim::TQXsim(int model) : FModel(model) {
         Irrigation[i] = std::make_unique<TIrrigation>();
         NitrifInhib[i] = std::make_unique<TNitrifInhib>();
     }
-    for (int s = 1; s <= kAnimalSystems; ++s) Animals[s] = std::make_unique<TQXanimal>(model == 2 ? atDairy : atSheep);
+    for (int s = 1; s <= kAnimalSystems; ++s)
+        Animals[s] = std::make_unique<TQXanimal>(model == 2 ? atDairy : atSheep);
     for (int s = 1; s <= kAnimalSystems; ++s) {
         FNoAnimals_init[atSheep][s] = 100;
         FNoAnimals_init[atCattle][s] = 20;
@@ -227,8 +229,8 @@ void TQXsim::SetHerdDefaults() {
 
 int TQXsim::CheckedIndex(int i, int lo, int hi, const char* what) {
     if (i < lo || i > hi)
-        throw rtl::EListError(std::string("No ") + what + " " + std::to_string(i) + " (" + std::to_string(lo) + ".." +
-                              std::to_string(hi) + ")");
+        throw rtl::EListError(std::string("No ") + what + " " + std::to_string(i) + " (" +
+                              std::to_string(lo) + ".." + std::to_string(hi) + ")");
     return i;
 }
 

@@ -340,29 +340,45 @@ public:
     // an index outside its range raises rtl::EListError ----
     void SetImplementPaddock(int pdk_no, bool value) { FImplementPaddock[Pdk(pdk_no)] = value; }
     bool GetImplementPaddock(int pdk_no) const { return FImplementPaddock[Pdk(pdk_no)]; }
-    void SetNoAnimals_init(int cat, int sim_an_no, int value) { FNoAnimals_init[Cat(cat)][Sys(sim_an_no)] = value; }
+    void SetNoAnimals_init(int cat, int sim_an_no, int value) {
+        FNoAnimals_init[Cat(cat)][Sys(sim_an_no)] = value;
+    }
     int GetNoAnimals_init(int cat, int sim_an_no) const { return FNoAnimals_init[Cat(cat)][Sys(sim_an_no)]; }
     void SetNoAnimals(int cat, int sim_an_no, int value) { FNoAnimals[Cat(cat)][Sys(sim_an_no)] = value; }
     int GetNoAnimals(int cat, int sim_an_no) const { return FNoAnimals[Cat(cat)][Sys(sim_an_no)]; }
-    void SetImplementAnimalSysNo(int cat, int sim_an_no, bool value) { FImplementAnimalSysNo[Cat(cat)][Sys(sim_an_no)] = value; }
-    bool GetImplementAnimalSysNo(int cat, int sim_an_no) const { return FImplementAnimalSysNo[Cat(cat)][Sys(sim_an_no)]; }
+    void SetImplementAnimalSysNo(int cat, int sim_an_no, bool value) {
+        FImplementAnimalSysNo[Cat(cat)][Sys(sim_an_no)] = value;
+    }
+    bool GetImplementAnimalSysNo(int cat, int sim_an_no) const {
+        return FImplementAnimalSysNo[Cat(cat)][Sys(sim_an_no)];
+    }
     void SetIncludeAnimalGrowth(int cat, bool value) { FIncludeAnimalGrowth[Cat(cat)] = value; }
     bool GetIncludeAnimalGrowth(int cat) const { return FIncludeAnimalGrowth[Cat(cat)]; }
-    void SetDamParams(int cat, int sim_an_no, const TDamParams& value) { FDamParams[Cat(cat)][Sys(sim_an_no)] = value; }
-    const TDamParams& GetDamParams(int cat, int sim_an_no) const { return FDamParams[Cat(cat)][Sys(sim_an_no)]; }
+    void SetDamParams(int cat, int sim_an_no, const TDamParams& value) {
+        FDamParams[Cat(cat)][Sys(sim_an_no)] = value;
+    }
+    const TDamParams& GetDamParams(int cat, int sim_an_no) const {
+        return FDamParams[Cat(cat)][Sys(sim_an_no)];
+    }
     void SetDamReplacementParams(int cat, int sim_an_no, const TDamReplacementParams& value);
     const TDamReplacementParams& GetDamReplacementParams(int cat, int sim_an_no) const {
         return FDamReplacementParams[Cat(cat)][Sys(sim_an_no)];
     }
-    void SetWeanerParams(int cat, int sim_an_no, const TWeanerParams& value) { FWeanerParams[Cat(cat)][Sys(sim_an_no)] = value; }
-    const TWeanerParams& GetWeanerParams(int cat, int sim_an_no) const { return FWeanerParams[Cat(cat)][Sys(sim_an_no)]; }
+    void SetWeanerParams(int cat, int sim_an_no, const TWeanerParams& value) {
+        FWeanerParams[Cat(cat)][Sys(sim_an_no)] = value;
+    }
+    const TWeanerParams& GetWeanerParams(int cat, int sim_an_no) const {
+        return FWeanerParams[Cat(cat)][Sys(sim_an_no)];
+    }
     void SetWeanerOn(int cat, int sim_an_no, bool value) { FWeanerOn[Cat(cat)][Sys(sim_an_no)] = value; }
     bool GetWeanerOn(int cat, int sim_an_no) const { return FWeanerOn[Cat(cat)][Sys(sim_an_no)]; }
     void SetAllowMultWeanerPerYr(int cat, bool value) { FAllowMultWeanerPerYr[Cat(cat)] = value; }
     bool GetAllowMultWeanerPerYr(int cat) const { return FAllowMultWeanerPerYr[Cat(cat)]; }
     void SetWeanerImportedYr(int cat, bool value) { FWeanerImportedYr[Cat(cat)] = value; }
     bool GetWeanerImportedYr(int cat) const { return FWeanerImportedYr[Cat(cat)]; }
-    void SetMP_GrazeParams_array(int i, const TMP_GrazeParams& value) { FMP_GrazeParams_array[Phase(i)] = value; }
+    void SetMP_GrazeParams_array(int i, const TMP_GrazeParams& value) {
+        FMP_GrazeParams_array[Phase(i)] = value;
+    }
     const TMP_GrazeParams& GetMP_GrazeParams_array(int i) const { return FMP_GrazeParams_array[Phase(i)]; }
     void SetMP_implement_phase(int i, bool value) { FMP_implement_phase[Phase(i)] = value; }
     bool GetMP_implement_phase(int i) const { return FMP_implement_phase[Phase(i)]; }
@@ -390,6 +406,8 @@ public:
     // Cutting of the rotation: shutting paddocks up by mass, cutting them by mass or days, and the
     // dated cuts.
     void RotationCutting();
+    // The crop-grazing paddock's day before the rotation decides: sowing, grazing state, harvest.
+    void CropGrazingDay();
     // Whether the fire burns in the year (on the fire day); draws from the model's generator when
     // fire years are random.
     bool FireYear(int year);
@@ -510,7 +528,6 @@ private:
     void ApplyIrrigation(int p);
     void ApplyFertiliser(int p, int testPatch);
     void ApplyInhibitor(int p);
-    void CropGrazingDay();
     void RotationMoveOff(int prev);
     bool CropOnPdk(int p) const;
 };

@@ -14,13 +14,16 @@ bool IsDayOfYear(TDateTime today, int day, int month) {
 }
 
 // The phase at which a crop of the kind is ripe: grain crops at 7, turnip, kale and rape at 4.
-int MaturityPhase(int cropKind) { return cropKind == 0 ? 7 : (cropKind == 1 || cropKind == 2) ? 4 : 0; }
+int MaturityPhase(int cropKind) {
+    return cropKind == 0 ? 7 : (cropKind == 1 || cropKind == 2) ? 4 : 0;
+}
 
 }  // namespace
 
 void TQXsim::RunOneDay_Crop() {
     TQXPaddock& pdk = *Paddocks[FSingle_pdk];
-    if (IsDayOfYear(FToday, FSP_CropParams.dy_sow, FSP_CropParams.mn_sow)) pdk.Plant(kCropSlotFirst).DoSowing();
+    if (IsDayOfYear(FToday, FSP_CropParams.dy_sow, FSP_CropParams.mn_sow))
+        pdk.Plant(kCropSlotFirst).DoSowing();
     pdk.RunOneDay();
     const TQXPlant& crop = pdk.Plant(kCropSlotFirst);
     const int ripe = MaturityPhase(crop.CropKind());
@@ -111,7 +114,10 @@ void TQXsim::CropGrazingDay() {
                     grazing = false;
                     reset_MPgraze = true;
                 }
-                const int at = g.Harvest_option == 1 ? 4 : g.Harvest_option == 2 ? 6 : g.Harvest_option == 3 ? 7 : -1;
+                const int at = g.Harvest_option == 1   ? 4
+                               : g.Harvest_option == 2 ? 6
+                               : g.Harvest_option == 3 ? 7
+                                                       : -1;
                 harvest[c] = phase == at;
             }
         }

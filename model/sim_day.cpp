@@ -48,8 +48,8 @@ void TQXsim::RunOneDay() {
         pdk.SetToday(FToday);
         ++DaysSinceApp_Fert[p];
         ++DaysSinceApp_Irrig[p];
-        const Extended deficit =
-            static_cast<Extended>(RainDeficit_Irrig[p]) + Climate->GetFAO56() - static_cast<Extended>(Climate->GetRain());
+        const Extended deficit = static_cast<Extended>(RainDeficit_Irrig[p]) + Climate->GetFAO56() -
+                                 static_cast<Extended>(Climate->GetRain());
         RainDeficit_Irrig[p] = static_cast<Single>(std::max(0.0L, deficit));
         if (FAnimalSim) {
             pdk.SetAnIntake_pas(0);
@@ -96,7 +96,8 @@ void TQXsim::RunOneDay() {
     if (FManOption == 1) {
         TQXPaddock& pdk = *Paddocks[FSingle_pdk];
         pdk.SetSD(0);
-        if (AnimalsOnPdk[FSingle_pdk]) pdk.SetSD(static_cast<Single>(Fan_no_tot / static_cast<Extended>(pdk.Params().area)));
+        if (AnimalsOnPdk[FSingle_pdk])
+            pdk.SetSD(static_cast<Single>(Fan_no_tot / static_cast<Extended>(pdk.Params().area)));
     } else if (FManOption == 2 && FMP_CurrentGrazePdk >= 1 && FMP_CurrentGrazePdk <= kMaxPaddocks) {
         TQXPaddock& pdk = *Paddocks[FMP_CurrentGrazePdk];
         pdk.SetSD(static_cast<Single>(Fan_no_tot / static_cast<Extended>(pdk.Params().area)));

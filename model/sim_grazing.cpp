@@ -12,9 +12,13 @@ namespace model {
 
 namespace {
 
-bool SameDay(TDateTime a, TDateTime b) { return rtl::Trunc(a) == rtl::Trunc(b); }
+bool SameDay(TDateTime a, TDateTime b) {
+    return rtl::Trunc(a) == rtl::Trunc(b);
+}
 
-int ListCount(int count, int room) { return std::clamp(count, 0, room); }
+int ListCount(int count, int room) {
+    return std::clamp(count, 0, room);
+}
 
 // The plant slots animals graze: the crop slots on a crop paddock, the pasture slots otherwise.
 void GrazedSlots(const TQXPaddock& pdk, int& first, int& last) {
@@ -33,7 +37,9 @@ bool SetStockingOn(bool wasOn, Single mass, const TSP_GrazeParams_SS& ss) {
     return mass >= ss.dwt_ReStock;
 }
 
-Single TQXsim::PdkMass(int p) const { return Paddocks[p]->Vars().Wtot[elC][0]; }
+Single TQXsim::PdkMass(int p) const {
+    return Paddocks[p]->Vars().Wtot[elC][0];
+}
 
 // ---- Links between animals and a paddock ----
 
@@ -191,14 +197,15 @@ void TQXsim::RunOneDay_SPgraze() {
             for (int s = 1; s <= kAnimalSystems; ++s)
                 if (FImplementAnimalSysNo[core][s]) Animals[s]->SetOnPdk(true);
             // An interval below one day or month has no decision days.
-            const bool decision = vss.vss_interval >= 1 &&
-                                  (vss.vss_interval_days ? FSimDay % vss.vss_interval == 0
-                                                         : FSimMonth % vss.vss_interval == 0 && FSimLastDayOfMonth);
+            const bool decision =
+                vss.vss_interval >= 1 &&
+                (vss.vss_interval_days ? FSimDay % vss.vss_interval == 0
+                                       : FSimMonth % vss.vss_interval == 0 && FSimLastDayOfMonth);
             // Until the first decision the animals are all on the paddock.
             if (FSimDay <= 1) first.SetSD(PerHa(N, pdk));
             if (decision) {
-                const Extended energy =
-                    (static_cast<Extended>(mass) - vss.Residual_vss) * 10000 * 35.555555555555556L * pdk.Vars().Dig_tot[0];
+                const Extended energy = (static_cast<Extended>(mass) - vss.Residual_vss) * 10000 *
+                                        35.555555555555556L * pdk.Vars().Dig_tot[0];
                 if (energy <= 0) {
                     first.SetSD(0);
                 } else {
@@ -206,7 +213,8 @@ void TQXsim::RunOneDay_SPgraze() {
                     const Extended need = first.MEintakeMature_req();
                     Extended sd = need > 0 ? energy / need / days : 0.0L;
                     if (vss.Implement_vss_SD_mx) sd = std::min(sd, static_cast<Extended>(vss.vss_SD_mx));
-                    N = static_cast<int>(rtl::Trunc(std::clamp(static_cast<Extended>(static_cast<Single>(sd)) * area, 0.0L, 1e9L)));
+                    N = static_cast<int>(rtl::Trunc(
+                        std::clamp(static_cast<Extended>(static_cast<Single>(sd)) * area, 0.0L, 1e9L)));
                     first.SetSD(PerHa(N, pdk));
                     Fan_no_tot = N;
                 }
@@ -303,7 +311,8 @@ void TQXsim::RunOneDay_SPgraze() {
         }
         an.RunOneDay();
         if (breeding && s % 2 == 0)
-            Animals[s - 1]->Vars().Milk_mx = young ? static_cast<Single>(kids) * an.Intake().Intake_milk_req : 0.0f;
+            Animals[s - 1]->Vars().Milk_mx =
+                young ? static_cast<Single>(kids) * an.Intake().Intake_milk_req : 0.0f;
         if (an.SD() > 0) {
             GrazePaddock(pdk, an);
             ReturnExcreta(pdk, an, an.SD());
@@ -327,7 +336,8 @@ void TQXsim::SortPdkOrder() {
         const Single mass = PdkMass(p);
         entries.push_back({p, AllocateToCut[p] ? -mass : mass});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key > b.key; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.key > b.key; });
     pdk_order.fill(0);
     for (size_t i = 0; i < entries.size(); ++i) pdk_order[static_cast<int>(i) + 1] = entries[i].pdk;
 }
@@ -455,7 +465,8 @@ void TQXsim::RunOneDay_MPgraze() {
         an.InitDay();
         const TFeedOrderArrayI& order = an.FeedMan_an().FeedOrder;
         bool onPasture = std::find(order.begin(), order.end(), static_cast<int>(fsPasture)) != order.end();
-        if (onPasture && core == atDairy && FMP_GrazeParams.Remove_Dry_MP_rotation && !an.Lact()) onPasture = false;
+        if (onPasture && core == atDairy && FMP_GrazeParams.Remove_Dry_MP_rotation && !an.Lact())
+            onPasture = false;
         an.SetOnPdk(onPasture);
     }
     for (int s : mob) {
@@ -475,7 +486,8 @@ void TQXsim::RunOneDay_MPgraze() {
 
     for (int p = 1; p <= kMaxPaddocks; ++p)
         if (FImplementPaddock[p]) Paddocks[p]->RunOneDay();
-    if (cropPdkValid) Paddocks[P]->SetCropYield(FCropHarvestedToday ? FCropYieldToday : TPlantCropYieldVars{});
+    if (cropPdkValid)
+        Paddocks[P]->SetCropYield(FCropHarvestedToday ? FCropYieldToday : TPlantCropYieldVars{});
 
     RotationCutting();
 }
@@ -504,14 +516,16 @@ void TQXsim::RotationCutting() {
         if (p == FMP_CurrentGrazePdk && mob) continue;
         const Single mass = PdkMass(p);
         AllocateToCut[p] = mass >= c.Wallocate2cut;
-        if (AllocateToCut[p] && (mass >= c.Wcut || CutAllocateDays[p] >= c.days2cut)) cutNow(p, c.Return2Litter, c.Residual);
+        if (AllocateToCut[p] && (mass >= c.Wcut || CutAllocateDays[p] >= c.days2cut))
+            cutNow(p, c.Return2Litter, c.Residual);
     }
     const TMP_CutParams_date& dated = FMP_CutParams_date;
     const int count = ListCount(dated.CutDateCount, kSimDateListSize);
     for (int p = 1; p <= kMaxPaddocks; ++p) {
         if (!FImplementPaddock[p] || CropOnPdk(p)) continue;
         for (int k = 1; k <= count; ++k)
-            if (dated.PdkNo_cut[k] == p && SameDay(dated.CutDate[k], FToday)) cutNow(p, dated.Return2Litter, dated.Residual);
+            if (dated.PdkNo_cut[k] == p && SameDay(dated.CutDate[k], FToday))
+                cutNow(p, dated.Return2Litter, dated.Residual);
     }
 }
 

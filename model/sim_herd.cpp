@@ -16,7 +16,9 @@ constexpr int kPlanYear = 1902;
 // A purchase that cannot grow its stock to the purchase weight within this many days is refused.
 constexpr int kMaxPurchaseGrowthDays = 20000;
 
-int PlanDayOfYear(int day, int month) { return DayOfYear(rtl::EncodeDate(kPlanYear, month, day)); }
+int PlanDayOfYear(int day, int month) {
+    return DayOfYear(rtl::EncodeDate(kPlanYear, month, day));
+}
 
 bool ValidPlanDate(int day, int month) {
     TDateTime unused;
@@ -25,22 +27,32 @@ bool ValidPlanDate(int day, int month) {
 
 // The counter of whole months since an event on day `anchor` steps on that day of each month, or on
 // the last day of a month too short to have it.
-bool MonthStep(int d, int anchor, bool lastDayOfMonth) { return d == anchor || (lastDayOfMonth && d < anchor); }
+bool MonthStep(int d, int anchor, bool lastDayOfMonth) {
+    return d == anchor || (lastDayOfMonth && d < anchor);
+}
 
 // Animal numbers derived from file values stay within what an animal count can hold.
-int AnimalCount(Extended n) { return static_cast<int>(rtl::Trunc(std::clamp(n, -1e9L, 1e9L))); }
+int AnimalCount(Extended n) {
+    return static_cast<int>(rtl::Trunc(std::clamp(n, -1e9L, 1e9L)));
+}
 
 void CheckPlanDate(int day, int month, int sys, const char* what) {
     if (!ValidPlanDate(day, month))
-        throw ESimSetupError("Animal system " + std::to_string(sys) + ": the " + what + " " + std::to_string(day) +
-                             "/" + std::to_string(month) + " is not a date of a common year");
+        throw ESimSetupError("Animal system " + std::to_string(sys) + ": the " + what + " " +
+                             std::to_string(day) + "/" + std::to_string(month) +
+                             " is not a date of a common year");
 }
 
 }  // namespace
 
 void TQXsim::ValidateRunSetup() const {
     if (FSingle_pdk < 1 || FSingle_pdk > kMaxPaddocks)
-        throw ESimSetupError("The single paddock " + std::to_string(FSingle_pdk) + " is not a paddock of the farm");
+        throw ESimSetupError("The single paddock " + std::to_string(FSingle_pdk) +
+                             " is not a paddock of the farm");
+    // The single-paddock options run that paddock every day: it must take part in the run.
+    if ((FManOption == 0 || FManOption == 1 || FManOption == 3) && !FImplementPaddock[FSingle_pdk])
+        throw ESimSetupError("The single paddock " + std::to_string(FSingle_pdk) +
+                             " does not take part in the run");
     {
         const int core = Core();
         const int option = FManOption_stock[core];
@@ -71,21 +83,25 @@ void TQXsim::ValidateRunSetup() const {
     }
     if (FManOption == 4 && (FSHPparams.SHP_no_cells < 1 || FSHPparams.SHP_no_cells > kMaxPaddocks ||
                             !(FSHPparams.SHP_cell_area > 0)))
-        throw ESimSetupError("The cells have not been laid out: " + std::to_string(FSHPparams.SHP_no_cells) + " cells");
+        throw ESimSetupError("The cells have not been laid out: " + std::to_string(FSHPparams.SHP_no_cells) +
+                             " cells");
     if (FManOption == 2) {
         for (int j = 1; j <= kRotationPhases; ++j) {
             if (!FMP_implement_phase[j]) continue;
             const TMP_GrazeParams& g = FMP_GrazeParams_array[j];
             TDateTime unused;
             if (!rtl::TryEncodeDate(2001, g.mn_start, g.dy_start, unused))
-                throw ESimSetupError("Rotation phase " + std::to_string(j) + " starts on " + std::to_string(g.dy_start) +
-                                     "/" + std::to_string(g.mn_start) + ", which is not a date of a common year");
+                throw ESimSetupError("Rotation phase " + std::to_string(j) + " starts on " +
+                                     std::to_string(g.dy_start) + "/" + std::to_string(g.mn_start) +
+                                     ", which is not a date of a common year");
         }
         if (FMP_HoldingPdk < 1 || FMP_HoldingPdk > kMaxPaddocks || !FImplementPaddock[FMP_HoldingPdk])
-            throw ESimSetupError("The holding paddock " + std::to_string(FMP_HoldingPdk) + " is not a paddock of the farm");
+            throw ESimSetupError("The holding paddock " + std::to_string(FMP_HoldingPdk) +
+                                 " is not a paddock of the farm");
         const bool crops = FCropGrazeParams[1].ImplementGrazeCrop || FCropGrazeParams[2].ImplementGrazeCrop;
         if (crops && (FCropGrazePdk < 1 || FCropGrazePdk > kMaxPaddocks || !FImplementPaddock[FCropGrazePdk]))
-            throw ESimSetupError("The crop-grazing paddock " + std::to_string(FCropGrazePdk) + " is not a paddock of the farm");
+            throw ESimSetupError("The crop-grazing paddock " + std::to_string(FCropGrazePdk) +
+                                 " is not a paddock of the farm");
     }
 }
 
@@ -246,7 +262,8 @@ void TQXsim::HerdTrading(int core, int s, int d, int m) {
     int days = 0;
     while (an.Vars().W < w.Wt_start) {
         if (++days > kMaxPurchaseGrowthDays)
-            throw rtl::EModelError("Animal system " + std::to_string(s) + ": the trading stock cannot grow to its purchase weight");
+            throw rtl::EModelError("Animal system " + std::to_string(s) +
+                                   ": the trading stock cannot grow to its purchase weight");
         an.GrowSimple();
     }
     an.SetMEintakeStrategy(0);
@@ -258,7 +275,8 @@ namespace {
 // Advances the age of a group of young and tells whether it is weaned today: on the dams' next birth
 // day, above the weaning weight, or by the chosen rule.
 template <class P>
-bool AgeAndWeanTest(const P& p, int d, int m, bool lastDay, Single youngWeight, int& months, int& weeks, int& days) {
+bool AgeAndWeanTest(const P& p, int d, int m, bool lastDay, Single youngWeight, int& months, int& weeks,
+                    int& days) {
     if ((d == p.Birth_dy && m == p.Birth_mn) || youngWeight > p.Wt_end) return true;
     if (MonthStep(d, p.Birth_dy, lastDay)) ++months;
     ++days;
@@ -331,8 +349,8 @@ void TQXsim::HerdSelfReplacing(int core, int s, int d, int m, int doy, bool last
         if (r.ReplacementAge >= 0 && joining <= kAnimalSystems) FNoAnimals[core][joining] = 0;
     }
     if (s + 1 > kAnimalSystems) return;
-    if (FKidOn[core][s] &&
-        AgeAndWeanTest(r, d, m, lastDay, Animals[s + 1]->Vars().W, kid_months[s], kid_weeks[s], kid_days[s])) {
+    if (FKidOn[core][s] && AgeAndWeanTest(r, d, m, lastDay, Animals[s + 1]->Vars().W, kid_months[s],
+                                          kid_weeks[s], kid_days[s])) {
         FNoAnimals[core][s + 1] = r.NoKidsReplace;
         kid_months[s] = kid_weeks[s] = kid_days[s] = 0;
     }
@@ -344,7 +362,8 @@ void TQXsim::HerdSelfReplacing(int core, int s, int d, int m, int doy, bool last
         FNoAnimals[core][older] = SurvivorsOf(FNoAnimals[core][s + n], r.KidDeathRate);
     }
     FKidOn[core][s] = true;
-    FNoAnimals[core][s + 1] = AnimalCount(static_cast<Extended>(FNoAnimals[core][s]) * static_cast<Extended>(r.NoKids));
+    FNoAnimals[core][s + 1] =
+        AnimalCount(static_cast<Extended>(FNoAnimals[core][s]) * static_cast<Extended>(r.NoKids));
     TQXanimal& young = *Animals[s + 1];
     young.Init();
     young.DoBirth();

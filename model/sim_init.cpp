@@ -30,7 +30,8 @@ void TQXsim::SetPdkVars_IC(const TPdkVars_IC& value) {
             for (int pool = Fast; pool <= Inert; ++pool)
                 for (int e : {elC, elN}) ic.NuVars_IC.WOrg[pool][e][L] = ic.NuVars_IC.WOrg[pool][e][n];
             for (int patch = 0; patch < kPatchClasses; ++patch)
-                for (int cs : {csNO3, csNH4}) ic.NuVars_IC.WInorg[patch][cs][L] = ic.NuVars_IC.WInorg[patch][cs][n];
+                for (int cs : {csNO3, csNH4})
+                    ic.NuVars_IC.WInorg[patch][cs][L] = ic.NuVars_IC.WInorg[patch][cs][n];
         }
     }
     const int reset = FZTOptions.UseUserPdkVars_IC ? 1 : 0;
@@ -62,7 +63,8 @@ void TQXsim::SetSP_GrazeParams(const TSP_GrazeParams& value) {
         return;
     }
     const Extended area = Paddocks[FSingle_pdk]->Params().area;
-    const Extended n = area * 10000 * (static_cast<Extended>(g.Wpas_graze) - g.Wresidual) / (g.days_on_pdk * intake);
+    const Extended n =
+        area * 10000 * (static_cast<Extended>(g.Wpas_graze) - g.Wresidual) / (g.days_on_pdk * intake);
     g.NoAnimals = static_cast<int>(rtl::Trunc(std::clamp(n, -1e9L, 1e9L)));
 }
 
@@ -73,10 +75,12 @@ void TQXsim::SetSHPparams(const TSHPparams& value) {
     const Extended intake = an.I_Wref().Imx_pas_ref;
     const Extended days = c.SHP_days_on_pdk;
     c.SHP_rho_pdk = days >= 1 && intake > 0
-                        ? static_cast<Single>((static_cast<Extended>(c.SHP_Wpas_graze) - c.SHP_Wresidual) / (days * intake))
+                        ? static_cast<Single>((static_cast<Extended>(c.SHP_Wpas_graze) - c.SHP_Wresidual) /
+                                              (days * intake))
                         : 0.0f;
     // The cells are paddocks of the farm: at least one, at most as many as it has.
-    const Extended wetted = static_cast<Extended>(c.SHP_rho_pdk) * an.Params().Urine_area * an.Params().Urine_events;
+    const Extended wetted =
+        static_cast<Extended>(c.SHP_rho_pdk) * an.Params().Urine_area * an.Params().Urine_events;
     Extended cells = wetted > 0 ? 1.0L / wetted : kMaxPaddocks;
     cells = std::clamp(rtl::Trunc(std::min(cells, 1e9L)) * 1.0L, 1.0L, static_cast<Extended>(kMaxPaddocks));
     c.SHP_no_cells = static_cast<int>(cells);
@@ -190,7 +194,8 @@ void TQXsim::Init() {
     if (FManOption == 1) {
         SP_RG_DaysOnPdk = 0;
         const TSP_GrazeParams& g = FSP_GrazeParams;
-        const bool grows = g.SP_GrazeOption == 0 && !g.SP_GrazeParams_SS.IncludeDeStock && FIncludeAnimalGrowth[core];
+        const bool grows =
+            g.SP_GrazeOption == 0 && !g.SP_GrazeParams_SS.IncludeDeStock && FIncludeAnimalGrowth[core];
         for (int s = 1; s <= kAnimalSystems; ++s) {
             TQXanimal& an = *Animals[s];
             an.SetIncludeGrowth(grows);

@@ -39,8 +39,8 @@ TEST(SimGrazing, SetStockingHysteresis) {
     struct Step {
         float mass;
         bool on;
-    } steps[] = {{0.05f, true}, {0.045f, true}, {0.04f, false}, {0.06f, false}, {0.0899f, false}, {0.09f, true},
-                 {0.046f, true}, {0.02f, false}};
+    } steps[] = {{0.05f, true},    {0.045f, true}, {0.04f, false}, {0.06f, false},
+                 {0.0899f, false}, {0.09f, true},  {0.046f, true}, {0.02f, false}};
     bool on = true;
     for (const Step& s : steps) {
         on = SetStockingOn(on, s.mass, ss);
@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RuleCase{"day 1 never moves", {0.05f, 0.3f, 0.02f}, 1, false, false, 1},
                       RuleCase{"enough left", {0.09f, 0.3f, 0.02f}, 2, false, false, 1},
                       RuleCase{"to the heaviest", {0.08f, 0.2f, 0.14f, 0.02f}, 2, false, false, 2},
-                      RuleCase{"none ready: holding paddock", {0.08f, 0.13f, 0.12f, 0.02f}, 2, false, false, 4},
+                      RuleCase{
+                          "none ready: holding paddock", {0.08f, 0.13f, 0.12f, 0.02f}, 2, false, false, 4},
                       RuleCase{"chasing feed", {0.08f, 0.13f, 0.12f, 0.02f}, 2, true, false, 2},
                       RuleCase{"chasing, little left", {0.06f, 0.13f, 0.12f, 0.02f}, 2, true, false, 4},
                       RuleCase{"a phase change moves", {0.2f, 0.3f, 0.02f}, 5, false, true, 2}));
@@ -247,7 +248,8 @@ TEST(SimGrazing, RotationByMassAndDaysGrazesThreeDaysAtATime) {
             EXPECT_EQ(sim->GetNoAnimals(atSheep, 1), herd);
         }
     }
-    const std::vector<bool> pattern = {true, true, true, false, true, true, true, false, true, true, true, false};
+    const std::vector<bool> pattern = {true, true,  true, false, true, true,
+                                       true, false, true, true,  true, false};
     EXPECT_EQ(on, pattern);
 
     // A stay of no days puts no animals on the paddock instead of dividing by zero.
@@ -387,7 +389,7 @@ TEST(SimCrop, GrazingCropsInTheRotation) {
     EXPECT_EQ(firstGrazed, D(1971, 3, 15) + 29);  // the sowing day counts as the first
     EXPECT_GT(crop1Harvested, firstGrazed);
     EXPECT_EQ(crop2Sown, crop1Harvested);  // crop 2 follows crop 1 at once, not on its own date
-    EXPECT_TRUE(sim->crop_growing[2][1]);   // sown again on 15 March
+    EXPECT_TRUE(sim->crop_growing[2][1]);  // sown again on 15 March
     EXPECT_FALSE(sim->crop_growing[2][2]);
 }
 
@@ -410,7 +412,8 @@ TEST(SimGrazing, TwinsShareTheirMothersMilk) {
         ++sucklingDays;
         EXPECT_EQ(sim->GetNoAnimals(atSheep, 4), 200);
         EXPECT_FLOAT_EQ(dam.Vars().Milk_mx, 2 * young.Intake().Intake_milk_req);
-        EXPECT_FLOAT_EQ(young.Intake().Intake_milk, std::min(dam.Vars().Milk / 2, young.Intake().Intake_milk_req));
+        EXPECT_FLOAT_EQ(young.Intake().Intake_milk,
+                        std::min(dam.Vars().Milk / 2, young.Intake().Intake_milk_req));
         EXPECT_FLOAT_EQ(young.SD(), 200 / sim->Paddocks[1]->Params().area);
     }
     EXPECT_EQ(sucklingDays, 32);  // from 15 July
@@ -515,4 +518,51 @@ TEST(SimGrazing, LeafStageRuleChasesByTheNextPaddocksMass) {
         // chases feed there.
         EXPECT_EQ(sim->FMP_CurrentGrazePdk, leafRule ? 2 : 3);
     }
+}
+
+TEST(SimGrazing, RotationByTimeGrazesOneDayInEachInterval) {
+    auto sim = FarmWithMasses({0.3f}, 1);
+    TSP_GrazeParams& g = sim->SP_GrazeParams();
+    g.SP_GrazeOption = 3;
+    g.SP_GrazeParams_RG_time.Interval = 3;
+    g.SP_GrazeParams_RG_time.Interval_days = true;
+    sim->SetSP_GrazeParams(g);
+    sim->Init();
+    std::vector<int> onDays, released;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 1, 10); day += 1) {
+        Step(*sim, day);
+        if (sim->AnimalsOnPdk[1]) onDays.push_back(sim->FSimDay);
+        if (sim->RotationReleaseGraze[1]) released.push_back(sim->FSimDay);
+        EXPECT_EQ(sim->Animals[1]->SD() > 0, sim->AnimalsOnPdk[1]);
+        EXPECT_EQ(sim->Animals[1]->OnPdk(), sim->AnimalsOnPdk[1]);
+    }
+    EXPECT_EQ(onDays, (std::vector<int>{3, 6, 9}));
+    EXPECT_EQ(released, (std::vector<int>{1, 4, 7, 10}));
+}
+
+TEST(SimCrop, SowingCropOneEndsTheGrazingOfBothCrops) {
+    auto sim = FarmWithMasses({0.15f, 0.1f, 0.12f}, 2);
+    for (int c = 1; c <= 2; ++c) {
+        TCropGrazeParams g = sim->GetCropGrazeParams(c);
+        g.ImplementGrazeCrop = true;
+        sim->SetCropGrazeParams(c, g);
+        const TQXPlant turnip(5, kPlantKindCrop);
+        sim->Paddocks[2]->Plant(6 + c).Assign(&turnip);
+    }
+    sim->FMP_HoldingPdk = 3;
+    sim->Init();
+    sim->crop_growing[2][2] = true;
+    sim->crop_grazing[2][2] = true;
+    sim->reset_MPgraze = false;
+    sim->SetToday(D(1971, 3, 15));
+    sim->CropGrazingDay();
+    EXPECT_FALSE(sim->crop_grazing[2][1]);
+    EXPECT_FALSE(sim->crop_grazing[2][2]);
+    EXPECT_FALSE(sim->crop_growing[2][2]);
+    EXPECT_TRUE(sim->crop_growing[2][1]);
+    EXPECT_TRUE(sim->reset_MPgraze);
+    EXPECT_EQ(sim->crop_days_since_sowing[1], 1);  // the sowing day counts
+    EXPECT_TRUE(sim->Paddocks[2]->CropPdk());
+    EXPECT_TRUE(sim->Paddocks[2]->GetImplement_ps()[7]);
+    EXPECT_EQ(sim->PdkMass(2), 0);  // cut to nothing before sowing
 }

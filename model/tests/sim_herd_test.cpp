@@ -182,9 +182,10 @@ TEST(SimHerd, SelfReplacingCohortsOverFourYears) {
     struct Check {
         TDateTime day;
         int n14, n15, n16, n17;
-    } checks[] = {{D(2001, 7, 15), 100, 0, 0, 0},   {D(2002, 1, 15), 26, 0, 0, 0},  {D(2002, 7, 15), 100, 24, 0, 0},
-                  {D(2003, 1, 15), 26, 24, 0, 0},   {D(2003, 7, 15), 100, 24, 22, 0}, {D(2004, 1, 15), 26, 24, 22, 0},
-                  {D(2004, 7, 14), 26, 24, 0, 0},  {D(2004, 7, 15), 100, 24, 22, 0}};
+    } checks[] = {{D(2001, 7, 15), 100, 0, 0, 0},   {D(2002, 1, 15), 26, 0, 0, 0},
+                  {D(2002, 7, 15), 100, 24, 0, 0},  {D(2003, 1, 15), 26, 24, 0, 0},
+                  {D(2003, 7, 15), 100, 24, 22, 0}, {D(2004, 1, 15), 26, 24, 22, 0},
+                  {D(2004, 7, 14), 26, 24, 0, 0},   {D(2004, 7, 15), 100, 24, 22, 0}};
     size_t next = 0;
     Days(*sim, D(2001, 1, 1), D(2004, 7, 15), [&](TDateTime day) {
         EXPECT_EQ(sim->GetNoAnimals(atSheep, 13), 100);
@@ -290,6 +291,7 @@ TEST(SimSetup, ImpossibleDatesAndPaddocksAreRefusedBeforeTheRun) {
         {"holding paddock not on the farm",
          [](TQXsim& s) { s.SetManOption(2), s.FMP_HoldingPdk = 3, s.SetImplementPaddock(3, false); }},
         {"single paddock 31", [](TQXsim& s) { s.FSingle_pdk = 31; }},
+        {"single paddock not on the farm", [](TQXsim& s) { s.SetImplementPaddock(1, false); }},
         {"crop-grazing paddock not on the farm",
          [](TQXsim& s) {
              s.SetManOption(2);

@@ -52,15 +52,36 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseCase{"1 January", D(2001, 1, 1), {true, true, true, true}, {{1, 9}, {1, 2}, {1, 4}, {1, 6}}, 1},
         PhaseCase{"1 March", D(2001, 3, 1), {true, true, true, true}, {{1, 9}, {1, 2}, {1, 4}, {1, 6}}, 1},
         PhaseCase{"15 May", D(2001, 5, 15), {true, true, true, true}, {{1, 9}, {1, 2}, {1, 4}, {1, 6}}, 1},
-        PhaseCase{"2 September, phases 2..4", D(2001, 9, 2), {false, true, true, true}, {{1, 9}, {1, 2}, {1, 4}, {1, 6}}, 2},
-        PhaseCase{"1 January, phases 2..4", D(2001, 1, 1), {false, true, true, true}, {{1, 9}, {1, 2}, {1, 4}, {1, 6}}, 4},
-        PhaseCase{"equal starts: the higher phase", D(2001, 1, 1), {true, false, true, false}, {{1, 5}, {1, 2}, {1, 5}, {1, 6}}, 3},
-        PhaseCase{"29 February is 28 February", D(2004, 2, 29), {true, true, false, false}, {{1, 1}, {28, 2}, {1, 4}, {1, 6}}, 2},
-        PhaseCase{"1 March of a leap year", D(2004, 3, 1), {true, true, false, false}, {{1, 1}, {28, 2}, {1, 4}, {1, 6}}, 1}));
+        PhaseCase{"2 September, phases 2..4",
+                  D(2001, 9, 2),
+                  {false, true, true, true},
+                  {{1, 9}, {1, 2}, {1, 4}, {1, 6}},
+                  2},
+        PhaseCase{"1 January, phases 2..4",
+                  D(2001, 1, 1),
+                  {false, true, true, true},
+                  {{1, 9}, {1, 2}, {1, 4}, {1, 6}},
+                  4},
+        PhaseCase{"equal starts: the higher phase",
+                  D(2001, 1, 1),
+                  {true, false, true, false},
+                  {{1, 5}, {1, 2}, {1, 5}, {1, 6}},
+                  3},
+        PhaseCase{"29 February is 28 February",
+                  D(2004, 2, 29),
+                  {true, true, false, false},
+                  {{1, 1}, {28, 2}, {1, 4}, {1, 6}},
+                  2},
+        PhaseCase{"1 March of a leap year",
+                  D(2004, 3, 1),
+                  {true, true, false, false},
+                  {{1, 1}, {28, 2}, {1, 4}, {1, 6}},
+                  1}));
 
 TEST(SimInitialConditions, ExtendedToThirtyTwoLayersAndHandedToImplementedPaddocks) {
     auto sim = TQXsim::Create(0);
     for (int p = 1; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, p == 3 || p == 7);
+    sim->FSingle_pdk = 3;
     TZTOptions o = sim->ZTOptions();
     o.UseUserPdkVars_IC = true;
     sim->SetZTOptions(o);
@@ -92,7 +113,8 @@ TEST(SimInitialConditions, ExtendedToThirtyTwoLayersAndHandedToImplementedPaddoc
             EXPECT_EQ(s.NuVars_IC.WInorg[patch][csPO4][L], 0);
         }
     }
-    for (int p = 1; p <= kMaxPaddocks; ++p) EXPECT_EQ(sim->Paddocks[p]->Water().ResetICs(), p == 3 || p == 7 ? 1 : 0) << p;
+    for (int p = 1; p <= kMaxPaddocks; ++p)
+        EXPECT_EQ(sim->Paddocks[p]->Water().ResetICs(), p == 3 || p == 7 ? 1 : 0) << p;
 
     sim->Init();  // puts each paddock's copy into its state
     for (int p : {3, 7}) {

@@ -1,8 +1,9 @@
 // The whole farm's structure: what a new simulation holds for each edition, the accessors with
 // logic, the derived replacement number and what Assign copies.
+#include "model/sim.h"
+
 #include <gtest/gtest.h>
 
-#include "model/sim.h"
 #include "platform/rtl/dates.h"
 
 using namespace model;
@@ -85,7 +86,8 @@ TEST_P(SimEdition, Defaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SimEdition,
-                         ::testing::Values(EditionCase{0, 30, atSheep, 0.2f}, EditionCase{1, 4, atSheep, 0.0f},
+                         ::testing::Values(EditionCase{0, 30, atSheep, 0.2f},
+                                           EditionCase{1, 4, atSheep, 0.0f},
                                            EditionCase{2, 30, atDairy, 0.2f}));
 
 TEST(SimDefaults, HerdRecordsBySystemAndCategory) {
@@ -94,7 +96,7 @@ TEST(SimDefaults, HerdRecordsBySystemAndCategory) {
     struct Case {
         int cat, sys, mn_start, mn_end, dy_end;
         Single wt_start;
-    } cases[] = {{atSheep, 1, 3, 8, 31, 20}, {atSheep, 11, 1, 6, 30, 20}, {atCattle, 1, 3, 11, 30, 180},
+    } cases[] = {{atSheep, 1, 3, 8, 31, 20},  {atSheep, 11, 1, 6, 30, 20},  {atCattle, 1, 3, 11, 30, 180},
                  {atDairy, 5, 7, 3, 31, 180}, {atCattle, 7, 9, 5, 31, 180}, {atSheep, 8, 10, 3, 31, 20}};
     for (const Case& c : cases) {
         const TWeanerParams w = DefaultWeanerParams(c.cat, c.sys);
@@ -129,7 +131,7 @@ TEST(SimAccessors, ManOptionSequences) {
     struct Step {
         int option;
         bool single, animal, crop;
-    } steps[] = {{3, true, false, true}, {2, false, true, true},  {0, true, false, false},
+    } steps[] = {{3, true, false, true},  {2, false, true, true}, {0, true, false, false},
                  {4, false, true, false}, {1, true, true, false}, {3, true, false, true},
                  {4, false, true, true}};
     for (const Step& s : steps) {
@@ -163,7 +165,7 @@ TEST(SimAccessors, PaddockCountPhaseAndAverages) {
     struct Case {
         int stock, manOption, grazeOption;
         bool averages;
-    } cases[] = {{0, 2, 0, true},  {3, 2, 5, true},  {0, 1, 0, true}, {0, 1, 1, false},
+    } cases[] = {{0, 2, 0, true},  {3, 2, 5, true},  {0, 1, 0, true},  {0, 1, 1, false},
                  {1, 2, 0, false}, {2, 1, 0, false}, {0, 0, 0, false}, {0, 3, 0, false}};
     for (const Case& c : cases) {
         sim->SetManOption_stock(atSheep, c.stock);
@@ -171,7 +173,8 @@ TEST(SimAccessors, PaddockCountPhaseAndAverages) {
         TSP_GrazeParams& sp = sim->SP_GrazeParams();
         sp.SP_GrazeOption = c.grazeOption;
         sim->SetSP_GrazeParams(sp);
-        EXPECT_EQ(sim->IncludeAnAverages(), c.averages) << c.stock << " " << c.manOption << " " << c.grazeOption;
+        EXPECT_EQ(sim->IncludeAnAverages(), c.averages)
+            << c.stock << " " << c.manOption << " " << c.grazeOption;
     }
 }
 

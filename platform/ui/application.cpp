@@ -1,0 +1,550 @@
+#include "platform/ui/application.h"
+
+#include "platform/ui/kernel_p.h"
+#include "platform/ui/timers.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cstdio>
+
+namespace ui {
+
+KernelState& Kernel() {
+    static KernelState state;
+    return state;
+}
+
+bool IsAlive(const TControl* c, std::uint64_t serial) {
+    if (!c) return false;
+    const auto& live = Kernel().Live;
+    auto it = live.find(c);
+    return it != live.end() && it->second == serial;
+}
+
+void RunHooks(TControl* target, const TMessage& m) {
+    KernelState& k = Kernel();
+    if (k.Hooks.empty()) return;
+    auto* w = dynamic_cast<TWinControl*>(target);
+    if (!w) return;
+    for (auto& [id, hook] : std::map<int, TCallWndProcHook>(k.Hooks)) hook(w, m);
+}
+
+void ForgetControl(TControl* c) {
+    KernelState& k = Kernel();
+    if (k.Focus == c) k.Focus = nullptr;
+    if (k.Capture == c) k.Capture = nullptr;
+    if (k.Hover == c) k.Hover = nullptr;
+    if (k.FocusDuringActivation == c) k.FocusDuringActivation = nullptr;
+    if (TForm* f = GetParentForm(c); f && f != c) {
+        if (f->FActiveControl == c) f->FActiveControl = nullptr;
+        if (f->FFocusedControl == c) f->FFocusedControl = nullptr;
+    }
+}
+
+// ---- messages -------------------------------------------------------------------------------
+
+LRESULT SendMessage(TControl* target, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsLiveControl(target)) return 0;
+    return target->Perform(msg, wParam, lParam);
+}
+
+namespace {
+
+constexpr QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x5A1);
+
+// Receives the one queued Qt event that tells the kernel its own queue has work.
+class TWaker : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() != kWakeEvent) return QObject::event(e);
+        Kernel().WakePending = false;
+        ProcessPostedMessages();
+        return true;
+    }
+};
+
+void Wake() {
+    KernelState& k = Kernel();
+    if (k.WakePending || !QCoreApplication::instance()) return;
+    if (!k.Waker) k.Waker = new TWaker();
+    k.WakePending = true;
+    QCoreApplication::postEvent(k.Waker, new QEvent(kWakeEvent));
+}
+
+}  // namespace
+
+bool PostMessage(TControl* target, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsLiveControl(target)) return false;
+    Kernel().Queue.push_back({target, target->Serial(), TMessage{msg, wParam, lParam, 0}});
+    Wake();
+    return true;
+}
+
+void ProcessPostedMessages() {
+    KernelState& k = Kernel();
+    while (!k.Queue.empty()) {
+        PostedMessage p = k.Queue.front();
+        k.Queue.pop_front();
+        if (!IsAlive(p.Target, p.Serial)) continue;
+        Guard([&] { p.Target->Perform(p.Msg.Msg, p.Msg.WParam, p.Msg.LParam); });
+    }
+}
+
+int PostedMessageCount() { return static_cast<int>(Kernel().Queue.size()); }
+
+void ProcessMessages() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    ProcessPostedMessages();
+    RunDueTimers();
+}
+
+// ---- exceptions and hooks -------------------------------------------------------------------
+
+void SetExceptionHandler(TExceptionHandler handler) { Kernel().OnException = std::move(handler); }
+
+void HandleException(std::exception_ptr error) {
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown exception");
+    }
+    KernelState& k = Kernel();
+    if (k.OnException) {
+        try {
+            k.OnException(message, error);
+            return;
+        } catch (...) {
+            // A failing handler must not take the event loop down; fall back to the plain report.
+        }
+    }
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+}
+
+int AddCallWndProcHook(TCallWndProcHook hook) {
+    KernelState& k = Kernel();
+    const int id = k.NextHook++;
+    k.Hooks[id] = std::move(hook);
+    return id;
+}
+
+void RemoveCallWndProcHook(int id) { Kernel().Hooks.erase(id); }
+
+void RegisterCursor(TCursor id, const QCursor& cursor) { Kernel().Cursors[id] = cursor; }
+
+QCursor CursorFor(TCursor c) {
+    switch (c) {
+    case crNone: return QCursor(Qt::BlankCursor);
+    case crCross: return QCursor(Qt::CrossCursor);
+    case crIBeam: return QCursor(Qt::IBeamCursor);
+    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS: case crVSplit: return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE: case crHSplit: return QCursor(Qt::SizeHorCursor);
+    case crUpArrow: return QCursor(Qt::UpArrowCursor);
+    case crHourGlass: case crSQLWait: return QCursor(Qt::WaitCursor);
+    case crDrag: case crMultiDrag: return QCursor(Qt::DragCopyCursor);
+    case crNoDrop: case crNo: return QCursor(Qt::ForbiddenCursor);
+    case crAppStart: return QCursor(Qt::BusyCursor);
+    case crHelp: return QCursor(Qt::WhatsThisCursor);
+    case crHandPoint: return QCursor(Qt::PointingHandCursor);
+    case crSizeAll: return QCursor(Qt::SizeAllCursor);
+    default: break;
+    }
+    auto it = Kernel().Cursors.find(c);
+    return it != Kernel().Cursors.end() ? it->second : QCursor(Qt::ArrowCursor);
+}
+
+TCursor ScreenCursor() { return Kernel().ScreenCursor; }
+
+void SetScreenCursor(TCursor c) {
+    KernelState& k = Kernel();
+    if (c == k.ScreenCursor) return;
+    k.ScreenCursor = c;
+    if (k.Hover) ApplyCursor(k.Hover);
+}
+
+TControl* HoveredControl() { return Kernel().Hover; }
+
+void ApplyCursor(TControl* target) {
+    TCursor c = Kernel().ScreenCursor;
+    for (TControl* x = target; x && c == crDefault; x = x->Parent()) c = x->Cursor();
+    TControl* w = target;
+    while (w && !dynamic_cast<TWinControl*>(w)) w = w->Parent();
+    if (auto* win = dynamic_cast<TWinControl*>(w); win && win->Widget()) win->Widget()->setCursor(CursorFor(c));
+}
+
+// ---- focus, activation, capture -------------------------------------------------------------
+
+TWinControl* GetFocus() { return Kernel().Focus; }
+TForm* ActiveForm() { return Kernel().Active; }
+
+TWinControl* SetFocus(TWinControl* window) {
+    KernelState& k = Kernel();
+    TWinControl* old = k.Focus;
+    if (window && !IsLiveControl(window)) return old;
+    if (window) {
+        window->HandleNeeded();
+        TForm* form = GetParentForm(window);
+        if (form && k.Active != form && !form->NoActivate) {
+            TWinControl* saved = k.FocusDuringActivation;
+            k.FocusDuringActivation = window;
+            ActivateForm(form);
+            k.FocusDuringActivation = saved;
+            if (!IsLiveControl(window)) return old;
+        }
+    }
+    old = k.Focus;
+    if (old == window) return old;
+    const std::uint64_t newSerial = window ? window->Serial() : 0;
+    if (old) {
+        const std::uint64_t oldSerial = old->Serial();
+        old->Perform(WM_KILLFOCUS, HandleOf(window));
+        if (!IsAlive(old, oldSerial)) old = nullptr;
+        if (window && !IsAlive(window, newSerial)) return old;
+    }
+    k.Focus = window;
+    if (window) window->Perform(WM_SETFOCUS, HandleOf(old));
+    return old;
+}
+
+void ActivateForm(TForm* form, std::uint16_t how) {
+    KernelState& k = Kernel();
+    if (form && !IsLiveControl(form)) return;
+    TForm* old = k.Active;
+    if (old == form) return;
+    if (old && IsLiveControl(old)) {
+        if (k.Capture) SendMessage(k.Capture, WM_CANCELMODE);
+        old->Perform(WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(HandleOf(form)));
+        if (!form && k.Focus && GetParentForm(k.Focus) == old) SetFocus(nullptr);
+    }
+    k.Active = form;
+    if (form) form->Perform(WM_ACTIVATE, how, static_cast<LPARAM>(HandleOf(IsLiveControl(old) ? old : nullptr)));
+}
+
+TPoint GetCursorPos() { return Kernel().CursorPos; }
+void SetCursorPos(TPoint p) { Kernel().CursorPos = p; }
+
+TControl* GetCapture() { return Kernel().Capture; }
+
+void SetCapture(TControl* control) {
+    KernelState& k = Kernel();
+    if (!IsLiveControl(control) || k.Capture == control) return;
+    TControl* old = k.Capture;
+    k.Capture = control;
+    if (old) SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(control)));
+}
+
+void ReleaseCapture() {
+    KernelState& k = Kernel();
+    TControl* old = k.Capture;
+    if (!old) return;
+    k.Capture = nullptr;
+    SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+}
+
+// ---- key state --------------------------------------------------------------------------------
+
+std::int16_t GetKeyState(int vk) {
+    if (vk < 0 || vk > 255) return 0;
+    return Kernel().Keys[static_cast<std::size_t>(vk)];
+}
+
+void SetKeyState(int vk, bool down) {
+    if (vk < 0 || vk > 255) return;
+    std::int16_t& s = Kernel().Keys[static_cast<std::size_t>(vk)];
+    const bool wasDown = s < 0;
+    const std::int16_t toggle = static_cast<std::int16_t>(s & 1);
+    if (down) s = static_cast<std::int16_t>(static_cast<std::uint16_t>(0x8000) | static_cast<std::uint16_t>(wasDown ? toggle : (toggle ^ 1)));
+    else s = toggle;
+}
+
+TShiftState ShiftStateFromKeyboard() {
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
+TShiftState KeysToShiftState(WPARAM keys) {
+    TShiftState s = 0;
+    if (keys & MK_SHIFT) s |= ssShift;
+    if (keys & MK_CONTROL) s |= ssCtrl;
+    if (keys & MK_LBUTTON) s |= ssLeft;
+    if (keys & MK_RBUTTON) s |= ssRight;
+    if (keys & MK_MBUTTON) s |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
+namespace {
+
+void SyncModifiers(TShiftState mods) {
+    auto set = [](int vk, bool down) {
+        if ((GetKeyState(vk) < 0) != down) SetKeyState(vk, down);
+    };
+    set(VK_SHIFT, mods & ssShift);
+    set(VK_CONTROL, mods & ssCtrl);
+    set(VK_MENU, mods & ssAlt);
+}
+
+WPARAM MouseKeys(TShiftState mods) {
+    WPARAM k = 0;
+    if (GetKeyState(VK_LBUTTON) < 0) k |= MK_LBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0) k |= MK_RBUTTON;
+    if (GetKeyState(VK_MBUTTON) < 0) k |= MK_MBUTTON;
+    if (mods & ssShift) k |= MK_SHIFT;
+    if (mods & ssCtrl) k |= MK_CONTROL;
+    return k;
+}
+
+TControl* MouseTarget(TWinControl* host, TPoint screen) {
+    KernelState& k = Kernel();
+    if (k.Capture) return k.Capture;
+    TControl* top = host;
+    while (top && top->Parent()) top = top->Parent();
+    auto* cur = dynamic_cast<TWinControl*>(top);
+    if (!cur || !cur->Visible()) return nullptr;
+    for (;;) {
+        TControl* child = cur->ControlAtPos(cur->ScreenToClient(screen), true);
+        if (!child || !child->Enabled()) return cur;
+        auto* w = dynamic_cast<TWinControl*>(child);
+        if (!w) return child;
+        cur = w;
+    }
+}
+
+void UpdateHover(TControl* target) {
+    KernelState& k = Kernel();
+    if (k.Hover == target) return;
+    TControl* old = k.Hover;
+    k.Hover = target;
+    if (old) SendMessage(old, CM_MOUSELEAVE, 0, static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(old)));
+    if (target && IsLiveControl(target))
+        SendMessage(target, CM_MOUSEENTER, 0, static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(target)));
+}
+
+}  // namespace
+
+// A key goes to the focused control: CN_KEYDOWN first (dialog keys end there), then
+// WM_KEYDOWN; only a key that nobody cleared and that types something is followed by WM_CHAR.
+void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
+    KernelState& k = Kernel();
+    SyncModifiers(key.Shift);
+    if (key.VirtualKey == 0) return;
+    const bool alt = key.Shift & ssAlt, ctrl = key.Shift & ssCtrl;
+    const bool sys = (alt && !ctrl) || key.VirtualKey == VK_F10;
+    TWinControl* target = k.Focus ? k.Focus : k.Active;
+    if (down) {
+        if (!autoRepeat || GetKeyState(key.VirtualKey) >= 0) SetKeyState(key.VirtualKey, true);
+    } else {
+        SetKeyState(key.VirtualKey, false);
+    }
+    if (!target) return;
+    const std::uint64_t serial = target->Serial();
+    std::uint32_t data = key.KeyData;
+    if (down) {
+        if (autoRepeat) data |= 1u << 30;
+        const std::uint32_t msg = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        if (target->Perform(CN_BASE + msg, key.VirtualKey, static_cast<LPARAM>(data)) != 0) return;
+        if (!IsAlive(target, serial)) return;
+        TMessage m{msg, key.VirtualKey, static_cast<LPARAM>(data), 0};
+        RunHooks(target, m);
+        target->WndProc(m);
+        if (m.WParam == 0 || key.Char == 0 || !IsAlive(target, serial)) return;
+        const std::uint32_t charMsg = sys ? WM_SYSCHAR : WM_CHAR;
+        if (target->Perform(CN_BASE + charMsg, key.Char, static_cast<LPARAM>(data)) != 0) return;
+        if (IsAlive(target, serial)) target->Perform(charMsg, key.Char, static_cast<LPARAM>(data));
+    } else {
+        data |= (1u << 30) | (1u << 31);
+        const std::uint32_t msg = sys ? WM_SYSKEYUP : WM_KEYUP;
+        if (target->Perform(CN_BASE + msg, key.VirtualKey, static_cast<LPARAM>(data)) != 0) return;
+        if (IsAlive(target, serial)) target->Perform(msg, key.VirtualKey, static_cast<LPARAM>(data));
+    }
+}
+
+void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, bool down, bool doubleClick,
+                        TShiftState modifiers) {
+    SyncModifiers(modifiers);
+    Kernel().CursorPos = screen;
+    const int vk = button == mbLeft ? VK_LBUTTON : button == mbRight ? VK_RBUTTON : VK_MBUTTON;
+    SetKeyState(vk, down);
+    if (down && !Kernel().Capture) {
+        TForm* form = GetParentForm(host);
+        if (form && form != Kernel().Active && form->Showing() && !form->NoActivate) ActivateForm(form, WA_CLICKACTIVE);
+    }
+    TControl* target = MouseTarget(host, screen);
+    if (!target) return;
+    if (down) UpdateHover(target);
+    if (!IsLiveControl(target)) return;
+    const TPoint p = target->ScreenToClient(screen);
+    const std::uint32_t base = button == mbLeft ? WM_LBUTTONDOWN : button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    // Controls without double clicks in their style see a second press as a plain press.
+    const bool dbl = doubleClick && (target->ControlStyle() & csDoubleClicks);
+    const std::uint32_t msg = down ? (dbl ? base + 2 : base) : base + 1;
+    target->Perform(msg, MouseKeys(modifiers), MakeLParam(p.X, p.Y));
+}
+
+void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers) {
+    SyncModifiers(modifiers);
+    Kernel().CursorPos = screen;
+    TControl* target = MouseTarget(host, screen);
+    if (!target) return;
+    if (!Kernel().Capture) UpdateHover(target);
+    if (!IsLiveControl(target)) return;
+    ApplyCursor(target);
+    const TPoint p = target->ScreenToClient(screen);
+    target->Perform(WM_MOUSEMOVE, MouseKeys(modifiers), MakeLParam(p.X, p.Y));
+}
+
+void DeliverWheel(TPoint screen, int delta, TShiftState modifiers) {
+    SyncModifiers(modifiers);
+    Kernel().CursorPos = screen;
+    KernelState& k = Kernel();
+    TWinControl* target = k.Focus ? k.Focus : k.Active;
+    if (!target) return;
+    const WPARAM w = (static_cast<WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))) << 16) |
+                     static_cast<std::uint16_t>(MouseKeys(modifiers));
+    target->Perform(WM_MOUSEWHEEL, w, MakeLParam(screen.X, screen.Y));
+}
+
+void DeliverMouseLeaveWindow(TWinControl* host) {
+    KernelState& k = Kernel();
+    if (k.Hover && host && GetParentForm(k.Hover) == GetParentForm(host) && !k.Capture) UpdateHover(nullptr);
+}
+
+// ---- the host widget ------------------------------------------------------------------------
+
+THostWidget::THostWidget(TWinControl* control, QWidget* parent) : QWidget(parent), Control(control) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(parent ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+bool THostWidget::event(QEvent* e) {
+    KernelState& k = Kernel();
+    ++k.QtEventDepth;
+    struct Leave { int& d; ~Leave() { --d; } } leave{k.QtEventDepth};
+    if (Control && Control->HandleQtEvent(e)) return true;
+    return QWidget::event(e);
+}
+
+namespace {
+TShiftState ShiftFromQt(Qt::KeyboardModifiers m) {
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    return s;
+}
+}  // namespace
+
+bool TWinControl::HandleQtEvent(QEvent* e) {
+    bool handled = false;
+    const std::uint64_t serial = Serial();
+    Guard([&] {
+        switch (e->type()) {
+        case QEvent::Paint: {
+            FInQtPaint = true;
+            try {
+                PaintInvalid();
+            } catch (...) {
+                if (IsAlive(this, serial)) FInQtPaint = false;
+                throw;
+            }
+            if (!IsAlive(this, serial)) break;
+            FInQtPaint = false;
+            if (!FWidget) break;
+            QPainter p(FWidget);
+            p.drawImage(0, 0, FSurface);
+            handled = true;
+            break;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            const Qt::KeyboardModifiers mods = ke->modifiers();
+            const TKeyStroke k = TranslateQtKey(ke->key(), mods & Qt::ShiftModifier, mods & Qt::ControlModifier,
+                                                mods & Qt::AltModifier, mods & Qt::KeypadModifier, ke->text());
+            DeliverKey(k, e->type() == QEvent::KeyPress, ke->isAutoRepeat());
+            handled = true;
+            break;
+        }
+        case QEvent::ShortcutOverride:
+            e->accept();
+            handled = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const TMouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+            const QPoint local = me->position().toPoint();
+            const TPoint screen = ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top});
+            DeliverMouseButton(this, screen, b, e->type() != QEvent::MouseButtonRelease,
+                               e->type() == QEvent::MouseButtonDblClick, ShiftFromQt(me->modifiers()));
+            handled = true;
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const QPoint local = me->position().toPoint();
+            DeliverMouseMove(this, ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top}), ShiftFromQt(me->modifiers()));
+            handled = true;
+            break;
+        }
+        case QEvent::Wheel: {
+            auto* we = static_cast<QWheelEvent*>(e);
+            const QPoint local = we->position().toPoint();
+            DeliverWheel(ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top}), we->angleDelta().y(),
+                         ShiftFromQt(we->modifiers()));
+            handled = true;
+            break;
+        }
+        case QEvent::Leave:
+            DeliverMouseLeaveWindow(this);
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            handled = true;  // the kernel keeps its own focus
+            break;
+        case QEvent::WindowActivate:
+            // On a real display the window manager decides activation; the offscreen platform is
+            // driven by the kernel's own activation.
+            if (!FParent && QGuiApplication::platformName() != QLatin1String("offscreen"))
+                if (auto* form = dynamic_cast<TForm*>(this); form && !form->NoActivate) ActivateForm(form);
+            break;
+        case QEvent::Resize:
+            if (!FParent && FWidget && (FWidget->width() != FWidth || FWidget->height() != FHeight) && FWidth > 0)
+                SetBounds(FLeft, FTop, FWidget->width(), FWidget->height());
+            break;
+        case QEvent::Move:
+            // The window manager moved a form: its position is the form's screen position.
+            // (geometry() is the client area, without the frame the window manager adds)
+            if (!FParent && FWidget && (FWidget->geometry().x() != FLeft || FWidget->geometry().y() != FTop)) {
+                FLeft = FWidget->geometry().x();
+                FTop = FWidget->geometry().y();
+                Perform(WM_MOVE, 0, MakeLParam(FLeft, FTop));
+            }
+            break;
+        case QEvent::Close:
+            e->ignore();
+            Perform(WM_CLOSE);
+            handled = true;
+            break;
+        default:
+            break;
+        }
+    });
+    return handled;
+}
+
+}  // namespace ui
