@@ -248,7 +248,7 @@ TEST(OutputRecord, CutsAndTheirMonthlyGrowthRate) {
     EXPECT_GE(cuts, 2);
 }
 
-TEST(OutputRecord, ForageCropGrainIsKeptApart) {
+TEST(OutputRecord, GrainOfCropsOtherThanGrainCropsIsKeptApart) {
     for (int cropKind : {0, 1}) {
         auto sim = record_test::MakeFarm(FarmKind::CuttingTrial, 1);
         sim->SetManOption(3);
