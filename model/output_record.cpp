@@ -55,10 +55,11 @@ private:
         Put(poDeadDwt, v.Wdead[elC][0] * kToTonnesDM);
         Put(poLeafDwt, v.Wleaf[elC][0] * kToTonnesDM);
         Put(poSheathDwt, v.Wsheath[elC][0] * kToTonnesDM);
-        // A crop paddock whose last slot holds a forage crop reports its grain apart from the
-        // grain of pastures and grain crops; only one of the two is written on a day.
-        const bool forageCrop = pdk.CropPdk() && pdk.Plant(kMaxSlots).CropKind() > 0;
-        Put(forageCrop ? poGrainDwt_crop : poGrainDwt, v.Wgrain[elC][0] * kToTonnesDM);
+        // A crop paddock whose last slot holds a crop other than a grain crop reports its grain
+        // (bulbs and the like) apart from that of pastures and grain crops; only one of the two
+        // is written on a day.
+        const bool otherCrop = pdk.CropPdk() && pdk.Plant(kMaxSlots).CropKind() > 0;
+        Put(otherCrop ? poGrainDwt_crop : poGrainDwt, v.Wgrain[elC][0] * kToTonnesDM);
         Put(poRootDwt, v.Wroot[elC][0] * kToTonnesDM);
         Put(poLAItot, v.LAI_tot[0]);
         Put(poLAIlive, v.LAI_live[0]);

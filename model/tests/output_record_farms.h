@@ -17,7 +17,8 @@ enum class FarmKind {
     SetStockedSheep,  // one paddock, a constant flock all year
     DairyRotation,    // four paddocks of different sizes grazed in rotation by a milking herd
     BreedingHerd,     // ewes lambing each year, their lambs kept until weaning
-    TradingStock,     // lambs bought in autumn and spring, each mob sold on its sale date
+    TradingStock,     // lambs bought in autumn and spring, each mob sold on its sale date; the
+                      // pasture burns every fourth spring
     SelfReplacing,    // ewes replaced from their own daughters, raised through yearly cohorts
 };
 
@@ -117,6 +118,10 @@ inline std::unique_ptr<TQXsim> MakeFarm(FarmKind kind, int years, bool patches =
                 w.Wt_end = 1000;     // never heavy enough to go earlier
                 sim->SetWeanerParams(atSheep, s, w);
             }
+            sim->FFireParams.ImplementFire = true;
+            sim->FFireParams.FireFreq = 4;
+            sim->FFireParams.Fire_yr_ref = kDalbyFirstYear + 1;
+            sim->FFireParams.Fire_mn = 9;
             break;
         case FarmKind::SelfReplacing: {
             sim->SetManOption(1);

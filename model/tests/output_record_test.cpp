@@ -135,6 +135,11 @@ TEST_F(RecordedSheepYear, AnnualSumsAndTheMissingLeapDay) {
     checkGroup(s.St_an, 1);
     checkGroup(s.St_clm, 0);
     for (const auto& v : s.St_pdk_L) EXPECT_EQ(v->Getx(1, 0, 1971, 0), 0.0f);
+    // One full year is far from the ten that statistics need.
+    for (int stat = stMean; stat <= stMin; ++stat) {
+        EXPECT_EQ(s.St_clm[coRain]->GetStats_mn(0, 0, 1, stat), 0.0f);
+        EXPECT_EQ(s.St_pdk[poET]->GetStats_doy(1, 0, 10, stat), 0.0f);
+    }
 }
 
 TEST_F(RecordedSheepYear, ClimateLayersAndStateOfTheLastDay) {
@@ -243,7 +248,7 @@ TEST(OutputRecord, CutsAndTheirMonthlyGrowthRate) {
     EXPECT_GE(cuts, 2);
 }
 
-TEST(OutputRecord, ForageCropGrainIsKeptApart) {
+TEST(OutputRecord, GrainOfCropsOtherThanGrainCropsIsKeptApart) {
     for (int cropKind : {0, 1}) {
         auto sim = record_test::MakeFarm(FarmKind::CuttingTrial, 1);
         sim->SetManOption(3);

@@ -1,0 +1,74 @@
+// Thirty years of each canned farm simulated and recorded into the output store, as the batch run
+// loop runs them: simulated paddock-days per second of CPU time (the machine may be shared), and
+// the peak resident memory of the run with the farm and its weather already built.
+//
+//   build/bench/farm_bench
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "model/storage.h"
+#include "model/tests/output_record_farms.h"
+
+namespace {
+
+using record_test::FarmKind;
+
+constexpr int kYears = 30;
+
+// Starts a new peak of the resident set (the kernel resets VmHWM on "5").
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Peak resident set of the process in bytes, 0 when the kernel does not say.
+double PeakMemoryBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+void BM_FarmRun(benchmark::State& state) {
+    const auto kind = static_cast<FarmKind>(state.range(0));
+    state.SetLabel(record_test::FarmName(kind));
+    double paddockDays = 0, peak = 0, storeBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sim = record_test::MakeFarm(kind, kYears);
+        auto store = std::make_unique<model::TStorage>();
+        ResetPeakMemory();
+        state.ResumeTiming();
+        if (!record_test::RunInto(*sim, *store)) {
+            state.SkipWithError("the output store refused the run");
+            return;
+        }
+        state.PauseTiming();
+        const double days = sim->FDates.dt_end - sim->FDates.dt_start + 1;
+        paddockDays += days * store->NoPdks();
+        peak = std::max(peak, PeakMemoryBytes());
+        storeBytes = static_cast<double>(model::TStorage::RequiredBytes(store->Dates(), store->NoPdks(),
+                                                                        store->NoAns(), store->IncludePatches()));
+        state.ResumeTiming();
+    }
+    state.counters["paddock_days/s"] = benchmark::Counter(paddockDays, benchmark::Counter::kIsRate);
+    state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
+    state.counters["store_mapped_MiB"] = storeBytes / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FarmRun)
+    ->DenseRange(static_cast<int>(FarmKind::CuttingTrial), static_cast<int>(FarmKind::TradingStock))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
