@@ -108,7 +108,7 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
     if (climateSection == nullptr) return 3;
     bool useSILO = true, fileLoaded = false;
     std::string climateName;
-    ReadClimateFileSection(climateSection, useSILO, climateName, FClimateFileParamsExcel, fileLoaded, FFormat);
+    ReadClimateFileSection(climateSection, useSILO, climateName, FClimateFileParamsExcel, fileLoaded);
     const std::string folder = ExtractFilePath(fileName);
     if (useSILO) {
         FSILO_ClimateFileName = climateName;
