@@ -23,6 +23,11 @@ std::string ErrorText(const std::exception& e) {
     return what.empty() ? "unknown error" : what;
 }
 
+// The folder with one trailing separator (the root folder keeps its own).
+std::string WithDelimiter(const std::string& folder) {
+    return !folder.empty() && folder.back() == kPathDelim ? folder : folder + kPathDelim;
+}
+
 // Clears the running mark however the batch ends.
 class RunningMark {
 public:
@@ -44,7 +49,7 @@ TBatchSession::TBatchSession(IBatchView& view, std::unique_ptr<IBatchModel> mode
 
 void TBatchSession::Setup() {
     FView.SetStatusLine("");
-    FView.SetOutputFolderLabel(ShortenToMyDocuments(FOutputDir) + kPathDelim, !FSaveToSimFileDir);
+    FView.SetOutputFolderLabel(WithDelimiter(ShortenToMyDocuments(FOutputDir)), !FSaveToSimFileDir);
     static const char* const kHeadings[] = {"File name", "Output file", "Model", "Status"};
     for (int c = kColFile; c <= kColStatus; ++c) FView.SetCellEx(c, 0, kHeadings[c - 1]);
     FView.SetCellEx(kColNumber, 1, "1");
@@ -106,7 +111,7 @@ void TBatchSession::UpdateOutputFileNames() {
     FOutputFileNames.clear();
     for (int i = 0; i < FFileCount; ++i) {
         const std::string& sim = FSimFileNames[static_cast<std::size_t>(i)];
-        const std::string folder = FSaveToSimFileDir ? ExtractFilePath(sim) : FOutputDir + kPathDelim;
+        const std::string folder = FSaveToSimFileDir ? ExtractFilePath(sim) : WithDelimiter(FOutputDir);
         FOutputFileNames.push_back(folder + FileTitle(sim) + ".xlsx");
         FView.SetCellEx(kColOutput, i + 1, DisplayName(FOutputFileNames.back(), kColOutput));
     }
@@ -153,14 +158,14 @@ void TBatchSession::SetOutputDir(const std::string& folder) {
         FOutputDir = folder;
         while (FOutputDir.size() > 1 && FOutputDir.back() == kPathDelim) FOutputDir.pop_back();
     }
-    FView.SetOutputFolderLabel(ShortenToMyDocuments(FOutputDir) + kPathDelim, !FSaveToSimFileDir);
+    FView.SetOutputFolderLabel(WithDelimiter(ShortenToMyDocuments(FOutputDir)), !FSaveToSimFileDir);
     UpdateOutputFileNames();
 }
 
 void TBatchSession::SetSaveToSimFileDir(bool value) {
     if (FRunning) return;
     FSaveToSimFileDir = value;
-    FView.SetOutputFolderLabel(ShortenToMyDocuments(FOutputDir) + kPathDelim, !FSaveToSimFileDir);
+    FView.SetOutputFolderLabel(WithDelimiter(ShortenToMyDocuments(FOutputDir)), !FSaveToSimFileDir);
     UpdateOutputFileNames();
 }
 

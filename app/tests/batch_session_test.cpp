@@ -166,6 +166,8 @@ TEST_F(BatchSessionTest, OutputNamesFollowFolderAndSameFolderChoice) {
     // A cancelled folder choice keeps the folder.
     session.SetOutputDir("");
     EXPECT_EQ("/elsewhere", session.OutputDir());
+    session.SetOutputDir("/");
+    EXPECT_EQ(V({"/a.sim.xlsx", "/b.xlsx"}), session.OutputFileNames());
 }
 
 TEST_F(BatchSessionTest, LongNamesAreShortenedToFitTheirColumn) {
