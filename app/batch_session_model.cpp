@@ -28,6 +28,13 @@ bool FileExists(const std::string& name) {
 
 }  // namespace
 
+bool IsStartAnniversary(double day, double start) {
+    if (rtl::Trunc(day) <= rtl::Trunc(start)) return false;
+    const rtl::DateParts d = rtl::DecodeDate(day);
+    const rtl::DateParts s = rtl::DecodeDate(start);
+    return d.month == s.month && d.day == s.day;
+}
+
 TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
     : FOptions(options), FLoader(fs), QXsim(model::TQXsim::Create(0)) {
     xlExport.RunningBatch = true;
@@ -81,7 +88,6 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     for (int k = model::kStoreAnimalSystems; k >= 1; --k) FStorage.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
     if (!FStorage.Init()) return outcome;
 
-    const rtl::DateParts start = rtl::DecodeDate(sim.FDates.dt_start);
     const auto first = rtl::Trunc(sim.FDates.dt_start);
     const auto last = rtl::Trunc(sim.FDates.dt_end);
     outcome.kind = TRunOutcome::Completed;
@@ -89,10 +95,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         const auto day = static_cast<model::TDateTime>(d);
         try {
             rtl::ClearFloatingPointFlags();
-            if (d > first && options.ResetUserPdkVars_IC) {
-                const rtl::DateParts today = rtl::DecodeDate(day);
-                if (today.month == start.month && today.day == start.day) sim.ReSetPdkVars_IC();
-            }
+            if (options.ResetUserPdkVars_IC && IsStartAnniversary(day, sim.FDates.dt_start)) sim.ReSetPdkVars_IC();
             sim.SetToday(day);
             sim.RunOneDay();
             rtl::CheckFloatingPoint("the simulated day");

@@ -42,6 +42,10 @@ private:
     bool FUseSILO = false;
 };
 
+// Whether the initial conditions are applied again before the day: on every later anniversary of
+// the start date, never on the first day.
+bool IsStartAnniversary(double day, double start);
+
 // True when the simulation's dates lie within its climate's.
 bool ClimateCoversSimDates(const model::TQXsim& sim);
 

@@ -10,6 +10,7 @@
 #include "app/batch_session_model.h"
 #include "model/climate.h"
 #include "model/sim.h"
+#include "platform/rtl/dates.h"
 
 namespace app {
 namespace {
@@ -159,6 +160,21 @@ TEST_F(BatchLoadTest, ValueThatDoesNotConvertRaisesNamingTheElement) {
     } catch (const rtl::Exception& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("dt_Start")) << e.what();
     }
+}
+
+TEST(StartAnniversaryTest, InitialConditionsReturnOnEveryLaterAnniversaryOnly) {
+    const double start = rtl::EncodeDate(2005, 3, 15) + 0.5;  // a time of day does not matter
+    std::vector<double> days;
+    for (double d = rtl::EncodeDate(2005, 3, 15); d <= rtl::EncodeDate(2009, 3, 15); ++d)
+        if (IsStartAnniversary(d, start)) days.push_back(d);
+    EXPECT_EQ(std::vector<double>({rtl::EncodeDate(2006, 3, 15), rtl::EncodeDate(2007, 3, 15),
+                                   rtl::EncodeDate(2008, 3, 15), rtl::EncodeDate(2009, 3, 15)}),
+              days);
+    // A start on 29 February comes back in leap years only.
+    const double leap = rtl::EncodeDate(2004, 2, 29);
+    EXPECT_FALSE(IsStartAnniversary(rtl::EncodeDate(2005, 2, 28), leap));
+    EXPECT_FALSE(IsStartAnniversary(rtl::EncodeDate(2005, 3, 1), leap));
+    EXPECT_TRUE(IsStartAnniversary(rtl::EncodeDate(2008, 2, 29), leap));
 }
 
 }  // namespace
