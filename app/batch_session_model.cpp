@@ -91,6 +91,11 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     const auto first = rtl::Trunc(sim.FDates.dt_start);
     const auto last = rtl::Trunc(sim.FDates.dt_end);
     outcome.kind = TRunOutcome::Completed;
+    auto stop = [&](double day, const std::exception& e) {
+        outcome.kind = TRunOutcome::Stopped;
+        outcome.stopDay = day;
+        outcome.message = "Stopped on " + rtl::DateToStr(day, FLoader.Format()) + ": " + e.what();
+    };
     for (auto d = first; d <= last; ++d) {
         const auto day = static_cast<model::TDateTime>(d);
         try {
@@ -100,9 +105,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
             sim.RunOneDay();
             rtl::CheckFloatingPoint("the simulated day");
         } catch (const std::exception& e) {
-            outcome.kind = TRunOutcome::Stopped;
-            outcome.stopDay = day;
-            outcome.message = "Stopped on " + rtl::DateToStr(day, FLoader.Format()) + ": " + e.what();
+            stop(day, e);
             break;
         }
         if (dayDone()) {
@@ -112,9 +115,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         try {
             FStorage.SetStData();
         } catch (const std::exception& e) {
-            outcome.kind = TRunOutcome::Stopped;
-            outcome.stopDay = day;
-            outcome.message = "Stopped on " + rtl::DateToStr(day, FLoader.Format()) + ": " + e.what();
+            stop(day, e);
             break;
         }
         ++outcome.daysStored;
