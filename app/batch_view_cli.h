@@ -41,8 +41,9 @@ private:
 
 class TCliBatchView : public IBatchView {
 public:
-    // width: the characters the list may take, as a window's client width.
-    explicit TCliBatchView(std::ostream& log, int width = 240);
+    // width: the characters the list may take, as a window's client width; wide enough by default
+    // that a command line shows whole paths.
+    explicit TCliBatchView(std::ostream& log, int width = 1000);
 
     void SetStatusLine(const std::string& text) override;
     void SetCursor(TCursorKind) override {}

@@ -85,7 +85,7 @@ private:
 class BatchSessionTest : public ::testing::Test {
 protected:
     BatchSessionTest()
-        : view(log), session(view, std::make_unique<ScriptedModel>(scripts, calls, view), "/out/") {
+        : view(log, 240), session(view, std::make_unique<ScriptedModel>(scripts, calls, view), "/out/") {
         session.Setup();
         session.Choices = TExportChoices{true, true, true, true, true, 1};
         view.OnCancel([this] { session.Cancel(); });
