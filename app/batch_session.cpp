@@ -15,7 +15,8 @@ constexpr const char* kError = "ERROR";
 
 // A status that a run wrote and the next run clears; load errors stay.
 bool IsRunStatus(const std::string& s) {
-    return s == kStatusDone || s == kStatusExportError || s == kStatusSimulationError || s == kStatusIncomplete;
+    return s == kStatusDone || s == kStatusExportError || s == kStatusSimulationError ||
+           s == kStatusIncomplete;
 }
 
 std::string ErrorText(const std::exception& e) {
@@ -93,7 +94,8 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             }
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != 0) {
-                if (code == 99) FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
+                if (code == 99)
+                    FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
                 FView.SetCellEx(kColStatus, FFileCount, kStatusFileErrorPrefix + std::to_string(code));
                 FSimFileStatus.emplace_back(kError);
             } else {
@@ -174,14 +176,18 @@ void TBatchSession::Cancel() {
     FView.ProcessMessages();
 }
 
-std::string TBatchSession::Status(int i) const { return FView.GetCellEx(kColStatus, i); }
+std::string TBatchSession::Status(int i) const {
+    return FView.GetCellEx(kColStatus, i);
+}
 
 const std::string& TBatchSession::Note(int i) const {
     static const std::string none;
     return i >= 1 && i <= FFileCount ? FNotes[static_cast<std::size_t>(i - 1)] : none;
 }
 
-void TBatchSession::SetStatus(int index, const std::string& text) { FView.SetCellEx(kColStatus, index + 1, text); }
+void TBatchSession::SetStatus(int index, const std::string& text) {
+    FView.SetCellEx(kColStatus, index + 1, text);
+}
 
 void TBatchSession::Run() {
     if (FRunning) return;

@@ -1,9 +1,8 @@
-#include "app/batch_session_model.h"
-
 #include <cctype>
 #include <exception>
 #include <filesystem>
 
+#include "app/batch_session_model.h"
 #include "app/file_utils.h"
 #include "app/silo_climate.h"
 #include "app/sim_reader.h"
@@ -125,7 +124,8 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
         auto paddock = std::make_unique<model::TQXPaddock>(sim.Climate.get());
         if (element == nullptr) {
             sim.Paddocks[p] = std::move(paddock);
-        } else if (ReadPaddock(element, pdkProps, plantProps, waterProps, nutrientProps, *paddock, FFormat) == 0) {
+        } else if (ReadPaddock(element, pdkProps, plantProps, waterProps, nutrientProps, *paddock, FFormat) ==
+                   0) {
             sim.Paddocks[p]->Assign(paddock.get());
         }
     }

@@ -53,7 +53,8 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     TRunOutcome outcome;
     if (sim.Single_pdk_sim()) {
         for (int p = 1; p <= model::kMaxPaddocks; ++p) sim.SetImplementPaddock(p, false);
-        if (sim.FSingle_pdk >= 1 && sim.FSingle_pdk <= model::kMaxPaddocks) sim.SetImplementPaddock(sim.FSingle_pdk, true);
+        if (sim.FSingle_pdk >= 1 && sim.FSingle_pdk <= model::kMaxPaddocks)
+            sim.SetImplementPaddock(sim.FSingle_pdk, true);
     }
 
     const model::TZTOptions& options = sim.ZTOptions();
@@ -85,7 +86,8 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     FStorage.stQXsim = &sim;
     for (int p = 1; p <= model::kMaxPaddocks; ++p) FStorage.IncludePdk[p] = sim.GetImplementPaddock(p);
     const int core = sim.Core();
-    for (int k = model::kStoreAnimalSystems; k >= 1; --k) FStorage.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
+    for (int k = model::kStoreAnimalSystems; k >= 1; --k)
+        FStorage.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
     if (!FStorage.Init()) return outcome;
 
     const auto first = rtl::Trunc(sim.FDates.dt_start);
@@ -100,7 +102,8 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         const auto day = static_cast<model::TDateTime>(d);
         try {
             rtl::ClearFloatingPointFlags();
-            if (options.ResetUserPdkVars_IC && IsStartAnniversary(day, sim.FDates.dt_start)) sim.ReSetPdkVars_IC();
+            if (options.ResetUserPdkVars_IC && IsStartAnniversary(day, sim.FDates.dt_start))
+                sim.ReSetPdkVars_IC();
             sim.SetToday(day);
             sim.RunOneDay();
             rtl::CheckFloatingPoint("the simulated day");

@@ -57,7 +57,9 @@ void TCliBatchView::SetStatusLine(const std::string& text) {
     if (!text.empty()) log_ << text << std::endl;
 }
 
-void TCliBatchView::ShowMessage(TMessageKind, const std::string& text) { log_ << text << std::endl; }
+void TCliBatchView::ShowMessage(TMessageKind, const std::string& text) {
+    log_ << text << std::endl;
+}
 
 void TCliBatchView::ProcessMessages() {
     if (cancelRequested_.exchange(false) && onCancel_) onCancel_();

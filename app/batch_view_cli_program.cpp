@@ -176,7 +176,8 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         const std::string status = session.Status(i);
         if (status != kStatusDone) allDone = false;
         if (status == kStatusDone || status == kStatusIncomplete)
-            out << "Workbook " << i << ": " << session.OutputFileNames()[static_cast<std::size_t>(i - 1)] << '\n';
+            out << "Workbook " << i << ": " << session.OutputFileNames()[static_cast<std::size_t>(i - 1)]
+                << '\n';
         if (!session.Note(i).empty()) err << "File " << i << ": " << session.Note(i) << '\n';
     }
     return allDone ? kExitAllDone : kExitNotAllDone;

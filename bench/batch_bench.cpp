@@ -40,7 +40,8 @@ public:
     app::TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override {
         return Time(simulate, [&] { return inner_->RunSimulation(dayDone); });
     }
-    bool ExportResults(const std::string& f, const app::TExportChoices& c, const app::TRunOutcome& o) override {
+    bool ExportResults(const std::string& f, const app::TExportChoices& c,
+                       const app::TRunOutcome& o) override {
         return Time(exporting, [&] { return inner_->ExportResults(f, c, o); });
     }
     void SaveWorkbook(const std::string& f) override {
@@ -97,7 +98,8 @@ void BM_BatchOfSeveralFiles(benchmark::State& state) {
         session.Choices = app::TExportChoices{true, true, true, true, true, 1};
         session.Load(files);
         session.Run();
-        for (int i = 1; i <= session.FileCount(); ++i) allDone = allDone && session.Status(i) == app::kStatusDone;
+        for (int i = 1; i <= session.FileCount(); ++i)
+            allDone = allDone && session.Status(i) == app::kStatusDone;
         read += t->read;
         simulate += t->simulate;
         exporting += t->exporting;

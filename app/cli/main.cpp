@@ -4,4 +4,6 @@
 
 #include "app/batch_view_cli.h"
 
-int main(int argc, char** argv) { return app::RunHeadless(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+    return app::RunHeadless(argc, argv, std::cout, std::cerr);
+}

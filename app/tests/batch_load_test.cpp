@@ -74,8 +74,9 @@ TEST_F(BatchLoadTest, ExampleLoadsWithItsClimateBesideIt) {
 }
 
 TEST_F(BatchLoadTest, SiloClimateAlwaysRunsWithConstantWindAndCO2) {
-    std::string text = Replace(example, "<elevation>40</elevation>",
-                               "<elevation>40</elevation><WS_const>FALSE</WS_const><CO2_const>FALSE</CO2_const>");
+    std::string text =
+        Replace(example, "<elevation>40</elevation>",
+                "<elevation>40</elevation><WS_const>FALSE</WS_const><CO2_const>FALSE</CO2_const>");
     std::string modelText;
     ASSERT_EQ(0, Load(text, modelText));
     EXPECT_TRUE(sim->Climate->Params().WS_const);
@@ -83,8 +84,8 @@ TEST_F(BatchLoadTest, SiloClimateAlwaysRunsWithConstantWindAndCO2) {
 }
 
 TEST_F(BatchLoadTest, ClimateNamedWithAnotherMachinesFolderIsFoundBesideTheFile) {
-    const std::string text =
-        Replace(example, "<SILO_ClimateFileName>ruakura.silo.txt", "<SILO_ClimateFileName>C:\\Farm data\\ruakura.silo.txt");
+    const std::string text = Replace(example, "<SILO_ClimateFileName>ruakura.silo.txt",
+                                     "<SILO_ClimateFileName>C:\\Farm data\\ruakura.silo.txt");
     std::string modelText;
     EXPECT_EQ(0, Load(text, modelText));
     EXPECT_EQ((dir / "ruakura.silo.txt").string(), loader.SILO_ClimateFileName());
@@ -114,28 +115,37 @@ TEST_F(BatchLoadTest, EachBrokenFileGivesItsCode) {
         {"binary", [&](const std::string&) { return binary; }, 2, "Error"},
         {"truncated", [](const std::string& e) { return e.substr(0, e.size() / 2); }, 2, "Error"},
         {"no simulation section",
-         [](const std::string& e) { return Replace(Replace(e, "<QXsim>", "<QXsimX>"), "</QXsim>", "</QXsimX>"); }, 3,
-         "Error"},
+         [](const std::string& e) {
+             return Replace(Replace(e, "<QXsim>", "<QXsimX>"), "</QXsim>", "</QXsimX>");
+         },
+         3, "Error"},
         {"no climate section",
          [](const std::string& e) {
              return Replace(Replace(e, "<ClimateFile>\n    <ClimateFile>", "<Other>\n    <ClimateFile>"),
                             "</ClimateFile>\n  </ClimateFile>", "</ClimateFile>\n  </Other>");
          },
          3, "Harvello"},
-        {"pasture-only edition", [](const std::string& e) { return Replace(e, "Program=\"Harvello\"", "Program=\"krt 4\""); },
-         99, "KRT"},
+        {"pasture-only edition",
+         [](const std::string& e) { return Replace(e, "Program=\"Harvello\"", "Program=\"krt 4\""); }, 99,
+         "KRT"},
         {"climate file missing",
-         [](const std::string& e) { return Replace(e, "ruakura.silo.txt", "nowhere.silo.txt"); }, 5, "Harvello"},
+         [](const std::string& e) { return Replace(e, "ruakura.silo.txt", "nowhere.silo.txt"); }, 5,
+         "Harvello"},
         {"climate file not loaded",
-         [](const std::string& e) { return Replace(e, "<FileLoaded>TRUE", "<FileLoaded>FALSE"); }, 5, "Harvello"},
+         [](const std::string& e) { return Replace(e, "<FileLoaded>TRUE", "<FileLoaded>FALSE"); }, 5,
+         "Harvello"},
         {"climate workbook missing",
          [](const std::string& e) {
-             return Replace(Replace(e, "<UseSILO>TRUE", "<UseSILO>FALSE"), "<SILO_ClimateFileName>ruakura.silo.txt</SILO_ClimateFileName>",
+             return Replace(Replace(e, "<UseSILO>TRUE", "<UseSILO>FALSE"),
+                            "<SILO_ClimateFileName>ruakura.silo.txt</SILO_ClimateFileName>",
                             "<Excel_ClimateFileName>ruakura.xlsx</Excel_ClimateFileName>");
          },
          6, "Harvello"},
         {"huge",
-         [](const std::string&) { return "<Harvello Program=\"Harvello\"><Notes>" + std::string(24u << 20, 'x') + "</Notes></Harvello>"; },
+         [](const std::string&) {
+             return "<Harvello Program=\"Harvello\"><Notes>" + std::string(24u << 20, 'x') +
+                    "</Notes></Harvello>";
+         },
          3, "Error"},
     };
     for (const CodeCase& c : cases) {

@@ -42,7 +42,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 // The example over one year from 1 July 2005.
-std::string OneYear(const std::string& example) { return Replace(example, "30/06/2010", "30/06/2006"); }
+std::string OneYear(const std::string& example) {
+    return Replace(example, "30/06/2010", "30/06/2006");
+}
 
 // The command-line view that presses Cancel on a given day of a given file.
 class CancellingView : public TCliBatchView {
@@ -55,7 +57,8 @@ public:
     }
     void ProcessMessages() override {
         ++day;
-        if (!cancelFile.empty() && statusLine == "Running:  " + cancelFile && day == cancelDay && cancel) cancel();
+        if (!cancelFile.empty() && statusLine == "Running:  " + cancelFile && day == cancelDay && cancel)
+            cancel();
         TCliBatchView::ProcessMessages();
     }
     std::string statusLine;
@@ -126,14 +129,17 @@ std::string Facts(const TExportSim& sim, const model::TSimDates& dates, const TE
     };
     std::string paddocks = list(sim.ImplementPaddock, model::kMaxPaddocks);
     f << "\"paddocks\": " << paddocks << ", \"no_paddocks\": " << sim.NoPaddocks
-      << ", \"single\": " << (sim.SinglePdkSim ? "true" : "false") << ", \"single_paddock\": " << sim.SinglePdk
+      << ", \"single\": " << (sim.SinglePdkSim ? "true" : "false")
+      << ", \"single_paddock\": " << sim.SinglePdk
       << ", \"animals\": " << list(sim.ImplementAnimalSys, kExportAnimalSystems)
       << ", \"man_option\": " << sim.ManOption
-      << ", \"include_an_averages\": " << (sim.IncludeAnAverages ? "true" : "false") << ", \"f_CH4\": " << sim.CH4toCO2e
-      << ", \"f_N2O\": " << sim.N2OtoCO2e << ", \"fMilkSolids\": " << sim.fMilkSolids << ", \"fN_milk\": " << sim.fN_milk
+      << ", \"include_an_averages\": " << (sim.IncludeAnAverages ? "true" : "false")
+      << ", \"f_CH4\": " << sim.CH4toCO2e << ", \"f_N2O\": " << sim.N2OtoCO2e
+      << ", \"fMilkSolids\": " << sim.fMilkSolids << ", \"fN_milk\": " << sim.fN_milk
       << ", \"no_layers\": " << sim.NoLayers << ", \"layers_cm\": [";
     for (int i = 1; i <= 32; ++i)
-        f << (i > 1 ? ", " : "") << "[" << rtl::Round(sim.zt[i] * 100.0) << ", " << rtl::Round(sim.zb[i] * 100.0) << "]";
+        f << (i > 1 ? ", " : "") << "[" << rtl::Round(sim.zt[i] * 100.0) << ", "
+          << rtl::Round(sim.zb[i] * 100.0) << "]";
     f << "], \"species\": {";
     bool firstPdk = true;
     for (int p = 1; p <= model::kMaxPaddocks; ++p) {
@@ -148,9 +154,9 @@ std::string Facts(const TExportSim& sim, const model::TSimDates& dates, const TE
         }
         f << "}";
     }
-    f << "}, \"choices\": {\"ghg\": " << ch.GHG << ", \"stock\": " << ch.Stock << ", \"paddock\": " << ch.Paddock
-      << ", \"soil_water\": " << ch.SoilWater << ", \"soil_n\": " << ch.SoilN
-      << ", \"profile_paddock\": " << ch.ProfilePaddock << "}}";
+    f << "}, \"choices\": {\"ghg\": " << ch.GHG << ", \"stock\": " << ch.Stock
+      << ", \"paddock\": " << ch.Paddock << ", \"soil_water\": " << ch.SoilWater
+      << ", \"soil_n\": " << ch.SoilN << ", \"profile_paddock\": " << ch.ProfilePaddock << "}}";
     return f.str();
 }
 
@@ -175,9 +181,11 @@ TEST_F(BatchRunTest, EveryExampleRunsToAWorkbookTheIndependentCheckerAccepts) {
         const fs::path workbook = fs::path(file).replace_extension(".xlsx");
         model->SaveWorkbook(workbook.string());
 
-        std::ofstream(dir / "facts.json") << Facts(ReadExportSim(model->Sim()), model->Sim().FDates, session->Choices);
+        std::ofstream(dir / "facts.json")
+            << Facts(ReadExportSim(model->Sim()), model->Sim().FDates, session->Choices);
         const std::string cmd = "/usr/bin/python3 '" + kChecker + "' '" + workbook.string() + "' '" +
-                                (dir / "facts.json").string() + "' > '" + (dir / "checker.txt").string() + "' 2>&1";
+                                (dir / "facts.json").string() + "' > '" + (dir / "checker.txt").string() +
+                                "' 2>&1";
         const int raw = std::system(cmd.c_str());
         const std::string checked = ReadText(dir / "checker.txt");
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << checked;
@@ -193,16 +201,19 @@ TEST_F(BatchRunTest, RefusedRunsEndAsSimulationErrorAndOnlyAMissingInitialisatio
         Write("past.ztsx", Replace(example, "30/06/2010", "01/01/2016")),
         Write("multi.ztsx", multi),
         Write("nonutrient.ztsx", Replace(year, "<IncludeNutrient>TRUE", "<IncludeNutrient>FALSE")),
-        Write("noic.ztsx", Replace(year, "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
-                                   "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><UserPdkVars_IC_name>C:\\ic\\Spring "
-                                   "start.pdkx</UserPdkVars_IC_name>")),
+        Write("noic.ztsx",
+              Replace(year, "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
+                      "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><UserPdkVars_IC_name>C:\\ic\\Spring "
+                      "start.pdkx</UserPdkVars_IC_name>")),
     });
     ASSERT_EQ(V({"", "", "", ""}), Statuses()) << log.str();
     log.str("");
     session->Run();
-    EXPECT_EQ(V({"Simulation error", "Simulation error", "Simulation error", "Simulation error"}), Statuses());
+    EXPECT_EQ(V({"Simulation error", "Simulation error", "Simulation error", "Simulation error"}),
+              Statuses());
     const std::string shown = log.str();
-    EXPECT_NE(std::string::npos, shown.find("Can't find the initialisation file: \n\r\n\rC:\\ic\\Spring start.pdkx\n"))
+    EXPECT_NE(std::string::npos,
+              shown.find("Can't find the initialisation file: \n\r\n\rC:\\ic\\Spring start.pdkx\n"))
         << shown;
     EXPECT_EQ(shown.find("Can't"), shown.rfind("Can't")) << shown;
     EXPECT_FALSE(fs::exists(dir / "out" / "past.xlsx"));
@@ -271,11 +282,13 @@ TEST_F(BatchRunTest, SecondRunAfterACompletedOneRunsEveryGoodFileAgain) {
 // A carbon dioxide level the model cannot compute with fails on the first day: what was stored is
 // still exported, and the list and the Info sheet say that the run did not complete.
 TEST_F(BatchRunTest, RunStoppedByAnErrorIsExportedAsIncomplete) {
-    const std::string a = Write("a.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
-                                                  "<elevation>40</elevation><CO2_const_value>1e38</CO2_const_value>"));
+    const std::string a =
+        Write("a.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
+                                "<elevation>40</elevation><CO2_const_value>1e38</CO2_const_value>"));
     // A value a file does not give keeps the previous file's, so the next file names its own.
-    const std::string b = Write("b.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
-                                                  "<elevation>40</elevation><CO2_const_value>380</CO2_const_value>"));
+    const std::string b =
+        Write("b.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
+                                "<elevation>40</elevation><CO2_const_value>380</CO2_const_value>"));
     session->Load({a, b});
     session->Run();
     EXPECT_EQ(V({"Run incomplete", "Done"}), Statuses());
@@ -297,12 +310,16 @@ TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     fs::copy_file(kExample.parent_path() / "initial_conditions.pdkx", dir / "user" / "Spring start.pdkx");
     std::ofstream(dir / "user" / "Broken.pdkx") << "<PaddockInitialConditions><qxPdkVars_IC>";
     auto usingIC = [&](const std::string& name) {
-        return Replace(Replace(OneYear(example), "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
-                               "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><ResetUserPdkVars_IC>TRUE</ResetUserPdkVars_IC>"
-                               "<UserPdkVars_IC_name>" + name + "</UserPdkVars_IC_name>"),
-                       "01/07/2005", "15/03/2005");
+        return Replace(
+            Replace(
+                OneYear(example), "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
+                "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><ResetUserPdkVars_IC>TRUE</ResetUserPdkVars_IC>"
+                "<UserPdkVars_IC_name>" +
+                    name + "</UserPdkVars_IC_name>"),
+            "01/07/2005", "15/03/2005");
     };
-    session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")), Write("broken.ztsx", usingIC("Broken"))});
+    session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")),
+                   Write("broken.ztsx", usingIC("Broken"))});
     log.str("");
     session->Run();
     EXPECT_EQ(V({"Done", "Simulation error"}), Statuses()) << log.str();
@@ -345,9 +362,10 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
         return rc;
     };
     std::string printed, logged;
-    EXPECT_EQ(0, run({"--locale", "C", "-o", out.c_str(), "--no-ghg", good.c_str()}, printed, logged)) << logged;
-    EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + good + "\t" + out + "/good.xlsx\tHarvello\tDone\nWorkbook 1: " +
-                  out + "/good.xlsx\n",
+    EXPECT_EQ(0, run({"--locale", "C", "-o", out.c_str(), "--no-ghg", good.c_str()}, printed, logged))
+        << logged;
+    EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + good + "\t" + out +
+                  "/good.xlsx\tHarvello\tDone\nWorkbook 1: " + out + "/good.xlsx\n",
               printed);
     EXPECT_EQ("Loading simulations\nRunning:  " + good + "\nExporting to:  " + out + "/good.xlsx\n", logged);
 

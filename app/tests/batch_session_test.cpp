@@ -1,5 +1,7 @@
 // The batch session's bookkeeping over a scripted model: what the file list, the status line and
 // the message boxes show for each way a file can load, run and export.
+#include "app/batch_session.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/batch_session.h"
 #include "app/batch_view_cli.h"
 
 namespace app {
@@ -31,7 +32,8 @@ struct Script {
 
 class ScriptedModel final : public IBatchModel {
 public:
-    ScriptedModel(std::map<std::string, Script>& scripts, std::vector<std::string>& calls, TCliBatchView& view)
+    ScriptedModel(std::map<std::string, Script>& scripts, std::vector<std::string>& calls,
+                  TCliBatchView& view)
         : scripts_(scripts), calls_(calls), view_(view) {}
 
     int LoadSimFile(const std::string& fileName, std::string& model) override {
@@ -102,7 +104,9 @@ protected:
         for (int r = 1; r < view.RowCount(); ++r) s.push_back(view.GetCellEx(col, r));
         return s;
     }
-    int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+    int Count(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
 
     std::ostringstream log;
     std::map<std::string, Script> scripts;
@@ -114,9 +118,9 @@ protected:
 using V = std::vector<std::string>;
 
 TEST_F(BatchSessionTest, SetupWritesHeadingsAndSizesColumnsFromClientWidth) {
-    EXPECT_EQ(V({"", "File name", "Output file", "Model", "Status"}), V({view.GetCellEx(0, 0), view.GetCellEx(1, 0),
-                                                                          view.GetCellEx(2, 0), view.GetCellEx(3, 0),
-                                                                          view.GetCellEx(4, 0)}));
+    EXPECT_EQ(V({"", "File name", "Output file", "Model", "Status"}),
+              V({view.GetCellEx(0, 0), view.GetCellEx(1, 0), view.GetCellEx(2, 0), view.GetCellEx(3, 0),
+                 view.GetCellEx(4, 0)}));
     EXPECT_EQ("1", view.GetCellEx(0, 1));
     // Client width 240 characters: 5, Trunc(9.9) = 9, Trunc(15.4) = 15, (240 - 7) div 2 - 24 div 2 - 2.
     EXPECT_EQ(5, view.ColWidth(0));
@@ -127,8 +131,16 @@ TEST_F(BatchSessionTest, SetupWritesHeadingsAndSizesColumnsFromClientWidth) {
 }
 
 TEST_F(BatchSessionTest, LoadShowsModelAndLoadCodePerFile) {
-    { Script& s = scripts["/sim/b.ztsx"]; s.loadCode = 3; s.model = "Error"; }
-    { Script& s = scripts["/sim/k.krtx"]; s.loadCode = 99; s.model = "KRT"; }
+    {
+        Script& s = scripts["/sim/b.ztsx"];
+        s.loadCode = 3;
+        s.model = "Error";
+    }
+    {
+        Script& s = scripts["/sim/k.krtx"];
+        s.loadCode = 99;
+        s.model = "KRT";
+    }
     session.Load({"/sim/a.ztsx", "/sim/b.ztsx", "/sim/c.hvsx", "/sim/k.krtx"});
     EXPECT_EQ(5, view.RowCount());
     EXPECT_EQ(V({"1", "2", "3", "4"}), Column(0));
@@ -140,7 +152,10 @@ TEST_F(BatchSessionTest, LoadShowsModelAndLoadCodePerFile) {
 }
 
 TEST_F(BatchSessionTest, ValueThatDoesNotConvertMarksOnlyThatFileAndLoadGoesOn) {
-    { Script& s = scripts["/sim/bad.ztsx"]; s.loadThrows = true; }
+    {
+        Script& s = scripts["/sim/bad.ztsx"];
+        s.loadThrows = true;
+    }
     session.Load({"/sim/a.ztsx", "/sim/bad.ztsx", "/sim/c.ztsx"});
     EXPECT_EQ(3, session.FileCount());
     EXPECT_EQ(V({"OK", "ERROR", "OK"}), session.SimFileStatus());
@@ -178,7 +193,10 @@ TEST_F(BatchSessionTest, LongNamesAreShortenedToFitTheirColumn) {
 }
 
 TEST_F(BatchSessionTest, RemoveRenumbersRowsAndRefusesNumbersBeyondTheList) {
-    { Script& s = scripts["/s/b.ztsx"]; s.loadCode = 5; }
+    {
+        Script& s = scripts["/s/b.ztsx"];
+        s.loadCode = 5;
+    }
     session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx"});
     session.Remove(2);
     EXPECT_EQ(V({"/s/a.ztsx", "/s/c.ztsx"}), session.SimFileNames());
@@ -224,14 +242,39 @@ TEST_F(BatchSessionTest, RunRefusesAnEmptyListAndNothingToExport) {
 }
 
 TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
-    { Script& s = scripts["/s/refused.ztsx"]; s.run = TRunOutcome::Refused; }
-    { Script& s = scripts["/s/ic.ztsx"]; s.run = TRunOutcome::Refused; s.refusal = "Can't find the initialisation file: x"; }
-    { Script& s = scripts["/s/throws.ztsx"]; s.runThrows = true; }
-    { Script& s = scripts["/s/stopped.ztsx"]; s.run = TRunOutcome::Stopped; }
-    { Script& s = scripts["/s/noexport.ztsx"]; s.exportFails = true; }
-    { Script& s = scripts["/s/exportthrows.ztsx"]; s.exportThrows = true; }
-    { Script& s = scripts["/s/unsaved.ztsx"]; s.saveThrows = true; }
-    { Script& s = scripts["/s/changed.ztsx"]; s.reloadCode = 5; }
+    {
+        Script& s = scripts["/s/refused.ztsx"];
+        s.run = TRunOutcome::Refused;
+    }
+    {
+        Script& s = scripts["/s/ic.ztsx"];
+        s.run = TRunOutcome::Refused;
+        s.refusal = "Can't find the initialisation file: x";
+    }
+    {
+        Script& s = scripts["/s/throws.ztsx"];
+        s.runThrows = true;
+    }
+    {
+        Script& s = scripts["/s/stopped.ztsx"];
+        s.run = TRunOutcome::Stopped;
+    }
+    {
+        Script& s = scripts["/s/noexport.ztsx"];
+        s.exportFails = true;
+    }
+    {
+        Script& s = scripts["/s/exportthrows.ztsx"];
+        s.exportThrows = true;
+    }
+    {
+        Script& s = scripts["/s/unsaved.ztsx"];
+        s.saveThrows = true;
+    }
+    {
+        Script& s = scripts["/s/changed.ztsx"];
+        s.reloadCode = 5;
+    }
     session.Load({"/s/refused.ztsx", "/s/ic.ztsx", "/s/throws.ztsx", "/s/stopped.ztsx", "/s/noexport.ztsx",
                   "/s/exportthrows.ztsx", "/s/unsaved.ztsx", "/s/changed.ztsx", "/s/changedbad.ztsx",
                   "/s/good.ztsx"});
@@ -242,7 +285,8 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
                  "Export error", "Export error", "File error: 5", "File error: 4", "Done"}),
               Statuses());
     // Only the missing initial-conditions file says so.
-    EXPECT_NE(std::string::npos, log.str().find("Running:  /s/ic.ztsx\nCan't find the initialisation file: x\n"));
+    EXPECT_NE(std::string::npos,
+              log.str().find("Running:  /s/ic.ztsx\nCan't find the initialisation file: x\n"));
     EXPECT_EQ(std::string::npos, log.str().find("impossible herd date"));
     EXPECT_EQ("impossible herd date", session.Note(3));
     EXPECT_EQ("sheet write failed", session.Note(6));
@@ -253,8 +297,14 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
 }
 
 TEST_F(BatchSessionTest, SecondRunClearsRunStatusesAndKeepsFileErrors) {
-    { Script& s = scripts["/s/b.ztsx"]; s.loadCode = 6; }
-    { Script& s = scripts["/s/c.ztsx"]; s.run = TRunOutcome::Refused; }
+    {
+        Script& s = scripts["/s/b.ztsx"];
+        s.loadCode = 6;
+    }
+    {
+        Script& s = scripts["/s/c.ztsx"];
+        s.run = TRunOutcome::Refused;
+    }
     session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx"});
     session.Run();
     EXPECT_EQ(V({"Done", "File error: 6", "Simulation error"}), Statuses());
@@ -266,7 +316,11 @@ TEST_F(BatchSessionTest, SecondRunClearsRunStatusesAndKeepsFileErrors) {
 }
 
 TEST_F(BatchSessionTest, CancelEndsTheBatchAtTheDayAndLeavesTheStatusEmpty) {
-    { Script& s = scripts["/s/b.ztsx"]; s.cancelOnDay = 100; s.days = 365; }
+    {
+        Script& s = scripts["/s/b.ztsx"];
+        s.cancelOnDay = 100;
+        s.days = 365;
+    }
     session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx"});
     log.str("");
     session.Run();
@@ -278,7 +332,10 @@ TEST_F(BatchSessionTest, CancelEndsTheBatchAtTheDayAndLeavesTheStatusEmpty) {
 }
 
 TEST_F(BatchSessionTest, NothingElseStartsWhileABatchRuns) {
-    { Script& s = scripts["/s/a.ztsx"]; s.cancelOnDay = 2; }
+    {
+        Script& s = scripts["/s/a.ztsx"];
+        s.cancelOnDay = 2;
+    }
     session.Load({"/s/a.ztsx", "/s/b.ztsx"});
     // What a user could press during the daily message processing.
     view.OnCancel([this] {
