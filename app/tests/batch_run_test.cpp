@@ -350,6 +350,41 @@ TEST_F(BatchRunTest, SinglePaddockRunAfterAMultiPaddockOneExportsOnlyItsOwnPaddo
     EXPECT_EQ(V({"Pdk 1, data", "Pdk 1, summary"}), paddockSheets("sheep_set_stocked.xlsx"));
 }
 
+// The same farm with its climate in a workbook (written by another program) runs to the same
+// results as with the SILO file the workbook was made from.
+TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
+    const fs::path dalby = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "dalby.silo.txt";
+    const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
+                            "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
+                            dalby.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    fs::copy_file(dalby, dir / "dalby.silo.txt");
+    const std::string trial = ReadText(kExample.parent_path() / "cutting_trial.ztsx");
+    const std::string fromBook = Replace(
+        Replace(trial, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
+        "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
+        "<Excel_ClimateFileName>climate.xlsx</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
+        "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
+        "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    session->Load({Write("silo.ztsx", trial), Write("book.ztsx", fromBook)});
+    session->Run();
+    ASSERT_EQ(V({"Done", "Done"}), Statuses()) << log.str();
+    EXPECT_FALSE(model->Loader().UseSILO());
+
+    auto summary = [&](const std::string& book) {
+        office::Application excel;
+        office::Worksheet& ws =
+            excel.GetWorkbooks().Open((dir / "out" / book).string()).Worksheets("Pdk 1, summary");
+        std::vector<office::Variant> cells;
+        for (int r = 4; r <= 6; ++r)
+            for (int c = 1; c <= 14; ++c) cells.push_back(ws.Cell(r, c));
+        return cells;
+    };
+    const auto fromSilo = summary("silo.xlsx");
+    EXPECT_TRUE(std::holds_alternative<double>(fromSilo[1]));
+    EXPECT_EQ(fromSilo, summary("book.xlsx"));
+}
+
 TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
     const std::string good = Write("good.ztsx", OneYear(example));
     const std::string out = (dir / "out").string();
