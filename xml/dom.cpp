@@ -1,0 +1,2084 @@
+#include "xml/dom.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "xml/dictionary.h"
+
+namespace xml {
+
+namespace {
+
+const char* const kNotContainer = "Node must be a DOMDocument or an element.";
+const char* const kDifferentDocument = "You can't insert a node from a different XML document.";
+const char* const kIntoItself = "You can't move a node into itself or one of its descendants.";
+
+bool IsContainerType(TXMLNodeType t) { return t == ntDocument || t == ntElement; }
+
+std::string U8(std::u16string_view s) { return os::Utf16ToUtf8(s); }
+
+[[noreturn]] void ListIndexError() { throw rtl::EListError("List index out of range."); }
+
+// Visits the subtree below root (root itself excluded) in document order, children only.
+template <class F>
+void ForEachDescendant(TXMLNode* root, F&& f) {
+    TXMLNode* n = root->FirstChild();
+    while (n != nullptr) {
+        f(n);
+        if (TXMLNode* c = n->FirstChild()) {
+            n = c;
+            continue;
+        }
+        while (n != root && n->NextSibling() == nullptr) n = n->ParentNode();
+        if (n == root) break;
+        n = n->NextSibling();
+    }
+}
+
+// Every node with children in the subtree, the root included.
+std::vector<TXMLNodeWithChildren*> Containers(TXMLNode* root) {
+    std::vector<TXMLNodeWithChildren*> list;
+    if (auto* w = root->AsNodeWithChildren()) list.push_back(w);
+    ForEachDescendant(root, [&](TXMLNode* n) {
+        if (auto* w = n->AsNodeWithChildren(); w != nullptr && w->HasChildNodes()) list.push_back(w);
+    });
+    return list;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TXMLNode
+
+void TXMLNode::InitNode(TXMLDocument* owner, TXMLNodeType type, int nameId, int valueId) {
+    fOwnerDocument = owner;
+    ++owner->fAbsoluteNodeCount;
+    fNodeType = type;
+    fNodeNameId = nameId;
+    fNodeValueId = valueId;
+    fNameSpaceURIId = -1;
+}
+
+const std::u16string& TXMLNode::NodeName() const { return fOwnerDocument->GetString(fNodeNameId); }
+
+std::u16string TXMLNode::NodeValue() const {
+    if (fNodeType == ntXMLDeclaration) {
+        std::u16string xml = const_cast<TXMLNode*>(this)->XML();
+        if (xml.size() < 8) return {};
+        return xml.substr(6, xml.size() - 8);
+    }
+    return fOwnerDocument->GetString(fNodeValueId);
+}
+
+std::u16string TXMLNode::Text() const {
+    switch (fNodeType) {
+        case ntText:
+        case ntEntityReference:
+        case ntCData: return NodeValue();
+        case ntDocument:
+        case ntElement: {
+            std::u16string text;
+            ForEachDescendant(const_cast<TXMLNode*>(this), [&](TXMLNode* n) {
+                const TXMLNodeType t = n->NodeType();
+                if (t == ntText || t == ntEntityReference || t == ntCData) text += fOwnerDocument->GetString(n->fNodeValueId);
+            });
+            return text;
+        }
+        default: return {};
+    }
+}
+
+std::u16string TXMLNode::LocalName() const {
+    std::u16string prefix, local;
+    SplitQualifiedName(NodeName(), prefix, local);
+    return local;
+}
+
+std::u16string TXMLNode::NameSpacePrefix() const {
+    std::u16string prefix, local;
+    SplitQualifiedName(NodeName(), prefix, local);
+    return prefix;
+}
+
+std::u16string TXMLNode::NameSpaceURI() {
+    if (fNameSpaceURIId >= 0) return fOwnerDocument->GetString(fNameSpaceURIId);
+    std::u16string uri;
+    if (FindNameSpaceURIByPrefix(NameSpacePrefix(), uri)) {
+        fNameSpaceURIId = fOwnerDocument->IndexOfString(uri);
+        return uri;
+    }
+    return {};
+}
+
+int TXMLNode::NodeLevel() const {
+    int level = 0;
+    for (const TXMLNode* p = fParentNode; p != nullptr; p = p->fParentNode) ++level;
+    return level;
+}
+
+std::u16string TXMLNode::NodePath() const {
+    std::vector<const TXMLNode*> chain;
+    for (const TXMLNode* n = this; n != nullptr && !n->NodeName().empty(); n = n->fParentNode) chain.push_back(n);
+    std::u16string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += u"/" + (*it)->NodeName();
+    return path;
+}
+
+std::u16string TXMLNode::AbsolutePath() const {
+    std::vector<const TXMLNode*> chain;
+    for (const TXMLNode* n = this; n != nullptr && n != fOwnerDocument->Node(); n = n->fParentNode) chain.push_back(n);
+    std::u16string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += u"/" + (*it)->NodeName();
+    return path;
+}
+
+void TXMLNode::SetNodeName(std::u16string_view name) { SetNodeNameId(fOwnerDocument->AddString(name)); }
+
+void TXMLNode::SetNodeNameId(int id) {
+    if (fNodeType != ntElement && fNodeType != ntProcessingInstruction)
+        throw EXMLDOMException("Changing node names is supported only for element and PI nodes.");
+    fNodeNameId = id;
+    if (fParentNode != nullptr && !fInAttributeChain)
+        if (auto* p = fParentNode->AsNodeWithChildren()) p->DropChildIndex();
+}
+
+void TXMLNode::SetNodeValue(std::u16string_view value) {
+    if (fNodeType == ntXMLDeclaration) {
+        DeleteAttributes();
+        if (!value.empty()) {
+            IXMLDocument temp = NewXMLDocument();
+            if (temp->LoadFromXML(u"<x " + std::u16string(value) + u"/>")) {
+                if (TXMLNode* x = temp->DocumentElement())
+                    for (TXMLNode* a = x->FirstAttribute(); a != nullptr; a = a->NextSibling())
+                        SetAttribute(a->NodeName(), a->NodeValue());
+            }
+        }
+        return;
+    }
+    if (fNodeType == ntText && fOwnerDocument->WhiteSpaceHandling() == wsTrim)
+        fNodeValueId = fOwnerDocument->AddString(TrimText(value));
+    else
+        fNodeValueId = fOwnerDocument->AddString(value);
+}
+
+void TXMLNode::SetText(std::u16string_view text) {
+    switch (fNodeType) {
+        case ntDocument:
+        case ntElement:
+            DeleteChildren();
+            AddText(text);
+            break;
+        case ntText:
+        case ntCData: SetNodeValue(text); break;
+        default: throw EXMLDOMException("You can't set the text property of this node. Use NodeValue instead.");
+    }
+}
+
+bool TXMLNode::GetPreserveWhiteSpace() const { return fParentNode != nullptr && fParentNode->GetPreserveWhiteSpace(); }
+
+bool TXMLNode::GetNextCChild(TXMLNode*& node, TXMLChildType type) const {
+    node = node == nullptr ? GetFirstCChild(type) : node->fNextSibling;
+    return node != nullptr;
+}
+
+bool TXMLNode::GetPreviousCChild(TXMLNode*& node, TXMLChildType type) const {
+    node = node == nullptr ? GetLastCChild(type) : node->fPreviousSibling;
+    return node != nullptr;
+}
+
+TXMLNode* TXMLNode::GetCChildFromBegin(int index, TXMLChildType type) const {
+    if (index < 0) ListIndexError();
+    TXMLNode* n = GetFirstCChild(type);
+    for (int i = 0; i < index && n != nullptr; ++i) n = n->fNextSibling;
+    if (n == nullptr) ListIndexError();
+    return n;
+}
+
+TXMLNode* TXMLNode::GetCChildFromEnd(int index, TXMLChildType type) const {
+    if (index < 0) ListIndexError();
+    TXMLNode* n = GetLastCChild(type);
+    for (int i = 0; i < index && n != nullptr; ++i) n = n->fPreviousSibling;
+    if (n == nullptr) ListIndexError();
+    return n;
+}
+
+// Attribute lookup --------------------------------------------------------------------------
+
+bool TXMLNode::FindAttributeById(int, TXMLNode*& attr) const {
+    attr = nullptr;
+    return false;
+}
+
+bool TXMLNode::FindAttribute(std::u16string_view name, TXMLNode*& attr) const {
+    attr = nullptr;
+    const TXMLDocument& d = *fOwnerDocument;
+    switch (d.NameSpaceHandling()) {
+        case nsNo: return FindAttributeById(d.IndexOfString(name), attr);
+        case nsFull: return const_cast<TXMLNode*>(this)->FindAttributeNS(d.ReadNameSpaceURI(), name, attr);
+        case nsFast:
+            if (FindAttributeById(d.IndexOfString(JoinQualifiedName(d.ReadNameSpacePrefix(), name)), attr)) return true;
+            if (NameSpacePrefix() == d.ReadNameSpacePrefix()) return FindAttributeById(d.IndexOfString(name), attr);
+            return false;
+    }
+    return false;
+}
+
+bool TXMLNode::FindAttribute(std::u16string_view name, std::u16string& value) const {
+    TXMLNode* attr = nullptr;
+    const bool found = FindAttribute(name, attr);
+    value = found ? attr->NodeValue() : std::u16string();
+    return found;
+}
+
+bool TXMLNode::FindAttributeNS(std::u16string_view uri, std::u16string_view localName, TXMLNode*& attr) {
+    return FindCChildNS(uri, localName, attr, ctAttribute);
+}
+
+bool TXMLNode::FindAttributeNS(std::u16string_view uri, std::u16string_view localName, std::u16string& value) {
+    TXMLNode* attr = nullptr;
+    const bool found = FindAttributeNS(uri, localName, attr);
+    value = found ? attr->NodeValue() : std::u16string();
+    return found;
+}
+
+bool TXMLNode::FindAttributeByValueId(int valueId, TXMLNode*& attr) const {
+    attr = nullptr;
+    if (valueId < 0) return false;
+    for (TXMLNode* a = FirstAttribute(); a != nullptr; a = a->fNextSibling)
+        if (a->fNodeValueId == valueId) {
+            attr = a;
+            return true;
+        }
+    return false;
+}
+
+bool TXMLNode::FindAttributeByValue(std::u16string_view value, TXMLNode*& attr) const {
+    return FindAttributeByValueId(fOwnerDocument->IndexOfString(value), attr);
+}
+
+bool TXMLNode::FindAttributeByValue(std::u16string_view value, std::u16string& name) const {
+    TXMLNode* attr = nullptr;
+    const bool found = FindAttributeByValue(value, attr);
+    name = found ? attr->NodeName() : std::u16string();
+    return found;
+}
+
+std::u16string TXMLNode::GetAttribute(std::u16string_view name) const {
+    TXMLNode* attr = nullptr;
+    return FindAttribute(name, attr) ? attr->NodeValue() : std::u16string();
+}
+
+std::u16string TXMLNode::GetAttributeDef(std::u16string_view name, std::u16string_view def) const {
+    TXMLNode* attr = nullptr;
+    return FindAttribute(name, attr) ? attr->NodeValue() : std::u16string(def);
+}
+
+std::u16string TXMLNode::GetAttributeNS(std::u16string_view uri, std::u16string_view localName) {
+    return GetAttributeNSDef(uri, localName, {});
+}
+
+std::u16string TXMLNode::GetAttributeNSDef(std::u16string_view uri, std::u16string_view localName, std::u16string_view def) {
+    TXMLNode* attr = nullptr;
+    return FindAttributeNS(uri, localName, attr) ? attr->NodeValue() : std::u16string(def);
+}
+
+TXMLNode* TXMLNode::GetAttributeNode(std::u16string_view name) const {
+    TXMLNode* attr = nullptr;
+    FindAttribute(name, attr);
+    return attr;
+}
+
+bool TXMLNode::HasAttribute(std::u16string_view name) const { return GetAttributeNode(name) != nullptr; }
+
+bool TXMLNode::HasAttributeNS(std::u16string_view uri, std::u16string_view localName) {
+    TXMLNode* attr = nullptr;
+    return FindAttributeNS(uri, localName, attr);
+}
+
+// Child lookup -------------------------------------------------------------------------------
+
+bool TXMLNode::FindCChildById(int nameId, TXMLChildType type, TXMLNode*& node) const {
+    node = nullptr;
+    if (nameId < 0) return false;
+    for (TXMLNode* n = GetFirstCChild(type); n != nullptr; n = n->fNextSibling)
+        if (n->fNodeNameId == nameId) {
+            node = n;
+            return true;
+        }
+    return false;
+}
+
+bool TXMLNode::FindChildById(int nameId, TXMLNode*& node) const { return FindChildByIdWithIndex(nameId, node); }
+
+bool TXMLNode::FindChildByIdWithIndex(int nameId, TXMLNode*& node) const {
+    node = nullptr;
+    if (nameId < 0 || !HasChildNodes()) return false;
+    if (ChildCount() > 256)
+        return static_cast<const TXMLNodeWithChildren*>(this)->FindChildByIdIndexed(nameId, node);
+    return FindCChildById(nameId, ctChild, node);
+}
+
+bool TXMLNode::FindChildWithIndex(std::u16string_view name, TXMLNode*& node) const {
+    return FindChildByIdWithIndex(fOwnerDocument->IndexOfString(name), node);
+}
+
+bool TXMLNode::FindChild(std::u16string_view name, TXMLNode*& node) const {
+    node = nullptr;
+    const TXMLDocument& d = *fOwnerDocument;
+    switch (d.NameSpaceHandling()) {
+        case nsNo: return FindChildById(d.IndexOfString(name), node);
+        case nsFull: return const_cast<TXMLNode*>(this)->FindCChildNS(d.ReadNameSpaceURI(), name, node, ctChild);
+        case nsFast: return FindChildById(d.IndexOfString(JoinQualifiedName(d.ReadNameSpacePrefix(), name)), node);
+    }
+    return false;
+}
+
+TXMLNode* TXMLNode::FindChild(std::u16string_view name) const {
+    TXMLNode* node = nullptr;
+    FindChild(name, node);
+    return node;
+}
+
+// Namespaces ---------------------------------------------------------------------------------
+
+namespace {
+bool IsDeclarationName(std::u16string_view name, std::u16string& prefix) {
+    if (name == u"xmlns") {
+        prefix.clear();
+        return true;
+    }
+    if (name.size() > 6 && name.substr(0, 6) == u"xmlns:") {
+        prefix = name.substr(6);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool TXMLNode::FindNameSpaceURIByPrefix(std::u16string_view prefix, std::u16string& uri) const {
+    const TXMLDocument& d = *fOwnerDocument;
+    const int declId = d.IndexOfString(prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(prefix));
+    for (const TXMLNode* n = this; n != nullptr; n = n->fParentNode) {
+        if (n->fNodeType != ntElement) continue;
+        if (n->fNameSpaceURIId >= 0 && n->NameSpacePrefix() == prefix) {
+            uri = d.GetString(n->fNameSpaceURIId);
+            return true;
+        }
+        TXMLNode* attr = nullptr;
+        if (declId >= 0 && n->FindAttributeById(declId, attr)) {
+            uri = attr->NodeValue();
+            return true;
+        }
+    }
+    uri.clear();
+    return false;
+}
+
+bool TXMLNode::FindNameSpacePrefixesByURI(std::u16string_view uri, std::vector<std::u16string>& prefixes) const {
+    prefixes.clear();
+    const int uriId = fOwnerDocument->IndexOfString(uri);
+    if (uriId < 0) return false;
+    std::u16string prefix;
+    for (const TXMLNode* n = this; n != nullptr; n = n->fParentNode) {
+        if (n->fNodeType != ntElement) continue;
+        for (TXMLNode* a = n->FirstAttribute(); a != nullptr; a = a->fNextSibling)
+            if (a->fNodeValueId == uriId && IsDeclarationName(a->NodeName(), prefix)) prefixes.push_back(prefix);
+    }
+    std::sort(prefixes.begin(), prefixes.end());
+    prefixes.erase(std::unique(prefixes.begin(), prefixes.end()), prefixes.end());
+    return !prefixes.empty();
+}
+
+bool TXMLNode::HasNameSpaceDeclaration(int uriId, std::u16string_view prefix) const {
+    std::u16string declared;
+    for (const TXMLNode* n = this; n != nullptr; n = n->fParentNode) {
+        if (n->fNodeType != ntElement) continue;
+        for (TXMLNode* a = n->FirstAttribute(); a != nullptr; a = a->fNextSibling)
+            if (a->fNodeValueId == uriId && IsDeclarationName(a->NodeName(), declared) && declared == prefix) return true;
+    }
+    return false;
+}
+
+bool TXMLNode::NameSpaceExists(std::u16string_view uri, std::u16string_view prefix) const {
+    if (prefix == u"xmlns" || prefix == u"xml") return true;
+    const int uriId = fOwnerDocument->IndexOfString(uri);
+    if (uriId < 0) return false;
+    return HasNameSpaceDeclaration(uriId, prefix);
+}
+
+void TXMLNode::CollectQualifiedNameIds(int uriId, std::u16string_view localName, std::vector<int>& ids) const {
+    TODictionary set(dupIgnore, soAscending, false);
+    if (uriId >= 0) {
+        std::u16string prefix;
+        for (const TXMLNode* n = this; n != nullptr; n = n->fParentNode) {
+            if (n->fNodeType != ntElement) continue;
+            for (TXMLNode* a = n->FirstAttribute(); a != nullptr; a = a->fNextSibling) {
+                if (a->fNodeValueId != uriId || !IsDeclarationName(a->NodeName(), prefix)) continue;
+                const int id = fOwnerDocument->IndexOfString(JoinQualifiedName(prefix, localName));
+                if (id >= 0) set.Add(id);
+            }
+        }
+    }
+    ids.clear();
+    for (int i = 0; i < set.Count(); ++i) ids.push_back(static_cast<int>(set.GetKey(i)));
+}
+
+bool TXMLNode::FindCChildNS(std::u16string_view uri, std::u16string_view localName, TXMLNode*& node, TXMLChildType type) {
+    node = nullptr;
+    const TXMLDocument& d = *fOwnerDocument;
+    if (type == ctAttribute && NameSpaceURI() == uri) {
+        const int localId = d.IndexOfString(localName);
+        if (localId >= 0 && FindAttributeById(localId, node)) return true;
+    }
+    std::vector<int> ids;
+    CollectQualifiedNameIds(d.IndexOfString(uri), localName, ids);
+    for (int id : ids) {
+        if (type == ctAttribute ? FindAttributeById(id, node) : FindChildById(id, node)) return true;
+    }
+    node = nullptr;
+    return false;
+}
+
+// Editing -----------------------------------------------------------------------------------
+
+void TXMLNode::DoAppendChild(TXMLNode*, TXMLChildType) { throw EXMLDOMException(kNotContainer); }
+void TXMLNode::DoInsertBefore(TXMLNode*, TXMLNode*, TXMLChildType) { throw EXMLDOMException(kNotContainer); }
+void TXMLNode::DoRemoveChild(TXMLNode*, TXMLChildType) { throw EXMLDOMException(kNotContainer); }
+TXMLNode* TXMLNode::AddText(std::u16string_view) { throw EXMLDOMException(kNotContainer); }
+TXMLNode* TXMLNode::InsertAttribute(std::u16string_view, std::u16string_view, TXMLNode*) {
+    throw EXMLDOMException(kNotContainer);
+}
+void TXMLNode::SortChildNodes(const TXMLNodeCompare&, bool) {}
+
+namespace {
+// A new node is freed again when attaching it fails.
+TXMLNode* Attach(TXMLNode* parent, TXMLNode* node, TXMLNode* before) {
+    try {
+        if (before == nullptr)
+            parent->DoAppendChild(node, ctChild);
+        else
+            parent->DoInsertBefore(node, before, ctChild);
+    } catch (...) {
+        node->DeleteSelf();
+        throw;
+    }
+    return node;
+}
+}  // namespace
+
+TXMLNode* TXMLNode::AddChild(std::u16string_view name) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->NewInternedNode(ntElement, name, {}), nullptr);
+}
+TXMLNode* TXMLNode::AddXMLDeclaration() { return InsertXMLDeclaration(nullptr); }
+TXMLNode* TXMLNode::AddCDATASection(std::u16string_view text) { return InsertCDATASection(text, nullptr); }
+TXMLNode* TXMLNode::AddComment(std::u16string_view text) { return InsertComment(text, nullptr); }
+TXMLNode* TXMLNode::AddDocType(std::u16string_view rawText) { return InsertDocType(rawText, nullptr); }
+TXMLNode* TXMLNode::AddProcessingInstruction(std::u16string_view target, std::u16string_view content) {
+    return InsertProcessingInstruction(target, content, nullptr);
+}
+TXMLNode* TXMLNode::AddEntityReference(std::u16string_view name) { return InsertEntityReference(name, nullptr); }
+
+TXMLNode* TXMLNode::InsertChild(std::u16string_view name, TXMLNode* before) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->NewInternedNode(ntElement, name, {}), before);
+}
+TXMLNode* TXMLNode::InsertXMLDeclaration(TXMLNode* before) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->NewInternedNode(ntXMLDeclaration, u"xml", {}), before);
+}
+TXMLNode* TXMLNode::InsertText(std::u16string_view text, TXMLNode* before) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->NewInternedNode(ntText, {}, text), before);
+}
+TXMLNode* TXMLNode::InsertCDATASection(std::u16string_view text, TXMLNode* before) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->NewInternedNode(ntCData, {}, text), before);
+}
+TXMLNode* TXMLNode::InsertComment(std::u16string_view text, TXMLNode* before) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->NewInternedNode(ntComment, {}, text), before);
+}
+TXMLNode* TXMLNode::InsertDocType(std::u16string_view rawText, TXMLNode* before) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->NewInternedNode(ntDocType, {}, rawText), before);
+}
+TXMLNode* TXMLNode::InsertProcessingInstruction(std::u16string_view target, std::u16string_view content, TXMLNode* before) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->NewInternedNode(ntProcessingInstruction, target, content), before);
+}
+TXMLNode* TXMLNode::InsertEntityReference(std::u16string_view name, TXMLNode* before) {
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    return Attach(this, fOwnerDocument->CreateEntityReference(name), before);
+}
+
+TXMLNode* TXMLNode::InsertAttribute(std::u16string_view name, std::u16string_view value, std::u16string_view beforeName) {
+    TXMLNode* before = nullptr;
+    if (FindAttribute(beforeName, before)) return InsertAttribute(name, value, before);
+    return AddAttribute(name, value);
+}
+
+TXMLNode* TXMLNode::SetAttribute(std::u16string_view name, std::u16string_view value) {
+    AddAttribute(name, value);
+    return this;
+}
+
+TXMLNode* TXMLNode::SetAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName, std::u16string_view value) {
+    SetAttribute(qualifiedName, value);
+    if (qualifiedName != u"xmlns") {
+        std::u16string prefix, local;
+        SplitQualifiedName(qualifiedName, prefix, local);
+        if (!NameSpaceExists(uri, prefix)) SetAttribute(JoinQualifiedName(u"xmlns", prefix), uri);
+    }
+    return this;
+}
+
+TXMLNode* TXMLNode::SetAttributeNode(TXMLNode* attr) {
+    if (attr == nullptr || attr->fOwnerDocument != fOwnerDocument)
+        throw EXMLDOMException("You can't append a node from a different XML document.");
+    if (attr->fParentNode != nullptr) throw EXMLDOMException("Parent node must be nil.");
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    TXMLNode* old = nullptr;
+    if (FindAttributeById(attr->fNodeNameId, old)) DoRemoveChild(old, ctAttribute);
+    DoAppendChild(attr, ctAttribute);
+    return old;
+}
+
+void TXMLNode::CheckSameDocument(TXMLNode* node, const char* message) const {
+    if (node == nullptr || node->fOwnerDocument != fOwnerDocument) throw EXMLDOMException(message);
+}
+
+void TXMLNode::CheckNotAncestor(TXMLNode* node) const {
+    for (const TXMLNode* p = this; p != nullptr; p = p->fParentNode)
+        if (p == node) throw EXMLDOMException(kIntoItself);
+}
+
+TXMLNode* TXMLNode::AppendChild(TXMLNode* newChild) {
+    CheckSameDocument(newChild, kDifferentDocument);
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    CheckNotAncestor(newChild);
+    newChild->RemoveSelfFromParent();
+    DoAppendChild(newChild, ctChild);
+    return newChild;
+}
+
+TXMLNode* TXMLNode::InsertBefore(TXMLNode* newChild, TXMLNode* refChild) {
+    CheckSameDocument(newChild, kDifferentDocument);
+    if (newChild == refChild) throw EXMLDOMException("Node to insert and reference node can't be equal.");
+    if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
+    CheckNotAncestor(newChild);
+    if (refChild != nullptr && (refChild->fParentNode != this || refChild->fInAttributeChain))
+        throw EXMLDOMException("You can't insert node before a node that is not a child of current node.");
+    newChild->RemoveSelfFromParent();
+    if (refChild == nullptr)
+        DoAppendChild(newChild, ctChild);
+    else
+        DoInsertBefore(newChild, refChild, ctChild);
+    return newChild;
+}
+
+TXMLNode* TXMLNode::ReplaceChild(TXMLNode* newChild, TXMLNode* oldChild) {
+    CheckSameDocument(newChild, kDifferentDocument);
+    if (oldChild == nullptr || oldChild->fParentNode == nullptr)
+        throw EXMLDOMException("You can't delete a node that is not a child of current node.");
+    if (newChild == oldChild) throw EXMLDOMException("Node to insert and reference node can't be equal.");
+    TXMLNode* parent = oldChild->fParentNode;
+    parent->CheckNotAncestor(newChild);
+    newChild->RemoveSelfFromParent();
+    const TXMLChildType chain = oldChild->fInAttributeChain ? ctAttribute : ctChild;
+    parent->DoInsertBefore(newChild, oldChild, chain);
+    parent->DoRemoveChild(oldChild, chain);
+    return oldChild;
+}
+
+TXMLNode* TXMLNode::RemoveChild(TXMLNode* oldChild) {
+    DoRemoveChild(oldChild, ctChild);
+    return oldChild;
+}
+
+TXMLNode* TXMLNode::RemoveAttribute(TXMLNode* oldAttribute) {
+    DoRemoveChild(oldAttribute, ctAttribute);
+    return oldAttribute;
+}
+
+void TXMLNode::RemoveSelfFromParent() {
+    if (fParentNode != nullptr) fParentNode->DoRemoveChild(this, fInAttributeChain ? ctAttribute : ctChild);
+}
+
+void TXMLNode::ExchangeWithNode(TXMLNode* b) {
+    if (b == nullptr || b->fOwnerDocument != fOwnerDocument)
+        throw EXMLDOMException("You can't exchange nodes from different XML documents.");
+    if (b == this) return;
+    if (b->fParentNode == nullptr || fParentNode == nullptr)
+        throw EXMLDOMException("You can't delete a node that is not a child of current node.");
+    if (b->fParentNode != fParentNode) {
+        b->fParentNode->CheckNotAncestor(this);
+        fParentNode->CheckNotAncestor(b);
+    }
+    TXMLNode* r = fNextSibling;
+    TXMLNode* p = fParentNode;
+    const TXMLChildType myChain = fInAttributeChain ? ctAttribute : ctChild;
+    const TXMLChildType bChain = b->fInAttributeChain ? ctAttribute : ctChild;
+    if (b == r) {
+        r = this;
+    } else {
+        TXMLNode* bp = b->fParentNode;
+        RemoveSelfFromParent();
+        bp->DoInsertBefore(this, b, bChain);
+    }
+    if (b->fNextSibling != this) {
+        b->RemoveSelfFromParent();
+        if (r == nullptr)
+            p->DoAppendChild(b, myChain);
+        else
+            p->DoInsertBefore(b, r, myChain);
+    }
+}
+
+void TXMLNode::DeleteSelf() {
+    RemoveSelfFromParent();
+    fOwnerDocument->FreeSubtree(this);
+}
+
+void TXMLNode::DeleteAttribute(std::u16string_view name) {
+    TXMLNode* attr = nullptr;
+    if (FindAttribute(name, attr)) attr->DeleteSelf();
+}
+
+void TXMLNode::DeleteAttribute(TXMLNode* attr) {
+    if (attr != nullptr && attr->fParentNode == this && attr->fInAttributeChain) attr->DeleteSelf();
+}
+
+void TXMLNode::DeleteAttributeNS(std::u16string_view uri, std::u16string_view localName) {
+    TXMLNode* attr = nullptr;
+    if (FindAttributeNS(uri, localName, attr)) attr->DeleteSelf();
+}
+
+namespace {
+TXMLNode* CloneOne(TXMLNode* s, TXMLDocument* d) {
+    TXMLNode* n = d == s->OwnerDocument() ? d->NewNode(s->NodeType(), s->NodeNameId(), s->NodeValueId())
+                                          : d->NewInternedNode(s->NodeType(), s->NodeName(), s->OwnerDocument()->GetString(s->NodeValueId()));
+    n->AssignNodeProperties(*s);
+    for (TXMLNode* a = s->FirstAttribute(); a != nullptr; a = a->NextSibling()) {
+        TXMLNode* ca = d == s->OwnerDocument() ? d->NewNode(a->NodeType(), a->NodeNameId(), a->NodeValueId())
+                                               : d->NewInternedNode(a->NodeType(), a->NodeName(), a->NodeValue());
+        n->DoAppendChild(ca, ctAttribute);
+    }
+    return n;
+}
+}  // namespace
+
+TXMLNode* TXMLNode::CloneNode(bool deep, TXMLDocument* toDocument) {
+    TXMLDocument* d = toDocument != nullptr ? toDocument : fOwnerDocument;
+    TXMLNode* root = CloneOne(this, d);
+    if (deep) {
+        std::vector<std::pair<TXMLNode*, TXMLNode*>> pending{{this, root}};
+        while (!pending.empty()) {
+            auto [s, t] = pending.back();
+            pending.pop_back();
+            for (TXMLNode* c = s->FirstChild(); c != nullptr; c = c->fNextSibling) {
+                TXMLNode* cc = CloneOne(c, d);
+                t->DoAppendChild(cc, ctChild);
+                if (c->HasChildNodes()) pending.emplace_back(c, cc);
+            }
+        }
+    }
+    return root;
+}
+
+TXMLNode* TXMLNode::CloneNode(bool deep) { return CloneNode(deep, fOwnerDocument); }
+
+TXMLNode* TXMLNode::CloneNode(bool deep, const IXMLDocument& toDocument) {
+    return CloneNode(deep, toDocument ? toDocument.get() : fOwnerDocument);
+}
+
+void TXMLNode::Normalize() {
+    for (TXMLNodeWithChildren* n : Containers(this)) {
+        TXMLNode* kept = nullptr;
+        TXMLNode* c = n->FirstChild();
+        while (c != nullptr) {
+            TXMLNode* next = c->fNextSibling;
+            if (c->fNodeType == ntText) {
+                const std::u16string t = TrimText(c->NodeValue());
+                if (t.empty()) {
+                    c->DeleteSelf();
+                } else if (kept != nullptr && kept->fNodeType == ntText) {
+                    kept->fNodeValueId = fOwnerDocument->AddString(kept->NodeValue() + t);
+                    c->DeleteSelf();
+                } else {
+                    c->fNodeValueId = fOwnerDocument->AddString(t);
+                    kept = c;
+                }
+            } else {
+                kept = c;
+            }
+            c = next;
+        }
+    }
+}
+
+void TXMLNode::SortChildNodesByName(bool deep) {
+    SortChildNodes([](TXMLNode* a, TXMLNode* b) { return a->NodeName().compare(b->NodeName()); }, deep);
+}
+
+void TXMLNode::SortAttributeNodesByName() {
+    SortAttributeNodes([](TXMLNode* a, TXMLNode* b) { return a->NodeName().compare(b->NodeName()); });
+}
+
+// Loading -----------------------------------------------------------------------------------
+
+bool TXMLNode::LoadFromReader(TXMLReader& reader, PXMLReaderToken& token, TXMLNode* breakNode) {
+    TXMLDocument& d = *fOwnerDocument;
+    d.fParseError.reset();
+    if (!IsContainerType(fNodeType)) throw EXMLDOMException(kNotContainer);
+    DeleteChildren();
+    struct Guard {
+        TXMLDocument& d;
+        ~Guard() {
+            d.SetLoading(false);
+            d.SetURL(u"");
+        }
+    } guard{d};
+    d.SetLoading(true);
+    TXMLNode* c = this;
+    while (reader.ReadNextToken(token)) {
+        switch (token->TokenType) {
+            case rtDocumentStart:
+            case rtFinishOpenElement: break;
+            case rtOpenXMLDeclaration: c = c->AddXMLDeclaration(); break;
+            case rtXMLDeclarationAttribute:
+            case rtAttribute: c->DoAddAttribute(token->TokenName, token->TokenValue); break;
+            case rtFinishXMLDeclarationClose:
+            case rtFinishOpenElementClose:
+            case rtCloseElement: c = c->fParentNode; break;
+            case rtOpenElement: c = c->AddChild(token->TokenName); break;
+            case rtText:
+                if (c->AddText(token->TokenValue) == nullptr) continue;
+                break;
+            case rtEntityReference:
+                c->DoAppendChild(d.NewInternedNode(ntEntityReference, token->TokenName, token->TokenValue), ctChild);
+                break;
+            case rtCData: c->AddCDATASection(token->TokenValue); break;
+            case rtComment: c->AddComment(token->TokenValue); break;
+            case rtProcessingInstruction: c->AddProcessingInstruction(token->TokenName, token->TokenValue); break;
+            case rtDocType: c->AddDocType(token->TokenValue); break;
+        }
+        if (breakNode != nullptr && token->TokenType != rtOpenXMLDeclaration &&
+            token->TokenType != rtXMLDeclarationAttribute && token->TokenType != rtOpenElement &&
+            token->TokenType != rtAttribute && (c == nullptr || c == breakNode))
+            break;
+        // A close token above the loaded node means the reader was handed in mid-document.
+        if (c == nullptr) break;
+        if (d.fOnProgress) d.fOnProgress(d, 0, reader.ApproxStreamPosition(), reader.StreamSize());
+    }
+    if (reader.ParseError()) {
+        d.fParseError = reader.ParseError();
+        DeleteChildren();
+        return false;
+    }
+    return true;
+}
+
+bool TXMLNode::LoadFromStream(TStream& stream, const TEncoding* forceEncoding) {
+    TXMLDocument& d = *fOwnerDocument;
+    TXMLReader reader;
+    d.ReaderSettings().AssignTo(reader.ReaderSettings());
+    reader.InitStream(stream, forceEncoding);
+    reader.SetURL(d.URL());
+    PXMLReaderToken token = nullptr;
+    const bool ok = LoadFromReader(reader, token);
+    if (ok) reader.ReaderSettings().EntityList().AssignTo(d.ReaderSettings().EntityList());
+    return ok;
+}
+
+bool TXMLNode::LoadFromFile(const std::string& fileName, const TEncoding* forceEncoding) {
+    fOwnerDocument->SetURL(os::Utf8ToUtf16(fileName));
+    TFileStream file(fileName, TFileStream::TMode::fmOpenRead);
+    return LoadFromStream(file, forceEncoding);
+}
+
+bool TXMLNode::LoadFromXML(const std::u16string& xml) {
+    TVirtualMemoryStream s;
+    s.SetString(xml);
+    return LoadFromStream(s, NativeTextEncoding());
+}
+
+bool TXMLNode::LoadFromXML_UTF8(const std::string& xml) {
+    TVirtualMemoryStream s;
+    s.SetString_UTF8(xml);
+    return LoadFromStream(s, &TEncoding::UTF8());
+}
+
+bool TXMLNode::LoadFromBuffer(const std::vector<std::uint8_t>& bytes, const TEncoding* forceEncoding) {
+    TVirtualMemoryStream s;
+    s.SetBuffer(bytes);
+    return LoadFromStream(s, forceEncoding);
+}
+
+bool TXMLNode::LoadFromBuffer(const void* bytes, std::size_t length, const TEncoding* forceEncoding) {
+    TVirtualMemoryStream s;
+    s.SetPointer(bytes, static_cast<std::int64_t>(length));
+    return LoadFromStream(s, forceEncoding);
+}
+
+// Saving ------------------------------------------------------------------------------------
+
+void TXMLNode::WriteAttributesXML(TXMLWriter& writer, std::uint64_t& counter) {
+    TXMLDocument& d = *fOwnerDocument;
+    for (TXMLNode* a = FirstAttribute(); a != nullptr; a = a->fNextSibling) {
+        writer.Attribute(a->NodeName(), a->NodeValue());
+        if (d.fOnProgress) {
+            d.fOnProgress(d, 1, static_cast<std::int64_t>(counter), static_cast<std::int64_t>(d.AbsoluteNodeCount()));
+            ++counter;
+        }
+    }
+}
+
+void TXMLNode::SaveToWriter(TXMLWriter& writer, std::uint64_t& counter) {
+    TXMLDocument& d = *fOwnerDocument;
+    const bool indenting = writer.WriterSettings().IndentType != itNone;
+    // Writes the start of a node; True when it opened children to visit.
+    auto open = [&](TXMLNode* n) -> bool {
+        if (d.fOnProgress) {
+            d.fOnProgress(d, 1, static_cast<std::int64_t>(counter), static_cast<std::int64_t>(d.AbsoluteNodeCount()));
+            ++counter;
+        }
+        const bool hasSiblings = n->fNextSibling != nullptr || n->fPreviousSibling != nullptr;
+        switch (n->fNodeType) {
+            case ntDocument: return n->HasChildNodes();
+            case ntDocType: writer.DocType(n->NodeValue()); return false;
+            case ntXMLDeclaration:
+                writer.OpenXMLDeclaration();
+                n->WriteAttributesXML(writer, counter);
+                writer.FinishOpenXMLDeclaration();
+                return false;
+            case ntElement:
+                writer.OpenElement(n->NodeName(), stOpenOnly);
+                n->WriteAttributesXML(writer, counter);
+                if (n->HasChildNodes()) {
+                    writer.FinishOpenElement();
+                    return true;
+                }
+                writer.FinishOpenElementClose();
+                return false;
+            case ntAttribute: writer.Attribute(n->NodeName(), n->NodeValue()); return false;
+            case ntText: writer.Text(n->NodeValue(), hasSiblings); return false;
+            case ntEntityReference: writer.EntityReference(n->NodeName()); return false;
+            case ntCData: writer.CData(n->NodeValue(), hasSiblings); return false;
+            case ntComment: writer.Comment(n->NodeValue()); return false;
+            case ntProcessingInstruction: writer.ProcessingInstruction(n->NodeName(), n->NodeValue()); return false;
+        }
+        return false;
+    };
+    auto close = [&](TXMLNode* n) {
+        if (n->fNodeType != ntElement) return;
+        const TXMLNode* first = n->FirstChild();
+        const bool indent = indenting && (n->ChildCount() > 1 || (first->fNodeType != ntText && first->fNodeType != ntCData));
+        writer.CloseElement(n->NodeName(), indent);
+    };
+    TXMLNode* cur = this;
+    for (;;) {
+        if (open(cur)) {
+            cur = cur->FirstChild();
+            continue;
+        }
+        for (;;) {
+            if (cur == this) return;
+            if (cur->fNextSibling != nullptr) {
+                cur = cur->fNextSibling;
+                break;
+            }
+            cur = cur->fParentNode;
+            close(cur);
+        }
+    }
+}
+
+void TXMLNode::SaveToStream(TStream& stream) {
+    TXMLDocument& d = *fOwnerDocument;
+    TXMLWriter writer;
+    d.WriterSettings().AssignTo(writer.WriterSettings());
+    TEncodingPtr encoding = CodePageToEncoding(d.GetCodePage());
+    writer.SetEncoding(encoding.get());
+    writer.InitStream(stream);
+    std::uint64_t counter = 0;
+    SaveToWriter(writer, counter);
+    writer.ReleaseDocument();
+}
+
+void TXMLNode::SaveToFile(const std::string& fileName) {
+    TFileStream file(fileName, TFileStream::TMode::fmCreate);
+    SaveToStream(file);
+}
+
+namespace {
+void SaveToMemory(TXMLNode* node, const TEncoding* encoding, TMemoryStream& stream) {
+    TXMLWriter writer;
+    node->OwnerDocument()->WriterSettings().AssignTo(writer.WriterSettings());
+    writer.SetEncoding(encoding);
+    writer.SetWriteBOM(false);
+    writer.WriterSettings().LineBreak = lbCRLF;
+    writer.InitStream(stream);
+    std::uint64_t counter = 0;
+    node->SaveToWriter(writer, counter);
+    writer.ReleaseDocument();
+}
+
+struct IndentRestore {
+    TXMLDocumentWriterSettings& settings;
+    TXMLIndentType saved;
+    ~IndentRestore() { settings.IndentType = saved; }
+};
+}  // namespace
+
+void TXMLNode::SaveToXML(std::u16string& xml) {
+    TMemoryStream stream;
+    SaveToMemory(this, NativeTextEncoding(), stream);
+    const auto& bytes = stream.Bytes();
+    xml.assign(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < xml.size(); ++i)
+        xml[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+}
+
+void TXMLNode::SaveToXML(std::u16string& xml, TXMLIndentType indentType) {
+    auto& settings = fOwnerDocument->WriterSettings();
+    IndentRestore restore{settings, settings.IndentType};
+    settings.IndentType = indentType;
+    SaveToXML(xml);
+}
+
+void TXMLNode::SaveToXML_UTF8(std::string& xml) {
+    TMemoryStream stream;
+    SaveToMemory(this, &TEncoding::UTF8(), stream);
+    xml.assign(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+void TXMLNode::SaveToXML_UTF8(std::string& xml, TXMLIndentType indentType) {
+    auto& settings = fOwnerDocument->WriterSettings();
+    IndentRestore restore{settings, settings.IndentType};
+    settings.IndentType = indentType;
+    SaveToXML_UTF8(xml);
+}
+
+void TXMLNode::SaveToBuffer(std::vector<std::uint8_t>& bytes) {
+    TMemoryStream stream;
+    SaveToStream(stream);
+    bytes = stream.Bytes();
+}
+
+void TXMLNode::SaveToBuffer(std::string& bytes) {
+    TMemoryStream stream;
+    SaveToStream(stream);
+    bytes.assign(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+std::u16string TXMLNode::XML() {
+    std::u16string s;
+    SaveToXML(s);
+    return s;
+}
+std::u16string TXMLNode::XML(TXMLIndentType t) {
+    std::u16string s;
+    SaveToXML(s, t);
+    return s;
+}
+std::string TXMLNode::XML_UTF8() {
+    std::string s;
+    SaveToXML_UTF8(s);
+    return s;
+}
+std::string TXMLNode::XML_UTF8(TXMLIndentType t) {
+    std::string s;
+    SaveToXML_UTF8(s, t);
+    return s;
+}
+
+// Selection ---------------------------------------------------------------------------------
+
+bool TXMLNode::SelectNode(std::u16string_view xpath, TXMLNode*& node) {
+    node = nullptr;
+    if (xpath.empty()) throw EXMLDOMException("XPath cannot be empty.");
+    std::u16string name;
+    bool isAttribute = false;
+    if (IsSimpleXPathName(xpath, name, isAttribute))
+        return isAttribute ? FindAttribute(name, node) : FindChild(name, node);
+    IXMLNodeList list;
+    if (SelectNodes(xpath, list, 1) && list->Count() > 0) node = list->Get(0);
+    return node != nullptr;
+}
+
+TXMLNode* TXMLNode::SelectNode(std::u16string_view xpath) {
+    TXMLNode* node = nullptr;
+    SelectNode(xpath, node);
+    return node;
+}
+
+TXMLNode* TXMLNode::SelectNodeDummy(std::u16string_view xpath) {
+    TXMLNode* node = nullptr;
+    return SelectNode(xpath, node) ? node : fOwnerDocument->GetDummyNode();
+}
+
+bool TXMLNode::DoSelectNodes(const std::u16string& uri, const std::u16string& prefix, int maxNodeCount, IXMLNodeList& list,
+                             std::u16string_view xpath) {
+    auto adapter = std::make_unique<TXMLXPathDOMAdapter>(fOwnerDocument);
+    TXMLXPathDOMAdapter& a = *adapter;
+    TXMLXPathList xpathList(std::move(adapter));
+    xpathList.LoadFromString(xpath, uri, prefix);
+    const bool found = xpathList.SelectNodes(this, maxNodeCount);
+    list = found ? a.ResNodeList() : fOwnerDocument->GetDummyResNodeList();
+    return found;
+}
+
+bool TXMLNode::SelectNodes(std::u16string_view xpath, IXMLNodeList& list, int maxNodeCount) {
+    const TXMLDocument& d = *fOwnerDocument;
+    switch (d.NameSpaceHandling()) {
+        case nsFull: return DoSelectNodes(d.ReadNameSpaceURI(), {}, maxNodeCount, list, xpath);
+        case nsFast: return DoSelectNodes({}, d.ReadNameSpacePrefix(), maxNodeCount, list, xpath);
+        case nsNo: break;
+    }
+    return DoSelectNodes({}, {}, maxNodeCount, list, xpath);
+}
+
+IXMLNodeList TXMLNode::SelectNodes(std::u16string_view xpath, int maxNodeCount) {
+    IXMLNodeList list;
+    SelectNodes(xpath, list, maxNodeCount);
+    return list;
+}
+
+bool TXMLNode::SelectNodesNS(std::u16string_view uri, std::u16string_view xpath, IXMLNodeList& list, int maxNodeCount) {
+    return DoSelectNodes(std::u16string(uri), {}, maxNodeCount, list, xpath);
+}
+
+IXMLNodeList TXMLNode::SelectNodesNS(std::u16string_view uri, std::u16string_view xpath, int maxNodeCount) {
+    IXMLNodeList list;
+    SelectNodesNS(uri, xpath, list, maxNodeCount);
+    return list;
+}
+
+TXMLNode* TXMLNode::SelectNodeCreate(std::u16string_view nodePath) {
+    std::vector<std::u16string> parts;
+    SplitText(nodePath, u'/', parts, false);
+    if (parts.empty()) throw EXMLDOMException("Path cannot be empty.");
+    TXMLNode* cur = this;
+    for (const auto& part : parts) {
+        if (part.empty()) throw EXMLDOMException("Node name cannot be empty.");
+        TXMLNode* found = nullptr;
+        if (!cur->SelectNode(part, found)) {
+            if (part[0] == u'@') {
+                found = cur->AddAttribute(std::u16string_view(part).substr(1), {});
+                if (found == nullptr) throw EXMLDOMException(kNotContainer);
+            } else {
+                found = cur->AddChild(part);
+            }
+        }
+        cur = found;
+    }
+    return cur;
+}
+
+namespace {
+bool CollectByIds(TXMLNode* root, const std::vector<int>& ids, bool recursive, IXMLNodeList& list) {
+    IXMLNodeList result;
+    auto test = [&](TXMLNode* n) {
+        if (std::binary_search(ids.begin(), ids.end(), n->NodeNameId())) {
+            if (!result) result = std::make_shared<TXMLResNodeList>();
+            result->Add(n);
+        }
+    };
+    if (recursive) {
+        ForEachDescendant(root, test);
+    } else {
+        for (TXMLNode* c = root->FirstChild(); c != nullptr; c = c->NextSibling()) test(c);
+    }
+    list = result ? result : root->OwnerDocument()->GetDummyResNodeList();
+    return result != nullptr;
+}
+}  // namespace
+
+bool TXMLNode::GetElementsByTagName(std::u16string_view name, IXMLNodeList& list, bool recursive) {
+    const int id = fOwnerDocument->IndexOfString(name);
+    if (id < 0) {
+        list = fOwnerDocument->GetDummyResNodeList();
+        return false;
+    }
+    return CollectByIds(this, {id}, recursive, list);
+}
+
+bool TXMLNode::GetElementsByTagNameNS(std::u16string_view uri, std::u16string_view localName, IXMLNodeList& list,
+                                      bool recursive) {
+    std::vector<int> ids;
+    CollectQualifiedNameIds(fOwnerDocument->IndexOfString(uri), localName, ids);
+    if (ids.empty()) {
+        list = fOwnerDocument->GetDummyResNodeList();
+        return false;
+    }
+    return CollectByIds(this, ids, recursive, list);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXMLAttributeIndex
+
+void TXMLAttributeIndex::Clear() {
+    fIndex.clear();
+    fParentElement = nullptr;
+}
+
+void TXMLAttributeIndex::SetParentElement(TXMLNodeWithChildren* element) {
+    Clear();
+    if (element == nullptr) return;
+    fParentElement = element;
+    for (TXMLNode* a = element->FirstAttribute(); a != nullptr; a = a->NextSibling()) fIndex.emplace(a->NodeNameId(), a);
+}
+
+void TXMLAttributeIndex::ExtAttributeAdded(TXMLNode* attr) {
+    if (fParentElement == nullptr) return;  // cleared: refilled before its next use
+    if (!fIndex.emplace(attr->NodeNameId(), attr).second)
+        throw rtl::EListError("Duplicate attribute \"" + U8(attr->NodeName()) + "\" in the attribute index");
+}
+
+bool TXMLAttributeIndex::FindAttribute(int nameId, TXMLNode*& attr) const {
+    const auto it = fIndex.find(nameId);
+    attr = it == fIndex.end() ? nullptr : it->second;
+    return attr != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXMLNodeWithChildren
+
+TXMLNodeWithChildren::~TXMLNodeWithChildren() = default;
+
+TXMLNodeWithChildren::TExtras& TXMLNodeWithChildren::Extras() const {
+    if (!fExtras) fExtras = std::make_unique<TExtras>();
+    return *fExtras;
+}
+
+TXMLChildNodeList* TXMLNodeWithChildren::GetCChildNodes(TXMLChildType t) {
+    auto& list = Extras().Lists[t];
+    if (!list) list = std::make_unique<TXMLChildNodeList>(this, t);
+    return list.get();
+}
+
+bool TXMLNodeWithChildren::IsTextElement() const {
+    return fNodeType == ntElement && fCChildCount[ctChild] == 1 && fFirstCChild[ctChild]->NodeType() == ntText;
+}
+
+TXMLNode* TXMLNodeWithChildren::NextNodeInTree() const {
+    if (fFirstCChild[ctChild] != nullptr) return fFirstCChild[ctChild];
+    if (fNextSibling != nullptr) return fNextSibling;
+    for (TXMLNode* p = fParentNode; p != nullptr; p = p->ParentNode())
+        if (p->NextSibling() != nullptr) return p->NextSibling();
+    return nullptr;
+}
+
+TXMLNode* TXMLNodeWithChildren::PreviousNodeInTree() const {
+    TXMLNode* n = fPreviousSibling;
+    if (n == nullptr) return fParentNode;
+    while (n->LastChild() != nullptr) n = n->LastChild();
+    return n;
+}
+
+bool TXMLNodeWithChildren::GetPreserveWhiteSpace() const {
+    switch (fPreserveWhiteSpace) {
+        case pwPreserve: return true;
+        case pwDefault: return false;
+        case pwInherit: break;
+    }
+    return fParentNode != nullptr && fParentNode->GetPreserveWhiteSpace();
+}
+
+void TXMLNodeWithChildren::ChainChanged(TXMLChildType type, bool appended) {
+    if (TXMLChildNodeList* list = ListView(type)) {
+        if (appended)
+            list->ExtNodeAppended();
+        else
+            list->ExtNodeInserted();
+    }
+    if (type == ctChild) DropChildIndex();
+}
+
+void TXMLNodeWithChildren::DoAppendChild(TXMLNode* node, TXMLChildType t) {
+    ChainChanged(t, true);
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeAdded(node);
+    ++fCChildCount[t];
+    node->fPreviousSibling = fLastCChild[t];
+    if (fLastCChild[t] != nullptr)
+        fLastCChild[t]->fNextSibling = node;
+    else
+        fFirstCChild[t] = node;
+    fLastCChild[t] = node;
+    node->fParentNode = this;
+    node->fNextSibling = nullptr;
+    node->fInAttributeChain = t == ctAttribute;
+
+    if (node->fNameSpaceURIId >= 0) {
+        const std::u16string uri = fOwnerDocument->GetString(node->fNameSpaceURIId);
+        if (uri.empty()) return;
+        TXMLNode* declaring = node->fNodeType == ntElement ? node : (node->fNodeType == ntAttribute ? this : nullptr);
+        if (declaring == nullptr) return;
+        const std::u16string prefix = node->NameSpacePrefix();
+        if (!declaring->NameSpaceExists(uri, prefix)) declaring->SetAttribute(JoinQualifiedName(u"xmlns", prefix), uri);
+    }
+}
+
+void TXMLNodeWithChildren::DoInsertBefore(TXMLNode* node, TXMLNode* ref, TXMLChildType t) {
+    if (ref == nullptr) {
+        DoAppendChild(node, t);
+        return;
+    }
+    if (ref->fParentNode != this || ref->fInAttributeChain != (t == ctAttribute) ||
+        (ref->fPreviousSibling == nullptr && fFirstCChild[t] != ref))
+        throw EXMLDOMException("You can't insert node before a node that is not a child of current node.");
+    ChainChanged(t, false);
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeInserted();
+    ++fCChildCount[t];
+    node->fPreviousSibling = ref->fPreviousSibling;
+    node->fNextSibling = ref;
+    if (ref->fPreviousSibling != nullptr)
+        ref->fPreviousSibling->fNextSibling = node;
+    else
+        fFirstCChild[t] = node;
+    ref->fPreviousSibling = node;
+    node->fParentNode = this;
+    node->fInAttributeChain = t == ctAttribute;
+}
+
+void TXMLNodeWithChildren::DoRemoveChild(TXMLNode* node, TXMLChildType t) {
+    // The document's dummy node names the document node as parent but is in no chain.
+    if (node == nullptr || node->fParentNode != this || node->fInAttributeChain != (t == ctAttribute) ||
+        (node->fPreviousSibling == nullptr && fFirstCChild[t] != node))
+        throw EXMLDOMException("You can't delete a node that is not a child of current node.");
+    if (TXMLChildNodeList* list = ListView(t)) list->ExtNodeRemoved();
+    if (t == ctChild) DropChildIndex();
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeRemoved();
+    --fCChildCount[t];
+    if (fFirstCChild[t] == node) fFirstCChild[t] = node->fNextSibling;
+    if (fLastCChild[t] == node) fLastCChild[t] = node->fPreviousSibling;
+    if (node->fPreviousSibling != nullptr) node->fPreviousSibling->fNextSibling = node->fNextSibling;
+    if (node->fNextSibling != nullptr) node->fNextSibling->fPreviousSibling = node->fPreviousSibling;
+    node->fParentNode = nullptr;
+    node->fNextSibling = nullptr;
+    node->fPreviousSibling = nullptr;
+    node->fInAttributeChain = false;
+}
+
+void TXMLNodeWithChildren::DoDeleteCChildren(TXMLChildType t) {
+    TXMLNode* n = fFirstCChild[t];
+    fFirstCChild[t] = nullptr;
+    fLastCChild[t] = nullptr;
+    fCChildCount[t] = 0;
+    if (fExtras) {
+        fExtras->Lists[t].reset();
+        if (t == ctAttribute) fExtras->AttributeIndex.reset();
+        if (t == ctChild) fExtras->ChildIndex.reset();
+    }
+    while (n != nullptr) {
+        TXMLNode* next = n->fNextSibling;
+        n->fParentNode = nullptr;
+        n->fNextSibling = nullptr;
+        n->fPreviousSibling = nullptr;
+        fOwnerDocument->FreeSubtree(n);
+        n = next;
+    }
+}
+
+TXMLNode* TXMLNodeWithChildren::AddText(std::u16string_view text) {
+    TXMLDocument& d = *fOwnerDocument;
+    std::u16string trimmed;
+    std::u16string_view use = text;
+    switch (d.WhiteSpaceHandling()) {
+        case wsPreserveInTextOnly:
+            if (IsWhiteSpaceText(text)) return nullptr;
+            break;
+        case wsPreserveAll: break;
+        case wsTrim:
+            trimmed = TrimText(text);
+            use = trimmed;
+            break;
+        case wsAutoTag:
+            if (d.Loading()) {
+                if (!GetPreserveWhiteSpace()) {
+                    trimmed = TrimText(text);
+                    use = trimmed;
+                }
+            } else if (!text.empty() && !GetPreserveWhiteSpace()) {
+                bool needs = IsXMLWhiteSpaceChar(text.front()) || IsXMLWhiteSpaceChar(text.back());
+                for (std::size_t i = 1; i < text.size() && !needs; ++i)
+                    needs = IsXMLWhiteSpaceChar(text[i]) && IsXMLWhiteSpaceChar(text[i - 1]) &&
+                            !(text[i - 1] == u'\r' && text[i] == u'\n');
+                if (needs) fPreserveWhiteSpace = pwPreserve;
+            }
+            break;
+    }
+    if (use.empty()) return nullptr;
+    TXMLNode* node = d.NewInternedNode(ntText, {}, use);
+    DoAppendChild(node, ctChild);
+    return node;
+}
+
+TXMLNode* TXMLNodeWithChildren::DoAddAttribute(std::u16string_view name, std::u16string_view value) {
+    TXMLDocument& d = *fOwnerDocument;
+    if (d.WhiteSpaceHandling() == wsAutoTag && TextToLower(name) == u"xml:space") {
+        fPreserveWhiteSpace = (!value.empty() && (value[0] == u'p' || value[0] == u'P')) ? pwPreserve : pwDefault;
+        return nullptr;
+    }
+    TXMLNode* attr = nullptr;
+    if (FindAttribute(name, attr)) {
+        attr->SetNodeValue(value);
+        return attr;
+    }
+    attr = d.NewInternedNode(ntAttribute, name, value);
+    try {
+        DoAppendChild(attr, ctAttribute);
+    } catch (...) {
+        d.FreeSubtree(attr);
+        throw;
+    }
+    return attr;
+}
+
+TXMLNode* TXMLNodeWithChildren::InsertAttribute(std::u16string_view name, std::u16string_view value, TXMLNode* before) {
+    TXMLDocument& d = *fOwnerDocument;
+    if (d.WhiteSpaceHandling() == wsAutoTag && TextToLower(name) == u"xml:space") {
+        fPreserveWhiteSpace = (!value.empty() && (value[0] == u'p' || value[0] == u'P')) ? pwPreserve : pwDefault;
+        return nullptr;
+    }
+    TXMLNode* existing = nullptr;
+    if (FindAttribute(name, existing)) {
+        if (existing == before) before = existing->fNextSibling;
+        existing->DeleteSelf();
+    }
+    TXMLNode* attr = d.NewInternedNode(ntAttribute, name, value);
+    try {
+        DoInsertBefore(attr, before, ctAttribute);
+    } catch (...) {
+        d.FreeSubtree(attr);
+        throw;
+    }
+    return attr;
+}
+
+bool TXMLNodeWithChildren::FindAttributeById(int nameId, TXMLNode*& attr) const {
+    attr = nullptr;
+    if (nameId < 0 || fFirstCChild[ctAttribute] == nullptr) return false;
+    if (fCChildCount[ctAttribute] > 256) {
+        auto* self = const_cast<TXMLNodeWithChildren*>(this);
+        auto& index = Extras().AttributeIndex;
+        if (!index)
+            index = std::make_unique<TXMLAttributeIndex>(self);
+        else if (index->ParentElement() == nullptr)
+            index->SetParentElement(self);
+        return index->FindAttribute(nameId, attr);
+    }
+    return FindCChildById(nameId, ctAttribute, attr);
+}
+
+bool TXMLNodeWithChildren::FindChildByIdIndexed(int nameId, TXMLNode*& node) const {
+    auto& index = Extras().ChildIndex;
+    if (!index) {
+        index = std::make_unique<std::unordered_map<int, TXMLNode*>>();
+        index->reserve(static_cast<std::size_t>(fCChildCount[ctChild]));
+        for (TXMLNode* c = fFirstCChild[ctChild]; c != nullptr; c = c->fNextSibling) index->emplace(c->NodeNameId(), c);
+    }
+    const auto it = index->find(nameId);
+    node = it == index->end() ? nullptr : it->second;
+    return node != nullptr;
+}
+
+void TXMLNodeWithChildren::AssignNodeProperties(const TXMLNode& source) {
+    if (auto* w = const_cast<TXMLNode&>(source).AsNodeWithChildren()) fPreserveWhiteSpace = w->fPreserveWhiteSpace;
+}
+
+void TXMLNodeWithChildren::WriteAttributesXML(TXMLWriter& writer, std::uint64_t& counter) {
+    TXMLNode::WriteAttributesXML(writer, counter);
+    if (fOwnerDocument->WhiteSpaceHandling() == wsAutoTag && fNodeType == ntElement && fPreserveWhiteSpace != pwInherit) {
+        const bool parentPreserves = fParentNode != nullptr && fParentNode->GetPreserveWhiteSpace();
+        if ((fPreserveWhiteSpace == pwPreserve) != parentPreserves)
+            writer.Attribute(u"xml:space", fPreserveWhiteSpace == pwPreserve ? u"preserve" : u"default");
+    }
+}
+
+void TXMLNodeWithChildren::SortChain(TXMLChildType t, const TXMLNodeCompare& compare) {
+    if (fFirstCChild[t] == nullptr) return;
+    std::vector<TXMLNode*> list;
+    list.reserve(static_cast<std::size_t>(fCChildCount[t]));
+    for (TXMLNode* n = fFirstCChild[t]; n != nullptr; n = n->fNextSibling) list.push_back(n);
+    // Quicksort of positions; ranges wait on a list instead of the call stack.
+    std::vector<std::pair<int, int>> ranges{{0, static_cast<int>(list.size()) - 1}};
+    while (!ranges.empty()) {
+        auto [l, r] = ranges.back();
+        ranges.pop_back();
+        int i = l;
+        do {
+            i = l;
+            int j = r, p = (l + r) / 2;
+            do {
+                while (compare(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(p)]) < 0) ++i;
+                while (compare(list[static_cast<std::size_t>(j)], list[static_cast<std::size_t>(p)]) > 0) --j;
+                if (i <= j) {
+                    if (i != j) {
+                        std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
+                        if (p == i)
+                            p = j;
+                        else if (p == j)
+                            p = i;
+                    }
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (l < j) ranges.emplace_back(l, j);
+            l = i;
+        } while (i < r);
+    }
+    // The chain takes the sorted order.
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        list[k]->fPreviousSibling = k == 0 ? nullptr : list[k - 1];
+        list[k]->fNextSibling = k + 1 == list.size() ? nullptr : list[k + 1];
+    }
+    fFirstCChild[t] = list.front();
+    fLastCChild[t] = list.back();
+    if (TXMLChildNodeList* list = ListView(t)) list->ExtNodeInserted();
+}
+
+void TXMLNodeWithChildren::SortChildNodes(const TXMLNodeCompare& compare, bool deep) {
+    if (!deep) {
+        SortChain(ctChild, compare);
+        return;
+    }
+    for (TXMLNodeWithChildren* n : Containers(this)) n->SortChain(ctChild, compare);
+}
+
+void TXMLNodeWithChildren::SortAttributeNodes(const TXMLNodeCompare& compare) {
+    if (fExtras) fExtras->AttributeIndex.reset();
+    SortChain(ctAttribute, compare);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXMLChildNodeList
+
+TXMLNode* TXMLChildNodeList::Get(int index) {
+    const int n = Count();
+    if (index < 0 || index >= n) ListIndexError();
+    TXMLNode* node = nullptr;
+    int at = 0;
+    const int distance = fLastGetNodeIndex >= 0 ? std::abs(index - fLastGetNodeIndex) : 0;
+    if (fLastGetNodeIndex >= 0 && fLastGetNode != nullptr && distance <= index && distance <= n - index) {
+        node = fLastGetNode;
+        at = fLastGetNodeIndex;
+        while (node != nullptr && at < index) {
+            node = node->NextSibling();
+            ++at;
+        }
+        while (node != nullptr && at > index) {
+            node = node->PreviousSibling();
+            --at;
+        }
+    } else if (index < n / 2) {
+        node = GetFirst();
+        for (at = 0; node != nullptr && at < index; ++at) node = node->NextSibling();
+    } else {
+        node = GetLast();
+        for (at = n - 1; node != nullptr && at > index; --at) node = node->PreviousSibling();
+    }
+    if (node == nullptr) ListIndexError();
+    fLastGetNode = node;
+    fLastGetNodeIndex = index;
+    return node;
+}
+
+bool TXMLChildNodeList::FindNode(std::u16string_view name, TXMLNode*& node) const {
+    return fChildType == ctChild ? fParent->FindChild(name, node) : fParent->FindAttribute(name, node);
+}
+
+TXMLNode* TXMLChildNodeList::FindNode(std::u16string_view name) const {
+    TXMLNode* node = nullptr;
+    FindNode(name, node);
+    return node;
+}
+
+int TXMLChildNodeList::IndexOf(const TXMLNode* node) const {
+    int i = 0;
+    for (TXMLNode* n = GetFirst(); n != nullptr; n = n->NextSibling(), ++i)
+        if (n == node) return i;
+    return -1;
+}
+
+namespace {
+void CheckDetached(TXMLNode* node, TXMLNode* parent) {
+    if (node == nullptr || node->OwnerDocument() != parent->OwnerDocument())
+        throw EXMLDOMException("You can't append a node from a different XML document.");
+    if (node->ParentNode() != nullptr) throw EXMLDOMException("Parent node must be nil.");
+    if (node == parent->OwnerDocument()->Node()) throw EXMLDOMException(kIntoItself);
+}
+}  // namespace
+
+int TXMLChildNodeList::Add(TXMLNode* node) {
+    AddNode(node);
+    return Count() - 1;
+}
+
+TXMLNode* TXMLChildNodeList::AddNode(TXMLNode* node) {
+    CheckDetached(node, fParent);
+    fParent->CheckNotAncestor(node);
+    fParent->DoAppendChild(node, fChildType);
+    return node;
+}
+
+void TXMLChildNodeList::Insert(int index, TXMLNode* node) {
+    TXMLNode* ref = Get(index);
+    CheckDetached(node, fParent);
+    fParent->CheckNotAncestor(node);
+    fParent->DoInsertBefore(node, ref, fChildType);
+}
+
+void TXMLChildNodeList::Clear() {
+    if (fChildType == ctChild)
+        fParent->DeleteChildren();
+    else
+        fParent->DeleteAttributes();
+}
+
+void TXMLChildNodeList::Delete(int index) { Get(index)->DeleteSelf(); }
+
+void TXMLChildNodeList::Delete(std::u16string_view name) {
+    if (TXMLNode* n = FindNode(name)) n->DeleteSelf();
+}
+
+void TXMLChildNodeList::Delete(TXMLNode* node) {
+    if (node != nullptr) node->DeleteSelf();
+}
+
+int TXMLChildNodeList::Remove(TXMLNode* node) {
+    const int i = IndexOf(node);
+    if (i >= 0) node->DeleteSelf();
+    return i;
+}
+
+bool TXMLChildNodeList::Remove(std::u16string_view name, TXMLNode*& node) {
+    node = FindNode(name);
+    if (node == nullptr) return false;
+    node->RemoveSelfFromParent();
+    return true;
+}
+
+void TXMLChildNodeList::ExchangeNodes(int index1, int index2) {
+    const int n = Count();
+    if (index1 < 0 || index2 < 0 || index1 >= n || index2 >= n || index1 == index2) return;
+    TXMLNode* a = Get(index1);
+    TXMLNode* b = Get(index2);
+    a->ExchangeWithNode(b);
+}
+
+void TXMLChildNodeList::ExchangeNodes(TXMLNode* node1, TXMLNode* node2) {
+    if (node1 != nullptr) node1->ExchangeWithNode(node2);
+}
+
+bool TXMLChildNodeList::GetNext(TXMLNode*& node) const {
+    node = node == nullptr ? GetFirst() : node->NextSibling();
+    return node != nullptr;
+}
+
+bool TXMLChildNodeList::GetPrevious(TXMLNode*& node) const {
+    node = node == nullptr ? GetLast() : node->PreviousSibling();
+    return node != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXMLResNodeList
+
+void TXMLResNodeList::CheckIndex(int index) const {
+    if (index < 0 || index >= Count()) throw rtl::EListError("Argument out of range");
+}
+
+int TXMLResNodeList::Add(TXMLNode* node) {
+    fList.push_back(node);
+    return Count() - 1;
+}
+
+TXMLNode* TXMLResNodeList::AddNode(TXMLNode* node) {
+    fList.push_back(node);
+    return node;
+}
+
+void TXMLResNodeList::Delete(TXMLNode* node) {
+    const int i = IndexOf(node);
+    if (i >= 0) fList.erase(fList.begin() + i);
+}
+
+void TXMLResNodeList::Delete(std::u16string_view name) {
+    const int i = IndexOf(name);
+    if (i >= 0) fList.erase(fList.begin() + i);
+}
+
+void TXMLResNodeList::Delete(int index) {
+    if (index >= 0 && index < Count()) fList.erase(fList.begin() + index);
+}
+
+TXMLNode* TXMLResNodeList::Get(int index) const {
+    CheckIndex(index);
+    return fList[static_cast<std::size_t>(index)];
+}
+
+int TXMLResNodeList::IndexOf(const TXMLNode* node) const {
+    const auto it = std::find(fList.begin(), fList.end(), node);
+    return it == fList.end() ? -1 : static_cast<int>(it - fList.begin());
+}
+
+int TXMLResNodeList::IndexOf(std::u16string_view name, TXMLNode*& node) const {
+    node = nullptr;
+    if (fList.empty()) return -1;
+    const int id = fList.front()->OwnerDocument()->IndexOfString(name);
+    if (id < 0) return -1;
+    for (std::size_t i = 0; i < fList.size(); ++i)
+        if (fList[i]->NodeNameId() == id) {
+            node = fList[i];
+            return static_cast<int>(i);
+        }
+    return -1;
+}
+
+int TXMLResNodeList::IndexOf(std::u16string_view name) const {
+    TXMLNode* node = nullptr;
+    return IndexOf(name, node);
+}
+
+TXMLNode* TXMLResNodeList::FindNode(std::u16string_view name) const {
+    TXMLNode* node = nullptr;
+    IndexOf(name, node);
+    return node;
+}
+
+void TXMLResNodeList::Insert(int index, TXMLNode* node) {
+    if (index < 0 || index > Count()) throw rtl::EListError("Argument out of range");
+    fList.insert(fList.begin() + index, node);
+}
+
+int TXMLResNodeList::Remove(TXMLNode* node) {
+    const int i = IndexOf(node);
+    if (i >= 0) fList.erase(fList.begin() + i);
+    return i;
+}
+
+void TXMLResNodeList::Exchange(int index1, int index2) {
+    CheckIndex(index1);
+    CheckIndex(index2);
+    std::swap(fList[static_cast<std::size_t>(index1)], fList[static_cast<std::size_t>(index2)]);
+}
+
+void TXMLResNodeList::Exchange(TXMLNode* node1, TXMLNode* node2) { Exchange(IndexOf(node1), IndexOf(node2)); }
+
+void TXMLResNodeList::Move(int curIndex, int newIndex) {
+    CheckIndex(curIndex);
+    CheckIndex(newIndex);
+    TXMLNode* n = fList[static_cast<std::size_t>(curIndex)];
+    fList.erase(fList.begin() + curIndex);
+    fList.insert(fList.begin() + newIndex, n);
+}
+
+bool TXMLResNodeList::Step(TXMLNode*& node, int step) {
+    if (fList.empty()) {
+        node = nullptr;
+        return false;
+    }
+    if (node == nullptr) {
+        fIteratorCurrent = step > 0 ? 0 : Count() - 1;
+        node = fList[static_cast<std::size_t>(fIteratorCurrent)];
+        return true;
+    }
+    if (fIteratorCurrent < 0 || fIteratorCurrent >= Count() || fList[static_cast<std::size_t>(fIteratorCurrent)] != node) {
+        const int i = IndexOf(node);
+        if (i < 0) return false;
+        fIteratorCurrent = i;
+    }
+    fIteratorCurrent += step;
+    if (fIteratorCurrent < 0 || fIteratorCurrent >= Count()) {
+        node = nullptr;
+        return false;
+    }
+    node = fList[static_cast<std::size_t>(fIteratorCurrent)];
+    return true;
+}
+
+bool TXMLResNodeList::GetNext(TXMLNode*& node) { return Step(node, 1); }
+bool TXMLResNodeList::GetPrevious(TXMLNode*& node) { return Step(node, -1); }
+
+// ---------------------------------------------------------------------------------------------
+// TXMLXPathDOMAdapter
+
+namespace {
+TXMLNode* N(void* p) { return static_cast<TXMLNode*>(p); }
+}  // namespace
+
+void TXMLXPathDOMAdapter::BuildIdTree(void* start, int levelsDeep, bool attributes, TXMLXPathIdTree& idTree) {
+    idTree.clear();
+    std::size_t next = 0;
+    std::vector<std::pair<TXMLNode*, int>> pending{{N(start), levelsDeep}};
+    while (!pending.empty()) {
+        auto [n, depth] = pending.back();
+        pending.pop_back();
+        idTree[n] = next++;
+        if (levelsDeep >= 0 && depth < 0) continue;
+        if (attributes)
+            for (TXMLNode* a = n->FirstAttribute(); a != nullptr; a = a->NextSibling()) idTree[a] = next++;
+        const std::size_t mark = pending.size();
+        for (TXMLNode* c = n->FirstChild(); c != nullptr; c = c->NextSibling()) {
+            const TXMLNodeType t = c->NodeType();
+            if (t == ntElement || t == ntText || t == ntCData) pending.emplace_back(c, depth - 1);
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
+    }
+}
+
+void TXMLXPathDOMAdapter::CreateResNodeList() {
+    if (!fResNodeList) fResNodeList = std::make_shared<TXMLResNodeList>();
+}
+void TXMLXPathDOMAdapter::AddNodeToResList(void* node) { fResNodeList->Add(N(node)); }
+int TXMLXPathDOMAdapter::GetNodeNameId(void* node) { return N(node)->NodeNameId(); }
+int TXMLXPathDOMAdapter::GetNodeValueId(void* node) { return N(node)->NodeValueId(); }
+int TXMLXPathDOMAdapter::GetStringId(std::u16string_view text) { return fOwnerDocument->IndexOfString(text); }
+TXMLNodeType TXMLXPathDOMAdapter::GetNodeType(void* node) { return N(node)->NodeType(); }
+void TXMLXPathDOMAdapter::GetNodeInfo(void* node, TXMLXPathNodeInfo& info) {
+    info.NodeNameId = N(node)->NodeNameId();
+    info.NodeValueId = N(node)->NodeValueId();
+    info.NodeType = N(node)->NodeType();
+}
+bool TXMLXPathDOMAdapter::NodeHasAttributes(void* node) { return N(node)->HasAttributes(); }
+
+void* TXMLXPathDOMAdapter::NodeFindAttribute(void* node, const std::u16string& uri, const std::u16string& prefix,
+                                             const std::u16string& attrName, int attrNameId, int attrNameNSId,
+                                             TXMLNameSpaceHandling handling) {
+    TXMLNode* attr = nullptr;
+    switch (handling) {
+        case nsFull: N(node)->FindAttributeNS(uri, attrName, attr); break;
+        case nsFast:
+            if (!N(node)->FindAttributeById(attrNameNSId, attr) && N(node)->NameSpacePrefix() == prefix)
+                N(node)->FindAttributeById(attrNameId, attr);
+            break;
+        case nsNo: N(node)->FindAttributeById(attrNameId, attr); break;
+    }
+    return attr;
+}
+
+void TXMLXPathDOMAdapter::GetNodeAttributes(void* parent, TXMLXPathNodeList& list) {
+    list.clear();
+    for (TXMLNode* a = N(parent)->FirstAttribute(); a != nullptr; a = a->NextSibling()) list.push_back(a);
+}
+void* TXMLXPathDOMAdapter::GetNodeParent(void* node) { return N(node)->ParentNode(); }
+std::u16string TXMLXPathDOMAdapter::GetNodeNamespacePrefix(void* node) { return N(node)->NameSpacePrefix(); }
+std::u16string TXMLXPathDOMAdapter::GetNodeNamespaceURI(void* node) { return N(node)->NameSpaceURI(); }
+void* TXMLXPathDOMAdapter::GetNodeDOMDocument(void* node) { return N(node)->OwnerDocument()->Node(); }
+bool TXMLXPathDOMAdapter::NodeHasChildNodes(void* node) { return N(node)->HasChildNodes(); }
+void TXMLXPathDOMAdapter::GetNodeChildren(void* parent, TXMLXPathNodeList& list) {
+    list.clear();
+    for (TXMLNode* c = N(parent)->FirstChild(); c != nullptr; c = c->NextSibling()) list.push_back(c);
+}
+void TXMLXPathDOMAdapter::NodeFindQualifiedNames(void* node, const std::u16string& uri, const std::u16string& localName,
+                                                 std::vector<int>& ids) {
+    N(node)->CollectQualifiedNameIds(fOwnerDocument->IndexOfString(uri), localName, ids);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXMLDocument
+
+IXMLDocument NewXMLDocument() { return std::make_shared<TXMLDocument>(); }
+
+void* TXMLDocument::TNodePool::Allocate() {
+    if (!fFree.empty()) {
+        void* p = fFree.back();
+        fFree.pop_back();
+        return p;
+    }
+    if (fChunks.empty() || fUsedInChunk == fChunkSlots) {
+        // Chunks grow with the document up to 64 KB: small enough for the heap to hand the memory
+        // of one document to the next instead of mapping fresh pages each time.
+        fChunkSlots = fChunks.empty() ? 16 : std::min<std::size_t>(fChunkSlots * 2, std::max<std::size_t>(65536 / fSlotSize, 16));
+        fChunks.push_back(std::make_unique_for_overwrite<std::byte[]>(fChunkSlots * fSlotSize));
+        fUsedInChunk = 0;
+    }
+    return fChunks.back().get() + fSlotSize * fUsedInChunk++;
+}
+
+namespace {
+constexpr std::size_t SlotSize(std::size_t size) {
+    const std::size_t a = alignof(TXMLNodeWithChildren);
+    return (size + a - 1) / a * a;
+}
+}  // namespace
+
+TXMLDocument::TXMLDocument()
+    : fLeafPool(SlotSize(sizeof(TXMLNode))), fParentPool(SlotSize(sizeof(TXMLNodeWithChildren))) {
+    InitDefaults();
+}
+
+TXMLDocument::TXMLDocument(std::u16string_view rootNodeName, bool addXMLDeclaration) : TXMLDocument() {
+    if (addXMLDeclaration) {
+        TXMLNode* decl = fBlankDocumentNode->AddXMLDeclaration();
+        decl->SetAttribute(u"version", u"1.0");
+        decl->SetAttribute(u"encoding", u"utf-8");
+        decl->SetAttribute(u"standalone", u"yes");
+    }
+    if (!rootNodeName.empty()) fBlankDocumentNode->AddChild(rootNodeName);
+}
+
+void TXMLDocument::InitDefaults() {
+    fWhiteSpaceHandling = wsPreserveInTextOnly;
+    fFastNameSpaces = true;
+    fUseReadNameSpaceURI = nsNo;
+    fDictionary.Add(u"");
+    fBlankDocumentNode = NewNode(ntDocument, 0, 0);
+    Clear(true);
+}
+
+TXMLDocument::~TXMLDocument() {
+    Clear(true);
+    if (fDummyNode != nullptr) {
+        fDummyNode->fParentNode = nullptr;
+        FreeSubtree(fDummyNode);
+    }
+    FreeSubtree(fBlankDocumentNode);
+}
+
+TXMLNode* TXMLDocument::NewNode(TXMLNodeType type, int nameId, int valueId) {
+    TXMLNode* node;
+    if (type == ntDocument || type == ntXMLDeclaration || type == ntElement)
+        node = new (fParentPool.Allocate()) TXMLNodeWithChildren();
+    else
+        node = new (fLeafPool.Allocate()) TXMLNode();
+    node->InitNode(this, type, nameId, valueId);
+    return node;
+}
+
+TXMLNode* TXMLDocument::NewInternedNode(TXMLNodeType type, std::u16string_view name, std::u16string_view value) {
+    const int valueId = fDictionary.Add(value);
+    const int nameId = fDictionary.Add(name);
+    return NewNode(type, nameId, valueId);
+}
+
+void TXMLDocument::ReleaseNode(TXMLNode* node) {
+    const bool parent = node->AsNodeWithChildren() != nullptr;
+    node->~TXMLNode();
+    (parent ? fParentPool : fLeafPool).Release(node);
+    --fAbsoluteNodeCount;
+}
+
+void TXMLDocument::FreeSubtree(TXMLNode* root) {
+    TXMLNode* n = root;
+    for (;;) {
+        TXMLNodeWithChildren* w = n->AsNodeWithChildren();
+        if (w != nullptr && w->fFirstCChild[ctChild] != nullptr) {
+            n = w->fFirstCChild[ctChild];
+            continue;
+        }
+        if (w != nullptr) {
+            for (TXMLNode* a = w->fFirstCChild[ctAttribute]; a != nullptr;) {
+                TXMLNode* next = a->fNextSibling;
+                ReleaseNode(a);
+                a = next;
+            }
+        }
+        if (n == root) {
+            ReleaseNode(n);
+            return;
+        }
+        // n is the first child of its parent: unhook it and go back up.
+        TXMLNodeWithChildren* p = n->fParentNode->AsNodeWithChildren();
+        p->fFirstCChild[ctChild] = n->fNextSibling;
+        ReleaseNode(n);
+        n = p;
+    }
+}
+
+const std::u16string& TXMLDocument::GetString(int id) const {
+    static const std::u16string empty;
+    if (id < 0 || id >= fDictionary.Count()) return empty;
+    return fDictionary.Get(id);
+}
+
+void TXMLDocument::Clear(bool fullClear) {
+    fDictionary.Clear(fullClear);
+    // The empty string keeps id 0: the document node and the dummy node refer to it.
+    fDictionary.Add(u"");
+    fBlankDocumentNode->DeleteChildren();
+    fBlankDocumentNode->DeleteAttributes();
+}
+
+std::uint64_t TXMLDocument::AbsoluteNodeCount() const {
+    std::uint64_t n = fAbsoluteNodeCount;
+    if (n != 0) --n;
+    if (fDummyNode != nullptr && n != 0) --n;
+    return n;
+}
+
+int TXMLDocument::GetCodePage() const {
+    const std::u16string encoding = Encoding();
+    const int cp = encoding.empty() ? 0 : AliasToCodePage(encoding);
+    return cp == 0 ? 65001 : cp;
+}
+
+void TXMLDocument::SetCodePage(int codePage) { SetEncoding(CodePageToAlias(codePage)); }
+
+void TXMLDocument::SetReadNameSpacePrefix(std::u16string_view prefix) {
+    if (prefix == fReadNameSpacePrefix) return;
+    fReadNameSpacePrefix = prefix;
+    fReadNameSpaceURI.clear();
+    fUseReadNameSpaceURI = fReadNameSpacePrefix.empty() ? nsNo : nsFast;
+}
+
+void TXMLDocument::SetReadNameSpaceURI(std::u16string_view uri) {
+    if (uri == fReadNameSpaceURI) return;
+    fReadNameSpaceURI = uri;
+    fReadNameSpacePrefix.clear();
+    UpdateNameSpaceHandling();
+}
+
+void TXMLDocument::SetFastNameSpaces(bool v) {
+    if (v == fFastNameSpaces) return;
+    fFastNameSpaces = v;
+    UpdateNameSpaceHandling();
+}
+
+void TXMLDocument::UpdateNameSpaceHandling() {
+    if (fReadNameSpaceURI.empty()) {
+        fUseReadNameSpaceURI = fReadNameSpacePrefix.empty() ? nsNo : nsFast;
+        return;
+    }
+    if (!fFastNameSpaces) {
+        fUseReadNameSpaceURI = nsFull;
+        return;
+    }
+    fUseReadNameSpaceURI = nsFast;
+    if (TXMLNode* root = DocumentElement()) {
+        std::vector<std::u16string> prefixes;
+        root->FindNameSpacePrefixesByURI(fReadNameSpaceURI, prefixes);
+        if (prefixes.size() == 1 && !prefixes.front().empty())
+            fReadNameSpacePrefix = prefixes.front();
+        else
+            fUseReadNameSpaceURI = nsNo;
+    }
+}
+
+bool TXMLDocument::LoadFromReader(TXMLReader& reader, PXMLReaderToken& token) {
+    return fBlankDocumentNode->LoadFromReader(reader, token);
+}
+
+bool TXMLDocument::LoadFromFile(const std::string& fileName, const TEncoding* forceEncoding) {
+    Clear(true);
+    return fBlankDocumentNode->LoadFromFile(fileName, forceEncoding);
+}
+
+bool TXMLDocument::LoadFromStream(TStream& stream, const TEncoding* forceEncoding) {
+    Clear(true);
+    return fBlankDocumentNode->LoadFromStream(stream, forceEncoding);
+}
+
+bool TXMLDocument::LoadFromXML(const std::u16string& xml) {
+    Clear(true);
+    return fBlankDocumentNode->LoadFromXML(xml);
+}
+
+bool TXMLDocument::LoadFromXML_UTF8(const std::string& xml) {
+    Clear(true);
+    return fBlankDocumentNode->LoadFromXML_UTF8(xml);
+}
+
+bool TXMLDocument::LoadFromBuffer(const std::vector<std::uint8_t>& bytes, const TEncoding* forceEncoding) {
+    Clear(true);
+    return fBlankDocumentNode->LoadFromBuffer(bytes, forceEncoding);
+}
+
+bool TXMLDocument::LoadFromBuffer(const void* bytes, std::size_t length, const TEncoding* forceEncoding) {
+    Clear(true);
+    return fBlankDocumentNode->LoadFromBuffer(bytes, length, forceEncoding);
+}
+
+void TXMLDocument::SaveToWriter(TXMLWriter& writer) {
+    std::uint64_t counter = 0;
+    fBlankDocumentNode->SaveToWriter(writer, counter);
+}
+
+TXMLNode* TXMLDocument::DocumentElement() const {
+    for (TXMLNode* n = fBlankDocumentNode->FirstChild(); n != nullptr; n = n->NextSibling())
+        if (n->NodeType() == ntElement) return n;
+    return nullptr;
+}
+
+void TXMLDocument::SetDocumentElement(TXMLNode* element) {
+    // Checked and detached before the old element goes, since it may lie inside that element.
+    if (element == nullptr || element->fOwnerDocument != this) throw EXMLDOMException(kDifferentDocument);
+    if (element == fBlankDocumentNode || element == fDummyNode) throw EXMLDOMException(kIntoItself);
+    element->RemoveSelfFromParent();
+    for (TXMLNode* n = fBlankDocumentNode->FirstChild(); n != nullptr;) {
+        TXMLNode* next = n->NextSibling();
+        if (n->NodeType() == ntElement) n->DeleteSelf();
+        n = next;
+    }
+    fBlankDocumentNode->AppendChild(element);
+}
+
+TXMLNode* TXMLDocument::CreateAttribute(std::u16string_view name, std::u16string_view value) {
+    return NewInternedNode(ntAttribute, name, value);
+}
+
+TXMLNode* TXMLDocument::CreateAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName, std::u16string_view value) {
+    TXMLNode* n = NewInternedNode(ntAttribute, qualifiedName, value);
+    if (!uri.empty()) n->fNameSpaceURIId = AddString(uri);
+    return n;
+}
+
+TXMLNode* TXMLDocument::CreateElement(std::u16string_view name) { return NewInternedNode(ntElement, name, {}); }
+
+TXMLNode* TXMLDocument::CreateElementNS(std::u16string_view uri, std::u16string_view qualifiedName) {
+    TXMLNode* n = NewInternedNode(ntElement, qualifiedName, {});
+    if (!uri.empty()) n->fNameSpaceURIId = AddString(uri);
+    return n;
+}
+
+TXMLNode* TXMLDocument::CreateXMLDeclaration() { return NewInternedNode(ntXMLDeclaration, u"xml", {}); }
+TXMLNode* TXMLDocument::CreateTextNode(std::u16string_view text) { return NewInternedNode(ntText, {}, text); }
+TXMLNode* TXMLDocument::CreateCDATASection(std::u16string_view data) { return NewInternedNode(ntCData, {}, data); }
+TXMLNode* TXMLDocument::CreateComment(std::u16string_view text) { return NewInternedNode(ntComment, {}, text); }
+TXMLNode* TXMLDocument::CreateDocType(std::u16string_view rawText) { return NewInternedNode(ntDocType, {}, rawText); }
+TXMLNode* TXMLDocument::CreateProcessingInstruction(std::u16string_view target, std::u16string_view content) {
+    return NewInternedNode(ntProcessingInstruction, target, content);
+}
+
+TXMLNode* TXMLDocument::CreateEntityReference(std::u16string_view name) {
+    std::u16string text;
+    if (!fReaderSettings.EntityList().Find(name, text))
+        throw EXMLDOMException("The entity name \"" + U8(name) + "\" was not found.");
+    return NewInternedNode(ntEntityReference, name, text);
+}
+
+TXMLNode* TXMLDocument::GetDummyNode() {
+    if (fDummyNode == nullptr) {
+        fDummyNode = NewNode(ntElement, 0, 0);
+        fDummyNode->fParentNode = fBlankDocumentNode;
+    }
+    return fDummyNode;
+}
+
+IXMLNodeList TXMLDocument::GetDummyResNodeList() {
+    if (!fDummyNodeList) fDummyNodeList = std::make_shared<TXMLResNodeList>();
+    fDummyNodeList->Clear();
+    return fDummyNodeList;
+}
+
+TXMLNode* TXMLDocument::FindXMLDeclaration() const {
+    for (TXMLNode* n = fBlankDocumentNode->FirstChild(); n != nullptr; n = n->NextSibling())
+        if (n->NodeType() == ntXMLDeclaration) return n;
+    return nullptr;
+}
+
+std::u16string TXMLDocument::GetXMLDeclarationAttribute(std::u16string_view name) const {
+    TXMLNode* decl = FindXMLDeclaration();
+    return decl == nullptr ? std::u16string() : decl->GetAttribute(name);
+}
+
+void TXMLDocument::SetXMLDeclarationAttribute(std::u16string_view name, std::u16string_view value) {
+    TXMLNode* decl = FindXMLDeclaration();
+    if (decl == nullptr) decl = fBlankDocumentNode->InsertXMLDeclaration(fBlankDocumentNode->FirstChild());
+    decl->SetAttribute(name, value);
+}
+
+}  // namespace xml
