@@ -1,18 +1,18 @@
 #pragma once
 // Helpers of the whole-farm tests: a farm on real SILO weather, and stepping it day by day the way
 // the run loop does.
+#include <climits>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "model/sim.h"
+#include "model/tests/silo_test_data.h"
 #include "platform/rtl/dates.h"
 
 namespace simtest {
 
+// The shared data folder, also from a worktree beside the main checkout.
 inline std::filesystem::path ClimateFile(const std::string& name) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
@@ -24,45 +24,26 @@ inline std::filesystem::path ClimateFile(const std::string& name) {
 }
 
 // Fills the farm's own store (the paddocks keep pointing at it) with the SILO days from the
-// file's first day up to 31 December of lastYear, then derives the daily weather.
+// file's first day up to 31 December of lastYear, the way the climate import fills it, then
+// derives the daily weather.
 inline void LoadSilo(model::TClimate& c, const std::string& name, int lastYear) {
-    std::ifstream in(ClimateFile(name));
-    if (!in) throw std::runtime_error("cannot open " + name);
+    const silo_test::SiloFile f = silo_test::ReadSilo(ClimateFile(name), INT_MIN, lastYear);
     model::TClimateParams params = c.Params();
+    params.lat = static_cast<float>(f.lat);
+    params.elevation = static_cast<float>(f.elevation);
+    c.SetParams(params);
     model::TClimateDates dates = c.Dates();
-    std::string line;
-    bool started = false;
-    model::TDateTime last = 0;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (n == 14) params.lat = std::stof(line.substr(line.find('-')));
-        if (n == 15) {
-            params.elevation = std::stof(line.substr(line.find(':') + 1));
-            c.SetParams(params);
-        }
-        if (n < 18) continue;
-        std::istringstream f(line);
-        std::string date, doy, date2, smx, smn, srn, evap, sev, ssl;
-        double tmx, tmn, rain, rad, vp;
-        f >> date >> doy >> date2 >> tmx >> smx >> tmn >> smn >> rain >> srn >> evap >> sev >> rad >> ssl >>
-            vp;
-        if (!f) throw std::runtime_error("bad SILO line " + std::to_string(n));
-        const int ymd = std::stoi(date);
-        if (ymd / 10000 > lastYear) break;
-        const model::TDateTime day = rtl::EncodeDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
-        if (!started) {
-            dates.dt_start = day;
-            c.SetDates(dates);
-            started = true;
-        }
-        c.SetToday(day);
-        c.SetTmx(static_cast<float>(tmx));
-        c.SetTmn(static_cast<float>(tmn));
-        c.SetRain(static_cast<float>(rain));
-        c.SetRS(static_cast<float>(rad * 1e6));
-        c.SetVP(static_cast<float>(vp * 100));
-        last = day;
+    dates.dt_start = f.days.front().date;
+    c.SetDates(dates);
+    for (const silo_test::SiloDay& d : f.days) {
+        c.SetToday(d.date);
+        c.SetTmx(static_cast<float>(d.tmx));
+        c.SetTmn(static_cast<float>(d.tmn));
+        c.SetRain(static_cast<float>(d.rain));
+        c.SetRS(static_cast<float>(d.radiation * 1e6));
+        c.SetVP(static_cast<float>(d.vp * 100));
     }
-    dates.dt_end = last;
+    dates.dt_end = f.days.back().date;
     c.SetDates(dates);
     c.Init();
 }
