@@ -1,0 +1,190 @@
+#pragma once
+// The results workbook of one simulation run: an "Info" sheet describing the simulation, then
+// the greenhouse-gas, animal, paddock and soil-profile sheets, each a row of rectangular blocks,
+// one block per exported series. What each sheet holds is decided by four series catalogues.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/storage.h"
+#include "model/types.h"
+#include "platform/office/workbook.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format_settings.h"
+
+namespace model {
+class TQXsim;
+}
+
+namespace app {
+
+class TZTFrmOptions;
+
+ZELTO_EXCEPTION_CLASS(EExportError, rtl::Exception);
+
+constexpr int kExportAnimalSystems = 17;
+constexpr int kExportSlots = 8;
+// Title lists per series: 0 for the whole farm or all animals, then one per paddock or system.
+constexpr int kExportTitleLists = 31;
+// Rows of the Info sheet's text array.
+constexpr int kInfoRows = 201;
+
+// Block kinds of a series.
+enum TExKind : int { exAnnual = 0, exMonthly = 1, exDaily = 2, exDayOfYear = 4 };
+
+// One paddock as the Info sheet and the slot titles describe it.
+struct TExportPaddock {
+    // Species name of each plant slot used during the run; "" for a slot that was not used.
+    model::RArray<std::string, 1, kExportSlots> SlotSpecies{};
+    std::string SoilWaterType;
+    std::string SoilNutrientType;
+};
+
+// Everything the export reads from the simulation, taken once before each export.
+struct TExportSim {
+    int NoPaddocks = 0;
+    bool SinglePdkSim = false;
+    int SinglePdk = 1;
+    int ManOption = 0;
+    bool IncludeNutrient = true;
+    bool IncludeAnAverages = false;
+    int NoLayers = 0;  // soil layers simulated
+    model::RArray<bool, 1, model::kMaxPaddocks> ImplementPaddock{};
+    // Animal systems implemented for the core animal type of animal system 1.
+    model::RArray<bool, 1, kExportAnimalSystems> ImplementAnimalSys{};
+    std::string StockTypeName;  // the type name of animal system 1
+    model::Single CH4toCO2e = 21;
+    model::Single N2OtoCO2e = 310;
+    model::Single fMilkSolids = 0;  // of animal system 1
+    model::Single fN_milk = 0;      // nitrogen entry of animal system 1's milk composition
+    model::TLayerArrayS zt{};       // layer tops of paddock 1, metres
+    model::TLayerArrayS zb{};       // layer bottoms of paddock 1, metres
+    model::RArray<TExportPaddock, 1, model::kMaxPaddocks> Paddocks{};
+};
+
+// Takes what the export reads from a simulation after its run.
+TExportSim ReadExportSim(model::TQXsim& sim);
+
+// One exported series: its stored variable (and, for a plant-slot family, the slot variables),
+// block kind, scale factor and column titles.
+class TexInfo {
+public:
+    TexInfo();
+
+    // Title of curve j in list n; "" when there is no such line.
+    const std::string& Title(int n, int j) const;
+
+    // Fills arr with the block of this series for the item and sub-item (statistics read
+    // sub-item 0). first: the block leads its sheet or section and carries the year or date
+    // columns. n, j: the title list and curve of a daily block.
+    void Write2arrV(int item, int subItem, int& cols, int& rows, office::VariantArray& arr, bool first, int n,
+                    int j) const;
+
+    std::vector<int> CrvID{0};
+    std::array<std::vector<std::string>, kExportTitleLists> txt;
+    model::Single sf = 1;
+    int exKind = exAnnual;
+    const model::TSt_array* st_array = nullptr;
+    std::string SheetTitle;
+    std::string SheetName;
+    bool exInclude = true;
+
+private:
+    const model::TSt_data& Stored(int curve) const;
+};
+
+using TexInfoArray = std::vector<std::unique_ptr<TexInfo>>;
+
+class TZeltoExcelExport {
+public:
+    // Starts the spreadsheet application; a factory that throws stands for one that is missing.
+    using ApplicationFactory = std::function<std::unique_ptr<office::Application>()>;
+
+    explicit TZeltoExcelExport(ApplicationFactory startExcel = {});
+    ~TZeltoExcelExport();
+    TZeltoExcelExport(const TZeltoExcelExport&) = delete;
+    TZeltoExcelExport& operator=(const TZeltoExcelExport&) = delete;
+
+    // Builds the layer labels and the four catalogues for exSim and exStorage.
+    void InitExport();
+    // 0 the workbook and its Info sheet exist; 1 the application did not start; 2 nothing to
+    // export; 3 the Info sheet could not be written (the new workbook is then discarded).
+    int InitExport_excel();
+    // The closing step of every export: alerts and visibility off and the application handle
+    // dropped, when one was started. The workbook stays for saving.
+    void CloseExcel();
+
+    void ExportGHG(int n);
+    void ExportAn_data(int n);
+    void ExportAn_summary(int n);
+    void ExportPdk_data(int n);
+    void ExportPdk_summary(int n);
+    void ExportPdk_L_data(int series, int n);
+
+    // The lines of the Info sheet (rows from 0) and the index of the last one used.
+    std::vector<std::string> InfoLines(int& lastRow) const;
+
+    office::Application* xlOLE = nullptr;
+    office::Workbook* xlBook = nullptr;  // owned by the application
+    office::Worksheet* xlSheet = nullptr;
+    int noPdksExport = 0;
+    int ex_count_clm = -1, ex_count_an = -1, ex_count_pdk = -1, ex_count_pdk_L = -1, ex_count_GHG = -1;
+    int ex_id_pdk_water = -1, ex_id_pdk_NO3 = -1, ex_id_pdk_NH4 = -1;
+    int ex_L_pdkNo = 0;
+    bool ex_L_Data_include = false;
+    const TExportSim* exSim = nullptr;     // not owned
+    model::TStorage* exStorage = nullptr;  // not owned
+    std::vector<std::string> slLayers;
+    TexInfoArray exInfo_an, exInfo_pdk, exInfo_pdk_L, exInfo_GHG, exInfo_Clm;
+    model::RArray<bool, 1, model::kMaxPaddocks> exPdk{};
+    model::RArray<bool, 1, kExportAnimalSystems> exAn{};
+    const TZTFrmOptions* FrmOptions = nullptr;  // not owned
+    std::vector<std::string> sl_xl;
+    std::string FileName;
+    bool dirty = false;
+    bool RunningBatch = false;
+    std::string ZeltoVersion = "0";
+    rtl::FormatSettings FormatSettings = rtl::FormatSettings::FromLocale();
+
+private:
+    const TExportSim& Sim() const;
+    model::TStorage& Store() const;
+    void BuildGHG();
+    void BuildAnimal();
+    void BuildPaddock();
+    void BuildLayers();
+    void AddSheet(const std::string& name);
+    std::string Cell(int row, int col) const;
+    // Writes one block at (row, col); returns its column count.
+    int PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first, int n, int j);
+    // Width 20 for columns A to lastCol, when a block was written.
+    void WidenColumns(int lastCol);
+    void DataSheet(TexInfoArray& cat, int last, const model::TSt_array& group, int item, int n,
+                   const std::string& name);
+    void SummarySheet(TexInfoArray& cat, int last, const model::TSt_array& group, int item,
+                      const std::string& name, bool quietDayOfYear);
+
+    ApplicationFactory startExcel_;
+    // The in-process automation server keeps the workbook alive, so the exporter holds it until
+    // the next export (a real server outlives its released handle the same way).
+    std::unique_ptr<office::Application> app_;
+};
+
+// What the main window's check boxes ask for.
+struct TExportChoices {
+    bool GHG = false;
+    bool Stock = false;
+    bool Paddock = false;
+    bool SoilWater = false;
+    bool SoilN = false;
+    int ProfilePaddock = 1;  // "Export paddock no:" of a multi-paddock simulation
+};
+
+// The export sequence of one run: selects the paddocks and animal systems, prepares the
+// workbook and writes the chosen sheets. False when the workbook could not be prepared; a failing
+// sheet write raises after the closing step.
+bool ExportResults(TZeltoExcelExport& ex, const TExportChoices& choices);
+
+}  // namespace app

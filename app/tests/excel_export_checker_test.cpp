@@ -1,0 +1,149 @@
+// Runs the independent checker (Python, openpyxl) over saved results workbooks.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/tests/excel_export_fixture.h"
+
+using namespace app;
+using exporttest::ExportRun;
+using exporttest::RunShape;
+
+namespace {
+
+const std::string kChecker = std::string(ZELTO_SOURCE_DIR) + "/app/tests/check_results_workbook.py";
+
+std::string Json(const std::vector<int>& v) {
+    std::string s = "[";
+    for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
+    return s + "]";
+}
+
+// What the run was, told in the checker's terms (taken from the test's own set-up).
+std::string Facts(const RunShape& shape, ExportRun& run, const TExportChoices& ch) {
+    const TExportSim& sim = run.Sim();
+    std::ostringstream f;
+    const auto iso = [](double day) {
+        const rtl::DateParts p = rtl::DecodeDate(day);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
+        return std::string(text);
+    };
+    f << "{\"first_day\": \"" << iso(shape.dt_start) << "\", \"last_day\": \"" << iso(shape.dt_end) << "\", ";
+    f << "\"paddocks\": " << Json(shape.paddocks) << ", \"no_paddocks\": " << shape.paddocks.size()
+      << ", \"single\": " << (shape.single ? "true" : "false")
+      << ", \"single_paddock\": " << shape.paddocks.front() << ", \"animals\": " << Json(shape.animals)
+      << ", \"man_option\": " << shape.manOption
+      << ", \"include_an_averages\": " << (sim.IncludeAnAverages ? "true" : "false")
+      << ", \"f_CH4\": " << sim.CH4toCO2e << ", \"f_N2O\": " << sim.N2OtoCO2e << ", \"fMilkSolids\": 0.13"
+      << ", \"fN_milk\": 0.0055, \"no_layers\": " << shape.noLayers << ", \"layers_cm\": [";
+    for (int i = 1; i <= 32; ++i) f << (i > 1 ? ", " : "") << "[" << (i - 1) * 10 << ", " << i * 10 << "]";
+    f << "], \"species\": {";
+    bool firstPdk = true;
+    for (int p : shape.paddocks) {
+        f << (firstPdk ? "" : ", ") << "\"" << p << "\": {";
+        firstPdk = false;
+        bool firstSlot = true;
+        for (int s = 1; s <= 8; ++s) {
+            if (sim.Paddocks[p].SlotSpecies[s].empty()) continue;
+            f << (firstSlot ? "" : ", ") << "\"" << s << "\": \"" << sim.Paddocks[p].SlotSpecies[s] << "\"";
+            firstSlot = false;
+        }
+        f << "}";
+    }
+    f << "}, \"choices\": {\"ghg\": " << ch.GHG << ", \"stock\": " << ch.Stock
+      << ", \"paddock\": " << ch.Paddock << ", \"soil_water\": " << ch.SoilWater
+      << ", \"soil_n\": " << ch.SoilN << ", \"profile_paddock\": " << ch.ProfilePaddock << "}}";
+    std::string s = f.str();
+    return s;
+}
+
+struct CheckResult {
+    int status = -1;
+    std::string output;
+};
+
+CheckResult RunChecker(const std::string& workbook, const std::string& facts,
+                       const exporttest::fs::path& dir) {
+    const std::string factsFile = (dir / "facts.json").string();
+    const std::string outFile = (dir / "checker.txt").string();
+    std::ofstream(factsFile) << facts;
+    const std::string cmd =
+        "/usr/bin/python3 '" + kChecker + "' '" + workbook + "' '" + factsFile + "' > '" + outFile + "' 2>&1";
+    const int raw = std::system(cmd.c_str());
+    CheckResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(outFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.output = ss.str();
+    return r;
+}
+
+TExportChoices All(int profile) {
+    TExportChoices c;
+    c.GHG = c.Stock = c.Paddock = c.SoilWater = c.SoilN = true;
+    c.ProfilePaddock = profile;
+    return c;
+}
+
+// Exports, saves and closes the run's workbook; returns its path.
+std::string SaveExport(ExportRun& run, const TExportChoices& ch,
+                       const std::function<void(office::Workbook&)>& tamper = {}) {
+    EXPECT_TRUE(ExportResults(run.Ex(), ch));
+    office::Workbook& book = *run.Ex().xlBook;
+    if (tamper) tamper(book);
+    const std::string path = (run.Root() / "results.xlsx").string();
+    book.SaveAs(path);
+    book.Close();
+    return path;
+}
+
+}  // namespace
+
+TEST(ResultsWorkbookChecker, SyntheticRunPassesTheIndependentChecks) {
+    RunShape
+        shape;  // paddocks 2 and 5, animal system 1, rotational grazing, ten full years and two part-years
+    ExportRun run(shape);
+    const TExportChoices ch = All(5);
+    const std::string path = SaveExport(run, ch);
+    const CheckResult r = RunChecker(path, Facts(shape, run, ch), run.Root());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("16 sheets"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" 0 failures"), std::string::npos) << r.output;
+    std::cout << r.output;
+}
+
+TEST(ResultsWorkbookChecker, AveragedAnimalsAndShortRun) {
+    RunShape shape;
+    shape.paddocks = {1, 3};
+    shape.animals = {2, 4};
+    shape.manOption = 1;
+    shape.dt_start = rtl::EncodeDate(2001, 1, 1);
+    shape.dt_end = rtl::EncodeDate(2003, 2, 10);
+    ExportRun run(shape);
+    run.Sim().IncludeAnAverages = true;
+    const TExportChoices ch = All(3);
+    const CheckResult r = RunChecker(SaveExport(run, ch), Facts(shape, run, ch), run.Root());
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(ResultsWorkbookChecker, TamperedAnnualSumIsCaught) {
+    RunShape shape;
+    shape.dt_start = rtl::EncodeDate(2001, 1, 1);
+    shape.dt_end = rtl::EncodeDate(2002, 12, 31);
+    ExportRun run(shape);
+    const TExportChoices ch = All(2);
+    const std::string path = SaveExport(run, ch, [](office::Workbook& book) {
+        office::Worksheet& s = book.Worksheets("Pdk 2, summary");
+        const double v = std::get<double>(s.Cell(5, 2));
+        s.SetCell(5, 2, v + 0.5);  // the 2002 "Net phys" sum
+    });
+    const CheckResult r = RunChecker(path, Facts(shape, run, ch), run.Root());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Pdk 2, summary: Net phys, kg C / yr 2002"), std::string::npos) << r.output;
+}
