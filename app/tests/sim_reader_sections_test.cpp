@@ -198,6 +198,34 @@ TEST_F(SimSection, SchedulesAndFire) {
                   "QXsim/Irrigation3/IrrigParams_date/IrrigDateCount");
 }
 
+TEST_F(SimSection, DateCountsBeyondTheListsAreRefused) {
+    struct Case {
+        std::string body, path;
+    };
+    const Case cases[] = {
+        {"<Fertilizer4><FertParams_date><FertDateCount>4001</FertDateCount></FertParams_date></Fertilizer4>",
+         "QXsim/Fertilizer4/FertParams_date/FertDateCount"},
+        {"<Irrigation2><IrrigParams_date><IrrigDateCount>4001</IrrigDateCount></IrrigParams_date></Irrigation2>",
+         "QXsim/Irrigation2/IrrigParams_date/IrrigDateCount"},
+        {"<SPgrazeParams><SP_GrazeParams_RG_wt_date><GrazeDateCount>4001</GrazeDateCount></SP_GrazeParams_RG_wt_date>"
+         "</SPgrazeParams>",
+         "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_date/GrazeDateCount"},
+        {"<SPcutParams><SP_CutParams_date><CutDateCount>54901</CutDateCount></SP_CutParams_date></SPcutParams>",
+         "QXsim/SPcutParams/SP_CutParams_date/CutDateCount"},
+        {"<MPCutParams_Date><CutDateCount>54901</CutDateCount></MPCutParams_Date>", "QXsim/MPCutParams_Date/CutDateCount"},
+    };
+    for (const auto& c : cases) ExpectRefused("5.8.2.145", c.body, c.path);
+    // At capacity the list is read; a count of zero or less stores nothing.
+    EXPECT_EQ(Read("5.8.2.145", "<Fertilizer4><FertParams_date><FertDateCount>4000</FertDateCount>"
+                                "<FertDate>43101;</FertDate></FertParams_date></Fertilizer4>"),
+              0);
+    EXPECT_EQ(sim->Fertilizer[4]->Params().FertParams_date.FertDate[1], 43101.0);
+    EXPECT_EQ(Read("5.8.2.145", "<Fertilizer4><FertParams_date><FertDateCount>-2</FertDateCount>"
+                                "<FertDate>40000;</FertDate></FertParams_date></Fertilizer4>"),
+              0);
+    EXPECT_EQ(sim->Fertilizer[4]->Params().FertParams_date.FertDate[1], 43101.0);
+}
+
 TEST_F(SimSection, DatedListShorterThanItsCountKeepsTheRest) {
     auto& dated = sim->FSP_CutParams.SP_CutParams_date;
     dated.CutDate[2] = 40000.5;
@@ -299,6 +327,19 @@ TEST(SimClimateSection, FlagsNamesAndColumns) {
         EXPECT_EQ(excel.ClimateWS, c.ws) << c.body;
         EXPECT_EQ(excel.col_rain, c.colRain) << c.body;
         EXPECT_EQ(excel.col_dt, 1) << c.body;
+    }
+    {
+        auto bad = Parse("<r><ClimateFile><ClimateFile><UseSILO>FALSE</UseSILO><FileLoaded>TRUE</FileLoaded>"
+                         "<col_RS>x</col_RS></ClimateFile></ClimateFile></r>");
+        bool s = true, l = false;
+        std::string n;
+        TClimateFileParamsExcel e;
+        try {
+            ReadClimateFileSection(ChildOf(Root(bad), "ClimateFile"), s, n, e, l);
+            ADD_FAILURE();
+        } catch (const ESimFileError& err) {
+            EXPECT_EQ(err.Path(), "ClimateFile/ClimateFile/col_RS");
+        }
     }
     auto doc = Parse("<r><ClimateFile><col_dt>x</col_dt></ClimateFile></r>");
     bool useSILO = false, loaded = true;
