@@ -1,0 +1,87 @@
+// Writing a results-sized workbook three ways in one run: through our workbook object model,
+// through plain libxlsxwriter calls, and with openpyxl's write-only mode (Debian's Python). The
+// ratios against the two peers are what matters; absolute times depend on the machine.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/office/workbook.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run's workbook: a daily sheet per paddock, 30 years of days by 40 series.
+constexpr int kSheets = 4;
+constexpr int kRows = 30 * 365;
+constexpr int kCols = 40;
+
+double Value(int sheet, int r, int c) { return (sheet * 7 + r * 0.37 + c * 1.3) / 3.0; }
+
+fs::path Target(const char* name) { return fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".xlsx"); }
+
+void OurObjectModel(benchmark::State& state) {
+    for (auto _ : state) {
+        office::Application app;
+        office::Workbook& book = app.GetWorkbooks().Add();
+        for (int s = 0; s < kSheets; ++s) {
+            office::Worksheet& ws = s == 0 ? book.Worksheets(1) : book.AddSheetAfterLast();
+            ws.SetName("Paddock " + std::to_string(s + 1));
+            office::VariantArray block(kRows, kCols);
+            for (int r = 0; r < kRows; ++r)
+                for (int c = 0; c < kCols; ++c) block.At(r, c) = Value(s, r, c);
+            ws.GetRange(2, 1, kRows + 1, kCols).SetValue(block);
+        }
+        book.SaveAs(Target("ours").string());
+    }
+    fs::remove(Target("ours"));
+    state.counters["cells"] = kSheets * kRows * kCols;
+}
+
+void PlainLibxlsxwriter(benchmark::State& state) {
+    for (auto _ : state) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* wb = workbook_new_opt(Target("plain").c_str(), &options);
+        for (int s = 0; s < kSheets; ++s) {
+            lxw_worksheet* ws = workbook_add_worksheet(wb, ("Paddock " + std::to_string(s + 1)).c_str());
+            for (int r = 0; r < kRows; ++r)
+                for (int c = 0; c < kCols; ++c)
+                    worksheet_write_number(ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), Value(s, r, c), nullptr);
+        }
+        if (workbook_close(wb) != LXW_NO_ERROR) state.SkipWithError("libxlsxwriter failed");
+    }
+    fs::remove(Target("plain"));
+}
+
+void OpenpyxlWriteOnly(benchmark::State& state) {
+    const fs::path script = fs::temp_directory_path() / ("bench" + std::to_string(::getpid()) + ".py");
+    std::ofstream(script) << "import sys, openpyxl\n"
+                             "wb = openpyxl.Workbook(write_only=True)\n"
+                             "for s in range("
+                          << kSheets << "):\n    ws = wb.create_sheet('Paddock %d' % (s + 1))\n    ws.append([])\n"
+                          << "    for r in range(" << kRows << "):\n"
+                          << "        ws.append([(s * 7 + r * 0.37 + c * 1.3) / 3.0 for c in range(" << kCols << ")])\n"
+                          << "wb.save(sys.argv[1])\n";
+    const std::string cmd = "/usr/bin/python3 " + script.string() + " " + Target("openpyxl").string();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("openpyxl failed");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    fs::remove(script);
+    fs::remove(Target("openpyxl"));
+}
+
+}  // namespace
+
+BENCHMARK(OurObjectModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlainLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenpyxlWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_MAIN();
