@@ -82,7 +82,7 @@ const std::vector<HerdList<TWeanerParams>>& WeanerTable() {
 // A herd block of category k: each list is read over the systems' current values (so a list
 // shorter than 17 leaves the systems it does not cover as they were) and stored record by record.
 template <class R, class Get, class Set>
-void ReadHerdBlock(Node block, int k, const std::vector<HerdList<R>>& table, const ReadContext& ctx, Get get, Set set) {
+void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, const ReadContext& ctx, Get get, Set set) {
     if (block == nullptr) return;
     for (const auto& list : table) {
         // A closed gate ends the block: the later lists are all newer still.
@@ -114,12 +114,12 @@ void ReadHerdBlock(Node block, int k, const std::vector<HerdList<R>>& table, con
 // Monthly feed lists: one field of TFeedMan_an per list, one value per month.
 struct FeedList {
     const char* name;
-    std::function<void(Node, const char*, RArray<TFeedMan_an, 1, kMonths>&, const ReadContext&)> read;
+    std::function<void(XmlNode, const char*, RArray<TFeedMan_an, 1, kMonths>&, const ReadContext&)> read;
 };
 
 template <class T, class E>
-std::function<void(Node, const char*, RArray<E, 1, kMonths>&, const ReadContext&)> MonthList(T E::*member) {
-    return [member](Node n, const char* name, RArray<E, 1, kMonths>& months, const ReadContext& ctx) {
+std::function<void(XmlNode, const char*, RArray<E, 1, kMonths>&, const ReadContext&)> MonthList(T E::*member) {
+    return [member](XmlNode n, const char* name, RArray<E, 1, kMonths>& months, const ReadContext& ctx) {
         RArray<T, 1, kMonths> v{};
         for (int m = 1; m <= kMonths; ++m) v[m] = months[m].*member;
         if constexpr (std::is_same_v<T, bool>)
@@ -142,7 +142,7 @@ const std::vector<FeedList>& FeedTable() {
 
 struct WtFeedList {
     const char* name;
-    std::function<void(Node, const char*, RArray<TFeedMan_Wt_an, 1, kMonths>&, const ReadContext&)> read;
+    std::function<void(XmlNode, const char*, RArray<TFeedMan_Wt_an, 1, kMonths>&, const ReadContext&)> read;
 };
 
 const std::vector<WtFeedList>& WtFeedTable() {
@@ -162,7 +162,7 @@ void StoreFeedOrder(int v, TFeedOrderArrayI& order) {
     for (int d = 1; d <= 6; ++d, scale /= 10) order[d] = (v / scale) - 10 * (v / (scale * 10));
 }
 
-void ReadFeedTable(Node n, int k, TFeedMan& table, const ReadContext& ctx) {
+void ReadFeedTable(XmlNode n, int k, TFeedMan& table, const ReadContext& ctx) {
     if (n == nullptr) return;
     TFeedMan work = table;
     for (const auto& list : FeedTable()) list.read(n, list.name, work[k], ctx);
@@ -178,15 +178,15 @@ void ReadFeedTable(Node n, int k, TFeedMan& table, const ReadContext& ctx) {
 
 }  // namespace
 
-void ReadAnimalSystems(Node section, TQXsim& sim) {
+void ReadAnimalSystems(XmlNode section, TQXsim& sim) {
     for (int k = 1; k <= kAnimalCategories; ++k) {
-        if (const Node outer = Child(section, K("NoAnimals", k))) {
+        if (const XmlNode outer = Child(section, K("NoAnimals", k))) {
             RArray<int, 1, kAnimalSystems> v{};
             for (int s = 1; s <= kAnimalSystems; ++s) v[s] = sim.GetNoAnimals_init(k, s);
             ReadXmlIntegerArray(outer, K("NoAnimals", k), Span(v));
             for (int s = 1; s <= kAnimalSystems; ++s) sim.SetNoAnimals_init(k, s, v[s]);
         }
-        if (const Node outer = Child(section, K("ImplementAnimalSysNo", k))) {
+        if (const XmlNode outer = Child(section, K("ImplementAnimalSysNo", k))) {
             RArray<bool, 1, kAnimalSystems> v{};
             for (int s = 1; s <= kAnimalSystems; ++s) v[s] = sim.GetImplementAnimalSysNo(k, s);
             ReadXmlBooleanArray(outer, K("ImplementAnimalSysNo", k), Span(v));
@@ -194,7 +194,7 @@ void ReadAnimalSystems(Node section, TQXsim& sim) {
             // offered the last five.
             for (int s = 1; s <= 12; ++s) sim.SetImplementAnimalSysNo(k, s, v[s]);
         }
-        if (const Node outer = Child(section, K("IncludeAnimalGrowth", k))) {
+        if (const XmlNode outer = Child(section, K("IncludeAnimalGrowth", k))) {
             bool b = sim.GetIncludeAnimalGrowth(k);
             ReadXmlBoolean(outer, K("IncludeAnimalGrowth", k), b);
             sim.SetIncludeAnimalGrowth(k, b);
@@ -202,7 +202,7 @@ void ReadAnimalSystems(Node section, TQXsim& sim) {
     }
 }
 
-void ReadHerd(Node section, TQXsim& sim, const ReadContext& ctx) {
+void ReadHerd(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     for (int k = 1; k <= kAnimalCategories; ++k)
         ReadHerdBlock(Child(section, K("DamParams", k)), k, DamTable(), ctx,
                       [&](int c, int s) { return sim.GetDamParams(c, s); },
@@ -217,7 +217,7 @@ void ReadHerd(Node section, TQXsim& sim, const ReadContext& ctx) {
                       [&](int c, int s, const TWeanerParams& r) { sim.SetWeanerParams(c, s, r); });
 }
 
-void ReadSupplementsAndFeeding(Node section, TQXsim& sim, const ReadContext& ctx) {
+void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     struct Supp {
         const char* element;
         const char* prefix;
@@ -230,7 +230,7 @@ void ReadSupplementsAndFeeding(Node section, TQXsim& sim, const ReadContext& ctx
         {"Forage", "Frg_", &TQXsim::Forage, &TQXsim::SetForage},
     };
     for (const auto& s : kSupps) {
-        const Node n = Child(section, s.element);
+        const XmlNode n = Child(section, s.element);
         if (n == nullptr) continue;
         TAnimalSupp a = (sim.*s.get)();
         const std::string p = s.prefix;
@@ -244,7 +244,7 @@ void ReadSupplementsAndFeeding(Node section, TQXsim& sim, const ReadContext& ctx
         ReadFeedTable(Child(section, K("FeedMan_Preg_", k)), k, sim.FFeedMan_Preg, ctx);
         ReadFeedTable(Child(section, K("FeedMan_Growing_", k)), k, sim.FFeedMan_Growing, ctx);
         ReadFeedTable(Child(section, K("FeedMan_Mature_", k)), k, sim.FFeedMan_Mature, ctx);
-        if (const Node n = Child(section, K("FeedMan_Wt_", k))) {
+        if (const XmlNode n = Child(section, K("FeedMan_Wt_", k))) {
             TFeedMan_Wt work = sim.FFeedMan_Wt;
             for (const auto& list : WtFeedTable()) list.read(n, list.name, work[k], ctx);
             sim.FFeedMan_Wt = work;
@@ -291,7 +291,7 @@ namespace app {
 
 using namespace simfile;
 
-int ReadAnimalSet(Node set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs) {
+int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs) {
     // Without its type a set cannot say which animal it is.
     if (Child(set, "AnimalType") == nullptr) return 3;
     int type = 0;
@@ -302,7 +302,7 @@ int ReadAnimalSet(Node set, TFileProps& fp, model::TQXanimal& animal, const rtl:
         animal.Assign(&a);
         return 0;
     }
-    const Node props = Child(set, "Properties");
+    const XmlNode props = Child(set, "Properties");
     if (props == nullptr) return 3;
     std::string setName;
     ReadFileProps(props, fp, setName);

@@ -131,7 +131,7 @@ void SetFirstName(std::vector<std::string>& names, const std::string& name) {
 
 // The plant kind of a slot or set: "PlantKind" from the given build on, else "PlantPasture"
 // (absent meaning pasture). False when the kind element that the build calls for is missing.
-bool ReadPlantKind(Node n, int build, int buildOfKind, int& kind) {
+bool ReadPlantKind(XmlNode n, int build, int buildOfKind, int& kind) {
     if (build >= buildOfKind) {
         if (Child(n, "PlantKind") == nullptr) return false;
         ReadXmlInteger(n, "PlantKind", kind);
@@ -158,12 +158,12 @@ namespace app {
 using namespace simfile;
 using namespace model;
 
-int ReadPlantSet(Node set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant, const rtl::FormatSettings& fs) {
-    const Node props = Child(set, "Properties");
-    const Node notes = Child(set, "Notes");
-    const Node type = Child(set, "PlantType");
-    const Node leaf = Child(set, "PLeafParameters");
-    const Node params = Child(set, "Parameters");
+int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant, const rtl::FormatSettings& fs) {
+    const XmlNode props = Child(set, "Properties");
+    const XmlNode notes = Child(set, "Notes");
+    const XmlNode type = Child(set, "PlantType");
+    const XmlNode leaf = Child(set, "PLeafParameters");
+    const XmlNode params = Child(set, "Parameters");
     if (props == nullptr || type == nullptr || leaf == nullptr || params == nullptr) return 3;
     std::string setName;
     ReadFileProps(props, fp, setName);
@@ -201,10 +201,10 @@ int ReadPlantSet(Node set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant, con
     return 0;
 }
 
-int ReadWaterSet(Node set, TFileProps& fp, TQXwater& water, const rtl::FormatSettings& fs) {
-    const Node props = Child(set, "Properties");
-    const Node soil = Child(set, "SoilParameters");
-    const Node params = Child(set, "Parameters");
+int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::FormatSettings& fs) {
+    const XmlNode props = Child(set, "Properties");
+    const XmlNode soil = Child(set, "SoilParameters");
+    const XmlNode params = Child(set, "Parameters");
     if (props == nullptr || soil == nullptr || params == nullptr) return 3;
     std::string setName;
     ReadFileProps(props, fp, setName);
@@ -223,9 +223,9 @@ int ReadWaterSet(Node set, TFileProps& fp, TQXwater& water, const rtl::FormatSet
     return 0;
 }
 
-int ReadNutrientSet(Node set, TFileProps& fp, TQXnutrient& nutrient, const rtl::FormatSettings& fs) {
-    const Node props = Child(set, "Properties");
-    const Node params = Child(set, "Parameters");
+int ReadNutrientSet(XmlNode set, TFileProps& fp, TQXnutrient& nutrient, const rtl::FormatSettings& fs) {
+    const XmlNode props = Child(set, "Properties");
+    const XmlNode params = Child(set, "Parameters");
     if (props == nullptr || params == nullptr) return 3;
     std::string setName;
     ReadFileProps(props, fp, setName);
@@ -236,19 +236,19 @@ int ReadNutrientSet(Node set, TFileProps& fp, TQXnutrient& nutrient, const rtl::
     return 0;
 }
 
-int ReadPaddock(Node element, TFileProps& pdkProps, TPlantSetProps& plantProps, TFileProps& waterProps,
+int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProps, TFileProps& waterProps,
                 TFileProps& nutrientProps, TQXPaddock& paddock, const rtl::FormatSettings& fs) {
     // The kind element of the slots follows the version held before this paddock's own.
     const int kindBuild = BuildOf(pdkProps);
-    const Node props = Child(element, "Properties");
-    const Node params = Child(element, "Parameters");
-    const Node plants = Child(element, "Plants");
-    const Node soilWater = Child(element, "SoilWater");
-    const Node soilNutrient = Child(element, "SoilNutrient");
+    const XmlNode props = Child(element, "Properties");
+    const XmlNode params = Child(element, "Parameters");
+    const XmlNode plants = Child(element, "Plants");
+    const XmlNode soilWater = Child(element, "SoilWater");
+    const XmlNode soilNutrient = Child(element, "SoilNutrient");
     if (props == nullptr || params == nullptr || plants == nullptr || soilWater == nullptr) return 3;
     // Every object the paddock builds needs its type: refuse the paddock before touching it.
     for (int i = 1; i <= kMaxSlots; ++i) {
-        const Node slot = Child(plants, SlotName(i));
+        const XmlNode slot = Child(plants, SlotName(i));
         if (slot != nullptr && Child(slot, "PlantType") == nullptr) return 3;
         if (slot != nullptr && kindBuild > 140 && Child(slot, "PlantKind") == nullptr) return 3;
     }
@@ -263,7 +263,7 @@ int ReadPaddock(Node element, TFileProps& pdkProps, TPlantSetProps& plantProps, 
     paddock.SetParams(pp);
 
     for (int i = 1; i <= kMaxSlots; ++i) {
-        const Node slot = Child(plants, SlotName(i));
+        const XmlNode slot = Child(plants, SlotName(i));
         if (slot == nullptr) continue;
         int type = 0;
         ReadXmlInteger(slot, "PlantType", type);

@@ -53,7 +53,7 @@ const std::vector<Field<TFireParams>>& FireTable() {
     return t;
 }
 
-void ReadFertDates(Node d, TFertParams_date& f, const ReadContext& ctx) {
+void ReadFertDates(XmlNode d, TFertParams_date& f, const ReadContext& ctx) {
     if (d == nullptr) return;
     f.FertDateCount = ReadDateCount(d, "FertDateCount", f.FertDateCount, kDatedListSize);
     if (f.FertDateCount <= 0) return;
@@ -63,7 +63,7 @@ void ReadFertDates(Node d, TFertParams_date& f, const ReadContext& ctx) {
     ReadXmlSingleArray(d, "FertDateAmount_csNH4", std::span<float>(&f.FertDateAmount[csNH4][1], n), ctx.fs);
 }
 
-void ReadIrrigDates(Node d, TIrrigParams_date& r) {
+void ReadIrrigDates(XmlNode d, TIrrigParams_date& r) {
     if (d == nullptr) return;
     r.IrrigDateCount = ReadDateCount(d, "IrrigDateCount", r.IrrigDateCount, kDatedListSize);
     if (r.IrrigDateCount <= 0) return;
@@ -72,13 +72,13 @@ void ReadIrrigDates(Node d, TIrrigParams_date& r) {
     // Amounts are written as whole millimetres and kept as Singles.
     std::vector<int> mm(n);
     for (std::size_t i = 0; i < n; ++i) mm[i] = static_cast<int>(r.IrrigDateAmount[static_cast<int>(i) + 1]);
-    const Node list = Child(d, "IrrigDateAmount");
+    const XmlNode list = Child(d, "IrrigDateAmount");
     const std::size_t read = list == nullptr ? 0 : SplitXmlList(Text(list), n).size();
     ReadXmlIntegerArray(d, "IrrigDateAmount", std::span<int>(mm));
     for (std::size_t i = 0; i < read; ++i) r.IrrigDateAmount[static_cast<int>(i) + 1] = static_cast<float>(mm[i]);
 }
 
-void ReadPaddockSet(Node section, const char* name, TPdkArrayB& target) {
+void ReadPaddockSet(XmlNode section, const char* name, TPdkArrayB& target) {
     TPdkArrayB work = target;
     ReadXmlBooleanArray(Child(section, name), name, Span(work));
     target = work;
@@ -86,9 +86,9 @@ void ReadPaddockSet(Node section, const char* name, TPdkArrayB& target) {
 
 }  // namespace
 
-void ReadSchedulesAndFire(Node section, TQXsim& sim, const ReadContext& ctx) {
+void ReadSchedulesAndFire(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     for (int i = 1; i <= kSchedules; ++i) {
-        const Node n = Child(section, "Fertilizer" + std::to_string(i));
+        const XmlNode n = Child(section, "Fertilizer" + std::to_string(i));
         if (n == nullptr) continue;
         TFertParams p = sim.Fertilizer[i]->Params();
         ReadFields(n, p, FertTable(), ctx);
@@ -99,7 +99,7 @@ void ReadSchedulesAndFire(Node section, TQXsim& sim, const ReadContext& ctx) {
     ReadXmlBoolean(Child(section, "BulkNuTest"), "BulkNuTest", sim.BulkNuTest);
     ReadXmlBoolean(Child(section, "BulkNuApp"), "BulkNuApp", sim.BulkNuApp);
     for (int i = 1; i <= kSchedules; ++i) {
-        const Node n = Child(section, "Irrigation" + std::to_string(i));
+        const XmlNode n = Child(section, "Irrigation" + std::to_string(i));
         if (n == nullptr) continue;
         TIrrigParams p = sim.Irrigation[i]->Params();
         ReadFields(n, p, IrrigTable(), ctx);
@@ -108,14 +108,14 @@ void ReadSchedulesAndFire(Node section, TQXsim& sim, const ReadContext& ctx) {
     }
     ReadPaddockSet(section, "ImplementIrrig", sim.ImplementIrrig);
     for (int i = 1; i <= kSchedules; ++i) {
-        const Node n = Child(section, "NI_inhibition" + std::to_string(i));
+        const XmlNode n = Child(section, "NI_inhibition" + std::to_string(i));
         if (n == nullptr) continue;
         TNitrInhibParams p = sim.NitrifInhib[i]->Params();
         ReadFields(n, p, InhibitorTable(), ctx);
         sim.NitrifInhib[i]->Params() = p;
     }
     ReadPaddockSet(section, "ImplementNI", sim.ImplementNI);
-    if (const Node n = Child(section, "FireParams")) {
+    if (const XmlNode n = Child(section, "FireParams")) {
         TFireParams p = sim.FFireParams;
         ReadFields(n, p, FireTable(), ctx);
         sim.FFireParams = p;

@@ -52,7 +52,7 @@ TEST(HostileFiles, DamagedExamplesReadOrAreRefused) {
             for (int d = 0; d < damages; ++d) text = Damage(text, g);
             auto doc = xml::NewXMLDocument();
             if (!doc->LoadFromXML_UTF8(text)) continue;
-            const Node root = doc->DocumentElement();
+            const XmlNode root = doc->DocumentElement();
             try {
                 TFileProps props;
                 ReadSimulation(testing::ChildOf(root, "QXsim"), props, *sim, fs);
@@ -63,13 +63,13 @@ TEST(HostileFiles, DamagedExamplesReadOrAreRefused) {
                 TPlantSetProps plantProps;
                 TFileProps waterProps, nutrientProps, animalProps;
                 for (int p = 1; p <= model::kMaxPaddocks; ++p) {
-                    const Node e = testing::ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
+                    const XmlNode e = testing::ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
                     if (e == nullptr) continue;
                     model::TQXPaddock fresh(sim->Climate.get());
                     if (ReadPaddock(e, props, plantProps, waterProps, nutrientProps, fresh, fs) == 0)
                         sim->Paddocks[p]->Assign(&fresh);
                 }
-                if (const Node a = testing::ChildOf(root, "qxAnimal")) {
+                if (const XmlNode a = testing::ChildOf(root, "qxAnimal")) {
                     model::TQXanimal animal(0);
                     ReadAnimalSet(a, animalProps, animal, fs);
                 }

@@ -28,9 +28,9 @@ inline xml::IXMLDocument Load(const std::filesystem::path& file) {
     return doc;
 }
 
-inline Node Root(const xml::IXMLDocument& doc) { return doc->DocumentElement(); }
+inline XmlNode Root(const xml::IXMLDocument& doc) { return doc->DocumentElement(); }
 
-inline Node ChildOf(Node parent, const char* name) {
+inline XmlNode ChildOf(XmlNode parent, const char* name) {
     return parent == nullptr ? nullptr : parent->ChildNodes()->FindNode(rtl::Utf8ToUtf16(name));
 }
 
@@ -57,7 +57,7 @@ struct LoadedExample {
 inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::path& file) {
     auto r = std::make_unique<LoadedExample>();
     auto doc = Load(file);
-    const Node root = Root(doc);
+    const XmlNode root = Root(doc);
     EXPECT_NE(root, nullptr);
     r->simCode = ReadSimulation(ChildOf(root, "QXsim"), r->props, *r->sim, rtl::FormatSettings::Invariant());
     r->simProps = r->props;
@@ -65,13 +65,13 @@ inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::
     TPlantSetProps plantProps;
     TFileProps waterProps, nutrientProps;
     for (int p = 1; p <= model::kMaxPaddocks; ++p) {
-        const Node e = ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
+        const XmlNode e = ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
         if (e == nullptr) continue;
         model::TQXPaddock fresh(r->sim->Climate.get());
         r->paddockCodes[p] = ReadPaddock(e, r->props, plantProps, waterProps, nutrientProps, fresh, rtl::FormatSettings::Invariant());
         if (r->paddockCodes[p] == 0) r->sim->Paddocks[p]->Assign(&fresh);
     }
-    if (const Node a = ChildOf(root, "qxAnimal")) {
+    if (const XmlNode a = ChildOf(root, "qxAnimal")) {
         model::TQXanimal animal(0);
         r->animalCode = ReadAnimalSet(a, r->animalProps, animal, rtl::FormatSettings::Invariant());
         if (r->animalCode == 0)

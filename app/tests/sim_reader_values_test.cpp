@@ -72,7 +72,7 @@ TEST(SimValues, NumbersFollowTheUsersDecimalSeparator) {
 
 TEST(SimValues, ConversionFailureNamesTheElementPath) {
     auto doc = Parse("<Sim><QXsim><Dates><dt_Start>32/13/2010</dt_Start></Dates><N></N><L>1;x;3;</L></QXsim></Sim>");
-    const Node qx = ChildOf(Root(doc), "QXsim");
+    const XmlNode qx = ChildOf(Root(doc), "QXsim");
     double d = 0;
     try {
         ReadXmlDate(ChildOf(qx, "Dates"), "dt_Start", d, kFs);
