@@ -92,8 +92,8 @@ bool LoadPdkVarsICFile(const std::string& fileName, TPdkVars_IC& ic, const rtl::
     return true;
 }
 
-bool ReadClimateFileSection(XmlNode section, bool& useSILO, std::string& fileName, TClimateFileParamsExcel& excel,
-                            bool& fileLoaded) {
+bool ReadClimateFileSection(XmlNode section, bool& useSILO, std::string& fileName,
+                            TClimateFileParamsExcel& excel, bool& fileLoaded) {
     const XmlNode inner = Child(section, "ClimateFile");
     useSILO = true;
     ReadXmlBoolean(inner, "UseSILO", useSILO);

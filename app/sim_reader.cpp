@@ -14,7 +14,9 @@ namespace app {
 using namespace simfile;
 
 ESimFileError::ESimFileError(std::string path, std::string reason)
-    : rtl::Exception(reason + " (element " + path + ")"), FPath(std::move(path)), FReason(std::move(reason)) {}
+    : rtl::Exception(reason + " (element " + path + ")"),
+      FPath(std::move(path)),
+      FReason(std::move(reason)) {}
 
 namespace simfile {
 
@@ -25,7 +27,9 @@ XmlNode Child(XmlNode parent, std::string_view name) {
     return list->FindNode(rtl::Utf8ToUtf16(name));
 }
 
-std::string Text(XmlNode n) { return n == nullptr ? std::string() : rtl::Utf16ToUtf8(n->Text()); }
+std::string Text(XmlNode n) {
+    return n == nullptr ? std::string() : rtl::Utf16ToUtf8(n->Text());
+}
 
 std::string PathOf(XmlNode n) {
     std::vector<std::string> names;
@@ -45,7 +49,9 @@ std::string PathOf(XmlNode parent, std::string_view name) {
     return p.empty() ? std::string(name) : p + "/" + std::string(name);
 }
 
-void Refuse(const std::string& path, const std::string& reason) { throw ESimFileError(path, reason); }
+void Refuse(const std::string& path, const std::string& reason) {
+    throw ESimFileError(path, reason);
+}
 
 void CheckRange(XmlNode parent, std::string_view name, long long value, long long lo, long long hi) {
     if (value < lo || value > hi)
@@ -70,7 +76,8 @@ void ReadList(XmlNode node, std::string_view name, std::span<T> target, Conv con
     const XmlNode c = Child(node, name);
     if (c == nullptr) return;
     const auto values = SplitXmlList(Text(c), target.size());
-    for (std::size_t i = 0; i < values.size(); ++i) target[i] = Converting(c, [&] { return conv(values[i]); });
+    for (std::size_t i = 0; i < values.size(); ++i)
+        target[i] = Converting(c, [&] { return conv(values[i]); });
 }
 
 }  // namespace
@@ -83,7 +90,8 @@ int ReadDateCount(XmlNode parent, std::string_view name, int current, int capaci
 }
 
 void ReadDateList(XmlNode parent, std::string_view name, std::span<double> target) {
-    ReadList(parent, name, target, [](const std::string& s) { return static_cast<double>(rtl::StrToInt(s)); });
+    ReadList(parent, name, target,
+             [](const std::string& s) { return static_cast<double>(rtl::StrToInt(s)); });
 }
 
 }  // namespace simfile
@@ -116,7 +124,8 @@ void ReadXmlString(XmlNode node, std::string_view name, std::string& target) {
 }
 
 void ReadXmlSingle(XmlNode node, std::string_view name, float& target, const rtl::FormatSettings& fs) {
-    if (const XmlNode c = Child(node, name)) target = Converting(c, [&] { return rtl::StrToSingle(Text(c), fs); });
+    if (const XmlNode c = Child(node, name))
+        target = Converting(c, [&] { return rtl::StrToSingle(Text(c), fs); });
 }
 
 void ReadXmlInteger(XmlNode node, std::string_view name, int& target) {
@@ -128,14 +137,16 @@ void ReadXmlBoolean(XmlNode node, std::string_view name, bool& target) {
 }
 
 void ReadXmlDate(XmlNode node, std::string_view name, double& target, const rtl::FormatSettings& fs) {
-    if (const XmlNode c = Child(node, name)) target = Converting(c, [&] { return rtl::StrToDate(Text(c), fs); });
+    if (const XmlNode c = Child(node, name))
+        target = Converting(c, [&] { return rtl::StrToDate(Text(c), fs); });
 }
 
 void ReadXmlIntegerArray(XmlNode node, std::string_view name, std::span<int> target) {
     ReadList(node, name, target, [](const std::string& s) { return rtl::StrToInt(s); });
 }
 
-void ReadXmlSingleArray(XmlNode node, std::string_view name, std::span<float> target, const rtl::FormatSettings& fs) {
+void ReadXmlSingleArray(XmlNode node, std::string_view name, std::span<float> target,
+                        const rtl::FormatSettings& fs) {
     ReadList(node, name, target, [&fs](const std::string& s) { return rtl::StrToSingle(s, fs); });
 }
 
@@ -143,7 +154,8 @@ void ReadXmlBooleanArray(XmlNode node, std::string_view name, std::span<bool> ta
     ReadList(node, name, target, [](const std::string& s) { return XmlBoolean(s); });
 }
 
-void ReadXmlPools(XmlNode node, std::string_view name, model::TOMPoolElArrayS& target, const rtl::FormatSettings& fs) {
+void ReadXmlPools(XmlNode node, std::string_view name, model::TOMPoolElArrayS& target,
+                  const rtl::FormatSettings& fs) {
     const XmlNode table = Child(node, name);
     if (table == nullptr) return;
     target = model::TOMPoolElArrayS{};
@@ -169,7 +181,8 @@ bool ParseVersionString(std::string_view text, int& major, int& minor, int& rele
     std::string_view rest = text;
     for (int& part : parts) {
         const auto p = rest.find('.');
-        if (p == std::string_view::npos || !rtl::TryStrToInt(std::string(rest.substr(0, p)), part)) return false;
+        if (p == std::string_view::npos || !rtl::TryStrToInt(std::string(rest.substr(0, p)), part))
+            return false;
         rest.remove_prefix(p + 1);
     }
     int b = 0;
@@ -197,13 +210,30 @@ void ConvertPlantType(int& plantType, std::string_view version) {
     int t = plantType;
     if (b < 52) {
         switch (t) {
-            case 7: case 8: case 9: case 15: case 16: t = 6; break;
-            case 10: t = 7; break;
-            case 11: t = 9; break;
-            case 12: t = 10; break;
-            case 13: t = 12; break;
-            case 14: t = 13; break;
-            default: break;
+            case 7:
+            case 8:
+            case 9:
+            case 15:
+            case 16:
+                t = 6;
+                break;
+            case 10:
+                t = 7;
+                break;
+            case 11:
+                t = 9;
+                break;
+            case 12:
+                t = 10;
+                break;
+            case 13:
+                t = 12;
+                break;
+            case 14:
+                t = 13;
+                break;
+            default:
+                break;
         }
     }
     if (b < 68 && t > 3) --t;

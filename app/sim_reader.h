@@ -60,10 +60,12 @@ void ReadXmlDate(XmlNode node, std::string_view name, double& target, const rtl:
 // Lists: each value followed by ';'. At most target.size() values go into the entries in order;
 // a trailing value with no ';' after it is not read; entries past the last value keep theirs.
 void ReadXmlIntegerArray(XmlNode node, std::string_view name, std::span<int> target);
-void ReadXmlSingleArray(XmlNode node, std::string_view name, std::span<float> target, const rtl::FormatSettings& fs);
+void ReadXmlSingleArray(XmlNode node, std::string_view name, std::span<float> target,
+                        const rtl::FormatSettings& fs);
 void ReadXmlBooleanArray(XmlNode node, std::string_view name, std::span<bool> target);
 // Pool table: when present, all 15 entries start at 0 and each pool's row comes from its "el" list.
-void ReadXmlPools(XmlNode node, std::string_view name, model::TOMPoolElArrayS& target, const rtl::FormatSettings& fs);
+void ReadXmlPools(XmlNode node, std::string_view name, model::TOMPoolElArrayS& target,
+                  const rtl::FormatSettings& fs);
 // Copies "Model", "Version", "Author", "DateAndTime" and "Name" when present; always true.
 bool ReadFileProps(XmlNode props, TFileProps& fp, std::string& setName);
 
@@ -88,8 +90,8 @@ int ReadSimulation(XmlNode section, TFileProps& props, model::TQXsim& sim, const
 
 // The root's "ClimateFile" (holding an inner "ClimateFile"). The file-loaded flag starts false,
 // so a section that does not say names no file. Always true.
-bool ReadClimateFileSection(XmlNode section, bool& useSILO, std::string& fileName, TClimateFileParamsExcel& excel,
-                            bool& fileLoaded);
+bool ReadClimateFileSection(XmlNode section, bool& useSILO, std::string& fileName,
+                            TClimateFileParamsExcel& excel, bool& fileLoaded);
 
 // The plant-set records of the eight slots of a paddock.
 using TPlantSetProps = model::RArray<TFileProps, 1, model::kMaxSlots>;
@@ -101,7 +103,8 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
                 TFileProps& nutrientProps, model::TQXPaddock& paddock, const rtl::FormatSettings& fs);
 // Embedded parameter sets: 0, or 3 when a required block is missing (target unchanged).
 // ReadPlantSet replaces the plant with a new one on success.
-int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<model::TQXPlant>& plant, const rtl::FormatSettings& fs);
+int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<model::TQXPlant>& plant,
+                 const rtl::FormatSettings& fs);
 int ReadWaterSet(XmlNode set, TFileProps& fp, model::TQXwater& water, const rtl::FormatSettings& fs);
 int ReadNutrientSet(XmlNode set, TFileProps& fp, model::TQXnutrient& nutrient, const rtl::FormatSettings& fs);
 // The root's "qxAnimal": a preset by "AnimalType", or an embedded set; the given object takes

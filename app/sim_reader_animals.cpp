@@ -8,7 +8,9 @@ using namespace model;
 
 namespace {
 
-std::string K(const char* base, int k) { return base + std::to_string(k); }
+std::string K(const char* base, int k) {
+    return base + std::to_string(k);
+}
 
 // One list of a herd block: one value per animal system, into one field of each system's record.
 template <class R>
@@ -45,11 +47,11 @@ HerdList<R> HIntAsSingle(const char* base, float R::*member) {
 
 const std::vector<HerdList<TDamParams>>& DamTable() {
     static const std::vector<HerdList<TDamParams>> t = {
-        H("Birth_dy_", &TDamParams::Birth_dy), H("Birth_mn_", &TDamParams::Birth_mn),
-        H("LactDays_", &TDamParams::LactDays), H("NoKids_", &TDamParams::NoKids, 119),
+        H("Birth_dy_", &TDamParams::Birth_dy),  H("Birth_mn_", &TDamParams::Birth_mn),
+        H("LactDays_", &TDamParams::LactDays),  H("NoKids_", &TDamParams::NoKids, 119),
         H("dy_end_", &TDamParams::dy_end, 119), H("mn_end_", &TDamParams::mn_end, 119),
         H("Wt_end_", &TDamParams::Wt_end, 119), H("months_", &TDamParams::months, 119),
-        H("weeks_", &TDamParams::weeks, 119), H("RemoveOption_", &TDamParams::RemoveOption, 119),
+        H("weeks_", &TDamParams::weeks, 119),   H("RemoveOption_", &TDamParams::RemoveOption, 119),
     };
     return t;
 }
@@ -57,12 +59,21 @@ const std::vector<HerdList<TDamParams>>& DamTable() {
 const std::vector<HerdList<TDamReplacementParams>>& ReplacementTable() {
     using R = TDamReplacementParams;
     static const std::vector<HerdList<R>> t = {
-        H("Birth_dy_", &R::Birth_dy), H("Birth_mn_", &R::Birth_mn), H("LactDays_", &R::LactDays),
-        HIntAsSingle("NoKids_", &R::NoKids), H("dy_end_", &R::dy_end), H("mn_end_", &R::mn_end),
-        H("Wt_end_", &R::Wt_end), H("months_", &R::months), H("weeks_", &R::weeks),
-        H("RemoveOption_", &R::RemoveOption), H("KidFemaleFrac_", &R::KidFemaleFrac),
-        H("ReplacementRate_", &R::ReplacementRate), H("KidDeathRate_", &R::KidDeathRate),
-        H("ReplacementAge_", &R::ReplacementAge), H("NoMother_", &R::NoMother),
+        H("Birth_dy_", &R::Birth_dy),
+        H("Birth_mn_", &R::Birth_mn),
+        H("LactDays_", &R::LactDays),
+        HIntAsSingle("NoKids_", &R::NoKids),
+        H("dy_end_", &R::dy_end),
+        H("mn_end_", &R::mn_end),
+        H("Wt_end_", &R::Wt_end),
+        H("months_", &R::months),
+        H("weeks_", &R::weeks),
+        H("RemoveOption_", &R::RemoveOption),
+        H("KidFemaleFrac_", &R::KidFemaleFrac),
+        H("ReplacementRate_", &R::ReplacementRate),
+        H("KidDeathRate_", &R::KidDeathRate),
+        H("ReplacementAge_", &R::ReplacementAge),
+        H("NoMother_", &R::NoMother),
         H("NoKidsReplace_", &R::NoKidsReplace),
     };
     return t;
@@ -70,10 +81,14 @@ const std::vector<HerdList<TDamReplacementParams>>& ReplacementTable() {
 
 const std::vector<HerdList<TWeanerParams>>& WeanerTable() {
     static const std::vector<HerdList<TWeanerParams>> t = {
-        H("Wt_start_", &TWeanerParams::Wt_start), H("Wt_end_", &TWeanerParams::Wt_end),
-        H("dy_start_", &TWeanerParams::dy_start), H("mn_start_", &TWeanerParams::mn_start),
-        H("dy_end_", &TWeanerParams::dy_end),     H("mn_end_", &TWeanerParams::mn_end),
-        H("months_", &TWeanerParams::months, 80), H("weeks_", &TWeanerParams::weeks, 80),
+        H("Wt_start_", &TWeanerParams::Wt_start),
+        H("Wt_end_", &TWeanerParams::Wt_end),
+        H("dy_start_", &TWeanerParams::dy_start),
+        H("mn_start_", &TWeanerParams::mn_start),
+        H("dy_end_", &TWeanerParams::dy_end),
+        H("mn_end_", &TWeanerParams::mn_end),
+        H("months_", &TWeanerParams::months, 80),
+        H("weeks_", &TWeanerParams::weeks, 80),
         H("RemoveOption_", &TWeanerParams::RemoveOption, 80),
     };
     return t;
@@ -82,7 +97,8 @@ const std::vector<HerdList<TWeanerParams>>& WeanerTable() {
 // A herd block of category k: each list is read over the systems' current values (so a list
 // shorter than 17 leaves the systems it does not cover as they were) and stored record by record.
 template <class R, class Get, class Set>
-void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, const ReadContext& ctx, Get get, Set set) {
+void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, const ReadContext& ctx,
+                   Get get, Set set) {
     if (block == nullptr) return;
     for (const auto& list : table) {
         // A closed gate ends the block: the later lists are all newer still.
@@ -118,7 +134,8 @@ struct FeedList {
 };
 
 template <class T, class E>
-std::function<void(XmlNode, const char*, RArray<E, 1, kMonths>&, const ReadContext&)> MonthList(T E::*member) {
+std::function<void(XmlNode, const char*, RArray<E, 1, kMonths>&, const ReadContext&)> MonthList(
+    T E::*member) {
     return [member](XmlNode n, const char* name, RArray<E, 1, kMonths>& months, const ReadContext& ctx) {
         RArray<T, 1, kMonths> v{};
         for (int m = 1; m <= kMonths; ++m) v[m] = months[m].*member;
@@ -132,9 +149,12 @@ std::function<void(XmlNode, const char*, RArray<E, 1, kMonths>&, const ReadConte
 
 const std::vector<FeedList>& FeedTable() {
     static const std::vector<FeedList> t = {
-        {"Conc_an_mn", MonthList(&TFeedMan_an::Conc_an_mn)}, {"Conc_an_mx", MonthList(&TFeedMan_an::Conc_an_mx)},
-        {"MR_an_mn", MonthList(&TFeedMan_an::MR_an_mn)},     {"MR_an_mx", MonthList(&TFeedMan_an::MR_an_mx)},
-        {"Frg_an_mx", MonthList(&TFeedMan_an::Frg_an_mx)},   {"Itot_mx", MonthList(&TFeedMan_an::Itot_mx)},
+        {"Conc_an_mn", MonthList(&TFeedMan_an::Conc_an_mn)},
+        {"Conc_an_mx", MonthList(&TFeedMan_an::Conc_an_mx)},
+        {"MR_an_mn", MonthList(&TFeedMan_an::MR_an_mn)},
+        {"MR_an_mx", MonthList(&TFeedMan_an::MR_an_mx)},
+        {"Frg_an_mx", MonthList(&TFeedMan_an::Frg_an_mx)},
+        {"Itot_mx", MonthList(&TFeedMan_an::Itot_mx)},
         {"Implement_Itot_mx", MonthList(&TFeedMan_an::Implement_Itot_mx)},
     };
     return t;
@@ -204,17 +224,20 @@ void ReadAnimalSystems(XmlNode section, TQXsim& sim) {
 
 void ReadHerd(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     for (int k = 1; k <= kAnimalCategories; ++k)
-        ReadHerdBlock(Child(section, K("DamParams", k)), k, DamTable(), ctx,
-                      [&](int c, int s) { return sim.GetDamParams(c, s); },
-                      [&](int c, int s, const TDamParams& r) { sim.SetDamParams(c, s, r); });
+        ReadHerdBlock(
+            Child(section, K("DamParams", k)), k, DamTable(), ctx,
+            [&](int c, int s) { return sim.GetDamParams(c, s); },
+            [&](int c, int s, const TDamParams& r) { sim.SetDamParams(c, s, r); });
     for (int k = 1; k <= kAnimalCategories; ++k)
-        ReadHerdBlock(Child(section, K("DamReplacementParams", k)), k, ReplacementTable(), ctx,
-                      [&](int c, int s) { return sim.GetDamReplacementParams(c, s); },
-                      [&](int c, int s, const TDamReplacementParams& r) { sim.SetDamReplacementParams(c, s, r); });
+        ReadHerdBlock(
+            Child(section, K("DamReplacementParams", k)), k, ReplacementTable(), ctx,
+            [&](int c, int s) { return sim.GetDamReplacementParams(c, s); },
+            [&](int c, int s, const TDamReplacementParams& r) { sim.SetDamReplacementParams(c, s, r); });
     for (int k = 1; k <= kAnimalCategories; ++k)
-        ReadHerdBlock(Child(section, K("WeanerParams", k)), k, WeanerTable(), ctx,
-                      [&](int c, int s) { return sim.GetWeanerParams(c, s); },
-                      [&](int c, int s, const TWeanerParams& r) { sim.SetWeanerParams(c, s, r); });
+        ReadHerdBlock(
+            Child(section, K("WeanerParams", k)), k, WeanerTable(), ctx,
+            [&](int c, int s) { return sim.GetWeanerParams(c, s); },
+            [&](int c, int s, const TWeanerParams& r) { sim.SetWeanerParams(c, s, r); });
 }
 
 void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
@@ -259,25 +282,69 @@ namespace {
 const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
     using A = TAnimalParams;
     static const std::vector<Field<A>> t = {
-        F("Wb", &A::Wb), F("Wmx_opt", &A::Wmx_opt), F("fFmn", &A::fFmn), F("fFmx_opt", &A::fFmx_opt),
-        F("fFmx_mx", &A::fFmx_mx), F("W_H2P", &A::W_H2P), F("dW_F_mx_mature", &A::dW_F_mx_mature),
-        F("mu_Pg", &A::mu_Pg), F("D_Pg", &A::D_Pg), F("k_P", &A::k_P), F("k_Fd", &A::k_Fd), F("k_Fg", &A::k_Fg),
-        F("al_travel", &A::al_travel), F("E_P", &A::E_P), F("E_F", &A::E_F), F("Y_Pg", &A::Y_Pg),
-        F("Y_Fg", &A::Y_Fg), F("Y_Pd", &A::Y_Pd), F("Y_Fd", &A::Y_Fd), F("E_UN", &A::E_UN),
-        F("muB", &A::muB, 78), F("lamCH4ref", &A::lamCH4ref), F("fBN", &A::fBN), F("Urine_area", &A::Urine_area),
-        F("W_kid_b", &A::W_kid_b), F("lam_Preg", &A::lam_Preg), F("preg_E_fac", &A::preg_E_fac),
-        F("k_foetus", &A::k_foetus), F("gam_Preg", &A::gam_Preg), F("E_milk_L", &A::E_milk_L),
-        F("E_milk_solids", &A::E_milk_solids), F("Y_L", &A::Y_L), F("Ilact_al_1", &A::Ilact_al_1),
-        F("Ilact_al_2", &A::Ilact_al_2), F("Ilact_mx_sf", &A::Ilact_mx_sf), F("dWfd_lact_mx", &A::dWfd_lact_mx),
-        F("fProtein_milk", &A::fProtein_milk), F("fFat_milk", &A::fFat_milk), F("rho_milk", &A::rho_milk),
-        F("fLactose_milk", &A::fLactose_milk), F("dig_milk", &A::dig_milk), F("fP_crit", &A::fP_crit),
-        F("fS_pas_ref", &A::fS_pas_ref), F("dig_ref", &A::dig_ref, 87), F("dig_h", &A::dig_h),
-        F("q_dig_I", &A::q_dig_I), F("Wpas_ref_I", &A::Wpas_ref_I), F("Wpas_h_I", &A::Wpas_h_I),
-        F("q_pas_I", &A::q_pas_I), F("intake_days_sf", &A::intake_days_sf), F("gam_sub", &A::gam_sub),
-        F("fF_mn", &A::fF_mn), F("tf_f_1", &A::tf_f_1), F("tf_f_2", &A::tf_f_2),
-        F("Urine_events", &A::Urine_events), F("tau_Preg", &A::tau_Preg), F("n_foetus", &A::n_foetus),
-        F("Ilact_dymx", &A::Ilact_dymx), F("Flact_dy0", &A::Flact_dy0), F("lact_days", &A::lact_days),
-        F("intake_days_mx", &A::intake_days_mx), F("tf_sd_1", &A::tf_sd_1), F("tf_sd_2", &A::tf_sd_2),
+        F("Wb", &A::Wb),
+        F("Wmx_opt", &A::Wmx_opt),
+        F("fFmn", &A::fFmn),
+        F("fFmx_opt", &A::fFmx_opt),
+        F("fFmx_mx", &A::fFmx_mx),
+        F("W_H2P", &A::W_H2P),
+        F("dW_F_mx_mature", &A::dW_F_mx_mature),
+        F("mu_Pg", &A::mu_Pg),
+        F("D_Pg", &A::D_Pg),
+        F("k_P", &A::k_P),
+        F("k_Fd", &A::k_Fd),
+        F("k_Fg", &A::k_Fg),
+        F("al_travel", &A::al_travel),
+        F("E_P", &A::E_P),
+        F("E_F", &A::E_F),
+        F("Y_Pg", &A::Y_Pg),
+        F("Y_Fg", &A::Y_Fg),
+        F("Y_Pd", &A::Y_Pd),
+        F("Y_Fd", &A::Y_Fd),
+        F("E_UN", &A::E_UN),
+        F("muB", &A::muB, 78),
+        F("lamCH4ref", &A::lamCH4ref),
+        F("fBN", &A::fBN),
+        F("Urine_area", &A::Urine_area),
+        F("W_kid_b", &A::W_kid_b),
+        F("lam_Preg", &A::lam_Preg),
+        F("preg_E_fac", &A::preg_E_fac),
+        F("k_foetus", &A::k_foetus),
+        F("gam_Preg", &A::gam_Preg),
+        F("E_milk_L", &A::E_milk_L),
+        F("E_milk_solids", &A::E_milk_solids),
+        F("Y_L", &A::Y_L),
+        F("Ilact_al_1", &A::Ilact_al_1),
+        F("Ilact_al_2", &A::Ilact_al_2),
+        F("Ilact_mx_sf", &A::Ilact_mx_sf),
+        F("dWfd_lact_mx", &A::dWfd_lact_mx),
+        F("fProtein_milk", &A::fProtein_milk),
+        F("fFat_milk", &A::fFat_milk),
+        F("rho_milk", &A::rho_milk),
+        F("fLactose_milk", &A::fLactose_milk),
+        F("dig_milk", &A::dig_milk),
+        F("fP_crit", &A::fP_crit),
+        F("fS_pas_ref", &A::fS_pas_ref),
+        F("dig_ref", &A::dig_ref, 87),
+        F("dig_h", &A::dig_h),
+        F("q_dig_I", &A::q_dig_I),
+        F("Wpas_ref_I", &A::Wpas_ref_I),
+        F("Wpas_h_I", &A::Wpas_h_I),
+        F("q_pas_I", &A::q_pas_I),
+        F("intake_days_sf", &A::intake_days_sf),
+        F("gam_sub", &A::gam_sub),
+        F("fF_mn", &A::fF_mn),
+        F("tf_f_1", &A::tf_f_1),
+        F("tf_f_2", &A::tf_f_2),
+        F("Urine_events", &A::Urine_events),
+        F("tau_Preg", &A::tau_Preg),
+        F("n_foetus", &A::n_foetus),
+        F("Ilact_dymx", &A::Ilact_dymx),
+        F("Flact_dy0", &A::Flact_dy0),
+        F("lact_days", &A::lact_days),
+        F("intake_days_mx", &A::intake_days_mx),
+        F("tf_sd_1", &A::tf_sd_1),
+        F("tf_sd_2", &A::tf_sd_2),
         F("fNu_milk", &A::fNu_milk),
     };
     return t;

@@ -42,10 +42,18 @@ struct Field {
     std::function<void(XmlNode parent, const char* name, R& rec, const ReadContext& ctx)> read;
 };
 
-inline void ReadValue(XmlNode p, const char* n, float& t, const ReadContext& c) { ReadXmlSingle(p, n, t, c.fs); }
-inline void ReadValue(XmlNode p, const char* n, int& t, const ReadContext&) { ReadXmlInteger(p, n, t); }
-inline void ReadValue(XmlNode p, const char* n, bool& t, const ReadContext&) { ReadXmlBoolean(p, n, t); }
-inline void ReadValue(XmlNode p, const char* n, std::string& t, const ReadContext&) { ReadXmlString(p, n, t); }
+inline void ReadValue(XmlNode p, const char* n, float& t, const ReadContext& c) {
+    ReadXmlSingle(p, n, t, c.fs);
+}
+inline void ReadValue(XmlNode p, const char* n, int& t, const ReadContext&) {
+    ReadXmlInteger(p, n, t);
+}
+inline void ReadValue(XmlNode p, const char* n, bool& t, const ReadContext&) {
+    ReadXmlBoolean(p, n, t);
+}
+inline void ReadValue(XmlNode p, const char* n, std::string& t, const ReadContext&) {
+    ReadXmlString(p, n, t);
+}
 // 16-bit fields: the current value is the default, the low 16 bits of the value read are kept.
 inline void ReadValue(XmlNode p, const char* n, std::uint16_t& t, const ReadContext&) {
     int v = t;
@@ -71,7 +79,9 @@ inline void ReadValue(XmlNode p, const char* n, model::TOMPoolElArrayS& t, const
 // F("lam_al", &TPleaf_Params::lam_al): the element named as its field; minBuild gates it.
 template <class R, class T>
 Field<R> F(const char* name, T R::*member, int minBuild = 0) {
-    return {name, minBuild, [member](XmlNode p, const char* n, R& rec, const ReadContext& c) { ReadValue(p, n, rec.*member, c); }};
+    return {name, minBuild, [member](XmlNode p, const char* n, R& rec, const ReadContext& c) {
+                ReadValue(p, n, rec.*member, c);
+            }};
 }
 
 // Reads every element of the table that the parent holds and whose gate is open.
@@ -87,7 +97,8 @@ void ReadOptionsDatesClimate(XmlNode section, model::TQXsim& sim, const ReadCont
 void ReadPaddockSwitches(XmlNode section, model::TQXsim& sim);
 void ReadAnimalSystems(XmlNode section, model::TQXsim& sim);
 void ReadHerd(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
-void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, model::TQXsim& sim, const ReadContext& ctx);
+void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, model::TQXsim& sim,
+                             const ReadContext& ctx);
 void ReadSupplementsAndFeeding(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
 void ReadSchedulesAndFire(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
 

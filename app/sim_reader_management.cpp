@@ -233,7 +233,8 @@ void ReadSingleCutting(XmlNode n, TSP_CutParams& c, const ReadContext& ctx) {
         ReadXmlSingle(d, "Residual", dated.Residual, ctx.fs);
         dated.CutDateCount = ReadDateCount(d, "CutDateCount", dated.CutDateCount, kSimDateListSize);
         if (dated.CutDateCount > 0)
-            ReadDateList(d, "CutDate", std::span<double>(&dated.CutDate[1], static_cast<std::size_t>(dated.CutDateCount)));
+            ReadDateList(d, "CutDate",
+                         std::span<double>(&dated.CutDate[1], static_cast<std::size_t>(dated.CutDateCount)));
     }
 }
 
@@ -244,7 +245,8 @@ void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
     ReadFields(Child(n, "SP_GrazeParams_VSS"), g.SP_GrazeParams_VSS, VariableStockingTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_RG_wt"), g.SP_GrazeParams_RG_wt, RotationByMassTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_RG_time"), g.SP_GrazeParams_RG_time, RotationByTimeTable(), ctx);
-    ReadFields(Child(n, "SP_GrazeParams_RG_wt_days"), g.SP_GrazeParams_RG_wt_days, RotationByMassDaysTable(), ctx);
+    ReadFields(Child(n, "SP_GrazeParams_RG_wt_days"), g.SP_GrazeParams_RG_wt_days, RotationByMassDaysTable(),
+               ctx);
     if (const XmlNode d = Child(n, "SP_GrazeParams_RG_wt_date")) {
         auto& dated = g.SP_GrazeParams_RG_wt_date;
         ReadXmlSingle(d, "Wpas_residual", dated.Wpas_residual, ctx.fs);
@@ -314,7 +316,8 @@ void ReadRotationCutting(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
             const auto count = static_cast<std::size_t>(c.CutDateCount);
             ReadDateList(n, "CutDate", std::span<double>(&c.CutDate[1], count));
             ReadXmlIntegerArray(n, "PdkNo_cut", std::span<int>(&c.PdkNo_cut[1], count));
-            for (int i = 1; i <= c.CutDateCount; ++i) CheckRange(n, "PdkNo_cut", c.PdkNo_cut[i], 1, kMaxPaddocks);
+            for (int i = 1; i <= c.CutDateCount; ++i)
+                CheckRange(n, "PdkNo_cut", c.PdkNo_cut[i], 1, kMaxPaddocks);
         }
         sim.FMP_CutParams_date = c;
     }
@@ -343,7 +346,8 @@ void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, TQXsim& s
     sim.FMP_HoldingPdk = 1;
     ReadRotationPhases(section, sim, props, ctx);
     ReadRotationCutting(section, sim, ctx);
-    if (const XmlNode n = Child(section, "Single_pdk")) sim.FSingle_pdk = ReadPaddockNumber(n, "Single_pdk", sim.FSingle_pdk);
+    if (const XmlNode n = Child(section, "Single_pdk"))
+        sim.FSingle_pdk = ReadPaddockNumber(n, "Single_pdk", sim.FSingle_pdk);
     for (int i = 1; i <= kGrazeCrops; ++i) {
         if (const XmlNode n = Child(section, "CropGrazeParams" + std::to_string(i))) {
             TCropGrazeParams c = sim.GetCropGrazeParams(i);

@@ -11,11 +11,20 @@ namespace {
 const std::vector<Field<TFertParams>>& FertTable() {
     using P = TFertParams;
     static const std::vector<Field<P>> t = {
-        F("FertOption", &P::FertOption), F("Implement", &P::Implement), F("Amount", &P::Amount),
-        F("dy_start", &P::dy_start), F("mn_start", &P::mn_start), F("dy_end", &P::dy_end), F("mn_end", &P::mn_end),
-        F("ApplydtRange", &P::ApplydtRange), F("App_dy", &P::App_dy), F("App_mn", &P::App_mn),
-        F("ApplyDailyEquiv", &P::ApplyDailyEquiv), F("SoilNuCrit", &P::SoilNuCrit),
-        F("LeafNuFracCrit", &P::LeafNuFracCrit), F("MinDaysBetweenApp", &P::MinDaysBetweenApp),
+        F("FertOption", &P::FertOption),
+        F("Implement", &P::Implement),
+        F("Amount", &P::Amount),
+        F("dy_start", &P::dy_start),
+        F("mn_start", &P::mn_start),
+        F("dy_end", &P::dy_end),
+        F("mn_end", &P::mn_end),
+        F("ApplydtRange", &P::ApplydtRange),
+        F("App_dy", &P::App_dy),
+        F("App_mn", &P::App_mn),
+        F("ApplyDailyEquiv", &P::ApplyDailyEquiv),
+        F("SoilNuCrit", &P::SoilNuCrit),
+        F("LeafNuFracCrit", &P::LeafNuFracCrit),
+        F("MinDaysBetweenApp", &P::MinDaysBetweenApp),
     };
     return t;
 }
@@ -23,11 +32,20 @@ const std::vector<Field<TFertParams>>& FertTable() {
 const std::vector<Field<TIrrigParams>>& IrrigTable() {
     using P = TIrrigParams;
     static const std::vector<Field<P>> t = {
-        F("IrrigOption", &P::IrrigOption), F("Implement", &P::Implement), F("Amount", &P::Amount),
-        F("dy_start", &P::dy_start), F("mn_start", &P::mn_start), F("dy_end", &P::dy_end), F("mn_end", &P::mn_end),
-        F("ApplydtRange", &P::ApplydtRange), F("RainfallDeficitCrit", &P::RainfallDeficitCrit),
-        F("SoilWaterFracCrit", &P::SoilWaterFracCrit), F("GLFwaterCrit", &P::GLFwaterCrit),
-        F("IrrigInterval", &P::IrrigInterval), F("hour_start", &P::hour_start), F("hour_end", &P::hour_end),
+        F("IrrigOption", &P::IrrigOption),
+        F("Implement", &P::Implement),
+        F("Amount", &P::Amount),
+        F("dy_start", &P::dy_start),
+        F("mn_start", &P::mn_start),
+        F("dy_end", &P::dy_end),
+        F("mn_end", &P::mn_end),
+        F("ApplydtRange", &P::ApplydtRange),
+        F("RainfallDeficitCrit", &P::RainfallDeficitCrit),
+        F("SoilWaterFracCrit", &P::SoilWaterFracCrit),
+        F("GLFwaterCrit", &P::GLFwaterCrit),
+        F("IrrigInterval", &P::IrrigInterval),
+        F("hour_start", &P::hour_start),
+        F("hour_end", &P::hour_end),
         F("MinDaysBetweenApp", &P::MinDaysBetweenApp),
     };
     return t;
@@ -45,10 +63,18 @@ const std::vector<Field<TNitrInhibParams>>& InhibitorTable() {
 const std::vector<Field<TFireParams>>& FireTable() {
     using P = TFireParams;
     static const std::vector<Field<P>> t = {
-        F("ImplementFire", &P::ImplementFire), F("FireFreq", &P::FireFreq), F("Fire_yr_ref", &P::Fire_yr_ref),
-        F("Fire_dy", &P::Fire_dy), F("Fire_mn", &P::Fire_mn), F("FireRandom", &P::FireRandom),
-        F("eps_fire", &P::eps_fire), F("be_CH4", &P::be_CH4), F("be_COx", &P::be_COx), F("be_N2O", &P::be_N2O),
-        F("fN_ash", &P::fN_ash), F("gam_ash", &P::gam_ash),
+        F("ImplementFire", &P::ImplementFire),
+        F("FireFreq", &P::FireFreq),
+        F("Fire_yr_ref", &P::Fire_yr_ref),
+        F("Fire_dy", &P::Fire_dy),
+        F("Fire_mn", &P::Fire_mn),
+        F("FireRandom", &P::FireRandom),
+        F("eps_fire", &P::eps_fire),
+        F("be_CH4", &P::be_CH4),
+        F("be_COx", &P::be_COx),
+        F("be_N2O", &P::be_N2O),
+        F("fN_ash", &P::fN_ash),
+        F("gam_ash", &P::gam_ash),
     };
     return t;
 }
@@ -75,7 +101,8 @@ void ReadIrrigDates(XmlNode d, TIrrigParams_date& r) {
     const XmlNode list = Child(d, "IrrigDateAmount");
     const std::size_t read = list == nullptr ? 0 : SplitXmlList(Text(list), n).size();
     ReadXmlIntegerArray(d, "IrrigDateAmount", std::span<int>(mm));
-    for (std::size_t i = 0; i < read; ++i) r.IrrigDateAmount[static_cast<int>(i) + 1] = static_cast<float>(mm[i]);
+    for (std::size_t i = 0; i < read; ++i)
+        r.IrrigDateAmount[static_cast<int>(i) + 1] = static_cast<float>(mm[i]);
 }
 
 void ReadPaddockSet(XmlNode section, const char* name, TPdkArrayB& target) {

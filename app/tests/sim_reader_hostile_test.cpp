@@ -42,8 +42,9 @@ TEST(HostileFiles, DamagedExamplesReadOrAreRefused) {
     auto sim = model::TQXsim::Create(0);
     Lcg g{12345};
     int refused = 0, read = 0;
-    for (const char* name : {"dairy_rotation.ztsx", "cutting_trial.ztsx", "sheep_set_stocked.ztsx", "wheat_crop.ztsx",
-                             "old_build_rotation.ztsx", "../app/tests/data/field_coverage.ztsx"}) {
+    for (const char* name :
+         {"dairy_rotation.ztsx", "cutting_trial.ztsx", "sheep_set_stocked.ztsx", "wheat_crop.ztsx",
+          "old_build_rotation.ztsx", "../app/tests/data/field_coverage.ztsx"}) {
         const std::string original = ReadText(testing::ExamplesDir() / name);
         ASSERT_FALSE(original.empty()) << name;
         for (int round = 0; round < 40; ++round) {
@@ -59,7 +60,8 @@ TEST(HostileFiles, DamagedExamplesReadOrAreRefused) {
                 bool useSILO = true, loaded = false;
                 std::string climate;
                 TClimateFileParamsExcel excel;
-                ReadClimateFileSection(testing::ChildOf(root, "ClimateFile"), useSILO, climate, excel, loaded);
+                ReadClimateFileSection(testing::ChildOf(root, "ClimateFile"), useSILO, climate, excel,
+                                       loaded);
                 TPlantSetProps plantProps;
                 TFileProps waterProps, nutrientProps, animalProps;
                 for (int p = 1; p <= model::kMaxPaddocks; ++p) {

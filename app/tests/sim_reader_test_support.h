@@ -12,8 +12,12 @@
 
 namespace app::testing {
 
-inline std::filesystem::path ExamplesDir() { return std::filesystem::path(ZELTO_SOURCE_DIR) / "examples"; }
-inline std::filesystem::path TestDataDir() { return std::filesystem::path(ZELTO_SOURCE_DIR) / "app/tests/data"; }
+inline std::filesystem::path ExamplesDir() {
+    return std::filesystem::path(ZELTO_SOURCE_DIR) / "examples";
+}
+inline std::filesystem::path TestDataDir() {
+    return std::filesystem::path(ZELTO_SOURCE_DIR) / "app/tests/data";
+}
 
 // A document parsed from UTF-8 text; the test fails when it is not well-formed.
 inline xml::IXMLDocument Parse(const std::string& text) {
@@ -28,7 +32,9 @@ inline xml::IXMLDocument Load(const std::filesystem::path& file) {
     return doc;
 }
 
-inline XmlNode Root(const xml::IXMLDocument& doc) { return doc->DocumentElement(); }
+inline XmlNode Root(const xml::IXMLDocument& doc) {
+    return doc->DocumentElement();
+}
 
 inline XmlNode ChildOf(XmlNode parent, const char* name) {
     return parent == nullptr ? nullptr : parent->ChildNodes()->FindNode(rtl::Utf8ToUtf16(name));
@@ -36,7 +42,8 @@ inline XmlNode ChildOf(XmlNode parent, const char* name) {
 
 // The simulation section of a file whose "Properties" carry the given version.
 inline std::string Section(const std::string& version, const std::string& body) {
-    return "<Sim><QXsim><Properties><Version>" + version + "</Version></Properties>" + body + "</QXsim></Sim>";
+    return "<Sim><QXsim><Properties><Version>" + version + "</Version></Properties>" + body +
+           "</QXsim></Sim>";
 }
 
 // A simulation file read as the loader reads it: the simulation section, the climate-file section,
@@ -68,7 +75,8 @@ inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::
         const XmlNode e = ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
         if (e == nullptr) continue;
         model::TQXPaddock fresh(r->sim->Climate.get());
-        r->paddockCodes[p] = ReadPaddock(e, r->props, plantProps, waterProps, nutrientProps, fresh, rtl::FormatSettings::Invariant());
+        r->paddockCodes[p] = ReadPaddock(e, r->props, plantProps, waterProps, nutrientProps, fresh,
+                                         rtl::FormatSettings::Invariant());
         if (r->paddockCodes[p] == 0) r->sim->Paddocks[p]->Assign(&fresh);
     }
     if (const XmlNode a = ChildOf(root, "qxAnimal")) {
@@ -80,6 +88,8 @@ inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::
     return r;
 }
 
-inline std::unique_ptr<LoadedExample> LoadExample(const std::string& name) { return LoadSimulationFile(ExamplesDir() / name); }
+inline std::unique_ptr<LoadedExample> LoadExample(const std::string& name) {
+    return LoadSimulationFile(ExamplesDir() / name);
+}
 
 }  // namespace app::testing
