@@ -1,0 +1,387 @@
+// Animal systems, herd calendars, supplements and feed management of the simulation section, and
+// the root's animal parameter set.
+#include "app/sim_reader_fields.h"
+
+namespace app::simfile {
+
+using namespace model;
+
+namespace {
+
+std::string K(const char* base, int k) {
+    return base + std::to_string(k);
+}
+
+// One list of a herd block: one value per animal system, into one field of each system's record.
+template <class R>
+struct HerdList {
+    const char* base;  // the list is base + category
+    int minBuild;
+    std::function<void(R&, int value)> storeInt;
+    std::function<void(R&, float value)> storeSingle;
+    std::function<int(const R&)> currentInt;
+    std::function<float(const R&)> currentSingle;
+};
+
+template <class R, class T>
+HerdList<R> H(const char* base, T R::*member, int minBuild = 0) {
+    HerdList<R> h{base, minBuild, {}, {}, {}, {}};
+    if constexpr (std::is_same_v<T, int>) {
+        h.storeInt = [member](R& r, int v) { r.*member = v; };
+        h.currentInt = [member](const R& r) { return r.*member; };
+    } else {
+        h.storeSingle = [member](R& r, float v) { r.*member = v; };
+        h.currentSingle = [member](const R& r) { return r.*member; };
+    }
+    return h;
+}
+
+// The number of young is written as an integer and kept as a Single.
+template <class R>
+HerdList<R> HIntAsSingle(const char* base, float R::*member) {
+    HerdList<R> h{base, 0, {}, {}, {}, {}};
+    h.storeInt = [member](R& r, int v) { r.*member = static_cast<float>(v); };
+    h.currentInt = [member](const R& r) { return static_cast<int>(r.*member); };
+    return h;
+}
+
+const std::vector<HerdList<TDamParams>>& DamTable() {
+    static const std::vector<HerdList<TDamParams>> t = {
+        H("Birth_dy_", &TDamParams::Birth_dy),  H("Birth_mn_", &TDamParams::Birth_mn),
+        H("LactDays_", &TDamParams::LactDays),  H("NoKids_", &TDamParams::NoKids, 119),
+        H("dy_end_", &TDamParams::dy_end, 119), H("mn_end_", &TDamParams::mn_end, 119),
+        H("Wt_end_", &TDamParams::Wt_end, 119), H("months_", &TDamParams::months, 119),
+        H("weeks_", &TDamParams::weeks, 119),   H("RemoveOption_", &TDamParams::RemoveOption, 119),
+    };
+    return t;
+}
+
+const std::vector<HerdList<TDamReplacementParams>>& ReplacementTable() {
+    using R = TDamReplacementParams;
+    static const std::vector<HerdList<R>> t = {
+        H("Birth_dy_", &R::Birth_dy),
+        H("Birth_mn_", &R::Birth_mn),
+        H("LactDays_", &R::LactDays),
+        HIntAsSingle("NoKids_", &R::NoKids),
+        H("dy_end_", &R::dy_end),
+        H("mn_end_", &R::mn_end),
+        H("Wt_end_", &R::Wt_end),
+        H("months_", &R::months),
+        H("weeks_", &R::weeks),
+        H("RemoveOption_", &R::RemoveOption),
+        H("KidFemaleFrac_", &R::KidFemaleFrac),
+        H("ReplacementRate_", &R::ReplacementRate),
+        H("KidDeathRate_", &R::KidDeathRate),
+        H("ReplacementAge_", &R::ReplacementAge),
+        H("NoMother_", &R::NoMother),
+        H("NoKidsReplace_", &R::NoKidsReplace),
+    };
+    return t;
+}
+
+const std::vector<HerdList<TWeanerParams>>& WeanerTable() {
+    static const std::vector<HerdList<TWeanerParams>> t = {
+        H("Wt_start_", &TWeanerParams::Wt_start),
+        H("Wt_end_", &TWeanerParams::Wt_end),
+        H("dy_start_", &TWeanerParams::dy_start),
+        H("mn_start_", &TWeanerParams::mn_start),
+        H("dy_end_", &TWeanerParams::dy_end),
+        H("mn_end_", &TWeanerParams::mn_end),
+        H("months_", &TWeanerParams::months, 80),
+        H("weeks_", &TWeanerParams::weeks, 80),
+        H("RemoveOption_", &TWeanerParams::RemoveOption, 80),
+    };
+    return t;
+}
+
+// A herd block of category k: each list is read over the systems' current values (so a list
+// shorter than 17 leaves the systems it does not cover as they were) and stored record by record.
+template <class R, class Get, class Set>
+void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, const ReadContext& ctx,
+                   Get get, Set set) {
+    if (block == nullptr) return;
+    for (const auto& list : table) {
+        // A closed gate ends the block: the later lists are all newer still.
+        if (ctx.build < list.minBuild) break;
+        const std::string name = K(list.base, k);
+        if (Child(block, name) == nullptr) continue;
+        if (list.storeInt) {
+            RArray<int, 1, kAnimalSystems> v{};
+            for (int s = 1; s <= kAnimalSystems; ++s) v[s] = list.currentInt(get(k, s));
+            ReadXmlIntegerArray(block, name, Span(v));
+            for (int s = 1; s <= kAnimalSystems; ++s) {
+                R r = get(k, s);
+                list.storeInt(r, v[s]);
+                set(k, s, r);
+            }
+        } else {
+            RArray<float, 1, kAnimalSystems> v{};
+            for (int s = 1; s <= kAnimalSystems; ++s) v[s] = list.currentSingle(get(k, s));
+            ReadXmlSingleArray(block, name, Span(v), ctx.fs);
+            for (int s = 1; s <= kAnimalSystems; ++s) {
+                R r = get(k, s);
+                list.storeSingle(r, v[s]);
+                set(k, s, r);
+            }
+        }
+    }
+}
+
+// Monthly feed lists: one field of TFeedMan_an per list, one value per month.
+struct FeedList {
+    const char* name;
+    std::function<void(XmlNode, const char*, RArray<TFeedMan_an, 1, kMonths>&, const ReadContext&)> read;
+};
+
+template <class T, class E>
+std::function<void(XmlNode, const char*, RArray<E, 1, kMonths>&, const ReadContext&)> MonthList(
+    T E::*member) {
+    return [member](XmlNode n, const char* name, RArray<E, 1, kMonths>& months, const ReadContext& ctx) {
+        RArray<T, 1, kMonths> v{};
+        for (int m = 1; m <= kMonths; ++m) v[m] = months[m].*member;
+        if constexpr (std::is_same_v<T, bool>)
+            ReadXmlBooleanArray(n, name, Span(v));
+        else
+            ReadXmlSingleArray(n, name, Span(v), ctx.fs);
+        for (int m = 1; m <= kMonths; ++m) months[m].*member = v[m];
+    };
+}
+
+const std::vector<FeedList>& FeedTable() {
+    static const std::vector<FeedList> t = {
+        {"Conc_an_mn", MonthList(&TFeedMan_an::Conc_an_mn)},
+        {"Conc_an_mx", MonthList(&TFeedMan_an::Conc_an_mx)},
+        {"MR_an_mn", MonthList(&TFeedMan_an::MR_an_mn)},
+        {"MR_an_mx", MonthList(&TFeedMan_an::MR_an_mx)},
+        {"Frg_an_mx", MonthList(&TFeedMan_an::Frg_an_mx)},
+        {"Itot_mx", MonthList(&TFeedMan_an::Itot_mx)},
+        {"Implement_Itot_mx", MonthList(&TFeedMan_an::Implement_Itot_mx)},
+    };
+    return t;
+}
+
+struct WtFeedList {
+    const char* name;
+    std::function<void(XmlNode, const char*, RArray<TFeedMan_Wt_an, 1, kMonths>&, const ReadContext&)> read;
+};
+
+const std::vector<WtFeedList>& WtFeedTable() {
+    static const std::vector<WtFeedList> t = {
+        {"AlwaysAvailable", MonthList(&TFeedMan_Wt_an::AlwaysAvailable)},
+        {"W_an_start", MonthList(&TFeedMan_Wt_an::W_an_start)},
+        {"W_an_stop", MonthList(&TFeedMan_Wt_an::W_an_stop)},
+        {"W_pas_start", MonthList(&TFeedMan_Wt_an::W_pas_start)},
+        {"W_pas_stop", MonthList(&TFeedMan_Wt_an::W_pas_stop)},
+    };
+    return t;
+}
+
+// A feed order is written as one six-digit number, the first step in the hundred-thousands.
+void StoreFeedOrder(int v, TFeedOrderArrayI& order) {
+    int scale = 100000;
+    for (int d = 1; d <= 6; ++d, scale /= 10) order[d] = (v / scale) - 10 * (v / (scale * 10));
+}
+
+void ReadFeedTable(XmlNode n, int k, TFeedMan& table, const ReadContext& ctx) {
+    if (n == nullptr) return;
+    TFeedMan work = table;
+    for (const auto& list : FeedTable()) list.read(n, list.name, work[k], ctx);
+    if (Child(n, "FeedOrder") != nullptr) {
+        RArray<int, 1, kMonths> v{};
+        ReadXmlIntegerArray(n, "FeedOrder", Span(v));
+        // A list shorter than twelve leaves the later months' orders as they were.
+        const int months = static_cast<int>(SplitXmlList(Text(Child(n, "FeedOrder")), kMonths).size());
+        for (int m = 1; m <= months; ++m) StoreFeedOrder(v[m], work[k][m].FeedOrder);
+    }
+    table = work;
+}
+
+}  // namespace
+
+void ReadAnimalSystems(XmlNode section, TQXsim& sim) {
+    for (int k = 1; k <= kAnimalCategories; ++k) {
+        if (const XmlNode outer = Child(section, K("NoAnimals", k))) {
+            RArray<int, 1, kAnimalSystems> v{};
+            for (int s = 1; s <= kAnimalSystems; ++s) v[s] = sim.GetNoAnimals_init(k, s);
+            ReadXmlIntegerArray(outer, K("NoAnimals", k), Span(v));
+            for (int s = 1; s <= kAnimalSystems; ++s) sim.SetNoAnimals_init(k, s, v[s]);
+        }
+        if (const XmlNode outer = Child(section, K("ImplementAnimalSysNo", k))) {
+            RArray<bool, 1, kAnimalSystems> v{};
+            for (int s = 1; s <= kAnimalSystems; ++s) v[s] = sim.GetImplementAnimalSysNo(k, s);
+            ReadXmlBooleanArray(outer, K("ImplementAnimalSysNo", k), Span(v));
+            // Only the first twelve systems take their switch from the file; the editions never
+            // offered the last five.
+            for (int s = 1; s <= 12; ++s) sim.SetImplementAnimalSysNo(k, s, v[s]);
+        }
+        if (const XmlNode outer = Child(section, K("IncludeAnimalGrowth", k))) {
+            bool b = sim.GetIncludeAnimalGrowth(k);
+            ReadXmlBoolean(outer, K("IncludeAnimalGrowth", k), b);
+            sim.SetIncludeAnimalGrowth(k, b);
+        }
+    }
+}
+
+void ReadHerd(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
+    for (int k = 1; k <= kAnimalCategories; ++k)
+        ReadHerdBlock(
+            Child(section, K("DamParams", k)), k, DamTable(), ctx,
+            [&](int c, int s) { return sim.GetDamParams(c, s); },
+            [&](int c, int s, const TDamParams& r) { sim.SetDamParams(c, s, r); });
+    for (int k = 1; k <= kAnimalCategories; ++k)
+        ReadHerdBlock(
+            Child(section, K("DamReplacementParams", k)), k, ReplacementTable(), ctx,
+            [&](int c, int s) { return sim.GetDamReplacementParams(c, s); },
+            [&](int c, int s, const TDamReplacementParams& r) { sim.SetDamReplacementParams(c, s, r); });
+    for (int k = 1; k <= kAnimalCategories; ++k)
+        ReadHerdBlock(
+            Child(section, K("WeanerParams", k)), k, WeanerTable(), ctx,
+            [&](int c, int s) { return sim.GetWeanerParams(c, s); },
+            [&](int c, int s, const TWeanerParams& r) { sim.SetWeanerParams(c, s, r); });
+}
+
+void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
+    struct Supp {
+        const char* element;
+        const char* prefix;
+        const TAnimalSupp& (TQXsim::*get)() const;
+        void (TQXsim::*set)(const TAnimalSupp&);
+    };
+    static const Supp kSupps[] = {
+        {"Conc", "Conc_", &TQXsim::Conc, &TQXsim::SetConc},
+        {"MR", "MR_", &TQXsim::MR, &TQXsim::SetMR},
+        {"Forage", "Frg_", &TQXsim::Forage, &TQXsim::SetForage},
+    };
+    for (const auto& s : kSupps) {
+        const XmlNode n = Child(section, s.element);
+        if (n == nullptr) continue;
+        TAnimalSupp a = (sim.*s.get)();
+        const std::string p = s.prefix;
+        ReadXmlSingle(n, p + "fF", a.fF, ctx.fs);
+        ReadXmlSingle(n, p + "fP", a.fP, ctx.fs);
+        ReadXmlSingle(n, p + "digF", a.digF, ctx.fs);
+        (sim.*s.set)(a);
+    }
+    for (int k = 1; k <= kAnimalCategories; ++k) {
+        ReadFeedTable(Child(section, K("FeedMan_Lact_", k)), k, sim.FFeedMan_Lact, ctx);
+        ReadFeedTable(Child(section, K("FeedMan_Preg_", k)), k, sim.FFeedMan_Preg, ctx);
+        ReadFeedTable(Child(section, K("FeedMan_Growing_", k)), k, sim.FFeedMan_Growing, ctx);
+        ReadFeedTable(Child(section, K("FeedMan_Mature_", k)), k, sim.FFeedMan_Mature, ctx);
+        if (const XmlNode n = Child(section, K("FeedMan_Wt_", k))) {
+            TFeedMan_Wt work = sim.FFeedMan_Wt;
+            for (const auto& list : WtFeedTable()) list.read(n, list.name, work[k], ctx);
+            sim.FFeedMan_Wt = work;
+        }
+    }
+}
+
+// ---- The animal parameter set ----
+
+namespace {
+
+const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
+    using A = TAnimalParams;
+    static const std::vector<Field<A>> t = {
+        F("Wb", &A::Wb),
+        F("Wmx_opt", &A::Wmx_opt),
+        F("fFmn", &A::fFmn),
+        F("fFmx_opt", &A::fFmx_opt),
+        F("fFmx_mx", &A::fFmx_mx),
+        F("W_H2P", &A::W_H2P),
+        F("dW_F_mx_mature", &A::dW_F_mx_mature),
+        F("mu_Pg", &A::mu_Pg),
+        F("D_Pg", &A::D_Pg),
+        F("k_P", &A::k_P),
+        F("k_Fd", &A::k_Fd),
+        F("k_Fg", &A::k_Fg),
+        F("al_travel", &A::al_travel),
+        F("E_P", &A::E_P),
+        F("E_F", &A::E_F),
+        F("Y_Pg", &A::Y_Pg),
+        F("Y_Fg", &A::Y_Fg),
+        F("Y_Pd", &A::Y_Pd),
+        F("Y_Fd", &A::Y_Fd),
+        F("E_UN", &A::E_UN),
+        F("muB", &A::muB, 78),
+        F("lamCH4ref", &A::lamCH4ref),
+        F("fBN", &A::fBN),
+        F("Urine_area", &A::Urine_area),
+        F("W_kid_b", &A::W_kid_b),
+        F("lam_Preg", &A::lam_Preg),
+        F("preg_E_fac", &A::preg_E_fac),
+        F("k_foetus", &A::k_foetus),
+        F("gam_Preg", &A::gam_Preg),
+        F("E_milk_L", &A::E_milk_L),
+        F("E_milk_solids", &A::E_milk_solids),
+        F("Y_L", &A::Y_L),
+        F("Ilact_al_1", &A::Ilact_al_1),
+        F("Ilact_al_2", &A::Ilact_al_2),
+        F("Ilact_mx_sf", &A::Ilact_mx_sf),
+        F("dWfd_lact_mx", &A::dWfd_lact_mx),
+        F("fProtein_milk", &A::fProtein_milk),
+        F("fFat_milk", &A::fFat_milk),
+        F("rho_milk", &A::rho_milk),
+        F("fLactose_milk", &A::fLactose_milk),
+        F("dig_milk", &A::dig_milk),
+        F("fP_crit", &A::fP_crit),
+        F("fS_pas_ref", &A::fS_pas_ref),
+        F("dig_ref", &A::dig_ref, 87),
+        F("dig_h", &A::dig_h),
+        F("q_dig_I", &A::q_dig_I),
+        F("Wpas_ref_I", &A::Wpas_ref_I),
+        F("Wpas_h_I", &A::Wpas_h_I),
+        F("q_pas_I", &A::q_pas_I),
+        F("intake_days_sf", &A::intake_days_sf),
+        F("gam_sub", &A::gam_sub),
+        F("fF_mn", &A::fF_mn),
+        F("tf_f_1", &A::tf_f_1),
+        F("tf_f_2", &A::tf_f_2),
+        F("Urine_events", &A::Urine_events),
+        F("tau_Preg", &A::tau_Preg),
+        F("n_foetus", &A::n_foetus),
+        F("Ilact_dymx", &A::Ilact_dymx),
+        F("Flact_dy0", &A::Flact_dy0),
+        F("lact_days", &A::lact_days),
+        F("intake_days_mx", &A::intake_days_mx),
+        F("tf_sd_1", &A::tf_sd_1),
+        F("tf_sd_2", &A::tf_sd_2),
+        F("fNu_milk", &A::fNu_milk),
+    };
+    return t;
+}
+
+}  // namespace
+
+}  // namespace app::simfile
+
+namespace app {
+
+using namespace simfile;
+
+int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs) {
+    // Without its type a set cannot say which animal it is.
+    if (Child(set, "AnimalType") == nullptr) return 3;
+    int type = 0;
+    ReadXmlInteger(set, "AnimalType", type);
+    CheckRange(set, "AnimalType", type, std::min(type, 0), model::kAnimalCategories);
+    model::TQXanimal a(type);
+    if (type > 0) {
+        animal.Assign(&a);
+        return 0;
+    }
+    const XmlNode props = Child(set, "Properties");
+    if (props == nullptr) return 3;
+    std::string setName;
+    ReadFileProps(props, fp, setName);
+    int core = type;
+    ReadXmlInteger(set, "CoreAnimalType", core);
+    CheckRange(set, "CoreAnimalType", core, 0, model::kAnimalCategories);
+    model::TAnimalParams p = a.Params();
+    ReadFields(Child(set, "Parameters"), p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
+    a.SetParams(p);
+    StoreAnimalSetIdentity(a, setName, core);
+    animal.Assign(&a);
+    return 0;
+}
+
+}  // namespace app

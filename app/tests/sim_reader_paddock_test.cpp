@@ -1,0 +1,299 @@
+// Paddock elements, embedded parameter sets, the animal set, and the initial-conditions file.
+#include <fstream>
+
+#include "app/sim_reader_fields.h"
+#include "app/tests/sim_reader_test_support.h"
+#include "model/plant_params.h"
+
+namespace app {
+namespace {
+
+using testing::ChildOf;
+using testing::Parse;
+using testing::Root;
+
+const rtl::FormatSettings kFs = rtl::FormatSettings::Invariant();
+
+std::string Props(const std::string& version, const std::string& name = "P") {
+    return "<Properties><Model>Zelto</Model><Version>" + version + "</Version><Author>A</Author><Name>" +
+           name + "</Name></Properties>";
+}
+
+class PaddockRead : public ::testing::Test {
+protected:
+    std::unique_ptr<model::TQXsim> sim = model::TQXsim::Create(0);
+    model::TQXPaddock paddock{sim->Climate.get()};
+    TFileProps pdkProps{"", "5.8.2.145", "", ""};
+    TPlantSetProps plantProps;
+    TFileProps waterProps, nutrientProps;
+
+    int Read(const std::string& body) {
+        auto doc = Parse("<qxPaddock1>" + body + "</qxPaddock1>");
+        return ReadPaddock(Root(doc), pdkProps, plantProps, waterProps, nutrientProps, paddock, kFs);
+    }
+    static std::string Body(const std::string& version, const std::string& plants,
+                            const std::string& water = "<WaterType>2</WaterType>") {
+        return Props(version) +
+               "<Parameters><area>3.5</area><incination>0.07</incination></Parameters><Plants>" + plants +
+               "</Plants><SoilWater>" + water + "</SoilWater>";
+    }
+};
+
+TEST_F(PaddockRead, RequiredBlocksAndTypes) {
+    const float area = paddock.Params().area;
+    EXPECT_EQ(Read(Props("5.8.2.145") + "<Parameters><area>1</area></Parameters><Plants/>"), 3);
+    EXPECT_EQ(paddock.Params().area, area);
+    // A slot, soil water or soil nutrient without its type is refused before anything changes.
+    EXPECT_EQ(Read(Body("5.8.2.145", "<Plant1><Implement>TRUE</Implement><PlantKind>0</PlantKind></Plant1>")),
+              3);
+    EXPECT_EQ(Read(Body("5.8.2.145", "", "")), 3);
+    EXPECT_EQ(Read(Body("5.8.2.145", "") + "<SoilNutrient><qxNutrient/></SoilNutrient>"), 3);
+    EXPECT_EQ(paddock.Params().area, area);
+    EXPECT_EQ(
+        Read(Body(
+            "5.8.2.145",
+            "<Plant1><PlantType>3</PlantType><Implement>TRUE</Implement><PlantKind>0</PlantKind></Plant1>")),
+        0);
+    EXPECT_FLOAT_EQ(paddock.Params().area, 3.5f);
+    EXPECT_FLOAT_EQ(paddock.Params().inclination, 0.07f);
+    EXPECT_EQ(paddock.Plant(1).PlantType(), 3);
+    EXPECT_EQ(paddock.Plant(1).Params(), model::DefaultPlantParams(model::kPlantKindPasture, 3));
+    EXPECT_TRUE(paddock.GetImplement_ps()[1]);
+    EXPECT_EQ(paddock.Water().WaterType(), 2);
+}
+
+TEST_F(PaddockRead, RenumberingAndTheKindElementFollowTheBuilds) {
+    // The kind element follows the build held before the paddock's own Properties (140 here);
+    // the renumbering follows the paddock's own version (60).
+    pdkProps.vst = "5.8.2.140";
+    EXPECT_EQ(Read(Body("5.0.0.60",
+                        "<Plant1><PlantType>7</PlantType><PlantKind>1</PlantKind></Plant1>"
+                        "<Crop1><PlantType>1</PlantType><PlantPasture>FALSE</PlantPasture></Crop1>")),
+              0);
+    EXPECT_EQ(paddock.Plant(1).PlantType(), 7);
+    EXPECT_EQ(paddock.Plant(1).PlantKind(), model::kPlantKindPasture);
+    EXPECT_EQ(paddock.Plant(6).PlantKind(), model::kPlantKindCrop);
+    EXPECT_EQ(pdkProps.vst, "5.0.0.60");
+    pdkProps.vst = "5.0.0.141";
+    EXPECT_EQ(Read(Body("5.8.2.145", "<Crop1><PlantType>1</PlantType><PlantKind>1</PlantKind></Crop1>")), 0);
+    EXPECT_EQ(paddock.Plant(6).PlantKind(), model::kPlantKindCrop);
+    // Missing the kind where the build calls for it: refused.
+    EXPECT_EQ(Read(Body("5.8.2.145", "<Crop1><PlantType>1</PlantType></Crop1>")), 3);
+}
+
+TEST_F(PaddockRead, TypesOutsideThePresetsAreRefused) {
+    struct Case {
+        const char* slot;
+        const char* path;
+    };
+    for (const Case c :
+         {Case{"<Plant1><PlantType>16</PlantType><PlantKind>0</PlantKind></Plant1>",  // 16 at build 70: 18
+               "Plants/Plant1/PlantType"},
+          Case{"<Crop1><PlantType>9</PlantType><PlantKind>1</PlantKind></Crop1>",
+               "Plants/Crop1/PlantType"}}) {
+        pdkProps.vst = "5.8.2.145";
+        try {
+            Read(Body("5.0.0.70", c.slot));
+            ADD_FAILURE() << c.slot;
+        } catch (const ESimFileError& e) {
+            EXPECT_EQ(e.Path(), c.path);
+        }
+    }
+    pdkProps.vst = "5.8.2.145";
+    EXPECT_THROW(Read(Body("5.8.2.145", "", "<WaterType>9</WaterType>")), ESimFileError);
+    EXPECT_THROW(Read(Body("5.8.2.145", "") + "<SoilNutrient><NutrientType>4</NutrientType></SoilNutrient>"),
+                 ESimFileError);
+    // A version whose build part does not convert stops the renumbering with the Version's path.
+    try {
+        Read(Body("5.8.2.x", "<Plant1><PlantType>3</PlantType><PlantKind>0</PlantKind></Plant1>"));
+        ADD_FAILURE();
+    } catch (const ESimFileError& e) {
+        EXPECT_EQ(e.Path(), "Properties/Version");
+    }
+}
+
+std::string PlantSet(const std::string& version, const std::string& extra) {
+    return "<qxPlant>" + Props(version, "My grass") +
+           "<Notes><Notes>from the trial</Notes></Notes>"
+           "<PlantType><PlantKind>0</PlantKind><PlantPasture>FALSE</PlantPasture><CropKind>2</"
+           "CropKind><C3>TRUE</C3>"
+           "<Annual>TRUE</Annual><Legume>TRUE</Legume></PlantType>"
+           "<PLeafParameters><Pm_ref>1.5</Pm_ref><Q10_Rd>2.5</Q10_Rd></PLeafParameters>"
+           "<Parameters><Wsh_0>0.25</Wsh_0><transp_loops>3</transp_loops><dy_maturity>65537</dy_maturity>"
+           "<GrazePref_live>0.5</GrazePref_live><fNu_leaf_opt>0.4;0.05;</fNu_leaf_opt>" +
+           extra + "</Parameters></qxPlant>";
+}
+
+TEST_F(PaddockRead, EmbeddedPlantSetAndItsGates) {
+    EXPECT_EQ(Read(Body("5.8.2.145", "<Plant2><PlantType>0</PlantType><PlantKind>0</PlantKind>" +
+                                         PlantSet("5.8.2.140", "<vernalize>TRUE</vernalize>") + "</Plant2>")),
+              0);
+    const auto& p = paddock.Plant(2);
+    EXPECT_EQ(p.PlantType(), 0);
+    EXPECT_EQ(p.PlantKind(), model::kPlantKindPasture);  // build 140 reads PlantKind, not PlantPasture
+    EXPECT_EQ(p.Names()[0], "My grass");
+    EXPECT_EQ(p.Notes(), "from the trial");
+    EXPECT_EQ(p.CropKind(), 2);
+    EXPECT_TRUE(p.C3());
+    EXPECT_TRUE(p.Annual());
+    EXPECT_TRUE(p.Legume());
+    EXPECT_FLOAT_EQ(p.Pleaf->Params().Pm_ref, 1.5f);
+    EXPECT_FLOAT_EQ(p.Pleaf->Params().Q10_Rd, 2.5f);
+    EXPECT_FLOAT_EQ(p.Params().Wsh_0, 0.25f);
+    EXPECT_EQ(p.Params().transp_loops, 3);
+    EXPECT_FLOAT_EQ(p.Params().GrazePref_live, 0.5f);
+    EXPECT_TRUE(p.Params().vernalize);
+    EXPECT_FLOAT_EQ(p.Params().fNu_leaf_opt[model::elN], 0.05f);
+    EXPECT_EQ(plantProps[2].vst, "5.8.2.140");
+
+    EXPECT_EQ(Read(Body("5.8.2.145", "<Plant2><PlantType>0</PlantType><PlantKind>0</PlantKind>" +
+                                         PlantSet("5.8.2.107", "") + "</Plant2>")),
+              0);
+    EXPECT_FLOAT_EQ(paddock.Plant(2).Params().GrazePref_live, 1.0f);
+    EXPECT_EQ(paddock.Plant(2).PlantKind(), model::kPlantKindCrop);  // build 107 reads PlantPasture
+}
+
+TEST_F(PaddockRead, EmbeddedWaterAndNutrientSets) {
+    const std::string water = "<WaterType>0</WaterType><qxWater>" + Props("1.2.0.200", "Loam") +
+                              "<SoilParameters><HorizonDepths>0.2;0.5;1.2;</HorizonDepths></SoilParameters>"
+                              "<Parameters><H_th_fc>0.3;0.32;</H_th_fc><m_Litter_mx>0.002</m_Litter_mx>"
+                              "<disp_coeff>0.75</disp_coeff></Parameters></qxWater>";
+    const float disp = paddock.Water().Params().disp_coeff;
+    EXPECT_EQ(Read(Body("5.8.2.145", "", water) + "<SoilNutrient><NutrientType>0</NutrientType><qxNutrient>" +
+                   Props("5.8.2.145", "Rich") +
+                   "<Parameters><lam_P>0.25</lam_P><Cppm0_b>1;2;3;</Cppm0_b>"
+                   "<fNuOrg_0><PoolSlow><el>1;0.1;0.01;0.01;0.01;</el></PoolSlow></fNuOrg_0></Parameters>"
+                   "</qxNutrient></SoilNutrient>"),
+              0);
+    EXPECT_FLOAT_EQ(paddock.Water().SoilParams().HorizonDepths[2], 0.5f);
+    EXPECT_FLOAT_EQ(paddock.Water().Params().H_th_fc[2], 0.32f);
+    EXPECT_FLOAT_EQ(paddock.Water().Params().m_litter_mx, 0.002f);
+    EXPECT_EQ(paddock.Water().Params().disp_coeff, disp);  // minor number 2: not read
+    EXPECT_EQ(waterProps.vst, "1.2.0.200");
+    EXPECT_FLOAT_EQ(paddock.Nutrient().Params().lam_p, 0.25f);
+    EXPECT_FLOAT_EQ(paddock.Nutrient().Params().Cppm0_b[model::Inert], 3);
+    EXPECT_FLOAT_EQ(paddock.Nutrient().Params().fNuOrg_0[model::Slow][model::elN], 0.1f);
+    EXPECT_EQ(paddock.Nutrient().Params().fNuOrg_0[model::Fast][model::elC], 0);
+    EXPECT_EQ(paddock.Nutrient().Names()[0], "Rich");
+
+    std::string newer = water;
+    newer.replace(newer.find("1.2.0.200"), 9, "1.3.0.0");
+    EXPECT_EQ(Read(Body("5.8.2.145", "", newer)), 0);
+    EXPECT_FLOAT_EQ(paddock.Water().Params().disp_coeff, 0.75f);
+}
+
+TEST(SixteenBitFields, KeepTheLowBitsAndDefaultToTheCurrentValue) {
+    auto doc = Parse("<r><dy>65537</dy><neg>-1</neg></r>");
+    const simfile::ReadContext ctx{kFs, 0};
+    std::uint16_t v = 9;
+    simfile::ReadValue(Root(doc), "absent", v, ctx);
+    EXPECT_EQ(v, 9);
+    simfile::ReadValue(Root(doc), "dy", v, ctx);
+    EXPECT_EQ(v, 1);
+    simfile::ReadValue(Root(doc), "neg", v, ctx);
+    EXPECT_EQ(v, 65535);
+}
+
+TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
+    TFileProps fp;
+    model::TQXanimal animal(1);
+    auto read = [&](const std::string& body) {
+        auto doc = Parse("<qxAnimal>" + body + "</qxAnimal>");
+        return ReadAnimalSet(Root(doc), fp, animal, kFs);
+    };
+    EXPECT_EQ(read("<AnimalType>2</AnimalType><Parameters><Wb>1</Wb></Parameters>"), 0);
+    model::TQXanimal cattle(2);
+    EXPECT_EQ(animal.AnimalType(), 2);
+    EXPECT_FLOAT_EQ(animal.Params().Wb, cattle.Params().Wb);
+    EXPECT_EQ(read("<Parameters><Wb>1</Wb></Parameters>"), 3);
+    EXPECT_EQ(read("<AnimalType>0</AnimalType>"), 3);
+    EXPECT_EQ(animal.AnimalType(), 2);
+    EXPECT_THROW(read("<AnimalType>4</AnimalType>"), ESimFileError);
+    EXPECT_THROW(
+        read("<AnimalType>0</AnimalType>" + Props("5.8.2.145") + "<CoreAnimalType>4</CoreAnimalType>"),
+        ESimFileError);
+    // Build 77: "muB" is closed; build 87 opens "dig_ref".
+    const std::string params =
+        "<Parameters><Wb>33</Wb><muB>0.123</muB><dig_ref>0.456</dig_ref><lact_days>250</lact_days>"
+        "<fNu_milk>0.07;0.006;</fNu_milk></Parameters>";
+    model::TQXanimal user(0);
+    EXPECT_EQ(read("<AnimalType>0</AnimalType>" + Props("5.8.2.77") + params), 0);
+    EXPECT_EQ(animal.AnimalType(), 0);
+    EXPECT_FLOAT_EQ(animal.Params().Wb, 33);
+    EXPECT_EQ(animal.Params().lact_days, 250);
+    EXPECT_EQ(animal.Params().muB, user.Params().muB);
+    EXPECT_EQ(animal.Params().dig_ref, user.Params().dig_ref);
+    EXPECT_EQ(fp.vst, "5.8.2.77");
+    EXPECT_EQ(read("<AnimalType>0</AnimalType>" + Props("5.8.2.87") + params), 0);
+    EXPECT_FLOAT_EQ(animal.Params().muB, 0.123f);
+    EXPECT_FLOAT_EQ(animal.Params().dig_ref, 0.456f);
+}
+
+class PdkVarsIC : public ::testing::Test {
+protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("zelto_ic_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    model::TPdkVars_IC ic;
+    void SetUp() override {
+        std::filesystem::create_directories(dir);
+        ic.NoLayers_stored = 7;
+        ic.WaterVars_IC.m_surface = 9;
+        ic.NuVars_IC.kLitter = 9;
+        ic.NuVars_IC.WOrg[model::Slow][model::elN][6] = 9;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    bool Load(const std::string& text) {
+        const auto file = dir / "ic.pdkx";
+        std::ofstream(file) << text;
+        return LoadPdkVarsICFile(file.string(), ic, kFs);
+    }
+};
+
+TEST_F(PdkVarsIC, PartsReadWholeOrKept) {
+    EXPECT_TRUE(Load("<r><qxPdkVars_IC><NoLayers_stored>10</NoLayers_stored></qxPdkVars_IC></r>"));
+    EXPECT_EQ(ic.NoLayers_stored, 10);
+    EXPECT_EQ(ic.WaterVars_IC.m_surface, 9);
+    EXPECT_EQ(ic.NuVars_IC.kLitter, 9);
+    // A present part is rebuilt from zero.
+    EXPECT_TRUE(
+        Load("<r><qxPdkVars_IC><NuVars_IC><slow_el_N><WOrg_1_N>1;2;3;4;5;</WOrg_1_N></slow_el_N>"
+             "<kF>0.5;</kF></NuVars_IC></qxPdkVars_IC></r>"));
+    EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][1], 1);
+    EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][5], 5);
+    EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][6], 0);
+    EXPECT_EQ(ic.NuVars_IC.kLitter, 0);
+    EXPECT_EQ(ic.NuVars_IC.kF[0], 0);  // "kF" without its wrapper is not read
+    EXPECT_EQ(ic.WaterVars_IC.m_surface, 9);
+}
+
+TEST_F(PdkVarsIC, FilesThatCannotBeReadGiveFalse) {
+    const auto before = ic.NoLayers_stored;
+    EXPECT_FALSE(Load("<r><other/></r>"));
+    EXPECT_FALSE(Load("<r><qxPdkVars_IC><NoLayers_stored>10</NoLayers_stored></r>"));  // not well-formed
+    EXPECT_FALSE(Load(""));
+    EXPECT_FALSE(LoadPdkVarsICFile((dir / "missing.pdkx").string(), ic, kFs));
+    EXPECT_EQ(ic.NoLayers_stored, before);
+    EXPECT_THROW(Load("<r><qxPdkVars_IC><NoLayers_stored>33</NoLayers_stored></qxPdkVars_IC></r>"),
+                 ESimFileError);
+    EXPECT_THROW(
+        Load("<r><qxPdkVars_IC><WaterVars_IC><th_sf>0.1;x;</th_sf></WaterVars_IC></qxPdkVars_IC></r>"),
+        ESimFileError);
+    EXPECT_EQ(ic.NoLayers_stored, before);
+}
+
+TEST(PdkVarsICExample, TenLayers) {
+    model::TPdkVars_IC ic;
+    ASSERT_TRUE(LoadPdkVarsICFile((testing::ExamplesDir() / "initial_conditions.pdkx").string(), ic, kFs));
+    EXPECT_EQ(ic.NoLayers_stored, 10);
+    EXPECT_EQ(ic.WaterVars_IC.th_sf_coeff[5], 3);
+    EXPECT_FLOAT_EQ(ic.WaterVars_IC.th_sf[1], 0.6f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.kF[1], 0.02f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.WOrg[model::Inert][model::elC][10], 0.1f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.WInorg[1][model::csNH4][1], 0.0005f);
+    EXPECT_EQ(ic.NuVars_IC.WInorg[2][model::csNO3][1], 0);
+}
+
+}  // namespace
+}  // namespace app
