@@ -379,7 +379,8 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     model::TAnimalParams p = a.Params();
     ReadFields(Child(set, "Parameters"), p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);
-    StoreAnimalSetIdentity(a, setName, core);
+    SetFirstName(a.Names(), setName);
+    a.SetCoreAnimalType(core);
     animal.Assign(&a);
     return 0;
 }

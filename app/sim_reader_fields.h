@@ -110,11 +110,7 @@ void ReadDateList(XmlNode parent, std::string_view name, std::span<double> targe
 
 namespace app::simfile {
 
-// Values of an embedded set that the model objects give the readers no way to store: kept here,
-// in one place, so they are wired up once the model offers the setters.
-// The water object's Names are read-only from outside (TQXwater::Names() is const only).
-void StoreWaterSetName(model::TQXwater& water, const std::string& name);
-// The animal object's Names and CoreAnimalType are read-only from outside.
-void StoreAnimalSetIdentity(model::TQXanimal& animal, const std::string& name, int coreAnimalType);
+// Entry 0 of a component's names becomes the name of the set read into it.
+void SetFirstName(std::vector<std::string>& names, const std::string& name);
 
 }  // namespace app::simfile

@@ -231,12 +231,6 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
     return t;
 }
 
-void SetFirstName(std::vector<std::string>& names, const std::string& name) {
-    if (names.empty())
-        names.push_back(name);
-    else
-        names[0] = name;
-}
 
 // The plant kind of a slot or set: "PlantKind" from the given build on, else "PlantPasture"
 // (absent meaning pasture). False when the kind element that the build calls for is missing.
@@ -263,6 +257,13 @@ int LastPreset(const std::vector<std::string>& presetNames) {
 }
 
 }  // namespace
+
+void SetFirstName(std::vector<std::string>& names, const std::string& name) {
+    if (names.empty())
+        names.push_back(name);
+    else
+        names[0] = name;
+}
 
 }  // namespace app::simfile
 
@@ -322,7 +323,7 @@ int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::Format
     if (props == nullptr || soil == nullptr || params == nullptr) return 3;
     std::string setName;
     ReadFileProps(props, fp, setName);
-    StoreWaterSetName(water, setName);
+    SetFirstName(water.Names(), setName);
     int major, minor, release, build;
     const bool parsed = ParseVersionString(fp.vst, major, minor, release, build);
     const ReadContext ctx{fs, build};

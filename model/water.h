@@ -114,6 +114,7 @@ public:
     void SetUsePMeqn(bool value) { FUsePMeqn = value; }
     int WaterType() const { return FWaterType; }
     const std::vector<std::string>& Names() const { return FNames; }
+    std::vector<std::string>& Names() { return FNames; }
     int dt_steps() const { return Fdt_steps; }
     int dt_steps_wetday() const { return Fdt_steps_wetday; }
     const TSubDayArrayS& IrrigationByHour() const { return IrrigSubDay; }

@@ -219,6 +219,7 @@ TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
     model::TQXanimal user(0);
     EXPECT_EQ(read("<AnimalType>0</AnimalType>" + Props("5.8.2.77") + params), 0);
     EXPECT_EQ(animal.AnimalType(), 0);
+    EXPECT_EQ(animal.CoreAnimalType(), 0);  // no CoreAnimalType: the type itself
     EXPECT_FLOAT_EQ(animal.Params().Wb, 33);
     EXPECT_EQ(animal.Params().lact_days, 250);
     EXPECT_EQ(animal.Params().muB, user.Params().muB);
