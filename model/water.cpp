@@ -1,13 +1,21 @@
 #include "model/water.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/rtl/numeric.h"
 
 namespace model {
 
 namespace {
+
+// Memos compare their inputs bit for bit, so they never stand in for inputs that merely compare
+// equal (0 and -0).
+bool SameBits(Single a, Single b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
 
 constexpr Single kMm = 0.001f;  // millimetres to metres
 
@@ -348,6 +356,15 @@ Single TQXwater::fn_q_th(Single th, Single Ksat, Single th_sat, Single sig) cons
     return rtl::Guarded(flux, 0.0f);
 }
 
+Single TQXwater::LayerFlux(int i) {
+    const Single th = FVars.th[i], Ksat = FParams.Ksat[i], th_sat = FParams.th_sat[i], sig = sigma[i];
+    FluxMemo& m = FluxMemos[i];
+    if (m.valid && SameBits(m.th, th) && SameBits(m.Ksat, Ksat) && SameBits(m.th_sat, th_sat) && SameBits(m.sigma, sig))
+        return m.q;
+    m = {th, Ksat, th_sat, sig, fn_q_th(th, Ksat, th_sat, sig), true};
+    return m.q;
+}
+
 Single TQXwater::fn_EvapDepth(Single z) const {
     return static_cast<Single>(std::exp(-0.69L * z / FParams.zh_evap));
 }
@@ -401,7 +418,7 @@ void TQXwater::SetSubSteps() {
         Extended b = 1;
         for (int i = 1; i <= LayerCount(s); ++i) {
             const Extended room = (static_cast<Extended>(p.th_sat[i]) - p.th_fc[i]) * s.dz[i];
-            if (room > 0) b = std::max(b, fn_q_th(v.th[i], p.Ksat[i], p.th_sat[i], sigma[i]) / room);
+            if (room > 0) b = std::max(b, LayerFlux(i) / room);
         }
         Fdt_steps = StepsFor(b, 1.0L);
     }
@@ -442,7 +459,7 @@ void TQXwater::Redistribute() {
     for (int i = 1; i <= n; ++i) {
         if (v.th[i] > p.th_fc[i]) {
             const Extended excess = (static_cast<Extended>(v.th[i]) - p.th_fc[i]) * s.dz[i] * N;
-            Q[i] = static_cast<Single>(std::min<Extended>(fn_q_th(v.th[i], p.Ksat[i], p.th_sat[i], sigma[i]), excess));
+            Q[i] = static_cast<Single>(std::min<Extended>(LayerFlux(i), excess));
         }
     }
     const Extended intake = 0.5L * (static_cast<Extended>(p.Ksat[1]) + Q[1]);

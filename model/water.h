@@ -151,6 +151,10 @@ protected:
     void CanopyDrip();
     void SurfaceRunoff();
     void CalcDailyTotals();
+    // fn_q_th of layer i at its current content. Many sub-steps find a layer's content unchanged
+    // from the previous call (and the dry-day pace reads the same contents the first step
+    // drains), so the last result of each layer is kept with the inputs that gave it.
+    Single LayerFlux(int i);
     // Species that travel with the water.
     static constexpr TChemSpecies kMobile[2] = {csNO3, csNH4};
 
@@ -170,6 +174,11 @@ protected:
     int Fdt_steps_wetday = 24;
     int Fdt_steps = 24;
     TLayerArrayS sigma{};
+    struct FluxMemo {
+        Single th = 0, Ksat = 0, th_sat = 0, sigma = 0, q = 0;
+        bool valid = false;
+    };
+    RArray<FluxMemo, 1, kMaxLayers> FluxMemos{};
     Single PotEvap_dt = 0;
     Single inc_coeff = 0;
     TCSPatchLayerArrayS Nu_W_Soln_free{}, Nu_W_Soln_inert{}, Nu_W_adsorbed{};
