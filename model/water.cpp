@@ -365,6 +365,20 @@ Single TQXwater::LayerFlux(int i) {
     return m.q;
 }
 
+Single TQXwater::LayerEvapDepth(int i) {
+    const Single z = FSoilParams.zm[i], h = FParams.zh_evap;
+    EvapMemo& m = EvapDepthMemos[i];
+    if (!m.valid || !SameBits(m.x, z) || !SameBits(m.h, h)) m = {z, h, fn_EvapDepth(z), true};
+    return m.f;
+}
+
+Single TQXwater::LitterEvap() {
+    const Single w = FPlantInfo.W_litter, h = FParams.Wlitter_evap_h;
+    EvapMemo& m = LitterEvapMemo;
+    if (!m.valid || !SameBits(m.x, w) || !SameBits(m.h, h)) m = {w, h, fn_LitterEvap(w), true};
+    return m.f;
+}
+
 Single TQXwater::fn_EvapDepth(Single z) const {
     return static_cast<Single>(std::exp(-0.69L * z / FParams.zh_evap));
 }
@@ -521,7 +535,7 @@ void TQXwater::Evaporate() {
     R -= e;
     if (R <= 0) return;
 
-    const Single g = 1 - fn_LitterEvap(FPlantInfo.W_litter);
+    const Single g = 1 - LitterEvap();
     e = std::min(R * g, v.m_litter);
     v.Evap_soil += e;
     v.m_litter = std::max(0.0f, v.m_litter - e);
@@ -536,7 +550,7 @@ void TQXwater::Evaporate() {
         if (v.th[i] > p.th_ad[i]) {
             const Extended range = static_cast<Extended>(p.th_fc[i]) - p.th_ad[i];
             const Extended wet = range > 0 ? std::min<Extended>(1, (v.th[i] - static_cast<Extended>(p.th_ad[i])) / range) : 1;
-            d[i] = static_cast<Single>(std::min(S * wet * wet, static_cast<Extended>(v.th[i]) * s.dz[i]) * fn_EvapDepth(s.zm[i]));
+            d[i] = static_cast<Single>(std::min(S * wet * wet, static_cast<Extended>(v.th[i]) * s.dz[i]) * LayerEvapDepth(i));
             D += d[i];
         }
     }

@@ -155,6 +155,10 @@ protected:
     // from the previous call (and the dry-day pace reads the same contents the first step
     // drains), so the last result of each layer is kept with the inputs that gave it.
     Single LayerFlux(int i);
+    // The evaporation functions of the layers' depths and of the litter, kept with their inputs:
+    // depths and the litter mass stay put across a day's sub-steps.
+    Single LayerEvapDepth(int i);
+    Single LitterEvap();
     // Species that travel with the water.
     static constexpr TChemSpecies kMobile[2] = {csNO3, csNH4};
 
@@ -179,6 +183,12 @@ protected:
         bool valid = false;
     };
     RArray<FluxMemo, 1, kMaxLayers> FluxMemos{};
+    struct EvapMemo {
+        Single x = 0, h = 0, f = 0;
+        bool valid = false;
+    };
+    RArray<EvapMemo, 1, kMaxLayers> EvapDepthMemos{};
+    EvapMemo LitterEvapMemo{};
     Single PotEvap_dt = 0;
     Single inc_coeff = 0;
     TCSPatchLayerArrayS Nu_W_Soln_free{}, Nu_W_Soln_inert{}, Nu_W_adsorbed{};
