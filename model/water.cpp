@@ -17,6 +17,9 @@ bool SameBits(Single a, Single b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
+// Values below this size can be added and subtracted in single precision without overflow.
+constexpr Single kPlainBound = 1e30f;
+
 constexpr Single kMm = 0.001f;  // millimetres to metres
 
 // A soil preset: horizon values for horizon 1 and for the deeper horizons. A bulk density or
@@ -331,7 +334,11 @@ void TQXwater::SetNuVars(const TWaterNuVars& value) {
                 const Single soln = FWaterNuVars.Nu_W_soln[c][sp][i];
                 const Single free = f * soln;
                 Nu_W_Soln_free[c][sp][i] = free;
-                Nu_W_Soln_inert[c][sp][i] = rtl::Guarded([&] { return soln - free; }, 0.0f);
+                // Operands well inside the range cannot make the difference fail, and skip the
+                // cost of watching the floating-point flags.
+                Nu_W_Soln_inert[c][sp][i] = std::abs(soln) < kPlainBound && std::abs(free) < kPlainBound
+                                                ? soln - free
+                                                : rtl::Guarded([&] { return soln - free; }, 0.0f);
                 Nu_W_adsorbed[c][sp][i] = FWaterNuVars.Nu_W[c][sp][i] - soln;
             }
             FWaterNuVars.Nu_leach[c][sp] = 0;
