@@ -1,6 +1,7 @@
 // Model speed: a 30-year grazed grass-clover paddock on Dalby weather (soil water, nutrients,
 // urine patches) and a 4-paddock farm under rotational grazing with its animals, both reported
-// as simulated paddock-days per second.
+// as simulated paddock-days per second, and the making of a new farm, which every scenario of a
+// batch pays once.
 //
 // `model_bench --fingerprint` instead runs both once and prints a checksum of every daily value
 // the components hold (paddock, plant, soil water, soil nutrient and animal records), so that a
@@ -127,6 +128,12 @@ void BM_Farm4Paddocks10Years(benchmark::State& state) {
     state.counters["paddock_days_per_s"] = benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Farm4Paddocks10Years)->Unit(benchmark::kMillisecond);
+
+// Every scenario of a batch starts with a new farm of all its paddocks, plants and dated lists.
+void BM_CreateFarm(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(TQXsim::Create(1));
+}
+BENCHMARK(BM_CreateFarm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
