@@ -43,7 +43,7 @@ std::span<float> Layers(A& profile) {
 
 }  // namespace
 
-int ReadPdkVarsIC(Node element, TPdkVars_IC& ic, const rtl::FormatSettings& fs) {
+int ReadPdkVarsIC(XmlNode element, TPdkVars_IC& ic, const rtl::FormatSettings& fs) {
     if (Child(element, "NoLayers_stored") != nullptr) {
         int n = ic.NoLayers_stored;
         ReadXmlInteger(element, "NoLayers_stored", n);
@@ -51,7 +51,7 @@ int ReadPdkVarsIC(Node element, TPdkVars_IC& ic, const rtl::FormatSettings& fs) 
         ic.NoLayers_stored = n;
     }
     // A present part is rebuilt from zero: what the file does not hold is zero, never a leftover.
-    if (const Node w = Child(element, "WaterVars_IC")) {
+    if (const XmlNode w = Child(element, "WaterVars_IC")) {
         TWaterVars_IC v{};
         ReadXmlSingle(w, "m_surface", v.m_surface, fs);
         ReadXmlSingle(w, "m_litter", v.m_litter, fs);
@@ -59,7 +59,7 @@ int ReadPdkVarsIC(Node element, TPdkVars_IC& ic, const rtl::FormatSettings& fs) 
         ReadXmlSingleArray(w, "th_sf", Span(v.th_sf), fs);
         ic.WaterVars_IC = v;
     }
-    if (const Node n = Child(element, "NuVars_IC")) {
+    if (const XmlNode n = Child(element, "NuVars_IC")) {
         TNuVars_IC v{};
         ReadXmlSingleArray(n, "WLitter", Span(v.WLitter), fs);
         ReadXmlSingleArray(n, "WDung", Span(v.WDung), fs);
@@ -82,8 +82,8 @@ bool LoadPdkVarsICFile(const std::string& fileName, TPdkVars_IC& ic, const rtl::
         return false;
     }
     // A text that is not well-formed loads as an empty document with no element to read.
-    const Node root = doc->DocumentElement();
-    const Node element = Child(root, "qxPdkVars_IC");
+    const XmlNode root = doc->DocumentElement();
+    const XmlNode element = Child(root, "qxPdkVars_IC");
     if (element == nullptr) return false;
     // Read into a copy so that a refused value leaves the caller's record as it was.
     TPdkVars_IC work = ic;
@@ -92,9 +92,9 @@ bool LoadPdkVarsICFile(const std::string& fileName, TPdkVars_IC& ic, const rtl::
     return true;
 }
 
-bool ReadClimateFileSection(Node section, bool& useSILO, std::string& fileName, TClimateFileParamsExcel& excel,
-                            bool& fileLoaded) {
-    const Node inner = Child(section, "ClimateFile");
+bool ReadClimateFileSection(XmlNode section, bool& useSILO, std::string& fileName,
+                            TClimateFileParamsExcel& excel, bool& fileLoaded) {
+    const XmlNode inner = Child(section, "ClimateFile");
     useSILO = true;
     ReadXmlBoolean(inner, "UseSILO", useSILO);
     // A section that does not say it loaded a file names none.

@@ -14,24 +14,28 @@ namespace app {
 using namespace simfile;
 
 ESimFileError::ESimFileError(std::string path, std::string reason)
-    : rtl::Exception(reason + " (element " + path + ")"), FPath(std::move(path)), FReason(std::move(reason)) {}
+    : rtl::Exception(reason + " (element " + path + ")"),
+      FPath(std::move(path)),
+      FReason(std::move(reason)) {}
 
 namespace simfile {
 
-Node Child(Node parent, std::string_view name) {
+XmlNode Child(XmlNode parent, std::string_view name) {
     if (parent == nullptr) return nullptr;
     auto* list = parent->ChildNodes();
     if (list == nullptr) return nullptr;
     return list->FindNode(rtl::Utf8ToUtf16(name));
 }
 
-std::string Text(Node n) { return n == nullptr ? std::string() : rtl::Utf16ToUtf8(n->Text()); }
+std::string Text(XmlNode n) {
+    return n == nullptr ? std::string() : rtl::Utf16ToUtf8(n->Text());
+}
 
-std::string PathOf(Node n) {
+std::string PathOf(XmlNode n) {
     std::vector<std::string> names;
     // Stop below the document element: the root may have any name and says nothing about where.
-    for (Node p = n; p != nullptr && p->NodeType() == xml::ntElement; p = p->ParentNode()) {
-        const Node parent = p->ParentNode();
+    for (XmlNode p = n; p != nullptr && p->NodeType() == xml::ntElement; p = p->ParentNode()) {
+        const XmlNode parent = p->ParentNode();
         if (parent == nullptr || parent->NodeType() != xml::ntElement) break;
         names.push_back(rtl::Utf16ToUtf8(p->NodeName()));
     }
@@ -40,14 +44,16 @@ std::string PathOf(Node n) {
     return path;
 }
 
-std::string PathOf(Node parent, std::string_view name) {
+std::string PathOf(XmlNode parent, std::string_view name) {
     std::string p = PathOf(parent);
     return p.empty() ? std::string(name) : p + "/" + std::string(name);
 }
 
-void Refuse(const std::string& path, const std::string& reason) { throw ESimFileError(path, reason); }
+void Refuse(const std::string& path, const std::string& reason) {
+    throw ESimFileError(path, reason);
+}
 
-void CheckRange(Node parent, std::string_view name, long long value, long long lo, long long hi) {
+void CheckRange(XmlNode parent, std::string_view name, long long value, long long lo, long long hi) {
     if (value < lo || value > hi)
         Refuse(PathOf(parent, name),
                std::to_string(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
@@ -57,7 +63,7 @@ namespace {
 
 // Runs a conversion, turning the run-time's conversion error into the file's refusal at node.
 template <class Fn>
-auto Converting(Node node, Fn&& fn) -> decltype(fn()) {
+auto Converting(XmlNode node, Fn&& fn) -> decltype(fn()) {
     try {
         return fn();
     } catch (const rtl::EConvertError& e) {
@@ -66,24 +72,26 @@ auto Converting(Node node, Fn&& fn) -> decltype(fn()) {
 }
 
 template <class T, class Conv>
-void ReadList(Node node, std::string_view name, std::span<T> target, Conv conv) {
-    const Node c = Child(node, name);
+void ReadList(XmlNode node, std::string_view name, std::span<T> target, Conv conv) {
+    const XmlNode c = Child(node, name);
     if (c == nullptr) return;
     const auto values = SplitXmlList(Text(c), target.size());
-    for (std::size_t i = 0; i < values.size(); ++i) target[i] = Converting(c, [&] { return conv(values[i]); });
+    for (std::size_t i = 0; i < values.size(); ++i)
+        target[i] = Converting(c, [&] { return conv(values[i]); });
 }
 
 }  // namespace
 
-int ReadDateCount(Node parent, std::string_view name, int current, int capacity) {
+int ReadDateCount(XmlNode parent, std::string_view name, int current, int capacity) {
     int count = current;
     ReadXmlInteger(parent, name, count);
     CheckRange(parent, name, count, std::min(count, 0), capacity);
     return count;
 }
 
-void ReadDateList(Node parent, std::string_view name, std::span<double> target) {
-    ReadList(parent, name, target, [](const std::string& s) { return static_cast<double>(rtl::StrToInt(s)); });
+void ReadDateList(XmlNode parent, std::string_view name, std::span<double> target) {
+    ReadList(parent, name, target,
+             [](const std::string& s) { return static_cast<double>(rtl::StrToInt(s)); });
 }
 
 }  // namespace simfile
@@ -111,40 +119,44 @@ bool XmlBoolean(std::string_view text) {
     return up == "TRUE";
 }
 
-void ReadXmlString(Node node, std::string_view name, std::string& target) {
-    if (const Node c = Child(node, name)) target = Text(c);
+void ReadXmlString(XmlNode node, std::string_view name, std::string& target) {
+    if (const XmlNode c = Child(node, name)) target = Text(c);
 }
 
-void ReadXmlSingle(Node node, std::string_view name, float& target, const rtl::FormatSettings& fs) {
-    if (const Node c = Child(node, name)) target = Converting(c, [&] { return rtl::StrToSingle(Text(c), fs); });
+void ReadXmlSingle(XmlNode node, std::string_view name, float& target, const rtl::FormatSettings& fs) {
+    if (const XmlNode c = Child(node, name))
+        target = Converting(c, [&] { return rtl::StrToSingle(Text(c), fs); });
 }
 
-void ReadXmlInteger(Node node, std::string_view name, int& target) {
-    if (const Node c = Child(node, name)) target = Converting(c, [&] { return rtl::StrToInt(Text(c)); });
+void ReadXmlInteger(XmlNode node, std::string_view name, int& target) {
+    if (const XmlNode c = Child(node, name)) target = Converting(c, [&] { return rtl::StrToInt(Text(c)); });
 }
 
-void ReadXmlBoolean(Node node, std::string_view name, bool& target) {
-    if (const Node c = Child(node, name)) target = XmlBoolean(Text(c));
+void ReadXmlBoolean(XmlNode node, std::string_view name, bool& target) {
+    if (const XmlNode c = Child(node, name)) target = XmlBoolean(Text(c));
 }
 
-void ReadXmlDate(Node node, std::string_view name, double& target, const rtl::FormatSettings& fs) {
-    if (const Node c = Child(node, name)) target = Converting(c, [&] { return rtl::StrToDate(Text(c), fs); });
+void ReadXmlDate(XmlNode node, std::string_view name, double& target, const rtl::FormatSettings& fs) {
+    if (const XmlNode c = Child(node, name))
+        target = Converting(c, [&] { return rtl::StrToDate(Text(c), fs); });
 }
 
-void ReadXmlIntegerArray(Node node, std::string_view name, std::span<int> target) {
+void ReadXmlIntegerArray(XmlNode node, std::string_view name, std::span<int> target) {
     ReadList(node, name, target, [](const std::string& s) { return rtl::StrToInt(s); });
 }
 
-void ReadXmlSingleArray(Node node, std::string_view name, std::span<float> target, const rtl::FormatSettings& fs) {
+void ReadXmlSingleArray(XmlNode node, std::string_view name, std::span<float> target,
+                        const rtl::FormatSettings& fs) {
     ReadList(node, name, target, [&fs](const std::string& s) { return rtl::StrToSingle(s, fs); });
 }
 
-void ReadXmlBooleanArray(Node node, std::string_view name, std::span<bool> target) {
+void ReadXmlBooleanArray(XmlNode node, std::string_view name, std::span<bool> target) {
     ReadList(node, name, target, [](const std::string& s) { return XmlBoolean(s); });
 }
 
-void ReadXmlPools(Node node, std::string_view name, model::TOMPoolElArrayS& target, const rtl::FormatSettings& fs) {
-    const Node table = Child(node, name);
+void ReadXmlPools(XmlNode node, std::string_view name, model::TOMPoolElArrayS& target,
+                  const rtl::FormatSettings& fs) {
+    const XmlNode table = Child(node, name);
     if (table == nullptr) return;
     target = model::TOMPoolElArrayS{};
     static constexpr const char* kPools[] = {"PoolFast", "PoolSlow", "PoolInert"};
@@ -152,7 +164,7 @@ void ReadXmlPools(Node node, std::string_view name, model::TOMPoolElArrayS& targ
         ReadXmlSingleArray(Child(table, kPools[pool - model::Fast]), "el", Span(target[pool]), fs);
 }
 
-bool ReadFileProps(Node props, TFileProps& fp, std::string& setName) {
+bool ReadFileProps(XmlNode props, TFileProps& fp, std::string& setName) {
     ReadXmlString(props, "Model", fp.ModelName);
     ReadXmlString(props, "Version", fp.vst);
     ReadXmlString(props, "Author", fp.Author);
@@ -169,7 +181,8 @@ bool ParseVersionString(std::string_view text, int& major, int& minor, int& rele
     std::string_view rest = text;
     for (int& part : parts) {
         const auto p = rest.find('.');
-        if (p == std::string_view::npos || !rtl::TryStrToInt(std::string(rest.substr(0, p)), part)) return false;
+        if (p == std::string_view::npos || !rtl::TryStrToInt(std::string(rest.substr(0, p)), part))
+            return false;
         rest.remove_prefix(p + 1);
     }
     int b = 0;
@@ -197,13 +210,30 @@ void ConvertPlantType(int& plantType, std::string_view version) {
     int t = plantType;
     if (b < 52) {
         switch (t) {
-            case 7: case 8: case 9: case 15: case 16: t = 6; break;
-            case 10: t = 7; break;
-            case 11: t = 9; break;
-            case 12: t = 10; break;
-            case 13: t = 12; break;
-            case 14: t = 13; break;
-            default: break;
+            case 7:
+            case 8:
+            case 9:
+            case 15:
+            case 16:
+                t = 6;
+                break;
+            case 10:
+                t = 7;
+                break;
+            case 11:
+                t = 9;
+                break;
+            case 12:
+                t = 10;
+                break;
+            case 13:
+                t = 12;
+                break;
+            case 14:
+                t = 13;
+                break;
+            default:
+                break;
         }
     }
     if (b < 68 && t > 3) --t;
@@ -214,8 +244,8 @@ void ConvertPlantType(int& plantType, std::string_view version) {
 
 // ---- The simulation section ----
 
-int ReadSimulation(Node section, TFileProps& props, model::TQXsim& sim, const rtl::FormatSettings& fs) {
-    const Node properties = Child(section, "Properties");
+int ReadSimulation(XmlNode section, TFileProps& props, model::TQXsim& sim, const rtl::FormatSettings& fs) {
+    const XmlNode properties = Child(section, "Properties");
     if (properties == nullptr) return 3;
     std::string name;
     ReadFileProps(properties, props, name);

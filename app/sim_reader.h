@@ -48,24 +48,26 @@ struct TFileProps {
     std::string dtStr;
 };
 
-using Node = xml::TXMLNode*;
+using XmlNode = xml::TXMLNode*;
 
 // ---- Value readers: with a null parent, or no child of that name, the target keeps its value ----
 
-void ReadXmlString(Node node, std::string_view name, std::string& target);
-void ReadXmlSingle(Node node, std::string_view name, float& target, const rtl::FormatSettings& fs);
-void ReadXmlInteger(Node node, std::string_view name, int& target);
-void ReadXmlBoolean(Node node, std::string_view name, bool& target);
-void ReadXmlDate(Node node, std::string_view name, double& target, const rtl::FormatSettings& fs);
+void ReadXmlString(XmlNode node, std::string_view name, std::string& target);
+void ReadXmlSingle(XmlNode node, std::string_view name, float& target, const rtl::FormatSettings& fs);
+void ReadXmlInteger(XmlNode node, std::string_view name, int& target);
+void ReadXmlBoolean(XmlNode node, std::string_view name, bool& target);
+void ReadXmlDate(XmlNode node, std::string_view name, double& target, const rtl::FormatSettings& fs);
 // Lists: each value followed by ';'. At most target.size() values go into the entries in order;
 // a trailing value with no ';' after it is not read; entries past the last value keep theirs.
-void ReadXmlIntegerArray(Node node, std::string_view name, std::span<int> target);
-void ReadXmlSingleArray(Node node, std::string_view name, std::span<float> target, const rtl::FormatSettings& fs);
-void ReadXmlBooleanArray(Node node, std::string_view name, std::span<bool> target);
+void ReadXmlIntegerArray(XmlNode node, std::string_view name, std::span<int> target);
+void ReadXmlSingleArray(XmlNode node, std::string_view name, std::span<float> target,
+                        const rtl::FormatSettings& fs);
+void ReadXmlBooleanArray(XmlNode node, std::string_view name, std::span<bool> target);
 // Pool table: when present, all 15 entries start at 0 and each pool's row comes from its "el" list.
-void ReadXmlPools(Node node, std::string_view name, model::TOMPoolElArrayS& target, const rtl::FormatSettings& fs);
+void ReadXmlPools(XmlNode node, std::string_view name, model::TOMPoolElArrayS& target,
+                  const rtl::FormatSettings& fs);
 // Copies "Model", "Version", "Author", "DateAndTime" and "Name" when present; always true.
-bool ReadFileProps(Node props, TFileProps& fp, std::string& setName);
+bool ReadFileProps(XmlNode props, TFileProps& fp, std::string& setName);
 
 // The list rule on a bare text: the values that a list of at most maxCount entries would read.
 std::vector<std::string> SplitXmlList(std::string_view text, std::size_t maxCount);
@@ -84,12 +86,12 @@ void ConvertPlantType(int& plantType, std::string_view version);
 // ---- Section readers ----
 
 // The simulation section ("QXsim"): 0, or 3 when it has no "Properties" (nothing is read).
-int ReadSimulation(Node section, TFileProps& props, model::TQXsim& sim, const rtl::FormatSettings& fs);
+int ReadSimulation(XmlNode section, TFileProps& props, model::TQXsim& sim, const rtl::FormatSettings& fs);
 
 // The root's "ClimateFile" (holding an inner "ClimateFile"). The file-loaded flag starts false,
 // so a section that does not say names no file. Always true.
-bool ReadClimateFileSection(Node section, bool& useSILO, std::string& fileName, TClimateFileParamsExcel& excel,
-                            bool& fileLoaded);
+bool ReadClimateFileSection(XmlNode section, bool& useSILO, std::string& fileName,
+                            TClimateFileParamsExcel& excel, bool& fileLoaded);
 
 // The plant-set records of the eight slots of a paddock.
 using TPlantSetProps = model::RArray<TFileProps, 1, model::kMaxSlots>;
@@ -97,20 +99,21 @@ using TPlantSetProps = model::RArray<TFileProps, 1, model::kMaxSlots>;
 // A paddock element: 0, or 3 when a required block, or a slot's, water's or nutrient's type, is
 // missing (nothing changed). pdkProps holds on entry the version that chooses the plant-kind
 // element (the previous paddock's, or the simulation section's for the first).
-int ReadPaddock(Node element, TFileProps& pdkProps, TPlantSetProps& plantProps, TFileProps& waterProps,
+int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProps, TFileProps& waterProps,
                 TFileProps& nutrientProps, model::TQXPaddock& paddock, const rtl::FormatSettings& fs);
 // Embedded parameter sets: 0, or 3 when a required block is missing (target unchanged).
 // ReadPlantSet replaces the plant with a new one on success.
-int ReadPlantSet(Node set, TFileProps& fp, std::unique_ptr<model::TQXPlant>& plant, const rtl::FormatSettings& fs);
-int ReadWaterSet(Node set, TFileProps& fp, model::TQXwater& water, const rtl::FormatSettings& fs);
-int ReadNutrientSet(Node set, TFileProps& fp, model::TQXnutrient& nutrient, const rtl::FormatSettings& fs);
+int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<model::TQXPlant>& plant,
+                 const rtl::FormatSettings& fs);
+int ReadWaterSet(XmlNode set, TFileProps& fp, model::TQXwater& water, const rtl::FormatSettings& fs);
+int ReadNutrientSet(XmlNode set, TFileProps& fp, model::TQXnutrient& nutrient, const rtl::FormatSettings& fs);
 // The root's "qxAnimal": a preset by "AnimalType", or an embedded set; the given object takes
 // the result. 0, or 3 when the type, or an embedded set's "Properties", is missing.
-int ReadAnimalSet(Node set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs);
+int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs);
 
 // ---- Paddock initial conditions ----
 
-int ReadPdkVarsIC(Node element, model::TPdkVars_IC& ic, const rtl::FormatSettings& fs);
+int ReadPdkVarsIC(XmlNode element, model::TPdkVars_IC& ic, const rtl::FormatSettings& fs);
 // True when the file loaded and its "qxPdkVars_IC" was read; false when the file cannot be
 // loaded, is not well-formed, or lacks the element (the record is then unchanged).
 bool LoadPdkVarsICFile(const std::string& fileName, model::TPdkVars_IC& ic, const rtl::FormatSettings& fs);

@@ -8,7 +8,9 @@ using namespace model;
 
 namespace {
 
-std::string K(const char* base, int k) { return base + std::to_string(k); }
+std::string K(const char* base, int k) {
+    return base + std::to_string(k);
+}
 
 // One list of a herd block: one value per animal system, into one field of each system's record.
 template <class R>
@@ -45,11 +47,11 @@ HerdList<R> HIntAsSingle(const char* base, float R::*member) {
 
 const std::vector<HerdList<TDamParams>>& DamTable() {
     static const std::vector<HerdList<TDamParams>> t = {
-        H("Birth_dy_", &TDamParams::Birth_dy), H("Birth_mn_", &TDamParams::Birth_mn),
-        H("LactDays_", &TDamParams::LactDays), H("NoKids_", &TDamParams::NoKids, 119),
+        H("Birth_dy_", &TDamParams::Birth_dy),  H("Birth_mn_", &TDamParams::Birth_mn),
+        H("LactDays_", &TDamParams::LactDays),  H("NoKids_", &TDamParams::NoKids, 119),
         H("dy_end_", &TDamParams::dy_end, 119), H("mn_end_", &TDamParams::mn_end, 119),
         H("Wt_end_", &TDamParams::Wt_end, 119), H("months_", &TDamParams::months, 119),
-        H("weeks_", &TDamParams::weeks, 119), H("RemoveOption_", &TDamParams::RemoveOption, 119),
+        H("weeks_", &TDamParams::weeks, 119),   H("RemoveOption_", &TDamParams::RemoveOption, 119),
     };
     return t;
 }
@@ -57,12 +59,21 @@ const std::vector<HerdList<TDamParams>>& DamTable() {
 const std::vector<HerdList<TDamReplacementParams>>& ReplacementTable() {
     using R = TDamReplacementParams;
     static const std::vector<HerdList<R>> t = {
-        H("Birth_dy_", &R::Birth_dy), H("Birth_mn_", &R::Birth_mn), H("LactDays_", &R::LactDays),
-        HIntAsSingle("NoKids_", &R::NoKids), H("dy_end_", &R::dy_end), H("mn_end_", &R::mn_end),
-        H("Wt_end_", &R::Wt_end), H("months_", &R::months), H("weeks_", &R::weeks),
-        H("RemoveOption_", &R::RemoveOption), H("KidFemaleFrac_", &R::KidFemaleFrac),
-        H("ReplacementRate_", &R::ReplacementRate), H("KidDeathRate_", &R::KidDeathRate),
-        H("ReplacementAge_", &R::ReplacementAge), H("NoMother_", &R::NoMother),
+        H("Birth_dy_", &R::Birth_dy),
+        H("Birth_mn_", &R::Birth_mn),
+        H("LactDays_", &R::LactDays),
+        HIntAsSingle("NoKids_", &R::NoKids),
+        H("dy_end_", &R::dy_end),
+        H("mn_end_", &R::mn_end),
+        H("Wt_end_", &R::Wt_end),
+        H("months_", &R::months),
+        H("weeks_", &R::weeks),
+        H("RemoveOption_", &R::RemoveOption),
+        H("KidFemaleFrac_", &R::KidFemaleFrac),
+        H("ReplacementRate_", &R::ReplacementRate),
+        H("KidDeathRate_", &R::KidDeathRate),
+        H("ReplacementAge_", &R::ReplacementAge),
+        H("NoMother_", &R::NoMother),
         H("NoKidsReplace_", &R::NoKidsReplace),
     };
     return t;
@@ -70,10 +81,14 @@ const std::vector<HerdList<TDamReplacementParams>>& ReplacementTable() {
 
 const std::vector<HerdList<TWeanerParams>>& WeanerTable() {
     static const std::vector<HerdList<TWeanerParams>> t = {
-        H("Wt_start_", &TWeanerParams::Wt_start), H("Wt_end_", &TWeanerParams::Wt_end),
-        H("dy_start_", &TWeanerParams::dy_start), H("mn_start_", &TWeanerParams::mn_start),
-        H("dy_end_", &TWeanerParams::dy_end),     H("mn_end_", &TWeanerParams::mn_end),
-        H("months_", &TWeanerParams::months, 80), H("weeks_", &TWeanerParams::weeks, 80),
+        H("Wt_start_", &TWeanerParams::Wt_start),
+        H("Wt_end_", &TWeanerParams::Wt_end),
+        H("dy_start_", &TWeanerParams::dy_start),
+        H("mn_start_", &TWeanerParams::mn_start),
+        H("dy_end_", &TWeanerParams::dy_end),
+        H("mn_end_", &TWeanerParams::mn_end),
+        H("months_", &TWeanerParams::months, 80),
+        H("weeks_", &TWeanerParams::weeks, 80),
         H("RemoveOption_", &TWeanerParams::RemoveOption, 80),
     };
     return t;
@@ -82,7 +97,8 @@ const std::vector<HerdList<TWeanerParams>>& WeanerTable() {
 // A herd block of category k: each list is read over the systems' current values (so a list
 // shorter than 17 leaves the systems it does not cover as they were) and stored record by record.
 template <class R, class Get, class Set>
-void ReadHerdBlock(Node block, int k, const std::vector<HerdList<R>>& table, const ReadContext& ctx, Get get, Set set) {
+void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, const ReadContext& ctx,
+                   Get get, Set set) {
     if (block == nullptr) return;
     for (const auto& list : table) {
         // A closed gate ends the block: the later lists are all newer still.
@@ -114,12 +130,13 @@ void ReadHerdBlock(Node block, int k, const std::vector<HerdList<R>>& table, con
 // Monthly feed lists: one field of TFeedMan_an per list, one value per month.
 struct FeedList {
     const char* name;
-    std::function<void(Node, const char*, RArray<TFeedMan_an, 1, kMonths>&, const ReadContext&)> read;
+    std::function<void(XmlNode, const char*, RArray<TFeedMan_an, 1, kMonths>&, const ReadContext&)> read;
 };
 
 template <class T, class E>
-std::function<void(Node, const char*, RArray<E, 1, kMonths>&, const ReadContext&)> MonthList(T E::*member) {
-    return [member](Node n, const char* name, RArray<E, 1, kMonths>& months, const ReadContext& ctx) {
+std::function<void(XmlNode, const char*, RArray<E, 1, kMonths>&, const ReadContext&)> MonthList(
+    T E::*member) {
+    return [member](XmlNode n, const char* name, RArray<E, 1, kMonths>& months, const ReadContext& ctx) {
         RArray<T, 1, kMonths> v{};
         for (int m = 1; m <= kMonths; ++m) v[m] = months[m].*member;
         if constexpr (std::is_same_v<T, bool>)
@@ -132,9 +149,12 @@ std::function<void(Node, const char*, RArray<E, 1, kMonths>&, const ReadContext&
 
 const std::vector<FeedList>& FeedTable() {
     static const std::vector<FeedList> t = {
-        {"Conc_an_mn", MonthList(&TFeedMan_an::Conc_an_mn)}, {"Conc_an_mx", MonthList(&TFeedMan_an::Conc_an_mx)},
-        {"MR_an_mn", MonthList(&TFeedMan_an::MR_an_mn)},     {"MR_an_mx", MonthList(&TFeedMan_an::MR_an_mx)},
-        {"Frg_an_mx", MonthList(&TFeedMan_an::Frg_an_mx)},   {"Itot_mx", MonthList(&TFeedMan_an::Itot_mx)},
+        {"Conc_an_mn", MonthList(&TFeedMan_an::Conc_an_mn)},
+        {"Conc_an_mx", MonthList(&TFeedMan_an::Conc_an_mx)},
+        {"MR_an_mn", MonthList(&TFeedMan_an::MR_an_mn)},
+        {"MR_an_mx", MonthList(&TFeedMan_an::MR_an_mx)},
+        {"Frg_an_mx", MonthList(&TFeedMan_an::Frg_an_mx)},
+        {"Itot_mx", MonthList(&TFeedMan_an::Itot_mx)},
         {"Implement_Itot_mx", MonthList(&TFeedMan_an::Implement_Itot_mx)},
     };
     return t;
@@ -142,7 +162,7 @@ const std::vector<FeedList>& FeedTable() {
 
 struct WtFeedList {
     const char* name;
-    std::function<void(Node, const char*, RArray<TFeedMan_Wt_an, 1, kMonths>&, const ReadContext&)> read;
+    std::function<void(XmlNode, const char*, RArray<TFeedMan_Wt_an, 1, kMonths>&, const ReadContext&)> read;
 };
 
 const std::vector<WtFeedList>& WtFeedTable() {
@@ -162,7 +182,7 @@ void StoreFeedOrder(int v, TFeedOrderArrayI& order) {
     for (int d = 1; d <= 6; ++d, scale /= 10) order[d] = (v / scale) - 10 * (v / (scale * 10));
 }
 
-void ReadFeedTable(Node n, int k, TFeedMan& table, const ReadContext& ctx) {
+void ReadFeedTable(XmlNode n, int k, TFeedMan& table, const ReadContext& ctx) {
     if (n == nullptr) return;
     TFeedMan work = table;
     for (const auto& list : FeedTable()) list.read(n, list.name, work[k], ctx);
@@ -178,15 +198,15 @@ void ReadFeedTable(Node n, int k, TFeedMan& table, const ReadContext& ctx) {
 
 }  // namespace
 
-void ReadAnimalSystems(Node section, TQXsim& sim) {
+void ReadAnimalSystems(XmlNode section, TQXsim& sim) {
     for (int k = 1; k <= kAnimalCategories; ++k) {
-        if (const Node outer = Child(section, K("NoAnimals", k))) {
+        if (const XmlNode outer = Child(section, K("NoAnimals", k))) {
             RArray<int, 1, kAnimalSystems> v{};
             for (int s = 1; s <= kAnimalSystems; ++s) v[s] = sim.GetNoAnimals_init(k, s);
             ReadXmlIntegerArray(outer, K("NoAnimals", k), Span(v));
             for (int s = 1; s <= kAnimalSystems; ++s) sim.SetNoAnimals_init(k, s, v[s]);
         }
-        if (const Node outer = Child(section, K("ImplementAnimalSysNo", k))) {
+        if (const XmlNode outer = Child(section, K("ImplementAnimalSysNo", k))) {
             RArray<bool, 1, kAnimalSystems> v{};
             for (int s = 1; s <= kAnimalSystems; ++s) v[s] = sim.GetImplementAnimalSysNo(k, s);
             ReadXmlBooleanArray(outer, K("ImplementAnimalSysNo", k), Span(v));
@@ -194,7 +214,7 @@ void ReadAnimalSystems(Node section, TQXsim& sim) {
             // offered the last five.
             for (int s = 1; s <= 12; ++s) sim.SetImplementAnimalSysNo(k, s, v[s]);
         }
-        if (const Node outer = Child(section, K("IncludeAnimalGrowth", k))) {
+        if (const XmlNode outer = Child(section, K("IncludeAnimalGrowth", k))) {
             bool b = sim.GetIncludeAnimalGrowth(k);
             ReadXmlBoolean(outer, K("IncludeAnimalGrowth", k), b);
             sim.SetIncludeAnimalGrowth(k, b);
@@ -202,22 +222,25 @@ void ReadAnimalSystems(Node section, TQXsim& sim) {
     }
 }
 
-void ReadHerd(Node section, TQXsim& sim, const ReadContext& ctx) {
+void ReadHerd(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     for (int k = 1; k <= kAnimalCategories; ++k)
-        ReadHerdBlock(Child(section, K("DamParams", k)), k, DamTable(), ctx,
-                      [&](int c, int s) { return sim.GetDamParams(c, s); },
-                      [&](int c, int s, const TDamParams& r) { sim.SetDamParams(c, s, r); });
+        ReadHerdBlock(
+            Child(section, K("DamParams", k)), k, DamTable(), ctx,
+            [&](int c, int s) { return sim.GetDamParams(c, s); },
+            [&](int c, int s, const TDamParams& r) { sim.SetDamParams(c, s, r); });
     for (int k = 1; k <= kAnimalCategories; ++k)
-        ReadHerdBlock(Child(section, K("DamReplacementParams", k)), k, ReplacementTable(), ctx,
-                      [&](int c, int s) { return sim.GetDamReplacementParams(c, s); },
-                      [&](int c, int s, const TDamReplacementParams& r) { sim.SetDamReplacementParams(c, s, r); });
+        ReadHerdBlock(
+            Child(section, K("DamReplacementParams", k)), k, ReplacementTable(), ctx,
+            [&](int c, int s) { return sim.GetDamReplacementParams(c, s); },
+            [&](int c, int s, const TDamReplacementParams& r) { sim.SetDamReplacementParams(c, s, r); });
     for (int k = 1; k <= kAnimalCategories; ++k)
-        ReadHerdBlock(Child(section, K("WeanerParams", k)), k, WeanerTable(), ctx,
-                      [&](int c, int s) { return sim.GetWeanerParams(c, s); },
-                      [&](int c, int s, const TWeanerParams& r) { sim.SetWeanerParams(c, s, r); });
+        ReadHerdBlock(
+            Child(section, K("WeanerParams", k)), k, WeanerTable(), ctx,
+            [&](int c, int s) { return sim.GetWeanerParams(c, s); },
+            [&](int c, int s, const TWeanerParams& r) { sim.SetWeanerParams(c, s, r); });
 }
 
-void ReadSupplementsAndFeeding(Node section, TQXsim& sim, const ReadContext& ctx) {
+void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     struct Supp {
         const char* element;
         const char* prefix;
@@ -230,7 +253,7 @@ void ReadSupplementsAndFeeding(Node section, TQXsim& sim, const ReadContext& ctx
         {"Forage", "Frg_", &TQXsim::Forage, &TQXsim::SetForage},
     };
     for (const auto& s : kSupps) {
-        const Node n = Child(section, s.element);
+        const XmlNode n = Child(section, s.element);
         if (n == nullptr) continue;
         TAnimalSupp a = (sim.*s.get)();
         const std::string p = s.prefix;
@@ -244,7 +267,7 @@ void ReadSupplementsAndFeeding(Node section, TQXsim& sim, const ReadContext& ctx
         ReadFeedTable(Child(section, K("FeedMan_Preg_", k)), k, sim.FFeedMan_Preg, ctx);
         ReadFeedTable(Child(section, K("FeedMan_Growing_", k)), k, sim.FFeedMan_Growing, ctx);
         ReadFeedTable(Child(section, K("FeedMan_Mature_", k)), k, sim.FFeedMan_Mature, ctx);
-        if (const Node n = Child(section, K("FeedMan_Wt_", k))) {
+        if (const XmlNode n = Child(section, K("FeedMan_Wt_", k))) {
             TFeedMan_Wt work = sim.FFeedMan_Wt;
             for (const auto& list : WtFeedTable()) list.read(n, list.name, work[k], ctx);
             sim.FFeedMan_Wt = work;
@@ -259,25 +282,69 @@ namespace {
 const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
     using A = TAnimalParams;
     static const std::vector<Field<A>> t = {
-        F("Wb", &A::Wb), F("Wmx_opt", &A::Wmx_opt), F("fFmn", &A::fFmn), F("fFmx_opt", &A::fFmx_opt),
-        F("fFmx_mx", &A::fFmx_mx), F("W_H2P", &A::W_H2P), F("dW_F_mx_mature", &A::dW_F_mx_mature),
-        F("mu_Pg", &A::mu_Pg), F("D_Pg", &A::D_Pg), F("k_P", &A::k_P), F("k_Fd", &A::k_Fd), F("k_Fg", &A::k_Fg),
-        F("al_travel", &A::al_travel), F("E_P", &A::E_P), F("E_F", &A::E_F), F("Y_Pg", &A::Y_Pg),
-        F("Y_Fg", &A::Y_Fg), F("Y_Pd", &A::Y_Pd), F("Y_Fd", &A::Y_Fd), F("E_UN", &A::E_UN),
-        F("muB", &A::muB, 78), F("lamCH4ref", &A::lamCH4ref), F("fBN", &A::fBN), F("Urine_area", &A::Urine_area),
-        F("W_kid_b", &A::W_kid_b), F("lam_Preg", &A::lam_Preg), F("preg_E_fac", &A::preg_E_fac),
-        F("k_foetus", &A::k_foetus), F("gam_Preg", &A::gam_Preg), F("E_milk_L", &A::E_milk_L),
-        F("E_milk_solids", &A::E_milk_solids), F("Y_L", &A::Y_L), F("Ilact_al_1", &A::Ilact_al_1),
-        F("Ilact_al_2", &A::Ilact_al_2), F("Ilact_mx_sf", &A::Ilact_mx_sf), F("dWfd_lact_mx", &A::dWfd_lact_mx),
-        F("fProtein_milk", &A::fProtein_milk), F("fFat_milk", &A::fFat_milk), F("rho_milk", &A::rho_milk),
-        F("fLactose_milk", &A::fLactose_milk), F("dig_milk", &A::dig_milk), F("fP_crit", &A::fP_crit),
-        F("fS_pas_ref", &A::fS_pas_ref), F("dig_ref", &A::dig_ref, 87), F("dig_h", &A::dig_h),
-        F("q_dig_I", &A::q_dig_I), F("Wpas_ref_I", &A::Wpas_ref_I), F("Wpas_h_I", &A::Wpas_h_I),
-        F("q_pas_I", &A::q_pas_I), F("intake_days_sf", &A::intake_days_sf), F("gam_sub", &A::gam_sub),
-        F("fF_mn", &A::fF_mn), F("tf_f_1", &A::tf_f_1), F("tf_f_2", &A::tf_f_2),
-        F("Urine_events", &A::Urine_events), F("tau_Preg", &A::tau_Preg), F("n_foetus", &A::n_foetus),
-        F("Ilact_dymx", &A::Ilact_dymx), F("Flact_dy0", &A::Flact_dy0), F("lact_days", &A::lact_days),
-        F("intake_days_mx", &A::intake_days_mx), F("tf_sd_1", &A::tf_sd_1), F("tf_sd_2", &A::tf_sd_2),
+        F("Wb", &A::Wb),
+        F("Wmx_opt", &A::Wmx_opt),
+        F("fFmn", &A::fFmn),
+        F("fFmx_opt", &A::fFmx_opt),
+        F("fFmx_mx", &A::fFmx_mx),
+        F("W_H2P", &A::W_H2P),
+        F("dW_F_mx_mature", &A::dW_F_mx_mature),
+        F("mu_Pg", &A::mu_Pg),
+        F("D_Pg", &A::D_Pg),
+        F("k_P", &A::k_P),
+        F("k_Fd", &A::k_Fd),
+        F("k_Fg", &A::k_Fg),
+        F("al_travel", &A::al_travel),
+        F("E_P", &A::E_P),
+        F("E_F", &A::E_F),
+        F("Y_Pg", &A::Y_Pg),
+        F("Y_Fg", &A::Y_Fg),
+        F("Y_Pd", &A::Y_Pd),
+        F("Y_Fd", &A::Y_Fd),
+        F("E_UN", &A::E_UN),
+        F("muB", &A::muB, 78),
+        F("lamCH4ref", &A::lamCH4ref),
+        F("fBN", &A::fBN),
+        F("Urine_area", &A::Urine_area),
+        F("W_kid_b", &A::W_kid_b),
+        F("lam_Preg", &A::lam_Preg),
+        F("preg_E_fac", &A::preg_E_fac),
+        F("k_foetus", &A::k_foetus),
+        F("gam_Preg", &A::gam_Preg),
+        F("E_milk_L", &A::E_milk_L),
+        F("E_milk_solids", &A::E_milk_solids),
+        F("Y_L", &A::Y_L),
+        F("Ilact_al_1", &A::Ilact_al_1),
+        F("Ilact_al_2", &A::Ilact_al_2),
+        F("Ilact_mx_sf", &A::Ilact_mx_sf),
+        F("dWfd_lact_mx", &A::dWfd_lact_mx),
+        F("fProtein_milk", &A::fProtein_milk),
+        F("fFat_milk", &A::fFat_milk),
+        F("rho_milk", &A::rho_milk),
+        F("fLactose_milk", &A::fLactose_milk),
+        F("dig_milk", &A::dig_milk),
+        F("fP_crit", &A::fP_crit),
+        F("fS_pas_ref", &A::fS_pas_ref),
+        F("dig_ref", &A::dig_ref, 87),
+        F("dig_h", &A::dig_h),
+        F("q_dig_I", &A::q_dig_I),
+        F("Wpas_ref_I", &A::Wpas_ref_I),
+        F("Wpas_h_I", &A::Wpas_h_I),
+        F("q_pas_I", &A::q_pas_I),
+        F("intake_days_sf", &A::intake_days_sf),
+        F("gam_sub", &A::gam_sub),
+        F("fF_mn", &A::fF_mn),
+        F("tf_f_1", &A::tf_f_1),
+        F("tf_f_2", &A::tf_f_2),
+        F("Urine_events", &A::Urine_events),
+        F("tau_Preg", &A::tau_Preg),
+        F("n_foetus", &A::n_foetus),
+        F("Ilact_dymx", &A::Ilact_dymx),
+        F("Flact_dy0", &A::Flact_dy0),
+        F("lact_days", &A::lact_days),
+        F("intake_days_mx", &A::intake_days_mx),
+        F("tf_sd_1", &A::tf_sd_1),
+        F("tf_sd_2", &A::tf_sd_2),
         F("fNu_milk", &A::fNu_milk),
     };
     return t;
@@ -291,7 +358,7 @@ namespace app {
 
 using namespace simfile;
 
-int ReadAnimalSet(Node set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs) {
+int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs) {
     // Without its type a set cannot say which animal it is.
     if (Child(set, "AnimalType") == nullptr) return 3;
     int type = 0;
@@ -302,7 +369,7 @@ int ReadAnimalSet(Node set, TFileProps& fp, model::TQXanimal& animal, const rtl:
         animal.Assign(&a);
         return 0;
     }
-    const Node props = Child(set, "Properties");
+    const XmlNode props = Child(set, "Properties");
     if (props == nullptr) return 3;
     std::string setName;
     ReadFileProps(props, fp, setName);
@@ -312,7 +379,8 @@ int ReadAnimalSet(Node set, TFileProps& fp, model::TQXanimal& animal, const rtl:
     model::TAnimalParams p = a.Params();
     ReadFields(Child(set, "Parameters"), p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);
-    StoreAnimalSetIdentity(a, setName, core);
+    SetFirstName(a.Names(), setName);
+    a.SetCoreAnimalType(core);
     animal.Assign(&a);
     return 0;
 }

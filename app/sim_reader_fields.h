@@ -12,15 +12,15 @@
 namespace app::simfile {
 
 // The first child of that exact name, or null (also for a null parent).
-Node Child(Node parent, std::string_view name);
-std::string Text(Node n);
+XmlNode Child(XmlNode parent, std::string_view name);
+std::string Text(XmlNode n);
 // "QXsim/Dates/dt_Start": names from below the document element down to the node.
-std::string PathOf(Node n);
+std::string PathOf(XmlNode n);
 // The path of a child that need not exist (the parent's path and the name).
-std::string PathOf(Node parent, std::string_view name);
+std::string PathOf(XmlNode parent, std::string_view name);
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason);
 // Refuses a value outside lo..hi.
-void CheckRange(Node parent, std::string_view name, long long value, long long lo, long long hi);
+void CheckRange(XmlNode parent, std::string_view name, long long value, long long lo, long long hi);
 
 // What every table read needs besides the node: the user's settings and the build number that
 // opens the table's gates.
@@ -39,71 +39,78 @@ template <class R>
 struct Field {
     const char* name;
     int minBuild;
-    std::function<void(Node parent, const char* name, R& rec, const ReadContext& ctx)> read;
+    std::function<void(XmlNode parent, const char* name, R& rec, const ReadContext& ctx)> read;
 };
 
-inline void ReadValue(Node p, const char* n, float& t, const ReadContext& c) { ReadXmlSingle(p, n, t, c.fs); }
-inline void ReadValue(Node p, const char* n, int& t, const ReadContext&) { ReadXmlInteger(p, n, t); }
-inline void ReadValue(Node p, const char* n, bool& t, const ReadContext&) { ReadXmlBoolean(p, n, t); }
-inline void ReadValue(Node p, const char* n, std::string& t, const ReadContext&) { ReadXmlString(p, n, t); }
+inline void ReadValue(XmlNode p, const char* n, float& t, const ReadContext& c) {
+    ReadXmlSingle(p, n, t, c.fs);
+}
+inline void ReadValue(XmlNode p, const char* n, int& t, const ReadContext&) {
+    ReadXmlInteger(p, n, t);
+}
+inline void ReadValue(XmlNode p, const char* n, bool& t, const ReadContext&) {
+    ReadXmlBoolean(p, n, t);
+}
+inline void ReadValue(XmlNode p, const char* n, std::string& t, const ReadContext&) {
+    ReadXmlString(p, n, t);
+}
 // 16-bit fields: the current value is the default, the low 16 bits of the value read are kept.
-inline void ReadValue(Node p, const char* n, std::uint16_t& t, const ReadContext&) {
+inline void ReadValue(XmlNode p, const char* n, std::uint16_t& t, const ReadContext&) {
     int v = t;
     ReadXmlInteger(p, n, v);
     t = static_cast<std::uint16_t>(static_cast<unsigned>(v) & 0xFFFFu);
 }
 template <int L, int H>
-void ReadValue(Node p, const char* n, model::RArray<float, L, H>& t, const ReadContext& c) {
+void ReadValue(XmlNode p, const char* n, model::RArray<float, L, H>& t, const ReadContext& c) {
     ReadXmlSingleArray(p, n, Span(t), c.fs);
 }
 template <int L, int H>
-void ReadValue(Node p, const char* n, model::RArray<int, L, H>& t, const ReadContext&) {
+void ReadValue(XmlNode p, const char* n, model::RArray<int, L, H>& t, const ReadContext&) {
     ReadXmlIntegerArray(p, n, Span(t));
 }
 template <int L, int H>
-void ReadValue(Node p, const char* n, model::RArray<bool, L, H>& t, const ReadContext&) {
+void ReadValue(XmlNode p, const char* n, model::RArray<bool, L, H>& t, const ReadContext&) {
     ReadXmlBooleanArray(p, n, Span(t));
 }
-inline void ReadValue(Node p, const char* n, model::TOMPoolElArrayS& t, const ReadContext& c) {
+inline void ReadValue(XmlNode p, const char* n, model::TOMPoolElArrayS& t, const ReadContext& c) {
     ReadXmlPools(p, n, t, c.fs);
 }
 
 // F("lam_al", &TPleaf_Params::lam_al): the element named as its field; minBuild gates it.
 template <class R, class T>
 Field<R> F(const char* name, T R::*member, int minBuild = 0) {
-    return {name, minBuild, [member](Node p, const char* n, R& rec, const ReadContext& c) { ReadValue(p, n, rec.*member, c); }};
+    return {name, minBuild, [member](XmlNode p, const char* n, R& rec, const ReadContext& c) {
+                ReadValue(p, n, rec.*member, c);
+            }};
 }
 
 // Reads every element of the table that the parent holds and whose gate is open.
 template <class R>
-void ReadFields(Node parent, R& rec, const std::vector<Field<R>>& table, const ReadContext& ctx) {
+void ReadFields(XmlNode parent, R& rec, const std::vector<Field<R>>& table, const ReadContext& ctx) {
     if (parent == nullptr) return;
     for (const auto& f : table)
         if (ctx.build >= f.minBuild) f.read(parent, f.name, rec, ctx);
 }
 
 // The section readers, one per group of elements of the simulation section.
-void ReadOptionsDatesClimate(Node section, model::TQXsim& sim, const ReadContext& ctx);
-void ReadPaddockSwitches(Node section, model::TQXsim& sim);
-void ReadAnimalSystems(Node section, model::TQXsim& sim);
-void ReadHerd(Node section, model::TQXsim& sim, const ReadContext& ctx);
-void ReadCuttingGrazingCrops(Node section, const TFileProps& props, model::TQXsim& sim, const ReadContext& ctx);
-void ReadSupplementsAndFeeding(Node section, model::TQXsim& sim, const ReadContext& ctx);
-void ReadSchedulesAndFire(Node section, model::TQXsim& sim, const ReadContext& ctx);
+void ReadOptionsDatesClimate(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
+void ReadPaddockSwitches(XmlNode section, model::TQXsim& sim);
+void ReadAnimalSystems(XmlNode section, model::TQXsim& sim);
+void ReadHerd(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
+void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, model::TQXsim& sim,
+                             const ReadContext& ctx);
+void ReadSupplementsAndFeeding(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
+void ReadSchedulesAndFire(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
 
 // A dated list with its count: count element, dates as day numbers and companion lists.
-int ReadDateCount(Node parent, std::string_view name, int current, int capacity);
-void ReadDateList(Node parent, std::string_view name, std::span<double> target);
+int ReadDateCount(XmlNode parent, std::string_view name, int current, int capacity);
+void ReadDateList(XmlNode parent, std::string_view name, std::span<double> target);
 
 }  // namespace app::simfile
 
 namespace app::simfile {
 
-// Values of an embedded set that the model objects give the readers no way to store: kept here,
-// in one place, so they are wired up once the model offers the setters.
-// The water object's Names are read-only from outside (TQXwater::Names() is const only).
-void StoreWaterSetName(model::TQXwater& water, const std::string& name);
-// The animal object's Names and CoreAnimalType are read-only from outside.
-void StoreAnimalSetIdentity(model::TQXanimal& animal, const std::string& name, int coreAnimalType);
+// Entry 0 of a component's names becomes the name of the set read into it.
+void SetFirstName(std::vector<std::string>& names, const std::string& name);
 
 }  // namespace app::simfile

@@ -43,8 +43,8 @@ constexpr int kHoursPerDay = 24;
 
 }  // namespace
 
-void ReadOptionsDatesClimate(Node section, TQXsim& sim, const ReadContext& ctx) {
-    if (const Node n = Child(section, "ClimateParams")) {
+void ReadOptionsDatesClimate(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
+    if (const XmlNode n = Child(section, "ClimateParams")) {
         TClimateParams p = sim.Climate->Params();
         ReadFields(n, p, ClimateParamsTable(), ctx);
         // The hours a day's rain falls over are the climate store's subscripts.
@@ -52,20 +52,20 @@ void ReadOptionsDatesClimate(Node section, TQXsim& sim, const ReadContext& ctx) 
             if (h < 0 || h > kHoursPerDay) CheckRange(n, "RainHours", h, 0, kHoursPerDay);
         sim.Climate->SetParams(p);
     }
-    if (const Node n = Child(section, "ZTOptions")) {
+    if (const XmlNode n = Child(section, "ZTOptions")) {
         TZTOptions o = sim.ZTOptions();
         ReadFields(n, o, OptionsTable(), ctx);
         sim.SetZTOptions(o);
     }
-    if (const Node n = Child(section, "Dates")) {
+    if (const XmlNode n = Child(section, "Dates")) {
         ReadXmlDate(n, "dt_Start", sim.FDates.dt_start, ctx.fs);
         ReadXmlDate(n, "dt_End", sim.FDates.dt_end, ctx.fs);
     }
-    if (const Node n = Child(section, "GHGfactors")) {
+    if (const XmlNode n = Child(section, "GHGfactors")) {
         ReadXmlSingle(n, "CH4toCO2e", sim.FGHGfactors.CH4toCO2e, ctx.fs);
         ReadXmlSingle(n, "N2OtoCO2e", sim.FGHGfactors.N2OtoCO2e, ctx.fs);
     }
-    if (const Node n = Child(section, "Management")) {
+    if (const XmlNode n = Child(section, "Management")) {
         int option = sim.ManOption();
         ReadXmlInteger(n, "ManOption", option);
         CheckRange(n, "ManOption", option, 0, 4);
@@ -76,7 +76,7 @@ void ReadOptionsDatesClimate(Node section, TQXsim& sim, const ReadContext& ctx) 
     if (ctx.build >= 70) {
         for (int k = 1; k <= kAnimalCategories; ++k) {
             const std::string name = "ManOption_stock" + std::to_string(k);
-            const Node outer = Child(section, name);
+            const XmlNode outer = Child(section, name);
             if (Child(outer, name) != nullptr) {
                 int v = sim.GetManOption_stock(k);
                 ReadXmlInteger(outer, name, v);
@@ -94,8 +94,8 @@ void ReadOptionsDatesClimate(Node section, TQXsim& sim, const ReadContext& ctx) 
     }
 }
 
-void ReadPaddockSwitches(Node section, TQXsim& sim) {
-    if (const Node outer = Child(section, "NoPaddocks")) {
+void ReadPaddockSwitches(XmlNode section, TQXsim& sim) {
+    if (const XmlNode outer = Child(section, "NoPaddocks")) {
         int n = sim.GetNoPaddocks();
         ReadXmlInteger(outer, "NoPaddocks", n);
         CheckRange(outer, "NoPaddocks", n, 0, kMaxPaddocks);
@@ -210,14 +210,14 @@ const std::vector<Field<TCropGrazeParams>>& CropGrazeTable() {
 }
 
 // A paddock number the file gives must name one of the 30 paddocks.
-int ReadPaddockNumber(Node outer, std::string_view name, int current) {
+int ReadPaddockNumber(XmlNode outer, std::string_view name, int current) {
     int v = current;
     ReadXmlInteger(outer, name, v);
     CheckRange(outer, name, v, 1, kMaxPaddocks);
     return v;
 }
 
-void ReadSingleCutting(Node n, TSP_CutParams& c, const ReadContext& ctx) {
+void ReadSingleCutting(XmlNode n, TSP_CutParams& c, const ReadContext& ctx) {
     if (ctx.build < 136) {
         if (Child(n, "Residual") != nullptr) {
             c.SP_CutOption = 0;
@@ -228,24 +228,26 @@ void ReadSingleCutting(Node n, TSP_CutParams& c, const ReadContext& ctx) {
     ReadXmlInteger(n, "SP_CutOption", c.SP_CutOption);
     ReadXmlBoolean(n, "SP_Return2Litter", c.SP_Return2Litter);
     ReadXmlSingle(Child(n, "SP_CutParams_simple"), "Residual", c.SP_CutParams_simple.Residual, ctx.fs);
-    if (const Node d = Child(n, "SP_CutParams_date")) {
+    if (const XmlNode d = Child(n, "SP_CutParams_date")) {
         auto& dated = c.SP_CutParams_date;
         ReadXmlSingle(d, "Residual", dated.Residual, ctx.fs);
         dated.CutDateCount = ReadDateCount(d, "CutDateCount", dated.CutDateCount, kSimDateListSize);
         if (dated.CutDateCount > 0)
-            ReadDateList(d, "CutDate", std::span<double>(&dated.CutDate[1], static_cast<std::size_t>(dated.CutDateCount)));
+            ReadDateList(d, "CutDate",
+                         std::span<double>(&dated.CutDate[1], static_cast<std::size_t>(dated.CutDateCount)));
     }
 }
 
-void ReadSingleGrazing(Node n, TQXsim& sim, const ReadContext& ctx) {
+void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
     TSP_GrazeParams g = sim.SP_GrazeParams();
     ReadXmlInteger(n, "SP_GrazeOption", g.SP_GrazeOption);
     ReadFields(Child(n, "SP_GrazeParams_SS"), g.SP_GrazeParams_SS, SetStockingTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_VSS"), g.SP_GrazeParams_VSS, VariableStockingTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_RG_wt"), g.SP_GrazeParams_RG_wt, RotationByMassTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_RG_time"), g.SP_GrazeParams_RG_time, RotationByTimeTable(), ctx);
-    ReadFields(Child(n, "SP_GrazeParams_RG_wt_days"), g.SP_GrazeParams_RG_wt_days, RotationByMassDaysTable(), ctx);
-    if (const Node d = Child(n, "SP_GrazeParams_RG_wt_date")) {
+    ReadFields(Child(n, "SP_GrazeParams_RG_wt_days"), g.SP_GrazeParams_RG_wt_days, RotationByMassDaysTable(),
+               ctx);
+    if (const XmlNode d = Child(n, "SP_GrazeParams_RG_wt_date")) {
         auto& dated = g.SP_GrazeParams_RG_wt_date;
         ReadXmlSingle(d, "Wpas_residual", dated.Wpas_residual, ctx.fs);
         dated.GrazeDateCount = ReadDateCount(d, "GrazeDateCount", dated.GrazeDateCount, kDatedListSize);
@@ -266,32 +268,32 @@ void ReadSingleGrazing(Node n, TQXsim& sim, const ReadContext& ctx) {
     sim.SetSP_GrazeParams(g);
 }
 
-void ReadRotationPhases(Node section, TQXsim& sim, const TFileProps& props, const ReadContext& ctx) {
+void ReadRotationPhases(XmlNode section, TQXsim& sim, const TFileProps& props, const ReadContext& ctx) {
     int major, minor, release, build;
     const bool parsed = ParseVersionString(props.vst, major, minor, release, build);
     // Builds up to 5.0.41 numbered the leaf-stage rule 3.
     const bool oldOptionNumbers = parsed && major <= 5 && minor == 0 && release <= 41;
     for (int i = 1; i <= kRotationPhases; ++i) {
-        if (const Node n = Child(section, "MPimplementPhase" + std::to_string(i))) {
+        if (const XmlNode n = Child(section, "MPimplementPhase" + std::to_string(i))) {
             bool on = sim.GetMP_implement_phase(i);
             ReadXmlBoolean(n, "MP_ImplementPhase", on);
             sim.SetMP_implement_phase(i, on);
         }
     }
     for (int i = 1; i <= kRotationPhases; ++i) {
-        const Node n = Child(section, "MPgrazeParams" + std::to_string(i));
+        const XmlNode n = Child(section, "MPgrazeParams" + std::to_string(i));
         if (n == nullptr) continue;
         TMP_GrazeParams g = sim.GetMP_GrazeParams_array(i);
         ReadXmlInteger(n, "MP_GrazeOption", g.MP_GrazeOption);
         if (oldOptionNumbers && g.MP_GrazeOption == 3) g.MP_GrazeOption = 4;
         ReadXmlInteger(n, "dy_start", g.dy_start);
         ReadXmlInteger(n, "mn_start", g.mn_start);
-        if (const Node f = Child(n, "MP_GrazeParams_FixedTime")) {
+        if (const XmlNode f = Child(n, "MP_GrazeParams_FixedTime")) {
             ReadXmlInteger(f, "DaysOnPdk", g.MP_GrazeParams_FixedTime.DaysOnPdk);
             ReadXmlBoolean(f, "Sequence", g.MP_GrazeParams_FixedTime.Sequence);
         }
         ReadFields(Child(n, "MP_GrazeParams_Wt"), g.MP_GrazeParams_Wt, PhaseByMassTable(), ctx);
-        if (const Node l = Child(n, "MP_GrazeParams_LeafStage")) {
+        if (const XmlNode l = Child(n, "MP_GrazeParams_LeafStage")) {
             ReadFields(l, g.MP_GrazeParams_LeafStage, PhaseByLeafStageTable(), ctx);
             ReadXmlBoolean(l, "Remove_Dry_MP_rotation", g.Remove_Dry_MP_rotation);
         }
@@ -299,13 +301,13 @@ void ReadRotationPhases(Node section, TQXsim& sim, const TFileProps& props, cons
     }
 }
 
-void ReadRotationCutting(Node section, TQXsim& sim, const ReadContext& ctx) {
-    if (const Node n = Child(section, "MPCutParams")) {
+void ReadRotationCutting(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
+    if (const XmlNode n = Child(section, "MPCutParams")) {
         TMP_CutParams c = sim.FMP_CutParams;
         ReadFields(n, c, RotationCutTable(), ctx);
         sim.FMP_CutParams = c;
     }
-    if (const Node n = Child(section, "MPCutParams_Date")) {
+    if (const XmlNode n = Child(section, "MPCutParams_Date")) {
         TMP_CutParams_date c = sim.FMP_CutParams_date;
         c.CutDateCount = ReadDateCount(n, "CutDateCount", c.CutDateCount, kSimDateListSize);
         ReadXmlSingle(n, "Residual", c.Residual, ctx.fs);
@@ -314,7 +316,8 @@ void ReadRotationCutting(Node section, TQXsim& sim, const ReadContext& ctx) {
             const auto count = static_cast<std::size_t>(c.CutDateCount);
             ReadDateList(n, "CutDate", std::span<double>(&c.CutDate[1], count));
             ReadXmlIntegerArray(n, "PdkNo_cut", std::span<int>(&c.PdkNo_cut[1], count));
-            for (int i = 1; i <= c.CutDateCount; ++i) CheckRange(n, "PdkNo_cut", c.PdkNo_cut[i], 1, kMaxPaddocks);
+            for (int i = 1; i <= c.CutDateCount; ++i)
+                CheckRange(n, "PdkNo_cut", c.PdkNo_cut[i], 1, kMaxPaddocks);
         }
         sim.FMP_CutParams_date = c;
     }
@@ -322,19 +325,19 @@ void ReadRotationCutting(Node section, TQXsim& sim, const ReadContext& ctx) {
 
 }  // namespace
 
-void ReadCuttingGrazingCrops(Node section, const TFileProps& props, TQXsim& sim, const ReadContext& ctx) {
-    if (const Node n = Child(section, "SPcutParams")) {
+void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, TQXsim& sim, const ReadContext& ctx) {
+    if (const XmlNode n = Child(section, "SPcutParams")) {
         TSP_CutParams c = sim.FSP_CutParams;
         ReadSingleCutting(n, c, ctx);
         sim.FSP_CutParams = c;
     }
-    if (const Node n = Child(section, "SPgrazeParams")) ReadSingleGrazing(n, sim, ctx);
-    if (const Node n = Child(section, "Crop_sim")) {
+    if (const XmlNode n = Child(section, "SPgrazeParams")) ReadSingleGrazing(n, sim, ctx);
+    if (const XmlNode n = Child(section, "Crop_sim")) {
         bool crop = sim.Crop_sim();
         ReadXmlBoolean(n, "Crop_sim", crop);
         sim.SetCrop_sim(crop);
     }
-    if (const Node n = Child(section, "SPcropParams")) {
+    if (const XmlNode n = Child(section, "SPcropParams")) {
         ReadXmlSingle(n, "Residual", sim.FSP_CropParams.Residual, ctx.fs);
         ReadXmlInteger(n, "dy_sow", sim.FSP_CropParams.dy_sow);
         ReadXmlInteger(n, "mn_sow", sim.FSP_CropParams.mn_sow);
@@ -343,15 +346,16 @@ void ReadCuttingGrazingCrops(Node section, const TFileProps& props, TQXsim& sim,
     sim.FMP_HoldingPdk = 1;
     ReadRotationPhases(section, sim, props, ctx);
     ReadRotationCutting(section, sim, ctx);
-    if (const Node n = Child(section, "Single_pdk")) sim.FSingle_pdk = ReadPaddockNumber(n, "Single_pdk", sim.FSingle_pdk);
+    if (const XmlNode n = Child(section, "Single_pdk"))
+        sim.FSingle_pdk = ReadPaddockNumber(n, "Single_pdk", sim.FSingle_pdk);
     for (int i = 1; i <= kGrazeCrops; ++i) {
-        if (const Node n = Child(section, "CropGrazeParams" + std::to_string(i))) {
+        if (const XmlNode n = Child(section, "CropGrazeParams" + std::to_string(i))) {
             TCropGrazeParams c = sim.GetCropGrazeParams(i);
             ReadFields(n, c, CropGrazeTable(), ctx);
             sim.SetCropGrazeParams(i, c);
         }
     }
-    if (const Node n = Child(section, "CropGrazePdk"))
+    if (const XmlNode n = Child(section, "CropGrazePdk"))
         sim.FCropGrazePdk = ReadPaddockNumber(n, "CropGrazePdk", sim.FCropGrazePdk);
 }
 

@@ -11,11 +11,20 @@ namespace {
 const std::vector<Field<TFertParams>>& FertTable() {
     using P = TFertParams;
     static const std::vector<Field<P>> t = {
-        F("FertOption", &P::FertOption), F("Implement", &P::Implement), F("Amount", &P::Amount),
-        F("dy_start", &P::dy_start), F("mn_start", &P::mn_start), F("dy_end", &P::dy_end), F("mn_end", &P::mn_end),
-        F("ApplydtRange", &P::ApplydtRange), F("App_dy", &P::App_dy), F("App_mn", &P::App_mn),
-        F("ApplyDailyEquiv", &P::ApplyDailyEquiv), F("SoilNuCrit", &P::SoilNuCrit),
-        F("LeafNuFracCrit", &P::LeafNuFracCrit), F("MinDaysBetweenApp", &P::MinDaysBetweenApp),
+        F("FertOption", &P::FertOption),
+        F("Implement", &P::Implement),
+        F("Amount", &P::Amount),
+        F("dy_start", &P::dy_start),
+        F("mn_start", &P::mn_start),
+        F("dy_end", &P::dy_end),
+        F("mn_end", &P::mn_end),
+        F("ApplydtRange", &P::ApplydtRange),
+        F("App_dy", &P::App_dy),
+        F("App_mn", &P::App_mn),
+        F("ApplyDailyEquiv", &P::ApplyDailyEquiv),
+        F("SoilNuCrit", &P::SoilNuCrit),
+        F("LeafNuFracCrit", &P::LeafNuFracCrit),
+        F("MinDaysBetweenApp", &P::MinDaysBetweenApp),
     };
     return t;
 }
@@ -23,11 +32,20 @@ const std::vector<Field<TFertParams>>& FertTable() {
 const std::vector<Field<TIrrigParams>>& IrrigTable() {
     using P = TIrrigParams;
     static const std::vector<Field<P>> t = {
-        F("IrrigOption", &P::IrrigOption), F("Implement", &P::Implement), F("Amount", &P::Amount),
-        F("dy_start", &P::dy_start), F("mn_start", &P::mn_start), F("dy_end", &P::dy_end), F("mn_end", &P::mn_end),
-        F("ApplydtRange", &P::ApplydtRange), F("RainfallDeficitCrit", &P::RainfallDeficitCrit),
-        F("SoilWaterFracCrit", &P::SoilWaterFracCrit), F("GLFwaterCrit", &P::GLFwaterCrit),
-        F("IrrigInterval", &P::IrrigInterval), F("hour_start", &P::hour_start), F("hour_end", &P::hour_end),
+        F("IrrigOption", &P::IrrigOption),
+        F("Implement", &P::Implement),
+        F("Amount", &P::Amount),
+        F("dy_start", &P::dy_start),
+        F("mn_start", &P::mn_start),
+        F("dy_end", &P::dy_end),
+        F("mn_end", &P::mn_end),
+        F("ApplydtRange", &P::ApplydtRange),
+        F("RainfallDeficitCrit", &P::RainfallDeficitCrit),
+        F("SoilWaterFracCrit", &P::SoilWaterFracCrit),
+        F("GLFwaterCrit", &P::GLFwaterCrit),
+        F("IrrigInterval", &P::IrrigInterval),
+        F("hour_start", &P::hour_start),
+        F("hour_end", &P::hour_end),
         F("MinDaysBetweenApp", &P::MinDaysBetweenApp),
     };
     return t;
@@ -45,15 +63,23 @@ const std::vector<Field<TNitrInhibParams>>& InhibitorTable() {
 const std::vector<Field<TFireParams>>& FireTable() {
     using P = TFireParams;
     static const std::vector<Field<P>> t = {
-        F("ImplementFire", &P::ImplementFire), F("FireFreq", &P::FireFreq), F("Fire_yr_ref", &P::Fire_yr_ref),
-        F("Fire_dy", &P::Fire_dy), F("Fire_mn", &P::Fire_mn), F("FireRandom", &P::FireRandom),
-        F("eps_fire", &P::eps_fire), F("be_CH4", &P::be_CH4), F("be_COx", &P::be_COx), F("be_N2O", &P::be_N2O),
-        F("fN_ash", &P::fN_ash), F("gam_ash", &P::gam_ash),
+        F("ImplementFire", &P::ImplementFire),
+        F("FireFreq", &P::FireFreq),
+        F("Fire_yr_ref", &P::Fire_yr_ref),
+        F("Fire_dy", &P::Fire_dy),
+        F("Fire_mn", &P::Fire_mn),
+        F("FireRandom", &P::FireRandom),
+        F("eps_fire", &P::eps_fire),
+        F("be_CH4", &P::be_CH4),
+        F("be_COx", &P::be_COx),
+        F("be_N2O", &P::be_N2O),
+        F("fN_ash", &P::fN_ash),
+        F("gam_ash", &P::gam_ash),
     };
     return t;
 }
 
-void ReadFertDates(Node d, TFertParams_date& f, const ReadContext& ctx) {
+void ReadFertDates(XmlNode d, TFertParams_date& f, const ReadContext& ctx) {
     if (d == nullptr) return;
     f.FertDateCount = ReadDateCount(d, "FertDateCount", f.FertDateCount, kDatedListSize);
     if (f.FertDateCount <= 0) return;
@@ -63,7 +89,7 @@ void ReadFertDates(Node d, TFertParams_date& f, const ReadContext& ctx) {
     ReadXmlSingleArray(d, "FertDateAmount_csNH4", std::span<float>(&f.FertDateAmount[csNH4][1], n), ctx.fs);
 }
 
-void ReadIrrigDates(Node d, TIrrigParams_date& r) {
+void ReadIrrigDates(XmlNode d, TIrrigParams_date& r) {
     if (d == nullptr) return;
     r.IrrigDateCount = ReadDateCount(d, "IrrigDateCount", r.IrrigDateCount, kDatedListSize);
     if (r.IrrigDateCount <= 0) return;
@@ -72,13 +98,14 @@ void ReadIrrigDates(Node d, TIrrigParams_date& r) {
     // Amounts are written as whole millimetres and kept as Singles.
     std::vector<int> mm(n);
     for (std::size_t i = 0; i < n; ++i) mm[i] = static_cast<int>(r.IrrigDateAmount[static_cast<int>(i) + 1]);
-    const Node list = Child(d, "IrrigDateAmount");
+    const XmlNode list = Child(d, "IrrigDateAmount");
     const std::size_t read = list == nullptr ? 0 : SplitXmlList(Text(list), n).size();
     ReadXmlIntegerArray(d, "IrrigDateAmount", std::span<int>(mm));
-    for (std::size_t i = 0; i < read; ++i) r.IrrigDateAmount[static_cast<int>(i) + 1] = static_cast<float>(mm[i]);
+    for (std::size_t i = 0; i < read; ++i)
+        r.IrrigDateAmount[static_cast<int>(i) + 1] = static_cast<float>(mm[i]);
 }
 
-void ReadPaddockSet(Node section, const char* name, TPdkArrayB& target) {
+void ReadPaddockSet(XmlNode section, const char* name, TPdkArrayB& target) {
     TPdkArrayB work = target;
     ReadXmlBooleanArray(Child(section, name), name, Span(work));
     target = work;
@@ -86,9 +113,9 @@ void ReadPaddockSet(Node section, const char* name, TPdkArrayB& target) {
 
 }  // namespace
 
-void ReadSchedulesAndFire(Node section, TQXsim& sim, const ReadContext& ctx) {
+void ReadSchedulesAndFire(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     for (int i = 1; i <= kSchedules; ++i) {
-        const Node n = Child(section, "Fertilizer" + std::to_string(i));
+        const XmlNode n = Child(section, "Fertilizer" + std::to_string(i));
         if (n == nullptr) continue;
         TFertParams p = sim.Fertilizer[i]->Params();
         ReadFields(n, p, FertTable(), ctx);
@@ -99,7 +126,7 @@ void ReadSchedulesAndFire(Node section, TQXsim& sim, const ReadContext& ctx) {
     ReadXmlBoolean(Child(section, "BulkNuTest"), "BulkNuTest", sim.BulkNuTest);
     ReadXmlBoolean(Child(section, "BulkNuApp"), "BulkNuApp", sim.BulkNuApp);
     for (int i = 1; i <= kSchedules; ++i) {
-        const Node n = Child(section, "Irrigation" + std::to_string(i));
+        const XmlNode n = Child(section, "Irrigation" + std::to_string(i));
         if (n == nullptr) continue;
         TIrrigParams p = sim.Irrigation[i]->Params();
         ReadFields(n, p, IrrigTable(), ctx);
@@ -108,14 +135,14 @@ void ReadSchedulesAndFire(Node section, TQXsim& sim, const ReadContext& ctx) {
     }
     ReadPaddockSet(section, "ImplementIrrig", sim.ImplementIrrig);
     for (int i = 1; i <= kSchedules; ++i) {
-        const Node n = Child(section, "NI_inhibition" + std::to_string(i));
+        const XmlNode n = Child(section, "NI_inhibition" + std::to_string(i));
         if (n == nullptr) continue;
         TNitrInhibParams p = sim.NitrifInhib[i]->Params();
         ReadFields(n, p, InhibitorTable(), ctx);
         sim.NitrifInhib[i]->Params() = p;
     }
     ReadPaddockSet(section, "ImplementNI", sim.ImplementNI);
-    if (const Node n = Child(section, "FireParams")) {
+    if (const XmlNode n = Child(section, "FireParams")) {
         TFireParams p = sim.FFireParams;
         ReadFields(n, p, FireTable(), ctx);
         sim.FFireParams = p;

@@ -22,12 +22,13 @@ void ResetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Peak resident set of the process in bytes, 0 when the kernel does not say.
-double PeakMemoryBytes() {
+// A memory figure of /proc/self/status in bytes (VmHWM the peak resident set, VmRSS the current
+// one), 0 when the kernel does not say.
+double StatusBytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             double kb = 0;
             status >> kb;
             return kb * 1024;
@@ -40,12 +41,13 @@ double PeakMemoryBytes() {
 void BM_FarmRun(benchmark::State& state) {
     const auto kind = static_cast<FarmKind>(state.range(0));
     state.SetLabel(record_test::FarmName(kind));
-    double paddockDays = 0, peak = 0, storeBytes = 0;
+    double paddockDays = 0, peak = 0, before = 0, storeBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto sim = record_test::MakeFarm(kind, kYears);
         auto store = std::make_unique<model::TStorage>();
         ResetPeakMemory();
+        before = StatusBytes("VmRSS:");
         state.ResumeTiming();
         if (!record_test::RunInto(*sim, *store)) {
             state.SkipWithError("the output store refused the run");
@@ -54,12 +56,14 @@ void BM_FarmRun(benchmark::State& state) {
         state.PauseTiming();
         const double days = sim->FDates.dt_end - sim->FDates.dt_start + 1;
         paddockDays += days * store->NoPdks();
-        peak = std::max(peak, PeakMemoryBytes());
+        peak = std::max(peak, StatusBytes("VmHWM:"));
         storeBytes = static_cast<double>(model::TStorage::RequiredBytes(store->Dates(), store->NoPdks(),
                                                                         store->NoAns(), store->IncludePatches()));
         state.ResumeTiming();
     }
     state.counters["paddock_days/s"] = benchmark::Counter(paddockDays, benchmark::Counter::kIsRate);
+    // The farm and its weather are built before the run starts; the run adds the rest.
+    state.counters["built_MiB"] = before / (1024.0 * 1024.0);
     state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
     state.counters["store_mapped_MiB"] = storeBytes / (1024.0 * 1024.0);
 }

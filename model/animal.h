@@ -266,6 +266,9 @@ public:
     int AnimalType() const { return FAnimalType; }
     int CoreAnimalType() const { return FCoreAnimalType; }
     const std::vector<std::string>& Names() const { return FNames; }
+    std::vector<std::string>& Names() { return FNames; }
+    // The category whose rules a user-defined set follows (0..3).
+    void SetCoreAnimalType(int value) { FCoreAnimalType = value; }
     const TAnimalParams& Params() const { return FParams; }
     const TAnimalVars& Vars() const { return FVars; }
     TAnimalVars& Vars() { return FVars; }

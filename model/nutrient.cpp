@@ -29,6 +29,11 @@ Single PatchMean(Single bulk, Single patch, Single fa) {
     return static_cast<Single>((1 - static_cast<X>(fa)) * bulk + static_cast<X>(fa) * patch);
 }
 
+// The content at which the soil's water stops limiting its processes.
+Single WaterMidpoint(Single thW, Single thFC) {
+    return static_cast<Single>((static_cast<X>(thW) + thFC) / 2);
+}
+
 }  // namespace
 
 TQXnutrient::TQXnutrient(int preset) {
@@ -503,7 +508,7 @@ Single TQXnutrient::fn_temp(Single T) const {
 }
 
 Single TQXnutrient::fn_water(int L) const {
-    const Single m = static_cast<Single>((static_cast<X>(FEnv.thW[L]) + FEnv.thFC[L]) / 2);
+    const Single m = WaterMidpoint(FEnv.thW[L], FEnv.thFC[L]);
     const Single th = FEnv.th[L];
     if (th >= m) return 1;
     return TempResponse_beta(th, 0, FEnv.thFC[L], m, FParams.th_q);
@@ -535,7 +540,15 @@ Single TQXnutrient::fn_water_denitrN2O(Single phi) const {
 void TQXnutrient::SetEnv(const TNuEnv& value) {
     FEnv = value;
     for (int L = 1; L <= Layers(); ++L) {
-        const Single f = rtl::Guarded([&] { return fn_water(L); }, std::numeric_limits<Single>::quiet_NaN());
+        // A layer at or above the midpoint gets 1 without any power, and with contents and limits
+        // of ordinary size that cannot fail, so only the drier layers pay for watching the
+        // floating-point flags.
+        const Single thW = FEnv.thW[L], thFC = FEnv.thFC[L], th = FEnv.th[L];
+        constexpr Single kOrdinary = 1e30f;
+        const bool ordinary = std::abs(thW) < kOrdinary && std::abs(thFC) < kOrdinary && std::abs(th) < kOrdinary;
+        const Single f = ordinary && th >= WaterMidpoint(thW, thFC)
+                             ? fn_water(L)
+                             : rtl::Guarded([&] { return fn_water(L); }, std::numeric_limits<Single>::quiet_NaN());
         if (std::isnan(f)) break;  // the deeper layers keep yesterday's factors
         Ff_WaterL[L] = f;
     }

@@ -747,16 +747,22 @@ void TQXPlant::RunOneDay() {
 Single TQXPlant::fn_TranspFactor(int L) const {
     const TPlant_WaterParams& w = FWaterParams;
     const Single th = FEnv.th[L];
-    return rtl::Guarded(
-        [&]() -> Single {
-            if (th < w.thW[L]) return 0.0f;
-            if (th < w.thR[L]) return RampFraction(th, w.thW[L], w.thR[L]);
-            if (th < w.thFC[L]) return 1.0f;
-            // Above field capacity transpiration falls, to th_sat_coeff at saturation.
-            return static_cast<Single>(1 - (static_cast<Extended>(th) - w.thFC[L]) * (1 - static_cast<Extended>(FParams.th_sat_coeff)) /
-                                               (static_cast<Extended>(w.thSat[L]) - w.thFC[L]));
-        },
-        1.0f);
+    const auto factor = [&]() -> Single {
+        if (th < w.thW[L]) return 0.0f;
+        if (th < w.thR[L]) return RampFraction(th, w.thW[L], w.thR[L]);
+        if (th < w.thFC[L]) return 1.0f;
+        // Above field capacity transpiration falls, to th_sat_coeff at saturation.
+        return static_cast<Single>(1 - (static_cast<Extended>(th) - w.thFC[L]) * (1 - static_cast<Extended>(FParams.th_sat_coeff)) /
+                                           (static_cast<Extended>(w.thSat[L]) - w.thFC[L]));
+    };
+    // Below field capacity, with contents and limits of ordinary size, the factor cannot fail
+    // (the ramp's limits differ whenever it is reached), so most calls skip the cost of watching
+    // the floating-point flags.
+    constexpr Single kOrdinary = 1e30f;
+    const auto ordinary = [&](Single x) { return std::abs(x) < kOrdinary; };
+    if (ordinary(th) && ordinary(w.thW[L]) && ordinary(w.thR[L]) && ordinary(w.thFC[L]) && th < w.thFC[L])
+        return factor();
+    return rtl::Guarded(factor, 1.0f);
 }
 
 void TQXPlant::CalcTransp() {

@@ -1,13 +1,24 @@
 #include "model/water.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/rtl/numeric.h"
 
 namespace model {
 
 namespace {
+
+// Memos compare their inputs bit for bit, so they never stand in for inputs that merely compare
+// equal (0 and -0).
+bool SameBits(Single a, Single b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Values below this size can be added and subtracted in single precision without overflow.
+constexpr Single kPlainBound = 1e30f;
 
 constexpr Single kMm = 0.001f;  // millimetres to metres
 
@@ -323,7 +334,11 @@ void TQXwater::SetNuVars(const TWaterNuVars& value) {
                 const Single soln = FWaterNuVars.Nu_W_soln[c][sp][i];
                 const Single free = f * soln;
                 Nu_W_Soln_free[c][sp][i] = free;
-                Nu_W_Soln_inert[c][sp][i] = rtl::Guarded([&] { return soln - free; }, 0.0f);
+                // Operands well inside the range cannot make the difference fail, and skip the
+                // cost of watching the floating-point flags.
+                Nu_W_Soln_inert[c][sp][i] = std::abs(soln) < kPlainBound && std::abs(free) < kPlainBound
+                                                ? soln - free
+                                                : rtl::Guarded([&] { return soln - free; }, 0.0f);
                 Nu_W_adsorbed[c][sp][i] = FWaterNuVars.Nu_W[c][sp][i] - soln;
             }
             FWaterNuVars.Nu_leach[c][sp] = 0;
@@ -346,6 +361,29 @@ Single TQXwater::fn_q_th(Single th, Single Ksat, Single th_sat, Single sig) cons
     // call of a day, so only the rest pay for watching the floating-point flags.
     if (th_sat > 0 && th >= 0 && th <= th_sat && sig >= 0 && std::isfinite(Ksat)) return static_cast<Single>(flux());
     return rtl::Guarded(flux, 0.0f);
+}
+
+Single TQXwater::LayerFlux(int i) {
+    const Single th = FVars.th[i], Ksat = FParams.Ksat[i], th_sat = FParams.th_sat[i], sig = sigma[i];
+    FluxMemo& m = FluxMemos[i];
+    if (m.valid && SameBits(m.th, th) && SameBits(m.Ksat, Ksat) && SameBits(m.th_sat, th_sat) && SameBits(m.sigma, sig))
+        return m.q;
+    m = {th, Ksat, th_sat, sig, fn_q_th(th, Ksat, th_sat, sig), true};
+    return m.q;
+}
+
+Single TQXwater::LayerEvapDepth(int i) {
+    const Single z = FSoilParams.zm[i], h = FParams.zh_evap;
+    EvapMemo& m = EvapDepthMemos[i];
+    if (!m.valid || !SameBits(m.x, z) || !SameBits(m.h, h)) m = {z, h, fn_EvapDepth(z), true};
+    return m.f;
+}
+
+Single TQXwater::LitterEvap() {
+    const Single w = FPlantInfo.W_litter, h = FParams.Wlitter_evap_h;
+    EvapMemo& m = LitterEvapMemo;
+    if (!m.valid || !SameBits(m.x, w) || !SameBits(m.h, h)) m = {w, h, fn_LitterEvap(w), true};
+    return m.f;
 }
 
 Single TQXwater::fn_EvapDepth(Single z) const {
@@ -401,7 +439,7 @@ void TQXwater::SetSubSteps() {
         Extended b = 1;
         for (int i = 1; i <= LayerCount(s); ++i) {
             const Extended room = (static_cast<Extended>(p.th_sat[i]) - p.th_fc[i]) * s.dz[i];
-            if (room > 0) b = std::max(b, fn_q_th(v.th[i], p.Ksat[i], p.th_sat[i], sigma[i]) / room);
+            if (room > 0) b = std::max(b, LayerFlux(i) / room);
         }
         Fdt_steps = StepsFor(b, 1.0L);
     }
@@ -442,7 +480,7 @@ void TQXwater::Redistribute() {
     for (int i = 1; i <= n; ++i) {
         if (v.th[i] > p.th_fc[i]) {
             const Extended excess = (static_cast<Extended>(v.th[i]) - p.th_fc[i]) * s.dz[i] * N;
-            Q[i] = static_cast<Single>(std::min<Extended>(fn_q_th(v.th[i], p.Ksat[i], p.th_sat[i], sigma[i]), excess));
+            Q[i] = static_cast<Single>(std::min<Extended>(LayerFlux(i), excess));
         }
     }
     const Extended intake = 0.5L * (static_cast<Extended>(p.Ksat[1]) + Q[1]);
@@ -504,7 +542,7 @@ void TQXwater::Evaporate() {
     R -= e;
     if (R <= 0) return;
 
-    const Single g = 1 - fn_LitterEvap(FPlantInfo.W_litter);
+    const Single g = 1 - LitterEvap();
     e = std::min(R * g, v.m_litter);
     v.Evap_soil += e;
     v.m_litter = std::max(0.0f, v.m_litter - e);
@@ -519,7 +557,7 @@ void TQXwater::Evaporate() {
         if (v.th[i] > p.th_ad[i]) {
             const Extended range = static_cast<Extended>(p.th_fc[i]) - p.th_ad[i];
             const Extended wet = range > 0 ? std::min<Extended>(1, (v.th[i] - static_cast<Extended>(p.th_ad[i])) / range) : 1;
-            d[i] = static_cast<Single>(std::min(S * wet * wet, static_cast<Extended>(v.th[i]) * s.dz[i]) * fn_EvapDepth(s.zm[i]));
+            d[i] = static_cast<Single>(std::min(S * wet * wet, static_cast<Extended>(v.th[i]) * s.dz[i]) * LayerEvapDepth(i));
             D += d[i];
         }
     }

@@ -114,6 +114,7 @@ public:
     void SetUsePMeqn(bool value) { FUsePMeqn = value; }
     int WaterType() const { return FWaterType; }
     const std::vector<std::string>& Names() const { return FNames; }
+    std::vector<std::string>& Names() { return FNames; }
     int dt_steps() const { return Fdt_steps; }
     int dt_steps_wetday() const { return Fdt_steps_wetday; }
     const TSubDayArrayS& IrrigationByHour() const { return IrrigSubDay; }
@@ -151,6 +152,14 @@ protected:
     void CanopyDrip();
     void SurfaceRunoff();
     void CalcDailyTotals();
+    // fn_q_th of layer i at its current content. Many sub-steps find a layer's content unchanged
+    // from the previous call (and the dry-day pace reads the same contents the first step
+    // drains), so the last result of each layer is kept with the inputs that gave it.
+    Single LayerFlux(int i);
+    // The evaporation functions of the layers' depths and of the litter, kept with their inputs:
+    // depths and the litter mass stay put across a day's sub-steps.
+    Single LayerEvapDepth(int i);
+    Single LitterEvap();
     // Species that travel with the water.
     static constexpr TChemSpecies kMobile[2] = {csNO3, csNH4};
 
@@ -170,6 +179,17 @@ protected:
     int Fdt_steps_wetday = 24;
     int Fdt_steps = 24;
     TLayerArrayS sigma{};
+    struct FluxMemo {
+        Single th = 0, Ksat = 0, th_sat = 0, sigma = 0, q = 0;
+        bool valid = false;
+    };
+    RArray<FluxMemo, 1, kMaxLayers> FluxMemos{};
+    struct EvapMemo {
+        Single x = 0, h = 0, f = 0;
+        bool valid = false;
+    };
+    RArray<EvapMemo, 1, kMaxLayers> EvapDepthMemos{};
+    EvapMemo LitterEvapMemo{};
     Single PotEvap_dt = 0;
     Single inc_coeff = 0;
     TCSPatchLayerArrayS Nu_W_Soln_free{}, Nu_W_Soln_inert{}, Nu_W_adsorbed{};

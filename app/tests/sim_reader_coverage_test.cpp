@@ -4,9 +4,7 @@
 // Not in the table, because the model's setters replace them whatever the file says: the leaf's
 // fN_Pm_mx (set from the plant's fNu_leaf_opt), the plant's days2maturity, days2anthesis,
 // dy_maturity and mn_maturity (from its calendar), the supplements' digF (from digTot), and the
-// animal's D_Pg, W_kid_b, preg_E_fac, k_foetus, E_milk_L, E_milk_solids and fNu_milk. Nor are the
-// embedded water set's name and the animal set's name and CoreAnimalType, which the model objects
-// give no way to store.
+// animal's D_Pg, W_kid_b, preg_E_fac, k_foetus, E_milk_L, E_milk_solids and fNu_milk.
 #include <functional>
 
 #include "app/tests/sim_reader_test_support.h"
@@ -1171,6 +1169,9 @@ const std::vector<TextCheck>& TextChecks() {
     {"qxPaddock1/Plants/Plant1/qxPlant/Properties/Name", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return s.Paddocks[1]->Plant(1).Names()[0]; }, "Coverage grass"},
     {"qxPaddock1/Plants/Plant1/qxPlant/Notes/Notes", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return s.Paddocks[1]->Plant(1).Notes(); }, "Coverage notes"},
     {"qxPaddock1/SoilNutrient/qxNutrient/Properties/Name", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return s.Paddocks[1]->Nutrient().Names()[0]; }, "Coverage organic matter"},
+    {"qxPaddock1/SoilWater/qxWater/Properties/Name", [](const L& l) -> std::string { return l.sim->Paddocks[1]->Water().Names()[0]; }, "Coverage soil"},
+    {"qxAnimal/Properties/Name", [](const L& l) -> std::string { return l.sim->Animals[1]->Names()[0]; }, "Coverage cow"},
+    {"qxAnimal/CoreAnimalType", [](const L& l) -> std::string { return std::to_string(l.sim->Animals[1]->CoreAnimalType()); }, "3"},
     };
     return t;
 }

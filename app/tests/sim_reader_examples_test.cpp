@@ -11,15 +11,16 @@ TEST(ExampleFiles, EveryExampleReadsCompletelyAndNamesAnExistingClimate) {
     const auto climateDir = std::filesystem::path(ZELTO_SHARED_DATA_DIR) / "climate";
     // The shared data sit beside the project checkout; a checkout elsewhere cannot check the names.
     const bool haveClimate = std::filesystem::exists(climateDir);
-    for (const char* name : {"dairy_rotation.ztsx", "cutting_trial.ztsx", "sheep_set_stocked.ztsx", "wheat_crop.ztsx",
-                             "old_build_rotation.ztsx"}) {
+    for (const char* name : {"dairy_rotation.ztsx", "cutting_trial.ztsx", "sheep_set_stocked.ztsx",
+                             "wheat_crop.ztsx", "old_build_rotation.ztsx"}) {
         const auto r = LoadExample(name);
         EXPECT_EQ(r->simCode, 0) << name;
         EXPECT_TRUE(r->useSILO) << name;
         EXPECT_TRUE(r->fileLoaded) << name;
         EXPECT_TRUE(!haveClimate || std::filesystem::exists(climateDir / r->climateFile))
             << name << ": " << r->climateFile;
-        for (int p = 1; p <= model::kMaxPaddocks; ++p) EXPECT_EQ(r->paddockCodes[p], 0) << name << " paddock " << p;
+        for (int p = 1; p <= model::kMaxPaddocks; ++p)
+            EXPECT_EQ(r->paddockCodes[p], 0) << name << " paddock " << p;
     }
 }
 
@@ -90,7 +91,8 @@ TEST(ExampleFiles, EarlyBuildTakesTheOlderLayouts) {
     EXPECT_EQ(sim.FSP_CutParams.SP_CutOption, 0);
     EXPECT_FLOAT_EQ(sim.FSP_CutParams.SP_CutParams_simple.Residual, 0.05f);
     const int core = fresh->Animals[1]->CoreAnimalType();
-    EXPECT_EQ(sim.SP_GrazeParams().SP_GrazeParams_RG_wt_date.GrazeDateAnNo[2], sim.GetNoAnimals_init(core, 1));
+    EXPECT_EQ(sim.SP_GrazeParams().SP_GrazeParams_RG_wt_date.GrazeDateAnNo[2],
+              sim.GetNoAnimals_init(core, 1));
     EXPECT_NE(sim.SP_GrazeParams().SP_GrazeParams_RG_wt_date.GrazeDateAnNo[2], 77);
     EXPECT_EQ(sim.GetMP_GrazeParams_array(1).MP_GrazeOption, 4);  // 5.0.41 numbered leaf stage 3
     EXPECT_TRUE(sim.GetMP_GrazeParams_array(1).Remove_Dry_MP_rotation);

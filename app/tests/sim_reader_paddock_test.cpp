@@ -1,8 +1,8 @@
 // Paddock elements, embedded parameter sets, the animal set, and the initial-conditions file.
 #include <fstream>
 
-#include "app/tests/sim_reader_test_support.h"
 #include "app/sim_reader_fields.h"
+#include "app/tests/sim_reader_test_support.h"
 #include "model/plant_params.h"
 
 namespace app {
@@ -15,8 +15,8 @@ using testing::Root;
 const rtl::FormatSettings kFs = rtl::FormatSettings::Invariant();
 
 std::string Props(const std::string& version, const std::string& name = "P") {
-    return "<Properties><Model>Zelto</Model><Version>" + version + "</Version><Author>A</Author><Name>" + name +
-           "</Name></Properties>";
+    return "<Properties><Model>Zelto</Model><Version>" + version + "</Version><Author>A</Author><Name>" +
+           name + "</Name></Properties>";
 }
 
 class PaddockRead : public ::testing::Test {
@@ -31,8 +31,10 @@ protected:
         auto doc = Parse("<qxPaddock1>" + body + "</qxPaddock1>");
         return ReadPaddock(Root(doc), pdkProps, plantProps, waterProps, nutrientProps, paddock, kFs);
     }
-    static std::string Body(const std::string& version, const std::string& plants, const std::string& water = "<WaterType>2</WaterType>") {
-        return Props(version) + "<Parameters><area>3.5</area><incination>0.07</incination></Parameters><Plants>" + plants +
+    static std::string Body(const std::string& version, const std::string& plants,
+                            const std::string& water = "<WaterType>2</WaterType>") {
+        return Props(version) +
+               "<Parameters><area>3.5</area><incination>0.07</incination></Parameters><Plants>" + plants +
                "</Plants><SoilWater>" + water + "</SoilWater>";
     }
 };
@@ -42,11 +44,16 @@ TEST_F(PaddockRead, RequiredBlocksAndTypes) {
     EXPECT_EQ(Read(Props("5.8.2.145") + "<Parameters><area>1</area></Parameters><Plants/>"), 3);
     EXPECT_EQ(paddock.Params().area, area);
     // A slot, soil water or soil nutrient without its type is refused before anything changes.
-    EXPECT_EQ(Read(Body("5.8.2.145", "<Plant1><Implement>TRUE</Implement><PlantKind>0</PlantKind></Plant1>")), 3);
+    EXPECT_EQ(Read(Body("5.8.2.145", "<Plant1><Implement>TRUE</Implement><PlantKind>0</PlantKind></Plant1>")),
+              3);
     EXPECT_EQ(Read(Body("5.8.2.145", "", "")), 3);
     EXPECT_EQ(Read(Body("5.8.2.145", "") + "<SoilNutrient><qxNutrient/></SoilNutrient>"), 3);
     EXPECT_EQ(paddock.Params().area, area);
-    EXPECT_EQ(Read(Body("5.8.2.145", "<Plant1><PlantType>3</PlantType><Implement>TRUE</Implement><PlantKind>0</PlantKind></Plant1>")), 0);
+    EXPECT_EQ(
+        Read(Body(
+            "5.8.2.145",
+            "<Plant1><PlantType>3</PlantType><Implement>TRUE</Implement><PlantKind>0</PlantKind></Plant1>")),
+        0);
     EXPECT_FLOAT_EQ(paddock.Params().area, 3.5f);
     EXPECT_FLOAT_EQ(paddock.Params().inclination, 0.07f);
     EXPECT_EQ(paddock.Plant(1).PlantType(), 3);
@@ -59,8 +66,9 @@ TEST_F(PaddockRead, RenumberingAndTheKindElementFollowTheBuilds) {
     // The kind element follows the build held before the paddock's own Properties (140 here);
     // the renumbering follows the paddock's own version (60).
     pdkProps.vst = "5.8.2.140";
-    EXPECT_EQ(Read(Body("5.0.0.60", "<Plant1><PlantType>7</PlantType><PlantKind>1</PlantKind></Plant1>"
-                                    "<Crop1><PlantType>1</PlantType><PlantPasture>FALSE</PlantPasture></Crop1>")),
+    EXPECT_EQ(Read(Body("5.0.0.60",
+                        "<Plant1><PlantType>7</PlantType><PlantKind>1</PlantKind></Plant1>"
+                        "<Crop1><PlantType>1</PlantType><PlantPasture>FALSE</PlantPasture></Crop1>")),
               0);
     EXPECT_EQ(paddock.Plant(1).PlantType(), 7);
     EXPECT_EQ(paddock.Plant(1).PlantKind(), model::kPlantKindPasture);
@@ -78,9 +86,11 @@ TEST_F(PaddockRead, TypesOutsideThePresetsAreRefused) {
         const char* slot;
         const char* path;
     };
-    for (const Case c : {Case{"<Plant1><PlantType>16</PlantType><PlantKind>0</PlantKind></Plant1>",  // 16 at build 70: 18
-                               "Plants/Plant1/PlantType"},
-                          Case{"<Crop1><PlantType>9</PlantType><PlantKind>1</PlantKind></Crop1>", "Plants/Crop1/PlantType"}}) {
+    for (const Case c :
+         {Case{"<Plant1><PlantType>16</PlantType><PlantKind>0</PlantKind></Plant1>",  // 16 at build 70: 18
+               "Plants/Plant1/PlantType"},
+          Case{"<Crop1><PlantType>9</PlantType><PlantKind>1</PlantKind></Crop1>",
+               "Plants/Crop1/PlantType"}}) {
         pdkProps.vst = "5.8.2.145";
         try {
             Read(Body("5.0.0.70", c.slot));
@@ -91,7 +101,8 @@ TEST_F(PaddockRead, TypesOutsideThePresetsAreRefused) {
     }
     pdkProps.vst = "5.8.2.145";
     EXPECT_THROW(Read(Body("5.8.2.145", "", "<WaterType>9</WaterType>")), ESimFileError);
-    EXPECT_THROW(Read(Body("5.8.2.145", "") + "<SoilNutrient><NutrientType>4</NutrientType></SoilNutrient>"), ESimFileError);
+    EXPECT_THROW(Read(Body("5.8.2.145", "") + "<SoilNutrient><NutrientType>4</NutrientType></SoilNutrient>"),
+                 ESimFileError);
     // A version whose build part does not convert stops the renumbering with the Version's path.
     try {
         Read(Body("5.8.2.x", "<Plant1><PlantType>3</PlantType><PlantKind>0</PlantKind></Plant1>"));
@@ -104,7 +115,8 @@ TEST_F(PaddockRead, TypesOutsideThePresetsAreRefused) {
 std::string PlantSet(const std::string& version, const std::string& extra) {
     return "<qxPlant>" + Props(version, "My grass") +
            "<Notes><Notes>from the trial</Notes></Notes>"
-           "<PlantType><PlantKind>0</PlantKind><PlantPasture>FALSE</PlantPasture><CropKind>2</CropKind><C3>TRUE</C3>"
+           "<PlantType><PlantKind>0</PlantKind><PlantPasture>FALSE</PlantPasture><CropKind>2</"
+           "CropKind><C3>TRUE</C3>"
            "<Annual>TRUE</Annual><Legume>TRUE</Legume></PlantType>"
            "<PLeafParameters><Pm_ref>1.5</Pm_ref><Q10_Rd>2.5</Q10_Rd></PLeafParameters>"
            "<Parameters><Wsh_0>0.25</Wsh_0><transp_loops>3</transp_loops><dy_maturity>65537</dy_maturity>"
@@ -147,8 +159,8 @@ TEST_F(PaddockRead, EmbeddedWaterAndNutrientSets) {
                               "<Parameters><H_th_fc>0.3;0.32;</H_th_fc><m_Litter_mx>0.002</m_Litter_mx>"
                               "<disp_coeff>0.75</disp_coeff></Parameters></qxWater>";
     const float disp = paddock.Water().Params().disp_coeff;
-    EXPECT_EQ(Read(Body("5.8.2.145", "", water) +
-                   "<SoilNutrient><NutrientType>0</NutrientType><qxNutrient>" + Props("5.8.2.145", "Rich") +
+    EXPECT_EQ(Read(Body("5.8.2.145", "", water) + "<SoilNutrient><NutrientType>0</NutrientType><qxNutrient>" +
+                   Props("5.8.2.145", "Rich") +
                    "<Parameters><lam_P>0.25</lam_P><Cppm0_b>1;2;3;</Cppm0_b>"
                    "<fNuOrg_0><PoolSlow><el>1;0.1;0.01;0.01;0.01;</el></PoolSlow></fNuOrg_0></Parameters>"
                    "</qxNutrient></SoilNutrient>"),
@@ -197,14 +209,17 @@ TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
     EXPECT_EQ(read("<AnimalType>0</AnimalType>"), 3);
     EXPECT_EQ(animal.AnimalType(), 2);
     EXPECT_THROW(read("<AnimalType>4</AnimalType>"), ESimFileError);
-    EXPECT_THROW(read("<AnimalType>0</AnimalType>" + Props("5.8.2.145") + "<CoreAnimalType>4</CoreAnimalType>"),
-                 ESimFileError);
+    EXPECT_THROW(
+        read("<AnimalType>0</AnimalType>" + Props("5.8.2.145") + "<CoreAnimalType>4</CoreAnimalType>"),
+        ESimFileError);
     // Build 77: "muB" is closed; build 87 opens "dig_ref".
-    const std::string params = "<Parameters><Wb>33</Wb><muB>0.123</muB><dig_ref>0.456</dig_ref><lact_days>250</lact_days>"
-                               "<fNu_milk>0.07;0.006;</fNu_milk></Parameters>";
+    const std::string params =
+        "<Parameters><Wb>33</Wb><muB>0.123</muB><dig_ref>0.456</dig_ref><lact_days>250</lact_days>"
+        "<fNu_milk>0.07;0.006;</fNu_milk></Parameters>";
     model::TQXanimal user(0);
     EXPECT_EQ(read("<AnimalType>0</AnimalType>" + Props("5.8.2.77") + params), 0);
     EXPECT_EQ(animal.AnimalType(), 0);
+    EXPECT_EQ(animal.CoreAnimalType(), 0);  // no CoreAnimalType: the type itself
     EXPECT_FLOAT_EQ(animal.Params().Wb, 33);
     EXPECT_EQ(animal.Params().lact_days, 250);
     EXPECT_EQ(animal.Params().muB, user.Params().muB);
@@ -217,9 +232,10 @@ TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
 
 class PdkVarsIC : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("zelto_ic_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("zelto_ic_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     model::TPdkVars_IC ic;
     void SetUp() override {
         std::filesystem::create_directories(dir);
@@ -242,8 +258,9 @@ TEST_F(PdkVarsIC, PartsReadWholeOrKept) {
     EXPECT_EQ(ic.WaterVars_IC.m_surface, 9);
     EXPECT_EQ(ic.NuVars_IC.kLitter, 9);
     // A present part is rebuilt from zero.
-    EXPECT_TRUE(Load("<r><qxPdkVars_IC><NuVars_IC><slow_el_N><WOrg_1_N>1;2;3;4;5;</WOrg_1_N></slow_el_N>"
-                     "<kF>0.5;</kF></NuVars_IC></qxPdkVars_IC></r>"));
+    EXPECT_TRUE(
+        Load("<r><qxPdkVars_IC><NuVars_IC><slow_el_N><WOrg_1_N>1;2;3;4;5;</WOrg_1_N></slow_el_N>"
+             "<kF>0.5;</kF></NuVars_IC></qxPdkVars_IC></r>"));
     EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][1], 1);
     EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][5], 5);
     EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][6], 0);
@@ -259,9 +276,11 @@ TEST_F(PdkVarsIC, FilesThatCannotBeReadGiveFalse) {
     EXPECT_FALSE(Load(""));
     EXPECT_FALSE(LoadPdkVarsICFile((dir / "missing.pdkx").string(), ic, kFs));
     EXPECT_EQ(ic.NoLayers_stored, before);
-    EXPECT_THROW(Load("<r><qxPdkVars_IC><NoLayers_stored>33</NoLayers_stored></qxPdkVars_IC></r>"), ESimFileError);
-    EXPECT_THROW(Load("<r><qxPdkVars_IC><WaterVars_IC><th_sf>0.1;x;</th_sf></WaterVars_IC></qxPdkVars_IC></r>"),
+    EXPECT_THROW(Load("<r><qxPdkVars_IC><NoLayers_stored>33</NoLayers_stored></qxPdkVars_IC></r>"),
                  ESimFileError);
+    EXPECT_THROW(
+        Load("<r><qxPdkVars_IC><WaterVars_IC><th_sf>0.1;x;</th_sf></WaterVars_IC></qxPdkVars_IC></r>"),
+        ESimFileError);
     EXPECT_EQ(ic.NoLayers_stored, before);
 }
 

@@ -55,14 +55,18 @@ TEST_F(SimSection, PaddockSwitches) {
          "<ImplementPaddock><ImplementPaddock>TRUE;TRUE;</ImplementPaddock></ImplementPaddock>");
     for (int p = 1; p <= 30; ++p) EXPECT_FALSE(sim->GetImplementPaddock(p)) << p;
     sim->SetImplementPaddock(30, true);
-    Read("5.8.2.145", "<ImplementPaddock><ImplementPaddock>TRUE;FALSE;TRUE;TRUE;TRUE;</ImplementPaddock></ImplementPaddock>");
+    Read("5.8.2.145",
+         "<ImplementPaddock><ImplementPaddock>TRUE;FALSE;TRUE;TRUE;TRUE;</ImplementPaddock></"
+         "ImplementPaddock>");
     EXPECT_TRUE(sim->GetImplementPaddock(1));
     EXPECT_FALSE(sim->GetImplementPaddock(2));
     EXPECT_TRUE(sim->GetImplementPaddock(5));
     EXPECT_FALSE(sim->GetImplementPaddock(6));
     EXPECT_TRUE(sim->GetImplementPaddock(30));
-    ExpectRefused("5.8.2.145", "<NoPaddocks><NoPaddocks>31</NoPaddocks></NoPaddocks>", "QXsim/NoPaddocks/NoPaddocks");
-    ExpectRefused("5.8.2.145", "<NoPaddocks><NoPaddocks>-1</NoPaddocks></NoPaddocks>", "QXsim/NoPaddocks/NoPaddocks");
+    ExpectRefused("5.8.2.145", "<NoPaddocks><NoPaddocks>31</NoPaddocks></NoPaddocks>",
+                  "QXsim/NoPaddocks/NoPaddocks");
+    ExpectRefused("5.8.2.145", "<NoPaddocks><NoPaddocks>-1</NoPaddocks></NoPaddocks>",
+                  "QXsim/NoPaddocks/NoPaddocks");
 }
 
 TEST_F(SimSection, ClimateParamsAndManagement) {
@@ -78,7 +82,8 @@ TEST_F(SimSection, ClimateParamsAndManagement) {
     EXPECT_FALSE(sim->Single_pdk_sim());
     Read("5.8.2.145", "");
     EXPECT_EQ(sim->ManOption(), 2);
-    ExpectRefused("5.8.2.145", "<Management><ManOption>5</ManOption></Management>", "QXsim/Management/ManOption");
+    ExpectRefused("5.8.2.145", "<Management><ManOption>5</ManOption></Management>",
+                  "QXsim/Management/ManOption");
     EXPECT_EQ(sim->ManOption(), 2);
 }
 
@@ -96,7 +101,8 @@ TEST_F(SimSection, StockOptionGates) {
     Read("5.8.2.84", stock);
     EXPECT_TRUE(sim->GetAllowMultWeanerPerYr(1));
     // An outer element without its inner value leaves the option as it was.
-    Read("5.8.2.145", "<ManOption_stock1><AllowMultWeanerPerYr1>FALSE</AllowMultWeanerPerYr1></ManOption_stock1>");
+    Read("5.8.2.145",
+         "<ManOption_stock1><AllowMultWeanerPerYr1>FALSE</AllowMultWeanerPerYr1></ManOption_stock1>");
     EXPECT_EQ(sim->GetManOption_stock(1), 2);
     EXPECT_FALSE(sim->GetAllowMultWeanerPerYr(1));
 }
@@ -135,15 +141,17 @@ TEST_F(SimSection, HerdGatesAndShortLists) {
     EXPECT_EQ(sim->GetDamParams(1, 2).RemoveOption, before.RemoveOption);
 
     const model::TWeanerParams w = sim->GetWeanerParams(3, 1);
-    const std::string weaner = "<WeanerParams3><Wt_start_3>111;</Wt_start_3><months_3>11;</months_3></WeanerParams3>";
+    const std::string weaner =
+        "<WeanerParams3><Wt_start_3>111;</Wt_start_3><months_3>11;</months_3></WeanerParams3>";
     Read("5.8.2.79", weaner);
     EXPECT_FLOAT_EQ(sim->GetWeanerParams(3, 1).Wt_start, 111);
     EXPECT_EQ(sim->GetWeanerParams(3, 1).months, w.months);
     Read("5.8.2.80", weaner);
     EXPECT_EQ(sim->GetWeanerParams(3, 1).months, 11);
 
-    Read("5.8.2.145", "<DamReplacementParams2><NoKids_2>3;</NoKids_2><KidDeathRate_2>0.125;</KidDeathRate_2>"
-                      "</DamReplacementParams2>");
+    Read("5.8.2.145",
+         "<DamReplacementParams2><NoKids_2>3;</NoKids_2><KidDeathRate_2>0.125;</KidDeathRate_2>"
+         "</DamReplacementParams2>");
     EXPECT_FLOAT_EQ(sim->GetDamReplacementParams(2, 1).NoKids, 3.0f);
     EXPECT_FLOAT_EQ(sim->GetDamReplacementParams(2, 1).KidDeathRate, 0.125f);
 }
@@ -177,7 +185,8 @@ TEST_F(SimSection, SchedulesAndFire) {
          "<FertDateAmount_csNH4>1;2;3;</FertDateAmount_csNH4></FertParams_date></Fertilizer2>"
          "<Irrigation1><IrrigParams_date><IrrigDateCount>1</IrrigDateCount><IrrigDate>43101;</IrrigDate>"
          "<IrrigDateAmount>25;</IrrigDateAmount></IrrigParams_date></Irrigation1>"
-         "<ImplementNI><ImplementNI>TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;</ImplementNI></ImplementNI>"
+         "<ImplementNI><ImplementNI>TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;TRUE;</ImplementNI></"
+         "ImplementNI>"
          "<BulkNuApp><BulkNuApp>TRUE</BulkNuApp></BulkNuApp>");
     const auto& f2 = sim->Fertilizer[2]->Params();
     EXPECT_FLOAT_EQ(f2.Amount[model::csNO3], 10);
@@ -194,8 +203,43 @@ TEST_F(SimSection, SchedulesAndFire) {
     Read("5.8.2.145", "");
     EXPECT_TRUE(sim->BulkNuApp);  // the previous file's value
     ExpectRefused("5.8.2.145",
-                  "<Irrigation3><IrrigParams_date><IrrigDateCount>4001</IrrigDateCount></IrrigParams_date></Irrigation3>",
+                  "<Irrigation3><IrrigParams_date><IrrigDateCount>4001</IrrigDateCount></IrrigParams_date></"
+                  "Irrigation3>",
                   "QXsim/Irrigation3/IrrigParams_date/IrrigDateCount");
+}
+
+TEST_F(SimSection, DateCountsBeyondTheListsAreRefused) {
+    struct Case {
+        std::string body, path;
+    };
+    const Case cases[] = {
+        {"<Fertilizer4><FertParams_date><FertDateCount>4001</FertDateCount></FertParams_date></Fertilizer4>",
+         "QXsim/Fertilizer4/FertParams_date/FertDateCount"},
+        {"<Irrigation2><IrrigParams_date><IrrigDateCount>4001</IrrigDateCount></IrrigParams_date></"
+         "Irrigation2>",
+         "QXsim/Irrigation2/IrrigParams_date/IrrigDateCount"},
+        {"<SPgrazeParams><SP_GrazeParams_RG_wt_date><GrazeDateCount>4001</GrazeDateCount></"
+         "SP_GrazeParams_RG_wt_date>"
+         "</SPgrazeParams>",
+         "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_date/GrazeDateCount"},
+        {"<SPcutParams><SP_CutParams_date><CutDateCount>54901</CutDateCount></SP_CutParams_date></"
+         "SPcutParams>",
+         "QXsim/SPcutParams/SP_CutParams_date/CutDateCount"},
+        {"<MPCutParams_Date><CutDateCount>54901</CutDateCount></MPCutParams_Date>",
+         "QXsim/MPCutParams_Date/CutDateCount"},
+    };
+    for (const auto& c : cases) ExpectRefused("5.8.2.145", c.body, c.path);
+    // At capacity the list is read; a count of zero or less stores nothing.
+    EXPECT_EQ(Read("5.8.2.145",
+                   "<Fertilizer4><FertParams_date><FertDateCount>4000</FertDateCount>"
+                   "<FertDate>43101;</FertDate></FertParams_date></Fertilizer4>"),
+              0);
+    EXPECT_EQ(sim->Fertilizer[4]->Params().FertParams_date.FertDate[1], 43101.0);
+    EXPECT_EQ(Read("5.8.2.145",
+                   "<Fertilizer4><FertParams_date><FertDateCount>-2</FertDateCount>"
+                   "<FertDate>40000;</FertDate></FertParams_date></Fertilizer4>"),
+              0);
+    EXPECT_EQ(sim->Fertilizer[4]->Params().FertParams_date.FertDate[1], 43101.0);
 }
 
 TEST_F(SimSection, DatedListShorterThanItsCountKeepsTheRest) {
@@ -221,7 +265,8 @@ TEST_F(SimSection, CuttingGrazingAndCropGates) {
     EXPECT_EQ(sim->FSP_CutParams.SP_CutParams_date.CutDate[2], 43466.0);
 
     const std::string dates =
-        "<SPgrazeParams><SP_GrazeParams_RG_wt_date><GrazeDateCount>2</GrazeDateCount><GrazeDate>43101;43102;</GrazeDate>"
+        "<SPgrazeParams><SP_GrazeParams_RG_wt_date><GrazeDateCount>2</"
+        "GrazeDateCount><GrazeDate>43101;43102;</GrazeDate>"
         "<GrazeDateAnNo>5;6;</GrazeDateAnNo></SP_GrazeParams_RG_wt_date></SPgrazeParams>";
     const int core = sim->Animals[1]->CoreAnimalType();
     ASSERT_GE(core, 1);
@@ -231,12 +276,14 @@ TEST_F(SimSection, CuttingGrazingAndCropGates) {
     Read("5.8.2.136", dates);
     EXPECT_EQ(sim->SP_GrazeParams().SP_GrazeParams_RG_wt_date.GrazeDateAnNo[2], 6);
 
-    const std::string phase = "<MPgrazeParams1><MP_GrazeOption>3</MP_GrazeOption></MPgrazeParams1><MPHoldingPdk>5</MPHoldingPdk>";
+    const std::string phase =
+        "<MPgrazeParams1><MP_GrazeOption>3</MP_GrazeOption></MPgrazeParams1><MPHoldingPdk>5</MPHoldingPdk>";
     struct Case {
         const char* version;
         int option;
     };
-    for (const Case c : {Case{"5.0.41.100", 4}, Case{"5.0.42.100", 3}, Case{"5.1.0.100", 3}, Case{"5.0.41", 3}}) {
+    for (const Case c :
+         {Case{"5.0.41.100", 4}, Case{"5.0.42.100", 3}, Case{"5.1.0.100", 3}, Case{"5.0.41", 3}}) {
         Read(c.version, phase);
         EXPECT_EQ(sim->GetMP_GrazeParams_array(1).MP_GrazeOption, c.option) << c.version;
         EXPECT_EQ(sim->FMP_HoldingPdk, 1);
@@ -246,13 +293,15 @@ TEST_F(SimSection, CuttingGrazingAndCropGates) {
                           "</Remove_Dry_MP_rotation></MPgrazeParams2>");
     EXPECT_EQ(sim->GetMP_GrazeParams_array(2).Remove_Dry_MP_rotation, dry);
 
-    ExpectRefused("5.8.2.145", "<Single_pdk><Single_pdk>31</Single_pdk></Single_pdk>", "QXsim/Single_pdk/Single_pdk");
+    ExpectRefused("5.8.2.145", "<Single_pdk><Single_pdk>31</Single_pdk></Single_pdk>",
+                  "QXsim/Single_pdk/Single_pdk");
     ExpectRefused("5.8.2.145", "<CropGrazePdk><CropGrazePdk>0</CropGrazePdk></CropGrazePdk>",
                   "QXsim/CropGrazePdk/CropGrazePdk");
-    ExpectRefused("5.8.2.145",
-                  "<MPCutParams_Date><CutDateCount>1</CutDateCount><CutDate>43101;</CutDate><PdkNo_cut>0;</PdkNo_cut>"
-                  "</MPCutParams_Date>",
-                  "QXsim/MPCutParams_Date/PdkNo_cut");
+    ExpectRefused(
+        "5.8.2.145",
+        "<MPCutParams_Date><CutDateCount>1</CutDateCount><CutDate>43101;</CutDate><PdkNo_cut>0;</PdkNo_cut>"
+        "</MPCutParams_Date>",
+        "QXsim/MPCutParams_Date/PdkNo_cut");
     ExpectRefused("5.8.2.145",
                   "<SPgrazeParams><SP_GrazeParams_RG_wt_date><GrazeDateCount>4001</GrazeDateCount>"
                   "</SP_GrazeParams_RG_wt_date></SPgrazeParams>",
@@ -272,20 +321,27 @@ TEST(SimClimateSection, FlagsNamesAndColumns) {
         int colRain;
     };
     const Case cases[] = {
-        {"<UseSILO>FALSE</UseSILO><FileLoaded>TRUE</FileLoaded><Excel_ClimateFileName>c.xlsx</Excel_ClimateFileName>"
+        {"<UseSILO>FALSE</UseSILO><FileLoaded>TRUE</FileLoaded><Excel_ClimateFileName>c.xlsx</"
+         "Excel_ClimateFileName>"
          "<Excel_ClimateWS>Site2</Excel_ClimateWS>",
          false, true, "c.xlsx", "Site2", 4},
-        {"<UseSILO>TRUE</UseSILO><FileLoaded>TRUE</FileLoaded><SILO_ClimateFileName>a.txt</SILO_ClimateFileName>"
+        {"<UseSILO>TRUE</UseSILO><FileLoaded>TRUE</FileLoaded><SILO_ClimateFileName>a.txt</"
+         "SILO_ClimateFileName>"
          "<Excel_ClimateFileName>c.xlsx</Excel_ClimateFileName><Excel_ClimateWS>X</Excel_ClimateWS>",
          true, true, "a.txt", "Site", 4},
-        {"<FileLoaded>FALSE</FileLoaded><SILO_ClimateFileName>a.txt</SILO_ClimateFileName>", true, false, "", "Site", 4},
-        {"<FileLoaded>TRUE</FileLoaded><SILO_ClimateFileName>a.txt</SILO_ClimateFileName>", true, true, "a.txt", "Site", 4},
+        {"<FileLoaded>FALSE</FileLoaded><SILO_ClimateFileName>a.txt</SILO_ClimateFileName>", true, false, "",
+         "Site", 4},
+        {"<FileLoaded>TRUE</FileLoaded><SILO_ClimateFileName>a.txt</SILO_ClimateFileName>", true, true,
+         "a.txt", "Site", 4},
         // No file-loaded flag: the section names no file.
-        {"<UseSILO>TRUE</UseSILO><SILO_ClimateFileName>a.txt</SILO_ClimateFileName>", true, false, "", "Site", 4},
-        {"<UseSILO>FALSE</UseSILO><FileLoaded>TRUE</FileLoaded><col_rain>9</col_rain>", false, true, "", "Site", 9},
+        {"<UseSILO>TRUE</UseSILO><SILO_ClimateFileName>a.txt</SILO_ClimateFileName>", true, false, "", "Site",
+         4},
+        {"<UseSILO>FALSE</UseSILO><FileLoaded>TRUE</FileLoaded><col_rain>9</col_rain>", false, true, "",
+         "Site", 9},
     };
     for (const auto& c : cases) {
-        auto doc = Parse(std::string("<r><ClimateFile><ClimateFile>") + c.body + "</ClimateFile></ClimateFile></r>");
+        auto doc =
+            Parse(std::string("<r><ClimateFile><ClimateFile>") + c.body + "</ClimateFile></ClimateFile></r>");
         bool useSILO = false, loaded = true;
         std::string name;
         TClimateFileParamsExcel excel;
@@ -299,6 +355,20 @@ TEST(SimClimateSection, FlagsNamesAndColumns) {
         EXPECT_EQ(excel.ClimateWS, c.ws) << c.body;
         EXPECT_EQ(excel.col_rain, c.colRain) << c.body;
         EXPECT_EQ(excel.col_dt, 1) << c.body;
+    }
+    {
+        auto bad = Parse(
+            "<r><ClimateFile><ClimateFile><UseSILO>FALSE</UseSILO><FileLoaded>TRUE</FileLoaded>"
+            "<col_RS>x</col_RS></ClimateFile></ClimateFile></r>");
+        bool s = true, l = false;
+        std::string n;
+        TClimateFileParamsExcel e;
+        try {
+            ReadClimateFileSection(ChildOf(Root(bad), "ClimateFile"), s, n, e, l);
+            ADD_FAILURE();
+        } catch (const ESimFileError& err) {
+            EXPECT_EQ(err.Path(), "ClimateFile/ClimateFile/col_RS");
+        }
     }
     auto doc = Parse("<r><ClimateFile><col_dt>x</col_dt></ClimateFile></r>");
     bool useSILO = false, loaded = true;

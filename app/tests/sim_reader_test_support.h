@@ -12,8 +12,12 @@
 
 namespace app::testing {
 
-inline std::filesystem::path ExamplesDir() { return std::filesystem::path(ZELTO_SOURCE_DIR) / "examples"; }
-inline std::filesystem::path TestDataDir() { return std::filesystem::path(ZELTO_SOURCE_DIR) / "app/tests/data"; }
+inline std::filesystem::path ExamplesDir() {
+    return std::filesystem::path(ZELTO_SOURCE_DIR) / "examples";
+}
+inline std::filesystem::path TestDataDir() {
+    return std::filesystem::path(ZELTO_SOURCE_DIR) / "app/tests/data";
+}
 
 // A document parsed from UTF-8 text; the test fails when it is not well-formed.
 inline xml::IXMLDocument Parse(const std::string& text) {
@@ -28,15 +32,18 @@ inline xml::IXMLDocument Load(const std::filesystem::path& file) {
     return doc;
 }
 
-inline Node Root(const xml::IXMLDocument& doc) { return doc->DocumentElement(); }
+inline XmlNode Root(const xml::IXMLDocument& doc) {
+    return doc->DocumentElement();
+}
 
-inline Node ChildOf(Node parent, const char* name) {
+inline XmlNode ChildOf(XmlNode parent, const char* name) {
     return parent == nullptr ? nullptr : parent->ChildNodes()->FindNode(rtl::Utf8ToUtf16(name));
 }
 
 // The simulation section of a file whose "Properties" carry the given version.
 inline std::string Section(const std::string& version, const std::string& body) {
-    return "<Sim><QXsim><Properties><Version>" + version + "</Version></Properties>" + body + "</QXsim></Sim>";
+    return "<Sim><QXsim><Properties><Version>" + version + "</Version></Properties>" + body +
+           "</QXsim></Sim>";
 }
 
 // A simulation file read as the loader reads it: the simulation section, the climate-file section,
@@ -57,7 +64,7 @@ struct LoadedExample {
 inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::path& file) {
     auto r = std::make_unique<LoadedExample>();
     auto doc = Load(file);
-    const Node root = Root(doc);
+    const XmlNode root = Root(doc);
     EXPECT_NE(root, nullptr);
     r->simCode = ReadSimulation(ChildOf(root, "QXsim"), r->props, *r->sim, rtl::FormatSettings::Invariant());
     r->simProps = r->props;
@@ -65,13 +72,14 @@ inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::
     TPlantSetProps plantProps;
     TFileProps waterProps, nutrientProps;
     for (int p = 1; p <= model::kMaxPaddocks; ++p) {
-        const Node e = ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
+        const XmlNode e = ChildOf(root, ("qxPaddock" + std::to_string(p)).c_str());
         if (e == nullptr) continue;
         model::TQXPaddock fresh(r->sim->Climate.get());
-        r->paddockCodes[p] = ReadPaddock(e, r->props, plantProps, waterProps, nutrientProps, fresh, rtl::FormatSettings::Invariant());
+        r->paddockCodes[p] = ReadPaddock(e, r->props, plantProps, waterProps, nutrientProps, fresh,
+                                         rtl::FormatSettings::Invariant());
         if (r->paddockCodes[p] == 0) r->sim->Paddocks[p]->Assign(&fresh);
     }
-    if (const Node a = ChildOf(root, "qxAnimal")) {
+    if (const XmlNode a = ChildOf(root, "qxAnimal")) {
         model::TQXanimal animal(0);
         r->animalCode = ReadAnimalSet(a, r->animalProps, animal, rtl::FormatSettings::Invariant());
         if (r->animalCode == 0)
@@ -80,6 +88,8 @@ inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::
     return r;
 }
 
-inline std::unique_ptr<LoadedExample> LoadExample(const std::string& name) { return LoadSimulationFile(ExamplesDir() / name); }
+inline std::unique_ptr<LoadedExample> LoadExample(const std::string& name) {
+    return LoadSimulationFile(ExamplesDir() / name);
+}
 
 }  // namespace app::testing

@@ -19,10 +19,10 @@ TEST(SimListRule, TableOfListTexts) {
         std::array<int, 5> expected;  // starting from 9;9;9;9;9
     };
     const Case cases[] = {
-        {"1;2;3", {1, 2, 9, 9, 9}},        // a last value without ';' is not read
-        {"1;;2;", {1, 2, 9, 9, 9}},        // empty items are skipped
-        {";1; ;2;", {1, 2, 9, 9, 9}},      // leading separators and blanks are skipped
-        {"1;2;3;4;5;6;", {1, 2, 3, 4, 5}}, // surplus values are ignored
+        {"1;2;3", {1, 2, 9, 9, 9}},         // a last value without ';' is not read
+        {"1;;2;", {1, 2, 9, 9, 9}},         // empty items are skipped
+        {";1; ;2;", {1, 2, 9, 9, 9}},       // leading separators and blanks are skipped
+        {"1;2;3;4;5;6;", {1, 2, 3, 4, 5}},  // surplus values are ignored
         {"", {9, 9, 9, 9, 9}},
         {";", {9, 9, 9, 9, 9}},
         {"7", {9, 9, 9, 9, 9}},
@@ -71,8 +71,9 @@ TEST(SimValues, NumbersFollowTheUsersDecimalSeparator) {
 }
 
 TEST(SimValues, ConversionFailureNamesTheElementPath) {
-    auto doc = Parse("<Sim><QXsim><Dates><dt_Start>32/13/2010</dt_Start></Dates><N></N><L>1;x;3;</L></QXsim></Sim>");
-    const Node qx = ChildOf(Root(doc), "QXsim");
+    auto doc =
+        Parse("<Sim><QXsim><Dates><dt_Start>32/13/2010</dt_Start></Dates><N></N><L>1;x;3;</L></QXsim></Sim>");
+    const XmlNode qx = ChildOf(Root(doc), "QXsim");
     double d = 0;
     try {
         ReadXmlDate(ChildOf(qx, "Dates"), "dt_Start", d, kFs);
@@ -144,9 +145,9 @@ TEST(SimVersion, ParseAndBuild) {
 TEST(SimPlantType, RenumberingByBuild) {
     // Type, then the result at builds 40, 60, 70, 80, 82.
     const int table[][6] = {
-        {4, 3, 3, 4, 4, 4},     {6, 5, 5, 7, 6, 6},     {7, 5, 7, 8, 7, 7},      {10, 7, 11, 12, 11, 10},
-        {12, 11, 13, 14, 13, 12}, {14, 14, 15, 16, 15, 14}, {16, 5, 17, 18, 17, 16},
-        {0, 0, 0, 0, 0, 0},     {3, 3, 3, 3, 3, 3},
+        {4, 3, 3, 4, 4, 4},      {6, 5, 5, 7, 6, 6},       {7, 5, 7, 8, 7, 7},
+        {10, 7, 11, 12, 11, 10}, {12, 11, 13, 14, 13, 12}, {14, 14, 15, 16, 15, 14},
+        {16, 5, 17, 18, 17, 16}, {0, 0, 0, 0, 0, 0},       {3, 3, 3, 3, 3, 3},
     };
     const char* versions[] = {"5.0.0.40", "5.0.0.60", "5.0.0.70", "5.0.0.80", "5.0.0.82"};
     for (const auto& row : table)
