@@ -88,9 +88,9 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
     } catch (const std::exception&) {
         return 1;
     }
-    const Node root = doc->DocumentElement();
+    const XmlNode root = doc->DocumentElement();
     if (root == nullptr) return 2;
-    const Node section = Child(root, "QXsim");
+    const XmlNode section = Child(root, "QXsim");
     if (section == nullptr) return 3;
     TFileProps simProps;
     ReadSimulation(section, simProps, sim, FFormat);
@@ -103,7 +103,7 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
         return 99;
     }
 
-    const Node climateSection = Child(root, "ClimateFile");
+    const XmlNode climateSection = Child(root, "ClimateFile");
     if (climateSection == nullptr) return 3;
     bool useSILO = true, fileLoaded = false;
     std::string climateName;
@@ -120,7 +120,7 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
     TFileProps pdkProps = simProps, waterProps, nutrientProps;
     TPlantSetProps plantProps{};
     for (int p = 1; p <= model::kMaxPaddocks; ++p) {
-        const Node element = Child(root, "qxPaddock" + std::to_string(p));
+        const XmlNode element = Child(root, "qxPaddock" + std::to_string(p));
         auto paddock = std::make_unique<model::TQXPaddock>(sim.Climate.get());
         if (element == nullptr) {
             sim.Paddocks[p] = std::move(paddock);
@@ -129,7 +129,7 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
             sim.Paddocks[p]->Assign(paddock.get());
         }
     }
-    if (const Node animals = Child(root, "qxAnimal"); animals != nullptr) {
+    if (const XmlNode animals = Child(root, "qxAnimal"); animals != nullptr) {
         model::TQXanimal animal(model::atSheep);
         TFileProps animalProps;
         if (ReadAnimalSet(animals, animalProps, animal, FFormat) == 0)
