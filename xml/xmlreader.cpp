@@ -458,16 +458,7 @@ void TXMLReader::ReadMarkup() {
         }
     } else {
         if (!more || !IsXMLNameChar(c)) {
-            fMainBuffer = u"<";
-            if (more) PushBack();
-            if (more && c == u'<') {
-                fReaderToken->TokenType = rtText;
-                fReaderToken->TokenName.clear();
-                fReaderToken->TokenValue.swap(fMainBuffer);
-                fMainBuffer.clear();
-            } else {
-                ReadText(false);
-            }
+            LenientMarkupAsText(u"<", more, c);
             return;
         }
         fMainBuffer.push_back(c);
@@ -493,6 +484,21 @@ void TXMLReader::ReadMarkup() {
     if (fAttributeTokens) fAttributeTokens->Clear();
 }
 
+// Lenient reading of a '<' or "</" that no name follows: the characters become text. Another '<'
+// right after it ends that text at once, so the next markup is read as markup.
+void TXMLReader::LenientMarkupAsText(std::u16string_view opening, bool more, char16_t c) {
+    fMainBuffer = opening;
+    if (more) PushBack();
+    if (more && c == u'<') {
+        fReaderToken->TokenType = rtText;
+        fReaderToken->TokenName.clear();
+        fReaderToken->TokenValue.swap(fMainBuffer);
+        fMainBuffer.clear();
+    } else {
+        ReadText(false);
+    }
+}
+
 void TXMLReader::ReadCloseElement() {
     char16_t c = 0;
     bool more = Read(c);
@@ -510,16 +516,7 @@ void TXMLReader::ReadCloseElement() {
         }
     } else {
         if (!more || !IsXMLNameChar(c)) {
-            fMainBuffer = u"</";
-            if (more) PushBack();
-            if (more && c == u'<') {
-                fReaderToken->TokenType = rtText;
-                fReaderToken->TokenName.clear();
-                fReaderToken->TokenValue.swap(fMainBuffer);
-                fMainBuffer.clear();
-            } else {
-                ReadText(false);
-            }
+            LenientMarkupAsText(u"</", more, c);
             return;
         }
         fMainBuffer.push_back(c);

@@ -120,6 +120,7 @@ private:
     void SwitchEncodingFromDeclaration(std::u16string_view alias);
     void ReadMarkup();
     void ReadCloseElement();
+    void LenientMarkupAsText(std::u16string_view opening, bool more, char16_t c);
     void RemoveLastOpenElement(bool checkName);
     void ReadProcessingInstruction();
     void ReadSpecialSection(TXMLReaderTokenType type, std::u16string_view opening, bool internalSubset,
