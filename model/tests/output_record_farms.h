@@ -1,6 +1,7 @@
 #pragma once
 // Canned farms for the recording tests and the benchmark, built through the model's own setters
 // on real SILO weather, and a run of a farm into an output store in the batch run loop's order.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -139,8 +140,9 @@ inline std::unique_ptr<TQXsim> MakeFarm(FarmKind kind, int years, bool patches =
 
 // The run loop's order: a single-paddock run keeps only its paddock, the farm is initialised,
 // the store records the implemented paddocks and the core category's implemented systems, then
-// every day is simulated and recorded, and the totals follow the last day.
-inline bool RunInto(TQXsim& sim, TStorage& store) {
+// every day is simulated and recorded (afterRecording, when given, sees each recorded day), and the
+// totals follow the last day.
+inline bool RunInto(TQXsim& sim, TStorage& store, const std::function<void()>& afterRecording = {}) {
     if (sim.Single_pdk_sim()) {
         for (int p = 1; p <= kMaxPaddocks; ++p) sim.SetImplementPaddock(p, false);
         sim.SetImplementPaddock(sim.FSingle_pdk, true);
@@ -155,6 +157,7 @@ inline bool RunInto(TQXsim& sim, TStorage& store) {
         sim.SetToday(day);
         sim.RunOneDay();
         store.SetStData();
+        if (afterRecording) afterRecording();
     }
     store.CalcTotals();
     return true;
