@@ -27,9 +27,10 @@ using namespace model;
 
 namespace {
 
-// Exact: the value is a model field copied unchanged, so the stored Single is the field itself.
-// Conv: the value carries arithmetic (a factor, a sum, a ratio), so it may differ from the
-// double-precision result by the rounding of single-precision arithmetic.
+// Exact: the value is a model field copied unchanged. Conv: the value carries the arithmetic the
+// table gives (a factor, a sum, a ratio), which the test does in double precision on the Single
+// operands and rounds once to Single, as the recorders do (in extended precision). Both must match
+// the stored value bit for bit; the kind only shapes the report of a mismatch.
 enum Arith { Exact, Conv };
 
 struct PdkCtx {
@@ -113,13 +114,13 @@ struct ClmRow {
 // plant slots and depth bands from 1.
 int MemberIndex(const PdkRow& r, int m) { return r.count == 3 ? Fast + m : 1 + m; }
 
-// Stored and expected agree: bit for bit for copied fields; for converted values within the
-// rounding of single-precision arithmetic on the operands (a few units in the last place).
-bool Agrees(Single stored, double expected, Arith kind) {
-    const Single e = static_cast<Single>(expected);
-    if (std::bit_cast<uint32_t>(stored) == std::bit_cast<uint32_t>(e)) return true;
-    if (kind == Exact) return false;
-    return std::fabs(double(stored) - expected) <= 4 * double(FLT_EPSILON) * std::fabs(expected);
+bool Agrees(Single stored, double expected) {
+    return std::bit_cast<uint32_t>(stored) == std::bit_cast<uint32_t>(static_cast<Single>(expected));
+}
+
+// Units in the last place between two Singles of the same sign, to tell rounding from a wrong value.
+long UlpsApart(Single a, Single b) {
+    return std::labs(long(std::bit_cast<int32_t>(a)) - long(std::bit_cast<int32_t>(b)));
 }
 
 // What the check found for one stored variable over a run.
@@ -142,11 +143,13 @@ void Note(Tally& t, const std::string& key, Single stored, double expected, Arit
     VarTally& v = t[key];
     ++v.checked;
     if (stored != 0) ++v.nonZero;
-    if (!Agrees(stored, expected, kind)) {
+    if (!Agrees(stored, expected)) {
         if (v.mismatches++ == 0) {
             std::ostringstream m;
             m.precision(9);
             m << where << ": stored " << stored << ", expected " << expected;
+            if (kind == Conv && (stored < 0) == (expected < 0))
+                m << " (" << UlpsApart(stored, static_cast<Single>(expected)) << " units in the last place)";
             v.first = m.str();
         }
     }
