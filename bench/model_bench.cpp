@@ -4,8 +4,9 @@
 // batch pays once.
 //
 // `model_bench --fingerprint` instead runs both once and prints a checksum of every daily value
-// the components hold (paddock, plant, soil water, soil nutrient and animal records), so that a
-// change meant only to make the model faster can be shown to leave every result unchanged.
+// the components hold (paddock, plant, soil water, soil nutrient and animal records) and, for the
+// farm, of every value its output store holds after the run (what users read), so that a change
+// meant only to make the model faster can be shown to leave every result unchanged.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <type_traits>
 
 #include "model/sim.h"
+#include "model/storage.h"
 #include "model/tests/paddock_test_support.h"
 #include "model/tests/sim_test_support.h"
 
@@ -40,6 +42,20 @@ void AddPaddock(Checksum* sum, const TQXPaddock& pdk) {
     sum->Add(pdk.Nutrient().Vars());
     for (int ps = 1; ps <= kMaxSlots; ++ps)
         if (pdk.ActivePlant(ps)) sum->Add(pdk.Plant(ps).Vars());
+}
+
+// Every value of the output store — each variable of the four groups, item, sub-item, year and
+// day, the totals and annual sums included — in the store's own order; returns how many.
+int64_t AddStore(Checksum& sum, const TStorage& store) {
+    int64_t values = 0;
+    for (const TSt_array* group : {&store.St_pdk, &store.St_pdk_L, &store.St_an, &store.St_clm})
+        for (const auto& var : *group)
+            for (int item = 0; item < var->ItemCount(); ++item)
+                for (int sub = 0; sub < var->SubItemCount(); ++sub)
+                    for (int y = 0; y < var->YearCount(); ++y)
+                        for (int day = 0; day < kStoredDays; ++day, ++values)
+                            sum.Add(var->Getx(item, sub, var->Dates().yr_start + y, day));
+    return values;
 }
 
 constexpr int kPaddockFirstYear = 1971, kPaddockLastYear = 2000;
@@ -85,21 +101,32 @@ std::unique_ptr<TQXsim> MakeFarm() {
     o.IncludeNutrient = true;
     sim->SetZTOptions(o);
     sim->FDates.dt_start = simtest::D(kFarmFirstYear, 1, 1);
+    sim->FDates.dt_end = simtest::D(kFarmLastYear, 12, 31);
     sim->SetToday(simtest::D(kFarmFirstYear, 1, 1));
     sim->Init();
     return sim;
 }
 
-int64_t RunFarm(TQXsim& sim, Checksum* sum) {
+// With a store, records every day into it in the run loop's order and totals it at the end.
+int64_t RunFarm(TQXsim& sim, Checksum* sum, TStorage* store = nullptr) {
+    if (store) {
+        store->stQXsim = &sim;
+        for (int p = 1; p <= kMaxPaddocks; ++p) store->IncludePdk[p] = sim.GetImplementPaddock(p);
+        for (int a = 1; a <= kStoreAnimalSystems; ++a)
+            store->IncludeAn[a] = sim.GetImplementAnimalSysNo(sim.Core(), a);
+        if (!store->Init()) std::fprintf(stderr, "the output store refused the farm\n");
+    }
     int64_t days = 0;
     for (TDateTime d = simtest::D(kFarmFirstYear, 1, 1); d <= simtest::D(kFarmLastYear, 12, 31); d += 1) {
         simtest::Step(sim, d);
+        if (store) store->SetStData();
         for (int p = 1; p <= kFarmPaddocks; ++p) AddPaddock(sum, *sim.Paddocks[p]);
         if (sum)
             for (const auto& an : sim.Animals)
                 if (an) sum->Add(an->Vars());
         days += kFarmPaddocks;
     }
+    if (store) store->CalcTotals();
     return days;
 }
 
@@ -139,13 +166,16 @@ BENCHMARK(BM_CreateFarm)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--fingerprint") == 0) {
-        Checksum paddock, farm;
+        Checksum paddock, farm, stored;
         const int64_t pd = RunPaddock(DalbySeries(), &paddock);
         auto sim = MakeFarm();
-        const int64_t fd = RunFarm(*sim, &farm);
-        std::printf("paddock %lld days %016llx\nfarm %lld paddock-days %016llx\n", static_cast<long long>(pd),
-                    static_cast<unsigned long long>(paddock.h), static_cast<long long>(fd),
-                    static_cast<unsigned long long>(farm.h));
+        TStorage store;
+        const int64_t fd = RunFarm(*sim, &farm, &store);
+        const int64_t sv = AddStore(stored, store);
+        std::printf("paddock %lld days %016llx\nfarm %lld paddock-days %016llx\nstore %lld values %016llx\n",
+                    static_cast<long long>(pd), static_cast<unsigned long long>(paddock.h),
+                    static_cast<long long>(fd), static_cast<unsigned long long>(farm.h),
+                    static_cast<long long>(sv), static_cast<unsigned long long>(stored.h));
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -96,12 +96,12 @@ struct ClmRow {
     Arith kind;
 };
 
-#define PDK(no, name, expr, factor, kind)                                                                \
-    PdkRow {                                                                                             \
+#define PDK(no, name, expr, factor, kind)                                                                 \
+    PdkRow {                                                                                              \
         no, name, 1, []([[maybe_unused]] const PdkCtx& c, int) -> double { return (expr); }, factor, kind \
     }
-#define PDKN(no, name, n, expr, factor, kind)                                                   \
-    PdkRow {                                                                                    \
+#define PDKN(no, name, n, expr, factor, kind)                                              \
+    PdkRow {                                                                               \
         no, name, n, [](const PdkCtx& c, int i) -> double { return (expr); }, factor, kind \
     }
 
@@ -112,7 +112,9 @@ struct ClmRow {
 
 // The member index a family's source takes for its m-th number (0-based): pools run Fast..Inert,
 // plant slots and depth bands from 1.
-int MemberIndex(const PdkRow& r, int m) { return r.count == 3 ? Fast + m : 1 + m; }
+int MemberIndex(const PdkRow& r, int m) {
+    return r.count == 3 ? Fast + m : 1 + m;
+}
 
 bool Agrees(Single stored, double expected) {
     return std::bit_cast<uint32_t>(stored) == std::bit_cast<uint32_t>(static_cast<Single>(expected));
@@ -139,7 +141,8 @@ std::string Key(const char* group, int no, const std::string& name) {
     return k.str();
 }
 
-void Note(Tally& t, const std::string& key, Single stored, double expected, Arith kind, const std::string& where) {
+void Note(Tally& t, const std::string& key, Single stored, double expected, Arith kind,
+          const std::string& where) {
     VarTally& v = t[key];
     ++v.checked;
     if (stored != 0) ++v.nonZero;
@@ -183,22 +186,17 @@ private:
             if (S.Single_pdk_sim() && item == 1) break;
             ++item;
             const TQXPaddock& P = *S.Paddocks[p];
-            const PdkCtx c{S,
-                           P,
-                           P.Vars(),
-                           P.BalVars(),
-                           P.Water().Vars(),
-                           P.Water().Params(),
-                           P.Nutrient().Vars(),
-                           year,
-                           month};
+            const PdkCtx c{
+                S,    P,    P.Vars(), P.BalVars(), P.Water().Vars(), P.Water().Params(), P.Nutrient().Vars(),
+                year, month};
             const std::string at = " paddock " + std::to_string(p) + " (item " + std::to_string(item) + ")";
             for (const PdkRow& r : kPdkRows)
                 for (int m = 0; m < r.count; ++m) {
                     const int no = r.no + m;
                     const double expected = r.source(c, MemberIndex(r, m)) * r.factor;
                     const Single stored = St.St_pdk[no]->Getx(item, 0, year, doy);
-                    const std::string name = r.count == 1 ? r.name : std::string(r.name) + "[" + std::to_string(m) + "]";
+                    const std::string name =
+                        r.count == 1 ? r.name : std::string(r.name) + "[" + std::to_string(m) + "]";
                     Note(T, Key("pdk", no, name), stored, expected, r.kind, date + at);
                 }
             const LayerCtx lc{P.Water().Vars(), P.Nutrient().Vars(), patches};
@@ -207,8 +205,8 @@ private:
                 if (no < 0) continue;
                 for (int L = 1; L <= P.SoilParams().NoSoilLayers; ++L) {
                     const Single stored = St.St_pdk_L[no]->Getx(item, L, year, doy);
-                    Note(T, Key(patches ? "layer+patches" : "layer", no, r.name), stored, r.source(lc, L), r.kind,
-                         date + at + " layer " + std::to_string(L));
+                    Note(T, Key(patches ? "layer+patches" : "layer", no, r.name), stored, r.source(lc, L),
+                         r.kind, date + at + " layer " + std::to_string(L));
                 }
             }
         }
@@ -221,11 +219,14 @@ private:
             if (!St.IncludeAn[a]) continue;
             ++item;
             const TQXanimal& A = *S.Animals[a];
-            const AnCtx c{A, A.Intake(), A.Vars(), A.PastureInputs(), A.Outputs(), double(S.GetNoAnimals(core, a))};
-            const std::string at = date + " system " + std::to_string(a) + " (item " + std::to_string(item) + ")";
+            const AnCtx c{
+                A, A.Intake(), A.Vars(), A.PastureInputs(), A.Outputs(), double(S.GetNoAnimals(core, a))};
+            const std::string at =
+                date + " system " + std::to_string(a) + " (item " + std::to_string(item) + ")";
             for (const AnRow& r : kAnRows) {
                 const double expected = r.zeroWithoutAnimals && c.n <= 0 ? 0.0 : r.source(c) * r.factor;
-                Note(T, Key("an", r.no, r.name), St.St_an[r.no]->Getx(item, 0, year, doy), expected, r.kind, at);
+                Note(T, Key("an", r.no, r.name), St.St_an[r.no]->Getx(item, 0, year, doy), expected, r.kind,
+                     at);
             }
         }
     }
@@ -233,7 +234,8 @@ private:
     void Climate() {
         const ClmCtx c{*S.Climate};
         for (const ClmRow& r : kClmRows)
-            Note(T, Key("clm", r.no, r.name), St.St_clm[r.no]->Getx(0, 0, year, doy), r.source(c), r.kind, date);
+            Note(T, Key("clm", r.no, r.name), St.St_clm[r.no]->Getx(0, 0, year, doy), r.source(c), r.kind,
+                 date);
     }
 
     const TQXsim& S;
@@ -280,6 +282,11 @@ struct Farm {
     const char* name;
     std::unique_ptr<TQXsim> (*make)();
 };
+
+// gtest prints a parameter by its name rather than its bytes.
+void PrintTo(const Farm& farm, std::ostream* os) {
+    *os << farm.name;
+}
 
 constexpr int kYears = 2;
 
@@ -355,7 +362,9 @@ const Tally& TallyOf(const Farm& farm) {
 
 class RecordTable : public ::testing::TestWithParam<Farm> {};
 
-std::string FarmParamName(const ::testing::TestParamInfo<Farm>& info) { return info.param.name; }
+std::string FarmParamName(const ::testing::TestParamInfo<Farm>& info) {
+    return info.param.name;
+}
 
 }  // namespace
 
@@ -381,9 +390,8 @@ TEST(RecordTableCoverage, EveryVariableIsCheckedOnANonZeroValue) {
     for (const Farm& farm : kFarms)
         for (const auto& [key, v] : TallyOf(farm)) nonZero[key] += v.nonZero;
     // Every row of the transcription was checked on some farm.
-    EXPECT_EQ(nonZero.size(),
-              std::size(kClmRows) + std::size(kAnRows) + (kPdkOutVarCount) + kPdkLayerOutVarCount +
-                  kPdkLayerOutVarCountPatches);
+    EXPECT_EQ(nonZero.size(), std::size(kClmRows) + std::size(kAnRows) + (kPdkOutVarCount) +
+                                  kPdkLayerOutVarCount + kPdkLayerOutVarCountPatches);
     for (const auto& [key, n] : nonZero) {
         if (kAlwaysZero.count(key)) {
             EXPECT_EQ(n, 0) << key << " is listed as always 0 (" << kAlwaysZero.at(key) << ") but is not";
