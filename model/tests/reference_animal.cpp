@@ -99,12 +99,15 @@ Single Fn_trample(const TAnimalParams& p, bool onPdk, Single SD) {
 }
 
 Single CalcWF_limits(const TAnimalParams& p, bool mature, Single W_P) {
-    const Single pw = mature ? p.W_Pmx : W_P;
-    const Single a = p.W_H2P + 1;
-    const Single s = (p.fFmx_opt - p.fFmn) / (p.Wmx_opt - p.Wb);
-    const Single c = p.fFmn - 1 + (2 * pw * a - p.Wb) * s;
-    const Single k = p.fFmn * pw * a + pw * s * a * (pw * a - p.Wb);
-    return (-c - std::sqrt(c * c - 4 * s * k)) / (2 * s);
+    // Settled reading: the smaller root is a difference of two nearly equal terms, which single
+    // precision resolves to only a few digits for young animals; it is evaluated in extended
+    // precision and rounded once.
+    const Extended pw = mature ? p.W_Pmx : W_P;
+    const Extended a = static_cast<Extended>(p.W_H2P) + 1;
+    const Extended s = (static_cast<Extended>(p.fFmx_opt) - p.fFmn) / (static_cast<Extended>(p.Wmx_opt) - p.Wb);
+    const Extended c = static_cast<Extended>(p.fFmn) - 1 + (2 * pw * a - p.Wb) * s;
+    const Extended k = p.fFmn * pw * a + pw * s * a * (pw * a - p.Wb);
+    return static_cast<Single>((-c - std::sqrt(c * c - 4 * s * k)) / (2 * s));
 }
 
 MEreqOut CalcMEreq(const AnimalIn& in) {
@@ -311,8 +314,11 @@ struct Feeder {
     void Finish(Single& amount, Single& me, Single phi, Single capacity, bool supplement) {
         const Single total = TotalME();
         if ((!in.lact || in.p.Implement_milk_mx) && total > in.ME_intake_mx_req) {
+            const Single before = amount;
             me = me - (total - in.ME_intake_mx_req);
             amount = me / phi;
+            // Settled reading: the supplement left uneaten no longer counts as eaten.
+            if (supplement) o.I_supp_tot = o.I_supp_tot - (before - amount);
             o.stopFeeding = true;
         }
         if (in.feedMan.Implement_Itot_mx) {

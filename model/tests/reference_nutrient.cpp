@@ -87,21 +87,25 @@ Single NuFnWaterDenitrN2O(const TNuParams& p, Single phi) {
 
 void DecayPatches(NuState& s) {
     if (!(s.includeNutrient && s.includeSoilWater && s.includePatches) || !(s.v.fa_patch > 0)) return;
-    const Single fa = s.v.fa_patch;
-    const Single a = fa * (1 - s.p.lam_p);
+    // Settled reading: (1 − a) − (1 − fa_patch) is a small difference of two numbers near 1, which
+    // single precision resolves to a few digits for a small patch area; the shrinking is evaluated
+    // in extended precision and each amount rounded once.
+    const Extended fa = s.v.fa_patch;
+    const Extended lam = s.p.lam_p;
+    const Extended a = fa * (1 - lam);
     if (NActive(s)) {
         for (int cs : {csNO3, csNH4}) {
             for (int L = 1; L <= Layers(s); ++L) {
-                const Single b1 = s.v.WInorg[1][cs][L], b2 = s.v.WInorg[2][cs][L];
-                const Single g = (b1 + s.p.lam_p * Max(0, b2 - b1)) * ((1 - a) - (1 - fa));
-                s.v.WInorg[1][cs][L] = 1 - a <= 0 ? 0 : ((1 - fa) * b1 + g) / (1 - a);
-                s.v.WInorg[2][cs][L] = a <= 0 ? 0 : (fa * b2 - g) / a;
+                const Extended b1 = s.v.WInorg[1][cs][L], b2 = s.v.WInorg[2][cs][L];
+                const Extended g = (b1 + lam * std::max<Extended>(0, b2 - b1)) * ((1 - a) - (1 - fa));
+                s.v.WInorg[1][cs][L] = static_cast<Single>(1 - a <= 0 ? 0 : ((1 - fa) * b1 + g) / (1 - a));
+                s.v.WInorg[2][cs][L] = static_cast<Single>(a <= 0 ? 0 : (fa * b2 - g) / a);
             }
         }
         RecalcPpm(s, 1);
         RecalcPpm(s, 2);
     }
-    s.v.fa_patch = a;
+    s.v.fa_patch = static_cast<Single>(a);
 }
 
 void SetPlantInputs(NuState& s, const TNuPlantInputs& in) {
