@@ -122,6 +122,33 @@ void TraceAnimal(Trace& tr, const TQXanimal& a, const std::string& where) {
     if (c->LactDay() != a.LactDay()) ADD_FAILURE() << "lactation day not restored at " << where;
     auto& br = tr.branches;
 
+    {
+        const TAnimalParams& p = a.Params();
+        Compare cmp(tr.routines["animal feed quality and intake responses"], where);
+        cmp("fn_IWref", a.fn_IWref(a.Vars().W_P),
+            reference::Fn_IWref(a.I_Wref(), a.Mature(), a.IncludeGrowth(), a.Vars().W_P));
+        cmp("fn_Iage", a.fn_Iage(a.Age()), reference::Fn_Iage(p, a.Mature(), a.Age()));
+        cmp("fn_I_dig_sf", a.fn_I_dig_sf(a.PastureInputs().dig_pas_tot),
+            reference::Fn_I_dig_sf(p, a.PastureInputs().dig_pas_tot));
+        cmp("fn_I_Wpas_sf", a.fn_I_Wpas_sf(a.PastureInputs().Wpasture_tot),
+            reference::Fn_I_Wpas_sf(p, a.PastureInputs().Wpasture_tot));
+        cmp("fn_trample", a.fn_trample(), reference::Fn_trample(p, a.OnPdk(), a.SD()));
+        if (a.Lact()) {
+            cmp("fn_ILact_sf", a.fn_ILact_sf, reference::Fn_ILact(p, a.LactDay()));
+            cmp("fn_FLact", a.fn_FLact(a.LactDay()), reference::Fn_FLact(p, a.LactDay()));
+        }
+        const std::pair<const TAnimalSupp*, std::pair<Single, Single>> supps[] = {
+            {&a.Conc(), {a.phi_conc_ME, a.ECH4_coeff_conc}},
+            {&a.MR(), {a.phi_MR_ME, a.ECH4_coeff_MR}},
+            {&a.Forage(), {a.phi_frg_ME, a.ECH4_coeff_frg}}};
+        for (const auto& [supp, energy] : supps) {
+            const TFeedEnergy e = reference::FeedEnergy(p, supp->fF, supp->fP, supp->fS, supp->digF);
+            cmp("supplement phi", energy.first, e.phi);
+            cmp("supplement ECH4", energy.second, e.ECH4);
+        }
+        if (a.OnPdk() && a.fn_trample() > 0) ++tr.branches["fn_trample: animals on the paddock trample"];
+    }
+
     // The diet on offer.
     c->SetPastureInputs(a.PastureInputs());
     {
@@ -410,16 +437,25 @@ void CompareNuVars(Compare& cmp, const TNuVars& m, const TNuVars& r, const TNuVa
     c("Cresp_tot", m.Cresp_tot, r.Cresp_tot, 0);
     c("VolatFert", m.VolatFert, r.VolatFert, 0);
     c("VolatUrine", m.VolatUrine, r.VolatUrine, 0);
-    c("WInorg_mnz_tot N", m.WInorg_mnz_tot[elN], r.WInorg_mnz_tot[elN], before.WInorg_mnz_tot[elN]);
+    // Net mineralisation is the small difference between the N the decomposers release and the N
+    // their growth needs: it is compared relative to the N decomposed, an upper bound of both.
+    Single grossTot = 0;
+    TLayerArrayS gross{};
+    for (int k = 1; k <= layers; ++k) {
+        gross[k] = before.kF[k] * before.WOrg[Fast][elN][k] + before.kS[k] * before.WOrg[Slow][elN][k];
+        grossTot += gross[k];
+    }
+    c("WInorg_mnz_tot N", m.WInorg_mnz_tot[elN], r.WInorg_mnz_tot[elN],
+      std::max(std::fabs(before.WInorg_mnz_tot[elN]), grossTot));
     for (int k = 1; k <= layers; ++k) {
         c(L("kF", k), m.kF[k], r.kF[k], 0);
         c(L("kS", k), m.kS[k], r.kS[k], 0);
         c(L("Cresp", k), m.Cresp[k], r.Cresp[k], 0);
-        c(L("WInorg_mnz N", k), m.WInorg_mnz[elN][k], r.WInorg_mnz[elN][k], 0);
+        c(L("WInorg_mnz N", k), m.WInorg_mnz[elN][k], r.WInorg_mnz[elN][k], gross[k]);
     }
     for (int cls = 1; cls <= 2; ++cls) {
         const std::string cl = " class " + std::to_string(cls);
-        c("Nmnz_30" + cl, m.Nmnz_30[cls], r.Nmnz_30[cls], before.Nmnz_30[cls]);
+        c("Nmnz_30" + cl, m.Nmnz_30[cls], r.Nmnz_30[cls], std::max(std::fabs(before.Nmnz_30[cls]), grossTot));
         c("SoilDeNitrN2O" + cl, m.SoilDeNitrN2O[cls], r.SoilDeNitrN2O[cls], before.SoilDeNitrN2O[cls]);
         c("SoilDeNitrN2" + cl, m.SoilDeNitrN2[cls], r.SoilDeNitrN2[cls], before.SoilDeNitrN2[cls]);
         c("VolatSoil" + cl, m.VolatSoil[cls], r.VolatSoil[cls], 0);
@@ -471,8 +507,26 @@ void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excre
     if (excreta != nullptr && excreta->an_ha > 0) {
         const TNuEnv& e = c.Env();
         ++br[e.ET > e.Rain + e.Irrig ? "SetAnimalInputs: urine volatilises" : "SetAnimalInputs: wet day, no volatilisation"];
-        if (patches) ++br[c.Vars().fa_patch == 0 ? "SetAnimalInputs: first patch" : "SetAnimalInputs: patches grow"];
+        if (patches && c.Vars().fa_patch > 0) ++br["SetAnimalInputs: patches grow"];
         const TNuAnimalInputs in = *excreta;
+        if (patches) {
+            // The first urination on soil without patches, from the same state.
+            TQXnutrient first(n.NutrientType());
+            first.Assign(&c);
+            first.SetBulkNuApp(c.BulkNuApp());
+            first.SetIncludeInorg(c.IncludeInorg());
+            first.SetParams(c.Params());
+            first.SetEnv(c.Env());
+            TNuVars v = first.Vars();
+            v.fa_patch = 0;
+            v.WInorg[2] = v.WInorg[1];
+            first.SetVars(v);
+            ++br["SetAnimalInputs: first patch"];
+            Step(
+                tr, first, "SetAnimalInputs", where + " (no patches yet)",
+                [&](TQXnutrient& m) { m.SetAnimalInputs(in); },
+                [&](reference::NuState& s) { reference::SetAnimalInputs(s, in); });
+        }
         Step(tr, c, "SetAnimalInputs", where, [&](TQXnutrient& m) { m.SetAnimalInputs(in); },
              [&](reference::NuState& s) { reference::SetAnimalInputs(s, in); });
     }
@@ -684,7 +738,24 @@ std::vector<FarmCase> Cases() {
     c.push_back({"DairyRotationByMass+patches", FarmKind::DairyRotation, true, 2, 4, [](TQXsim& sim) {
                      TMP_GrazeParams g = sim.GetMP_GrazeParams_array(1);
                      g.MP_GrazeOption = 3;
+                     g.MP_GrazeParams_Wt.Wpas_graze = 0.09f;
+                     g.MP_GrazeParams_Wt.Wpas_moveon = 0.06f;
+                     g.MP_GrazeParams_Wt.Wpas_crit = 0.05f;
+                     g.MP_GrazeParams_Wt.ChaseFeed = true;
                      sim.SetMP_GrazeParams_array(1, g);
+                     sim.SetNoAnimals_init(atDairy, 1, 120);
+                 }});
+    // Organic matter poor in nitrogen and little mineral N: the soil immobilises.
+    c.push_back({"NitrogenPoorSoil+patches", FarmKind::SetStockedSheep, true, 3, 3, [](TQXsim& sim) {
+                     for (int p = 1; p <= kMaxPaddocks; ++p) {
+                         TNuParams np = sim.Paddocks[p]->Nutrient().Params();
+                         np.fNuOrg_0[Fast][elN] = 0.035f;
+                         np.fNuOrg_0[Slow][elN] = 0.045f;
+                         np.Nu_top[csNH4] = 0.5f;
+                         np.Nu_top[csNO3] = 0.5f;
+                         np.Nu_b[csNO3] = 0.2f;
+                         sim.Paddocks[p]->Nutrient().SetParams(np);
+                     }
                  }});
     c.push_back({"BreedingHerd+patches", FarmKind::BreedingHerd, true, 3, 2, nullptr});
     c.push_back({"TradingStock", FarmKind::TradingStock, false, 3, 3, nullptr});
@@ -736,7 +807,8 @@ long Branch(const std::string& name) {
 }  // namespace
 
 TEST(TraceFarmRoutines, AnimalRoutinesAgreeWithTheSecondTranscription) {
-    for (const char* r : {"animal SetPastureInputs", "animal CalcMEreq", "animal CalcIntakeLimits", "animal CalcIntake",
+    for (const char* r : {"animal feed quality and intake responses", "animal SetPastureInputs",
+                          "animal CalcMEreq", "animal CalcIntakeLimits", "animal CalcIntake",
                           "animal CalcIntakePastureComponents", "animal Grow", "animal CalcDynamics"})
         ExpectAgreement(r, 300);
     ExpectAgreement("animal GrowLact", 100);
