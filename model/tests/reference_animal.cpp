@@ -104,7 +104,8 @@ Single CalcWF_limits(const TAnimalParams& p, bool mature, Single W_P) {
     // precision and rounded once.
     const Extended pw = mature ? p.W_Pmx : W_P;
     const Extended a = static_cast<Extended>(p.W_H2P) + 1;
-    const Extended s = (static_cast<Extended>(p.fFmx_opt) - p.fFmn) / (static_cast<Extended>(p.Wmx_opt) - p.Wb);
+    const Extended s =
+        (static_cast<Extended>(p.fFmx_opt) - p.fFmn) / (static_cast<Extended>(p.Wmx_opt) - p.Wb);
     const Extended c = static_cast<Extended>(p.fFmn) - 1 + (2 * pw * a - p.Wb) * s;
     const Extended k = p.fFmn * pw * a + pw * s * a * (pw * a - p.Wb);
     return static_cast<Single>((-c - std::sqrt(c * c - 4 * s * k)) / (2 * s));

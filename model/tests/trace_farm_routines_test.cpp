@@ -35,7 +35,7 @@ struct Tally {
     long values = 0;
     long exact = 0;
     long mismatches = 0;
-    std::vector<std::string> examples;  // the first mismatch of each field
+    std::vector<std::string> examples;   // the first mismatch of each field
     std::map<std::string, long> fields;  // mismatches by field
 };
 
@@ -81,7 +81,9 @@ private:
     std::string where_;
 };
 
-std::string L(const std::string& name, int i) { return name + "[" + std::to_string(i) + "]"; }
+std::string L(const std::string& name, int i) {
+    return name + "[" + std::to_string(i) + "]";
+}
 
 // ---------------------------------------------------------------------------------------------
 // Animal
@@ -204,15 +206,16 @@ void TraceAnimal(Trace& tr, const TQXanimal& a, const std::string& where) {
         if (in.includeGrowth) {
             if (in.v.W_F > c->WF_mn && c->WF_mn < c->WF_mx) ++br["CalcMEreq: fat available to burn"];
             if (in.v.W_F >= c->WF_opt) ++br["CalcMEreq: fat at or above optimum"];
-            if ((in.lact || in.preg) && in.v.W_F < c->WF_opt) ++br["CalcMEreq: pregnant or lactating below optimum fat"];
+            if ((in.lact || in.preg) && in.v.W_F < c->WF_opt)
+                ++br["CalcMEreq: pregnant or lactating below optimum fat"];
         }
     }
 
     {
         reference::AnimalIn li = in;
         li.v.ME_preg_req = 0;  // the limits are taken before the requirements
-        const reference::IntakeLimitsOut r =
-            reference::CalcIntakeLimits(li, c->I_Wref(), c->Age(), c->fn_ILact_sf, c->Conc(), c->MR(), c->Forage());
+        const reference::IntakeLimitsOut r = reference::CalcIntakeLimits(
+            li, c->I_Wref(), c->Age(), c->fn_ILact_sf, c->Conc(), c->MR(), c->Forage());
         Compare cmp(tr.routines["animal CalcIntakeLimits"], where);
         cmp("I_an_WPref", c->I_an_WPref(), r.I_an_WPref);
         cmp("I_an_conc_mx", c->I_an_conc_mx, r.I_an_conc_mx);
@@ -277,7 +280,8 @@ void TraceAnimal(Trace& tr, const TQXanimal& a, const std::string& where) {
         if (r.stopFeeding) ++br["CalcIntake: feeding stopped at a limit"];
         if (r.I_supp_tot > 0) ++br["CalcIntake: supplements eaten"];
         if (r.I_an_pas > 0) ++br["CalcIntake: pasture eaten"];
-        if (ii.SD > 0 && ii.Wpasture_tot <= ii.WPasResidual) ++br["CalcIntake: pasture at or below the residual"];
+        if (ii.SD > 0 && ii.Wpasture_tot <= ii.WPasResidual)
+            ++br["CalcIntake: pasture at or below the residual"];
         if (ii.SD > 0 && ii.Wpasture_tot > ii.WPasResidual && r.I_an_pas > 0 &&
             r.I_an_pas * ii.SD_tot >= (ii.Wpasture_tot - ii.WPasResidual) * 0.999f)
             ++br["CalcIntake: intake limited by the pasture above the residual"];
@@ -313,7 +317,7 @@ void TraceAnimal(Trace& tr, const TQXanimal& a, const std::string& where) {
             g = reference::Grow(gi);
         } else {
             ++br[reference::Fn_FLact(in.p, in.lactDay) < 0 ? "GrowLact: early lactation, fat burnt for milk"
-                                                             : "GrowLact: later lactation, fat gained"];
+                                                           : "GrowLact: later lactation, fat gained"];
         }
     } else {
         g = reference::Grow(gi);
@@ -461,14 +465,15 @@ void CompareNuVars(Compare& cmp, const TNuVars& m, const TNuVars& r, const TNuVa
         c("VolatSoil" + cl, m.VolatSoil[cls], r.VolatSoil[cls], 0);
         for (int cs : {csNO3, csNH4})
             for (int k = 1; k <= layers; ++k)
-                c(L(std::string(cs == csNO3 ? "NO3" : "NH4") + cl, k), m.WInorg[cls][cs][k], r.WInorg[cls][cs][k],
-                  before.WInorg[cls][cs][k]);
+                c(L(std::string(cs == csNO3 ? "NO3" : "NH4") + cl, k), m.WInorg[cls][cs][k],
+                  r.WInorg[cls][cs][k], before.WInorg[cls][cs][k]);
     }
 }
 
 // Runs one routine on the model's copy and on the transcription from the same state.
 void Step(Trace& tr, TQXnutrient& c, const std::string& routine, const std::string& where,
-          const std::function<void(TQXnutrient&)>& model, const std::function<void(reference::NuState&)>& ref) {
+          const std::function<void(TQXnutrient&)>& model,
+          const std::function<void(reference::NuState&)>& ref) {
     reference::NuState s = StateOf(c);
     const TNuVars before = s.v;
     reference::g_nuBranches = {};
@@ -478,7 +483,8 @@ void Step(Trace& tr, TQXnutrient& c, const std::string& routine, const std::stri
     CompareNuVars(cmp, c.Vars(), s.v, before, c.SoilParams().NoSoilLayers);
 }
 
-void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excreta, const std::string& where) {
+void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excreta,
+                   const std::string& where) {
     TQXnutrient c(n.NutrientType());
     c.Assign(&n);
     c.SetBulkNuApp(n.BulkNuApp());
@@ -494,19 +500,22 @@ void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excre
             cmp(L("f_WaterL", k), c.f_WaterL()[k], reference::NuFnWater(c.Params(), c.Env(), k));
             cmp(L("d2L_urine", k), c.d2L_urine()[k], n.d2L_urine()[k]);
         }
-        ++br[c.f_WaterL()[1] < 1 ? "nutrient: top layer drier than the water-factor midpoint" : "nutrient: top layer moist"];
+        ++br[c.f_WaterL()[1] < 1 ? "nutrient: top layer drier than the water-factor midpoint"
+                                 : "nutrient: top layer moist"];
         if (c.f_Temp() <= 0) ++br["nutrient: too cold to decompose"];
         ++br[c.p_mx() == 2 ? "nutrient: urine patches on" : "nutrient: urine patches off"];
     }
     const bool patches = c.p_mx() == 2;
     if (patches && c.Vars().fa_patch > 0) {
         ++br["DecayPatches: patch area shrinks"];
-        Step(tr, c, "DecayPatches", where, [](TQXnutrient& m) { m.DecayPatches(); },
-             [](reference::NuState& s) { reference::DecayPatches(s); });
+        Step(
+            tr, c, "DecayPatches", where, [](TQXnutrient& m) { m.DecayPatches(); },
+            [](reference::NuState& s) { reference::DecayPatches(s); });
     }
     if (excreta != nullptr && excreta->an_ha > 0) {
         const TNuEnv& e = c.Env();
-        ++br[e.ET > e.Rain + e.Irrig ? "SetAnimalInputs: urine volatilises" : "SetAnimalInputs: wet day, no volatilisation"];
+        ++br[e.ET > e.Rain + e.Irrig ? "SetAnimalInputs: urine volatilises"
+                                     : "SetAnimalInputs: wet day, no volatilisation"];
         if (patches && c.Vars().fa_patch > 0) ++br["SetAnimalInputs: patches grow"];
         const TNuAnimalInputs in = *excreta;
         if (patches) {
@@ -527,23 +536,27 @@ void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excre
                 [&](TQXnutrient& m) { m.SetAnimalInputs(in); },
                 [&](reference::NuState& s) { reference::SetAnimalInputs(s, in); });
         }
-        Step(tr, c, "SetAnimalInputs", where, [&](TQXnutrient& m) { m.SetAnimalInputs(in); },
-             [&](reference::NuState& s) { reference::SetAnimalInputs(s, in); });
+        Step(
+            tr, c, "SetAnimalInputs", where, [&](TQXnutrient& m) { m.SetAnimalInputs(in); },
+            [&](reference::NuState& s) { reference::SetAnimalInputs(s, in); });
     }
     {
         TCSArrayS fert{};
         fert[csNO3] = 0.001f;
         fert[csNH4] = 0.002f;
-        Step(tr, c, "ApplyFert", where, [&](TQXnutrient& m) { m.ApplyFert(fert); },
-             [&](reference::NuState& s) { reference::ApplyFert(s, fert); });
+        Step(
+            tr, c, "ApplyFert", where, [&](TQXnutrient& m) { m.ApplyFert(fert); },
+            [&](reference::NuState& s) { reference::ApplyFert(s, fert); });
     }
     {
         TCSPatchLayerArrayS up{};
         for (int cls = 1; cls <= 2; ++cls)
             for (int cs : {csNO3, csNH4})
-                for (int k = 1; k <= layers; ++k) up[cls][cs][k] = 0.01f * std::max(0.0f, c.Vars().WInorg[cls][cs][k]);
-        Step(tr, c, "RemovePlantUptake", where, [&](TQXnutrient& m) { m.RemovePlantUptake(up); },
-             [&](reference::NuState& s) { reference::RemovePlantUptake(s, up); });
+                for (int k = 1; k <= layers; ++k)
+                    up[cls][cs][k] = 0.01f * std::max(0.0f, c.Vars().WInorg[cls][cs][k]);
+        Step(
+            tr, c, "RemovePlantUptake", where, [&](TQXnutrient& m) { m.RemovePlantUptake(up); },
+            [&](reference::NuState& s) { reference::RemovePlantUptake(s, up); });
     }
     {
         // Today's litter and roots from the plants, handed in again from a fresh day's accounts.
@@ -557,17 +570,21 @@ void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excre
         v.Wr_in = TElLayerArrayS{};
         c.SetVars(v);
         if (pin.plWsh_in[elC] > 0) ++br["SetPlantInputs: litter received"];
-        Step(tr, c, "SetPlantInputs", where, [&](TQXnutrient& m) { m.SetPlantInputs(pin); },
-             [&](reference::NuState& s) { reference::SetPlantInputs(s, pin); });
+        Step(
+            tr, c, "SetPlantInputs", where, [&](TQXnutrient& m) { m.SetPlantInputs(pin); },
+            [&](reference::NuState& s) { reference::SetPlantInputs(s, pin); });
     }
-    Step(tr, c, "LitterToSoil", where, [](TQXnutrient& m) { m.LitterToSoil(); },
-         [](reference::NuState& s) { reference::LitterToSoil(s); });
+    Step(
+        tr, c, "LitterToSoil", where, [](TQXnutrient& m) { m.LitterToSoil(); },
+        [](reference::NuState& s) { reference::LitterToSoil(s); });
     if (reference::g_nuBranches.litterDecomposes) ++br["LitterToSoil: litter decomposes"];
-    Step(tr, c, "DungToSoil", where, [](TQXnutrient& m) { m.DungToSoil(); },
-         [](reference::NuState& s) { reference::DungToSoil(s); });
+    Step(
+        tr, c, "DungToSoil", where, [](TQXnutrient& m) { m.DungToSoil(); },
+        [](reference::NuState& s) { reference::DungToSoil(s); });
     if (reference::g_nuBranches.dungDecomposes) ++br["DungToSoil: dung decomposes"];
-    Step(tr, c, "DecomposeSOM", where, [](TQXnutrient& m) { m.DecomposeSOM(); },
-         [](reference::NuState& s) { reference::DecomposeSOM(s); });
+    Step(
+        tr, c, "DecomposeSOM", where, [](TQXnutrient& m) { m.DecomposeSOM(); },
+        [](reference::NuState& s) { reference::DecomposeSOM(s); });
     {
         const reference::NuBranches& b = reference::g_nuBranches;
         br["DecomposeSOM: layers immobilising"] += b.immobilisingLayers;
@@ -575,8 +592,9 @@ void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excre
         br["AddMineralisedN: immobilised N taken from NO3 and NH4"] += b.negativeMineralTaken;
         br["AddMineralisedN: bulk-soil deficit taken from the patch"] += b.classOneDeficits;
     }
-    Step(tr, c, "NitrifDenitrif", where, [](TQXnutrient& m) { m.NitrifDenitrif(); },
-         [](reference::NuState& s) { reference::NitrifDenitrif(s); });
+    Step(
+        tr, c, "NitrifDenitrif", where, [](TQXnutrient& m) { m.NitrifDenitrif(); },
+        [](reference::NuState& s) { reference::NitrifDenitrif(s); });
     {
         const reference::NuBranches& b = reference::g_nuBranches;
         br["NitrifDenitrif: nitrification limited by NH4"] += b.nitrifCapped;
@@ -629,10 +647,11 @@ void RunCase(Trace& tr, const FarmCase& fc) {
 
         simtest::Step(*sim, day);
         const rtl::DateParts dp = rtl::DecodeDate(day);
-        const std::string where = fc.name + " " + std::to_string(dp.year) + "-" + std::to_string(dp.month) + "-" +
-                                  std::to_string(dp.day);
+        const std::string where = fc.name + " " + std::to_string(dp.year) + "-" + std::to_string(dp.month) +
+                                  "-" + std::to_string(dp.day);
 
-        if (sim->ManOption() == 2 && herdBefore > 0 && sim->an_no_tot() > 0 && sim->MP_phase() == phaseBefore) {
+        if (sim->ManOption() == 2 && herdBefore > 0 && sim->an_no_tot() > 0 &&
+            sim->MP_phase() == phaseBefore) {
             reference::RotationIn ri;
             ri.simDay = sim->SimDay();
             ri.cur = curBefore;
@@ -657,7 +676,8 @@ void RunCase(Trace& tr, const FarmCase& fc) {
                 if (g.MP_GrazeOption == 0) cmp("MP_DaysOnPdk", sim->MP_DaysOnPdk(), r.daysOnPdk);
                 if (r.moved) {
                     ++tr.branches[rule + ": move"];
-                    if (r.cur == ri.holdingPdk && g.MP_GrazeOption == 3) ++tr.branches[rule + ": to the holding paddock"];
+                    if (r.cur == ri.holdingPdk && g.MP_GrazeOption == 3)
+                        ++tr.branches[rule + ": to the holding paddock"];
                 } else {
                     ++tr.branches[rule + ": stay"];
                 }
@@ -674,9 +694,9 @@ void RunCase(Trace& tr, const FarmCase& fc) {
             const TSP_GrazeParams_VSS& vss = sim->SP_GrazeParams().SP_GrazeParams_VSS;
             if (reference::VssDecisionDay(sim->SimDay(), sim->SimMonth(), sim->SimLastDayOfMonth(), vss)) {
                 const TQXPaddock& pdk = *sim->Paddocks[sim->FSingle_pdk];
-                const reference::VssOut r =
-                    reference::VssDensity(massBefore[sim->FSingle_pdk], digBefore, sim->Animals[1]->MEintakeMature_req(),
-                                          pdk.Params().area, vss, nBefore);
+                const reference::VssOut r = reference::VssDensity(massBefore[sim->FSingle_pdk], digBefore,
+                                                                  sim->Animals[1]->MEintakeMature_req(),
+                                                                  pdk.Params().area, vss, nBefore);
                 Compare cmp(tr.routines["grazing variable set stocking"], where);
                 cmp("animals", sim->GetNoAnimals(core, 1), r.N);
                 cmp("SD", sim->Animals[1]->SD(), r.SD);
@@ -693,7 +713,8 @@ void RunCase(Trace& tr, const FarmCase& fc) {
             sim->SortPdkOrder();
             TPdkArrayB implemented{};
             for (int p = 1; p <= kMaxPaddocks; ++p) implemented[p] = sim->GetImplementPaddock(p);
-            const reference::PdkOrder r = reference::SortPdkOrder(MassesOf(*sim), implemented, sim->AllocateToCut);
+            const reference::PdkOrder r =
+                reference::SortPdkOrder(MassesOf(*sim), implemented, sim->AllocateToCut);
             Compare cmp(tr.routines["grazing SortPdkOrder"], where);
             for (int i = 1; i <= kMaxPaddocks; ++i) cmp(L("pdk_order", i), sim->pdk_order[i], r[i]);
             sim->pdk_order = kept;
@@ -778,7 +799,8 @@ const Trace& TheTrace() {
         Trace t;
         for (const FarmCase& fc : Cases()) RunCase(t, fc);
         std::cout << "Trace of the farm routines against their second transcription\n";
-        for (const auto& [name, n] : t.farms) std::cout << "  farm " << name << ": " << n << " sampled days\n";
+        for (const auto& [name, n] : t.farms)
+            std::cout << "  farm " << name << ": " << n << " sampled days\n";
         for (const auto& [name, tally] : t.routines)
             std::cout << "  " << name << ": " << tally.calls << " calls, " << tally.values << " values, "
                       << tally.exact << " bit for bit, " << tally.mismatches << " mismatches\n";
@@ -812,25 +834,27 @@ TEST(TraceFarmRoutines, AnimalRoutinesAgreeWithTheSecondTranscription) {
                           "animal CalcIntakePastureComponents", "animal Grow", "animal CalcDynamics"})
         ExpectAgreement(r, 300);
     ExpectAgreement("animal GrowLact", 100);
-    for (const char* b : {"animal: growing (not mature)", "animal: pregnant", "animal: lactating",
-                          "animal: mature, dry and not pregnant", "GrowLact: early lactation, fat burnt for milk",
-                          "GrowLact: later lactation, fat gained", "Grow: surplus beyond optimum growth",
-                          "Grow: growth shared below optimum", "Grow: fat burnt to meet requirements",
-                          "CalcIntake: feeding stopped at a limit", "CalcIntake: supplements eaten",
-                          "CalcIntake: young fed milk", "CalcIntake: pasture at or below the residual"})
+    for (const char* b :
+         {"animal: growing (not mature)", "animal: pregnant", "animal: lactating",
+          "animal: mature, dry and not pregnant", "GrowLact: early lactation, fat burnt for milk",
+          "GrowLact: later lactation, fat gained", "Grow: surplus beyond optimum growth",
+          "Grow: growth shared below optimum", "Grow: fat burnt to meet requirements",
+          "CalcIntake: feeding stopped at a limit", "CalcIntake: supplements eaten",
+          "CalcIntake: young fed milk", "CalcIntake: pasture at or below the residual"})
         EXPECT_GT(Branch(b), 0) << b;
 }
 
 TEST(TraceFarmRoutines, SoilNutrientRoutinesAgreeWithTheSecondTranscription) {
-    for (const char* r : {"nutrient SetEnv factors", "nutrient ApplyFert", "nutrient RemovePlantUptake",
-                          "nutrient SetPlantInputs", "nutrient LitterToSoil", "nutrient DungToSoil",
-                          "nutrient DecomposeSOM", "nutrient NitrifDenitrif", "nutrient SetAnimalInputs",
-                          "nutrient DecayPatches"})
+    for (const char* r :
+         {"nutrient SetEnv factors", "nutrient ApplyFert", "nutrient RemovePlantUptake",
+          "nutrient SetPlantInputs", "nutrient LitterToSoil", "nutrient DungToSoil", "nutrient DecomposeSOM",
+          "nutrient NitrifDenitrif", "nutrient SetAnimalInputs", "nutrient DecayPatches"})
         ExpectAgreement(r, 300);
     for (const char* b : {"nutrient: urine patches on", "nutrient: urine patches off",
-                          "nutrient: top layer drier than the water-factor midpoint", "nutrient: top layer moist",
-                          "SetAnimalInputs: urine volatilises", "SetAnimalInputs: wet day, no volatilisation",
-                          "SetAnimalInputs: first patch", "SetAnimalInputs: patches grow", "DecomposeSOM: layers immobilising",
+                          "nutrient: top layer drier than the water-factor midpoint",
+                          "nutrient: top layer moist", "SetAnimalInputs: urine volatilises",
+                          "SetAnimalInputs: wet day, no volatilisation", "SetAnimalInputs: first patch",
+                          "SetAnimalInputs: patches grow", "DecomposeSOM: layers immobilising",
                           "DecomposeSOM: layers mineralising", "NitrifDenitrif: layers denitrifying",
                           "NitrifDenitrif: NH3 volatilised from the soil", "LitterToSoil: litter decomposes"})
         EXPECT_GT(Branch(b), 0) << b;
@@ -842,8 +866,8 @@ TEST(TraceFarmRoutines, GrazingDecisionsAgreeWithTheSecondTranscription) {
     ExpectAgreement("grazing MPgraze_Wt", 300);
     ExpectAgreement("grazing set stocking", 300);
     ExpectAgreement("grazing variable set stocking", 100);
-    for (const char* b : {"grazing MPgraze_FixedTime: move", "grazing MPgraze_FixedTime: stay", "grazing MPgraze_Wt: move",
-                          "grazing MPgraze_Wt: stay", "set stocking: destocked", "set stocking: restocked",
-                          "variable set stocking: animals recounted"})
+    for (const char* b : {"grazing MPgraze_FixedTime: move", "grazing MPgraze_FixedTime: stay",
+                          "grazing MPgraze_Wt: move", "grazing MPgraze_Wt: stay", "set stocking: destocked",
+                          "set stocking: restocked", "variable set stocking: animals recounted"})
         EXPECT_GT(Branch(b), 0) << b;
 }
