@@ -260,8 +260,10 @@ GrowOut GrowLact(const AnimalIn& in) {
     const Single f = Fn_FLact(p, in.lactDay);
     Single x;
     if (f < 0) {
-        x = p.dWfd_lact_mx * f;
-        v.ME_F = p.Y_Fd * p.E_F * p.dWfd_lact_mx * f;
+        // Settled reading: the fat mobilised for milk stops at the minimum fat, as every other
+        // use of body fat does; taken literally, a lean animal's fat would fall below it.
+        x = Max(p.dWfd_lact_mx * f, -Max(v.W_F - in.WF_mn, 0));
+        v.ME_F = p.Y_Fd * p.E_F * x;
     } else {
         x = v.dW_F_opt * f;
         v.ME_F = Min(x * p.E_F / p.Y_Fg, S);
@@ -332,7 +334,9 @@ struct Feeder {
                 o.stopFeeding = true;
             }
         }
-        if (!o.stopFeeding && capacity > 0) Scale(1 - amount / capacity);
+        // Settled reading: a step that used the whole capacity leaves nothing (never a negative
+        // capacity from rounding).
+        if (!o.stopFeeding && capacity > 0) Scale(Min(Max(1 - amount / capacity, 0), 1));
     }
 
     void Pasture() {
@@ -343,7 +347,11 @@ struct Feeder {
         const Single a = o.I_an_WPref * Fn_I_dig_sf(in.p, in.dig_pas_tot);
         o.Intake_pas_an_mx = a * in.p.fn_Ipas_mx;
         o.I_an_pas = a * Fn_I_Wpas_sf(in.p, in.Wpasture_tot);
-        o.I_an_pas = o.I_an_pas * (1 - in.p.gam_sub * o.I_supp_tot / o.Intake_pas_an_mx);
+        // Settled reading: supplements replace at most all of the pasture, and with no capacity
+        // left no pasture is eaten.
+        const Single sub =
+            o.Intake_pas_an_mx > 0 ? Min(Max(1 - in.p.gam_sub * o.I_supp_tot / o.Intake_pas_an_mx, 0), 1) : 0;
+        o.I_an_pas = o.I_an_pas * sub;
         o.I_an_pas = Min(o.I_an_pas, (in.Wpasture_tot - in.WPasResidual) / in.SD_tot);
         o.ME_intake_pas_an = o.I_an_pas * in.phi_pas_ME;
         Finish(o.I_an_pas, o.ME_intake_pas_an, in.phi_pas_ME, o.Intake_pas_an_mx, false);

@@ -119,8 +119,12 @@ std::unique_ptr<TQXanimal> CopyOf(const TQXanimal& a) {
     return c;
 }
 
-void TraceAnimal(Trace& tr, const TQXanimal& a, const std::string& where) {
+// The animal's day replayed on a copy of its state; `alter` changes the copy first (a state the
+// runs do not reach by themselves).
+void TraceAnimal(Trace& tr, const TQXanimal& a, const std::string& where,
+                 const std::function<void(TQXanimal&)>& alter = nullptr) {
     auto c = CopyOf(a);
+    if (alter) alter(*c);
     if (c->LactDay() != a.LactDay()) ADD_FAILURE() << "lactation day not restored at " << where;
     auto& br = tr.branches;
 
@@ -727,6 +731,31 @@ void RunCase(Trace& tr, const FarmCase& fc) {
             if (!sim->GetImplementAnimalSysNo(core, s) || sim->GetNoAnimals(core, s) <= 0) continue;
             const TQXanimal& a = *sim->Animals[s];
             TraceAnimal(tr, a, where + " system " + std::to_string(s));
+            const TAnimalParams& ap = a.Params();
+            if (a.Lact() && a.IncludeGrowth() && a.fn_FLact(a.LactDay()) < 0) {
+                // A lean animal in early lactation: less fat above its minimum than a day's
+                // mobilisation would take.
+                TraceAnimal(tr, a, where + " system " + std::to_string(s) + " (lean)", [&](TQXanimal& an) {
+                    TAnimalVars& v = an.Vars();
+                    const Single spare = 0.3f * ap.dWfd_lact_mx * -a.fn_FLact(a.LactDay());
+                    v.W_F = (ap.fFmn * (v.W_P + v.W_H + v.W_foetus) + spare) / (1 - ap.fFmn);
+                    v.W = v.W_P + v.W_F + v.W_H + v.W_foetus;
+                });
+                ++tr.branches["GrowLact: lean animal, early lactation (altered state)"];
+            }
+            if (a.Mature() && a.Lact() && sim->ManOption() == 2) {
+                // Concentrate fed to the full capacity before pasture.
+                TraceAnimal(tr, a, where + " system " + std::to_string(s) + " (concentrate first)",
+                            [](TQXanimal& an) {
+                                TFeedMan_an f = an.FeedMan_Lact();
+                                f.Conc_an_mn = 50;
+                                f.FeedOrder = {};
+                                f.FeedOrder[1] = fsConcMin;
+                                f.FeedOrder[2] = fsPasture;
+                                an.SetFeedMan_Lact(f);
+                            });
+                ++tr.branches["CalcIntake: concentrate to capacity before pasture (altered state)"];
+            }
             if (a.SD() > 0 && a.OnPdk()) {
                 const int p = sim->ManOption() == 2 ? sim->MP_CurrentGrazePdk() : sim->FSingle_pdk;
                 if (excreta.count(p) == 0) {
@@ -840,7 +869,11 @@ TEST(TraceFarmRoutines, AnimalRoutinesAgreeWithTheSecondTranscription) {
           "GrowLact: later lactation, fat gained", "Grow: surplus beyond optimum growth",
           "Grow: growth shared below optimum", "Grow: fat burnt to meet requirements",
           "CalcIntake: feeding stopped at a limit", "CalcIntake: supplements eaten",
-          "CalcIntake: young fed milk", "CalcIntake: pasture at or below the residual"})
+          "CalcIntake: young fed milk", "CalcIntake: pasture at or below the residual",
+          "CalcIntake: intake limited by the pasture above the residual",
+          "GrowLact: lean animal, early lactation (altered state)",
+          "CalcIntake: concentrate to capacity before pasture (altered state)",
+          "Grow: requirements not met (fat exhausted)", "fn_trample: animals on the paddock trample"})
         EXPECT_GT(Branch(b), 0) << b;
 }
 
