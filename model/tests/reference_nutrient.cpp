@@ -196,10 +196,7 @@ void ApplyFert(NuState& s, const TCSArrayS& amount) {
     const TNuParams& p = s.p;
     const Single fv = (s.env.ET - (s.env.Rain + s.env.Irrig)) * p.UreaVolat_frac / p.Evap_volat_ref;
     Single loss = 0;
-    if (fv > 0) {
-        loss = fv * amount[csNH4];
-        v.VolatFert = v.VolatFert + loss;
-    }
+    if (fv > 0) loss = fv * amount[csNH4];
     if (s.includePatches) {
         const int last = s.bulkNuApp ? 1 : 2;
         for (int c = 1; c <= last; ++c) {
@@ -211,8 +208,11 @@ void ApplyFert(NuState& s, const TCSArrayS& amount) {
             v.TotInputs[elN] = v.TotInputs[elN] + share * amount[csNO3];
             v.TotInputs[elN] = v.TotInputs[elN] + share * amount[csNH4];
         }
-        if (s.bulkNuApp) v.VolatFert = v.VolatFert * (1 - v.fa_patch);
+        // Settled reading: only this application's loss is scaled to the bulk soil's area; a loss
+        // recorded earlier in the day is already per m² of paddock.
+        v.VolatFert = v.VolatFert + (s.bulkNuApp ? loss * (1 - v.fa_patch) : loss);
     } else {
+        v.VolatFert = v.VolatFert + loss;
         v.WInorg[1][csNO3][1] = v.WInorg[1][csNO3][1] + amount[csNO3];
         v.WInorg[1][csNH4][1] = v.WInorg[1][csNH4][1] + (amount[csNH4] - loss);
         v.FertApp[elN] = v.FertApp[elN] + amount[csNO3];

@@ -551,6 +551,20 @@ void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excre
         Step(
             tr, c, "ApplyFert", where, [&](TQXnutrient& m) { m.ApplyFert(fert); },
             [&](reference::NuState& s) { reference::ApplyFert(s, fert); });
+        if (patches) {
+            // A second application of the day, to the bulk soil only.
+            TQXnutrient bulk(n.NutrientType());
+            bulk.Assign(&c);
+            bulk.SetBulkNuApp(true);
+            bulk.SetIncludeInorg(c.IncludeInorg());
+            bulk.SetParams(c.Params());
+            bulk.SetEnv(c.Env());
+            if (bulk.Vars().VolatFert > 0) ++br["ApplyFert: to the bulk soil after an earlier loss"];
+            Step(
+                tr, bulk, "ApplyFert", where + " (bulk soil only)",
+                [&](TQXnutrient& m) { m.ApplyFert(fert); },
+                [&](reference::NuState& s) { reference::ApplyFert(s, fert); });
+        }
     }
     {
         TCSPatchLayerArrayS up{};
@@ -795,6 +809,12 @@ std::vector<FarmCase> Cases() {
                      sim.SetMP_GrazeParams_array(1, g);
                      sim.SetNoAnimals_init(atDairy, 1, 120);
                  }});
+    c.push_back({"DairyFixedTimeByMass", FarmKind::DairyRotation, false, 1, 3, [](TQXsim& sim) {
+                     TMP_GrazeParams g = sim.GetMP_GrazeParams_array(1);
+                     g.MP_GrazeParams_FixedTime.Sequence = false;
+                     g.MP_GrazeParams_FixedTime.DaysOnPdk = 5;
+                     sim.SetMP_GrazeParams_array(1, g);
+                 }});
     // Organic matter poor in nitrogen and little mineral N: the soil immobilises.
     c.push_back({"NitrogenPoorSoil+patches", FarmKind::SetStockedSheep, true, 3, 3, [](TQXsim& sim) {
                      for (int p = 1; p <= kMaxPaddocks; ++p) {
@@ -883,13 +903,14 @@ TEST(TraceFarmRoutines, SoilNutrientRoutinesAgreeWithTheSecondTranscription) {
           "nutrient SetPlantInputs", "nutrient LitterToSoil", "nutrient DungToSoil", "nutrient DecomposeSOM",
           "nutrient NitrifDenitrif", "nutrient SetAnimalInputs", "nutrient DecayPatches"})
         ExpectAgreement(r, 300);
-    for (const char* b : {"nutrient: urine patches on", "nutrient: urine patches off",
-                          "nutrient: top layer drier than the water-factor midpoint",
-                          "nutrient: top layer moist", "SetAnimalInputs: urine volatilises",
-                          "SetAnimalInputs: wet day, no volatilisation", "SetAnimalInputs: first patch",
-                          "SetAnimalInputs: patches grow", "DecomposeSOM: layers immobilising",
-                          "DecomposeSOM: layers mineralising", "NitrifDenitrif: layers denitrifying",
-                          "NitrifDenitrif: NH3 volatilised from the soil", "LitterToSoil: litter decomposes"})
+    for (const char* b :
+         {"nutrient: urine patches on", "nutrient: urine patches off",
+          "nutrient: top layer drier than the water-factor midpoint", "nutrient: top layer moist",
+          "SetAnimalInputs: urine volatilises", "SetAnimalInputs: wet day, no volatilisation",
+          "SetAnimalInputs: first patch", "SetAnimalInputs: patches grow",
+          "DecomposeSOM: layers immobilising", "DecomposeSOM: layers mineralising",
+          "NitrifDenitrif: layers denitrifying", "NitrifDenitrif: NH3 volatilised from the soil",
+          "LitterToSoil: litter decomposes", "ApplyFert: to the bulk soil after an earlier loss"})
         EXPECT_GT(Branch(b), 0) << b;
 }
 
