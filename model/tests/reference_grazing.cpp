@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/rtl/dates.h"
+
 namespace reference {
 
 using namespace model;
@@ -100,6 +102,55 @@ VssOut VssDensity(Single mass, Single digTot, Single MEintakeMature_req, Single 
 bool SetStockingOn(bool onBefore, Single mass, const TSP_GrazeParams_SS& p) {
     if (onBefore) return !(p.IncludeDeStock && mass < p.dwt_DeStock);
     return mass >= p.dwt_ReStock;
+}
+
+TNuAnimalInputs ReturnExcreta(Single share, Single SD, const TAnimalOutputs& out, Single nuRemoved,
+                              Single urineArea, int urineEvents) {
+    TNuAnimalInputs in{};
+    if (SD <= 0) return in;
+    in.an_ha = share * SD;
+    for (int e = elC; e <= elK; ++e) {
+        in.anDung_in[e] = (1 - nuRemoved) * out.Nu_dung[e];
+        in.anUrine_in[e] = (1 - nuRemoved) * out.Nu_urine[e];
+    }
+    in.anUrine_area = urineArea;
+    in.anUrine_events = static_cast<Single>(urineEvents);
+    in.anResp_C = out.Resp_C;
+    in.anResp_CO2 = out.Resp_CO2;
+    in.anResp_CH4 = out.Resp_CH4;
+    return in;
+}
+
+bool SPCutDay(const TSP_CutParams& p, TDateTime today) {
+    if (p.SP_CutOption == 0) {
+        const rtl::DateParts d = rtl::DecodeDate(today);
+        return d.day == rtl::MonthDays(d.year, d.month);
+    }
+    if (p.SP_CutOption == 1) {
+        const TSP_CutParams_date& dp = p.SP_CutParams_date;
+        for (int k = 1; k <= dp.CutDateCount; ++k)
+            if (std::floor(dp.CutDate[k]) == std::floor(today)) return true;
+    }
+    return false;
+}
+
+RotationCutOut RotationCut(const RotationCutIn& in, const TMP_CutParams& p) {
+    RotationCutOut o;
+    o.allocated = in.allocated;
+    o.allocatedDays = in.allocatedDays;
+    if (!in.allowed) {
+        o.allocated = false;
+        o.allocatedDays = 0;
+        return o;
+    }
+    if (in.grazedToday) return o;
+    o.allocated = in.mass >= p.Wallocate2cut;
+    if (o.allocated && (in.mass >= p.Wcut || in.allocatedDays >= p.days2cut)) {
+        o.cut = true;
+        o.allocated = false;
+        o.allocatedDays = 0;
+    }
+    return o;
 }
 
 }  // namespace reference

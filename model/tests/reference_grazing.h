@@ -55,4 +55,27 @@ bool VssDecisionDay(int simDay, int simMonth, bool lastDayOfMonth, const model::
 // Set stocking with optional destocking: whether the animals are on after today's rule.
 bool SetStockingOn(bool onBefore, Single mass, const model::TSP_GrazeParams_SS& p);
 
+// What one animal system returns to the soil of a paddock: `share` of the system's animals at its
+// stocking density SD, less the nutrients removed from the farm.
+model::TNuAnimalInputs ReturnExcreta(Single share, Single SD, const model::TAnimalOutputs& out,
+                                     Single nuRemoved, Single urineArea, int urineEvents);
+
+// Whether a single paddock under cutting (option 0) is cut today.
+bool SPCutDay(const model::TSP_CutParams& p, model::TDateTime today);
+
+// Cutting by mass and days in the rotation, for one paddock that may be cut and has no crop.
+struct RotationCutIn {
+    bool allowed = false;      // cutting on, and today inside the window when one applies
+    bool grazedToday = false;  // the paddock a non-empty mob grazes today
+    Single mass = 0;
+    bool allocated = false;
+    int allocatedDays = 0;  // already counted for today
+};
+struct RotationCutOut {
+    bool allocated = false;
+    int allocatedDays = 0;
+    bool cut = false;
+};
+RotationCutOut RotationCut(const RotationCutIn& in, const model::TMP_CutParams& p);
+
 }  // namespace reference

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "model/routines.h"
 #include "model/tests/output_record_farms.h"
 #include "model/tests/reference_animal.h"
 #include "model/tests/reference_grazing.h"
@@ -607,8 +608,6 @@ void TraceNutrient(Trace& tr, const TQXnutrient& n, const TNuAnimalInputs* excre
         const reference::NuBranches& b = reference::g_nuBranches;
         br["DecomposeSOM: layers immobilising"] += b.immobilisingLayers;
         br["DecomposeSOM: layers mineralising"] += b.mineralisingLayers;
-        br["AddMineralisedN: immobilised N taken from NO3 and NH4"] += b.negativeMineralTaken;
-        br["AddMineralisedN: bulk-soil deficit taken from the patch"] += b.classOneDeficits;
     }
     Step(
         tr, c, "NitrifDenitrif", where, [](TQXnutrient& m) { m.NitrifDenitrif(); },
@@ -662,6 +661,7 @@ void RunCase(Trace& tr, const FarmCase& fc) {
         const bool onBefore = sim->AnimalsOnPdk[sim->FSingle_pdk];
         const int nBefore = sim->GetNoAnimals(core, 1);
         const Single digBefore = sim->Paddocks[sim->FSingle_pdk]->Vars().Dig_tot[0];
+        const TPdkArrayI cutDaysBefore = sim->CutAllocateDays;
 
         simtest::Step(*sim, day);
         const rtl::DateParts dp = rtl::DecodeDate(day);
@@ -701,6 +701,41 @@ void RunCase(Trace& tr, const FarmCase& fc) {
                 }
             }
         }
+        if (sim->ManOption() == 0) {
+            const bool r = reference::SPCutDay(sim->SP_CutParams(), day);
+            Compare cmp(tr.routines["cutting single paddock"], where);
+            cmp.Flag("cut", sim->RotationReleaseCut[sim->FSingle_pdk], r);
+            if (r) ++tr.branches["cutting single paddock: cut"];
+        }
+        if (sim->ManOption() == 2) {
+            const TMP_CutParams& cp = sim->MP_CutParams();
+            const bool allowed =
+                cp.Implement &&
+                (!cp.ApplydtRange || InDateWindow(cp.dy_start, cp.mn_start, cp.dy_end, cp.mn_end, day));
+            for (int p = 1; p <= kMaxPaddocks; ++p) {
+                if (!sim->GetImplementPaddock(p) || !cp.ImplementCut_pdk[p]) continue;
+                const bool cut = sim->RotationReleaseCut[p];
+                reference::RotationCutIn ci;
+                ci.allowed = allowed;
+                ci.grazedToday = p == sim->MP_CurrentGrazePdk() && sim->an_no_tot() > 0;
+                // A paddock cut today held its cut yield above what it holds now.
+                ci.mass = sim->PdkMass(p) + (cut ? sim->Paddocks[p]->CutYield()[elC] : 0.0f);
+                ci.allocated = allocatedBefore[p];
+                ci.allocatedDays = cutDaysBefore[p] + (allocatedBefore[p] ? 1 : 0);
+                const reference::RotationCutOut r = reference::RotationCut(ci, cp);
+                Compare cmp(tr.routines["cutting rotation by mass and days"],
+                            where + " paddock " + std::to_string(p));
+                cmp.Flag("cut", cut, r.cut);
+                cmp.Flag("AllocateToCut", sim->AllocateToCut[p], r.allocated);
+                cmp("CutAllocateDays", sim->CutAllocateDays[p], r.allocatedDays);
+                if (r.cut)
+                    ++tr.branches[ci.mass >= cp.Wcut ? "rotation cutting: cut at the cutting mass"
+                                                     : "rotation cutting: cut after the days allowed"];
+                else if (r.allocated)
+                    ++tr.branches["rotation cutting: paddock shut up for cutting"];
+                if (ci.grazedToday) ++tr.branches["rotation cutting: grazed paddock left alone"];
+            }
+        }
         if (sim->ManOption() == 1 && sim->SP_GrazeParams().SP_GrazeOption == 0) {
             const bool r = reference::SetStockingOn(onBefore, massBefore[sim->FSingle_pdk],
                                                     sim->SP_GrazeParams().SP_GrazeParams_SS);
@@ -720,6 +755,37 @@ void RunCase(Trace& tr, const FarmCase& fc) {
                 cmp("SD", sim->Animals[1]->SD(), r.SD);
                 ++tr.branches[r.numberChanged ? "variable set stocking: animals recounted"
                                               : "variable set stocking: no pasture above the residual"];
+            }
+        }
+
+        if (sim->AnimalSim() && sim->ZTOptions().IncludeNutrient &&
+            (sim->ManOption() == 1 || sim->ManOption() == 2)) {
+            // The dung the day's grazing left on each paddock, as the soil received it.
+            RArray<double, 1, kMaxPaddocks> dungC{}, dungN{};
+            for (int s = 1; s <= kAnimalSystems; ++s) {
+                if (!sim->GetImplementAnimalSysNo(core, s) || sim->GetNoAnimals(core, s) <= 0) continue;
+                const TQXanimal& a = *sim->Animals[s];
+                if (a.SD() <= 0) continue;
+                const int p = sim->ManOption() == 1 ? sim->FSingle_pdk
+                              : a.OnPdk()           ? sim->MP_CurrentGrazePdk()
+                                                    : sim->MP_HoldingPdk();
+                // Each system's own density on the paddock it is on (one system per mob here,
+                // or set stocking, where share × SD is the system's own density).
+                const Single sd = static_cast<Single>(sim->GetNoAnimals(core, s) /
+                                                      static_cast<double>(sim->Paddocks[p]->Params().area));
+                const TNuAnimalInputs in = reference::ReturnExcreta(
+                    1, sd, a.Outputs(), sim->NuRemoved(), a.Params().Urine_area, a.Params().Urine_events);
+                dungC[p] += in.an_ha * 1e-4 * in.anDung_in[elC];
+                dungN[p] += in.an_ha * 1e-4 * in.anDung_in[elN];
+            }
+            for (int p = 1; p <= kMaxPaddocks; ++p) {
+                if (!sim->GetImplementPaddock(p)) continue;
+                const TNuVars& nv = sim->Paddocks[p]->Nutrient().Vars();
+                Compare cmp(tr.routines["grazing ReturnExcreta (dung reaching the soil)"],
+                            where + " paddock " + std::to_string(p));
+                cmp("Dung_in C", nv.Dung_in[elC], dungC[p]);
+                cmp("Dung_in N", nv.Dung_in[elN], dungN[p]);
+                if (dungC[p] > 0) ++tr.branches["ReturnExcreta: dung on the paddock"];
             }
         }
 
@@ -809,11 +875,24 @@ std::vector<FarmCase> Cases() {
                      sim.SetMP_GrazeParams_array(1, g);
                      sim.SetNoAnimals_init(atDairy, 1, 120);
                  }});
+    c.push_back({"CuttingOnDates", FarmKind::CuttingTrial, false, 2, 7, [](TQXsim& sim) {
+                     TSP_CutParams& cp = sim.FSP_CutParams;
+                     cp.SP_CutOption = 1;
+                     int k = 0;
+                     for (TDateTime d = sim.FDates.dt_start + 20; d <= sim.FDates.dt_end; d += 45)
+                         cp.SP_CutParams_date.CutDate[++k] = d + 0.375;  // a time of day still matches
+                     cp.SP_CutParams_date.CutDateCount = k;
+                 }});
     c.push_back({"DairyFixedTimeByMass", FarmKind::DairyRotation, false, 1, 3, [](TQXsim& sim) {
                      TMP_GrazeParams g = sim.GetMP_GrazeParams_array(1);
                      g.MP_GrazeParams_FixedTime.Sequence = false;
                      g.MP_GrazeParams_FixedTime.DaysOnPdk = 5;
                      sim.SetMP_GrazeParams_array(1, g);
+                     // Paddocks shut up for conservation at masses the pasture reaches.
+                     sim.FMP_CutParams.Wallocate2cut = 0.07f;
+                     sim.FMP_CutParams.Wcut = 0.075f;
+                     sim.FMP_CutParams.days2cut = 12;
+                     sim.FMP_CutParams.Residual = 0.04f;
                  }});
     // Organic matter poor in nitrogen and little mineral N: the soil immobilises.
     c.push_back({"NitrogenPoorSoil+patches", FarmKind::SetStockedSheep, true, 3, 3, [](TQXsim& sim) {
@@ -830,15 +909,16 @@ std::vector<FarmCase> Cases() {
     c.push_back({"BreedingHerd+patches", FarmKind::BreedingHerd, true, 3, 2, nullptr});
     c.push_back({"TradingStock", FarmKind::TradingStock, false, 3, 3, nullptr});
     c.push_back({"SelfReplacing", FarmKind::SelfReplacing, false, 3, 3, nullptr});
-    c.push_back({"DestockingSheep", FarmKind::SetStockedSheep, false, 3, 5, [](TQXsim& sim) {
+    c.push_back({"DestockingSheep", FarmKind::SetStockedSheep, false, 8, 20, [](TQXsim& sim) {
                      sim.SP_GrazeParams().SP_GrazeParams_SS.IncludeDeStock = true;
                      sim.SP_GrazeParams().SP_GrazeParams_SS.dwt_DeStock = 0.06f;
                      sim.SP_GrazeParams().SP_GrazeParams_SS.dwt_ReStock = 0.1f;
                      sim.SetNoAnimals_init(atSheep, 1, 150);
                  }});
-    c.push_back({"VariableSetStocking", FarmKind::SetStockedSheep, false, 3, 5, [](TQXsim& sim) {
+    c.push_back({"VariableSetStocking", FarmKind::SetStockedSheep, false, 6, 20, [](TQXsim& sim) {
                      sim.SP_GrazeParams().SP_GrazeOption = 1;
                      sim.SP_GrazeParams().SP_GrazeParams_VSS.vss_interval = 7;
+                     sim.SP_GrazeParams().SP_GrazeParams_VSS.Residual_vss = 0.04f;
                  }});
     return c;
 }
@@ -920,8 +1000,14 @@ TEST(TraceFarmRoutines, GrazingDecisionsAgreeWithTheSecondTranscription) {
     ExpectAgreement("grazing MPgraze_Wt", 300);
     ExpectAgreement("grazing set stocking", 300);
     ExpectAgreement("grazing variable set stocking", 100);
-    for (const char* b : {"grazing MPgraze_FixedTime: move", "grazing MPgraze_FixedTime: stay",
-                          "grazing MPgraze_Wt: move", "grazing MPgraze_Wt: stay", "set stocking: destocked",
-                          "set stocking: restocked", "variable set stocking: animals recounted"})
+    ExpectAgreement("cutting single paddock", 300);
+    ExpectAgreement("grazing ReturnExcreta (dung reaching the soil)", 300);
+    ExpectAgreement("cutting rotation by mass and days", 300);
+    for (const char* b :
+         {"grazing MPgraze_FixedTime: move", "grazing MPgraze_FixedTime: stay", "grazing MPgraze_Wt: move",
+          "grazing MPgraze_Wt: stay", "set stocking: destocked", "set stocking: restocked",
+          "variable set stocking: animals recounted", "cutting single paddock: cut",
+          "rotation cutting: paddock shut up for cutting", "rotation cutting: cut at the cutting mass",
+          "rotation cutting: grazed paddock left alone"})
         EXPECT_GT(Branch(b), 0) << b;
 }
