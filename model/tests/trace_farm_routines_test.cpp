@@ -127,9 +127,11 @@ void TraceAnimal(Trace& tr, const TQXanimal& a, const std::string& where,
     auto c = CopyOf(a);
     if (alter) alter(*c);
     if (c->LactDay() != a.LactDay()) ADD_FAILURE() << "lactation day not restored at " << where;
-    auto& br = tr.branches;
+    // An altered state is counted under its own name only.
+    std::map<std::string, long> alteredBranches;
+    auto& br = alter ? alteredBranches : tr.branches;
 
-    {
+    if (!alter) {
         const TAnimalParams& p = a.Params();
         Compare cmp(tr.routines["animal feed quality and intake responses"], where);
         cmp("fn_IWref", a.fn_IWref(a.Vars().W_P),
