@@ -957,9 +957,7 @@ long Branch(const std::string& name) {
     return found == t.branches.end() ? 0 : found->second;
 }
 
-}  // namespace
-
-TEST(TraceFarmRoutines, AnimalRoutinesAgreeWithTheSecondTranscription) {
+void ExpectAnimals() {
     for (const char* r : {"animal feed quality and intake responses", "animal SetPastureInputs",
                           "animal CalcMEreq", "animal CalcIntakeLimits", "animal CalcIntake",
                           "animal CalcIntakePastureComponents", "animal Grow", "animal CalcDynamics"})
@@ -979,7 +977,7 @@ TEST(TraceFarmRoutines, AnimalRoutinesAgreeWithTheSecondTranscription) {
         EXPECT_GT(Branch(b), 0) << b;
 }
 
-TEST(TraceFarmRoutines, SoilNutrientRoutinesAgreeWithTheSecondTranscription) {
+void ExpectSoilNutrients() {
     for (const char* r :
          {"nutrient SetEnv factors", "nutrient ApplyFert", "nutrient RemovePlantUptake",
           "nutrient SetPlantInputs", "nutrient LitterToSoil", "nutrient DungToSoil", "nutrient DecomposeSOM",
@@ -996,7 +994,7 @@ TEST(TraceFarmRoutines, SoilNutrientRoutinesAgreeWithTheSecondTranscription) {
         EXPECT_GT(Branch(b), 0) << b;
 }
 
-TEST(TraceFarmRoutines, GrazingDecisionsAgreeWithTheSecondTranscription) {
+void ExpectGrazing() {
     ExpectAgreement("grazing SortPdkOrder", 300);
     ExpectAgreement("grazing MPgraze_FixedTime", 300);
     ExpectAgreement("grazing MPgraze_Wt", 300);
@@ -1012,4 +1010,22 @@ TEST(TraceFarmRoutines, GrazingDecisionsAgreeWithTheSecondTranscription) {
           "rotation cutting: paddock shut up for cutting", "rotation cutting: cut at the cutting mass",
           "rotation cutting: grazed paddock left alone"})
         EXPECT_GT(Branch(b), 0) << b;
+}
+
+}  // namespace
+
+// One test: the farms are run once per process, and the test runner starts a process per test.
+TEST(TraceFarmRoutines, RoutinesAgreeWithTheirSecondTranscriptionOverCannedFarms) {
+    {
+        SCOPED_TRACE("animal routines");
+        ExpectAnimals();
+    }
+    {
+        SCOPED_TRACE("soil nutrient routines");
+        ExpectSoilNutrients();
+    }
+    {
+        SCOPED_TRACE("grazing and cutting decisions");
+        ExpectGrazing();
+    }
 }
