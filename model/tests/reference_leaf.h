@@ -34,19 +34,18 @@ struct LeafFactors {
 inline Single LeafCO2Factor(const model::TPleaf_Params& p, Single C) {
     const Ext m = p.fC_mx;
     const Ext F = p.fC_2Ca;
-    const Single theta = static_cast<Single>(m * ((m - 1) * F - 2 * (m - F)) /
-                                             (F * F * (m - 1) - 2 * (m - F)));
+    const Single theta =
+        static_cast<Single>(m * ((m - 1) * F - 2 * (m - F)) / (F * F * (m - 1) - 2 * (m - F)));
     const Single a = static_cast<Single>(F * (m - Ext(theta) * F) / ((m - F) * 760));
     return model::NonRectHyperbola(C, a, p.fC_mx, theta);
 }
 
-inline LeafFactors LeafCompute(bool C3, const model::TPleaf_Params& p, Single T, Single C,
-                               Single fN) {
+inline LeafFactors LeafCompute(bool C3, const model::TPleaf_Params& p, Single T, Single C, Single fN) {
     LeafFactors f;
     f.fC = LeafCO2Factor(p, C);
     f.al_Topt = static_cast<Single>(15 + Ext(p.gam_al) * (Ext(f.fC) - 1));
-    f.Topt_Pmx = std::max(p.T_ref, static_cast<Single>(Ext(p.T_Pm_opt_amb) +
-                                                       Ext(p.gam_Pm) * (Ext(f.fC) - 1)));
+    f.Topt_Pmx =
+        std::max(p.T_ref, static_cast<Single>(Ext(p.T_Pm_opt_amb) + Ext(p.gam_Pm) * (Ext(f.fC) - 1)));
     f.Tmx_Pmx = static_cast<Single>(((Ext(p.q_Pm) + 1) * f.Topt_Pmx - p.T_Pm_mn) / p.q_Pm);
 
     // Quantum efficiency: CO2 raises it; a C3 leaf loses it above its optimum temperature.
@@ -60,13 +59,11 @@ inline LeafFactors LeafCompute(bool C3, const model::TPleaf_Params& p, Single T,
 
     // Light-saturated rate against temperature: 0 at T_Pm_mn, 1 at T_ref, peak at Topt_Pmx.
     const Single Tp = C3 ? T : std::min(T, f.Topt_Pmx);
-    const Single c = static_cast<Single>((Ext(p.q_Pm) + 1) * f.Topt_Pmx - p.T_Pm_mn -
-                                         Ext(p.q_Pm) * p.T_ref);
+    const Single c = static_cast<Single>((Ext(p.q_Pm) + 1) * f.Topt_Pmx - p.T_Pm_mn - Ext(p.q_Pm) * p.T_ref);
     Single e = 0;
     if (Tp > p.T_Pm_mn && Tp < f.Tmx_Pmx && c > 0)
-        e = static_cast<Single>(
-            std::pow((Ext(Tp) - p.T_Pm_mn) / (Ext(p.T_ref) - p.T_Pm_mn), Ext(p.q_Pm)) *
-            ((Ext(p.q_Pm) + 1) * f.Topt_Pmx - p.T_Pm_mn - Ext(p.q_Pm) * Tp) / c);
+        e = static_cast<Single>(std::pow((Ext(Tp) - p.T_Pm_mn) / (Ext(p.T_ref) - p.T_Pm_mn), Ext(p.q_Pm)) *
+                                ((Ext(p.q_Pm) + 1) * f.Topt_Pmx - p.T_Pm_mn - Ext(p.q_Pm) * Tp) / c);
     f.fMaint_TC = Tp > f.Tmx_Pmx ? 1.0f : e;
     f.fPmx_TC = static_cast<Single>(Ext(f.fC) * e);
     f.fPmx_fN = static_cast<Single>(Ext(nCapped) / p.fN_ref);

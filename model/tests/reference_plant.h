@@ -90,7 +90,9 @@ inline PlantState PlantStateOf(const TQXPlant& pl) {
     return s;
 }
 
-inline Single S(Ext x) { return static_cast<Single>(x); }
+inline Single S(Ext x) {
+    return static_cast<Single>(x);
+}
 
 // ---- water uptake ----
 
@@ -113,8 +115,7 @@ inline void PlantCalcTransp(PlantState& s) {
     const Single D = S(Ext(s.CP.LI_live_frac) * s.Env.PotTransp);
     TLayerArrayS A{};
     for (int L = 1; L <= s.Lmx_Wr; ++L)
-        A[L] = S(Ext(std::max(0.0f, S((Ext(s.Env.th[L]) - s.WP.thW[L]) * s.soil.dz[L]))) *
-                 s.CP.fWrcL[L]);
+        A[L] = S(Ext(std::max(0.0f, S((Ext(s.Env.th[L]) - s.WP.thW[L]) * s.soil.dz[L]))) * s.CP.fWrcL[L]);
     Single R = D;
     for (int pass = 1; pass <= s.P.transp_loops; ++pass) {
         for (int L = 1; L <= s.Lmx_Wr; ++L) {
@@ -161,8 +162,7 @@ inline Single PlantCanopyPg(const PlantState& s) {
         const Single Pshade = LeafPg(lf, s.leafParams, S(k * s.Env.Jd[L]));
         const Ext phi = s.Env.phi_s[L - 1];
         const Ext dL = s.dL;
-        Pg = S(Pg + Sun * Psun * phi * dL + (1 - phi) * Sun * Pshade * dL +
-               (DL - Sun) * Pshade * dL);
+        Pg = S(Pg + Sun * Psun * phi * dL + (1 - phi) * Sun * Pshade * dL + (DL - Sun) * Pshade * dL);
     }
     return S(Ext(Pg) * s.V.GLF_water);
 }
@@ -188,8 +188,7 @@ inline Single PlantCanopyPgMono(PlantState& s) {
         const Single Pshade = LeafPg(lf, s.leafParams, S(k * s.Env.JdPPF * ekx));
         x = S(Ext(x) + dL);
         const Ext phi = S(std::exp(-k * x));
-        Pg = S(Pg + Sun * Psun * phi * dL + (1 - phi) * Sun * Pshade * dL +
-               (DL - Sun) * Pshade * dL);
+        Pg = S(Pg + Sun * Psun * phi * dL + (1 - phi) * Sun * Pshade * dL + (DL - Sun) * Pshade * dL);
     }
     return S(Ext(Pg) * s.V.GLF_water);
 }
@@ -219,9 +218,9 @@ inline void PlantCalcPhys(PlantState& s) {
              V.m_coeff / s.P.fN_ref);
     V.Rm = std::min(V.Rm, E);
     const Single A = std::max(0.0f, S(Ext(E) - V.Rm));
-    const Single B = S(2.8125L * (Ext(s.rho_shoot) * (Ext(nl) * (Ext(s.rho_leaf) + s.rho_grain) +
-                                                      Ext(ns) * s.rho_sheath) +
-                                  (1 - Ext(s.rho_shoot)) * nr));
+    const Single B =
+        S(2.8125L * (Ext(s.rho_shoot) * (Ext(nl) * (Ext(s.rho_leaf) + s.rho_grain) + Ext(ns) * s.rho_sheath) +
+                     (1 - Ext(s.rho_shoot)) * nr));
     const Ext Yw = s.P.Yw, Yp = s.P.Yp;
     V.Y_resp = S(1 / ((1 - Ext(B)) * (1 - Yw) / Yw + 1 + Ext(B) * (1 - Yp) / Yp));
     s.P.mu_ref = 1;
@@ -256,8 +255,7 @@ inline void PlantCalcTurnover(PlantState& s) {
     TPlantVars& V = s.V;
     V.gam_dead = std::min(0.5f, S(Ext(V.GLF_water) * s.P.gam_Dead2litter + s.fn_trample));
     Single gs_dead = V.gam_dead;
-    if (PlantAfterVegetative(s))
-        gs_dead = S((1 - Ext(TempResponse_q(s.fRep, 0, 1, 1, 2))) * V.gam_dead);
+    if (PlantAfterVegetative(s)) gs_dead = S((1 - Ext(TempResponse_q(s.fRep, 0, 1, 1, 2))) * V.gam_dead);
     ForGrownElements(s, [&](int el) {
         auto cohorts = [&](const RArray<Single, 1, 4>& W, Single gam, Single dead,
                            RArray<Single, 1, 4>& flux) {
@@ -280,10 +278,14 @@ inline void PlantCalcTurnover(PlantState& s) {
 inline TElement ElementOf(int species) {
     switch (species) {
         case csNO3:
-        case csNH4: return elN;
-        case csPO4: return elP;
-        case csSO4: return elS;
-        default: return elK;
+        case csNH4:
+            return elN;
+        case csPO4:
+            return elP;
+        case csSO4:
+            return elS;
+        default:
+            return elK;
     }
 }
 
@@ -292,6 +294,9 @@ inline void PlantCalcNuUptake(PlantState& s) {
     TPlantVars& V = s.V;
     const TPlantParams& P = s.P;
     V.Nu_up = TCSPatchLayerArrayS{};
+    // Read with the totals: clearing only the uptake by layer would leave the day before's
+    // totals standing on a day that stops early (no shoot growth), reported as today's uptake.
+    V.Nu_up_tot = TCSArrayS{};
     V.RNfix = 0;
     V.Nfix = 0;
     Single Dn = S(((1 - Ext(s.rho_leaf)) * P.fNu_sheath_mx[elN] + Ext(s.rho_leaf) * P.fNu_leaf_mx[elN]) *
@@ -331,8 +336,8 @@ inline void PlantCalcNuUptake(PlantState& s) {
     Single f[3] = {1, 1, 1};
     Single F = 0;
     for (int p = 1; p <= np; ++p) {
-        const Single Av = S(Ext(U[p][elN]) + s.nu_remob_leaf[elN] + s.nu_remob_sheath[elN] +
-                            s.nu_remob_root[elN]);
+        const Single Av =
+            S(Ext(U[p][elN]) + s.nu_remob_leaf[elN] + s.nu_remob_sheath[elN] + s.nu_remob_root[elN]);
         f[p] = (Dn < Av && Av > 1e-10f) ? S(Ext(Dn) / Av) : 1.0f;
         F = S(Ext(F) + Ext(w[p]) * f[p]);
     }
@@ -355,8 +360,8 @@ inline void PlantCalcNuUptake(PlantState& s) {
         V.Nu_up_tot[sp] = tot;
         s.Nu_avail[el] = S(Ext(s.Nu_avail[el]) + tot);
         if (sp != csNO3)
-            s.Nu_avail[el] = S(Ext(s.Nu_avail[el]) + s.nu_remob_leaf[el] + s.nu_remob_sheath[el] +
-                               s.nu_remob_root[el]);
+            s.Nu_avail[el] =
+                S(Ext(s.Nu_avail[el]) + s.nu_remob_leaf[el] + s.nu_remob_sheath[el] + s.nu_remob_root[el]);
     }
     V.RNup = S(Ext(P.Nup_resp_coeff) * V.Nu_up_tot[csNO3]);
     V.GLF_Nu[elN] = Dn > 0 ? std::min(1.0f, S(Ext(s.Nu_avail[elN]) / Dn)) : 1.0f;
@@ -365,8 +370,7 @@ inline void PlantCalcNuUptake(PlantState& s) {
         V.RNfix = S(Ext(P.Nfix_resp_coeff) * V.Nfix);
         s.Nu_avail[elN] = S(Ext(s.Nu_avail[elN]) + V.Nfix);
     }
-    V.TotInputs[elN] =
-        S(Ext(V.TotInputs[elN]) + V.Nu_up_tot[csNO3] + V.Nu_up_tot[csNH4] + V.Nfix);
+    V.TotInputs[elN] = S(Ext(V.TotInputs[elN]) + V.Nu_up_tot[csNO3] + V.Nu_up_tot[csNH4] + V.Nfix);
 }
 
 // ---- pools ----
@@ -376,8 +380,7 @@ inline void PlantUpdatePools(PlantState& s) {
     V.dWsh_net = V.dWsh;
     if (s.opt.IncludeNutrient) {
         const Single T = S(Ext(V.dW_grain[elC]) * s.fNu_grain_sf + V.dW_leaf[elC] +
-                           Ext(V.dW_sheath[elC]) * s.P.fNu_sheath_sf +
-                           Ext(V.dWr[elC]) * s.P.fNu_root_sf);
+                           Ext(V.dW_sheath[elC]) * s.P.fNu_sheath_sf + Ext(V.dWr[elC]) * s.P.fNu_root_sf);
         if (T > 1e-10f) {
             const Ext N = s.Nu_avail[elN];
             V.dW_leaf[elN] = S(N * V.dW_leaf[elC] / T);
@@ -404,8 +407,7 @@ inline void PlantUpdatePools(PlantState& s) {
         V.dWr_net[el] = S(Ext(V.dWr[el]) - s.flux_root[el]);
         Single toSoil = 0;
         for (int L = 1; L <= s.soil.NoSoilLayers; ++L) {
-            V.W_root2soil[el][L] =
-                S((Ext(s.flux_root[el]) - s.nu_remob_root[el]) * V.fWr_L[L]);
+            V.W_root2soil[el][L] = S((Ext(s.flux_root[el]) - s.nu_remob_root[el]) * V.fWr_L[L]);
             toSoil = S(Ext(toSoil) + V.W_root2soil[el][L]);
         }
         V.TotOutputs[el] = S(Ext(V.TotOutputs[el]) + V.W_shoot2litter[el] + toSoil);
@@ -447,8 +449,7 @@ inline void PlantCalcPlantVars(PlantState& s, Single fC) {
             const Ext opt = P.fNu_leaf_opt[el];
             V.fNu_leaf_live[el] = ratio(V.Wleaf_live[el], V.Wleaf_live[elC], P.fNu_leaf_opt[el]);
             V.fNu_leaf_dead[el] = ratio(V.Wleaf_dead[el], V.Wleaf_dead[elC], S(0.5L * opt));
-            V.fNu_sheath_live[el] =
-                ratio(V.Wsheath_live[el], V.Wsheath_live[elC], P.fNu_sheath_opt[el]);
+            V.fNu_sheath_live[el] = ratio(V.Wsheath_live[el], V.Wsheath_live[elC], P.fNu_sheath_opt[el]);
             V.fNu_sheath_dead[el] =
                 ratio(V.Wsheath_dead[el], V.Wsheath_dead[elC], S(0.5L * P.fNu_sheath_opt[el]));
             V.fNu_shoot[el] = shoot(V.Wshoot[el], V.Wshoot[elC], S(0.75L * opt));
@@ -471,8 +472,8 @@ inline bool PlantGrows(const PlantState& s) {
 
 inline void PlantRunOneDay(PlantState& s) {
     TPlantVars& V = s.V;
-    for (TElArrayS* a : {&V.dWsh, &V.dW_leaf, &V.dW_sheath, &V.dW_grain, &V.dWr, &V.dWsh_net,
-                         &V.dWr_net, &V.W_shoot2litter})
+    for (TElArrayS* a :
+         {&V.dWsh, &V.dW_leaf, &V.dW_sheath, &V.dW_grain, &V.dWr, &V.dWsh_net, &V.dWr_net, &V.W_shoot2litter})
         a->fill(0);
     V.W_root2soil = TElLayerArrayS{};
     V.TranspL.fill(0);

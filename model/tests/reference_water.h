@@ -36,6 +36,10 @@ struct WaterState {
     Single runoffBase = 0;  // the water that can meet the runoff, kept by the choice of steps
     TWaterNuVars Nu{};
     TCSPatchLayerArrayS free{}, inert{}, adsorbed{};
+    // What the day met, for the tests' count of branches.
+    struct {
+        int backups = 0, layerEvap = 0, surfaceResidue = 0;
+    } hits;
 };
 
 // The protected working values of the component, read through a derived class.
@@ -62,7 +66,9 @@ inline WaterState WaterStateOf(const TQXwater& w) {
     return s;
 }
 
-inline Single WS(Ext x) { return static_cast<Single>(x); }
+inline Single WS(Ext x) {
+    return static_cast<Single>(x);
+}
 
 inline Single Water_q_th(Single th, Single Ksat, Single th_sat, Single sigma) {
     const Ext q = Ext(Ksat) * std::pow(Ext(th) / th_sat, Ext(sigma));
@@ -105,8 +111,7 @@ inline TWaterNuVars WaterGetNuVars(WaterState& s) {
     for (int p = 1; p <= s.p_mx; ++p)
         for (int sp : {csNO3, csNH4})
             for (int L = 1; L <= s.soil.NoSoilLayers; ++L)
-                s.Nu.Nu_W[p][sp][L] =
-                    WS(Ext(s.adsorbed[p][sp][L]) + s.inert[p][sp][L] + s.free[p][sp][L]);
+                s.Nu.Nu_W[p][sp][L] = WS(Ext(s.adsorbed[p][sp][L]) + s.inert[p][sp][L] + s.free[p][sp][L]);
     return s.Nu;
 }
 
@@ -133,8 +138,8 @@ inline void WaterSetSubSteps(WaterState& s) {
     }
     s.PotEvap_dt = WS(Ext(s.Env.PotEvap) / (Ext(s.N) * s.Env.fday));
     s.Lmx_Wr = std::max(1, WaterLayerB(s, s.PI.RootDepth));
-    s.runoffBase = std::min<Single>(
-        1, WS(Ext(s.Env.Rain) + V.Irrig + V.m_surface + Ext(V.th[1]) * s.soil.dz[1]));
+    s.runoffBase =
+        std::min<Single>(1, WS(Ext(s.Env.Rain) + V.Irrig + V.m_surface + Ext(V.th[1]) * s.soil.dz[1]));
 }
 
 inline void WaterInterceptCanopy(WaterState& s, Single& w, bool last) {
@@ -143,12 +148,15 @@ inline void WaterInterceptCanopy(WaterState& s, Single& w, bool last) {
         w = WS(Ext(w) + V.m_LAI);
         V.m_LAI = 0;
     } else {
-        const Single x = std::min(WS(Ext(w) * s.PI.LI_tot_frac),
-                                  WS(Ext(s.P.m_LAI_mx) * s.PI.LAI_tot - V.m_LAI));
+        // Room on the canopy in single precision, as for the litter below.
+        const Single x = std::min(w * s.PI.LI_tot_frac, s.P.m_LAI_mx * s.PI.LAI_tot - V.m_LAI);
         V.m_LAI = WS(Ext(V.m_LAI) + x);
         w = WS(Ext(w) - x);
     }
-    const Single y = std::min(WS(Ext(s.P.m_litter_mx) * s.PI.W_litter - V.m_litter), w);
+    // The room left on the litter in single precision: computed in extended, a store filled to
+    // its capacity would show a room of the order of -1e-11 m, give that back to w, and the step
+    // would count as wet (no evaporation) on every dry step of the day.
+    const Single y = std::min(s.P.m_litter_mx * s.PI.W_litter - V.m_litter, w);
     V.m_litter = WS(Ext(V.m_litter) + y);
     w = WS(Ext(w) - y);
     V.m_surface = WS(Ext(V.m_surface) + w);
@@ -165,14 +173,24 @@ inline void WaterRedistribute(WaterState& s) {
             Q[i] = std::min(Q[i], WS((Ext(V.th[i]) - s.P.th_fc[i]) * s.soil.dz[i] * N));
         }
     }
-    Q[0] = std::min(WS(N * V.m_surface), WS(0.5L * (Ext(s.P.Ksat[1]) + Q[1])));
-    V.m_surface = WS(Ext(V.m_surface) - Q[0] / N);
+    // Infiltration. Read with exact arithmetic: when the soil takes all the ponded water the
+    // surface is left dry. Subtracting the rounded Q[0]/N instead leaves a residue of the order
+    // of 1e-11 m, of either sign, which later decides whether a step or the next day is wet.
+    const Ext intake = 0.5L * (Ext(s.P.Ksat[1]) + Q[1]);
+    if (N * V.m_surface <= intake) {
+        Q[0] = WS(N * V.m_surface);
+        if (V.m_surface != 0 && WS(Ext(V.m_surface) - Q[0] / N) != 0) ++s.hits.surfaceResidue;
+        V.m_surface = 0;
+    } else {
+        Q[0] = WS(intake);
+        V.m_surface = WS(Ext(V.m_surface) - Q[0] / N);
+    }
     for (int i = 1; i <= n; ++i)
         if (V.th[i] > 0) F[i] = WS(Ext(Q[i]) / (Ext(V.th[i]) * s.soil.dz[i] * N));
-    for (int i = 1; i <= n; ++i)
-        V.th[i] = WS(Ext(V.th[i]) + (Ext(Q[i - 1]) - Q[i]) / (N * s.soil.dz[i]));
+    for (int i = 1; i <= n; ++i) V.th[i] = WS(Ext(V.th[i]) + (Ext(Q[i - 1]) - Q[i]) / (N * s.soil.dz[i]));
     for (int i = n; i >= 1; --i) {
         if (V.th[i] > s.P.th_sat[i]) {
+            ++s.hits.backups;
             const Single excess = WS((Ext(V.th[i]) - s.P.th_sat[i]) * s.soil.dz[i]);
             V.th[i] = s.P.th_sat[i];
             if (i > 1)
@@ -223,14 +241,15 @@ inline void WaterEvaporate(WaterState& s) {
     Single D = 0;
     for (int i = 1; i <= s.soil.NoSoilLayers; ++i) {
         if (V.th[i] > s.P.th_ad[i]) {
-            const Single v = std::min(1.0f, WS((Ext(V.th[i]) - s.P.th_ad[i]) /
-                                               (Ext(s.P.th_fc[i]) - s.P.th_ad[i])));
+            const Single v =
+                std::min(1.0f, WS((Ext(V.th[i]) - s.P.th_ad[i]) / (Ext(s.P.th_fc[i]) - s.P.th_ad[i])));
             d[i] = WS(Ext(std::min(WS(Ext(Sd) * v * v), WS(Ext(V.th[i]) * s.soil.dz[i]))) *
                       WaterEvapDepth(s, s.soil.zm[i]));
             D = WS(Ext(D) + d[i]);
         }
     }
     if (D <= 1e-6f) return;
+    ++s.hits.layerEvap;
     const Single t = std::min(1.0f, WS(Ext(Sd) / D));
     for (int i = 1; i <= s.soil.NoSoilLayers; ++i) {
         if (d[i] > 0) {
@@ -254,7 +273,8 @@ inline void WaterCanopyDrip(WaterState& s) {
     TWaterVars& V = s.V;
     const Single a = WS(Ext(V.m_LAI) * s.P.drip_rate * 24 / s.N);
     V.m_LAI = WS(Ext(V.m_LAI) - a);
-    const Single b = std::min(a, WS(Ext(s.P.m_litter_mx) * s.PI.W_litter - V.m_litter));
+    // The litter's room in single precision, as in the interception.
+    const Single b = std::min(a, s.P.m_litter_mx * s.PI.W_litter - V.m_litter);
     V.m_litter = WS(Ext(V.m_litter) + b);
     V.m_surface = WS(Ext(V.m_surface) + (Ext(a) - b));
 }
@@ -263,8 +283,8 @@ inline void WaterSurfaceRunoff(WaterState& s) {
     TWaterVars& V = s.V;
     const Single x = WS(Ext(V.m_surface) - s.P.m_surface_bare);
     if (x <= 0) return;
-    const Single sp = WS(Ext(WaterRunoffSpeed(s, V.m_surface, s.PI.LI_tot_frac)) * 86400 /
-                         (Ext(s.N) * s.P.LatFlowLength));
+    const Single sp =
+        WS(Ext(WaterRunoffSpeed(s, V.m_surface, s.PI.LI_tot_frac)) * 86400 / (Ext(s.N) * s.P.LatFlowLength));
     const Single r = WS(Ext(x) * std::min(1.0f, sp));
     V.Runoff = WS(Ext(V.Runoff) + r);
     V.m_surface = WS(Ext(V.m_surface) - r);
@@ -295,8 +315,8 @@ inline void WaterCalcDailyTotals(WaterState& s) {
     TWaterVars& V = s.V;
     V.Evap = WS(Ext(V.Evap_canopy) + V.Evap_soil);
     WaterCalcTotalWater(s);
-    V.Balance = WS(Ext(V.Balance) - V.TotalWater + s.Env.Rain + V.Irrig - V.Transp - V.Evap -
-                   V.Runoff - V.Drainage);
+    V.Balance =
+        WS(Ext(V.Balance) - V.TotalWater + s.Env.Rain + V.Irrig - V.Transp - V.Evap - V.Runoff - V.Drainage);
     s.Nu.Nu_runoff = TCSPatchArrayS{};
     s.Nu.Nu_runoff_frac = WS(Ext(V.Runoff) / s.runoffBase);
     for (int sp : {csNO3, csNH4})
@@ -307,7 +327,9 @@ inline void WaterCalcDailyTotals(WaterState& s) {
 }
 
 // Sub-step i (1..N): the hour whose rain and irrigation feed it, and its water.
-inline int WaterStepHour(int i, int N) { return (i - 1) * 24 / N + 1; }
+inline int WaterStepHour(int i, int N) {
+    return (i - 1) * 24 / N + 1;
+}
 
 inline void WaterRunOneDay(WaterState& s) {
     TWaterVars& V = s.V;

@@ -56,8 +56,7 @@ inline WeatherDayOut WeatherDeriveDay(const model::TClimateParams& p, const Weat
     const Single PPFclear = static_cast<Single>(2.0642201834862384L * in.RSclear / DL);
     const Single tr = std::min(1.0f, static_cast<Single>(Ext(in.RS) / in.RSclear));
     o.JsPPF = static_cast<Single>(Ext(p.Js_frac_clear) * in.SinSolarElevation * PPFclear);
-    o.JdPPF = static_cast<Single>((1 - Ext(p.Js_frac_clear) * in.SinSolarElevation) * PPFclear *
-                                  tr);
+    o.JdPPF = static_cast<Single>((1 - Ext(p.Js_frac_clear) * in.SinSolarElevation) * PPFclear * tr);
     o.SunSecs = static_cast<int>(std::nearbyint(DL * tr));
 
     // Temperatures.
@@ -77,9 +76,8 @@ inline WeatherDayOut WeatherDeriveDay(const model::TClimateParams& p, const Weat
 
     // Net radiation over the daylight period.
     const Ext Tk = Ext(o.Tday) + 273.15L;
-    const Single Rnl = static_cast<Single>(5.67e-8L * Tk * Tk * Tk * Tk *
-                                           (0.34L - 0.14L * std::sqrt(Ext(in.VP) / 1000)) *
-                                           (1.35L * tr - 0.35L));
+    const Single Rnl = static_cast<Single>(
+        5.67e-8L * Tk * Tk * Tk * Tk * (0.34L - 0.14L * std::sqrt(Ext(in.VP) / 1000)) * (1.35L * tr - 0.35L));
     const Single Rn = static_cast<Single>(0.77L * in.RS - DL * Rnl);
 
     const Single delta = model::SatVapPressureSlope(o.Tday);
@@ -89,19 +87,18 @@ inline WeatherDayOut WeatherDeriveDay(const model::TClimateParams& p, const Weat
     const Single A = static_cast<Single>(1010 * Ext(rho) * ga * o.dvp_day * DL);
 
     const Ext num = Ext(delta) * Rn + A;
-    o.EvapDay = std::max(
-        0.0f, static_cast<Single>(Ext(ga) * num / (2450000 * (Ext(delta) * ga + Ext(gamma) * ga))));
+    o.EvapDay =
+        std::max(0.0f, static_cast<Single>(Ext(ga) * num / (2450000 * (Ext(delta) * ga + Ext(gamma) * ga))));
     auto transp = [&](Single gc) {
         const Ext g = gc;
-        return std::max(0.0f, static_cast<Single>(Ext(ga) * g * num /
-                                                  (2450000 * (Ext(gamma) * ga * (Ext(ga) + g) +
-                                                              Ext(delta) * ga * g))));
+        return std::max(
+            0.0f, static_cast<Single>(Ext(ga) * g * num /
+                                      (2450000 * (Ext(gamma) * ga * (Ext(ga) + g) + Ext(delta) * ga * g))));
     };
     o.TranspC3 = transp(p.gcC3);
     o.TranspC4 = transp(p.gcC4);
     o.FAO56 = static_cast<Single>(
-        (0.408L * delta * Rn * 1e-6L +
-         Ext(gamma) * (2.7L / (Ext(o.Tday) + 273)) * o.dvp_day * DL / 86400) /
+        (0.408L * delta * Rn * 1e-6L + Ext(gamma) * (2.7L / (Ext(o.Tday) + 273)) * o.dvp_day * DL / 86400) /
         (Ext(delta) + 2.02L * gamma));
     return o;
 }
