@@ -331,9 +331,27 @@ reference::PlantState TracePlant(trace::Tally& t, const TQXPlant& plant, TQXPlan
         CopyPlant(plant, probe);
     }
 
+    const bool grows = reference::PlantGrows(s0);
+    // Respiration for the previous day's N uptake and fixation, which the daily step clears
+    // before the routine sees it: the routine alone, with the values the plant still holds.
+    if (grows) {
+        TPlantVars& v = probe.VarsRef();
+        const Single RNup = v.RNup, RNfix = v.RNfix;
+        ZeroFlows(v);
+        v.RNup = RNup;
+        v.RNfix = RNfix;
+        reference::PlantState s = reference::PlantStateOf(probe);
+        reference::PlantCalcPhys(s);
+        probe.CalcPhys();
+        ComparePlant(Cmp{t, "phys after uptake", where}, probe, s);
+        const double d = static_cast<double>(RNup) + RNfix;
+        t.Branch("phys N respiration charged", d > 0);
+        t.Branch("phys N respiration exceeds Pg (scaled down)", d > 0 && s.V.Pg_day - d <= 0);
+        CopyPlant(plant, probe);
+    }
+
     TPlantVars& pv = probe.VarsRef();
     ZeroFlows(pv);
-    const bool grows = reference::PlantGrows(s0);
     auto step = [&](const char* name, auto refRoutine, auto modelRoutine) {
         reference::PlantState s = reference::PlantStateOf(probe);
         refRoutine(s);

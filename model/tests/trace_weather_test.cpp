@@ -120,6 +120,47 @@ TEST_P(WeatherTrace, DerivedDaysMatchTheIndependentTranscription) {
     EXPECT_GT(t.Branches("weather rain over 24 hours"), 0);
 }
 
+// Days real weather seldom gives: dark, frozen and humid winter days at a high latitude on which
+// the net radiation is negative (evaporation and transpiration clipped at 0, a negative reference
+// evapotranspiration), vapour pressure above saturation, no radiation at all.
+TEST(WeatherTraceExtremes, ClippedAndSaturatedDaysMatchTheIndependentTranscription) {
+    silo_test::SiloFile f;
+    f.lat = -60;
+    f.elevation = 1500;
+    int n = 0;
+    for (TDateTime d = rtl::EncodeDate(2001, 1, 1); d <= rtl::EncodeDate(2001, 12, 31); d += 1, ++n) {
+        silo_test::SiloDay day;
+        day.date = d;
+        day.tmn = -15 + (n % 7);
+        day.tmx = day.tmn + (n % 3) * 4;
+        day.rain = n % 4 == 0 ? 3.5 * (n % 5) : 0;
+        day.radiation = n % 5 == 0 ? 0 : 0.5 * (n % 11);
+        // hPa: far above and far below saturation, and just above it on the clear days.
+        day.vp = n % 5 == 1 ? 6 : n % 2 == 0 ? 20 : 1;
+        f.days.push_back(day);
+    }
+    const auto c = silo_test::LoadClimate(f, {.summary = false});
+    // Every fifth day exactly clear: the longwave loss of a clear sky exceeds the little
+    // radiation of a polar winter day.
+    for (int i = 0; i < n; i += 5) {
+        c->SetToday(f.days[i + 1].date);
+        c->SetRS(c->GetRSclear());
+    }
+    c->Init();
+    trace::Tally t;
+    TraceClimate(*c, "extremes", t);
+    c->SetParams(Variant(c->Params()));
+    c->Init();
+    TraceClimate(*c, "extremes variant", t);
+    if (std::getenv("ZELTO_PRINT_TRACE")) t.Print("extremes");
+    EXPECT_EQ(t.Failures(), 0);
+    EXPECT_GT(t.Branches("weather evaporation clipped at 0"), 0);
+    EXPECT_GT(t.Branches("weather transpiration clipped at 0"), 0);
+    EXPECT_GT(t.Branches("weather reference ET negative"), 0);
+    EXPECT_GT(t.Branches("weather saturated by day (dvp 0)"), 0);
+    EXPECT_GT(t.Branches("weather no radiation"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RealClimates, WeatherTrace,
     ::testing::Values(Site{"dalby.silo.txt", 1971, 2000}, Site{"ruakura.silo.txt", 1986, 2015}),
