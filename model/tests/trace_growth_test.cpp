@@ -42,6 +42,10 @@ struct Scenario {
     bool irrigate = false, fertilise = false, graze = false;
     int cutEvery = 0;  // days between cuts (0: never)
     int sampleEvery = 2;
+    int soilType = 0;  // soil water preset (0: the paddock's own)
+    // Saturation 0.03 above field capacity in every horizon: the soil drains in many more than
+    // 24 steps a day.
+    bool narrowPores = false;
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) {
@@ -427,6 +431,7 @@ void CountWaterBranches(trace::Tally& t, const reference::WaterState& s0, const 
     t.Branch(wet         ? "water wet day (wet-day steps)"
              : s.N == 24 ? "water dry day, 24 steps"
                          : "water dry day, draining (> 24 steps)");
+    t.Branch("water more than 24 steps", s.N > 24);
     t.Branch("water irrigated", s0.V.Irrig > 0);
     t.Branch("water runoff", s.V.Runoff > 0);
     t.Branch("water drainage", s.V.Drainage > 0);
@@ -462,6 +467,12 @@ TEST_P(GrowthTrace, RoutinesMatchTheIndependentTranscription) {
     if (sc.slot3Type != 0) {
         TQXPlant sp(sc.slot3Type, kPlantKindPasture);
         pdk->Plant(3).Assign(&sp);
+    }
+    if (sc.soilType != 0) pdk->Water().SetParams(TQXwater(sc.soilType).Params());
+    if (sc.narrowPores) {
+        TWaterParams wp = pdk->Water().Params();
+        for (int h = 1; h <= kMaxHorizons; ++h) wp.H_th_sat[h] = wp.H_th_fc[h] + 0.03f;
+        pdk->Water().SetParams(wp);
     }
     pdk->SetZTOptions(Options(sc.soilWater, sc.nutrients, sc.patches));
     for (int ps = 1; ps <= kMaxSlots; ++ps) pdk->SetImplement_ps(false, ps);
@@ -617,6 +628,19 @@ TEST_P(GrowthTrace, RoutinesMatchTheIndependentTranscription) {
 }
 
 const Scenario kScenarios[] = {
+    // Soil water without nutrients on a light soil with little room between field capacity and
+    // saturation, which drains fast enough to take many more than 24 steps a day.
+    {.name = "Ruakura_lightSoil_waterOnly",
+     .file = "ruakura.silo.txt",
+     .firstYear = 1990,
+     .lastYear = 1991,
+     .soilWater = true,
+     .nutrients = false,
+     .patches = false,
+     .slots = {1, 2},
+     .cutEvery = 40,
+     .soilType = 1,
+     .narrowPores = true},
     // Ryegrass, white clover and kikuyu, grazed (urine patches, trampling), irrigated and
     // fertilised, cut every 45 days.
     {"Dalby_grazed_patches",
