@@ -1,10 +1,12 @@
 // Thirty years of each canned farm simulated and recorded into the output store, as the batch run
 // loop runs them: simulated paddock-days per second of CPU time (the machine may be shared), and
-// the peak resident memory of the run with the farm and its weather already built.
+// the peak resident memory of the run with the farm and its weather already built, and the time
+// taken to build the farm.
 //
 //   build/bench/farm_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -41,10 +43,12 @@ double StatusBytes(const std::string& field) {
 void BM_FarmRun(benchmark::State& state) {
     const auto kind = static_cast<FarmKind>(state.range(0));
     state.SetLabel(record_test::FarmName(kind));
-    double paddockDays = 0, peak = 0, before = 0, storeBytes = 0;
+    double paddockDays = 0, peak = 0, before = 0, storeBytes = 0, buildSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const auto buildStart = std::chrono::steady_clock::now();
         auto sim = record_test::MakeFarm(kind, kYears);
+        buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - buildStart).count();
         auto store = std::make_unique<model::TStorage>();
         ResetPeakMemory();
         before = StatusBytes("VmRSS:");
@@ -64,6 +68,8 @@ void BM_FarmRun(benchmark::State& state) {
     state.counters["paddock_days/s"] = benchmark::Counter(paddockDays, benchmark::Counter::kIsRate);
     // The farm and its weather are built before the run starts; the run adds the rest.
     state.counters["built_MiB"] = before / (1024.0 * 1024.0);
+    // Making the farm and reading its 30 years of weather, in wall-clock seconds.
+    state.counters["build_s"] = buildSeconds;
     state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
     state.counters["store_mapped_MiB"] = storeBytes / (1024.0 * 1024.0);
 }
@@ -72,6 +78,7 @@ void BM_FarmRun(benchmark::State& state) {
 
 BENCHMARK(BM_FarmRun)
     ->DenseRange(static_cast<int>(FarmKind::CuttingTrial), static_cast<int>(FarmKind::TradingStock))
+    ->Arg(static_cast<int>(FarmKind::LargeDairyRotation))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

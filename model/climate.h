@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "model/types.h"
+#include "platform/os/memory.h"
 
 namespace model {
 
@@ -88,17 +89,18 @@ struct TClimateSummary {
     TSummaryDayArrayS avTranspC4{};
 };
 
-// One value per stored day, kept on the heap: a store holds about 10 MB of them.
+// One value per day of the store's capacity, in memory from the system that reads as zero until
+// written: a store spans about 10 MB of them, of which a run commits only its own days.
 template <class T>
 class TClimateDaySeries {
 public:
     using Array = RArray<T, 0, kMaxClimateDays>;
-    TClimateDaySeries() : FValues(std::make_unique<Array>()) {}
     T& operator[](int day) { return (*FValues)[day]; }
     const T& operator[](int day) const { return (*FValues)[day]; }
 
 private:
-    std::unique_ptr<Array> FValues;
+    // Sized for the longest climate a file can describe; only the stored days are committed.
+    os::ZeroPagesBox<Array> FValues;
 };
 
 class TClimate {

@@ -31,8 +31,6 @@ TQXPlant::TQXPlant(int plantType, int plantKind) : FTstress(std::make_unique<TPl
     // The class is final, so these calls reach this class's own operations.
     SetDefEnv();
     SetDefs();
-    FTstress->Tstress_low.fill(1.0f);
-    FTstress->Tstress_high.fill(1.0f);
     // The paddock hands down the real options.
     FZTOptions.IncludeSoilWater = false;
     FZTOptions.IncludeNutrient = false;
@@ -669,6 +667,8 @@ bool TQXPlant::CalcTempStress() {
     const TClimateDates& d = Climate->Dates();
     const int64_t stored = rtl::Trunc(d.dt_end) - rtl::Trunc(d.dt_start) + 1;
     const int days = static_cast<int>(std::clamp<int64_t>(stored, 0, kMaxClimateDays));
+    if (p.Implement_low_temps) s.Tstress_low.reserve(days);
+    if (p.Implement_high_temps) s.Tstress_high.reserve(days);
     for (int i = 1; i <= days; ++i) {
         Climate->SetToday(d.dt_start + (i - 1));
         const Extended Tmn = Climate->GetTmn(), Tmx = Climate->GetTmx(), Tmean = Climate->GetTmean();

@@ -122,10 +122,10 @@ struct TPlant_CanopyParams {
     TLayerArrayS fWrcL{};     // the plant's share of each layer's roots
 };
 
-// Cold and heat stress factors by climate day index.
+// Cold and heat stress factors by climate day index; 1 (no stress) until computed.
 struct TPlantTstress {
-    RArray<Single, 0, kMaxClimateDays> Tstress_low{};
-    RArray<Single, 0, kMaxClimateDays> Tstress_high{};
+    RFillArray<Single, 0, kMaxClimateDays> Tstress_low{1.0f};
+    RFillArray<Single, 0, kMaxClimateDays> Tstress_high{1.0f};
 };
 
 struct TPlantCropYieldVars {

@@ -1,14 +1,9 @@
 #include "model/storage.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <fstream>
 #include <limits>
 #include <new>
-#include <sstream>
 #include <string>
 
 #include "platform/rtl/dates.h"
@@ -18,35 +13,8 @@ namespace model {
 
 namespace {
 
-uint64_t PageSize() {
-    const long size = sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<uint64_t>(size) : 4096;
-}
-
 int YearsOf(const TStorage_dates& dates) {
     return std::max(0, dates.yr_end - dates.yr_start + 1);
-}
-
-// A number in a /proc or /sys text file after `key` (the whole file when key is empty); false
-// when the file or the key is absent or the value is not a plain number (such as "max").
-bool ReadNumber(const char* path, const std::string& key, uint64_t& value) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!key.empty()) {
-            if (line.compare(0, key.size(), key) != 0) continue;
-            line.erase(0, key.size());
-        }
-        std::istringstream fields(line);
-        uint64_t number = 0;
-        if (fields >> number) {
-            value = number;
-            return true;
-        }
-        return false;
-    }
-    return false;
 }
 
 }  // namespace
@@ -78,9 +46,8 @@ TSt_data::~TSt_data() {
 }
 
 void TSt_data::Release() {
-    if (Fx != nullptr) munmap(Fx, FBytes);
+    FPages = os::ZeroPages();
     Fx = nullptr;
-    FBytes = 0;
     FWritten.clear();
     FItems = FSubItems = FYears = 0;
 }
@@ -89,7 +56,7 @@ uint64_t TSt_data::BytesFor(int ItemNo, int SubItemNo, int years) {
     if (ItemNo < 0 || SubItemNo < 0 || years <= 0) return 0;
     const uint64_t values = static_cast<uint64_t>(ItemNo + 1) * static_cast<uint64_t>(SubItemNo + 1) *
                             static_cast<uint64_t>(years) * kStoredDays;
-    const uint64_t page = PageSize();
+    const uint64_t page = os::PageSize();
     return (values * sizeof(Single) + page - 1) / page * page;
 }
 
@@ -101,16 +68,12 @@ void TSt_data::Initx(int ItemNo, int SubItemNo) {
     const uint64_t bytes = BytesFor(ItemNo, SubItemNo, years);
     if (bytes > 0) {
         if (bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
-        // Private anonymous memory reads as zero and is committed page by page on first write.
-        void* block = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (block == MAP_FAILED) throw std::bad_alloc();
         // A variable without sub-items has nearly every value written by the end of a run, so huge
-        // pages cost no memory there and spare the recorder most of its page faults and TLB misses. Layer
-        // variables keep small pages: a huge page would commit the neighbouring unused layers.
-        madvise(block, static_cast<std::size_t>(bytes), SubItemNo == 0 ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
-        Fx = static_cast<Single*>(block);
-        FBytes = static_cast<std::size_t>(bytes);
+        // pages cost no memory there and spare the recorder most of its page faults and TLB misses.
+        // Layer variables keep small pages: a huge page would commit the neighbouring unused layers.
+        FPages = os::ZeroPages(static_cast<std::size_t>(bytes),
+                               SubItemNo == 0 ? os::ZeroPages::Pages::Huge : os::ZeroPages::Pages::Small);
+        Fx = static_cast<Single*>(FPages.data());
     }
     FItems = ItemNo + 1;
     FSubItems = SubItemNo + 1;
@@ -196,27 +159,7 @@ uint64_t TStorage::RequiredBytes(const TStorage_dates& dates, int noPdks, int no
 }
 
 uint64_t TStorage::AvailableMemory() {
-    uint64_t available = 0;
-    uint64_t kb = 0;
-    if (ReadNumber("/proc/meminfo", "MemAvailable:", kb)) {
-        available = kb * 1024;
-    } else {
-        const long pages = sysconf(_SC_AVPHYS_PAGES);
-        available = pages > 0 ? static_cast<uint64_t>(pages) * PageSize() : 0;
-    }
-    // A control group may allow less than the machine has free.
-    std::ifstream cgroups("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(cgroups, line)) {
-        if (line.compare(0, 3, "0::") != 0) continue;
-        const std::string dir = "/sys/fs/cgroup" + line.substr(3);
-        uint64_t max = 0, current = 0;
-        if (ReadNumber((dir + "/memory.max").c_str(), "", max) &&
-            ReadNumber((dir + "/memory.current").c_str(), "", current))
-            available = std::min(available, max > current ? max - current : 0);
-        break;
-    }
-    return available;
+    return os::AvailableMemory();
 }
 
 bool TStorage::Init(const TStorageRunInfo& run) {

@@ -19,6 +19,7 @@
 
 #include "model/output_vars.h"
 #include "model/types.h"
+#include "platform/os/memory.h"
 
 namespace model {
 
@@ -87,7 +88,7 @@ public:
     const void* Block() const { return Fx; }
     // Whether any value of the item's sub-item was ever written; the others read as 0.
     bool Written(int ItemNo, int SubItemNo) const;
-    std::size_t BlockBytes() const { return FBytes; }
+    std::size_t BlockBytes() const { return FPages.size(); }
     // Bytes a variable of items 0..ItemNo, sub-items 0..SubItemNo and `years` years maps.
     static uint64_t BytesFor(int ItemNo, int SubItemNo, int years);
 
@@ -117,8 +118,8 @@ private:
     std::vector<double> DaySamples(int ItemNo, int SubItemNo, int day) const;
 
     TStorage_dates FDates;
-    Single* Fx = nullptr;
-    std::size_t FBytes = 0;
+    os::ZeroPages FPages;
+    Single* Fx = nullptr;  // FPages' values
     std::vector<uint8_t> FWritten;  // by item × sub-item
     int FItems = 0;
     int FSubItems = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numeric.h"
@@ -62,6 +63,58 @@ struct RArray {
     const T* begin() const { return v; }
     const T* end() const { return v + count; }
     bool operator==(const RArray&) const = default;
+};
+
+// An array over Low..High whose entries read as one fill value until written. Only the entries
+// up to the highest one written take memory, so a table sized for the longest possible climate
+// costs nothing where a run never writes it (a plant's daily stress factors, eight slots in each
+// of 30 paddocks, are written only for species with temperature stress and only for the stored
+// days). Reads and writes give exactly what a plain array would hold.
+template <class T, int Low, int High>
+class RFillArray {
+public:
+    static_assert(High >= Low);
+    static constexpr int low = Low;
+    static constexpr int high = High;
+
+    explicit RFillArray(const T& value = T{}) : fillValue(value) {}
+
+    T operator[](int i) const {
+        Check(i);
+        const auto k = static_cast<std::size_t>(i - Low);
+        return k < written.size() ? written[k] : fillValue;
+    }
+    // Writable access materialises the entries up to i with the fill value.
+    T& operator[](int i) {
+        Check(i);
+        const auto k = static_cast<std::size_t>(i - Low);
+        if (k >= written.size()) written.resize(k + 1, fillValue);
+        return written[k];
+    }
+    void fill(const T& value) {
+        written.clear();
+        written.shrink_to_fit();
+        fillValue = value;
+    }
+    // Room for the entries up to i, so that a walk writing them in order allocates once.
+    void reserve(int i) {
+        Check(i);
+        written.reserve(static_cast<std::size_t>(i - Low) + 1);
+    }
+    bool operator==(const RFillArray& other) const {
+        for (int i = Low; i <= High; ++i)
+            if (!((*this)[i] == other[i])) return false;
+        return true;
+    }
+
+private:
+    static void Check([[maybe_unused]] int i) {
+#ifdef ZELTO_RANGE_CHECKS
+        if (i < Low || i > High) RaiseRangeError(i, Low, High);
+#endif
+    }
+    T fillValue;
+    std::vector<T> written;
 };
 
 // Sets every scalar of a (possibly nested) array to zero.

@@ -356,7 +356,10 @@ const TWaterNuVars& TQXwater::GetNuVars() {
 }
 
 Single TQXwater::fn_q_th(Single th, Single Ksat, Single th_sat, Single sig) const {
-    const auto flux = [&] { return Ksat * std::pow(static_cast<Extended>(th) / th_sat, static_cast<Extended>(sig)); };
+    // The flux is stored in single precision: double precision leaves it exact to far below a
+    // single-precision rounding step, at a fraction of the cost of the extended-precision power
+    // (this is the most frequent power of a run, evaluated per layer and sub-step).
+    const auto flux = [&] { return Ksat * std::pow(static_cast<double>(th) / th_sat, static_cast<double>(sig)); };
     // Contents up to saturation with a non-negative exponent cannot fail; that is nearly every
     // call of a day, so only the rest pay for watching the floating-point flags.
     if (th_sat > 0 && th >= 0 && th <= th_sat && sig >= 0 && std::isfinite(Ksat)) return static_cast<Single>(flux());

@@ -21,6 +21,8 @@ enum class FarmKind {
     TradingStock,     // lambs bought in autumn and spring, each mob sold on its sale date; the
                       // pasture burns every fourth spring
     SelfReplacing,    // ewes replaced from their own daughters, raised through yearly cohorts
+    LargeDairyRotation,  // the largest farm a file can describe: 30 paddocks grazed in rotation by a
+                         // milking herd
 };
 
 constexpr FarmKind kFiveFarms[] = {FarmKind::CuttingTrial, FarmKind::SetStockedSheep, FarmKind::DairyRotation,
@@ -40,6 +42,8 @@ inline std::string FarmName(FarmKind kind) {
             return "TradingStock";
         case FarmKind::SelfReplacing:
             return "SelfReplacing";
+        case FarmKind::LargeDairyRotation:
+            return "LargeDairyRotation";
     }
     return "?";
 }
@@ -54,10 +58,11 @@ inline int FirstYear(FarmKind kind) {
 
 // A farm of the given kind simulated over `years` calendar years from its weather's first year.
 inline std::unique_ptr<TQXsim> MakeFarm(FarmKind kind, int years, bool patches = false) {
-    const bool dairy = kind == FarmKind::DairyRotation;
+    const bool dairy = kind == FarmKind::DairyRotation || kind == FarmKind::LargeDairyRotation;
     const int first = FirstYear(kind);
     auto sim = TQXsim::Create(dairy ? 2 : 0);
-    simtest::LoadSilo(*sim->Climate, dairy ? "ruakura.silo.txt" : "dalby.silo.txt", first + years - 1);
+    simtest::LoadSilo(*sim->Climate, first == kRuakuraFirstYear ? "ruakura.silo.txt" : "dalby.silo.txt",
+                      first + years - 1);
 
     TZTOptions o = sim->ZTOptions();
     o.ElActive[elC] = true;
@@ -96,6 +101,24 @@ inline std::unique_ptr<TQXsim> MakeFarm(FarmKind kind, int years, bool patches =
             sim->SetMP_GrazeParams_array(1, g);
             sim->SetManOption_stock(atDairy, 3);
             sim->SetNoAnimals_init(atDairy, 1, 200);
+            break;
+        }
+        case FarmKind::LargeDairyRotation: {
+            sim->SetManOption(2);
+            for (int p = 1; p <= kMaxPaddocks; ++p) {
+                sim->SetImplementPaddock(p, true);
+                TPaddockParams pp = sim->Paddocks[p]->Params();
+                pp.area = static_cast<Single>(5 + 5 * (p % 4));  // 5 to 20 ha
+                sim->Paddocks[p]->SetParams(pp);
+            }
+            // Two days on each paddock in paddock order: a two-month round.
+            TMP_GrazeParams g = sim->GetMP_GrazeParams_array(1);
+            g.MP_GrazeOption = 0;
+            g.MP_GrazeParams_FixedTime.DaysOnPdk = 2;
+            g.MP_GrazeParams_FixedTime.Sequence = true;
+            sim->SetMP_GrazeParams_array(1, g);
+            sim->SetManOption_stock(atDairy, 3);
+            sim->SetNoAnimals_init(atDairy, 1, 500);
             break;
         }
         case FarmKind::BreedingHerd: {

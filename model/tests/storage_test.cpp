@@ -1,4 +1,5 @@
 #include "model/storage.h"
+#include "platform/os/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -51,30 +52,7 @@ uint32_t Bits(Single x) {
     return std::bit_cast<uint32_t>(x);
 }
 
-// Bytes of anonymous memory the kernel has committed in the mapping that contains `address`.
-uint64_t CommittedBytes(const void* address) {
-    std::ifstream smaps("/proc/self/smaps");
-    const auto where = reinterpret_cast<uintptr_t>(address);
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::istringstream fields(line);
-        std::string first;
-        fields >> first;
-        const auto dash = first.find('-');
-        if (dash != std::string::npos && first.find(':') == std::string::npos) {
-            const uintptr_t lo = std::stoull(first.substr(0, dash), nullptr, 16);
-            const uintptr_t hi = std::stoull(first.substr(dash + 1), nullptr, 16);
-            inside = where >= lo && where < hi;
-        } else if (inside && first == "Anonymous:") {
-            uint64_t kb = 0;
-            fields >> kb;
-            return kb * 1024;
-        }
-    }
-    ADD_FAILURE() << "mapping not found in /proc/self/smaps";
-    return 0;
-}
+using os::CommittedBytes;
 
 struct Farm {
     TStorage store;

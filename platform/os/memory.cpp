@@ -1,0 +1,131 @@
+#include "platform/os/memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace os {
+
+namespace {
+
+// A number in a /proc or /sys text file after `key` (the whole file when key is empty); false
+// when the file or the key is absent or the value is not a plain number (such as "max").
+bool ReadNumber(const std::string& path, const std::string& key, uint64_t& value) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!key.empty()) {
+            if (line.compare(0, key.size(), key) != 0) continue;
+            line.erase(0, key.size());
+        }
+        std::istringstream fields(line);
+        uint64_t number = 0;
+        if (fields >> number) {
+            value = number;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::size_t PageSize() {
+    static const std::size_t size = [] {
+        const long s = sysconf(_SC_PAGESIZE);
+        return s > 0 ? static_cast<std::size_t>(s) : std::size_t{4096};
+    }();
+    return size;
+}
+
+uint64_t AvailableMemory() {
+    uint64_t available = 0;
+    uint64_t kb = 0;
+    if (ReadNumber("/proc/meminfo", "MemAvailable:", kb)) {
+        available = kb * 1024;
+    } else {
+        const long pages = sysconf(_SC_AVPHYS_PAGES);
+        available = pages > 0 ? static_cast<uint64_t>(pages) * PageSize() : 0;
+    }
+    // A control group may allow less than the machine has free.
+    std::ifstream cgroups("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(cgroups, line)) {
+        if (line.compare(0, 3, "0::") != 0) continue;
+        const std::string dir = "/sys/fs/cgroup" + line.substr(3);
+        uint64_t max = 0, current = 0;
+        if (ReadNumber(dir + "/memory.max", "", max) && ReadNumber(dir + "/memory.current", "", current))
+            available = std::min(available, max > current ? max - current : 0);
+        break;
+    }
+    return available;
+}
+
+uint64_t CommittedBytes(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto where = reinterpret_cast<uintptr_t>(address);
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        const auto dash = first.find('-');
+        if (dash != std::string::npos && first.find(':') == std::string::npos) {
+            const uintptr_t lo = std::stoull(first.substr(0, dash), nullptr, 16);
+            const uintptr_t hi = std::stoull(first.substr(dash + 1), nullptr, 16);
+            inside = where >= lo && where < hi;
+        } else if (inside && first == "Anonymous:") {
+            uint64_t kb = 0;
+            fields >> kb;
+            return kb * 1024;
+        }
+    }
+    return 0;
+}
+
+uint64_t ResidentBytes() {
+    uint64_t kb = 0;
+    return ReadNumber("/proc/self/status", "VmRSS:", kb) ? kb * 1024 : 0;
+}
+
+ZeroPages::ZeroPages(std::size_t bytes, Pages pages) {
+    if (bytes == 0) return;
+    const std::size_t page = PageSize();
+    if (bytes > std::numeric_limits<std::size_t>::max() - page) throw std::bad_alloc();
+    const std::size_t rounded = (bytes + page - 1) / page * page;
+    // Private anonymous memory reads as zero and is committed page by page on first write.
+    void* block = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    if (pages != Pages::Default) madvise(block, rounded, pages == Pages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+    FData = block;
+    FBytes = rounded;
+}
+
+ZeroPages::~ZeroPages() {
+    Release();
+}
+
+ZeroPages& ZeroPages::operator=(ZeroPages&& other) noexcept {
+    if (this != &other) {
+        Release();
+        FData = std::exchange(other.FData, nullptr);
+        FBytes = std::exchange(other.FBytes, 0);
+    }
+    return *this;
+}
+
+void ZeroPages::Release() noexcept {
+    if (FData != nullptr) munmap(FData, FBytes);
+    FData = nullptr;
+    FBytes = 0;
+}
+
+}  // namespace os

@@ -1,0 +1,79 @@
+#pragma once
+// Memory straight from the system: anonymous mappings that read as zero and are committed page by
+// page on first write, and how much memory the process may still use. The model's day-indexed
+// tables are sized for the longest climate a file can describe; a run touches only its own days,
+// and this keeps the rest free — no zeroing by hand, nothing committed, nothing to give back.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace os {
+
+// The system's page size in bytes.
+std::size_t PageSize();
+
+// Memory the process can still commit: the system's available memory, lowered by the control
+// group's limit where one applies.
+uint64_t AvailableMemory();
+
+// Bytes of anonymous memory the kernel has committed in the mapping that contains `address`
+// (0 when no mapping contains it), and in the whole process: for measuring what is really used.
+uint64_t CommittedBytes(const void* address);
+uint64_t ResidentBytes();
+
+// One anonymous private mapping, released on destruction. Reads as zero until written.
+class ZeroPages {
+public:
+    enum class Pages { Default, Huge, Small };
+
+    ZeroPages() = default;
+    // Maps at least `bytes` (rounded up to whole pages); std::bad_alloc when the system refuses.
+    // `pages` advises the kernel: Huge where nearly every page gets written (fewer faults and
+    // TLB misses), Small where a huge page would commit untouched neighbours.
+    explicit ZeroPages(std::size_t bytes, Pages pages = Pages::Default);
+    ~ZeroPages();
+    ZeroPages(ZeroPages&& other) noexcept
+        : FData(std::exchange(other.FData, nullptr)), FBytes(std::exchange(other.FBytes, 0)) {}
+    ZeroPages& operator=(ZeroPages&& other) noexcept;
+    ZeroPages(const ZeroPages&) = delete;
+    ZeroPages& operator=(const ZeroPages&) = delete;
+
+    void* data() const { return FData; }
+    std::size_t size() const { return FBytes; }
+
+private:
+    void Release() noexcept;
+    void* FData = nullptr;
+    std::size_t FBytes = 0;
+};
+
+// One value of T living in zero pages. T must be trivially copyable and its value-initialised
+// state all zero bytes (arrays of numbers), so the fresh mapping already is that state: creating
+// the box writes nothing and only the entries used are ever committed. Copies copy the value.
+template <class T>
+class ZeroPagesBox {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ZeroPagesBox() : FPages(sizeof(T)) {}
+    ZeroPagesBox(const ZeroPagesBox& other) : FPages(sizeof(T)) { **this = *other; }
+    ZeroPagesBox& operator=(const ZeroPagesBox& other) {
+        if (this != &other) **this = *other;
+        return *this;
+    }
+
+    T& operator*() { return *Get(); }
+    const T& operator*() const { return *Get(); }
+    T* operator->() { return Get(); }
+    const T* operator->() const { return Get(); }
+
+private:
+    // The mapping holds an implicitly created T: trivially copyable types need no constructor call.
+    T* Get() const { return std::launder(static_cast<T*>(FPages.data())); }
+    ZeroPages FPages;
+};
+
+}  // namespace os
