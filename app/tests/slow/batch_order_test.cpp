@@ -80,7 +80,8 @@ TEST_F(BatchOrder, EveryFarmGivesTheSameWorkbookWhateverRanBeforeIt) {
     for (const char* name : {"dairy_farm.ztsx", "dairy_rotation.ztsx", "sheep_set_stocked.ztsx",
                              "cutting_trial.ztsx", "wheat_crop.ztsx", "old_build_rotation.ztsx"})
         files.push_back(Copy(kExamples / name, true));
-    for (const char* name : {"beef_set_stocked.ztsx", "sheep_breeding_rotation.ztsx", "cattle_trading_rotational.ztsx"})
+    for (const char* name : {"beef_set_stocked.ztsx", "sheep_breeding_rotation.ztsx", "cattle_trading_rotational.ztsx",
+                             "set_stocked_previous_animal_set.ztsx"})
         files.push_back(Copy(kFarms / name, true));
 
     for (const fs::path& a : files) {

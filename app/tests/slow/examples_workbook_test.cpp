@@ -98,11 +98,11 @@ TEST_F(ExampleWorkbooks, EveryExampleWritesItsSheetsAndItsAnimalsEat) {
     struct Case {
         const char* file;
         V sheets;
-        int years;  // calendar years the run touches
+        int years;  // whole calendar years of the run (the summary rows)
         bool grazed;
     };
     const Case cases[] = {
-        {"dairy_farm.ztsx", WithAnimals(kSinglePaddock), 6, true},
+        {"dairy_farm.ztsx", WithAnimals(kSinglePaddock), 4, true},  // whole years 2006 to 2009
         {"dairy_rotation.ztsx", Rotation(4), 4, true},
         {"sheep_set_stocked.ztsx", WithAnimals(kSinglePaddock), 5, true},
         {"old_build_rotation.ztsx", Rotation(2), 3, true},
