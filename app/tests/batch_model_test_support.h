@@ -125,7 +125,8 @@ public:
         const TRunOutcome outcome = Run();
         EXPECT_EQ(TRunOutcome::Completed, outcome.kind) << simFile << ": " << outcome.message;
         if (outcome.kind == TRunOutcome::Refused) return {};
-        EXPECT_TRUE(model_.ExportResults(simFile.string(), TExportChoices{true, true, true, true, true, 1}, outcome));
+        EXPECT_TRUE(
+            model_.ExportResults(simFile.string(), TExportChoices{true, true, true, true, true, 1}, outcome));
         model_.SaveWorkbook(book.string());
         return ReadBook(book);
     }

@@ -28,8 +28,8 @@ TEST(ExampleFiles, EveryExampleReadsCompletelyAndNamesAnExistingClimate) {
 // set does not reach it. (A file of an early build cannot carry stock options: the reader ignores
 // them before build 70.)
 TEST(ExampleFiles, StockOptionsAndAnimalSetDoNotComeFromTheFileBefore) {
-    for (const char* name : {"dairy_farm.ztsx", "dairy_rotation.ztsx", "cutting_trial.ztsx", "sheep_set_stocked.ztsx",
-                             "wheat_crop.ztsx", "old_build_rotation.ztsx"}) {
+    for (const char* name : {"dairy_farm.ztsx", "dairy_rotation.ztsx", "cutting_trial.ztsx",
+                             "sheep_set_stocked.ztsx", "wheat_crop.ztsx", "old_build_rotation.ztsx"}) {
         SCOPED_TRACE(name);
         const auto alone = LoadExample(name);
         testing::LoadedExample after;
@@ -37,7 +37,8 @@ TEST(ExampleFiles, StockOptionsAndAnimalSetDoNotComeFromTheFileBefore) {
         testing::LoadSimulationFileInto(after, testing::ExamplesDir() / name);
         const bool earlyBuild = std::string(name) == "old_build_rotation.ztsx";
         for (int k = 1; k <= model::kAnimalCategories && !earlyBuild; ++k)
-            EXPECT_EQ(alone->sim->GetManOption_stock(k), after.sim->GetManOption_stock(k)) << "category " << k;
+            EXPECT_EQ(alone->sim->GetManOption_stock(k), after.sim->GetManOption_stock(k))
+                << "category " << k;
         EXPECT_EQ(alone->animalCode, 0);
         for (int s : {1, 17}) {
             const model::TQXanimal& a = *alone->sim->Animals[s];

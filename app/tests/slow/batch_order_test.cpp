@@ -38,8 +38,7 @@ std::string OneYear(std::string text) {
     std::smatch m;
     const std::regex start("<dt_Start>(\\d+)/(\\d+)/(\\d+)</dt_Start>");
     if (!std::regex_search(text, m, start)) return text;
-    const rtl::TDateTime end =
-        rtl::EncodeDate(std::stoi(m[3]) + 1, std::stoi(m[2]), std::stoi(m[1])) - 1;
+    const rtl::TDateTime end = rtl::EncodeDate(std::stoi(m[3]) + 1, std::stoi(m[2]), std::stoi(m[1])) - 1;
     const rtl::DateParts e = rtl::DecodeDate(end);
     const std::string endText =
         std::to_string(e.day) + "/" + std::to_string(e.month) + "/" + std::to_string(e.year);
@@ -80,8 +79,8 @@ TEST_F(BatchOrder, EveryFarmGivesTheSameWorkbookWhateverRanBeforeIt) {
     for (const char* name : {"dairy_farm.ztsx", "dairy_rotation.ztsx", "sheep_set_stocked.ztsx",
                              "cutting_trial.ztsx", "wheat_crop.ztsx", "old_build_rotation.ztsx"})
         files.push_back(Copy(kExamples / name, true));
-    for (const char* name : {"beef_set_stocked.ztsx", "sheep_breeding_rotation.ztsx", "cattle_trading_rotational.ztsx",
-                             "set_stocked_previous_animal_set.ztsx"})
+    for (const char* name : {"beef_set_stocked.ztsx", "sheep_breeding_rotation.ztsx",
+                             "cattle_trading_rotational.ztsx", "set_stocked_previous_animal_set.ztsx"})
         files.push_back(Copy(kFarms / name, true));
 
     for (const fs::path& a : files) {

@@ -40,8 +40,9 @@ std::vector<double> Column(const TSheetCells& sheet, const std::string& title) {
     return values;
 }
 
-const V kSinglePaddock = {"Info", "Whole farm GHG balance", "Pdk 1, data", "Pdk 1, summary", "Soil water, pdk 1",
-                          "NO3, pdk 1", "NH4, pdk 1"};
+const V kSinglePaddock = {"Info",           "Whole farm GHG balance", "Pdk 1, data",
+                          "Pdk 1, summary", "Soil water, pdk 1",      "NO3, pdk 1",
+                          "NH4, pdk 1"};
 
 V WithAnimals(V sheets) {
     sheets.insert(sheets.begin() + 2, {"Animal 1, data", "Animal 1, summary"});
@@ -49,8 +50,8 @@ V WithAnimals(V sheets) {
 }
 
 V Rotation(int paddocks) {
-    V sheets = {"Info", "Whole farm GHG balance", "Animal 1, data", "Animal 1, summary", "Whole farm",
-                "Whole farm summary"};
+    V sheets = {"Info",       "Whole farm GHG balance", "Animal 1, data", "Animal 1, summary",
+                "Whole farm", "Whole farm summary"};
     for (int p = 1; p <= paddocks; ++p) {
         sheets.push_back("Pdk " + std::to_string(p) + ", data");
         sheets.push_back("Pdk " + std::to_string(p) + ", summary");
@@ -68,7 +69,8 @@ protected:
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
         dir = fs::temp_directory_path() /
-              ("zelto_examples_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zelto_examples_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
@@ -133,7 +135,8 @@ TEST_F(ExampleWorkbooks, SetStockedSheepGrowAndEatEveryYear) {
     const auto [lightest, heaviest] = std::minmax_element(weight.begin(), weight.end());
     EXPECT_GT(*lightest, 0);
     EXPECT_GT(*heaviest - *lightest, 1.0);
-    const std::vector<double> paddockIntake = Column(*FindSheet(book, "Pdk 1, summary"), "Intake, kg dwt / yr");
+    const std::vector<double> paddockIntake =
+        Column(*FindSheet(book, "Pdk 1, summary"), "Intake, kg dwt / yr");
     ASSERT_EQ(5u, paddockIntake.size());
     for (double v : paddockIntake) EXPECT_GT(v, 0);
 }
