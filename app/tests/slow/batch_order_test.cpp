@@ -4,6 +4,7 @@
 // its own is the same file read after the other one: only what the other one's run left behind
 // can make a difference.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,8 @@ protected:
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
         dir = fs::temp_directory_path() /
-              ("zelto_order_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zelto_order_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})

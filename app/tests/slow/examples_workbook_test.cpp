@@ -1,6 +1,7 @@
 // The example files run as the batch runs them, over their whole range: each writes the sheets its
 // description promises, and the grazed ones have animals that eat and grow.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -69,8 +70,8 @@ protected:
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
         dir = fs::temp_directory_path() /
-              ("zelto_examples_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zelto_examples_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
