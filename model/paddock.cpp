@@ -211,6 +211,12 @@ void TQXPaddock::Init() {
     FNutrient->SetSoilParams(FSoilParams);
     FNutrient->Init();
 
+    // What the animals ate is recorded from the paddock every day, in a run without animals too:
+    // a run must not start with what the previous run's animals ate on its last day.
+    FAnIntake_pas = FAnIntake_frg = FAnIntake_conc = FAnIntake_MR = 0;
+    // Nor with the inhibition of an inhibitor put on in the previous run: the schedules set it
+    // only on paddocks that take part in them.
+    FNI_inhib = 1;
     FBalanceStarted = false;
     CalcPaddockVars();
 }

@@ -216,6 +216,13 @@ void TNitrifInhib::Init() {
     FCounted = false;
 }
 
+void TNitrifInhib::StartRun() {
+    Init();
+    FNI_active = false;
+    FNI_days = 0;
+    Fsf = 1;
+}
+
 void TNitrifInhib::SetToday(TDateTime date) {
     TQXclass::SetToday(date);
     const int64_t day = DayOf(date);

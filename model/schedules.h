@@ -135,6 +135,9 @@ public:
     void Assign(const TQXclass* source) override;
     void SetDefs() override;
     void Init() override;
+    // Ends any action still running: a new run starts with no inhibitor applied, whatever the
+    // previous run's last days left (Init alone keeps the action).
+    void StartRun();
     // Advances the inhibitor by one day per distinct date: one schedule serves every paddock
     // that uses it, and each of them passes the same day.
     void SetToday(TDateTime date) override;

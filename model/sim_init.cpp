@@ -156,6 +156,7 @@ void TQXsim::Init() {
     if (FZTOptions.IncludeNutrient)
         for (int i = 1; i <= kSchedules; ++i)
             if (Fertilizer[i]->Params().Implement) Fertilizer[i]->Init();
+    for (int i = 1; i <= kSchedules; ++i) NitrifInhib[i]->StartRun();
 
     SetSP_GrazeParams(FSP_GrazeParams);
 

@@ -24,6 +24,33 @@ TEST(ExampleFiles, EveryExampleReadsCompletelyAndNamesAnExistingClimate) {
     }
 }
 
+// Each example names its stock options and its animal set, so what an earlier file of a batch
+// set does not reach it. (A file of an early build cannot carry stock options: the reader ignores
+// them before build 70.)
+TEST(ExampleFiles, StockOptionsAndAnimalSetDoNotComeFromTheFileBefore) {
+    for (const char* name : {"dairy_farm.ztsx", "dairy_rotation.ztsx", "cutting_trial.ztsx",
+                             "sheep_set_stocked.ztsx", "wheat_crop.ztsx", "old_build_rotation.ztsx"}) {
+        SCOPED_TRACE(name);
+        const auto alone = LoadExample(name);
+        testing::LoadedExample after;
+        testing::LoadSimulationFileInto(after, testing::TestDataDir() / "field_coverage.ztsx");
+        testing::LoadSimulationFileInto(after, testing::ExamplesDir() / name);
+        const bool earlyBuild = std::string(name) == "old_build_rotation.ztsx";
+        for (int k = 1; k <= model::kAnimalCategories && !earlyBuild; ++k)
+            EXPECT_EQ(alone->sim->GetManOption_stock(k), after.sim->GetManOption_stock(k))
+                << "category " << k;
+        EXPECT_EQ(alone->animalCode, 0);
+        for (int s : {1, 17}) {
+            const model::TQXanimal& a = *alone->sim->Animals[s];
+            const model::TQXanimal& b = *after.sim->Animals[s];
+            EXPECT_EQ(a.AnimalType(), b.AnimalType()) << "system " << s;
+            EXPECT_EQ(a.CoreAnimalType(), b.CoreAnimalType()) << "system " << s;
+            EXPECT_EQ(a.Params().Wb, b.Params().Wb) << "system " << s;
+            EXPECT_EQ(a.Params().Wmx_opt, b.Params().Wmx_opt) << "system " << s;
+        }
+    }
+}
+
 TEST(ExampleFiles, DairyRotation) {
     const auto r = LoadExample("dairy_rotation.ztsx");
     auto& sim = *r->sim;
@@ -61,11 +88,12 @@ TEST(ExampleFiles, CuttingSheepAndCrop) {
 
     const auto sheep = LoadExample("sheep_set_stocked.ztsx");
     EXPECT_EQ(sheep->sim->ManOption(), 1);
-    EXPECT_EQ(sheep->sim->GetManOption_stock(1), 1);
+    // A flock of mature sheep (stock option 0) set-stocked without destocking: system 1 grazes.
+    EXPECT_EQ(sheep->sim->GetManOption_stock(1), 0);
     EXPECT_EQ(sheep->sim->GetNoAnimals_init(1, 1), 120);
-    EXPECT_EQ(sheep->sim->GetDamParams(1, 1).Birth_mn, 9);
-    EXPECT_EQ(sheep->sim->GetWeanerParams(1, 1).RemoveOption, 0);
-    EXPECT_TRUE(sheep->sim->SP_GrazeParams().SP_GrazeParams_SS.IncludeDeStock);
+    EXPECT_TRUE(sheep->sim->GetImplementAnimalSysNo(1, 1));
+    EXPECT_EQ(sheep->sim->SP_GrazeParams().SP_GrazeOption, 0);
+    EXPECT_FALSE(sheep->sim->SP_GrazeParams().SP_GrazeParams_SS.IncludeDeStock);
     EXPECT_EQ(sheep->sim->FFeedMan_Mature[1][1].FeedOrder[2], 4);
     EXPECT_EQ(sheep->sim->Animals[1]->AnimalType(), 1);
 
@@ -84,6 +112,8 @@ TEST(ExampleFiles, EarlyBuildTakesTheOlderLayouts) {
     EXPECT_EQ(sim.GetManOption_stock(3), fresh->GetManOption_stock(3));  // build 60 < 70
     EXPECT_TRUE(sim.GetImplementPaddock(2));
     EXPECT_FALSE(sim.GetImplementPaddock(3));
+    EXPECT_FALSE(sim.GetImplementPaddock(30));
+    EXPECT_EQ(sim.GetNoPaddocks(), 2);
     EXPECT_EQ(sim.GetDamParams(3, 1).Birth_dy, 20);
     EXPECT_EQ(sim.GetDamParams(3, 1).NoKids, fresh->GetDamParams(3, 1).NoKids);  // build 60 < 119
     EXPECT_FLOAT_EQ(sim.GetWeanerParams(3, 1).Wt_start, 100);

@@ -61,8 +61,9 @@ struct LoadedExample {
     TFileProps animalProps;
 };
 
-inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::path& file) {
-    auto r = std::make_unique<LoadedExample>();
+// Reads the file into r's simulation, over whatever an earlier file left in it.
+inline void LoadSimulationFileInto(LoadedExample& into, const std::filesystem::path& file) {
+    LoadedExample* r = &into;
     auto doc = Load(file);
     const XmlNode root = Root(doc);
     EXPECT_NE(root, nullptr);
@@ -85,6 +86,11 @@ inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::
         if (r->animalCode == 0)
             for (int s = 1; s <= model::kAnimalSystems; ++s) r->sim->Animals[s]->Assign(&animal);
     }
+}
+
+inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::path& file) {
+    auto r = std::make_unique<LoadedExample>();
+    LoadSimulationFileInto(*r, file);
     return r;
 }
 
