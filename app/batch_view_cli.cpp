@@ -78,20 +78,21 @@ int TMemoryFileList::TextWidth(const std::string& text) {
 TCliBatchView::TCliBatchView(std::ostream& log, int width, bool terminal)
     : log_(log), width_(width), terminal_(terminal) {}
 
+// "\r" and then erase to the end of the line: also what the terminal echoed there itself (the
+// "^C" of an interrupt) goes.
+constexpr const char* kWipeLine = "\r\033[K";
+
 std::ostream& TCliBatchView::Line() {
-    if (inPlaceWidth_ > 0) {
-        log_ << '\r' << std::string(inPlaceWidth_, ' ') << '\r';
-        inPlaceWidth_ = 0;
+    if (inPlace_) {
+        log_ << kWipeLine;
+        inPlace_ = false;
     }
     return log_;
 }
 
 void TCliBatchView::DrawInPlace(const std::string& text) {
-    const auto width = static_cast<std::size_t>(TMemoryFileList::TextWidth(text));
-    log_ << '\r' << text;
-    if (width < inPlaceWidth_) log_ << std::string(inPlaceWidth_ - width, ' ');
-    log_ << std::flush;
-    inPlaceWidth_ = width > 0 ? width : 1;
+    log_ << kWipeLine << text << std::flush;
+    inPlace_ = true;
     lastDraw_ = std::chrono::steady_clock::now();
 }
 
@@ -120,7 +121,7 @@ void TCliBatchView::ShowProgress(const TBatchProgress& p) {
             if (!terminal_) break;
             // Rewriting a terminal line costs far more than a simulated day.
             const auto now = std::chrono::steady_clock::now();
-            if (inPlaceWidth_ > 0 && now - lastDraw_ < std::chrono::milliseconds(200)) break;
+            if (inPlace_ && now - lastDraw_ < std::chrono::milliseconds(200)) break;
             const double days = p.lastDay - p.firstDay + 1;
             const int percent =
                 days > 0 ? static_cast<int>(std::floor((p.day - p.firstDay + 1) * 100 / days)) : 0;

@@ -85,7 +85,7 @@ private:
     std::ostream& log_;
     int width_;
     bool terminal_;
-    std::size_t inPlaceWidth_ = 0;  // characters of the line shown in place; 0 for none
+    bool inPlace_ = false;  // a line is shown in place
     std::chrono::steady_clock::time_point lastDraw_;
     TMemoryFileList list_;
     std::string status_;

@@ -441,7 +441,7 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
     const std::string outArg = "--output-folder=" + out;
     EXPECT_EQ(0, RunProgram({"--locale=C", outArg.c_str(), good.c_str()}, printed, logged, true));
     EXPECT_TRUE(std::regex_search(
-        logged, std::regex("\n\rFile 1 of 1: 2005, 0% \\([0-9.]+ s\\)[^\n]*\r +\rExporting to:  ")))
+        logged, std::regex("\n\r\033\\[KFile 1 of 1: 2005, 0% \\([0-9.]+ s\\)[^\n]*\r\033\\[KExporting to:  ")))
         << logged;
 }
 

@@ -518,8 +518,8 @@ TEST(CliBatchViewTest, TerminalShowsTheYearOnOneLineRewrittenInPlace) {
     p.started = true;
     p.seconds = 80;
     view.ShowProgress(p);
-    EXPECT_EQ("File 1 of 2: 1 Jan 2001 to 10 Apr 2001\n\r" + line + "\r" + std::string(line.size(), ' ') +
-                  "\rExporting to:  /o/a.xlsx\nFile 1 of 2: Done, 1 min 20 s\n",
+    EXPECT_EQ("File 1 of 2: 1 Jan 2001 to 10 Apr 2001\n\r\033[K" + line +
+                  "\r\033[KExporting to:  /o/a.xlsx\nFile 1 of 2: Done, 1 min 20 s\n",
               log.str());
 }
 
