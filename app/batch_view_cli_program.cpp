@@ -62,7 +62,7 @@ void PrintUsage(std::ostream& out) {
     out << "Usage: zeltobatch [options] SIMULATION_FILE...\n"
            "Runs each simulation file (.ztsx, .hvsx, .krtx) with the climate it names and writes\n"
            "one results workbook (.xlsx) per file. Interrupting the program cancels the batch\n"
-           "at the end of the current day.\n"
+           "at the end of the current day; a second interrupt ends it at once.\n"
            "\n"
            "Options:\n"
            "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder)\n"
@@ -98,7 +98,6 @@ struct Arguments {
     std::string outputDir;
     std::string locale;
     bool sameFolder = false;
-    bool localeGiven = false;
     TExportChoices choices{true, true, true, true, true, 1};
 };
 
@@ -180,7 +179,6 @@ bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool&
                     << " is not installed ('locale -a' lists those that are)\n";
                 return false;
             }
-            args.localeGiven = true;
         } else {
             err << "zeltobatch: unknown option " << a << "\n";
             return false;
