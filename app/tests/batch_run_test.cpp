@@ -76,7 +76,8 @@ class BatchRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("zelto_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zelto_run_" + std::to_string(::getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
         fs::copy_file(kClimate, dir / "ruakura.silo.txt");
