@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include "app/batch_session.h"
@@ -401,9 +401,41 @@ int RunProgram(std::vector<const char*> args, std::string& printed, std::string&
     return rc;
 }
 
-// The log with every time spent written as "T".
+// The log with every time spent ("12.3 s", "2 min 31 s", "1 h 05 min") written as "T".
 std::string WithoutTimes(const std::string& log) {
-    return std::regex_replace(log, std::regex(R"(\d+ h \d+ min|\d+ min \d+ s|\d+\.\d s)"), "T");
+    const auto digits = [&](std::size_t at) {
+        while (at < log.size() && std::isdigit(static_cast<unsigned char>(log[at])) != 0) ++at;
+        return at;
+    };
+    const auto word = [&](std::size_t at, const std::string& w) {
+        return log.compare(at, w.size(), w) == 0 ? at + w.size() : std::string::npos;
+    };
+    // "<digits><first><digits><second>": the end, or npos.
+    const auto pair = [&](std::size_t at, const std::string& first, const std::string& second) {
+        const std::size_t next = word(at, first);
+        if (next == std::string::npos || digits(next) == next) return std::string::npos;
+        return word(digits(next), second);
+    };
+    const auto timeEnd = [&](std::size_t at) {
+        const std::size_t n = digits(at);
+        if (n == at) return std::string::npos;
+        if (const std::size_t end = pair(n, " h ", " min"); end != std::string::npos) return end;
+        if (const std::size_t end = pair(n, " min ", " s"); end != std::string::npos) return end;
+        if (n < log.size() && log[n] == '.' && digits(n + 1) == n + 2) return word(n + 2, " s");
+        return std::string::npos;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < log.size();) {
+        const bool wordStart = i == 0 || std::isdigit(static_cast<unsigned char>(log[i - 1])) == 0;
+        const std::size_t end = wordStart ? timeEnd(i) : std::string::npos;
+        if (end != std::string::npos) {
+            out += 'T';
+            i = end;
+        } else {
+            out += log[i++];
+        }
+    }
+    return out;
 }
 
 TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
@@ -441,9 +473,11 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
     // On a terminal the year is shown in place and wiped before the next line.
     const std::string outArg = "--output-folder=" + out;
     EXPECT_EQ(0, RunProgram({"--locale=C", outArg.c_str(), good.c_str()}, printed, logged, true));
-    EXPECT_TRUE(std::regex_search(
-        logged, std::regex("\n\r\033\\[KFile 1 of 1: 2005, 0% \\([0-9.]+ s\\)[^\n]*\r\033\\[KExporting to:  ")))
-        << logged;
+    const std::size_t drawn = logged.find("\n\r\033[KFile 1 of 1: 2005, 0% (");
+    const std::size_t wiped = logged.find("\r\033[KExporting to:  ", drawn);
+    ASSERT_NE(std::string::npos, drawn) << logged;
+    ASSERT_NE(std::string::npos, wiped) << logged;
+    EXPECT_EQ(std::string::npos, logged.substr(drawn + 1, wiped - drawn - 1).find('\n')) << logged;
 }
 
 TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
