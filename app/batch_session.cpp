@@ -1,8 +1,12 @@
 #include "app/batch_session.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <map>
 
 #include "app/file_utils.h"
+#include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
 
 namespace app {
@@ -27,6 +31,10 @@ std::string ErrorText(const std::exception& e) {
 // The folder with one trailing separator (the root folder keeps its own).
 std::string WithDelimiter(const std::string& folder) {
     return !folder.empty() && folder.back() == kPathDelim ? folder : folder + kPathDelim;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Clears the running mark however the batch ends.
@@ -185,6 +193,24 @@ const std::string& TBatchSession::Note(int i) const {
     return i >= 1 && i <= FFileCount ? FNotes[static_cast<std::size_t>(i - 1)] : none;
 }
 
+std::vector<std::vector<int>> TBatchSession::SharedOutputFiles() const {
+    // The same folder may be named in two ways (a link, "..", a second slash).
+    std::map<std::string, std::vector<int>> byName;
+    for (int i = 0; i < FFileCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (FSimFileStatus[at] != kOK) continue;
+        std::error_code ec;
+        std::filesystem::path name = std::filesystem::weakly_canonical(FOutputFileNames[at], ec);
+        if (ec) name = std::filesystem::path(FOutputFileNames[at]).lexically_normal();
+        byName[name.string()].push_back(i + 1);
+    }
+    std::vector<std::vector<int>> shared;
+    for (auto& entry : byName)
+        if (entry.second.size() > 1) shared.push_back(entry.second);
+    std::sort(shared.begin(), shared.end());
+    return shared;
+}
+
 void TBatchSession::SetStatus(int index, const std::string& text) {
     FView.SetCellEx(kColStatus, index + 1, text);
 }
@@ -199,6 +225,7 @@ void TBatchSession::Run() {
         FView.ShowMessage(TMessageKind::Confirmation, "No point in running with nothing to export!");
         return;
     }
+    const auto batchStart = std::chrono::steady_clock::now();
     {
         const RunningMark running(FRunning);
         FRunCancelled = false;
@@ -206,16 +233,54 @@ void TBatchSession::Run() {
         for (int r = 1; r <= FFileCount; ++r)
             if (IsRunStatus(FView.GetCellEx(kColStatus, r))) FView.SetCellEx(kColStatus, r, "");
         for (int i = 0; i < FFileCount; ++i) {
-            if (FSimFileStatus[static_cast<std::size_t>(i)] != kOK) continue;
+            if (FSimFileStatus[static_cast<std::size_t>(i)] != kOK) {
+                ShowFileEnded(i, false, 0);
+                continue;
+            }
             FNotes[static_cast<std::size_t>(i)].clear();
             if (!RunFile(i)) break;
         }
     }
     FView.SetStatusLine(FRunCancelled ? "Cancelled" : "");
+
+    TBatchProgress summary;
+    summary.stage = TBatchProgress::BatchEnded;
+    summary.files = FFileCount;
+    summary.seconds = SecondsSince(batchStart);
+    for (int r = 1; r <= FFileCount; ++r) {
+        const std::string status = Status(r);
+        if (status == kStatusDone)
+            ++summary.done;
+        else if (status.empty() && FRunCancelled)
+            ++summary.cancelled;
+        else
+            ++summary.failed;
+    }
+    FView.ShowProgress(summary);
     FView.SetCursor(TCursorKind::Default);
 }
 
+void TBatchSession::ShowFileEnded(int index, bool started, double seconds) {
+    TBatchProgress progress;
+    progress.stage = TBatchProgress::FileEnded;
+    progress.file = index + 1;
+    progress.files = FFileCount;
+    progress.status = Status(index + 1);
+    if (progress.status.empty() && FRunCancelled) progress.status = "Cancelled";
+    progress.started = started;
+    progress.seconds = seconds;
+    FView.ShowProgress(progress);
+}
+
 bool TBatchSession::RunFile(int index) {
+    FFileStart = std::chrono::steady_clock::now();
+    bool started = false;
+    const bool goOn = RunFileSteps(index, started);
+    ShowFileEnded(index, started, SecondsSince(FFileStart));
+    return goOn;
+}
+
+bool TBatchSession::RunFileSteps(int index, bool& started) {
     const auto at = static_cast<std::size_t>(index);
     const std::string path = FSimFileNames[at];
     std::string& note = FNotes[at];
@@ -236,9 +301,39 @@ bool TBatchSession::RunFile(int index) {
 
     FView.SetStatusLine("Running:  " + ShortenToMyDocuments(path));
     FView.SetCursor(TCursorKind::AppStart);
+
+    // The dates are shown before the first day, so that a file read under the wrong date order
+    // is seen at once rather than after its run.
+    TBatchProgress progress;
+    progress.stage = TBatchProgress::FileStarted;
+    progress.file = index + 1;
+    progress.files = FFileCount;
+    double first = 0, last = 0;
+    const bool dated = FModel->SimDates(first, last);
+    if (dated) {
+        progress.firstDay = rtl::Trunc(first);
+        progress.lastDay = rtl::Trunc(last);
+    }
+    FView.ShowProgress(progress);
+    started = true;
+    progress.stage = TBatchProgress::Day;
+    int daysDone = 0;
+    int shownMonth = -1;
+
     TRunOutcome outcome;
     try {
-        outcome = FModel->RunSimulation([this] {
+        outcome = FModel->RunSimulation([&] {
+            // The days run one by one from the first; the view hears of each new month.
+            if (dated) {
+                const double day = progress.firstDay + daysDone++;
+                const rtl::DateParts d = rtl::DecodeDate(day);
+                if (d.year * 12 + d.month != shownMonth) {
+                    shownMonth = d.year * 12 + d.month;
+                    progress.day = day;
+                    progress.seconds = SecondsSince(FFileStart);
+                    FView.ShowProgress(progress);
+                }
+            }
             FView.ProcessMessages();
             return FRunCancelled;
         });

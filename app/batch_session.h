@@ -4,6 +4,7 @@
 // Cancel buttons. What the user sees goes through IBatchView (the window, or the command line);
 // what reads, simulates and exports goes through IBatchModel, so the session's bookkeeping does
 // not depend on how a simulation is run.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,35 @@ namespace app {
 
 enum class TCursorKind { Default, HourGlass, AppStart };
 enum class TMessageKind { Information, Confirmation };
+
+// How far a batch has come. A researcher running hundreds of files, or one file over thirty
+// years, needs to see that the program works, on which file, and how long the rest may take.
+struct TBatchProgress {
+    enum Stage {
+        FileStarted,  // the file is read and its days are about to be simulated
+        Day,          // days were simulated (at most once per simulated month)
+        FileEnded,    // the file has its status
+        BatchEnded,   // every file is through, or the batch was cancelled
+    };
+    Stage stage = FileStarted;
+    int file = 0;   // the file's number in the list (1-based)
+    int files = 0;  // the files in the list
+    // The simulated dates (FileStarted, Day); both 0 when the model cannot tell them.
+    double firstDay = 0;
+    double lastDay = 0;
+    double day = 0;  // Day: the last day simulated
+    // FileEnded: the file's status, "Cancelled" when the batch was cancelled during it.
+    std::string status;
+    // Day, FileEnded: the time spent on the file; BatchEnded: on the batch; in seconds.
+    double seconds = 0;
+    // FileEnded: whether the file got as far as its simulation (FileStarted was shown).
+    bool started = false;
+    // BatchEnded: files that ended "Done", files that ended otherwise, files not (fully) run
+    // because the batch was cancelled.
+    int done = 0;
+    int failed = 0;
+    int cancelled = 0;
+};
 
 // What the session asks of its window. The file list has a heading row 0 and a number column 0;
 // data row r (1..file count) shows file r in columns 1 "File name", 2 "Output file", 3 "Model" and
@@ -48,6 +78,9 @@ public:
     virtual int ColWidth(int col) const = 0;
     virtual void SetColWidth(int col, int width) = 0;
     virtual int TextWidth(const std::string& text) const = 0;
+
+    // How far the run has come; a view that shows no progress ignores it.
+    virtual void ShowProgress(const TBatchProgress&) {}
 };
 
 // How one simulation's run ended inside RunSimulation.
@@ -86,6 +119,8 @@ public:
     virtual void SaveWorkbook(const std::string& fileName) = 0;
     // Closes the exported workbook without saving it.
     virtual void DiscardWorkbook() = 0;
+    // The first and last day the loaded simulation runs; false when not known.
+    virtual bool SimDates(double& /*first*/, double& /*last*/) const { return false; }
 };
 
 // Load code of a file holding a value that does not convert, or that the model cannot take.
@@ -133,12 +168,17 @@ public:
     // The ways a user may learn what happened to file i beyond its status: the stop of an
     // incomplete run, a load error's reason.
     const std::string& Note(int i) const;
+    // Groups of file numbers (1-based, ascending) of loaded files whose workbooks would have the
+    // same name, so that the later one would replace the earlier's.
+    std::vector<std::vector<int>> SharedOutputFiles() const;
 
 private:
     std::string DisplayName(const std::string& path, int col) const;
     // One file of a batch; false when the batch ends with it.
     bool RunFile(int index);
+    bool RunFileSteps(int index, bool& started);
     void SetStatus(int index, const std::string& text);
+    void ShowFileEnded(int index, bool started, double seconds);
 
     IBatchView& FView;
     std::unique_ptr<IBatchModel> FModel;
@@ -151,6 +191,7 @@ private:
     bool FSaveToSimFileDir = false;
     bool FRunCancelled = false;
     bool FRunning = false;
+    std::chrono::steady_clock::time_point FFileStart;
 };
 
 }  // namespace app

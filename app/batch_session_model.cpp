@@ -19,8 +19,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kModelVersion = "5.8.2";
-
 bool FileExists(const std::string& name) {
     std::error_code ec;
     return !name.empty() && std::filesystem::is_regular_file(name, ec);
@@ -165,6 +163,12 @@ void TBatchModel::SaveWorkbook(const std::string& fileName) {
         throw;
     }
     book->Close();
+}
+
+bool TBatchModel::SimDates(double& first, double& last) const {
+    first = QXsim->FDates.dt_start;
+    last = QXsim->FDates.dt_end;
+    return true;
 }
 
 void TBatchModel::DiscardWorkbook() {

@@ -15,6 +15,9 @@
 
 namespace app {
 
+// The model's version, shown in the results workbooks and by the program's --version.
+inline constexpr const char* kModelVersion = "5.8.2";
+
 // Reads a simulation file and the climate it names into a simulation. The climate-file state
 // (names, worksheet layout) carries over from one file to the next, like every other value a file
 // does not give.
@@ -62,6 +65,7 @@ public:
                        const TRunOutcome& outcome) override;
     void SaveWorkbook(const std::string& fileName) override;
     void DiscardWorkbook() override;
+    bool SimDates(double& first, double& last) const override;
 
     model::TQXsim& Sim() { return *QXsim; }
     model::TStorage& Storage() { return FStorage; }

@@ -1,8 +1,35 @@
 #include "app/batch_view_cli.h"
 
+#include <cmath>
+#include <cstdio>
 #include <ostream>
 
+#include "platform/rtl/dates.h"
+
 namespace app {
+
+std::string DayText(double day) {
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const rtl::DateParts d = rtl::DecodeDate(day);
+    if (d.month < 1 || d.month > 12) return "?";
+    return std::to_string(d.day) + " " + kMonths[d.month - 1] + " " + std::to_string(d.year);
+}
+
+std::string ElapsedText(double seconds) {
+    if (!(seconds >= 0)) seconds = 0;
+    char text[40];
+    if (seconds < 59.95) {
+        std::snprintf(text, sizeof text, "%.1f s", seconds);
+        return text;
+    }
+    const long whole = std::lround(seconds);
+    if (whole < 3600)
+        std::snprintf(text, sizeof text, "%ld min %ld s", whole / 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld h %02ld min", whole / 3600, whole % 3600 / 60);
+    return text;
+}
 
 // One heading row and one data row, like the window's list before anything is loaded.
 TMemoryFileList::TMemoryFileList() : rows_(2, std::vector<std::string>(kCols)), widths_(kCols, 64) {}
@@ -48,17 +75,72 @@ int TMemoryFileList::TextWidth(const std::string& text) {
     return n;
 }
 
-TCliBatchView::TCliBatchView(std::ostream& log, int width) : log_(log), width_(width) {}
+TCliBatchView::TCliBatchView(std::ostream& log, int width, bool terminal)
+    : log_(log), width_(width), terminal_(terminal) {}
+
+// "\r" and then erase to the end of the line: also what the terminal echoed there itself (the
+// "^C" of an interrupt) goes.
+constexpr const char* kWipeLine = "\r\033[K";
+
+std::ostream& TCliBatchView::Line() {
+    if (inPlace_) {
+        log_ << kWipeLine;
+        inPlace_ = false;
+    }
+    return log_;
+}
+
+void TCliBatchView::DrawInPlace(const std::string& text) {
+    log_ << kWipeLine << text << std::flush;
+    inPlace_ = true;
+    lastDraw_ = std::chrono::steady_clock::now();
+}
 
 void TCliBatchView::SetStatusLine(const std::string& text) {
     // Only changes are worth a line; the empty status line is not shown.
     if (text == status_) return;
     status_ = text;
-    if (!text.empty()) log_ << text << std::endl;
+    if (!text.empty()) Line() << text << std::endl;
 }
 
 void TCliBatchView::ShowMessage(TMessageKind, const std::string& text) {
-    log_ << text << std::endl;
+    Line() << text << std::endl;
+}
+
+void TCliBatchView::ShowProgress(const TBatchProgress& p) {
+    const std::string which = "File " + std::to_string(p.file) + " of " + std::to_string(p.files);
+    switch (p.stage) {
+        case TBatchProgress::FileStarted:
+            if (p.firstDay != 0 || p.lastDay != 0)
+                Line() << which << ": " << DayText(p.firstDay) << " to " << DayText(p.lastDay) << std::endl;
+            else
+                Line() << which << std::endl;
+            break;
+        case TBatchProgress::Day: {
+            // Elsewhere than on a terminal a line per month would only bury the file lines.
+            if (!terminal_) break;
+            // Rewriting a terminal line costs far more than a simulated day.
+            const auto now = std::chrono::steady_clock::now();
+            if (inPlace_ && now - lastDraw_ < std::chrono::milliseconds(200)) break;
+            const double days = p.lastDay - p.firstDay + 1;
+            const int percent =
+                days > 0 ? static_cast<int>(std::floor((p.day - p.firstDay + 1) * 100 / days)) : 0;
+            DrawInPlace(which + ": " + std::to_string(rtl::DecodeDate(p.day).year) + ", " +
+                        std::to_string(percent) + "% (" + ElapsedText(p.seconds) + ")");
+            break;
+        }
+        case TBatchProgress::FileEnded:
+            if (p.started)
+                Line() << which << ": " << p.status << ", " << ElapsedText(p.seconds) << std::endl;
+            else
+                Line() << which << ": " << p.status << std::endl;
+            break;
+        case TBatchProgress::BatchEnded:
+            Line() << p.files << (p.files == 1 ? " file: " : " files: ") << p.done << " done, " << p.failed
+                   << " failed" << (p.cancelled > 0 ? ", " + std::to_string(p.cancelled) + " cancelled" : "")
+                   << "; total time " << ElapsedText(p.seconds) << std::endl;
+            break;
+    }
 }
 
 void TCliBatchView::ProcessMessages() {

@@ -3,6 +3,7 @@
 // message boxes go to a text stream (standard error), and an interrupt asks for Cancel the next
 // time the run processes its messages.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -42,8 +43,10 @@ private:
 class TCliBatchView : public IBatchView {
 public:
     // width: the characters the list may take, as a window's client width; wide enough by default
-    // that a command line shows whole paths.
-    explicit TCliBatchView(std::ostream& log, int width = 1000);
+    // that a command line shows whole paths. terminal: the log is a terminal, where the progress
+    // of a run is one line rewritten in place; elsewhere (a file, a pipe) each file gets a line
+    // when it ends.
+    explicit TCliBatchView(std::ostream& log, int width = 1000, bool terminal = false);
 
     void SetStatusLine(const std::string& text) override;
     void SetCursor(TCursorKind) override {}
@@ -62,28 +65,52 @@ public:
     int ColWidth(int col) const override { return list_.ColWidth(col); }
     void SetColWidth(int col, int width) override { list_.SetColWidth(col, width); }
     int TextWidth(const std::string& text) const override { return TMemoryFileList::TextWidth(text); }
+    void ShowProgress(const TBatchProgress& progress) override;
 
     // What ProcessMessages does when a cancel request is waiting (the session's Cancel).
     void OnCancel(std::function<void()> cancel) { onCancel_ = std::move(cancel); }
     // Asks for Cancel; safe to call from a signal handler.
     void RequestCancel() { cancelRequested_.store(true); }
+    // Whether a Cancel was asked for and not yet handled.
+    bool CancelRequested() const { return cancelRequested_.load(); }
 
     // The list as text: one line per row, the cells separated by tabs.
     void PrintList(std::ostream& out) const;
 
 private:
+    // A line that stays: the line rewritten in place is wiped first.
+    std::ostream& Line();
+    void DrawInPlace(const std::string& text);
+
     std::ostream& log_;
     int width_;
+    bool terminal_;
+    bool inPlace_ = false;  // a line is shown in place
+    std::chrono::steady_clock::time_point lastDraw_;
     TMemoryFileList list_;
     std::string status_;
     std::function<void()> onCancel_;
     std::atomic<bool> cancelRequested_{false};
 };
 
+// A day as "1 Jul 2005": the month by name, so that a day and month read the wrong way round show.
+std::string DayText(double day);
+// A time spent, as "12.3 s", "2 min 31 s" or "1 h 05 min".
+std::string ElapsedText(double seconds);
+
+// Exit status of the command-line program.
+constexpr int kExitAllDone = 0;
+constexpr int kExitNotAllDone = 1;
+constexpr int kExitUsage = 2;
+// After a signal: 128 + its number (130 for SIGINT, 143 for SIGTERM).
+constexpr int kExitSignalBase = 128;
+
 // The program on the command line: loads and runs the simulation files given as the window's Load
-// and Run would, prints the file list to out and progress and messages to err. SIGINT and SIGTERM
-// act as Cancel. The result is the exit status: 0 when every file ended "Done", 1 otherwise, 2 for
-// a usage error.
-int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// and Run would, prints the file list to out and progress and messages to err (errIsTerminal: err
+// is a terminal). SIGINT and SIGTERM act as Cancel; a second one ends the program at once. The
+// result is the exit status: 0 when every file ended "Done", 1 otherwise, 2 for a usage error or
+// a batch that cannot be run as given (nothing is run), 128 + the signal's number after a signal.
+int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                bool errIsTerminal = false);
 
 }  // namespace app

@@ -1,10 +1,16 @@
 // The headless batch program: the command line stands in for the window's file dialog, folder
 // choice, check boxes and Run button.
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,21 +25,44 @@ namespace app {
 
 namespace {
 
-constexpr int kExitAllDone = 0;
-constexpr int kExitNotAllDone = 1;
-constexpr int kExitUsage = 2;
-
 TCliBatchView* g_view = nullptr;
+volatile std::sig_atomic_t g_signal = 0;
 
-extern "C" void OnInterrupt(int) {
+// The first signal cancels at the end of the current day, so what is done is kept; a second one
+// is for a user who will not wait for that and ends the program as the signal would.
+extern "C" void OnInterrupt(int sig) {
+    if (g_signal != 0) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    g_signal = sig;
     if (g_view != nullptr) g_view->RequestCancel();
 }
+
+// Installs the signal handlers for its lifetime.
+class SignalsCancel {
+public:
+    explicit SignalsCancel(TCliBatchView& view) {
+        g_signal = 0;
+        g_view = &view;
+        std::signal(SIGINT, OnInterrupt);
+        std::signal(SIGTERM, OnInterrupt);
+    }
+    ~SignalsCancel() {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        g_view = nullptr;
+    }
+    SignalsCancel(const SignalsCancel&) = delete;
+    SignalsCancel& operator=(const SignalsCancel&) = delete;
+};
 
 void PrintUsage(std::ostream& out) {
     out << "Usage: zeltobatch [options] SIMULATION_FILE...\n"
            "Runs each simulation file (.ztsx, .hvsx, .krtx) with the climate it names and writes\n"
            "one results workbook (.xlsx) per file. Interrupting the program cancels the batch\n"
-           "at the end of the current day.\n"
+           "at the end of the current day; a second interrupt ends it at once.\n"
            "\n"
            "Options:\n"
            "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder)\n"
@@ -48,8 +77,20 @@ void PrintUsage(std::ostream& out) {
            "      --locale NAME        locale of the numbers and dates in the files\n"
            "                           (default: the user's locale)\n"
            "  -h, --help               show this help\n"
+           "      --version            show the program's and the model's versions\n"
+           "A long option's value may also follow an '=' (--output-folder=DIR).\n"
            "\n"
-           "Exit status: 0 when every file ended \"Done\", 1 otherwise, 2 for a usage error.\n";
+           "Exit status: 0 when every file ended \"Done\", 1 otherwise, 2 for a usage error or\n"
+           "a batch that cannot be run as given, 130 after an interrupt (143 after SIGTERM).\n";
+}
+
+// Whether the system has the locale: one that is not installed would read every file with the
+// C locale's settings, unnoticed.
+bool LocaleInstalled(const std::string& name) {
+    const locale_t loc = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr)) return false;
+    freelocale(loc);
+    return true;
 }
 
 struct Arguments {
@@ -61,25 +102,52 @@ struct Arguments {
 };
 
 // False with a message on standard error for an argument it does not understand.
-bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, std::ostream& err) {
+bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool& version, std::ostream& err) {
     help = false;
+    version = false;
     bool filesOnly = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+        std::string a = argv[i];
+        // "--name=value" is "--name value".
+        std::string attached;
+        bool hasAttached = false;
+        if (!filesOnly && a.rfind("--", 0) == 0) {
+            if (const auto eq = a.find('='); eq != std::string::npos) {
+                attached = a.substr(eq + 1);
+                a.resize(eq);
+                hasAttached = true;
+            }
+        }
         auto value = [&](std::string& target) {
-            if (i + 1 >= argc) {
+            if (hasAttached) {
+                target = attached;
+            } else if (i + 1 < argc) {
+                target = argv[++i];
+            } else {
                 err << "zeltobatch: " << a << " needs a value\n";
                 return false;
             }
-            target = argv[++i];
+            if (target.empty()) {
+                err << "zeltobatch: " << a << " needs a value\n";
+                return false;
+            }
             return true;
         };
+        const bool isFlag = a == "-h" || a == "--help" || a == "--version" || a == "-s" ||
+                            a == "--same-folder" || a == "--no-ghg" || a == "--no-stock" ||
+                            a == "--no-paddock" || a == "--no-soil-water" || a == "--no-soil-n";
+        if (hasAttached && isFlag) {
+            err << "zeltobatch: " << a << " takes no value\n";
+            return false;
+        }
         if (filesOnly || a.empty() || a[0] != '-') {
             args.files.push_back(a);
         } else if (a == "--") {
             filesOnly = true;
         } else if (a == "-h" || a == "--help") {
             help = true;
+        } else if (a == "--version") {
+            version = true;
         } else if (a == "-o" || a == "--output-folder") {
             if (!value(args.outputDir)) return false;
         } else if (a == "-s" || a == "--same-folder") {
@@ -106,6 +174,11 @@ bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, std::
             args.choices.SoilN = false;
         } else if (a == "--locale") {
             if (!value(args.locale)) return false;
+            if (!LocaleInstalled(args.locale)) {
+                err << "zeltobatch: the locale " << args.locale
+                    << " is not installed ('locale -a' lists those that are)\n";
+                return false;
+            }
         } else {
             err << "zeltobatch: unknown option " << a << "\n";
             return false;
@@ -122,17 +195,67 @@ std::string Absolute(const std::string& name) {
     return ec ? name : path.lexically_normal().string();
 }
 
+// Why workbooks cannot be written into the folder ("" when they can).
+std::string FolderProblem(const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec)) return "it does not exist";
+    if (!std::filesystem::is_directory(folder, ec)) return "it is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return "";
+}
+
+// "1 and 3", "1, 3 and 4".
+std::string NumberList(const std::vector<int>& numbers) {
+    std::string text;
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        if (k > 0) text += k + 1 == numbers.size() ? " and " : ", ";
+        text += std::to_string(numbers[k]);
+    }
+    return text;
+}
+
+// What would spoil the batch however its files run: workbooks that would replace each other, and
+// folders where they cannot be written. Both are told before hours of simulation, not after.
+bool CanRunAsGiven(const TBatchSession& session, std::ostream& err) {
+    bool ok = true;
+    for (const std::vector<int>& group : session.SharedOutputFiles()) {
+        err << "zeltobatch: files " << NumberList(group) << " would write the same workbook "
+            << session.OutputFileNames()[static_cast<std::size_t>(group.front() - 1)] << '\n';
+        ok = false;
+    }
+    if (!ok) err << "zeltobatch: rename such files, or write each workbook beside its simulation file (-s)\n";
+    std::set<std::string> folders;
+    for (int i = 1; i <= session.FileCount(); ++i) {
+        if (session.SimFileStatus()[static_cast<std::size_t>(i - 1)] != "OK") continue;
+        folders.insert(ExtractFilePath(session.OutputFileNames()[static_cast<std::size_t>(i - 1)]));
+    }
+    for (std::string folder : folders) {
+        while (folder.size() > 1 && folder.back() == kPathDelim) folder.pop_back();
+        const std::string problem = FolderProblem(folder);
+        if (problem.empty()) continue;
+        err << "zeltobatch: cannot write workbooks to " << folder << ": " << problem << '\n';
+        ok = false;
+    }
+    if (!ok) err << "zeltobatch: nothing was run\n";
+    return ok;
+}
+
 }  // namespace
 
-int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     Arguments args;
     bool help = false;
-    if (!Parse(argc, argv, args, help, err)) {
+    bool version = false;
+    if (!Parse(argc, argv, args, help, version, err)) {
         PrintUsage(err);
         return kExitUsage;
     }
     if (help) {
         PrintUsage(out);
+        return kExitAllDone;
+    }
+    if (version) {
+        out << "zeltobatch " << GetProgramVersion().text << " (model version " << kModelVersion << ")\n";
         return kExitAllDone;
     }
     if (args.files.empty()) {
@@ -151,26 +274,33 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (outputDir.empty() || (args.outputDir.empty() && !std::filesystem::is_directory(outputDir, ec)))
         outputDir = Absolute(".");
 
-    TCliBatchView view(err);
+    TCliBatchView view(err, 1000, errIsTerminal);
     TBatchSession session(view, std::make_unique<TBatchModel>(options, fs), outputDir);
     session.Setup();
     session.Choices = args.choices;
     view.OnCancel([&session] { session.Cancel(); });
-    g_view = &view;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    const SignalsCancel signalsCancel(view);
 
     if (args.sameFolder) session.SetSaveToSimFileDir(true);
     std::vector<std::string> files;
     for (const std::string& f : args.files) files.push_back(Absolute(f));
     session.Load(files);
+    // An interrupt while the files were read: nothing is run.
+    if (g_signal != 0) {
+        err << "Cancelled\n";
+        return kExitSignalBase + g_signal;
+    }
+    if (!CanRunAsGiven(session, err)) return kExitUsage;
     session.Run();
 
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    g_view = nullptr;
-
-    view.PrintList(out);
+    // The list shows the real paths; the window's shortened forms are for its narrow columns.
+    out << "\t" << view.GetCellEx(1, 0) << '\t' << view.GetCellEx(2, 0) << '\t' << view.GetCellEx(3, 0)
+        << '\t' << view.GetCellEx(4, 0) << '\n';
+    for (int i = 1; i <= session.FileCount(); ++i) {
+        const auto at = static_cast<std::size_t>(i - 1);
+        out << i << '\t' << session.SimFileNames()[at] << '\t' << session.OutputFileNames()[at] << '\t'
+            << view.GetCellEx(3, i) << '\t' << session.Status(i) << '\n';
+    }
     bool allDone = true;
     for (int i = 1; i <= session.FileCount(); ++i) {
         const std::string status = session.Status(i);
@@ -180,6 +310,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
                 << '\n';
         if (!session.Note(i).empty()) err << "File " << i << ": " << session.Note(i) << '\n';
     }
+    if (g_signal != 0) return kExitSignalBase + g_signal;
     return allDone ? kExitAllDone : kExitNotAllDone;
 }
 

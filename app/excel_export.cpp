@@ -6,6 +6,7 @@
 #include "app/excel_climate.h"
 #include "app/file_utils.h"
 #include "app/options.h"
+#include "platform/os/user_folders.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
@@ -190,7 +191,8 @@ std::vector<std::string> TZeltoExcelExport::InfoLines(int& lastRow) const {
     }
     const rtl::TDateTime now = rtl::Now();
     lines[0] = FrmOptions->ProgNameFull + ": (" + version + ")";
-    lines[1] = "Username: " + FrmOptions->UserName;
+    // Without a name in the settings the sheet still says whose run it was: the account's name.
+    lines[1] = "Username: " + (FrmOptions->UserName.empty() ? os::CurrentUserName() : FrmOptions->UserName);
     lines[2] = "Simulation export: " + rtl::DateToStr(now, FormatSettings) + ", " +
                rtl::TimeToStr(now, FormatSettings);
     lines[4] = "Simulation file name:  " + FileTitle(FileName) + (dirty ? " (unsaved)" : "");

@@ -2,8 +2,11 @@
 // and each file's status as the list shows it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include "app/batch_session.h"
 #include "app/batch_session_model.h"
 #include "app/batch_view_cli.h"
+#include "app/file_utils.h"
 #include "app/options.h"
 #include "model/sim.h"
 #include "model/storage.h"
@@ -72,7 +76,8 @@ class BatchRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("zelto_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zelto_run_" + std::to_string(::getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
         fs::copy_file(kClimate, dir / "ruakura.silo.txt");
@@ -385,35 +390,223 @@ TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
     EXPECT_EQ(fromSilo, summary("book.xlsx"));
 }
 
+// The program as a user starts it; the exit status, with what it printed and logged.
+int RunProgram(std::vector<const char*> args, std::string& printed, std::string& logged,
+               bool terminal = false) {
+    std::ostringstream o, e;
+    args.insert(args.begin(), "zeltobatch");
+    const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), o, e, terminal);
+    printed = o.str();
+    logged = e.str();
+    return rc;
+}
+
+// The log with every time spent ("12.3 s", "2 min 31 s", "1 h 05 min") written as "T".
+std::string WithoutTimes(const std::string& log) {
+    const auto digits = [&](std::size_t at) {
+        while (at < log.size() && std::isdigit(static_cast<unsigned char>(log[at])) != 0) ++at;
+        return at;
+    };
+    const auto word = [&](std::size_t at, const std::string& w) {
+        return log.compare(at, w.size(), w) == 0 ? at + w.size() : std::string::npos;
+    };
+    // "<digits><first><digits><second>": the end, or npos.
+    const auto pair = [&](std::size_t at, const std::string& first, const std::string& second) {
+        const std::size_t next = word(at, first);
+        if (next == std::string::npos || digits(next) == next) return std::string::npos;
+        return word(digits(next), second);
+    };
+    const auto timeEnd = [&](std::size_t at) {
+        const std::size_t n = digits(at);
+        if (n == at) return std::string::npos;
+        if (const std::size_t end = pair(n, " h ", " min"); end != std::string::npos) return end;
+        if (const std::size_t end = pair(n, " min ", " s"); end != std::string::npos) return end;
+        if (n < log.size() && log[n] == '.' && digits(n + 1) == n + 2) return word(n + 2, " s");
+        return std::string::npos;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < log.size();) {
+        const bool wordStart = i == 0 || std::isdigit(static_cast<unsigned char>(log[i - 1])) == 0;
+        const std::size_t end = wordStart ? timeEnd(i) : std::string::npos;
+        if (end != std::string::npos) {
+            out += 'T';
+            i = end;
+        } else {
+            out += log[i++];
+        }
+    }
+    return out;
+}
+
 TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
     const std::string good = Write("good.ztsx", OneYear(example));
     const std::string out = (dir / "out").string();
-    auto run = [](std::vector<const char*> args, std::string& printed, std::string& logged) {
-        std::ostringstream o, e;
-        args.insert(args.begin(), "zeltobatch");
-        const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), o, e);
-        printed = o.str();
-        logged = e.str();
-        return rc;
-    };
+    // Below the documents folder the status line shortens the path; the list keeps it whole.
+    const char* oldDocuments = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string keptDocuments = oldDocuments == nullptr ? "" : oldDocuments;
+    ::setenv("XDG_DOCUMENTS_DIR", dir.c_str(), 1);
     std::string printed, logged;
-    EXPECT_EQ(0, run({"--locale", "C", "-o", out.c_str(), "--no-ghg", good.c_str()}, printed, logged))
-        << logged;
+    const int rc =
+        RunProgram({"--locale", "C", "-o", out.c_str(), "--no-ghg", good.c_str()}, printed, logged);
+    if (oldDocuments == nullptr)
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    else
+        ::setenv("XDG_DOCUMENTS_DIR", keptDocuments.c_str(), 1);
+    EXPECT_EQ(0, rc) << logged;
     EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + good + "\t" + out +
                   "/good.xlsx\tHarvello\tDone\nWorkbook 1: " + out + "/good.xlsx\n",
               printed);
-    EXPECT_EQ("Loading simulations\nRunning:  " + good + "\nExporting to:  " + out + "/good.xlsx\n", logged);
+    EXPECT_EQ(
+        "Loading simulations\nRunning:  My Documents/good.ztsx\nFile 1 of 1: 1 Jul 2005 to 30 Jun 2006\n"
+        "Exporting to:  My Documents/out/good.xlsx\nFile 1 of 1: Done, T\n"
+        "1 file: 1 done, 0 failed; total time T\n",
+        WithoutTimes(logged));
 
     const std::string missing = (dir / "missing.ztsx").string();
-    EXPECT_EQ(1, run({"--locale", "C", "-s", good.c_str(), missing.c_str()}, printed, logged));
+    EXPECT_EQ(1, RunProgram({"--locale", "C", "-s", good.c_str(), missing.c_str()}, printed, logged));
     EXPECT_NE(std::string::npos, printed.find("\tError\tFile error: 1\n")) << printed;
     EXPECT_TRUE(fs::exists(dir / "good.xlsx"));
+    EXPECT_NE(std::string::npos, WithoutTimes(logged).find("File 2 of 2: File error: 1\n"
+                                                           "2 files: 1 done, 1 failed; total time T\n"))
+        << logged;
 
-    EXPECT_EQ(2, run({}, printed, logged));
-    EXPECT_EQ(2, run({"--paddock", "31", good.c_str()}, printed, logged));
-    EXPECT_EQ(2, run({"--output-folder"}, printed, logged));
-    EXPECT_EQ(0, run({"--help"}, printed, logged));
-    EXPECT_NE(std::string::npos, printed.find("Usage: zeltobatch"));
+    // On a terminal the year is shown in place and wiped before the next line.
+    const std::string outArg = "--output-folder=" + out;
+    EXPECT_EQ(0, RunProgram({"--locale=C", outArg.c_str(), good.c_str()}, printed, logged, true));
+    const std::size_t drawn = logged.find("\n\r\033[KFile 1 of 1: 2005, 0% (");
+    const std::size_t wiped = logged.find("\r\033[KExporting to:  ", drawn);
+    ASSERT_NE(std::string::npos, drawn) << logged;
+    ASSERT_NE(std::string::npos, wiped) << logged;
+    EXPECT_EQ(std::string::npos, logged.substr(drawn + 1, wiped - drawn - 1).find('\n')) << logged;
+}
+
+TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
+    const std::string good = Write("good.ztsx", OneYear(example));
+    struct Case {
+        std::vector<const char*> args;
+        int rc;
+        std::string logStart;  // "" when the log is not looked at
+    };
+    const Case cases[] = {
+        {{}, 2, "Usage: zeltobatch"},
+        {{"--paddock", "31", good.c_str()}, 2, "zeltobatch: the paddock must be a number from 1 to 30\n"},
+        {{"--paddock=0", good.c_str()}, 2, "zeltobatch: the paddock must be a number from 1 to 30\n"},
+        {{"--output-folder"}, 2, "zeltobatch: --output-folder needs a value\n"},
+        {{"--output-folder=", good.c_str()}, 2, "zeltobatch: --output-folder needs a value\n"},
+        {{"--locale", "xx_YY.UTF-8", good.c_str()},
+         2,
+         "zeltobatch: the locale xx_YY.UTF-8 is not installed ('locale -a' lists those that are)\n"},
+        {{"--locale=", good.c_str()}, 2, "zeltobatch: --locale needs a value\n"},
+        {{"--same-folder=yes", good.c_str()}, 2, "zeltobatch: --same-folder takes no value\n"},
+        {{"--no-such-option", good.c_str()}, 2, "zeltobatch: unknown option --no-such-option\n"},
+        {{"-x=1", good.c_str()}, 2, "zeltobatch: unknown option -x=1\n"},
+    };
+    for (const Case& c : cases) {
+        std::string printed, logged;
+        const std::string shown = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(c.rc, RunProgram(c.args, printed, logged)) << shown;
+        EXPECT_EQ(c.logStart, logged.substr(0, c.logStart.size())) << shown;
+        EXPECT_EQ(std::string::npos, logged.find("Running:")) << shown;
+    }
+    std::string printed, logged;
+    EXPECT_EQ(0, RunProgram({"--help"}, printed, logged));
+    EXPECT_EQ(0u, printed.find("Usage: zeltobatch"));
+    EXPECT_EQ(0, RunProgram({"--version"}, printed, logged));
+    EXPECT_EQ("zeltobatch " + GetProgramVersion().text + " (model version 5.8.2)\n", printed);
+    EXPECT_EQ("", logged);
+}
+
+// What would spoil the batch is told before any file is simulated, and nothing is run.
+TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCannotWrite) {
+    const std::string year = OneYear(example);
+    const std::string a = Write("a.ztsx", year);
+    const std::string b = Write("b.ztsx", year);
+    const std::string otherA = Write("other/a.ztsx", year);
+    const std::string hvA = Write("a.hvsx", year);
+    fs::copy_file(kClimate, dir / "other" / "ruakura.silo.txt");
+    const std::string out = (dir / "out").string();
+    std::string printed, logged;
+    EXPECT_EQ(
+        2, RunProgram({"--locale", "C", "-o", out.c_str(), a.c_str(), b.c_str(), otherA.c_str(), hvA.c_str()},
+                      printed, logged));
+    EXPECT_EQ(
+        "Loading simulations\n"
+        "zeltobatch: files 1, 3 and 4 would write the same workbook " +
+            out +
+            "/a.xlsx\n"
+            "zeltobatch: rename such files, or write each workbook beside its simulation file (-s)\n"
+            "zeltobatch: nothing was run\n",
+        logged);
+    EXPECT_EQ("", printed);
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+
+    // Beside their simulation files only the two in one folder still clash.
+    EXPECT_EQ(2,
+              RunProgram({"--locale", "C", "-s", a.c_str(), otherA.c_str(), hvA.c_str()}, printed, logged));
+    EXPECT_NE(std::string::npos,
+              logged.find("files 1 and 3 would write the same workbook " + (dir / "a.xlsx").string()))
+        << logged;
+
+    const std::string notThere = (dir / "not-there").string();
+    EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", notThere.c_str(), a.c_str()}, printed, logged));
+    EXPECT_EQ("Loading simulations\nzeltobatch: cannot write workbooks to " + notThere +
+                  ": it does not exist\nzeltobatch: nothing was run\n",
+              logged);
+    EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", a.c_str(), b.c_str()}, printed, logged));
+    EXPECT_NE(std::string::npos, logged.find("cannot write workbooks to " + a + ": it is not a folder\n"))
+        << logged;
+    EXPECT_FALSE(fs::exists(dir / "b.xlsx"));
+
+    // A file that cannot be read writes nothing, so it clashes with no one.
+    const std::string broken = Write("sub/a.ztsx", "<not xml");
+    EXPECT_EQ(1,
+              RunProgram({"--locale", "C", "-o", out.c_str(), a.c_str(), broken.c_str()}, printed, logged));
+    EXPECT_TRUE(fs::exists(dir / "out" / "a.xlsx"));
+}
+
+// The first interrupt cancels at the end of the day; the program then ends with the status a
+// shell expects after that signal.
+TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
+    const std::string farm = Write("farm.ztsx", example);
+    const std::string out = (dir / "out").string();
+    for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(sig);
+        int pipeFds[2];
+        ASSERT_EQ(0, ::pipe(pipeFds));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            ::dup2(pipeFds[1], STDERR_FILENO);
+            std::ostringstream printed;
+            const char* args[] = {"zeltobatch", "--locale", "C", "-o", out.c_str(), farm.c_str()};
+            const int rc = RunHeadless(6, args, printed, std::cerr);
+            std::cerr.flush();
+            ::_exit(rc);
+        }
+        ::close(pipeFds[1]);
+        std::string logged;
+        bool signalled = false;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+            logged.append(buffer, static_cast<std::size_t>(n));
+            // Once the days run, the signal's handler is in place.
+            if (!signalled && logged.find("File 1 of 1: ") != std::string::npos) {
+                ::kill(child, sig);
+                signalled = true;
+            }
+        }
+        ::close(pipeFds[0]);
+        int raw = 0;
+        ASSERT_EQ(child, ::waitpid(child, &raw, 0));
+        ASSERT_TRUE(WIFEXITED(raw)) << logged;
+        EXPECT_EQ(status, WEXITSTATUS(raw)) << logged;
+        EXPECT_NE(std::string::npos,
+                  WithoutTimes(logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"
+                                            "1 file: 0 done, 0 failed, 1 cancelled; total time T\n"))
+            << logged;
+        EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
+    }
 }
 
 }  // namespace

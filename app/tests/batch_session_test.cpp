@@ -10,9 +10,12 @@
 #include <stdexcept>
 
 #include "app/batch_view_cli.h"
+#include "platform/rtl/dates.h"
 
 namespace app {
 namespace {
+
+using V = std::vector<std::string>;
 
 // How one scripted file behaves; every call is recorded.
 struct Script {
@@ -28,6 +31,7 @@ struct Script {
     bool exportFails = false;
     bool exportThrows = false;
     bool saveThrows = false;
+    bool dated = true;  // the model tells the simulated dates: `days` days from 1 July 2005
 };
 
 class ScriptedModel final : public IBatchModel {
@@ -75,6 +79,12 @@ public:
         if (scripts_[current_].saveThrows) throw std::runtime_error("cannot write " + fileName);
     }
     void DiscardWorkbook() override { calls_.push_back("discard"); }
+    bool SimDates(double& first, double& last) const override {
+        const Script& s = scripts_.at(current_);
+        first = rtl::EncodeDate(2005, 7, 1) + 0.5;  // a time of day is not part of the dates shown
+        last = first + s.days - 1;
+        return s.dated;
+    }
 
 private:
     std::map<std::string, Script>& scripts_;
@@ -82,6 +92,14 @@ private:
     TCliBatchView& view_;
     std::map<std::string, int> reads_;
     std::string current_;
+};
+
+// The command-line view that keeps the progress it is shown instead of printing it.
+class RecordingView : public TCliBatchView {
+public:
+    using TCliBatchView::TCliBatchView;
+    void ShowProgress(const TBatchProgress& p) override { progress.push_back(p); }
+    std::vector<TBatchProgress> progress;
 };
 
 class BatchSessionTest : public ::testing::Test {
@@ -104,6 +122,36 @@ protected:
         for (int r = 1; r < view.RowCount(); ++r) s.push_back(view.GetCellEx(col, r));
         return s;
     }
+    // The progress shown, one text per event; the times are left out.
+    V Progress() const {
+        auto date = [](double day) {
+            const rtl::DateParts d = rtl::DecodeDate(day);
+            return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+        };
+        V texts;
+        for (const TBatchProgress& p : view.progress) {
+            const std::string which = std::to_string(p.file) + "/" + std::to_string(p.files);
+            switch (p.stage) {
+                case TBatchProgress::FileStarted:
+                    texts.push_back("start " + which + " " +
+                                    (p.firstDay == 0 ? "undated" : date(p.firstDay)) +
+                                    (p.lastDay == 0 ? "" : " to " + date(p.lastDay)));
+                    break;
+                case TBatchProgress::Day:
+                    texts.push_back("day " + which + " " + date(p.day));
+                    break;
+                case TBatchProgress::FileEnded:
+                    texts.push_back("end " + which + " " + p.status + (p.started ? "" : " (not started)"));
+                    break;
+                case TBatchProgress::BatchEnded:
+                    texts.push_back("batch " + std::to_string(p.files) + ": " + std::to_string(p.done) +
+                                    " done " + std::to_string(p.failed) + " failed " +
+                                    std::to_string(p.cancelled) + " cancelled");
+                    break;
+            }
+        }
+        return texts;
+    }
     int Count(const std::string& call) const {
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
     }
@@ -111,11 +159,9 @@ protected:
     std::ostringstream log;
     std::map<std::string, Script> scripts;
     std::vector<std::string> calls;
-    TCliBatchView view;
+    RecordingView view;
     TBatchSession session;
 };
-
-using V = std::vector<std::string>;
 
 TEST_F(BatchSessionTest, SetupWritesHeadingsAndSizesColumnsFromClientWidth) {
     EXPECT_EQ(V({"", "File name", "Output file", "Model", "Status"}),
@@ -287,6 +333,7 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
     // Only the missing initial-conditions file says so.
     EXPECT_NE(std::string::npos,
               log.str().find("Running:  /s/ic.ztsx\nCan't find the initialisation file: x\n"));
+    EXPECT_EQ("batch 10: 1 done 9 failed 0 cancelled", Progress().back());
     EXPECT_EQ(std::string::npos, log.str().find("impossible herd date"));
     EXPECT_EQ("impossible herd date", session.Note(3));
     EXPECT_EQ("sheet write failed", session.Note(6));
@@ -329,6 +376,31 @@ TEST_F(BatchSessionTest, CancelEndsTheBatchAtTheDayAndLeavesTheStatusEmpty) {
     EXPECT_EQ(0, Count("export /s/b.ztsx"));
     EXPECT_TRUE(session.RunCancelled());
     EXPECT_EQ("Running:  /s/a.ztsx\nExporting to:  /out/a.xlsx\nRunning:  /s/b.ztsx\nCancelled\n", log.str());
+    // The file cancelled and the one never started both count as cancelled.
+    EXPECT_EQ("end 2/3 Cancelled", Progress().end()[-2]);
+    EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
+}
+
+// Which file of how many, its dates before its first day, each simulated month once, how each
+// file ended (also those a load error keeps from running) and the batch's count.
+TEST_F(BatchSessionTest, ProgressTellsEachFileItsDatesMonthsAndEndAndTheBatchItsCount) {
+    scripts["/s/a.ztsx"].days = 40;  // 1 July to 9 August 2005
+    scripts["/s/b.ztsx"].loadCode = 3;
+    scripts["/s/c.ztsx"].run = TRunOutcome::Refused;
+    {
+        Script& s = scripts["/s/d.ztsx"];
+        s.dated = false;
+        s.days = 40;
+    }
+    scripts["/s/e.ztsx"].reloadCode = 5;
+    session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx", "/s/d.ztsx", "/s/e.ztsx"});
+    session.Run();
+    EXPECT_EQ(V({"start 1/5 2005-7-1 to 2005-8-9", "day 1/5 2005-7-1", "day 1/5 2005-8-1", "end 1/5 Done",
+                 "end 2/5 File error: 3 (not started)", "start 3/5 2005-7-1 to 2005-7-5",
+                 "end 3/5 Simulation error", "start 4/5 undated", "end 4/5 Done",
+                 "end 5/5 File error: 5 (not started)", "batch 5: 2 done 3 failed 0 cancelled"}),
+              Progress());
+    for (const TBatchProgress& p : view.progress) EXPECT_GE(p.seconds, 0) << p.stage;
 }
 
 TEST_F(BatchSessionTest, NothingElseStartsWhileABatchRuns) {
@@ -353,6 +425,102 @@ TEST_F(BatchSessionTest, NothingElseStartsWhileABatchRuns) {
     // Once the batch is over, the buttons work again.
     session.Remove(1);
     EXPECT_EQ(1, session.FileCount());
+}
+
+TEST_F(BatchSessionTest, FilesThatWouldWriteOneWorkbookAreFoundBeforeTheRun) {
+    scripts["/t/bad/a.ztsx"].loadCode = 1;
+    session.Load(
+        {"/s/a.ztsx", "/t/a.hvsx", "/s/b.ztsx", "/t/bad/a.ztsx", "/u/a.ztsx", "/s/a.krtx", "/s/b.ztsx"});
+    // A file that failed to load writes nothing.
+    EXPECT_EQ(std::vector<std::vector<int>>({{1, 2, 5, 6}, {3, 7}}), session.SharedOutputFiles());
+    session.SetSaveToSimFileDir(true);
+    EXPECT_EQ(std::vector<std::vector<int>>({{1, 6}, {3, 7}}), session.SharedOutputFiles());
+    session.Remove(7);
+    session.Remove(6);
+    EXPECT_TRUE(session.SharedOutputFiles().empty());
+}
+
+TEST(CliBatchViewTest, ProgressTextsAndTimes) {
+    EXPECT_EQ("1 Jul 2005", DayText(rtl::EncodeDate(2005, 7, 1)));
+    EXPECT_EQ("31 Dec 1999", DayText(rtl::EncodeDate(1999, 12, 31) + 0.75));
+    const std::pair<double, const char*> times[] = {
+        {0, "0.0 s"},         {3.24, "3.2 s"},       {59.9, "59.9 s"},
+        {59.96, "1 min 0 s"}, {151.4, "2 min 31 s"}, {3599.4, "59 min 59 s"},
+        {3600, "1 h 00 min"}, {3930, "1 h 05 min"},  {-1, "0.0 s"},
+    };
+    for (const auto& [seconds, text] : times) EXPECT_EQ(text, ElapsedText(seconds)) << seconds;
+}
+
+// Elsewhere than on a terminal: the dates when a file starts, a line when it ends, the count at
+// the end; no line per month.
+TEST(CliBatchViewTest, LogGetsALinePerFileAndTheBatchCount) {
+    std::ostringstream log;
+    TCliBatchView view(log);
+    TBatchProgress p;
+    p.file = 1;
+    p.files = 2;
+    p.firstDay = rtl::EncodeDate(2005, 7, 1);
+    p.lastDay = rtl::EncodeDate(2006, 6, 30);
+    view.ShowProgress(p);
+    p.stage = TBatchProgress::Day;
+    p.day = p.firstDay + 40;
+    view.ShowProgress(p);
+    p.stage = TBatchProgress::FileEnded;
+    p.status = "Done";
+    p.started = true;
+    p.seconds = 3.24;
+    view.ShowProgress(p);
+    p.file = 2;
+    p.status = "File error: 1";
+    p.started = false;
+    view.ShowProgress(p);
+    p.stage = TBatchProgress::BatchEnded;
+    p.done = 1;
+    p.failed = 1;
+    p.seconds = 151;
+    view.ShowProgress(p);
+    p.files = 1;
+    p.done = p.failed = 0;
+    p.cancelled = 1;
+    view.ShowProgress(p);
+    p.stage = TBatchProgress::FileStarted;
+    p.firstDay = p.lastDay = 0;  // dates not known
+    view.ShowProgress(p);
+    EXPECT_EQ(
+        "File 1 of 2: 1 Jul 2005 to 30 Jun 2006\n"
+        "File 1 of 2: Done, 3.2 s\n"
+        "File 2 of 2: File error: 1\n"
+        "2 files: 1 done, 1 failed; total time 2 min 31 s\n"
+        "1 file: 0 done, 0 failed, 1 cancelled; total time 2 min 31 s\n"
+        "File 2 of 1\n",
+        log.str());
+}
+
+// On a terminal the simulated year and its share of the run stay on one line, rewritten in
+// place and wiped before any line that stays.
+TEST(CliBatchViewTest, TerminalShowsTheYearOnOneLineRewrittenInPlace) {
+    std::ostringstream log;
+    TCliBatchView view(log, 1000, true);
+    TBatchProgress p;
+    p.file = 1;
+    p.files = 2;
+    p.firstDay = rtl::EncodeDate(2001, 1, 1);
+    p.lastDay = p.firstDay + 99;
+    view.ShowProgress(p);
+    p.stage = TBatchProgress::Day;
+    p.day = p.firstDay + 49;
+    p.seconds = 72;
+    view.ShowProgress(p);
+    const std::string line = "File 1 of 2: 2001, 50% (1 min 12 s)";
+    view.SetStatusLine("Exporting to:  /o/a.xlsx");
+    p.stage = TBatchProgress::FileEnded;
+    p.status = "Done";
+    p.started = true;
+    p.seconds = 80;
+    view.ShowProgress(p);
+    EXPECT_EQ("File 1 of 2: 1 Jan 2001 to 10 Apr 2001\n\r\033[K" + line +
+                  "\r\033[KExporting to:  /o/a.xlsx\nFile 1 of 2: Done, 1 min 20 s\n",
+              log.str());
 }
 
 TEST(MemoryFileListTest, RowOperationsKeepTheHeadingAndIgnoreCellsOutside) {

@@ -98,6 +98,7 @@ public:
 
     app::TZeltoExcelExport& Ex() { return ex_; }
     app::TExportSim& Sim() { return sim_; }
+    app::TZTFrmOptions& Options() { return *options_; }
     model::TStorage& Store() { return store_; }
     const fs::path& Root() const { return root_; }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/tests/excel_export_fixture.h"
 #include "model/output_vars.h"
@@ -144,6 +147,22 @@ TEST(InfoSheet, VersionAndUnsavedMark) {
     const std::string own = ex.InfoLines(last)[0];
     EXPECT_NE(own, "Zelto: (9.9.9)");
     EXPECT_EQ(std::count(own.begin(), own.end(), '.'), 2) << own;
+}
+
+// A user who never set a name in the settings, started where the environment names no user
+// (a service, a container): the sheet names the account.
+TEST(InfoSheet, UserNameFallsBackToTheAccountsName) {
+    const passwd* account = ::getpwuid(::geteuid());
+    if (account == nullptr) GTEST_SKIP() << "this account has no entry in the user database";
+    const char* oldUser = std::getenv("USER");
+    const std::string keptUser = oldUser == nullptr ? "" : oldUser;
+    ::unsetenv("USER");
+    ExportRun run;
+    run.Options().UserName.clear();
+    int last = 0;
+    const std::string line = run.Ex().InfoLines(last)[1];
+    if (oldUser != nullptr) ::setenv("USER", keptUser.c_str(), 1);
+    EXPECT_EQ("Username: " + std::string(account->pw_name), line);
 }
 
 // ---- Workbook set-up codes ----------------------------------------------------------------

@@ -1,11 +1,14 @@
 // Saving a workbook as .xlsx through libxlsxwriter's constant-memory mode: every sheet is written
 // row by row in ascending order, merged from the blocks as they were written, so the memory the
 // save needs does not grow with the number of cells.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +81,80 @@ void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateForm
     }
 }
 
+// Whether the open file is still the one the name stands for (the name was not removed or reused
+// meanwhile).
+bool NameStillOpens(int fd, const std::string& name) {
+    struct stat byFd {};
+    struct stat byName {};
+    return ::fstat(fd, &byFd) == 0 && ::lstat(name.c_str(), &byName) == 0 && byFd.st_dev == byName.st_dev &&
+           byFd.st_ino == byName.st_ino;
+}
+
+// A save writes ".<name>.XXXXXX" beside the target and holds it locked until the rename. One that
+// no one holds was left by a save that was killed; the next save of that workbook removes it, so
+// a batch interrupted again and again does not fill the folder. Files of other workbooks, and a
+// save still running in another process, are left alone.
+void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& targetName) {
+    const std::string prefix = "." + targetName + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
+        const std::string path = it->path().string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameStillOpens(fd, path)) ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+// The temporary file of one save, locked while it lives so that other saves leave it alone.
+class LockedTemporary {
+public:
+    LockedTemporary(const fs::path& folder, const fs::path& target) {
+        const std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        // Another save's clean-up may take the file in the moment between its creation and the
+        // lock; then a new one is made.
+        for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
+            std::vector<char> buf(pattern.begin(), pattern.end());
+            buf.push_back('\0');
+            const int fd = ::mkstemp(buf.data());
+            if (fd < 0)
+                throw EOleException("Cannot write '" + target.string() + "': " + std::strerror(errno));
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameStillOpens(fd, buf.data())) {
+                fd_ = fd;
+                name_ = buf.data();
+            } else {
+                ::close(fd);
+            }
+        }
+        if (fd_ < 0) throw EOleException("Cannot write '" + target.string() + "': no temporary file");
+    }
+    ~LockedTemporary() {
+        if (!kept_) {
+            std::error_code ec;
+            fs::remove(name_, ec);
+        }
+        ::close(fd_);
+    }
+    LockedTemporary(const LockedTemporary&) = delete;
+    LockedTemporary& operator=(const LockedTemporary&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // The file was renamed to the target: nothing to remove.
+    void Keep() { kept_ = true; }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+    bool kept_ = false;
+};
+
 }  // namespace
 
 void Workbook::SaveAs(const std::string& fileName) {
@@ -87,14 +164,10 @@ void Workbook::SaveAs(const std::string& fileName) {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw EOleException("The folder of '" + fileName + "' does not exist");
+    RemoveAbandonedTemporaries(folder, target.filename().string());
     // A temporary name in the same folder, so the final rename replaces the target in one step.
-    std::string tmpName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> buf(tmpName.begin(), tmpName.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd < 0) throw EOleException("Cannot write '" + fileName + "': " + std::strerror(errno));
-    ::close(fd);
-    const std::string tmp(buf.data());
+    LockedTemporary temporary(folder, target);
+    const std::string& tmp = temporary.Name();
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -102,10 +175,7 @@ void Workbook::SaveAs(const std::string& fileName) {
     std::string tmpdir = folder.string();
     options.tmpdir = tmpdir.data();
     lxw_workbook* wb = workbook_new_opt(tmp.c_str(), &options);
-    if (wb == nullptr) {
-        fs::remove(tmp, ec);
-        throw EOleException("Cannot create the workbook '" + fileName + "'");
-    }
+    if (wb == nullptr) throw EOleException("Cannot create the workbook '" + fileName + "'");
     try {
         lxw_format* dateFormat = workbook_add_format(wb);
         format_set_num_format(dateFormat, "yyyy-mm-dd");
@@ -118,19 +188,13 @@ void Workbook::SaveAs(const std::string& fileName) {
         }
     } catch (...) {
         workbook_close(wb);
-        fs::remove(tmp, ec);
         throw;
     }
     const lxw_error err = workbook_close(wb);
-    if (err != LXW_NO_ERROR) {
-        fs::remove(tmp, ec);
-        throw EOleException("Cannot save '" + fileName + "': " + lxw_strerror(err));
-    }
+    if (err != LXW_NO_ERROR) throw EOleException("Cannot save '" + fileName + "': " + lxw_strerror(err));
     fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced");
-    }
+    if (ec) throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced");
+    temporary.Keep();
     // mkstemp makes the file private; a workbook is as readable as the user's other files.
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -1,13 +1,16 @@
+#include "platform/office/workbook.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
-
-#include "platform/office/workbook.h"
 
 using namespace office;
 namespace fs = std::filesystem;
@@ -181,6 +184,39 @@ TEST_F(WorkbookTest, FailedSaveLeavesTheOldWorkbook) {
     EXPECT_EQ(entries, 2u);  // keep.xlsx and folder.xlsx only: no temporary files left
     book.SaveAs(file.string());
     EXPECT_GT(fs::file_size(file), 100u);
+}
+
+// A save killed before its rename leaves its temporary file; the next save of the same workbook
+// removes it, but not another workbook's, and not one a running save holds.
+TEST_F(WorkbookTest, SaveRemovesTheTemporaryFileAKilledSaveLeft) {
+    const auto make = [&](const std::string& name) {
+        std::ofstream(dir_ / name) << "half a workbook";
+        return dir_ / name;
+    };
+    const fs::path abandoned = make(".book.xlsx.Ab12Cd");
+    const fs::path otherBook = make(".other.xlsx.Ab12Cd");
+    const fs::path running = make(".book.xlsx.Zz99zz");
+    const fs::path notOurs = make(".book.xlsx.notours");
+    const int held = ::open(running.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, ::flock(held, LOCK_EX));
+
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetCell(1, 1, 1.0);
+    book.SaveAs((dir_ / "book.xlsx").string());
+    ::close(held);
+
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(otherBook));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(notOurs));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::vector<std::string>(
+                  {".book.xlsx.Zz99zz", ".book.xlsx.notours", ".other.xlsx.Ab12Cd", "book.xlsx"}),
+              names);
 }
 
 TEST(Workbooks, CloseLeavesTheCollection) {
