@@ -91,20 +91,21 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             FView.SetCellEx(kColNumber, FFileCount, std::to_string(FFileCount));
             FView.SetCellEx(kColFile, FFileCount, DisplayName(path, kColFile));
             std::string model = "Error";
-            int code = 0;
+            TLoadCode code = TLoadCode::Loaded;
             try {
                 code = FModel->LoadSimFile(path, model);
             } catch (const std::exception& e) {
                 // The file stays in the list as a load error, so the lists keep in step for Run.
-                code = kLoadCodeBadValue;
+                code = TLoadCode::BadValue;
                 FNotes.back() = ErrorText(e);
                 FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
             }
             FView.SetCellEx(kColModel, FFileCount, model);
-            if (code != 0) {
-                if (code == 99)
+            if (code != TLoadCode::Loaded) {
+                if (code == TLoadCode::PastureOnly)
                     FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
-                FView.SetCellEx(kColStatus, FFileCount, kStatusFileErrorPrefix + std::to_string(code));
+                FView.SetCellEx(kColStatus, FFileCount,
+                                kStatusFileErrorPrefix + std::to_string(static_cast<int>(code)));
                 FSimFileStatus.emplace_back(kError);
             } else {
                 FSimFileStatus.emplace_back(kOK);
@@ -287,15 +288,15 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
 
     // The file may have changed since Load: it is read again, and a failure now shows its code.
     std::string model = "Error";
-    int code = 0;
+    TLoadCode code = TLoadCode::Loaded;
     try {
         code = FModel->LoadSimFile(path, model);
     } catch (const std::exception& e) {
-        code = kLoadCodeBadValue;
+        code = TLoadCode::BadValue;
         note = ErrorText(e);
     }
-    if (code != 0) {
-        SetStatus(index, kStatusFileErrorPrefix + std::to_string(code));
+    if (code != TLoadCode::Loaded) {
+        SetStatus(index, kStatusFileErrorPrefix + std::to_string(static_cast<int>(code)));
         return true;
     }
 

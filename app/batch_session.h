@@ -83,6 +83,18 @@ public:
     virtual void ShowProgress(const TBatchProgress&) {}
 };
 
+// How reading a simulation file ended. The number is what the file list shows after "File error: ".
+enum class TLoadCode : int {
+    Loaded = 0,
+    NotXml = 1,             // not loadable as XML
+    NoDocumentElement = 2,  // no document element (a text that is not well-formed loads empty)
+    NoSection = 3,          // no "QXsim" or "ClimateFile"
+    BadValue = 4,           // a value that does not convert, or that the model cannot take
+    SiloClimate = 5,        // the SILO climate file is missing or unreadable
+    WorkbookClimate = 6,    // the climate workbook is missing or unreadable
+    PastureOnly = 99,       // written by the pasture-only edition
+};
+
 // How one simulation's run ended inside RunSimulation.
 struct TRunOutcome {
     enum Kind {
@@ -103,11 +115,9 @@ class IBatchModel {
 public:
     virtual ~IBatchModel() = default;
 
-    // Reads the simulation file and its climate into the simulation; the load code (0 success,
-    // 1 not loadable as XML, 2 no document element, 3 no "QXsim" or "ClimateFile", 5 SILO climate,
-    // 6 climate workbook, 99 pasture-only edition). model := the root's "Program" attribute,
-    // "KRT" or "Error". A value that does not convert raises.
-    virtual int LoadSimFile(const std::string& fileName, std::string& model) = 0;
+    // Reads the simulation file and its climate into the simulation. model := the root's
+    // "Program" attribute, "KRT" or "Error". A value that does not convert raises.
+    virtual TLoadCode LoadSimFile(const std::string& fileName, std::string& model) = 0;
     // Runs the simulation just loaded into the output store. dayDone is called after each
     // simulated day and answers whether the run is cancelled. May raise before the first day.
     virtual TRunOutcome RunSimulation(const std::function<bool()>& dayDone) = 0;
@@ -122,9 +132,6 @@ public:
     // The first and last day the loaded simulation runs; false when not known.
     virtual bool SimDates(double& /*first*/, double& /*last*/) const { return false; }
 };
-
-// Load code of a file holding a value that does not convert, or that the model cannot take.
-constexpr int kLoadCodeBadValue = 4;
 
 // Status texts of the file list.
 inline constexpr const char* kStatusDone = "Done";

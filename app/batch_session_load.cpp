@@ -62,7 +62,9 @@ bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& fol
         excel.Visible = false;
         excel.DisplayAlerts = false;
         office::Workbook& book = excel.GetWorkbooks().Open(name);
-        if (ReadExcelClimate(*sim.Climate, excel, FClimateFileParamsExcel, FFormat) != 0) return false;
+        if (ReadExcelClimate(*sim.Climate, excel, FClimateFileParamsExcel, FFormat) !=
+            TExcelClimateCode::Good)
+            return false;
         sim.Climate->Init();
         if (!sim.Climate->Summary().GoodSummary) return false;
         book.Close();
@@ -78,20 +80,21 @@ bool ClimateCoversSimDates(const model::TQXsim& sim) {
     return sim.FDates.dt_start >= c.dt_start && sim.FDates.dt_end <= c.dt_end;
 }
 
-int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText) {
+TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
+                                      std::string& modelText) {
     using simfile::Child;
     modelText = "Error";
     xml::IXMLDocument doc = xml::NewXMLDocument();
     try {
-        // A text that is not well-formed loads as an empty document: code 2 below.
+        // A text that is not well-formed loads as an empty document: NoDocumentElement below.
         doc->LoadFromFile(fileName);
     } catch (const std::exception&) {
-        return 1;
+        return TLoadCode::NotXml;
     }
     const XmlNode root = doc->DocumentElement();
-    if (root == nullptr) return 2;
+    if (root == nullptr) return TLoadCode::NoDocumentElement;
     const XmlNode section = Child(root, "QXsim");
-    if (section == nullptr) return 3;
+    if (section == nullptr) return TLoadCode::NoSection;
     TFileProps simProps;
     ReadSimulation(section, simProps, sim, FFormat);
 
@@ -100,21 +103,21 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
     for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (head == "KRT") {
         modelText = "KRT";
-        return 99;
+        return TLoadCode::PastureOnly;
     }
 
     const XmlNode climateSection = Child(root, "ClimateFile");
-    if (climateSection == nullptr) return 3;
+    if (climateSection == nullptr) return TLoadCode::NoSection;
     bool useSILO = true, fileLoaded = false;
     std::string climateName;
     ReadClimateFileSection(climateSection, useSILO, climateName, FClimateFileParamsExcel, fileLoaded);
     const std::string folder = ExtractFilePath(fileName);
     if (useSILO) {
         FSILO_ClimateFileName = climateName;
-        if (!LoadSiloClimate(sim, folder)) return 5;
+        if (!LoadSiloClimate(sim, folder)) return TLoadCode::SiloClimate;
     } else {
         FExcel_ClimateFileName = climateName;
-        if (!LoadExcelClimate(sim, folder)) return 6;
+        if (!LoadExcelClimate(sim, folder)) return TLoadCode::WorkbookClimate;
     }
 
     TFileProps pdkProps = simProps, waterProps, nutrientProps;
@@ -135,7 +138,7 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
         if (ReadAnimalSet(animals, animalProps, animal, FFormat) == 0)
             for (int s = 1; s <= model::kAnimalSystems; ++s) sim.Animals[s]->Assign(&animal);
     }
-    return 0;
+    return TLoadCode::Loaded;
 }
 
 }  // namespace app

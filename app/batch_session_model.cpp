@@ -42,7 +42,7 @@ TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
 
 TBatchModel::~TBatchModel() = default;
 
-int TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText) {
+TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText) {
     return FLoader.LoadSimFile(*QXsim, fileName, modelText);
 }
 

@@ -27,7 +27,7 @@ public:
 
     // The load code; modelText := the root's "Program" attribute, "KRT" or "Error". A value that
     // does not convert raises.
-    int LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText);
+    TLoadCode LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText);
     // Folder of the simulation file with its trailing separator.
     bool LoadSiloClimate(model::TQXsim& sim, const std::string& folder);
     bool LoadExcelClimate(model::TQXsim& sim, const std::string& folder);
@@ -59,7 +59,7 @@ public:
     TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs);
     ~TBatchModel() override;
 
-    int LoadSimFile(const std::string& fileName, std::string& model) override;
+    TLoadCode LoadSimFile(const std::string& fileName, std::string& model) override;
     TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override;
     bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
                        const TRunOutcome& outcome) override;

@@ -87,22 +87,22 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
     return result;
 }
 
-int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const TClimateFileParamsExcel& layout,
-                     const rtl::FormatSettings& fs) {
+TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application& excel,
+                                   const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs) {
     office::Worksheet* sheet = nullptr;
     try {
         sheet = &excel.GetWorkbooks().Item(1).Worksheets(layout.ClimateWS);
     } catch (const rtl::Exception&) {
-        return kExcelClimateNoSheet;
+        return TExcelClimateCode::NoSheet;
     }
     ExcelDateRows rows;
     try {
-        if (layout.col_dt < 1 || layout.col_dt > kMaxClimateColumn) return kExcelClimateNoDates;
+        if (layout.col_dt < 1 || layout.col_dt > kMaxClimateColumn) return TExcelClimateCode::NoDates;
         rows = FindExcelDateRows(*sheet, layout.col_dt, fs);
     } catch (const rtl::Exception&) {
-        return kExcelClimateNoDates;
+        return TExcelClimateCode::NoDates;
     }
-    if (rows.firstRow == 0) return kExcelClimateNoDates;
+    if (rows.firstRow == 0) return TExcelClimateCode::NoDates;
 
     try {
         const model::TClimateParams params = climate.Params();
@@ -120,7 +120,7 @@ int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const
         const int days = rows.lastRow - rows.firstRow + 1;
         for (const auto& col : columns) {
             // A column that cannot be read is an error, never the previous column's values again.
-            if (col.column < 1 || col.column > kMaxClimateColumn) return kExcelClimateReadError;
+            if (col.column < 1 || col.column > kMaxClimateColumn) return TExcelClimateCode::ReadError;
             const office::VariantArray values =
                 sheet->GetRange(rows.firstRow, col.column, rows.lastRow, col.column).Value();
             for (int c = 0; c < days; ++c) {
@@ -143,9 +143,9 @@ int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const
         }
         climate.Init();
         climate.CalcSummary();
-        return climate.Summary().GoodSummary ? kExcelClimateGood : kExcelClimatePoorSummary;
+        return climate.Summary().GoodSummary ? TExcelClimateCode::Good : TExcelClimateCode::PoorSummary;
     } catch (const rtl::Exception&) {
-        return kExcelClimateReadError;
+        return TExcelClimateCode::ReadError;
     }
 }
 

@@ -31,11 +31,7 @@ struct TClimateFileParamsExcel {
 };
 
 // Results of ReadExcelClimate.
-constexpr int kExcelClimateGood = 0;
-constexpr int kExcelClimatePoorSummary = 1;
-constexpr int kExcelClimateNoSheet = 2;
-constexpr int kExcelClimateNoDates = 3;
-constexpr int kExcelClimateReadError = 4;
+enum class TExcelClimateCode : int { Good = 0, PoorSummary = 1, NoSheet = 2, NoDates = 3, ReadError = 4 };
 
 // The highest column the column map may name ("ZZ").
 constexpr int kMaxClimateColumn = 702;
@@ -53,7 +49,7 @@ struct ExcelDateRows {
 ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const rtl::FormatSettings& fs);
 
 // Reads the worksheet named in the layout from the application's first workbook into the store.
-int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const TClimateFileParamsExcel& layout,
-                     const rtl::FormatSettings& fs);
+TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application& excel,
+                                   const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs);
 
 }  // namespace app

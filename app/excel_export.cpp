@@ -228,21 +228,22 @@ std::vector<std::string> TZeltoExcelExport::InfoLines(int& lastRow) const {
     return lines;
 }
 
-int TZeltoExcelExport::InitExport_excel() {
+TExportSetupCode TZeltoExcelExport::InitExport_excel() {
     // The previous file's workbook belongs to the run loop's save; this export must never reach it.
     xlBook = nullptr;
     xlSheet = nullptr;
     noPdksExport = static_cast<int>(std::count(exPdk.begin(), exPdk.end(), true));
     const TExportSim& sim = Sim();
-    if (!(noPdksExport >= 1 || sim.NoPaddocks >= 2 || sim.ManOption != 0)) return 2;
+    if (!(noPdksExport >= 1 || sim.NoPaddocks >= 2 || sim.ManOption != 0))
+        return TExportSetupCode::NothingToExport;
 
     std::unique_ptr<office::Application> started;
     try {
         started = startExcel_();
     } catch (const std::exception&) {
-        return 1;
+        return TExportSetupCode::NoApplication;
     }
-    if (!started) return 1;
+    if (!started) return TExportSetupCode::NoApplication;
     app_ = std::move(started);
     xlOLE = app_.get();
     xlBook = &xlOLE->GetWorkbooks().Add(office::xlWBATWorksheet);
@@ -265,9 +266,9 @@ int TZeltoExcelExport::InitExport_excel() {
             book->Close();
         } catch (const std::exception&) {
         }
-        return 3;
+        return TExportSetupCode::InfoFailed;
     }
-    return 0;
+    return TExportSetupCode::Ready;
 }
 
 void TZeltoExcelExport::CloseExcel() {
@@ -472,7 +473,7 @@ bool ExportResults(TZeltoExcelExport& ex, const TExportChoices& choices) {
     };
     try {
         ex.InitExport();
-        if (ex.InitExport_excel() != 0) {
+        if (ex.InitExport_excel() != TExportSetupCode::Ready) {
             ex.CloseExcel();
             return false;
         }

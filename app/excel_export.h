@@ -31,6 +31,9 @@ constexpr int kExportTitleLists = 31;
 // Rows of the Info sheet's text array.
 constexpr int kInfoRows = 201;
 
+// How preparing a results workbook ended.
+enum class TExportSetupCode : int { Ready = 0, NoApplication = 1, NothingToExport = 2, InfoFailed = 3 };
+
 // Block kinds of a series.
 enum TExKind : int { exAnnual = 0, exMonthly = 1, exDaily = 2, exDayOfYear = 4 };
 
@@ -109,9 +112,9 @@ public:
 
     // Builds the layer labels and the four catalogues for exSim and exStorage.
     void InitExport();
-    // 0 the workbook and its Info sheet exist; 1 the application did not start; 2 nothing to
-    // export; 3 the Info sheet could not be written (the new workbook is then discarded).
-    int InitExport_excel();
+    // Starts the application and the workbook with its Info sheet. InfoFailed: the Info sheet
+    // could not be written (the new workbook is then discarded).
+    TExportSetupCode InitExport_excel();
     // The closing step of every export: alerts and visibility off and the application handle
     // dropped, when one was started. The workbook stays for saving.
     void CloseExcel();

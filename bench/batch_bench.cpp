@@ -34,7 +34,7 @@ auto Time(double& phase, Fn&& fn) {
 class TimedModel final : public app::IBatchModel {
 public:
     explicit TimedModel(std::unique_ptr<app::IBatchModel> inner) : inner_(std::move(inner)) {}
-    int LoadSimFile(const std::string& f, std::string& m) override {
+    app::TLoadCode LoadSimFile(const std::string& f, std::string& m) override {
         return Time(read, [&] { return inner_->LoadSimFile(f, m); });
     }
     app::TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override {

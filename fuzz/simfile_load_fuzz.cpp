@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string modelText;
     try {
-        const int code = loader.LoadSimFile(*sim, path, modelText);
-        if (code != 0 && code != 1 && code != 2 && code != 3 && code != 5 && code != 6 && code != 99)
+        using C = app::TLoadCode;
+        const C code = loader.LoadSimFile(*sim, path, modelText);
+        if (code != C::Loaded && code != C::NotXml && code != C::NoDocumentElement && code != C::NoSection &&
+            code != C::SiloClimate && code != C::WorkbookClimate && code != C::PastureOnly)
             std::abort();
     } catch (const app::ESimFileError&) {
         // A value the file holds that does not convert or that the model cannot take.

@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    int Load(const std::string& text, std::string& modelText, const std::string& name = "sim.ztsx") {
+    TLoadCode Load(const std::string& text, std::string& modelText, const std::string& name = "sim.ztsx") {
         WriteText(dir / name, text);
         return loader.LoadSimFile(*sim, (dir / name).string(), modelText);
     }
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(BatchLoadTest, ExampleLoadsWithItsClimateBesideIt) {
     std::string modelText;
-    ASSERT_EQ(0, Load(example, modelText));
+    ASSERT_EQ(TLoadCode::Loaded, Load(example, modelText));
     EXPECT_EQ("Harvello", modelText);
     EXPECT_TRUE(loader.UseSILO());
     EXPECT_EQ((dir / "ruakura.silo.txt").string(), loader.SILO_ClimateFileName());
@@ -78,7 +78,7 @@ TEST_F(BatchLoadTest, SiloClimateAlwaysRunsWithConstantWindAndCO2) {
         Replace(example, "<elevation>40</elevation>",
                 "<elevation>40</elevation><WS_const>FALSE</WS_const><CO2_const>FALSE</CO2_const>");
     std::string modelText;
-    ASSERT_EQ(0, Load(text, modelText));
+    ASSERT_EQ(TLoadCode::Loaded, Load(text, modelText));
     EXPECT_TRUE(sim->Climate->Params().WS_const);
     EXPECT_TRUE(sim->Climate->Params().CO2_const);
 }
@@ -87,22 +87,22 @@ TEST_F(BatchLoadTest, ClimateNamedWithAnotherMachinesFolderIsFoundBesideTheFile)
     const std::string text = Replace(example, "<SILO_ClimateFileName>ruakura.silo.txt",
                                      "<SILO_ClimateFileName>C:\\Farm data\\ruakura.silo.txt");
     std::string modelText;
-    EXPECT_EQ(0, Load(text, modelText));
+    EXPECT_EQ(TLoadCode::Loaded, Load(text, modelText));
     EXPECT_EQ((dir / "ruakura.silo.txt").string(), loader.SILO_ClimateFileName());
 }
 
 TEST_F(BatchLoadTest, ExampleEndingOneDayPastTheClimateIsNotCovered) {
     std::string modelText;
-    ASSERT_EQ(0, Load(Replace(example, "30/06/2010", "01/01/2016"), modelText));
+    ASSERT_EQ(TLoadCode::Loaded, Load(Replace(example, "30/06/2010", "01/01/2016"), modelText));
     EXPECT_FALSE(ClimateCoversSimDates(*sim));
-    ASSERT_EQ(0, Load(Replace(example, "30/06/2010", "31/12/2015"), modelText));
+    ASSERT_EQ(TLoadCode::Loaded, Load(Replace(example, "30/06/2010", "31/12/2015"), modelText));
     EXPECT_TRUE(ClimateCoversSimDates(*sim));
 }
 
 struct CodeCase {
     const char* name;
     std::function<std::string(const std::string& example)> text;
-    int code;
+    TLoadCode code;
     const char* model;
 };
 
@@ -111,42 +111,43 @@ TEST_F(BatchLoadTest, EachBrokenFileGivesItsCode) {
     std::string binary(4096, '\0');
     for (char& c : binary) c = static_cast<char>(bytes() & 0xFF);
     const CodeCase cases[] = {
-        {"empty", [](const std::string&) { return std::string(); }, 2, "Error"},
-        {"binary", [&](const std::string&) { return binary; }, 2, "Error"},
-        {"truncated", [](const std::string& e) { return e.substr(0, e.size() / 2); }, 2, "Error"},
+        {"empty", [](const std::string&) { return std::string(); }, TLoadCode::NoDocumentElement, "Error"},
+        {"binary", [&](const std::string&) { return binary; }, TLoadCode::NoDocumentElement, "Error"},
+        {"truncated", [](const std::string& e) { return e.substr(0, e.size() / 2); },
+         TLoadCode::NoDocumentElement, "Error"},
         {"no simulation section",
          [](const std::string& e) {
              return Replace(Replace(e, "<QXsim>", "<QXsimX>"), "</QXsim>", "</QXsimX>");
          },
-         3, "Error"},
+         TLoadCode::NoSection, "Error"},
         {"no climate section",
          [](const std::string& e) {
              return Replace(Replace(e, "<ClimateFile>\n    <ClimateFile>", "<Other>\n    <ClimateFile>"),
                             "</ClimateFile>\n  </ClimateFile>", "</ClimateFile>\n  </Other>");
          },
-         3, "Harvello"},
+         TLoadCode::NoSection, "Harvello"},
         {"pasture-only edition",
-         [](const std::string& e) { return Replace(e, "Program=\"Harvello\"", "Program=\"krt 4\""); }, 99,
-         "KRT"},
+         [](const std::string& e) { return Replace(e, "Program=\"Harvello\"", "Program=\"krt 4\""); },
+         TLoadCode::PastureOnly, "KRT"},
         {"climate file missing",
-         [](const std::string& e) { return Replace(e, "ruakura.silo.txt", "nowhere.silo.txt"); }, 5,
-         "Harvello"},
+         [](const std::string& e) { return Replace(e, "ruakura.silo.txt", "nowhere.silo.txt"); },
+         TLoadCode::SiloClimate, "Harvello"},
         {"climate file not loaded",
-         [](const std::string& e) { return Replace(e, "<FileLoaded>TRUE", "<FileLoaded>FALSE"); }, 5,
-         "Harvello"},
+         [](const std::string& e) { return Replace(e, "<FileLoaded>TRUE", "<FileLoaded>FALSE"); },
+         TLoadCode::SiloClimate, "Harvello"},
         {"climate workbook missing",
          [](const std::string& e) {
              return Replace(Replace(e, "<UseSILO>TRUE", "<UseSILO>FALSE"),
                             "<SILO_ClimateFileName>ruakura.silo.txt</SILO_ClimateFileName>",
                             "<Excel_ClimateFileName>ruakura.xlsx</Excel_ClimateFileName>");
          },
-         6, "Harvello"},
+         TLoadCode::WorkbookClimate, "Harvello"},
         {"huge",
          [](const std::string&) {
              return "<Harvello Program=\"Harvello\"><Notes>" + std::string(24u << 20, 'x') +
                     "</Notes></Harvello>";
          },
-         3, "Error"},
+         TLoadCode::NoSection, "Error"},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +159,7 @@ TEST_F(BatchLoadTest, EachBrokenFileGivesItsCode) {
 
 TEST_F(BatchLoadTest, MissingFileGivesCode1) {
     std::string modelText;
-    EXPECT_EQ(1, loader.LoadSimFile(*sim, (dir / "absent.ztsx").string(), modelText));
+    EXPECT_EQ(TLoadCode::NotXml, loader.LoadSimFile(*sim, (dir / "absent.ztsx").string(), modelText));
     EXPECT_EQ("Error", modelText);
 }
 

@@ -113,7 +113,7 @@ public:
     }
 
     // The load code of the file.
-    int Load(const std::filesystem::path& file) {
+    TLoadCode Load(const std::filesystem::path& file) {
         std::string modelText;
         return model_.LoadSimFile(file.string(), modelText);
     }

@@ -179,7 +179,7 @@ TEST_F(BatchRunTest, EveryExampleRunsToAWorkbookTheIndependentCheckerAccepts) {
         const fs::path file = dir / "out" / source.filename();
         fs::copy_file(source, file, fs::copy_options::overwrite_existing);
         std::string modelText;
-        ASSERT_EQ(0, model->LoadSimFile(file.string(), modelText));
+        ASSERT_EQ(TLoadCode::Loaded, model->LoadSimFile(file.string(), modelText));
         const TRunOutcome outcome = model->RunSimulation([] { return false; });
         ASSERT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
         ASSERT_TRUE(model->ExportResults(file.string(), session->Choices, outcome));
@@ -226,7 +226,7 @@ TEST_F(BatchRunTest, RefusedRunsEndAsSimulationErrorAndOnlyAMissingInitialisatio
 
 TEST_F(BatchRunTest, CancelOnDay100StoresNinetyNineDaysWithoutTotals) {
     const std::string a = Write("a.ztsx", OneYear(example));
-    ASSERT_EQ(0, [&] {
+    ASSERT_EQ(TLoadCode::Loaded, [&] {
         std::string m;
         return model->LoadSimFile(a, m);
     }());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,10 +20,10 @@ using V = std::vector<std::string>;
 
 // How one scripted file behaves; every call is recorded.
 struct Script {
-    int loadCode = 0;
+    TLoadCode loadCode = TLoadCode::Loaded;
     std::string model = "Zelto";
     bool loadThrows = false;
-    int reloadCode = -1;  // when >= 0, the code of every read after the first
+    std::optional<TLoadCode> reloadCode;  // the code of every read after the first
     TRunOutcome::Kind run = TRunOutcome::Completed;
     std::string refusal;
     bool runThrows = false;
@@ -40,15 +41,14 @@ public:
                   TCliBatchView& view)
         : scripts_(scripts), calls_(calls), view_(view) {}
 
-    int LoadSimFile(const std::string& fileName, std::string& model) override {
+    TLoadCode LoadSimFile(const std::string& fileName, std::string& model) override {
         calls_.push_back("load " + fileName);
         current_ = fileName;
         Script& s = scripts_[fileName];
         model = "Error";
         if (s.loadThrows) throw std::runtime_error("'1,5' is not a valid floating point value");
         model = s.model;
-        const int code = reads_[fileName]++ > 0 && s.reloadCode >= 0 ? s.reloadCode : s.loadCode;
-        return code;
+        return reads_[fileName]++ > 0 && s.reloadCode ? *s.reloadCode : s.loadCode;
     }
     TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override {
         calls_.push_back("run " + current_);
@@ -179,12 +179,12 @@ TEST_F(BatchSessionTest, SetupWritesHeadingsAndSizesColumnsFromClientWidth) {
 TEST_F(BatchSessionTest, LoadShowsModelAndLoadCodePerFile) {
     {
         Script& s = scripts["/sim/b.ztsx"];
-        s.loadCode = 3;
+        s.loadCode = TLoadCode::NoSection;
         s.model = "Error";
     }
     {
         Script& s = scripts["/sim/k.krtx"];
-        s.loadCode = 99;
+        s.loadCode = TLoadCode::PastureOnly;
         s.model = "KRT";
     }
     session.Load({"/sim/a.ztsx", "/sim/b.ztsx", "/sim/c.hvsx", "/sim/k.krtx"});
@@ -241,7 +241,7 @@ TEST_F(BatchSessionTest, LongNamesAreShortenedToFitTheirColumn) {
 TEST_F(BatchSessionTest, RemoveRenumbersRowsAndRefusesNumbersBeyondTheList) {
     {
         Script& s = scripts["/s/b.ztsx"];
-        s.loadCode = 5;
+        s.loadCode = TLoadCode::SiloClimate;
     }
     session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx"});
     session.Remove(2);
@@ -319,7 +319,7 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
     }
     {
         Script& s = scripts["/s/changed.ztsx"];
-        s.reloadCode = 5;
+        s.reloadCode = TLoadCode::SiloClimate;
     }
     session.Load({"/s/refused.ztsx", "/s/ic.ztsx", "/s/throws.ztsx", "/s/stopped.ztsx", "/s/noexport.ztsx",
                   "/s/exportthrows.ztsx", "/s/unsaved.ztsx", "/s/changed.ztsx", "/s/changedbad.ztsx",
@@ -346,7 +346,7 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
 TEST_F(BatchSessionTest, SecondRunClearsRunStatusesAndKeepsFileErrors) {
     {
         Script& s = scripts["/s/b.ztsx"];
-        s.loadCode = 6;
+        s.loadCode = TLoadCode::WorkbookClimate;
     }
     {
         Script& s = scripts["/s/c.ztsx"];
@@ -385,14 +385,14 @@ TEST_F(BatchSessionTest, CancelEndsTheBatchAtTheDayAndLeavesTheStatusEmpty) {
 // file ended (also those a load error keeps from running) and the batch's count.
 TEST_F(BatchSessionTest, ProgressTellsEachFileItsDatesMonthsAndEndAndTheBatchItsCount) {
     scripts["/s/a.ztsx"].days = 40;  // 1 July to 9 August 2005
-    scripts["/s/b.ztsx"].loadCode = 3;
+    scripts["/s/b.ztsx"].loadCode = TLoadCode::NoSection;
     scripts["/s/c.ztsx"].run = TRunOutcome::Refused;
     {
         Script& s = scripts["/s/d.ztsx"];
         s.dated = false;
         s.days = 40;
     }
-    scripts["/s/e.ztsx"].reloadCode = 5;
+    scripts["/s/e.ztsx"].reloadCode = TLoadCode::SiloClimate;
     session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx", "/s/d.ztsx", "/s/e.ztsx"});
     session.Run();
     EXPECT_EQ(V({"start 1/5 2005-7-1 to 2005-8-9", "day 1/5 2005-7-1", "day 1/5 2005-8-1", "end 1/5 Done",
@@ -428,7 +428,7 @@ TEST_F(BatchSessionTest, NothingElseStartsWhileABatchRuns) {
 }
 
 TEST_F(BatchSessionTest, FilesThatWouldWriteOneWorkbookAreFoundBeforeTheRun) {
-    scripts["/t/bad/a.ztsx"].loadCode = 1;
+    scripts["/t/bad/a.ztsx"].loadCode = TLoadCode::NotXml;
     session.Load(
         {"/s/a.ztsx", "/t/a.hvsx", "/s/b.ztsx", "/t/bad/a.ztsx", "/u/a.ztsx", "/s/a.krtx", "/s/b.ztsx"});
     // A file that failed to load writes nothing.

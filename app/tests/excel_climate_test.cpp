@@ -72,7 +72,7 @@ TEST(ExcelClimate, LeapYearWithHeadingReads366Days) {
     model::TClimate c;
     TClimateFileParamsExcel layout = Layout();
     layout.vp_kPa = true;
-    EXPECT_EQ(ReadExcelClimate(c, app, layout, kFs), kExcelClimatePoorSummary);  // one year only
+    EXPECT_EQ(ReadExcelClimate(c, app, layout, kFs), TExcelClimateCode::PoorSummary);  // one year only
     EXPECT_EQ(c.Dates().dt_start, EncodeDate(2000, 1, 1));
     EXPECT_EQ(c.Dates().dt_end, EncodeDate(2000, 12, 31));
     c.SetToday(EncodeDate(2000, 1, 3));
@@ -95,34 +95,35 @@ TEST(ExcelClimate, ResultCodes) {
     struct Case {
         const char* what;
         std::function<void(office::Application&, TClimateFileParamsExcel&)> setUp;
-        int expected;
+        TExcelClimateCode expected;
     };
     const Case cases[] = {
         {"a sheet the workbook does not have",
          [](office::Application& a, TClimateFileParamsExcel& l) { MakeClimate(a, EncodeDate(2001, 1, 1), 20), l.ClimateWS = "Other"; },
-         kExcelClimateNoSheet},
-        {"no workbook open", [](office::Application&, TClimateFileParamsExcel&) {}, kExcelClimateNoSheet},
+         TExcelClimateCode::NoSheet},
+        {"no workbook open", [](office::Application&, TClimateFileParamsExcel&) {},
+         TExcelClimateCode::NoSheet},
         {"a day missing", [](office::Application& a, TClimateFileParamsExcel&) { MakeClimate(a, EncodeDate(2001, 1, 1), 20, 10); },
-         kExcelClimateNoDates},
+         TExcelClimateCode::NoDates},
         {"only numbers below 367",
          [](office::Application& a, TClimateFileParamsExcel&) {
              office::Worksheet& ws = MakeClimate(a, EncodeDate(2001, 1, 1), 20);
              for (int r = 2; r <= 21; ++r) ws.SetCell(r, 1, static_cast<double>(r));
          },
-         kExcelClimateNoDates},
+         TExcelClimateCode::NoDates},
         {"text in the rain column",
          [](office::Application& a, TClimateFileParamsExcel&) {
              MakeClimate(a, EncodeDate(2001, 1, 1), 20).SetCell(5, 2, std::string("n/a"));
          },
-         kExcelClimateReadError},
+         TExcelClimateCode::ReadError},
         {"a column beyond ZZ",
          [](office::Application& a, TClimateFileParamsExcel& l) { MakeClimate(a, EncodeDate(2001, 1, 1), 20), l.col_CO2 = 703; },
-         kExcelClimateReadError},
+         TExcelClimateCode::ReadError},
         {"an error value", 
          [](office::Application& a, TClimateFileParamsExcel&) {
              MakeClimate(a, EncodeDate(2001, 1, 1), 20).SetCell(7, 3, office::ErrorValue{"#N/A"});
          },
-         kExcelClimateReadError},
+         TExcelClimateCode::ReadError},
     };
     for (const Case& k : cases) {
         office::Application app;
@@ -190,7 +191,7 @@ TEST(ExcelClimate, WorkbookFromAnotherWriterGivesTheSiloStore) {
     TClimateFileParamsExcel layout = Layout();
     layout.col_rain = 2, layout.col_Tmn = 3, layout.col_Tmx = 4, layout.col_RS = 5, layout.col_VP = 6;
     fromBook.SetParams(fromSilo.Params());  // the site (latitude, elevation) comes with the simulation
-    EXPECT_EQ(ReadExcelClimate(fromBook, app, layout, kFs), kExcelClimateGood);
+    EXPECT_EQ(ReadExcelClimate(fromBook, app, layout, kFs), TExcelClimateCode::Good);
     app.GetWorkbooks().Item(1).Close();
     fs::remove_all(dir);
 

@@ -71,7 +71,7 @@ TEST_P(InfoSheetTest, LinesStandWhereTheLayoutPutsThem) {
     TZeltoExcelExport& ex = run.Ex();
     for (int p : c.paddocks) ex.exPdk[p] = true;
     ex.InitExport();
-    ASSERT_EQ(ex.InitExport_excel(), 0);
+    ASSERT_EQ(ex.InitExport_excel(), TExportSetupCode::Ready);
     office::Worksheet& info = ex.xlBook->Worksheets(1);
     EXPECT_EQ(info.Name(), "Info");
     EXPECT_EQ(Text(info, 1, 1), "Zelto: (5.8.2)");
@@ -173,10 +173,10 @@ TEST(InitExportExcel, NothingToExportInAOnePaddockCuttingRun) {
     shape.manOption = 0;
     ExportRun run(shape);
     run.Ex().InitExport();
-    EXPECT_EQ(run.Ex().InitExport_excel(), 2);
+    EXPECT_EQ(run.Ex().InitExport_excel(), TExportSetupCode::NothingToExport);
     EXPECT_EQ(run.Ex().xlOLE, nullptr);
     run.Ex().exPdk[1] = true;
-    EXPECT_EQ(run.Ex().InitExport_excel(), 0);
+    EXPECT_EQ(run.Ex().InitExport_excel(), TExportSetupCode::Ready);
     EXPECT_EQ(run.Ex().noPdksExport, 1);
 }
 
@@ -188,7 +188,7 @@ TEST(InitExportExcel, ApplicationThatDoesNotStartGivesOne) {
     ex.exStorage = &run.Store();
     ex.FrmOptions = run.Ex().FrmOptions;
     ex.InitExport();
-    EXPECT_EQ(ex.InitExport_excel(), 1);
+    EXPECT_EQ(ex.InitExport_excel(), TExportSetupCode::NoApplication);
     EXPECT_EQ(ex.xlBook, nullptr);
     EXPECT_FALSE(ExportResults(ex, All()));
 }
@@ -198,7 +198,7 @@ TEST(InitExportExcel, FailedInfoSheetDiscardsTheWorkbook) {
     TZeltoExcelExport& ex = run.Ex();
     ex.FrmOptions = nullptr;  // the Info lines cannot be made
     ex.InitExport();
-    ASSERT_EQ(ex.InitExport_excel(), 3);
+    ASSERT_EQ(ex.InitExport_excel(), TExportSetupCode::InfoFailed);
     EXPECT_EQ(ex.xlBook, nullptr);
     ASSERT_NE(ex.xlOLE, nullptr);
     EXPECT_EQ(ex.xlOLE->GetWorkbooks().Count(), 0);
@@ -263,7 +263,7 @@ protected:
         ex().exPdk[2] = ex().exPdk[5] = true;
         ex().exAn[1] = true;
         ex().InitExport();
-        EXPECT_EQ(ex().InitExport_excel(), 0);
+        EXPECT_EQ(ex().InitExport_excel(), TExportSetupCode::Ready);
     }
     TZeltoExcelExport& ex() { return run_.Ex(); }
     office::Worksheet& Sheet() { return *ex().xlSheet; }
@@ -425,7 +425,7 @@ TEST(ShortRun, NoFullYearGivesTitleOnlyAnnualBlocksAndZeroStatistics) {
     TZeltoExcelExport& ex = run.Ex();
     ex.exPdk[2] = ex.exPdk[5] = true;
     ex.InitExport();
-    ASSERT_EQ(ex.InitExport_excel(), 0);
+    ASSERT_EQ(ex.InitExport_excel(), TExportSetupCode::Ready);
     ex.ExportPdk_summary(2);
     office::Worksheet& s = *ex.xlSheet;
     EXPECT_EQ(Text(s, 3, 2), "Net phys, kg C / yr");

@@ -91,14 +91,14 @@ TEST_F(BatchOrder, EveryFarmGivesTheSameWorkbookWhateverRanBeforeIt) {
             TBookCells alone;
             {
                 TBatchRunner runner(dir / "user");
-                ASSERT_EQ(0, runner.Load(a));
-                ASSERT_EQ(0, runner.Load(b));
+                ASSERT_EQ(TLoadCode::Loaded, runner.Load(a));
+                ASSERT_EQ(TLoadCode::Loaded, runner.Load(b));
                 alone = runner.RunAndExport(b, dir / "out" / "alone.xlsx");
             }
             TBatchRunner runner(dir / "user");
-            ASSERT_EQ(0, runner.Load(a));
+            ASSERT_EQ(TLoadCode::Loaded, runner.Load(a));
             runner.RunAndExport(a, dir / "out" / "first.xlsx");
-            ASSERT_EQ(0, runner.Load(b));
+            ASSERT_EQ(TLoadCode::Loaded, runner.Load(b));
             const TBookCells after = runner.RunAndExport(b, dir / "out" / "after.xlsx");
             ASSERT_FALSE(alone.empty());
             EXPECT_EQ("", BookDifferences(alone, after));
@@ -111,12 +111,12 @@ TEST_F(BatchOrder, CuttingTrialAfterTheBeefFarmRecordsNoIntake) {
     const fs::path beef = Copy(kFarms / "beef_set_stocked.ztsx", false);
     const fs::path trial = Copy(kExamples / "cutting_trial.ztsx", false);
     TBatchRunner runner(dir / "user");
-    ASSERT_EQ(0, runner.Load(beef));
+    ASSERT_EQ(TLoadCode::Loaded, runner.Load(beef));
     ASSERT_EQ(TRunOutcome::Completed, runner.Run().kind);
     const model::TStorage& store = runner.Model().Storage();
     EXPECT_GT(store.St_pdk[model::poIntake]->Getx(1, 0, 1990, 365), 0.0f);  // the cattle ate to the end
 
-    ASSERT_EQ(0, runner.Load(trial));
+    ASSERT_EQ(TLoadCode::Loaded, runner.Load(trial));
     ASSERT_EQ(TRunOutcome::Completed, runner.Run().kind);
     for (int year = 1990; year <= 1992; ++year) {
         double intake = 0;

@@ -83,7 +83,7 @@ protected:
     TBookCells Run(const std::string& name, TExportChoices choices = {true, true, true, true, true, 1}) {
         fs::copy_file(kExamples / name, dir / name, fs::copy_options::overwrite_existing);
         TBatchRunner runner(dir / "user");
-        EXPECT_EQ(0, runner.Load(dir / name));
+        EXPECT_EQ(TLoadCode::Loaded, runner.Load(dir / name));
         const TRunOutcome outcome = runner.Run();
         EXPECT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
         if (!runner.Model().ExportResults((dir / name).string(), choices, outcome)) return {};
