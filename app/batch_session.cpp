@@ -28,6 +28,10 @@ std::string ErrorText(const std::exception& e) {
     return what.empty() ? "unknown error" : what;
 }
 
+std::string FileErrorStatus(TLoadCode code) {
+    return kStatusFileErrorPrefix + std::to_string(static_cast<int>(code));
+}
+
 // The folder with one trailing separator (the root folder keeps its own).
 std::string WithDelimiter(const std::string& folder) {
     return !folder.empty() && folder.back() == kPathDelim ? folder : folder + kPathDelim;
@@ -90,22 +94,17 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             if (FFileCount > 1) FView.SetRowCount(FView.RowCount() + 1);
             FView.SetCellEx(kColNumber, FFileCount, std::to_string(FFileCount));
             FView.SetCellEx(kColFile, FFileCount, DisplayName(path, kColFile));
-            std::string model = "Error";
-            TLoadCode code = TLoadCode::Loaded;
-            try {
-                code = FModel->LoadSimFile(path, model);
-            } catch (const std::exception& e) {
-                // The file stays in the list as a load error, so the lists keep in step for Run.
-                code = TLoadCode::BadValue;
-                FNotes.back() = ErrorText(e);
+            // A file that does not load stays in the list as a load error, so the lists keep in
+            // step for Run.
+            std::string model;
+            const TLoadCode code = LoadFile(FFileCount - 1, model);
+            if (!FNotes.back().empty())
                 FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
-            }
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != TLoadCode::Loaded) {
                 if (code == TLoadCode::PastureOnly)
                     FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
-                FView.SetCellEx(kColStatus, FFileCount,
-                                kStatusFileErrorPrefix + std::to_string(static_cast<int>(code)));
+                FView.SetCellEx(kColStatus, FFileCount, FileErrorStatus(code));
                 FSimFileStatus.emplace_back(kError);
             } else {
                 FSimFileStatus.emplace_back(kOK);
@@ -116,6 +115,16 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
         FView.SetStatusLine("");
     }
     FView.SetCursor(TCursorKind::Default);
+}
+
+TLoadCode TBatchSession::LoadFile(int index, std::string& model) {
+    model = "Error";
+    try {
+        return FModel->LoadSimFile(FSimFileNames[static_cast<std::size_t>(index)], model);
+    } catch (const std::exception& e) {
+        FNotes[static_cast<std::size_t>(index)] = ErrorText(e);
+        return TLoadCode::BadValue;
+    }
 }
 
 void TBatchSession::UpdateOutputFileNames() {
@@ -287,16 +296,10 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     std::string& note = FNotes[at];
 
     // The file may have changed since Load: it is read again, and a failure now shows its code.
-    std::string model = "Error";
-    TLoadCode code = TLoadCode::Loaded;
-    try {
-        code = FModel->LoadSimFile(path, model);
-    } catch (const std::exception& e) {
-        code = TLoadCode::BadValue;
-        note = ErrorText(e);
-    }
+    std::string model;
+    const TLoadCode code = LoadFile(index, model);
     if (code != TLoadCode::Loaded) {
-        SetStatus(index, kStatusFileErrorPrefix + std::to_string(static_cast<int>(code)));
+        SetStatus(index, FileErrorStatus(code));
         return true;
     }
 

@@ -181,6 +181,9 @@ public:
 
 private:
     std::string DisplayName(const std::string& path, int col) const;
+    // Reads file index (0-based) through the model; model := what the list shows in "Model". A
+    // value that does not convert gives BadValue, and its reason becomes the file's note.
+    TLoadCode LoadFile(int index, std::string& model);
     // One file of a batch; false when the batch ends with it.
     bool RunFile(int index);
     bool RunFileSteps(int index, bool& started);

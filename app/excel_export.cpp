@@ -302,6 +302,21 @@ int TZeltoExcelExport::PutBlock(const TexInfo& info, int item, int subItem, int 
     return cols;
 }
 
+int TZeltoExcelExport::PutRowOfBlocks(TexInfoArray& cat, int last, int kind, const model::TSt_array& group,
+                                      int item, int col, int& lastEnd) {
+    bool first = true;
+    for (int i = 0; i <= last; ++i) {
+        TexInfo& info = *cat[i];
+        if (info.exKind != kind || !info.exInclude) continue;
+        info.st_array = &group;
+        const int c = PutBlock(info, item, 0, 3, col, first, 0, 0);
+        lastEnd = col + c;
+        col += c;
+        first = false;
+    }
+    return col;
+}
+
 void TZeltoExcelExport::WidenColumns(int lastCol) {
     if (lastCol < 1) return;
     xlSheet->GetRange("A1", Cell(1, lastCol)).SetColumnWidth(20);
@@ -311,29 +326,11 @@ void TZeltoExcelExport::ExportGHG(int n) {
     AddSheet(n == 0 ? "Whole farm GHG balance" : "GHG balance, Pdk " + std::to_string(n) + ", summary");
     xlSheet->SetCell(1, 1, std::string("Annual GHG balance"));
     const model::TSt_array& group = Store().St_pdk;
-    int col = 1, lastEnd = 0;
-    bool first = true;
-    for (int i = 0; i <= ex_count_GHG; ++i) {
-        TexInfo& info = *exInfo_GHG[i];
-        if (info.exKind != exAnnual || !info.exInclude) continue;
-        info.st_array = &group;
-        const int c = PutBlock(info, 0, 0, 3, col, first, 0, 0);
-        lastEnd = col + c;
-        col += c;
-        first = false;
-    }
+    int lastEnd = 0;
+    int col = PutRowOfBlocks(exInfo_GHG, ex_count_GHG, exAnnual, group, 0, 1, lastEnd);
     col += 2;
     xlSheet->SetCell(1, col, std::string("Daily GHG data"));
-    first = true;
-    for (int i = 0; i <= ex_count_GHG; ++i) {
-        TexInfo& info = *exInfo_GHG[i];
-        if (info.exKind != exDaily || !info.exInclude) continue;
-        info.st_array = &group;
-        const int c = PutBlock(info, 0, 0, 3, col, first, 0, 0);
-        lastEnd = col + c;
-        col += c;
-        first = false;
-    }
+    PutRowOfBlocks(exInfo_GHG, ex_count_GHG, exDaily, group, 0, col, lastEnd);
     WidenColumns(lastEnd);
 }
 
@@ -362,17 +359,8 @@ void TZeltoExcelExport::SummarySheet(TexInfoArray& cat, int last, const model::T
                                      const std::string& name, bool quietDayOfYear) {
     AddSheet(name);
     xlSheet->SetCell(1, 1, std::string("Annual sums"));
-    int col = 1, lastEnd = 0;
-    bool first = true;
-    for (int i = 0; i <= last; ++i) {
-        TexInfo& info = *cat[i];
-        if (info.exKind != exAnnual || !info.exInclude) continue;
-        info.st_array = &group;
-        const int c = PutBlock(info, item, 0, 3, col, first, 0, 0);
-        lastEnd = col + c;
-        col += c;
-        first = false;
-    }
+    int lastEnd = 0;
+    int col = PutRowOfBlocks(cat, last, exAnnual, group, item, 1, lastEnd);
     col += 1;
     xlSheet->SetCell(1, col, std::string("Monthly stats"));
     for (int i = 0; i <= last; ++i) {

@@ -162,6 +162,11 @@ private:
     std::string Cell(int row, int col) const;
     // Writes one block at (row, col); returns its column count.
     int PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first, int n, int j);
+    // Writes the included series of the kind in cat[0..last] side by side on row 3 from column col,
+    // the first with the year or date columns; returns the column after them. lastEnd := that
+    // column when a block was written.
+    int PutRowOfBlocks(TexInfoArray& cat, int last, int kind, const model::TSt_array& group, int item,
+                       int col, int& lastEnd);
     // Width 20 for columns A to lastCol, when a block was written.
     void WidenColumns(int lastCol);
     void DataSheet(TexInfoArray& cat, int last, const model::TSt_array& group, int item, int n,

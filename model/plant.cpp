@@ -254,10 +254,15 @@ void TQXPlant::InitVars(int NoSp) {
     SetOptimumNitrogen();
 
     v.Wr_depth = p.Wr_depth_mx;
+    RestartGrowth();
+}
+
+void TQXPlant::RestartGrowth() {
+    TPlantVars& v = FVars;
     v.GLF = 1;
     v.GLF_water = 1;
     v.GLF_Nu[elN] = 1;
-    rho_shoot = p.rho_shoot_ref;
+    rho_shoot = FParams.rho_shoot_ref;
     v.TotInputs = TElArrayS{};
     v.TotOutputs = TElArrayS{};
     v.Balance = TElArrayS{};
@@ -282,15 +287,7 @@ void TQXPlant::ResetPhase() {
     v.Wroot[elN] = 0;
     v.Wr_depth = p.Wr_depth_0_annual;
     SetOptimumNitrogen();
-    v.GLF = 1;
-    v.GLF_water = 1;
-    v.GLF_Nu[elN] = 1;
-    rho_shoot = p.rho_shoot_ref;
-    v.TotInputs = TElArrayS{};
-    v.TotOutputs = TElArrayS{};
-    v.Balance = TElArrayS{};
-    CalcPlantVars();
-    SetRootDistnArray();
+    RestartGrowth();
 }
 
 namespace {

@@ -318,6 +318,9 @@ private:
     // Sets the N of the cohorts from their carbon at the optimum ratios (dead pools at half),
     // and the N ratios of the pools with them.
     void SetOptimumNitrogen();
+    // The common end of InitVars and ResetPhase: no growth limit, the element totals at zero, and the
+    // derived values and root distribution computed again.
+    void RestartGrowth();
 
     int FPlantKind = 0;
     int FCropKind = 0;

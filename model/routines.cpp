@@ -40,8 +40,7 @@ TDateTime AddYears(int n, TDateTime date) {
 }
 
 int DayOfYear(TDateTime date) {
-    const rtl::DateParts p = rtl::DecodeDate(date);
-    return static_cast<int>(std::trunc(date) - std::trunc(rtl::EncodeDate(p.year, 1, 1))) + 1;
+    return rtl::DayOfTheYear(date);
 }
 
 bool IsLastDayOfMonth(TDateTime date, uint16_t& year, uint16_t& month, uint16_t& day) {

@@ -247,7 +247,11 @@ void TXMLReader::ReadText(bool clearBuffer) {
         }
         closingBrackets = c == u']' ? closingBrackets + 1 : 0;
     }
-    fReaderToken->TokenType = rtText;
+    EmitBufferAsToken(rtText);
+}
+
+void TXMLReader::EmitBufferAsToken(TXMLReaderTokenType type) {
+    fReaderToken->TokenType = type;
     fReaderToken->TokenName.clear();
     fReaderToken->TokenValue.swap(fMainBuffer);
     fMainBuffer.clear();
@@ -415,10 +419,7 @@ void TXMLReader::ReadMarkup() {
         } else {
             fMainBuffer = u"<!";
             if (hasNext && d == u'<') {
-                fReaderToken->TokenType = rtText;
-                fReaderToken->TokenName.clear();
-                fReaderToken->TokenValue.swap(fMainBuffer);
-                fMainBuffer.clear();
+                EmitBufferAsToken(rtText);
             } else {
                 ReadText(false);
             }
@@ -490,10 +491,7 @@ void TXMLReader::LenientMarkupAsText(std::u16string_view opening, bool more, cha
     fMainBuffer = opening;
     if (more) PushBack();
     if (more && c == u'<') {
-        fReaderToken->TokenType = rtText;
-        fReaderToken->TokenName.clear();
-        fReaderToken->TokenValue.swap(fMainBuffer);
-        fMainBuffer.clear();
+        EmitBufferAsToken(rtText);
     } else {
         ReadText(false);
     }
@@ -631,10 +629,7 @@ void TXMLReader::ReadSpecialSection(TXMLReaderTokenType type, std::u16string_vie
         if (Strict()) {
             Error(msg::InvalidCharInText, {u"<"});
         } else if (pushedBackLessThan) {
-            fReaderToken->TokenType = rtText;
-            fReaderToken->TokenName.clear();
-            fReaderToken->TokenValue.swap(fMainBuffer);
-            fMainBuffer.clear();
+            EmitBufferAsToken(rtText);
         } else {
             ReadText(false);
         }
@@ -660,10 +655,7 @@ void TXMLReader::ReadSpecialSection(TXMLReaderTokenType type, std::u16string_vie
     }
     if (fReader->ParseError()) return;
     fMainBuffer.resize(fMainBuffer.size() >= closing.size() ? fMainBuffer.size() - closing.size() : 0);
-    fReaderToken->TokenType = type;
-    fReaderToken->TokenName.clear();
-    fReaderToken->TokenValue.swap(fMainBuffer);
-    fMainBuffer.clear();
+    EmitBufferAsToken(type);
 }
 
 void TXMLReader::ReadInternalDTD() {

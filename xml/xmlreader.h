@@ -114,6 +114,9 @@ private:
     void ReadHeaderEnd();
     void ReadHeaderClose();
     void ReadText(bool clearBuffer);
+    // The buffer becomes the current token's value, under the type and without a name; the buffer
+    // is left empty.
+    void EmitBufferAsToken(TXMLReaderTokenType type);
     void ExpandEntity();
     void ReadEntityReference();
     void ReadAttribute();

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/batch_session_model.h"
+#include "app/tests/temp_folder_test_support.h"
 #include "model/climate.h"
 #include "model/sim.h"
 #include "platform/rtl/dates.h"
@@ -41,22 +42,16 @@ std::string Replace(std::string text, const std::string& from, const std::string
 class BatchLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zelto_load_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         fs::copy_file(kClimate, dir / "ruakura.silo.txt");
         example = ReadText(kExample);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     TLoadCode Load(const std::string& text, std::string& modelText, const std::string& name = "sim.ztsx") {
         WriteText(dir / name, text);
         return loader.LoadSimFile(*sim, (dir / name).string(), modelText);
     }
 
-    fs::path dir;
+    app::testing::TTempFolder folder{"zelto_load"};
+    const fs::path dir = folder.Path();
     std::string example;
     std::unique_ptr<model::TQXsim> sim = model::TQXsim::Create(0);
     TSimFileLoader loader{rtl::FormatSettings::Invariant()};

@@ -18,6 +18,7 @@
 #include "app/batch_view_cli.h"
 #include "app/file_utils.h"
 #include "app/options.h"
+#include "app/tests/temp_folder_test_support.h"
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/office/workbook.h"
@@ -75,10 +76,6 @@ public:
 class BatchRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zelto_run_" + std::to_string(::getpid()) + "_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "out");
         fs::copy_file(kClimate, dir / "ruakura.silo.txt");
         example = ReadText(kExample);
@@ -91,7 +88,6 @@ protected:
         view.OnCancel([this] { session->Cancel(); });
         view.cancel = [this] { session->Cancel(); };
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::string& text) {
         const fs::path p = dir / name;
@@ -105,7 +101,8 @@ protected:
         return s;
     }
 
-    fs::path dir;
+    app::testing::TTempFolder folder{"zelto_run"};
+    const fs::path dir = folder.Path();
     std::string example;
     std::ostringstream log;
     TZTFrmOptions options{0, [](const std::string&) {}};

@@ -11,6 +11,7 @@
 
 #include "app/excel_export.h"
 #include "app/options.h"
+#include "app/tests/temp_folder_test_support.h"
 #include "platform/rtl/dates.h"
 
 namespace exporttest {
@@ -35,9 +36,6 @@ inline float Value(int var, int item, int sub, int year, int doy) {
 class ExportRun {
 public:
     explicit ExportRun(const RunShape& shape = {}) : shape_(shape) {
-        static int runs = 0;
-        root_ = fs::temp_directory_path() /
-                ("zelto-export-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
         const char* oldData = std::getenv("XDG_DATA_HOME");
         oldData_ = oldData ? oldData : "";
         fs::create_directories(root_ / "data");
@@ -92,8 +90,6 @@ public:
             ::unsetenv("XDG_DATA_HOME");
         else
             ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     app::TZeltoExcelExport& Ex() { return ex_; }
@@ -127,7 +123,8 @@ private:
     }
 
     RunShape shape_;
-    fs::path root_;
+    app::testing::TTempFolder folder_{"zelto-export"};
+    const fs::path root_ = folder_.Path();
     std::string oldData_;
     std::unique_ptr<app::TZTFrmOptions> options_;
     app::TExportSim sim_;

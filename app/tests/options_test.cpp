@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/options.h"
+#include "app/tests/temp_folder_test_support.h"
 #include "platform/os/registry.h"
 
 using namespace app;
@@ -16,9 +17,6 @@ namespace {
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("zelto-opt-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "data");
         const char* old = std::getenv("XDG_DATA_HOME");
         oldData_ = old ? old : "";
@@ -28,7 +26,6 @@ protected:
     void TearDown() override {
         if (oldData_.empty()) ::unsetenv("XDG_DATA_HOME");
         else ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
-        fs::remove_all(root_);
     }
     std::unique_ptr<TZTFrmOptions> Make(int edition = 0) {
         auto o = std::make_unique<TZTFrmOptions>(edition, [this](const std::string& m) { errors_.push_back(m); });
@@ -37,7 +34,8 @@ protected:
         return o;
     }
     std::string UserFolder() const { return (root_ / "data" / "WFN" / "Zelto").string() + "/"; }
-    fs::path root_;
+    app::testing::TTempFolder folder_{"zelto-opt"};
+    const fs::path root_ = folder_.Path();
     std::string oldData_, regFile_;
     std::vector<std::string> errors_;
 };

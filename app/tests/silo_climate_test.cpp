@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/silo_climate.h"
+#include "app/tests/temp_folder_test_support.h"
 #include "model/climate.h"
 #include "platform/rtl/dates.h"
 
@@ -40,10 +41,6 @@ std::string LongRun(int days) {
 
 class SiloTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        file_ = fs::temp_directory_path() / ("zelto-silo-" + std::to_string(::getpid()) + ".txt");
-    }
-    void TearDown() override { fs::remove(file_); }
     int Read(const std::string& content, model::TClimate& c, const rtl::FormatSettings& fs = rtl::FormatSettings::Invariant()) {
         std::ofstream(file_, std::ios::binary) << content;
         return ReadSiloClimateFile(c, file_.string(), fs);
@@ -53,7 +50,8 @@ protected:
                DataLine(2001, 1, 2, "31.0", "16.0", "0.0", "20.0", "17.0") +
                DataLine(2001, 1, 3, "29.0", "14.0", "12.5", "22.0", "16.0");
     }
-    fs::path file_;
+    app::testing::TTempFolder folder_{"zelto-silo"};
+    const fs::path file_ = folder_.Path() / "climate.txt";
 };
 
 }  // namespace

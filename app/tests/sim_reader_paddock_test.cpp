@@ -3,6 +3,7 @@
 
 #include "app/sim_reader_fields.h"
 #include "app/tests/sim_reader_test_support.h"
+#include "app/tests/temp_folder_test_support.h"
 #include "model/plant_params.h"
 
 namespace app {
@@ -232,19 +233,15 @@ TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
 
 class PdkVarsIC : public ::testing::Test {
 protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("zelto_ic_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    app::testing::TTempFolder folder{"zelto_ic"};
+    const std::filesystem::path dir = folder.Path();
     model::TPdkVars_IC ic;
     void SetUp() override {
-        std::filesystem::create_directories(dir);
         ic.NoLayers_stored = 7;
         ic.WaterVars_IC.m_surface = 9;
         ic.NuVars_IC.kLitter = 9;
         ic.NuVars_IC.WOrg[model::Slow][model::elN][6] = 9;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     bool Load(const std::string& text) {
         const auto file = dir / "ic.pdkx";
         std::ofstream(file) << text;

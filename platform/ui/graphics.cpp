@@ -218,6 +218,17 @@ std::vector<QPoint> LinePixels(int x0, int y0, int x1, int y1, bool includeLast,
 
 QString RectText(const TRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom); }
 
+// Sets the painter for one pass of a closed shape: its outline in the pen's width, or its interior.
+void SetShapePass(QPainter& p, bool outline, int penWidth) {
+    if (outline) {
+        p.setPen(QPen(Qt::white, penWidth));
+        p.setBrush(Qt::NoBrush);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+    }
+}
+
 }  // namespace
 
 TCanvas::TCanvas() = default;
@@ -463,13 +474,7 @@ void TCanvas::Ellipse(int l, int t, int r, int b) {
     const QRect d = Dev({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
     ShapeWithPainter(
         [&](QPainter& p, bool outline) {
-            if (outline) {
-                p.setPen(QPen(Qt::white, Pen.Width()));
-                p.setBrush(Qt::NoBrush);
-            } else {
-                p.setPen(Qt::NoPen);
-                p.setBrush(Qt::white);
-            }
+            SetShapePass(p, outline, Pen.Width());
             p.drawEllipse(d.adjusted(0, 0, -1, -1));
         },
         d.adjusted(-Pen.Width(), -Pen.Width(), Pen.Width(), Pen.Width()));
@@ -481,13 +486,7 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
     const QRect d = Dev({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
     ShapeWithPainter(
         [&](QPainter& p, bool outline) {
-            if (outline) {
-                p.setPen(QPen(Qt::white, Pen.Width()));
-                p.setBrush(Qt::NoBrush);
-            } else {
-                p.setPen(Qt::NoPen);
-                p.setBrush(Qt::white);
-            }
+            SetShapePass(p, outline, Pen.Width());
             p.drawRoundedRect(d.adjusted(0, 0, -1, -1), cornerW / 2.0, cornerH / 2.0);
         },
         d.adjusted(-Pen.Width(), -Pen.Width(), Pen.Width(), Pen.Width()));
@@ -502,13 +501,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     const int w = Pen.Width();
     ShapeWithPainter(
         [&](QPainter& p, bool outline) {
-            if (!outline) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(Qt::white);
-                p.drawPolygon(poly, Qt::OddEvenFill);
-            } else if (w > 1) {
-                p.setPen(QPen(Qt::white, w));
-                p.setBrush(Qt::NoBrush);
+            if (!outline || w > 1) {
+                SetShapePass(p, outline, w);
                 p.drawPolygon(poly, Qt::OddEvenFill);
             } else {
                 // One-pixel outlines are the closed chain of GDI lines: every vertex is the start

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "app/tests/batch_model_test_support.h"
+#include "app/tests/temp_folder_test_support.h"
 #include "model/output_vars.h"
 #include "model/sim.h"
 #include "model/storage.h"
@@ -51,16 +52,10 @@ protected:
     void SetUp() override {
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
-        dir = fs::temp_directory_path() /
-              ("zelto_order_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "out");
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             fs::create_symlink(kClimateDir / climate, dir / climate);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     // A copy of the file in the run folder, beside its climate.
     fs::path Copy(const fs::path& file, bool oneYear) {
         const fs::path to = dir / file.filename();
@@ -69,7 +64,8 @@ protected:
         return to;
     }
 
-    fs::path dir;
+    app::testing::TTempFolder folder{"zelto_order"};
+    const fs::path dir = folder.Path();
 };
 
 // Every pair of farms among the examples and the test farms (cutting, set stocking of dairy, sheep

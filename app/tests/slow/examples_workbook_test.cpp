@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/tests/batch_model_test_support.h"
+#include "app/tests/temp_folder_test_support.h"
 
 namespace app {
 namespace {
@@ -69,16 +70,9 @@ protected:
     void SetUp() override {
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
-        dir = fs::temp_directory_path() /
-              ("zelto_examples_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             fs::create_symlink(kClimateDir / climate, dir / climate);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     // The example run on its own, as the only file of a batch.
     TBookCells Run(const std::string& name, TExportChoices choices = {true, true, true, true, true, 1}) {
         fs::copy_file(kExamples / name, dir / name, fs::copy_options::overwrite_existing);
@@ -92,7 +86,8 @@ protected:
         return ReadBook(book);
     }
 
-    fs::path dir;
+    app::testing::TTempFolder folder{"zelto_examples"};
+    const fs::path dir = folder.Path();
 };
 
 // Each example's workbook holds the sheets its description promises; the grazed ones have animals

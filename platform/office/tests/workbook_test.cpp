@@ -12,6 +12,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/office/tests/temp_folder_test_support.h"
+
 using namespace office;
 namespace fs = std::filesystem;
 
@@ -19,14 +21,8 @@ namespace {
 
 class WorkbookTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zelto-xlsx-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    office::testing::TTempFolder folder_{"zelto-xlsx"};
+    const fs::path dir_ = folder_.Path();
 };
 
 // Runs Debian's Python with openpyxl over a workbook and returns what the script prints.

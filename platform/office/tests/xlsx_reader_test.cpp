@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "platform/office/tests/temp_folder_test_support.h"
 #include "platform/office/workbook.h"
 #include "platform/rtl/dates.h"
 
@@ -17,23 +19,22 @@ namespace {
 class XlsxReaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = fs::temp_directory_path() / ("zelto-xlsxr-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        folder_ = std::make_unique<office::testing::TTempFolder>("zelto-xlsxr");
         const std::string cmd = "/usr/bin/python3 " + std::string(ZELTO_SOURCE_DIR) +
-                                "/platform/office/tests/make_workbooks.py " + dir_.string() + " 2>&1";
+                                "/platform/office/tests/make_workbooks.py " + folder_->Path().string() +
+                                " 2>&1";
         FILE* p = ::popen(cmd.c_str(), "r");
         char buf[512];
         while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) made_ += buf;
         if (p != nullptr) ::pclose(p);
     }
-    static void TearDownTestSuite() { fs::remove_all(dir_); }
+    static void TearDownTestSuite() { folder_.reset(); }
     void SetUp() override { ASSERT_EQ(made_, "ok\n"); }
-    static std::string Path(const char* name) { return (dir_ / name).string(); }
-    static fs::path dir_;
+    static std::string Path(const char* name) { return (folder_->Path() / name).string(); }
+    static std::unique_ptr<office::testing::TTempFolder> folder_;
     static std::string made_;
 };
-fs::path XlsxReaderTest::dir_;
+std::unique_ptr<office::testing::TTempFolder> XlsxReaderTest::folder_;
 std::string XlsxReaderTest::made_;
 
 }  // namespace

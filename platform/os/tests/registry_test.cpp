@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "platform/os/registry.h"
+#include "platform/os/tests/environment_test_support.h"
+#include "platform/os/tests/temp_folder_test_support.h"
 
 namespace fs = std::filesystem;
 using os::ERegistryException;
@@ -17,18 +21,11 @@ using os::TRegistry;
 namespace {
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zelto-reg-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        file_ = dir_ / "settings.reg";
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_, file_;
+    // A test may leave its folder read-only; the folder is removed all the same.
+    void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
+    os::testing::TTempFolder folder_{"zelto-reg"};
+    const fs::path dir_ = folder_.Path();
+    const fs::path file_ = dir_ / "settings.reg";
 };
 }  // namespace
 

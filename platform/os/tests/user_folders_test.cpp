@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <vector>
 
+#include "platform/os/tests/environment_test_support.h"
+#include "platform/os/tests/temp_folder_test_support.h"
 #include "platform/os/user_folders.h"
 
 namespace fs = std::filesystem;
@@ -16,25 +16,13 @@ namespace {
 class FoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* v : {"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* old = std::getenv(v);
-            saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-            ::unsetenv(v);
-        }
-        home_ = fs::temp_directory_path() / ("zelto-home-" + std::to_string(::getpid()));
-        fs::remove_all(home_);
-        fs::create_directories(home_);
+        for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) ::unsetenv(v);
         ::setenv("HOME", home_.c_str(), 1);
     }
-    void TearDown() override {
-        for (auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-        fs::remove_all(home_);
-    }
-    fs::path home_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    os::testing::TSavedEnvironment environment_{"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME",
+                                                "XDG_DATA_HOME"};
+    os::testing::TTempFolder folder_{"zelto-home"};
+    const fs::path home_ = folder_.Path();
 };
 }  // namespace
 
