@@ -332,7 +332,16 @@ TEST(SimCrop, SowingOnTwentyNinthFebruaryIsSkippedInCommonYears) {
     sim->FSP_CropParams.mn_sow = 2;
     sim->Init();
     EXPECT_TRUE(sim->Paddocks[1]->CropPdk());
-    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 3, 31); day += 1) ASSERT_NO_THROW(Step(*sim, day));
+    std::vector<TDateTime> sown;
+    int lastPhase = sim->Paddocks[1]->Plant(kCropSlotFirst).Phase();
+    for (TDateTime day = D(1971, 1, 1); day <= D(1972, 3, 31); day += 1) {
+        ASSERT_NO_THROW(Step(*sim, day));
+        const int phase = sim->Paddocks[1]->Plant(kCropSlotFirst).Phase();
+        if (lastPhase == 0 && phase != 0) sown.push_back(day);
+        lastPhase = phase;
+    }
+    // 1971 has no 29 February, and no other day stands in for it; 1972 sows on it.
+    EXPECT_EQ(sown, (std::vector<TDateTime>{D(1972, 2, 29)}));
 }
 
 TEST(SimCrop, KaleSownEachYearAndHarvestedWhenRipe) {

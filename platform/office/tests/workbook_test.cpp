@@ -162,23 +162,34 @@ TEST_F(WorkbookTest, OpenpyxlReadsWhatWeWrite) {
 }
 
 TEST_F(WorkbookTest, FailedSaveLeavesTheOldWorkbook) {
+    const auto content = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
     const fs::path file = dir_ / "keep.xlsx";
-    std::ofstream(file) << "old content";
     Application app;
     Workbook& book = app.GetWorkbooks().Add();
     book.Worksheets(1).SetCell(1, 1, 1.0);
+    book.SaveAs(file.string());
+    const std::string old = content(file);
+    ASSERT_GT(old.size(), 100u);
+    // Saved again under its own name, the workbook now holds a text longer than a cell takes: the
+    // writer refuses it half-way through the new file, and the old one must be what is left.
+    book.Worksheets(1).SetCell(2, 1, std::string(40000, 'x'));
+    EXPECT_THROW(book.SaveAs(file.string()), EOleException);
+    EXPECT_TRUE(content(file) == old) << "the failed save changed the old workbook";
     EXPECT_THROW(book.SaveAs((dir_ / "missing" / "x.xlsx").string()), EOleException);
     // A target that is a folder cannot be replaced: the save fails and nothing is left behind.
     fs::create_directories(dir_ / "folder.xlsx" / "inside");
     EXPECT_THROW(book.SaveAs((dir_ / "folder.xlsx").string()), EOleException);
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_EQ(s.str(), "old content");
     size_t entries = 0;
     for (auto& e : fs::directory_iterator(dir_)) (void)e, ++entries;
     EXPECT_EQ(entries, 2u);  // keep.xlsx and folder.xlsx only: no temporary files left
+    book.Worksheets(1).SetCell(2, 1, std::string("short"));
     book.SaveAs(file.string());
+    EXPECT_FALSE(content(file) == old) << "the good save left the old workbook";
     EXPECT_GT(fs::file_size(file), 100u);
 }
 

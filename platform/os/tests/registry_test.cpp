@@ -127,12 +127,20 @@ TEST_F(RegistryTest, ReadOnlyFolderIsReported) {
 }
 
 TEST(RegistryFile, DefaultLocationFollowsTheEnvironment) {
-    ::setenv("ZELTO_SETTINGS_FILE", "/tmp/x/settings.reg", 1);
-    EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/tmp/x/settings.reg"));
-    ::unsetenv("ZELTO_SETTINGS_FILE");
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/cfg/WFN/Zelto/settings.reg"));
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/home/u/.config/WFN/Zelto/settings.reg"));
+    const char* home = std::getenv("HOME");
+    const std::optional<std::string> homeBefore = home ? std::optional<std::string>(home) : std::nullopt;
+    {
+        os::testing::TSavedEnvironment saved{"ZELTO_SETTINGS_FILE", "XDG_CONFIG_HOME", "HOME"};
+        ::setenv("ZELTO_SETTINGS_FILE", "/tmp/x/settings.reg", 1);
+        EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/tmp/x/settings.reg"));
+        ::unsetenv("ZELTO_SETTINGS_FILE");
+        ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+        EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/cfg/WFN/Zelto/settings.reg"));
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::setenv("HOME", "/home/u", 1);
+        EXPECT_EQ(os::DefaultSettingsFile(), fs::path("/home/u/.config/WFN/Zelto/settings.reg"));
+    }
+    // The tests after this one in the process see the caller's home again.
+    home = std::getenv("HOME");
+    EXPECT_EQ(home ? std::optional<std::string>(home) : std::nullopt, homeBefore);
 }
