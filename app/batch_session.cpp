@@ -101,6 +101,7 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
                 FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
             }
             FView.SetCellEx(kColModel, FFileCount, model);
+            if (code != 0 && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
             if (code != 0) {
                 if (code == 99)
                     FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
@@ -295,6 +296,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         note = ErrorText(e);
     }
     if (code != 0) {
+        if (note.empty()) note = FModel->LoadProblem();
         SetStatus(index, kStatusFileErrorPrefix + std::to_string(code));
         return true;
     }
@@ -343,6 +345,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         return true;
     }
     if (outcome.kind == TRunOutcome::Refused) {
+        note = outcome.reason;
         if (!outcome.message.empty()) FView.ShowMessage(TMessageKind::Information, outcome.message);
         SetStatus(index, kStatusSimulationError);
         return true;
