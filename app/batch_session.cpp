@@ -364,6 +364,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         exported = false;
     }
     if (!exported) {
+        if (note.empty()) note = "the results workbook could not be started";
         FModel->DiscardWorkbook();
         SetStatus(index, kStatusExportError);
         return true;

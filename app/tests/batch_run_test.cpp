@@ -755,6 +755,54 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyEachFileFailed) {
     }
 }
 
+// A climate workbook that cannot be used says which sheet, column or cell, and what was expected.
+TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
+    const fs::path dalby = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "dalby.silo.txt";
+    const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
+                            "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
+                            dalby.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    {
+        office::Application excel;
+        office::Workbook& book = excel.GetWorkbooks().Open((dir / "climate.xlsx").string());
+        book.Worksheets("Site").SetCell(20, 2, std::string("wet"));
+        book.SaveAs((dir / "wet.xlsx").string());
+    }
+    const std::string trial = ReadText(kExample.parent_path() / "cutting_trial.ztsx");
+    const auto fromBook = [&](const std::string& book, const std::string& sheet, int dateColumn) {
+        return Replace(Replace(trial, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
+                       "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
+                       "<Excel_ClimateFileName>" + book + "</Excel_ClimateFileName><Excel_ClimateWS>" + sheet +
+                           "</Excel_ClimateWS><col_dt>" + std::to_string(dateColumn) +
+                           "</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
+                           "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    };
+    const std::string climate = "climate workbook " + (dir / "climate.xlsx").string() + ": ";
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no_sheet", fromBook("climate.xlsx", "Nowhere", 1), climate + "no worksheet \"Nowhere\" in the workbook"},
+        {"no_dates", fromBook("climate.xlsx", "Site", 3),
+         climate + "worksheet \"Site\", column C: no date after 1900 in rows 1 to 1000"},
+        {"no_column", fromBook("climate.xlsx", "Site", 0), climate + "the date column 0 is outside 1..702"},
+        {"text_rain", fromBook("wet.xlsx", "Site", 1),
+         "climate workbook " + (dir / "wet.xlsx").string() +
+             ": worksheet \"Site\", cell B20 (rain): 'wet' is not a valid floating point value; expected a number"},
+        {"missing", fromBook("gone.xlsx", "Site", 1),
+         "climate workbook gone.xlsx (element ClimateFile/ClimateFile/Excel_ClimateFileName) not found, as named "
+         "or beside the simulation file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileOutcome o = RunOne(Write(c.name + ".ztsx", c.content), (dir / "out").string());
+        EXPECT_EQ("File error: 6", o.status);
+        EXPECT_EQ(c.reason, o.reason);
+    }
+}
+
 // The first interrupt cancels at the end of the day; the program then ends with the status a
 // shell expects after that signal.
 TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
