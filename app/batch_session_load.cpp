@@ -50,8 +50,8 @@ std::string NotXmlReason(const xml::TXMLDocument& doc) {
 std::string NotFound(const std::string& kind, const std::string& stored, const char* element) {
     const std::string path = "ClimateFile/ClimateFile/" + std::string(element);
     if (stored.empty())
-        return "no " + kind + " named; expected ClimateFile/ClimateFile/FileLoaded TRUE and the file's name in " +
-               path;
+        return "no " + kind +
+               " named; expected ClimateFile/ClimateFile/FileLoaded TRUE and the file's name in " + path;
     return kind + " " + stored + " (element " + path + ") not found, as named or beside the simulation file";
 }
 
@@ -190,8 +190,9 @@ int TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fileName,
         const bool used = sim.Single_pdk_sim() ? p == sim.FSingle_pdk : sim.GetImplementPaddock(p);
         const model::Single area = sim.Paddocks[p]->Params().area;
         if (used && !(area > 0))
-            simfile::Refuse("qxPaddock" + std::to_string(p) + "/Parameters/area",
-                            rtl::FloatToStr(area, FFormat) + " ha is not above 0; a paddock the run uses needs its area");
+            simfile::Refuse(
+                "qxPaddock" + std::to_string(p) + "/Parameters/area",
+                rtl::FloatToStr(area, FFormat) + " ha is not above 0; a paddock the run uses needs its area");
     }
     return 0;
 }

@@ -52,7 +52,8 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     const auto date = [&](double day) { return rtl::DateToStr(day, FLoader.Format()); };
     // A run that ends before it starts would simulate nothing and still pass for done.
     if (rtl::Trunc(sim.FDates.dt_end) < rtl::Trunc(sim.FDates.dt_start)) {
-        outcome.reason = "the end date " + date(sim.FDates.dt_end) + " (element QXsim/Dates/dt_End) is before the start date " +
+        outcome.reason = "the end date " + date(sim.FDates.dt_end) +
+                         " (element QXsim/Dates/dt_End) is before the start date " +
                          date(sim.FDates.dt_start) + " (element QXsim/Dates/dt_Start)";
         return outcome;
     }
@@ -72,7 +73,8 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         if (!FileExists(icFile)) {
             outcome.message = "Can't find the initialisation file: \n\r\n\r" + options.UserPdkVars_IC_name;
             outcome.reason = "the initialisation file " + options.UserPdkVars_IC_name +
-                             " (element QXsim/ZTOptions/UserPdkVars_IC_name) is not in the user folder as " + icFile;
+                             " (element QXsim/ZTOptions/UserPdkVars_IC_name) is not in the user folder as " +
+                             icFile;
             return outcome;
         }
         // Values the file does not give start at zero; a file that cannot be read is not run.
@@ -90,11 +92,13 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
 
     if (!sim.Single_pdk_sim() && sim.NoPaddocks() < 2) {
         outcome.reason = "a multi-paddock simulation needs two paddocks or more; it has " +
-                         std::to_string(sim.NoPaddocks()) + " (elements QXsim/NoPaddocks or QXsim/ImplementPaddock)";
+                         std::to_string(sim.NoPaddocks()) +
+                         " (elements QXsim/NoPaddocks or QXsim/ImplementPaddock)";
         return outcome;
     }
     if (sim.AnimalSim() && !options.IncludeNutrient) {
-        outcome.reason = "an animal simulation needs the soil nutrients; QXsim/ZTOptions/IncludeNutrient is FALSE";
+        outcome.reason =
+            "an animal simulation needs the soil nutrients; QXsim/ZTOptions/IncludeNutrient is FALSE";
         return outcome;
     }
     if (!ClimateCoversSimDates(sim)) {

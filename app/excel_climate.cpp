@@ -88,8 +88,9 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
     return result;
 }
 
-int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const TClimateFileParamsExcel& layout,
-                     const rtl::FormatSettings& fs, std::string* problem) {
+int ReadExcelClimate(model::TClimate& climate, office::Application& excel,
+                     const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs,
+                     std::string* problem) {
     std::string ignored;
     std::string& why = problem != nullptr ? *problem : ignored;
     why.clear();
@@ -136,9 +137,12 @@ int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const
             Variable v;
             int column;
             const char* name;
-        } columns[] = {{Rain, layout.col_rain, "rain"}, {RS, layout.col_RS, "radiation"},
-                       {Tmn, layout.col_Tmn, "minimum temperature"}, {Tmx, layout.col_Tmx, "maximum temperature"},
-                       {VP, layout.col_VP, "vapour pressure"},     {WS, layout.col_WS, "wind speed"},
+        } columns[] = {{Rain, layout.col_rain, "rain"},
+                       {RS, layout.col_RS, "radiation"},
+                       {Tmn, layout.col_Tmn, "minimum temperature"},
+                       {Tmx, layout.col_Tmx, "maximum temperature"},
+                       {VP, layout.col_VP, "vapour pressure"},
+                       {WS, layout.col_WS, "wind speed"},
                        {CO2, layout.col_CO2, "CO2"}};
         const int days = rows.lastRow - rows.firstRow + 1;
         for (const auto& col : columns) {
@@ -155,8 +159,9 @@ int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const
                 try {
                     x = CellAsNumber(values.At(c, 0), fs);
                 } catch (const rtl::Exception& e) {
-                    why = where + ", cell " + office::ColumnLetters(col.column) + std::to_string(rows.firstRow + c) +
-                          " (" + col.name + "): " + e.Message() + "; expected a number";
+                    why = where + ", cell " + office::ColumnLetters(col.column) +
+                          std::to_string(rows.firstRow + c) + " (" + col.name + "): " + e.Message() +
+                          "; expected a number";
                     return kExcelClimateReadError;
                 }
                 switch (col.v) {

@@ -55,7 +55,8 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
 // Reads the worksheet named in the layout from the application's first workbook into the store.
 // problem (when given) := why a result other than kExcelClimateGood: the sheet, column or cell at
 // fault and what was expected.
-int ReadExcelClimate(model::TClimate& climate, office::Application& excel, const TClimateFileParamsExcel& layout,
-                     const rtl::FormatSettings& fs, std::string* problem = nullptr);
+int ReadExcelClimate(model::TClimate& climate, office::Application& excel,
+                     const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs,
+                     std::string* problem = nullptr);
 
 }  // namespace app

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "model/climate.h"
@@ -103,8 +103,7 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
              std::string& poor) {
     const std::vector<std::string> lines = LoadLines(fileName);
     if (lines.size() < 15)
-        throw SiloError(std::to_string(lines.size()) +
-                        " lines; expected the latitude on line 14 and the elevation on line 15");
+        throw SiloError("fewer than 15 lines; expected the latitude on line 14 and the elevation on line 15");
 
     model::TClimateParams params = climate.Params();
     model::TClimateDates dates = climate.Dates();
@@ -130,7 +129,8 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
     size_t first = 0;
     while (first < lines.size() && !IsDataStart(lines[first])) ++first;
     // A file without data must not pass for the climate left in the store by the last one.
-    if (first == lines.size()) throw SiloError("no daily data; expected lines that start with a date as yyyymmdd");
+    if (first == lines.size())
+        throw SiloError("no daily data; expected lines that start with a date as yyyymmdd");
 
     std::vector<SiloDay> days;
     days.reserve(lines.size() - first);
@@ -139,8 +139,9 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
         SiloDay d;
         const std::string date = line.substr(0, 8);
         int32_t y = 0, mo = 0, dd = 0;
-        if (date.size() != 8 || !rtl::TryStrToInt(date.substr(0, 4), y) || !rtl::TryStrToInt(date.substr(4, 2), mo) ||
-            !rtl::TryStrToInt(date.substr(6, 2), dd) || !rtl::TryEncodeDate(y, mo, dd, d.date))
+        if (date.size() != 8 || !rtl::TryStrToInt(date.substr(0, 4), y) ||
+            !rtl::TryStrToInt(date.substr(4, 2), mo) || !rtl::TryStrToInt(date.substr(6, 2), dd) ||
+            !rtl::TryEncodeDate(y, mo, dd, d.date))
             Fail(i, "date", "'" + date + "' is not a date as yyyymmdd");
         d.tmx = Number(Field(line, 4), 1, i, "T.Max", fs);
         d.tmn = Number(Field(line, 6), 1, i, "T.Min", fs);
@@ -152,8 +153,9 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
         if (!days.empty() && d.date != days.back().date + 1)
             Fail(i, "date", date + " does not follow the day before; expected one line per day, in order");
         if (!days.empty() && d.date - days.front().date >= model::kMaxClimateDays)
-            Fail(i, "date", date + " is more than " + std::to_string(model::kMaxClimateDays) +
-                                " days after the first day");
+            Fail(i, "date",
+                 date + " is more than " + std::to_string(model::kMaxClimateDays) +
+                     " days after the first day");
         days.push_back(d);
     }
     dates.dt_start = days.front().date;

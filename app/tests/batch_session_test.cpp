@@ -350,8 +350,9 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
     EXPECT_EQ("batch 10: 1 done 9 failed 0 cancelled", Progress().back());
     EXPECT_EQ(std::string::npos, log.str().find("impossible herd date"));
     // Every file that did not end "Done" has its reason in its note.
-    EXPECT_EQ(V({"the end date is before the start date", "the initialisation file x is not in the user folder",
-                 "impossible herd date", "Stopped on 03/07/2005: overflow", "the results workbook could not be started",
+    EXPECT_EQ(V({"the end date is before the start date",
+                 "the initialisation file x is not in the user folder", "impossible herd date",
+                 "Stopped on 03/07/2005: overflow", "the results workbook could not be started",
                  "sheet write failed", "cannot write /out/unsaved.xlsx", "code 5 for /s/changed.ztsx",
                  "'1,5' is not a valid floating point value", ""}),
               Notes());

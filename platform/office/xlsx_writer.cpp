@@ -69,7 +69,10 @@ void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateForm
                 // A text may come from a file name in another encoding or hold control characters;
                 // one such byte would spoil the whole workbook, so each is made safe for XML here.
                 case CellKind::Text:
-                case CellKind::Error: err = worksheet_write_string(ws, xr, xc, rtl::XmlSafeUtf8(store.strings[v.str]).c_str(), nullptr); break;
+                case CellKind::Error:
+                    err = worksheet_write_string(ws, xr, xc, rtl::XmlSafeUtf8(store.strings[v.str]).c_str(),
+                                                 nullptr);
+                    break;
                 case CellKind::Number:
                 case CellKind::SmallInt: err = worksheet_write_number(ws, xr, xc, v.num, nullptr); break;
                 case CellKind::Date: err = worksheet_write_number(ws, xr, xc, v.num, dateFormat); break;

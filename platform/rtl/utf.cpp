@@ -104,7 +104,8 @@ std::string XmlSafeUtf8(std::string_view text) {
         return std::string(text);
     std::u16string wide = Utf8ToUtf16(text);
     for (char16_t& u : wide)
-        if ((u < 0x20 && !allowed(static_cast<unsigned char>(u))) || u == 0xFFFE || u == 0xFFFF) u = u'\uFFFD';
+        if ((u < 0x20 && !allowed(static_cast<unsigned char>(u))) || u == 0xFFFE || u == 0xFFFF)
+            u = u'\uFFFD';
     return Utf16ToUtf8(wide);
 }
 

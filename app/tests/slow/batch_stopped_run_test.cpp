@@ -43,12 +43,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
 // stops on that day.
 std::string WithImpossibleDressing(const std::string& farm, double day) {
     const std::string serial = std::to_string(static_cast<long>(day));
-    return Replace(farm, "</QXsim>",
-                   "<Fertilizer1><FertOption>6</FertOption><Implement>TRUE</Implement><FertParams_date>"
-                   "<FertDateCount>1</FertDateCount><FertDate>" +
-                       serial +
-                       ";</FertDate><FertDateAmount_csNO3>3e38;</FertDateAmount_csNO3><FertDateAmount_csNH4>3e38;"
-                       "</FertDateAmount_csNH4></FertParams_date></Fertilizer1></QXsim>");
+    return Replace(
+        farm, "</QXsim>",
+        "<Fertilizer1><FertOption>6</FertOption><Implement>TRUE</Implement><FertParams_date>"
+        "<FertDateCount>1</FertDateCount><FertDate>" +
+            serial +
+            ";</FertDate><FertDateAmount_csNO3>3e38;</FertDateAmount_csNO3><FertDateAmount_csNH4>3e38;"
+            "</FertDateAmount_csNH4></FertParams_date></Fertilizer1></QXsim>");
 }
 
 // The book without its Info sheet, each sheet cut to the rows and columns of the same sheet of
@@ -116,15 +117,18 @@ TEST_F(BatchStoppedRunTest, FullYearsBeforeTheStopKeepTheirResultsAndLaterDaysAr
         SCOPED_TRACE(rtl::DateToStr(c.stop, rtl::FormatSettings::Invariant()));
         const std::string farm = Replace(example, "<dt_Start>01/07/2005", "<dt_Start>" + c.start);
         const std::string stopped =
-            Write("stopped" + name + ".ztsx", WithImpossibleDressing(Replace(farm, "30/06/2010", c.runEnd), c.stop));
-        const std::string full =
-            Write("full" + name + ".ztsx", WithImpossibleDressing(Replace(farm, "30/06/2010", c.fullEnd), c.stop));
+            Write("stopped" + name + ".ztsx",
+                  WithImpossibleDressing(Replace(farm, "30/06/2010", c.runEnd), c.stop));
+        const std::string full = Write(
+            "full" + name + ".ztsx", WithImpossibleDressing(Replace(farm, "30/06/2010", c.fullEnd), c.stop));
 
         std::ostringstream printed, logged;
         const std::string out = (dir / "out").string();
-        const char* args[] = {"zeltobatch", "--locale", "C", "-o", out.c_str(), stopped.c_str(), full.c_str()};
+        const char* args[] = {"zeltobatch", "--locale",      "C",         "-o",
+                              out.c_str(),  stopped.c_str(), full.c_str()};
         EXPECT_EQ(kExitNotAllDone, RunHeadless(7, args, printed, logged));
-        ASSERT_NE(std::string::npos, printed.str().find("\tRun incomplete\n")) << printed.str() << logged.str();
+        ASSERT_NE(std::string::npos, printed.str().find("\tRun incomplete\n"))
+            << printed.str() << logged.str();
         ASSERT_NE(std::string::npos, printed.str().find("\tDone\n")) << printed.str() << logged.str();
 
         const TBookCells stoppedBook = ReadBook(dir / "out" / ("stopped" + name + ".xlsx"));
