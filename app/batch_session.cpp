@@ -101,6 +101,7 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             if (!FNotes.back().empty())
                 FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
+            if (code != TLoadCode::Loaded && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
             if (code != TLoadCode::Loaded) {
                 if (code == TLoadCode::PastureOnly)
                     FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
@@ -299,6 +300,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     std::string model;
     const TLoadCode code = LoadFile(index, model);
     if (code != TLoadCode::Loaded) {
+        if (note.empty()) note = FModel->LoadProblem();
         SetStatus(index, FileErrorStatus(code));
         return true;
     }
@@ -347,6 +349,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         return true;
     }
     if (outcome.kind == TRunOutcome::Refused) {
+        note = outcome.reason;
         if (!outcome.message.empty()) FView.ShowMessage(TMessageKind::Information, outcome.message);
         SetStatus(index, kStatusSimulationError);
         return true;
@@ -365,6 +368,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         exported = false;
     }
     if (!exported) {
+        if (note.empty()) note = "the results workbook could not be started";
         FModel->DiscardWorkbook();
         SetStatus(index, kStatusExportError);
         return true;

@@ -101,10 +101,12 @@ struct TRunOutcome {
         Refused,    // not run: the set-up or dates do not allow it
         Completed,  // every day stored and the totals computed
         Cancelled,  // Cancel was seen; the days before it are stored
-        Stopped,    // a day raised an error; the days before it are stored, no totals
+        Stopped,    // a day raised an error; the days before it are stored and totalled, and the
+                    // stored run ends with them
     };
     Kind kind = Refused;
     std::string message;  // for Refused: a text to show ("" for none); for Stopped: the error
+    std::string reason;   // for Refused: why, naming the element or dates at fault
     double stopDay = 0;   // for Stopped: the day that raised
     int daysStored = 0;
 };
@@ -118,6 +120,9 @@ public:
     // Reads the simulation file and its climate into the simulation. model := the root's
     // "Program" attribute, "KRT" or "Error". A value that does not convert raises.
     virtual TLoadCode LoadSimFile(const std::string& fileName, std::string& model) = 0;
+    // Why the last LoadSimFile gave a code other than Loaded: the file's element, or the climate
+    // file's line, field or cell at fault and what was expected.
+    virtual std::string LoadProblem() const { return {}; }
     // Runs the simulation just loaded into the output store. dayDone is called after each
     // simulated day and answers whether the run is cancelled. May raise before the first day.
     virtual TRunOutcome RunSimulation(const std::function<bool()>& dayDone) = 0;

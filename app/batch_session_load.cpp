@@ -9,6 +9,7 @@
 #include "app/sim_reader_fields.h"
 #include "model/animal.h"
 #include "model/paddock.h"
+#include "platform/rtl/conversions.h"
 #include "platform/rtl/utf.h"
 #include "xml/dom.h"
 
@@ -37,6 +38,23 @@ std::string FindClimateFile(const std::string& stored, const std::string& folder
     return FileExists(name) ? name : std::string();
 }
 
+// Why a document loaded without a document element.
+std::string NotXmlReason(const xml::TXMLDocument& doc) {
+    const xml::IOTextParseError& error = doc.ParseError();
+    if (error == nullptr) return "no XML element in the file";
+    return "not well-formed XML at line " + std::to_string(error->Line()) + ", character " +
+           std::to_string(error->LinePos()) + ": " + rtl::Utf16ToUtf8(error->Reason());
+}
+
+// Why a climate file named in the ClimateFile section cannot be found.
+std::string NotFound(const std::string& kind, const std::string& stored, const char* element) {
+    const std::string path = "ClimateFile/ClimateFile/" + std::string(element);
+    if (stored.empty())
+        return "no " + kind +
+               " named; expected ClimateFile/ClimateFile/FileLoaded TRUE and the file's name in " + path;
+    return kind + " " + stored + " (element " + path + ") not found, as named or beside the simulation file";
+}
+
 }  // namespace
 
 bool TSimFileLoader::LoadSiloClimate(model::TQXsim& sim, const std::string& folder) {
@@ -46,29 +64,47 @@ bool TSimFileLoader::LoadSiloClimate(model::TQXsim& sim, const std::string& fold
     params.CO2_const = true;
     sim.Climate->SetParams(params);
     const std::string name = FindClimateFile(FSILO_ClimateFileName, folder);
-    if (name.empty()) return false;
+    if (name.empty()) {
+        FProblem = NotFound("SILO climate file", FSILO_ClimateFileName, "SILO_ClimateFileName");
+        return false;
+    }
     FSILO_ClimateFileName = name;
-    if (ReadSiloClimateFile(*sim.Climate, name, FFormat) != kSiloGood) return false;
+    std::string problem;
+    if (ReadSiloClimateFile(*sim.Climate, name, FFormat, &problem) != kSiloGood) {
+        FProblem = "SILO climate file " + name + ": " + problem;
+        return false;
+    }
     FUseSILO = true;
     return true;
 }
 
 bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& folder) {
     const std::string name = FindClimateFile(FExcel_ClimateFileName, folder);
-    if (name.empty()) return false;
+    if (name.empty()) {
+        FProblem = NotFound("climate workbook", FExcel_ClimateFileName, "Excel_ClimateFileName");
+        return false;
+    }
     FExcel_ClimateFileName = name;
+    std::string problem;
     try {
         office::Application excel;
         excel.Visible = false;
         excel.DisplayAlerts = false;
         office::Workbook& book = excel.GetWorkbooks().Open(name);
-        if (ReadExcelClimate(*sim.Climate, excel, FClimateFileParamsExcel, FFormat) !=
-            TExcelClimateCode::Good)
+        if (ReadExcelClimate(*sim.Climate, excel, FClimateFileParamsExcel, FFormat, &problem) !=
+            TExcelClimateCode::Good) {
+            FProblem = "climate workbook " + name + ": " + problem;
             return false;
+        }
         sim.Climate->Init();
-        if (!sim.Climate->Summary().GoodSummary) return false;
+        if (!sim.Climate->Summary().GoodSummary) {
+            FProblem = "climate workbook " + name + ": " +
+                       PoorSummaryReason(sim.Climate->Dates().dt_start, sim.Climate->Dates().dt_end);
+            return false;
+        }
         book.Close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FProblem = "climate workbook " + name + ": " + e.what();
         return false;
     }
     FUseSILO = false;
@@ -84,17 +120,25 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
                                       std::string& modelText) {
     using simfile::Child;
     modelText = "Error";
+    FProblem.clear();
     xml::IXMLDocument doc = xml::NewXMLDocument();
     try {
         // A text that is not well-formed loads as an empty document: NoDocumentElement below.
         doc->LoadFromFile(fileName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FProblem = std::string("the file cannot be read: ") + e.what();
         return TLoadCode::NotXml;
     }
     const XmlNode root = doc->DocumentElement();
-    if (root == nullptr) return TLoadCode::NoDocumentElement;
+    if (root == nullptr) {
+        FProblem = NotXmlReason(*doc);
+        return TLoadCode::NoDocumentElement;
+    }
     const XmlNode section = Child(root, "QXsim");
-    if (section == nullptr) return TLoadCode::NoSection;
+    if (section == nullptr) {
+        FProblem = "no QXsim element below the document element";
+        return TLoadCode::NoSection;
+    }
     TFileProps simProps;
     ReadSimulation(section, simProps, sim, FFormat);
 
@@ -103,11 +147,15 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
     for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (head == "KRT") {
         modelText = "KRT";
+        FProblem = "KRT Pasture Model no longer supported";
         return TLoadCode::PastureOnly;
     }
 
     const XmlNode climateSection = Child(root, "ClimateFile");
-    if (climateSection == nullptr) return TLoadCode::NoSection;
+    if (climateSection == nullptr) {
+        FProblem = "no ClimateFile element below the document element";
+        return TLoadCode::NoSection;
+    }
     bool useSILO = true, fileLoaded = false;
     std::string climateName;
     ReadClimateFileSection(climateSection, useSILO, climateName, FClimateFileParamsExcel, fileLoaded);
@@ -137,6 +185,16 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
         TFileProps animalProps;
         if (ReadAnimalSet(animals, animalProps, animal, FFormat) == 0)
             for (int s = 1; s <= model::kAnimalSystems; ++s) sim.Animals[s]->Assign(&animal);
+    }
+    // The whole-farm results are weighted by the areas of the paddocks the run uses (a
+    // single-paddock simulation uses its own paddock only).
+    for (int p = 1; p <= model::kMaxPaddocks; ++p) {
+        const bool used = sim.Single_pdk_sim() ? p == sim.FSingle_pdk : sim.GetImplementPaddock(p);
+        const model::Single area = sim.Paddocks[p]->Params().area;
+        if (used && !(area > 0))
+            simfile::Refuse(
+                "qxPaddock" + std::to_string(p) + "/Parameters/area",
+                rtl::FloatToStr(area, FFormat) + " ha is not above 0; a paddock the run uses needs its area");
     }
     return TLoadCode::Loaded;
 }

@@ -49,6 +49,14 @@ TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& mod
 TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     model::TQXsim& sim = *QXsim;
     TRunOutcome outcome;
+    const auto date = [&](double day) { return rtl::DateToStr(day, FLoader.Format()); };
+    // A run that ends before it starts would simulate nothing and still pass for done.
+    if (rtl::Trunc(sim.FDates.dt_end) < rtl::Trunc(sim.FDates.dt_start)) {
+        outcome.reason = "the end date " + date(sim.FDates.dt_end) +
+                         " (element QXsim/Dates/dt_End) is before the start date " +
+                         date(sim.FDates.dt_start) + " (element QXsim/Dates/dt_Start)";
+        return outcome;
+    }
     if (sim.Single_pdk_sim()) {
         for (int p = 1; p <= model::kMaxPaddocks; ++p) sim.SetImplementPaddock(p, false);
         if (sim.FSingle_pdk >= 1 && sim.FSingle_pdk <= model::kMaxPaddocks)
@@ -64,12 +72,17 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         const std::string icFile = FOptions.GetFullPdkFileName(FileTitle(stored));
         if (!FileExists(icFile)) {
             outcome.message = "Can't find the initialisation file: \n\r\n\r" + options.UserPdkVars_IC_name;
+            outcome.reason = "the initialisation file " + options.UserPdkVars_IC_name +
+                             " (element QXsim/ZTOptions/UserPdkVars_IC_name) is not in the user folder as " +
+                             icFile;
             return outcome;
         }
         // Values the file does not give start at zero; a file that cannot be read is not run.
         model::TPdkVars_IC ic{};
         if (!LoadPdkVarsICFile(icFile, ic, FLoader.Format())) {
             outcome.message = "Can't read the initialisation file: \n\r\n\r" + icFile;
+            outcome.reason = "the initialisation file " + icFile +
+                             " cannot be read; expected well-formed XML with a qxPdkVars_IC element";
             return outcome;
         }
         sim.SetPdkVars_IC(ic);
@@ -77,16 +90,35 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
 
     sim.Init();
 
-    if (!((sim.Single_pdk_sim() || sim.NoPaddocks() >= 2) && (!sim.AnimalSim() || options.IncludeNutrient) &&
-          ClimateCoversSimDates(sim)))
+    if (!sim.Single_pdk_sim() && sim.NoPaddocks() < 2) {
+        outcome.reason = "a multi-paddock simulation needs two paddocks or more; it has " +
+                         std::to_string(sim.NoPaddocks()) +
+                         " (elements QXsim/NoPaddocks or QXsim/ImplementPaddock)";
         return outcome;
+    }
+    if (sim.AnimalSim() && !options.IncludeNutrient) {
+        outcome.reason =
+            "an animal simulation needs the soil nutrients; QXsim/ZTOptions/IncludeNutrient is FALSE";
+        return outcome;
+    }
+    if (!ClimateCoversSimDates(sim)) {
+        const model::TClimateDates& c = sim.Climate->Dates();
+        outcome.reason = "the run from " + date(sim.FDates.dt_start) + " to " + date(sim.FDates.dt_end) +
+                         " (elements QXsim/Dates/dt_Start and dt_End) is not within the climate's days, " +
+                         date(c.dt_start) + " to " + date(c.dt_end);
+        return outcome;
+    }
 
     FStorage.stQXsim = &sim;
     for (int p = 1; p <= model::kMaxPaddocks; ++p) FStorage.IncludePdk[p] = sim.GetImplementPaddock(p);
     const int core = sim.Core();
     for (int k = model::kStoreAnimalSystems; k >= 1; --k)
         FStorage.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
-    if (!FStorage.Init()) return outcome;
+    if (!FStorage.Init()) {
+        outcome.reason = "the results of the run from " + date(sim.FDates.dt_start) + " to " +
+                         date(sim.FDates.dt_end) + " do not fit in the memory available";
+        return outcome;
+    }
 
     const auto first = rtl::Trunc(sim.FDates.dt_start);
     const auto last = rtl::Trunc(sim.FDates.dt_end);
@@ -94,7 +126,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     auto stop = [&](double day, const std::exception& e) {
         outcome.kind = TRunOutcome::Stopped;
         outcome.stopDay = day;
-        outcome.message = "Stopped on " + rtl::DateToStr(day, FLoader.Format()) + ": " + e.what();
+        outcome.message = "Stopped on " + date(day) + ": " + e.what();
     };
     for (auto d = first; d <= last; ++d) {
         const auto day = static_cast<model::TDateTime>(d);
@@ -121,7 +153,10 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         }
         ++outcome.daysStored;
     }
-    if (outcome.kind == TRunOutcome::Completed) FStorage.CalcTotals();
+    // The years completed before a stop are results like any other; the days after it are none.
+    if (outcome.kind == TRunOutcome::Stopped)
+        FStorage.EndAt(static_cast<model::TDateTime>(first + outcome.daysStored - 1));
+    if (outcome.kind != TRunOutcome::Cancelled) FStorage.CalcTotals();
     return outcome;
 }
 

@@ -26,8 +26,10 @@ public:
     explicit TSimFileLoader(rtl::FormatSettings fs) : FFormat(std::move(fs)) {}
 
     // The load code; modelText := the root's "Program" attribute, "KRT" or "Error". A value that
-    // does not convert raises.
+    // does not convert, or that the model cannot take, raises.
     TLoadCode LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText);
+    // Why the last LoadSimFile gave a code other than Loaded.
+    const std::string& Problem() const { return FProblem; }
     // Folder of the simulation file with its trailing separator.
     bool LoadSiloClimate(model::TQXsim& sim, const std::string& folder);
     bool LoadExcelClimate(model::TQXsim& sim, const std::string& folder);
@@ -43,6 +45,7 @@ private:
     std::string FExcel_ClimateFileName;
     TClimateFileParamsExcel FClimateFileParamsExcel;
     bool FUseSILO = false;
+    std::string FProblem;
 };
 
 // Whether the initial conditions are applied again before the day: on every later anniversary of
@@ -60,6 +63,7 @@ public:
     ~TBatchModel() override;
 
     TLoadCode LoadSimFile(const std::string& fileName, std::string& model) override;
+    std::string LoadProblem() const override { return FLoader.Problem(); }
     TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override;
     bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
                        const TRunOutcome& outcome) override;

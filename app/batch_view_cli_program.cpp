@@ -308,7 +308,9 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         if (status == kStatusDone || status == kStatusIncomplete)
             out << "Workbook " << i << ": " << session.OutputFileNames()[static_cast<std::size_t>(i - 1)]
                 << '\n';
-        if (!session.Note(i).empty()) err << "File " << i << ": " << session.Note(i) << '\n';
+        if (!session.Note(i).empty())
+            err << "File " << i << " (" << session.SimFileNames()[static_cast<std::size_t>(i - 1)]
+                << "): " << session.Note(i) << '\n';
     }
     if (g_signal != 0) return kExitSignalBase + g_signal;
     return allDone ? kExitAllDone : kExitNotAllDone;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/silo_climate.h"
 #include "model/climate.h"
 #include "model/routines.h"
 #include "platform/office/workbook.h"
@@ -88,21 +89,41 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
 }
 
 TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application& excel,
-                                   const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs) {
+                                   const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs,
+                                   std::string* problem) {
+    std::string ignored;
+    std::string& why = problem != nullptr ? *problem : ignored;
+    why.clear();
+    const std::string where = "worksheet \"" + layout.ClimateWS + "\"";
     office::Worksheet* sheet = nullptr;
     try {
         sheet = &excel.GetWorkbooks().Item(1).Worksheets(layout.ClimateWS);
     } catch (const rtl::Exception&) {
+        why = "no " + where + " in the workbook";
         return TExcelClimateCode::NoSheet;
     }
+    const auto badColumn = [&](const char* name, int column) {
+        why = "the " + std::string(name) + " column " + std::to_string(column) + " is outside 1.." +
+              std::to_string(kMaxClimateColumn);
+    };
     ExcelDateRows rows;
     try {
-        if (layout.col_dt < 1 || layout.col_dt > kMaxClimateColumn) return TExcelClimateCode::NoDates;
+        if (layout.col_dt < 1 || layout.col_dt > kMaxClimateColumn) {
+            badColumn("date", layout.col_dt);
+            return TExcelClimateCode::NoDates;
+        }
         rows = FindExcelDateRows(*sheet, layout.col_dt, fs);
-    } catch (const rtl::Exception&) {
+    } catch (const rtl::Exception& e) {
+        why = where + ", column " + office::ColumnLetters(layout.col_dt) + ": " + e.Message();
         return TExcelClimateCode::NoDates;
     }
-    if (rows.firstRow == 0) return TExcelClimateCode::NoDates;
+    if (rows.firstRow == 0) {
+        why = where + ", column " + office::ColumnLetters(layout.col_dt) + ": " +
+              (rows.firstDate == 0 ? "no date after 1900 in rows 1 to " + std::to_string(kDateScanRows)
+                                   : "the dates from " + rtl::DateToStr(rows.firstDate, fs) +
+                                         " do not go on one row per day");
+        return TExcelClimateCode::NoDates;
+    }
 
     try {
         const model::TClimateParams params = climate.Params();
@@ -115,17 +136,34 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         const struct {
             Variable v;
             int column;
-        } columns[] = {{Rain, layout.col_rain}, {RS, layout.col_RS}, {Tmn, layout.col_Tmn}, {Tmx, layout.col_Tmx},
-                       {VP, layout.col_VP},     {WS, layout.col_WS}, {CO2, layout.col_CO2}};
+            const char* name;
+        } columns[] = {{Rain, layout.col_rain, "rain"},
+                       {RS, layout.col_RS, "radiation"},
+                       {Tmn, layout.col_Tmn, "minimum temperature"},
+                       {Tmx, layout.col_Tmx, "maximum temperature"},
+                       {VP, layout.col_VP, "vapour pressure"},
+                       {WS, layout.col_WS, "wind speed"},
+                       {CO2, layout.col_CO2, "CO2"}};
         const int days = rows.lastRow - rows.firstRow + 1;
         for (const auto& col : columns) {
             // A column that cannot be read is an error, never the previous column's values again.
-            if (col.column < 1 || col.column > kMaxClimateColumn) return TExcelClimateCode::ReadError;
+            if (col.column < 1 || col.column > kMaxClimateColumn) {
+                badColumn(col.name, col.column);
+                return TExcelClimateCode::ReadError;
+            }
             const office::VariantArray values =
                 sheet->GetRange(rows.firstRow, col.column, rows.lastRow, col.column).Value();
             for (int c = 0; c < days; ++c) {
                 climate.SetToday(rows.firstDate + c);
-                const double x = CellAsNumber(values.At(c, 0), fs);
+                double x = 0;
+                try {
+                    x = CellAsNumber(values.At(c, 0), fs);
+                } catch (const rtl::Exception& e) {
+                    why = where + ", cell " + office::ColumnLetters(col.column) +
+                          std::to_string(rows.firstRow + c) + " (" + col.name + "): " + e.Message() +
+                          "; expected a number";
+                    return TExcelClimateCode::ReadError;
+                }
                 switch (col.v) {
                     case Rain: climate.SetRain(static_cast<float>(x)); break;
                     case RS: climate.SetRS(static_cast<float>(x * 1000000.0)); break;
@@ -143,8 +181,11 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         }
         climate.Init();
         climate.CalcSummary();
-        return climate.Summary().GoodSummary ? TExcelClimateCode::Good : TExcelClimateCode::PoorSummary;
-    } catch (const rtl::Exception&) {
+        if (climate.Summary().GoodSummary) return TExcelClimateCode::Good;
+        why = PoorSummaryReason(rows.firstDate, rows.lastDate);
+        return TExcelClimateCode::PoorSummary;
+    } catch (const rtl::Exception& e) {
+        why = where + ": " + e.Message();
         return TExcelClimateCode::ReadError;
     }
 }

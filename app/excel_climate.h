@@ -49,7 +49,10 @@ struct ExcelDateRows {
 ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const rtl::FormatSettings& fs);
 
 // Reads the worksheet named in the layout from the application's first workbook into the store.
+// problem (when given) := why a result other than Good: the sheet, column or cell at fault and
+// what was expected.
 TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application& excel,
-                                   const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs);
+                                   const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs,
+                                   std::string* problem = nullptr);
 
 }  // namespace app

@@ -1,9 +1,12 @@
 #include "app/silo_climate.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "model/climate.h"
@@ -39,7 +42,7 @@ std::string Field(const std::string& line, int k) {
 
 std::vector<std::string> LoadLines(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw rtl::EInOutError("Cannot open file \"" + fileName + "\"");
+    if (!in) throw rtl::EInOutError(std::string("it cannot be opened: ") + std::strerror(errno));
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
@@ -60,18 +63,131 @@ std::vector<std::string> LoadLines(const std::string& fileName) {
     return lines;
 }
 
-// Scaled values are computed in double precision and stored in single precision.
-float ToSingle(double v) {
-    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) throw rtl::EConvertError("Value out of range");
-    return static_cast<float>(v);
-}
-
 bool IsDataStart(const std::string& line) {
     int32_t v;
     return rtl::TryStrToInt(line.substr(0, 8), v) && v > 19010100;
 }
 
+// Why the file cannot be used: the line and field at fault and what was expected.
+class SiloError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(size_t lineIndex, const std::string& field, const std::string& what) {
+    throw SiloError("line " + std::to_string(lineIndex + 1) + ", " + field + ": " + what);
+}
+
+// A field as a finite number, scaled and stored in single precision.
+float Number(const std::string& text, double scale, size_t lineIndex, const char* field,
+             const rtl::FormatSettings& fs) {
+    if (text.empty()) Fail(lineIndex, field, "missing; expected a number");
+    double v = 0;
+    if (!rtl::TryStrToFloat(text, v, fs)) Fail(lineIndex, field, "'" + text + "' is not a finite number");
+    if (!(std::fabs(v * scale) <= std::numeric_limits<float>::max()))
+        Fail(lineIndex, field, text + " is out of range");
+    return static_cast<float>(v * scale);
+}
+
+// A day's amount, which cannot be below 0 (a missing-value mark such as -99.9 among them).
+float Amount(const std::string& text, double scale, size_t lineIndex, const char* field,
+             const rtl::FormatSettings& fs) {
+    const float v = Number(text, scale, lineIndex, field, fs);
+    if (v < 0) Fail(lineIndex, field, text + " is below 0; expected 0 or more");
+    return v;
+}
+
+// As ReadSiloClimateFile; a file that cannot be used raises SiloError, and why the summary is poor
+// goes to poor.
+int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs,
+             std::string& poor) {
+    const std::vector<std::string> lines = LoadLines(fileName);
+    if (lines.size() < 15)
+        throw SiloError("fewer than 15 lines; expected the latitude on line 14 and the elevation on line 15");
+
+    model::TClimateParams params = climate.Params();
+    model::TClimateDates dates = climate.Dates();
+
+    // Latitude: from the character before the first '-', trimmed, up to the next blank.
+    std::string lat = lines[13];
+    const size_t minus = lat.find('-');
+    lat = minus == std::string::npos || minus == 0 ? lat : lat.substr(minus - 1);
+    TrimBlanks(lat);
+    params.lat = Number(BeforeBlank(lat), 1, 13, "latitude", fs);
+
+    // Elevation: after the first ':', trimmed, up to the 'm' of metres.
+    std::string elev = lines[14];
+    const size_t colon = elev.find(':');
+    elev = colon == std::string::npos ? elev : elev.substr(colon + 1);
+    TrimBlanks(elev);
+    const size_t m = elev.find('m');
+    int32_t metres = 0;
+    if (m == std::string::npos || !rtl::TryStrToInt(elev.substr(0, m), metres))
+        Fail(14, "elevation", "'" + elev + "'; expected whole metres followed by 'm'");
+    params.elevation = static_cast<float>(metres);
+
+    size_t first = 0;
+    while (first < lines.size() && !IsDataStart(lines[first])) ++first;
+    // A file without data must not pass for the climate left in the store by the last one.
+    if (first == lines.size())
+        throw SiloError("no daily data; expected lines that start with a date as yyyymmdd");
+
+    std::vector<SiloDay> days;
+    days.reserve(lines.size() - first);
+    for (size_t i = first; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        SiloDay d;
+        const std::string date = line.substr(0, 8);
+        int32_t y = 0, mo = 0, dd = 0;
+        if (date.size() != 8 || !rtl::TryStrToInt(date.substr(0, 4), y) ||
+            !rtl::TryStrToInt(date.substr(4, 2), mo) || !rtl::TryStrToInt(date.substr(6, 2), dd) ||
+            !rtl::TryEncodeDate(y, mo, dd, d.date))
+            Fail(i, "date", "'" + date + "' is not a date as yyyymmdd");
+        d.tmx = Number(Field(line, 4), 1, i, "T.Max", fs);
+        d.tmn = Number(Field(line, 6), 1, i, "T.Min", fs);
+        d.rain = Amount(Field(line, 8), 1, i, "Rain", fs);
+        d.rs = Amount(Field(line, 12), 1000000.0, i, "Radn", fs);
+        d.vp = Number(Field(line, 14), 1000.0 / 10.0, i, "VP", fs);
+        // One line per day, in order and without gaps: a missing day would otherwise keep the
+        // weather of the previous climate read into the store.
+        if (!days.empty() && d.date != days.back().date + 1)
+            Fail(i, "date", date + " does not follow the day before; expected one line per day, in order");
+        if (!days.empty() && d.date - days.front().date >= model::kMaxClimateDays)
+            Fail(i, "date",
+                 date + " is more than " + std::to_string(model::kMaxClimateDays) +
+                     " days after the first day");
+        days.push_back(d);
+    }
+    dates.dt_start = days.front().date;
+    dates.dt_end = days.back().date;
+    climate.SetParams(params);
+    climate.SetDates(dates);
+    for (const SiloDay& d : days) {
+        climate.SetToday(d.date);
+        climate.SetTmx(d.tmx);
+        climate.SetTmn(d.tmn);
+        climate.SetRain(d.rain);
+        climate.SetRS(d.rs);
+        climate.SetVP(d.vp);
+    }
+    climate.SetDates(dates);
+    climate.Init();
+    climate.CalcSummary();
+    if (climate.Summary().GoodSummary) return kSiloGood;
+    poor = PoorSummaryReason(dates.dt_start, dates.dt_end);
+    return kSiloPoorSummary;
+}
+
 }  // namespace
+
+std::string PoorSummaryReason(double first, double last) {
+    const int firstYear = rtl::DecodeDate(first).year, lastYear = rtl::DecodeDate(last).year;
+    // The summary's long-term statistics take ten calendar years.
+    if (lastYear - firstYear + 1 < 10)
+        return "its days span the years " + std::to_string(firstYear) + " to " + std::to_string(lastYear) +
+               "; the climate summary needs ten years or more";
+    return "the climate summary cannot be computed from its days";
+}
 
 bool TrimBlanks(std::string& s) {
     const size_t first = s.find_first_not_of(' ');
@@ -84,76 +200,19 @@ bool TrimBlanks(std::string& s) {
     return true;
 }
 
-int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs) {
-    try {
-        const std::vector<std::string> lines = LoadLines(fileName);
-        if (lines.size() < 15) return kSiloFailed;
-
-        model::TClimateParams params = climate.Params();
-        model::TClimateDates dates = climate.Dates();
-
-        // Latitude: from the character before the first '-', trimmed, up to the next blank.
-        std::string lat = lines[13];
-        const size_t minus = lat.find('-');
-        lat = minus == std::string::npos || minus == 0 ? lat : lat.substr(minus - 1);
-        TrimBlanks(lat);
-        params.lat = rtl::StrToSingle(BeforeBlank(lat), fs);
-
-        // Elevation: after the first ':', trimmed, up to the 'm' of metres.
-        std::string elev = lines[14];
-        const size_t colon = elev.find(':');
-        elev = colon == std::string::npos ? elev : elev.substr(colon + 1);
-        TrimBlanks(elev);
-        const size_t m = elev.find('m');
-        params.elevation = static_cast<float>(rtl::StrToInt(m == std::string::npos ? std::string() : elev.substr(0, m)));
-
-        size_t first = 0;
-        while (first < lines.size() && !IsDataStart(lines[first])) ++first;
-        // A file without data must not pass for the climate left in the store by the last one.
-        if (first == lines.size()) return kSiloFailed;
-
-        std::vector<SiloDay> days;
-        days.reserve(lines.size() - first);
-        for (size_t i = first; i < lines.size(); ++i) {
-            const std::string& line = lines[i];
-            SiloDay d;
-            d.date = rtl::EncodeDate(rtl::StrToInt(line.substr(0, 4)), rtl::StrToInt(line.substr(std::min<size_t>(4, line.size()), 2)),
-                                     rtl::StrToInt(line.substr(std::min<size_t>(6, line.size()), 2)));
-            d.tmx = rtl::StrToSingle(Field(line, 4), fs);
-            d.tmn = rtl::StrToSingle(Field(line, 6), fs);
-            d.rain = rtl::StrToSingle(Field(line, 8), fs);
-            d.rs = ToSingle(rtl::StrToFloat(Field(line, 12), fs) * 1000000.0);
-            d.vp = ToSingle(rtl::StrToFloat(Field(line, 14), fs) * 1000.0 / 10.0);
-            days.push_back(d);
+int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs,
+                        std::string* problem) {
+    std::string why;
+    const int result = [&] {
+        try {
+            return ReadSilo(climate, fileName, fs, why);
+        } catch (const std::exception& e) {
+            why = e.what();
         }
-        // One line per day, in order and without gaps: a missing day would otherwise keep the
-        // weather of the previous climate read into the store.
-        const double start = days.front().date;
-        for (size_t i = 1; i < days.size(); ++i)
-            if (days[i].date != days[i - 1].date + 1) return kSiloFailed;
-        if (days.back().date - start >= model::kMaxClimateDays) return kSiloFailed;
-
-        dates.dt_start = start;
-        dates.dt_end = days.back().date;
-        climate.SetParams(params);
-        climate.SetDates(dates);
-        for (const SiloDay& d : days) {
-            climate.SetToday(d.date);
-            climate.SetTmx(d.tmx);
-            climate.SetTmn(d.tmn);
-            climate.SetRain(d.rain);
-            climate.SetRS(d.rs);
-            climate.SetVP(d.vp);
-        }
-        climate.SetDates(dates);
-        climate.Init();
-        climate.CalcSummary();
-        return climate.Summary().GoodSummary ? kSiloGood : kSiloPoorSummary;
-    } catch (const rtl::Exception&) {
         return kSiloFailed;
-    } catch (const std::exception&) {
-        return kSiloFailed;
-    }
+    }();
+    if (problem != nullptr) *problem = why;
+    return result;
 }
 
 }  // namespace app

@@ -15,12 +15,18 @@ constexpr int kSiloGood = 0;         // read, and the climate summary is good
 constexpr int kSiloPoorSummary = 1;  // read, but fewer than ten full years (or similar)
 constexpr int kSiloFailed = 100;     // the file cannot be read or a value does not convert
 
+// Why a climate from first to last (dates) has no good summary.
+std::string PoorSummaryReason(double first, double last);
+
 // Removes leading and then trailing blanks (U+0020 only); always true.
 bool TrimBlanks(std::string& s);
 
 // Reads the site's latitude (line 14) and elevation (line 15) and one day per data line into the
 // store, then derives the daily weather and the summary. The whole file is parsed and checked
-// before the store is touched, so a file that fails leaves the store as it was.
-int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs);
+// before the store is touched, so a file that fails leaves the store as it was. A day's rain or
+// radiation below 0, or a value that is not a finite number, fails the file. problem (when given)
+// := why a result other than kSiloGood: the line and field at fault and what was expected.
+int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs,
+                        std::string* problem = nullptr);
 
 }  // namespace app

@@ -59,6 +59,10 @@ void CheckRange(XmlNode parent, std::string_view name, long long value, long lon
                std::to_string(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
 }
 
+void CheckAnimalNumber(XmlNode parent, std::string_view name, int value) {
+    if (value < 0) Refuse(PathOf(parent, name), std::to_string(value) + " animals; expected 0 or more");
+}
+
 namespace {
 
 // Runs a conversion, turning the run-time's conversion error into the file's refusal at node.

@@ -204,6 +204,7 @@ void ReadAnimalSystems(XmlNode section, TQXsim& sim) {
             RArray<int, 1, kAnimalSystems> v{};
             for (int s = 1; s <= kAnimalSystems; ++s) v[s] = sim.GetNoAnimals_init(k, s);
             ReadXmlIntegerArray(outer, K("NoAnimals", k), Span(v));
+            for (int s = 1; s <= kAnimalSystems; ++s) CheckAnimalNumber(outer, K("NoAnimals", k), v[s]);
             for (int s = 1; s <= kAnimalSystems; ++s) sim.SetNoAnimals_init(k, s, v[s]);
         }
         if (const XmlNode outer = Child(section, K("ImplementAnimalSysNo", k))) {

@@ -21,6 +21,8 @@ std::string PathOf(XmlNode parent, std::string_view name);
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason);
 // Refuses a value outside lo..hi.
 void CheckRange(XmlNode parent, std::string_view name, long long value, long long lo, long long hi);
+// Refuses a number of animals below 0.
+void CheckAnimalNumber(XmlNode parent, std::string_view name, int value);
 
 // What every table read needs besides the node: the user's settings and the build number that
 // opens the table's gates.

@@ -257,6 +257,8 @@ void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
             ReadDateList(d, "GrazeDate", std::span<double>(&dated.GrazeDate[1], n_));
             if (ctx.build >= 136) {
                 ReadXmlIntegerArray(d, "GrazeDateAnNo", std::span<int>(&dated.GrazeDateAnNo[1], n_));
+                for (int i = 1; i <= count; ++i)
+                    CheckAnimalNumber(d, "GrazeDateAnNo", dated.GrazeDateAnNo[i]);
             } else {
                 // Older files kept no animal numbers: every date takes the starting herd of system 1.
                 const int core = sim.Animals[1]->CoreAnimalType();

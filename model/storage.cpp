@@ -230,6 +230,12 @@ void TStorage::CalcTotals(const TStorageTotalsInfo& info) {
     for (auto& v : St_clm) v->CalcTotals(0, 0, {});
 }
 
+void TStorage::EndAt(TDateTime lastDay) {
+    FDates = MakeStorageDates(FDates.dt_start, lastDay);
+    for (TSt_array* group : {&St_pdk, &St_pdk_L, &St_an, &St_clm})
+        for (auto& v : *group) v->SetDates(FDates);
+}
+
 int TStorage::fnItemNo_pdk(int pdk) const {
     if (pdk < 1 || pdk > kMaxPaddocks || !IncludePdk[pdk]) return 0;
     int item = 0;

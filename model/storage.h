@@ -162,6 +162,10 @@ public:
     bool Init(const TStorageRunInfo& run);
     // Annual sums and weighted totals of every group, once after the last recorded day.
     void CalcTotals(const TStorageTotalsInfo& info);
+    // Ends the stored run at lastDay, for a run stopped early: the dates every variable gives its
+    // readers end there, so the years it completed keep their sums and statistics and the days
+    // after it are not shown. The values stay where they are.
+    void EndAt(TDateTime lastDay);
 
     const TStorage_dates& Dates() const { return FDates; }
     void SetDates(TDateTime dt_start, TDateTime dt_end) { FDates = MakeStorageDates(dt_start, dt_end); }

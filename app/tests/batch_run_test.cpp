@@ -46,6 +46,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    EXPECT_NE(std::string::npos, text.find(from)) << from;
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // The example over one year from 1 July 2005.
 std::string OneYear(const std::string& example) {
     return Replace(example, "30/06/2010", "30/06/2006");
@@ -559,6 +566,267 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCanno
     EXPECT_EQ(1,
               RunProgram({"--locale", "C", "-o", out.c_str(), a.c_str(), broken.c_str()}, printed, logged));
     EXPECT_TRUE(fs::exists(dir / "out" / "a.xlsx"));
+}
+
+// What openpyxl reads from a cell of a workbook's sheet, or its complaint.
+std::string ReadWithOpenpyxl(const fs::path& dir, const fs::path& workbook, const std::string& sheet,
+                             const std::string& cell) {
+    const fs::path script = dir / "read_cell.py", result = dir / "cell.txt";
+    std::ofstream(script) << "import sys, openpyxl\n"
+                             "value = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]][sys.argv[3]].value\n"
+                             "open(sys.argv[4], 'w', encoding='utf-8').write(str(value))\n";
+    const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + workbook.string() + "' '" +
+                            sheet + "' '" + cell + "' '" + result.string() + "' > '" +
+                            (dir / "python.txt").string() + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0) return "openpyxl failed: " + ReadText(dir / "python.txt");
+    return ReadText(result);
+}
+
+// A file name in another encoding (Latin-1 "café") or holding a control character still gives a
+// workbook that XML readers accept: each byte that is not text becomes U+FFFD.
+TEST_F(BatchRunTest, HeadlessProgramWritesWorkbooksThatOpenpyxlReadsWhateverTheFileName) {
+    struct Case {
+        std::string title;  // the simulation file's name without ".ztsx"
+        std::string shown;  // as the Info sheet gives it
+    };
+    const Case cases[] = {
+        {"caf\xE9", "caf\xEF\xBF\xBD"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"run\x01one", "run\xEF\xBF\xBDone"},
+        {"half\xE2\x82", "half\xEF\xBF\xBD"},
+    };
+    const std::string out = (dir / "out").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string file = Write(c.title + ".ztsx", OneYear(example));
+        std::string printed, logged;
+        ASSERT_EQ(0, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-ghg", "--no-paddock",
+                                 "--no-soil-water", "--no-soil-n", file.c_str()},
+                                printed, logged))
+            << logged;
+        EXPECT_EQ("Simulation file name:  " + c.shown,
+                  ReadWithOpenpyxl(dir, dir / "out" / (c.title + ".xlsx"), "Info", "A5"));
+    }
+}
+
+// One file through the program: its status in the list and the reason standard error gives.
+struct FileOutcome {
+    std::string status;
+    std::string reason;  // the text after "File 1 (<path>): ", "" for none
+};
+
+FileOutcome RunOne(const std::string& file, const std::string& out) {
+    std::string printed, logged;
+    RunProgram({"--locale", "C", "-o", out.c_str(), file.c_str()}, printed, logged);
+    FileOutcome o;
+    const std::size_t row = printed.find("\n1\t");
+    const std::size_t rowEnd = printed.find('\n', row + 1);
+    if (row != std::string::npos && rowEnd != std::string::npos) {
+        const std::string line = printed.substr(row + 1, rowEnd - row - 1);
+        o.status = line.substr(line.rfind('\t') + 1);
+    }
+    const std::string head = "\nFile 1 (" + file + "): ";
+    if (const std::size_t at = logged.find(head); at != std::string::npos)
+        o.reason = logged.substr(at + head.size(), logged.find('\n', at + head.size()) - at - head.size());
+    // The reason is told once at the end; none is told for a file that ended "Done".
+    EXPECT_EQ(logged.find(head), logged.rfind(head)) << logged;
+    return o;
+}
+
+// Impossible values the model would run with as they stand are refused with the element at fault.
+TEST_F(BatchRunTest, HeadlessProgramRefusesImpossibleDatesAreasAndHerds) {
+    const std::string year = OneYear(example);
+    struct Case {
+        std::string name;
+        std::string content;
+        FileOutcome expected;
+    };
+    const Case cases[] = {
+        {"ends_early",
+         Replace(year, "30/06/2006", "30/06/2005"),
+         {"Simulation error",
+          "the end date 30/06/2005 (element QXsim/Dates/dt_End) is before the start date 01/07/2005 (element "
+          "QXsim/Dates/dt_Start)"}},
+        {"no_area",
+         Replace(year, "<area>1</area>", "<area>0</area>"),
+         {"File error: 4",
+          "0 ha is not above 0; a paddock the run uses needs its area (element qxPaddock1/Parameters/area)"}},
+        {"negative_area",
+         Replace(year, "<area>1</area>", "<area>-2.5</area>"),
+         {"File error: 4",
+          "-2.5 ha is not above 0; a paddock the run uses needs its area (element "
+          "qxPaddock1/Parameters/area)"}},
+        {"negative_herd",
+         Replace(year, "<NoAnimals3>3;</NoAnimals3>", "<NoAnimals3>-3;</NoAnimals3>"),
+         {"File error: 4", "-3 animals; expected 0 or more (element QXsim/NoAnimals3/NoAnimals3)"}},
+        {"one_day", Replace(year, "30/06/2006", "01/07/2005"), {"Done", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileOutcome o = RunOne(Write(c.name + ".ztsx", c.content), (dir / "out").string());
+        EXPECT_EQ(c.expected.status, o.status);
+        EXPECT_EQ(c.expected.reason, o.reason);
+        EXPECT_EQ(c.expected.status == "Done", fs::exists(dir / "out" / (c.name + ".xlsx")));
+    }
+}
+
+// A day of a SILO file that no weather can have refuses the file, naming the line and the field.
+TEST_F(BatchRunTest, HeadlessProgramRefusesSiloFilesWithImpossibleDays) {
+    const std::string climate = ReadText(kClimate);
+    const std::string day2 =
+        "19860102    2  2-01-1986  24.0   0  13.0   0   20.0   0 -99.9 999   8.80   0  17.9   0  -99.9  "
+        "-99.9";
+    struct Case {
+        std::string name;
+        std::string day2;  // line 19, the second day
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"rain", Replace(day2, "   20.0   0", "  -20.0   0"),
+         "line 19, Rain: -20.0 is below 0; expected 0 or more"},
+        {"radiation", Replace(day2, "   8.80   0", "  -8.80   0"),
+         "line 19, Radn: -8.80 is below 0; expected 0 or more"},
+        {"tmax", Replace(day2, "24.0   0", "nan    0"), "line 19, T.Max: 'nan' is not a finite number"},
+        {"tmin", Replace(day2, "13.0   0", "-inf   0"), "line 19, T.Min: '-inf' is not a finite number"},
+        {"vp", Replace(day2, "17.9   0", "1e39   0"), "line 19, VP: 1e39 is out of range"},
+        {"text", Replace(day2, "   20.0   0", "   2O.0   0"), "line 19, Rain: '2O.0' is not a finite number"},
+        {"gap", "",
+         "line 19, date: 19860103 does not follow the day before; expected one line per day, in order"},
+        {"date", Replace(day2, "19860102", "19860230"),
+         "line 19, date: '19860230' is not a date as yyyymmdd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string silo = c.name + ".silo.txt";
+        std::string damaged = Replace(climate, day2 + "\n", c.day2.empty() ? "" : c.day2 + "\n");
+        if (damaged == climate) damaged = Replace(climate, day2 + "\r\n", c.day2 + "\r\n");
+        Write(silo, damaged);
+        const std::string file = Write(c.name + ".ztsx", Replace(OneYear(example), "ruakura.silo.txt", silo));
+        const FileOutcome o = RunOne(file, (dir / "out").string());
+        EXPECT_EQ("File error: 5", o.status);
+        EXPECT_EQ("SILO climate file " + (dir / silo).string() + ": " + c.reason, o.reason);
+    }
+}
+
+// Every other way a file fails says why as well.
+TEST_F(BatchRunTest, HeadlessProgramSaysWhyEachFileFailed) {
+    const std::string year = OneYear(example);
+    std::string shortClimate = ReadText(kClimate);
+    shortClimate.resize(shortClimate.find("19870101"));
+    Write("short.silo.txt", shortClimate);
+    struct Case {
+        std::string name;
+        std::string content;  // "" for no file at all
+        FileOutcome expected;
+    };
+    const Case cases[] = {
+        {"missing", "", {"File error: 1", "the file cannot be read: "}},
+        {"comments", "<!-- nothing -->", {"File error: 2", "no XML element in the file"}},
+        {"broken", "<Zelto><QXsim></Zelto>", {"File error: 2", "not well-formed XML at line 1, character "}},
+        {"other",
+         "<Zelto><Other/></Zelto>",
+         {"File error: 3", "no QXsim element below the document element"}},
+        {"no_climate_section",
+         ReplaceAll(year, "ClimateFile>", "Climate>"),
+         {"File error: 3", "no ClimateFile element below the document element"}},
+        {"climate_elsewhere",
+         Replace(year, "ruakura.silo.txt", "elsewhere.silo.txt"),
+         {"File error: 5",
+          "SILO climate file elsewhere.silo.txt (element ClimateFile/ClimateFile/SILO_ClimateFileName) not "
+          "found, "
+          "as named or beside the simulation file"}},
+        {"climate_unnamed",
+         Replace(year, "<FileLoaded>TRUE</FileLoaded>", "<FileLoaded>FALSE</FileLoaded>"),
+         {"File error: 5",
+          "no SILO climate file named; expected ClimateFile/ClimateFile/FileLoaded TRUE and the file's name "
+          "in "
+          "ClimateFile/ClimateFile/SILO_ClimateFileName"}},
+        {"climate_short",
+         Replace(year, "ruakura.silo.txt", "short.silo.txt"),
+         {"File error: 5",
+          "SILO climate file " + (dir / "short.silo.txt").string() +
+              ": its days span the years 1986 to 1986; the climate summary needs ten years or more"}},
+        {"past_the_climate",
+         Replace(example, "30/06/2010", "01/01/2016"),
+         {"Simulation error",
+          "the run from 01/07/2005 to 01/01/2016 (elements QXsim/Dates/dt_Start and dt_End) is not within "
+          "the "
+          "climate's days, 01/01/1986 to 31/12/2015"}},
+        {"rotation_of_one",
+         Replace(year, "<ManOption>1</ManOption>", "<ManOption>2</ManOption>"),
+         {"Simulation error",
+          "a multi-paddock simulation needs two paddocks or more; it has 1 (elements QXsim/NoPaddocks or "
+          "QXsim/ImplementPaddock)"}},
+        {"no_nutrients",
+         Replace(year, "<IncludeNutrient>TRUE", "<IncludeNutrient>FALSE"),
+         {"Simulation error",
+          "an animal simulation needs the soil nutrients; QXsim/ZTOptions/IncludeNutrient is FALSE"}},
+        {"pasture_only",
+         Replace(year, "Program=\"", "Program=\"KRT "),
+         {"File error: 99", "KRT Pasture Model no longer supported"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            c.content.empty() ? (dir / (c.name + ".ztsx")).string() : Write(c.name + ".ztsx", c.content);
+        const FileOutcome o = RunOne(file, (dir / "out").string());
+        EXPECT_EQ(c.expected.status, o.status);
+        // A reason that goes on with the reader's own words is compared up to them.
+        EXPECT_EQ(c.expected.reason, o.reason.substr(0, c.expected.reason.size()));
+        EXPECT_GT(o.reason.size(), c.expected.reason.back() == ' ' ? c.expected.reason.size() : 0u);
+    }
+}
+
+// A climate workbook that cannot be used says which sheet, column or cell, and what was expected.
+TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
+    const fs::path dalby = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "dalby.silo.txt";
+    const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
+                            "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
+                            dalby.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    {
+        office::Application excel;
+        office::Workbook& book = excel.GetWorkbooks().Open((dir / "climate.xlsx").string());
+        book.Worksheets("Site").SetCell(20, 2, std::string("wet"));
+        book.SaveAs((dir / "wet.xlsx").string());
+    }
+    const std::string trial = ReadText(kExample.parent_path() / "cutting_trial.ztsx");
+    const auto fromBook = [&](const std::string& book, const std::string& sheet, int dateColumn) {
+        return Replace(
+            Replace(trial, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
+            "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
+            "<Excel_ClimateFileName>" + book + "</Excel_ClimateFileName><Excel_ClimateWS>" + sheet +
+                "</Excel_ClimateWS><col_dt>" + std::to_string(dateColumn) +
+                "</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
+                "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    };
+    const std::string climate = "climate workbook " + (dir / "climate.xlsx").string() + ": ";
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no_sheet", fromBook("climate.xlsx", "Nowhere", 1),
+         climate + "no worksheet \"Nowhere\" in the workbook"},
+        {"no_dates", fromBook("climate.xlsx", "Site", 3),
+         climate + "worksheet \"Site\", column C: no date after 1900 in rows 1 to 1000"},
+        {"no_column", fromBook("climate.xlsx", "Site", 0), climate + "the date column 0 is outside 1..702"},
+        {"text_rain", fromBook("wet.xlsx", "Site", 1),
+         "climate workbook " + (dir / "wet.xlsx").string() +
+             ": worksheet \"Site\", cell B20 (rain): 'wet' is not a valid floating point value; expected a "
+             "number"},
+        {"missing", fromBook("gone.xlsx", "Site", 1),
+         "climate workbook gone.xlsx (element ClimateFile/ClimateFile/Excel_ClimateFileName) not found, as "
+         "named "
+         "or beside the simulation file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileOutcome o = RunOne(Write(c.name + ".ztsx", c.content), (dir / "out").string());
+        EXPECT_EQ("File error: 6", o.status);
+        EXPECT_EQ(c.reason, o.reason);
+    }
 }
 
 // The first interrupt cancels at the end of the day; the program then ends with the status a

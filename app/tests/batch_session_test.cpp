@@ -26,6 +26,7 @@ struct Script {
     std::optional<TLoadCode> reloadCode;  // the code of every read after the first
     TRunOutcome::Kind run = TRunOutcome::Completed;
     std::string refusal;
+    std::string reason;  // why a refused run was refused
     bool runThrows = false;
     int cancelOnDay = 0;  // asks for Cancel while this day is processed
     int days = 5;
@@ -48,8 +49,13 @@ public:
         model = "Error";
         if (s.loadThrows) throw std::runtime_error("'1,5' is not a valid floating point value");
         model = s.model;
-        return reads_[fileName]++ > 0 && s.reloadCode ? *s.reloadCode : s.loadCode;
+        const TLoadCode code = reads_[fileName]++ > 0 && s.reloadCode ? *s.reloadCode : s.loadCode;
+        problem_ = code != TLoadCode::Loaded
+                       ? "code " + std::to_string(static_cast<int>(code)) + " for " + fileName
+                       : "";
+        return code;
     }
+    std::string LoadProblem() const override { return problem_; }
     TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override {
         calls_.push_back("run " + current_);
         Script& s = scripts_[current_];
@@ -57,6 +63,7 @@ public:
         TRunOutcome out;
         out.kind = s.run;
         out.message = s.refusal;
+        out.reason = s.reason;
         if (s.run == TRunOutcome::Refused) return out;
         for (int d = 1; d <= s.days; ++d) {
             if (d == s.cancelOnDay) view_.RequestCancel();
@@ -92,6 +99,7 @@ private:
     TCliBatchView& view_;
     std::map<std::string, int> reads_;
     std::string current_;
+    std::string problem_;
 };
 
 // The command-line view that keeps the progress it is shown instead of printing it.
@@ -111,6 +119,12 @@ protected:
         view.OnCancel([this] { session.Cancel(); });
     }
 
+    // The notes of files 1..n.
+    std::vector<std::string> Notes() const {
+        std::vector<std::string> n;
+        for (int i = 1; i <= session.FileCount(); ++i) n.push_back(session.Note(i));
+        return n;
+    }
     // Status column of rows 1..n.
     std::vector<std::string> Statuses() const {
         std::vector<std::string> s;
@@ -291,11 +305,13 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
     {
         Script& s = scripts["/s/refused.ztsx"];
         s.run = TRunOutcome::Refused;
+        s.reason = "the end date is before the start date";
     }
     {
         Script& s = scripts["/s/ic.ztsx"];
         s.run = TRunOutcome::Refused;
         s.refusal = "Can't find the initialisation file: x";
+        s.reason = "the initialisation file x is not in the user folder";
     }
     {
         Script& s = scripts["/s/throws.ztsx"];
@@ -304,6 +320,7 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
     {
         Script& s = scripts["/s/stopped.ztsx"];
         s.run = TRunOutcome::Stopped;
+        s.refusal = "Stopped on 03/07/2005: overflow";
     }
     {
         Script& s = scripts["/s/noexport.ztsx"];
@@ -335,8 +352,13 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
               log.str().find("Running:  /s/ic.ztsx\nCan't find the initialisation file: x\n"));
     EXPECT_EQ("batch 10: 1 done 9 failed 0 cancelled", Progress().back());
     EXPECT_EQ(std::string::npos, log.str().find("impossible herd date"));
-    EXPECT_EQ("impossible herd date", session.Note(3));
-    EXPECT_EQ("sheet write failed", session.Note(6));
+    // Every file that did not end "Done" has its reason in its note.
+    EXPECT_EQ(V({"the end date is before the start date",
+                 "the initialisation file x is not in the user folder", "impossible herd date",
+                 "Stopped on 03/07/2005: overflow", "the results workbook could not be started",
+                 "sheet write failed", "cannot write /out/unsaved.xlsx", "code 5 for /s/changed.ztsx",
+                 "'1,5' is not a valid floating point value", ""}),
+              Notes());
     EXPECT_EQ(1, Count("save /out/good.xlsx"));
     EXPECT_EQ(0, Count("save /out/noexport.xlsx"));
     EXPECT_EQ(3, Count("discard"));  // no workbook kept after a failed export or save

@@ -84,25 +84,52 @@ TEST_F(SiloTest, HeaderValuesAndScaledFields) {
 
 TEST_F(SiloTest, FailuresGiveOneHundredAndLeaveTheStore) {
     const std::string good14 = " * Lat, Long: -27.48 151.26 (DEGREES)", good15 = " * Elevation:  123m ";
-    struct Case { const char* what; std::string content; };
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string problem;
+    };
     const Case cases[] = {
-        {"northern latitude: the label is read", Header(" * Lat 27.48 151.26", good15) + ThreeDays()},
-        {"latitude with nothing after it", Header(" * Lat: -27.48", good15) + ThreeDays()},
-        {"elevation without m", Header(good14, " * Elevation:  123 ") + ThreeDays()},
-        {"elevation with decimals", Header(good14, " * Elevation:  123.5m ") + ThreeDays()},
-        {"empty line after the data", Header(good14, good15) + ThreeDays() + "\n"},
-        {"no data line", Header(good14, good15)},
-        {"a missing last field", Header(good14, good15) + ThreeDays() + "20010104 4 x 30 0 15 0 1 0 5 0 20 0 17.0\n"},
-        {"an impossible date", Header(good14, good15) + ThreeDays() + DataLine(2001, 2, 30, "1", "1", "1", "1", "1")},
-        {"a day before the first", Header(good14, good15) + ThreeDays() + DataLine(2000, 12, 31, "1", "1", "1", "1", "1")},
-        {"a missing day", Header(good14, good15) + ThreeDays() + DataLine(2001, 1, 5, "1", "1", "1", "1", "1")},
-        {"a repeated day", Header(good14, good15) + ThreeDays() + DataLine(2001, 1, 3, "1", "1", "1", "1", "1")},
-        {"a day past the store", Header(good14, good15) + LongRun(54901)},
-        {"a short file", "one line\n"},
+        {"northern latitude: the label is read", Header(" * Lat 27.48 151.26", good15) + ThreeDays(),
+         "line 14, latitude: '*' is not a finite number"},
+        {"latitude with nothing after it", Header(" * Lat: -27.48", good15) + ThreeDays(),
+         "line 14, latitude: missing; expected a number"},
+        {"elevation without m", Header(good14, " * Elevation:  123 ") + ThreeDays(),
+         "line 15, elevation: '123'; expected whole metres followed by 'm'"},
+        {"elevation with decimals", Header(good14, " * Elevation:  123.5m ") + ThreeDays(),
+         "line 15, elevation: '123.5m'; expected whole metres followed by 'm'"},
+        {"empty line after the data", Header(good14, good15) + ThreeDays() + "\n",
+         "line 21, date: '' is not a date as yyyymmdd"},
+        {"no data line", Header(good14, good15),
+         "no daily data; expected lines that start with a date as yyyymmdd"},
+        {"a missing last field",
+         Header(good14, good15) + ThreeDays() + "20010104 4 x 30 0 15 0 1 0 5 0 20 0 17.0\n",
+         "line 21, VP: missing; expected a number"},
+        {"an impossible date",
+         Header(good14, good15) + ThreeDays() + DataLine(2001, 2, 30, "1", "1", "1", "1", "1"),
+         "line 21, date: '20010230' is not a date as yyyymmdd"},
+        {"a day before the first",
+         Header(good14, good15) + ThreeDays() + DataLine(2000, 12, 31, "1", "1", "1", "1", "1"),
+         "line 21, date: 20001231 does not follow the day before; expected one line per day, in order"},
+        {"a missing day",
+         Header(good14, good15) + ThreeDays() + DataLine(2001, 1, 5, "1", "1", "1", "1", "1"),
+         "line 21, date: 20010105 does not follow the day before; expected one line per day, in order"},
+        {"a repeated day",
+         Header(good14, good15) + ThreeDays() + DataLine(2001, 1, 3, "1", "1", "1", "1", "1"),
+         "line 21, date: 20010103 does not follow the day before; expected one line per day, in order"},
+        {"a day past the store", Header(good14, good15) + LongRun(54901),
+         "line 54918, date: 20510424 is more than 54900 days after the first day"},
+        {"a short file", "one line\n",
+         "fewer than 15 lines; expected the latitude on line 14 and the elevation on line 15"},
     };
     for (const Case& k : cases) {
         model::TClimate c;
-        EXPECT_EQ(Read(k.content, c), kSiloFailed) << k.what;
+        std::string problem;
+        std::ofstream(file_, std::ios::binary) << k.content;
+        EXPECT_EQ(ReadSiloClimateFile(c, file_.string(), rtl::FormatSettings::Invariant(), &problem),
+                  kSiloFailed)
+            << k.what;
+        EXPECT_EQ(k.problem, problem) << k.what;
         EXPECT_FLOAT_EQ(c.Params().lat, model::TClimateParams{}.lat) << k.what;  // untouched
     }
     model::TClimate c;

@@ -16,6 +16,7 @@
 
 #include "platform/office/sheet_store.h"
 #include "platform/office/workbook.h"
+#include "platform/rtl/utf.h"
 
 namespace office {
 namespace fs = std::filesystem;
@@ -65,12 +66,17 @@ void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateForm
             lxw_error err = LXW_NO_ERROR;
             switch (v.kind) {
                 case CellKind::Empty: break;
-                case CellKind::Text: err = worksheet_write_string(ws, xr, xc, store.strings[v.str].c_str(), nullptr); break;
+                // A text may come from a file name in another encoding or hold control characters;
+                // one such byte would spoil the whole workbook, so each is made safe for XML here.
+                case CellKind::Text:
+                case CellKind::Error:
+                    err = worksheet_write_string(ws, xr, xc, rtl::XmlSafeUtf8(store.strings[v.str]).c_str(),
+                                                 nullptr);
+                    break;
                 case CellKind::Number:
                 case CellKind::SmallInt: err = worksheet_write_number(ws, xr, xc, v.num, nullptr); break;
                 case CellKind::Date: err = worksheet_write_number(ws, xr, xc, v.num, dateFormat); break;
                 case CellKind::Bool: err = worksheet_write_boolean(ws, xr, xc, v.num != 0 ? 1 : 0, nullptr); break;
-                case CellKind::Error: err = worksheet_write_string(ws, xr, xc, store.strings[v.str].c_str(), nullptr); break;
             }
             Check(err, "Cannot write a cell");
         }
@@ -181,7 +187,7 @@ void Workbook::SaveAs(const std::string& fileName) {
         format_set_num_format(dateFormat, "yyyy-mm-dd");
         for (int i = 1; i <= WorksheetCount(); ++i) {
             Worksheet& sheet = Worksheets(i);
-            lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.Name().c_str());
+            lxw_worksheet* ws = workbook_add_worksheet(wb, rtl::XmlSafeUtf8(sheet.Name()).c_str());
             if (ws == nullptr) throw EOleException("Cannot add the sheet '" + sheet.Name() + "'");
             if (i == ActiveSheetIndex()) worksheet_activate(ws);
             WriteSheet(ws, sheet.Store(), dateFormat);

@@ -1,5 +1,6 @@
 #include "platform/rtl/utf.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace rtl {
@@ -91,6 +92,21 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+std::string XmlSafeUtf8(std::string_view text) {
+    const auto allowed = [](unsigned char c) { return c >= 0x20 || c == '\t' || c == '\n' || c == '\r'; };
+    // Most texts are plain ASCII already; they are returned as they are.
+    if (std::all_of(text.begin(), text.end(), [&](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b < 0x80 && allowed(b);
+        }))
+        return std::string(text);
+    std::u16string wide = Utf8ToUtf16(text);
+    for (char16_t& u : wide)
+        if ((u < 0x20 && !allowed(static_cast<unsigned char>(u))) || u == 0xFFFE || u == 0xFFFF)
+            u = u'\uFFFD';
+    return Utf16ToUtf8(wide);
 }
 
 }  // namespace rtl

@@ -244,3 +244,20 @@ TEST(Utf, RoundTripsAndReplacesMalformedInput) {
     for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.in), c.out);
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }
+
+TEST(Utf, XmlSafeTextKeepsTextAndReplacesWhatXmlCannotHold) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain\ttext\r\n", "plain\ttext\r\n"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // valid UTF-8 stays
+        {"caf\xE9", "caf\xEF\xBF\xBD"},                                   // Latin-1
+        {std::string("a\0b", 3), "a\xEF\xBF\xBD"
+                                 "b"},
+        {"\x01\x0B\x1F", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // controls XML forbids
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // U+FFFE, U+FFFF
+        {"\xED\xA0\x80", "\xEF\xBF\xBD"},                          // an encoded surrogate
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.out, XmlSafeUtf8(c.in)) << c.in;
+}
