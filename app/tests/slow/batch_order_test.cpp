@@ -16,6 +16,7 @@
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/rtl/dates.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -27,7 +28,7 @@ using testing::TBookCells;
 
 const fs::path kExamples = fs::path(ZELTO_SOURCE_DIR) / "examples";
 const fs::path kFarms = fs::path(ZELTO_SOURCE_DIR) / "app/tests/data/farms";
-const fs::path kClimateDir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
+const fs::path kClimateDir = testdata::ClimateDir();
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -50,7 +51,7 @@ class BatchOrder : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
-            if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
+            ASSERT_TRUE(fs::is_regular_file(kClimateDir / climate)) << kClimateDir / climate;
         dir = fs::temp_directory_path() /
               ("zelto_order_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                std::to_string(getpid()));

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/tests/batch_model_test_support.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -21,7 +22,7 @@ using testing::TSheetCells;
 using V = std::vector<std::string>;
 
 const fs::path kExamples = fs::path(ZELTO_SOURCE_DIR) / "examples";
-const fs::path kClimateDir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
+const fs::path kClimateDir = testdata::ClimateDir();
 
 // The numbers of the column headed `title` (heading row 3), one per row below it until the first
 // row that has none; nothing when the sheet has no such column.
@@ -68,7 +69,7 @@ class ExampleWorkbooks : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
-            if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
+            ASSERT_TRUE(fs::is_regular_file(kClimateDir / climate)) << kClimateDir / climate;
         dir = fs::temp_directory_path() /
               ("zelto_examples_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                "_" + std::to_string(getpid()));
