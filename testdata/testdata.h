@@ -7,9 +7,17 @@
 
 namespace testdata {
 
-inline std::filesystem::path Dir() { return ZELTO_TEST_DATA_DIR; }
-inline std::filesystem::path ClimateDir() { return Dir() / "climate"; }
-inline std::filesystem::path ClimateFile(const std::string& name) { return ClimateDir() / name; }
-inline std::filesystem::path XmlConfDir() { return Dir() / "xmlconf"; }
+inline std::filesystem::path Dir() {
+    return ZELTO_TEST_DATA_DIR;
+}
+inline std::filesystem::path ClimateDir() {
+    return Dir() / "climate";
+}
+inline std::filesystem::path ClimateFile(const std::string& name) {
+    return ClimateDir() / name;
+}
+inline std::filesystem::path XmlConfDir() {
+    return Dir() / "xmlconf";
+}
 
 }  // namespace testdata
