@@ -16,6 +16,7 @@
 #include "app/batch_session_model.h"
 #include "app/batch_view_cli.h"
 #include "app/options.h"
+#include "testdata/testdata.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void BM_BatchOfSeveralFiles(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / "zelto_batch_bench";
     fs::remove_all(dir);
     fs::create_directories(dir / "out");
-    fs::copy_file(fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "ruakura.silo.txt", dir / "ruakura.silo.txt");
+    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
     const std::string example = ReadText(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx");
     std::vector<std::string> files;
     for (const char* end : {"30/06/2006", "30/06/2007", "30/06/2010"}) {

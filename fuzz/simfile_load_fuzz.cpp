@@ -1,8 +1,8 @@
 // Fuzz target of the simulation-file load path: the bytes are a simulation file, read into one
 // simulation object that lives across inputs, as the batch reads file after file. Load codes and
 // the file's refusal of a value are expected; crashes, hangs, sanitizer reports and any other
-// exception are the faults looked for. The file sits beside the shared SILO climates, so a file
-// naming one of them is read on into its paddocks and animals.
+// exception are the faults looked for. The file sits beside copies of the test SILO climates, so a
+// file naming one of them is read on into its paddocks and animals.
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "app/batch_session_model.h"
 #include "app/sim_reader.h"
 #include "model/sim.h"
+#include "testdata/testdata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;
@@ -22,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::error_code ec;
         fs::create_directories(d, ec);
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
-            fs::copy_file(fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / climate, d / climate,
-                          fs::copy_options::skip_existing, ec);
+            fs::copy_file(testdata::ClimateFile(climate), d / climate, fs::copy_options::skip_existing);
         return d;
     }();
     static const std::string path = (dir / "sim.ztsx").string();

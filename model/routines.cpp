@@ -108,7 +108,8 @@ void ShellSortReals(double* values, int high) {
         for (int i = 0; i <= high - g; ++i) {
             int j = i;
             while (j >= 0 && values[j] > values[j + g]) {
-                // The value moving up passes through single precision, as in the original sort.
+                // The value moving up is rounded to single precision on the way: percentiles of the
+                // model's results are taken from the values as this sort leaves them.
                 const Single moved = static_cast<Single>(values[j]);
                 values[j] = values[j + g];
                 values[j + g] = moved;

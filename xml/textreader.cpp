@@ -20,6 +20,19 @@ std::u16string FormattedErrorText(const std::u16string& url, std::int64_t line, 
     return text;
 }
 
+// Raises, raises and swallows, or only keeps the error already stored, by the reader's mode.
+void HandleParseError(const TOTextParseError& error, TOTextReaderErrorHandling mode) {
+    switch (mode) {
+        case ehRaiseAndEat:
+            error.RaiseAndEatException();
+            break;
+        case ehRaise:
+            error.RaiseException();
+        case ehSilent:
+            break;
+    }
+}
+
 }  // namespace
 
 std::u16string FormatReason(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
@@ -44,6 +57,9 @@ TOTextParseError::TOTextParseError(TOTextReader& reader, std::u16string reason)
     fSrcTextPos = static_cast<int>(fSrcText.size());
     fSrcText += reader.ReadString(10, true, false);
 }
+
+TOTextParseError::TOTextParseError(const TOCustomUTF8Reader& reader, std::u16string reason)
+    : fURL(reader.URL()), fReason(std::move(reason)) {}
 
 void TOTextParseError::RaiseAndEatException() const {
     try {
@@ -337,11 +353,80 @@ void TOTextReader::UnblockFlushTempBuffer() {
 }
 
 void TOTextReader::HandleParseError() {
-    switch (fErrorHandling) {
-        case ehRaiseAndEat: fParseError->RaiseAndEatException(); break;
-        case ehRaise: fParseError->RaiseException();
-        case ehSilent: break;
+    xml::HandleParseError(*fParseError, fErrorHandling);
+}
+
+// ---- UTF-8 byte reader -------------------------------------------------------------------------
+
+bool TOCustomUTF8Reader::ReachCurrentChar() {
+    if (HasCurrentChar()) return true;
+    if (fEOF) return false;
+    // No block yet, or an empty one: standing on the next block's first byte passes nothing.
+    if (LoadNonEmptyBlock()) return true;
+    fEOF = true;
+    return false;
+}
+
+bool TOCustomUTF8Reader::LoadNonEmptyBlock() {
+    while (LoadNextBlock()) {
+        if (fCurrentCharBegin != nullptr && fCurrentCharBegin < fCurrentCharEnd) {
+            fCurrentChar = fCurrentCharBegin;
+            return true;
+        }
     }
+    return false;
+}
+
+bool TOCustomUTF8Reader::IncCurrentChar() {
+    if (!HasCurrentChar()) return ReachCurrentChar();
+    if (fCurrentCharEnd - fCurrentChar > 1) {
+        ++fCurrentChar;
+        ++fFilePosition;
+        return true;
+    }
+    if (LoadNonEmptyBlock()) {
+        ++fFilePosition;
+        return true;
+    }
+    fEOF = true;
+    return false;
+}
+
+std::string TOCustomUTF8Reader::ReadString(std::int64_t maxBytes, bool breakAtNewLine,
+                                           bool moveAfterNewLine) {
+    std::string result;
+    if (maxBytes <= 0) return result;
+    result.reserve(static_cast<std::size_t>(std::min<std::int64_t>(maxBytes, 8192)));
+    while (static_cast<std::int64_t>(result.size()) < maxBytes && ReachCurrentChar()) {
+        const char c = static_cast<char>(*fCurrentChar);
+        if (breakAtNewLine && (c == '\r' || c == '\n')) break;
+        result.push_back(c);
+        if (!IncCurrentChar()) break;
+    }
+    if (breakAtNewLine && moveAfterNewLine && ReachCurrentChar()) {
+        if (*fCurrentChar == '\n') {
+            IncCurrentChar();
+        } else if (*fCurrentChar == '\r') {
+            if (IncCurrentChar() && *fCurrentChar == '\n') IncCurrentChar();
+        }
+    }
+    return result;
+}
+
+std::string TOCustomUTF8Reader::ReadPreviousString(std::int64_t maxBytes, bool breakAtNewLine) const {
+    if (fCurrentChar == nullptr || fCurrentCharBegin == nullptr) return {};
+    const std::int64_t count =
+        std::min<std::int64_t>(std::max<std::int64_t>(maxBytes, 0), fCurrentChar - fCurrentCharBegin);
+    std::string text(reinterpret_cast<const char*>(fCurrentChar - count), static_cast<std::size_t>(count));
+    if (breakAtNewLine) {
+        const std::size_t lb = text.find_last_of("\r\n");
+        if (lb != std::string::npos) text.erase(0, lb + 1);
+    }
+    return text;
+}
+
+void TOCustomUTF8Reader::HandleParseError() {
+    xml::HandleParseError(*fParseError, fErrorHandling);
 }
 
 }  // namespace xml

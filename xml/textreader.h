@@ -16,6 +16,7 @@
 namespace xml {
 
 class TOTextReader;
+class TOCustomUTF8Reader;
 
 enum TOTextReaderErrorHandling { ehSilent, ehRaiseAndEat, ehRaise };
 
@@ -53,6 +54,8 @@ private:
 class TOTextParseError {
 public:
     TOTextParseError(TOTextReader& reader, std::u16string reason);
+    // A byte reader knows no lines or columns: only the URL and the reason are kept.
+    TOTextParseError(const TOCustomUTF8Reader& reader, std::u16string reason);
     virtual ~TOTextParseError() = default;
 
     // The class of exception this error raises, by its code (0, 3 or 5).
@@ -238,6 +241,75 @@ private:
     std::u16string* fRecord = nullptr;
     TOTextReaderErrorHandling fErrorHandling = ehRaiseAndEat;
     IOTextParseError fParseError;
+};
+
+// The base of readers that walk raw UTF-8 bytes in memory one byte at a time, without decoding
+// them: what the bytes mean is the derived reader's business. A derived reader supplies its bytes
+// block by block; the walk counts the bytes passed. Parse errors are kept or raised as in the
+// text reader, carrying only the URL and the reason.
+class TOCustomUTF8Reader {
+public:
+    TOCustomUTF8Reader() = default;
+    virtual ~TOCustomUTF8Reader() = default;
+    TOCustomUTF8Reader(const TOCustomUTF8Reader&) = delete;
+    TOCustomUTF8Reader& operator=(const TOCustomUTF8Reader&) = delete;
+
+    // Lets a derived reader drop its bytes; nothing to drop here.
+    virtual void ReleaseDocument() {}
+
+    // The byte the walk stands on; 0 when there is none (no bytes, or past the end).
+    std::uint8_t CurrentChar() const { return HasCurrentChar() ? *fCurrentChar : 0; }
+    // Steps to the next byte, asking for the next block when this one is used up; False, with
+    // Eof set, when there is no next byte (the walk stays on the last one).
+    bool IncCurrentChar();
+    // The current byte and those after it, up to maxBytes; when breaking at new lines, stops before
+    // a CR or LF, and with moveAfterNewLine as well steps over one LF, CR or CR LF.
+    std::string ReadString(std::int64_t maxBytes, bool breakAtNewLine, bool moveAfterNewLine);
+    // Up to maxBytes before the current byte, within the current block; when breaking at new
+    // lines, only what follows the last CR or LF of them.
+    std::string ReadPreviousString(std::int64_t maxBytes, bool breakAtNewLine) const;
+
+    template <class TError>
+    void RaiseException(std::u16string reason) {
+        fParseError = std::make_shared<TError>(*this, std::move(reason));
+        HandleParseError();
+    }
+    template <class TError>
+    void RaiseExceptionFmt(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
+        RaiseException<TError>(FormatReason(pattern, args));
+    }
+
+    const std::u16string& URL() const { return fURL; }
+    void SetURL(std::u16string url) { fURL = std::move(url); }
+    bool Eof() const { return fEOF; }
+    std::int64_t FilePosition() const { return fFilePosition; }
+    TOTextReaderErrorHandling ErrorHandling() const { return fErrorHandling; }
+    void SetErrorHandling(TOTextReaderErrorHandling value) { fErrorHandling = value; }
+    const IOTextParseError& ParseError() const { return fParseError; }
+
+protected:
+    // More bytes: a derived reader points fCurrentCharBegin and fCurrentCharEnd at its next block
+    // and returns True; the walk then stands on the block's first byte (an empty block is passed
+    // over). None here.
+    virtual bool LoadNextBlock() { return false; }
+
+    std::u16string fURL;
+    const std::uint8_t* fCurrentChar = nullptr;
+    const std::uint8_t* fCurrentCharBegin = nullptr;
+    const std::uint8_t* fCurrentCharEnd = nullptr;
+    bool fEOF = false;
+
+private:
+    bool HasCurrentChar() const { return !fEOF && fCurrentChar != nullptr && fCurrentChar < fCurrentCharEnd; }
+    // Stands on a byte, loading the first block when the walk has none yet; False at the end.
+    bool ReachCurrentChar();
+    // Stands on the first byte of the next block that has any; False when none comes.
+    bool LoadNonEmptyBlock();
+    void HandleParseError();
+
+    TOTextReaderErrorHandling fErrorHandling = ehRaiseAndEat;
+    IOTextParseError fParseError;
+    std::int64_t fFilePosition = 0;
 };
 
 }  // namespace xml

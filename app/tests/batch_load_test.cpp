@@ -12,6 +12,7 @@
 #include "model/climate.h"
 #include "model/sim.h"
 #include "platform/rtl/dates.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
-const fs::path kClimate = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "ruakura.silo.txt";
+const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -24,6 +24,7 @@
 #include "platform/office/workbook.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
-const fs::path kClimate = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "ruakura.silo.txt";
+const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
 const std::string kChecker = std::string(ZELTO_SOURCE_DIR) + "/app/tests/check_results_workbook.py";
 
 std::string ReadText(const fs::path& p) {
@@ -172,7 +173,7 @@ std::string Facts(const TExportSim& sim, const model::TSimDates& dates, const TE
 // Every example, ours and the readers' samples, with the real climate it names.
 TEST_F(BatchRunTest, EveryExampleRunsToAWorkbookTheIndependentCheckerAccepts) {
     for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
-        fs::copy_file(fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / climate, dir / "out" / climate);
+        fs::copy_file(testdata::ClimateFile(climate), dir / "out" / climate);
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(kExample.parent_path()))
         if (e.path().extension() == ".ztsx") files.push_back(e.path());
@@ -362,7 +363,7 @@ TEST_F(BatchRunTest, SinglePaddockRunAfterAMultiPaddockOneExportsOnlyItsOwnPaddo
 // The same farm with its climate in a workbook (written by another program) runs to the same
 // results as with the SILO file the workbook was made from.
 TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
-    const fs::path dalby = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "dalby.silo.txt";
+    const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
     const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
                             "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
                             dalby.string() + "' > /dev/null 2>&1";
@@ -779,7 +780,7 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyEachFileFailed) {
 
 // A climate workbook that cannot be used says which sheet, column or cell, and what was expected.
 TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
-    const fs::path dalby = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "dalby.silo.txt";
+    const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
     const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
                             "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
                             dalby.string() + "' > /dev/null 2>&1";

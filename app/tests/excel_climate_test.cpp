@@ -11,6 +11,7 @@
 #include "platform/office/workbook.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
+#include "testdata/testdata.h"
 
 using namespace app;
 using office::DateValue;
@@ -177,7 +178,7 @@ TEST(ExcelClimate, WorkbookFromAnotherWriterGivesTheSiloStore) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("zelto-xlclm-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::string silo = std::string(ZELTO_SHARED_DATA_DIR) + "/climate/dalby.silo.txt";
+    const std::string silo = testdata::ClimateFile("dalby.silo.txt").string();
     const std::string cmd = "/usr/bin/python3 " + std::string(ZELTO_SOURCE_DIR) + "/platform/office/tests/make_workbooks.py " +
                             dir.string() + " " + silo + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

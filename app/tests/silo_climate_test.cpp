@@ -8,6 +8,7 @@
 #include "app/tests/temp_folder_test_support.h"
 #include "model/climate.h"
 #include "platform/rtl/dates.h"
+#include "testdata/testdata.h"
 
 using namespace app;
 namespace fs = std::filesystem;
@@ -156,7 +157,7 @@ TEST_F(SiloTest, DecimalSeparatorOfTheUser) {
 }
 
 TEST(SiloRealFiles, ThirtyYearsReadWithAGoodSummary) {
-    const std::string dir = std::string(ZELTO_SHARED_DATA_DIR) + "/climate/";
+    const std::string dir = testdata::ClimateDir().string() + "/";
     struct Case { const char* file; float lat, elev; double start, end; };
     const Case cases[] = {
         {"dalby.silo.txt", -27.18f, 344, rtl::EncodeDate(1971, 1, 1), rtl::EncodeDate(2000, 12, 31)},

@@ -3,17 +3,10 @@
 #include "app/silo_climate.h"
 #include "app/tests/sim_reader_test_support.h"
 #include "platform/rtl/numeric.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
-
-std::filesystem::path SharedClimate(const std::string& name) {
-    namespace fs = std::filesystem;
-    for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::exists(p / "shared" / "data" / "climate" / name))
-            return p / "shared" / "data" / "climate" / name;
-    return fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / name;
-}
 
 TEST(ExampleRuns, FirstYearOfEveryExample) {
     for (const char* name : {"dairy_rotation.ztsx", "cutting_trial.ztsx", "sheep_set_stocked.ztsx",
@@ -21,8 +14,8 @@ TEST(ExampleRuns, FirstYearOfEveryExample) {
         SCOPED_TRACE(name);
         const auto r = testing::LoadExample(name);
         auto& sim = *r->sim;
-        const auto climate = SharedClimate(r->climateFile);
-        if (!std::filesystem::exists(climate)) GTEST_SKIP() << "no climate " << climate;
+        const auto climate = testdata::ClimateFile(r->climateFile);
+        ASSERT_TRUE(std::filesystem::is_regular_file(climate)) << climate;
         ASSERT_LE(ReadSiloClimateFile(*sim.Climate, climate.string(), rtl::FormatSettings::Invariant()),
                   kSiloPoorSummary);
         rtl::ClearFloatingPointFlags();

@@ -1,6 +1,7 @@
 // The example simulation files read as the loader reads them: simulation section, climate-file
 // section, every paddock into a fresh paddock taken over on success, and the animal set.
 #include "app/tests/sim_reader_test_support.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -8,16 +9,13 @@ namespace {
 using testing::LoadExample;
 
 TEST(ExampleFiles, EveryExampleReadsCompletelyAndNamesAnExistingClimate) {
-    const auto climateDir = std::filesystem::path(ZELTO_SHARED_DATA_DIR) / "climate";
-    // The shared data sit beside the project checkout; a checkout elsewhere cannot check the names.
-    const bool haveClimate = std::filesystem::exists(climateDir);
     for (const char* name : {"dairy_rotation.ztsx", "cutting_trial.ztsx", "sheep_set_stocked.ztsx",
                              "wheat_crop.ztsx", "old_build_rotation.ztsx"}) {
         const auto r = LoadExample(name);
         EXPECT_EQ(r->simCode, 0) << name;
         EXPECT_TRUE(r->useSILO) << name;
         EXPECT_TRUE(r->fileLoaded) << name;
-        EXPECT_TRUE(!haveClimate || std::filesystem::exists(climateDir / r->climateFile))
+        EXPECT_TRUE(std::filesystem::is_regular_file(testdata::ClimateFile(r->climateFile)))
             << name << ": " << r->climateFile;
         for (int p = 1; p <= model::kMaxPaddocks; ++p)
             EXPECT_EQ(r->paddockCodes[p], 0) << name << " paddock " << p;

@@ -12,6 +12,7 @@
 
 #include "model/climate.h"
 #include "platform/rtl/dates.h"
+#include "testdata/testdata.h"
 
 namespace silo_test {
 
@@ -29,9 +30,7 @@ struct SiloFile {
     std::vector<SiloDay> days;
 };
 
-inline std::filesystem::path ClimateFile(const std::string& name) {
-    return std::filesystem::path(ZELTO_SHARED_DATA_DIR) / "climate" / name;
-}
+using testdata::ClimateFile;
 
 // The site and the days between two years (inclusive) of a SILO daily text file: quoted header
 // lines with the latitude and elevation, then one line per day starting with the date as yyyymmdd.

@@ -12,22 +12,11 @@
 
 namespace simtest {
 
-// The shared data folder, also from a worktree beside the main checkout.
-inline std::filesystem::path ClimateFile(const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
-    if (fs::exists(dir / name)) return dir / name;
-    for (fs::path p = fs::path(ZELTO_SOURCE_DIR); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::exists(p / "shared" / "data" / "climate" / name))
-            return p / "shared" / "data" / "climate" / name;
-    return dir / name;
-}
-
 // Fills the farm's own store (the paddocks keep pointing at it) with the SILO days from the
 // file's first day up to 31 December of lastYear, the way the climate import fills it, then
 // derives the daily weather.
 inline void LoadSilo(model::TClimate& c, const std::string& name, int lastYear) {
-    const silo_test::SiloFile f = silo_test::ReadSilo(ClimateFile(name), INT_MIN, lastYear);
+    const silo_test::SiloFile f = silo_test::ReadSilo(silo_test::ClimateFile(name), INT_MIN, lastYear);
     model::TClimateParams params = c.Params();
     params.lat = static_cast<float>(f.lat);
     params.elevation = static_cast<float>(f.elevation);

@@ -25,7 +25,7 @@ constexpr int cpASCII = 20127;
 constexpr int cpUTF7 = 65000;
 constexpr int cpUTF8 = 65001;
 
-// The code page the Windows program would call the system's "ANSI" page.
+// The system's "ANSI" code page, the single-byte page of text that names no encoding: windows-1252.
 int AnsiCodePage();
 
 // Turns a run of bytes into UTF-16, block after block; bytes of a character cut by the end of

@@ -1,7 +1,7 @@
 #pragma once
 // Text to number and date conversions, and back, under explicit format settings. The parsing
-// rules and error messages are the ones users of the original program saw, because simulation
-// files and climate files written under those rules must read the same way here.
+// rules and error messages are fixed, because simulation files and climate files written under
+// those rules must read the same way on every machine and in every version.
 #include <cstdint>
 #include <string>
 

@@ -28,8 +28,8 @@ ZELTO_EXCEPTION_CLASS(EInOutError, Exception);
 ZELTO_EXCEPTION_CLASS(EInvalidOperation, Exception);
 // An argument outside what the routine accepts.
 ZELTO_EXCEPTION_CLASS(EArgumentError, Exception);
-// Arithmetic in the model that the original program would have trapped on (invalid operation,
-// division by zero, overflow), or model state that cannot be simulated.
+// Arithmetic in the model that gives no usable number (invalid operation, division by zero,
+// overflow), or model state that cannot be simulated.
 ZELTO_EXCEPTION_CLASS(EModelError, Exception);
 // An index of one of the model's fixed arrays outside its declared range.
 ZELTO_EXCEPTION_CLASS(ERangeError, Exception);

@@ -1,6 +1,6 @@
 #pragma once
 // How numbers and dates are written in text that users produce: simulation files, SILO files and
-// workbook cells follow the user's regional settings. One record carries those settings and is
+// workbook cells follow the user's locale settings. One record carries those settings and is
 // handed to every conversion, so nothing reads a global locale behind the caller's back.
 #include <string>
 
@@ -19,8 +19,7 @@ struct FormatSettings {
     // Tokens h, hh, n, nn, s, ss; ':' stands for TimeSeparator.
     std::string LongTimeFormat = "hh:nn:ss";
     std::string ShortTimeFormat = "hh:nn";
-    // Two-digit years fall in the hundred years ending this many years after the current year
-    // (TwoDigitYearCenturyWindow of the original run-time).
+    // Two-digit years fall in the hundred years ending this many years after the current year.
     int TwoDigitYearCenturyWindow = 50;
 
     // '.', day/month/year: the settings of the C and POSIX locales.

@@ -30,7 +30,7 @@ inline int64_t Trunc(double x) { return static_cast<int64_t>(std::trunc(x)); }
 inline int64_t Trunc(long double x) { return static_cast<int64_t>(std::trunc(x)); }
 inline int64_t Trunc(float x) { return static_cast<int64_t>(std::trunc(x)); }
 
-// The exceptions the original program trapped on.
+// The floating-point exceptions the model treats as errors: no finite result.
 constexpr int kTrappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 inline void ClearFloatingPointFlags() { std::feclearexcept(FE_ALL_EXCEPT); }

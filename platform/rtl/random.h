@@ -1,7 +1,7 @@
 #pragma once
-// The model's random generator: the run-time's 32-bit linear congruential generator with one
-// state for the whole process. Runs reproduce the original outputs only with exactly this
-// sequence, so nothing else may draw from it.
+// The model's random generator: a 32-bit linear congruential generator with one state for the
+// whole process. The climate seeds it at the start of every run and a run's results depend on
+// exactly this sequence, so nothing else may draw from it.
 #include <cstdint>
 
 namespace rtl {

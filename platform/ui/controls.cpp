@@ -475,7 +475,7 @@ void TWinControl::SyncWidgetGeometry() {
     else FWidget->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
 }
 
-// Windows larger than any screen only waste memory on their surface, so the surface stops at
+// Controls larger than any screen only waste memory on their surface, so the surface stops at
 // 8192 pixels each way (what lies beyond is never shown).
 void TWinControl::ResizeSurface() {
     constexpr int kMaxSurface = 8192;

@@ -28,7 +28,7 @@ TRect UnionRect(const TRect& a, const TRect& b) {
 // ---- colours --------------------------------------------------------------------------------
 
 namespace {
-// The system colours of a standard Windows 10 desktop, as 0xRRGGBB.
+// The system colours of the kernel's fixed desktop scheme, as 0xRRGGBB.
 constexpr std::array<std::uint32_t, COLOR_COUNT> kSystemColours{
     0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
     0x000000, 0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0,

@@ -121,7 +121,7 @@ using TFontStyles = std::uint8_t;
 
 // A font as the grid sets it: a face name, a height in pixels (negative: character height
 // without internal leading, as GDI) or a size in points at the device's 96 DPI, styles, colour
-// and escapement in tenths of a degree. DejaVu faces stand in for the Windows faces.
+// and escapement in tenths of a degree. Installed DejaVu faces stand in for the faces named.
 class TFont : public TGraphicsObject {
 public:
     TFont();
@@ -372,7 +372,7 @@ private:
     std::unique_ptr<TCanvas> FCanvas;
 };
 
-// Maps the Windows face names the grid uses onto the installed DejaVu faces.
+// Maps the face names the grid uses (Tahoma, Arial, Segoe UI, ...) onto the installed DejaVu faces.
 QString SubstituteFontFamily(const QString& name);
 
 }  // namespace ui

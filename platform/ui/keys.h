@@ -47,7 +47,7 @@ TKeyStroke TranslateQtKey(int qtKey, bool shift, bool ctrl, bool alt, bool keypa
 // The Qt key for a virtual key, for test drivers that start from virtual keys.
 int QtKeyForVirtualKey(std::uint16_t vk);
 
-// The scan code Windows' set-1 keyboard gives the virtual key (0 when unknown); `keypad` selects
+// The set-1 keyboard scan code of the virtual key (0 when unknown); `keypad` selects
 // the numeric-keypad twin where one exists.
 std::uint8_t ScanCodeFor(std::uint16_t vk, bool keypad);
 

@@ -28,7 +28,7 @@ inline constexpr LPARAM MakeLParam(int lo, int hi) {
 inline constexpr int XFromLParam(LPARAM l) { return static_cast<std::int16_t>(l & 0xFFFF); }
 inline constexpr int YFromLParam(LPARAM l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
 
-// Windows messages.
+// Window messages (WM_).
 enum : std::uint32_t {
     WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZE = 0x0005,
     WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A,

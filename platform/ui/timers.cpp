@@ -14,7 +14,7 @@
 namespace ui {
 namespace {
 
-// Windows raises shorter intervals to this minimum; it also keeps a fake clock from looping.
+// Shorter intervals are raised to this minimum, which also keeps a fake clock from looping.
 constexpr std::int64_t kMinimumInterval = 10;
 
 class TSystemClock : public IClock {

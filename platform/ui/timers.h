@@ -38,7 +38,7 @@ private:
 void SetClock(IClock* clock);
 IClock& Clock();
 
-// Windows timers: WM_TIMER with the id in WParam, every `ms` (at least 10). Setting an existing
+// Window timers: WM_TIMER with the id in WParam, every `ms` (at least 10). Setting an existing
 // id of the same window restarts it with the new interval.
 std::uintptr_t SetTimer(TWinControl* window, std::uintptr_t id, unsigned ms);
 bool KillTimer(TWinControl* window, std::uintptr_t id);

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "support.h"
+#include "testdata/testdata.h"
 #include "tools/xmldump/canonical.h"
 #include "xml/dom.h"
 
@@ -26,7 +27,7 @@ struct Case {
     std::string id, type, file, recommendation, edition, version;
 };
 
-std::filesystem::path SuiteDir() { return xmltest::SharedDataDir() / "xmlconf"; }
+std::filesystem::path SuiteDir() { return testdata::XmlConfDir(); }
 
 std::string Prop(xmlNodePtr n, const char* name) {
     xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));

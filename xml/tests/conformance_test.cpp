@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support.h"
+#include "testdata/testdata.h"
 
 using namespace xml;
 
@@ -16,7 +17,7 @@ struct Case {
     std::string type, uri, sections;
 };
 
-std::filesystem::path SuiteDir() { return xmltest::SharedDataDir() / "xmlconf" / "xmltest"; }
+std::filesystem::path SuiteDir() { return testdata::XmlConfDir() / "xmltest"; }
 
 // The catalogue itself is read with our tokenizer.
 std::vector<Case> Catalogue() {

@@ -29,14 +29,4 @@ inline std::vector<Tok> ReadAll(xml::TXMLReader& reader) {
 
 inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-// The shared data folder: the configured one, else the nearest "shared/data" above the sources
-// (a worktree sits one level deeper than the main checkout).
-inline std::filesystem::path SharedDataDir() {
-    std::filesystem::path configured = ZELTO_SHARED_DATA_DIR;
-    if (std::filesystem::is_directory(configured)) return configured;
-    for (std::filesystem::path p = ZELTO_SOURCE_DIR; p.has_relative_path(); p = p.parent_path())
-        if (std::filesystem::is_directory(p / "shared" / "data")) return p / "shared" / "data";
-    return configured;
-}
-
 }  // namespace xmltest

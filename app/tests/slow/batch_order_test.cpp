@@ -17,6 +17,7 @@
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/rtl/dates.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -28,7 +29,7 @@ using testing::TBookCells;
 
 const fs::path kExamples = fs::path(ZELTO_SOURCE_DIR) / "examples";
 const fs::path kFarms = fs::path(ZELTO_SOURCE_DIR) / "app/tests/data/farms";
-const fs::path kClimateDir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
+const fs::path kClimateDir = testdata::ClimateDir();
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -51,7 +52,7 @@ class BatchOrder : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
-            if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
+            ASSERT_TRUE(fs::is_regular_file(kClimateDir / climate)) << kClimateDir / climate;
         fs::create_directories(dir / "out");
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             fs::create_symlink(kClimateDir / climate, dir / climate);

@@ -13,6 +13,7 @@
 #include "app/tests/batch_model_test_support.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -25,7 +26,7 @@ using testing::ReadBook;
 using testing::TBookCells;
 
 const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
-const fs::path kClimate = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "ruakura.silo.txt";
+const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -8,6 +8,7 @@
 
 #include "app/tests/batch_model_test_support.h"
 #include "app/tests/temp_folder_test_support.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -22,7 +23,7 @@ using testing::TSheetCells;
 using V = std::vector<std::string>;
 
 const fs::path kExamples = fs::path(ZELTO_SOURCE_DIR) / "examples";
-const fs::path kClimateDir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
+const fs::path kClimateDir = testdata::ClimateDir();
 
 // The numbers of the column headed `title` (heading row 3), one per row below it until the first
 // row that has none; nothing when the sheet has no such column.
@@ -69,7 +70,7 @@ class ExampleWorkbooks : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
-            if (!fs::exists(kClimateDir / climate)) GTEST_SKIP() << "no climate " << kClimateDir / climate;
+            ASSERT_TRUE(fs::is_regular_file(kClimateDir / climate)) << kClimateDir / climate;
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             fs::create_symlink(kClimateDir / climate, dir / climate);
     }

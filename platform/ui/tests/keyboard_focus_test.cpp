@@ -45,7 +45,7 @@ protected:
     TLogControl* b = nullptr;
 };
 
-TEST_F(KeyboardTest, KeyPressGivesKeyDownCharKeyUpWithWindowsCodes) {
+TEST_F(KeyboardTest, KeyPressGivesKeyDownCharKeyUpWithVirtualKeyCodes) {
     a->DlgCode = DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTARROWS | DLGC_WANTCHARS;
     const KeyCase cases[] = {
         {"Enter", Qt::Key_Return, Qt::NoModifier, "\r", VK_RETURN, 13, 0x1C},
