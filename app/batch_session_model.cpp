@@ -33,6 +33,65 @@ bool IsStartAnniversary(double day, double start) {
     return d.month == s.month && d.day == s.day;
 }
 
+TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const rtl::FormatSettings& fs,
+                              const std::function<bool()>& dayDone) {
+    TRunOutcome outcome;
+    if (sim.Single_pdk_sim()) {
+        for (int p = 1; p <= model::kMaxPaddocks; ++p) sim.SetImplementPaddock(p, false);
+        if (sim.FSingle_pdk >= 1 && sim.FSingle_pdk <= model::kMaxPaddocks)
+            sim.SetImplementPaddock(sim.FSingle_pdk, true);
+    }
+    const model::TZTOptions& options = sim.ZTOptions();
+    sim.Init();
+
+    if (!((sim.Single_pdk_sim() || sim.NoPaddocks() >= 2) && (!sim.AnimalSim() || options.IncludeNutrient) &&
+          ClimateCoversSimDates(sim)))
+        return outcome;
+
+    store.stQXsim = &sim;
+    for (int p = 1; p <= model::kMaxPaddocks; ++p) store.IncludePdk[p] = sim.GetImplementPaddock(p);
+    const int core = sim.Core();
+    for (int k = model::kStoreAnimalSystems; k >= 1; --k)
+        store.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
+    if (!store.Init()) return outcome;
+
+    const auto first = rtl::Trunc(sim.FDates.dt_start);
+    const auto last = rtl::Trunc(sim.FDates.dt_end);
+    outcome.kind = TRunOutcome::Completed;
+    auto stop = [&](double day, const std::exception& e) {
+        outcome.kind = TRunOutcome::Stopped;
+        outcome.stopDay = day;
+        outcome.message = "Stopped on " + rtl::DateToStr(day, fs) + ": " + e.what();
+    };
+    for (auto d = first; d <= last; ++d) {
+        const auto day = static_cast<model::TDateTime>(d);
+        try {
+            rtl::ClearFloatingPointFlags();
+            if (options.ResetUserPdkVars_IC && IsStartAnniversary(day, sim.FDates.dt_start))
+                sim.ReSetPdkVars_IC();
+            sim.SetToday(day);
+            sim.RunOneDay();
+            rtl::CheckFloatingPoint("the simulated day");
+        } catch (const std::exception& e) {
+            stop(day, e);
+            break;
+        }
+        if (dayDone()) {
+            outcome.kind = TRunOutcome::Cancelled;
+            break;
+        }
+        try {
+            store.SetStData();
+        } catch (const std::exception& e) {
+            stop(day, e);
+            break;
+        }
+        ++outcome.daysStored;
+    }
+    if (outcome.kind == TRunOutcome::Completed) store.CalcTotals();
+    return outcome;
+}
+
 TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
     : FOptions(options), FLoader(fs), QXsim(model::TQXsim::Create(0)) {
     xlExport.RunningBatch = true;
@@ -49,12 +108,6 @@ int TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText
 TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     model::TQXsim& sim = *QXsim;
     TRunOutcome outcome;
-    if (sim.Single_pdk_sim()) {
-        for (int p = 1; p <= model::kMaxPaddocks; ++p) sim.SetImplementPaddock(p, false);
-        if (sim.FSingle_pdk >= 1 && sim.FSingle_pdk <= model::kMaxPaddocks)
-            sim.SetImplementPaddock(sim.FSingle_pdk, true);
-    }
-
     const model::TZTOptions& options = sim.ZTOptions();
     if (options.UseUserPdkVars_IC) {
         // The name may have been stored on another machine, with backslashes between its folders.
@@ -75,54 +128,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         sim.SetPdkVars_IC(ic);
     }
 
-    sim.Init();
-
-    if (!((sim.Single_pdk_sim() || sim.NoPaddocks() >= 2) && (!sim.AnimalSim() || options.IncludeNutrient) &&
-          ClimateCoversSimDates(sim)))
-        return outcome;
-
-    FStorage.stQXsim = &sim;
-    for (int p = 1; p <= model::kMaxPaddocks; ++p) FStorage.IncludePdk[p] = sim.GetImplementPaddock(p);
-    const int core = sim.Core();
-    for (int k = model::kStoreAnimalSystems; k >= 1; --k)
-        FStorage.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
-    if (!FStorage.Init()) return outcome;
-
-    const auto first = rtl::Trunc(sim.FDates.dt_start);
-    const auto last = rtl::Trunc(sim.FDates.dt_end);
-    outcome.kind = TRunOutcome::Completed;
-    auto stop = [&](double day, const std::exception& e) {
-        outcome.kind = TRunOutcome::Stopped;
-        outcome.stopDay = day;
-        outcome.message = "Stopped on " + rtl::DateToStr(day, FLoader.Format()) + ": " + e.what();
-    };
-    for (auto d = first; d <= last; ++d) {
-        const auto day = static_cast<model::TDateTime>(d);
-        try {
-            rtl::ClearFloatingPointFlags();
-            if (options.ResetUserPdkVars_IC && IsStartAnniversary(day, sim.FDates.dt_start))
-                sim.ReSetPdkVars_IC();
-            sim.SetToday(day);
-            sim.RunOneDay();
-            rtl::CheckFloatingPoint("the simulated day");
-        } catch (const std::exception& e) {
-            stop(day, e);
-            break;
-        }
-        if (dayDone()) {
-            outcome.kind = TRunOutcome::Cancelled;
-            break;
-        }
-        try {
-            FStorage.SetStData();
-        } catch (const std::exception& e) {
-            stop(day, e);
-            break;
-        }
-        ++outcome.daysStored;
-    }
-    if (outcome.kind == TRunOutcome::Completed) FStorage.CalcTotals();
-    return outcome;
+    return RunSimulationDays(sim, FStorage, FLoader.Format(), dayDone);
 }
 
 bool TBatchModel::ExportResults(const std::string& simFileName, const TExportChoices& choices,
