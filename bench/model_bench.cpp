@@ -29,7 +29,8 @@ std::unique_ptr<TQXsim> MakeFarm() {
 }
 
 const paddock_test::ClimateSeries& DalbySeries() {
-    static const paddock_test::ClimateSeries s = fingerprint::PaddockSeries(kPaddockFirstYear, kPaddockLastYear);
+    static const paddock_test::ClimateSeries s =
+        fingerprint::PaddockSeries(kPaddockFirstYear, kPaddockLastYear);
     return s;
 }
 

@@ -761,8 +761,9 @@ void TQXanimal::RunOneDay() {
     // Pasture eaten down to a hair above the residual leaves a quotient beyond single precision;
     // it then takes the value of pasture not above the residual.
     it.Intake_pas_frac =
-        onOffer > 0 ? rtl::Guarded([&] { return static_cast<Extended>(it.Intake_tot_ha[elC]) / onOffer; }, 1.0f)
-                    : 1.0f;
+        onOffer > 0
+            ? rtl::Guarded([&] { return static_cast<Extended>(it.Intake_tot_ha[elC]) / onOffer; }, 1.0f)
+            : 1.0f;
 }
 
 void TQXanimal::GrowSimple() {

@@ -19,8 +19,8 @@
 #include "model/sim.h"
 #include "platform/office/workbook.h"
 #include "platform/rtl/dates.h"
-#include "platform/rtl/numeric.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/numeric.h"
 
 namespace app::testing {
 
@@ -114,7 +114,8 @@ inline std::string BookDifferences(const TBookCells& expected, const TBookCells&
 }
 
 // The facts the independent checker needs, taken from the simulation after its run.
-inline std::string CheckerFacts(const TExportSim& sim, const model::TSimDates& dates, const TExportChoices& ch) {
+inline std::string CheckerFacts(const TExportSim& sim, const model::TSimDates& dates,
+                                const TExportChoices& ch) {
     std::ostringstream f;
     const auto iso = [](double day) {
         const rtl::DateParts p = rtl::DecodeDate(day);
@@ -165,11 +166,13 @@ inline std::string CheckerFacts(const TExportSim& sim, const model::TSimDates& d
 // Runs the independent checker (Python, openpyxl) on the workbook of the simulation's last run,
 // in `dir`; true when it ran and found no failure, with what it printed in `printed`.
 inline bool CheckWorkbook(const std::filesystem::path& workbook, model::TQXsim& sim,
-                          const TExportChoices& choices, const std::filesystem::path& dir, std::string& printed) {
+                          const TExportChoices& choices, const std::filesystem::path& dir,
+                          std::string& printed) {
     const std::string checker = std::string(ZELTO_SOURCE_DIR) + "/app/tests/check_results_workbook.py";
     std::ofstream(dir / "facts.json") << CheckerFacts(ReadExportSim(sim), sim.FDates, choices);
     const std::string cmd = "/usr/bin/python3 '" + checker + "' '" + workbook.string() + "' '" +
-                            (dir / "facts.json").string() + "' > '" + (dir / "checker.txt").string() + "' 2>&1";
+                            (dir / "facts.json").string() + "' > '" + (dir / "checker.txt").string() +
+                            "' 2>&1";
     const int raw = std::system(cmd.c_str());
     std::ifstream in(dir / "checker.txt", std::ios::binary);
     printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -138,7 +138,8 @@ TEST_F(BatchRunTest, EveryExampleRunsToAWorkbookTheIndependentCheckerAccepts) {
         model->SaveWorkbook(workbook.string());
 
         std::string checked;
-        EXPECT_TRUE(testing::CheckWorkbook(workbook, model->Sim(), session->Choices, dir, checked)) << checked;
+        EXPECT_TRUE(testing::CheckWorkbook(workbook, model->Sim(), session->Choices, dir, checked))
+            << checked;
     }
 }
 

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--years") == 0 && i + 1 < argc) {
             years = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--part") == 0 && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d/%d", &part, &parts) != 2 || parts < 1 || part < 1 || part > parts) {
+            if (std::sscanf(argv[++i], "%d/%d", &part, &parts) != 2 || parts < 1 || part < 1 ||
+                part > parts) {
                 std::fprintf(stderr, "farm_sweep: --part takes K/N with 1 <= K <= N\n");
                 return 2;
             }

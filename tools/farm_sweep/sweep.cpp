@@ -1,12 +1,13 @@
 #include "tools/farm_sweep/sweep.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/batch_session_model.h"
 #include "app/options.h"
@@ -56,9 +57,9 @@ std::vector<fs::path> SimFiles(const fs::path& folder) {
 }
 
 constexpr record_test::FarmKind kBuiltFarms[] = {
-    record_test::FarmKind::CuttingTrial, record_test::FarmKind::SetStockedSheep,
-    record_test::FarmKind::DairyRotation, record_test::FarmKind::BreedingHerd,
-    record_test::FarmKind::TradingStock, record_test::FarmKind::SelfReplacing,
+    record_test::FarmKind::CuttingTrial,      record_test::FarmKind::SetStockedSheep,
+    record_test::FarmKind::DairyRotation,     record_test::FarmKind::BreedingHerd,
+    record_test::FarmKind::TradingStock,      record_test::FarmKind::SelfReplacing,
     record_test::FarmKind::LargeDairyRotation};
 
 // The farm's animal numbers scaled: the systems' starting numbers, the mothers of self-replacing
@@ -124,7 +125,8 @@ void SetDates(TQXsim& sim, const Run& run) {
     const int climateFirst = rtl::DecodeDate(c.dt_start).year;
     const int climateLast = rtl::DecodeDate(c.dt_end).year;
     sim.FDates.dt_start = simtest::D(climateFirst, 1, 1);
-    sim.FDates.dt_end = simtest::D(run.years > 0 ? std::min(climateFirst + run.years - 1, climateLast) : climateLast, 12, 31);
+    sim.FDates.dt_end =
+        simtest::D(run.years > 0 ? std::min(climateFirst + run.years - 1, climateLast) : climateLast, 12, 31);
     sim.SetToday(sim.FDates.dt_start);
 }
 
@@ -196,7 +198,8 @@ Result RunSim(TQXsim& sim, const Run& run, const std::function<app::TRunOutcome(
 std::vector<Farm> AllFarms() {
     std::vector<Farm> farms;
     const fs::path source = ZELTO_SOURCE_DIR;
-    for (const fs::path& f : SimFiles(source / "examples")) farms.push_back({f.stem().string(), f, std::nullopt});
+    for (const fs::path& f : SimFiles(source / "examples"))
+        farms.push_back({f.stem().string(), f, std::nullopt});
     for (const fs::path& f : SimFiles(source / "app" / "tests" / "data" / "farms"))
         farms.push_back({f.stem().string(), f, std::nullopt});
     for (record_test::FarmKind k : kBuiltFarms) farms.push_back({record_test::FarmName(k), {}, k});
@@ -204,7 +207,8 @@ std::vector<Farm> AllFarms() {
 }
 
 std::vector<Climate> Climates() {
-    return {{"Dalby", simtest::ClimateFile("dalby.silo.txt")}, {"Ruakura", simtest::ClimateFile("ruakura.silo.txt")}};
+    return {{"Dalby", simtest::ClimateFile("dalby.silo.txt")},
+            {"Ruakura", simtest::ClimateFile("ruakura.silo.txt")}};
 }
 
 std::string Result::Outcome() const {
@@ -227,29 +231,27 @@ Result RunOne(const Run& run) {
         auto sim = record_test::MakeFarm(*run.farm.kind, 1);
         simtest::LoadSilo(*sim->Climate, run.climate.file.filename().string(), INT_MAX);
         return RunSim(*sim, run, [&] {
-            return app::RunSimulationDays(*sim, store, rtl::FormatSettings::Invariant(), [] { return false; });
+            return app::RunSimulationDays(*sim, store, rtl::FormatSettings::Invariant(),
+                                          [] { return false; });
         });
     }
     app::TZTFrmOptions options(0, [](const std::string&) {});
     app::TBatchModel model(options, rtl::FormatSettings::Invariant());
     const fs::path file = FileWithClimate(run.farm.file, run.climate.file);
     std::string modelText;
+    Result notLoaded;
     int code = 0;
     try {
         code = model.LoadSimFile(file.string(), modelText);
+        notLoaded.note = "load code " + std::to_string(code);
     } catch (const std::exception& e) {
-        Result r;
-        r.note = e.what();
-        return r;
+        code = -1;
+        notLoaded.note = e.what();
     }
     std::error_code ec;
     fs::remove(file, ec);
     fs::remove(file.parent_path(), ec);
-    if (code != 0) {
-        Result r;
-        r.note = "load code " + std::to_string(code);
-        return r;
-    }
+    if (code != 0) return notLoaded;
     return RunSim(model.Sim(), run, [&] { return model.RunSimulation([] { return false; }); });
 }
 
@@ -264,8 +266,8 @@ std::string TableRow(const Run& run, const Result& result) {
     char days[40];
     std::snprintf(days, sizeof days, "%d/%d", result.daysRun, result.daysAsked);
     char line[200];
-    std::snprintf(line, sizeof line, "%-34s %-8s %-11s %11s  ", run.farm.name.c_str(), run.climate.name.c_str(),
-                  VariantName(run.variant).c_str(), days);
+    std::snprintf(line, sizeof line, "%-34s %-8s %-11s %11s  ", run.farm.name.c_str(),
+                  run.climate.name.c_str(), VariantName(run.variant).c_str(), days);
     return line + result.Outcome();
 }
 

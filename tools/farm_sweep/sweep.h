@@ -7,6 +7,7 @@
 // stopped on the day that raised.
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ namespace sweep {
 // A farm read from a simulation file, or built by the recording tests.
 struct Farm {
     std::string name;
-    std::filesystem::path file;                   // empty for a built farm
-    std::optional<record_test::FarmKind> kind;    // set for a built farm
+    std::filesystem::path file;                 // empty for a built farm
+    std::optional<record_test::FarmKind> kind;  // set for a built farm
 };
+
+// Farms print as their names (test parameters among them).
+inline void PrintTo(const Farm& farm, std::ostream* os) {
+    *os << farm.name;
+}
 
 struct Climate {
     std::string name;
@@ -27,8 +33,9 @@ struct Climate {
 };
 
 enum class Variant { AsGiven, StockDoubled, StockHalved, LightSoil, HeavySoil, LowOM, HighOM };
-constexpr Variant kVariants[] = {Variant::AsGiven,   Variant::StockDoubled, Variant::StockHalved, Variant::LightSoil,
-                                 Variant::HeavySoil, Variant::LowOM,        Variant::HighOM};
+constexpr Variant kVariants[] = {Variant::AsGiven,   Variant::StockDoubled, Variant::StockHalved,
+                                 Variant::LightSoil, Variant::HeavySoil,    Variant::LowOM,
+                                 Variant::HighOM};
 std::string VariantName(Variant v);
 
 // examples/*.ztsx, the simulation files of the application's tests and the recording tests' farms,

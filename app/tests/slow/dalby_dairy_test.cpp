@@ -56,8 +56,8 @@ TEST(DalbyDairy, ThirtyYearsRunToDoneAndTheWorkbookPassesTheChecker) {
     EXPECT_EQ(10958, static_cast<int>(model.Sim().FDates.dt_end - model.Sim().FDates.dt_start) + 1);
 
     std::string checked;
-    EXPECT_TRUE(testing::CheckWorkbook(dir / "out" / "dairy_farm_dalby.xlsx", model.Sim(), session.Choices, dir,
-                                       checked))
+    EXPECT_TRUE(testing::CheckWorkbook(dir / "out" / "dairy_farm_dalby.xlsx", model.Sim(), session.Choices,
+                                       dir, checked))
         << checked;
     fs::remove_all(dir);
 }
