@@ -33,23 +33,10 @@ bool IsStartAnniversary(double day, double start) {
     return d.month == s.month && d.day == s.day;
 }
 
-TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
-    : FOptions(options), FLoader(fs), QXsim(model::TQXsim::Create(0)) {
-    xlExport.RunningBatch = true;
-    xlExport.ZeltoVersion = kModelVersion;
-    xlExport.FormatSettings = FLoader.Format();
-}
-
-TBatchModel::~TBatchModel() = default;
-
-TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText) {
-    return FLoader.LoadSimFile(*QXsim, fileName, modelText);
-}
-
-TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
-    model::TQXsim& sim = *QXsim;
+TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const rtl::FormatSettings& fs,
+                              const std::function<bool()>& dayDone) {
     TRunOutcome outcome;
-    const auto date = [&](double day) { return rtl::DateToStr(day, FLoader.Format()); };
+    const auto date = [&](double day) { return rtl::DateToStr(day, fs); };
     // A run that ends before it starts would simulate nothing and still pass for done.
     if (rtl::Trunc(sim.FDates.dt_end) < rtl::Trunc(sim.FDates.dt_start)) {
         outcome.reason = "the end date " + date(sim.FDates.dt_end) +
@@ -62,32 +49,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         if (sim.FSingle_pdk >= 1 && sim.FSingle_pdk <= model::kMaxPaddocks)
             sim.SetImplementPaddock(sim.FSingle_pdk, true);
     }
-
     const model::TZTOptions& options = sim.ZTOptions();
-    if (options.UseUserPdkVars_IC) {
-        // The name may have been stored on another machine, with backslashes between its folders.
-        std::string stored = options.UserPdkVars_IC_name;
-        for (char& c : stored)
-            if (c == '\\') c = kPathDelim;
-        const std::string icFile = FOptions.GetFullPdkFileName(FileTitle(stored));
-        if (!FileExists(icFile)) {
-            outcome.message = "Can't find the initialisation file: \n\r\n\r" + options.UserPdkVars_IC_name;
-            outcome.reason = "the initialisation file " + options.UserPdkVars_IC_name +
-                             " (element QXsim/ZTOptions/UserPdkVars_IC_name) is not in the user folder as " +
-                             icFile;
-            return outcome;
-        }
-        // Values the file does not give start at zero; a file that cannot be read is not run.
-        model::TPdkVars_IC ic{};
-        if (!LoadPdkVarsICFile(icFile, ic, FLoader.Format())) {
-            outcome.message = "Can't read the initialisation file: \n\r\n\r" + icFile;
-            outcome.reason = "the initialisation file " + icFile +
-                             " cannot be read; expected well-formed XML with a qxPdkVars_IC element";
-            return outcome;
-        }
-        sim.SetPdkVars_IC(ic);
-    }
-
     sim.Init();
 
     if (!sim.Single_pdk_sim() && sim.NoPaddocks() < 2) {
@@ -109,12 +71,12 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         return outcome;
     }
 
-    FStorage.stQXsim = &sim;
-    for (int p = 1; p <= model::kMaxPaddocks; ++p) FStorage.IncludePdk[p] = sim.GetImplementPaddock(p);
+    store.stQXsim = &sim;
+    for (int p = 1; p <= model::kMaxPaddocks; ++p) store.IncludePdk[p] = sim.GetImplementPaddock(p);
     const int core = sim.Core();
     for (int k = model::kStoreAnimalSystems; k >= 1; --k)
-        FStorage.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
-    if (!FStorage.Init()) {
+        store.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
+    if (!store.Init()) {
         outcome.reason = "the results of the run from " + date(sim.FDates.dt_start) + " to " +
                          date(sim.FDates.dt_end) + " do not fit in the memory available";
         return outcome;
@@ -146,7 +108,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
             break;
         }
         try {
-            FStorage.SetStData();
+            store.SetStData();
         } catch (const std::exception& e) {
             stop(day, e);
             break;
@@ -155,9 +117,53 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     }
     // The years completed before a stop are results like any other; the days after it are none.
     if (outcome.kind == TRunOutcome::Stopped)
-        FStorage.EndAt(static_cast<model::TDateTime>(first + outcome.daysStored - 1));
-    if (outcome.kind != TRunOutcome::Cancelled) FStorage.CalcTotals();
+        store.EndAt(static_cast<model::TDateTime>(first + outcome.daysStored - 1));
+    if (outcome.kind != TRunOutcome::Cancelled) store.CalcTotals();
     return outcome;
+}
+
+TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
+    : FOptions(options), FLoader(fs), QXsim(model::TQXsim::Create(0)) {
+    xlExport.RunningBatch = true;
+    xlExport.ZeltoVersion = kModelVersion;
+    xlExport.FormatSettings = FLoader.Format();
+}
+
+TBatchModel::~TBatchModel() = default;
+
+TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText) {
+    return FLoader.LoadSimFile(*QXsim, fileName, modelText);
+}
+
+TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
+    model::TQXsim& sim = *QXsim;
+    TRunOutcome outcome;
+    const model::TZTOptions& options = sim.ZTOptions();
+    if (options.UseUserPdkVars_IC) {
+        // The name may have been stored on another machine, with backslashes between its folders.
+        std::string stored = options.UserPdkVars_IC_name;
+        for (char& c : stored)
+            if (c == '\\') c = kPathDelim;
+        const std::string icFile = FOptions.GetFullPdkFileName(FileTitle(stored));
+        if (!FileExists(icFile)) {
+            outcome.message = "Can't find the initialisation file: \n\r\n\r" + options.UserPdkVars_IC_name;
+            outcome.reason = "the initialisation file " + options.UserPdkVars_IC_name +
+                             " (element QXsim/ZTOptions/UserPdkVars_IC_name) is not in the user folder as " +
+                             icFile;
+            return outcome;
+        }
+        // Values the file does not give start at zero; a file that cannot be read is not run.
+        model::TPdkVars_IC ic{};
+        if (!LoadPdkVarsICFile(icFile, ic, FLoader.Format())) {
+            outcome.message = "Can't read the initialisation file: \n\r\n\r" + icFile;
+            outcome.reason = "the initialisation file " + icFile +
+                             " cannot be read; expected well-formed XML with a qxPdkVars_IC element";
+            return outcome;
+        }
+        sim.SetPdkVars_IC(ic);
+    }
+
+    return RunSimulationDays(sim, FStorage, FLoader.Format(), dayDone);
 }
 
 bool TBatchModel::ExportResults(const std::string& simFileName, const TExportChoices& choices,

@@ -2,6 +2,7 @@
 // The model side of a batch session: the one simulation, output store, options store and
 // exporter that serve every file, and the road of one file through them (read with its climate,
 // admitted, simulated day by day, exported).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,15 @@ bool IsStartAnniversary(double day, double start);
 
 // True when the simulation's dates lie within its climate's.
 bool ClimateCoversSimDates(const model::TQXsim& sim);
+
+// Runs a simulation whose set-up and climate are in place, the way a batch file runs: a
+// single-paddock simulation keeps only its paddock, the farm is initialised and admitted (paddocks,
+// nutrients for animals, climate covering the dates), the store takes the paddocks and the core
+// category's systems, then each day is simulated, checked for a floating-point fault and stored
+// (dayDone after each day answers whether the run is cancelled); the totals follow a run that was
+// not cancelled, a stopped one's over the days it stored. fs writes the date of a stop.
+TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const rtl::FormatSettings& fs,
+                              const std::function<bool()>& dayDone);
 
 class TBatchModel final : public IBatchModel {
 public:

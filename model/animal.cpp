@@ -402,11 +402,15 @@ Single TQXanimal::fn_FLact(int day) const {
 }
 
 Single TQXanimal::fn_trample() const {
+    return fn_trample(FSD);
+}
+
+Single TQXanimal::fn_trample(Single sd) const {
     const TAnimalParams& p = FParams;
     if (!FOnPdk || p.tf_f_1 * p.tf_f_2 < 1e-5f) return 0;
     const Single sd1 = static_cast<Single>(p.tf_sd_1), sd2 = static_cast<Single>(p.tf_sd_2);
     const Single a = p.tf_f_1 * p.tf_f_2 * (sd2 - sd1) / (p.tf_f_1 * sd2 - p.tf_f_2 * sd1);
-    const Single b = p.tf_f_1 * a / (sd1 * (a - p.tf_f_1)) * FSD;
+    const Single b = p.tf_f_1 * a / (sd1 * (a - p.tf_f_1)) * sd;
     return a * b / (a + b);
 }
 
@@ -754,7 +758,12 @@ void TQXanimal::RunOneDay() {
     if (!GrowLact()) Grow();
     CalcDynamics();
     const Single onOffer = FPasInputs.Wpasture_tot - FWPasResidual;
-    it.Intake_pas_frac = onOffer > 0 ? it.Intake_tot_ha[elC] / onOffer : 1.0f;
+    // Pasture eaten down to a hair above the residual leaves a quotient beyond single precision;
+    // it then takes the value of pasture not above the residual.
+    it.Intake_pas_frac =
+        onOffer > 0
+            ? rtl::Guarded([&] { return static_cast<Extended>(it.Intake_tot_ha[elC]) / onOffer; }, 1.0f)
+            : 1.0f;
 }
 
 void TQXanimal::GrowSimple() {

@@ -247,6 +247,9 @@ public:
     Single fn_ILact(int day) const;
     Single fn_FLact(int day) const;
     Single fn_trample() const;
+    // The trampling factor of this system's animals at a stocking density (animals/ha) of the
+    // paddock: what every animal on it tramples, whichever system it belongs to.
+    Single fn_trample(Single sd) const;
     Single CalcMEtravel(Single weight) const;
     Single Calc_dW_P_pot(Single W_P) const;
     Single CalcWF_limits() const;

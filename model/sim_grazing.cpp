@@ -316,7 +316,9 @@ void TQXsim::RunOneDay_SPgraze() {
         if (an.SD() > 0) {
             GrazePaddock(pdk, an);
             ReturnExcreta(pdk, an, an.SD());
-            if (trample <= 0 && an.fn_trample() > 0) trample = an.fn_trample();
+            // The curve of the first system that tramples, at the density of every animal on the
+            // paddock: two mobs trample as one of their joint size.
+            if (trample <= 0 && an.fn_trample() > 0) trample = an.fn_trample(onPaddock);
         }
     }
     pdk.Set_fn_trample(trample);

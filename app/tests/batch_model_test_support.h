@@ -2,8 +2,13 @@
 // Simulation files run through the batch's model side in-process (one simulation object for every
 // file, as in a batch), and their results workbooks read back cell by cell.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -11,8 +16,11 @@
 
 #include "app/batch_session_model.h"
 #include "app/options.h"
+#include "model/sim.h"
 #include "platform/office/workbook.h"
+#include "platform/rtl/dates.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/numeric.h"
 
 namespace app::testing {
 
@@ -103,6 +111,72 @@ inline std::string BookDifferences(const TBookCells& expected, const TBookCells&
     }
     if (count > 0) o << count << " cells differ";
     return o.str();
+}
+
+// The facts the independent checker needs, taken from the simulation after its run.
+inline std::string CheckerFacts(const TExportSim& sim, const model::TSimDates& dates,
+                                const TExportChoices& ch) {
+    std::ostringstream f;
+    const auto iso = [](double day) {
+        const rtl::DateParts p = rtl::DecodeDate(day);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
+        return std::string(text);
+    };
+    f << "{\"first_day\": \"" << iso(dates.dt_start) << "\", \"last_day\": \"" << iso(dates.dt_end) << "\", ";
+    auto list = [&](auto& flags, int n) {
+        std::string s = "[";
+        for (int i = 1; i <= n; ++i)
+            if (flags[i]) s += (s.size() > 1 ? ", " : "") + std::to_string(i);
+        return s + "]";
+    };
+    std::string paddocks = list(sim.ImplementPaddock, model::kMaxPaddocks);
+    f << "\"paddocks\": " << paddocks << ", \"no_paddocks\": " << sim.NoPaddocks
+      << ", \"single\": " << (sim.SinglePdkSim ? "true" : "false")
+      << ", \"single_paddock\": " << sim.SinglePdk
+      << ", \"animals\": " << list(sim.ImplementAnimalSys, kExportAnimalSystems)
+      << ", \"man_option\": " << sim.ManOption
+      << ", \"include_an_averages\": " << (sim.IncludeAnAverages ? "true" : "false")
+      << ", \"f_CH4\": " << sim.CH4toCO2e << ", \"f_N2O\": " << sim.N2OtoCO2e
+      << ", \"fMilkSolids\": " << sim.fMilkSolids << ", \"fN_milk\": " << sim.fN_milk
+      << ", \"no_layers\": " << sim.NoLayers << ", \"layers_cm\": [";
+    for (int i = 1; i <= 32; ++i)
+        f << (i > 1 ? ", " : "") << "[" << rtl::Round(sim.zt[i] * 100.0) << ", "
+          << rtl::Round(sim.zb[i] * 100.0) << "]";
+    f << "], \"species\": {";
+    bool firstPdk = true;
+    for (int p = 1; p <= model::kMaxPaddocks; ++p) {
+        if (!sim.ImplementPaddock[p]) continue;
+        f << (firstPdk ? "" : ", ") << "\"" << p << "\": {";
+        firstPdk = false;
+        bool firstSlot = true;
+        for (int s = 1; s <= kExportSlots; ++s) {
+            if (sim.Paddocks[p].SlotSpecies[s].empty()) continue;
+            f << (firstSlot ? "" : ", ") << "\"" << s << "\": \"" << sim.Paddocks[p].SlotSpecies[s] << "\"";
+            firstSlot = false;
+        }
+        f << "}";
+    }
+    f << "}, \"choices\": {\"ghg\": " << ch.GHG << ", \"stock\": " << ch.Stock
+      << ", \"paddock\": " << ch.Paddock << ", \"soil_water\": " << ch.SoilWater
+      << ", \"soil_n\": " << ch.SoilN << ", \"profile_paddock\": " << ch.ProfilePaddock << "}}";
+    return f.str();
+}
+
+// Runs the independent checker (Python, openpyxl) on the workbook of the simulation's last run,
+// in `dir`; true when it ran and found no failure, with what it printed in `printed`.
+inline bool CheckWorkbook(const std::filesystem::path& workbook, model::TQXsim& sim,
+                          const TExportChoices& choices, const std::filesystem::path& dir,
+                          std::string& printed) {
+    const std::string checker = std::string(ZELTO_SOURCE_DIR) + "/app/tests/check_results_workbook.py";
+    std::ofstream(dir / "facts.json") << CheckerFacts(ReadExportSim(sim), sim.FDates, choices);
+    const std::string cmd = "/usr/bin/python3 '" + checker + "' '" + workbook.string() + "' '" +
+                            (dir / "facts.json").string() + "' > '" + (dir / "checker.txt").string() +
+                            "' 2>&1";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream in(dir / "checker.txt", std::ios::binary);
+    printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(raw) && WEXITSTATUS(raw) == 0 && printed.find(" 0 failures") != std::string::npos;
 }
 
 // One batch model, as a batch session holds it, with every export on.

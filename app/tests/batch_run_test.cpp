@@ -19,6 +19,7 @@
 #include "app/file_utils.h"
 #include "app/options.h"
 #include "app/tests/temp_folder_test_support.h"
+#include "app/tests/batch_model_test_support.h"
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/office/workbook.h"
@@ -33,7 +34,6 @@ namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
 const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
-const std::string kChecker = std::string(ZELTO_SOURCE_DIR) + "/app/tests/check_results_workbook.py";
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -121,55 +121,6 @@ protected:
 
 using V = std::vector<std::string>;
 
-// The facts the independent checker needs, taken from the simulation after its run.
-std::string Facts(const TExportSim& sim, const model::TSimDates& dates, const TExportChoices& ch) {
-    std::ostringstream f;
-    const auto iso = [](double day) {
-        const rtl::DateParts p = rtl::DecodeDate(day);
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
-        return std::string(text);
-    };
-    f << "{\"first_day\": \"" << iso(dates.dt_start) << "\", \"last_day\": \"" << iso(dates.dt_end) << "\", ";
-    auto list = [&](auto& flags, int n) {
-        std::string s = "[";
-        for (int i = 1; i <= n; ++i)
-            if (flags[i]) s += (s.size() > 1 ? ", " : "") + std::to_string(i);
-        return s + "]";
-    };
-    std::string paddocks = list(sim.ImplementPaddock, model::kMaxPaddocks);
-    f << "\"paddocks\": " << paddocks << ", \"no_paddocks\": " << sim.NoPaddocks
-      << ", \"single\": " << (sim.SinglePdkSim ? "true" : "false")
-      << ", \"single_paddock\": " << sim.SinglePdk
-      << ", \"animals\": " << list(sim.ImplementAnimalSys, kExportAnimalSystems)
-      << ", \"man_option\": " << sim.ManOption
-      << ", \"include_an_averages\": " << (sim.IncludeAnAverages ? "true" : "false")
-      << ", \"f_CH4\": " << sim.CH4toCO2e << ", \"f_N2O\": " << sim.N2OtoCO2e
-      << ", \"fMilkSolids\": " << sim.fMilkSolids << ", \"fN_milk\": " << sim.fN_milk
-      << ", \"no_layers\": " << sim.NoLayers << ", \"layers_cm\": [";
-    for (int i = 1; i <= 32; ++i)
-        f << (i > 1 ? ", " : "") << "[" << rtl::Round(sim.zt[i] * 100.0) << ", "
-          << rtl::Round(sim.zb[i] * 100.0) << "]";
-    f << "], \"species\": {";
-    bool firstPdk = true;
-    for (int p = 1; p <= model::kMaxPaddocks; ++p) {
-        if (!sim.ImplementPaddock[p]) continue;
-        f << (firstPdk ? "" : ", ") << "\"" << p << "\": {";
-        firstPdk = false;
-        bool firstSlot = true;
-        for (int s = 1; s <= kExportSlots; ++s) {
-            if (sim.Paddocks[p].SlotSpecies[s].empty()) continue;
-            f << (firstSlot ? "" : ", ") << "\"" << s << "\": \"" << sim.Paddocks[p].SlotSpecies[s] << "\"";
-            firstSlot = false;
-        }
-        f << "}";
-    }
-    f << "}, \"choices\": {\"ghg\": " << ch.GHG << ", \"stock\": " << ch.Stock
-      << ", \"paddock\": " << ch.Paddock << ", \"soil_water\": " << ch.SoilWater
-      << ", \"soil_n\": " << ch.SoilN << ", \"profile_paddock\": " << ch.ProfilePaddock << "}}";
-    return f.str();
-}
-
 // Every example, ours and the readers' samples, with the real climate it names.
 TEST_F(BatchRunTest, EveryExampleRunsToAWorkbookTheIndependentCheckerAccepts) {
     for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
@@ -191,15 +142,9 @@ TEST_F(BatchRunTest, EveryExampleRunsToAWorkbookTheIndependentCheckerAccepts) {
         const fs::path workbook = fs::path(file).replace_extension(".xlsx");
         model->SaveWorkbook(workbook.string());
 
-        std::ofstream(dir / "facts.json")
-            << Facts(ReadExportSim(model->Sim()), model->Sim().FDates, session->Choices);
-        const std::string cmd = "/usr/bin/python3 '" + kChecker + "' '" + workbook.string() + "' '" +
-                                (dir / "facts.json").string() + "' > '" + (dir / "checker.txt").string() +
-                                "' 2>&1";
-        const int raw = std::system(cmd.c_str());
-        const std::string checked = ReadText(dir / "checker.txt");
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << checked;
-        EXPECT_NE(std::string::npos, checked.find(" 0 failures")) << checked;
+        std::string checked;
+        EXPECT_TRUE(testing::CheckWorkbook(workbook, model->Sim(), session->Choices, dir, checked))
+            << checked;
     }
 }
 

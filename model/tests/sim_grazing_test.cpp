@@ -230,6 +230,42 @@ TEST(SimGrazing, TwoSystemsOnOnePaddockRemoveWhatTheyEat) {
     EXPECT_NEAR(before - sim->PdkMass(1), eaten, 1e-4 * eaten);
 }
 
+// Trampling grows with the density of every animal on the paddock, not with one mob's share: two
+// mobs of 20 and 30 head on 10 ha trample as one of 50 head does.
+TEST(SimGrazing, TwoMobsTrampleAsOneOfTheirJointSize) {
+    auto farm = [](const std::vector<int>& mobs) {
+        auto sim = FarmWithMasses({0.2f}, 1, 2);
+        TPaddockParams pp = sim->Paddocks[1]->Params();
+        pp.area = 10;
+        sim->Paddocks[1]->SetParams(pp);
+        for (size_t i = 0; i < mobs.size(); ++i) {
+            const int s = static_cast<int>(i) + 1;
+            sim->SetImplementAnimalSysNo(atDairy, s, true);
+            sim->SetNoAnimals_init(atDairy, s, mobs[i]);
+        }
+        TZTOptions o = sim->ZTOptions();
+        o.IncludeNutrient = true;
+        o.IncludeSoilWater = true;
+        sim->SetZTOptions(o);
+        sim->Init();
+        return sim;
+    };
+    auto twoMobs = farm({20, 30});
+    auto oneMob = farm({50});
+    const TQXanimal& first = *twoMobs->Animals[1];
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 1, 10); day += 1) {
+        Step(*twoMobs, day);
+        Step(*oneMob, day);
+        ASSERT_TRUE(first.OnPdk());
+        ASSERT_FLOAT_EQ(first.SD(), 2.0f);
+        // 50 head on 10 ha; the first mob alone would trample distinctly less.
+        const float joint = first.fn_trample(5.0f);
+        ASSERT_GT(joint, first.fn_trample() * 1.2f);
+        ASSERT_FLOAT_EQ(twoMobs->Paddocks[1]->Plant(1).fn_trample(), joint);
+        ASSERT_FLOAT_EQ(oneMob->Paddocks[1]->Plant(1).fn_trample(), joint);
+    }
+}
+
 TEST(SimGrazing, RotationByMassAndDaysGrazesThreeDaysAtATime) {
     auto sim = FarmWithMasses({0.5f}, 1);
     TSP_GrazeParams& g = sim->SP_GrazeParams();

@@ -1,0 +1,155 @@
+#pragma once
+// Checksums of whole runs: every daily value the components hold (paddock, plant, soil water, soil
+// nutrient and animal records) and every value an output store holds after a run, for the two
+// standard runs, a grazed grass-clover paddock on Dalby weather (soil water, nutrients, urine
+// patches) and a 4-paddock farm under rotational grazing with its animals. A change meant to leave
+// results alone can be shown to leave every one of them unchanged, and a test keeps their values.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "model/sim.h"
+#include "model/storage.h"
+#include "model/tests/paddock_test_support.h"
+#include "model/tests/sim_test_support.h"
+
+namespace fingerprint {
+
+using namespace model;
+
+// FNV-1a over the bytes of each record, day after day.
+struct Checksum {
+    uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void Add(const T& record) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* p = reinterpret_cast<const unsigned char*>(&record);
+        for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+};
+
+inline void AddPaddock(Checksum* sum, const TQXPaddock& pdk) {
+    if (!sum) return;
+    sum->Add(pdk.Vars());
+    sum->Add(pdk.Water().Vars());
+    sum->Add(pdk.Nutrient().Vars());
+    for (int ps = 1; ps <= kMaxSlots; ++ps)
+        if (pdk.ActivePlant(ps)) sum->Add(pdk.Plant(ps).Vars());
+}
+
+// Every value of the output store — each variable of the four groups, item, sub-item, year and
+// day, the totals and annual sums included — in the store's own order; returns how many.
+inline int64_t AddStore(Checksum& sum, const TStorage& store) {
+    int64_t values = 0;
+    for (const TSt_array* group : {&store.St_pdk, &store.St_pdk_L, &store.St_an, &store.St_clm})
+        for (const auto& var : *group)
+            for (int item = 0; item < var->ItemCount(); ++item)
+                for (int sub = 0; sub < var->SubItemCount(); ++sub)
+                    for (int y = 0; y < var->YearCount(); ++y)
+                        for (int day = 0; day < kStoredDays; ++day, ++values)
+                            sum.Add(var->Getx(item, sub, var->Dates().yr_start + y, day));
+    return values;
+}
+
+// The paddock's weather: Dalby, whole calendar years.
+inline paddock_test::ClimateSeries PaddockSeries(int firstYear, int lastYear) {
+    return paddock_test::ReadSilo(paddock_test::ClimateFile("dalby.silo.txt"), firstYear, lastYear);
+}
+
+// One paddock as the validation runs drive it; returns the paddock-days simulated.
+inline int64_t RunPaddock(const paddock_test::ClimateSeries& series, Checksum* sum) {
+    const auto climate = paddock_test::MakeClimate(series);
+    auto pdk = std::make_unique<TQXPaddock>(climate.get());
+    pdk->SetZTOptions(paddock_test::Options(true, true, true));
+    for (int ps = 1; ps <= kMaxSlots; ++ps) pdk->SetImplement_ps(ps <= 2, ps);
+    climate->SetToday(series.days.front().date);
+    pdk->Init();
+    int64_t days = 0;
+    for (const paddock_test::ClimateDay& day : series.days) {
+        climate->SetToday(day.date);
+        pdk->SetToday(day.date);
+        TNuAnimalInputs a{};
+        a.an_ha = 2;
+        a.anDung_in[elC] = 0.5f;
+        a.anDung_in[elN] = 0.02f;
+        a.anUrine_in[elN] = 0.05f;
+        a.anUrine_area = 0.5f;
+        a.anUrine_events = 8;
+        a.anResp_C = 1.5f;
+        a.anResp_CH4 = 0.1f;
+        pdk->SetAnimalInputs(a);
+        pdk->RunOneDay();
+        pdk->CalcMassBalance();
+        AddPaddock(sum, *pdk);
+        ++days;
+    }
+    return days;
+}
+
+constexpr int kFarmPaddocks = 4;
+
+// The farm on Dalby weather from 1 January of firstYear to 31 December of lastYear.
+inline std::unique_ptr<TQXsim> MakeFarm(int firstYear, int lastYear) {
+    auto sim = simtest::FarmOnDalby(lastYear, 1);
+    for (int p = 1; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, p <= kFarmPaddocks);
+    sim->SetManOption(2);
+    TZTOptions o = sim->ZTOptions();
+    o.IncludeSoilWater = true;
+    o.IncludeNutrient = true;
+    sim->SetZTOptions(o);
+    sim->FDates.dt_start = simtest::D(firstYear, 1, 1);
+    sim->FDates.dt_end = simtest::D(lastYear, 12, 31);
+    sim->SetToday(simtest::D(firstYear, 1, 1));
+    sim->Init();
+    return sim;
+}
+
+// Runs the farm over its dates; with a store, records every day into it in the run loop's order
+// and totals it at the end. Returns the paddock-days simulated.
+inline int64_t RunFarm(TQXsim& sim, Checksum* sum, TStorage* store = nullptr) {
+    if (store) {
+        store->stQXsim = &sim;
+        for (int p = 1; p <= kMaxPaddocks; ++p) store->IncludePdk[p] = sim.GetImplementPaddock(p);
+        for (int a = 1; a <= kStoreAnimalSystems; ++a)
+            store->IncludeAn[a] = sim.GetImplementAnimalSysNo(sim.Core(), a);
+        if (!store->Init()) throw rtl::EModelError("the output store refused the farm");
+    }
+    int64_t days = 0;
+    for (TDateTime d = sim.FDates.dt_start; d <= sim.FDates.dt_end; d += 1) {
+        simtest::Step(sim, d);
+        if (store) store->SetStData();
+        for (int p = 1; p <= kFarmPaddocks; ++p) AddPaddock(sum, *sim.Paddocks[p]);
+        if (sum)
+            for (const auto& an : sim.Animals)
+                if (an) sum->Add(an->Vars());
+        days += kFarmPaddocks;
+    }
+    if (store) store->CalcTotals();
+    return days;
+}
+
+// The three checksums of both runs over the years, as `model_bench --fingerprint` prints them.
+struct Fingerprints {
+    int64_t paddockDays = 0, farmPaddockDays = 0, storedValues = 0;
+    Checksum paddock, farm, store;
+};
+
+inline Fingerprints Compute(int paddockFirstYear, int paddockLastYear, int farmFirstYear, int farmLastYear) {
+    Fingerprints f;
+    f.paddockDays = RunPaddock(PaddockSeries(paddockFirstYear, paddockLastYear), &f.paddock);
+    auto sim = MakeFarm(farmFirstYear, farmLastYear);
+    TStorage store;
+    f.farmPaddockDays = RunFarm(*sim, &f.farm, &store);
+    f.storedValues = AddStore(f.store, store);
+    return f;
+}
+
+inline std::string Hex(uint64_t h) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) s[i] = digits[h & 15];
+    return s;
+}
+
+}  // namespace fingerprint
