@@ -38,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.ReadFromReg();
     const auto& a = options.ClimateFileConfig.Params;
     const auto& b = again.ClimateFileConfig.Params;
-    bool same = again.UserName == options.UserName && again.CurrentDir == options.CurrentDir &&
-                again.CurrentClimateDir == options.CurrentClimateDir && again.MainFormLeft == options.MainFormLeft &&
-                again.MainFormWidth == options.MainFormWidth && again.GrLineWd == options.GrLineWd &&
-                again.GrWidthSf == options.GrWidthSf && again.GrHeightSf == options.GrHeightSf &&
-                again.ShowBal == options.ShowBal && again.mru_FileList == options.mru_FileList &&
-                again.GetLayout_count() == options.GetLayout_count() &&
-                again.GetLayout_current() == options.GetLayout_current() && b.ClimateWS == a.ClimateWS &&
-                b.col_dt == a.col_dt && b.col_CO2 == a.col_CO2 && b.vp_kPa == a.vp_kPa && b.AutoRead == a.AutoRead;
+    bool same =
+        again.UserName == options.UserName && again.CurrentDir == options.CurrentDir &&
+        again.CurrentClimateDir == options.CurrentClimateDir && again.MainFormLeft == options.MainFormLeft &&
+        again.MainFormWidth == options.MainFormWidth && again.GrLineWd == options.GrLineWd &&
+        again.GrWidthSf == options.GrWidthSf && again.GrHeightSf == options.GrHeightSf &&
+        again.ShowBal == options.ShowBal && again.mru_FileList == options.mru_FileList &&
+        again.GetLayout_count() == options.GetLayout_count() &&
+        again.GetLayout_current() == options.GetLayout_current() && b.ClimateWS == a.ClimateWS &&
+        b.col_dt == a.col_dt && b.col_CO2 == a.col_CO2 && b.vp_kPa == a.vp_kPa && b.AutoRead == a.AutoRead;
     for (int n = 0; same && n < options.GetLayout_count(); ++n)
         same = again.GetLayout(n).Name == options.GetLayout(n).Name &&
                again.GetLayout(n).Getgr_id(3, 3) == options.GetLayout(n).Getgr_id(3, 3);

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // Bounded, so a sheet naming a far corner does not make the target a memory test.
                 const int rows = std::min(used.RowCount(), 2000), cols = std::min(used.ColumnCount(), 64);
                 const office::VariantArray values =
-                    sheet.GetRange(used.Row(), used.Column(), used.Row() + rows - 1, used.Column() + cols - 1).Value();
+                    sheet.GetRange(used.Row(), used.Column(), used.Row() + rows - 1, used.Column() + cols - 1)
+                        .Value();
                 if (values.Rows() != rows || values.Cols() != cols) std::abort();
             } catch (const office::EOleException&) {
                 // A damaged sheet is refused when it is first used; the others still read.

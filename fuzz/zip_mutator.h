@@ -71,7 +71,8 @@ inline std::vector<std::uint8_t> ZipEntries(const std::vector<ZipEntry>& entries
     }
     for (const ZipEntry& e : entries) {
         zip_source_t* part = zip_source_buffer(zip, e.bytes.data(), e.bytes.size(), 0);
-        const zip_int64_t index = part == nullptr ? -1 : zip_file_add(zip, e.name.c_str(), part, ZIP_FL_OVERWRITE);
+        const zip_int64_t index =
+            part == nullptr ? -1 : zip_file_add(zip, e.name.c_str(), part, ZIP_FL_OVERWRITE);
         if (index < 0) {
             if (part != nullptr) zip_source_free(part);
             zip_discard(zip);

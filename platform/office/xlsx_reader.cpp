@@ -223,8 +223,8 @@ bool Expect(std::string_view s, size_t& pos, char c) {
 bool ParseIsoDate(const std::string& s, double& day) {
     size_t pos = 0;
     int y, m, d, hh = 0, mm = 0, ss = 0, ms = 0;
-    if (!DateDigits(s, pos, 4, y) || !Expect(s, pos, '-') || !DateDigits(s, pos, 2, m) || !Expect(s, pos, '-') ||
-        !DateDigits(s, pos, 2, d))
+    if (!DateDigits(s, pos, 4, y) || !Expect(s, pos, '-') || !DateDigits(s, pos, 2, m) ||
+        !Expect(s, pos, '-') || !DateDigits(s, pos, 2, d))
         return false;
     if (pos < s.size() && s[pos] == 'T') {
         ++pos;
@@ -364,7 +364,8 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
                 long long s = 0;
                 if (!style.empty() && !ParseInteger(style, 0, std::numeric_limits<int>::max(), s))
                     throw EOleException("The style index '" + style + "' of '" + part + "' is not valid");
-                const bool isDate = static_cast<size_t>(s) < info.dateStyles.size() && info.dateStyles[static_cast<size_t>(s)];
+                const bool isDate = static_cast<size_t>(s) < info.dateStyles.size() &&
+                                    info.dateStyles[static_cast<size_t>(s)];
                 if (isDate) cell = DateValue{number + (info.date1904 ? 1462.0 : 0.0)};
                 else cell = number;
             }
@@ -441,8 +442,10 @@ Workbook& Workbooks::Open(const std::string& fileName) {
             const std::string part = rel.second;
             const auto formatId = [&](const std::map<std::string, std::string>& a) {
                 long long id = 0;
-                if (a.count("numFmtId") != 0 && !ParseInteger(Attr(a, "numFmtId"), 0, std::numeric_limits<int>::max(), id))
-                    throw EOleException("The number format id '" + Attr(a, "numFmtId") + "' of '" + part + "' is not valid");
+                if (a.count("numFmtId") != 0 &&
+                    !ParseInteger(Attr(a, "numFmtId"), 0, std::numeric_limits<int>::max(), id))
+                    throw EOleException("The number format id '" + Attr(a, "numFmtId") + "' of '" + part +
+                                        "' is not valid");
                 return static_cast<int>(id);
             };
             h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {

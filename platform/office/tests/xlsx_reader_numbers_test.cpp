@@ -36,26 +36,29 @@ protected:
 
     std::string Write(const std::string& sheetData, const std::string& formatId = "14") {
         const std::string file = (dir_ / ("book" + std::to_string(++count_) + ".xlsx")).string();
-        const std::string R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const auto rel = [](const std::string& id, const std::string& type, const std::string& target) {
+            return "<Relationship Id=\"" + id +
+                   "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/" +
+                   type + "\" Target=\"" + target + "\"/>";
+        };
+        const std::string rels =
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
         const std::pair<std::string, std::string> parts[] = {
-            {"_rels/.rels",
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" + R + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+            {"_rels/.rels", rels + rel("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
             {"xl/workbook.xml",
-             "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + R +
-                 "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-            {"xl/_rels/workbook.xml.rels",
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" + R + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-             "<Relationship Id=\"rId2\" Type=\"" + R + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-             "<Relationship Id=\"rId3\" Type=\"" + R + "/styles\" Target=\"styles.xml\"/></Relationships>"},
+             "<workbook xmlns=\"" + ns + "\" xmlns:r=\"http://schemas.openxmlformats.org/" +
+                 "officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" " +
+                 "r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels", rels + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                               rel("rId2", "sharedStrings", "sharedStrings.xml") +
+                                               rel("rId3", "styles", "styles.xml") + "</Relationships>"},
             {"xl/sharedStrings.xml",
-             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-             "<si><t>zero</t></si><si><t>one</t></si></sst>"},
+             "<sst xmlns=\"" + ns + "\"><si><t>zero</t></si><si><t>one</t></si></sst>"},
             {"xl/styles.xml", Replace(kStyles, "%ID%", formatId)},
             {"xl/worksheets/sheet1.xml",
-             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheetData +
-                 "</sheetData></worksheet>"},
+             "<worksheet xmlns=\"" + ns + "\"><sheetData>" + sheetData + "</sheetData></worksheet>"},
         };
         int err = 0;
         zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -79,13 +82,25 @@ TEST_F(XlsxNumbersTest, RowNumbers) {
         const char* r;
         bool read;
     } cases[] = {
-        {"12", true},     {"1048576", true},  {"12x", false},  {"x12", false},   {"", false},
-        {" 12", false},   {"12 ", false},     {"+12", false},  {"-12", false},   {"0", false},
-        {"1048577", false}, {"4294967308", false}, {"99999999999999999999", false}, {"1.0", false},
+        {"12", true},
+        {"1048576", true},
+        {"12x", false},
+        {"x12", false},
+        {"", false},
+        {" 12", false},
+        {"12 ", false},
+        {"+12", false},
+        {"-12", false},
+        {"0", false},
+        {"1048577", false},
+        {"4294967308", false},
+        {"99999999999999999999", false},
+        {"1.0", false},
     };
     for (const auto& c : cases) {
         Application app;
-        Workbook& book = app.GetWorkbooks().Open(Write(std::string("<row r=\"") + c.r + "\"><c><v>5</v></c></row>"));
+        Workbook& book =
+            app.GetWorkbooks().Open(Write(std::string("<row r=\"") + c.r + "\"><c><v>5</v></c></row>"));
         if (c.read) {
             const int row = std::stoi(c.r);
             EXPECT_EQ(std::get<double>(book.Worksheets(1).Cell(row, 1)), 5.0) << c.r;
@@ -116,8 +131,10 @@ TEST_F(XlsxNumbersTest, SharedStringAndStyleIndexes) {
     for (const auto& c : cases) {
         Application app;
         Workbook& book = app.GetWorkbooks().Open(Write(std::string("<row r=\"1\">") + c.cell + "</row>"));
-        if (std::holds_alternative<Empty>(c.expected)) EXPECT_THROW(book.Worksheets(1).Cell(1, 1), EOleException) << c.cell;
-        else EXPECT_EQ(book.Worksheets(1).Cell(1, 1), c.expected) << c.cell;
+        if (std::holds_alternative<Empty>(c.expected))
+            EXPECT_THROW(book.Worksheets(1).Cell(1, 1), EOleException) << c.cell;
+        else
+            EXPECT_EQ(book.Worksheets(1).Cell(1, 1), c.expected) << c.cell;
     }
 }
 
@@ -144,9 +161,12 @@ TEST_F(XlsxNumbersTest, CellNumbers) {
     };
     for (const auto& c : cases) {
         Application app;
-        Workbook& book = app.GetWorkbooks().Open(Write(std::string("<row r=\"1\"><c><v>") + c.v + "</v></c></row>"));
-        if (c.read) EXPECT_EQ(std::get<double>(book.Worksheets(1).Cell(1, 1)), c.value) << c.v;
-        else EXPECT_THROW(book.Worksheets(1).Cell(1, 1), EOleException) << c.v;
+        Workbook& book =
+            app.GetWorkbooks().Open(Write(std::string("<row r=\"1\"><c><v>") + c.v + "</v></c></row>"));
+        if (c.read)
+            EXPECT_EQ(std::get<double>(book.Worksheets(1).Cell(1, 1)), c.value) << c.v;
+        else
+            EXPECT_THROW(book.Worksheets(1).Cell(1, 1), EOleException) << c.v;
     }
 }
 
@@ -174,9 +194,11 @@ TEST_F(XlsxNumbersTest, IsoDates) {
     };
     for (const auto& c : cases) {
         Application app;
-        Workbook& book =
-            app.GetWorkbooks().Open(Write(std::string("<row r=\"1\"><c t=\"d\"><v>") + c.v + "</v></c></row>"));
-        if (c.read) EXPECT_DOUBLE_EQ(std::get<DateValue>(book.Worksheets(1).Cell(1, 1)).day, c.value) << c.v;
-        else EXPECT_THROW(book.Worksheets(1).Cell(1, 1), EOleException) << c.v;
+        Workbook& book = app.GetWorkbooks().Open(
+            Write(std::string("<row r=\"1\"><c t=\"d\"><v>") + c.v + "</v></c></row>"));
+        if (c.read)
+            EXPECT_DOUBLE_EQ(std::get<DateValue>(book.Worksheets(1).Cell(1, 1)).day, c.value) << c.v;
+        else
+            EXPECT_THROW(book.Worksheets(1).Cell(1, 1), EOleException) << c.v;
     }
 }
