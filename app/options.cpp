@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "app/file_utils.h"
 #include "platform/os/registry.h"
@@ -48,6 +50,14 @@ void Guard(T& target, F read) {
 }
 
 void DefaultStderr(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+// A stored scale factor; one the graphs cannot use (not a number or beyond the single range) is
+// refused like a mistyped value.
+float ScaleFactor(double stored) {
+    if (!(std::fabs(stored) <= std::numeric_limits<float>::max()))
+        throw rtl::EConvertError("The stored scale factor is out of range");
+    return static_cast<float>(stored);
+}
 
 }  // namespace
 
@@ -212,8 +222,8 @@ void TZTFrmOptions::ReadFromReg() {
         Guard(GrLegendFontSize[k], [&] { return reg->ReadInteger("GrLegendFontSize" + n); });
         Guard(GrNumberFontSize[k], [&] { return reg->ReadInteger("GrNumberFontSize" + n); });
         Guard(GrKeyFontSize[k], [&] { return reg->ReadInteger("GrKeyFontSize" + n); });
-        Guard(GrWidthSf[k], [&] { return static_cast<float>(reg->ReadFloat("GrWidthSf" + n)); });
-        Guard(GrHeightSf[k], [&] { return static_cast<float>(reg->ReadFloat("GrHeightSf" + n)); });
+        Guard(GrWidthSf[k], [&] { return ScaleFactor(reg->ReadFloat("GrWidthSf" + n)); });
+        Guard(GrHeightSf[k], [&] { return ScaleFactor(reg->ReadFloat("GrHeightSf" + n)); });
         Guard(GrLineWd[k], [&] { return reg->ReadInteger("GrLineWd" + n); });
         Guard(GrCopyIncludeBorder, [&] { return reg->ReadBool("GrCopyIncludeBorder"); });
         ShowBal = false;

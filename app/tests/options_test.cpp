@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "app/options.h"
 #include "app/tests/temp_folder_test_support.h"
@@ -111,6 +112,26 @@ TEST_F(OptionsTest, StoredValuesAndTheTwoGraphRounds) {
     EXPECT_FLOAT_EQ(copy->GetGrHeightSf(2), 0.75f);
     EXPECT_EQ(copy->UserName, "Ann");
     EXPECT_EQ(copy->ModelNo, 0);
+}
+
+// A stored scale factor the graphs cannot use is refused like a mistyped one: the default stays.
+TEST_F(OptionsTest, ScaleFactorsOutsideTheSingleRangeKeepTheDefault) {
+    const double refused[] = {1e300, -1e39, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (const double stored : refused) {
+        {
+            os::TRegistry reg(regFile_);
+            reg.OpenKey("\\Software\\WFN\\Zelto", true);
+            reg.WriteFloat("GrWidthSf1", stored);
+            reg.WriteFloat("GrHeightSf2", stored);
+            reg.WriteFloat("GrHeightSf1", 2.5);
+        }
+        auto o = Make();
+        o->ReadFromReg();
+        EXPECT_EQ(o->GetGrWidthSf(1), 1.0f) << stored;
+        EXPECT_EQ(o->GetGrHeightSf(2), 1.0f) << stored;
+        EXPECT_EQ(o->GetGrHeightSf(1), 2.5f) << stored;
+    }
 }
 
 TEST_F(OptionsTest, LayoutCountsFromTheStore) {

@@ -4,12 +4,15 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "platform/office/sheet_store.h"
 #include "platform/office/workbook.h"
@@ -189,23 +192,86 @@ bool IsDateFormat(int id, const std::string& code) {
     return false;
 }
 
-// ISO 8601 "2018-01-02" or "2018-01-02T06:00:00" as a day number.
+// A whole decimal number in lo..hi, as an attribute of type unsignedInt or int holds it: digits
+// with an optional leading minus and nothing else around them.
+bool ParseInteger(std::string_view s, long long lo, long long hi, long long& v) {
+    long long x = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), x);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || x < lo || x > hi) return false;
+    v = x;
+    return true;
+}
+
+// Reads a fixed-width run of digits at pos, as the parts of an ISO 8601 date and time have.
+bool DateDigits(std::string_view s, size_t& pos, size_t width, int& v) {
+    if (pos + width > s.size()) return false;
+    for (size_t i = pos; i < pos + width; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    std::from_chars(s.data() + pos, s.data() + pos + width, v);
+    pos += width;
+    return true;
+}
+
+bool Expect(std::string_view s, size_t& pos, char c) {
+    if (pos >= s.size() || s[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+// ISO 8601 "2018-01-02", "2018-01-02T06:00:00" or "2018-01-02T06:00:00.250" as a day number;
+// "T06:00" (no seconds) and a final "Z" are allowed, anything else is not a date.
 bool ParseIsoDate(const std::string& s, double& day) {
-    int y, m, d, hh = 0, mm = 0, ss = 0;
-    if (std::sscanf(s.c_str(), "%d-%d-%d", &y, &m, &d) != 3) return false;
-    const size_t t = s.find('T');
-    if (t != std::string::npos) std::sscanf(s.c_str() + t + 1, "%d:%d:%d", &hh, &mm, &ss);
+    size_t pos = 0;
+    int y, m, d, hh = 0, mm = 0, ss = 0, ms = 0;
+    if (!DateDigits(s, pos, 4, y) || !Expect(s, pos, '-') || !DateDigits(s, pos, 2, m) ||
+        !Expect(s, pos, '-') || !DateDigits(s, pos, 2, d))
+        return false;
+    if (pos < s.size() && s[pos] == 'T') {
+        ++pos;
+        if (!DateDigits(s, pos, 2, hh) || !Expect(s, pos, ':') || !DateDigits(s, pos, 2, mm)) return false;
+        if (pos < s.size() && s[pos] == ':') {
+            ++pos;
+            if (!DateDigits(s, pos, 2, ss)) return false;
+            if (pos < s.size() && s[pos] == '.') {
+                ++pos;
+                const size_t first = pos;
+                int scale = 100;
+                while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+                    ms += (s[pos] - '0') * scale;
+                    scale /= 10;
+                    ++pos;
+                }
+                if (pos == first) return false;
+            }
+        }
+        if (pos < s.size() && s[pos] == 'Z') ++pos;
+    }
+    if (pos != s.size()) return false;
     double date, time = 0;
-    if (!rtl::TryEncodeDate(y, m, d, date) || !rtl::TryEncodeTime(hh, mm, ss, 0, time)) return false;
+    if (!rtl::TryEncodeDate(y, m, d, date) || !rtl::TryEncodeTime(hh, mm, ss, ms, time)) return false;
     day = date + time;
     return true;
 }
 
-bool ParseNumber(const std::string& s, double& v) {
+// A cell's number as xsd:double writes it, finite; nothing may stand around it.
+bool ParseNumber(std::string_view s, double& v) {
+    if (!s.empty() && s[0] == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s[0] == '-') return false;
+    }
     if (s.empty()) return false;
-    char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(v);
+    double x = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), x);
+    if (r.ptr != s.data() + s.size()) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small for a double reads as zero; too large is no number.
+        if (std::fabs(std::strtod(std::string(s).c_str(), nullptr)) > 1.0) return false;
+        x = 0;
+    } else if (r.ec != std::errc() || !std::isfinite(x)) {
+        return false;
+    }
+    v = x;
+    return true;
 }
 
 struct BookInfo {
@@ -235,14 +301,16 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
     h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {
         if (name == "row") {
             flushRow();
-            const std::string r = Attr(a, "r");
-            row = r.empty() ? row + 1 : std::atoi(r.c_str());
-            if (row < 1 || row > kMaxRows) throw EOleException("A row number of '" + part + "' is out of range");
+            long long r = row + 1;
+            if (a.count("r") != 0 && !ParseInteger(Attr(a, "r"), 1, kMaxRows, r))
+                throw EOleException("The row number '" + Attr(a, "r") + "' of '" + part + "' is not valid");
+            if (r > kMaxRows) throw EOleException("A row number of '" + part + "' is out of range");
+            row = static_cast<int>(r);
             col = 0;
         } else if (name == "c") {
             const std::string ref = Attr(a, "r");
             int r = row, c = col + 1;
-            if (!ref.empty() && !ParseCellReference(ref, r, c))
+            if (a.count("r") != 0 && !ParseCellReference(ref, r, c))
                 throw EOleException("The cell reference '" + ref + "' of '" + part + "' is not valid");
             if (c < 1 || c > kMaxColumns) throw EOleException("A column of '" + part + "' is out of range");
             if (r != row) {  // a cell that names another row than its row element
@@ -274,9 +342,9 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
             const std::string v = Utf8(value);
             Variant cell = Empty{};
             if (type == "s") {
-                const long idx = std::strtol(v.c_str(), nullptr, 10);
-                if (idx < 0 || static_cast<size_t>(idx) >= info.sharedStrings.size())
-                    throw EOleException("A shared-string index of '" + part + "' is out of range");
+                long long idx = 0;
+                if (!ParseInteger(v, 0, static_cast<long long>(info.sharedStrings.size()) - 1, idx))
+                    throw EOleException("The shared-string index '" + v + "' of '" + part + "' is not valid");
                 cell = info.sharedStrings[static_cast<size_t>(idx)];
             } else if (type == "inlineStr") {
                 cell = Utf8(inlineText);
@@ -293,8 +361,11 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
             } else if (!v.empty()) {
                 double number;
                 if (!ParseNumber(v, number)) throw EOleException("The number '" + v + "' of '" + part + "' is not valid");
-                const long s = style.empty() ? 0 : std::strtol(style.c_str(), nullptr, 10);
-                const bool isDate = s >= 0 && static_cast<size_t>(s) < info.dateStyles.size() && info.dateStyles[static_cast<size_t>(s)];
+                long long s = 0;
+                if (!style.empty() && !ParseInteger(style, 0, std::numeric_limits<int>::max(), s))
+                    throw EOleException("The style index '" + style + "' of '" + part + "' is not valid");
+                const bool isDate = static_cast<size_t>(s) < info.dateStyles.size() &&
+                                    info.dateStyles[static_cast<size_t>(s)];
                 if (isDate) cell = DateValue{number + (info.date1904 ? 1462.0 : 0.0)};
                 else cell = number;
             }
@@ -367,11 +438,21 @@ Workbook& Workbooks::Open(const std::string& fileName) {
             std::map<int, std::string> formats;
             bool inXfs = false;
             XmlHandler h;
+            // A format id is refused when it is no number; a cell style without one uses General (0).
+            const std::string part = rel.second;
+            const auto formatId = [&](const std::map<std::string, std::string>& a) {
+                long long id = 0;
+                if (a.count("numFmtId") != 0 &&
+                    !ParseInteger(Attr(a, "numFmtId"), 0, std::numeric_limits<int>::max(), id))
+                    throw EOleException("The number format id '" + Attr(a, "numFmtId") + "' of '" + part +
+                                        "' is not valid");
+                return static_cast<int>(id);
+            };
             h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {
-                if (name == "numFmt") formats[std::atoi(Attr(a, "numFmtId").c_str())] = Attr(a, "formatCode");
+                if (name == "numFmt") formats[formatId(a)] = Attr(a, "formatCode");
                 else if (name == "cellXfs") inXfs = true;
                 else if (name == "xf" && inXfs) {
-                    const int id = std::atoi(Attr(a, "numFmtId").c_str());
+                    const int id = formatId(a);
                     auto f = formats.find(id);
                     info->dateStyles.push_back(IsDateFormat(id, f == formats.end() ? "" : f->second));
                 }

@@ -20,6 +20,7 @@
 #include "model/water.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/format_settings.h"
+#include "testdata/testdata.h"
 
 namespace sweep {
 
@@ -207,8 +208,8 @@ std::vector<Farm> AllFarms() {
 }
 
 std::vector<Climate> Climates() {
-    return {{"Dalby", simtest::ClimateFile("dalby.silo.txt")},
-            {"Ruakura", simtest::ClimateFile("ruakura.silo.txt")}};
+    return {{"Dalby", testdata::ClimateFile("dalby.silo.txt")},
+            {"Ruakura", testdata::ClimateFile("ruakura.silo.txt")}};
 }
 
 std::string Result::Outcome() const {
@@ -240,18 +241,18 @@ Result RunOne(const Run& run) {
     const fs::path file = FileWithClimate(run.farm.file, run.climate.file);
     std::string modelText;
     Result notLoaded;
-    int code = 0;
+    bool loaded = false;
     try {
-        code = model.LoadSimFile(file.string(), modelText);
-        notLoaded.note = "load code " + std::to_string(code);
+        const app::TLoadCode code = model.LoadSimFile(file.string(), modelText);
+        loaded = code == app::TLoadCode::Loaded;
+        notLoaded.note = "load code " + std::to_string(static_cast<int>(code)) + ": " + model.LoadProblem();
     } catch (const std::exception& e) {
-        code = -1;
         notLoaded.note = e.what();
     }
     std::error_code ec;
     fs::remove(file, ec);
     fs::remove(file.parent_path(), ec);
-    if (code != 0) return notLoaded;
+    if (!loaded) return notLoaded;
     return RunSim(model.Sim(), run, [&] { return model.RunSimulation([] { return false; }); });
 }
 

@@ -14,6 +14,7 @@
 #include "app/batch_view_cli.h"
 #include "app/tests/batch_model_test_support.h"
 #include "model/tests/sim_test_support.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -28,7 +29,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(DalbyDairy, ThirtyYearsRunToDoneAndTheWorkbookPassesTheChecker) {
-    const fs::path climate = simtest::ClimateFile("dalby.silo.txt");
+    const fs::path climate = testdata::ClimateFile("dalby.silo.txt");
     if (!fs::exists(climate)) GTEST_SKIP() << "no climate " << climate;
     const fs::path dir = fs::temp_directory_path() / ("zelto_dalby_dairy_" + std::to_string(::getpid()));
     fs::remove_all(dir);
