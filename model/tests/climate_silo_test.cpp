@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/climate.h"
+#include "model/testing/silo_test_data.h"
 #include "platform/rtl/dates.h"
-#include "silo_test_data.h"
 
 using namespace model;
 using namespace silo_test;

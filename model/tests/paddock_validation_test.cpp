@@ -13,7 +13,7 @@
 #include <string>
 
 #include "model/schedules.h"
-#include "paddock_test_support.h"
+#include "model/testing/paddock_test_support.h"
 
 using namespace model;
 using namespace paddock_test;

@@ -12,9 +12,9 @@
 
 #include "model/climate.h"
 #include "model/plant.h"
+#include "model/testing/silo_test_data.h"
 #include "plant_test_support.h"
 #include "platform/rtl/dates.h"
-#include "silo_test_data.h"
 
 using namespace model;
 using namespace plant_test;

@@ -8,10 +8,10 @@
 
 #include "model/climate.h"
 #include "model/routines.h"
+#include "model/testing/silo_test_data.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/random.h"
 #include "reference_weather.h"
-#include "silo_test_data.h"
 #include "trace_tally.h"
 
 using namespace model;

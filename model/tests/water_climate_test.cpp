@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include "model/testing/silo_test_data.h"
 #include "model/water.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
-#include "silo_test_data.h"
 
 using namespace model;
 

@@ -20,7 +20,7 @@
 
 #include "model/paddock.h"
 #include "model/schedules.h"
-#include "paddock_test_support.h"
+#include "model/testing/paddock_test_support.h"
 #include "reference_leaf.h"
 #include "reference_plant.h"
 #include "reference_water.h"
