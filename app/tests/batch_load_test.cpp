@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
+#include <sstream>
 
 #include "app/batch_session_model.h"
 #include "model/climate.h"
@@ -22,7 +22,9 @@ const fs::path kClimate = fs::path(ZELTO_SHARED_DATA_DIR) / "climate" / "ruakura
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void WriteText(const fs::path& p, const std::string& text) {

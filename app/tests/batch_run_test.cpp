@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/batch_session.h"
@@ -35,7 +34,9 @@ const std::string kChecker = std::string(ZELTO_SOURCE_DIR) + "/app/tests/check_r
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {

@@ -371,9 +371,9 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                 if (name == "numFmt") formats[std::atoi(Attr(a, "numFmtId").c_str())] = Attr(a, "formatCode");
                 else if (name == "cellXfs") inXfs = true;
                 else if (name == "xf" && inXfs) {
-                    const int id = std::atoi(Attr(a, "numFmtId").c_str());
-                    auto f = formats.find(id);
-                    info->dateStyles.push_back(IsDateFormat(id, f == formats.end() ? "" : f->second));
+                    const int formatId = std::atoi(Attr(a, "numFmtId").c_str());
+                    auto f = formats.find(formatId);
+                    info->dateStyles.push_back(IsDateFormat(formatId, f == formats.end() ? "" : f->second));
                 }
             };
             h.close = [&](const std::string& name) {

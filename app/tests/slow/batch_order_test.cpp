@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "app/tests/batch_model_test_support.h"
 #include "model/output_vars.h"
@@ -31,7 +31,9 @@ const fs::path kClimateDir = fs::path(ZELTO_SHARED_DATA_DIR) / "climate";
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // The file with its run cut to the year from its start date, so that every pair runs in minutes.

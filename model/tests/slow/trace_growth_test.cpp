@@ -694,8 +694,8 @@ const Scenario kScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Paddock, GrowthTrace, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Scenario>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 }  // namespace
