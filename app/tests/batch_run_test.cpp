@@ -395,8 +395,9 @@ TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
 int RunProgram(std::vector<const char*> args, std::string& printed, std::string& logged,
                bool terminal = false) {
     std::ostringstream o, e;
-    args.insert(args.begin(), "zeltobatch");
-    const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), o, e, terminal);
+    std::vector<const char*> argv(args.size() + 1, "zeltobatch");
+    std::copy(args.begin(), args.end(), argv.begin() + 1);
+    const int rc = RunHeadless(static_cast<int>(argv.size()), argv.data(), o, e, terminal);
     printed = o.str();
     logged = e.str();
     return rc;

@@ -163,7 +163,7 @@ TEST_P(WaterOverRealClimate, BalancesEveryDay) {
 
 INSTANTIATE_TEST_SUITE_P(Silo, WaterOverRealClimate,
                          testing::Combine(testing::Values("dalby.silo.txt", "ruakura.silo.txt"), testing::Range(0, 7)),
-                         [](const auto& info) {
-                             const std::string file = std::get<0>(info.param);
-                             return file.substr(0, file.find('.')) + "_preset" + std::to_string(std::get<1>(info.param));
+                         [](const auto& testInfo) {
+                             const std::string file = std::get<0>(testInfo.param);
+                             return file.substr(0, file.find('.')) + "_preset" + std::to_string(std::get<1>(testInfo.param));
                          });
