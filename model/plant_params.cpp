@@ -415,12 +415,14 @@ const DefaultSet& CachedDefaultSet(int plantKind, int plantType) {
                                   std::to_string(plantKind));
     static const auto pastures = [] {
         std::array<DefaultSet, kPastures.size()> a{};
-        for (size_t i = 0; i < a.size(); ++i) a[i] = BuildDefaultSet(kPlantKindPasture, static_cast<int>(i), kPastures[i]);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = BuildDefaultSet(kPlantKindPasture, static_cast<int>(i), kPastures[i]);
         return a;
     }();
     static const auto crops = [] {
         std::array<DefaultSet, kCrops.size()> a{};
-        for (size_t i = 0; i < a.size(); ++i) a[i] = BuildDefaultSet(kPlantKindCrop, static_cast<int>(i), kCrops[i]);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = BuildDefaultSet(kPlantKindCrop, static_cast<int>(i), kCrops[i]);
         return a;
     }();
     return plantKind == kPlantKindPasture ? pastures[static_cast<size_t>(plantType)]

@@ -165,5 +165,6 @@ INSTANTIATE_TEST_SUITE_P(Silo, WaterOverRealClimate,
                          testing::Combine(testing::Values("dalby.silo.txt", "ruakura.silo.txt"), testing::Range(0, 7)),
                          [](const auto& testInfo) {
                              const std::string file = std::get<0>(testInfo.param);
-                             return file.substr(0, file.find('.')) + "_preset" + std::to_string(std::get<1>(testInfo.param));
+                             return file.substr(0, file.find('.')) + "_preset" +
+                                    std::to_string(std::get<1>(testInfo.param));
                          });

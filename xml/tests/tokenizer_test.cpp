@@ -241,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::u16string(29, u'x') + u"\u0001" + std::u16string(10, u'y'), 30}),
     [](const testing::TestParamInfo<ErrorCase>& testInfo) {
         std::string name;
-        for (const char* p = testInfo.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = testInfo.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 
