@@ -11,7 +11,7 @@
 #include <string>
 
 #include "model/storage.h"
-#include "model/tests/output_record_farms.h"
+#include "model/testing/output_record_farms.h"
 
 namespace {
 

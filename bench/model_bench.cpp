@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/tests/run_fingerprint.h"
+#include "model/testing/run_fingerprint.h"
 
 namespace {
 

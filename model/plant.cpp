@@ -1132,13 +1132,13 @@ void TQXPlant::Graze(const TPlantGraze& intake) {
     TPlantVars& v = FVars;
     for (int el : {elC, elN}) {
         if (el == elN && !NutrientsOn()) break;
-        auto live = [&](RArray<Single, 1, 4>& W, Single live, Single eaten) {
+        auto eatLive = [&](RArray<Single, 1, 4>& W, Single live, Single eaten) {
             if (live <= 0) return;
             for (int k = 1; k <= 3; ++k)
                 W[k] = std::max(0.0f, static_cast<Single>(W[k] - static_cast<Extended>(W[k]) * eaten / live));
         };
-        live(v.Wleaf_ar[el], v.Wleaf_live[el], intake.Intake_live_leaf[el]);
-        live(v.Wsheath_ar[el], v.Wsheath_live[el], intake.Intake_live_sheath[el]);
+        eatLive(v.Wleaf_ar[el], v.Wleaf_live[el], intake.Intake_live_leaf[el]);
+        eatLive(v.Wsheath_ar[el], v.Wsheath_live[el], intake.Intake_live_sheath[el]);
         v.Wleaf_ar[el][4] = std::max(0.0f, v.Wleaf_ar[el][4] - intake.Intake_dead_leaf[el]);
         v.Wsheath_ar[el][4] = std::max(0.0f, v.Wsheath_ar[el][4] - intake.Intake_dead_sheath[el]);
         v.TotOutputs[el] = static_cast<Single>(static_cast<Extended>(v.TotOutputs[el]) + intake.Intake_live_leaf[el] +

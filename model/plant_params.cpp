@@ -395,13 +395,12 @@ struct DefaultSet {
     TPleaf_Params leaf;
 };
 
-DefaultSet BuildDefaultSet(int plantKind, int plantType) {
-    const SpeciesEntry* species = FindSpecies(plantKind, plantType);
+DefaultSet BuildDefaultSet(int plantKind, int plantType, const SpeciesEntry& species) {
     DefaultSet d{};
-    TPleaf leafDefaults(species->c3);
+    TPleaf leafDefaults(species.c3);
     d.leaf = leafDefaults.Params();
-    d.params.fN_ref = species->c3 ? 0.0888889f : 0.0666667f;
-    d.params.T_ref = species->c3 ? 20.0f : 25.0f;
+    d.params.fN_ref = species.c3 ? 0.0888889f : 0.0666667f;
+    d.params.T_ref = species.c3 ? 20.0f : 25.0f;
     TPlantSetTarget t{d.params, d.leaf};
     ApplyCommonPlantDefaults(d.params);
     ApplySpeciesSet(plantKind, plantType, t);
@@ -416,12 +415,14 @@ const DefaultSet& CachedDefaultSet(int plantKind, int plantType) {
                                   std::to_string(plantKind));
     static const auto pastures = [] {
         std::array<DefaultSet, kPastures.size()> a{};
-        for (size_t i = 0; i < a.size(); ++i) a[i] = BuildDefaultSet(kPlantKindPasture, static_cast<int>(i));
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = BuildDefaultSet(kPlantKindPasture, static_cast<int>(i), kPastures[i]);
         return a;
     }();
     static const auto crops = [] {
         std::array<DefaultSet, kCrops.size()> a{};
-        for (size_t i = 0; i < a.size(); ++i) a[i] = BuildDefaultSet(kPlantKindCrop, static_cast<int>(i));
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = BuildDefaultSet(kPlantKindCrop, static_cast<int>(i), kCrops[i]);
         return a;
     }();
     return plantKind == kPlantKindPasture ? pastures[static_cast<size_t>(plantType)]

@@ -300,7 +300,7 @@ void TXMLNodeWithChildren::SortChain(TXMLChildType t, const TXMLNodeCompare& com
     }
     fFirstCChild[t] = list.front();
     fLastCChild[t] = list.back();
-    if (TXMLChildNodeList* list = ListView(t)) list->ExtNodeInserted();
+    if (TXMLChildNodeList* view = ListView(t)) view->ExtNodeInserted();
 }
 
 void TXMLNodeWithChildren::SortChildNodes(const TXMLNodeCompare& compare, bool deep) {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
+#include <sstream>
 
 #include "app/batch_session_model.h"
 #include "app/tests/temp_folder_test_support.h"
@@ -24,7 +24,9 @@ const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void WriteText(const fs::path& p, const std::string& text) {

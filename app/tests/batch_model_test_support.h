@@ -163,6 +163,14 @@ inline std::string CheckerFacts(const TExportSim& sim, const model::TSimDates& d
     return f.str();
 }
 
+// The whole content of a file ("" when it cannot be read).
+inline std::string ReadFileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Runs the independent checker (Python, openpyxl) on the workbook of the simulation's last run,
 // in `dir`; true when it ran and found no failure, with what it printed in `printed`.
 inline bool CheckWorkbook(const std::filesystem::path& workbook, model::TQXsim& sim,
@@ -174,8 +182,7 @@ inline bool CheckWorkbook(const std::filesystem::path& workbook, model::TQXsim& 
                             (dir / "facts.json").string() + "' > '" + (dir / "checker.txt").string() +
                             "' 2>&1";
     const int raw = std::system(cmd.c_str());
-    std::ifstream in(dir / "checker.txt", std::ios::binary);
-    printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    printed = ReadFileText(dir / "checker.txt");
     return WIFEXITED(raw) && WEXITSTATUS(raw) == 0 && printed.find(" 0 failures") != std::string::npos;
 }
 

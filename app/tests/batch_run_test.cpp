@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/batch_session.h"
@@ -35,10 +34,7 @@ namespace fs = std::filesystem;
 const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
 const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadFileText;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);
@@ -86,7 +82,7 @@ protected:
     void SetUp() override {
         fs::create_directories(dir / "out");
         fs::copy_file(kClimate, dir / "ruakura.silo.txt");
-        example = ReadText(kExample);
+        example = ReadFileText(kExample);
         options.UserFilePath = (dir / "user").string() + "/";
         auto m = std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant());
         model = m.get();
@@ -314,7 +310,7 @@ TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
                             dalby.string() + "' > /dev/null 2>&1";
     ASSERT_EQ(0, std::system(cmd.c_str()));
     fs::copy_file(dalby, dir / "dalby.silo.txt");
-    const std::string trial = ReadText(kExample.parent_path() / "cutting_trial.ztsx");
+    const std::string trial = ReadFileText(kExample.parent_path() / "cutting_trial.ztsx");
     const std::string fromBook = Replace(
         Replace(trial, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
         "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
@@ -344,8 +340,9 @@ TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
 int RunProgram(std::vector<const char*> args, std::string& printed, std::string& logged,
                bool terminal = false) {
     std::ostringstream o, e;
-    args.insert(args.begin(), "zeltobatch");
-    const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), o, e, terminal);
+    std::vector<const char*> argv(args.size() + 1, "zeltobatch");
+    std::copy(args.begin(), args.end(), argv.begin() + 1);
+    const int rc = RunHeadless(static_cast<int>(argv.size()), argv.data(), o, e, terminal);
     printed = o.str();
     logged = e.str();
     return rc;
@@ -524,8 +521,8 @@ std::string ReadWithOpenpyxl(const fs::path& dir, const fs::path& workbook, cons
     const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + workbook.string() + "' '" +
                             sheet + "' '" + cell + "' '" + result.string() + "' > '" +
                             (dir / "python.txt").string() + "' 2>&1";
-    if (std::system(cmd.c_str()) != 0) return "openpyxl failed: " + ReadText(dir / "python.txt");
-    return ReadText(result);
+    if (std::system(cmd.c_str()) != 0) return "openpyxl failed: " + ReadFileText(dir / "python.txt");
+    return ReadFileText(result);
 }
 
 // A file name in another encoding (Latin-1 "café") or holding a control character still gives a
@@ -618,7 +615,7 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesImpossibleDatesAreasAndHerds) {
 
 // A day of a SILO file that no weather can have refuses the file, naming the line and the field.
 TEST_F(BatchRunTest, HeadlessProgramRefusesSiloFilesWithImpossibleDays) {
-    const std::string climate = ReadText(kClimate);
+    const std::string climate = ReadFileText(kClimate);
     const std::string day2 =
         "19860102    2  2-01-1986  24.0   0  13.0   0   20.0   0 -99.9 999   8.80   0  17.9   0  -99.9  "
         "-99.9";
@@ -657,7 +654,7 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesSiloFilesWithImpossibleDays) {
 // Every other way a file fails says why as well.
 TEST_F(BatchRunTest, HeadlessProgramSaysWhyEachFileFailed) {
     const std::string year = OneYear(example);
-    std::string shortClimate = ReadText(kClimate);
+    std::string shortClimate = ReadFileText(kClimate);
     shortClimate.resize(shortClimate.find("19870101"));
     Write("short.silo.txt", shortClimate);
     struct Case {
@@ -736,7 +733,7 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
         book.Worksheets("Site").SetCell(20, 2, std::string("wet"));
         book.SaveAs((dir / "wet.xlsx").string());
     }
-    const std::string trial = ReadText(kExample.parent_path() / "cutting_trial.ztsx");
+    const std::string trial = ReadFileText(kExample.parent_path() / "cutting_trial.ztsx");
     const auto fromBook = [&](const std::string& book, const std::string& sheet, int dateColumn) {
         return Replace(
             Replace(trial, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                                7,
                                {{6, ""}, {8, "Stock:  Merino"}, {10, "Paddock 1"}},
                                18}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(InfoSheet, VersionAndUnsavedMark) {
     ExportRun run;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/climate.h"
+#include "model/testing/silo_test_data.h"
 #include "platform/rtl/dates.h"
-#include "silo_test_data.h"
 
 using namespace model;
 using namespace silo_test;
@@ -35,8 +35,7 @@ TEST_P(SiloClimate, DerivedWeatherStaysInRange) {
     const SiloFile f = ReadSilo(ClimateFile(site.file));
     ASSERT_EQ(f.days.size(), site.days);
     EXPECT_NEAR(f.lat, site.lat, 1e-9);
-    std::unique_ptr<TClimate> c;
-    ASSERT_NO_THROW(c = LoadClimate(f));
+    const std::unique_ptr<TClimate> c = LoadClimate(f);  // a throw fails the test
     ASSERT_TRUE(c->ClimateSet());
 
     int sunlessDays = 0, wetDays = 0;
@@ -142,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
     RealClimates, SiloClimate,
     ::testing::Values(Site{"dalby.silo.txt", -27.18, 1971, 2000, 10958, 0},
                       Site{"ruakura.silo.txt", -37.78, 1986, 2015, 10957, 1}),
-    [](const ::testing::TestParamInfo<Site>& info) {
-        return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
+    [](const ::testing::TestParamInfo<Site>& testInfo) {
+        return std::string(testInfo.param.file).substr(0, std::string(testInfo.param.file).find('.'));
     });

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "model/nutrient.h"
+#include "model/testing/silo_test_data.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
-#include "silo_test_data.h"
 
 using namespace model;
 using silo_test::SiloDay;

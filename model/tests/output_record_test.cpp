@@ -9,8 +9,8 @@
 #include "model/output_vars.h"
 #include "model/routines.h"
 #include "model/storage.h"
-#include "model/tests/output_record_farms.h"
-#include "model/tests/silo_test_data.h"
+#include "model/testing/output_record_farms.h"
+#include "model/testing/silo_test_data.h"
 #include "platform/rtl/dates.h"
 
 using namespace model;

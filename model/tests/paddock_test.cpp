@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "paddock_test_support.h"
+#include "model/testing/paddock_test_support.h"
 
 using namespace model;
 using namespace paddock_test;

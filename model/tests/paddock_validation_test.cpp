@@ -13,7 +13,7 @@
 #include <string>
 
 #include "model/schedules.h"
-#include "paddock_test_support.h"
+#include "model/testing/paddock_test_support.h"
 
 using namespace model;
 using namespace paddock_test;
@@ -400,8 +400,8 @@ const Scenario kScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Paddock, PaddockRun, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Scenario>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 }  // namespace

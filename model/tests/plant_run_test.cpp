@@ -12,9 +12,9 @@
 
 #include "model/climate.h"
 #include "model/plant.h"
+#include "model/testing/silo_test_data.h"
 #include "plant_test_support.h"
 #include "platform/rtl/dates.h"
-#include "silo_test_data.h"
 
 using namespace model;
 using namespace plant_test;
@@ -131,7 +131,9 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
         // No cohort pool reached its floor: the day's flows alone keep every pool at or above 0.
         for (int el : {elC, elN}) {
             // A pool emptied exactly may come out a rounding step below 0.
-            auto rounding = [](double a, double b, double c) { return -4 * FLT_EPSILON * (a + b + c) - 1e-30; };
+            auto rounding = [](double x, double y, double z) {
+                return -4 * FLT_EPSILON * (x + y + z) - 1e-30;
+            };
             auto check = [&](const RArray<Single, 1, 4>& W, const RArray<Single, 1, 4>& f, Single dW, Single remob) {
                 EXPECT_GE(W[1] + dW - f[1], rounding(W[1], dW, f[1]));
                 for (int k = 2; k <= 3; ++k) EXPECT_GE(W[k] + f[k - 1] - f[k], rounding(W[k], f[k - 1], f[k])) << k;

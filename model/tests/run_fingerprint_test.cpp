@@ -7,7 +7,7 @@
 // message; the values below are then the new results' (print them with the failing test).
 // History:
 //   - first kept with the runs of 1971-1973.
-#include "model/tests/run_fingerprint.h"
+#include "model/testing/run_fingerprint.h"
 
 #include <gtest/gtest.h>
 

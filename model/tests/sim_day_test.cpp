@@ -7,7 +7,7 @@
 
 #include "model/routines.h"
 #include "model/sim.h"
-#include "model/tests/sim_test_support.h"
+#include "model/testing/sim_test_support.h"
 #include "platform/rtl/random.h"
 
 using namespace model;

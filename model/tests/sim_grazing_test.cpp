@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/sim.h"
-#include "model/tests/sim_test_support.h"
+#include "model/testing/sim_test_support.h"
 
 using namespace model;
 using simtest::D;
@@ -382,8 +382,8 @@ TEST(SimCrop, SowingOnTwentyNinthFebruaryIsSkippedInCommonYears) {
 
 TEST(SimCrop, KaleSownEachYearAndHarvestedWhenRipe) {
     auto sim = FarmWithMasses({0.1f}, 3);
-    const TQXPlant kale(6, kPlantKindCrop);
-    sim->Paddocks[1]->Plant(6).Assign(&kale);
+    const TQXPlant sownKale(6, kPlantKindCrop);
+    sim->Paddocks[1]->Plant(6).Assign(&sownKale);
     sim->Init();
     ASSERT_EQ(sim->Paddocks[1]->Plant(6).CropKind(), 2);
     std::vector<TDateTime> sown, harvested;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/sim.h"
-#include "model/tests/sim_test_support.h"
+#include "model/testing/sim_test_support.h"
 
 using namespace model;
 using simtest::D;

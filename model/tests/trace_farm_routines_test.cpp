@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "model/routines.h"
-#include "model/tests/output_record_farms.h"
+#include "model/testing/output_record_farms.h"
 #include "model/tests/reference_animal.h"
 #include "model/tests/reference_grazing.h"
 #include "model/tests/reference_nutrient.h"

@@ -8,10 +8,10 @@
 
 #include "model/climate.h"
 #include "model/routines.h"
+#include "model/testing/silo_test_data.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/random.h"
 #include "reference_weather.h"
-#include "silo_test_data.h"
 #include "trace_tally.h"
 
 using namespace model;
@@ -164,8 +164,8 @@ TEST(WeatherTraceExtremes, ClippedAndSaturatedDaysMatchTheIndependentTranscripti
 INSTANTIATE_TEST_SUITE_P(
     RealClimates, WeatherTrace,
     ::testing::Values(Site{"dalby.silo.txt", 1971, 2000}, Site{"ruakura.silo.txt", 1986, 2015}),
-    [](const ::testing::TestParamInfo<Site>& info) {
-        return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
+    [](const ::testing::TestParamInfo<Site>& testInfo) {
+        return std::string(testInfo.param.file).substr(0, std::string(testInfo.param.file).find('.'));
     });
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include "model/testing/silo_test_data.h"
 #include "model/water.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
-#include "silo_test_data.h"
 
 using namespace model;
 
@@ -163,7 +163,8 @@ TEST_P(WaterOverRealClimate, BalancesEveryDay) {
 
 INSTANTIATE_TEST_SUITE_P(Silo, WaterOverRealClimate,
                          testing::Combine(testing::Values("dalby.silo.txt", "ruakura.silo.txt"), testing::Range(0, 7)),
-                         [](const auto& info) {
-                             const std::string file = std::get<0>(info.param);
-                             return file.substr(0, file.find('.')) + "_preset" + std::to_string(std::get<1>(info.param));
+                         [](const auto& testInfo) {
+                             const std::string file = std::get<0>(testInfo.param);
+                             return file.substr(0, file.find('.')) + "_preset" +
+                                    std::to_string(std::get<1>(testInfo.param));
                          });

@@ -441,20 +441,20 @@ Workbook& Workbooks::Open(const std::string& fileName) {
             // A format id is refused when it is no number; a cell style without one uses General (0).
             const std::string part = rel.second;
             const auto formatId = [&](const std::map<std::string, std::string>& a) {
-                long long id = 0;
+                long long value = 0;
                 if (a.count("numFmtId") != 0 &&
-                    !ParseInteger(Attr(a, "numFmtId"), 0, std::numeric_limits<int>::max(), id))
+                    !ParseInteger(Attr(a, "numFmtId"), 0, std::numeric_limits<int>::max(), value))
                     throw EOleException("The number format id '" + Attr(a, "numFmtId") + "' of '" + part +
                                         "' is not valid");
-                return static_cast<int>(id);
+                return static_cast<int>(value);
             };
             h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {
                 if (name == "numFmt") formats[formatId(a)] = Attr(a, "formatCode");
                 else if (name == "cellXfs") inXfs = true;
                 else if (name == "xf" && inXfs) {
-                    const int id = formatId(a);
-                    auto f = formats.find(id);
-                    info->dateStyles.push_back(IsDateFormat(id, f == formats.end() ? "" : f->second));
+                    const int styleFormat = formatId(a);
+                    auto f = formats.find(styleFormat);
+                    info->dateStyles.push_back(IsDateFormat(styleFormat, f == formats.end() ? "" : f->second));
                 }
             };
             h.close = [&](const std::string& name) {

@@ -16,7 +16,7 @@
 #include "model/paddock.h"
 #include "model/sim.h"
 #include "model/storage.h"
-#include "model/tests/sim_test_support.h"
+#include "model/testing/sim_test_support.h"
 #include "model/water.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/format_settings.h"

@@ -1,5 +1,5 @@
 // xmldump: loads an XML file with the library and prints the canonical form of its tree (see
-// canonical.h), or the parse error with its code, line and column.
+// xml/canonical.h), or the parse error with its code, line and column.
 //
 //   xmldump [options] file
 //     --lenient            read leniently (StrictXML off)
@@ -17,7 +17,7 @@
 #include <iostream>
 #include <string>
 
-#include "tools/xmldump/canonical.h"
+#include "xml/canonical.h"
 #include "xml/dom.h"
 #include "xml/encoding.h"
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         if (asXML)
             std::cout << doc->XML_UTF8();
         else
-            std::cout << os::Utf16ToUtf8(xmldump::Canonical(doc->Node()));
+            std::cout << os::Utf16ToUtf8(xml::CanonicalForm(doc->Node()));
         std::cout << "\n";
     } catch (const std::exception& e) {
         std::cerr << "xmldump: " << e.what() << "\n";

@@ -16,7 +16,7 @@
 
 #include "support.h"
 #include "testdata/testdata.h"
-#include "tools/xmldump/canonical.h"
+#include "xml/canonical.h"
 #include "xml/dom.h"
 
 using namespace xml;
@@ -99,7 +99,7 @@ std::u16string Element(const std::u16string& name, std::vector<std::pair<std::u1
     std::u16string out = u"<" + name;
     for (auto& [k, v] : attrs) {
         out += u" " + k + u"=\"";
-        xmldump::AppendEscaped(out, Collapse(v));
+        xml::AppendCanonicalEscaped(out, Collapse(v));
         out += u"\"";
     }
     return out + u">";
@@ -128,8 +128,8 @@ void Ours(TXMLNode* n, std::u16string& out) {
             break;
         }
         case ntText:
-        case ntEntityReference: xmldump::AppendEscaped(out, n->NodeValue()); break;
-        case ntCData: xmldump::AppendEscaped(out, Lf(n->NodeValue())); break;
+        case ntEntityReference: xml::AppendCanonicalEscaped(out, n->NodeValue()); break;
+        case ntCData: xml::AppendCanonicalEscaped(out, Lf(n->NodeValue())); break;
         case ntProcessingInstruction: out += Pi(n->NodeName(), n->NodeValue()); break;
         default: break;
     }
@@ -161,7 +161,7 @@ void Theirs(xmlNodePtr n, std::u16string& out) {
             }
             case XML_TEXT_NODE:
             case XML_CDATA_SECTION_NODE:
-                if (n->parent != nullptr && n->parent->type == XML_ELEMENT_NODE) xmldump::AppendEscaped(out, U16(n->content));
+                if (n->parent != nullptr && n->parent->type == XML_ELEMENT_NODE) xml::AppendCanonicalEscaped(out, U16(n->content));
                 break;
             case XML_PI_NODE: out += Pi(U16(n->name), U16(n->content)); break;
             case XML_ENTITY_REF_NODE: Theirs(n->children, out); break;

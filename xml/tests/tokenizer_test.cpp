@@ -239,9 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"long line", u"<a>" + std::u16string(40, u'x') + u"\u0001" + std::u16string(20, u'y'), 5,
                   u"The character \"0x0001\" cannot occur in text.", 1, 44,
                   std::u16string(29, u'x') + u"\u0001" + std::u16string(10, u'y'), 30}),
-    [](const testing::TestParamInfo<ErrorCase>& info) {
+    [](const testing::TestParamInfo<ErrorCase>& testInfo) {
         std::string name;
-        for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = testInfo.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "app/tests/batch_model_test_support.h"
 #include "app/tests/temp_folder_test_support.h"
@@ -31,10 +31,7 @@ const fs::path kExamples = fs::path(ZELTO_SOURCE_DIR) / "examples";
 const fs::path kFarms = fs::path(ZELTO_SOURCE_DIR) / "app/tests/data/farms";
 const fs::path kClimateDir = testdata::ClimateDir();
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadFileText;
 
 // The file with its run cut to the year from its start date, so that every pair runs in minutes.
 std::string OneYear(std::string text) {
@@ -60,7 +57,7 @@ protected:
     // A copy of the file in the run folder, beside its climate.
     fs::path Copy(const fs::path& file, bool oneYear) {
         const fs::path to = dir / file.filename();
-        const std::string text = ReadText(file);
+        const std::string text = ReadFileText(file);
         std::ofstream(to, std::ios::binary) << (oneYear ? OneYear(text) : text);
         return to;
     }

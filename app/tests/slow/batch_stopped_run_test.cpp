@@ -28,10 +28,6 @@ using testing::TBookCells;
 const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
 const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);
@@ -98,7 +94,7 @@ protected:
 };
 
 TEST_F(BatchStoppedRunTest, FullYearsBeforeTheStopKeepTheirResultsAndLaterDaysAreLeftOut) {
-    const std::string example = ReadText(kExample);
+    const std::string example = testing::ReadFileText(kExample);
     struct Case {
         double stop;          // the day the model cannot simulate
         std::string start;    // the run's first day

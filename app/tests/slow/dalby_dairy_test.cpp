@@ -13,7 +13,7 @@
 #include "app/batch_session_model.h"
 #include "app/batch_view_cli.h"
 #include "app/tests/batch_model_test_support.h"
-#include "model/tests/sim_test_support.h"
+#include "model/testing/sim_test_support.h"
 #include "testdata/testdata.h"
 
 namespace app {
@@ -35,8 +35,7 @@ TEST(DalbyDairy, ThirtyYearsRunToDoneAndTheWorkbookPassesTheChecker) {
     fs::remove_all(dir);
     fs::create_directories(dir / "out");
     fs::create_symlink(climate, dir / "dalby.silo.txt");
-    std::ifstream in(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx", std::ios::binary);
-    std::string farm{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string farm = testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx");
     farm = Replaced(farm, "<SILO_ClimateFileName>ruakura.silo.txt", "<SILO_ClimateFileName>dalby.silo.txt");
     farm = Replaced(farm, "<dt_Start>01/07/2005", "<dt_Start>01/01/1971");
     farm = Replaced(farm, "<dt_End>30/06/2010", "<dt_End>31/12/2000");

@@ -14,7 +14,7 @@
 #include "model/output_vars.h"
 #include "model/routines.h"
 #include "model/storage.h"
-#include "model/tests/output_record_farms.h"
+#include "model/testing/output_record_farms.h"
 #include "platform/rtl/dates.h"
 
 using namespace model;

@@ -20,7 +20,7 @@
 
 #include "model/paddock.h"
 #include "model/schedules.h"
-#include "paddock_test_support.h"
+#include "model/testing/paddock_test_support.h"
 #include "reference_leaf.h"
 #include "reference_plant.h"
 #include "reference_water.h"
@@ -694,8 +694,8 @@ const Scenario kScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Paddock, GrowthTrace, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Scenario>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "platform/os/registry.h"
@@ -106,8 +107,9 @@ TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsNeverOverwritten) {
     EXPECT_TRUE(reg.OpenKey("\\A", true));  // usable in memory for this run
     EXPECT_THROW(reg.WriteInteger("x", 1), ERegistryException);
     std::ifstream in(file_);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, garbage);
+    std::ostringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), garbage);
 }
 
 TEST_F(RegistryTest, ReadOnlyFolderIsReported) {

@@ -1,5 +1,5 @@
 #pragma once
-// The canonical form of a document tree that xmldump prints and the conformance runs compare:
+// The canonical form of a document tree that tools/xmldump prints and the conformance runs compare:
 // the form of the W3C suite's James Clark cases.
 //
 //  - elements: "<name" and the attributes sorted by name (UTF-16 code-unit order), each as
@@ -16,9 +16,9 @@
 
 #include "xml/dom.h"
 
-namespace xmldump {
+namespace xml {
 
-inline void AppendEscaped(std::u16string& out, std::u16string_view s) {
+inline void AppendCanonicalEscaped(std::u16string& out, std::u16string_view s) {
     for (char16_t c : s) {
         switch (c) {
             case u'&': out += u"&amp;"; break;
@@ -33,8 +33,7 @@ inline void AppendEscaped(std::u16string& out, std::u16string_view s) {
     }
 }
 
-inline std::u16string Canonical(xml::TXMLNode* root) {
-    using namespace xml;
+inline std::u16string CanonicalForm(TXMLNode* root) {
     std::u16string out;
     auto open = [&](TXMLNode* n) -> bool {
         switch (n->NodeType()) {
@@ -47,7 +46,7 @@ inline std::u16string Canonical(xml::TXMLNode* root) {
                 std::sort(attrs.begin(), attrs.end());
                 for (const auto& [name, value] : attrs) {
                     out += u" " + name + u"=\"";
-                    AppendEscaped(out, value);
+                    AppendCanonicalEscaped(out, value);
                     out += u"\"";
                 }
                 out += u">";
@@ -57,7 +56,7 @@ inline std::u16string Canonical(xml::TXMLNode* root) {
             }
             case ntText:
             case ntCData:
-            case ntEntityReference: AppendEscaped(out, n->NodeValue()); return false;
+            case ntEntityReference: AppendCanonicalEscaped(out, n->NodeValue()); return false;
             case ntProcessingInstruction:
                 out += u"<?" + n->NodeName();
                 if (!n->NodeValue().empty()) out += u" " + n->NodeValue();
@@ -84,4 +83,4 @@ inline std::u16string Canonical(xml::TXMLNode* root) {
     }
 }
 
-}  // namespace xmldump
+}  // namespace xml

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/sim.h"
-#include "model/tests/silo_test_data.h"
+#include "model/testing/silo_test_data.h"
 #include "platform/rtl/dates.h"
 
 namespace simtest {

@@ -11,8 +11,8 @@
 
 #include "model/sim.h"
 #include "model/storage.h"
-#include "model/tests/paddock_test_support.h"
-#include "model/tests/sim_test_support.h"
+#include "model/testing/paddock_test_support.h"
+#include "model/testing/sim_test_support.h"
 
 namespace fingerprint {
 

@@ -7,7 +7,7 @@
 
 #include "model/sim.h"
 #include "model/storage.h"
-#include "model/tests/sim_test_support.h"
+#include "model/testing/sim_test_support.h"
 
 namespace record_test {
 

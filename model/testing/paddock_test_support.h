@@ -9,8 +9,8 @@
 
 #include "model/climate.h"
 #include "model/paddock.h"
+#include "model/testing/silo_test_data.h"
 #include "platform/rtl/dates.h"
-#include "silo_test_data.h"
 
 namespace paddock_test {
 
