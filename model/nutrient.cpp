@@ -1,6 +1,7 @@
 #include "model/nutrient.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -537,6 +538,15 @@ Single TQXnutrient::fn_water_denitrN2O(Single phi) const {
     return 0;
 }
 
+Single TQXnutrient::WaterCurve::At(Single content) {
+    if (!known || std::bit_cast<uint32_t>(content) != std::bit_cast<uint32_t>(th)) {
+        th = content;
+        f = curve(content);
+        known = true;
+    }
+    return f;
+}
+
 void TQXnutrient::SetEnv(const TNuEnv& value) {
     FEnv = value;
     for (int L = 1; L <= Layers(); ++L) {
@@ -546,9 +556,16 @@ void TQXnutrient::SetEnv(const TNuEnv& value) {
         const Single thW = FEnv.thW[L], thFC = FEnv.thFC[L], th = FEnv.th[L];
         constexpr Single kOrdinary = 1e30f;
         const bool ordinary = std::abs(thW) < kOrdinary && std::abs(thFC) < kOrdinary && std::abs(th) < kOrdinary;
-        const Single f = ordinary && th >= WaterMidpoint(thW, thFC)
-                             ? fn_water(L)
-                             : rtl::Guarded([&] { return fn_water(L); }, std::numeric_limits<Single>::quiet_NaN());
+        const Single m = WaterMidpoint(thW, thFC);
+        // A drier layer's curve depends only on the soil, so it is made once per layer (and again
+        // when the soil changes); a plain curve cannot fail at any ordinary content either.
+        WaterCurve& curve = FWaterCurves[L];
+        if (ordinary && th < m && !curve.curve.Of(0, thFC, m, FParams.th_q))
+            curve = WaterCurve{TBetaCurve(0, thFC, m, FParams.th_q)};
+        const Single f = ordinary && th >= m                ? fn_water(L)
+                         : ordinary && curve.curve.Plain() ? curve.At(th)
+                                                            : rtl::Guarded([&] { return fn_water(L); },
+                                                                           std::numeric_limits<Single>::quiet_NaN());
         if (std::isnan(f)) break;  // the deeper layers keep yesterday's factors
         Ff_WaterL[L] = f;
     }
