@@ -28,7 +28,9 @@ X Ratio(X a, X b) { return b == 0 ? 0 : a / b; }
 // The same ratio of two single-precision values, stored in single precision. A quotient taken in
 // extended precision (64 bits) and then rounded to single (24 bits) is the correctly rounded
 // single quotient (64 >= 2·24 + 2), which is what a single-precision division gives directly.
-Single SingleRatio(Single a, Single b) { return b == 0 ? 0 : a / b; }
+Single SingleRatio(Single a, Single b) {
+    return b == 0 ? 0 : a / b;
+}
 
 // Area-weighted paddock mean of a bulk-soil and a patch value.
 Single PatchMean(Single bulk, Single patch, Single fa) {
@@ -570,10 +572,11 @@ void TQXnutrient::SetEnv(const TNuEnv& value) {
         WaterCurve& curve = FWaterCurves[L];
         if (ordinary && th < m && !curve.curve.Of(0, thFC, m, FParams.th_q))
             curve = WaterCurve{TBetaCurve(0, thFC, m, FParams.th_q)};
-        const Single f = ordinary && th >= m                ? fn_water(L)
-                         : ordinary && curve.curve.Plain() ? curve.At(th)
-                                                            : rtl::Guarded([&] { return fn_water(L); },
-                                                                           std::numeric_limits<Single>::quiet_NaN());
+        const Single f =
+            ordinary && th >= m ? fn_water(L)
+            : ordinary && curve.curve.Plain()
+                ? curve.At(th)
+                : rtl::Guarded([&] { return fn_water(L); }, std::numeric_limits<Single>::quiet_NaN());
         if (std::isnan(f)) break;  // the deeper layers keep yesterday's factors
         Ff_WaterL[L] = f;
     }

@@ -85,11 +85,13 @@ Single TempResponse_beta(Single T, Single Tmn, Single Tmx, Single Topt, Single q
     return static_cast<Single>(num / den);
 }
 
-TBetaCurve::TBetaCurve(Single Tmn, Single Tmx, Single Topt, Single q) : FTmn(Tmn), FTmx(Tmx), FTopt(Topt), Fq(q) {
+TBetaCurve::TBetaCurve(Single Tmn, Single Tmx, Single Topt, Single q)
+    : FTmn(Tmn), FTmx(Tmx), FTopt(Topt), Fq(q) {
     constexpr Single kOrdinary = 1e30f;
     constexpr Extended kMaxExponent = 64;
-    const bool ordinary = std::abs(Tmn) < kOrdinary && std::abs(Tmx) < kOrdinary && std::abs(Topt) < kOrdinary &&
-                          Tmn < Topt && Topt <= Tmx && q >= 0 && q <= kMaxExponent;
+    const bool ordinary = std::abs(Tmn) < kOrdinary && std::abs(Tmx) < kOrdinary &&
+                          std::abs(Topt) < kOrdinary && Tmn < Topt && Topt <= Tmx && q >= 0 &&
+                          q <= kMaxExponent;
     if (!ordinary) return;
     Fr = static_cast<Extended>(q) * (static_cast<Extended>(Tmx) - Topt) / (static_cast<Extended>(Topt) - Tmn);
     if (!(Fr <= kMaxExponent)) return;
@@ -99,7 +101,9 @@ TBetaCurve::TBetaCurve(Single Tmn, Single Tmx, Single Topt, Single q) : FTmn(Tmn
 }
 
 bool TBetaCurve::Of(Single Tmn, Single Tmx, Single Topt, Single q) const {
-    const auto same = [](Single a, Single b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const auto same = [](Single a, Single b) {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    };
     return same(FTmn, Tmn) && same(FTmx, Tmx) && same(FTopt, Topt) && same(Fq, q);
 }
 

@@ -207,7 +207,8 @@ bool TStorage::Init(const TStorageRunInfo& run) {
     try {
         const uint64_t layerBytes = layerVars * TSt_data::BytesFor(FNoPdks, kMaxLayers, years);
         const uint64_t wholeBytes = RequiredBytes(FDates, FNoPdks, FNoAns, FIncludePatches) - layerBytes;
-        if (std::max(layerBytes, wholeBytes) > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+        if (std::max(layerBytes, wholeBytes) > std::numeric_limits<std::size_t>::max())
+            throw std::bad_alloc();
         FWholeRows = os::ZeroPages(static_cast<std::size_t>(wholeBytes), os::ZeroPages::Pages::Huge);
         FLayerRows = os::ZeroPages(static_cast<std::size_t>(layerBytes), os::ZeroPages::Pages::Small);
         auto* whole = static_cast<unsigned char*>(FWholeRows.data());

@@ -1,3 +1,5 @@
+#include "model/routines.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -5,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/routines.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numeric.h"
@@ -64,12 +65,15 @@ TEST(Routines, TemperatureResponses) {
 // raises no trapped floating-point flag anywhere; a curve outside the plain range (exponents over
 // 64, an optimum at an end or outside, limits beyond 1e30) still gives the full evaluation.
 TEST(Routines, BetaCurveMatchesTheFullEvaluation) {
-    struct Case { float Tmn, Tmx, Topt, q; bool plain; };
+    struct Case {
+        float Tmn, Tmx, Topt, q;
+        bool plain;
+    };
     const Case cases[] = {
-        {0, 0.36f, 0.29f, 2, true},     {5, 40, 25, 2, true},         {0, 0.3f, 0.3f, 1.5f, true},
-        {0, 0.4f, 0.001f, 3, false},    {-10, 10, 0, 0, true},        {0, 0.3f, 0.2f, 64, true},
-        {0, 0.3f, 0.2f, 65, false},     {0, 0.3f, 0, 2, false},       {0, 0.3f, 0.31f, 2, false},
-        {0, 2e30f, 1e30f, 2, false},    {0, 0.3f, 0.2f, -1, false},   {1e-30f, 1e-20f, 5e-21f, 60, true},
+        {0, 0.36f, 0.29f, 2, true},  {5, 40, 25, 2, true},       {0, 0.3f, 0.3f, 1.5f, true},
+        {0, 0.4f, 0.001f, 3, false}, {-10, 10, 0, 0, true},      {0, 0.3f, 0.2f, 64, true},
+        {0, 0.3f, 0.2f, 65, false},  {0, 0.3f, 0, 2, false},     {0, 0.3f, 0.31f, 2, false},
+        {0, 2e30f, 1e30f, 2, false}, {0, 0.3f, 0.2f, -1, false}, {1e-30f, 1e-20f, 5e-21f, 60, true},
     };
     for (const Case& c : cases) {
         const TBetaCurve curve(c.Tmn, c.Tmx, c.Topt, c.q);

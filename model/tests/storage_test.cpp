@@ -364,7 +364,8 @@ TEST(Storage, VariablesShareTheStoreMappingsWithoutOverlap) {
         for (std::size_t v = 0; v + 1 < group->size(); ++v) {
             const auto* here = static_cast<const unsigned char*>((*group)[v]->Block());
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(here) % os::PageSize(), 0u);
-            EXPECT_EQ(static_cast<const unsigned char*>((*group)[v + 1]->Block()), here + (*group)[v]->BlockBytes());
+            EXPECT_EQ(static_cast<const unsigned char*>((*group)[v + 1]->Block()),
+                      here + (*group)[v]->BlockBytes());
         }
     const uint64_t before = CommittedBytes(s.St_pdk_L[0]->Block());
     for (const auto& v : s.St_pdk_L)

@@ -34,7 +34,8 @@ void CheckCell(int row, int col) {
 }  // namespace
 
 void VariantArray::OutOfBounds(int r, int c) {
-    throw EOleException("Array index outside its bounds (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+    throw EOleException("Array index outside its bounds (" + std::to_string(r) + ", " + std::to_string(c) +
+                        ")");
 }
 
 std::string ColumnLetters(int column) {
@@ -181,7 +182,8 @@ Range::Range(Worksheet& sheet, int firstRow, int firstCol, int lastRow, int last
 void Range::SetValue(const VariantArray& values) {
     const int cols = std::min(values.Cols(), ColumnCount());
     for (int r = 0; r < values.Rows() && r < RowCount() && cols > 0; ++r)
-        for (const Variant* row = &values.At(r, 0); const Variant& v : std::span(row, static_cast<size_t>(cols))) {
+        for (const Variant* row = &values.At(r, 0);
+             const Variant& v : std::span(row, static_cast<size_t>(cols))) {
             if (const double* d = std::get_if<double>(&v); d != nullptr && !std::isfinite(*d))
                 throw EOleException("A number that is not finite cannot be stored in a cell");
             if (const DateValue* d = std::get_if<DateValue>(&v); d != nullptr && !std::isfinite(d->day))

@@ -53,13 +53,24 @@ void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateForm
             const lxw_col_t xc = static_cast<lxw_col_t>(col - 1);
             lxw_error err = LXW_NO_ERROR;
             switch (v.kind) {
-                case CellKind::Empty: break;
-                case CellKind::Text: err = worksheet_write_string(ws, xr, xc, store.strings[v.str].c_str(), nullptr); break;
+                case CellKind::Empty:
+                    break;
+                case CellKind::Text:
+                    err = worksheet_write_string(ws, xr, xc, store.strings[v.str].c_str(), nullptr);
+                    break;
                 case CellKind::Number:
-                case CellKind::SmallInt: err = worksheet_write_number(ws, xr, xc, v.num, nullptr); break;
-                case CellKind::Date: err = worksheet_write_number(ws, xr, xc, v.num, dateFormat); break;
-                case CellKind::Bool: err = worksheet_write_boolean(ws, xr, xc, v.num != 0 ? 1 : 0, nullptr); break;
-                case CellKind::Error: err = worksheet_write_string(ws, xr, xc, store.strings[v.str].c_str(), nullptr); break;
+                case CellKind::SmallInt:
+                    err = worksheet_write_number(ws, xr, xc, v.num, nullptr);
+                    break;
+                case CellKind::Date:
+                    err = worksheet_write_number(ws, xr, xc, v.num, dateFormat);
+                    break;
+                case CellKind::Bool:
+                    err = worksheet_write_boolean(ws, xr, xc, v.num != 0 ? 1 : 0, nullptr);
+                    break;
+                case CellKind::Error:
+                    err = worksheet_write_string(ws, xr, xc, store.strings[v.str].c_str(), nullptr);
+                    break;
             }
             Check(err, "Cannot write a cell");
         };

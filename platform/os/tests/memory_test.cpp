@@ -54,7 +54,8 @@ TEST(ZeroPages, MovesOwnershipAndReleases) {
 // Blocks just below, at and above the threshold hold what is written into them; a block of its
 // own mapping is released whole (neither its first nor its last page stays mapped).
 TEST(WholePages, BlocksHoldTheirValuesAndLargeOnesAreUnmappedWhole) {
-    for (std::size_t bytes : {std::size_t{64}, os::kWholePagesMin - 8, os::kWholePagesMin, os::kWholePagesMin * 3 + 12}) {
+    for (std::size_t bytes :
+         {std::size_t{64}, os::kWholePagesMin - 8, os::kWholePagesMin, os::kWholePagesMin * 3 + 12}) {
         std::vector<uint64_t, os::WholePagesAllocator<uint64_t>> values(bytes / sizeof(uint64_t));
         for (std::size_t i = 0; i < values.size(); ++i) values[i] = i * 7;
         EXPECT_EQ(values.back(), (values.size() - 1) * 7) << bytes;
