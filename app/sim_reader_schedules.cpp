@@ -84,6 +84,7 @@ void ReadFertDates(XmlNode d, TFertParams_date& f, const ReadContext& ctx) {
     f.FertDateCount = ReadDateCount(d, "FertDateCount", f.FertDateCount, kDatedListSize);
     if (f.FertDateCount <= 0) return;
     const auto n = static_cast<std::size_t>(f.FertDateCount);
+    f.FertDate[f.FertDateCount];  // the list's entries up to the count, written in place below
     ReadDateList(d, "FertDate", std::span<double>(&f.FertDate[1], n));
     ReadXmlSingleArray(d, "FertDateAmount_csNO3", std::span<float>(&f.FertDateAmount[csNO3][1], n), ctx.fs);
     ReadXmlSingleArray(d, "FertDateAmount_csNH4", std::span<float>(&f.FertDateAmount[csNH4][1], n), ctx.fs);
@@ -94,6 +95,7 @@ void ReadIrrigDates(XmlNode d, TIrrigParams_date& r) {
     r.IrrigDateCount = ReadDateCount(d, "IrrigDateCount", r.IrrigDateCount, kDatedListSize);
     if (r.IrrigDateCount <= 0) return;
     const auto n = static_cast<std::size_t>(r.IrrigDateCount);
+    r.IrrigDate[r.IrrigDateCount];  // the list's entries up to the count, written in place below
     ReadDateList(d, "IrrigDate", std::span<double>(&r.IrrigDate[1], n));
     // Amounts are written as whole millimetres and kept as Singles.
     std::vector<int> mm(n);

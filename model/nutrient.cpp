@@ -1,6 +1,7 @@
 #include "model/nutrient.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -24,8 +25,18 @@ constexpr Single kYieldMin = 0.001f;
 // a/b, or 0 when b is zero: a ratio of empty pools is reported as 0.
 X Ratio(X a, X b) { return b == 0 ? 0 : a / b; }
 
+// The same ratio of two single-precision values, stored in single precision. A quotient taken in
+// extended precision (64 bits) and then rounded to single (24 bits) is the correctly rounded
+// single quotient (64 >= 2·24 + 2), which is what a single-precision division gives directly.
+Single SingleRatio(Single a, Single b) {
+    return b == 0 ? 0 : a / b;
+}
+
 // Area-weighted paddock mean of a bulk-soil and a patch value.
 Single PatchMean(Single bulk, Single patch, Single fa) {
+    // Without patch area both forms are exact: bulk plus a signed zero (or NaN for a patch value
+    // that is not finite), so the common case skips the extended-precision round trip.
+    if (fa == 0) return bulk + fa * patch;
     return static_cast<Single>((1 - static_cast<X>(fa)) * bulk + static_cast<X>(fa) * patch);
 }
 
@@ -305,7 +316,7 @@ void TQXnutrient::RecalcPatchPpm(int cls) {
     const TSoilParams& s = FSoilParams;
     for (TChemSpecies cs : kNSpecies)
         for (int L = 1; L <= Layers(); ++L)
-            FVars.Inorg_ppm[cls][cs][L] = static_cast<Single>(Ratio(FVars.WInorg[cls][cs][L], s.ppm2kgm2[L]));
+            FVars.Inorg_ppm[cls][cs][L] = SingleRatio(FVars.WInorg[cls][cs][L], s.ppm2kgm2[L]);
 }
 
 void TQXnutrient::CalcPoolTotals() {
@@ -339,7 +350,7 @@ void TQXnutrient::CalcPoolTotals() {
         for (TOMPool pool : kPools) {
             const Single c = v.WOrg[pool][elC][L];
             const Single n = v.WOrg[pool][elN][L];
-            const Single ppm = static_cast<Single>(Ratio(c, s.ppm2kgm2[L]));
+            const Single ppm = SingleRatio(c, s.ppm2kgm2[L]);
             v.Cppm[pool][L] = ppm;
             v.CppmTot[L] += ppm;
             v.WOrgTotL[elC][L] += c;
@@ -372,7 +383,7 @@ void TQXnutrient::CalcPoolTotals() {
         for (TOMPool pool : kPools)
             if (v.WOrg_pool_30[pool][elN] > 0)
                 v.C2N_30pool[pool] = v.WOrg_pool_30[pool][elC] / v.WOrg_pool_30[pool][elN];
-        v.C2N_30Tot = static_cast<Single>(Ratio(v.WOrg_Tot_30[elC], v.WOrg_Tot_30[elN]));
+        v.C2N_30Tot = SingleRatio(v.WOrg_Tot_30[elC], v.WOrg_Tot_30[elN]);
         v.C2N_30FS = static_cast<Single>(
             Ratio(static_cast<X>(v.WOrg_pool_30[Fast][elC]) + v.WOrg_pool_30[Slow][elC],
                   static_cast<X>(v.WOrg_pool_30[Fast][elN]) + v.WOrg_pool_30[Slow][elN]));
@@ -382,14 +393,14 @@ void TQXnutrient::CalcPoolTotals() {
         for (int cs = csNO3; cs <= csK; ++cs) {
             if (!Active(static_cast<TChemSpecies>(cs))) continue;
             for (int L = 1; L <= Layers(); ++L)
-                v.Inorg_ppm[cls][cs][L] = static_cast<Single>(Ratio(v.WInorg[cls][cs][L], s.ppm2kgm2[L]));
+                v.Inorg_ppm[cls][cs][L] = SingleRatio(v.WInorg[cls][cs][L], s.ppm2kgm2[L]);
         }
         if (!FZTOptions.ElActive[elN]) continue;
         for (int L = 1; L <= Layers(); ++L) {
             v.WInorgSoln[cls][csNO3][L] = v.WInorg[cls][csNO3][L];
             v.WInorgSoln[cls][csNH4][L] = DissolvedNH4(v.WInorg[cls][csNH4][L], L);
             for (TChemSpecies cs : kNSpecies)
-                v.InorgSoln_ppm[cls][cs][L] = static_cast<Single>(Ratio(v.WInorgSoln[cls][cs][L], s.ppm2kgm2[L]));
+                v.InorgSoln_ppm[cls][cs][L] = SingleRatio(v.WInorgSoln[cls][cs][L], s.ppm2kgm2[L]);
         }
     }
 
@@ -537,6 +548,15 @@ Single TQXnutrient::fn_water_denitrN2O(Single phi) const {
     return 0;
 }
 
+Single TQXnutrient::WaterCurve::At(Single content) {
+    if (!known || std::bit_cast<uint32_t>(content) != std::bit_cast<uint32_t>(th)) {
+        th = content;
+        f = curve(content);
+        known = true;
+    }
+    return f;
+}
+
 void TQXnutrient::SetEnv(const TNuEnv& value) {
     FEnv = value;
     for (int L = 1; L <= Layers(); ++L) {
@@ -546,9 +566,17 @@ void TQXnutrient::SetEnv(const TNuEnv& value) {
         const Single thW = FEnv.thW[L], thFC = FEnv.thFC[L], th = FEnv.th[L];
         constexpr Single kOrdinary = 1e30f;
         const bool ordinary = std::abs(thW) < kOrdinary && std::abs(thFC) < kOrdinary && std::abs(th) < kOrdinary;
-        const Single f = ordinary && th >= WaterMidpoint(thW, thFC)
-                             ? fn_water(L)
-                             : rtl::Guarded([&] { return fn_water(L); }, std::numeric_limits<Single>::quiet_NaN());
+        const Single m = WaterMidpoint(thW, thFC);
+        // A drier layer's curve depends only on the soil, so it is made once per layer (and again
+        // when the soil changes); a plain curve cannot fail at any ordinary content either.
+        WaterCurve& curve = FWaterCurves[L];
+        if (ordinary && th < m && !curve.curve.Of(0, thFC, m, FParams.th_q))
+            curve = WaterCurve{TBetaCurve(0, thFC, m, FParams.th_q)};
+        const Single f =
+            ordinary && th >= m ? fn_water(L)
+            : ordinary && curve.curve.Plain()
+                ? curve.At(th)
+                : rtl::Guarded([&] { return fn_water(L); }, std::numeric_limits<Single>::quiet_NaN());
         if (std::isnan(f)) break;  // the deeper layers keep yesterday's factors
         Ff_WaterL[L] = f;
     }
@@ -884,7 +912,7 @@ void TQXnutrient::NitrifDenitrif() {
         }
         for (int L = 1; L <= Layers(); ++L) {
             const X aC = v.Cppm[Fast][L] / static_cast<X>(5000);
-            const Single phi = static_cast<Single>(Ratio(FEnv.th[L], FEnv.thSat[L]));
+            const Single phi = SingleRatio(FEnv.th[L], FEnv.thSat[L]);
             const Single no3ppm = v.Inorg_ppm[cls][csNO3][L];
             const X dn = no3ppm > 0 ? static_cast<X>(fn_denitr(no3ppm)) * fn_water_denitr(phi) * Ff_Temp * aC *
                                           s.ppm2kgm2[L]

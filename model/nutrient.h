@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/component.h"
+#include "model/routines.h"
 
 namespace model {
 
@@ -230,6 +231,15 @@ private:
     int Fp_mx = 0;
     Single Ff_Temp = 0;
     TLayerArrayS Ff_WaterL{};
+    // The water curve of each layer's drier contents, made when first needed, with its last
+    // value: the day's second look at the environment finds the contents unchanged.
+    struct WaterCurve {
+        TBetaCurve curve;
+        Single th = 0, f = 0;
+        bool known = false;
+        Single At(Single content);
+    };
+    RArray<WaterCurve, 1, kMaxLayers> FWaterCurves{};
     TLayerArrayS HL_F{}, HL_S{};
 };
 

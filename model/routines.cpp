@@ -1,5 +1,6 @@
 #include "model/routines.h"
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -81,6 +82,36 @@ Single TempResponse_beta(Single T, Single Tmn, Single Tmx, Single Topt, Single q
     const Extended den = std::pow(static_cast<Extended>(Topt) - Tmn, static_cast<Extended>(q)) *
                          std::pow(static_cast<Extended>(Tmx) - Topt, r);
     return static_cast<Single>(num / den);
+}
+
+TBetaCurve::TBetaCurve(Single Tmn, Single Tmx, Single Topt, Single q)
+    : FTmn(Tmn), FTmx(Tmx), FTopt(Topt), Fq(q) {
+    constexpr Single kOrdinary = 1e30f;
+    constexpr Extended kMaxExponent = 64;
+    const bool ordinary = std::abs(Tmn) < kOrdinary && std::abs(Tmx) < kOrdinary &&
+                          std::abs(Topt) < kOrdinary && Tmn < Topt && Topt <= Tmx && q >= 0 &&
+                          q <= kMaxExponent;
+    if (!ordinary) return;
+    Fr = static_cast<Extended>(q) * (static_cast<Extended>(Tmx) - Topt) / (static_cast<Extended>(Topt) - Tmn);
+    if (!(Fr <= kMaxExponent)) return;
+    Fden = std::pow(static_cast<Extended>(Topt) - Tmn, static_cast<Extended>(q)) *
+           std::pow(static_cast<Extended>(Tmx) - Topt, Fr);
+    FPlain = std::isnormal(Fden);
+}
+
+bool TBetaCurve::Of(Single Tmn, Single Tmx, Single Topt, Single q) const {
+    const auto same = [](Single a, Single b) {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    };
+    return same(FTmn, Tmn) && same(FTmx, Tmx) && same(FTopt, Topt) && same(Fq, q);
+}
+
+Single TBetaCurve::operator()(Single T) const {
+    if (!FPlain) return TempResponse_beta(T, FTmn, FTmx, FTopt, Fq);
+    if (T < FTmn || T > FTmx) return 0.0f;
+    const Extended num = std::pow(static_cast<Extended>(T) - FTmn, static_cast<Extended>(Fq)) *
+                         std::pow(static_cast<Extended>(FTmx) - T, Fr);
+    return static_cast<Single>(num / Fden);
 }
 
 Single RiseToOne(Single x, Single lo, Single hi, Single q) {

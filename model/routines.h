@@ -27,6 +27,29 @@ int DaysInMonth(int year, int month);
 Single NonRectHyperbola(Single I, Single al, Single Pmx, Single th);
 Single TempResponse_q(Single T, Single Tmn, Single Tref, Single Topt, Single q);
 Single TempResponse_beta(Single T, Single Tmn, Single Tmx, Single Topt, Single q);
+// One beta curve evaluated at many points: the exponent of its upper end and its value at the
+// optimum depend only on the curve and are taken once, so each point costs two powers instead of
+// four. Gives TempResponse_beta's result bit for bit.
+class TBetaCurve {
+public:
+    TBetaCurve() = default;
+    TBetaCurve(Single Tmn, Single Tmx, Single Topt, Single q);
+    // Whether the curve was made from these values (compared bit for bit).
+    bool Of(Single Tmn, Single Tmx, Single Topt, Single q) const;
+    // Whether no point of the curve can raise a trapped floating-point flag or give a result that
+    // is not finite: ordinary-sized finite limits with Tmn < Topt <= Tmx and both exponents
+    // between 0 and 64 (powers of at most 1e1940, inside extended range), and a value at the
+    // optimum that did not underflow. The curve peaks at Topt, so a point's value is at most 1.
+    bool Plain() const { return FPlain; }
+    // The value at a finite T; a curve that is not plain evaluates in full.
+    Single operator()(Single T) const;
+
+private:
+    Single FTmn = 0, FTmx = 0, FTopt = 0, Fq = 0;
+    Extended Fr = 0;    // q·(Tmx − Topt)/(Topt − Tmn)
+    Extended Fden = 0;  // (Topt − Tmn)^q · (Tmx − Topt)^r
+    bool FPlain = false;
+};
 Single RiseToOne(Single x, Single lo, Single hi, Single q);
 // Whether the date's day of year lies in the window from (d1, m1) to (d2, m2), which may run
 // over the year end; a window whose start equals its end is the whole year.

@@ -9,8 +9,10 @@
 namespace model {
 
 // Room for dates in a dated list; only the first kDatedListSize of them can carry an amount.
+// A list takes memory only up to the last date written (a file's lists are short, and every
+// paddock's schedules have one), and reads 0 beyond it.
 constexpr int kDatedListDates = 54900;
-using TScheduleDateArray = RArray<TDateTime, 1, kDatedListDates>;
+using TScheduleDateArray = RFillArray<TDateTime, 1, kDatedListDates>;
 
 struct TFertParams_date {
     TScheduleDateArray FertDate{};

@@ -48,6 +48,7 @@ TSt_data::~TSt_data() {
 void TSt_data::Release() {
     FPages = os::ZeroPages();
     Fx = nullptr;
+    FBytes = 0;
     FWritten.clear();
     FItems = FSubItems = FYears = 0;
 }
@@ -64,17 +65,29 @@ void TSt_data::Initx(int ItemNo, int SubItemNo) {
     Release();
     if (ItemNo < 0 || SubItemNo < 0)
         throw rtl::EArgumentError("Stored output sized with a negative item or sub-item count");
-    const int years = YearsOf(FDates);
-    const uint64_t bytes = BytesFor(ItemNo, SubItemNo, years);
+    const uint64_t bytes = BytesFor(ItemNo, SubItemNo, YearsOf(FDates));
+    if (bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
     if (bytes > 0) {
-        if (bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
         // A variable without sub-items has nearly every value written by the end of a run, so huge
         // pages cost no memory there and spare the recorder most of its page faults and TLB misses.
         // Layer variables keep small pages: a huge page would commit the neighbouring unused layers.
         FPages = os::ZeroPages(static_cast<std::size_t>(bytes),
                                SubItemNo == 0 ? os::ZeroPages::Pages::Huge : os::ZeroPages::Pages::Small);
-        Fx = static_cast<Single*>(FPages.data());
     }
+    Size(ItemNo, SubItemNo, static_cast<Single*>(FPages.data()), static_cast<std::size_t>(bytes));
+}
+
+void TSt_data::Initx(int ItemNo, int SubItemNo, Single* block) {
+    Release();
+    if (ItemNo < 0 || SubItemNo < 0)
+        throw rtl::EArgumentError("Stored output sized with a negative item or sub-item count");
+    Size(ItemNo, SubItemNo, block, static_cast<std::size_t>(BytesFor(ItemNo, SubItemNo, YearsOf(FDates))));
+}
+
+void TSt_data::Size(int ItemNo, int SubItemNo, Single* block, std::size_t bytes) {
+    const int years = YearsOf(FDates);
+    Fx = bytes > 0 ? block : nullptr;
+    FBytes = bytes;
     FItems = ItemNo + 1;
     FSubItems = SubItemNo + 1;
     FYears = years;
@@ -147,6 +160,8 @@ void TStorage::Clear() {
     St_pdk_L.clear();
     St_an.clear();
     St_clm.clear();
+    FWholeRows = os::ZeroPages();
+    FLayerRows = os::ZeroPages();
 }
 
 uint64_t TStorage::RequiredBytes(const TStorage_dates& dates, int noPdks, int noAns, bool includePatches) {
@@ -177,20 +192,31 @@ bool TStorage::Init(const TStorageRunInfo& run) {
     const uint64_t limit = FMemoryLimit != 0 ? FMemoryLimit : AvailableMemory();
     if (RequiredBytes(FDates, FNoPdks, FNoAns, FIncludePatches) > limit) return false;
 
-    auto fill = [this](TSt_array& group, int count, int items, int subItems) {
+    // Each variable takes its page-aligned share of one of the two mappings.
+    const int years = YearsOf(FDates);
+    auto fill = [this, years](TSt_array& group, int count, int items, int subItems, unsigned char*& next) {
         group.reserve(static_cast<std::size_t>(count));
         for (int v = 0; v < count; ++v) {
             auto data = std::make_unique<TSt_data>();
             data->SetDates(FDates);
-            data->Initx(items, subItems);
+            data->Initx(items, subItems, reinterpret_cast<Single*>(next));
+            next += TSt_data::BytesFor(items, subItems, years);
             group.push_back(std::move(data));
         }
     };
     try {
-        fill(St_pdk, kPdkOutVarCount, FNoPdks, 0);
-        fill(St_pdk_L, layerVars, FNoPdks, kMaxLayers);
-        fill(St_an, kAnOutVarCount, FNoAns, 0);
-        fill(St_clm, kClmOutVarCount, 0, 0);
+        const uint64_t layerBytes = layerVars * TSt_data::BytesFor(FNoPdks, kMaxLayers, years);
+        const uint64_t wholeBytes = RequiredBytes(FDates, FNoPdks, FNoAns, FIncludePatches) - layerBytes;
+        if (std::max(layerBytes, wholeBytes) > std::numeric_limits<std::size_t>::max())
+            throw std::bad_alloc();
+        FWholeRows = os::ZeroPages(static_cast<std::size_t>(wholeBytes), os::ZeroPages::Pages::Huge);
+        FLayerRows = os::ZeroPages(static_cast<std::size_t>(layerBytes), os::ZeroPages::Pages::Small);
+        auto* whole = static_cast<unsigned char*>(FWholeRows.data());
+        auto* layer = static_cast<unsigned char*>(FLayerRows.data());
+        fill(St_pdk, kPdkOutVarCount, FNoPdks, 0, whole);
+        fill(St_pdk_L, layerVars, FNoPdks, kMaxLayers, layer);
+        fill(St_an, kAnOutVarCount, FNoAns, 0, whole);
+        fill(St_clm, kClmOutVarCount, 0, 0, whole);
     } catch (const std::bad_alloc&) {
         Clear();
         return false;

@@ -60,6 +60,10 @@ public:
     // Sizes the variable to items 0..ItemNo, sub-items 0..SubItemNo, the years of Dates and days
     // 0..366, every value 0. Raises std::bad_alloc when the memory cannot be mapped.
     void Initx(int ItemNo, int SubItemNo);
+    // The same in BytesFor(ItemNo, SubItemNo, years) bytes of zero pages that the caller maps and
+    // keeps until the variable is sized again or destroyed (the store maps all its variables at
+    // once, so that ending a run is one unmapping, not hundreds).
+    void Initx(int ItemNo, int SubItemNo, Single* block);
     // year is the calendar year, day the day of the year (0 the annual sum). An index outside the
     // sized range raises ERangeError.
     void Setx(int ItemNo, int SubItemNo, int year, int day, Single value) {
@@ -88,7 +92,7 @@ public:
     const void* Block() const { return Fx; }
     // Whether any value of the item's sub-item was ever written; the others read as 0.
     bool Written(int ItemNo, int SubItemNo) const;
-    std::size_t BlockBytes() const { return FPages.size(); }
+    std::size_t BlockBytes() const { return FBytes; }
     // Bytes a variable of items 0..ItemNo, sub-items 0..SubItemNo and `years` years maps.
     static uint64_t BytesFor(int ItemNo, int SubItemNo, int years);
 
@@ -113,13 +117,15 @@ private:
         return Fx + ((static_cast<std::size_t>(item) * FSubItems + sub) * FYears + yearIndex) * kStoredDays;
     }
     void Release();
+    void Size(int ItemNo, int SubItemNo, Single* block, std::size_t bytes);
     // The samples of the full years; empty when there are fewer than ten.
     std::vector<double> MonthSamples(int ItemNo, int SubItemNo, int month) const;
     std::vector<double> DaySamples(int ItemNo, int SubItemNo, int day) const;
 
     TStorage_dates FDates;
     os::ZeroPages FPages;
-    Single* Fx = nullptr;  // FPages' values
+    Single* Fx = nullptr;  // the values: FPages', or the caller's block
+    std::size_t FBytes = 0;
     std::vector<uint8_t> FWritten;  // by item × sub-item
     int FItems = 0;
     int FSubItems = 0;
@@ -147,6 +153,7 @@ struct TStorageTotalsInfo {
 class TStorage {
 public:
     TStorage() = default;
+    ~TStorage() { Clear(); }
     TStorage(const TStorage&) = delete;
     TStorage& operator=(const TStorage&) = delete;
 
@@ -202,6 +209,11 @@ public:
 private:
     void Clear();
 
+    // The stored variables' values: those without sub-items, nearly every value of which a run
+    // writes, on huge pages; the soil-layer variables, whose unused layers must stay uncommitted,
+    // on small ones.
+    os::ZeroPages FWholeRows;
+    os::ZeroPages FLayerRows;
     TStorage_dates FDates;
     int FNoPdks = 0;
     int FNoAns = 0;

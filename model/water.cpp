@@ -566,13 +566,17 @@ void TQXwater::Evaporate() {
     }
     if (D <= 1e-6L) return;
     const Extended t = std::min<Extended>(1, S / D);
+    // The running total stays in a local, so it is not stored and reloaded for every layer; it
+    // is rounded to single precision at each step as before.
+    Single evapSoil = v.Evap_soil;
     for (int i = 1; i <= n; ++i) {
         if (d[i] > 0) {
             const Extended loss = d[i] * t;
             v.th[i] = static_cast<Single>(v.th[i] - loss / s.dz[i]);
-            v.Evap_soil = static_cast<Single>(v.Evap_soil + loss);
+            evapSoil = static_cast<Single>(evapSoil + loss);
         }
     }
+    v.Evap_soil = evapSoil;
 }
 
 void TQXwater::RemoveTransp() {

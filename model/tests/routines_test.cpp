@@ -1,10 +1,15 @@
+#include "model/routines.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
-#include "model/routines.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numeric.h"
 #include "platform/rtl/random.h"
 
 using namespace model;
@@ -54,6 +59,43 @@ TEST(Routines, TemperatureResponses) {
     EXPECT_FLOAT_EQ(TempResponse_beta(4, 5, 40, 25, 2), 0);
     EXPECT_GT(TempResponse_beta(15, 5, 40, 25, 2), 0);
     EXPECT_LT(TempResponse_beta(15, 5, 40, 25, 2), 1);
+}
+
+// A curve made once gives TempResponse_beta's value bit for bit at every point, and a plain one
+// raises no trapped floating-point flag anywhere; a curve outside the plain range (exponents over
+// 64, an optimum at an end or outside, limits beyond 1e30) still gives the full evaluation.
+TEST(Routines, BetaCurveMatchesTheFullEvaluation) {
+    struct Case {
+        float Tmn, Tmx, Topt, q;
+        bool plain;
+    };
+    const Case cases[] = {
+        {0, 0.36f, 0.29f, 2, true},  {5, 40, 25, 2, true},       {0, 0.3f, 0.3f, 1.5f, true},
+        {0, 0.4f, 0.001f, 3, false}, {-10, 10, 0, 0, true},      {0, 0.3f, 0.2f, 64, true},
+        {0, 0.3f, 0.2f, 65, false},  {0, 0.3f, 0, 2, false},     {0, 0.3f, 0.31f, 2, false},
+        {0, 2e30f, 1e30f, 2, false}, {0, 0.3f, 0.2f, -1, false}, {1e-30f, 1e-20f, 5e-21f, 60, true},
+    };
+    for (const Case& c : cases) {
+        const TBetaCurve curve(c.Tmn, c.Tmx, c.Topt, c.q);
+        EXPECT_EQ(curve.Plain(), c.plain) << c.Tmn << " " << c.Tmx << " " << c.Topt << " " << c.q;
+        EXPECT_TRUE(curve.Of(c.Tmn, c.Tmx, c.Topt, c.q));
+        EXPECT_FALSE(curve.Of(c.Tmn, c.Tmx, c.Topt, c.q + 1));
+        for (int i = -2; i <= 102; ++i) {
+            const float T = c.Tmn + (c.Tmx - c.Tmn) * static_cast<float>(i) / 100;
+            if (!std::isfinite(T)) continue;
+            rtl::ClearFloatingPointFlags();
+            const float full = TempResponse_beta(T, c.Tmn, c.Tmx, c.Topt, c.q);
+            rtl::ClearFloatingPointFlags();
+            const float once = curve(T);
+            if (c.plain) {
+                EXPECT_FALSE(rtl::TrappedFlagRaised()) << T;
+                EXPECT_LE(once, 1.0f) << T;
+            }
+            EXPECT_EQ(std::bit_cast<uint32_t>(once), std::bit_cast<uint32_t>(full))
+                << c.Tmn << " " << c.Tmx << " " << c.Topt << " " << c.q << " at " << T;
+        }
+    }
+    rtl::ClearFloatingPointFlags();
 }
 
 TEST(Routines, RiseToOneAndPeakCurve) {

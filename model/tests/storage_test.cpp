@@ -353,6 +353,34 @@ TEST(Storage, UnwrittenSubItemsCommitNoMemory) {
     EXPECT_GT(v.BlockBytes(), 6 * committed);
 }
 
+// The store maps its variables together: each takes its own page-aligned share, none overlaps the
+// next, and in the soil-layer mapping a written layer commits its own pages and nothing of the
+// unused layers or of the other variables.
+TEST(Storage, VariablesShareTheStoreMappingsWithoutOverlap) {
+    Farm f(EncodeDate(1960, 1, 1), EncodeDate(1999, 12, 31), {1, 2});
+    ASSERT_TRUE(f.store.Init(f.run));
+    const TStorage& s = f.store;
+    for (const TSt_array* group : {&s.St_pdk, &s.St_pdk_L, &s.St_an, &s.St_clm})
+        for (std::size_t v = 0; v + 1 < group->size(); ++v) {
+            const auto* here = static_cast<const unsigned char*>((*group)[v]->Block());
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(here) % os::PageSize(), 0u);
+            EXPECT_EQ(static_cast<const unsigned char*>((*group)[v + 1]->Block()),
+                      here + (*group)[v]->BlockBytes());
+        }
+    const uint64_t before = CommittedBytes(s.St_pdk_L[0]->Block());
+    for (const auto& v : s.St_pdk_L)
+        for (int day = 1; day <= 365; ++day) v->Setx(1, 3, 1970, day, 2.0f);
+    for (const auto& v : s.St_pdk_L) {
+        EXPECT_EQ(v->Getx(1, 3, 1970, 200), 2.0f);
+        EXPECT_EQ(v->Getx(1, 4, 1970, 200), 0.0f);
+        EXPECT_EQ(v->Getx(2, 3, 1970, 200), 0.0f);
+    }
+    // One year of one layer is 1,468 bytes: at most two pages each.
+    const uint64_t committed = CommittedBytes(s.St_pdk_L[0]->Block()) - before;
+    EXPECT_GE(committed, s.St_pdk_L.size() * 1468);
+    EXPECT_LE(committed, s.St_pdk_L.size() * 2 * os::PageSize());
+}
+
 TEST(Storage, IndexesOutsideTheSizedRangeRaise) {
     TSt_data v;
     v.SetDates(MakeStorageDates(EncodeDate(2000, 3, 1), EncodeDate(2001, 3, 1)));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/office/workbook.h"
+#include "platform/os/memory.h"
 
 namespace office {
 
@@ -21,7 +22,7 @@ struct CellValue {
 struct CellBlock {
     int row0 = 0, col0 = 0, rows = 0, cols = 0;
     uint64_t seq = 0;  // later blocks win where they overlap earlier ones
-    std::vector<CellValue> cells;
+    std::vector<CellValue, os::WholePagesAllocator<CellValue>> cells;  // filled whole when made
 };
 
 struct SheetStore {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "platform/office/sheet_store.h"
 
@@ -32,10 +33,9 @@ void CheckCell(int row, int col) {
 
 }  // namespace
 
-size_t VariantArray::Index(int r, int c) const {
-    if (r < 0 || r >= rows_ || c < 0 || c >= cols_)
-        throw EOleException("Array index outside its bounds (" + std::to_string(r) + ", " + std::to_string(c) + ")");
-    return static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c);
+void VariantArray::OutOfBounds(int r, int c) {
+    throw EOleException("Array index outside its bounds (" + std::to_string(r) + ", " + std::to_string(c) +
+                        ")");
 }
 
 std::string ColumnLetters(int column) {
@@ -113,11 +113,19 @@ void SheetStore::AddBlock(int row0, int col0, const VariantArray& values, int ro
     b.rows = rows;
     b.cols = cols;
     b.seq = nextSeq++;
-    b.cells.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            if (r < values.Rows() && c < values.Cols())
-                b.cells[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = Encode(values.At(r, c));
+    // Each cell is written once, row by row from the array's own rows; cells past the array stay
+    // empty.
+    const int givenRows = std::min(rows, values.Rows());
+    const int givenCols = std::min(cols, values.Cols());
+    const size_t perRow = static_cast<size_t>(cols);
+    b.cells.reserve(static_cast<size_t>(rows) * perRow);
+    for (int r = 0; r < rows; ++r) {
+        if (r < givenRows && givenCols > 0) {
+            const Variant* given = &values.At(r, 0);
+            for (int c = 0; c < givenCols; ++c) b.cells.push_back(Encode(given[c]));
+        }
+        b.cells.resize((static_cast<size_t>(r) + 1) * perRow);
+    }
     blocks.push_back(std::move(b));
     indexValid_ = false;
 }
@@ -172,9 +180,10 @@ Range::Range(Worksheet& sheet, int firstRow, int firstCol, int lastRow, int last
 }
 
 void Range::SetValue(const VariantArray& values) {
-    for (int r = 0; r < values.Rows() && r < RowCount(); ++r)
-        for (int c = 0; c < values.Cols() && c < ColumnCount(); ++c) {
-            const Variant& v = values.At(r, c);
+    const int cols = std::min(values.Cols(), ColumnCount());
+    for (int r = 0; r < values.Rows() && r < RowCount() && cols > 0; ++r)
+        for (const Variant* row = &values.At(r, 0);
+             const Variant& v : std::span(row, static_cast<size_t>(cols))) {
             if (const double* d = std::get_if<double>(&v); d != nullptr && !std::isfinite(*d))
                 throw EOleException("A number that is not finite cannot be stored in a cell");
             if (const DateValue* d = std::get_if<DateValue>(&v); d != nullptr && !std::isfinite(d->day))

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/os/memory.h"
 #include "platform/rtl/exceptions.h"
 
 namespace office {
@@ -41,9 +42,15 @@ public:
     const Variant& At(int r, int c) const { return cells_[Index(r, c)]; }
 
 private:
-    size_t Index(int r, int c) const;
+    // Every cell of a results sheet passes here, so the check is inline and the raise is not.
+    size_t Index(int r, int c) const {
+        if (r < 0 || r >= rows_ || c < 0 || c >= cols_) OutOfBounds(r, c);
+        return static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c);
+    }
+    [[noreturn]] static void OutOfBounds(int r, int c);
     int rows_ = 0, cols_ = 0;
-    std::vector<Variant> cells_;
+    // A results sheet's array is tens of megabytes, filled right after it is made.
+    std::vector<Variant, os::WholePagesAllocator<Variant>> cells_;
 };
 
 // Column letters ("A".."XFD") and cell references ("B7") in both directions.

@@ -49,20 +49,9 @@ void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateForm
     while (next < blocks.size() || !active.empty()) {
         if (active.empty() && next < blocks.size()) current = std::max(current, blocks[next]->row0);
         while (next < blocks.size() && blocks[next]->row0 <= current) active.push_back(blocks[next++]);
-        row.clear();
-        for (const CellBlock* b : active) {
-            const int r = current - b->row0;
-            for (int c = 0; c < b->cols; ++c)
-                row.push_back({b->col0 + c, b->seq, &b->cells[static_cast<size_t>(r) * static_cast<size_t>(b->cols) + static_cast<size_t>(c)]});
-        }
-        std::sort(row.begin(), row.end(), [](const PendingCell& a, const PendingCell& b) {
-            return a.col != b.col ? a.col < b.col : a.seq < b.seq;
-        });
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i + 1 < row.size() && row[i + 1].col == row[i].col) continue;  // a later write wins
-            const CellValue& v = *row[i].value;
-            const lxw_row_t xr = static_cast<lxw_row_t>(current - 1);
-            const lxw_col_t xc = static_cast<lxw_col_t>(row[i].col - 1);
+        const lxw_row_t xr = static_cast<lxw_row_t>(current - 1);
+        auto write = [&](int col, const CellValue& v) {
+            const lxw_col_t xc = static_cast<lxw_col_t>(col - 1);
             lxw_error err = LXW_NO_ERROR;
             switch (v.kind) {
                 case CellKind::Empty: break;
@@ -79,6 +68,28 @@ void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateForm
                 case CellKind::Bool: err = worksheet_write_boolean(ws, xr, xc, v.num != 0 ? 1 : 0, nullptr); break;
             }
             Check(err, "Cannot write a cell");
+        };
+        auto rowOf = [&](const CellBlock* b) {
+            return &b->cells[static_cast<size_t>(current - b->row0) * static_cast<size_t>(b->cols)];
+        };
+        if (active.size() == 1) {
+            // One block covers the row (a results sheet): its cells are already in column order.
+            const CellBlock* b = active.front();
+            const CellValue* cells = rowOf(b);
+            for (int c = 0; c < b->cols; ++c) write(b->col0 + c, cells[c]);
+        } else {
+            row.clear();
+            for (const CellBlock* b : active) {
+                const CellValue* cells = rowOf(b);
+                for (int c = 0; c < b->cols; ++c) row.push_back({b->col0 + c, b->seq, &cells[c]});
+            }
+            std::sort(row.begin(), row.end(), [](const PendingCell& a, const PendingCell& b) {
+                return a.col != b.col ? a.col < b.col : a.seq < b.seq;
+            });
+            for (size_t i = 0; i < row.size(); ++i) {
+                if (i + 1 < row.size() && row[i + 1].col == row[i].col) continue;  // a later write wins
+                write(row[i].col, *row[i].value);
+            }
         }
         ++current;
         active.erase(std::remove_if(active.begin(), active.end(),

@@ -96,16 +96,43 @@ uint64_t ResidentBytes() {
     return ReadNumber("/proc/self/status", "VmRSS:", kb) ? kb * 1024 : 0;
 }
 
-ZeroPages::ZeroPages(std::size_t bytes, Pages pages) {
-    if (bytes == 0) return;
+namespace {
+
+std::size_t WholePagesFor(std::size_t bytes) {
     const std::size_t page = PageSize();
     if (bytes > std::numeric_limits<std::size_t>::max() - page) throw std::bad_alloc();
-    const std::size_t rounded = (bytes + page - 1) / page * page;
-    // Private anonymous memory reads as zero and is committed page by page on first write.
+    return (bytes + page - 1) / page * page;
+}
+
+// A private anonymous mapping of `rounded` bytes (whole pages): it reads as zero and is committed
+// page by page on first write.
+void* MapPages(std::size_t rounded, ZeroPages::Pages pages) {
     void* block = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
-    if (pages != Pages::Default) madvise(block, rounded, pages == Pages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
-    FData = block;
+    if (pages != ZeroPages::Pages::Default)
+        madvise(block, rounded, pages == ZeroPages::Pages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+    return block;
+}
+
+}  // namespace
+
+void* AllocateWholePages(std::size_t bytes) {
+    if (bytes < kWholePagesMin) return ::operator new(bytes);
+    return MapPages(WholePagesFor(bytes), ZeroPages::Pages::Huge);
+}
+
+void FreeWholePages(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (bytes < kWholePagesMin)
+        ::operator delete(block);
+    else
+        munmap(block, (bytes + PageSize() - 1) / PageSize() * PageSize());
+}
+
+ZeroPages::ZeroPages(std::size_t bytes, Pages pages) {
+    if (bytes == 0) return;
+    const std::size_t rounded = WholePagesFor(bytes);
+    FData = MapPages(rounded, pages);
     FBytes = rounded;
 }
 

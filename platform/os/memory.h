@@ -50,6 +50,31 @@ private:
     std::size_t FBytes = 0;
 };
 
+// Storage for large buffers that are filled whole right after they are made (arrays of cells):
+// a block of at least kWholePagesMin bytes is a mapping of its own advised for huge pages, so
+// filling it takes a fault per huge page instead of one per page; smaller blocks come from
+// operator new. FreeWholePages takes the size that AllocateWholePages was given.
+constexpr std::size_t kWholePagesMin = std::size_t{2} << 20;
+void* AllocateWholePages(std::size_t bytes);
+void FreeWholePages(void* block, std::size_t bytes) noexcept;
+
+template <class T>
+struct WholePagesAllocator {
+    using value_type = T;
+    WholePagesAllocator() = default;
+    template <class U>
+    WholePagesAllocator(const WholePagesAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(AllocateWholePages(n * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t n) noexcept { FreeWholePages(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const WholePagesAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 // One value of T living in zero pages. T must be trivially copyable and its value-initialised
 // state all zero bytes (arrays of numbers), so the fresh mapping already is that state: creating
 // the box writes nothing and only the entries used are ever committed. Copies copy the value.

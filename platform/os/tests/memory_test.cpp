@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,31 @@ TEST(ZeroPages, MovesOwnershipAndReleases) {
     b = ZeroPages();
     EXPECT_EQ(b.data(), nullptr);
     EXPECT_EQ(ZeroPages(0).data(), nullptr);
+}
+
+// Blocks just below, at and above the threshold hold what is written into them; a block of its
+// own mapping is released whole (neither its first nor its last page stays mapped).
+TEST(WholePages, BlocksHoldTheirValuesAndLargeOnesAreUnmappedWhole) {
+    for (std::size_t bytes :
+         {std::size_t{64}, os::kWholePagesMin - 8, os::kWholePagesMin, os::kWholePagesMin * 3 + 12}) {
+        std::vector<uint64_t, os::WholePagesAllocator<uint64_t>> values(bytes / sizeof(uint64_t));
+        uint64_t* const first = values.data();
+        ASSERT_NE(first, nullptr) << bytes;
+        const std::size_t n = values.size();
+        for (std::size_t i = 0; i < n; ++i) first[i] = i * 7;
+        const uint64_t* const last = first + (n - 1);
+        EXPECT_EQ(*last, (n - 1) * 7) << bytes;
+        const bool ownMapping = values.size() * sizeof(uint64_t) >= os::kWholePagesMin;
+        if (ownMapping) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % os::PageSize(), 0u) << bytes;
+            EXPECT_GT(CommittedBytes(last), 0u) << bytes;
+        }
+        std::vector<uint64_t, os::WholePagesAllocator<uint64_t>>().swap(values);
+        if (ownMapping) {
+            EXPECT_EQ(CommittedBytes(first), 0u) << bytes;
+            EXPECT_EQ(CommittedBytes(last), 0u) << bytes;
+        }
+    }
 }
 
 TEST(ZeroPages, ProcessFiguresAreReadable) {
