@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/utf.h"
 
 namespace rtl {
 namespace {
@@ -39,10 +40,28 @@ void ApplyStrftimeDate(const std::string& fmt, FormatSettings& fs) {
     else fs.ShortDateFormat = "dd/mm/yyyy";
 }
 
-char SingleAsciiChar(const char* text) {
-    if (text == nullptr || text[0] == 0 || text[1] != 0) return 0;
-    const unsigned char c = static_cast<unsigned char>(text[0]);
-    return c < 0x80 ? static_cast<char>(c) : 0;
+// The one UTF-16 unit a UTF-8 text of one character gives; 0 for any other text.
+char16_t SingleUnit(const char* text) {
+    if (text == nullptr || text[0] == 0) return 0;
+    const std::u16string wide = Utf8ToUtf16(text);
+    return wide.size() == 1 && wide[0] != 0xFFFD ? wide[0] : 0;
+}
+
+// The locale's money format, when it names a currency symbol.
+void ApplyMonetary(locale_t loc, FormatSettings& fs) {
+    const char* symbol = nl_langinfo_l(CURRENCY_SYMBOL, loc);
+    if (symbol == nullptr || symbol[0] == 0) return;
+    fs.CurrencyString = symbol;
+    auto byteItem = [&](nl_item item) {
+        const char* v = nl_langinfo_l(item, loc);
+        return v == nullptr ? -1 : static_cast<int>(static_cast<signed char>(v[0]));
+    };
+    const int decimals = byteItem(FRAC_DIGITS);
+    if (decimals >= 0 && decimals <= 18) fs.CurrencyDecimals = decimals;
+    const bool before = byteItem(P_CS_PRECEDES) == 1, space = byteItem(P_SEP_BY_SPACE) == 1;
+    fs.CurrencyFormat = before ? (space ? 2 : 0) : (space ? 3 : 1);
+    const bool negBefore = byteItem(N_CS_PRECEDES) == 1, negSpace = byteItem(N_SEP_BY_SPACE) == 1;
+    fs.NegCurrFormat = negBefore ? (negSpace ? 9 : 1) : (negSpace ? 8 : 5);
 }
 
 // The locale a category takes from the environment, as setlocale(category, "") resolves it.
@@ -72,14 +91,15 @@ FormatSettings FormatSettings::FromLocale(const std::string& name) {
                      timeLocale.rfind("C.", 0) == 0;
     fs = FromLocaleData(nl_langinfo_l(RADIXCHAR, loc), nl_langinfo_l(THOUSEP, loc),
                         isC ? nullptr : nl_langinfo_l(D_FMT, loc));
+    if (!isC) ApplyMonetary(loc, fs);
     freelocale(loc);
     return fs;
 }
 
 FormatSettings FormatSettings::FromLocaleData(const char* radix, const char* thousands, const char* dateFormat) {
     FormatSettings fs = Invariant();
-    if (char d = SingleAsciiChar(radix)) fs.DecimalSeparator = d;
-    fs.ThousandSeparator = SingleAsciiChar(thousands);
+    if (char16_t d = SingleUnit(radix)) fs.DecimalSeparator = d;
+    fs.ThousandSeparator = SingleUnit(thousands);
     if (fs.ThousandSeparator == fs.DecimalSeparator) fs.ThousandSeparator = 0;
     if (dateFormat != nullptr) ApplyStrftimeDate(dateFormat, fs);
     return fs;
@@ -106,8 +126,9 @@ void ApplyFormatOverrides(FormatSettings& fs, const std::string& overrides) {
         const size_t eq = entry.find('=');
         const std::string key = entry.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
-        auto oneChar = [&](char& target, bool allowNone) {
-            if (value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != ' ') target = value[0];
+        auto oneChar = [&](char16_t& target, bool allowNone) {
+            if (value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != ' ')
+                target = static_cast<char16_t>(value[0]);
             else if (allowNone && value.empty()) target = 0;
             else throw EConvertError("'" + entry + "' is not a valid format setting");
         };
@@ -121,6 +142,10 @@ void ApplyFormatOverrides(FormatSettings& fs, const std::string& overrides) {
         else throw EConvertError("'" + entry + "' is not a valid format setting");
         if (start > overrides.size()) break;
     }
+}
+
+std::string SeparatorUtf8(char16_t separator) {
+    return separator == 0 ? std::string() : Utf16ToUtf8(std::u16string_view(&separator, 1));
 }
 
 }  // namespace rtl
