@@ -6,6 +6,7 @@
 
 #include "grid/support/wide_text.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 
 namespace grid {
 namespace {
@@ -496,6 +497,14 @@ TEST(CellText, Lines) {
     EXPECT_EQ(WidestTextLine(canvas, QStringLiteral("wide\r\nmm\r\nwide")), QStringLiteral("wide"));
     EXPECT_EQ(WidestTextLine(canvas, QStringLiteral("ab\r\nba")), QStringLiteral("ab"));
     EXPECT_EQ(WidestTextLine(canvas, QString()), QString());
+}
+
+// The grid formats cell values with the run-time's Format; its texts pass as they are.
+TEST(CellText, FormatTakesGridTexts) {
+    const QString name = QString::fromUtf16(u"d\u00E9j\u00E0");
+    const std::u16string out = rtl::Format(u"%s: %.1f %%|%-6s|", {name, 12.25, QStringView(name).left(2)}, Comma());
+    EXPECT_EQ(QString::fromStdU16String(out), QString::fromUtf16(u"d\u00E9j\u00E0: 12,3 %|d\u00E9    |"));
+    EXPECT_THROW(rtl::Format(u"%d", {name}, Comma()), rtl::EConvertError);
 }
 
 }  // namespace
