@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/rtl/conversions.h"
 
@@ -20,10 +21,17 @@ QString AsciiUpper(const QString& text) {
     return out;
 }
 
-// The run-time's whole-text integer rule.
-bool ToInt(const QString& text, int& value) {
+// The run-time's whole-text integer rule. It accepts ASCII only, so any other unit fails at once
+// (and short texts need no allocation on the way).
+bool ToInt(QStringView text, int& value) {
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F || c.unicode() == 0) return false;
+        ascii += static_cast<char>(c.unicode());
+    }
     int32_t v = 0;
-    if (!rtl::TryStrToInt(text.toStdString(), v)) return false;
+    if (!rtl::TryStrToInt(ascii, v)) return false;
     value = v;
     return true;
 }
@@ -189,21 +197,30 @@ ui::TColor ShiftColorBrightness(ui::TColor colour, int percent) {
 // ---- dates ------------------------------------------------------------------------------------
 
 bool ParseShortDateText(const QString& text, rtl::TDateTime& value, const rtl::FormatSettings& fs) {
-    const QString format = AsciiUpper(QString::fromStdString(fs.ShortDateFormat));
-    const qsizetype letterPos[3] = {format.indexOf(u'D'), format.indexOf(u'M'), format.indexOf(u'Y')};
-    if (letterPos[0] < 0 || letterPos[1] < 0 || letterPos[2] < 0 || fs.DateSeparator == 0) return false;
     const QChar separator(fs.DateSeparator);
-    const qsizetype first = text.indexOf(separator);
+    const qsizetype first = fs.DateSeparator == 0 ? -1 : text.indexOf(separator);
     if (first < 0) return false;
     const qsizetype second = text.indexOf(separator, first + 1);
     if (second < 0) return false;
+    size_t letterPos[3] = {std::string::npos, std::string::npos, std::string::npos};
+    for (size_t i = fs.ShortDateFormat.size(); i-- > 0;) {
+        switch (fs.ShortDateFormat[i]) {
+            case 'd': case 'D': letterPos[0] = i; break;
+            case 'm': case 'M': letterPos[1] = i; break;
+            case 'y': case 'Y': letterPos[2] = i; break;
+            default: break;
+        }
+    }
+    if (letterPos[0] == std::string::npos || letterPos[1] == std::string::npos || letterPos[2] == std::string::npos)
+        return false;
     QString third = TrimBlanksAndControls(text.mid(second + 1)), timePart;
     const qsizetype blank = third.indexOf(u' ');
     if (blank >= 0) {
         timePart = third.mid(blank);
         third.truncate(blank);
     }
-    const QString parts[3] = {text.left(first), text.mid(first + 1, second - first - 1), third};
+    const QStringView parts[3] = {QStringView(text).left(first), QStringView(text).mid(first + 1, second - first - 1),
+                                  third};
     int numbers[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         if (!ToInt(parts[i], numbers[i])) return false;
@@ -230,13 +247,13 @@ bool ParseShortDateText(const QString& text, rtl::TDateTime& value, const rtl::F
         return false;
     }
     int hour = 0, minutes = 0, seconds = 0;
-    if (!ToInt(timePart.left(t1), hour) || hour > 23) return false;
+    const QStringView clock(timePart);
+    if (!ToInt(clock.left(t1), hour) || hour > 23) return false;
     const qsizetype t2 = timePart.indexOf(timeSeparator, t1 + 1);
     if (t2 >= 0) {
-        if (!ToInt(timePart.mid(t1 + 1, t2 - t1 - 1), minutes) || !ToInt(timePart.mid(t2 + 1), seconds) ||
-            seconds > 60)
+        if (!ToInt(clock.mid(t1 + 1, t2 - t1 - 1), minutes) || !ToInt(clock.mid(t2 + 1), seconds) || seconds > 60)
             return false;
-    } else if (!ToInt(timePart.mid(t1 + 1), minutes)) {
+    } else if (!ToInt(clock.mid(t1 + 1), minutes)) {
         return false;
     }
     if (minutes > 59) return false;
@@ -408,7 +425,7 @@ QString TrimBlanksAndControls(const QString& text) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b].unicode() <= u' ') ++b;
     while (e > b && text[e - 1].unicode() <= u' ') --e;
-    return text.mid(b, e - b);
+    return b == 0 && e == text.size() ? text : text.mid(b, e - b);
 }
 
 QString ProperCaseText(const QString& text) {

@@ -1,6 +1,7 @@
 #include "grid/support/filter_match.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "grid/support/cell_text.h"
@@ -57,32 +58,59 @@ private:
     }
 
     bool Suffix(qsizetype pi, qsizetype si) {
-        if (FEntries.empty()) {
+        if (FRuns < 0) {
             // Only a pattern with two or more runs of stars asks the same question twice.
-            int runs = 0;
-            FEntries.assign(static_cast<size_t>(FPattern.size()) + 1, -1);
+            FRuns = 0;
             for (qsizetype i = 0; i < FPattern.size(); ++i) {
-                if (FPattern[i] == u'*' && (i + 1 == FPattern.size() || FPattern[i + 1] != u'*'))
-                    FEntries[static_cast<size_t>(i) + 1] = runs++;
+                if (FPattern[i] == u'*' && (i + 1 == FPattern.size() || FPattern[i + 1] != u'*')) ++FRuns;
             }
-            if (runs > 1) FMemo.assign(static_cast<size_t>(runs) * static_cast<size_t>(FSubject.size() + 1), -1);
+            if (FRuns > 1) {
+                // The tables of the thread's previous match are reused (a match never starts another).
+                Entries().assign(static_cast<size_t>(FPattern.size()) + 1, -1);
+                int run = 0;
+                for (qsizetype i = 0; i < FPattern.size(); ++i) {
+                    if (FPattern[i] == u'*' && (i + 1 == FPattern.size() || FPattern[i + 1] != u'*'))
+                        Entries()[static_cast<size_t>(i) + 1] = run++;
+                }
+                Memo().assign(static_cast<size_t>(FRuns) * static_cast<size_t>(FSubject.size() + 1), -1);
+            }
         }
-        if (FMemo.empty()) return Match(pi, si);
-        const size_t key = static_cast<size_t>(FEntries[static_cast<size_t>(pi)]) * static_cast<size_t>(FSubject.size() + 1) +
+        if (FRuns <= 1) return Match(pi, si);
+        const size_t key = static_cast<size_t>(Entries()[static_cast<size_t>(pi)]) *
+                               static_cast<size_t>(FSubject.size() + 1) +
                            static_cast<size_t>(si);
-        if (FMemo[key] < 0) FMemo[key] = Match(pi, si) ? 1 : 0;
-        return FMemo[key] == 1;
+        int8_t& known = Memo()[key];
+        if (known < 0) known = Match(pi, si) ? 1 : 0;
+        return Memo()[key] == 1;
+    }
+
+    static std::vector<int>& Entries() {
+        thread_local std::vector<int> entries;
+        return entries;
+    }
+    static std::vector<int8_t>& Memo() {
+        thread_local std::vector<int8_t> memo;
+        return memo;
     }
 
     QStringView FPattern, FSubject;
-    std::vector<int> FEntries;
-    std::vector<int8_t> FMemo;
+    int FRuns = -1;
 };
 
+// The text with invariant separators (NormalizeDecimalText) converted as a whole; a date is no
+// number. The conversion accepts ASCII only, so any other unit fails at once.
 bool IsNumeric(const QString& text, double& value, const rtl::FormatSettings& fs) {
+    static const rtl::FormatSettings invariant = rtl::FormatSettings::Invariant();
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(text.size()));
+    for (const QChar c : text) {
+        if (fs.DecimalSeparator != 0 && c.unicode() == fs.DecimalSeparator) ascii += '.';
+        else if (fs.ThousandSeparator != 0 && c.unicode() == fs.ThousandSeparator) continue;
+        else if (c.unicode() > 0x7F || c.unicode() == 0) return false;
+        else ascii += static_cast<char>(c.unicode());
+    }
     rtl::TDateTime date = 0;
-    if (ParseShortDateText(text, date, fs)) return false;
-    return rtl::TryStrToFloat(NormalizeDecimalText(text, fs).toStdString(), value, rtl::FormatSettings::Invariant());
+    return rtl::TryStrToFloat(ascii, value, invariant) && !ParseShortDateText(text, date, fs);
 }
 
 // Cell text against comparison value: numbers, else dates, else the texts ordinally.
@@ -194,6 +222,7 @@ bool MatchFilterExpression(const QString& expression, const QString& text, bool 
 }
 
 QString RemoveUnquotedSpaces(const QString& text) {
+    if (!text.contains(u' ')) return text;
     QString out;
     out.reserve(text.size());
     bool inQuotes = false;
