@@ -47,23 +47,6 @@ char16_t SingleUnit(const char* text) {
     return wide.size() == 1 && wide[0] != 0xFFFD ? wide[0] : 0;
 }
 
-// The locale's money format, when it names a currency symbol.
-void ApplyMonetary(locale_t loc, FormatSettings& fs) {
-    const char* symbol = nl_langinfo_l(CURRENCY_SYMBOL, loc);
-    if (symbol == nullptr || symbol[0] == 0) return;
-    fs.CurrencyString = symbol;
-    auto byteItem = [&](nl_item item) {
-        const char* v = nl_langinfo_l(item, loc);
-        return v == nullptr ? -1 : static_cast<int>(static_cast<signed char>(v[0]));
-    };
-    const int decimals = byteItem(FRAC_DIGITS);
-    if (decimals >= 0 && decimals <= 18) fs.CurrencyDecimals = decimals;
-    const bool before = byteItem(P_CS_PRECEDES) == 1, space = byteItem(P_SEP_BY_SPACE) == 1;
-    fs.CurrencyFormat = before ? (space ? 2 : 0) : (space ? 3 : 1);
-    const bool negBefore = byteItem(N_CS_PRECEDES) == 1, negSpace = byteItem(N_SEP_BY_SPACE) == 1;
-    fs.NegCurrFormat = negBefore ? (negSpace ? 9 : 1) : (negSpace ? 8 : 5);
-}
-
 // The locale a category takes from the environment, as setlocale(category, "") resolves it.
 std::string EnvironmentLocale(const char* category) {
     for (const char* var : {"LC_ALL", category, "LANG"}) {
@@ -91,7 +74,6 @@ FormatSettings FormatSettings::FromLocale(const std::string& name) {
                      timeLocale.rfind("C.", 0) == 0;
     fs = FromLocaleData(nl_langinfo_l(RADIXCHAR, loc), nl_langinfo_l(THOUSEP, loc),
                         isC ? nullptr : nl_langinfo_l(D_FMT, loc));
-    if (!isC) ApplyMonetary(loc, fs);
     freelocale(loc);
     return fs;
 }

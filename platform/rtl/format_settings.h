@@ -27,7 +27,8 @@ struct FormatSettings {
     // Money in Format's %m: the symbol (UTF-8), where it stands for positive amounts (0 "$1",
     // 1 "1$", 2 "$ 1", 3 "1 $") and for negative ones (0 "($1)", 1 "-$1", 2 "$-1", 3 "$1-",
     // 4 "(1$)", 5 "-1$", 6 "1-$", 7 "1$-", 8 "-1 $", 9 "-$ 1", 10 "1 $-", 11 "$ 1-", 12 "$ -1",
-    // 13 "1- $", 14 "($ 1)", 15 "(1 $)"), and the digits after the separator.
+    // 13 "1- $", 14 "($ 1)", 15 "(1 $)"), and the digits after the separator. Locales leave these at
+    // the invariant values; a caller that shows money sets them.
     std::string CurrencyString = "\u00A4";
     int CurrencyFormat = 0;
     int NegCurrFormat = 0;
