@@ -25,8 +25,8 @@ constexpr int kTexts = 100000;
 // A column as users fill one: words, codes, integers, decimals and dates.
 const std::vector<std::string>& CellTexts() {
     static const std::vector<std::string> texts = [] {
-        static const char* const words[] = {"abacus", "ab",     "axle",  "xylem", "boxy",   "taxiway", "yard",
-                                            "abbey",  "oxygen", "lynx",  "zebra", "abyss",  "pyx",     "fox"};
+        static const char* const words[] = {"abacus", "ab",     "axle", "xylem", "boxy",  "taxiway", "yard",
+                                            "abbey",  "oxygen", "lynx", "zebra", "abyss", "pyx",     "fox"};
         std::vector<std::string> out;
         out.reserve(kTexts);
         std::uint32_t seed = 12345;
@@ -36,10 +36,18 @@ const std::vector<std::string>& CellTexts() {
         };
         for (int i = 0; i < kTexts; ++i) {
             switch (next(5)) {
-                case 0: out.emplace_back(std::string(words[next(14)]) + " " + words[next(14)]); break;
-                case 1: out.emplace_back(words[next(14)]); break;
-                case 2: out.emplace_back(std::to_string(next(25))); break;
-                case 3: out.emplace_back(std::to_string(next(200)) + "." + std::to_string(next(100))); break;
+                case 0:
+                    out.emplace_back(std::string(words[next(14)]) + " " + words[next(14)]);
+                    break;
+                case 1:
+                    out.emplace_back(words[next(14)]);
+                    break;
+                case 2:
+                    out.emplace_back(std::to_string(next(25)));
+                    break;
+                case 3:
+                    out.emplace_back(std::to_string(next(200)) + "." + std::to_string(next(100)));
+                    break;
                 default:
                     out.emplace_back(std::to_string(1 + next(28)) + "/" + std::to_string(1 + next(12)) + "/" +
                                      std::to_string(2000 + next(25)));
@@ -75,7 +83,8 @@ void Ours(benchmark::State& state, Pattern p) {
     std::int64_t matches = 0;
     for (auto _ : state) {
         matches = 0;
-        for (const QString& t : texts) matches += grid::MatchFilterExpression(pattern, t, p.caseSensitive, fs) ? 1 : 0;
+        for (const QString& t : texts)
+            matches += grid::MatchFilterExpression(pattern, t, p.caseSensitive, fs) ? 1 : 0;
         benchmark::DoNotOptimize(matches);
     }
     state.counters["matches"] = static_cast<double>(matches);
@@ -97,9 +106,9 @@ void Fnmatch(benchmark::State& state, Pattern p) {
 
 void QtWildcard(benchmark::State& state, Pattern p) {
     const QStringList& texts = CellQTexts();
-    QRegularExpression re(QRegularExpression::wildcardToRegularExpression(QString::fromLatin1(p.text)),
-                          p.caseSensitive ? QRegularExpression::NoPatternOption
-                                          : QRegularExpression::CaseInsensitiveOption);
+    QRegularExpression re(
+        QRegularExpression::wildcardToRegularExpression(QString::fromLatin1(p.text)),
+        p.caseSensitive ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption);
     re.optimize();
     std::int64_t matches = 0;
     for (auto _ : state) {
@@ -131,8 +140,10 @@ void Strtod(benchmark::State& state) {
 const bool kRegistered = [] {
     for (const Pattern& p : kPatterns) {
         const std::string suffix = std::string("/") + p.name;
-        benchmark::RegisterBenchmark(("BM_Filter/zelto" + suffix).c_str(), Ours, p)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Filter/fnmatch" + suffix).c_str(), Fnmatch, p)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Filter/zelto" + suffix).c_str(), Ours, p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Filter/fnmatch" + suffix).c_str(), Fnmatch, p)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Filter/qt_wildcard" + suffix).c_str(), QtWildcard, p)
             ->Unit(benchmark::kMillisecond);
     }
@@ -160,7 +171,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nCPU time per %d texts; peers as multiples of ours (above 1: the peer is slower)\n", kTexts);
+    std::printf("\nCPU time per %d texts; peers as multiples of ours (above 1: the peer is slower)\n",
+                kTexts);
     for (const Pattern& p : kPatterns) {
         const auto ours = reporter.Times.find(std::string("BM_Filter/zelto/") + p.name);
         if (ours == reporter.Times.end() || ours->second <= 0) continue;

@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[0];
     const QString text = gridfuzz::Text(data + 1, size - 1, (flags & 0x80) != 0);
     rtl::TDateTime value = 1e300;
-    if (grid::ParseShortDateText(text, value, gridfuzz::Settings(flags))) CheckDate(value);
-    else if (value != 1e300) CheckDate(value);
+    if (grid::ParseShortDateText(text, value, gridfuzz::Settings(flags)))
+        CheckDate(value);
+    else if (value != 1e300)
+        CheckDate(value);
     for (const rtl::TDateTime v : {grid::ParseUSShortDate(text), grid::ParseEUShortDate(text)}) {
         if (v != 0) CheckDate(v);
     }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     grid::MatchFilterExpression(expression, text, true, fs);
     const bool insensitive = grid::MatchFilterExpression(expression, text, false, fs);
-    if (insensitive != grid::MatchFilterExpression(grid::UpperCaseText(expression), grid::UpperCaseText(text), true, fs))
+    if (insensitive !=
+        grid::MatchFilterExpression(grid::UpperCaseText(expression), grid::UpperCaseText(text), true, fs))
         std::abort();
     grid::MatchFilterTerm(expression, text, (flags & 4) != 0, fs);
     return 0;

@@ -14,7 +14,8 @@ inline QString Text(const std::uint8_t* data, std::size_t size, bool wide) {
     if (!wide) return QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QString out;
     out.reserve(static_cast<qsizetype>(size / 2));
-    for (std::size_t i = 0; i + 1 < size; i += 2) out += QChar(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        out += QChar(static_cast<char16_t>(data[i] | data[i + 1] << 8));
     return out;
 }
 
@@ -35,8 +36,11 @@ inline rtl::FormatSettings Settings(std::uint8_t flags) {
             fs.TimeSeparator = u'.';
             fs.ShortDateFormat = "yyyy/mm/dd";
             break;
-        case 3: fs.ShortDateFormat = "dd/mm"; break;
-        default: break;
+        case 3:
+            fs.ShortDateFormat = "dd/mm";
+            break;
+        default:
+            break;
     }
     return fs;
 }

@@ -13,10 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString number = grid::ExtractNumericText(text, fs);
     if (number.size() > text.size() + 1) std::abort();
     for (const QChar c : number) {
-        if (!grid::IsNumberChar(c) && c != u'+' && c != u'-' && c != u'.' && c != u'E' && c != u'e') std::abort();
+        if (!grid::IsNumberChar(c) && c != u'+' && c != u'-' && c != u'.' && c != u'E' && c != u'e')
+            std::abort();
     }
     const int kind = grid::NumericTextKind(text, fs);
-    if (kind != grid::ntkInteger && kind != grid::ntkFloat && kind != grid::ntkNotNumber && kind != grid::ntkScientific)
+    if (kind != grid::ntkInteger && kind != grid::ntkFloat && kind != grid::ntkNotNumber &&
+        kind != grid::ntkScientific)
         std::abort();
     grid::NumericTextKind(number, rtl::FormatSettings::Invariant());
     return 0;

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const QString text = gridfuzz::Text(data + 1, size - 1, (data[0] & 0x80) != 0);
     const QString decoded = grid::DecodeWideCellText(text);
-    if (text.startsWith(QStringLiteral("|\\")) ? decoded.size() != (text.size() - 2) / 2 : decoded != text) std::abort();
+    if (text.startsWith(QStringLiteral("|\\")) ? decoded.size() != (text.size() - 2) / 2 : decoded != text)
+        std::abort();
     if (grid::DecodeWideCellText(grid::EncodeWideCellText(text)) != text) std::abort();
     return 0;
 }

@@ -11,7 +11,9 @@ namespace {
 
 constexpr char16_t CR = 13, LF = 10;
 
-bool IsSeparator(QChar c, char16_t separator) { return separator != 0 && c.unicode() == separator; }
+bool IsSeparator(QChar c, char16_t separator) {
+    return separator != 0 && c.unicode() == separator;
+}
 
 QString AsciiUpper(const QString& text) {
     QString out = text;
@@ -36,7 +38,9 @@ bool ToInt(QStringView text, int& value) {
     return true;
 }
 
-int Position(qsizetype index) { return index < 0 ? 0 : static_cast<int>(index) + 1; }
+int Position(qsizetype index) {
+    return index < 0 ? 0 : static_cast<int>(index) + 1;
+}
 
 // Day, month and year of a date written with its parts in the given order ("DMY", "MDY");
 // the year placed by the century rule when written with one or two digits.
@@ -48,7 +52,8 @@ rtl::TDateTime ParseShortDateParts(const QString& text, bool monthFirst) {
     if (second < 0) return 0;
     int a = 0, b = 0, year = 0;
     const QString yearText = text.mid(second + 1);
-    if (!ToInt(text.left(first), a) || !ToInt(text.mid(first + 1, second - first - 1), b) || !ToInt(yearText, year))
+    if (!ToInt(text.left(first), a) || !ToInt(text.mid(first + 1, second - first - 1), b) ||
+        !ToInt(yearText, year))
         return 0;
     QString written = yearText;
     while (!written.isEmpty() && (written[0] == u' ' || written[0] == u'\t')) written.remove(0, 1);
@@ -90,7 +95,8 @@ int NumericTextKind(const QString& text, const rtl::FormatSettings& fs) {
     for (qsizetype i = 0; i <= last; ++i) {
         const QChar c = text[i];
         const bool number = IsNumberChar(c), minus = c == u'-';
-        const bool thousand = IsSeparator(c, fs.ThousandSeparator), decimal = IsSeparator(c, fs.DecimalSeparator);
+        const bool thousand = IsSeparator(c, fs.ThousandSeparator),
+                   decimal = IsSeparator(c, fs.DecimalSeparator);
         const bool exponent = c == u'e' || c == u'E';
         if (!(number || minus) || (minus && i > 0)) isInteger = false;
         if (!(number || minus || thousand || decimal) || (minus && i > 0)) isFloat = false;
@@ -119,8 +125,12 @@ int NumericTextKind(const QString& text, const rtl::FormatSettings& fs) {
     return minuses > 1 || decimals > 1 ? ntkNotNumber : kind;
 }
 
-bool IsNumberChar(QChar c) { return c.isNumber(); }
-bool IsDigitChar(QChar c) { return IsNumberChar(c); }
+bool IsNumberChar(QChar c) {
+    return c.isNumber();
+}
+bool IsDigitChar(QChar c) {
+    return IsNumberChar(c);
+}
 
 QString ExtractNumericText(const QString& text, const rtl::FormatSettings& fs) {
     QString t = TrimBlanksAndControls(text);
@@ -128,8 +138,8 @@ QString ExtractNumericText(const QString& text, const rtl::FormatSettings& fs) {
     bool negative = t.startsWith(u'(') && t.endsWith(u')');
     qsizetype start = 0;
     auto keeps = [&](QChar c) {
-        return IsNumberChar(c) || IsSeparator(c, fs.ThousandSeparator) || IsSeparator(c, fs.DecimalSeparator) ||
-               c == u'e' || c == u'E';
+        return IsNumberChar(c) || IsSeparator(c, fs.ThousandSeparator) ||
+               IsSeparator(c, fs.DecimalSeparator) || c == u'e' || c == u'E';
     };
     while (t.size() - start >= 2 && !keeps(t[start])) {
         if (t[start] == u'-') negative = true;
@@ -177,7 +187,8 @@ bool ParseR1C1Reference(const QString& text, QPoint& point) {
 }
 
 QString ColorToHexRGB(ui::TColor colour) {
-    return QString::asprintf("%02X%02X%02X", ui::GetRValue(colour), ui::GetGValue(colour), ui::GetBValue(colour));
+    return QString::asprintf("%02X%02X%02X", ui::GetRValue(colour), ui::GetGValue(colour),
+                             ui::GetBValue(colour));
 }
 
 ui::TColor HalveColorBrightness(ui::TColor colour) {
@@ -205,13 +216,24 @@ bool ParseShortDateText(const QString& text, rtl::TDateTime& value, const rtl::F
     size_t letterPos[3] = {std::string::npos, std::string::npos, std::string::npos};
     for (size_t i = fs.ShortDateFormat.size(); i-- > 0;) {
         switch (fs.ShortDateFormat[i]) {
-            case 'd': case 'D': letterPos[0] = i; break;
-            case 'm': case 'M': letterPos[1] = i; break;
-            case 'y': case 'Y': letterPos[2] = i; break;
-            default: break;
+            case 'd':
+            case 'D':
+                letterPos[0] = i;
+                break;
+            case 'm':
+            case 'M':
+                letterPos[1] = i;
+                break;
+            case 'y':
+            case 'Y':
+                letterPos[2] = i;
+                break;
+            default:
+                break;
         }
     }
-    if (letterPos[0] == std::string::npos || letterPos[1] == std::string::npos || letterPos[2] == std::string::npos)
+    if (letterPos[0] == std::string::npos || letterPos[1] == std::string::npos ||
+        letterPos[2] == std::string::npos)
         return false;
     QString third = TrimBlanksAndControls(text.mid(second + 1)), timePart;
     const qsizetype blank = third.indexOf(u' ');
@@ -219,8 +241,8 @@ bool ParseShortDateText(const QString& text, rtl::TDateTime& value, const rtl::F
         timePart = third.mid(blank);
         third.truncate(blank);
     }
-    const QStringView parts[3] = {QStringView(text).left(first), QStringView(text).mid(first + 1, second - first - 1),
-                                  third};
+    const QStringView parts[3] = {QStringView(text).left(first),
+                                  QStringView(text).mid(first + 1, second - first - 1), third};
     int numbers[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         if (!ToInt(parts[i], numbers[i])) return false;
@@ -251,7 +273,8 @@ bool ParseShortDateText(const QString& text, rtl::TDateTime& value, const rtl::F
     if (!ToInt(clock.left(t1), hour) || hour > 23) return false;
     const qsizetype t2 = timePart.indexOf(timeSeparator, t1 + 1);
     if (t2 >= 0) {
-        if (!ToInt(clock.mid(t1 + 1, t2 - t1 - 1), minutes) || !ToInt(clock.mid(t2 + 1), seconds) || seconds > 60)
+        if (!ToInt(clock.mid(t1 + 1, t2 - t1 - 1), minutes) || !ToInt(clock.mid(t2 + 1), seconds) ||
+            seconds > 60)
             return false;
     } else if (!ToInt(clock.mid(t1 + 1), minutes)) {
         return false;
@@ -264,10 +287,15 @@ bool ParseShortDateText(const QString& text, rtl::TDateTime& value, const rtl::F
     return true;
 }
 
-rtl::TDateTime ParseUSShortDate(const QString& text) { return ParseShortDateParts(text, true); }
-rtl::TDateTime ParseEUShortDate(const QString& text) { return ParseShortDateParts(text, false); }
+rtl::TDateTime ParseUSShortDate(const QString& text) {
+    return ParseShortDateParts(text, true);
+}
+rtl::TDateTime ParseEUShortDate(const QString& text) {
+    return ParseShortDateParts(text, false);
+}
 
-rtl::TDateTime IncrementDate(int16_t years, int16_t months, int16_t days, rtl::TDateTime date, double increment) {
+rtl::TDateTime IncrementDate(int16_t years, int16_t months, int16_t days, rtl::TDateTime date,
+                             double increment) {
     const rtl::DateParts d = rtl::DecodeDate(date);
     if (days != 0 && years == 0 && months == 0) return date + days;
     if (years != 0 && months == 0 && days == 0) return rtl::EncodeDate(d.year + years, d.month, d.day);
@@ -316,8 +344,12 @@ int NaturalCompareText(const QString& a, const QString& b) {
     return ordinal < 0 ? -1 : ordinal > 0 ? 1 : 0;
 }
 
-int MaxOfTwo(int a, int b) { return a > b ? a : b; }
-int MinOfTwo(int a, int b) { return a < b ? a : b; }
+int MaxOfTwo(int a, int b) {
+    return a > b ? a : b;
+}
+int MinOfTwo(int a, int b) {
+    return a < b ? a : b;
+}
 
 int LimitToRange(int value, int low, int high) {
     if (value > high) return high;
@@ -338,7 +370,9 @@ bool CellInGridRect(const TGridRect& rect, int col, int row) {
 
 // ---- searching, splitting and counting --------------------------------------------------------
 
-int FindCharPos(QChar c, const QString& text) { return Position(text.indexOf(c)); }
+int FindCharPos(QChar c, const QString& text) {
+    return Position(text.indexOf(c));
+}
 
 int FindCharPosVar(QChar c, const QString& text, int& pos) {
     const int p = FindCharPos(c, text);
@@ -366,15 +400,22 @@ QString CutTextBefore(QString& text, const QString& delimiter) {
 void SplitTextToList(const QString& delimiter, const QString& text, QStringList& list) {
     qsizetype start = 0;
     if (!delimiter.isEmpty()) {
-        for (qsizetype p; (p = text.indexOf(delimiter, start)) >= 0; start = p + 1) list.append(text.mid(start, p - start));
+        for (qsizetype p; (p = text.indexOf(delimiter, start)) >= 0; start = p + 1)
+            list.append(text.mid(start, p - start));
     }
     list.append(text.mid(start));
 }
 
-QString ConcatStringList(const QStringList& list) { return list.join(QString()); }
+QString ConcatStringList(const QStringList& list) {
+    return list.join(QString());
+}
 
-int CountCharInText(QChar c, const QString& text) { return static_cast<int>(text.count(c)); }
-int CountCharOccurrences(QChar c, const QString& text) { return CountCharInText(c, text); }
+int CountCharInText(QChar c, const QString& text) {
+    return static_cast<int>(text.count(c));
+}
+int CountCharOccurrences(QChar c, const QString& text) {
+    return CountCharInText(c, text);
+}
 
 namespace {
 
@@ -463,7 +504,9 @@ QString RemoveDiacritics(const QString& text) {
     return out;
 }
 
-void FillWithChar(QString& text, QChar c) { text.fill(c); }
+void FillWithChar(QString& text, QChar c) {
+    text.fill(c);
+}
 
 QString DoubleQuoteChars(const QString& text) {
     QString out = text;
@@ -505,7 +548,9 @@ void QuoteMultilineCSVField(QString& text) {
     text = u'"' + text + u'"';
 }
 
-void CRLFToLFOnly(QString& text) { text.replace(QStringLiteral("\r\n"), QString(QChar(LF))); }
+void CRLFToLFOnly(QString& text) {
+    text.replace(QStringLiteral("\r\n"), QString(QChar(LF)));
+}
 
 void VTToCRLF(QString& text) {
     if (text.contains(QChar(11))) text.replace(QChar(11), QStringLiteral("\r\n"));
@@ -538,9 +583,12 @@ QString LineBreaksToControlChars(const QString& text) {
     if (!text.contains(QChar(CR))) return text;
     QString out = text;
     for (QChar& c : out) {
-        if (c == QChar(CR)) c = QChar(9);
-        else if (c == QChar(LF)) c = QChar(8);
-        else if (c.unicode() == 0) c = QChar(1);
+        if (c == QChar(CR))
+            c = QChar(9);
+        else if (c == QChar(LF))
+            c = QChar(8);
+        else if (c.unicode() == 0)
+            c = QChar(1);
     }
     return out;
 }
@@ -549,16 +597,23 @@ QString ControlCharsToLineBreaks(const QString& text, bool whole) {
     QString out = text;
     if (out.contains(QChar(8))) {
         for (QChar& c : out) {
-            if (c == QChar(9)) c = QChar(CR);
-            else if (c == QChar(8)) c = QChar(LF);
-            else if (c.unicode() == 1) c = QChar(0);
+            if (c == QChar(9))
+                c = QChar(CR);
+            else if (c == QChar(8))
+                c = QChar(LF);
+            else if (c.unicode() == 1)
+                c = QChar(0);
         }
     }
     return whole ? out : SplitFirstLine(out, false);
 }
 
-QString ConvertToOEMText(const QString& text) { return text; }
-QString ConvertFromOEMText(const QString& text) { return text; }
+QString ConvertToOEMText(const QString& text) {
+    return text;
+}
+QString ConvertFromOEMText(const QString& text) {
+    return text;
+}
 
 // ---- lines ------------------------------------------------------------------------------------
 
@@ -572,8 +627,10 @@ QString SplitFirstLine(QString& text, bool keepRest) {
     const QString line = text.left(p);
     qsizetype cut = p + 1;
     if (cut < text.size() && text[cut] == QChar(LF)) ++cut;
-    if (keepRest) text.remove(0, cut);
-    else text.clear();
+    if (keepRest)
+        text.remove(0, cut);
+    else
+        text.clear();
     return line;
 }
 

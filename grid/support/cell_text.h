@@ -96,7 +96,8 @@ rtl::TDateTime ParseEUShortDate(const QString& text);
 // Only days non-zero: date + days. Only years: the same month and day that many years on. Only
 // months: the same day that many months on (one wrap of the year at most). Otherwise date +
 // increment. An impossible result (31 April, a step past one year's wrap) raises EConvertError.
-rtl::TDateTime IncrementDate(int16_t years, int16_t months, int16_t days, rtl::TDateTime date, double increment);
+rtl::TDateTime IncrementDate(int16_t years, int16_t months, int16_t days, rtl::TDateTime date,
+                             double increment);
 
 // ---- comparison and limits --------------------------------------------------------------------
 

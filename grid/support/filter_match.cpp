@@ -104,10 +104,14 @@ bool IsNumeric(const QString& text, double& value, const rtl::FormatSettings& fs
     std::string ascii;
     ascii.reserve(static_cast<size_t>(text.size()));
     for (const QChar c : text) {
-        if (fs.DecimalSeparator != 0 && c.unicode() == fs.DecimalSeparator) ascii += '.';
-        else if (fs.ThousandSeparator != 0 && c.unicode() == fs.ThousandSeparator) continue;
-        else if (c.unicode() > 0x7F || c.unicode() == 0) return false;
-        else ascii += static_cast<char>(c.unicode());
+        if (fs.DecimalSeparator != 0 && c.unicode() == fs.DecimalSeparator)
+            ascii += '.';
+        else if (fs.ThousandSeparator != 0 && c.unicode() == fs.ThousandSeparator)
+            continue;
+        else if (c.unicode() > 0x7F || c.unicode() == 0)
+            return false;
+        else
+            ascii += static_cast<char>(c.unicode());
     }
     rtl::TDateTime date = 0;
     return rtl::TryStrToFloat(ascii, value, invariant) && !ParseShortDateText(text, date, fs);
@@ -118,7 +122,8 @@ int CompareWithValue(const QString& text, const QString& value, const rtl::Forma
     double a = 0, b = 0;
     if (IsNumeric(text, a, fs) && IsNumeric(value, b, fs)) return a < b ? -1 : a > b ? 1 : 0;
     rtl::TDateTime da = 0, db = 0;
-    if (ParseShortDateText(text, da, fs) && ParseShortDateText(value, db, fs)) return da < db ? -1 : da > db ? 1 : 0;
+    if (ParseShortDateText(text, da, fs) && ParseShortDateText(value, db, fs))
+        return da < db ? -1 : da > db ? 1 : 0;
     const int c = QString::compare(text, value, Qt::CaseSensitive);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -178,7 +183,8 @@ bool MatchFilterCondition(const QString& condition, const QString& text, const r
     return WildcardMatch(condition, text).Run();
 }
 
-bool MatchFilterTerm(const QString& term, const QString& text, bool caseSensitive, const rtl::FormatSettings& fs) {
+bool MatchFilterTerm(const QString& term, const QString& text, bool caseSensitive,
+                     const rtl::FormatSettings& fs) {
     if (term == QStringLiteral("\"\"")) return text.isEmpty();
     if (caseSensitive) return MatchFilterCondition(term, text, fs);
     return MatchFilterCondition(UpperCaseText(term), UpperCaseText(text), fs);
@@ -192,12 +198,16 @@ bool MatchFilterExpression(const QString& expression, const QString& text, bool 
     bool result = true;
     // Operands are evaluated only when they can change the result (the matcher is pure).
     auto combine = [&](const auto& value) {
-        if (previous.unicode() == 0) result = value();
-        else if (previous == u'&') result = result && value();
-        else if (previous == u';' || previous == u'^' || previous == u'|') result = result || value();
+        if (previous.unicode() == 0)
+            result = value();
+        else if (previous == u'&')
+            result = result && value();
+        else if (previous == u';' || previous == u'^' || previous == u'|')
+            result = result || value();
     };
     int pos = -1;
-    for (QChar op; (op = FirstSetCharOutsideQuotes(ExpressionOperators(), e, pos)).unicode() != 0; previous = op) {
+    for (QChar op; (op = FirstSetCharOutsideQuotes(ExpressionOperators(), e, pos)).unicode() != 0;
+         previous = op) {
         if (e.startsWith(u'(')) {
             const int close = MatchingParenPos(e);
             QString inside;
@@ -236,8 +246,10 @@ QString RemoveUnquotedSpaces(const QString& text) {
 int MatchingParenPos(const QString& text) {
     int open = 0, close = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'(') ++open;
-        else if (text[i] == u')' && ++close == open) return static_cast<int>(i) + 1;
+        if (text[i] == u'(')
+            ++open;
+        else if (text[i] == u')' && ++close == open)
+            return static_cast<int>(i) + 1;
     }
     return 0;
 }
@@ -246,7 +258,8 @@ QChar FirstSetCharOutsideQuotes(const QString& characterSet, const QString& text
     bool inQuotes = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'"') inQuotes = !inQuotes;
+        if (c == u'"')
+            inQuotes = !inQuotes;
         else if (!inQuotes && CharInCharSet(c, characterSet)) {
             position = static_cast<int>(i) + 1;
             return c;
@@ -256,14 +269,18 @@ QChar FirstSetCharOutsideQuotes(const QString& characterSet, const QString& text
     return QChar(0);
 }
 
-bool CharInCharSet(QChar c, const QString& characterSet) { return characterSet.contains(c); }
+bool CharInCharSet(QChar c, const QString& characterSet) {
+    return characterSet.contains(c);
+}
 
 QString NormalizeDecimalText(const QString& text, const rtl::FormatSettings& fs) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (fs.DecimalSeparator != 0 && c.unicode() == fs.DecimalSeparator) out += u'.';
-        else if (fs.ThousandSeparator == 0 || c.unicode() != fs.ThousandSeparator) out += c;
+        if (fs.DecimalSeparator != 0 && c.unicode() == fs.DecimalSeparator)
+            out += u'.';
+        else if (fs.ThousandSeparator == 0 || c.unicode() != fs.ThousandSeparator)
+            out += c;
     }
     return out;
 }

@@ -21,7 +21,8 @@ namespace grid {
 bool MatchFilterExpression(const QString& expression, const QString& text, bool caseSensitive,
                            const rtl::FormatSettings& fs);
 // Entry point of the multi-condition find, and the evaluator of each term of an expression.
-bool MatchFilterTerm(const QString& term, const QString& text, bool caseSensitive, const rtl::FormatSettings& fs);
+bool MatchFilterTerm(const QString& term, const QString& text, bool caseSensitive,
+                     const rtl::FormatSettings& fs);
 // On texts already case-folded.
 bool MatchFilterCondition(const QString& condition, const QString& text, const rtl::FormatSettings& fs);
 

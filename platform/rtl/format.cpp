@@ -12,7 +12,9 @@
 namespace rtl {
 namespace {
 
-std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string Ascii(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 // A finite value as decimal digits: value = 0.digits × 10^exponent, at most 18 digits, no
 // trailing zeros ("0" and exponent 0 for zero).
@@ -70,14 +72,16 @@ char DigitAt(const Decimal& d, int index) {  // index 0 = first digit
 }
 
 // Fixed notation of the magnitude with `decimals` digits after the separator.
-std::u16string Fixed(long double value, int decimals, const FormatSettings& fs, bool thousands, bool& negative) {
+std::u16string Fixed(long double value, int decimals, const FormatSettings& fs, bool thousands,
+                     bool& negative) {
     Decimal d = ToDecimal(value);
     RoundDigits(d, d.exponent + decimals);
     negative = d.negative && d.digits != "0";
     std::u16string whole;
     const int wholeDigits = std::max(d.exponent, 1);
     for (int i = 0; i < wholeDigits; ++i) {
-        if (thousands && fs.ThousandSeparator != 0 && i > 0 && (wholeDigits - i) % 3 == 0) whole += fs.ThousandSeparator;
+        if (thousands && fs.ThousandSeparator != 0 && i > 0 && (wholeDigits - i) % 3 == 0)
+            whole += fs.ThousandSeparator;
         whole += static_cast<char16_t>(d.exponent >= 1 ? DigitAt(d, i) : '0');
     }
     if (decimals > 0) {
@@ -114,8 +118,9 @@ std::u16string General(long double value, int precision, const FormatSettings& f
         if (d.digits.size() > 1) out += fs.DecimalSeparator + Ascii(d.digits.substr(1));
         return out + u"E" + Ascii(std::to_string(d.exponent - 1));
     }
-    if (d.exponent <= 0) return u"0" + std::u16string(1, fs.DecimalSeparator) +
-                                std::u16string(static_cast<size_t>(-d.exponent), u'0') + Ascii(d.digits);
+    if (d.exponent <= 0)
+        return u"0" + std::u16string(1, fs.DecimalSeparator) +
+               std::u16string(static_cast<size_t>(-d.exponent), u'0') + Ascii(d.digits);
     for (int i = 0; i < d.exponent; ++i) out += static_cast<char16_t>(DigitAt(d, i));
     if (d.digits.size() > static_cast<size_t>(d.exponent))
         out += fs.DecimalSeparator + Ascii(d.digits.substr(static_cast<size_t>(d.exponent)));
@@ -128,29 +133,49 @@ std::u16string Money(long double value, int decimals, const FormatSettings& fs) 
     const std::u16string c = Utf8ToUtf16(fs.CurrencyString);
     if (!negative) {
         switch (fs.CurrencyFormat) {
-            case 1: return n + c;
-            case 2: return c + u" " + n;
-            case 3: return n + u" " + c;
-            default: return c + n;
+            case 1:
+                return n + c;
+            case 2:
+                return c + u" " + n;
+            case 3:
+                return n + u" " + c;
+            default:
+                return c + n;
         }
     }
     switch (fs.NegCurrFormat) {
-        case 1: return u"-" + c + n;
-        case 2: return c + u"-" + n;
-        case 3: return c + n + u"-";
-        case 4: return u"(" + n + c + u")";
-        case 5: return u"-" + n + c;
-        case 6: return n + u"-" + c;
-        case 7: return n + c + u"-";
-        case 8: return u"-" + n + u" " + c;
-        case 9: return u"-" + c + u" " + n;
-        case 10: return n + u" " + c + u"-";
-        case 11: return c + u" " + n + u"-";
-        case 12: return c + u" -" + n;
-        case 13: return n + u"- " + c;
-        case 14: return u"(" + c + u" " + n + u")";
-        case 15: return u"(" + n + u" " + c + u")";
-        default: return u"(" + c + n + u")";
+        case 1:
+            return u"-" + c + n;
+        case 2:
+            return c + u"-" + n;
+        case 3:
+            return c + n + u"-";
+        case 4:
+            return u"(" + n + c + u")";
+        case 5:
+            return u"-" + n + c;
+        case 6:
+            return n + u"-" + c;
+        case 7:
+            return n + c + u"-";
+        case 8:
+            return u"-" + n + u" " + c;
+        case 9:
+            return u"-" + c + u" " + n;
+        case 10:
+            return n + u" " + c + u"-";
+        case 11:
+            return c + u" " + n + u"-";
+        case 12:
+            return c + u" -" + n;
+        case 13:
+            return n + u"- " + c;
+        case 14:
+            return u"(" + c + u" " + n + u")";
+        case 15:
+            return u"(" + n + u" " + c + u")";
+        default:
+            return u"(" + c + n + u")";
     }
 }
 
@@ -197,7 +222,8 @@ private:
     }
 
     const FormatArg& Next() {
-        if (FNext >= FArgs.size()) throw EConvertError("No argument for format '" + Utf16ToUtf8(FFormat) + "'");
+        if (FNext >= FArgs.size())
+            throw EConvertError("No argument for format '" + Utf16ToUtf8(FFormat) + "'");
         return *FArgs[FNext++];
     }
 
@@ -258,7 +284,8 @@ private:
                     magnitude = static_cast<uint64_t>(a.Integer());
                 } else {
                     negative = a.Integer() < 0;
-                    magnitude = negative ? 0 - static_cast<uint64_t>(a.Integer()) : static_cast<uint64_t>(a.Integer());
+                    magnitude = negative ? 0 - static_cast<uint64_t>(a.Integer())
+                                         : static_cast<uint64_t>(a.Integer());
                 }
                 text = Digits(magnitude, 10, precision);
                 break;
@@ -276,7 +303,8 @@ private:
             case u's':
                 if (a.ArgKind() != FormatArg::Kind::Text) Invalid();
                 text = a.Text();
-                if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
+                if (precision >= 0 && text.size() > static_cast<size_t>(precision))
+                    text.resize(static_cast<size_t>(precision));
                 break;
             case u'e':
             case u'f':
@@ -290,13 +318,16 @@ private:
                 } else if (std::isinf(v)) {
                     text = v > 0 ? u"INF" : u"-INF";
                 } else if (type == u'e') {
-                    text = Scientific(v, std::clamp(precision < 0 ? 15 : precision, 1, 18), FSettings, negative);
+                    text =
+                        Scientific(v, std::clamp(precision < 0 ? 15 : precision, 1, 18), FSettings, negative);
                 } else if (type == u'g') {
                     text = General(v, std::clamp(precision < 0 ? 15 : precision, 1, 18), FSettings, negative);
                 } else if (type == u'm') {
-                    text = Money(v, std::clamp(precision < 0 ? FSettings.CurrencyDecimals : precision, 0, 18), FSettings);
+                    text = Money(v, std::clamp(precision < 0 ? FSettings.CurrencyDecimals : precision, 0, 18),
+                                 FSettings);
                 } else {
-                    text = Fixed(v, std::clamp(precision < 0 ? 2 : precision, 0, 18), FSettings, type == u'n', negative);
+                    text = Fixed(v, std::clamp(precision < 0 ? 2 : precision, 0, 18), FSettings, type == u'n',
+                                 negative);
                 }
                 break;
             }
@@ -319,7 +350,8 @@ private:
 
 }  // namespace
 
-std::u16string Format(std::u16string_view format, std::initializer_list<FormatArg> args, const FormatSettings& fs) {
+std::u16string Format(std::u16string_view format, std::initializer_list<FormatArg> args,
+                      const FormatSettings& fs) {
     return Formatter(format, args, fs).Run();
 }
 

@@ -48,15 +48,17 @@ public:
     FormatArg(std::u16string_view text) : FKind(Kind::Text), FText(text) {}
     FormatArg(const std::u16string& text) : FKind(Kind::Text), FText(text) {}
     FormatArg(const char16_t* text) : FKind(Kind::Text), FText(text) {}
-    FormatArg(const void* p) : FKind(Kind::Pointer), FInt(static_cast<int64_t>(reinterpret_cast<uintptr_t>(p))) {}
+    FormatArg(const void* p)
+        : FKind(Kind::Pointer), FInt(static_cast<int64_t>(reinterpret_cast<uintptr_t>(p))) {}
     // Any UTF-16 string type with utf16() and size() (QString, QStringView), without naming it here.
-    template <class S, class = std::enable_if_t<std::is_convertible_v<decltype(std::declval<const S&>().utf16()),
-                                                                       const void*>>>
+    template <class S, class = std::enable_if_t<
+                           std::is_convertible_v<decltype(std::declval<const S&>().utf16()), const void*>>>
     FormatArg(const S& text)
         : FKind(Kind::Text),
           FText(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())) {}
 
-    FormatArg(const FormatArg& o) : FKind(o.FKind), FInt(o.FInt), FFloat(o.FFloat), FChar(o.FChar), FText(o.FText) {
+    FormatArg(const FormatArg& o)
+        : FKind(o.FKind), FInt(o.FInt), FFloat(o.FFloat), FChar(o.FChar), FText(o.FText) {
         if (FText.data() == &o.FChar) FText = std::u16string_view(&FChar, 1);
     }
     FormatArg& operator=(const FormatArg&) = delete;
@@ -74,6 +76,7 @@ private:
     std::u16string_view FText;
 };
 
-std::u16string Format(std::u16string_view format, std::initializer_list<FormatArg> args, const FormatSettings& fs);
+std::u16string Format(std::u16string_view format, std::initializer_list<FormatArg> args,
+                      const FormatSettings& fs);
 
 }  // namespace rtl

@@ -109,8 +109,7 @@ void ApplyFormatOverrides(FormatSettings& fs, const std::string& overrides) {
         const std::string key = entry.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
         auto oneChar = [&](char16_t& target, bool allowNone) {
-            if (value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != ' ')
-                target = static_cast<char16_t>(value[0]);
+            if (value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != ' ') target = value[0];
             else if (allowNone && value.empty()) target = 0;
             else throw EConvertError("'" + entry + "' is not a valid format setting");
         };

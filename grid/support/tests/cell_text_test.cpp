@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "qstring_print.h"
-
 #include "grid/support/wide_text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "qstring_print.h"
 
 namespace grid {
 namespace {
@@ -16,7 +15,9 @@ using rtl::EncodeTime;
 
 const QString CRLF = QStringLiteral("\r\n");
 
-rtl::FormatSettings Point() { return rtl::FormatSettings::Invariant(); }
+rtl::FormatSettings Point() {
+    return rtl::FormatSettings::Invariant();
+}
 
 rtl::FormatSettings Comma() {
     rtl::FormatSettings fs;
@@ -61,17 +62,28 @@ TEST(CellText, NumericKinds) {
         int comma;  // T = '.', D = ','
     };
     const Case cases[] = {
-        {u"123", ntkInteger, ntkInteger},        {u"-123", ntkInteger, ntkInteger},
-        {u"12-3", ntkNotNumber, ntkNotNumber},   {u"1.5", ntkFloat, ntkFloat},
-        {u"1,234.5", ntkFloat, ntkFloat},         {u"1,2,3", ntkNotNumber, ntkNotNumber},
-        {u"1.2.3", ntkNotNumber, ntkNotNumber},  {u"1e5", ntkScientific, ntkScientific},
-        {u"-1.5e-3", ntkScientific, ntkNotNumber}, {u"-1,5e-3", ntkNotNumber, ntkScientific},
-        {u"e5", ntkNotNumber, ntkNotNumber},     {u"1e", ntkNotNumber, ntkNotNumber},
-        {u"", ntkNotNumber, ntkNotNumber},       {u"-", ntkInteger, ntkInteger},
-        {u".", ntkFloat, ntkFloat},              {u"1,234,567", ntkFloat, ntkNotNumber},
-        {u"1.234.567", ntkNotNumber, ntkFloat},  {u"+5", ntkNotNumber, ntkNotNumber},
-        {u"1e5e5", ntkNotNumber, ntkNotNumber},  {u"--1", ntkNotNumber, ntkNotNumber},
-        {u" 1", ntkNotNumber, ntkNotNumber},     {u"\u00B2\u00BD", ntkInteger, ntkInteger},
+        {u"123", ntkInteger, ntkInteger},
+        {u"-123", ntkInteger, ntkInteger},
+        {u"12-3", ntkNotNumber, ntkNotNumber},
+        {u"1.5", ntkFloat, ntkFloat},
+        {u"1,234.5", ntkFloat, ntkFloat},
+        {u"1,2,3", ntkNotNumber, ntkNotNumber},
+        {u"1.2.3", ntkNotNumber, ntkNotNumber},
+        {u"1e5", ntkScientific, ntkScientific},
+        {u"-1.5e-3", ntkScientific, ntkNotNumber},
+        {u"-1,5e-3", ntkNotNumber, ntkScientific},
+        {u"e5", ntkNotNumber, ntkNotNumber},
+        {u"1e", ntkNotNumber, ntkNotNumber},
+        {u"", ntkNotNumber, ntkNotNumber},
+        {u"-", ntkInteger, ntkInteger},
+        {u".", ntkFloat, ntkFloat},
+        {u"1,234,567", ntkFloat, ntkNotNumber},
+        {u"1.234.567", ntkNotNumber, ntkFloat},
+        {u"+5", ntkNotNumber, ntkNotNumber},
+        {u"1e5e5", ntkNotNumber, ntkNotNumber},
+        {u"--1", ntkNotNumber, ntkNotNumber},
+        {u" 1", ntkNotNumber, ntkNotNumber},
+        {u"\u00B2\u00BD", ntkInteger, ntkInteger},
         {u"1,5e3", ntkNotNumber, ntkScientific},
     };
     for (const Case& c : cases) {
@@ -89,8 +101,10 @@ TEST(CellText, NumericKinds) {
 }
 
 TEST(CellText, NumberCharacters) {
-    for (char16_t c : {u'0', u'9', u'\u00B2', u'\u00BD', u'\u0663', u'\u2167'}) EXPECT_TRUE(IsNumberChar(QChar(c))) << int(c);
-    for (char16_t c : {u'a', u'.', u'-', u' ', u'/', u':', char16_t(0xD835)}) EXPECT_FALSE(IsDigitChar(QChar(c))) << int(c);
+    for (char16_t c : {u'0', u'9', u'\u00B2', u'\u00BD', u'\u0663', u'\u2167'})
+        EXPECT_TRUE(IsNumberChar(QChar(c))) << int(c);
+    for (char16_t c : {u'a', u'.', u'-', u' ', u'/', u':', char16_t(0xD835)})
+        EXPECT_FALSE(IsDigitChar(QChar(c))) << int(c);
 }
 
 TEST(CellText, ExtractNumericText) {
@@ -138,9 +152,9 @@ TEST(CellText, UrlsAndReferences) {
         int col, row;
     };
     const Case cases[] = {
-        {"R2C3", true, 3, 2},   {"r10c1", true, 1, 10}, {"R$AC1", true, 1, 10}, {"R1C", false, 0, 0},
-        {"RC1", false, 0, 0},   {"R1X1", false, 0, 0},  {"A1C1", false, 0, 0},  {"R1C1 ", false, 0, 0},
-        {"R 1C2", true, 2, 1},  {"R-1C2", true, 2, -1},
+        {"R2C3", true, 3, 2},  {"r10c1", true, 1, 10}, {"R$AC1", true, 1, 10}, {"R1C", false, 0, 0},
+        {"RC1", false, 0, 0},  {"R1X1", false, 0, 0},  {"A1C1", false, 0, 0},  {"R1C1 ", false, 0, 0},
+        {"R 1C2", true, 2, 1}, {"R-1C2", true, 2, -1},
     };
     for (const Case& c : cases) {
         QPoint p(-7, -7);
@@ -237,8 +251,8 @@ TEST(CellText, ParseUSAndEUShortDates) {
         {"5/3", 0, 0},
         {"20150305", 0, 0},
         {"5/x/2015", 0, 0},
-        {"31/4/2015", 0, 0},     // US: month 31; EU: 31 April
-        {"2/30/2015", 0, 0},     // US: 30 February; EU: month 30
+        {"31/4/2015", 0, 0},   // US: month 31; EU: 31 April
+        {"2/30/2015", 0, 0},   // US: 30 February; EU: month 30
         {"1.2/3/2015", 0, 0},  // "/" wins over "."
     };
     for (const Case& c : cases) {
@@ -258,7 +272,7 @@ TEST(CellText, IncrementDate) {
     EXPECT_EQ(IncrementDate(0, 11, 0, EncodeDate(2015, 12, 15), 0), EncodeDate(2016, 11, 15));
     EXPECT_EQ(IncrementDate(0, 3, 0, EncodeDate(2015, 11, 28), 0), EncodeDate(2016, 2, 28));
     EXPECT_THROW(IncrementDate(0, 3, 0, EncodeDate(2015, 11, 30), 0), rtl::EConvertError);
-    EXPECT_THROW(IncrementDate(0, -2, 0, jan15, 0), rtl::EConvertError);    // leaves more than a year
+    EXPECT_THROW(IncrementDate(0, -2, 0, jan15, 0), rtl::EConvertError);  // leaves more than a year
     EXPECT_THROW(IncrementDate(0, 13, 0, EncodeDate(2015, 12, 15), 0), rtl::EConvertError);
     // Any other combination steps by the increment.
     EXPECT_EQ(IncrementDate(1, 1, 0, jan15, 0.25), jan15 + 0.25);
@@ -283,9 +297,11 @@ TEST(CellText, ProperCase) {
         {"", ""},
         {"  x", "  X"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ProperCaseText(QString::fromLatin1(c.text)), QString::fromLatin1(c.proper)) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ProperCaseText(QString::fromLatin1(c.text)), QString::fromLatin1(c.proper)) << c.text;
     // Simple per-unit mapping: lengths never change.
-    EXPECT_EQ(ProperCaseText(QString::fromUtf16(u"\u00DFtra\u00DFe \u00E9t\u00C9")), QString::fromUtf16(u"\u00DFtra\u00DFe \u00C9t\u00E9"));
+    EXPECT_EQ(ProperCaseText(QString::fromUtf16(u"\u00DFtra\u00DFe \u00E9t\u00C9")),
+              QString::fromUtf16(u"\u00DFtra\u00DFe \u00C9t\u00E9"));
 }
 
 TEST(CellText, QuotesAndCharacters) {
@@ -295,8 +311,8 @@ TEST(CellText, QuotesAndCharacters) {
         int count;
     };
     const Case cases[] = {
-        {"ab#c", 3, 1},  {"a##b#", 5, 1}, {"a##b", 0, 0}, {"a###b", 4, 1},   {"a##", 3, 1},
-        {"#", 1, 1},     {"", 0, 0},      {"#a#b", 1, 2}, {"##a#b#c", 4, 2}, {"a#b#c#", 2, 3},
+        {"ab#c", 3, 1}, {"a##b#", 5, 1}, {"a##b", 0, 0}, {"a###b", 4, 1},   {"a##", 3, 1},
+        {"#", 1, 1},    {"", 0, 0},      {"#a#b", 1, 2}, {"##a#b#c", 4, 2}, {"a#b#c#", 2, 3},
     };
     for (const Case& c : cases) {
         int pos = -1;
@@ -364,7 +380,8 @@ TEST(CellText, SearchingSplittingCounting) {
         SplitTextToList(QString::fromLatin1(s.delimiter), QString::fromLatin1(s.text), list);
         EXPECT_EQ(list, QStringList{QStringLiteral("kept")} + s.parts) << s.text;
     }
-    EXPECT_EQ(ConcatStringList({QStringLiteral("a"), QString(), QStringLiteral("bc")}), QStringLiteral("abc"));
+    EXPECT_EQ(ConcatStringList({QStringLiteral("a"), QString(), QStringLiteral("bc")}),
+              QStringLiteral("abc"));
     EXPECT_EQ(CountCharInText(u'a', QStringLiteral("banana")), 3);
     EXPECT_EQ(CountCharOccurrences(u'x', QStringLiteral("banana")), 0);
 }
@@ -379,7 +396,8 @@ TEST(CellText, Limits) {
         int value, min, max, result;
     };
     const Case cases[] = {
-        {5, 3, 3, 5}, {1, 3, 9, 3}, {12, 3, 9, 9}, {5, 3, 9, 5}, {-4, 0, 9, -4}, {12, 3, 0, 12}, {-4, -9, 0, -4},
+        {5, 3, 3, 5},   {1, 3, 9, 3},   {12, 3, 9, 9},   {5, 3, 9, 5},
+        {-4, 0, 9, -4}, {12, 3, 0, 12}, {-4, -9, 0, -4},
     };
     for (const Case& c : cases) EXPECT_EQ(ApplyMinMaxLimits(c.value, c.min, c.max), c.result) << c.value;
     const TGridRect r{1, 2, 3, 4};
@@ -397,9 +415,18 @@ TEST(CellText, NaturalCompare) {
         int order;
     };
     const Case cases[] = {
-        {"file2", "file10", -1}, {"a", "B", -1},        {"B", "a", 1},          {"abc", "ABC", 1}, 
-        {"abc", "abc", 0},       {"x01", "x1", -1},     {"x1", "x01", 1},       {"x9y", "x10a", -1},
-        {"file", "file1", -1},   {"", "a", -1},         {"1", "a", -1},         {"a2b3", "a2b10", -1},
+        {"file2", "file10", -1},
+        {"a", "B", -1},
+        {"B", "a", 1},
+        {"abc", "ABC", 1},
+        {"abc", "abc", 0},
+        {"x01", "x1", -1},
+        {"x1", "x01", 1},
+        {"x9y", "x10a", -1},
+        {"file", "file1", -1},
+        {"", "a", -1},
+        {"1", "a", -1},
+        {"a2b3", "a2b10", -1},
         {"99999999999999999999", "100000000000000000000", -1},
         {"v1.10", "v1.9", 1},
     };
@@ -442,7 +469,8 @@ TEST(CellText, LineBreaks) {
     EXPECT_EQ(t, QStringLiteral("^^"));
     const QString withNul = QString::fromUtf16(u"a\r\nb\u0000c", 6);
     EXPECT_EQ(LineBreaksToControlChars(withNul), QString::fromUtf16(u"a\t\bb\u0001c"));
-    EXPECT_EQ(LineBreaksToControlChars(QString::fromUtf16(u"a\nb\u0000", 4)), QString::fromUtf16(u"a\nb\u0000", 4));
+    EXPECT_EQ(LineBreaksToControlChars(QString::fromUtf16(u"a\nb\u0000", 4)),
+              QString::fromUtf16(u"a\nb\u0000", 4));
     EXPECT_EQ(ControlCharsToLineBreaks(QStringLiteral("a\tb"), true), QStringLiteral("a\tb"));
     EXPECT_EQ(ControlCharsToLineBreaks(QStringLiteral("a\t\bb"), false), QStringLiteral("a"));
     EXPECT_EQ(ConvertToOEMText(QString::fromUtf16(u"\u00E9")), QString::fromUtf16(u"\u00E9"));
@@ -457,7 +485,8 @@ TEST(CellText, LineBreakRoundTrips) {
         QString::fromUtf16(u"x\r\n\u0000y", 5),
     };
     for (const QString& text : texts) {
-        const std::string what = QString(text).replace(QChar(0), QStringLiteral("#0")).toUtf8().toPercentEncoding().toStdString();
+        const std::string what =
+            QString(text).replace(QChar(0), QStringLiteral("#0")).toUtf8().toPercentEncoding().toStdString();
         EXPECT_EQ(ControlCharsToLineBreaks(LineBreaksToControlChars(text), true), text) << what;
         QString t = text;
         LineBreaksToTilde(t);
@@ -502,7 +531,8 @@ TEST(CellText, Lines) {
 // The grid formats cell values with the run-time's Format; its texts pass as they are.
 TEST(CellText, FormatTakesGridTexts) {
     const QString name = QString::fromUtf16(u"d\u00E9j\u00E0");
-    const std::u16string out = rtl::Format(u"%s: %.1f %%|%-6s|", {name, 12.25, QStringView(name).left(2)}, Comma());
+    const std::u16string out =
+        rtl::Format(u"%s: %.1f %%|%-6s|", {name, 12.25, QStringView(name).left(2)}, Comma());
     EXPECT_EQ(QString::fromStdU16String(out), QString::fromUtf16(u"d\u00E9j\u00E0: 12,3 %|d\u00E9    |"));
     EXPECT_THROW(rtl::Format(u"%d", {name}, Comma()), rtl::EConvertError);
 }

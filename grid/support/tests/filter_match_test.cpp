@@ -9,7 +9,9 @@ namespace {
 
 // Day-first dates with "/" under both: decimal '.' and thousands ',' ("point"), and the reverse
 // ("comma").
-rtl::FormatSettings Point() { return rtl::FormatSettings::Invariant(); }
+rtl::FormatSettings Point() {
+    return rtl::FormatSettings::Invariant();
+}
 
 rtl::FormatSettings Comma() {
     rtl::FormatSettings fs = Point();
@@ -29,7 +31,8 @@ struct Case {
 void Check(const Case* begin, const Case* end, bool asTerm) {
     for (const Case* c = begin; c != end; ++c) {
         const QString e = QString::fromUtf8(c->expression), t = QString::fromUtf8(c->text);
-        const std::string what = std::string(c->expression) + " / '" + c->text + "'" + (c->caseSensitive ? " case" : "");
+        const std::string what =
+            std::string(c->expression) + " / '" + c->text + "'" + (c->caseSensitive ? " case" : "");
         if (asTerm) {
             EXPECT_EQ(MatchFilterTerm(e, t, c->caseSensitive, Point()), c->point) << what << " point";
             EXPECT_EQ(MatchFilterTerm(e, t, c->caseSensitive, Comma()), c->comma) << what << " comma";
@@ -153,7 +156,8 @@ TEST(FilterMatch, SupportingRoutines) {
     EXPECT_EQ(MatchingParenPos(QStringLiteral("((a)")), 0);
     EXPECT_EQ(MatchingParenPos(QStringLiteral("a)")), 0);
     int pos = 0;
-    EXPECT_EQ(FirstSetCharOutsideQuotes(QStringLiteral("&|"), QStringLiteral("\"a&b\"|c&"), pos), QChar(u'|'));
+    EXPECT_EQ(FirstSetCharOutsideQuotes(QStringLiteral("&|"), QStringLiteral("\"a&b\"|c&"), pos),
+              QChar(u'|'));
     EXPECT_EQ(pos, 6);
     EXPECT_EQ(FirstSetCharOutsideQuotes(QStringLiteral("&|"), QStringLiteral("\"a&b"), pos), QChar(0));
     EXPECT_EQ(pos, -1);
@@ -163,7 +167,8 @@ TEST(FilterMatch, SupportingRoutines) {
     EXPECT_EQ(NormalizeDecimalText(QStringLiteral("1,234.5"), Point()), QStringLiteral("1234.5"));
     rtl::FormatSettings none = Comma();
     none.ThousandSeparator = 0;
-    EXPECT_EQ(NormalizeDecimalText(QString::fromUtf16(u"1\u00002,5", 5), none), QString::fromUtf16(u"1\u00002.5", 5));
+    EXPECT_EQ(NormalizeDecimalText(QString::fromUtf16(u"1\u00002,5", 5), none),
+              QString::fromUtf16(u"1\u00002.5", 5));
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"';
     for (const QChar c : s) {
-        if (c.unicode() < 0x20) *os << "\\x" << std::hex << int(c.unicode()) << std::dec;
-        else *os << QString(c).toStdString();
+        if (c.unicode() < 0x20)
+            *os << "\\x" << std::hex << int(c.unicode()) << std::dec;
+        else
+            *os << QString(c).toStdString();
     }
     *os << '"';
 }

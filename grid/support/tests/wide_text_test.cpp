@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "qstring_print.h"
-
 #include "grid/support/cell_text.h"
+#include "qstring_print.h"
 
 namespace grid {
 namespace {

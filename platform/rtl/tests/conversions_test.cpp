@@ -215,11 +215,11 @@ TEST(FormatSettingsTest, FromLocaleData) {
         DateOrder order;
     };
     const Case cases[] = {
-        {",", ".", "%d.%m.%Y", ',', '.', '.', DateOrder::DMY},              // German
-        {".", ",", "%m/%d/%Y", '.', ',', '/', DateOrder::MDY},              // United States
-        {".", ",", "%d/%m/%y", '.', ',', '/', DateOrder::DMY},              // Australia
-        {",", "\xE2\x80\xAF", "%d/%m/%Y", ',', u'\u202F', '/', DateOrder::DMY},  // French: narrow no-break space
-        {".", "", "%Y-%m-%d", '.', '\0', '-', DateOrder::YMD},              // ISO
+        {",", ".", "%d.%m.%Y", ',', '.', '.', DateOrder::DMY},                   // German
+        {".", ",", "%m/%d/%Y", '.', ',', '/', DateOrder::MDY},                   // United States
+        {".", ",", "%d/%m/%y", '.', ',', '/', DateOrder::DMY},                   // Australia
+        {",", "\xE2\x80\xAF", "%d/%m/%Y", ',', u'\u202F', '/', DateOrder::DMY},  // French (U+202F)
+        {".", "", "%Y-%m-%d", '.', '\0', '-', DateOrder::YMD},                   // ISO
         {".", ",", "%D", '.', ',', '/', DateOrder::MDY},
         {".", ",", nullptr, '.', ',', '/', DateOrder::DMY},  // C locale: date left as it was
     };

@@ -70,7 +70,8 @@ TEST(FormatTest, MismatchesRaise) {
     const std::u16string kRefused[] = {u"%s", u"%d", u"%f", u"%x", u"%p", u"%q", u"%", u"%5"};
     for (const std::u16string& f : kRefused) {
         const bool wantsText = f == u"%s";
-        EXPECT_THROW(Format(f, {wantsText ? FormatArg(42) : FormatArg(u"text")}, FormatSettings()), EConvertError)
+        EXPECT_THROW(Format(f, {wantsText ? FormatArg(42) : FormatArg(u"text")}, FormatSettings()),
+                     EConvertError)
             << Utf16ToUtf8(f);
     }
     EXPECT_THROW(Format(u"%f", {42}, FormatSettings()), EConvertError);
