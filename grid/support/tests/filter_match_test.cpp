@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "qstring_print.h"
 
 namespace grid {
@@ -147,6 +149,68 @@ TEST(FilterMatch, MendsOfTheCostAndLengthLimits) {
     EXPECT_FALSE(MatchFilterTerm(u'>' + prefix + u'c', prefix + u'b', true, Point()));
     EXPECT_TRUE(MatchFilterTerm(u'<' + prefix + u'c', prefix + u'b', true, Point()));
     EXPECT_TRUE(MatchFilterTerm(u'>' + prefix + u'a', prefix + u'b', true, Point()));
+}
+
+// The wildcard rules followed literally, trying every suffix after each star: exponential, so
+// only for short texts, and the reference the remembered answers must agree with.
+bool NaiveWildcard(QStringView p, QStringView s) {
+    bool negate = false, quote = false, result = false;
+    qsizetype pi = 0, si = 0;
+    while (true) {
+        if (pi == p.size()) {
+            result = si == s.size();
+            break;
+        }
+        const QChar c = p[pi];
+        if (c == u'!') {
+            negate = true;
+            quote = false;
+            ++pi;
+        } else if (c == u'"' && !quote) {
+            quote = true;
+            ++pi;
+        } else if (c == u'*') {
+            while (pi < p.size() && p[pi] == u'*') ++pi;
+            for (qsizetype start = s.size(); start >= si && !result; --start)
+                result = NaiveWildcard(p.mid(pi), s.mid(start));
+            break;
+        } else if (c == u'?') {
+            if (si >= s.size()) break;
+            ++pi;
+            ++si;
+        } else {
+            quote = false;
+            if (si >= s.size() || s[si] != c) break;
+            ++pi;
+            ++si;
+        }
+    }
+    return negate ? !result : result;
+}
+
+TEST(FilterMatch, WildcardAgreesWithTheRulesTakenLiterally) {
+    std::uint32_t seed = 1;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const char16_t patternUnits[] = {u'a', u'b', u'*', u'*', u'?', u'!', u'"'};
+    const char16_t subjectUnits[] = {u'a', u'b', u'"'};
+    int outcomes[2] = {0, 0}, starredMatches = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString pattern, subject;
+        for (std::uint32_t i = next(9); i > 0; --i) pattern += QChar(patternUnits[next(7)]);
+        for (std::uint32_t i = next(9); i > 0; --i) subject += QChar(subjectUnits[next(3)]);
+        const bool expected = NaiveWildcard(pattern, subject);
+        ASSERT_EQ(MatchFilterCondition(pattern, subject, Point()), expected)
+            << pattern.toStdString() << " / " << subject.toStdString();
+        ++outcomes[expected ? 1 : 0];
+        if (pattern.count(u'*') >= 2 && expected) ++starredMatches;
+    }
+    // Both outcomes occur, and patterns with several stars that match.
+    EXPECT_GT(outcomes[0], 1000);
+    EXPECT_GT(outcomes[1], 1000);
+    EXPECT_GT(starredMatches, 100);
 }
 
 TEST(FilterMatch, SupportingRoutines) {
