@@ -62,7 +62,8 @@ bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t& out)
 }
 
 // Copies the number into C syntax ('.' as separator), checking the grammar on the way.
-bool NormaliseFloat(const std::string& text, char decimal, std::string& out) {
+bool NormaliseFloat(const std::string& text, char16_t decimalUnit, std::string& out) {
+    const std::string decimal = SeparatorUtf8(decimalUnit);
     size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b])) ++b;
     while (e > b && IsBlank(text[e - 1])) --e;
@@ -71,9 +72,9 @@ bool NormaliseFloat(const std::string& text, char decimal, std::string& out) {
     if (i < e && (text[i] == '+' || text[i] == '-')) out += text[i++];
     size_t digits = 0;
     while (i < e && IsDigit(text[i])) out += text[i++], ++digits;
-    if (i < e && text[i] == decimal) {
+    if (!decimal.empty() && text.compare(i, decimal.size(), decimal) == 0 && i + decimal.size() <= e) {
         out += '.';
-        ++i;
+        i += decimal.size();
         while (i < e && IsDigit(text[i])) out += text[i++], ++digits;
     }
     if (digits == 0) return false;
@@ -108,10 +109,11 @@ bool ScanNumber(const std::string& s, size_t& pos, int& value, int& digits) {
     return digits > 0;
 }
 
-bool ScanChar(const std::string& s, size_t& pos, char c) {
+bool ScanChar(const std::string& s, size_t& pos, char16_t unit) {
     while (pos < s.size() && IsBlank(s[pos])) ++pos;
-    if (pos < s.size() && s[pos] == c) {
-        ++pos;
+    const std::string c = SeparatorUtf8(unit);
+    if (!c.empty() && s.compare(pos, c.size(), c) == 0) {
+        pos += c.size();
         return true;
     }
     return false;
@@ -278,17 +280,18 @@ std::string FloatToStr(double value, const FormatSettings& fs) {
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     const int exponent = exp10 + 1;  // value = 0.digits × 10^exponent
     std::string out = negative ? "-" : "";
+    const std::string decimal = SeparatorUtf8(fs.DecimalSeparator);
     if (exponent > 15 || exponent < -3) {
         out += digits[0];
         if (digits.size() > 1) {
-            out += fs.DecimalSeparator;
+            out += decimal;
             out += digits.substr(1);
         }
         out += 'E';
         out += std::to_string(exp10);
     } else if (exponent <= 0) {
         out += '0';
-        out += fs.DecimalSeparator;
+        out += decimal;
         out += std::string(static_cast<size_t>(-exponent), '0');
         out += digits;
     } else {
@@ -297,7 +300,7 @@ std::string FloatToStr(double value, const FormatSettings& fs) {
             out += digits + std::string(whole - digits.size(), '0');
         } else {
             out += digits.substr(0, whole);
-            out += fs.DecimalSeparator;
+            out += decimal;
             out += digits.substr(whole);
         }
     }
@@ -361,8 +364,12 @@ std::string FormatDateTime(const std::string& format, TDateTime value, const For
             case 'n': out += pad(t.minute, run >= 2 ? 2 : 1); break;
             case 's': out += pad(t.second, run >= 2 ? 2 : 1); break;
             case 'z': out += pad(t.millisecond, run >= 3 ? 3 : 1); break;
-            case '/': out += std::string(run, fs.DateSeparator); break;
-            case ':': out += std::string(run, fs.TimeSeparator); break;
+            case '/':
+                for (size_t k = 0; k < run; ++k) out += SeparatorUtf8(fs.DateSeparator);
+                break;
+            case ':':
+                for (size_t k = 0; k < run; ++k) out += SeparatorUtf8(fs.TimeSeparator);
+                break;
             default: out += format.substr(i, run); break;
         }
         i += run;

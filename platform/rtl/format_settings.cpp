@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/utf.h"
 
 namespace rtl {
 namespace {
@@ -39,10 +40,11 @@ void ApplyStrftimeDate(const std::string& fmt, FormatSettings& fs) {
     else fs.ShortDateFormat = "dd/mm/yyyy";
 }
 
-char SingleAsciiChar(const char* text) {
-    if (text == nullptr || text[0] == 0 || text[1] != 0) return 0;
-    const unsigned char c = static_cast<unsigned char>(text[0]);
-    return c < 0x80 ? static_cast<char>(c) : 0;
+// The one UTF-16 unit a UTF-8 text of one character gives; 0 for any other text.
+char16_t SingleUnit(const char* text) {
+    if (text == nullptr || text[0] == 0) return 0;
+    const std::u16string wide = Utf8ToUtf16(text);
+    return wide.size() == 1 && wide[0] != 0xFFFD ? wide[0] : 0;
 }
 
 // The locale a category takes from the environment, as setlocale(category, "") resolves it.
@@ -78,8 +80,8 @@ FormatSettings FormatSettings::FromLocale(const std::string& name) {
 
 FormatSettings FormatSettings::FromLocaleData(const char* radix, const char* thousands, const char* dateFormat) {
     FormatSettings fs = Invariant();
-    if (char d = SingleAsciiChar(radix)) fs.DecimalSeparator = d;
-    fs.ThousandSeparator = SingleAsciiChar(thousands);
+    if (char16_t d = SingleUnit(radix)) fs.DecimalSeparator = d;
+    fs.ThousandSeparator = SingleUnit(thousands);
     if (fs.ThousandSeparator == fs.DecimalSeparator) fs.ThousandSeparator = 0;
     if (dateFormat != nullptr) ApplyStrftimeDate(dateFormat, fs);
     return fs;
@@ -106,7 +108,7 @@ void ApplyFormatOverrides(FormatSettings& fs, const std::string& overrides) {
         const size_t eq = entry.find('=');
         const std::string key = entry.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
-        auto oneChar = [&](char& target, bool allowNone) {
+        auto oneChar = [&](char16_t& target, bool allowNone) {
             if (value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != ' ') target = value[0];
             else if (allowNone && value.empty()) target = 0;
             else throw EConvertError("'" + entry + "' is not a valid format setting");
@@ -121,6 +123,10 @@ void ApplyFormatOverrides(FormatSettings& fs, const std::string& overrides) {
         else throw EConvertError("'" + entry + "' is not a valid format setting");
         if (start > overrides.size()) break;
     }
+}
+
+std::string SeparatorUtf8(char16_t separator) {
+    return separator == 0 ? std::string() : Utf16ToUtf8(std::u16string_view(&separator, 1));
 }
 
 }  // namespace rtl

@@ -8,12 +8,14 @@ namespace rtl {
 
 enum class DateOrder { DMY, MDY, YMD };
 
+// Separators are UTF-16 units, so a locale's no-break space as thousands separator (U+00A0,
+// U+202F) is kept; text in UTF-8 writes and matches a separator as its UTF-8 sequence.
 struct FormatSettings {
-    char DecimalSeparator = '.';
-    // '\0' when the locale groups digits with no separator or with a character outside ASCII.
-    char ThousandSeparator = ',';
-    char DateSeparator = '/';
-    char TimeSeparator = ':';
+    char16_t DecimalSeparator = u'.';
+    // u'\0' when the locale groups digits with no separator.
+    char16_t ThousandSeparator = u',';
+    char16_t DateSeparator = u'/';
+    char16_t TimeSeparator = u':';
     // Tokens d, dd, m, mm, yy, yyyy; '/' stands for DateSeparator.
     std::string ShortDateFormat = "dd/mm/yyyy";
     // Tokens h, hh, n, nn, s, ss; ':' stands for TimeSeparator.
@@ -21,6 +23,15 @@ struct FormatSettings {
     std::string ShortTimeFormat = "hh:nn";
     // Two-digit years fall in the hundred years ending this many years after the current year.
     int TwoDigitYearCenturyWindow = 50;
+    // Money in Format's %m: the symbol (UTF-8), where it stands for positive amounts (0 "$1",
+    // 1 "1$", 2 "$ 1", 3 "1 $") and for negative ones (0 "($1)", 1 "-$1", 2 "$-1", 3 "$1-",
+    // 4 "(1$)", 5 "-1$", 6 "1-$", 7 "1$-", 8 "-1 $", 9 "-$ 1", 10 "1 $-", 11 "$ 1-", 12 "$ -1",
+    // 13 "1- $", 14 "($ 1)", 15 "(1 $)"), and the digits after the separator. Locales leave these at
+    // the invariant values; a caller that shows money sets them.
+    std::string CurrencyString = "\u00A4";
+    int CurrencyFormat = 0;
+    int NegCurrFormat = 0;
+    int CurrencyDecimals = 2;
 
     // '.', day/month/year: the settings of the C and POSIX locales.
     static FormatSettings Invariant();
@@ -34,6 +45,9 @@ struct FormatSettings {
 
     DateOrder ShortDateOrder() const;
 };
+
+// A separator as UTF-8 text; the empty text for u'\0' (no separator).
+std::string SeparatorUtf8(char16_t separator);
 
 // Applies "name=value" overrides separated by ';' (decimal, thousand, dateseparator, timeseparator,
 // shortdate); EConvertError names the first entry it cannot use.

@@ -69,6 +69,21 @@ TEST(Conversions, Integers) {
     EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
 }
 
+// A separator outside ASCII (the Arabic decimal separator, a no-break space between date parts)
+// is written and read as its UTF-8 sequence.
+TEST(Conversions, SeparatorsOutsideAscii) {
+    FormatSettings fs = FormatSettings::Invariant();
+    fs.DecimalSeparator = u'\u066B';
+    fs.DateSeparator = u'\u00A0';
+    EXPECT_EQ(FloatToStr(-1.25, fs), "-1\u066B25");
+    double v = 0;
+    EXPECT_TRUE(TryStrToFloat("-1\u066B25", v, fs));
+    EXPECT_EQ(v, -1.25);
+    EXPECT_FALSE(TryStrToFloat("1.5", v, fs));
+    EXPECT_EQ(DateToStr(EncodeDate(2015, 3, 5), fs), "05\u00A003\u00A02015");
+    EXPECT_EQ(StrToDate("05\u00A003\u00A02015", fs), EncodeDate(2015, 3, 5));
+}
+
 TEST(Conversions, FloatsUnderEachDecimalSeparator) {
     struct Case {
         const char* text;
@@ -196,15 +211,15 @@ TEST(FormatSettingsTest, FromLocaleData) {
         const char* radix;
         const char* thousands;
         const char* dfmt;
-        char dec, thou, datesep;
+        char16_t dec, thou, datesep;
         DateOrder order;
     };
     const Case cases[] = {
-        {",", ".", "%d.%m.%Y", ',', '.', '.', DateOrder::DMY},              // German
-        {".", ",", "%m/%d/%Y", '.', ',', '/', DateOrder::MDY},              // United States
-        {".", ",", "%d/%m/%y", '.', ',', '/', DateOrder::DMY},              // Australia
-        {",", "\xE2\x80\xAF", "%d/%m/%Y", ',', '\0', '/', DateOrder::DMY},  // French: narrow no-break space
-        {".", "", "%Y-%m-%d", '.', '\0', '-', DateOrder::YMD},              // ISO
+        {",", ".", "%d.%m.%Y", ',', '.', '.', DateOrder::DMY},                   // German
+        {".", ",", "%m/%d/%Y", '.', ',', '/', DateOrder::MDY},                   // United States
+        {".", ",", "%d/%m/%y", '.', ',', '/', DateOrder::DMY},                   // Australia
+        {",", "\xE2\x80\xAF", "%d/%m/%Y", ',', u'\u202F', '/', DateOrder::DMY},  // French (U+202F)
+        {".", "", "%Y-%m-%d", '.', '\0', '-', DateOrder::YMD},                   // ISO
         {".", ",", "%D", '.', ',', '/', DateOrder::MDY},
         {".", ",", nullptr, '.', ',', '/', DateOrder::DMY},  // C locale: date left as it was
     };
