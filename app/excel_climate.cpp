@@ -69,7 +69,8 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
     const double limit = std::min(std::trunc(model::AddYears(150, firstDate) - 1), endOf2099);
 
     // Every row after the first is examined, so a gap anywhere ends the run where it is.
-    const office::VariantArray run = sheet.GetRange(first + 1, dateColumn, first + kMaxRunRows, dateColumn).Value();
+    const office::VariantArray run =
+        sheet.GetRange(first + 1, dateColumn, first + kMaxRunRows, dateColumn).Value();
     double lastDate = firstDate;
     int covered = 0;
     for (int r = 0; r < run.Rows(); ++r) {
@@ -81,7 +82,8 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
     const int last = first + covered;
     result.firstDate = firstDate;
     result.lastDate = lastDate;
-    if (std::trunc(lastDate) > std::trunc(firstDate) && last - first == std::trunc(lastDate) - std::trunc(firstDate)) {
+    if (std::trunc(lastDate) > std::trunc(firstDate) &&
+        last - first == std::trunc(lastDate) - std::trunc(firstDate)) {
         result.firstRow = first;
         result.lastRow = last;
     }
@@ -169,7 +171,9 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
                     case RS: climate.SetRS(static_cast<float>(x * 1000000.0)); break;
                     case Tmn: climate.SetTmn(static_cast<float>(x)); break;
                     case Tmx: climate.SetTmx(static_cast<float>(x)); break;
-                    case VP: climate.SetVP(static_cast<float>(layout.vp_kPa ? x * 1000.0 : x * 1000.0 / 10.0)); break;
+                    case VP:
+                        climate.SetVP(static_cast<float>(layout.vp_kPa ? x * 1000.0 : x * 1000.0 / 10.0));
+                        break;
                     case WS:
                         if (!params.WS_const) climate.SetWS(static_cast<float>(x));
                         break;

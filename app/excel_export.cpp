@@ -139,8 +139,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             }
             return;
         }
-        default:
-            throw EExportError("Unknown block kind " + std::to_string(exKind));
+        default: throw EExportError("Unknown block kind " + std::to_string(exKind));
     }
 }
 

@@ -228,16 +228,11 @@ const LayerRow kLayers[] = {
 
 long double FactorValue(Factor f, const TExportSim& sim) {
     switch (f) {
-        case Factor::CH4:
-            return sim.CH4toCO2e;
-        case Factor::N2O:
-            return sim.N2OtoCO2e;
-        case Factor::MilkSolids:
-            return sim.fMilkSolids;
-        case Factor::NMilk:
-            return sim.fN_milk;
-        case Factor::One:
-            break;
+        case Factor::CH4: return sim.CH4toCO2e;
+        case Factor::N2O: return sim.N2OtoCO2e;
+        case Factor::MilkSolids: return sim.fMilkSolids;
+        case Factor::NMilk: return sim.fN_milk;
+        case Factor::One: break;
     }
     return 1;
 }

@@ -21,8 +21,8 @@ bool ForceDir(const std::string& folder) {
 ProgramVersion GetProgramVersion() {
     ProgramVersion v;
     v.numbers = os::ProgramVersionNumbers();
-    v.text = std::to_string(v.numbers[0]) + "." + std::to_string(v.numbers[1]) + "." + std::to_string(v.numbers[2]) +
-             "." + std::to_string(v.numbers[3]);
+    v.text = std::to_string(v.numbers[0]) + "." + std::to_string(v.numbers[1]) + "." +
+             std::to_string(v.numbers[2]) + "." + std::to_string(v.numbers[3]);
     return v;
 }
 
@@ -52,7 +52,9 @@ std::string FileTitle(const std::string& path) {
     return name.substr(0, name.size() - ExtractFileExt(name).size());
 }
 
-std::string GetMyDocumentsDir() { return os::DocumentsFolder(); }
+std::string GetMyDocumentsDir() {
+    return os::DocumentsFolder();
+}
 
 std::string GetAppDataDir(bool create) {
     const std::string dir = os::RoamingAppDataFolder();
@@ -65,7 +67,9 @@ std::string ShortenToMyDocuments(const std::string& path, const std::string& doc
     return "My Documents" + path.substr(documents.size());
 }
 
-std::string ShortenToMyDocuments(const std::string& path) { return ShortenToMyDocuments(path, GetMyDocumentsDir()); }
+std::string ShortenToMyDocuments(const std::string& path) {
+    return ShortenToMyDocuments(path, GetMyDocumentsDir());
+}
 
 std::string ShortenPath(const std::string& path, const std::string& documents) {
     const std::string s = ShortenToMyDocuments(path, documents);
@@ -79,7 +83,9 @@ std::string ShortenPath(const std::string& path, const std::string& documents) {
     return s.substr(0, a) + "..." + kPathDelim + ExtractFileName(s);
 }
 
-std::string ShortenPath(const std::string& path) { return ShortenPath(path, GetMyDocumentsDir()); }
+std::string ShortenPath(const std::string& path) {
+    return ShortenPath(path, GetMyDocumentsDir());
+}
 
 void FindFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& list) {
     std::error_code ec;
@@ -90,7 +96,8 @@ void FindFiles(const std::string& folder, const std::string& mask, std::vector<s
         std::error_code e2;
         if (!entry.is_regular_file(e2)) continue;
         const std::string name = entry.path().filename().string();
-        if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0) found.push_back(folder + name);
+        if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0)
+            found.push_back(folder + name);
     }
     // Directory order is arbitrary on Linux; a stable order keeps the lists reproducible.
     std::sort(found.begin(), found.end());

@@ -26,13 +26,15 @@ struct Edition {
 const Edition kEditions[3] = {
     {"ZT", "Zelto", "default.ztsx", "ztsx", "\\Software\\WFN\\Zelto",
      "Zelto simulation|*.ztsx|Harvello simulation|*.hvsx|KRT simulation|*.krtx"},
-    {"KRT", "KRT Pasture Model", "default.krtx", "krtx", "\\Software\\WFN\\krt5", "KRT simulation (*.krtx)|*.krtx"},
+    {"KRT", "KRT Pasture Model", "default.krtx", "krtx", "\\Software\\WFN\\krt5",
+     "KRT simulation (*.krtx)|*.krtx"},
     {"HV", "Harvello", "default.hvsx", "hvsx", "\\Software\\WFN\\hv5", "Harvello simulation (*.hvsx)|*.hvsx"},
 };
 
 // Line colours as red, green, blue; stored with blue in the high byte.
-const int kDefaultColours[10][3] = {{51, 128, 51}, {51, 102, 153}, {153, 51, 51}, {102, 51, 153}, {0, 204, 255},
-                                    {255, 153, 51}, {102, 204, 102}, {215, 15, 15}, {0, 0, 255}, {0, 0, 255}};
+const int kDefaultColours[10][3] = {{51, 128, 51}, {51, 102, 153}, {153, 51, 51},   {102, 51, 153},
+                                    {0, 204, 255}, {255, 153, 51}, {102, 204, 102}, {215, 15, 15},
+                                    {0, 0, 255},   {0, 0, 255}};
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -49,7 +51,9 @@ void Guard(T& target, F read) {
     }
 }
 
-void DefaultStderr(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+void DefaultStderr(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
 
 // A stored scale factor; one the graphs cannot use (not a number or beyond the single range) is
 // refused like a mistyped value.
@@ -117,10 +121,14 @@ struct ColumnValue {
     int TClimateFileParamsExcel::*field;
 };
 const ColumnValue kColumns[] = {
-    {"Column: date", &TClimateFileParamsExcel::col_dt},     {"Column: rain", &TClimateFileParamsExcel::col_rain},
-    {"Column: solar", &TClimateFileParamsExcel::col_RS},    {"Column: Tmn", &TClimateFileParamsExcel::col_Tmn},
-    {"Column: Tmx", &TClimateFileParamsExcel::col_Tmx},     {"Column: VP", &TClimateFileParamsExcel::col_VP},
-    {"Column: windspeed", &TClimateFileParamsExcel::col_WS}, {"Column: CO2", &TClimateFileParamsExcel::col_CO2},
+    {"Column: date", &TClimateFileParamsExcel::col_dt},
+    {"Column: rain", &TClimateFileParamsExcel::col_rain},
+    {"Column: solar", &TClimateFileParamsExcel::col_RS},
+    {"Column: Tmn", &TClimateFileParamsExcel::col_Tmn},
+    {"Column: Tmx", &TClimateFileParamsExcel::col_Tmx},
+    {"Column: VP", &TClimateFileParamsExcel::col_VP},
+    {"Column: windspeed", &TClimateFileParamsExcel::col_WS},
+    {"Column: CO2", &TClimateFileParamsExcel::col_CO2},
 };
 }  // namespace
 
@@ -161,7 +169,8 @@ TZTFrmOptions::TZTFrmOptions(int modelNo, std::function<void(const std::string&)
     const std::string appData = GetAppDataDir(false);
     if (!appData.empty()) {
         UserFilePath = appData + "/WFN/Zelto/";
-        if (!ForceDir(UserFilePath)) (showError ? showError : DefaultStderr)("Unable to access local roaming directory");
+        if (!ForceDir(UserFilePath))
+            (showError ? showError : DefaultStderr)("Unable to access local roaming directory");
     }
 
     SetPlantKind(0);
@@ -198,7 +207,9 @@ std::unique_ptr<os::TRegistry> TZTFrmOptions::OpenRegistry() const {
     return std::make_unique<os::TRegistry>(registryFile_);
 }
 
-std::string TZTFrmOptions::LayoutKey(int n) const { return RegKey + Layout_RegKey + "\\Layout" + std::to_string(n); }
+std::string TZTFrmOptions::LayoutKey(int n) const {
+    return RegKey + Layout_RegKey + "\\Layout" + std::to_string(n);
+}
 
 void TZTFrmOptions::ReadFromReg() {
     auto reg = OpenRegistry();
@@ -311,7 +322,9 @@ void TZTFrmOptions::SaveToReg() {
 
     if (!reg->OpenKey(RegKey + "\\MRU Items", true)) return;
     for (int n = 0; n < 10; ++n)
-        reg->WriteString("F" + std::to_string(n), n < static_cast<int>(mru_FileList.size()) ? mru_FileList[static_cast<size_t>(n)] : "");
+        reg->WriteString("F" + std::to_string(n), n < static_cast<int>(mru_FileList.size())
+                                                      ? mru_FileList[static_cast<size_t>(n)]
+                                                      : "");
 }
 
 void TZTFrmOptions::SaveClimateFileConfig() {
@@ -383,9 +396,15 @@ void TZTFrmOptions::DeleteCurrentLayout() {
     SaveToReg();
 }
 
-int TZTFrmOptions::GetAnimalSysNo() const { return ModelNo == 0 ? 3 : ModelNo == 1 ? 2 : 1; }
-int TZTFrmOptions::GetAnimalTypeModel(int formType) const { return ModelNo == 2 ? formType + 2 : formType; }
-int TZTFrmOptions::GetAnimalTypeFrm(int modelType) const { return ModelNo == 2 ? modelType - 2 : modelType; }
+int TZTFrmOptions::GetAnimalSysNo() const {
+    return ModelNo == 0 ? 3 : ModelNo == 1 ? 2 : 1;
+}
+int TZTFrmOptions::GetAnimalTypeModel(int formType) const {
+    return ModelNo == 2 ? formType + 2 : formType;
+}
+int TZTFrmOptions::GetAnimalTypeFrm(int modelType) const {
+    return ModelNo == 2 ? modelType - 2 : modelType;
+}
 
 void TZTFrmOptions::SetPlantKind(int kind) {
     PlantKind = kind;

@@ -109,7 +109,9 @@ public:
     void SetUserNutrientFileNames() { Rebuild(nutrient_); }
     void SetUserPdkFileNames() { Rebuild(pdk_); }
     void SetUserAnimalFileNames() { Rebuild(animal_); }
-    std::string GetFullPlantFileName(const std::string& name) const { return FullName(CurrentPlantList(), name); }
+    std::string GetFullPlantFileName(const std::string& name) const {
+        return FullName(CurrentPlantList(), name);
+    }
     std::string GetFullWaterFileName(const std::string& name) const { return FullName(water_, name); }
     std::string GetFullNutrientFileName(const std::string& name) const { return FullName(nutrient_, name); }
     std::string GetFullPdkFileName(const std::string& name) const { return FullName(pdk_, name); }
@@ -129,7 +131,10 @@ public:
     void Update_mru(const std::string& fileName);
     void UpdateMruNames();
     // The documents folder used for the display names; the user's own when not set.
-    void SetDocumentsFolder(const std::string& folder) { documents_ = folder; documentsSet_ = true; }
+    void SetDocumentsFolder(const std::string& folder) {
+        documents_ = folder;
+        documentsSet_ = true;
+    }
 
     std::string MainProgName, ProgName, ProgNameFull;
     int ModelNo = 0;
@@ -145,8 +150,8 @@ public:
     std::string CurrentDir, CurrentClimateDir;
     std::vector<std::string> mru_FileList, mru_FileNameList;
     int MainFormLeft = -1, MainFormTop = -1, MainFormWidth = -1, MainFormHeight = -1;
-    std::array<int, 2> GrLineWd{2, 2}, GrTitleFontSize{10, 10}, GrLegendFontSize{9, 9}, GrNumberFontSize{8, 8},
-        GrKeyFontSize{8, 8};
+    std::array<int, 2> GrLineWd{2, 2}, GrTitleFontSize{10, 10}, GrLegendFontSize{9, 9},
+        GrNumberFontSize{8, 8}, GrKeyFontSize{8, 8};
     std::array<float, 2> GrWidthSf{1.0f, 1.0f}, GrHeightSf{1.0f, 1.0f};
     bool GrCopyIncludeBorder = false;
     bool ShowBal = false;

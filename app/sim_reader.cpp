@@ -218,26 +218,13 @@ void ConvertPlantType(int& plantType, std::string_view version) {
             case 8:
             case 9:
             case 15:
-            case 16:
-                t = 6;
-                break;
-            case 10:
-                t = 7;
-                break;
-            case 11:
-                t = 9;
-                break;
-            case 12:
-                t = 10;
-                break;
-            case 13:
-                t = 12;
-                break;
-            case 14:
-                t = 13;
-                break;
-            default:
-                break;
+            case 16: t = 6; break;
+            case 10: t = 7; break;
+            case 11: t = 9; break;
+            case 12: t = 10; break;
+            case 13: t = 12; break;
+            case 14: t = 13; break;
+            default: break;
         }
     }
     if (b < 68 && t > 3) --t;

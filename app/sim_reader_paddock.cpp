@@ -231,7 +231,6 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
     return t;
 }
 
-
 // The plant kind of a slot or set: "PlantKind" from the given build on, else "PlantPasture"
 // (absent meaning pasture). False when the kind element that the build calls for is missing.
 bool ReadPlantKind(XmlNode n, int build, int buildOfKind, int& kind) {

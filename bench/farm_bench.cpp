@@ -61,8 +61,8 @@ void BM_FarmRun(benchmark::State& state) {
         const double days = sim->FDates.dt_end - sim->FDates.dt_start + 1;
         paddockDays += days * store->NoPdks();
         peak = std::max(peak, StatusBytes("VmHWM:"));
-        storeBytes = static_cast<double>(model::TStorage::RequiredBytes(store->Dates(), store->NoPdks(),
-                                                                        store->NoAns(), store->IncludePatches()));
+        storeBytes = static_cast<double>(model::TStorage::RequiredBytes(
+            store->Dates(), store->NoPdks(), store->NoAns(), store->IncludePatches()));
         state.ResumeTiming();
     }
     state.counters["paddock_days/s"] = benchmark::Counter(paddockDays, benchmark::Counter::kIsRate);

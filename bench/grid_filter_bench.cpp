@@ -36,18 +36,10 @@ const std::vector<std::string>& CellTexts() {
         };
         for (int i = 0; i < kTexts; ++i) {
             switch (next(5)) {
-                case 0:
-                    out.emplace_back(std::string(words[next(14)]) + " " + words[next(14)]);
-                    break;
-                case 1:
-                    out.emplace_back(words[next(14)]);
-                    break;
-                case 2:
-                    out.emplace_back(std::to_string(next(25)));
-                    break;
-                case 3:
-                    out.emplace_back(std::to_string(next(200)) + "." + std::to_string(next(100)));
-                    break;
+                case 0: out.emplace_back(std::string(words[next(14)]) + " " + words[next(14)]); break;
+                case 1: out.emplace_back(words[next(14)]); break;
+                case 2: out.emplace_back(std::to_string(next(25))); break;
+                case 3: out.emplace_back(std::to_string(next(200)) + "." + std::to_string(next(100))); break;
                 default:
                     out.emplace_back(std::to_string(1 + next(28)) + "/" + std::to_string(1 + next(12)) + "/" +
                                      std::to_string(2000 + next(25)));

@@ -38,7 +38,8 @@ void BM_Paddock30Years(benchmark::State& state) {
     const auto& series = DalbySeries();
     int64_t days = 0;
     for (auto _ : state) days += RunPaddock(series, nullptr);
-    state.counters["paddock_days_per_s"] = benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
+    state.counters["paddock_days_per_s"] =
+        benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Paddock30Years)->Unit(benchmark::kMillisecond);
 
@@ -50,7 +51,8 @@ void BM_Farm4Paddocks10Years(benchmark::State& state) {
         state.ResumeTiming();
         days += RunFarm(*sim, nullptr);
     }
-    state.counters["paddock_days_per_s"] = benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
+    state.counters["paddock_days_per_s"] =
+        benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Farm4Paddocks10Years)->Unit(benchmark::kMillisecond);
 

@@ -22,9 +22,13 @@ constexpr int kSheets = 4;
 constexpr int kRows = 30 * 365;
 constexpr int kCols = 40;
 
-double Value(int sheet, int r, int c) { return (sheet * 7 + r * 0.37 + c * 1.3) / 3.0; }
+double Value(int sheet, int r, int c) {
+    return (sheet * 7 + r * 0.37 + c * 1.3) / 3.0;
+}
 
-fs::path Target(const char* name) { return fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".xlsx"); }
+fs::path Target(const char* name) {
+    return fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".xlsx");
+}
 
 void OurObjectModel(benchmark::State& state) {
     for (auto _ : state) {
@@ -53,7 +57,8 @@ void PlainLibxlsxwriter(benchmark::State& state) {
             lxw_worksheet* ws = workbook_add_worksheet(wb, ("Paddock " + std::to_string(s + 1)).c_str());
             for (int r = 0; r < kRows; ++r)
                 for (int c = 0; c < kCols; ++c)
-                    worksheet_write_number(ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), Value(s, r, c), nullptr);
+                    worksheet_write_number(ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c),
+                                           Value(s, r, c), nullptr);
         }
         if (workbook_close(wb) != LXW_NO_ERROR) state.SkipWithError("libxlsxwriter failed");
     }
@@ -65,15 +70,18 @@ void OpenpyxlWriteOnly(benchmark::State& state) {
     std::ofstream(script) << "import sys, openpyxl\n"
                              "wb = openpyxl.Workbook(write_only=True)\n"
                              "for s in range("
-                          << kSheets << "):\n    ws = wb.create_sheet('Paddock %d' % (s + 1))\n    ws.append([])\n"
+                          << kSheets
+                          << "):\n    ws = wb.create_sheet('Paddock %d' % (s + 1))\n    ws.append([])\n"
                           << "    for r in range(" << kRows << "):\n"
-                          << "        ws.append([(s * 7 + r * 0.37 + c * 1.3) / 3.0 for c in range(" << kCols << ")])\n"
+                          << "        ws.append([(s * 7 + r * 0.37 + c * 1.3) / 3.0 for c in range(" << kCols
+                          << ")])\n"
                           << "wb.save(sys.argv[1])\n";
     const std::string cmd = "/usr/bin/python3 " + script.string() + " " + Target("openpyxl").string();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("openpyxl failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     fs::remove(script);
     fs::remove(Target("openpyxl"));

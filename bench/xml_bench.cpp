@@ -71,11 +71,21 @@ void* operator new(std::size_t n) {
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    CountedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    CountedFree(p);
+}
 
 namespace {
 
@@ -97,16 +107,18 @@ std::string Body(int shape, std::size_t size) {
         switch (shape) {
             case 0: s += "<item><name>alpha</name><value>beta</value><kind>gamma</kind></item>\n"; break;
             case 1:
-                s += "<v id=\"" + std::to_string(1000000 + n) + "\">" + std::to_string(n * 7919u % 1000003u) + "." +
-                     std::to_string(n % 997) + "</v>\n";
+                s += "<v id=\"" + std::to_string(1000000 + n) + "\">" + std::to_string(n * 7919u % 1000003u) +
+                     "." + std::to_string(n % 997) + "</v>\n";
                 break;
             case 2:
                 s += "<p>Text number " + std::to_string(n) +
-                     " with <b>bold</b> words, caf\xc3\xa9, \xc3\xbc" "ber, \xe2\x82\xac 5 &amp; <i>more</i> text.</p>\n";
+                     " with <b>bold</b> words, caf\xc3\xa9, \xc3\xbc"
+                     "ber, \xe2\x82\xac 5 &amp; <i>more</i> text.</p>\n";
                 break;
             case 3:
                 s += "<e";
-                for (int a = 0; a < 20; ++a) s += " a" + std::to_string(a) + "=\"v" + std::to_string(n + a) + "\"";
+                for (int a = 0; a < 20; ++a)
+                    s += " a" + std::to_string(a) + "=\"v" + std::to_string(n + a) + "\"";
                 s += "/>\n";
                 break;
             case 4: s += "<c n=\"" + std::to_string(n) + "\"/>"; break;
@@ -177,15 +189,17 @@ void ParsePugi(const Doc& d, benchmark::State& state, double& peak) {
     pugi::xml_document doc;
     // pugixml knows Latin-1, not windows-1252; the generated text differs only in the euro sign.
     const pugi::xml_encoding enc = d.libxmlEncoding != nullptr ? pugi::encoding_latin1 : pugi::encoding_auto;
-    if (!doc.load_buffer(d.bytes.data(), d.bytes.size(), pugi::parse_default, enc)) state.SkipWithError("load failed");
+    if (!doc.load_buffer(d.bytes.data(), d.bytes.size(), pugi::parse_default, enc))
+        state.SkipWithError("load failed");
     benchmark::DoNotOptimize(doc.document_element().first_child());
     peak = std::max(peak, scope.MB());
 }
 
 void ParseLibxmlDom(const Doc& d, benchmark::State& state, double& peak) {
     PeakScope scope;
-    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(d.bytes.data()), static_cast<int>(d.bytes.size()), nullptr,
-                                  nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    xmlDocPtr doc =
+        xmlReadMemory(reinterpret_cast<const char*>(d.bytes.data()), static_cast<int>(d.bytes.size()),
+                      nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
     if (doc == nullptr) state.SkipWithError("load failed");
     peak = std::max(peak, scope.MB());
     xmlFreeDoc(doc);
@@ -193,8 +207,9 @@ void ParseLibxmlDom(const Doc& d, benchmark::State& state, double& peak) {
 
 void ParseLibxmlReader(const Doc& d, benchmark::State& state, double& peak) {
     PeakScope scope;
-    xmlTextReaderPtr r = xmlReaderForMemory(reinterpret_cast<const char*>(d.bytes.data()), static_cast<int>(d.bytes.size()),
-                                            nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    xmlTextReaderPtr r =
+        xmlReaderForMemory(reinterpret_cast<const char*>(d.bytes.data()), static_cast<int>(d.bytes.size()),
+                           nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
     int ret = 0;
     long nodes = 0;
     while ((ret = xmlTextReaderRead(r)) == 1) {
@@ -211,9 +226,10 @@ void ParseLibxmlReader(const Doc& d, benchmark::State& state, double& peak) {
 // expat has no windows-1252; the table below maps it.
 int UnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     if (std::strcmp(name, "windows-1252") != 0) return XML_STATUS_ERROR;
-    static const int high[32] = {0x20AC, -1, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                 0x2039, 0x0152, -1, 0x017D, -1, -1, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1, 0x017E, 0x0178};
+    static const int high[32] = {0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, -1,     0x017D, -1,
+                                 -1,     0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
     for (int i = 0; i < 256; ++i) info->map[i] = i >= 0x80 && i < 0xA0 ? high[i - 0x80] : i;
     info->data = nullptr;
     info->convert = nullptr;
@@ -229,9 +245,11 @@ void ParseExpat(const Doc& d, benchmark::State& state, double& peak) {
     long events = 0;
     XML_SetUserData(p, &events);
     XML_SetElementHandler(
-        p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(u); }, [](void*, const XML_Char*) {});
+        p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(u); },
+        [](void*, const XML_Char*) {});
     XML_SetCharacterDataHandler(p, [](void* u, const XML_Char*, int) { ++*static_cast<long*>(u); });
-    if (XML_Parse(p, reinterpret_cast<const char*>(d.bytes.data()), static_cast<int>(d.bytes.size()), 1) != XML_STATUS_OK)
+    if (XML_Parse(p, reinterpret_cast<const char*>(d.bytes.data()), static_cast<int>(d.bytes.size()), 1) !=
+        XML_STATUS_OK)
         state.SkipWithError("parse failed");
     peak = std::max(peak, scope.MB());
     XML_ParserFree(p);
@@ -245,7 +263,8 @@ void BM_Parse(benchmark::State& state, Parser parser, int shape, int sizeIndex, 
     d.libxmlEncoding = enc == Encoding::CP1252 ? "windows-1252" : nullptr;
     double peak = 0;
     for (auto _ : state) parser(d, state, peak);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(d.bytes.size()));
     state.counters["peak_MB"] = peak;
     state.counters["input_MB"] = static_cast<double>(d.bytes.size()) / (1024.0 * 1024.0);
 }
@@ -270,14 +289,17 @@ void BM_Save(benchmark::State& state, int library, int shape, int sizeIndex) {
         for (auto _ : state) {
             struct Sink : pugi::xml_writer {
                 std::string s;
-                void write(const void* data, std::size_t size) override { s.append(static_cast<const char*>(data), size); }
+                void write(const void* data, std::size_t size) override {
+                    s.append(static_cast<const char*>(data), size);
+                }
             } sink;
             doc.save(sink, "", pugi::format_raw);
             out = sink.s.size();
         }
     } else {
-        xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(d.bytes.data()), static_cast<int>(d.bytes.size()),
-                                      nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+        xmlDocPtr doc =
+            xmlReadMemory(reinterpret_cast<const char*>(d.bytes.data()), static_cast<int>(d.bytes.size()),
+                          nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
         for (auto _ : state) {
             xmlChar* mem = nullptr;
             int size = 0;
@@ -303,9 +325,10 @@ const int kRegistered = [] {
         for (int size = 0; size < 3; ++size)
             for (int enc = 0; enc < 3; ++enc)
                 for (const auto& [name, parser] : parsers) {
-                    const std::string id = std::string("BM_Parse/") + name + "/" + kShapes[shape] + "/" + kSizeName[size] +
-                                           "/" + kEncodingName[enc];
-                    auto* b = benchmark::RegisterBenchmark(id.c_str(), BM_Parse, parser, shape, size, static_cast<Encoding>(enc));
+                    const std::string id = std::string("BM_Parse/") + name + "/" + kShapes[shape] + "/" +
+                                           kSizeName[size] + "/" + kEncodingName[enc];
+                    auto* b = benchmark::RegisterBenchmark(id.c_str(), BM_Parse, parser, shape, size,
+                                                           static_cast<Encoding>(enc));
                     b->Unit(benchmark::kMillisecond);
                     if (size == 2) b->Iterations(3);
                 }
@@ -313,7 +336,8 @@ const int kRegistered = [] {
     for (int shape = 0; shape < 6; ++shape)
         for (int size = 1; size < 3; ++size)
             for (int lib = 0; lib < 3; ++lib) {
-                const std::string id = std::string("BM_Save/") + savers[lib] + "/" + kShapes[shape] + "/" + kSizeName[size];
+                const std::string id =
+                    std::string("BM_Save/") + savers[lib] + "/" + kShapes[shape] + "/" + kSizeName[size];
                 auto* b = benchmark::RegisterBenchmark(id.c_str(), BM_Save, lib, shape, size);
                 b->Unit(benchmark::kMillisecond);
                 if (size == 2) b->Iterations(3);

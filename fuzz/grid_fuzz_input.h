@@ -36,11 +36,8 @@ inline rtl::FormatSettings Settings(std::uint8_t flags) {
             fs.TimeSeparator = u'.';
             fs.ShortDateFormat = "yyyy/mm/dd";
             break;
-        case 3:
-            fs.ShortDateFormat = "dd/mm";
-            break;
-        default:
-            break;
+        case 3: fs.ShortDateFormat = "dd/mm"; break;
+        default: break;
     }
     return fs;
 }

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (xml::TXMLNode* root = doc->DocumentElement()) {
         (void)root->Text();
         for (xml::TXMLNode* c = root->FirstChild(); c != nullptr; c = c->NextSibling())
-            if (root->ChildNodes()->FindNode(c->NodeName()) == nullptr && !c->NodeName().empty()) std::abort();
+            if (root->ChildNodes()->FindNode(c->NodeName()) == nullptr && !c->NodeName().empty())
+                std::abort();
         (void)root->GetAttribute(u"a");
         try {
             (void)root->SelectNodes(u"//*[1]");

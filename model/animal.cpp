@@ -245,9 +245,15 @@ void TQXanimal::StoreSupp(TAnimalSupp& target, const TAnimalSupp& value, Single&
     ech4 = e.ECH4;
 }
 
-void TQXanimal::SetConc(const TAnimalSupp& value) { StoreSupp(FConc, value, phi_conc_ME, ECH4_coeff_conc); }
-void TQXanimal::SetMR(const TAnimalSupp& value) { StoreSupp(FMR, value, phi_MR_ME, ECH4_coeff_MR); }
-void TQXanimal::SetForage(const TAnimalSupp& value) { StoreSupp(FForage, value, phi_frg_ME, ECH4_coeff_frg); }
+void TQXanimal::SetConc(const TAnimalSupp& value) {
+    StoreSupp(FConc, value, phi_conc_ME, ECH4_coeff_conc);
+}
+void TQXanimal::SetMR(const TAnimalSupp& value) {
+    StoreSupp(FMR, value, phi_MR_ME, ECH4_coeff_MR);
+}
+void TQXanimal::SetForage(const TAnimalSupp& value) {
+    StoreSupp(FForage, value, phi_frg_ME, ECH4_coeff_frg);
+}
 
 void TQXanimal::SetPreg(bool value) {
     FPreg = value;
@@ -776,14 +782,9 @@ void TQXanimal::GrowSimple() {
             me = v.ME_P_maint_net_req + v.ME_travel_req +
                  (v.ME_P_growth_req + v.ME_F_growth_opt_req) * FMEintake_sf;
             break;
-        case 2:
-            me = v.ME_intake_mx_req;
-            break;
-        case 3:
-            me = std::min(FMEintake_sf * FMEintakeMature_req, v.ME_intake_mx_req);
-            break;
-        default:
-            break;
+        case 2: me = v.ME_intake_mx_req; break;
+        case 3: me = std::min(FMEintake_sf * FMEintakeMature_req, v.ME_intake_mx_req); break;
+        default: break;
     }
     FIntake.ME_intake_an = me;
     Grow();

@@ -51,11 +51,15 @@ void TQXclass::SetDefs() {
     SetSoilParams(FSoilParams);
 }
 
-void TQXclass::SetZTOptions(const TZTOptions& value) { FZTOptions = value; }
+void TQXclass::SetZTOptions(const TZTOptions& value) {
+    FZTOptions = value;
+}
 
 void TQXclass::Init() {}
 
-void TQXclass::SetToday(TDateTime date) { FToday = date; }
+void TQXclass::SetToday(TDateTime date) {
+    FToday = date;
+}
 
 void TQXclass::SetSoilParams(const TSoilParams& value) {
     FSoilParams = value;
@@ -121,6 +125,8 @@ Single TQXclass::LayerDepthB(int layer) const {
     return sum;
 }
 
-Single TQXclass::LayerDepthT(int layer) const { return layer >= 2 ? LayerDepthB(layer - 1) : 0.0f; }
+Single TQXclass::LayerDepthT(int layer) const {
+    return layer >= 2 ? LayerDepthB(layer - 1) : 0.0f;
+}
 
 }  // namespace model

@@ -92,6 +92,8 @@ private:
 };
 
 // Caps a layer number from LayerB at the deepest layer.
-inline int CapLayer(int layer) { return layer > kMaxLayers ? kMaxLayers : layer; }
+inline int CapLayer(int layer) {
+    return layer > kMaxLayers ? kMaxLayers : layer;
+}
 
 }  // namespace model

@@ -11,7 +11,9 @@ namespace {
 // Changes smaller than this leave the cached factors as they are.
 constexpr Extended kEnvTolerance = 1e-6L;
 
-bool Differs(Single a, Single b) { return std::fabs(static_cast<Extended>(a) - b) > kEnvTolerance; }
+bool Differs(Single a, Single b) {
+    return std::fabs(static_cast<Extended>(a) - b) > kEnvTolerance;
+}
 }  // namespace
 
 TPleaf::TPleaf(bool C3) : FC3(C3) {
@@ -130,13 +132,15 @@ void TPleaf::CalcfC() {
 }
 
 void TPleaf::CalcAl_Topt() {
-    Fal_Topt = static_cast<Single>(15 + static_cast<Extended>(FParams.gam_al) * (static_cast<Extended>(FfC) - 1));
+    Fal_Topt =
+        static_cast<Single>(15 + static_cast<Extended>(FParams.gam_al) * (static_cast<Extended>(FfC) - 1));
 }
 
 void TPleaf::CalcAl_TC() {
     Extended a = static_cast<Extended>(FParams.al_amb_15) * FfC;
     if (FC3 && FEnv.T > Fal_Topt)
-        a = a * (1 - static_cast<Extended>(FParams.lam_al) * (static_cast<Extended>(FEnv.T) - Fal_Topt) / FfC);
+        a = a *
+            (1 - static_cast<Extended>(FParams.lam_al) * (static_cast<Extended>(FEnv.T) - Fal_Topt) / FfC);
     al_TC = static_cast<Single>(std::max<Extended>(0.001L, a));
 }
 
@@ -171,9 +175,13 @@ void TPleaf::CalcPmx_TC() {
     fPmx_TC = static_cast<Single>(FfC * e);
 }
 
-void TPleaf::CalcPmx_fN() { fPmx_fN = static_cast<Single>(static_cast<Extended>(std::min(FfN, FParams.fN_Pm_mx)) / FParams.fN_ref); }
+void TPleaf::CalcPmx_fN() {
+    fPmx_fN = static_cast<Single>(static_cast<Extended>(std::min(FfN, FParams.fN_Pm_mx)) / FParams.fN_ref);
+}
 
-Single TPleaf::Get_Pg_leaf() const { return NonRectHyperbola(FEnv.PPF, Fal, FPmx, FParams.th); }
+Single TPleaf::Get_Pg_leaf() const {
+    return NonRectHyperbola(FEnv.PPF, Fal, FPmx, FParams.th);
+}
 
 Single TPleaf::Get_Rd_leaf() const {
     const TPleaf_Params& p = FParams;
@@ -182,6 +190,8 @@ Single TPleaf::Get_Rd_leaf() const {
     return static_cast<Single>(n * p.Rd_ref / p.fN_ref * std::pow(static_cast<Extended>(p.Q10_Rd), expo));
 }
 
-Single TPleaf::Get_Pn_leaf() const { return Get_Pg_leaf() - Get_Rd_leaf(); }
+Single TPleaf::Get_Pn_leaf() const {
+    return Get_Pg_leaf() - Get_Rd_leaf();
+}
 
 }  // namespace model

@@ -23,7 +23,9 @@ constexpr Single kMassEps = 1e-10f;
 constexpr Single kYieldMin = 0.001f;
 
 // a/b, or 0 when b is zero: a ratio of empty pools is reported as 0.
-X Ratio(X a, X b) { return b == 0 ? 0 : a / b; }
+X Ratio(X a, X b) {
+    return b == 0 ? 0 : a / b;
+}
 
 // The same ratio of two single-precision values, stored in single precision. A quotient taken in
 // extended precision (64 bits) and then rounded to single (24 bits) is the correctly rounded
@@ -99,12 +101,13 @@ void TQXnutrient::SetDefs() {
     p.fNuBM[elP] = 0.0125f;
     p.fNuBM[elS] = 0.0125f;
 
-    struct Profile { TChemSpecies cs; Single top, zh, q, b, d, sig; };
+    struct Profile {
+        TChemSpecies cs;
+        Single top, zh, q, b, d, sig;
+    };
     const Profile profiles[] = {
-        {csNO3, 0, 0.2f, 5, 3, 0.5f, 0.3f},
-        {csNH4, 10, 0.2f, 5, 0, 0.5f, 0.3f},
-        {csPO4, 100, 0.05f, 0, 0, 0, 0},
-        {csSO4, 5, 0, 0, 2, 1, 0},
+        {csNO3, 0, 0.2f, 5, 3, 0.5f, 0.3f}, {csNH4, 10, 0.2f, 5, 0, 0.5f, 0.3f},
+        {csPO4, 100, 0.05f, 0, 0, 0, 0},    {csSO4, 5, 0, 0, 2, 1, 0},
         {csK, 100, 0, 0, 0, 0, 0},
     };
     for (const Profile& r : profiles) {
@@ -161,7 +164,9 @@ void TQXnutrient::SetDefs() {
     p.Atm_N_input_coeff = 5e-07f;
     p.lam_p = 0.02f;
 
-    struct Preset { Single fast, slow, zh; };
+    struct Preset {
+        Single fast, slow, zh;
+    };
     const Preset presets[] = {{0, 0, 0}, {5000, 15000, 0.15f}, {7000, 21000, 0.2f}, {10000, 30000, 0.2f}};
     const Preset& pr = presets[FNutrientType];
     p.Cppm0_0[Fast] = pr.fast;
@@ -218,7 +223,8 @@ Single TQXnutrient::fn_Cppm0(TOMPool pool, Single z) const {
     // A profile without a midpoint depth is the deep value throughout.
     if (p.Cppm0_zh[pool] <= 0) return p.Cppm0_b[pool];
     const X r = std::pow(static_cast<X>(z) / p.Cppm0_zh[pool], static_cast<X>(p.Cppm0_q[pool]));
-    return static_cast<Single>(p.Cppm0_b[pool] + (static_cast<X>(p.Cppm0_0[pool]) - p.Cppm0_b[pool]) / (1 + r));
+    return static_cast<Single>(p.Cppm0_b[pool] +
+                               (static_cast<X>(p.Cppm0_0[pool]) - p.Cppm0_b[pool]) / (1 + r));
 }
 
 Single TQXnutrient::fn_InitNuDistn(TChemSpecies cs, Single z) const {
@@ -233,9 +239,13 @@ Single TQXnutrient::fn_InitNuDistn(TChemSpecies cs, Single z) const {
     return static_cast<Single>(std::max<X>(0, v));
 }
 
-bool TQXnutrient::Active(TChemSpecies cs) const { return FZTOptions.ElActive[kSpeciesElement[cs]]; }
+bool TQXnutrient::Active(TChemSpecies cs) const {
+    return FZTOptions.ElActive[kSpeciesElement[cs]];
+}
 
-int TQXnutrient::Bottom30() const { return std::min(CapLayer(FSoilParams.LB10[3]), Layers()); }
+int TQXnutrient::Bottom30() const {
+    return std::min(CapLayer(FSoilParams.LB10[3]), Layers());
+}
 
 void TQXnutrient::Init() {
     TQXclass::Init();
@@ -384,9 +394,9 @@ void TQXnutrient::CalcPoolTotals() {
             if (v.WOrg_pool_30[pool][elN] > 0)
                 v.C2N_30pool[pool] = v.WOrg_pool_30[pool][elC] / v.WOrg_pool_30[pool][elN];
         v.C2N_30Tot = SingleRatio(v.WOrg_Tot_30[elC], v.WOrg_Tot_30[elN]);
-        v.C2N_30FS = static_cast<Single>(
-            Ratio(static_cast<X>(v.WOrg_pool_30[Fast][elC]) + v.WOrg_pool_30[Slow][elC],
-                  static_cast<X>(v.WOrg_pool_30[Fast][elN]) + v.WOrg_pool_30[Slow][elN]));
+        v.C2N_30FS =
+            static_cast<Single>(Ratio(static_cast<X>(v.WOrg_pool_30[Fast][elC]) + v.WOrg_pool_30[Slow][elC],
+                                      static_cast<X>(v.WOrg_pool_30[Fast][elN]) + v.WOrg_pool_30[Slow][elN]));
     }
 
     for (int cls = 1; cls <= Fp_mx; ++cls) {
@@ -422,7 +432,8 @@ void TQXnutrient::CalcPoolTotals() {
             X sum = 0;
             for (int L = 1; L <= Layers(); ++L)
                 if (s.zb[L] <= testDepth * static_cast<X>(1.0001L))
-                    sum += (static_cast<X>(v.Inorg_ppm[cls][csNO3][L]) + v.Inorg_ppm[cls][csNH4][L]) * s.dz[L];
+                    sum +=
+                        (static_cast<X>(v.Inorg_ppm[cls][csNO3][L]) + v.Inorg_ppm[cls][csNH4][L]) * s.dz[L];
             v.Inorg_ppm_test[cls][elN] = static_cast<Single>(sum / testDepth);
         }
 }
@@ -444,7 +455,8 @@ TElArrayS TQXnutrient::fn_Wnu_tot() const {
         X sum = static_cast<X>(v.WLitter[e]) + v.WDung[e];
         for (int L = 1; L <= Layers(); ++L)
             for (TOMPool pool : kPools) sum += v.WOrg[pool][e][L];
-        if (e != elC) sum += FZTOptions.IncludePatches ? (1 - fa) * mineral(1, e) + fa * mineral(2, e) : mineral(1, e);
+        if (e != elC)
+            sum += FZTOptions.IncludePatches ? (1 - fa) * mineral(1, e) + fa * mineral(2, e) : mineral(1, e);
         total[e] = static_cast<Single>(sum);
     }
     return total;
@@ -455,7 +467,8 @@ void TQXnutrient::CalcMassBalance() {
     TNuVars& v = FVars;
     for (TElement e : {elC, elN}) {
         if (e == elN && !FZTOptions.IncludeNutrient) continue;
-        v.Balance[e] = static_cast<Single>(static_cast<X>(v.Balance[e]) - now[e] + v.TotInputs[e] - v.TotOutputs[e]);
+        v.Balance[e] =
+            static_cast<Single>(static_cast<X>(v.Balance[e]) - now[e] + v.TotInputs[e] - v.TotOutputs[e]);
     }
 }
 
@@ -530,7 +543,8 @@ Single TQXnutrient::fn_nitr(Single c) const {
 }
 
 Single TQXnutrient::fn_denitr(Single c) const {
-    return static_cast<Single>(FParams.vMx_DeNitr * static_cast<X>(c) / (static_cast<X>(c) + FParams.K_DeNitr));
+    return static_cast<Single>(FParams.vMx_DeNitr * static_cast<X>(c) /
+                               (static_cast<X>(c) + FParams.K_DeNitr));
 }
 
 Single TQXnutrient::fn_water_denitr(Single phi) const {
@@ -544,7 +558,8 @@ Single TQXnutrient::fn_water_denitrN2O(Single phi) const {
     const TNuParams& p = FParams;
     if (phi < p.phi_mn_N2) return 1;
     if (phi < p.phi_mx_N2O)
-        return static_cast<Single>((static_cast<X>(p.phi_mx_N2O) - phi) / (static_cast<X>(p.phi_mx_N2O) - p.phi_mn_N2));
+        return static_cast<Single>((static_cast<X>(p.phi_mx_N2O) - phi) /
+                                   (static_cast<X>(p.phi_mx_N2O) - p.phi_mn_N2));
     return 0;
 }
 
@@ -565,7 +580,8 @@ void TQXnutrient::SetEnv(const TNuEnv& value) {
         // floating-point flags.
         const Single thW = FEnv.thW[L], thFC = FEnv.thFC[L], th = FEnv.th[L];
         constexpr Single kOrdinary = 1e30f;
-        const bool ordinary = std::abs(thW) < kOrdinary && std::abs(thFC) < kOrdinary && std::abs(th) < kOrdinary;
+        const bool ordinary =
+            std::abs(thW) < kOrdinary && std::abs(thFC) < kOrdinary && std::abs(th) < kOrdinary;
         const Single m = WaterMidpoint(thW, thFC);
         // A drier layer's curve depends only on the soil, so it is made once per layer (and again
         // when the soil changes); a plain curve cannot fail at any ordinary content either.
@@ -602,7 +618,8 @@ void TQXnutrient::SetPlantInputs(const TNuPlantInputs& in) {
     if (litterAfter <= 0)
         v.kLitter = static_cast<Single>(kNew);
     else
-        v.kLitter = static_cast<Single>((kNew * in.plWsh_in[elC] + static_cast<X>(v.kLitter) * litterBefore) / litterAfter);
+        v.kLitter = static_cast<Single>((kNew * in.plWsh_in[elC] + static_cast<X>(v.kLitter) * litterBefore) /
+                                        litterAfter);
 
     const X kRoot = p.kF_ref * Ratio(in.dig_Wr_in, digRef);
     for (int L = 1; L <= Layers(); ++L) {
@@ -617,7 +634,8 @@ void TQXnutrient::SetPlantInputs(const TNuPlantInputs& in) {
         if (fastAfter <= kMassEps)
             v.kF[L] = static_cast<Single>(kRoot);
         else
-            v.kF[L] = static_cast<Single>((kRoot * in.plWr_in[elC][L] + static_cast<X>(v.kF[L]) * fastBefore) / fastAfter);
+            v.kF[L] = static_cast<Single>(
+                (kRoot * in.plWr_in[elC][L] + static_cast<X>(v.kF[L]) * fastBefore) / fastAfter);
         v.kS[L] = p.kS_ref;
     }
 }
@@ -651,7 +669,8 @@ void TQXnutrient::SetAnimalInputs(const TNuAnimalInputs& in) {
     const X a = in.an_ha * static_cast<X>(1e-4L);
 
     for (TElement e : {elC, elN})
-        v.TotInputs[e] = static_cast<Single>(v.TotInputs[e] + a * (static_cast<X>(in.anUrine_in[e]) + in.anDung_in[e]));
+        v.TotInputs[e] =
+            static_cast<Single>(v.TotInputs[e] + a * (static_cast<X>(in.anUrine_in[e]) + in.anDung_in[e]));
 
     X urineN = in.anUrine_in[elN];
     const X excess = EvapExcess(FEnv.ET, FEnv, p.Evap_volat_ref);
@@ -789,7 +808,8 @@ void TQXnutrient::LitterToSoil() {
     v.WLitter[elN] = static_cast<Single>(v.WLitter[elN] - DN);
     const X m = (1 - Y * quality) * DN;
     v.WOrg[Fast][elN][1] = static_cast<Single>(v.WOrg[Fast][elN][1] + DN - m);
-    for (int cls = 1; cls <= 2; ++cls) v.WInorg[cls][csNH4][1] = static_cast<Single>(v.WInorg[cls][csNH4][1] + m);
+    for (int cls = 1; cls <= 2; ++cls)
+        v.WInorg[cls][csNH4][1] = static_cast<Single>(v.WInorg[cls][csNH4][1] + m);
 }
 
 void TQXnutrient::DungToSoil() {
@@ -815,7 +835,8 @@ void TQXnutrient::DungToSoil() {
     v.WDung[elN] = static_cast<Single>(v.WDung[elN] - DN);
     const X m = (1 - quality * Y) * DN;
     v.WOrg[Fast][elN][1] = static_cast<Single>(v.WOrg[Fast][elN][1] + DN - m);
-    for (int cls = 1; cls <= 2; ++cls) v.WInorg[cls][csNH4][1] = static_cast<Single>(v.WInorg[cls][csNH4][1] + m);
+    for (int cls = 1; cls <= 2; ++cls)
+        v.WInorg[cls][csNH4][1] = static_cast<Single>(v.WInorg[cls][csNH4][1] + m);
 }
 
 void TQXnutrient::DecomposeSOM() {
@@ -900,8 +921,8 @@ void TQXnutrient::NitrifDenitrif() {
         for (int L = 1; L <= Layers(); ++L) {
             Single& nh4 = v.WInorg[cls][csNH4][L];
             const X aC = v.Cppm[Fast][L] / static_cast<X>(5000);
-            X n = static_cast<X>(fn_nitr(v.Inorg_ppm[cls][csNH4][L])) * Ff_Temp * Ff_WaterL[L] * aC * FEnv.NI_inhib *
-                  s.ppm2kgm2[L];
+            X n = static_cast<X>(fn_nitr(v.Inorg_ppm[cls][csNH4][L])) * Ff_Temp * Ff_WaterL[L] * aC *
+                  FEnv.NI_inhib * s.ppm2kgm2[L];
             // What is nitrified and the N2O it gives off together never exceed the NH4 there.
             const X cap = std::max<X>(0, nh4) / (1 + k);
             n = std::clamp<X>(n, 0, cap);
@@ -914,8 +935,8 @@ void TQXnutrient::NitrifDenitrif() {
             const X aC = v.Cppm[Fast][L] / static_cast<X>(5000);
             const Single phi = SingleRatio(FEnv.th[L], FEnv.thSat[L]);
             const Single no3ppm = v.Inorg_ppm[cls][csNO3][L];
-            const X dn = no3ppm > 0 ? static_cast<X>(fn_denitr(no3ppm)) * fn_water_denitr(phi) * Ff_Temp * aC *
-                                          s.ppm2kgm2[L]
+            const X dn = no3ppm > 0 ? static_cast<X>(fn_denitr(no3ppm)) * fn_water_denitr(phi) * Ff_Temp *
+                                          aC * s.ppm2kgm2[L]
                                     : 0;
             const X c = fn_water_denitrN2O(phi) * dn;
             v.SoilDeNitrN2O[cls] = static_cast<Single>(v.SoilDeNitrN2O[cls] + c);
@@ -938,8 +959,9 @@ void TQXnutrient::CalcDailyTotals() {
     v.VolatTot = static_cast<Single>(static_cast<X>(v.VolatUrine) + v.VolatFert + v.VolatSoil[0]);
     v.TotOutputs[elC] += v.Cresp_tot;
     v.PdkOutputs[elC] += v.Cresp_tot;
-    const X lostN = static_cast<X>(v.WInorg_leach[0][csNO3]) + v.WInorg_leach[0][csNH4] + v.WInorg_runoff[0][csNO3] +
-                    v.WInorg_runoff[0][csNH4] + v.VolatTot + v.SoilDeNitrN2O[0] + v.SoilDeNitrN2[0];
+    const X lostN = static_cast<X>(v.WInorg_leach[0][csNO3]) + v.WInorg_leach[0][csNH4] +
+                    v.WInorg_runoff[0][csNO3] + v.WInorg_runoff[0][csNH4] + v.VolatTot + v.SoilDeNitrN2O[0] +
+                    v.SoilDeNitrN2[0];
     v.TotOutputs[elN] = static_cast<Single>(v.TotOutputs[elN] + lostN);
     v.PdkOutputs[elN] = static_cast<Single>(v.PdkOutputs[elN] + lostN);
 

@@ -16,7 +16,7 @@ namespace model {
 
 using TPatchArrayS = RArray<Single, 0, kPatchClasses - 1>;
 using TPatchLayerArrayS = RArray<TLayerArray1S, 0, kPatchClasses - 1>;
-using TBandArrayS = RArray<Single, 1, 5>;      // the 10 cm bands of the top 50 cm
+using TBandArrayS = RArray<Single, 1, 5>;  // the 10 cm bands of the top 50 cm
 using TBandElArrayS = RArray<TElArrayS, 1, 5>;
 
 // The day's soil and weather environment; rain, irrigation and evaporation in mm.

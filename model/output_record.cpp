@@ -15,8 +15,8 @@ namespace model {
 namespace {
 
 // Model units to the units of the outputs.
-constexpr Extended kToTonnesDM = 22.2222L;   // kg C/m² to t DM/ha
-constexpr Extended kToDM = 2.2222L;          // C to dry matter
+constexpr Extended kToTonnesDM = 22.2222L;    // kg C/m² to t DM/ha
+constexpr Extended kToDM = 2.2222L;           // C to dry matter
 constexpr Extended kPerM2ToPerHa = 10000.0L;  // kg/m² to kg/ha
 constexpr Extended kToMm = 1000.0L;           // m of water to mm
 constexpr Extended kGrainNtoProtein = 2.8125L;
@@ -30,7 +30,8 @@ struct DayAt {
 
 class PaddockRecorder {
 public:
-    PaddockRecorder(TStorage& store, const TQXsim& sim, const DayAt& at) : FStore(store), FSim(sim), FAt(at) {}
+    PaddockRecorder(TStorage& store, const TQXsim& sim, const DayAt& at)
+        : FStore(store), FSim(sim), FAt(at) {}
 
     void Record(int item, const TQXPaddock& pdk) {
         FItem = item;
@@ -44,7 +45,8 @@ public:
 
 private:
     void Put(int no, Extended value) {
-        FStore.St_pdk[static_cast<std::size_t>(no)]->Setx(FItem, 0, FAt.year, FAt.doy, static_cast<Single>(value));
+        FStore.St_pdk[static_cast<std::size_t>(no)]->Setx(FItem, 0, FAt.year, FAt.doy,
+                                                          static_cast<Single>(value));
     }
 
     void RecordPlants(const TQXPaddock& pdk) {
@@ -195,12 +197,13 @@ private:
             const int no = FStore.LayerVarNo(var);
             if (no < 0) return;
             FStore.St_pdk_L[static_cast<std::size_t>(no)]->Setx(FItem, layer, FAt.year, FAt.doy,
-                                                                   static_cast<Single>(value));
+                                                                static_cast<Single>(value));
         };
         for (int l = 1; l <= layers; ++l) {
             put(loSWC, l, th[l]);
             // With patches the nitrate of each class is an amount, without it a concentration.
-            put(loNO3, l, patches ? n.WInorg[0][csNO3][l] * kPerM2ToPerHa : Extended{n.Inorg_ppm[0][csNO3][l]});
+            put(loNO3, l,
+                patches ? n.WInorg[0][csNO3][l] * kPerM2ToPerHa : Extended{n.Inorg_ppm[0][csNO3][l]});
             put(loNO3_p1, l, n.WInorg[1][csNO3][l] * kPerM2ToPerHa);
             put(loNO3_p2, l, n.WInorg[2][csNO3][l] * kPerM2ToPerHa);
             put(loNH4, l, n.Inorg_ppm[0][csNH4][l]);
@@ -259,8 +262,8 @@ void RecordAnimal(TStorage& store, int item, const TQXanimal& animal, int noAnim
 }
 
 void RecordClimate(TStorage& store, const TClimate& c, const DayAt& at) {
-    const Single values[kClmOutVarCount] = {c.GetRain(), c.GetTmx(), c.GetTmean(),
-                                            c.GetTmn(), c.GetTranspC3(), c.GetTranspC4()};
+    const Single values[kClmOutVarCount] = {c.GetRain(), c.GetTmx(),      c.GetTmean(),
+                                            c.GetTmn(),  c.GetTranspC3(), c.GetTranspC4()};
     for (int no = 0; no < kClmOutVarCount; ++no)
         store.St_clm[static_cast<std::size_t>(no)]->Setx(0, 0, at.year, at.doy, values[no]);
 }
@@ -301,7 +304,8 @@ void TStorage::CalcTotals() {
     TStorageTotalsInfo info;
     for (int p = 1; p <= kMaxPaddocks; ++p) info.PdkArea[p] = sim.Paddocks[p]->Params().area;
     const int core = sim.Core();
-    for (int a = 1; a <= kStoreAnimalSystems; ++a) info.NoAnimals[a] = static_cast<Single>(sim.GetNoAnimals(core, a));
+    for (int a = 1; a <= kStoreAnimalSystems; ++a)
+        info.NoAnimals[a] = static_cast<Single>(sim.GetNoAnimals(core, a));
     info.NoLayers = sim.NoLayers();
     CalcTotals(info);
 }

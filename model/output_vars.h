@@ -153,14 +153,10 @@ constexpr int kPdkLayerOutVarCountPatches = 7;
 constexpr int LayerOutVarNo(TPdkLayerOutVar v, bool includePatches) {
     if (includePatches) return v;
     switch (v) {
-        case loSWC:
-            return 0;
-        case loNO3:
-            return 1;
-        case loNH4:
-            return 2;
-        default:
-            return -1;
+        case loSWC: return 0;
+        case loNO3: return 1;
+        case loNH4: return 2;
+        default: return -1;
     }
 }
 

@@ -9,9 +9,11 @@
 namespace model {
 
 TQXPlant::TQXPlant(int plantType, int plantKind) : FTstress(std::make_unique<TPlantTstress>()) {
-    if ((plantKind == kPlantKindPasture || plantKind == kPlantKindCrop) && !ValidPlantType(plantKind, plantType))
-        throw rtl::EArgumentError("No plant type " + std::to_string(plantType) +
-                                  (plantKind == kPlantKindPasture ? " among the pastures" : " among the crops"));
+    if ((plantKind == kPlantKindPasture || plantKind == kPlantKindCrop) &&
+        !ValidPlantType(plantKind, plantType))
+        throw rtl::EArgumentError(
+            "No plant type " + std::to_string(plantType) +
+            (plantKind == kPlantKindPasture ? " among the pastures" : " among the crops"));
     FFirstDay = true;
     FPlantKind = plantKind;
     FNotes = "empty";
@@ -149,7 +151,9 @@ int TQXPlant::RootLayerLimit(Single depth) const {
     return std::min(LayerB(depth), FSoilParams.NoSoilLayers);
 }
 
-int TQXPlant::RootLayers() const { return std::max(0, std::min({Lmx_Wr, FSoilParams.NoSoilLayers, kMaxLayers})); }
+int TQXPlant::RootLayers() const {
+    return std::max(0, std::min({Lmx_Wr, FSoilParams.NoSoilLayers, kMaxLayers}));
+}
 
 void TQXPlant::SetParams(const TPlantParams& value) {
     FParams = value;
@@ -168,7 +172,8 @@ void TQXPlant::SetWaterParams(const TPlant_WaterParams& value) {
     const int deepest = CapLayer(LayerB(FParams.Wr_depth_mx));
     TPlant_WaterParams& w = FWaterParams;
     for (int L = 1; L <= deepest; ++L)
-        w.thR[L] = static_cast<Single>(w.thW[L] + (static_cast<Extended>(w.thFC[L]) - w.thW[L]) * FParams.th_r_coeff);
+        w.thR[L] = static_cast<Single>(w.thW[L] +
+                                       (static_cast<Extended>(w.thFC[L]) - w.thW[L]) * FParams.th_r_coeff);
 }
 
 void TQXPlant::SetEnv(const TPlant_env& value) {
@@ -218,7 +223,8 @@ void TQXPlant::SetOptimumNitrogen() {
     v.Wshoot_live[elN] = static_cast<Single>(live);
     v.Wshoot_dead[elN] = static_cast<Single>(dead);
     v.Wshoot[elN] = static_cast<Single>(live + dead + v.Wgrain[elN]);
-    v.fNu_shoot[elN] = v.Wshoot[elC] > 0 ? static_cast<Single>(static_cast<Extended>(v.Wshoot[elN]) / v.Wshoot[elC]) : 0.0f;
+    v.fNu_shoot[elN] =
+        v.Wshoot[elC] > 0 ? static_cast<Single>(static_cast<Extended>(v.Wshoot[elN]) / v.Wshoot[elC]) : 0.0f;
 }
 
 void TQXPlant::InitVars(int NoSp) {
@@ -315,7 +321,8 @@ void TQXPlant::CalcPlantVars() {
         v.Wsheath[el] = v.Wsheath_live[el] + v.Wsheath_dead[el];
         v.Wshoot_live[el] = v.Wleaf_live[el] + v.Wsheath_live[el];
         v.Wshoot_dead[el] = v.Wleaf_dead[el] + v.Wsheath_dead[el];
-        v.Wshoot[el] = static_cast<Single>(static_cast<Extended>(v.Wshoot_live[el]) + v.Wshoot_dead[el] + v.Wgrain[el]);
+        v.Wshoot[el] =
+            static_cast<Single>(static_cast<Extended>(v.Wshoot_live[el]) + v.Wshoot_dead[el] + v.Wgrain[el]);
     }
     if (nutrients) {
         for (int el = elN; el <= elK; ++el) {
@@ -323,16 +330,18 @@ void TQXPlant::CalcPlantVars() {
             v.fNu_leaf_live[el] = Ratio(v.Wleaf_live[el], v.Wleaf_live[elC], p.fNu_leaf_opt[el]);
             v.fNu_leaf_dead[el] = Ratio(v.Wleaf_dead[el], v.Wleaf_dead[elC], 0.5f * p.fNu_leaf_opt[el]);
             v.fNu_sheath_live[el] = Ratio(v.Wsheath_live[el], v.Wsheath_live[elC], p.fNu_sheath_opt[el]);
-            v.fNu_sheath_dead[el] = Ratio(v.Wsheath_dead[el], v.Wsheath_dead[elC], 0.5f * p.fNu_sheath_opt[el]);
+            v.fNu_sheath_dead[el] =
+                Ratio(v.Wsheath_dead[el], v.Wsheath_dead[elC], 0.5f * p.fNu_sheath_opt[el]);
             // The shoot ratios fall back when either mass is empty.
-            v.fNu_shoot[el] = v.Wshoot[el] <= 1e-10L ? 0.75f * p.fNu_leaf_opt[el]
-                                                     : Ratio(v.Wshoot[el], v.Wshoot[elC], 0.75f * p.fNu_leaf_opt[el]);
+            v.fNu_shoot[el] = v.Wshoot[el] <= 1e-10L
+                                  ? 0.75f * p.fNu_leaf_opt[el]
+                                  : Ratio(v.Wshoot[el], v.Wshoot[elC], 0.75f * p.fNu_leaf_opt[el]);
             v.fNu_shoot_live[el] = v.Wshoot_live[el] <= 1e-10L
                                        ? p.fNu_leaf_opt[el]
                                        : Ratio(v.Wshoot_live[el], v.Wshoot_live[elC], p.fNu_leaf_opt[el]);
-            v.fNu_shoot_dead[el] = v.Wshoot_dead[el] <= 1e-10L
-                                       ? 0.5f * p.fNu_leaf_opt[el]
-                                       : Ratio(v.Wshoot_dead[el], v.Wshoot_dead[elC], 0.5f * p.fNu_leaf_opt[el]);
+            v.fNu_shoot_dead[el] = v.Wshoot_dead[el] <= 1e-10L ? 0.5f * p.fNu_leaf_opt[el]
+                                                               : Ratio(v.Wshoot_dead[el], v.Wshoot_dead[elC],
+                                                                       0.5f * p.fNu_leaf_opt[el]);
             v.fNu_root[el] = Ratio(v.Wroot[el], v.Wroot[elC], 0.0f);
         }
     }
@@ -352,7 +361,8 @@ void TQXPlant::CalcLAI() {
 
 Single TQXPlant::fn_RootDistn(Single z) const {
     const TPlantParams& p = FParams;
-    const Extended r = static_cast<Extended>(z) * p.Wr_depth_mx / (static_cast<Extended>(FVars.Wr_depth) * p.Wr_depth_zh);
+    const Extended r =
+        static_cast<Extended>(z) * p.Wr_depth_mx / (static_cast<Extended>(FVars.Wr_depth) * p.Wr_depth_zh);
     return static_cast<Single>(1 / (1 + std::pow(r, static_cast<Extended>(p.Wr_depth_q))));
 }
 
@@ -380,7 +390,9 @@ void TQXPlant::SetRootDistnArray() {
 // ---- Day set-up and development ------------------------------------------------------------
 
 namespace {
-Single Sqrt(Single x) { return x > 0 ? static_cast<Single>(std::sqrt(static_cast<Extended>(x))) : 0.0f; }
+Single Sqrt(Single x) {
+    return x > 0 ? static_cast<Single>(std::sqrt(static_cast<Extended>(x))) : 0.0f;
+}
 
 // Progress through a phase, 0..1; a phase whose target is 0 counts as complete. On the day a
 // counter passes its target the ratio would exceed 1, and a turnip's turnover rates, which
@@ -391,7 +403,9 @@ Single Progress(Extended count, Extended target) {
 }
 
 // Whether a counter has passed its phase's target; a target of 0 or less is passed at once.
-bool Passed(Single count, int target) { return target <= 0 || count > target; }
+bool Passed(Single count, int target) {
+    return target <= 0 || count > target;
+}
 
 bool SameDayAndMonth(TDateTime date, int month, int day) {
     const rtl::DateParts p = rtl::DecodeDate(date);
@@ -401,8 +415,9 @@ bool SameDayAndMonth(TDateTime date, int month, int day) {
 
 Single TQXPlant::fn_LAR_T(Single T) const {
     const TPlantParams& p = FParams;
-    return static_cast<Single>(static_cast<Extended>(TempResponse_q(T, p.LAR_Tmn, p.LAR_Topt, p.LAR_Topt, p.LAR_q)) /
-                               p.Leaf_interval_ref);
+    return static_cast<Single>(
+        static_cast<Extended>(TempResponse_q(T, p.LAR_Tmn, p.LAR_Topt, p.LAR_Topt, p.LAR_q)) /
+        p.Leaf_interval_ref);
 }
 
 Single TQXPlant::fn_LAR_GLFwater(Single g) const {
@@ -422,14 +437,16 @@ void TQXPlant::SetToday(TDateTime date) {
     FSowingDiscard = TElArrayS{};
 
     // Stress shifts new growth to the roots; for legumes water stress only.
-    rho_shoot = static_cast<Single>(p.rho_shoot_ref * static_cast<Extended>(Sqrt(FLegume ? v.GLF_water : v.GLF)));
+    rho_shoot =
+        static_cast<Single>(p.rho_shoot_ref * static_cast<Extended>(Sqrt(FLegume ? v.GLF_water : v.GLF)));
 
     const Extended b = static_cast<Extended>(fn_LAR_T(FEnv.Tmean)) * fn_LAR_GLFwater(v.GLF_water);
     gam_leaf = static_cast<Single>(std::min<Extended>(1, 3 * b / p.NoLeaves));
     gam_sheath = p.gam_sheath_sf * gam_leaf;
     gam_root = p.gam_Root_ref;
     FLeafStage = static_cast<Single>(FLeafStage + b);
-    if (FAnnual && (FPhase == 2 || FPhase == 3)) gam_root = static_cast<Single>(p.gam_Root_ref * static_cast<Extended>(Sqrt(fVeg)));
+    if (FAnnual && (FPhase == 2 || FPhase == 3))
+        gam_root = static_cast<Single>(p.gam_Root_ref * static_cast<Extended>(Sqrt(fVeg)));
 
     rho_leaf = p.rho_leaf_ref;
     rho_sheath = 1 - p.rho_leaf_ref;
@@ -508,7 +525,8 @@ void TQXPlant::Vernalise() {
     const TPlantParams& p = FParams;
     if (!p.vernalize) return;
     if (FEnv.Tmn < p.vernTcrit) {
-        vern_Tsum_count = static_cast<Single>(vern_Tsum_count + (static_cast<Extended>(p.vernTcrit) - FEnv.Tmn));
+        vern_Tsum_count =
+            static_cast<Single>(vern_Tsum_count + (static_cast<Extended>(p.vernTcrit) - FEnv.Tmn));
         if (vern_Tsum_count > p.vern_Tsum) FVars.vswitch = true;
     }
 }
@@ -578,10 +596,14 @@ void TQXPlant::PhenologyGrainCrop() {
                 if (Passed(b2a_Tsum_count, p.b2a_Tsum)) FPhase = 5;
             }
             Extended done = 0;
-            if (FPhase == 2) done = veg2se_Tsum_count;
-            else if (FPhase == 3) done = static_cast<Extended>(p.veg2se_Tsum) + se2b_Tsum_count;
-            else if (FPhase == 4) done = static_cast<Extended>(p.veg2se_Tsum) + p.se2b_Tsum + b2a_Tsum_count;
-            else done = static_cast<Extended>(p.veg2se_Tsum) + p.se2b_Tsum + p.b2a_Tsum;
+            if (FPhase == 2)
+                done = veg2se_Tsum_count;
+            else if (FPhase == 3)
+                done = static_cast<Extended>(p.veg2se_Tsum) + se2b_Tsum_count;
+            else if (FPhase == 4)
+                done = static_cast<Extended>(p.veg2se_Tsum) + p.se2b_Tsum + b2a_Tsum_count;
+            else
+                done = static_cast<Extended>(p.veg2se_Tsum) + p.se2b_Tsum + p.b2a_Tsum;
             veg2a_Tsum_count = static_cast<Single>(done);
             fVeg = std::min(1.0f, Progress(veg2a_Tsum_count, p.veg_Tsum));
             if (FPhase == 5) StartRep();
@@ -652,14 +674,17 @@ void TQXPlant::PhenologyTurnip() {
 }
 
 // A leafy brassica develops as a turnip does, without a bulb.
-void TQXPlant::PhenologyBrassica() { PhenologyTurnip(); }
+void TQXPlant::PhenologyBrassica() {
+    PhenologyTurnip();
+}
 
 bool TQXPlant::CalcTempStress() {
     TPlantTstress& s = *FTstress;
     s.Tstress_low.fill(1.0f);
     s.Tstress_high.fill(1.0f);
     const TPlantParams& p = FParams;
-    if (Climate == nullptr || !Climate->ClimateSet() || !(p.Implement_low_temps || p.Implement_high_temps)) return false;
+    if (Climate == nullptr || !Climate->ClimateSet() || !(p.Implement_low_temps || p.Implement_high_temps))
+        return false;
     s.Tstress_high.fill(0.0f);
     const TClimateDates& d = Climate->Dates();
     const int64_t stored = rtl::Trunc(d.dt_end) - rtl::Trunc(d.dt_start) + 1;
@@ -672,24 +697,27 @@ bool TQXPlant::CalcTempStress() {
         if (p.Implement_low_temps) {
             const Single prev = s.Tstress_low[i - 1];
             if (Tmn < p.Temp_mn_high) {
-                const Extended f = (Tmn - p.Temp_mn_low) / (static_cast<Extended>(p.Temp_mn_high) - p.Temp_mn_low);
+                const Extended f =
+                    (Tmn - p.Temp_mn_low) / (static_cast<Extended>(p.Temp_mn_high) - p.Temp_mn_low);
                 s.Tstress_low[i] = static_cast<Single>(prev * std::clamp<Extended>(f, 0, 1));
             } else if (prev >= 1 || p.Low_temp_crit_Tsum <= 0) {
                 s.Tstress_low[i] = 1;
             } else {
-                s.Tstress_low[i] = static_cast<Single>(std::min<Extended>(1, prev + std::max<Extended>(0, Tmean / p.Low_temp_crit_Tsum)));
+                s.Tstress_low[i] = static_cast<Single>(
+                    std::min<Extended>(1, prev + std::max<Extended>(0, Tmean / p.Low_temp_crit_Tsum)));
             }
         }
         if (p.Implement_high_temps) {
             const Single prev = s.Tstress_high[i - 1];
             if (Tmx > p.Temp_mx_low) {
-                const Extended f = (p.Temp_mx_high - Tmx) / (static_cast<Extended>(p.Temp_mx_high) - p.Temp_mx_low);
+                const Extended f =
+                    (p.Temp_mx_high - Tmx) / (static_cast<Extended>(p.Temp_mx_high) - p.Temp_mx_low);
                 s.Tstress_high[i] = static_cast<Single>(prev * std::clamp<Extended>(f, 0, 1));
             } else if (prev >= 1 || p.High_temp_crit_Tsum <= 0) {
                 s.Tstress_high[i] = 1;
             } else {
-                s.Tstress_high[i] =
-                    static_cast<Single>(std::min<Extended>(1, prev + std::max<Extended>(0, (25 - Tmean) / p.High_temp_crit_Tsum)));
+                s.Tstress_high[i] = static_cast<Single>(std::min<Extended>(
+                    1, prev + std::max<Extended>(0, (25 - Tmean) / p.High_temp_crit_Tsum)));
             }
         }
     }
@@ -749,7 +777,8 @@ Single TQXPlant::fn_TranspFactor(int L) const {
         if (th < w.thR[L]) return RampFraction(th, w.thW[L], w.thR[L]);
         if (th < w.thFC[L]) return 1.0f;
         // Above field capacity transpiration falls, to th_sat_coeff at saturation.
-        return static_cast<Single>(1 - (static_cast<Extended>(th) - w.thFC[L]) * (1 - static_cast<Extended>(FParams.th_sat_coeff)) /
+        return static_cast<Single>(1 - (static_cast<Extended>(th) - w.thFC[L]) *
+                                           (1 - static_cast<Extended>(FParams.th_sat_coeff)) /
                                            (static_cast<Extended>(w.thSat[L]) - w.thFC[L]));
     };
     // Below field capacity, with contents and limits of ordinary size, the factor cannot fail
@@ -771,8 +800,9 @@ void TQXPlant::CalcTransp() {
     const int layers = RootLayers();
     TLayerArrayS A{};
     for (int L = 1; L <= layers; ++L)
-        A[L] = static_cast<Single>(std::max<Extended>(0, (static_cast<Extended>(FEnv.th[L]) - FWaterParams.thW[L]) * soil.dz[L]) *
-                                   FCanopyParams.fWrcL[L]);
+        A[L] = static_cast<Single>(
+            std::max<Extended>(0, (static_cast<Extended>(FEnv.th[L]) - FWaterParams.thW[L]) * soil.dz[L]) *
+            FCanopyParams.fWrcL[L]);
     Single R = D;
     for (int pass = 0; pass < FParams.transp_loops; ++pass) {
         for (int L = 1; L <= layers; ++L) {
@@ -800,8 +830,9 @@ void TQXPlant::SetLeafN() {
         Pleaf->SetfN(p.fNu_leaf_opt[elN]);
         return;
     }
-    Pleaf->SetfN(v.Wleaf_live[elC] > kTiny ? static_cast<Single>(static_cast<Extended>(v.Wleaf_live[elN]) / v.Wleaf_live[elC])
-                                           : p.fNu_leaf_opt[elN]);
+    Pleaf->SetfN(v.Wleaf_live[elC] > kTiny
+                     ? static_cast<Single>(static_cast<Extended>(v.Wleaf_live[elN]) / v.Wleaf_live[elC])
+                     : p.fNu_leaf_opt[elN]);
     if (Pleaf->fN() > p.fNu_leaf_mx[elN]) Pleaf->SetfN(p.fNu_leaf_opt[elN]);
 }
 
@@ -817,7 +848,8 @@ Single TQXPlant::CalcCanopyPg() {
     Extended Pg = 0;
     const int first = std::max(1, FLCanopyStart), last = std::min(100, FLCanopyEnd);
     for (int L = first; L <= last; ++L) {
-        const Extended sun = LeafPg(static_cast<Single>((static_cast<Extended>(FEnv.JsPPF) + FEnv.Jd[L]) * k));
+        const Extended sun =
+            LeafPg(static_cast<Single>((static_cast<Extended>(FEnv.JsPPF) + FEnv.Jd[L]) * k));
         const Extended shade = LeafPg(static_cast<Single>(k * FEnv.Jd[L]));
         const Extended phi = FEnv.phi_s[L - 1];
         Pg += S * sun * phi * dL + (1 - phi) * S * shade * dL + (DL - S) * shade * dL;
@@ -854,7 +886,8 @@ void TQXPlant::CalcPhys() {
     Extended Pg = static_cast<Extended>(FImplementMono ? CalcCanopyPg_Mono() : CalcCanopyPg()) * 1.2e-8L;
     if (p.Implement_low_temps || p.Implement_high_temps) {
         if (Fcount < 0 || Fcount > kMaxClimateDays)
-            throw rtl::EModelError("Climate day " + std::to_string(Fcount) + " has no temperature stress factor");
+            throw rtl::EModelError("Climate day " + std::to_string(Fcount) +
+                                   " has no temperature stress factor");
         if (p.Implement_low_temps) Pg *= FTstress->Tstress_low[Fcount];
         if (p.Implement_high_temps) Pg *= FTstress->Tstress_high[Fcount];
     }
@@ -869,18 +902,21 @@ void TQXPlant::CalcPhys() {
         E = 0;
     }
 
-    v.m_coeff = static_cast<Single>(p.m_coeff_ref * std::max<Extended>(0, (static_cast<Extended>(FEnv.Tmean) - p.LAR_Tmn) /
-                                                                           (static_cast<Extended>(p.T_ref) - p.LAR_Tmn)));
+    v.m_coeff = static_cast<Single>(p.m_coeff_ref *
+                                    std::max<Extended>(0, (static_cast<Extended>(FEnv.Tmean) - p.LAR_Tmn) /
+                                                              (static_cast<Extended>(p.T_ref) - p.LAR_Tmn)));
     const Extended nl = std::min(v.fNu_leaf_live[elN], p.fNu_leaf_opt[elN]);
     const Extended ns = std::min(v.fNu_sheath_live[elN], p.fNu_sheath_opt[elN]);
     const Extended nr = std::min(v.fNu_root[elN], p.fNu_root_opt[elN]);
-    Extended Rm = (v.Wleaf_live[elC] * nl + v.Wsheath_live[elC] * ns + v.Wroot[elC] * nr) * v.m_coeff / p.fN_ref;
+    Extended Rm =
+        (v.Wleaf_live[elC] * nl + v.Wsheath_live[elC] * ns + v.Wroot[elC] * nr) * v.m_coeff / p.fN_ref;
     Rm = std::min(Rm, E);
     v.Rm = static_cast<Single>(Rm);
     const Extended A = std::max<Extended>(0, E - v.Rm);
 
     // Protein costs more to build than the rest of the dry matter.
-    const Extended B = 2.8125L * (static_cast<Extended>(rho_shoot) * (nl * (static_cast<Extended>(rho_leaf) + rho_grain) + ns * rho_sheath) +
+    const Extended B = 2.8125L * (static_cast<Extended>(rho_shoot) *
+                                      (nl * (static_cast<Extended>(rho_leaf) + rho_grain) + ns * rho_sheath) +
                                   (1 - static_cast<Extended>(rho_shoot)) * nr);
     const Extended Yw = p.Yw, Yp = p.Yp;
     v.Y_resp = static_cast<Single>(1 / ((1 - B) * (1 - Yw) / Yw + 1 + B * (1 - Yp) / Yp));
@@ -904,11 +940,15 @@ void TQXPlant::CalcTurnover() {
     TPlantVars& v = FVars;
     const TPlantParams& p = FParams;
     // Dead leaf goes to litter faster when the plant is not water-stressed and when trampled.
-    v.gam_dead = std::min(0.5f, static_cast<Single>(static_cast<Extended>(v.GLF_water) * p.gam_Dead2litter + Ffn_trample));
+    v.gam_dead = std::min(
+        0.5f, static_cast<Single>(static_cast<Extended>(v.GLF_water) * p.gam_Dead2litter + Ffn_trample));
     Single gs_dead = v.gam_dead;
-    const bool pastVegetative = FPlantKind == kPlantKindCrop &&
-                                ((FCropKind == 0 && FPhase >= 5) || ((FCropKind == 1 || FCropKind == 2) && FPhase >= 3));
-    if (pastVegetative) gs_dead = static_cast<Single>((1 - static_cast<Extended>(TempResponse_q(fRep, 0, 1, 1, 2))) * v.gam_dead);
+    const bool pastVegetative =
+        FPlantKind == kPlantKindCrop &&
+        ((FCropKind == 0 && FPhase >= 5) || ((FCropKind == 1 || FCropKind == 2) && FPhase >= 3));
+    if (pastVegetative)
+        gs_dead =
+            static_cast<Single>((1 - static_cast<Extended>(TempResponse_q(fRep, 0, 1, 1, 2))) * v.gam_dead);
 
     for (int el : {elC, elN}) {
         if (el == elN && !NutrientsOn()) break;
@@ -941,7 +981,8 @@ void TQXPlant::CalcNuUptake() {
     v.RNfix = 0;
     v.Nfix = 0;
 
-    Extended Dn = ((1 - static_cast<Extended>(rho_leaf)) * p.fNu_sheath_mx[elN] + static_cast<Extended>(rho_leaf) * p.fNu_leaf_mx[elN]) *
+    Extended Dn = ((1 - static_cast<Extended>(rho_leaf)) * p.fNu_sheath_mx[elN] +
+                   static_cast<Extended>(rho_leaf) * p.fNu_leaf_mx[elN]) *
                       v.dWsh[elC] +
                   static_cast<Extended>(v.dWr[elC]) * p.fNu_root_mx[elN];
     if (FLegume) {
@@ -967,7 +1008,8 @@ void TQXPlant::CalcNuUptake() {
         for (int s = csNO3; s <= csK; ++s) {
             if (!SpeciesActive(FZTOptions, s)) continue;
             for (int pt = 1; pt <= lastPatch; ++pt) {
-                const Single cap = NuUptakeCapacity(static_cast<TChemSpecies>(s), roots * v.fWr_L[L], FEnv.Inorg_ppm[pt][s][L]);
+                const Single cap = NuUptakeCapacity(static_cast<TChemSpecies>(s), roots * v.fWr_L[L],
+                                                    FEnv.Inorg_ppm[pt][s][L]);
                 const Single reach = FEnv.WInorg[pt][s][L] * FCanopyParams.fWrcL[L];
                 v.Nu_up[pt][s][L] = std::min(cap, reach);
                 if (ElementOf(s) == elN) U[pt] += v.Nu_up[pt][s][L];
@@ -975,7 +1017,8 @@ void TQXPlant::CalcNuUptake() {
         }
 
     // Each patch supplies no more than the day's demand.
-    const Extended remob = static_cast<Extended>(nu_remob_leaf[elN]) + nu_remob_sheath[elN] + nu_remob_root[elN];
+    const Extended remob =
+        static_cast<Extended>(nu_remob_leaf[elN]) + nu_remob_sheath[elN] + nu_remob_root[elN];
     RArray<Extended, 1, 2> f{};
     Extended F = 0;
     for (int pt = 1; pt <= lastPatch; ++pt) {
@@ -1004,8 +1047,9 @@ void TQXPlant::CalcNuUptake() {
         const TElement el = ElementOf(s);
         Nu_avail[el] += v.Nu_up_tot[s];
         // N receives its remobilised amounts once, with NH4.
-        if (s != csNO3) Nu_avail[el] = static_cast<Single>(static_cast<Extended>(Nu_avail[el]) + nu_remob_leaf[el] +
-                                                           nu_remob_sheath[el] + nu_remob_root[el]);
+        if (s != csNO3)
+            Nu_avail[el] = static_cast<Single>(static_cast<Extended>(Nu_avail[el]) + nu_remob_leaf[el] +
+                                               nu_remob_sheath[el] + nu_remob_root[el]);
     }
     v.RNup = static_cast<Single>(static_cast<Extended>(p.Nup_resp_coeff) * v.Nu_up_tot[csNO3]);
     v.GLF_Nu[elN] = Dn > 0 ? static_cast<Single>(std::min<Extended>(1, Nu_avail[elN] / Dn)) : 1.0f;
@@ -1015,7 +1059,8 @@ void TQXPlant::CalcNuUptake() {
         v.RNfix = static_cast<Single>(static_cast<Extended>(p.Nfix_resp_coeff) * v.Nfix);
         Nu_avail[elN] += v.Nfix;
     }
-    v.TotInputs[elN] = static_cast<Single>(static_cast<Extended>(v.TotInputs[elN]) + v.Nu_up_tot[csNO3] + v.Nu_up_tot[csNH4] + v.Nfix);
+    v.TotInputs[elN] = static_cast<Single>(static_cast<Extended>(v.TotInputs[elN]) + v.Nu_up_tot[csNO3] +
+                                           v.Nu_up_tot[csNH4] + v.Nfix);
 }
 
 void TQXPlant::UpdatePools() {
@@ -1025,7 +1070,8 @@ void TQXPlant::UpdatePools() {
     v.dWsh_net = v.dWsh;
     if (nutrients) {
         const Extended T = static_cast<Extended>(v.dW_grain[elC]) * fNu_grain_sf + v.dW_leaf[elC] +
-                           static_cast<Extended>(v.dW_sheath[elC]) * p.fNu_sheath_sf + static_cast<Extended>(v.dWr[elC]) * p.fNu_root_sf;
+                           static_cast<Extended>(v.dW_sheath[elC]) * p.fNu_sheath_sf +
+                           static_cast<Extended>(v.dWr[elC]) * p.fNu_root_sf;
         if (T > kTiny) {
             // The available N is shared out by relative concentration.
             const Extended n = Nu_avail[elN];
@@ -1038,9 +1084,12 @@ void TQXPlant::UpdatePools() {
     const int layers = std::min(FSoilParams.NoSoilLayers, kMaxLayers);
     for (int el : {elC, elN}) {
         if (el == elN && !nutrients) break;
-        auto update = [&](RArray<Single, 1, 4>& W, const RArray<Single, 1, 4>& flux, Single dW, Single remob) {
+        auto update = [&](RArray<Single, 1, 4>& W, const RArray<Single, 1, 4>& flux, Single dW,
+                          Single remob) {
             W[1] = std::max(0.0f, static_cast<Single>(static_cast<Extended>(W[1]) + dW - flux[1]));
-            for (int k = 2; k <= 4; ++k) W[k] = std::max(0.0f, static_cast<Single>(static_cast<Extended>(W[k]) + flux[k - 1] - flux[k]));
+            for (int k = 2; k <= 4; ++k)
+                W[k] =
+                    std::max(0.0f, static_cast<Single>(static_cast<Extended>(W[k]) + flux[k - 1] - flux[k]));
             W[4] = std::max(0.0f, W[4] - remob);
         };
         update(v.Wleaf_ar[el], flux_leaf[el], v.dW_leaf[el], nu_remob_leaf[el]);
@@ -1058,7 +1107,8 @@ void TQXPlant::UpdatePools() {
             v.W_root2soil[el][L] = static_cast<Single>(dying * v.fWr_L[L]);
             toSoil += v.W_root2soil[el][L];
         }
-        v.TotOutputs[el] = static_cast<Single>(static_cast<Extended>(v.TotOutputs[el]) + v.W_shoot2litter[el] + toSoil);
+        v.TotOutputs[el] =
+            static_cast<Single>(static_cast<Extended>(v.TotOutputs[el]) + v.W_shoot2litter[el] + toSoil);
     }
 }
 
@@ -1066,17 +1116,20 @@ void TQXPlant::CalcMassBalance() {
     TPlantVars& v = FVars;
     for (int el : {elC, elN}) {
         if (el == elN && !NutrientsOn()) break;
-        v.Balance[el] = static_cast<Single>(static_cast<Extended>(v.Balance[el]) + v.TotInputs[el] - v.TotOutputs[el] -
-                                            v.Wshoot[el] - v.Wroot[el]);
+        v.Balance[el] = static_cast<Single>(static_cast<Extended>(v.Balance[el]) + v.TotInputs[el] -
+                                            v.TotOutputs[el] - v.Wshoot[el] - v.Wroot[el]);
     }
 }
 
 Single TQXPlant::fn_ht(Single LAI) const {
-    const Single a = static_cast<Single>(static_cast<Extended>(FParams.ht_mx) / (2 * static_cast<Extended>(FParams.LAI_ht_h)) * 1.1L);
+    const Single a = static_cast<Single>(static_cast<Extended>(FParams.ht_mx) /
+                                         (2 * static_cast<Extended>(FParams.LAI_ht_h)) * 1.1L);
     return std::max(1.0f, NonRectHyperbola(LAI, a, FParams.ht_mx, 0.9f));
 }
 
-Single TQXPlant::CalcLIkL(Single L, Single k) { return static_cast<Single>(std::exp(-static_cast<Extended>(k) * L)); }
+Single TQXPlant::CalcLIkL(Single L, Single k) {
+    return static_cast<Single>(std::exp(-static_cast<Extended>(k) * L));
+}
 
 // ---- Defoliation, harvest and sowing ------------------------------------------------------
 
@@ -1141,9 +1194,9 @@ void TQXPlant::Graze(const TPlantGraze& intake) {
         eatLive(v.Wsheath_ar[el], v.Wsheath_live[el], intake.Intake_live_sheath[el]);
         v.Wleaf_ar[el][4] = std::max(0.0f, v.Wleaf_ar[el][4] - intake.Intake_dead_leaf[el]);
         v.Wsheath_ar[el][4] = std::max(0.0f, v.Wsheath_ar[el][4] - intake.Intake_dead_sheath[el]);
-        v.TotOutputs[el] = static_cast<Single>(static_cast<Extended>(v.TotOutputs[el]) + intake.Intake_live_leaf[el] +
-                                               intake.Intake_live_sheath[el] + intake.Intake_dead_leaf[el] +
-                                               intake.Intake_dead_sheath[el]);
+        v.TotOutputs[el] = static_cast<Single>(static_cast<Extended>(v.TotOutputs[el]) +
+                                               intake.Intake_live_leaf[el] + intake.Intake_live_sheath[el] +
+                                               intake.Intake_dead_leaf[el] + intake.Intake_dead_sheath[el]);
     }
     CalcPlantVars();
 }

@@ -34,7 +34,7 @@ struct TPlantVars {
     TElArrayS Wshoot_dead{};
     TElArrayS Wshoot{};  // live + dead + grain
     TElArrayS Wroot{};
-    TElArrayS Wgrain{};  // grain, or the bulb of a turnip
+    TElArrayS Wgrain{};    // grain, or the bulb of a turnip
     bool vswitch = false;  // vernalisation satisfied
     Single Wr_depth = 0;   // rooting depth, m
     TLayerArrayS Wr_L{};
@@ -90,10 +90,10 @@ struct TPlantVars {
 
 // Today's environment, filled by the paddock.
 struct TPlant_env {
-    Single JsPPF = 0;  // direct photon flux above the canopy
-    Single JdPPF = 0;  // diffuse photon flux above the canopy
-    Single DayLength = 0;  // s
-    Single SunSecs = 0;    // s
+    Single JsPPF = 0;         // direct photon flux above the canopy
+    Single JdPPF = 0;         // diffuse photon flux above the canopy
+    Single DayLength = 0;     // s
+    Single SunSecs = 0;       // s
     TCanopyProfileS phi_s{};  // sunlit fraction in the canopy profile
     TCanopyProfileS Jd{};     // diffuse flux in the canopy profile
     Single JI = 0;
@@ -102,9 +102,9 @@ struct TPlant_env {
     Single Tmean = 0;
     Single Tday = 0;
     Single Tnight = 0;
-    Single C = 0;          // CO2, ppm
-    TLayerArrayS th{};     // soil water content
-    Single PotTransp = 0;  // potential transpiration, m of water
+    Single C = 0;                     // CO2, ppm
+    TLayerArrayS th{};                // soil water content
+    Single PotTransp = 0;             // potential transpiration, m of water
     TCSPatchLayerArrayS WInorg{};     // inorganic nutrient in the soil, kg/m²
     TCSPatchLayerArrayS Inorg_ppm{};  // its concentration, ppm
     Single fa_patch = 0;              // area fraction of urine patches

@@ -9,8 +9,12 @@
 
 namespace model {
 
-Single MaxSingle(Single a, Single b) { return a > b ? a : b; }
-Single MinSingle(Single a, Single b) { return a < b ? a : b; }
+Single MaxSingle(Single a, Single b) {
+    return a > b ? a : b;
+}
+Single MinSingle(Single a, Single b) {
+    return a < b ? a : b;
+}
 
 Single PeakCurve(Single x, Single x_peak, Single a) {
     const Extended r = static_cast<Extended>(x) / x_peak;
@@ -52,7 +56,9 @@ bool IsLastDayOfMonth(TDateTime date, uint16_t& year, uint16_t& month, uint16_t&
     return p.day == DaysInMonth(p.year, p.month);
 }
 
-int DaysInMonth(int year, int month) { return rtl::MonthDays(year, month); }
+int DaysInMonth(int year, int month) {
+    return rtl::MonthDays(year, month);
+}
 
 Single NonRectHyperbola(Single I, Single al, Single Pmx, Single th) {
     const Extended aI = static_cast<Extended>(al) * I;
@@ -76,7 +82,8 @@ Single TempResponse_q(Single T, Single Tmn, Single Tref, Single Topt, Single q) 
 
 Single TempResponse_beta(Single T, Single Tmn, Single Tmx, Single Topt, Single q) {
     if (T < Tmn || T > Tmx) return 0.0f;
-    const Extended r = static_cast<Extended>(q) * (static_cast<Extended>(Tmx) - Topt) / (static_cast<Extended>(Topt) - Tmn);
+    const Extended r =
+        static_cast<Extended>(q) * (static_cast<Extended>(Tmx) - Topt) / (static_cast<Extended>(Topt) - Tmn);
     const Extended num = std::pow(static_cast<Extended>(T) - Tmn, static_cast<Extended>(q)) *
                          std::pow(static_cast<Extended>(Tmx) - T, r);
     const Extended den = std::pow(static_cast<Extended>(Topt) - Tmn, static_cast<Extended>(q)) *

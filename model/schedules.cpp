@@ -10,7 +10,9 @@ namespace model {
 
 namespace {
 
-int64_t DayOf(TDateTime date) { return rtl::Trunc(date); }
+int64_t DayOf(TDateTime date) {
+    return rtl::Trunc(date);
+}
 
 bool IsDayAndMonth(TDateTime date, int day, int month) {
     const rtl::DateParts d = rtl::DecodeDate(date);
@@ -32,7 +34,9 @@ int FindDated(const TScheduleDateArray& dates, int count, TDateTime today) {
 // ---------------------------------------------------------------------------------------------
 // Fertiliser
 
-TFertilizer::TFertilizer() { SetDefs(); }
+TFertilizer::TFertilizer() {
+    SetDefs();
+}
 
 void TFertilizer::Assign(const TQXclass* source) {
     TQXclass::Assign(source);
@@ -104,7 +108,8 @@ bool TFertilizer::Apply() {
     }
     if (!fire) return false;
 
-    const Single m = (option == 3 || option == 4) && p.ApplyDailyEquiv ? static_cast<Single>(FEnv.ReleaseDays) : 1.0f;
+    const Single m =
+        (option == 3 || option == 4) && p.ApplyDailyEquiv ? static_cast<Single>(FEnv.ReleaseDays) : 1.0f;
     FApp[csNO3] += m * no3;
     FApp[csNH4] += m * nh4;
     return true;
@@ -113,7 +118,9 @@ bool TFertilizer::Apply() {
 // ---------------------------------------------------------------------------------------------
 // Irrigation
 
-TIrrigation::TIrrigation() { SetDefs(); }
+TIrrigation::TIrrigation() {
+    SetDefs();
+}
 
 void TIrrigation::Assign(const TQXclass* source) {
     TQXclass::Assign(source);
@@ -246,7 +253,8 @@ Single TNitrifInhib::GetNI_inhib() {
         return 1;
     }
     const Extended x = static_cast<Extended>(FNI_days) / FParams.NI_duration;
-    return static_cast<Single>(FParams.NI_init + std::pow(x, static_cast<Extended>(FParams.NI_q)) * (1 - static_cast<Extended>(FParams.NI_init)));
+    return static_cast<Single>(FParams.NI_init + std::pow(x, static_cast<Extended>(FParams.NI_q)) *
+                                                     (1 - static_cast<Extended>(FParams.NI_init)));
 }
 
 }  // namespace model

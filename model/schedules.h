@@ -159,7 +159,7 @@ private:
     Single Fsf = 1;
     int FNI_days = 0;
     bool FNI_active = false;
-    bool FCounted = false;      // a day has been counted since the last Init
+    bool FCounted = false;  // a day has been counted since the last Init
     int64_t FLastCountedDay = 0;
 };
 

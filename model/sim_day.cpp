@@ -77,20 +77,11 @@ void TQXsim::RunOneDay() {
     }
 
     switch (FManOption) {
-        case 0:
-            RunOneDay_Cut();
-            break;
-        case 1:
-            RunOneDay_SPgraze();
-            break;
-        case 2:
-            RunOneDay_MPgraze();
-            break;
-        case 3:
-            RunOneDay_Crop();
-            break;
-        default:
-            break;  // cells have no daily management
+        case 0: RunOneDay_Cut(); break;
+        case 1: RunOneDay_SPgraze(); break;
+        case 2: RunOneDay_MPgraze(); break;
+        case 3: RunOneDay_Crop(); break;
+        default: break;  // cells have no daily management
     }
 
     if (FManOption == 1) {

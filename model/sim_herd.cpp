@@ -117,9 +117,7 @@ void TQXsim::InitHerdCalendar(int core, int s) {
         kid_months[s] = kid_weeks[s] = kid_days[s] = 0;
     };
     switch (option) {
-        case 0:
-            an.SetMature(true);
-            break;
+        case 0: an.SetMature(true); break;
         case 1: {
             const TWeanerParams& w = FWeanerParams[core][s];
             FWeanerOn[core][s] = false;
@@ -162,8 +160,7 @@ void TQXsim::InitHerdCalendar(int core, int s) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -193,20 +190,15 @@ void TQXsim::DoHerdDynamics() {
     for (int s = 1; s <= kAnimalSystems; ++s) {
         if (!FImplementAnimalSysNo[core][s]) continue;
         switch (option) {
-            case 1:
-                HerdTrading(core, s, d, m);
-                break;
+            case 1: HerdTrading(core, s, d, m); break;
             case 2:
                 if (Animals[s]->Mature()) HerdBreeding(core, s, d, m, doy, lastDay);
                 break;
-            case 3:
-                HerdDairyCycle(core, s, d, m, doy);
-                break;
+            case 3: HerdDairyCycle(core, s, d, m, doy); break;
             case 4:
                 if (Animals[s]->Mature()) HerdSelfReplacing(core, s, d, m, doy, lastDay);
                 break;
-            default:
-                break;
+            default: break;
         }
         TQXanimal& an = *Animals[s];
         Fan_no_tot += FNoAnimals[core][s];
@@ -230,17 +222,10 @@ void TQXsim::HerdTrading(int core, int s, int d, int m) {
         weaner_weeks[s] = weaner_days[s] / 7;
         bool sell = false;
         switch (w.RemoveOption) {
-            case 0:
-                sell = d == w.dy_end && m == w.mn_end;
-                break;
-            case 1:
-                sell = weaner_months[s] == w.months;
-                break;
-            case 2:
-                sell = weaner_weeks[s] == w.weeks;
-                break;
-            default:
-                break;
+            case 0: sell = d == w.dy_end && m == w.mn_end; break;
+            case 1: sell = weaner_months[s] == w.months; break;
+            case 2: sell = weaner_weeks[s] == w.weeks; break;
+            default: break;
         }
         if (an.Vars().W > w.Wt_end) sell = true;
         if (sell) {
@@ -282,14 +267,10 @@ bool AgeAndWeanTest(const P& p, int d, int m, bool lastDay, Single youngWeight, 
     ++days;
     weeks = days / 7;
     switch (p.RemoveOption) {
-        case 0:
-            return d == p.dy_end && m == p.mn_end;
-        case 1:
-            return months == p.months;
-        case 2:
-            return weeks == p.weeks;
-        default:
-            return false;
+        case 0: return d == p.dy_end && m == p.mn_end;
+        case 1: return months == p.months;
+        case 2: return weeks == p.weeks;
+        default: return false;
     }
 }
 

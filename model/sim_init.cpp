@@ -184,11 +184,8 @@ void TQXsim::Init() {
                 break;
             case 1:
             case 2:
-            case 4:
-                FImplementAnimalSysNo[core][1] = false;
-                break;
-            default:
-                break;
+            case 4: FImplementAnimalSysNo[core][1] = false; break;
+            default: break;
         }
     }
 

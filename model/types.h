@@ -57,11 +57,21 @@ struct RArray {
 #endif
         return v[i - Low];
     }
-    void fill(const T& value) { std::fill(std::begin(v), std::end(v), value); }
-    T* begin() { return v; }
-    T* end() { return v + count; }
-    const T* begin() const { return v; }
-    const T* end() const { return v + count; }
+    void fill(const T& value) {
+        std::fill(std::begin(v), std::end(v), value);
+    }
+    T* begin() {
+        return v;
+    }
+    T* end() {
+        return v + count;
+    }
+    const T* begin() const {
+        return v;
+    }
+    const T* end() const {
+        return v + count;
+    }
     bool operator==(const RArray&) const = default;
 };
 

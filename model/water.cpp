@@ -25,7 +25,9 @@ constexpr Single kMm = 0.001f;  // millimetres to metres
 // A soil preset: horizon values for horizon 1 and for the deeper horizons. A bulk density or
 // clay fraction of 0 keeps the base soil's value.
 struct SoilPreset {
-    struct Horizon { Single bd, th_w, th_fc, Ksat, fClay; };
+    struct Horizon {
+        Single bd, th_w, th_fc, Ksat, fClay;
+    };
     Horizon top, deeper;
 };
 
@@ -45,9 +47,13 @@ constexpr SoilPreset kPresets[] = {
 };
 constexpr int kPresetCount = static_cast<int>(std::size(kPresets));
 
-int HorizonCount(const TSoilParams& s) { return std::clamp(s.Horizons, 0, kMaxHorizons); }
+int HorizonCount(const TSoilParams& s) {
+    return std::clamp(s.Horizons, 0, kMaxHorizons);
+}
 
-int LayerCount(const TSoilParams& s) { return std::clamp(s.NoSoilLayers, 0, kMaxLayers); }
+int LayerCount(const TSoilParams& s) {
+    return std::clamp(s.NoSoilLayers, 0, kMaxLayers);
+}
 
 // Position of num within a band of width den; a band of no width (a degenerate soil) gives 0.
 Single BandPosition(Extended num, Extended den) {
@@ -328,7 +334,8 @@ void TQXwater::SetNuVars(const TWaterNuVars& value) {
     for (int c = 1; c <= p_mx; ++c)
         for (TChemSpecies sp : kMobile) {
             for (int i = 1; i <= n; ++i) {
-                const Extended thr = p.th_fc[i] - static_cast<Extended>(p.disp_coeff) * (p.th_fc[i] - p.th_w[i]);
+                const Extended thr =
+                    p.th_fc[i] - static_cast<Extended>(p.disp_coeff) * (p.th_fc[i] - p.th_w[i]);
                 const Extended th = FVars.th[i];
                 const Single f = th > thr ? static_cast<Single>((th - thr) / p.th_sat[i]) : 0.0f;
                 const Single soln = FWaterNuVars.Nu_W_soln[c][sp][i];
@@ -350,8 +357,9 @@ const TWaterNuVars& TQXwater::GetNuVars() {
     for (int c = 1; c <= p_mx; ++c)
         for (TChemSpecies sp : kMobile)
             for (int i = 1; i <= n; ++i)
-                FWaterNuVars.Nu_W[c][sp][i] = static_cast<Single>(static_cast<Extended>(Nu_W_adsorbed[c][sp][i]) +
-                                                                  Nu_W_Soln_inert[c][sp][i] + Nu_W_Soln_free[c][sp][i]);
+                FWaterNuVars.Nu_W[c][sp][i] =
+                    static_cast<Single>(static_cast<Extended>(Nu_W_adsorbed[c][sp][i]) +
+                                        Nu_W_Soln_inert[c][sp][i] + Nu_W_Soln_free[c][sp][i]);
     return FWaterNuVars;
 }
 
@@ -359,17 +367,21 @@ Single TQXwater::fn_q_th(Single th, Single Ksat, Single th_sat, Single sig) cons
     // The flux is stored in single precision: double precision leaves it exact to far below a
     // single-precision rounding step, at a fraction of the cost of the extended-precision power
     // (this is the most frequent power of a run, evaluated per layer and sub-step).
-    const auto flux = [&] { return Ksat * std::pow(static_cast<double>(th) / th_sat, static_cast<double>(sig)); };
+    const auto flux = [&] {
+        return Ksat * std::pow(static_cast<double>(th) / th_sat, static_cast<double>(sig));
+    };
     // Contents up to saturation with a non-negative exponent cannot fail; that is nearly every
     // call of a day, so only the rest pay for watching the floating-point flags.
-    if (th_sat > 0 && th >= 0 && th <= th_sat && sig >= 0 && std::isfinite(Ksat)) return static_cast<Single>(flux());
+    if (th_sat > 0 && th >= 0 && th <= th_sat && sig >= 0 && std::isfinite(Ksat))
+        return static_cast<Single>(flux());
     return rtl::Guarded(flux, 0.0f);
 }
 
 Single TQXwater::LayerFlux(int i) {
     const Single th = FVars.th[i], Ksat = FParams.Ksat[i], th_sat = FParams.th_sat[i], sig = sigma[i];
     FluxMemo& m = FluxMemos[i];
-    if (m.valid && SameBits(m.th, th) && SameBits(m.Ksat, Ksat) && SameBits(m.th_sat, th_sat) && SameBits(m.sigma, sig))
+    if (m.valid && SameBits(m.th, th) && SameBits(m.Ksat, Ksat) && SameBits(m.th_sat, th_sat) &&
+        SameBits(m.sigma, sig))
         return m.q;
     m = {th, Ksat, th_sat, sig, fn_q_th(th, Ksat, th_sat, sig), true};
     return m.q;
@@ -400,11 +412,14 @@ Single TQXwater::fn_LitterEvap(Single W) const {
 Single TQXwater::fnRunoffSpeed(Single m, Single cover) const {
     const TWaterParams& p = FParams;
     if (p.m_surface_bare > m) return 0;
-    return static_cast<Single>((p.runoff_lam_0 + (static_cast<Extended>(p.runoff_lam_mx) - p.runoff_lam_0) * cover) *
-                               (static_cast<Extended>(m) - p.m_surface_bare) * inc_coeff);
+    return static_cast<Single>(
+        (p.runoff_lam_0 + (static_cast<Extended>(p.runoff_lam_mx) - p.runoff_lam_0) * cover) *
+        (static_cast<Extended>(m) - p.m_surface_bare) * inc_coeff);
 }
 
-int TQXwater::StepHour(int i) const { return (i - 1) * kHoursPerDay / Fdt_steps + 1; }
+int TQXwater::StepHour(int i) const {
+    return (i - 1) * kHoursPerDay / Fdt_steps + 1;
+}
 
 Single TQXwater::StepWater(int i) const {
     const int h = StepHour(i);
@@ -448,11 +463,12 @@ void TQXwater::SetSubSteps() {
     }
     const int N = Fdt_steps;
     // Without daylight no step is a daytime step, so the share of demand per step is moot.
-    PotEvap_dt = FEnv.fday > 0 ? static_cast<Single>(FEnv.PotEvap / (static_cast<Extended>(N) * FEnv.fday)) : 0.0f;
+    PotEvap_dt =
+        FEnv.fday > 0 ? static_cast<Single>(FEnv.PotEvap / (static_cast<Extended>(N) * FEnv.fday)) : 0.0f;
     Lmx_Wr = std::clamp(LayerB(FPlantInfo.RootDepth), 1, std::max(LayerCount(s), 1));
-    FWaterNuVars.Nu_runoff_frac = static_cast<Single>(
-        std::min<Extended>(1, static_cast<Extended>(FEnv.Rain) + v.Irrig + v.m_surface +
-                                  static_cast<Extended>(v.th[1]) * s.dz[1]));
+    FWaterNuVars.Nu_runoff_frac =
+        static_cast<Single>(std::min<Extended>(1, static_cast<Extended>(FEnv.Rain) + v.Irrig + v.m_surface +
+                                                      static_cast<Extended>(v.th[1]) * s.dz[1]));
 }
 
 void TQXwater::InterceptCanopy(Single& w, bool last) {
@@ -497,7 +513,8 @@ void TQXwater::Redistribute() {
     for (int i = 1; i <= n; ++i)
         if (v.th[i] > 0) F[i] = static_cast<Single>(Q[i] / (static_cast<Extended>(v.th[i]) * s.dz[i] * N));
     for (int i = 1; i <= n; ++i)
-        v.th[i] = static_cast<Single>(v.th[i] + (static_cast<Extended>(Q[i - 1]) - Q[i]) / (static_cast<Extended>(N) * s.dz[i]));
+        v.th[i] = static_cast<Single>(v.th[i] + (static_cast<Extended>(Q[i - 1]) - Q[i]) /
+                                                    (static_cast<Extended>(N) * s.dz[i]));
     // A layer pushed past saturation hands its excess to the layer above, the top one to the
     // surface.
     for (int i = n; i >= 1; --i) {
@@ -559,8 +576,10 @@ void TQXwater::Evaporate() {
     for (int i = 1; i <= n; ++i) {
         if (v.th[i] > p.th_ad[i]) {
             const Extended range = static_cast<Extended>(p.th_fc[i]) - p.th_ad[i];
-            const Extended wet = range > 0 ? std::min<Extended>(1, (v.th[i] - static_cast<Extended>(p.th_ad[i])) / range) : 1;
-            d[i] = static_cast<Single>(std::min(S * wet * wet, static_cast<Extended>(v.th[i]) * s.dz[i]) * LayerEvapDepth(i));
+            const Extended wet =
+                range > 0 ? std::min<Extended>(1, (v.th[i] - static_cast<Extended>(p.th_ad[i])) / range) : 1;
+            d[i] = static_cast<Single>(std::min(S * wet * wet, static_cast<Extended>(v.th[i]) * s.dz[i]) *
+                                       LayerEvapDepth(i));
             D += d[i];
         }
     }
@@ -596,7 +615,8 @@ void TQXwater::RemoveTransp() {
 void TQXwater::CanopyDrip() {
     const TWaterParams& p = FParams;
     TWaterVars& v = FVars;
-    const Single a = static_cast<Single>(static_cast<Extended>(v.m_LAI) * p.drip_rate * kHoursPerDay / Fdt_steps);
+    const Single a =
+        static_cast<Single>(static_cast<Extended>(v.m_LAI) * p.drip_rate * kHoursPerDay / Fdt_steps);
     v.m_LAI -= a;
     const Single b = std::min(a, p.m_litter_mx * FPlantInfo.W_litter - v.m_litter);
     v.m_litter += b;
@@ -619,14 +639,17 @@ void TQXwater::CalcDailyTotals() {
     TWaterVars& v = FVars;
     v.Evap = v.Evap_canopy + v.Evap_soil;
     CalcTotalWater();
-    v.Balance = static_cast<Single>(static_cast<Extended>(v.Balance) - v.TotalWater + FEnv.Rain + v.Irrig - v.Transp -
-                                    v.Evap - v.Runoff - v.Drainage);
+    v.Balance = static_cast<Single>(static_cast<Extended>(v.Balance) - v.TotalWater + FEnv.Rain + v.Irrig -
+                                    v.Transp - v.Evap - v.Runoff - v.Drainage);
     TWaterNuVars& nu = FWaterNuVars;
     nu.Nu_runoff = TCSPatchArrayS{};
     // The water that could meet the runoff was noted when the day's steps were chosen. The share
     // is capped at 1 so runoff never takes more nitrogen than the top layer's mobile solution.
     const Single reachable = nu.Nu_runoff_frac;
-    nu.Nu_runoff_frac = reachable > 0 ? static_cast<Single>(std::min<Extended>(1, static_cast<Extended>(v.Runoff) / reachable)) : 0.0f;
+    nu.Nu_runoff_frac =
+        reachable > 0
+            ? static_cast<Single>(std::min<Extended>(1, static_cast<Extended>(v.Runoff) / reachable))
+            : 0.0f;
     if (!FZTOptions.IncludeNutrient) return;
     for (int c = 1; c <= p_mx; ++c)
         for (TChemSpecies sp : kMobile) {

@@ -23,8 +23,8 @@ struct TWaterParams {
     THorizonArrayS H_sigma{};   // exponent of the conductivity curve; always recomputed
     Single q_fc = 0;            // drainage flux at field capacity, m/day
     TLayerArrayS th_ad{}, th_w{}, th_fc{}, th_sat{}, Ksat{};  // horizon values spread on layers
-    Single th_top = 0;          // initial content at the surface
-    Single th_base = 0;         // initial content at depth
+    Single th_top = 0;                                        // initial content at the surface
+    Single th_base = 0;                                       // initial content at depth
     Single th_zh = 0;           // depth of the midpoint of the initial profile, m
     Single th_q = 0;            // steepness of the initial profile
     Single zh_evap = 0;         // depth at which soil evaporation halves, m
@@ -83,8 +83,8 @@ struct TWaterNuVars {
     TCSPatchLayerArrayS Nu_W_soln{};  // its dissolved part
     TCSPatchArrayS Nu_leach{};        // leached below the profile during the day
     Single fa_urine = 0;
-    Single Nu_runoff_frac = 0;        // fraction of near-surface water lost to runoff
-    TCSPatchArrayS Nu_runoff{};       // carried off in runoff
+    Single Nu_runoff_frac = 0;   // fraction of near-surface water lost to runoff
+    TCSPatchArrayS Nu_runoff{};  // carried off in runoff
 };
 
 class TQXwater : public TQXclass {

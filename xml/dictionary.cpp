@@ -76,7 +76,8 @@ void TODictionary::Insert(int index, std::intptr_t key) {
         Add(key);
         return;
     }
-    if (index < 0 || index > Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index > Count())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
     auto item = std::make_unique<TODictionaryItem>();
     item->Key = key;
     TODictionaryItem& ref = *item;

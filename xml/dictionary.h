@@ -30,9 +30,11 @@ using PODictionaryItem = TODictionaryItem*;
 
 class TODictionary {
 public:
-    using TODictionaryChange = std::function<void(TODictionary* sender, std::intptr_t key, TCollectionNotification action)>;
+    using TODictionaryChange =
+        std::function<void(TODictionary* sender, std::intptr_t key, TCollectionNotification action)>;
 
-    TODictionary(TDuplicates duplicates = dupIgnore, TODictionarySorted sorted = soNone, bool ownsObjects = false)
+    TODictionary(TDuplicates duplicates = dupIgnore, TODictionarySorted sorted = soNone,
+                 bool ownsObjects = false)
         : fDuplicates(duplicates), fSorted(sorted), fOwnsObjects(ownsObjects) {}
     ~TODictionary() { Clear(); }
     TODictionary(const TODictionary&) = delete;
@@ -62,10 +64,16 @@ public:
 
     std::intptr_t GetKey(int index) const { return Item(index)->Key; }
     void SetKey(int index, std::intptr_t key) { Item(index)->Key = key; }
-    TODictionaryObject* GetObject(int index) const { return reinterpret_cast<TODictionaryObject*>(Item(index)->Value); }
-    void SetObject(int index, TODictionaryObject* object) { Item(index)->Value = reinterpret_cast<std::intptr_t>(object); }
+    TODictionaryObject* GetObject(int index) const {
+        return reinterpret_cast<TODictionaryObject*>(Item(index)->Value);
+    }
+    void SetObject(int index, TODictionaryObject* object) {
+        Item(index)->Value = reinterpret_cast<std::intptr_t>(object);
+    }
     void* GetPointer(int index) const { return reinterpret_cast<void*>(Item(index)->Value); }
-    void SetPointer(int index, void* pointer) { Item(index)->Value = reinterpret_cast<std::intptr_t>(pointer); }
+    void SetPointer(int index, void* pointer) {
+        Item(index)->Value = reinterpret_cast<std::intptr_t>(pointer);
+    }
     std::intptr_t GetInteger(int index) const { return Item(index)->Value; }
     void SetInteger(int index, std::intptr_t value) { Item(index)->Value = value; }
     TODictionaryObject* GetObjectOfKey(std::intptr_t key) const { return GetObject(IndexOf(key)); }

@@ -32,7 +32,8 @@ class TXMLResNodeList;
 using IXMLDocument = std::shared_ptr<TXMLDocument>;
 using IXMLNodeList = std::shared_ptr<TXMLResNodeList>;
 using TXMLNodeCompare = std::function<int(TXMLNode*, TXMLNode*)>;
-using TDOMProgressEvent = std::function<void(TXMLDocument&, int phase, std::int64_t position, std::int64_t total)>;
+using TDOMProgressEvent =
+    std::function<void(TXMLDocument&, int phase, std::int64_t position, std::int64_t total)>;
 
 // A new empty document: no declaration, no document element.
 IXMLDocument NewXMLDocument();
@@ -102,7 +103,8 @@ public:
     std::u16string GetAttribute(std::u16string_view name) const;
     std::u16string GetAttributeDef(std::u16string_view name, std::u16string_view def) const;
     std::u16string GetAttributeNS(std::u16string_view uri, std::u16string_view localName);
-    std::u16string GetAttributeNSDef(std::u16string_view uri, std::u16string_view localName, std::u16string_view def);
+    std::u16string GetAttributeNSDef(std::u16string_view uri, std::u16string_view localName,
+                                     std::u16string_view def);
     TXMLNode* GetAttributeNode(std::u16string_view name) const;
     bool HasAttribute(std::u16string_view name) const;
     bool HasAttributeNS(std::u16string_view uri, std::u16string_view localName);
@@ -121,7 +123,8 @@ public:
     bool FindNameSpacePrefixesByURI(std::u16string_view uri, std::vector<std::u16string>& prefixes) const;
     bool NameSpaceExists(std::u16string_view uri, std::u16string_view prefix) const;
     void CollectQualifiedNameIds(int uriId, std::u16string_view localName, std::vector<int>& ids) const;
-    bool FindCChildNS(std::u16string_view uri, std::u16string_view localName, TXMLNode*& node, TXMLChildType type);
+    bool FindCChildNS(std::u16string_view uri, std::u16string_view localName, TXMLNode*& node,
+                      TXMLChildType type);
 
     // Building and editing.
     TXMLNode* AddChild(std::u16string_view elementName);
@@ -132,19 +135,24 @@ public:
     TXMLNode* AddProcessingInstruction(std::u16string_view target, std::u16string_view content);
     TXMLNode* AddEntityReference(std::u16string_view entityName);
     virtual TXMLNode* AddText(std::u16string_view text);
-    TXMLNode* AddAttribute(std::u16string_view name, std::u16string_view value) { return DoAddAttribute(name, value); }
+    TXMLNode* AddAttribute(std::u16string_view name, std::u16string_view value) {
+        return DoAddAttribute(name, value);
+    }
     TXMLNode* InsertChild(std::u16string_view elementName, TXMLNode* before);
     TXMLNode* InsertXMLDeclaration(TXMLNode* before);
     TXMLNode* InsertText(std::u16string_view text, TXMLNode* before);
     TXMLNode* InsertCDATASection(std::u16string_view text, TXMLNode* before);
     TXMLNode* InsertComment(std::u16string_view text, TXMLNode* before);
     TXMLNode* InsertDocType(std::u16string_view rawText, TXMLNode* before);
-    TXMLNode* InsertProcessingInstruction(std::u16string_view target, std::u16string_view content, TXMLNode* before);
+    TXMLNode* InsertProcessingInstruction(std::u16string_view target, std::u16string_view content,
+                                          TXMLNode* before);
     TXMLNode* InsertEntityReference(std::u16string_view entityName, TXMLNode* before);
     virtual TXMLNode* InsertAttribute(std::u16string_view name, std::u16string_view value, TXMLNode* before);
-    TXMLNode* InsertAttribute(std::u16string_view name, std::u16string_view value, std::u16string_view beforeName);
+    TXMLNode* InsertAttribute(std::u16string_view name, std::u16string_view value,
+                              std::u16string_view beforeName);
     TXMLNode* SetAttribute(std::u16string_view name, std::u16string_view value);
-    TXMLNode* SetAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName, std::u16string_view value);
+    TXMLNode* SetAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName,
+                             std::u16string_view value);
     TXMLNode* SetAttributeNode(TXMLNode* attr);
     TXMLNode* AppendChild(TXMLNode* newChild);
     TXMLNode* InsertBefore(TXMLNode* newChild, TXMLNode* refChild);
@@ -169,7 +177,8 @@ public:
     virtual void SortAttributeNodes(const TXMLNodeCompare&) {}
 
     // Loading.
-    bool LoadFromReader(TXMLReader& reader, PXMLReaderToken& outReaderToken, TXMLNode* breakWhenRefNodeReached = nullptr);
+    bool LoadFromReader(TXMLReader& reader, PXMLReaderToken& outReaderToken,
+                        TXMLNode* breakWhenRefNodeReached = nullptr);
     bool LoadFromStream(TStream& stream, const TEncoding* forceEncoding = nullptr);
     bool LoadFromFile(const std::string& fileName, const TEncoding* forceEncoding = nullptr);
     bool LoadFromXML(const std::u16string& xml);
@@ -198,7 +207,8 @@ public:
     TXMLNode* SelectNodeDummy(std::u16string_view xpath);
     bool SelectNodes(std::u16string_view xpath, IXMLNodeList& list, int maxNodeCount = 0);
     IXMLNodeList SelectNodes(std::u16string_view xpath, int maxNodeCount = 0);
-    bool SelectNodesNS(std::u16string_view uri, std::u16string_view xpath, IXMLNodeList& list, int maxNodeCount = 0);
+    bool SelectNodesNS(std::u16string_view uri, std::u16string_view xpath, IXMLNodeList& list,
+                       int maxNodeCount = 0);
     IXMLNodeList SelectNodesNS(std::u16string_view uri, std::u16string_view xpath, int maxNodeCount = 0);
     TXMLNode* SelectNodeCreate(std::u16string_view nodePath);
     bool GetElementsByTagName(std::u16string_view name, IXMLNodeList& list, bool recursive = true);
@@ -225,8 +235,8 @@ protected:
     bool GetPreviousCChild(TXMLNode*& node, TXMLChildType type) const;
     void CheckSameDocument(TXMLNode* node, const char* message) const;
     void CheckNotAncestor(TXMLNode* node) const;
-    bool DoSelectNodes(const std::u16string& uri, const std::u16string& prefix, int maxNodeCount, IXMLNodeList& list,
-                       std::u16string_view xpath);
+    bool DoSelectNodes(const std::u16string& uri, const std::u16string& prefix, int maxNodeCount,
+                       IXMLNodeList& list, std::u16string_view xpath);
     bool HasNameSpaceDeclaration(int uriId, std::u16string_view prefix) const;
 
     // Ordered so that a node takes as few bytes as it can: documents hold millions of them.
@@ -420,9 +430,9 @@ public:
     TXMLNodeType GetNodeType(void* node) override;
     void GetNodeInfo(void* node, TXMLXPathNodeInfo& info) override;
     bool NodeHasAttributes(void* node) override;
-    void* NodeFindAttribute(void* node, const std::u16string& nameSpaceURI, const std::u16string& nameSpacePrefix,
-                            const std::u16string& attrName, int attrNameId, int attrNameNSId,
-                            TXMLNameSpaceHandling handling) override;
+    void* NodeFindAttribute(void* node, const std::u16string& nameSpaceURI,
+                            const std::u16string& nameSpacePrefix, const std::u16string& attrName,
+                            int attrNameId, int attrNameNSId, TXMLNameSpaceHandling handling) override;
     void GetNodeAttributes(void* parentNode, TXMLXPathNodeList& list) override;
     void* GetNodeParent(void* node) override;
     std::u16string GetNodeNamespacePrefix(void* node) override;
@@ -430,8 +440,8 @@ public:
     void* GetNodeDOMDocument(void* node) override;
     bool NodeHasChildNodes(void* node) override;
     void GetNodeChildren(void* parentNode, TXMLXPathNodeList& list) override;
-    void NodeFindQualifiedNames(void* node, const std::u16string& nameSpaceURI, const std::u16string& localName,
-                                std::vector<int>& ids) override;
+    void NodeFindQualifiedNames(void* node, const std::u16string& nameSpaceURI,
+                                const std::u16string& localName, std::vector<int>& ids) override;
     const IXMLNodeList& ResNodeList() const { return fResNodeList; }
 
 private:
@@ -505,7 +515,8 @@ public:
     TXMLNode* DocumentElement() const;
     void SetDocumentElement(TXMLNode* element);
     TXMLNode* CreateAttribute(std::u16string_view name, std::u16string_view value = {});
-    TXMLNode* CreateAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName, std::u16string_view value = {});
+    TXMLNode* CreateAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName,
+                                std::u16string_view value = {});
     TXMLNode* CreateElement(std::u16string_view name);
     TXMLNode* CreateElementNS(std::u16string_view uri, std::u16string_view qualifiedName);
     TXMLNode* CreateXMLDeclaration();

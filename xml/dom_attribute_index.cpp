@@ -15,7 +15,8 @@ void TXMLAttributeIndex::SetParentElement(TXMLNodeWithChildren* element) {
     Clear();
     if (element == nullptr) return;
     fParentElement = element;
-    for (TXMLNode* a = element->FirstAttribute(); a != nullptr; a = a->NextSibling()) fIndex.emplace(a->NodeNameId(), a);
+    for (TXMLNode* a = element->FirstAttribute(); a != nullptr; a = a->NextSibling())
+        fIndex.emplace(a->NodeNameId(), a);
 }
 
 void TXMLAttributeIndex::ExtAttributeAdded(TXMLNode* attr) {

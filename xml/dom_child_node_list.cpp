@@ -89,7 +89,9 @@ void TXMLChildNodeList::Clear() {
         fParent->DeleteAttributes();
 }
 
-void TXMLChildNodeList::Delete(int index) { Get(index)->DeleteSelf(); }
+void TXMLChildNodeList::Delete(int index) {
+    Get(index)->DeleteSelf();
+}
 
 void TXMLChildNodeList::Delete(std::u16string_view name) {
     if (TXMLNode* n = FindNode(name)) n->DeleteSelf();

@@ -12,7 +12,9 @@ using dom_internal::kDifferentDocument;
 using dom_internal::kIntoItself;
 using dom_internal::U8;
 
-IXMLDocument NewXMLDocument() { return std::make_shared<TXMLDocument>(); }
+IXMLDocument NewXMLDocument() {
+    return std::make_shared<TXMLDocument>();
+}
 
 void* TXMLDocument::TNodePool::Allocate() {
     if (!fFree.empty()) {
@@ -23,7 +25,9 @@ void* TXMLDocument::TNodePool::Allocate() {
     if (fChunks.empty() || fUsedInChunk == fChunkSlots) {
         // Chunks grow with the document up to 64 KB: small enough for the heap to hand the memory
         // of one document to the next instead of mapping fresh pages each time.
-        fChunkSlots = fChunks.empty() ? 16 : std::min<std::size_t>(fChunkSlots * 2, std::max<std::size_t>(65536 / fSlotSize, 16));
+        fChunkSlots = fChunks.empty() ? 16
+                                      : std::min<std::size_t>(fChunkSlots * 2,
+                                                              std::max<std::size_t>(65536 / fSlotSize, 16));
         fChunks.push_back(std::make_unique_for_overwrite<std::byte[]>(fChunkSlots * fSlotSize));
         fUsedInChunk = 0;
     }
@@ -80,7 +84,8 @@ TXMLNode* TXMLDocument::NewNode(TXMLNodeType type, int nameId, int valueId) {
     return node;
 }
 
-TXMLNode* TXMLDocument::NewInternedNode(TXMLNodeType type, std::u16string_view name, std::u16string_view value) {
+TXMLNode* TXMLDocument::NewInternedNode(TXMLNodeType type, std::u16string_view name,
+                                        std::u16string_view value) {
     const int valueId = fDictionary.Add(value);
     const int nameId = fDictionary.Add(name);
     return NewNode(type, nameId, valueId);
@@ -147,7 +152,9 @@ int TXMLDocument::GetCodePage() const {
     return cp == 0 ? 65001 : cp;
 }
 
-void TXMLDocument::SetCodePage(int codePage) { SetEncoding(CodePageToAlias(codePage)); }
+void TXMLDocument::SetCodePage(int codePage) {
+    SetEncoding(CodePageToAlias(codePage));
+}
 
 void TXMLDocument::SetReadNameSpacePrefix(std::u16string_view prefix) {
     if (prefix == fReadNameSpacePrefix) return;
@@ -251,13 +258,16 @@ TXMLNode* TXMLDocument::CreateAttribute(std::u16string_view name, std::u16string
     return NewInternedNode(ntAttribute, name, value);
 }
 
-TXMLNode* TXMLDocument::CreateAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName, std::u16string_view value) {
+TXMLNode* TXMLDocument::CreateAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName,
+                                          std::u16string_view value) {
     TXMLNode* n = NewInternedNode(ntAttribute, qualifiedName, value);
     if (!uri.empty()) n->fNameSpaceURIId = AddString(uri);
     return n;
 }
 
-TXMLNode* TXMLDocument::CreateElement(std::u16string_view name) { return NewInternedNode(ntElement, name, {}); }
+TXMLNode* TXMLDocument::CreateElement(std::u16string_view name) {
+    return NewInternedNode(ntElement, name, {});
+}
 
 TXMLNode* TXMLDocument::CreateElementNS(std::u16string_view uri, std::u16string_view qualifiedName) {
     TXMLNode* n = NewInternedNode(ntElement, qualifiedName, {});
@@ -265,11 +275,21 @@ TXMLNode* TXMLDocument::CreateElementNS(std::u16string_view uri, std::u16string_
     return n;
 }
 
-TXMLNode* TXMLDocument::CreateXMLDeclaration() { return NewInternedNode(ntXMLDeclaration, u"xml", {}); }
-TXMLNode* TXMLDocument::CreateTextNode(std::u16string_view text) { return NewInternedNode(ntText, {}, text); }
-TXMLNode* TXMLDocument::CreateCDATASection(std::u16string_view data) { return NewInternedNode(ntCData, {}, data); }
-TXMLNode* TXMLDocument::CreateComment(std::u16string_view text) { return NewInternedNode(ntComment, {}, text); }
-TXMLNode* TXMLDocument::CreateDocType(std::u16string_view rawText) { return NewInternedNode(ntDocType, {}, rawText); }
+TXMLNode* TXMLDocument::CreateXMLDeclaration() {
+    return NewInternedNode(ntXMLDeclaration, u"xml", {});
+}
+TXMLNode* TXMLDocument::CreateTextNode(std::u16string_view text) {
+    return NewInternedNode(ntText, {}, text);
+}
+TXMLNode* TXMLDocument::CreateCDATASection(std::u16string_view data) {
+    return NewInternedNode(ntCData, {}, data);
+}
+TXMLNode* TXMLDocument::CreateComment(std::u16string_view text) {
+    return NewInternedNode(ntComment, {}, text);
+}
+TXMLNode* TXMLDocument::CreateDocType(std::u16string_view rawText) {
+    return NewInternedNode(ntDocType, {}, rawText);
+}
 TXMLNode* TXMLDocument::CreateProcessingInstruction(std::u16string_view target, std::u16string_view content) {
     return NewInternedNode(ntProcessingInstruction, target, content);
 }

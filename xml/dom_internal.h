@@ -12,11 +12,17 @@ inline constexpr const char* kNotContainer = "Node must be a DOMDocument or an e
 inline constexpr const char* kDifferentDocument = "You can't insert a node from a different XML document.";
 inline constexpr const char* kIntoItself = "You can't move a node into itself or one of its descendants.";
 
-inline bool IsContainerType(TXMLNodeType t) { return t == ntDocument || t == ntElement; }
+inline bool IsContainerType(TXMLNodeType t) {
+    return t == ntDocument || t == ntElement;
+}
 
-inline std::string U8(std::u16string_view s) { return os::Utf16ToUtf8(s); }
+inline std::string U8(std::u16string_view s) {
+    return os::Utf16ToUtf8(s);
+}
 
-[[noreturn]] inline void ListIndexError() { throw rtl::EListError("List index out of range."); }
+[[noreturn]] inline void ListIndexError() {
+    throw rtl::EListError("List index out of range.");
+}
 
 // Visits the subtree below root (root itself excluded) in document order, children only.
 template <class F>

@@ -25,7 +25,9 @@ void TXMLNode::InitNode(TXMLDocument* owner, TXMLNodeType type, int nameId, int 
     fNameSpaceURIId = -1;
 }
 
-const std::u16string& TXMLNode::NodeName() const { return fOwnerDocument->GetString(fNodeNameId); }
+const std::u16string& TXMLNode::NodeName() const {
+    return fOwnerDocument->GetString(fNodeNameId);
+}
 
 std::u16string TXMLNode::NodeValue() const {
     if (fNodeType == ntXMLDeclaration) {
@@ -46,7 +48,8 @@ std::u16string TXMLNode::Text() const {
             std::u16string text;
             ForEachDescendant(const_cast<TXMLNode*>(this), [&](TXMLNode* n) {
                 const TXMLNodeType t = n->NodeType();
-                if (t == ntText || t == ntEntityReference || t == ntCData) text += fOwnerDocument->GetString(n->fNodeValueId);
+                if (t == ntText || t == ntEntityReference || t == ntCData)
+                    text += fOwnerDocument->GetString(n->fNodeValueId);
             });
             return text;
         }
@@ -84,7 +87,8 @@ int TXMLNode::NodeLevel() const {
 
 std::u16string TXMLNode::NodePath() const {
     std::vector<const TXMLNode*> chain;
-    for (const TXMLNode* n = this; n != nullptr && !n->NodeName().empty(); n = n->fParentNode) chain.push_back(n);
+    for (const TXMLNode* n = this; n != nullptr && !n->NodeName().empty(); n = n->fParentNode)
+        chain.push_back(n);
     std::u16string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += u"/" + (*it)->NodeName();
     return path;
@@ -92,13 +96,16 @@ std::u16string TXMLNode::NodePath() const {
 
 std::u16string TXMLNode::AbsolutePath() const {
     std::vector<const TXMLNode*> chain;
-    for (const TXMLNode* n = this; n != nullptr && n != fOwnerDocument->Node(); n = n->fParentNode) chain.push_back(n);
+    for (const TXMLNode* n = this; n != nullptr && n != fOwnerDocument->Node(); n = n->fParentNode)
+        chain.push_back(n);
     std::u16string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += u"/" + (*it)->NodeName();
     return path;
 }
 
-void TXMLNode::SetNodeName(std::u16string_view name) { SetNodeNameId(fOwnerDocument->AddString(name)); }
+void TXMLNode::SetNodeName(std::u16string_view name) {
+    SetNodeNameId(fOwnerDocument->AddString(name));
+}
 
 void TXMLNode::SetNodeNameId(int id) {
     if (fNodeType != ntElement && fNodeType != ntProcessingInstruction)
@@ -136,11 +143,14 @@ void TXMLNode::SetText(std::u16string_view text) {
             break;
         case ntText:
         case ntCData: SetNodeValue(text); break;
-        default: throw EXMLDOMException("You can't set the text property of this node. Use NodeValue instead.");
+        default:
+            throw EXMLDOMException("You can't set the text property of this node. Use NodeValue instead.");
     }
 }
 
-bool TXMLNode::GetPreserveWhiteSpace() const { return fParentNode != nullptr && fParentNode->GetPreserveWhiteSpace(); }
+bool TXMLNode::GetPreserveWhiteSpace() const {
+    return fParentNode != nullptr && fParentNode->GetPreserveWhiteSpace();
+}
 
 bool TXMLNode::GetNextCChild(TXMLNode*& node, TXMLChildType type) const {
     node = node == nullptr ? GetFirstCChild(type) : node->fNextSibling;
@@ -182,8 +192,10 @@ bool TXMLNode::FindAttribute(std::u16string_view name, TXMLNode*& attr) const {
         case nsNo: return FindAttributeById(d.IndexOfString(name), attr);
         case nsFull: return const_cast<TXMLNode*>(this)->FindAttributeNS(d.ReadNameSpaceURI(), name, attr);
         case nsFast:
-            if (FindAttributeById(d.IndexOfString(JoinQualifiedName(d.ReadNameSpacePrefix(), name)), attr)) return true;
-            if (NameSpacePrefix() == d.ReadNameSpacePrefix()) return FindAttributeById(d.IndexOfString(name), attr);
+            if (FindAttributeById(d.IndexOfString(JoinQualifiedName(d.ReadNameSpacePrefix(), name)), attr))
+                return true;
+            if (NameSpacePrefix() == d.ReadNameSpacePrefix())
+                return FindAttributeById(d.IndexOfString(name), attr);
             return false;
     }
     return false;
@@ -200,7 +212,8 @@ bool TXMLNode::FindAttributeNS(std::u16string_view uri, std::u16string_view loca
     return FindCChildNS(uri, localName, attr, ctAttribute);
 }
 
-bool TXMLNode::FindAttributeNS(std::u16string_view uri, std::u16string_view localName, std::u16string& value) {
+bool TXMLNode::FindAttributeNS(std::u16string_view uri, std::u16string_view localName,
+                               std::u16string& value) {
     TXMLNode* attr = nullptr;
     const bool found = FindAttributeNS(uri, localName, attr);
     value = found ? attr->NodeValue() : std::u16string();
@@ -243,7 +256,8 @@ std::u16string TXMLNode::GetAttributeNS(std::u16string_view uri, std::u16string_
     return GetAttributeNSDef(uri, localName, {});
 }
 
-std::u16string TXMLNode::GetAttributeNSDef(std::u16string_view uri, std::u16string_view localName, std::u16string_view def) {
+std::u16string TXMLNode::GetAttributeNSDef(std::u16string_view uri, std::u16string_view localName,
+                                           std::u16string_view def) {
     TXMLNode* attr = nullptr;
     return FindAttributeNS(uri, localName, attr) ? attr->NodeValue() : std::u16string(def);
 }
@@ -254,7 +268,9 @@ TXMLNode* TXMLNode::GetAttributeNode(std::u16string_view name) const {
     return attr;
 }
 
-bool TXMLNode::HasAttribute(std::u16string_view name) const { return GetAttributeNode(name) != nullptr; }
+bool TXMLNode::HasAttribute(std::u16string_view name) const {
+    return GetAttributeNode(name) != nullptr;
+}
 
 bool TXMLNode::HasAttributeNS(std::u16string_view uri, std::u16string_view localName) {
     TXMLNode* attr = nullptr;
@@ -274,7 +290,9 @@ bool TXMLNode::FindCChildById(int nameId, TXMLChildType type, TXMLNode*& node) c
     return false;
 }
 
-bool TXMLNode::FindChildById(int nameId, TXMLNode*& node) const { return FindChildByIdWithIndex(nameId, node); }
+bool TXMLNode::FindChildById(int nameId, TXMLNode*& node) const {
+    return FindChildByIdWithIndex(nameId, node);
+}
 
 bool TXMLNode::FindChildByIdWithIndex(int nameId, TXMLNode*& node) const {
     node = nullptr;
@@ -293,8 +311,10 @@ bool TXMLNode::FindChild(std::u16string_view name, TXMLNode*& node) const {
     const TXMLDocument& d = *fOwnerDocument;
     switch (d.NameSpaceHandling()) {
         case nsNo: return FindChildById(d.IndexOfString(name), node);
-        case nsFull: return const_cast<TXMLNode*>(this)->FindCChildNS(d.ReadNameSpaceURI(), name, node, ctChild);
-        case nsFast: return FindChildById(d.IndexOfString(JoinQualifiedName(d.ReadNameSpacePrefix(), name)), node);
+        case nsFull:
+            return const_cast<TXMLNode*>(this)->FindCChildNS(d.ReadNameSpaceURI(), name, node, ctChild);
+        case nsFast:
+            return FindChildById(d.IndexOfString(JoinQualifiedName(d.ReadNameSpacePrefix(), name)), node);
     }
     return false;
 }
@@ -323,7 +343,8 @@ bool IsDeclarationName(std::u16string_view name, std::u16string& prefix) {
 
 bool TXMLNode::FindNameSpaceURIByPrefix(std::u16string_view prefix, std::u16string& uri) const {
     const TXMLDocument& d = *fOwnerDocument;
-    const int declId = d.IndexOfString(prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(prefix));
+    const int declId =
+        d.IndexOfString(prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(prefix));
     for (const TXMLNode* n = this; n != nullptr; n = n->fParentNode) {
         if (n->fNodeType != ntElement) continue;
         if (n->fNameSpaceURIId >= 0 && n->NameSpacePrefix() == prefix) {
@@ -340,7 +361,8 @@ bool TXMLNode::FindNameSpaceURIByPrefix(std::u16string_view prefix, std::u16stri
     return false;
 }
 
-bool TXMLNode::FindNameSpacePrefixesByURI(std::u16string_view uri, std::vector<std::u16string>& prefixes) const {
+bool TXMLNode::FindNameSpacePrefixesByURI(std::u16string_view uri,
+                                          std::vector<std::u16string>& prefixes) const {
     prefixes.clear();
     const int uriId = fOwnerDocument->IndexOfString(uri);
     if (uriId < 0) return false;
@@ -348,7 +370,8 @@ bool TXMLNode::FindNameSpacePrefixesByURI(std::u16string_view uri, std::vector<s
     for (const TXMLNode* n = this; n != nullptr; n = n->fParentNode) {
         if (n->fNodeType != ntElement) continue;
         for (TXMLNode* a = n->FirstAttribute(); a != nullptr; a = a->fNextSibling)
-            if (a->fNodeValueId == uriId && IsDeclarationName(a->NodeName(), prefix)) prefixes.push_back(prefix);
+            if (a->fNodeValueId == uriId && IsDeclarationName(a->NodeName(), prefix))
+                prefixes.push_back(prefix);
     }
     std::sort(prefixes.begin(), prefixes.end());
     prefixes.erase(std::unique(prefixes.begin(), prefixes.end()), prefixes.end());
@@ -360,7 +383,8 @@ bool TXMLNode::HasNameSpaceDeclaration(int uriId, std::u16string_view prefix) co
     for (const TXMLNode* n = this; n != nullptr; n = n->fParentNode) {
         if (n->fNodeType != ntElement) continue;
         for (TXMLNode* a = n->FirstAttribute(); a != nullptr; a = a->fNextSibling)
-            if (a->fNodeValueId == uriId && IsDeclarationName(a->NodeName(), declared) && declared == prefix) return true;
+            if (a->fNodeValueId == uriId && IsDeclarationName(a->NodeName(), declared) && declared == prefix)
+                return true;
     }
     return false;
 }
@@ -372,7 +396,8 @@ bool TXMLNode::NameSpaceExists(std::u16string_view uri, std::u16string_view pref
     return HasNameSpaceDeclaration(uriId, prefix);
 }
 
-void TXMLNode::CollectQualifiedNameIds(int uriId, std::u16string_view localName, std::vector<int>& ids) const {
+void TXMLNode::CollectQualifiedNameIds(int uriId, std::u16string_view localName,
+                                       std::vector<int>& ids) const {
     TODictionary set(dupIgnore, soAscending, false);
     if (uriId >= 0) {
         std::u16string prefix;
@@ -389,7 +414,8 @@ void TXMLNode::CollectQualifiedNameIds(int uriId, std::u16string_view localName,
     for (int i = 0; i < set.Count(); ++i) ids.push_back(static_cast<int>(set.GetKey(i)));
 }
 
-bool TXMLNode::FindCChildNS(std::u16string_view uri, std::u16string_view localName, TXMLNode*& node, TXMLChildType type) {
+bool TXMLNode::FindCChildNS(std::u16string_view uri, std::u16string_view localName, TXMLNode*& node,
+                            TXMLChildType type) {
     node = nullptr;
     const TXMLDocument& d = *fOwnerDocument;
     if (type == ctAttribute && NameSpaceURI() == uri) {
@@ -407,10 +433,18 @@ bool TXMLNode::FindCChildNS(std::u16string_view uri, std::u16string_view localNa
 
 // Editing -----------------------------------------------------------------------------------
 
-void TXMLNode::DoAppendChild(TXMLNode*, TXMLChildType) { throw EXMLDOMException(kNotContainer); }
-void TXMLNode::DoInsertBefore(TXMLNode*, TXMLNode*, TXMLChildType) { throw EXMLDOMException(kNotContainer); }
-void TXMLNode::DoRemoveChild(TXMLNode*, TXMLChildType) { throw EXMLDOMException(kNotContainer); }
-TXMLNode* TXMLNode::AddText(std::u16string_view) { throw EXMLDOMException(kNotContainer); }
+void TXMLNode::DoAppendChild(TXMLNode*, TXMLChildType) {
+    throw EXMLDOMException(kNotContainer);
+}
+void TXMLNode::DoInsertBefore(TXMLNode*, TXMLNode*, TXMLChildType) {
+    throw EXMLDOMException(kNotContainer);
+}
+void TXMLNode::DoRemoveChild(TXMLNode*, TXMLChildType) {
+    throw EXMLDOMException(kNotContainer);
+}
+TXMLNode* TXMLNode::AddText(std::u16string_view) {
+    throw EXMLDOMException(kNotContainer);
+}
 TXMLNode* TXMLNode::InsertAttribute(std::u16string_view, std::u16string_view, TXMLNode*) {
     throw EXMLDOMException(kNotContainer);
 }
@@ -436,14 +470,24 @@ TXMLNode* TXMLNode::AddChild(std::u16string_view name) {
     if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
     return Attach(this, fOwnerDocument->NewInternedNode(ntElement, name, {}), nullptr);
 }
-TXMLNode* TXMLNode::AddXMLDeclaration() { return InsertXMLDeclaration(nullptr); }
-TXMLNode* TXMLNode::AddCDATASection(std::u16string_view text) { return InsertCDATASection(text, nullptr); }
-TXMLNode* TXMLNode::AddComment(std::u16string_view text) { return InsertComment(text, nullptr); }
-TXMLNode* TXMLNode::AddDocType(std::u16string_view rawText) { return InsertDocType(rawText, nullptr); }
+TXMLNode* TXMLNode::AddXMLDeclaration() {
+    return InsertXMLDeclaration(nullptr);
+}
+TXMLNode* TXMLNode::AddCDATASection(std::u16string_view text) {
+    return InsertCDATASection(text, nullptr);
+}
+TXMLNode* TXMLNode::AddComment(std::u16string_view text) {
+    return InsertComment(text, nullptr);
+}
+TXMLNode* TXMLNode::AddDocType(std::u16string_view rawText) {
+    return InsertDocType(rawText, nullptr);
+}
 TXMLNode* TXMLNode::AddProcessingInstruction(std::u16string_view target, std::u16string_view content) {
     return InsertProcessingInstruction(target, content, nullptr);
 }
-TXMLNode* TXMLNode::AddEntityReference(std::u16string_view name) { return InsertEntityReference(name, nullptr); }
+TXMLNode* TXMLNode::AddEntityReference(std::u16string_view name) {
+    return InsertEntityReference(name, nullptr);
+}
 
 TXMLNode* TXMLNode::InsertChild(std::u16string_view name, TXMLNode* before) {
     if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
@@ -469,7 +513,8 @@ TXMLNode* TXMLNode::InsertDocType(std::u16string_view rawText, TXMLNode* before)
     if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
     return Attach(this, fOwnerDocument->NewInternedNode(ntDocType, {}, rawText), before);
 }
-TXMLNode* TXMLNode::InsertProcessingInstruction(std::u16string_view target, std::u16string_view content, TXMLNode* before) {
+TXMLNode* TXMLNode::InsertProcessingInstruction(std::u16string_view target, std::u16string_view content,
+                                                TXMLNode* before) {
     if (!AsNodeWithChildren()) throw EXMLDOMException(kNotContainer);
     return Attach(this, fOwnerDocument->NewInternedNode(ntProcessingInstruction, target, content), before);
 }
@@ -478,7 +523,8 @@ TXMLNode* TXMLNode::InsertEntityReference(std::u16string_view name, TXMLNode* be
     return Attach(this, fOwnerDocument->CreateEntityReference(name), before);
 }
 
-TXMLNode* TXMLNode::InsertAttribute(std::u16string_view name, std::u16string_view value, std::u16string_view beforeName) {
+TXMLNode* TXMLNode::InsertAttribute(std::u16string_view name, std::u16string_view value,
+                                    std::u16string_view beforeName) {
     TXMLNode* before = nullptr;
     if (FindAttribute(beforeName, before)) return InsertAttribute(name, value, before);
     return AddAttribute(name, value);
@@ -489,7 +535,8 @@ TXMLNode* TXMLNode::SetAttribute(std::u16string_view name, std::u16string_view v
     return this;
 }
 
-TXMLNode* TXMLNode::SetAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName, std::u16string_view value) {
+TXMLNode* TXMLNode::SetAttributeNS(std::u16string_view uri, std::u16string_view qualifiedName,
+                                   std::u16string_view value) {
     SetAttribute(qualifiedName, value);
     if (qualifiedName != u"xmlns") {
         std::u16string prefix, local;
@@ -622,12 +669,15 @@ void TXMLNode::DeleteAttributeNS(std::u16string_view uri, std::u16string_view lo
 
 namespace {
 TXMLNode* CloneOne(TXMLNode* s, TXMLDocument* d) {
-    TXMLNode* n = d == s->OwnerDocument() ? d->NewNode(s->NodeType(), s->NodeNameId(), s->NodeValueId())
-                                          : d->NewInternedNode(s->NodeType(), s->NodeName(), s->OwnerDocument()->GetString(s->NodeValueId()));
+    TXMLNode* n = d == s->OwnerDocument()
+                      ? d->NewNode(s->NodeType(), s->NodeNameId(), s->NodeValueId())
+                      : d->NewInternedNode(s->NodeType(), s->NodeName(),
+                                           s->OwnerDocument()->GetString(s->NodeValueId()));
     n->AssignNodeProperties(*s);
     for (TXMLNode* a = s->FirstAttribute(); a != nullptr; a = a->NextSibling()) {
-        TXMLNode* ca = d == s->OwnerDocument() ? d->NewNode(a->NodeType(), a->NodeNameId(), a->NodeValueId())
-                                               : d->NewInternedNode(a->NodeType(), a->NodeName(), a->NodeValue());
+        TXMLNode* ca = d == s->OwnerDocument()
+                           ? d->NewNode(a->NodeType(), a->NodeNameId(), a->NodeValueId())
+                           : d->NewInternedNode(a->NodeType(), a->NodeName(), a->NodeValue());
         n->DoAppendChild(ca, ctAttribute);
     }
     return n;
@@ -652,7 +702,9 @@ TXMLNode* TXMLNode::CloneNode(bool deep, TXMLDocument* toDocument) {
     return root;
 }
 
-TXMLNode* TXMLNode::CloneNode(bool deep) { return CloneNode(deep, fOwnerDocument); }
+TXMLNode* TXMLNode::CloneNode(bool deep) {
+    return CloneNode(deep, fOwnerDocument);
+}
 
 TXMLNode* TXMLNode::CloneNode(bool deep, const IXMLDocument& toDocument) {
     return CloneNode(deep, toDocument ? toDocument.get() : fOwnerDocument);
@@ -722,11 +774,14 @@ bool TXMLNode::LoadFromReader(TXMLReader& reader, PXMLReaderToken& token, TXMLNo
                 if (c->AddText(token->TokenValue) == nullptr) continue;
                 break;
             case rtEntityReference:
-                c->DoAppendChild(d.NewInternedNode(ntEntityReference, token->TokenName, token->TokenValue), ctChild);
+                c->DoAppendChild(d.NewInternedNode(ntEntityReference, token->TokenName, token->TokenValue),
+                                 ctChild);
                 break;
             case rtCData: c->AddCDATASection(token->TokenValue); break;
             case rtComment: c->AddComment(token->TokenValue); break;
-            case rtProcessingInstruction: c->AddProcessingInstruction(token->TokenName, token->TokenValue); break;
+            case rtProcessingInstruction:
+                c->AddProcessingInstruction(token->TokenName, token->TokenValue);
+                break;
             case rtDocType: c->AddDocType(token->TokenValue); break;
         }
         if (breakNode != nullptr && token->TokenType != rtOpenXMLDeclaration &&
@@ -794,7 +849,8 @@ void TXMLNode::WriteAttributesXML(TXMLWriter& writer, std::uint64_t& counter) {
     for (TXMLNode* a = FirstAttribute(); a != nullptr; a = a->fNextSibling) {
         writer.Attribute(a->NodeName(), a->NodeValue());
         if (d.fOnProgress) {
-            d.fOnProgress(d, 1, static_cast<std::int64_t>(counter), static_cast<std::int64_t>(d.AbsoluteNodeCount()));
+            d.fOnProgress(d, 1, static_cast<std::int64_t>(counter),
+                          static_cast<std::int64_t>(d.AbsoluteNodeCount()));
             ++counter;
         }
     }
@@ -806,7 +862,8 @@ void TXMLNode::SaveToWriter(TXMLWriter& writer, std::uint64_t& counter) {
     // Writes the start of a node; True when it opened children to visit.
     auto open = [&](TXMLNode* n) -> bool {
         if (d.fOnProgress) {
-            d.fOnProgress(d, 1, static_cast<std::int64_t>(counter), static_cast<std::int64_t>(d.AbsoluteNodeCount()));
+            d.fOnProgress(d, 1, static_cast<std::int64_t>(counter),
+                          static_cast<std::int64_t>(d.AbsoluteNodeCount()));
             ++counter;
         }
         const bool hasSiblings = n->fNextSibling != nullptr || n->fPreviousSibling != nullptr;
@@ -832,14 +889,17 @@ void TXMLNode::SaveToWriter(TXMLWriter& writer, std::uint64_t& counter) {
             case ntEntityReference: writer.EntityReference(n->NodeName()); return false;
             case ntCData: writer.CData(n->NodeValue(), hasSiblings); return false;
             case ntComment: writer.Comment(n->NodeValue()); return false;
-            case ntProcessingInstruction: writer.ProcessingInstruction(n->NodeName(), n->NodeValue()); return false;
+            case ntProcessingInstruction:
+                writer.ProcessingInstruction(n->NodeName(), n->NodeValue());
+                return false;
         }
         return false;
     };
     auto close = [&](TXMLNode* n) {
         if (n->fNodeType != ntElement) return;
         const TXMLNode* first = n->FirstChild();
-        const bool indent = indenting && (n->ChildCount() > 1 || (first->fNodeType != ntText && first->fNodeType != ntCData));
+        const bool indent =
+            indenting && (n->ChildCount() > 1 || (first->fNodeType != ntText && first->fNodeType != ntCData));
         writer.CloseElement(n->NodeName(), indent);
     };
     TXMLNode* cur = this;
@@ -984,8 +1044,8 @@ TXMLNode* TXMLNode::SelectNodeDummy(std::u16string_view xpath) {
     return SelectNode(xpath, node) ? node : fOwnerDocument->GetDummyNode();
 }
 
-bool TXMLNode::DoSelectNodes(const std::u16string& uri, const std::u16string& prefix, int maxNodeCount, IXMLNodeList& list,
-                             std::u16string_view xpath) {
+bool TXMLNode::DoSelectNodes(const std::u16string& uri, const std::u16string& prefix, int maxNodeCount,
+                             IXMLNodeList& list, std::u16string_view xpath) {
     auto adapter = std::make_unique<TXMLXPathDOMAdapter>(fOwnerDocument);
     TXMLXPathDOMAdapter& a = *adapter;
     TXMLXPathList xpathList(std::move(adapter));
@@ -1011,7 +1071,8 @@ IXMLNodeList TXMLNode::SelectNodes(std::u16string_view xpath, int maxNodeCount) 
     return list;
 }
 
-bool TXMLNode::SelectNodesNS(std::u16string_view uri, std::u16string_view xpath, IXMLNodeList& list, int maxNodeCount) {
+bool TXMLNode::SelectNodesNS(std::u16string_view uri, std::u16string_view xpath, IXMLNodeList& list,
+                             int maxNodeCount) {
     return DoSelectNodes(std::u16string(uri), {}, maxNodeCount, list, xpath);
 }
 
@@ -1070,8 +1131,8 @@ bool TXMLNode::GetElementsByTagName(std::u16string_view name, IXMLNodeList& list
     return CollectByIds(this, {id}, recursive, list);
 }
 
-bool TXMLNode::GetElementsByTagNameNS(std::u16string_view uri, std::u16string_view localName, IXMLNodeList& list,
-                                      bool recursive) {
+bool TXMLNode::GetElementsByTagNameNS(std::u16string_view uri, std::u16string_view localName,
+                                      IXMLNodeList& list, bool recursive) {
     std::vector<int> ids;
     CollectQualifiedNameIds(fOwnerDocument->IndexOfString(uri), localName, ids);
     if (ids.empty()) {

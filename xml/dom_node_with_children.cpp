@@ -22,7 +22,8 @@ TXMLChildNodeList* TXMLNodeWithChildren::GetCChildNodes(TXMLChildType t) {
 }
 
 bool TXMLNodeWithChildren::IsTextElement() const {
-    return fNodeType == ntElement && fCChildCount[ctChild] == 1 && fFirstCChild[ctChild]->NodeType() == ntText;
+    return fNodeType == ntElement && fCChildCount[ctChild] == 1 &&
+           fFirstCChild[ctChild]->NodeType() == ntText;
 }
 
 TXMLNode* TXMLNodeWithChildren::NextNodeInTree() const {
@@ -61,7 +62,8 @@ void TXMLNodeWithChildren::ChainChanged(TXMLChildType type, bool appended) {
 
 void TXMLNodeWithChildren::DoAppendChild(TXMLNode* node, TXMLChildType t) {
     ChainChanged(t, true);
-    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeAdded(node);
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute)
+        index->ExtAttributeAdded(node);
     ++fCChildCount[t];
     node->fPreviousSibling = fLastCChild[t];
     if (fLastCChild[t] != nullptr)
@@ -76,10 +78,12 @@ void TXMLNodeWithChildren::DoAppendChild(TXMLNode* node, TXMLChildType t) {
     if (node->fNameSpaceURIId >= 0) {
         const std::u16string uri = fOwnerDocument->GetString(node->fNameSpaceURIId);
         if (uri.empty()) return;
-        TXMLNode* declaring = node->fNodeType == ntElement ? node : (node->fNodeType == ntAttribute ? this : nullptr);
+        TXMLNode* declaring =
+            node->fNodeType == ntElement ? node : (node->fNodeType == ntAttribute ? this : nullptr);
         if (declaring == nullptr) return;
         const std::u16string prefix = node->NameSpacePrefix();
-        if (!declaring->NameSpaceExists(uri, prefix)) declaring->SetAttribute(JoinQualifiedName(u"xmlns", prefix), uri);
+        if (!declaring->NameSpaceExists(uri, prefix))
+            declaring->SetAttribute(JoinQualifiedName(u"xmlns", prefix), uri);
     }
 }
 
@@ -92,7 +96,8 @@ void TXMLNodeWithChildren::DoInsertBefore(TXMLNode* node, TXMLNode* ref, TXMLChi
         (ref->fPreviousSibling == nullptr && fFirstCChild[t] != ref))
         throw EXMLDOMException("You can't insert node before a node that is not a child of current node.");
     ChainChanged(t, false);
-    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeInserted();
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute)
+        index->ExtAttributeInserted();
     ++fCChildCount[t];
     node->fPreviousSibling = ref->fPreviousSibling;
     node->fNextSibling = ref;
@@ -112,7 +117,8 @@ void TXMLNodeWithChildren::DoRemoveChild(TXMLNode* node, TXMLChildType t) {
         throw EXMLDOMException("You can't delete a node that is not a child of current node.");
     if (TXMLChildNodeList* list = ListView(t)) list->ExtNodeRemoved();
     if (t == ctChild) DropChildIndex();
-    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute) index->ExtAttributeRemoved();
+    if (TXMLAttributeIndex* index = AttributeIndex(); index != nullptr && t == ctAttribute)
+        index->ExtAttributeRemoved();
     --fCChildCount[t];
     if (fFirstCChild[t] == node) fFirstCChild[t] = node->fNextSibling;
     if (fLastCChild[t] == node) fLastCChild[t] = node->fPreviousSibling;
@@ -181,7 +187,8 @@ TXMLNode* TXMLNodeWithChildren::AddText(std::u16string_view text) {
 TXMLNode* TXMLNodeWithChildren::DoAddAttribute(std::u16string_view name, std::u16string_view value) {
     TXMLDocument& d = *fOwnerDocument;
     if (d.WhiteSpaceHandling() == wsAutoTag && TextToLower(name) == u"xml:space") {
-        fPreserveWhiteSpace = (!value.empty() && (value[0] == u'p' || value[0] == u'P')) ? pwPreserve : pwDefault;
+        fPreserveWhiteSpace =
+            (!value.empty() && (value[0] == u'p' || value[0] == u'P')) ? pwPreserve : pwDefault;
         return nullptr;
     }
     TXMLNode* attr = nullptr;
@@ -199,10 +206,12 @@ TXMLNode* TXMLNodeWithChildren::DoAddAttribute(std::u16string_view name, std::u1
     return attr;
 }
 
-TXMLNode* TXMLNodeWithChildren::InsertAttribute(std::u16string_view name, std::u16string_view value, TXMLNode* before) {
+TXMLNode* TXMLNodeWithChildren::InsertAttribute(std::u16string_view name, std::u16string_view value,
+                                                TXMLNode* before) {
     TXMLDocument& d = *fOwnerDocument;
     if (d.WhiteSpaceHandling() == wsAutoTag && TextToLower(name) == u"xml:space") {
-        fPreserveWhiteSpace = (!value.empty() && (value[0] == u'p' || value[0] == u'P')) ? pwPreserve : pwDefault;
+        fPreserveWhiteSpace =
+            (!value.empty() && (value[0] == u'p' || value[0] == u'P')) ? pwPreserve : pwDefault;
         return nullptr;
     }
     TXMLNode* existing = nullptr;
@@ -240,7 +249,8 @@ bool TXMLNodeWithChildren::FindChildByIdIndexed(int nameId, TXMLNode*& node) con
     if (!index) {
         index = std::make_unique<std::unordered_map<int, TXMLNode*>>();
         index->reserve(static_cast<std::size_t>(fCChildCount[ctChild]));
-        for (TXMLNode* c = fFirstCChild[ctChild]; c != nullptr; c = c->fNextSibling) index->emplace(c->NodeNameId(), c);
+        for (TXMLNode* c = fFirstCChild[ctChild]; c != nullptr; c = c->fNextSibling)
+            index->emplace(c->NodeNameId(), c);
     }
     const auto it = index->find(nameId);
     node = it == index->end() ? nullptr : it->second;
@@ -248,12 +258,14 @@ bool TXMLNodeWithChildren::FindChildByIdIndexed(int nameId, TXMLNode*& node) con
 }
 
 void TXMLNodeWithChildren::AssignNodeProperties(const TXMLNode& source) {
-    if (auto* w = const_cast<TXMLNode&>(source).AsNodeWithChildren()) fPreserveWhiteSpace = w->fPreserveWhiteSpace;
+    if (auto* w = const_cast<TXMLNode&>(source).AsNodeWithChildren())
+        fPreserveWhiteSpace = w->fPreserveWhiteSpace;
 }
 
 void TXMLNodeWithChildren::WriteAttributesXML(TXMLWriter& writer, std::uint64_t& counter) {
     TXMLNode::WriteAttributesXML(writer, counter);
-    if (fOwnerDocument->WhiteSpaceHandling() == wsAutoTag && fNodeType == ntElement && fPreserveWhiteSpace != pwInherit) {
+    if (fOwnerDocument->WhiteSpaceHandling() == wsAutoTag && fNodeType == ntElement &&
+        fPreserveWhiteSpace != pwInherit) {
         const bool parentPreserves = fParentNode != nullptr && fParentNode->GetPreserveWhiteSpace();
         if ((fPreserveWhiteSpace == pwPreserve) != parentPreserves)
             writer.Attribute(u"xml:space", fPreserveWhiteSpace == pwPreserve ? u"preserve" : u"default");

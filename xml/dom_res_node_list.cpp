@@ -84,7 +84,9 @@ void TXMLResNodeList::Exchange(int index1, int index2) {
     std::swap(fList[static_cast<std::size_t>(index1)], fList[static_cast<std::size_t>(index2)]);
 }
 
-void TXMLResNodeList::Exchange(TXMLNode* node1, TXMLNode* node2) { Exchange(IndexOf(node1), IndexOf(node2)); }
+void TXMLResNodeList::Exchange(TXMLNode* node1, TXMLNode* node2) {
+    Exchange(IndexOf(node1), IndexOf(node2));
+}
 
 void TXMLResNodeList::Move(int curIndex, int newIndex) {
     CheckIndex(curIndex);
@@ -104,7 +106,8 @@ bool TXMLResNodeList::Step(TXMLNode*& node, int step) {
         node = fList[static_cast<std::size_t>(fIteratorCurrent)];
         return true;
     }
-    if (fIteratorCurrent < 0 || fIteratorCurrent >= Count() || fList[static_cast<std::size_t>(fIteratorCurrent)] != node) {
+    if (fIteratorCurrent < 0 || fIteratorCurrent >= Count() ||
+        fList[static_cast<std::size_t>(fIteratorCurrent)] != node) {
         const int i = IndexOf(node);
         if (i < 0) return false;
         fIteratorCurrent = i;
@@ -118,7 +121,11 @@ bool TXMLResNodeList::Step(TXMLNode*& node, int step) {
     return true;
 }
 
-bool TXMLResNodeList::GetNext(TXMLNode*& node) { return Step(node, 1); }
-bool TXMLResNodeList::GetPrevious(TXMLNode*& node) { return Step(node, -1); }
+bool TXMLResNodeList::GetNext(TXMLNode*& node) {
+    return Step(node, 1);
+}
+bool TXMLResNodeList::GetPrevious(TXMLNode*& node) {
+    return Step(node, -1);
+}
 
 }  // namespace xml

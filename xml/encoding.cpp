@@ -13,20 +13,22 @@ struct TAlias {
 
 // Searched in this order.
 constexpr TAlias kCodePageAliasTable[] = {
-    {65001, u"utf-8"},        {1200, u"utf-16"},        {1201, u"utf-16be"},      {1250, u"windows-1250"},
-    {1251, u"windows-1251"},  {1252, u"windows-1252"},  {1253, u"windows-1253"},  {1254, u"windows-1254"},
-    {1255, u"windows-1255"},  {1256, u"windows-1256"},  {1257, u"windows-1257"},  {1258, u"windows-1258"},
-    {28591, u"iso-8859-1"},   {28592, u"iso-8859-2"},   {28593, u"iso-8859-3"},   {28594, u"iso-8859-4"},
-    {28595, u"iso-8859-5"},   {28596, u"iso-8859-6"},   {28597, u"iso-8859-7"},   {28598, u"iso-8859-8"},
-    {28599, u"iso-8859-9"},   {28603, u"iso-8859-13"},  {28605, u"iso-8859-15"},  {20866, u"koi8-r"},
-    {21866, u"koi8-u"},       {437, u"ibm437"},         {850, u"ibm850"},         {852, u"ibm852"},
-    {866, u"cp866"},          {874, u"windows-874"},    {932, u"shift-jis"},      {20127, u"us-ascii"},
+    {65001, u"utf-8"},       {1200, u"utf-16"},       {1201, u"utf-16be"},     {1250, u"windows-1250"},
+    {1251, u"windows-1251"}, {1252, u"windows-1252"}, {1253, u"windows-1253"}, {1254, u"windows-1254"},
+    {1255, u"windows-1255"}, {1256, u"windows-1256"}, {1257, u"windows-1257"}, {1258, u"windows-1258"},
+    {28591, u"iso-8859-1"},  {28592, u"iso-8859-2"},  {28593, u"iso-8859-3"},  {28594, u"iso-8859-4"},
+    {28595, u"iso-8859-5"},  {28596, u"iso-8859-6"},  {28597, u"iso-8859-7"},  {28598, u"iso-8859-8"},
+    {28599, u"iso-8859-9"},  {28603, u"iso-8859-13"}, {28605, u"iso-8859-15"}, {20866, u"koi8-r"},
+    {21866, u"koi8-u"},      {437, u"ibm437"},        {850, u"ibm850"},        {852, u"ibm852"},
+    {866, u"cp866"},         {874, u"windows-874"},   {932, u"shift-jis"},     {20127, u"us-ascii"},
     {65000, u"utf-7"},
 };
 
 }  // namespace
 
-int EncodingToCodePage(const TEncoding* encoding) { return encoding ? encoding->CodePage() : 0; }
+int EncodingToCodePage(const TEncoding* encoding) {
+    return encoding ? encoding->CodePage() : 0;
+}
 
 TEncodingPtr CodePageToEncoding(int codePage) {
     switch (codePage) {
@@ -69,7 +71,9 @@ std::u16string EncodingToAlias(const TEncoding* encoding) {
     return alias;
 }
 
-const TEncoding* NativeTextEncoding() { return &TEncoding::Unicode(); }
+const TEncoding* NativeTextEncoding() {
+    return &TEncoding::Unicode();
+}
 
 int DetectBufferEncoding(const std::uint8_t* bytes, std::size_t count, const TEncoding*& encoding,
                          const TEncoding* defaultEncoding) {
@@ -96,7 +100,9 @@ int DetectBufferEncoding(const std::uint8_t* bytes, std::size_t count, const TEn
     return 0;
 }
 
-os::TBytes GetEncodingBOM(const TEncoding* encoding) { return encoding ? encoding->GetPreamble() : os::TBytes{}; }
+os::TBytes GetEncodingBOM(const TEncoding* encoding) {
+    return encoding ? encoding->GetPreamble() : os::TBytes{};
+}
 
 TEncodingPtr CopyEncoding(const TEncoding* encoding) {
     if (encoding == nullptr) return TEncodingPtr();

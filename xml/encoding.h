@@ -21,7 +21,9 @@ struct TEncodingDeleter {
 };
 using TEncodingPtr = std::unique_ptr<const TEncoding, TEncodingDeleter>;
 
-inline TEncodingPtr SharedEncoding(const TEncoding& e) { return TEncodingPtr(&e); }
+inline TEncodingPtr SharedEncoding(const TEncoding& e) {
+    return TEncodingPtr(&e);
+}
 
 int EncodingToCodePage(const TEncoding* encoding);
 TEncodingPtr CodePageToEncoding(int codePage);

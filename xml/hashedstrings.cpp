@@ -10,17 +10,21 @@ namespace xml {
 namespace {
 
 constexpr std::uint64_t kHashPrimes[] = {
-    53,        97,        193,        389,        769,        1543,       3079,      6151,
-    12289,     24593,     49157,      98317,      196613,     393241,     786433,    1572869,
-    3145739,   6291469,   12582917,   25165843,   50331653,   100663319,  201326611, 402653189,
-    805306457, 1610612741, 3221225473u, 4294967291u,
+    53,        97,        193,       389,       769,        1543,        3079,
+    6151,      12289,     24593,     49157,     98317,      196613,      393241,
+    786433,    1572869,   3145739,   6291469,   12582917,   25165843,    50331653,
+    100663319, 201326611, 402653189, 805306457, 1610612741, 3221225473u, 4294967291u,
 };
 
-inline char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+inline char16_t Fold(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 }  // namespace
 
-TOHashedStrings::TOHashedStrings() { GrowBuckets(); }
+TOHashedStrings::TOHashedStrings() {
+    GrowBuckets();
+}
 
 std::uint32_t TOHashedStrings::Hash(std::u16string_view key) const {
     std::uint32_t h = 0;
@@ -120,8 +124,8 @@ void TOHashedStrings::Delete(int id) {
     CheckIndex(id);
     const auto k = static_cast<std::size_t>(id);
     POHashItem r = fItems[k].get();
-    std::rotate(fItems.begin() + static_cast<std::ptrdiff_t>(k), fItems.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                fItems.begin() + fNextItemId);
+    std::rotate(fItems.begin() + static_cast<std::ptrdiff_t>(k),
+                fItems.begin() + static_cast<std::ptrdiff_t>(k) + 1, fItems.begin() + fNextItemId);
     --fNextItemId;
     if (fBlockDelete == 0)
         for (int i = id; i < fNextItemId; ++i) fItems[static_cast<std::size_t>(i)]->Id = i;
@@ -168,7 +172,8 @@ void TOHashedStrings::EndDeleteForce() {
 
 void TOHashedStrings::SetCaseSensitive(bool value) {
     if (value == fCaseSensitive) return;
-    if (fNextItemId > 0) throw rtl::Exception("TOHashedStrings: cannot set CaseSensitive to a non-empty list.");
+    if (fNextItemId > 0)
+        throw rtl::Exception("TOHashedStrings: cannot set CaseSensitive to a non-empty list.");
     fCaseSensitive = value;
 }
 
@@ -207,12 +212,14 @@ void TOHashedStringDictionary::Clear() {
 }
 
 const std::u16string& TOHashedStringDictionary::GetValue(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= fValues.size()) throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || static_cast<std::size_t>(index) >= fValues.size())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
     return fValues[static_cast<std::size_t>(index)];
 }
 
 void TOHashedStringDictionary::SetValue(int index, std::u16string_view value) {
-    if (index < 0 || static_cast<std::size_t>(index) >= fValues.size()) throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || static_cast<std::size_t>(index) >= fValues.size())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
     fValues[static_cast<std::size_t>(index)].assign(value);
 }
 

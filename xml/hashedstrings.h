@@ -76,7 +76,9 @@ public:
     void SetValue(int index, std::u16string_view value);
     std::u16string GetValueOfKey(std::u16string_view key);
     void SetValueOfKey(std::u16string_view key, std::u16string_view value) { Add(key, value); }
-    std::pair<std::u16string, std::u16string> GetPair(int index) const { return {GetKey(index), GetValue(index)}; }
+    std::pair<std::u16string, std::u16string> GetPair(int index) const {
+        return {GetKey(index), GetValue(index)};
+    }
     bool CaseSensitive() const { return fKeys.CaseSensitive(); }
     void SetCaseSensitive(bool value) { fKeys.SetCaseSensitive(value); }
     void AssignTo(TOHashedStringDictionary& dest) const;

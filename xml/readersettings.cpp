@@ -30,7 +30,8 @@ bool TXMLReaderSettings::ChargeExpansion(std::size_t length) {
     return fExpanded <= kMaxTotalEntityExpansion;
 }
 
-void ProcessLineBreak(char16_t c, const TXMLReaderSettings& settings, TOTextReader& reader, std::u16string& buffer) {
+void ProcessLineBreak(char16_t c, const TXMLReaderSettings& settings, TOTextReader& reader,
+                      std::u16string& buffer) {
     if (settings.LineBreak() == lbDoNotProcess) {
         buffer.push_back(c);
         return;
@@ -147,7 +148,9 @@ namespace {
 
 constexpr char16_t kKeyword[8] = {u'<', u'!', u'E', u'N', u'T', u'I', u'T', u'Y'};
 
-std::u16string Hex0x(char16_t c) { return u"0x" + HexCode(c); }
+std::u16string Hex0x(char16_t c) {
+    return u"0x" + HexCode(c);
+}
 
 // The last characters read, letters upper-cased, so that keywords match in any letter case.
 struct TWindow {
@@ -156,9 +159,7 @@ struct TWindow {
         std::memmove(w, w + 1, sizeof w - sizeof w[0]);
         w[7] = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
     }
-    bool EndsWith(std::u16string_view s) const {
-        return std::equal(s.begin(), s.end(), w + 8 - s.size());
-    }
+    bool EndsWith(std::u16string_view s) const { return std::equal(s.begin(), s.end(), w + 8 - s.size()); }
     void Reset() { std::fill(std::begin(w), std::end(w), u'\0'); }
 };
 
@@ -229,7 +230,8 @@ void TXMLReaderSettings::ReadEntityDeclaration(TOTextReader& reader, char16_t& c
         skipWhite();
     }
     if (!IsXMLNameStartChar(c)) {
-        reader.RaiseExceptionFmt<TXMLParseErrorInvalidCharacter>(msg::InvalidCharInElementHeader, {std::u16string(1, c)});
+        reader.RaiseExceptionFmt<TXMLParseErrorInvalidCharacter>(msg::InvalidCharInElementHeader,
+                                                                 {std::u16string(1, c)});
         return;
     }
     std::u16string name;
@@ -291,11 +293,13 @@ bool TXMLReaderSettings::LoadDTDFromString_UTF8(const std::string& text) {
     return LoadDTDFromStream(stream, &TEncoding::UTF8());
 }
 
-bool TXMLReaderSettings::LoadFromBuffer(const std::vector<std::uint8_t>& bytes, const TEncoding* defaultEncoding) {
+bool TXMLReaderSettings::LoadFromBuffer(const std::vector<std::uint8_t>& bytes,
+                                        const TEncoding* defaultEncoding) {
     return LoadFromBuffer(bytes.data(), bytes.size(), defaultEncoding);
 }
 
-bool TXMLReaderSettings::LoadFromBuffer(const void* bytes, std::size_t count, const TEncoding* defaultEncoding) {
+bool TXMLReaderSettings::LoadFromBuffer(const void* bytes, std::size_t count,
+                                        const TEncoding* defaultEncoding) {
     TVirtualMemoryStream stream;
     stream.SetPointer(bytes, static_cast<std::int64_t>(count));
     return LoadDTDFromStream(stream, defaultEncoding);

@@ -33,21 +33,27 @@ using TXMLParseErrorInvalidStructure = TOTextParseErrorOf<EXMLReaderInvalidStruc
 // The texts of the reading side's parse errors; %s is filled as each raiser says.
 namespace msg {
 inline constexpr std::u16string_view InvalidCharInText = u"The character \"%s\" cannot occur in text.";
-inline constexpr std::u16string_view InvalidCharInAttribute = u"The character \"%s\" cannot occur in attribute.";
+inline constexpr std::u16string_view InvalidCharInAttribute =
+    u"The character \"%s\" cannot occur in attribute.";
 inline constexpr std::u16string_view InvalidStringInText = u"The string \"%s\" cannot occur in text.";
-inline constexpr std::u16string_view InvalidCharInElementHeader = u"The character \"%s\" cannot occur in element header.";
-inline constexpr std::u16string_view InvalidAttributeStart = u"An attribute cannot start with the character \"%s\".";
+inline constexpr std::u16string_view InvalidCharInElementHeader =
+    u"The character \"%s\" cannot occur in element header.";
+inline constexpr std::u16string_view InvalidAttributeStart =
+    u"An attribute cannot start with the character \"%s\".";
 inline constexpr std::u16string_view EqualSignMustFollow = u"Equal sign must follow the attribute \"%s\".";
-inline constexpr std::u16string_view AttributeValueQuotes = u"\"%s\" attribute value must be enclosed in quotes.";
+inline constexpr std::u16string_view AttributeValueQuotes =
+    u"\"%s\" attribute value must be enclosed in quotes.";
 inline constexpr std::u16string_view EntityValueQuotes = u"\"%s\" entity value must be enclosed in quotes.";
 inline constexpr std::u16string_view InvalidElementName = u"\"%s\" is not a valid element name.";
 inline constexpr std::u16string_view InvalidEntity = u"\"%s\" is not a valid entity.";
 inline constexpr std::u16string_view TooManyElementsClosed = u"Too many elements closed.";
-inline constexpr std::u16string_view WrongElementClosed = u"Trying to close wrong element. Close=\"%s\", open element=\"%s\".";
+inline constexpr std::u16string_view WrongElementClosed =
+    u"Trying to close wrong element. Close=\"%s\", open element=\"%s\".";
 inline constexpr std::u16string_view UnclosedElements = u"There are unclosed elements in the document end.";
 // Our own limits and checks.
 inline constexpr std::u16string_view EntityTooLarge = u"The entity \"%s\" expands beyond the allowed size.";
-inline constexpr std::u16string_view EncodingCannotApply = u"The encoding \"%s\" declared in the document cannot be applied to its text.";
+inline constexpr std::u16string_view EncodingCannotApply =
+    u"The encoding \"%s\" declared in the document cannot be applied to its text.";
 }  // namespace msg
 
 // An entity's value, and all expansions of one load together, are capped so that a small
@@ -123,7 +129,8 @@ private:
 };
 
 // Appends the line break for c (CR or LF, just read) to the text; CR LF counts as one break.
-void ProcessLineBreak(char16_t c, const TXMLReaderSettings& settings, TOTextReader& reader, std::u16string& buffer);
+void ProcessLineBreak(char16_t c, const TXMLReaderSettings& settings, TOTextReader& reader,
+                      std::u16string& buffer);
 // Parses a reference just after its '&'. On success the expansion is in value; name is the entity
 // name or "#"/"#x" and the digits; raw is the text consumed, '&' included.
 bool ParseEntityReference(TXMLReaderSettings& settings, TOTextReader& reader, std::u16string& value,

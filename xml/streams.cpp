@@ -88,8 +88,7 @@ std::int64_t TVirtualMemoryStream::Write(const void*, std::int64_t) {
 TFileStream::TFileStream(const std::string& fileName, TMode mode) {
     if (mode == TMode::fmOpenRead) {
         fHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fHandle < 0)
-            throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+        if (fHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     } else {
         fHandle = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fHandle < 0)
@@ -120,7 +119,9 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
     const off_t r = ::lseek(fHandle, offset, whence);
     if (r < 0) throw EStreamError(std::string("Stream seek error: ") + std::strerror(errno));
     return r;

@@ -9,10 +9,12 @@ namespace xml {
 
 namespace {
 
-std::u16string NumberText(std::int64_t n) { return os::Utf8ToUtf16(std::to_string(n)); }
+std::u16string NumberText(std::int64_t n) {
+    return os::Utf8ToUtf16(std::to_string(n));
+}
 
-std::u16string FormattedErrorText(const std::u16string& url, std::int64_t line, std::int64_t linePos, int srcTextPos,
-                                  const std::u16string& srcText) {
+std::u16string FormattedErrorText(const std::u16string& url, std::int64_t line, std::int64_t linePos,
+                                  int srcTextPos, const std::u16string& srcText) {
     std::u16string text = u"Reading at:";
     if (!url.empty()) text += u"\r\nURL: " + url;
     text += u"\r\nLine: " + NumberText(line) + u"\r\nChar: " + NumberText(linePos) +
@@ -23,13 +25,9 @@ std::u16string FormattedErrorText(const std::u16string& url, std::int64_t line, 
 // Raises, raises and swallows, or only keeps the error already stored, by the reader's mode.
 void HandleParseError(const TOTextParseError& error, TOTextReaderErrorHandling mode) {
     switch (mode) {
-        case ehRaiseAndEat:
-            error.RaiseAndEatException();
-            break;
-        case ehRaise:
-            error.RaiseException();
-        case ehSilent:
-            break;
+        case ehRaiseAndEat: error.RaiseAndEatException(); break;
+        case ehRaise: error.RaiseException();
+        case ehSilent: break;
     }
 }
 
@@ -155,7 +153,9 @@ TOTextReader::TOTextReader(TStream& stream, const TEncoding* defaultEncoding, in
     InitStream(stream, defaultEncoding);
 }
 
-TOTextReader::~TOTextReader() { ReleaseDocument(); }
+TOTextReader::~TOTextReader() {
+    ReleaseDocument();
+}
 
 void TOTextReader::ReleaseDocument() {
     fStream = nullptr;
@@ -177,7 +177,8 @@ void TOTextReader::InitFile(const std::string& fileName, const TEncoding* defaul
 }
 
 void TOTextReader::InitStream(TStream& stream, const TEncoding* defaultEncoding) {
-    if (dynamic_cast<TCustomMemoryStream*>(&stream) != nullptr || dynamic_cast<TFileStream*>(&stream) != nullptr) {
+    if (dynamic_cast<TCustomMemoryStream*>(&stream) != nullptr ||
+        dynamic_cast<TFileStream*>(&stream) != nullptr) {
         AttachStream(&stream, false, defaultEncoding);
         return;
     }
@@ -257,7 +258,8 @@ void TOTextReader::SetEncoding(TEncodingPtr encoding) {
     if (fStream == nullptr) return;
     // The mark found at the start is not text of the encoding that it announced.
     const bool skipMark = fBOMFound && fEncoding->CodePage() == fBOMCodePage;
-    fStreamPosition = fStream->Seek(fStreamStartPosition + (skipMark ? fBOMLength : 0), TSeekOrigin::soBeginning);
+    fStreamPosition =
+        fStream->Seek(fStreamStartPosition + (skipMark ? fBOMLength : 0), TSeekOrigin::soBeginning);
 }
 
 void TOTextReader::LoadNextBlock() {
@@ -299,7 +301,8 @@ bool TOTextReader::ReadNextCharSlow(char16_t& c) {
 }
 
 void TOTextReader::UndoRead() {
-    if (fReadFromUndo) throw EOTextReader("Unsupported: you tried to run the undo function two times in a row.");
+    if (fReadFromUndo)
+        throw EOTextReader("Unsupported: you tried to run the undo function two times in a row.");
     if (fEOF) return;
     fReadFromUndo = true;
     --fLinePosition;
@@ -334,8 +337,10 @@ std::u16string TOTextReader::ReadString(bool breakAtNewLine, bool moveAfterNewLi
 }
 
 std::u16string TOTextReader::ReadPreviousString(std::int64_t maxChars, bool breakAtNewLine) const {
-    const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(TempStringPosition() - 1), fTempString.size());
-    const std::size_t count = std::min<std::size_t>(end, static_cast<std::size_t>(std::max<std::int64_t>(maxChars, 0)));
+    const std::size_t end =
+        std::min<std::size_t>(static_cast<std::size_t>(TempStringPosition() - 1), fTempString.size());
+    const std::size_t count =
+        std::min<std::size_t>(end, static_cast<std::size_t>(std::max<std::int64_t>(maxChars, 0)));
     std::u16string text = fTempString.substr(end - count, count);
     if (breakAtNewLine) {
         const std::size_t lb = text.find_last_of(u"\r\n");

@@ -77,7 +77,9 @@ void TOTextWriter::Flush(bool last) {
     }
 }
 
-void TOTextWriter::EnsureTempStringWritten() { Flush(false); }
+void TOTextWriter::EnsureTempStringWritten() {
+    Flush(false);
+}
 
 void TOTextWriter::WriteToStream(const char16_t* text, std::size_t count, bool last) {
     if (fStream == nullptr) return;

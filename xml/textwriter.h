@@ -36,7 +36,8 @@ public:
     void SetWriteBOM(bool value) { fWriteBOM = value; }
 
 private:
-    void AttachStream(TStream* stream, std::unique_ptr<TStream> owned, const TEncoding* encoding, bool writeBOM);
+    void AttachStream(TStream* stream, std::unique_ptr<TStream> owned, const TEncoding* encoding,
+                      bool writeBOM);
     void WriteToStream(const char16_t* text, std::size_t count, bool last);
     void Flush(bool last);
 

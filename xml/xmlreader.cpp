@@ -4,7 +4,9 @@ namespace xml {
 
 namespace {
 
-inline char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+inline char16_t UpperAscii(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 bool IsUtf16(const TEncoding* e) {
     return e != nullptr && (e->CodePage() == os::cpUTF16LE || e->CodePage() == os::cpUTF16BE);
@@ -19,12 +21,14 @@ int TXMLReaderTokenList::IndexOf(PXMLReaderToken token) const {
 }
 
 PXMLReaderToken TXMLReaderTokenList::ReserveToken() {
-    if (static_cast<std::size_t>(fCount) == fReaderTokens.size()) fReaderTokens.push_back(std::make_unique<TXMLReaderToken>());
+    if (static_cast<std::size_t>(fCount) == fReaderTokens.size())
+        fReaderTokens.push_back(std::make_unique<TXMLReaderToken>());
     return fReaderTokens[static_cast<std::size_t>(fCount)].get();
 }
 
 TXMLReader::TXMLReader()
-    : fReaderSettings(std::make_unique<TXMLReaderSettings>()), fReader(std::make_unique<TOTextReader>(16384)) {
+    : fReaderSettings(std::make_unique<TXMLReaderSettings>()),
+      fReader(std::make_unique<TOTextReader>(16384)) {
     fReaderToken = fOpenElementTokens.ReserveToken();
     fMainBuffer.reserve(512);
 }
@@ -392,7 +396,8 @@ void TXMLReader::SwitchEncodingFromDeclaration(std::u16string_view alias) {
             inDeclaration = true;
         } else if (token->TokenType == rtOpenElement) {
             inDeclaration = false;
-        } else if (inDeclaration && token->TokenType == rtXMLDeclarationAttribute && token->TokenName == attributeName) {
+        } else if (inDeclaration && token->TokenType == rtXMLDeclarationAttribute &&
+                   token->TokenName == attributeName) {
             fReaderToken = token;
             return;
         }
@@ -574,8 +579,8 @@ void TXMLReader::ReadProcessingInstruction() {
         }
         if (more && target.empty()) PushBack();
     }
-    const bool declaration = !fDocumentElementFound && fReaderSettings->RecognizeXMLDeclaration() &&
-                             TextToLower(target) == u"xml";
+    const bool declaration =
+        !fDocumentElementFound && fReaderSettings->RecognizeXMLDeclaration() && TextToLower(target) == u"xml";
     fReaderToken->TokenName.swap(target);
     fMainBuffer.clear();
     if (declaration) {
@@ -598,8 +603,9 @@ void TXMLReader::ReadProcessingInstruction() {
     fMainBuffer.clear();
 }
 
-void TXMLReader::ReadSpecialSection(TXMLReaderTokenType type, std::u16string_view opening, bool internalSubset,
-                                    bool whiteSpaceRequired, std::u16string_view closing) {
+void TXMLReader::ReadSpecialSection(TXMLReaderTokenType type, std::u16string_view opening,
+                                    bool internalSubset, bool whiteSpaceRequired,
+                                    std::u16string_view closing) {
     fMainBuffer = u"<!";
     bool opened = true;
     bool pushedBackLessThan = false;

@@ -18,9 +18,21 @@
 namespace xml {
 
 enum TXMLReaderTokenType {
-    rtDocumentStart, rtOpenXMLDeclaration, rtXMLDeclarationAttribute, rtFinishXMLDeclarationClose,
-    rtOpenElement, rtAttribute, rtFinishOpenElement, rtFinishOpenElementClose, rtCloseElement, rtText,
-    rtEntityReference, rtCData, rtComment, rtProcessingInstruction, rtDocType
+    rtDocumentStart,
+    rtOpenXMLDeclaration,
+    rtXMLDeclarationAttribute,
+    rtFinishXMLDeclarationClose,
+    rtOpenElement,
+    rtAttribute,
+    rtFinishOpenElement,
+    rtFinishOpenElementClose,
+    rtCloseElement,
+    rtText,
+    rtEntityReference,
+    rtCData,
+    rtComment,
+    rtProcessingInstruction,
+    rtDocType
 };
 
 struct TXMLReaderToken {
@@ -37,7 +49,9 @@ public:
     void DeleteLast() {
         if (fCount > 0) --fCount;
     }
-    PXMLReaderToken GetToken(int index) const { return fReaderTokens.at(static_cast<std::size_t>(index)).get(); }
+    PXMLReaderToken GetToken(int index) const {
+        return fReaderTokens.at(static_cast<std::size_t>(index)).get();
+    }
     int IndexOf(PXMLReaderToken token) const;
     PXMLReaderToken ReserveToken();
     void CommitToken() { ++fCount; }
@@ -87,7 +101,9 @@ public:
     const IOTextParseError& ParseError() const { return fReader->ParseError(); }
 
     int NodePathCount() const { return fOpenElementTokens.Count(); }
-    const std::u16string& GetNodePath(int index) const { return fOpenElementTokens.GetToken(index)->TokenName; }
+    const std::u16string& GetNodePath(int index) const {
+        return fOpenElementTokens.GetToken(index)->TokenName;
+    }
     void NodePathAssignTo(std::vector<std::u16string>& list) const;
     std::u16string NodePathAsString() const;
     bool NodePathMatch(const std::vector<std::u16string>& path) const;

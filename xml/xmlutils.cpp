@@ -94,7 +94,8 @@ void TOByteBuffer::AssignTo(TOByteBuffer& dest) const {
     CopyTo(dest.fBuffer.data(), fUsedLength);
 }
 
-void SplitText(std::u16string_view text, char16_t delimiter, std::vector<std::u16string>& list, bool considerQuotes) {
+void SplitText(std::u16string_view text, char16_t delimiter, std::vector<std::u16string>& list,
+               bool considerQuotes) {
     list.clear();
     if (text.empty()) return;
     std::size_t start = 0;
@@ -140,7 +141,8 @@ void SplitQualifiedName(std::u16string_view name, std::u16string& prefix, std::u
 }
 
 bool NameHasPrefix(std::u16string_view name, std::u16string_view prefix, std::u16string& localName) {
-    if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix && name[prefix.size()] == u':') {
+    if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix &&
+        name[prefix.size()] == u':') {
         localName = name.substr(prefix.size() + 1);
         return true;
     }
@@ -181,8 +183,7 @@ bool IsXMLNameStartChar(char16_t c) {
 }
 
 bool IsXMLNameChar(char16_t c) {
-    if (c < 0x80)
-        return IsXMLNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9');
+    if (c < 0x80) return IsXMLNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9');
     return IsXMLNameStartChar(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 

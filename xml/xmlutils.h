@@ -15,8 +15,16 @@ namespace xml {
 ZELTO_EXCEPTION_CLASS(EXMLDOMException, rtl::Exception);
 
 enum TXMLNodeType {
-    ntDocument, ntDocType, ntXMLDeclaration, ntElement, ntAttribute, ntText, ntEntityReference,
-    ntCData, ntComment, ntProcessingInstruction
+    ntDocument,
+    ntDocType,
+    ntXMLDeclaration,
+    ntElement,
+    ntAttribute,
+    ntText,
+    ntEntityReference,
+    ntCData,
+    ntComment,
+    ntProcessingInstruction
 };
 enum TXMLIndentType { itNone, itFlat, itIndent };
 enum TXMLWhiteSpaceHandling { wsTrim, wsPreserveAll, wsPreserveInTextOnly, wsAutoTag };
@@ -66,7 +74,8 @@ private:
 };
 
 // String routines.
-void SplitText(std::u16string_view text, char16_t delimiter, std::vector<std::u16string>& list, bool considerQuotes);
+void SplitText(std::u16string_view text, char16_t delimiter, std::vector<std::u16string>& list,
+               bool considerQuotes);
 std::u16string TextToLower(std::u16string_view text);
 std::u16string TrimText(std::u16string_view text);
 void SplitQualifiedName(std::u16string_view name, std::u16string& prefix, std::u16string& localName);
@@ -79,18 +88,27 @@ std::u16string LineBreakAsEntity(TXMLLineBreak lineBreak);
 inline bool IsXMLChar(int code) {
     return code == 0x09 || code == 0x0A || code == 0x0D || (code >= 0x20 && code <= 0xFFFD);
 }
-inline bool IsXMLChar(char16_t c) { return IsXMLChar(static_cast<int>(c)); }
-inline bool IsXMLWhiteSpaceChar(char16_t c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D; }
+inline bool IsXMLChar(char16_t c) {
+    return IsXMLChar(static_cast<int>(c));
+}
+inline bool IsXMLWhiteSpaceChar(char16_t c) {
+    return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D;
+}
 bool IsXMLNameStartChar(char16_t c);
 bool IsXMLNameChar(char16_t c);
 inline bool IsNameBreakChar(char16_t c) {
-    return c <= 0x20 || c == u'"' || c == u'\'' || c == u'/' || c == u'<' || c == u'=' || c == u'>' || c == u'?';
+    return c <= 0x20 || c == u'"' || c == u'\'' || c == u'/' || c == u'<' || c == u'=' || c == u'>' ||
+           c == u'?';
 }
-inline bool IsDecimalDigitChar(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool IsDecimalDigitChar(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 inline bool IsHexDigitChar(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
-inline bool IsSignChar(char16_t c) { return c == u'+' || c == u'-'; }
+inline bool IsSignChar(char16_t c) {
+    return c == u'+' || c == u'-';
+}
 // The characters XML never allows in content: C0 controls other than tab, LF, CR; U+FFFE, U+FFFF.
 inline bool IsInvalidTextChar(char16_t c) {
     return (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF;

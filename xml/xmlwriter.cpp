@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 namespace xml {
 
 namespace {
@@ -36,11 +35,21 @@ bool IsValidEntityName(std::u16string_view name) {
 bool IsSingleByte(const TEncoding* e) {
     if (e == nullptr) return false;
     switch (e->CodePage()) {
-        case 1200: case 1201: case 65000: case 65001: case 932: case 936: case 949: case 950: case 20932:
-        case 51932: case 51949: case 54936: case 12000: case 12001:
-            return false;
-        default:
-            return true;
+        case 1200:
+        case 1201:
+        case 65000:
+        case 65001:
+        case 932:
+        case 936:
+        case 949:
+        case 950:
+        case 20932:
+        case 51932:
+        case 51949:
+        case 54936:
+        case 12000:
+        case 12001: return false;
+        default: return true;
     }
 }
 
@@ -58,8 +67,12 @@ void TCustomXMLWriterSettings::AssignTo(TCustomXMLWriterSettings& dest) const {
     dest.SetWriteBOM(GetWriteBOM());
 }
 
-bool TXMLWriterSettings::GetWriteBOM() const { return fOwner.WriteBOM(); }
-void TXMLWriterSettings::SetWriteBOM(bool value) { fOwner.SetWriteBOM(value); }
+bool TXMLWriterSettings::GetWriteBOM() const {
+    return fOwner.WriteBOM();
+}
+void TXMLWriterSettings::SetWriteBOM(bool value) {
+    fOwner.SetWriteBOM(value);
+}
 
 TOCharTable::TOCharTable(const TEncoding& encoding) : fSupported(65536, false) {
     // Whole runs are converted at once; a unit the page lacks comes back as a different one.
@@ -82,7 +95,9 @@ TXMLWriter::TXMLWriter() : fWriter(8192), fWriterSettings(*this) {
     fWriter.SetWriteBOM(true);
 }
 
-TXMLWriter::TXMLWriter(TStream& stream) : TXMLWriter() { InitStream(stream); }
+TXMLWriter::TXMLWriter(TStream& stream) : TXMLWriter() {
+    InitStream(stream);
+}
 
 TXMLWriter::~TXMLWriter() = default;
 
@@ -106,7 +121,8 @@ void TXMLWriter::SetEncoding(const TEncoding* encoding) {
 
 void TXMLWriter::SetDefaultIndentLevel(int level) {
     if (fWritten)
-        throw EXmlWriterException("You can't set the IndentLevel after something has been already written to the document.");
+        throw EXmlWriterException(
+            "You can't set the IndentLevel after something has been already written to the document.");
     fDefaultIndentLevel = level;
     fIndentLevel = level;
 }
@@ -219,9 +235,12 @@ void TXMLWriter::OpenXMLDeclaration() {
     RawText(u"<?xml");
 }
 
-void TXMLWriter::FinishOpenXMLDeclaration() { RawText(u"?>"); }
+void TXMLWriter::FinishOpenXMLDeclaration() {
+    RawText(u"?>");
+}
 
-void TXMLWriter::XMLDeclaration(bool writeEncoding, std::u16string_view version, std::u16string_view standAlone) {
+void TXMLWriter::XMLDeclaration(bool writeEncoding, std::u16string_view version,
+                                std::u16string_view standAlone) {
     OpenXMLDeclaration();
     if (!version.empty()) Attribute(u"version", version);
     if (writeEncoding) Attribute(u"encoding", EncodingToAlias(fWriter.Encoding()));
@@ -244,14 +263,17 @@ void TXMLWriter::OpenElement(std::u16string_view name, TXMLWriterElementMode mod
     }
 }
 
-void TXMLWriter::OpenElementR(std::u16string_view name, TXMLWriterElement& element, TXMLWriterElementMode mode) {
+void TXMLWriter::OpenElementR(std::u16string_view name, TXMLWriterElement& element,
+                              TXMLWriterElementMode mode) {
     OpenElement(name, mode);
     element.fOwner = mode == stFinishClose ? nullptr : this;
     element.fElementName = name;
     element.fOpenElementFinished = mode == stFinish;
 }
 
-void TXMLWriter::FinishOpenElement() { RawChar(u'>'); }
+void TXMLWriter::FinishOpenElement() {
+    RawChar(u'>');
+}
 
 void TXMLWriter::FinishOpenElementClose() {
     --fIndentLevel;
@@ -347,13 +369,14 @@ void TXMLWriterElement::FinishOpenElement() {
 
 void TXMLWriterElement::Attribute(std::u16string_view name, std::u16string_view value) {
     if (fOpenElementFinished)
-        throw EXMLDOMException("You can't add an attribute " + os::Utf16ToUtf8(name) + "=\"" + os::Utf16ToUtf8(value) +
-                               "\" when the element header (\"" + os::Utf16ToUtf8(fElementName) +
-                               "\") has been finished.");
+        throw EXMLDOMException("You can't add an attribute " + os::Utf16ToUtf8(name) + "=\"" +
+                               os::Utf16ToUtf8(value) + "\" when the element header (\"" +
+                               os::Utf16ToUtf8(fElementName) + "\") has been finished.");
     if (fOwner != nullptr) fOwner->Attribute(name, value);
 }
 
-void TXMLWriterElement::OpenElementR(std::u16string_view name, TXMLWriterElement& element, TXMLWriterElementMode mode) {
+void TXMLWriterElement::OpenElementR(std::u16string_view name, TXMLWriterElement& element,
+                                     TXMLWriterElementMode mode) {
     FinishOpenElement();
     if (fOwner != nullptr) fOwner->OpenElementR(name, element, mode);
 }

@@ -78,7 +78,8 @@ class TXMLWriter;
 class TXMLWriterElement {
 public:
     void Attribute(std::u16string_view name, std::u16string_view value);
-    void OpenElementR(std::u16string_view name, TXMLWriterElement& element, TXMLWriterElementMode mode = stOpenOnly);
+    void OpenElementR(std::u16string_view name, TXMLWriterElement& element,
+                      TXMLWriterElementMode mode = stOpenOnly);
     void Text(std::u16string_view text, bool indent = false);
     void CData(std::u16string_view text, bool indent = true);
     void Comment(std::u16string_view text);
@@ -118,7 +119,8 @@ public:
     void OpenXMLDeclaration();
     void FinishOpenXMLDeclaration();
     void OpenElement(std::u16string_view name, TXMLWriterElementMode mode = stOpenOnly);
-    void OpenElementR(std::u16string_view name, TXMLWriterElement& element, TXMLWriterElementMode mode = stOpenOnly);
+    void OpenElementR(std::u16string_view name, TXMLWriterElement& element,
+                      TXMLWriterElementMode mode = stOpenOnly);
     void FinishOpenElement();
     void FinishOpenElementClose();
     void CloseElement(std::u16string_view name, bool indent = true);

@@ -11,7 +11,9 @@ namespace xml {
 
 namespace {
 
-std::string U8(std::u16string_view s) { return os::Utf16ToUtf8(s); }
+std::string U8(std::u16string_view s) {
+    return os::Utf16ToUtf8(s);
+}
 
 [[noreturn]] void NotSupported(std::u16string_view step) {
     throw EXmlXPathInvalidString("XPath is not supported.\r\nXPath: " + U8(step));
@@ -36,7 +38,9 @@ bool ParseInteger(std::u16string_view s, int& value) {
     return true;
 }
 
-bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) { return TextToLower(a) == TextToLower(b); }
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+    return TextToLower(a) == TextToLower(b);
+}
 
 bool IsName(std::u16string_view name) {
     if (name.empty() || !IsXMLNameStartChar(name[0])) return false;
@@ -111,7 +115,8 @@ void TXMLXPathSelector::LoadFromString(std::u16string_view stepText, bool isFirs
     if (open != std::u16string::npos) {
         if (step.back() != u']') NotSupported(step);
         name = TrimText(std::u16string_view(step).substr(0, open));
-        const std::u16string predicate = TrimText(std::u16string_view(step).substr(open + 1, step.size() - open - 2));
+        const std::u16string predicate =
+            TrimText(std::u16string_view(step).substr(open + 1, step.size() - open - 2));
         int number = 0;
         if (ParseInteger(predicate, number)) {
             fCheckIndexFromStart = true;
@@ -125,16 +130,20 @@ void TXMLXPathSelector::LoadFromString(std::u16string_view stepText, bool isFirs
                 for (char16_t c : rest)
                     if (!IsXMLWhiteSpaceChar(c)) compact += c;
                 if (!ParseInteger(compact, fIndexInParent) || !IsSignChar(compact[0]))
-                    throw EXmlXPathInvalidString("XPath predicate \"" + U8(predicate) + "\" is not supported.\r\nXPath: " +
-                                                 U8(step));
+                    throw EXmlXPathInvalidString("XPath predicate \"" + U8(predicate) +
+                                                 "\" is not supported.\r\nXPath: " + U8(step));
             }
         } else if (!predicate.empty() && predicate[0] == u'@') {
             const std::size_t eq = predicate.find(u'=');
-            const std::u16string attrName = TrimText(std::u16string_view(predicate).substr(1, eq == std::u16string::npos ? std::u16string::npos : eq - 1));
-            std::u16string value = eq == std::u16string::npos ? std::u16string() : TrimText(std::u16string_view(predicate).substr(eq + 1));
+            const std::u16string attrName = TrimText(std::u16string_view(predicate).substr(
+                1, eq == std::u16string::npos ? std::u16string::npos : eq - 1));
+            std::u16string value = eq == std::u16string::npos
+                                       ? std::u16string()
+                                       : TrimText(std::u16string_view(predicate).substr(eq + 1));
             if (!value.empty() && (value[0] == u'"' || value[0] == u'\'')) {
                 if (value.size() < 2 || value.back() != value[0])
-                    throw EXmlXPathInvalidString("XPath predicate \"" + U8(value) + "\" is not valid.\r\nXPath: " + U8(step));
+                    throw EXmlXPathInvalidString("XPath predicate \"" + U8(value) +
+                                                 "\" is not valid.\r\nXPath: " + U8(step));
                 value = value.substr(1, value.size() - 2);
             }
             SetAttributeName(attrName, adapter);
@@ -144,7 +153,8 @@ void TXMLXPathSelector::LoadFromString(std::u16string_view stepText, bool isFirs
                 fAttributeValueId = adapter.GetStringId(value);
             }
         } else {
-            throw EXmlXPathInvalidString("XPath predicate \"" + U8(predicate) + "\" is not supported.\r\nXPath: " + U8(step));
+            throw EXmlXPathInvalidString("XPath predicate \"" + U8(predicate) +
+                                         "\" is not supported.\r\nXPath: " + U8(step));
         }
     }
     if (name != u"*") {
@@ -161,7 +171,8 @@ bool TXMLXPathSelector::NameMatches(void* node, int nameId, int plainId, int nsI
             if (nsId >= 0 && nameId == nsId) return true;
             if (attribute && plainId >= 0 && nameId == plainId) {
                 void* parent = adapter.GetNodeParent(node);
-                return parent != nullptr && adapter.GetNodeNamespacePrefix(parent) == fOwner->NameSpacePrefix();
+                return parent != nullptr &&
+                       adapter.GetNodeNamespacePrefix(parent) == fOwner->NameSpacePrefix();
             }
             return false;
         case nsFull: {
@@ -169,7 +180,8 @@ bool TXMLXPathSelector::NameMatches(void* node, int nameId, int plainId, int nsI
             if (attribute) {
                 scope = adapter.GetNodeParent(node);
                 if (scope == nullptr) return false;
-                if (plainId >= 0 && nameId == plainId && adapter.GetNodeNamespaceURI(scope) == fOwner->NameSpaceURI())
+                if (plainId >= 0 && nameId == plainId &&
+                    adapter.GetNodeNamespaceURI(scope) == fOwner->NameSpaceURI())
                     return true;
             }
             std::vector<int> ids;
@@ -191,12 +203,13 @@ bool TXMLXPathSelector::MatchesNode(void* node, TXMLXPathAdapter& adapter) {
         case xntText: return info.NodeType == ntText || info.NodeType == ntCData;
         case xntElement: {
             if (info.NodeType != ntElement) return false;
-            if (fCheckElementName &&
-                !NameMatches(node, info.NodeNameId, fElementNameId, fElementNameNSId, fElementName, adapter, false))
+            if (fCheckElementName && !NameMatches(node, info.NodeNameId, fElementNameId, fElementNameNSId,
+                                                  fElementName, adapter, false))
                 return false;
             if (fCheckAttributeName) {
-                void* attr = adapter.NodeFindAttribute(node, fOwner->NameSpaceURI(), fOwner->NameSpacePrefix(), fAttributeName,
-                                                       fAttributeNameId, fAttributeNameNSId, fOwner->NameSpaceHandling());
+                void* attr = adapter.NodeFindAttribute(
+                    node, fOwner->NameSpaceURI(), fOwner->NameSpacePrefix(), fAttributeName, fAttributeNameId,
+                    fAttributeNameNSId, fOwner->NameSpaceHandling());
                 if (attr == nullptr) return false;
                 if (fCheckAttributeValue && adapter.GetNodeValueId(attr) != fAttributeValueId) return false;
             }
@@ -204,8 +217,8 @@ bool TXMLXPathSelector::MatchesNode(void* node, TXMLXPathAdapter& adapter) {
         }
         case xntAttribute:
             if (info.NodeType != ntAttribute) return false;
-            if (fCheckAttributeName &&
-                !NameMatches(node, info.NodeNameId, fAttributeNameId, fAttributeNameNSId, fAttributeName, adapter, true))
+            if (fCheckAttributeName && !NameMatches(node, info.NodeNameId, fAttributeNameId,
+                                                    fAttributeNameNSId, fAttributeName, adapter, true))
                 return false;
             return !fCheckAttributeValue || info.NodeValueId == fAttributeValueId;
         default: return false;
@@ -268,9 +281,12 @@ void ForMatchingAttributes(TXMLXPathSelector& step, TXMLXPathList& list, void* n
     TXMLXPathAdapter& adapter = list.Adapter();
     if (!adapter.NodeHasAttributes(node)) return;
     if (step.NodeType() == xntAttribute && step.CheckAttributeName()) {
-        void* a = adapter.NodeFindAttribute(node, list.NameSpaceURI(), list.NameSpacePrefix(), step.AttributeName(),
-                                            step.AttributeNameId(), step.AttributeNameNSId(), list.NameSpaceHandling());
-        if (a != nullptr && (!step.CheckAttributeValue() || adapter.GetNodeValueId(a) == step.AttributeValueId())) f(a);
+        void* a = adapter.NodeFindAttribute(node, list.NameSpaceURI(), list.NameSpacePrefix(),
+                                            step.AttributeName(), step.AttributeNameId(),
+                                            step.AttributeNameNSId(), list.NameSpaceHandling());
+        if (a != nullptr &&
+            (!step.CheckAttributeValue() || adapter.GetNodeValueId(a) == step.AttributeValueId()))
+            f(a);
         return;
     }
     TXMLXPathNodeList attrs;
@@ -379,7 +395,8 @@ bool TXMLXPathList::SelectGeneral(void* contextNode, int maxNodeCount) {
     }
     if (results.empty()) return false;
     std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    results.erase(std::unique(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+    results.erase(std::unique(results.begin(), results.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
                   results.end());
     adapter.CreateResNodeList();
     int added = 0;

@@ -20,7 +20,13 @@ ZELTO_EXCEPTION_CLASS(EXmlXPathInvalidString, EXmlXPathException);
 enum TXMLNameSpaceHandling { nsNo, nsFull, nsFast };
 
 enum TXMLXPathNodeType {
-    xntNode, xntElement, xntAttribute, xntText, xntParentElement, xntRootElement, xntCurrentElement,
+    xntNode,
+    xntElement,
+    xntAttribute,
+    xntText,
+    xntParentElement,
+    xntRootElement,
+    xntCurrentElement,
     xntAllLevelsElement
 };
 
@@ -39,7 +45,8 @@ class TXMLXPathAdapter {
 public:
     virtual ~TXMLXPathAdapter() = default;
     // Numbers nodes in document order from the start node, levelsDeep levels down (negative: all).
-    virtual void BuildIdTree(void* startWithNode, int levelsDeep, bool attributes, TXMLXPathIdTree& idTree) = 0;
+    virtual void BuildIdTree(void* startWithNode, int levelsDeep, bool attributes,
+                             TXMLXPathIdTree& idTree) = 0;
     virtual void CreateResNodeList() = 0;
     virtual void AddNodeToResList(void* node) = 0;
     virtual int GetNodeNameId(void* node) = 0;
@@ -48,9 +55,9 @@ public:
     virtual TXMLNodeType GetNodeType(void* node) = 0;
     virtual void GetNodeInfo(void* node, TXMLXPathNodeInfo& info) = 0;
     virtual bool NodeHasAttributes(void* node) = 0;
-    virtual void* NodeFindAttribute(void* node, const std::u16string& nameSpaceURI, const std::u16string& nameSpacePrefix,
-                                    const std::u16string& attrName, int attrNameId, int attrNameNSId,
-                                    TXMLNameSpaceHandling handling) = 0;
+    virtual void* NodeFindAttribute(void* node, const std::u16string& nameSpaceURI,
+                                    const std::u16string& nameSpacePrefix, const std::u16string& attrName,
+                                    int attrNameId, int attrNameNSId, TXMLNameSpaceHandling handling) = 0;
     virtual void GetNodeAttributes(void* parentNode, TXMLXPathNodeList& list) = 0;
     virtual void* GetNodeParent(void* node) = 0;
     virtual std::u16string GetNodeNamespacePrefix(void* node) = 0;
@@ -58,8 +65,8 @@ public:
     virtual void* GetNodeDOMDocument(void* node) = 0;
     virtual bool NodeHasChildNodes(void* node) = 0;
     virtual void GetNodeChildren(void* parentNode, TXMLXPathNodeList& list) = 0;
-    virtual void NodeFindQualifiedNames(void* node, const std::u16string& nameSpaceURI, const std::u16string& localName,
-                                        std::vector<int>& ids) = 0;
+    virtual void NodeFindQualifiedNames(void* node, const std::u16string& nameSpaceURI,
+                                        const std::u16string& localName, std::vector<int>& ids) = 0;
 };
 
 class TXMLXPathList;
@@ -89,8 +96,8 @@ public:
     int IndexInParent() const { return fIndexInParent; }
 
 private:
-    bool NameMatches(void* node, int nameId, int plainId, int nsId, const std::u16string& name, TXMLXPathAdapter& adapter,
-                     bool attribute);
+    bool NameMatches(void* node, int nameId, int plainId, int nsId, const std::u16string& name,
+                     TXMLXPathAdapter& adapter, bool attribute);
     TXMLXPathList* fOwner;
     int fLevel;
     TXMLXPathNodeType fNodeType = xntElement;

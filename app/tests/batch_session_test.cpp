@@ -151,9 +151,7 @@ protected:
                                     (p.firstDay == 0 ? "undated" : date(p.firstDay)) +
                                     (p.lastDay == 0 ? "" : " to " + date(p.lastDay)));
                     break;
-                case TBatchProgress::Day:
-                    texts.push_back("day " + which + " " + date(p.day));
-                    break;
+                case TBatchProgress::Day: texts.push_back("day " + which + " " + date(p.day)); break;
                 case TBatchProgress::FileEnded:
                     texts.push_back("end " + which + " " + p.status + (p.started ? "" : " (not started)"));
                     break;

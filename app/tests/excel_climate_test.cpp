@@ -23,7 +23,8 @@ namespace {
 TClimateFileParamsExcel Layout() {
     TClimateFileParamsExcel p;
     p.ClimateWS = "Site";
-    p.col_dt = 1, p.col_rain = 2, p.col_Tmn = 3, p.col_Tmx = 4, p.col_RS = 5, p.col_VP = 6, p.col_WS = 7, p.col_CO2 = 8;
+    p.col_dt = 1, p.col_rain = 2, p.col_Tmn = 3, p.col_Tmx = 4, p.col_RS = 5, p.col_VP = 6, p.col_WS = 7,
+    p.col_CO2 = 8;
     return p;
 }
 
@@ -100,11 +101,16 @@ TEST(ExcelClimate, ResultCodes) {
     };
     const Case cases[] = {
         {"a sheet the workbook does not have",
-         [](office::Application& a, TClimateFileParamsExcel& l) { MakeClimate(a, EncodeDate(2001, 1, 1), 20), l.ClimateWS = "Other"; },
+         [](office::Application& a, TClimateFileParamsExcel& l) {
+             MakeClimate(a, EncodeDate(2001, 1, 1), 20), l.ClimateWS = "Other";
+         },
          TExcelClimateCode::NoSheet},
         {"no workbook open", [](office::Application&, TClimateFileParamsExcel&) {},
          TExcelClimateCode::NoSheet},
-        {"a day missing", [](office::Application& a, TClimateFileParamsExcel&) { MakeClimate(a, EncodeDate(2001, 1, 1), 20, 10); },
+        {"a day missing",
+         [](office::Application& a, TClimateFileParamsExcel&) {
+             MakeClimate(a, EncodeDate(2001, 1, 1), 20, 10);
+         },
          TExcelClimateCode::NoDates},
         {"only numbers below 367",
          [](office::Application& a, TClimateFileParamsExcel&) {
@@ -118,9 +124,11 @@ TEST(ExcelClimate, ResultCodes) {
          },
          TExcelClimateCode::ReadError},
         {"a column beyond ZZ",
-         [](office::Application& a, TClimateFileParamsExcel& l) { MakeClimate(a, EncodeDate(2001, 1, 1), 20), l.col_CO2 = 703; },
+         [](office::Application& a, TClimateFileParamsExcel& l) {
+             MakeClimate(a, EncodeDate(2001, 1, 1), 20), l.col_CO2 = 703;
+         },
          TExcelClimateCode::ReadError},
-        {"an error value", 
+        {"an error value",
          [](office::Application& a, TClimateFileParamsExcel&) {
              MakeClimate(a, EncodeDate(2001, 1, 1), 20).SetCell(7, 3, office::ErrorValue{"#N/A"});
          },
@@ -179,8 +187,8 @@ TEST(ExcelClimate, WorkbookFromAnotherWriterGivesTheSiloStore) {
     const fs::path dir = fs::temp_directory_path() / ("zelto-xlclm-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string silo = testdata::ClimateFile("dalby.silo.txt").string();
-    const std::string cmd = "/usr/bin/python3 " + std::string(ZELTO_SOURCE_DIR) + "/platform/office/tests/make_workbooks.py " +
-                            dir.string() + " " + silo + " 2>&1";
+    const std::string cmd = "/usr/bin/python3 " + std::string(ZELTO_SOURCE_DIR) +
+                            "/platform/office/tests/make_workbooks.py " + dir.string() + " " + silo + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
     model::TClimate fromSilo;

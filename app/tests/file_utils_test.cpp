@@ -11,7 +11,11 @@ namespace fs = std::filesystem;
 
 TEST(FileUtils, ShortenPathAndMyDocuments) {
     const std::string docs = "/home/ann/Documents";
-    struct Case { const char* path; const char* shortened; const char* full; };
+    struct Case {
+        const char* path;
+        const char* shortened;
+        const char* full;
+    };
     const Case cases[] = {
         {"/home/ann/Documents/farm/runs/a.ztsx", "My Documents/.../a.ztsx", "My Documents/farm/runs/a.ztsx"},
         {"/home/ann/Documents/a.ztsx", "My Documents/.../a.ztsx", "My Documents/a.ztsx"},

@@ -25,11 +25,14 @@ protected:
         regFile_ = (root_ / "settings.reg").string();
     }
     void TearDown() override {
-        if (oldData_.empty()) ::unsetenv("XDG_DATA_HOME");
-        else ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        if (oldData_.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
     }
     std::unique_ptr<TZTFrmOptions> Make(int edition = 0) {
-        auto o = std::make_unique<TZTFrmOptions>(edition, [this](const std::string& m) { errors_.push_back(m); });
+        auto o =
+            std::make_unique<TZTFrmOptions>(edition, [this](const std::string& m) { errors_.push_back(m); });
         o->SetRegistryFile(regFile_);
         o->SetDocumentsFolder((root_ / "docs").string());
         return o;
@@ -135,13 +138,18 @@ TEST_F(OptionsTest, ScaleFactorsOutsideTheSingleRangeKeepTheDefault) {
 }
 
 TEST_F(OptionsTest, LayoutCountsFromTheStore) {
-    struct Case { int count; int current; int expectCount; int expectCurrent; bool keyKept; };
+    struct Case {
+        int count;
+        int current;
+        int expectCount;
+        int expectCurrent;
+        bool keyKept;
+    };
     const Case cases[] = {
-        {0, 0, 1, 0, false},     // a zero count deletes the key and leaves one "Cut trial"
-        {-5, 2, 1, 0, false},    // a negative count is taken as zero
-        {3, 7, 3, 2, true},      // a current index past the end is brought into range
-        {3, -1, 3, 0, true},
-        {5000, 0, TZTFrmOptions::kMaxLayouts, 0, true},
+        {0, 0, 1, 0, false},   // a zero count deletes the key and leaves one "Cut trial"
+        {-5, 2, 1, 0, false},  // a negative count is taken as zero
+        {3, 7, 3, 2, true},    // a current index past the end is brought into range
+        {3, -1, 3, 0, true},  {5000, 0, TZTFrmOptions::kMaxLayouts, 0, true},
     };
     for (const Case& c : cases) {
         fs::remove(regFile_);
@@ -197,9 +205,18 @@ TEST_F(OptionsTest, DeleteCurrentLayoutShiftsAndRewrites) {
 }
 
 TEST_F(OptionsTest, EditionsAndAnimalTypes) {
-    struct Case { int edition; int used; const char* full; int sysNo; int typeShift; };
-    const Case cases[] = {{0, 0, "Zelto", 3, 0}, {1, 1, "KRT Pasture Model", 2, 0}, {2, 2, "Harvello", 1, 2},
-                          {7, 0, "Zelto", 3, 0}, {-1, 0, "Zelto", 3, 0}};
+    struct Case {
+        int edition;
+        int used;
+        const char* full;
+        int sysNo;
+        int typeShift;
+    };
+    const Case cases[] = {{0, 0, "Zelto", 3, 0},
+                          {1, 1, "KRT Pasture Model", 2, 0},
+                          {2, 2, "Harvello", 1, 2},
+                          {7, 0, "Zelto", 3, 0},
+                          {-1, 0, "Zelto", 3, 0}};
     for (const Case& c : cases) {
         auto o = Make(c.edition);
         EXPECT_EQ(o->ModelNo, c.used);
@@ -213,7 +230,8 @@ TEST_F(OptionsTest, EditionsAndAnimalTypes) {
 
 TEST_F(OptionsTest, UserParameterFiles) {
     fs::create_directories(UserFolder());
-    for (const char* n : {"b.pdkx", "A.pdkx", "paddock.PDKX", "x.plx", "y.crx"}) std::ofstream(UserFolder() + n) << "x";
+    for (const char* n : {"b.pdkx", "A.pdkx", "paddock.PDKX", "x.plx", "y.crx"})
+        std::ofstream(UserFolder() + n) << "x";
     auto o = Make();
     EXPECT_EQ(o->GetPlantKind(), 1);
     EXPECT_EQ(o->UserPlantFileNames(), std::vector<std::string>{UserFolder() + "y.crx"});
@@ -262,12 +280,14 @@ TEST_F(OptionsTest, RecentFiles) {
         files.push_back(f);
     }
     for (int i = 9; i >= 0; --i) o->Update_mru(files[static_cast<size_t>(i)]);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(o->mru_FileList[static_cast<size_t>(i)], files[static_cast<size_t>(i)]);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(o->mru_FileList[static_cast<size_t>(i)], files[static_cast<size_t>(i)]);
     EXPECT_EQ(o->mru_FileNameList[0], "My Documents/runs/f0.ztsx");
     // The file at index 3 moves to the top; 0..2 move down one; 4..9 stay.
     o->Update_mru(files[3]);
     const int order[] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(o->mru_FileList[static_cast<size_t>(i)], files[static_cast<size_t>(order[i])]);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(o->mru_FileList[static_cast<size_t>(i)], files[static_cast<size_t>(order[i])]);
     // A new file pushes out the tenth.
     o->Update_mru(files[10]);
     EXPECT_EQ(o->mru_FileList[0], files[10]);

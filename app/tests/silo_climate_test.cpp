@@ -18,16 +18,17 @@ namespace {
 std::string Header(const std::string& line14, const std::string& line15) {
     std::string h;
     for (int i = 1; i <= 13; ++i) h += "\"header " + std::to_string(i) + "\"\n";
-    return h + line14 + "\n" + line15 + "\n" + "Date Day Date2 T.Max Smx T.Min Smn Rain Srn Evap Sev Radn Ssl VP Svp RHmaxT RHminT\n" +
+    return h + line14 + "\n" + line15 + "\n" +
+           "Date Day Date2 T.Max Smx T.Min Smn Rain Srn Evap Sev Radn Ssl VP Svp RHmaxT RHminT\n" +
            "(yyyymmdd) () () (oC) () (oC) () (mm) () (mm) () (MJ/m2) () (hPa) () (%) (%)\n";
 }
 
-std::string DataLine(int y, int m, int d, const std::string& tmx, const std::string& tmn, const std::string& rain,
-                     const std::string& rs, const std::string& vp) {
+std::string DataLine(int y, int m, int d, const std::string& tmx, const std::string& tmn,
+                     const std::string& rain, const std::string& rs, const std::string& vp) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d%02d%02d", y, m, d);
-    return std::string(date) + "   1 1-01-2000 " + tmx + " 0 " + tmn + " 0 " + rain + " 0 5.0 0 " + rs + " 0 " + vp +
-           " 0 -99.9 -99.9\n";
+    return std::string(date) + "   1 1-01-2000 " + tmx + " 0 " + tmn + " 0 " + rain + " 0 5.0 0 " + rs +
+           " 0 " + vp + " 0 -99.9 -99.9\n";
 }
 
 // Consecutive days from 1 January 1901 onwards.
@@ -42,7 +43,8 @@ std::string LongRun(int days) {
 
 class SiloTest : public ::testing::Test {
 protected:
-    int Read(const std::string& content, model::TClimate& c, const rtl::FormatSettings& fs = rtl::FormatSettings::Invariant()) {
+    int Read(const std::string& content, model::TClimate& c,
+             const rtl::FormatSettings& fs = rtl::FormatSettings::Invariant()) {
         std::ofstream(file_, std::ios::binary) << content;
         return ReadSiloClimateFile(c, file_.string(), fs);
     }
@@ -68,7 +70,10 @@ TEST(TrimBlanksTest, OnlySpaces) {
 
 TEST_F(SiloTest, HeaderValuesAndScaledFields) {
     model::TClimate c;
-    const int r = Read(Header(" * Data Drill for Lat, Long: -27.48 151.26 (DECIMAL DEGREES)", " * Elevation:  123m ") + ThreeDays(), c);
+    const int r =
+        Read(Header(" * Data Drill for Lat, Long: -27.48 151.26 (DECIMAL DEGREES)", " * Elevation:  123m ") +
+                 ThreeDays(),
+             c);
     EXPECT_EQ(r, kSiloPoorSummary);  // three days are no ten full years
     EXPECT_FLOAT_EQ(c.Params().lat, -27.48f);
     EXPECT_FLOAT_EQ(c.Params().elevation, 123.0f);
@@ -158,14 +163,19 @@ TEST_F(SiloTest, DecimalSeparatorOfTheUser) {
 
 TEST(SiloRealFiles, ThirtyYearsReadWithAGoodSummary) {
     const std::string dir = testdata::ClimateDir().string() + "/";
-    struct Case { const char* file; float lat, elev; double start, end; };
+    struct Case {
+        const char* file;
+        float lat, elev;
+        double start, end;
+    };
     const Case cases[] = {
         {"dalby.silo.txt", -27.18f, 344, rtl::EncodeDate(1971, 1, 1), rtl::EncodeDate(2000, 12, 31)},
         {"ruakura.silo.txt", -37.78f, 40, rtl::EncodeDate(1986, 1, 1), rtl::EncodeDate(2015, 12, 31)},
     };
     for (const Case& k : cases) {
         model::TClimate c;
-        ASSERT_EQ(ReadSiloClimateFile(c, dir + k.file, rtl::FormatSettings::Invariant()), kSiloGood) << k.file;
+        ASSERT_EQ(ReadSiloClimateFile(c, dir + k.file, rtl::FormatSettings::Invariant()), kSiloGood)
+            << k.file;
         EXPECT_FLOAT_EQ(c.Params().lat, k.lat);
         EXPECT_FLOAT_EQ(c.Params().elevation, k.elev);
         EXPECT_EQ(c.Dates().dt_start, k.start);

@@ -1160,18 +1160,75 @@ const std::vector<NumberCheck>& NumberChecks() {
 
 const std::vector<TextCheck>& TextChecks() {
     static const std::vector<TextCheck> t = {
-    {"QXsim/Properties/Model", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return l.simProps.ModelName; }, "Coverage model"},
-    {"QXsim/Properties/Author", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return l.simProps.Author; }, "Coverage author"},
-    {"QXsim/Properties/DateAndTime", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return l.simProps.dtStr; }, "01/02/2019 03:04:05"},
-    {"QXsim/ZTOptions/UserPdkVars_IC_name", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return s.ZTOptions().UserPdkVars_IC_name; }, "coverage_ic"},
-    {"ClimateFile/ClimateFile/Excel_ClimateFileName", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return l.climateFile; }, "coverage.xlsx"},
-    {"ClimateFile/ClimateFile/Excel_ClimateWS", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return l.excel.ClimateWS; }, "Coverage sheet"},
-    {"qxPaddock1/Plants/Plant1/qxPlant/Properties/Name", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return s.Paddocks[1]->Plant(1).Names()[0]; }, "Coverage grass"},
-    {"qxPaddock1/Plants/Plant1/qxPlant/Notes/Notes", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return s.Paddocks[1]->Plant(1).Notes(); }, "Coverage notes"},
-    {"qxPaddock1/SoilNutrient/qxNutrient/Properties/Name", [](const L& l) -> std::string { const auto& s = *l.sim; (void)s; return s.Paddocks[1]->Nutrient().Names()[0]; }, "Coverage organic matter"},
-    {"qxPaddock1/SoilWater/qxWater/Properties/Name", [](const L& l) -> std::string { return l.sim->Paddocks[1]->Water().Names()[0]; }, "Coverage soil"},
-    {"qxAnimal/Properties/Name", [](const L& l) -> std::string { return l.sim->Animals[1]->Names()[0]; }, "Coverage cow"},
-    {"qxAnimal/CoreAnimalType", [](const L& l) -> std::string { return std::to_string(l.sim->Animals[1]->CoreAnimalType()); }, "3"},
+        {"QXsim/Properties/Model",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return l.simProps.ModelName;
+         },
+         "Coverage model"},
+        {"QXsim/Properties/Author",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return l.simProps.Author;
+         },
+         "Coverage author"},
+        {"QXsim/Properties/DateAndTime",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return l.simProps.dtStr;
+         },
+         "01/02/2019 03:04:05"},
+        {"QXsim/ZTOptions/UserPdkVars_IC_name",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return s.ZTOptions().UserPdkVars_IC_name;
+         },
+         "coverage_ic"},
+        {"ClimateFile/ClimateFile/Excel_ClimateFileName",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return l.climateFile;
+         },
+         "coverage.xlsx"},
+        {"ClimateFile/ClimateFile/Excel_ClimateWS",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return l.excel.ClimateWS;
+         },
+         "Coverage sheet"},
+        {"qxPaddock1/Plants/Plant1/qxPlant/Properties/Name",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return s.Paddocks[1]->Plant(1).Names()[0];
+         },
+         "Coverage grass"},
+        {"qxPaddock1/Plants/Plant1/qxPlant/Notes/Notes",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return s.Paddocks[1]->Plant(1).Notes();
+         },
+         "Coverage notes"},
+        {"qxPaddock1/SoilNutrient/qxNutrient/Properties/Name",
+         [](const L& l) -> std::string {
+             const auto& s = *l.sim;
+             (void)s;
+             return s.Paddocks[1]->Nutrient().Names()[0];
+         },
+         "Coverage organic matter"},
+        {"qxPaddock1/SoilWater/qxWater/Properties/Name",
+         [](const L& l) -> std::string { return l.sim->Paddocks[1]->Water().Names()[0]; }, "Coverage soil"},
+        {"qxAnimal/Properties/Name", [](const L& l) -> std::string { return l.sim->Animals[1]->Names()[0]; },
+         "Coverage cow"},
+        {"qxAnimal/CoreAnimalType",
+         [](const L& l) -> std::string { return std::to_string(l.sim->Animals[1]->CoreAnimalType()); }, "3"},
     };
     return t;
 }

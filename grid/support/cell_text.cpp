@@ -217,19 +217,12 @@ bool ParseShortDateText(const QString& text, rtl::TDateTime& value, const rtl::F
     for (size_t i = fs.ShortDateFormat.size(); i-- > 0;) {
         switch (fs.ShortDateFormat[i]) {
             case 'd':
-            case 'D':
-                letterPos[0] = i;
-                break;
+            case 'D': letterPos[0] = i; break;
             case 'm':
-            case 'M':
-                letterPos[1] = i;
-                break;
+            case 'M': letterPos[1] = i; break;
             case 'y':
-            case 'Y':
-                letterPos[2] = i;
-                break;
-            default:
-                break;
+            case 'Y': letterPos[2] = i; break;
+            default: break;
         }
     }
     if (letterPos[0] == std::string::npos || letterPos[1] == std::string::npos ||

@@ -14,13 +14,13 @@ namespace record_test {
 using namespace model;
 
 enum class FarmKind {
-    CuttingTrial,     // one paddock cut at the end of every month
-    SetStockedSheep,  // one paddock, a constant flock all year
-    DairyRotation,    // four paddocks of different sizes grazed in rotation by a milking herd
-    BreedingHerd,     // ewes lambing each year, their lambs kept until weaning
-    TradingStock,     // lambs bought in autumn and spring, each mob sold on its sale date; the
-                      // pasture burns every fourth spring
-    SelfReplacing,    // ewes replaced from their own daughters, raised through yearly cohorts
+    CuttingTrial,        // one paddock cut at the end of every month
+    SetStockedSheep,     // one paddock, a constant flock all year
+    DairyRotation,       // four paddocks of different sizes grazed in rotation by a milking herd
+    BreedingHerd,        // ewes lambing each year, their lambs kept until weaning
+    TradingStock,        // lambs bought in autumn and spring, each mob sold on its sale date; the
+                         // pasture burns every fourth spring
+    SelfReplacing,       // ewes replaced from their own daughters, raised through yearly cohorts
     LargeDairyRotation,  // the largest farm a file can describe: 30 paddocks grazed in rotation by a
                          // milking herd
 };
@@ -30,20 +30,13 @@ constexpr FarmKind kFiveFarms[] = {FarmKind::CuttingTrial, FarmKind::SetStockedS
 
 inline std::string FarmName(FarmKind kind) {
     switch (kind) {
-        case FarmKind::CuttingTrial:
-            return "CuttingTrial";
-        case FarmKind::SetStockedSheep:
-            return "SetStockedSheep";
-        case FarmKind::DairyRotation:
-            return "DairyRotation";
-        case FarmKind::BreedingHerd:
-            return "BreedingHerd";
-        case FarmKind::TradingStock:
-            return "TradingStock";
-        case FarmKind::SelfReplacing:
-            return "SelfReplacing";
-        case FarmKind::LargeDairyRotation:
-            return "LargeDairyRotation";
+        case FarmKind::CuttingTrial: return "CuttingTrial";
+        case FarmKind::SetStockedSheep: return "SetStockedSheep";
+        case FarmKind::DairyRotation: return "DairyRotation";
+        case FarmKind::BreedingHerd: return "BreedingHerd";
+        case FarmKind::TradingStock: return "TradingStock";
+        case FarmKind::SelfReplacing: return "SelfReplacing";
+        case FarmKind::LargeDairyRotation: return "LargeDairyRotation";
     }
     return "?";
 }
@@ -124,7 +117,8 @@ inline std::unique_ptr<TQXsim> MakeFarm(FarmKind kind, int years, bool patches =
         case FarmKind::BreedingHerd: {
             sim->SetManOption(1);
             sim->SetManOption_stock(atSheep, 2);
-            for (int s = 1; s <= kAnimalSystems; ++s) sim->SetImplementAnimalSysNo(atSheep, s, s == 3 || s == 4);
+            for (int s = 1; s <= kAnimalSystems; ++s)
+                sim->SetImplementAnimalSysNo(atSheep, s, s == 3 || s == 4);
             sim->SetNoAnimals_init(atSheep, 3, 40);
             TDamParams d = sim->GetDamParams(atSheep, 3);
             d.NoKids = 2;
@@ -134,7 +128,8 @@ inline std::unique_ptr<TQXsim> MakeFarm(FarmKind kind, int years, bool patches =
         case FarmKind::TradingStock:
             sim->SetManOption(1);
             sim->SetManOption_stock(atSheep, 1);
-            for (int s = 1; s <= kAnimalSystems; ++s) sim->SetImplementAnimalSysNo(atSheep, s, s == 2 || s == 3);
+            for (int s = 1; s <= kAnimalSystems; ++s)
+                sim->SetImplementAnimalSysNo(atSheep, s, s == 2 || s == 3);
             for (int s = 2; s <= 3; ++s) {
                 sim->SetNoAnimals_init(atSheep, s, 50);
                 TWeanerParams w = sim->GetWeanerParams(atSheep, s);

@@ -51,7 +51,8 @@ inline SiloFile ReadSilo(const std::filesystem::path& file, int firstYear = INT_
         }
         std::istringstream fields(line);
         std::string date, doy, date2, smx, smn, srn, sev, ssl;
-        if (!(fields >> date) || date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos)
+        if (!(fields >> date) || date.size() != 8 ||
+            date.find_first_not_of("0123456789") != std::string::npos)
             continue;
         SiloDay d;
         if (!(fields >> doy >> date2 >> d.tmx >> smx >> d.tmn >> smn >> d.rain >> srn >> d.evap >> sev >>

@@ -69,10 +69,13 @@ TEST(Component, HorizonEdgeCases) {
 
 TEST(Component, LayerRoutines) {
     Component c;
-    struct Case { float z; int top, bottom; };
+    struct Case {
+        float z;
+        int top, bottom;
+    };
     const Case cases[] = {
-        {0, 1, 0}, {-1, 1, 0}, {0.05f, 2, 1}, {0.1f, 3, 2}, {0.12f, 4, 3}, {0.3f, 6, 5},
-        {2.0f, 23, 22}, {2.95f, 32, 32}, {5.0f, 32, 33},
+        {0, 1, 0},    {-1, 1, 0},     {0.05f, 2, 1},   {0.1f, 3, 2},   {0.12f, 4, 3},
+        {0.3f, 6, 5}, {2.0f, 23, 22}, {2.95f, 32, 32}, {5.0f, 32, 33},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(c.LayerT(k.z), k.top) << k.z;

@@ -8,7 +8,9 @@
 using namespace model;
 
 namespace {
-TPleaf_env Env(Single ppf, Single T, Single C) { return TPleaf_env{ppf, T, C}; }
+TPleaf_env Env(Single ppf, Single T, Single C) {
+    return TPleaf_env{ppf, T, C};
+}
 
 // A leaf of the pathway at the given conditions, with its N fraction at the reference.
 void SetConditions(TPleaf& leaf, Single T, Single C) {
@@ -90,7 +92,7 @@ TEST(Leaf, TemperatureLimitsOfTheSaturatedRate) {
     SetConditions(c3, c3.Tmx_Pmx() + 5, 380);
     EXPECT_EQ(c3.Pmx(), 0.0f);
     EXPECT_EQ(c3.Get_fMaint_TC(), 1.0f);  // past the upper limit maintenance runs at the reference rate
-    SetConditions(c3, 2, 380);               // below T_Pm_mn
+    SetConditions(c3, 2, 380);            // below T_Pm_mn
     EXPECT_EQ(c3.Pmx(), 0.0f);
 }
 

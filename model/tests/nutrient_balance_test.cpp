@@ -144,7 +144,8 @@ RunTotals Simulate(bool patches, const std::vector<SiloDay>& days) {
                 const double mean = (1 - fa) * s.WInorg[1][cs][L] + fa * s.WInorg[2][cs][L];
                 r.maxClassGap = std::max(r.maxClassGap, std::fabs(s.WInorg[0][cs][L] - mean));
                 if (!patches)
-                    for (const TCSPatchLayerArrayS* a : {&s.WInorg, &s.Inorg_ppm, &s.WInorgSoln, &s.InorgSoln_ppm})
+                    for (const TCSPatchLayerArrayS* a :
+                         {&s.WInorg, &s.Inorg_ppm, &s.WInorgSoln, &s.InorgSoln_ppm})
                         if ((*a)[0][cs][L] != (*a)[1][cs][L]) r.maxClassGap = 1;
             }
         if (!patches && s.fa_patch != 0) r.maxClassGap = 1;

@@ -140,7 +140,8 @@ TEST(Nutrient, UrinePatchesGrowAndHoldTheUrine) {
     EXPECT_NEAR(nu->Vars().fa_patch, f, 1e-7);
     // Every kg of urine N is in the paddock, and all of it in the patch class.
     EXPECT_NEAR(nu->fn_Wnu_tot()[elN] - before, 20e-4 * 0.01, 1e-7);
-    EXPECT_NEAR(nu->Vars().WInorg[2][csNH4][1] - nu->Vars().WInorg[1][csNH4][1], 20e-4 * 0.01 * 5 / 9 / f, 1e-7);
+    EXPECT_NEAR(nu->Vars().WInorg[2][csNH4][1] - nu->Vars().WInorg[1][csNH4][1], 20e-4 * 0.01 * 5 / 9 / f,
+                1e-7);
     EXPECT_NEAR(nu->Vars().Urine_in[elN], 20e-4 * 0.01, 1e-10);
 
     nu->SetToday(EncodeDate(2010, 3, 2));
@@ -153,7 +154,8 @@ TEST(Nutrient, UrinePatchesGrowAndHoldTheUrine) {
     bulk->SetAnimalInputs(urine);
     EXPECT_EQ(bulk->Vars().fa_patch, 0);
     for (int L = 1; L <= 4; ++L)
-        EXPECT_NEAR(bulk->Vars().WInorg[1][csNH4][L] - start.WInorg[1][csNH4][L], 20e-4 * 0.01 * bulk->d2L_urine()[L], 1e-9);
+        EXPECT_NEAR(bulk->Vars().WInorg[1][csNH4][L] - start.WInorg[1][csNH4][L],
+                    20e-4 * 0.01 * bulk->d2L_urine()[L], 1e-9);
     EXPECT_EQ(bulk->Vars().WInorg[0][csNH4][1], bulk->Vars().WInorg[1][csNH4][1]);
 }
 
@@ -192,8 +194,12 @@ TEST(Nutrient, BulkFertiliserGoesToTheBulkSoilOnly) {
 }
 
 TEST(Nutrient, VolatilisationOnlyWhenEvaporationExceedsTheWater) {
-    struct Case { Single rain, irrig, et; bool volatilises; };
-    const Case cases[] = {{0, 0, 6, true}, {4, 2, 6, false}, {6, 0, 6, false}, {0, 10, 6, false}, {1, 0, 6, true}};
+    struct Case {
+        Single rain, irrig, et;
+        bool volatilises;
+    };
+    const Case cases[] = {
+        {0, 0, 6, true}, {4, 2, 6, false}, {6, 0, 6, false}, {0, 10, 6, false}, {1, 0, 6, true}};
     for (const Case& c : cases) {
         auto nu = Started(true);
         TNuEnv e = Env(0.25f, c.rain, c.et);
@@ -218,11 +224,13 @@ TEST(Nutrient, VolatilisationOnlyWhenEvaporationExceedsTheWater) {
 
 TEST(Nutrient, DenitrificationWaterResponses) {
     TQXnutrient nu(2);
-    struct Case { Single phi, share, rate; };
+    struct Case {
+        Single phi, share, rate;
+    };
     const double s1 = std::sin(M_PI / 2 * std::pow(0.05 / 0.4, 2));
     const Case cases[] = {
-        {0.5f, 1, 0}, {0.6f, 1, 0}, {0.65f, 1, static_cast<Single>(s1)}, {0.7f, 1, -1},
-        {0.8f, 0.5f, -1}, {0.9f, 0, -1}, {1.0f, 0, 1},
+        {0.5f, 1, 0},  {0.6f, 1, 0}, {0.65f, 1, static_cast<Single>(s1)}, {0.7f, 1, -1}, {0.8f, 0.5f, -1},
+        {0.9f, 0, -1}, {1.0f, 0, 1},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(nu.fn_water_denitrN2O(c.phi), c.share, 1e-6) << c.phi;
@@ -267,7 +275,7 @@ TEST(Nutrient, FailingWaterFactorKeepsTheDeeperLayers) {
     nu.SetEnv(e);
     EXPECT_GT(nu.f_WaterL()[1], 0);
     EXPECT_LT(nu.f_WaterL()[1], 1);
-    EXPECT_EQ(nu.f_WaterL()[5], 1);  // yesterday's value
+    EXPECT_EQ(nu.f_WaterL()[5], 1);      // yesterday's value
     EXPECT_FLOAT_EQ(nu.f_Temp(), 0.5f);  // still set
 }
 
@@ -298,7 +306,8 @@ TEST(Nutrient, ImmobilisingLayerKeepsItsOrganicN) {
     EXPECT_EQ(v.WInorg_mnz[elN][3], 0);
     EXPECT_LT(v.WOrg[Fast][elC][3], before.WOrg[Fast][elC][3]);
     EXPECT_GT(v.Cresp[3], 0);
-    EXPECT_NEAR(v.WOrg[Fast][elN][3] + v.WOrg[Slow][elN][3], before.WOrg[Fast][elN][3] + before.WOrg[Slow][elN][3], 3e-8);
+    EXPECT_NEAR(v.WOrg[Fast][elN][3] + v.WOrg[Slow][elN][3],
+                before.WOrg[Fast][elN][3] + before.WOrg[Slow][elN][3], 3e-8);
     // A layer with ordinary organic matter mineralises.
     EXPECT_GT(v.WInorg_mnz[elN][2], 0);
 }

@@ -72,7 +72,8 @@ TEST(OutputRecord, InitRefusedWithoutAFarmOrTheMemory) {
     auto sim = record_test::MakeFarm(FarmKind::SetStockedSheep, 1);
     store.SetMemoryLimit(1 << 20);  // far below a year of 179 paddock variables
     EXPECT_FALSE(record_test::RunInto(*sim, store));
-    EXPECT_TRUE(store.St_pdk.empty() && store.St_pdk_L.empty() && store.St_an.empty() && store.St_clm.empty());
+    EXPECT_TRUE(store.St_pdk.empty() && store.St_pdk_L.empty() && store.St_an.empty() &&
+                store.St_clm.empty());
     store.SetStData();
     store.SetMemoryLimit(0);
     ASSERT_TRUE(store.Init());
@@ -87,16 +88,18 @@ TEST_F(RecordedSheepYear, RecordedIdentitiesHoldEveryDay) {
     int grazedDays = 0;
     ForEachRunDay(*run->store, [&](int y, int d) {
         ExpectClose(double(P(poEvap, y, d)) + P(poTransp, y, d), P(poET, y, d), "ET", y, d);
-        ExpectClose(double(P(poN2denitr, y, d)) + P(poN2Odenitr, y, d), P(poTotalDenitr, y, d), "denitr", y, d);
-        ExpectClose(double(P(poNleach, y, d)) + P(poNrunoff, y, d) + P(poVolat, y, d) + P(poTotalDenitr, y, d),
-                    P(poNoutput, y, d), "N output", y, d);
+        ExpectClose(double(P(poN2denitr, y, d)) + P(poN2Odenitr, y, d), P(poTotalDenitr, y, d), "denitr", y,
+                    d);
+        ExpectClose(
+            double(P(poNleach, y, d)) + P(poNrunoff, y, d) + P(poVolat, y, d) + P(poTotalDenitr, y, d),
+            P(poNoutput, y, d), "N output", y, d);
         ExpectClose(double(P(poLiveDwt, y, d)) + P(poDeadDwt, y, d), P(poTotalDwt, y, d), "mass", y, d);
         EXPECT_FALSE(P(poGrainDwt, y, d) != 0 && P(poGrainDwt_crop, y, d) != 0) << y << "/" << d;
         EXPECT_EQ(P(kPdkUnusedVar, y, d), 0.0f);
-        const double net = -(44.0 / 12 * P(poSoilCbalance, y, d) - 16.0 / 12 * P(poCH4stock, y, d) * f.CH4toCO2e -
-                             44.0 / 28 * P(poN2Odenitr, y, d) * f.N2OtoCO2e -
-                             16.0 / 12 * P(poCH4fire, y, d) * f.CH4toCO2e -
-                             44.0 / 28 * P(poN2Ofire, y, d) * f.N2OtoCO2e);
+        const double net =
+            -(44.0 / 12 * P(poSoilCbalance, y, d) - 16.0 / 12 * P(poCH4stock, y, d) * f.CH4toCO2e -
+              44.0 / 28 * P(poN2Odenitr, y, d) * f.N2OtoCO2e - 16.0 / 12 * P(poCH4fire, y, d) * f.CH4toCO2e -
+              44.0 / 28 * P(poN2Ofire, y, d) * f.N2OtoCO2e);
         EXPECT_NEAR(net, P(poNetCO2e, y, d), 1e-4 * std::max(1.0, std::fabs(net))) << y << "/" << d;
         ExpectClose(double(A(aoPasIntake, y, d)) + A(aoFrgIntake, y, d) + A(aoConcIntake, y, d) +
                         A(aoMRIntake, y, d) + A(aoMilkIntake, y, d),
@@ -146,7 +149,8 @@ TEST_F(RecordedSheepYear, ClimateLayersAndStateOfTheLastDay) {
     const TStorage& s = *run->store;
     const TQXsim& sim = *run->sim;
     // The climate of each day is the weather file's.
-    const silo_test::SiloFile silo = silo_test::ReadSilo(silo_test::ClimateFile("dalby.silo.txt"), 1971, 1971);
+    const silo_test::SiloFile silo =
+        silo_test::ReadSilo(silo_test::ClimateFile("dalby.silo.txt"), 1971, 1971);
     for (const silo_test::SiloDay& day : silo.days) {
         const int doy = DayOfYear(day.date);
         ASSERT_EQ(s.St_clm[coRain]->Getx(0, 0, 1971, doy), static_cast<Single>(day.rain)) << doy;
@@ -186,10 +190,12 @@ TEST(OutputRecord, WholeFarmWeighsPaddocksByArea) {
     ASSERT_TRUE(record_test::RunInto(*sim, store));
     ASSERT_EQ(store.NoPdks(), 4);
     const double w[] = {0, 0.1, 0.3, 0.2, 0.4};
-    for (int v : {int(poTotalDwt), int(poET), int(poIntake), int(poNoutput), int(poSoilC_tot), int(poStockDensity)})
+    for (int v :
+         {int(poTotalDwt), int(poET), int(poIntake), int(poNoutput), int(poSoilC_tot), int(poStockDensity)})
         for (int d = 1; d <= 59; ++d) {
             double expected = 0;
-            for (int k = 1; k <= 4; ++k) expected += w[k] * store.St_pdk[static_cast<std::size_t>(v)]->Getx(k, 0, 1986, d);
+            for (int k = 1; k <= 4; ++k)
+                expected += w[k] * store.St_pdk[static_cast<std::size_t>(v)]->Getx(k, 0, 1986, d);
             const Single item0 = store.St_pdk[static_cast<std::size_t>(v)]->Getx(0, 0, 1986, d);
             ASSERT_NEAR(item0, expected, 1e-5 * std::max(1.0, std::fabs(expected))) << v << " day " << d;
         }

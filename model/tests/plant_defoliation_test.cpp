@@ -186,7 +186,8 @@ TEST(PlantDefoliation, SowingDiscardsResiduesAndBooksThem) {
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(v.Wleaf_ar[elC][k], 0.0f);
     EXPECT_EQ(v.GLF, 0.0f);
     EXPECT_FLOAT_EQ(wheat.SowingDiscard()[elC], 0.3f + 0.1f);
-    EXPECT_FLOAT_EQ(wheat.SowingDiscard()[elN], 0.04f * 0.11f + 0.02f * 0.09f + 0.002f + 0.002f);  // leaf, sheath, grain, root
+    EXPECT_FLOAT_EQ(wheat.SowingDiscard()[elN],
+                    0.04f * 0.11f + 0.02f * 0.09f + 0.002f + 0.002f);  // leaf, sheath, grain, root
     EXPECT_FLOAT_EQ(v.TotOutputs[elC], 0.4f);
     wheat.RunOneDay();
     wheat.CalcMassBalance();

@@ -37,7 +37,8 @@ TEST(PlantGrowth, TranspirationFactorBySoilWater) {
     struct Case {
         Single th, factor;
     };
-    const Case cases[] = {{0.05f, 0}, {0.1f, 0}, {0.18f, 0.5f}, {0.26f, 1}, {0.3f, 0.9999999f}, {0.375f, 0.75f}, {0.45f, 0.5f}};
+    const Case cases[] = {{0.05f, 0},         {0.1f, 0},       {0.18f, 0.5f}, {0.26f, 1},
+                          {0.3f, 0.9999999f}, {0.375f, 0.75f}, {0.45f, 0.5f}};
     for (const Case& c : cases) {
         TPlant_env e = s.plant.Env();
         e.th[1] = c.th;
@@ -190,9 +191,11 @@ TEST(PlantGrowth, LegumeFixesWhatTheSoilCannotSupply) {
     const TQXPlant& c = clover.plant;
     const TPlantVars& v = c.Vars();
     const TPlantParams& p = c.Params();
-    const double demand = ((1.0 - c.rho_leaf) * p.fNu_sheath_mx[elN] + c.rho_leaf * p.fNu_leaf_mx[elN]) * v.dWsh[elC] +
-                          static_cast<double>(v.dWr[elC]) * p.fNu_root_mx[elN];
-    const double remobilised = static_cast<double>(c.nu_remob_leaf[elN]) + c.nu_remob_sheath[elN] + c.nu_remob_root[elN];
+    const double demand =
+        ((1.0 - c.rho_leaf) * p.fNu_sheath_mx[elN] + c.rho_leaf * p.fNu_leaf_mx[elN]) * v.dWsh[elC] +
+        static_cast<double>(v.dWr[elC]) * p.fNu_root_mx[elN];
+    const double remobilised =
+        static_cast<double>(c.nu_remob_leaf[elN]) + c.nu_remob_sheath[elN] + c.nu_remob_root[elN];
     // New tissue receives the whole demand; fixation covers all but what the plant remobilised.
     EXPECT_NEAR(c.Nu_avail[elN], demand, demand * 1e-5);
     EXPECT_NEAR(v.Nfix, demand - remobilised, demand * 1e-5);
@@ -218,8 +221,10 @@ TEST(PlantGrowth, UptakeIsLimitedByDemandAndWeightedByPatch) {
             EXPECT_NEAR(v.Nu_up[0][sp][L], 0.75f * v.Nu_up[1][sp][L] + 0.25f * v.Nu_up[2][sp][L], 1e-12f);
     // With supply beyond the demand the plant takes exactly its demand.
     const TPlantParams& p = s.plant.Params();
-    const double demand = ((1.0 - s.plant.rho_leaf) * p.fNu_sheath_mx[elN] + s.plant.rho_leaf * p.fNu_leaf_mx[elN]) * v.dWsh[elC] +
-                          static_cast<double>(v.dWr[elC]) * p.fNu_root_mx[elN];
+    const double demand =
+        ((1.0 - s.plant.rho_leaf) * p.fNu_sheath_mx[elN] + s.plant.rho_leaf * p.fNu_leaf_mx[elN]) *
+            v.dWsh[elC] +
+        static_cast<double>(v.dWr[elC]) * p.fNu_root_mx[elN];
     EXPECT_NEAR(s.plant.Nu_avail[elN], demand, demand * 1e-5);
     EXPECT_FLOAT_EQ(v.RNup, 0.6f * v.Nu_up_tot[csNO3]);
     EXPECT_NEAR(v.Balance[elN], 0.0f, 1e-9f);

@@ -184,7 +184,8 @@ TEST(PlantPhenology, TurnoverMultiplierOfEveryCropKind) {
             const Single base = BaseLeafTurnover(p, 15);
             f.Day(d, 10, 20);
             if (p.Phase() != 2) break;
-            EXPECT_FLOAT_EQ(p.gam_leaf, base * CropTurnoverMultiplier(p.veg_day_count)) << type << " day " << p.veg_day_count;
+            EXPECT_FLOAT_EQ(p.gam_leaf, base * CropTurnoverMultiplier(p.veg_day_count))
+                << type << " day " << p.veg_day_count;
         }
         EXPECT_GE(p.veg_day_count, 31) << type;
     }

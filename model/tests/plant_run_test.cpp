@@ -26,7 +26,8 @@ namespace {
 std::unique_ptr<TClimate> LoadFirstYears(const std::string& file, int years) {
     silo_test::SiloFile f = silo_test::ReadSilo(silo_test::ClimateFile(file));
     const int lastYear = rtl::DecodeDate(f.days.front().date).year + years - 1;
-    std::erase_if(f.days, [&](const silo_test::SiloDay& d) { return rtl::DecodeDate(d.date).year > lastYear; });
+    std::erase_if(f.days,
+                  [&](const silo_test::SiloDay& d) { return rtl::DecodeDate(d.date).year > lastYear; });
     return silo_test::LoadClimate(f, {.elevation = false, .summary = false});
 }
 
@@ -54,7 +55,8 @@ protected:
 
 // The carbon or nitrogen flow of the day through the plant, against which the balance is judged.
 double DayFlux(const TPlantVars& v, int el) {
-    return std::fabs(v.TotInputs[el]) + std::fabs(v.TotOutputs[el]) + std::fabs(v.dWsh[el]) + std::fabs(v.dWr[el]);
+    return std::fabs(v.TotInputs[el]) + std::fabs(v.TotOutputs[el]) + std::fabs(v.dWsh[el]) +
+           std::fabs(v.dWr[el]);
 }
 
 }  // namespace
@@ -87,7 +89,8 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
         SCOPED_TRACE(dp.year * 10000 + dp.month * 100 + dp.day);
         climate->SetToday(d);
         plant.SetToday(d);
-        if (c.kind == kPlantKindCrop && dp.month == plant.Params().mn_sow && dp.day == plant.Params().dy_sow) plant.DoSowing();
+        if (c.kind == kPlantKindCrop && dp.month == plant.Params().mn_sow && dp.day == plant.Params().dy_sow)
+            plant.DoSowing();
 
         TPlant_env e{};
         e.JsPPF = climate->GetJsPPF();
@@ -126,7 +129,8 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
                                  std::fabs(v.Wshoot[el]) + std::fabs(v.Wroot[el]);
             const double ratio = std::fabs(v.Balance[el]) / (scale * FLT_EPSILON + 1e-30);
             ASSERT_LE(ratio, 16) << "element " << el << " balance " << v.Balance[el] << " scale " << scale;
-            (el == elC ? t.worstCRatio : t.worstNRatio) = std::max(el == elC ? t.worstCRatio : t.worstNRatio, ratio);
+            (el == elC ? t.worstCRatio : t.worstNRatio) =
+                std::max(el == elC ? t.worstCRatio : t.worstNRatio, ratio);
         }
         // No cohort pool reached its floor: the day's flows alone keep every pool at or above 0.
         for (int el : {elC, elN}) {
@@ -134,9 +138,11 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
             auto rounding = [](double x, double y, double z) {
                 return -4 * FLT_EPSILON * (x + y + z) - 1e-30;
             };
-            auto check = [&](const RArray<Single, 1, 4>& W, const RArray<Single, 1, 4>& f, Single dW, Single remob) {
+            auto check = [&](const RArray<Single, 1, 4>& W, const RArray<Single, 1, 4>& f, Single dW,
+                             Single remob) {
                 EXPECT_GE(W[1] + dW - f[1], rounding(W[1], dW, f[1]));
-                for (int k = 2; k <= 3; ++k) EXPECT_GE(W[k] + f[k - 1] - f[k], rounding(W[k], f[k - 1], f[k])) << k;
+                for (int k = 2; k <= 3; ++k)
+                    EXPECT_GE(W[k] + f[k - 1] - f[k], rounding(W[k], f[k - 1], f[k])) << k;
                 EXPECT_GE(W[4] + f[3] - f[4] - remob, rounding(W[4], f[3], f[4] + remob));
             };
             check(before.Wleaf_ar[el], plant.flux_leaf[el], v.dW_leaf[el], plant.nu_remob_leaf[el]);
@@ -192,7 +198,8 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EightYears, PlantRun,
-                         ::testing::Values(Case{"PerennialRyegrass", "ruakura.silo.txt", 7, kPlantKindPasture},
+                         ::testing::Values(Case{"PerennialRyegrass", "ruakura.silo.txt", 7,
+                                                kPlantKindPasture},
                                            Case{"WhiteClover", "ruakura.silo.txt", 11, kPlantKindPasture},
                                            Case{"WinterWheat", "ruakura.silo.txt", 1, kPlantKindCrop},
                                            Case{"Kikuyu", "dalby.silo.txt", 13, kPlantKindPasture},

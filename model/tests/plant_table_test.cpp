@@ -87,11 +87,11 @@ struct Field {
     std::string (*show)(const Rec&);
 };
 
-#define ZT_FIELD(Rec, label, member)                                         \
-    Field<Rec> {                                                             \
-        label, [](Rec& r, float v) { Put(r.member, v); },                    \
-            [](const Rec& r, float v) { return Matches(r.member, v); },      \
-            [](const Rec& r) { return ShowField(r.member); }                 \
+#define ZT_FIELD(Rec, label, member)                                    \
+    Field<Rec> {                                                        \
+        label, [](Rec& r, float v) { Put(r.member, v); },               \
+            [](const Rec& r, float v) { return Matches(r.member, v); }, \
+            [](const Rec& r) { return ShowField(r.member); }            \
     }
 #define P(member) ZT_FIELD(TPlantParams, #member, member)
 #define PE(member, index, label) ZT_FIELD(TPlantParams, #member "[" label "]", member[index])
@@ -99,47 +99,142 @@ struct Field {
 
 const std::vector<Field<TPlantParams>>& PlantFields() {
     static const std::vector<Field<TPlantParams>> fields = {
-        P(Wsh_0), P(Wr_0), P(Wr_0_annual), P(fLive_0), P(Wr_depth_mx), P(Wr_depth_zh), P(Wr_depth_q),
-        P(Wr_depth_0_annual), P(gam_sheath_sf), P(gam_Dead2litter), P(gam_Root_ref), P(rho_shoot_ref),
-        P(rho_leaf_ref), P(rho_leaf_0), P(LAI_mn), P(Yw), P(Yp), P(m_coeff_ref), P(Nup_resp_coeff),
-        P(Nfix_resp_coeff), P(al_Nfix), P(sigma_ref), P(k_light), P(mu_ref), P(th_r_coeff),
-        P(th_sat_coeff), P(transp_comp_coeff), P(transp_loops), P(CutProRata), P(NoLeaves),
-        P(Leaf_interval_ref), P(LAR_Tmn), P(LAR_Topt), P(LAR_q), P(gam_leaf_glfw_0), P(gam_leaf_glfw_mn),
-        P(gam_leaf_glfw_q), P(mn_emergence), P(dy_emergence), P(mn_anthesis), P(dy_anthesis),
-        P(days2maturity), P(dy_maturity), P(mn_maturity), P(days2anthesis), P(vernalize),
-        P(th_fc_frac_germ), P(vernTcrit), P(vern_Tsum), P(verndays_req), P(days2emergence), P(Tsum_base),
-        P(veg2se_Tsum), P(se2b_Tsum), P(b2a_Tsum), P(a2sd_Tsum), P(sd2m_Tsum), P(veg_Tsum), P(rep_Tsum),
-        P(veg2a_Tsum), P(a2m_Tsum), P(dy_sow), P(mn_sow), P(fN_ref), P(T_ref),
-        PE(fNu_leaf_opt, elC, "C"), PE(fNu_leaf_opt, elN, "N"), PE(fNu_leaf_opt, elP, "P"),
-        PE(fNu_leaf_opt, elS, "S"), PE(fNu_leaf_opt, elK, "K"),
-        PE(fNu_leaf_mx, elC, "C"), PE(fNu_leaf_mx, elN, "N"), PE(fNu_leaf_mx, elP, "P"),
-        PE(fNu_leaf_mx, elS, "S"), PE(fNu_leaf_mx, elK, "K"),
-        P(fNq), P(fNu_sheath_sf), P(fNu_root_sf),
-        PE(fNu_sheath_opt, elC, "C"), PE(fNu_sheath_opt, elN, "N"), PE(fNu_sheath_opt, elP, "P"),
-        PE(fNu_sheath_opt, elS, "S"), PE(fNu_sheath_opt, elK, "K"),
-        PE(fNu_sheath_mx, elC, "C"), PE(fNu_sheath_mx, elN, "N"), PE(fNu_sheath_mx, elP, "P"),
-        PE(fNu_sheath_mx, elS, "S"), PE(fNu_sheath_mx, elK, "K"),
-        PE(fNu_root_opt, elC, "C"), PE(fNu_root_opt, elN, "N"), PE(fNu_root_opt, elP, "P"),
-        PE(fNu_root_opt, elS, "S"), PE(fNu_root_opt, elK, "K"),
-        PE(fNu_root_mx, elC, "C"), PE(fNu_root_mx, elN, "N"), PE(fNu_root_mx, elP, "P"),
-        PE(fNu_root_mx, elS, "S"), PE(fNu_root_mx, elK, "K"),
-        PE(fNu_remob, elC, "C"), PE(fNu_remob, elN, "N"), PE(fNu_remob, elP, "P"),
-        PE(fNu_remob, elS, "S"), PE(fNu_remob, elK, "K"),
-        P(gamNu_dead), P(ht_mx), P(LAI_ht_h), P(Temp_mn_low), P(Temp_mn_high), P(Temp_mx_low),
-        P(Temp_mx_high), P(Low_temp_crit_Tsum), P(High_temp_crit_Tsum), P(Implement_low_temps),
+        P(Wsh_0),
+        P(Wr_0),
+        P(Wr_0_annual),
+        P(fLive_0),
+        P(Wr_depth_mx),
+        P(Wr_depth_zh),
+        P(Wr_depth_q),
+        P(Wr_depth_0_annual),
+        P(gam_sheath_sf),
+        P(gam_Dead2litter),
+        P(gam_Root_ref),
+        P(rho_shoot_ref),
+        P(rho_leaf_ref),
+        P(rho_leaf_0),
+        P(LAI_mn),
+        P(Yw),
+        P(Yp),
+        P(m_coeff_ref),
+        P(Nup_resp_coeff),
+        P(Nfix_resp_coeff),
+        P(al_Nfix),
+        P(sigma_ref),
+        P(k_light),
+        P(mu_ref),
+        P(th_r_coeff),
+        P(th_sat_coeff),
+        P(transp_comp_coeff),
+        P(transp_loops),
+        P(CutProRata),
+        P(NoLeaves),
+        P(Leaf_interval_ref),
+        P(LAR_Tmn),
+        P(LAR_Topt),
+        P(LAR_q),
+        P(gam_leaf_glfw_0),
+        P(gam_leaf_glfw_mn),
+        P(gam_leaf_glfw_q),
+        P(mn_emergence),
+        P(dy_emergence),
+        P(mn_anthesis),
+        P(dy_anthesis),
+        P(days2maturity),
+        P(dy_maturity),
+        P(mn_maturity),
+        P(days2anthesis),
+        P(vernalize),
+        P(th_fc_frac_germ),
+        P(vernTcrit),
+        P(vern_Tsum),
+        P(verndays_req),
+        P(days2emergence),
+        P(Tsum_base),
+        P(veg2se_Tsum),
+        P(se2b_Tsum),
+        P(b2a_Tsum),
+        P(a2sd_Tsum),
+        P(sd2m_Tsum),
+        P(veg_Tsum),
+        P(rep_Tsum),
+        P(veg2a_Tsum),
+        P(a2m_Tsum),
+        P(dy_sow),
+        P(mn_sow),
+        P(fN_ref),
+        P(T_ref),
+        PE(fNu_leaf_opt, elC, "C"),
+        PE(fNu_leaf_opt, elN, "N"),
+        PE(fNu_leaf_opt, elP, "P"),
+        PE(fNu_leaf_opt, elS, "S"),
+        PE(fNu_leaf_opt, elK, "K"),
+        PE(fNu_leaf_mx, elC, "C"),
+        PE(fNu_leaf_mx, elN, "N"),
+        PE(fNu_leaf_mx, elP, "P"),
+        PE(fNu_leaf_mx, elS, "S"),
+        PE(fNu_leaf_mx, elK, "K"),
+        P(fNq),
+        P(fNu_sheath_sf),
+        P(fNu_root_sf),
+        PE(fNu_sheath_opt, elC, "C"),
+        PE(fNu_sheath_opt, elN, "N"),
+        PE(fNu_sheath_opt, elP, "P"),
+        PE(fNu_sheath_opt, elS, "S"),
+        PE(fNu_sheath_opt, elK, "K"),
+        PE(fNu_sheath_mx, elC, "C"),
+        PE(fNu_sheath_mx, elN, "N"),
+        PE(fNu_sheath_mx, elP, "P"),
+        PE(fNu_sheath_mx, elS, "S"),
+        PE(fNu_sheath_mx, elK, "K"),
+        PE(fNu_root_opt, elC, "C"),
+        PE(fNu_root_opt, elN, "N"),
+        PE(fNu_root_opt, elP, "P"),
+        PE(fNu_root_opt, elS, "S"),
+        PE(fNu_root_opt, elK, "K"),
+        PE(fNu_root_mx, elC, "C"),
+        PE(fNu_root_mx, elN, "N"),
+        PE(fNu_root_mx, elP, "P"),
+        PE(fNu_root_mx, elS, "S"),
+        PE(fNu_root_mx, elK, "K"),
+        PE(fNu_remob, elC, "C"),
+        PE(fNu_remob, elN, "N"),
+        PE(fNu_remob, elP, "P"),
+        PE(fNu_remob, elS, "S"),
+        PE(fNu_remob, elK, "K"),
+        P(gamNu_dead),
+        P(ht_mx),
+        P(LAI_ht_h),
+        P(Temp_mn_low),
+        P(Temp_mn_high),
+        P(Temp_mx_low),
+        P(Temp_mx_high),
+        P(Low_temp_crit_Tsum),
+        P(High_temp_crit_Tsum),
+        P(Implement_low_temps),
         P(Implement_high_temps),
-        PE(lam_nu, csNO3, "NO3"), PE(lam_nu, csNH4, "NH4"), PE(lam_nu, csPO4, "PO4"),
-        PE(lam_nu, csSO4, "SO4"), PE(lam_nu, csK, "K"),
-        P(digF_live_GLFw1), P(digF_dead), P(digP), P(digS), P(fS_live), P(fS_dead), P(GrazePref),
-        P(GrazePref_leaf), P(GrazePref_live),
+        PE(lam_nu, csNO3, "NO3"),
+        PE(lam_nu, csNH4, "NH4"),
+        PE(lam_nu, csPO4, "PO4"),
+        PE(lam_nu, csSO4, "SO4"),
+        PE(lam_nu, csK, "K"),
+        P(digF_live_GLFw1),
+        P(digF_dead),
+        P(digP),
+        P(digS),
+        P(fS_live),
+        P(fS_dead),
+        P(GrazePref),
+        P(GrazePref_leaf),
+        P(GrazePref_live),
     };
     return fields;
 }
 
 const std::vector<Field<TPleaf_Params>>& LeafFields() {
     static const std::vector<Field<TPleaf_Params>> fields = {
-        L(lam_al), L(gam_al), L(th), L(fN_ref), L(T_ref), L(al_amb_15), L(Pm_ref), L(T_Pm_mn),
-        L(T_Pm_opt_amb), L(q_Pm), L(gam_Pm), L(fN_Pm_mx), L(fC_mx), L(fC_2Ca), L(Rd_ref), L(Q10_Rd),
+        L(lam_al),       L(gam_al), L(th),     L(fN_ref),   L(T_ref), L(al_amb_15), L(Pm_ref), L(T_Pm_mn),
+        L(T_Pm_opt_amb), L(q_Pm),   L(gam_Pm), L(fN_Pm_mx), L(fC_mx), L(fC_2Ca),    L(Rd_ref), L(Q10_Rd),
     };
     return fields;
 }
@@ -151,8 +246,8 @@ const std::vector<Field<TPleaf_Params>>& LeafFields() {
 
 // The N entries of the sheath and root ratios follow from the leaf ratios; the table holds the
 // leaf ratios and the scale factors, so these are checked from them rather than typed twice.
-const std::set<std::string> kDerivedFields = {
-    "fNu_sheath_opt[N]", "fNu_sheath_mx[N]", "fNu_root_opt[N]", "fNu_root_mx[N]"};
+const std::set<std::string> kDerivedFields = {"fNu_sheath_opt[N]", "fNu_sheath_mx[N]", "fNu_root_opt[N]",
+                                              "fNu_root_mx[N]"};
 
 // Rows that describe the plant rather than its parameter record.
 const std::set<std::string> kPlantRows = {"C3", "Annual", "Legume", "CropKind"};
@@ -198,7 +293,9 @@ void CompareRecord(const std::string& species, const std::vector<Field<Rec>>& fi
 std::string PastureName(int type) {
     return "pasture " + std::to_string(type) + " " + kPastureFullNames[type];
 }
-std::string CropName(int type) { return "crop " + std::to_string(type) + " " + kCropNames[type]; }
+std::string CropName(int type) {
+    return "crop " + std::to_string(type) + " " + kCropNames[type];
+}
 
 // What a plant object of a set should hold besides its parameter records.
 struct Traits {
@@ -222,7 +319,9 @@ void ComparePlant(const std::string& species, const Expected& e, const TQXPlant&
     EXPECT_EQ(plant.Legume(), t.Legume) << species;
 }
 
-std::vector<std::string> List(const char* const* names, int count) { return {names, names + count}; }
+std::vector<std::string> List(const char* const* names, int count) {
+    return {names, names + count};
+}
 
 }  // namespace
 

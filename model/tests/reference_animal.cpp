@@ -398,8 +398,7 @@ struct Feeder {
                 capacity = o.I_an_frg_mx;
                 *amount = Min(o.I_an_frg_mx, in.feedMan.Frg_an_mx);
                 break;
-            default:
-                return;
+            default: return;
         }
         *me = *amount * phi;
         o.I_supp_tot = o.I_supp_tot + *amount;

@@ -278,14 +278,10 @@ inline void PlantCalcTurnover(PlantState& s) {
 inline TElement ElementOf(int species) {
     switch (species) {
         case csNO3:
-        case csNH4:
-            return elN;
-        case csPO4:
-            return elP;
-        case csSO4:
-            return elS;
-        default:
-            return elK;
+        case csNH4: return elN;
+        case csPO4: return elP;
+        case csSO4: return elS;
+        default: return elK;
     }
 }
 

@@ -16,12 +16,22 @@ using namespace model;
 using rtl::EncodeDate;
 
 TEST(Routines, RampFraction) {
-    struct Case { float x, b1, b2, expected; };
+    struct Case {
+        float x, b1, b2, expected;
+    };
     const Case cases[] = {
-        {5, 5, 5, 1}, {4.9f, 5, 5, 0}, {5, 0, 10, 0.5f}, {5, 10, 0, 0.5f}, {-1, 0, 10, 0},
-        {11, 0, 10, 1}, {2.5f, 10, 0, 0.25f}, {-5, -5, -5, 1}, {-5.1f, -5, -5, 0},
+        {5, 5, 5, 1},
+        {4.9f, 5, 5, 0},
+        {5, 0, 10, 0.5f},
+        {5, 10, 0, 0.5f},
+        {-1, 0, 10, 0},
+        {11, 0, 10, 1},
+        {2.5f, 10, 0, 0.25f},
+        {-5, -5, -5, 1},
+        {-5.1f, -5, -5, 0},
         // Bounds within a relative 1e-5 are a step.
-        {100.0f, 100.0f, 100.0005f, 1}, {99.99f, 100.0f, 100.0005f, 0},
+        {100.0f, 100.0f, 100.0005f, 1},
+        {99.99f, 100.0f, 100.0005f, 0},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(RampFraction(c.x, c.b1, c.b2), c.expected) << c.x << " " << c.b1 << " " << c.b2;
@@ -112,15 +122,24 @@ TEST(Routines, RiseToOneAndPeakCurve) {
 }
 
 TEST(Routines, InDateWindow) {
-    struct Case { int d1, m1, d2, m2, y, m, d; bool expected; };
+    struct Case {
+        int d1, m1, d2, m2, y, m, d;
+        bool expected;
+    };
     const Case cases[] = {
-        {1, 11, 31, 3, 2001, 12, 15, true},  {1, 11, 31, 3, 2001, 2, 15, true},
-        {1, 11, 31, 3, 2001, 6, 15, false},  {1, 11, 31, 3, 2001, 11, 1, true},
-        {1, 11, 31, 3, 2001, 3, 31, true},   {1, 11, 31, 3, 2001, 4, 1, false},
-        {1, 4, 30, 9, 2001, 6, 15, true},    {1, 4, 30, 9, 2001, 10, 1, false},
-        {5, 5, 5, 5, 2001, 1, 1, true},      {5, 5, 5, 5, 2004, 8, 19, true},
+        {1, 11, 31, 3, 2001, 12, 15, true},
+        {1, 11, 31, 3, 2001, 2, 15, true},
+        {1, 11, 31, 3, 2001, 6, 15, false},
+        {1, 11, 31, 3, 2001, 11, 1, true},
+        {1, 11, 31, 3, 2001, 3, 31, true},
+        {1, 11, 31, 3, 2001, 4, 1, false},
+        {1, 4, 30, 9, 2001, 6, 15, true},
+        {1, 4, 30, 9, 2001, 10, 1, false},
+        {5, 5, 5, 5, 2001, 1, 1, true},
+        {5, 5, 5, 5, 2004, 8, 19, true},
         // In a leap year the bounds move with the date's own year.
-        {1, 3, 31, 3, 2004, 3, 1, true},     {1, 3, 31, 3, 2004, 2, 29, false},
+        {1, 3, 31, 3, 2004, 3, 1, true},
+        {1, 3, 31, 3, 2004, 2, 29, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(InDateWindow(c.d1, c.m1, c.d2, c.m2, EncodeDate(c.y, c.m, c.d)), c.expected)

@@ -60,7 +60,7 @@ TEST(Fertilizer, TriggersAreStrictAndRespectWindowAndInterval) {
     };
     for (const Case& c : cases) {
         TFertilizer f;
-    Implement(f, c.option);
+        Implement(f, c.option);
         f.SetToday(c.day);
         TFertEnv env;
         env.SoilNuTest[elN] = c.soilTest;

@@ -33,18 +33,12 @@ void ForEachDay(TDateTime start, TDateTime end, F f) {
 Single Sample(int item, int sub, int index) {
     const int k = (index * 37 + item * 11 + sub * 5) % 97;
     switch (k % 6) {
-        case 0:
-            return static_cast<Single>(k) / 3.0f;
-        case 1:
-            return -static_cast<Single>(k) * 1.7e-3f;
-        case 2:
-            return 1e-39f * static_cast<Single>(k);  // subnormal
-        case 3:
-            return -0.0f;
-        case 4:
-            return 12345.678f + static_cast<Single>(k);
-        default:
-            return static_cast<Single>(std::sqrt(static_cast<double>(k)));
+        case 0: return static_cast<Single>(k) / 3.0f;
+        case 1: return -static_cast<Single>(k) * 1.7e-3f;
+        case 2: return 1e-39f * static_cast<Single>(k);  // subnormal
+        case 3: return -0.0f;
+        case 4: return 12345.678f + static_cast<Single>(k);
+        default: return static_cast<Single>(std::sqrt(static_cast<double>(k)));
     }
 }
 

@@ -88,7 +88,11 @@ TEST(WaterBalance, RainOfAnHourFallsOnItsSteps) {
 }
 
 TEST(WaterBalance, IrrigationBySchedulingHours) {
-    struct Case { int start, end; float amount; int first, last; };
+    struct Case {
+        int start, end;
+        float amount;
+        int first, last;
+    };
     const Case cases[] = {
         {6, 10, 20, 6, 9},    // a quarter in each of hours 6..9
         {1, 25, 24, 1, 24},   // the whole day
@@ -96,8 +100,7 @@ TEST(WaterBalance, IrrigationBySchedulingHours) {
         {12, 8, 5, 12, 12},   // so is a reversed one
         {0, 3, 6, 1, 2},      // hours before the day are clamped to hour 1
         {23, 40, 4, 23, 24},  // and hours after it to the end of the day
-        {-5, -1, 3, 1, 1},
-        {30, 31, 3, 24, 24},
+        {-5, -1, 3, 1, 1},   {30, 31, 3, 24, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
@@ -137,7 +140,10 @@ TEST(WaterBalance, IrrigationBySchedulingHours) {
 
 TEST(WaterBalance, DaytimeStepsCarryEvaporationAndTranspiration) {
     // Transpiration is shared over N·fday steps but taken only in whole daytime steps.
-    struct Case { float fday; double takenShare; };
+    struct Case {
+        float fday;
+        double takenShare;
+    };
     const Case cases[] = {{0.5f, 1.0}, {0.55f, 13 / 13.2}, {0.0f, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fday);

@@ -58,7 +58,8 @@ Worst RunSite(const silo_test::SiloFile& site, int preset) {
         const float potEvap = evap >= 0 ? evap : 0.22f * radn;
         const int rootLayers = w.LayerB(plant.RootDepth);
         double available = 0;
-        for (int i = 1; i <= rootLayers; ++i) available += std::max(0.0f, w.Vars().th[i] - p.th_w[i]) * s.dz[i];
+        for (int i = 1; i <= rootLayers; ++i)
+            available += std::max(0.0f, w.Vars().th[i] - p.th_w[i]) * s.dz[i];
         const double demand = 0.001 * potEvap * plant.LI_tot_frac;
         plant.TranspL = TLayerArrayS{};
         for (int i = 1; i <= rootLayers && available > 0; ++i) {
@@ -106,8 +107,8 @@ Worst RunSite(const silo_test::SiloFile& site, int preset) {
 
         const TWaterVars& v = w.Vars();
         worst.balance = std::max(worst.balance, std::fabs(static_cast<double>(v.Balance)));
-        worst.minStore = std::min({worst.minStore, static_cast<double>(v.m_surface), static_cast<double>(v.m_LAI),
-                                   static_cast<double>(v.m_litter)});
+        worst.minStore = std::min({worst.minStore, static_cast<double>(v.m_surface),
+                                   static_cast<double>(v.m_LAI), static_cast<double>(v.m_litter)});
         for (int i = 1; i <= n; ++i) {
             worst.minStore = std::min(worst.minStore, static_cast<double>(v.th[i]));
             worst.overSat = std::max(worst.overSat, static_cast<double>(v.th[i] - p.th_sat[i]));
@@ -120,7 +121,8 @@ Worst RunSite(const silo_test::SiloFile& site, int preset) {
                     after += nu.Nu_W[c][species][i];
                     worst.minStore = std::min(worst.minStore, static_cast<double>(nu.Nu_W[c][species][i]));
                 }
-                worst.nitrogen = std::max(worst.nitrogen, std::fabs(before[c][sp] - after) / (before[c][sp] + 1e-9));
+                worst.nitrogen =
+                    std::max(worst.nitrogen, std::fabs(before[c][sp] - after) / (before[c][sp] + 1e-9));
                 worst.leached += nu.Nu_leach[c][species];
             }
         worst.rain += w.Env().Rain;
@@ -162,7 +164,8 @@ TEST_P(WaterOverRealClimate, BalancesEveryDay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Silo, WaterOverRealClimate,
-                         testing::Combine(testing::Values("dalby.silo.txt", "ruakura.silo.txt"), testing::Range(0, 7)),
+                         testing::Combine(testing::Values("dalby.silo.txt", "ruakura.silo.txt"),
+                                          testing::Range(0, 7)),
                          [](const auto& testInfo) {
                              const std::string file = std::get<0>(testInfo.param);
                              return file.substr(0, file.find('.')) + "_preset" +

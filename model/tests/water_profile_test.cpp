@@ -96,8 +96,12 @@ TEST(WaterProfile, SetParamsRecomputesAirDryAndSoilChangesReapply) {
 
 TEST(WaterProfile, WetDayStepCount) {
     // Medium top layer: room above field capacity (0.4792 − 0.36) × 0.05 m; b = Ksat / room.
-    struct Case { float ksat; int steps; };
-    const Case cases[] = {{0.034f, 24}, {0.09f, 24}, {0.1f, 48}, {0.18f, 48}, {0.2f, 72}, {5.0f, 264}};  // 5 works as 1
+    struct Case {
+        float ksat;
+        int steps;
+    };
+    const Case cases[] = {{0.034f, 24}, {0.09f, 24}, {0.1f, 48},
+                          {0.18f, 48},  {0.2f, 72},  {5.0f, 264}};  // 5 works as 1
     for (const Case& c : cases) {
         TQXwater w(2);
         w.SetParams(WithKsat(w, c.ksat));
@@ -159,12 +163,16 @@ TEST(WaterProfile, InitialConditionEncodingRoundTrips) {
     TQXwater w(2);
     const TWaterParams& p = w.Params();
     // Layer 1 (medium): air-dry 0.176, wilting 0.22, field capacity 0.36, saturation 0.4792.
-    struct Case { float th; int band; float decoded; };
+    struct Case {
+        float th;
+        int band;
+        float decoded;
+    };
     const float sat = p.th_sat[1];
     const Case cases[] = {
-        {0.0f, 0, 0.0f},    {0.1f, 0, 0.1f},    {0.176f, 1, 0.176f}, {0.2f, 1, 0.2f},
-        {0.22f, 2, 0.22f},  {0.3f, 2, 0.3f},    {0.36f, 3, 0.36f},   {0.42f, 3, 0.42f},
-        {sat, 3, sat},      {0.6f, 3, sat},  // above saturation: band 3 at position 1
+        {0.0f, 0, 0.0f},   {0.1f, 0, 0.1f}, {0.176f, 1, 0.176f}, {0.2f, 1, 0.2f},
+        {0.22f, 2, 0.22f}, {0.3f, 2, 0.3f}, {0.36f, 3, 0.36f},   {0.42f, 3, 0.42f},
+        {sat, 3, sat},     {0.6f, 3, sat},  // above saturation: band 3 at position 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.th);
@@ -232,8 +240,8 @@ TEST(WaterProfile, Totals) {
     const TWaterParams& p = w.Params();
     const TSoilParams& s = w.SoilParams();
     TWaterVars& v = w.Vars();
-    // The root zone is layers 1..12 (1 m) until a day sets the rooting depth. Put the top layers wetter than field capacity, one below
-    // wilting point and the rest at field capacity.
+    // The root zone is layers 1..12 (1 m) until a day sets the rooting depth. Put the top layers wetter than
+    // field capacity, one below wilting point and the rest at field capacity.
     for (int i = 1; i <= 22; ++i) v.th[i] = p.th_fc[i];
     v.th[1] = v.th[2] = 0.42f;
     v.th[3] = 0.2f;

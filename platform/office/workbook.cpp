@@ -137,9 +137,12 @@ const std::map<int, std::map<int, CellValue>>& SheetStore::Index() const {
             for (int r = 0; r < b.rows; ++r) {
                 auto& row = index_[b.row0 + r];
                 for (int c = 0; c < b.cols; ++c) {
-                    const CellValue& v = b.cells[static_cast<size_t>(r) * static_cast<size_t>(b.cols) + static_cast<size_t>(c)];
-                    if (v.kind == CellKind::Empty) row.erase(b.col0 + c);
-                    else row[b.col0 + c] = v;
+                    const CellValue& v = b.cells[static_cast<size_t>(r) * static_cast<size_t>(b.cols) +
+                                                 static_cast<size_t>(c)];
+                    if (v.kind == CellKind::Empty)
+                        row.erase(b.col0 + c);
+                    else
+                        row[b.col0 + c] = v;
                 }
             }
         indexValid_ = true;
@@ -159,7 +162,8 @@ bool SheetStore::Bounds(int& firstRow, int& firstCol, int& lastRow, int& lastCol
     bool any = false;
     for (const auto& [row, cells] : Index()) {
         if (cells.empty()) continue;
-        if (!any) firstRow = row, firstCol = cells.begin()->first, lastCol = cells.rbegin()->first, any = true;
+        if (!any)
+            firstRow = row, firstCol = cells.begin()->first, lastCol = cells.rbegin()->first, any = true;
         lastRow = row;
         firstCol = std::min(firstCol, cells.begin()->first);
         lastCol = std::max(lastCol, cells.rbegin()->first);
@@ -239,11 +243,16 @@ const SheetStore& Worksheet::Store() const {
 
 void Worksheet::SetName(const std::string& name) {
     std::string problem;
-    if (name.empty()) problem = "is empty";
-    else if (Utf8Length(name) > 31) problem = "is longer than 31 characters";
-    else if (name.find_first_of(":\\/?*[]") != std::string::npos) problem = "contains one of : \\ / ? * [ ]";
-    else if (name.front() == '\'' || name.back() == '\'') problem = "begins or ends with an apostrophe";
-    else if (book_->NameTaken(name, this)) problem = "is already the name of another sheet";
+    if (name.empty())
+        problem = "is empty";
+    else if (Utf8Length(name) > 31)
+        problem = "is longer than 31 characters";
+    else if (name.find_first_of(":\\/?*[]") != std::string::npos)
+        problem = "contains one of : \\ / ? * [ ]";
+    else if (name.front() == '\'' || name.back() == '\'')
+        problem = "begins or ends with an apostrophe";
+    else if (book_->NameTaken(name, this))
+        problem = "is already the name of another sheet";
     if (!problem.empty()) throw EOleException("The sheet name '" + name + "' " + problem);
     name_ = name;
     book_->MarkChanged();
@@ -345,11 +354,13 @@ void Workbook::Close() {
 // ---- Workbooks ----------------------------------------------------------------------------
 
 void Workbooks::Purge() {
-    books_.erase(std::remove_if(books_.begin(), books_.end(), [](const auto& b) { return b->Closed(); }), books_.end());
+    books_.erase(std::remove_if(books_.begin(), books_.end(), [](const auto& b) { return b->Closed(); }),
+                 books_.end());
 }
 
 int Workbooks::Count() const {
-    return static_cast<int>(std::count_if(books_.begin(), books_.end(), [](const auto& b) { return !b->Closed(); }));
+    return static_cast<int>(
+        std::count_if(books_.begin(), books_.end(), [](const auto& b) { return !b->Closed(); }));
 }
 
 Workbook& Workbooks::Add(int templateKind) {

@@ -58,7 +58,9 @@ private:
     zip_t* zip_ = nullptr;
 };
 
-std::string Utf8(const std::u16string& s) { return rtl::Utf16ToUtf8(s); }
+std::string Utf8(const std::u16string& s) {
+    return rtl::Utf16ToUtf8(s);
+}
 
 std::string LocalName(const std::u16string& name) {
     const size_t colon = name.find(u':');
@@ -89,9 +91,7 @@ void ParseXml(const std::vector<uint8_t>& bytes, const std::string& part, const 
                     element = LocalName(token->TokenName);
                     attrs.clear();
                     break;
-                case xml::rtAttribute:
-                    attrs[LocalName(token->TokenName)] = Utf8(token->TokenValue);
-                    break;
+                case xml::rtAttribute: attrs[LocalName(token->TokenName)] = Utf8(token->TokenValue); break;
                 case xml::rtFinishOpenElement:
                     if (h.open) h.open(element, attrs);
                     break;
@@ -106,8 +106,7 @@ void ParseXml(const std::vector<uint8_t>& bytes, const std::string& part, const 
                 case xml::rtCData:
                     if (h.text) h.text(token->TokenValue);
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
     } catch (const EOleException&) {
@@ -143,8 +142,9 @@ std::string ResolveTarget(const std::string& folder, const std::string& target) 
     return out;
 }
 
-std::map<std::string, std::pair<std::string, std::string>> ReadRelationships(const Package& pkg, const std::string& relsPart,
-                                                                            const std::string& folder) {
+std::map<std::string, std::pair<std::string, std::string>> ReadRelationships(const Package& pkg,
+                                                                             const std::string& relsPart,
+                                                                             const std::string& folder) {
     std::map<std::string, std::pair<std::string, std::string>> rels;  // id → (type, part)
     auto bytes = pkg.Read(relsPart);
     if (!bytes) return rels;
@@ -164,7 +164,8 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 // Whether a number format shows a date or time: the built-in ones by id, custom ones by their
 // code (d, m, y, h or s outside quotes, brackets and escapes; [h] and [mm] durations count too).
 bool IsDateFormat(int id, const std::string& code) {
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58)) return true;
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
     if (code.empty()) return false;
     bool quoted = false;
     for (size_t i = 0; i < code.size(); ++i) {
@@ -173,11 +174,14 @@ bool IsDateFormat(int id, const std::string& code) {
             if (c == '"') quoted = false;
             continue;
         }
-        if (c == '"') quoted = true;
-        else if (c == '\\' || c == '_' || c == '*') ++i;
+        if (c == '"')
+            quoted = true;
+        else if (c == '\\' || c == '_' || c == '*')
+            ++i;
         else if (c == '[') {
             const size_t close = code.find(']', i);
-            const std::string inner = code.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+            const std::string inner =
+                code.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
             if (!inner.empty() && (inner[0] == 'h' || inner[0] == 'H' || inner[0] == 'm' || inner[0] == 'M' ||
                                    inner[0] == 's' || inner[0] == 'S'))
                 return true;
@@ -330,13 +334,18 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
         }
     };
     h.text = [&](const std::u16string& t) {
-        if (inValue) value += t;
-        else if (inInline) inlineText += t;
+        if (inValue)
+            value += t;
+        else if (inInline)
+            inlineText += t;
     };
     h.close = [&](const std::string& name) {
-        if (name == "v") inValue = false;
-        else if (name == "is") inInline = false;
-        else if (name == "row") flushRow();
+        if (name == "v")
+            inValue = false;
+        else if (name == "is")
+            inInline = false;
+        else if (name == "row")
+            flushRow();
         else if (name == "c" && inCell) {
             inCell = false;
             const std::string v = Utf8(value);
@@ -356,18 +365,22 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
                 cell = ErrorValue{v};
             } else if (type == "d") {
                 double day;
-                if (!ParseIsoDate(v, day)) throw EOleException("The date '" + v + "' of '" + part + "' is not valid");
+                if (!ParseIsoDate(v, day))
+                    throw EOleException("The date '" + v + "' of '" + part + "' is not valid");
                 cell = DateValue{day};
             } else if (!v.empty()) {
                 double number;
-                if (!ParseNumber(v, number)) throw EOleException("The number '" + v + "' of '" + part + "' is not valid");
+                if (!ParseNumber(v, number))
+                    throw EOleException("The number '" + v + "' of '" + part + "' is not valid");
                 long long s = 0;
                 if (!style.empty() && !ParseInteger(style, 0, std::numeric_limits<int>::max(), s))
                     throw EOleException("The style index '" + style + "' of '" + part + "' is not valid");
                 const bool isDate = static_cast<size_t>(s) < info.dateStyles.size() &&
                                     info.dateStyles[static_cast<size_t>(s)];
-                if (isDate) cell = DateValue{number + (info.date1904 ? 1462.0 : 0.0)};
-                else cell = number;
+                if (isDate)
+                    cell = DateValue{number + (info.date1904 ? 1462.0 : 0.0)};
+                else
+                    cell = number;
             }
             if (!std::holds_alternative<Empty>(cell)) rowCells[col] = std::move(cell);
         }
@@ -401,7 +414,8 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                 info->date1904 = d == "1" || d == "true";
             } else if (name == "sheet") {
                 auto rel = rels.find(Attr(a, "id"));
-                if (rel != rels.end() && EndsWith(rel->second.first, "/worksheet")) sheets.emplace_back(Attr(a, "name"), rel->second.second);
+                if (rel != rels.end() && EndsWith(rel->second.first, "/worksheet"))
+                    sheets.emplace_back(Attr(a, "name"), rel->second.second);
             }
         };
         ParseXml(*bookBytes, bookPart, h);
@@ -416,16 +430,21 @@ Workbook& Workbooks::Open(const std::string& fileName) {
             int phonetic = 0;
             XmlHandler h;
             h.open = [&](const std::string& name, const std::map<std::string, std::string>&) {
-                if (name == "si") inSi = true, current.clear();
-                else if (name == "rPh") ++phonetic;
-                else if (name == "t" && inSi && phonetic == 0) inT = true;
+                if (name == "si")
+                    inSi = true, current.clear();
+                else if (name == "rPh")
+                    ++phonetic;
+                else if (name == "t" && inSi && phonetic == 0)
+                    inT = true;
             };
             h.text = [&](const std::u16string& t) {
                 if (inT) current += t;
             };
             h.close = [&](const std::string& name) {
-                if (name == "t") inT = false;
-                else if (name == "rPh") --phonetic;
+                if (name == "t")
+                    inT = false;
+                else if (name == "rPh")
+                    --phonetic;
                 else if (name == "si") {
                     info->sharedStrings.push_back(Utf8(current));
                     inSi = false;
@@ -449,12 +468,15 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                 return static_cast<int>(value);
             };
             h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {
-                if (name == "numFmt") formats[formatId(a)] = Attr(a, "formatCode");
-                else if (name == "cellXfs") inXfs = true;
+                if (name == "numFmt")
+                    formats[formatId(a)] = Attr(a, "formatCode");
+                else if (name == "cellXfs")
+                    inXfs = true;
                 else if (name == "xf" && inXfs) {
                     const int styleFormat = formatId(a);
                     auto f = formats.find(styleFormat);
-                    info->dateStyles.push_back(IsDateFormat(styleFormat, f == formats.end() ? "" : f->second));
+                    info->dateStyles.push_back(
+                        IsDateFormat(styleFormat, f == formats.end() ? "" : f->second));
                 }
             };
             h.close = [&](const std::string& name) {

@@ -34,12 +34,14 @@ void Check(lxw_error err, const std::string& what) {
 
 void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateFormat) {
     for (const auto& [col, width] : store.columnWidths)
-        Check(worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr),
+        Check(worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1),
+                                   width, nullptr),
               "Cannot set a column width");
 
     std::vector<const CellBlock*> blocks;
     for (const CellBlock& b : store.blocks) blocks.push_back(&b);
-    std::stable_sort(blocks.begin(), blocks.end(), [](const CellBlock* a, const CellBlock* b) { return a->row0 < b->row0; });
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const CellBlock* a, const CellBlock* b) { return a->row0 < b->row0; });
 
     std::vector<const CellBlock*> active;
     std::vector<PendingCell> row;
@@ -65,7 +67,9 @@ void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateForm
                 case CellKind::Number:
                 case CellKind::SmallInt: err = worksheet_write_number(ws, xr, xc, v.num, nullptr); break;
                 case CellKind::Date: err = worksheet_write_number(ws, xr, xc, v.num, dateFormat); break;
-                case CellKind::Bool: err = worksheet_write_boolean(ws, xr, xc, v.num != 0 ? 1 : 0, nullptr); break;
+                case CellKind::Bool:
+                    err = worksheet_write_boolean(ws, xr, xc, v.num != 0 ? 1 : 0, nullptr);
+                    break;
             }
             Check(err, "Cannot write a cell");
         };

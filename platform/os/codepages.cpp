@@ -187,13 +187,13 @@ private:
 
 std::string IconvName(int codePage) {
     static const std::map<int, const char*> names = {
-        {20127, "ASCII"},     {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"},   {28593, "ISO-8859-3"},
-        {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},
-        {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
-        {20866, "KOI8-R"},    {21866, "KOI8-U"},     {65000, "UTF-7"},       {932, "CP932"},
-        {936, "CP936"},       {949, "CP949"},        {950, "BIG5"},          {1361, "JOHAB"},
-        {54936, "GB18030"},   {20932, "EUC-JP"},     {51932, "EUC-JP"},      {51949, "EUC-KR"},
-        {50220, "ISO-2022-JP"}, {12000, "UTF-32LE"}, {12001, "UTF-32BE"},
+        {20127, "ASCII"},       {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},
+        {28594, "ISO-8859-4"},  {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},
+        {28598, "ISO-8859-8"},  {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+        {20866, "KOI8-R"},      {21866, "KOI8-U"},     {65000, "UTF-7"},       {932, "CP932"},
+        {936, "CP936"},         {949, "CP949"},        {950, "BIG5"},          {1361, "JOHAB"},
+        {54936, "GB18030"},     {20932, "EUC-JP"},     {51932, "EUC-JP"},      {51949, "EUC-KR"},
+        {50220, "ISO-2022-JP"}, {12000, "UTF-32LE"},   {12001, "UTF-32BE"},
     };
     const auto it = names.find(codePage);
     if (it != names.end()) return it->second;
@@ -245,7 +245,8 @@ void AppendUtf16LE(const TBytes& bytes, std::u16string& out) {
 class TIconvDecoder final : public TDecoder {
 public:
     explicit TIconvDecoder(int codePage) : fCd("UTF-16LE", IconvName(codePage)) {
-        if (!fCd.Valid()) throw EEncodingError("No converter for code page " + std::to_string(codePage) + ".");
+        if (!fCd.Valid())
+            throw EEncodingError("No converter for code page " + std::to_string(codePage) + ".");
     }
     void Decode(const std::uint8_t* p, std::size_t n, bool last, std::u16string& out) override {
         fPending.insert(fPending.end(), p, p + n);
@@ -287,7 +288,8 @@ private:
 class TIconvEncoder final : public TEncoder {
 public:
     explicit TIconvEncoder(int codePage) : fCd(IconvName(codePage), "UTF-16LE") {
-        if (!fCd.Valid()) throw EEncodingError("No converter for code page " + std::to_string(codePage) + ".");
+        if (!fCd.Valid())
+            throw EEncodingError("No converter for code page " + std::to_string(codePage) + ".");
     }
     void Encode(const char16_t* p, std::size_t n, bool last, TBytes& out) override {
         for (std::size_t i = 0; i < n; ++i) {
@@ -418,7 +420,9 @@ private:
 
 }  // namespace
 
-int AnsiCodePage() { return 1252; }
+int AnsiCodePage() {
+    return 1252;
+}
 
 TBytes TEncoding::GetPreamble() const {
     switch (fCodePage) {
@@ -467,7 +471,9 @@ TBytes TEncoding::GetBytes(std::u16string_view text) const {
     return out;
 }
 
-std::unique_ptr<TEncoding> TEncoding::Clone() const { return std::unique_ptr<TEncoding>(new TEncoding(fCodePage, false)); }
+std::unique_ptr<TEncoding> TEncoding::Clone() const {
+    return std::unique_ptr<TEncoding>(new TEncoding(fCodePage, false));
+}
 
 std::unique_ptr<TEncoding> TEncoding::Create(int codePage) {
     switch (codePage) {
@@ -482,7 +488,9 @@ std::unique_ptr<TEncoding> TEncoding::Create(int codePage) {
     return std::unique_ptr<TEncoding>(new TEncoding(codePage, false));
 }
 
-TEncoding* TEncoding::NewShared(int codePage) { return new TEncoding(codePage, true); }
+TEncoding* TEncoding::NewShared(int codePage) {
+    return new TEncoding(codePage, true);
+}
 
 // The shared instances live for the whole process.
 const TEncoding& TEncoding::ANSI() {

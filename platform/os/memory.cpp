@@ -107,7 +107,8 @@ std::size_t WholePagesFor(std::size_t bytes) {
 // A private anonymous mapping of `rounded` bytes (whole pages): it reads as zero and is committed
 // page by page on first write.
 void* MapPages(std::size_t rounded, ZeroPages::Pages pages) {
-    void* block = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* block =
+        mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
     if (pages != ZeroPages::Pages::Default)
         madvise(block, rounded, pages == ZeroPages::Pages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);

@@ -81,7 +81,8 @@ bool Unquote(const std::string& line, size_t& pos, std::string& out) {
         const char e = line[pos++];
         if (e == '"' || e == '\\') {
             out += e;
-        } else if (e == 'x' && pos + 1 < line.size() && HexDigit(line[pos]) >= 0 && HexDigit(line[pos + 1]) >= 0) {
+        } else if (e == 'x' && pos + 1 < line.size() && HexDigit(line[pos]) >= 0 &&
+                   HexDigit(line[pos + 1]) >= 0) {
             out += static_cast<char>(HexDigit(line[pos]) * 16 + HexDigit(line[pos + 1]));
             pos += 2;
         } else {
@@ -173,9 +174,7 @@ struct RegistryTree {
                     case TRegDataType::rdInteger:
                         out << "i " << Quote(v.name) << " " << HexBytes(v.bytes) << "\n";
                         break;
-                    default:
-                        out << "b " << Quote(v.name) << " " << HexBytes(v.bytes) << "\n";
-                        break;
+                    default: out << "b " << Quote(v.name) << " " << HexBytes(v.bytes) << "\n"; break;
                 }
             }
         }
@@ -220,8 +219,7 @@ struct RegistryTree {
                     if (!ParseHex(rest, v.bytes)) return false;
                     v.type = TRegDataType::rdBinary;
                     break;
-                default:
-                    return false;
+                default: return false;
             }
             auto same = std::find_if(current->values.begin(), current->values.end(),
                                      [&](const RegValue& x) { return SameName(x.name, v.name); });
@@ -257,7 +255,9 @@ TRegistry::TRegistry(const fs::path& file)
 
 TRegistry::~TRegistry() = default;
 
-bool TRegistry::Damaged() const { return tree_->damaged; }
+bool TRegistry::Damaged() const {
+    return tree_->damaged;
+}
 
 static std::vector<std::string> Resolve(const std::vector<std::string>& current, const std::string& key) {
     std::vector<std::string> path = !key.empty() && key[0] == '\\' ? std::vector<std::string>{} : current;
@@ -283,14 +283,18 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     return true;
 }
 
-bool TRegistry::OpenKeyReadOnly(const std::string& key) { return OpenKey(key, false); }
+bool TRegistry::OpenKeyReadOnly(const std::string& key) {
+    return OpenKey(key, false);
+}
 
 void TRegistry::CloseKey() {
     current_.clear();
     open_ = false;
 }
 
-bool TRegistry::KeyExists(const std::string& key) const { return tree_->Find(Resolve(current_, key)) != nullptr; }
+bool TRegistry::KeyExists(const std::string& key) const {
+    return tree_->Find(Resolve(current_, key)) != nullptr;
+}
 
 bool TRegistry::DeleteKey(const std::string& key) {
     const auto path = Resolve(current_, key);
@@ -325,7 +329,9 @@ const RegValue* TRegistry::FindValue(const std::string& name) const {
     return nullptr;
 }
 
-bool TRegistry::ValueExists(const std::string& name) const { return FindValue(name) != nullptr; }
+bool TRegistry::ValueExists(const std::string& name) const {
+    return FindValue(name) != nullptr;
+}
 
 TRegDataType TRegistry::GetDataType(const std::string& name) const {
     const RegValue* v = FindValue(name);
@@ -336,7 +342,8 @@ bool TRegistry::DeleteValue(const std::string& name) {
     if (!open_) return false;
     RegNode* node = tree_->Find(current_);
     if (node == nullptr) return false;
-    auto it = std::find_if(node->values.begin(), node->values.end(), [&](const RegValue& v) { return SameName(v.name, name); });
+    auto it = std::find_if(node->values.begin(), node->values.end(),
+                           [&](const RegValue& v) { return SameName(v.name, name); });
     if (it == node->values.end()) return false;
     node->values.erase(it);
     Save();
@@ -377,7 +384,9 @@ int32_t TRegistry::ReadInteger(const std::string& name) const {
     return static_cast<int32_t>(u);
 }
 
-bool TRegistry::ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
+bool TRegistry::ReadBool(const std::string& name) const {
+    return ReadInteger(name) != 0;
+}
 
 double TRegistry::ReadFloat(const std::string& name) const {
     const RegValue& v = TypedValue(name, TRegDataType::rdBinary);
@@ -391,10 +400,12 @@ std::vector<uint8_t> TRegistry::ReadBinaryData(const std::string& name) const {
     return TypedValue(name, TRegDataType::rdBinary).bytes;
 }
 
-void TRegistry::PutValue(const std::string& name, TRegDataType type, std::vector<uint8_t> bytes, std::string text) {
+void TRegistry::PutValue(const std::string& name, TRegDataType type, std::vector<uint8_t> bytes,
+                         std::string text) {
     RegNode* node = open_ ? tree_->Find(current_) : nullptr;
     if (node == nullptr) throw ERegistryException("Failed to set data for '" + name + "'");
-    auto it = std::find_if(node->values.begin(), node->values.end(), [&](const RegValue& v) { return SameName(v.name, name); });
+    auto it = std::find_if(node->values.begin(), node->values.end(),
+                           [&](const RegValue& v) { return SameName(v.name, name); });
     if (it == node->values.end()) {
         node->values.push_back(RegValue{name, type, {}, {}});
         it = node->values.end() - 1;
@@ -421,7 +432,9 @@ void TRegistry::WriteInteger(const std::string& name, int32_t value) {
              {});
 }
 
-void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void TRegistry::WriteBool(const std::string& name, bool value) {
+    WriteInteger(name, value ? 1 : 0);
+}
 
 void TRegistry::WriteFloat(const std::string& name, double value) {
     std::vector<uint8_t> bytes(sizeof value);
@@ -435,7 +448,8 @@ void TRegistry::WriteBinaryData(const std::string& name, const std::vector<uint8
 
 void TRegistry::Save() {
     if (tree_->damaged)
-        throw ERegistryException("The settings file " + file_.string() + " is damaged and is not overwritten");
+        throw ERegistryException("The settings file " + file_.string() +
+                                 " is damaged and is not overwritten");
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
     std::ostringstream text;

@@ -41,7 +41,8 @@ std::string DocumentsFromUserDirs(const std::string& home) {
         const std::string key = "XDG_DOCUMENTS_DIR=";
         if (line.compare(0, key.size(), key) != 0) continue;
         std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
         if (value.empty() || value[0] != '/') return "";
         // A documents entry equal to the home folder means "no documents folder" by convention.
@@ -73,7 +74,8 @@ std::string RoamingAppDataFolder() {
 }
 
 std::string CurrentUserName() {
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr) return pw->pw_name;
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr)
+        return pw->pw_name;
     return Env("USER");
 }
 

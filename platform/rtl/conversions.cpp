@@ -14,8 +14,12 @@
 namespace rtl {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -138,9 +142,12 @@ bool ScanDate(const std::string& s, size_t& pos, const FormatSettings& fs, TDate
     const DateOrder order = fs.ShortDateOrder();
     if (count == 2) {
         y = CurrentYear();
-        if (order == DateOrder::MDY) m = n[0], d = n[1];
-        else if (order == DateOrder::YMD) m = n[0], d = n[1];
-        else d = n[0], m = n[1];
+        if (order == DateOrder::MDY)
+            m = n[0], d = n[1];
+        else if (order == DateOrder::YMD)
+            m = n[0], d = n[1];
+        else
+            d = n[0], m = n[1];
     } else if (order == DateOrder::MDY) {
         m = n[0], d = n[1], y = n[2], yearDigits = digits[2];
     } else if (order == DateOrder::YMD) {
@@ -217,7 +224,8 @@ int32_t StrToInt(const std::string& text) {
 }
 
 bool TryStrToInt64(const std::string& text, int64_t& value) {
-    return ParseInteger(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), value);
+    return ParseInteger(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                        value);
 }
 
 int64_t StrToInt64(const std::string& text) {
@@ -341,14 +349,17 @@ std::string FormatDateTime(const std::string& format, TDateTime value, const For
     std::string out;
     auto pad = [](int v, int width) {
         std::string s = std::to_string(v);
-        return s.size() < static_cast<size_t>(width) ? std::string(static_cast<size_t>(width) - s.size(), '0') + s : s;
+        return s.size() < static_cast<size_t>(width)
+                   ? std::string(static_cast<size_t>(width) - s.size(), '0') + s
+                   : s;
     };
     size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
         const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         size_t run = 1;
-        while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == l) ++run;
+        while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == l)
+            ++run;
         if (c == '"' || c == '\'') {
             const size_t close = format.find(c, i + 1);
             const size_t end = close == std::string::npos ? format.size() : close;
@@ -390,7 +401,8 @@ TDateTime Now() {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
            EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(ms));
 }

@@ -12,10 +12,10 @@ public:
     std::string Message() const { return what(); }
 };
 
-#define ZELTO_EXCEPTION_CLASS(Name, Base)                                   \
-    class Name : public Base {                                              \
-    public:                                                                 \
-        explicit Name(const std::string& message) : Base(message) {}        \
+#define ZELTO_EXCEPTION_CLASS(Name, Base)                            \
+    class Name : public Base {                                       \
+    public:                                                          \
+        explicit Name(const std::string& message) : Base(message) {} \
     }
 
 // A text, number or date that cannot be converted (including impossible dates).

@@ -133,49 +133,29 @@ std::u16string Money(long double value, int decimals, const FormatSettings& fs) 
     const std::u16string c = Utf8ToUtf16(fs.CurrencyString);
     if (!negative) {
         switch (fs.CurrencyFormat) {
-            case 1:
-                return n + c;
-            case 2:
-                return c + u" " + n;
-            case 3:
-                return n + u" " + c;
-            default:
-                return c + n;
+            case 1: return n + c;
+            case 2: return c + u" " + n;
+            case 3: return n + u" " + c;
+            default: return c + n;
         }
     }
     switch (fs.NegCurrFormat) {
-        case 1:
-            return u"-" + c + n;
-        case 2:
-            return c + u"-" + n;
-        case 3:
-            return c + n + u"-";
-        case 4:
-            return u"(" + n + c + u")";
-        case 5:
-            return u"-" + n + c;
-        case 6:
-            return n + u"-" + c;
-        case 7:
-            return n + c + u"-";
-        case 8:
-            return u"-" + n + u" " + c;
-        case 9:
-            return u"-" + c + u" " + n;
-        case 10:
-            return n + u" " + c + u"-";
-        case 11:
-            return c + u" " + n + u"-";
-        case 12:
-            return c + u" -" + n;
-        case 13:
-            return n + u"- " + c;
-        case 14:
-            return u"(" + c + u" " + n + u")";
-        case 15:
-            return u"(" + n + u" " + c + u")";
-        default:
-            return u"(" + c + n + u")";
+        case 1: return u"-" + c + n;
+        case 2: return c + u"-" + n;
+        case 3: return c + n + u"-";
+        case 4: return u"(" + n + c + u")";
+        case 5: return u"-" + n + c;
+        case 6: return n + u"-" + c;
+        case 7: return n + c + u"-";
+        case 8: return u"-" + n + u" " + c;
+        case 9: return u"-" + c + u" " + n;
+        case 10: return n + u" " + c + u"-";
+        case 11: return c + u" " + n + u"-";
+        case 12: return c + u" -" + n;
+        case 13: return n + u"- " + c;
+        case 14: return u"(" + c + u" " + n + u")";
+        case 15: return u"(" + n + u" " + c + u")";
+        default: return u"(" + c + n + u")";
     }
 }
 
@@ -331,8 +311,7 @@ private:
                 }
                 break;
             }
-            default:
-                Invalid();
+            default: Invalid();
         }
         if (negative) text.insert(text.begin(), u'-');
         if (width > 0 && text.size() < static_cast<size_t>(width)) {

@@ -24,20 +24,28 @@ void ApplyStrftimeDate(const std::string& fmt, FormatSettings& fs) {
                 if (i + 1 >= fmt.size()) break;
                 c = fmt[++i];
             }
-            if (c == 'd' || c == 'e') order += 'd';
-            else if (c == 'm') order += 'm';
-            else if (c == 'y' || c == 'Y' || c == 'C') order += 'y';
-            else if (c == 'D') order += "mdy", separator = separator ? separator : '/';
-            else if (c == 'F') order += "ymd", separator = separator ? separator : '-';
+            if (c == 'd' || c == 'e')
+                order += 'd';
+            else if (c == 'm')
+                order += 'm';
+            else if (c == 'y' || c == 'Y' || c == 'C')
+                order += 'y';
+            else if (c == 'D')
+                order += "mdy", separator = separator ? separator : '/';
+            else if (c == 'F')
+                order += "ymd", separator = separator ? separator : '-';
         } else if (!order.empty() && separator == 0 && !std::isspace(static_cast<unsigned char>(fmt[i]))) {
             separator = fmt[i];
         }
     }
     if (order.size() < 3 || separator == 0 || static_cast<unsigned char>(separator) >= 0x80) return;
     fs.DateSeparator = separator;
-    if (order.compare(0, 3, "mdy") == 0) fs.ShortDateFormat = "mm/dd/yyyy";
-    else if (order.compare(0, 3, "ymd") == 0) fs.ShortDateFormat = "yyyy/mm/dd";
-    else fs.ShortDateFormat = "dd/mm/yyyy";
+    if (order.compare(0, 3, "mdy") == 0)
+        fs.ShortDateFormat = "mm/dd/yyyy";
+    else if (order.compare(0, 3, "ymd") == 0)
+        fs.ShortDateFormat = "yyyy/mm/dd";
+    else
+        fs.ShortDateFormat = "dd/mm/yyyy";
 }
 
 // The one UTF-16 unit a UTF-8 text of one character gives; 0 for any other text.
@@ -58,7 +66,9 @@ std::string EnvironmentLocale(const char* category) {
 
 }  // namespace
 
-FormatSettings FormatSettings::Invariant() { return FormatSettings{}; }
+FormatSettings FormatSettings::Invariant() {
+    return FormatSettings{};
+}
 
 FormatSettings FormatSettings::FromLocale(const std::string& name) {
     FormatSettings fs = Invariant();
@@ -70,15 +80,16 @@ FormatSettings FormatSettings::FromLocale(const std::string& name) {
     }
     // The C locale's "%m/%d/%y" is not what its users expect; keep day/month/year there.
     const std::string timeLocale = name.empty() ? EnvironmentLocale("LC_TIME") : name;
-    const bool isC = timeLocale.empty() || timeLocale == "C" || timeLocale == "POSIX" ||
-                     timeLocale.rfind("C.", 0) == 0;
+    const bool isC =
+        timeLocale.empty() || timeLocale == "C" || timeLocale == "POSIX" || timeLocale.rfind("C.", 0) == 0;
     fs = FromLocaleData(nl_langinfo_l(RADIXCHAR, loc), nl_langinfo_l(THOUSEP, loc),
                         isC ? nullptr : nl_langinfo_l(D_FMT, loc));
     freelocale(loc);
     return fs;
 }
 
-FormatSettings FormatSettings::FromLocaleData(const char* radix, const char* thousands, const char* dateFormat) {
+FormatSettings FormatSettings::FromLocaleData(const char* radix, const char* thousands,
+                                              const char* dateFormat) {
     FormatSettings fs = Invariant();
     if (char16_t d = SingleUnit(radix)) fs.DecimalSeparator = d;
     fs.ThousandSeparator = SingleUnit(thousands);
@@ -109,18 +120,26 @@ void ApplyFormatOverrides(FormatSettings& fs, const std::string& overrides) {
         const std::string key = entry.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
         auto oneChar = [&](char16_t& target, bool allowNone) {
-            if (value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != ' ') target = value[0];
-            else if (allowNone && value.empty()) target = 0;
-            else throw EConvertError("'" + entry + "' is not a valid format setting");
+            if (value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != ' ')
+                target = value[0];
+            else if (allowNone && value.empty())
+                target = 0;
+            else
+                throw EConvertError("'" + entry + "' is not a valid format setting");
         };
         if (eq == std::string::npos) throw EConvertError("'" + entry + "' is not a valid format setting");
-        if (key == "decimal") oneChar(fs.DecimalSeparator, false);
-        else if (key == "thousand") oneChar(fs.ThousandSeparator, true);
-        else if (key == "dateseparator") oneChar(fs.DateSeparator, false);
-        else if (key == "timeseparator") oneChar(fs.TimeSeparator, false);
+        if (key == "decimal")
+            oneChar(fs.DecimalSeparator, false);
+        else if (key == "thousand")
+            oneChar(fs.ThousandSeparator, true);
+        else if (key == "dateseparator")
+            oneChar(fs.DateSeparator, false);
+        else if (key == "timeseparator")
+            oneChar(fs.TimeSeparator, false);
         else if (key == "shortdate" && (value == "dmy" || value == "mdy" || value == "ymd"))
             fs.ShortDateFormat = value == "dmy" ? "dd/mm/yyyy" : value == "mdy" ? "mm/dd/yyyy" : "yyyy/mm/dd";
-        else throw EConvertError("'" + entry + "' is not a valid format setting");
+        else
+            throw EConvertError("'" + entry + "' is not a valid format setting");
         if (start > overrides.size()) break;
     }
 }

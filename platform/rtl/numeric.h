@@ -21,20 +21,36 @@ using Extended = long double;
 static_assert(LDBL_MANT_DIG == 64, "Extended must be the x87 80-bit format");
 
 // Nearest integer, halves to even (the default rounding mode); never std::round.
-inline int64_t Round(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
-inline int64_t Round(long double x) { return static_cast<int64_t>(std::nearbyint(x)); }
-inline int64_t Round(float x) { return static_cast<int64_t>(std::nearbyint(x)); }
+inline int64_t Round(double x) {
+    return static_cast<int64_t>(std::nearbyint(x));
+}
+inline int64_t Round(long double x) {
+    return static_cast<int64_t>(std::nearbyint(x));
+}
+inline int64_t Round(float x) {
+    return static_cast<int64_t>(std::nearbyint(x));
+}
 
 // Drops the fraction toward zero.
-inline int64_t Trunc(double x) { return static_cast<int64_t>(std::trunc(x)); }
-inline int64_t Trunc(long double x) { return static_cast<int64_t>(std::trunc(x)); }
-inline int64_t Trunc(float x) { return static_cast<int64_t>(std::trunc(x)); }
+inline int64_t Trunc(double x) {
+    return static_cast<int64_t>(std::trunc(x));
+}
+inline int64_t Trunc(long double x) {
+    return static_cast<int64_t>(std::trunc(x));
+}
+inline int64_t Trunc(float x) {
+    return static_cast<int64_t>(std::trunc(x));
+}
 
 // The floating-point exceptions the model treats as errors: no finite result.
 constexpr int kTrappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-inline void ClearFloatingPointFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
-inline bool TrappedFlagRaised() { return std::fetestexcept(kTrappedFlags) != 0; }
+inline void ClearFloatingPointFlags() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+inline bool TrappedFlagRaised() {
+    return std::fetestexcept(kTrappedFlags) != 0;
+}
 
 // Evaluates `expr` with the flags cleared; returns `fallback` when the evaluation raised one of
 // the trapped flags or gave a non-finite result. The caller's earlier flags are kept, so a daily

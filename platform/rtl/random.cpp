@@ -10,10 +10,16 @@ uint32_t Next() {
 }
 }  // namespace
 
-uint32_t RandSeed() { return g_seed; }
-void SetRandSeed(uint32_t seed) { g_seed = seed; }
+uint32_t RandSeed() {
+    return g_seed;
+}
+void SetRandSeed(uint32_t seed) {
+    g_seed = seed;
+}
 
-double Random() { return static_cast<double>(Next()) / 4294967296.0; }
+double Random() {
+    return static_cast<double>(Next()) / 4294967296.0;
+}
 
 int32_t Random(int32_t range) {
     const uint64_t product = static_cast<uint64_t>(Next()) * static_cast<uint32_t>(range);

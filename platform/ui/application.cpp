@@ -94,7 +94,9 @@ void ProcessPostedMessages() {
     }
 }
 
-int PostedMessageCount() { return static_cast<int>(Kernel().Queue.size()); }
+int PostedMessageCount() {
+    return static_cast<int>(Kernel().Queue.size());
+}
 
 void ProcessMessages() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -104,7 +106,9 @@ void ProcessMessages() {
 
 // ---- exceptions and hooks -------------------------------------------------------------------
 
-void SetExceptionHandler(TExceptionHandler handler) { Kernel().OnException = std::move(handler); }
+void SetExceptionHandler(TExceptionHandler handler) {
+    Kernel().OnException = std::move(handler);
+}
 
 void HandleException(std::exception_ptr error) {
     QString message;
@@ -134,34 +138,45 @@ int AddCallWndProcHook(TCallWndProcHook hook) {
     return id;
 }
 
-void RemoveCallWndProcHook(int id) { Kernel().Hooks.erase(id); }
+void RemoveCallWndProcHook(int id) {
+    Kernel().Hooks.erase(id);
+}
 
-void RegisterCursor(TCursor id, const QCursor& cursor) { Kernel().Cursors[id] = cursor; }
+void RegisterCursor(TCursor id, const QCursor& cursor) {
+    Kernel().Cursors[id] = cursor;
+}
 
 QCursor CursorFor(TCursor c) {
     switch (c) {
-    case crNone: return QCursor(Qt::BlankCursor);
-    case crCross: return QCursor(Qt::CrossCursor);
-    case crIBeam: return QCursor(Qt::IBeamCursor);
-    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
-    case crSizeNS: case crVSplit: return QCursor(Qt::SizeVerCursor);
-    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
-    case crSizeWE: case crHSplit: return QCursor(Qt::SizeHorCursor);
-    case crUpArrow: return QCursor(Qt::UpArrowCursor);
-    case crHourGlass: case crSQLWait: return QCursor(Qt::WaitCursor);
-    case crDrag: case crMultiDrag: return QCursor(Qt::DragCopyCursor);
-    case crNoDrop: case crNo: return QCursor(Qt::ForbiddenCursor);
-    case crAppStart: return QCursor(Qt::BusyCursor);
-    case crHelp: return QCursor(Qt::WhatsThisCursor);
-    case crHandPoint: return QCursor(Qt::PointingHandCursor);
-    case crSizeAll: return QCursor(Qt::SizeAllCursor);
-    default: break;
+        case crNone: return QCursor(Qt::BlankCursor);
+        case crCross: return QCursor(Qt::CrossCursor);
+        case crIBeam: return QCursor(Qt::IBeamCursor);
+        case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+        case crSizeNS:
+        case crVSplit: return QCursor(Qt::SizeVerCursor);
+        case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+        case crSizeWE:
+        case crHSplit: return QCursor(Qt::SizeHorCursor);
+        case crUpArrow: return QCursor(Qt::UpArrowCursor);
+        case crHourGlass:
+        case crSQLWait: return QCursor(Qt::WaitCursor);
+        case crDrag:
+        case crMultiDrag: return QCursor(Qt::DragCopyCursor);
+        case crNoDrop:
+        case crNo: return QCursor(Qt::ForbiddenCursor);
+        case crAppStart: return QCursor(Qt::BusyCursor);
+        case crHelp: return QCursor(Qt::WhatsThisCursor);
+        case crHandPoint: return QCursor(Qt::PointingHandCursor);
+        case crSizeAll: return QCursor(Qt::SizeAllCursor);
+        default: break;
     }
     auto it = Kernel().Cursors.find(c);
     return it != Kernel().Cursors.end() ? it->second : QCursor(Qt::ArrowCursor);
 }
 
-TCursor ScreenCursor() { return Kernel().ScreenCursor; }
+TCursor ScreenCursor() {
+    return Kernel().ScreenCursor;
+}
 
 void SetScreenCursor(TCursor c) {
     KernelState& k = Kernel();
@@ -170,20 +185,27 @@ void SetScreenCursor(TCursor c) {
     if (k.Hover) ApplyCursor(k.Hover);
 }
 
-TControl* HoveredControl() { return Kernel().Hover; }
+TControl* HoveredControl() {
+    return Kernel().Hover;
+}
 
 void ApplyCursor(TControl* target) {
     TCursor c = Kernel().ScreenCursor;
     for (TControl* x = target; x && c == crDefault; x = x->Parent()) c = x->Cursor();
     TControl* w = target;
     while (w && !dynamic_cast<TWinControl*>(w)) w = w->Parent();
-    if (auto* win = dynamic_cast<TWinControl*>(w); win && win->Widget()) win->Widget()->setCursor(CursorFor(c));
+    if (auto* win = dynamic_cast<TWinControl*>(w); win && win->Widget())
+        win->Widget()->setCursor(CursorFor(c));
 }
 
 // ---- focus, activation, capture -------------------------------------------------------------
 
-TWinControl* GetFocus() { return Kernel().Focus; }
-TForm* ActiveForm() { return Kernel().Active; }
+TWinControl* GetFocus() {
+    return Kernel().Focus;
+}
+TForm* ActiveForm() {
+    return Kernel().Active;
+}
 
 TWinControl* SetFocus(TWinControl* window) {
     KernelState& k = Kernel();
@@ -225,20 +247,29 @@ void ActivateForm(TForm* form, std::uint16_t how) {
         if (!form && k.Focus && GetParentForm(k.Focus) == old) SetFocus(nullptr);
     }
     k.Active = form;
-    if (form) form->Perform(WM_ACTIVATE, how, static_cast<LPARAM>(HandleOf(IsLiveControl(old) ? old : nullptr)));
+    if (form)
+        form->Perform(WM_ACTIVATE, how, static_cast<LPARAM>(HandleOf(IsLiveControl(old) ? old : nullptr)));
 }
 
-TPoint GetCursorPos() { return Kernel().CursorPos; }
-void SetCursorPos(TPoint p) { Kernel().CursorPos = p; }
+TPoint GetCursorPos() {
+    return Kernel().CursorPos;
+}
+void SetCursorPos(TPoint p) {
+    Kernel().CursorPos = p;
+}
 
-TControl* GetCapture() { return Kernel().Capture; }
+TControl* GetCapture() {
+    return Kernel().Capture;
+}
 
 void SetCapture(TControl* control) {
     KernelState& k = Kernel();
     if (!IsLiveControl(control) || k.Capture == control) return;
     TControl* old = k.Capture;
     k.Capture = control;
-    if (old) SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(control)));
+    if (old)
+        SendMessage(old, WM_CAPTURECHANGED, 0,
+                    static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(control)));
 }
 
 void ReleaseCapture() {
@@ -261,8 +292,11 @@ void SetKeyState(int vk, bool down) {
     std::int16_t& s = Kernel().Keys[static_cast<std::size_t>(vk)];
     const bool wasDown = s < 0;
     const std::int16_t toggle = static_cast<std::int16_t>(s & 1);
-    if (down) s = static_cast<std::int16_t>(static_cast<std::uint16_t>(0x8000) | static_cast<std::uint16_t>(wasDown ? toggle : (toggle ^ 1)));
-    else s = toggle;
+    if (down)
+        s = static_cast<std::int16_t>(static_cast<std::uint16_t>(0x8000) |
+                                      static_cast<std::uint16_t>(wasDown ? toggle : (toggle ^ 1)));
+    else
+        s = toggle;
 }
 
 TShiftState ShiftStateFromKeyboard() {
@@ -378,14 +412,17 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
     SetKeyState(vk, down);
     if (down && !Kernel().Capture) {
         TForm* form = GetParentForm(host);
-        if (form && form != Kernel().Active && form->Showing() && !form->NoActivate) ActivateForm(form, WA_CLICKACTIVE);
+        if (form && form != Kernel().Active && form->Showing() && !form->NoActivate)
+            ActivateForm(form, WA_CLICKACTIVE);
     }
     TControl* target = MouseTarget(host, screen);
     if (!target) return;
     if (down) UpdateHover(target);
     if (!IsLiveControl(target)) return;
     const TPoint p = target->ScreenToClient(screen);
-    const std::uint32_t base = button == mbLeft ? WM_LBUTTONDOWN : button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    const std::uint32_t base = button == mbLeft    ? WM_LBUTTONDOWN
+                               : button == mbRight ? WM_RBUTTONDOWN
+                                                   : WM_MBUTTONDOWN;
     // Controls without double clicks in their style see a second press as a plain press.
     const bool dbl = doubleClick && (target->ControlStyle() & csDoubleClicks);
     const std::uint32_t msg = down ? (dbl ? base + 2 : base) : base + 1;
@@ -410,8 +447,9 @@ void DeliverWheel(TPoint screen, int delta, TShiftState modifiers) {
     KernelState& k = Kernel();
     TWinControl* target = k.Focus ? k.Focus : k.Active;
     if (!target) return;
-    const WPARAM w = (static_cast<WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))) << 16) |
-                     static_cast<std::uint16_t>(MouseKeys(modifiers));
+    const WPARAM w =
+        (static_cast<WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))) << 16) |
+        static_cast<std::uint16_t>(MouseKeys(modifiers));
     target->Perform(WM_MOUSEWHEEL, w, MakeLParam(screen.X, screen.Y));
 }
 
@@ -432,7 +470,10 @@ THostWidget::THostWidget(TWinControl* control, QWidget* parent) : QWidget(parent
 bool THostWidget::event(QEvent* e) {
     KernelState& k = Kernel();
     ++k.QtEventDepth;
-    struct Leave { int& d; ~Leave() { --d; } } leave{k.QtEventDepth};
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{k.QtEventDepth};
     if (Control && Control->HandleQtEvent(e)) return true;
     return QWidget::event(e);
 }
@@ -452,96 +493,104 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
     const std::uint64_t serial = Serial();
     Guard([&] {
         switch (e->type()) {
-        case QEvent::Paint: {
-            FInQtPaint = true;
-            try {
-                PaintInvalid();
-            } catch (...) {
-                if (IsAlive(this, serial)) FInQtPaint = false;
-                throw;
+            case QEvent::Paint: {
+                FInQtPaint = true;
+                try {
+                    PaintInvalid();
+                } catch (...) {
+                    if (IsAlive(this, serial)) FInQtPaint = false;
+                    throw;
+                }
+                if (!IsAlive(this, serial)) break;
+                FInQtPaint = false;
+                if (!FWidget) break;
+                QPainter p(FWidget);
+                p.drawImage(0, 0, FSurface);
+                handled = true;
+                break;
             }
-            if (!IsAlive(this, serial)) break;
-            FInQtPaint = false;
-            if (!FWidget) break;
-            QPainter p(FWidget);
-            p.drawImage(0, 0, FSurface);
-            handled = true;
-            break;
-        }
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            const Qt::KeyboardModifiers mods = ke->modifiers();
-            const TKeyStroke k = TranslateQtKey(ke->key(), mods & Qt::ShiftModifier, mods & Qt::ControlModifier,
-                                                mods & Qt::AltModifier, mods & Qt::KeypadModifier, ke->text());
-            DeliverKey(k, e->type() == QEvent::KeyPress, ke->isAutoRepeat());
-            handled = true;
-            break;
-        }
-        case QEvent::ShortcutOverride:
-            e->accept();
-            handled = true;
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            const TMouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
-            const QPoint local = me->position().toPoint();
-            const TPoint screen = ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top});
-            DeliverMouseButton(this, screen, b, e->type() != QEvent::MouseButtonRelease,
-                               e->type() == QEvent::MouseButtonDblClick, ShiftFromQt(me->modifiers()));
-            handled = true;
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            const QPoint local = me->position().toPoint();
-            DeliverMouseMove(this, ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top}), ShiftFromQt(me->modifiers()));
-            handled = true;
-            break;
-        }
-        case QEvent::Wheel: {
-            auto* we = static_cast<QWheelEvent*>(e);
-            const QPoint local = we->position().toPoint();
-            DeliverWheel(ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top}), we->angleDelta().y(),
-                         ShiftFromQt(we->modifiers()));
-            handled = true;
-            break;
-        }
-        case QEvent::Leave:
-            DeliverMouseLeaveWindow(this);
-            break;
-        case QEvent::FocusIn:
-        case QEvent::FocusOut:
-            handled = true;  // the kernel keeps its own focus
-            break;
-        case QEvent::WindowActivate:
-            // On a real display the window manager decides activation; the offscreen platform is
-            // driven by the kernel's own activation.
-            if (!FParent && QGuiApplication::platformName() != QLatin1String("offscreen"))
-                if (auto* form = dynamic_cast<TForm*>(this); form && !form->NoActivate) ActivateForm(form);
-            break;
-        case QEvent::Resize:
-            if (!FParent && FWidget && (FWidget->width() != FWidth || FWidget->height() != FHeight) && FWidth > 0)
-                SetBounds(FLeft, FTop, FWidget->width(), FWidget->height());
-            break;
-        case QEvent::Move:
-            // The window manager moved a form: its position is the form's screen position.
-            // (geometry() is the client area, without the frame the window manager adds)
-            if (!FParent && FWidget && (FWidget->geometry().x() != FLeft || FWidget->geometry().y() != FTop)) {
-                FLeft = FWidget->geometry().x();
-                FTop = FWidget->geometry().y();
-                Perform(WM_MOVE, 0, MakeLParam(FLeft, FTop));
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                auto* ke = static_cast<QKeyEvent*>(e);
+                const Qt::KeyboardModifiers mods = ke->modifiers();
+                const TKeyStroke k =
+                    TranslateQtKey(ke->key(), mods & Qt::ShiftModifier, mods & Qt::ControlModifier,
+                                   mods & Qt::AltModifier, mods & Qt::KeypadModifier, ke->text());
+                DeliverKey(k, e->type() == QEvent::KeyPress, ke->isAutoRepeat());
+                handled = true;
+                break;
             }
-            break;
-        case QEvent::Close:
-            e->ignore();
-            Perform(WM_CLOSE);
-            handled = true;
-            break;
-        default:
-            break;
+            case QEvent::ShortcutOverride:
+                e->accept();
+                handled = true;
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick: {
+                auto* me = static_cast<QMouseEvent*>(e);
+                const TMouseButton b = me->button() == Qt::RightButton    ? mbRight
+                                       : me->button() == Qt::MiddleButton ? mbMiddle
+                                                                          : mbLeft;
+                const QPoint local = me->position().toPoint();
+                const TPoint screen =
+                    ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top});
+                DeliverMouseButton(this, screen, b, e->type() != QEvent::MouseButtonRelease,
+                                   e->type() == QEvent::MouseButtonDblClick, ShiftFromQt(me->modifiers()));
+                handled = true;
+                break;
+            }
+            case QEvent::MouseMove: {
+                auto* me = static_cast<QMouseEvent*>(e);
+                const QPoint local = me->position().toPoint();
+                DeliverMouseMove(
+                    this,
+                    ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top}),
+                    ShiftFromQt(me->modifiers()));
+                handled = true;
+                break;
+            }
+            case QEvent::Wheel: {
+                auto* we = static_cast<QWheelEvent*>(e);
+                const QPoint local = we->position().toPoint();
+                DeliverWheel(
+                    ClientToScreen({local.x() - NonClientInsets().Left, local.y() - NonClientInsets().Top}),
+                    we->angleDelta().y(), ShiftFromQt(we->modifiers()));
+                handled = true;
+                break;
+            }
+            case QEvent::Leave: DeliverMouseLeaveWindow(this); break;
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+                handled = true;  // the kernel keeps its own focus
+                break;
+            case QEvent::WindowActivate:
+                // On a real display the window manager decides activation; the offscreen platform is
+                // driven by the kernel's own activation.
+                if (!FParent && QGuiApplication::platformName() != QLatin1String("offscreen"))
+                    if (auto* form = dynamic_cast<TForm*>(this); form && !form->NoActivate)
+                        ActivateForm(form);
+                break;
+            case QEvent::Resize:
+                if (!FParent && FWidget && (FWidget->width() != FWidth || FWidget->height() != FHeight) &&
+                    FWidth > 0)
+                    SetBounds(FLeft, FTop, FWidget->width(), FWidget->height());
+                break;
+            case QEvent::Move:
+                // The window manager moved a form: its position is the form's screen position.
+                // (geometry() is the client area, without the frame the window manager adds)
+                if (!FParent && FWidget &&
+                    (FWidget->geometry().x() != FLeft || FWidget->geometry().y() != FTop)) {
+                    FLeft = FWidget->geometry().x();
+                    FTop = FWidget->geometry().y();
+                    Perform(WM_MOVE, 0, MakeLParam(FLeft, FTop));
+                }
+                break;
+            case QEvent::Close:
+                e->ignore();
+                Perform(WM_CLOSE);
+                handled = true;
+                break;
+            default: break;
         }
     });
     return handled;

@@ -52,7 +52,8 @@ TShiftState KeysToShiftState(WPARAM keys);
 using TExceptionHandler = std::function<void(const QString& message, std::exception_ptr error)>;
 void SetExceptionHandler(TExceptionHandler handler);
 void HandleException(std::exception_ptr error);
-template <class F> void Guard(F&& f) {
+template <class F>
+void Guard(F&& f) {
     try {
         f();
     } catch (...) {

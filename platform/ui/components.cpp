@@ -29,8 +29,10 @@ TComponent* TComponent::Components(int index) const {
 
 void TComponent::FreeNotification(TComponent* other) {
     if (!other || other == this) return;
-    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), other) == FFreeNotifies.end()) FFreeNotifies.push_back(other);
-    if (std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this) == other->FFreeNotifies.end())
+    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), other) == FFreeNotifies.end())
+        FFreeNotifies.push_back(other);
+    if (std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this) ==
+        other->FFreeNotifies.end())
         other->FFreeNotifies.push_back(this);
 }
 
@@ -66,7 +68,9 @@ void TComponent::DestroyComponents() {
     }
 }
 
-void TComponent::Loaded() { FComponentState &= ~csLoading; }
+void TComponent::Loaded() {
+    FComponentState &= ~csLoading;
+}
 
 void TComponent::SetDesigning(bool on) {
     SetComponentState(csDesigning, on);
@@ -79,6 +83,5 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
     for (TComponent* c : std::vector<TComponent*>(FComponents))
         if (c != component) c->Notification(component, operation);
 }
-
 
 }  // namespace ui

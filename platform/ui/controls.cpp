@@ -36,35 +36,39 @@ LRESULT TControl::Perform(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& m) {
-    if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) SetControlState(csLButtonDown, true);
-    else if (m.Msg == WM_LBUTTONUP) SetControlState(csLButtonDown, false);
+    if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK)
+        SetControlState(csLButtonDown, true);
+    else if (m.Msg == WM_LBUTTONUP)
+        SetControlState(csLButtonDown, false);
     Dispatch(m);
 }
 
 void TControl::Dispatch(TMessage& m) {
     switch (m.Msg) {
-    case WM_LBUTTONDOWN: WMLButtonDown(m); break;
-    case WM_LBUTTONDBLCLK: WMLButtonDblClk(m); break;
-    case WM_LBUTTONUP: WMLButtonUp(m); break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: WMRButtonDown(m); break;
-    case WM_RBUTTONUP: WMRButtonUp(m); break;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: WMMButtonDown(m); break;
-    case WM_MBUTTONUP: WMMButtonUp(m); break;
-    case WM_MOUSEMOVE: WMMouseMove(m); break;
-    case WM_MOUSEWHEEL: WMMouseWheel(m); break;
-    case CM_MOUSEWHEEL: CMMouseWheel(m); break;
-    case WM_CANCELMODE: WMCancelMode(m); break;
-    case WM_SIZE: WMSize(m); break;
-    case CM_ENABLEDCHANGED: CMEnabledChanged(m); break;
-    case CM_VISIBLECHANGED: CMVisibleChanged(m); break;
-    case CM_FONTCHANGED: CMFontChanged(m); break;
-    case CM_COLORCHANGED: CMColorChanged(m); break;
-    case CM_PARENTFONTCHANGED: CMParentFontChanged(m); break;
-    case CM_PARENTCOLORCHANGED: CMParentColorChanged(m); break;
-    case CM_MOUSEENTER: CMMouseEnter(m); break;
-    case CM_MOUSELEAVE: CMMouseLeave(m); break;
-    case CM_HITTEST: CMHitTest(m); break;
-    default: DefaultHandler(m); break;
+        case WM_LBUTTONDOWN: WMLButtonDown(m); break;
+        case WM_LBUTTONDBLCLK: WMLButtonDblClk(m); break;
+        case WM_LBUTTONUP: WMLButtonUp(m); break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK: WMRButtonDown(m); break;
+        case WM_RBUTTONUP: WMRButtonUp(m); break;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK: WMMButtonDown(m); break;
+        case WM_MBUTTONUP: WMMButtonUp(m); break;
+        case WM_MOUSEMOVE: WMMouseMove(m); break;
+        case WM_MOUSEWHEEL: WMMouseWheel(m); break;
+        case CM_MOUSEWHEEL: CMMouseWheel(m); break;
+        case WM_CANCELMODE: WMCancelMode(m); break;
+        case WM_SIZE: WMSize(m); break;
+        case CM_ENABLEDCHANGED: CMEnabledChanged(m); break;
+        case CM_VISIBLECHANGED: CMVisibleChanged(m); break;
+        case CM_FONTCHANGED: CMFontChanged(m); break;
+        case CM_COLORCHANGED: CMColorChanged(m); break;
+        case CM_PARENTFONTCHANGED: CMParentFontChanged(m); break;
+        case CM_PARENTCOLORCHANGED: CMParentColorChanged(m); break;
+        case CM_MOUSEENTER: CMMouseEnter(m); break;
+        case CM_MOUSELEAVE: CMMouseLeave(m); break;
+        case CM_HITTEST: CMHitTest(m); break;
+        default: DefaultHandler(m); break;
     }
 }
 
@@ -82,7 +86,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (resized) Resize();
 }
 
-TRect TControl::ClientRect() const { return {0, 0, FWidth, FHeight}; }
+TRect TControl::ClientRect() const {
+    return {0, 0, FWidth, FHeight};
+}
 
 TPoint TControl::ClientOrigin() const {
     if (!FParent) return {FLeft, FTop};
@@ -115,7 +121,8 @@ bool TControl::Showing() const {
 void TControl::SetVisible(bool v) {
     if (v == FVisible) return;
     if (!v)
-        if (TForm* f = GetParentForm(this); f && f != this) f->DefocusControl(dynamic_cast<TWinControl*>(this));
+        if (TForm* f = GetParentForm(this); f && f != this)
+            f->DefocusControl(dynamic_cast<TWinControl*>(this));
     FVisible = v;
     Perform(CM_VISIBLECHANGED, v ? 1 : 0);
 }
@@ -123,7 +130,8 @@ void TControl::SetVisible(bool v) {
 void TControl::SetEnabled(bool v) {
     if (v == FEnabled) return;
     if (!v)
-        if (TForm* f = GetParentForm(this); f && f != this) f->DefocusControl(dynamic_cast<TWinControl*>(this));
+        if (TForm* f = GetParentForm(this); f && f != this)
+            f->DefocusControl(dynamic_cast<TWinControl*>(this));
     FEnabled = v;
     Perform(CM_ENABLEDCHANGED);
 }
@@ -156,8 +164,9 @@ void TControl::SetCursor(TCursor v) {
     FCursor = v;
     Perform(CM_CURSORCHANGED);
     // The pointer may be over this control already: show the new cursor now.
-    if (TControl* hover = HoveredControl(); hover && (hover == this || (dynamic_cast<TWinControl*>(this) &&
-                                                                      static_cast<TWinControl*>(this)->ContainsControl(hover))))
+    if (TControl* hover = HoveredControl();
+        hover && (hover == this || (dynamic_cast<TWinControl*>(this) &&
+                                    static_cast<TWinControl*>(this)->ContainsControl(hover))))
         ApplyCursor(hover);
 }
 
@@ -167,11 +176,15 @@ void TControl::SetText(const QString& v) {
     Perform(CM_TEXTCHANGED);
 }
 
-bool TControl::MouseCapture() const { return GetCapture() == this; }
+bool TControl::MouseCapture() const {
+    return GetCapture() == this;
+}
 
 void TControl::SetMouseCapture(bool on) {
-    if (on) SetCapture(this);
-    else if (GetCapture() == this) ReleaseCapture();
+    if (on)
+        SetCapture(this);
+    else if (GetCapture() == this)
+        ReleaseCapture();
 }
 
 void TControl::Invalidate() {
@@ -235,7 +248,8 @@ void TControl::Resize() {
 
 void TControl::DoMouseDown(TMessage& m, TMouseButton button, TShiftState extra) {
     if (FControlStyle & csNoStdEvents) return;
-    MouseDown(button, static_cast<TShiftState>(KeysToShiftState(m.WParam) | extra), XFromLParam(m.LParam), YFromLParam(m.LParam));
+    MouseDown(button, static_cast<TShiftState>(KeysToShiftState(m.WParam) | extra), XFromLParam(m.LParam),
+              YFromLParam(m.LParam));
 }
 
 void TControl::DoMouseUp(TMessage& m, TMouseButton button) {
@@ -264,10 +278,18 @@ void TControl::WMLButtonUp(TMessage& m) {
     DoMouseUp(m, mbLeft);
 }
 
-void TControl::WMRButtonDown(TMessage& m) { DoMouseDown(m, mbRight, m.Msg == WM_RBUTTONDBLCLK ? ssDouble : 0); }
-void TControl::WMRButtonUp(TMessage& m) { DoMouseUp(m, mbRight); }
-void TControl::WMMButtonDown(TMessage& m) { DoMouseDown(m, mbMiddle, m.Msg == WM_MBUTTONDBLCLK ? ssDouble : 0); }
-void TControl::WMMButtonUp(TMessage& m) { DoMouseUp(m, mbMiddle); }
+void TControl::WMRButtonDown(TMessage& m) {
+    DoMouseDown(m, mbRight, m.Msg == WM_RBUTTONDBLCLK ? ssDouble : 0);
+}
+void TControl::WMRButtonUp(TMessage& m) {
+    DoMouseUp(m, mbRight);
+}
+void TControl::WMMButtonDown(TMessage& m) {
+    DoMouseDown(m, mbMiddle, m.Msg == WM_MBUTTONDBLCLK ? ssDouble : 0);
+}
+void TControl::WMMButtonUp(TMessage& m) {
+    DoMouseUp(m, mbMiddle);
+}
 
 void TControl::WMMouseMove(TMessage& m) {
     if (FControlStyle & csNoStdEvents) return;
@@ -276,13 +298,17 @@ void TControl::WMMouseMove(TMessage& m) {
 
 // The wheel message becomes the framework's CM_MOUSEWHEEL: the control's wheel steps get it
 // first, and what they leave goes up through the parents until one answers non-zero.
-void TControl::WMMouseWheel(TMessage& m) { m.Result = Perform(CM_MOUSEWHEEL, m.WParam, m.LParam); }
+void TControl::WMMouseWheel(TMessage& m) {
+    m.Result = Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
+}
 
 void TControl::CMMouseWheel(TMessage& m) {
     const TShiftState shift = KeysToShiftState(LoWord(m.WParam));
     const int delta = static_cast<std::int16_t>(HiWord(m.WParam));
-    if (DoMouseWheel(shift, delta, {XFromLParam(m.LParam), YFromLParam(m.LParam)})) m.Result = 1;
-    else if (FParent) m.Result = FParent->Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
+    if (DoMouseWheel(shift, delta, {XFromLParam(m.LParam), YFromLParam(m.LParam)}))
+        m.Result = 1;
+    else if (FParent)
+        m.Result = FParent->Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
 }
 
 void TControl::WMCancelMode(TMessage& m) {
@@ -296,12 +322,18 @@ void TControl::WMSize(TMessage& m) {
     DefaultHandler(m);
 }
 
-void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
+void TControl::CMEnabledChanged(TMessage&) {
+    Invalidate();
+}
 void TControl::CMVisibleChanged(TMessage&) {
     if (FParent) FParent->InvalidateRect(nullptr, true);
 }
-void TControl::CMFontChanged(TMessage&) { Invalidate(); }
-void TControl::CMColorChanged(TMessage&) { Invalidate(); }
+void TControl::CMFontChanged(TMessage&) {
+    Invalidate();
+}
+void TControl::CMColorChanged(TMessage&) {
+    Invalidate();
+}
 
 void TControl::CMParentFontChanged(TMessage&) {
     if (FParentFont && FParent) {
@@ -326,7 +358,9 @@ void TControl::CMMouseLeave(TMessage&) {
 }
 
 // A control answers hit tests over its whole client area.
-void TControl::CMHitTest(TMessage& m) { m.Result = 1; }
+void TControl::CMHitTest(TMessage& m) {
+    m.Result = 1;
+}
 
 // ---- TWinControl ----------------------------------------------------------------------------
 
@@ -383,7 +417,8 @@ void TWinControl::RemoveControl(TControl* c) {
         if (TForm* f = GetParentForm(this)) f->DefocusControl(dynamic_cast<TWinControl*>(c));
     if (!IsDestroying()) Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 0);
     // The notification may have changed the list, so look the control up again.
-    if (auto again = std::find(FControls.begin(), FControls.end(), c); again != FControls.end()) FControls.erase(again);
+    if (auto again = std::find(FControls.begin(), FControls.end(), c); again != FControls.end())
+        FControls.erase(again);
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), c), FTabList.end());
     c->FParent = nullptr;
     if (auto* w = dynamic_cast<TWinControl*>(c); w && !c->IsDestroying()) w->DestroyHandle();
@@ -427,7 +462,9 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
     }
 }
 
-QWidget* TWinControl::Widget() const { return FWidget; }
+QWidget* TWinControl::Widget() const {
+    return FWidget;
+}
 
 void TWinControl::HandleNeeded() {
     if (FWidget) return;
@@ -471,15 +508,16 @@ void TWinControl::SyncWidgetGeometry() {
     if (FParent) {
         const TRect nc = FParent->NonClientInsets();
         FWidget->setGeometry(nc.Left + FLeft, nc.Top + FTop, FWidth, FHeight);
-    }
-    else FWidget->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
+    } else
+        FWidget->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
 }
 
 // Controls larger than any screen only waste memory on their surface, so the surface stops at
 // 8192 pixels each way (what lies beyond is never shown).
 void TWinControl::ResizeSurface() {
     constexpr int kMaxSurface = 8192;
-    QImage next(std::clamp(FWidth, 1, kMaxSurface), std::clamp(FHeight, 1, kMaxSurface), QImage::Format_RGB32);
+    QImage next(std::clamp(FWidth, 1, kMaxSurface), std::clamp(FHeight, 1, kMaxSurface),
+                QImage::Format_RGB32);
     next.fill(ToQRgb(Color()));
     if (!FSurface.isNull()) {
         QPainter p(&next);
@@ -544,7 +582,8 @@ void TWinControl::ScrollWindow(int dx, int dy, const TRect* scroll, const TRect*
         }
     }
     if (!scroll)
-        for (TControl* c : std::vector<TControl*>(FControls)) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+        for (TControl* c : std::vector<TControl*>(FControls))
+            c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
     ScheduleScreenUpdate();
 }
 
@@ -582,7 +621,9 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
     Perform(WM_MOVE, 0, MakeLParam(FLeft, FTop));
 }
 
-bool TWinControl::Focused() const { return Kernel().Focus == this; }
+bool TWinControl::Focused() const {
+    return Kernel().Focus == this;
+}
 
 bool TWinControl::CanFocus() const {
     TForm* form = GetParentForm(this);
@@ -593,11 +634,15 @@ bool TWinControl::CanFocus() const {
 }
 
 void TWinControl::SetFocus() {
-    if (TForm* form = GetParentForm(this)) form->FocusControl(this);
-    else ui::SetFocus(this);
+    if (TForm* form = GetParentForm(this))
+        form->FocusControl(this);
+    else
+        ui::SetFocus(this);
 }
 
-void TWinControl::Invalidate() { InvalidateRect(nullptr, !(ControlStyle() & csOpaque)); }
+void TWinControl::Invalidate() {
+    InvalidateRect(nullptr, !(ControlStyle() & csOpaque));
+}
 
 // While redrawing is off the window is treated as hidden: invalidations are dropped, so the code
 // that turns it back on invalidates (as EndUpdate does).
@@ -609,14 +654,19 @@ void TWinControl::InvalidateRect(const TRect* r, bool erase) {
     FWidget->update();
 }
 
-void TWinControl::Update() { PaintInvalid(); }
+void TWinControl::Update() {
+    PaintInvalid();
+}
 
 void TWinControl::PaintInvalid() {
     if (!FWidget || !FRedraw || FPaintDepth > 0) return;
     if (FInvalid.isEmpty() && !FNCInvalid) return;
     if (!Showing()) return;
     ++FPaintDepth;
-    struct Leave { int& d; ~Leave() { --d; } } leave{FPaintDepth};
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{FPaintDepth};
     if (!FInvalid.isEmpty()) Perform(WM_PAINT);
     if (FNCInvalid) {
         FNCInvalid = false;
@@ -637,7 +687,8 @@ TColor TWinControl::SurfacePixel(int x, int y) const {
 
 void TWinControl::NotifyParent(std::uint16_t code) {
     if (FParent)
-        FParent->Perform(WM_COMMAND, (static_cast<WPARAM>(code) << 16) | static_cast<std::uint16_t>(FControlId),
+        FParent->Perform(WM_COMMAND,
+                         (static_cast<WPARAM>(code) << 16) | static_cast<std::uint16_t>(FControlId),
                          static_cast<LPARAM>(HandleOf(this)));
 }
 
@@ -666,55 +717,53 @@ void TWinControl::PaintControls(TCanvas& canvas, const QRegion& region) {
 
 void TWinControl::Dispatch(TMessage& m) {
     switch (m.Msg) {
-    case WM_KEYDOWN: WMKeyDown(m); break;
-    case WM_SYSKEYDOWN: WMSysKeyDown(m); break;
-    case WM_KEYUP: WMKeyUp(m); break;
-    case WM_SYSKEYUP: WMSysKeyUp(m); break;
-    case WM_CHAR: WMChar(m); break;
-    case WM_SETFOCUS: WMSetFocus(m); break;
-    case WM_KILLFOCUS: WMKillFocus(m); break;
-    case WM_PAINT: WMPaint(m); break;
-    case WM_ERASEBKGND: WMEraseBkgnd(m); break;
-    case WM_NCPAINT: WMNCPaint(m); break;
-    case WM_COMMAND: WMCommand(m); break;
-    case WM_NOTIFY: WMNotify(m); break;
-    case WM_TIMER: WMTimer(m); break;
-    case WM_GETDLGCODE: WMGetDlgCode(m); break;
-    case CN_KEYDOWN: case CN_SYSKEYDOWN: CNKeyDown(m); break;
-    case CN_KEYUP: case CN_SYSKEYUP: CNKeyUp(m); break;
-    case CN_CHAR: case CN_SYSCHAR: CNChar(m); break;
-    case CM_ENTER: CMEnter(m); break;
-    case CM_EXIT: CMExit(m); break;
-    case CM_DIALOGKEY: CMDialogKey(m); break;
-    case CM_DIALOGCHAR: CMDialogChar(m); break;
-    case CM_CHILDKEY: CMChildKey(m); break;
-    default: TControl::Dispatch(m); break;
+        case WM_KEYDOWN: WMKeyDown(m); break;
+        case WM_SYSKEYDOWN: WMSysKeyDown(m); break;
+        case WM_KEYUP: WMKeyUp(m); break;
+        case WM_SYSKEYUP: WMSysKeyUp(m); break;
+        case WM_CHAR: WMChar(m); break;
+        case WM_SETFOCUS: WMSetFocus(m); break;
+        case WM_KILLFOCUS: WMKillFocus(m); break;
+        case WM_PAINT: WMPaint(m); break;
+        case WM_ERASEBKGND: WMEraseBkgnd(m); break;
+        case WM_NCPAINT: WMNCPaint(m); break;
+        case WM_COMMAND: WMCommand(m); break;
+        case WM_NOTIFY: WMNotify(m); break;
+        case WM_TIMER: WMTimer(m); break;
+        case WM_GETDLGCODE: WMGetDlgCode(m); break;
+        case CN_KEYDOWN:
+        case CN_SYSKEYDOWN: CNKeyDown(m); break;
+        case CN_KEYUP:
+        case CN_SYSKEYUP: CNKeyUp(m); break;
+        case CN_CHAR:
+        case CN_SYSCHAR: CNChar(m); break;
+        case CM_ENTER: CMEnter(m); break;
+        case CM_EXIT: CMExit(m); break;
+        case CM_DIALOGKEY: CMDialogKey(m); break;
+        case CM_DIALOGCHAR: CMDialogChar(m); break;
+        case CM_CHILDKEY: CMChildKey(m); break;
+        default: TControl::Dispatch(m); break;
     }
 }
 
 // What the window system does with a message nobody handled.
 void TWinControl::DefaultHandler(TMessage& m) {
     switch (m.Msg) {
-    case WM_SETREDRAW:
-        FRedraw = m.WParam != 0;
-        break;
-    case WM_PAINT:
-        FInvalid = QRegion();
-        break;
-    case WM_NCPAINT:
-        if (FBorderWidth > 0 && !FSurface.isNull()) {
-            TCanvas frame(&FSurface);
-            TRect r = Bounds(0, 0, FWidth, FHeight);
-            if (FBorderWidth >= 2) {
-                frame.DrawEdge(r, EDGE_SUNKEN, BF_RECT);
-            } else {
-                frame.Brush.SetColor(clWindowFrame);
-                frame.FrameRect(r);
+        case WM_SETREDRAW: FRedraw = m.WParam != 0; break;
+        case WM_PAINT: FInvalid = QRegion(); break;
+        case WM_NCPAINT:
+            if (FBorderWidth > 0 && !FSurface.isNull()) {
+                TCanvas frame(&FSurface);
+                TRect r = Bounds(0, 0, FWidth, FHeight);
+                if (FBorderWidth >= 2) {
+                    frame.DrawEdge(r, EDGE_SUNKEN, BF_RECT);
+                } else {
+                    frame.Brush.SetColor(clWindowFrame);
+                    frame.FrameRect(r);
+                }
             }
-        }
-        break;
-    default:
-        break;
+            break;
+        default: break;
     }
 }
 
@@ -764,18 +813,30 @@ void TWinControl::DoExit() {
     if (OnExit) OnExit(this);
 }
 
-void TWinControl::WMKeyDown(TMessage& m) { if (!DoKeyDown(m)) DefaultHandler(m); }
-void TWinControl::WMSysKeyDown(TMessage& m) { if (!DoKeyDown(m)) DefaultHandler(m); }
-void TWinControl::WMKeyUp(TMessage& m) { if (!DoKeyUp(m)) DefaultHandler(m); }
-void TWinControl::WMSysKeyUp(TMessage& m) { if (!DoKeyUp(m)) DefaultHandler(m); }
-void TWinControl::WMChar(TMessage& m) { if (!DoKeyPress(m)) DefaultHandler(m); }
+void TWinControl::WMKeyDown(TMessage& m) {
+    if (!DoKeyDown(m)) DefaultHandler(m);
+}
+void TWinControl::WMSysKeyDown(TMessage& m) {
+    if (!DoKeyDown(m)) DefaultHandler(m);
+}
+void TWinControl::WMKeyUp(TMessage& m) {
+    if (!DoKeyUp(m)) DefaultHandler(m);
+}
+void TWinControl::WMSysKeyUp(TMessage& m) {
+    if (!DoKeyUp(m)) DefaultHandler(m);
+}
+void TWinControl::WMChar(TMessage& m) {
+    if (!DoKeyPress(m)) DefaultHandler(m);
+}
 
 void TWinControl::WMSetFocus(TMessage& m) {
     DefaultHandler(m);
     if (TForm* form = GetParentForm(this)) form->SetFocusedControl(this);
 }
 
-void TWinControl::WMKillFocus(TMessage& m) { DefaultHandler(m); }
+void TWinControl::WMKillFocus(TMessage& m) {
+    DefaultHandler(m);
+}
 
 void TWinControl::WMPaint(TMessage& m) {
     const QRegion region = FInvalid & QRegion(ClientRect().ToQRect());
@@ -805,7 +866,9 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
     m.Result = 1;
 }
 
-void TWinControl::WMNCPaint(TMessage& m) { DefaultHandler(m); }
+void TWinControl::WMNCPaint(TMessage& m) {
+    DefaultHandler(m);
+}
 
 // A notification from a child is reflected back to the child (CN_COMMAND) so a control can
 // handle its own notifications; otherwise it is the parent's to handle.
@@ -838,37 +901,55 @@ void TWinControl::CNKeyDown(TMessage& m) {
         if (Perform(CM_CHILDKEY, m.WParam, static_cast<LPARAM>(HandleOf(this))) != 0) return;
         std::uint32_t mask = 0;
         switch (m.WParam) {
-        case VK_TAB: mask = DLGC_WANTTAB; break;
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
-        case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
-        default: break;
+            case VK_TAB: mask = DLGC_WANTTAB; break;
+            case VK_LEFT:
+            case VK_RIGHT:
+            case VK_UP:
+            case VK_DOWN: mask = DLGC_WANTARROWS; break;
+            case VK_RETURN:
+            case VK_EXECUTE:
+            case VK_ESCAPE:
+            case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
+            default: break;
         }
         if (mask != 0 && Perform(CM_WANTSPECIALKEY, m.WParam, m.LParam) == 0 &&
             (static_cast<std::uint32_t>(Perform(WM_GETDLGCODE)) & mask) == 0) {
-            if (TForm* form = GetParentForm(this); form && IsLiveControl(form) &&
-                                                   form->Perform(CM_DIALOGKEY, m.WParam, m.LParam) != 0)
+            if (TForm* form = GetParentForm(this);
+                form && IsLiveControl(form) && form->Perform(CM_DIALOGKEY, m.WParam, m.LParam) != 0)
                 return;
         }
     }
     m.Result = 0;
 }
 
-void TWinControl::CNKeyUp(TMessage& m) { m.Result = 0; }
+void TWinControl::CNKeyUp(TMessage& m) {
+    m.Result = 0;
+}
 
 void TWinControl::CNChar(TMessage& m) {
     m.Result = 1;
-    if (!(ComponentState() & csDesigning) && (static_cast<std::uint32_t>(Perform(WM_GETDLGCODE)) & DLGC_WANTCHARS) == 0) {
-        if (TForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam) != 0) return;
+    if (!(ComponentState() & csDesigning) &&
+        (static_cast<std::uint32_t>(Perform(WM_GETDLGCODE)) & DLGC_WANTCHARS) == 0) {
+        if (TForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam) != 0)
+            return;
     }
     m.Result = 0;
 }
 
-void TWinControl::CMEnter(TMessage&) { DoEnter(); }
-void TWinControl::CMExit(TMessage&) { DoExit(); }
+void TWinControl::CMEnter(TMessage&) {
+    DoEnter();
+}
+void TWinControl::CMExit(TMessage&) {
+    DoExit();
+}
 
 // Dialog keys go to every child until one takes it (a default or cancel button, for example).
-void TWinControl::CMDialogKey(TMessage& m) { BroadcastToChildren(m); }
-void TWinControl::CMDialogChar(TMessage& m) { BroadcastToChildren(m); }
+void TWinControl::CMDialogKey(TMessage& m) {
+    BroadcastToChildren(m);
+}
+void TWinControl::CMDialogChar(TMessage& m) {
+    BroadcastToChildren(m);
+}
 
 void TWinControl::CMChildKey(TMessage& m) {
     if (FParent) m.Result = FParent->Perform(CM_CHILDKEY, m.WParam, m.LParam);
@@ -900,7 +981,9 @@ void TWinControl::CMColorChanged(TMessage& m) {
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 
-void TCustomControl::PaintWindow(TCanvas&) { Paint(); }
+void TCustomControl::PaintWindow(TCanvas&) {
+    Paint();
+}
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
@@ -967,7 +1050,9 @@ TForm* GetParentForm(const TControl* control) {
     return dynamic_cast<TForm*>(const_cast<TControl*>(top));
 }
 
-bool IsLiveControl(const TControl* c) { return c && Kernel().Live.count(c) != 0; }
+bool IsLiveControl(const TControl* c) {
+    return c && Kernel().Live.count(c) != 0;
+}
 
 TWinControl* FindControl(std::uintptr_t handle) {
     auto* c = reinterpret_cast<const TControl*>(handle);

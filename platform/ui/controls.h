@@ -27,7 +27,14 @@ class TForm;
 // ---- components -----------------------------------------------------------------------------
 
 enum TOperation { opInsert, opRemove };
-enum TComponentStateFlag : std::uint32_t { csLoading = 1, csReading = 2, csWriting = 4, csDestroying = 8, csDesigning = 16, csUpdating = 32 };
+enum TComponentStateFlag : std::uint32_t {
+    csLoading = 1,
+    csReading = 2,
+    csWriting = 4,
+    csDestroying = 8,
+    csDesigning = 16,
+    csUpdating = 32
+};
 
 // An owner destroys what it owns when it is destroyed; anybody that keeps a pointer to a
 // component asks for a free notification and is told (Notification with opRemove) before the
@@ -65,7 +72,9 @@ public:
 
 protected:
     virtual void Notification(TComponent* component, TOperation operation);
-    void SetComponentState(std::uint32_t flag, bool on) { on ? FComponentState |= flag : FComponentState &= ~flag; }
+    void SetComponentState(std::uint32_t flag, bool on) {
+        on ? FComponentState |= flag : FComponentState &= ~flag;
+    }
 
 private:
     TComponent* FOwner = nullptr;
@@ -80,28 +89,60 @@ private:
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TCursor = int;
 enum : TCursor {
-    crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
-    crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
-    crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19,
-    crHelp = -20, crHandPoint = -21, crSizeAll = -22,
+    crDefault = 0,
+    crNone = -1,
+    crArrow = -2,
+    crCross = -3,
+    crIBeam = -4,
+    crSizeNESW = -6,
+    crSizeNS = -7,
+    crSizeNWSE = -8,
+    crSizeWE = -9,
+    crUpArrow = -10,
+    crHourGlass = -11,
+    crDrag = -12,
+    crNoDrop = -13,
+    crHSplit = -14,
+    crVSplit = -15,
+    crMultiDrag = -16,
+    crSQLWait = -17,
+    crNo = -18,
+    crAppStart = -19,
+    crHelp = -20,
+    crHandPoint = -21,
+    crSizeAll = -22,
 };
 
 enum TControlStyleFlag : std::uint32_t {
-    csAcceptsControls = 0x1, csCaptureMouse = 0x2, csClickEvents = 0x8, csFramed = 0x10, csSetCaption = 0x20,
-    csOpaque = 0x40, csDoubleClicks = 0x80, csNoStdEvents = 0x1000, csParentBackground = 0x2000,
+    csAcceptsControls = 0x1,
+    csCaptureMouse = 0x2,
+    csClickEvents = 0x8,
+    csFramed = 0x10,
+    csSetCaption = 0x20,
+    csOpaque = 0x40,
+    csDoubleClicks = 0x80,
+    csNoStdEvents = 0x1000,
+    csParentBackground = 0x2000,
 };
 enum TControlStateFlag : std::uint32_t {
-    csLButtonDown = 0x1, csClicked = 0x2, csFocusing = 0x10, csCreating = 0x20, csCustomPaint = 0x80,
+    csLButtonDown = 0x1,
+    csClicked = 0x2,
+    csFocusing = 0x10,
+    csCreating = 0x20,
+    csCustomPaint = 0x80,
     csDestroyingHandle = 0x100,
 };
 
 using TNotifyEvent = std::function<void(TControl* sender)>;
-using TMouseEvent = std::function<void(TControl* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseEvent =
+    std::function<void(TControl* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TControl* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TControl* sender, std::uint16_t& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TControl* sender, char16_t& key)>;
-using TMouseWheelEvent = std::function<void(TControl* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled)>;
-using TMouseWheelUpDownEvent = std::function<void(TControl* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
+using TMouseWheelEvent =
+    std::function<void(TControl* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled)>;
+using TMouseWheelUpDownEvent =
+    std::function<void(TControl* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
 
 class TControl : public TComponent {
 public:
@@ -178,7 +219,10 @@ public:
     // Painting.
     virtual void Invalidate();
     virtual void Update();
-    void Repaint() { Invalidate(); Update(); }
+    void Repaint() {
+        Invalidate();
+        Update();
+    }
     void Refresh() { Repaint(); }
 
     // A unique serial for safe references from queues (a new control never reuses one).
@@ -279,7 +323,10 @@ public:
     // and destroyed with the control or by DestroyHandle.
     bool HandleAllocated() const { return FWidget != nullptr; }
     void HandleNeeded();
-    TWinControl* Handle() { HandleNeeded(); return this; }
+    TWinControl* Handle() {
+        HandleNeeded();
+        return this;
+    }
     void DestroyHandle();
     QWidget* Widget() const;
     // Places the window where the bounds say (after a change of window flags, for example).
@@ -417,6 +464,7 @@ public:
     // Inside WM_PAINT: clipped to the area being painted. Outside: draws straight into the
     // retained surface, and the screen shows it at its next refresh.
     TCanvas& Canvas() { return WindowCanvas(); }
+
 protected:
     void PaintWindow(TCanvas& canvas) override;
 };
@@ -430,8 +478,10 @@ public:
     void Invalidate() override;
     void Update() override;
     void SetBounds(int left, int top, int width, int height) override;
+
 protected:
     void Dispatch(TMessage& message) override;
+
 private:
     friend class TWinControl;
     void PaintOn(TCanvas& parentCanvas, const QRegion& region);
@@ -442,7 +492,9 @@ private:
 TForm* GetParentForm(const TControl* control);
 // A live control from a window argument of a message (nullptr for anything else).
 TWinControl* FindControl(std::uintptr_t handle);
-inline std::uintptr_t HandleOf(const TWinControl* c) { return reinterpret_cast<std::uintptr_t>(c); }
+inline std::uintptr_t HandleOf(const TWinControl* c) {
+    return reinterpret_cast<std::uintptr_t>(c);
+}
 // A live control of any kind at an address, checked against the kernel's registry.
 bool IsLiveControl(const TControl* c);
 

@@ -19,9 +19,13 @@ TForm::~TForm() {
     if (k.Active == this) k.Active = nullptr;
 }
 
-bool TForm::Showing() const { return FVisible && HandleAllocated(); }
+bool TForm::Showing() const {
+    return FVisible && HandleAllocated();
+}
 
-bool TForm::Active() const { return Kernel().Active == this; }
+bool TForm::Active() const {
+    return Kernel().Active == this;
+}
 
 void TForm::CreateWnd() {
     TWinControl::CreateWnd();
@@ -51,7 +55,8 @@ void TForm::FocusControl(TWinControl* c) {
     if (!c) return;
     if (c != this && (GetParentForm(c) != this || !c->CanFocus()))
         throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
-    if (c == this && !(FVisible && Enabled())) throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (c == this && !(FVisible && Enabled()))
+        throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
     if (c != this) FActiveControl = c;
     ui::SetFocus(c);
 }
@@ -86,8 +91,10 @@ void TForm::DefocusControl(TWinControl* c) {
     if (c->ContainsControl(FActiveControl)) FActiveControl = nullptr;
     KernelState& k = Kernel();
     if (c->ContainsControl(k.Focus)) {
-        if (Showing() && Active() && c != this) ui::SetFocus(this);
-        else ui::SetFocus(nullptr);
+        if (Showing() && Active() && c != this)
+            ui::SetFocus(this);
+        else
+            ui::SetFocus(nullptr);
     }
     if (c->ContainsControl(FFocusedControl)) FFocusedControl = k.Focus == this ? this : nullptr;
 }
@@ -111,33 +118,37 @@ void TForm::SelectNext(TWinControl* current, bool forward, bool checkTabStop) {
     if (TWinControl* next = FindNextControl(current, forward, checkTabStop)) next->SetFocus();
 }
 
-void TForm::Close() { Perform(WM_CLOSE); }
+void TForm::Close() {
+    Perform(WM_CLOSE);
+}
 
-void TForm::Release() { PostMessage(this, CM_RELEASE); }
+void TForm::Release() {
+    PostMessage(this, CM_RELEASE);
+}
 
 void TForm::Dispatch(TMessage& m) {
     switch (m.Msg) {
-    case WM_ACTIVATE: WMActivate(m); break;
-    case WM_CLOSE: Hide(); break;
-    case CM_RELEASE:
-        delete this;  // nothing of the form is touched after this
-        return;
-    case CM_TEXTCHANGED:
-        if (QWidget* w = Widget()) w->setWindowTitle(Caption());
-        TWinControl::Dispatch(m);
-        break;
-    case CM_VISIBLECHANGED:
-        if (FVisible) {
-            HandleNeeded();
-            Widget()->show();
-            InvalidateRect(nullptr, true);
-            if (!NoActivate) ActivateForm(this);
-        } else {
-            if (Widget()) Widget()->hide();
-            if (Active()) ActivateForm(nullptr);
-        }
-        break;
-    default: TWinControl::Dispatch(m); break;
+        case WM_ACTIVATE: WMActivate(m); break;
+        case WM_CLOSE: Hide(); break;
+        case CM_RELEASE:
+            delete this;  // nothing of the form is touched after this
+            return;
+        case CM_TEXTCHANGED:
+            if (QWidget* w = Widget()) w->setWindowTitle(Caption());
+            TWinControl::Dispatch(m);
+            break;
+        case CM_VISIBLECHANGED:
+            if (FVisible) {
+                HandleNeeded();
+                Widget()->show();
+                InvalidateRect(nullptr, true);
+                if (!NoActivate) ActivateForm(this);
+            } else {
+                if (Widget()) Widget()->hide();
+                if (Active()) ActivateForm(nullptr);
+            }
+            break;
+        default: TWinControl::Dispatch(m); break;
     }
 }
 
@@ -160,20 +171,23 @@ void TForm::WMActivate(TMessage& m) {
 void TForm::CMDialogKey(TMessage& m) {
     if (GetKeyState(VK_MENU) >= 0) {
         switch (m.WParam) {
-        case VK_TAB:
-            if (GetKeyState(VK_CONTROL) >= 0) {
-                SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
-                m.Result = 1;
+            case VK_TAB:
+                if (GetKeyState(VK_CONTROL) >= 0) {
+                    SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+                    m.Result = 1;
+                    return;
+                }
+                break;
+            case VK_LEFT:
+            case VK_RIGHT:
+            case VK_UP:
+            case VK_DOWN:
+                if (FActiveControl) {
+                    SelectNext(FActiveControl, m.WParam == VK_RIGHT || m.WParam == VK_DOWN, false);
+                    m.Result = 1;
+                }
                 return;
-            }
-            break;
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-            if (FActiveControl) {
-                SelectNext(FActiveControl, m.WParam == VK_RIGHT || m.WParam == VK_DOWN, false);
-                m.Result = 1;
-            }
-            return;
-        default: break;
+            default: break;
         }
     }
     TWinControl::CMDialogKey(m);

@@ -40,7 +40,9 @@ public:
 
     // Positions are on the screen; the client area is the whole window (the frame belongs to
     // the window manager).
-    TPoint ClientOrigin() const override { return {FLeft + NonClientInsets().Left, FTop + NonClientInsets().Top}; }
+    TPoint ClientOrigin() const override {
+        return {FLeft + NonClientInsets().Left, FTop + NonClientInsets().Top};
+    }
 
 protected:
     void Dispatch(TMessage& message) override;

@@ -14,7 +14,8 @@ namespace ui {
 // ---- geometry -------------------------------------------------------------------------------
 
 TRect IntersectRect(const TRect& a, const TRect& b) {
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
     if (r.IsEmpty()) return {};
     return r;
 }
@@ -22,7 +23,8 @@ TRect IntersectRect(const TRect& a, const TRect& b) {
 TRect UnionRect(const TRect& a, const TRect& b) {
     if (a.IsEmpty()) return b;
     if (b.IsEmpty()) return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
 }
 
 // ---- colours --------------------------------------------------------------------------------
@@ -35,7 +37,10 @@ constexpr std::array<std::uint32_t, COLOR_COUNT> kSystemColours{
     0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
     0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
 
-TColor FromRRGGBB(std::uint32_t v) { return RGB(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)); }
+TColor FromRRGGBB(std::uint32_t v) {
+    return RGB(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+               static_cast<int>(v & 0xFF));
+}
 }  // namespace
 
 TColor GetSysColor(int index) {
@@ -54,7 +59,9 @@ QRgb ToQRgb(TColor c) {
     return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
 }
 
-TColor FromQRgb(QRgb p) { return RGB(qRed(p), qGreen(p), qBlue(p)); }
+TColor FromQRgb(QRgb p) {
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
 
 // ---- fonts ----------------------------------------------------------------------------------
 
@@ -63,8 +70,10 @@ QString SubstituteFontFamily(const QString& name) {
     if (n.contains(QLatin1String("courier")) || n.contains(QLatin1String("consolas")) ||
         n.contains(QLatin1String("lucida console")) || n.contains(QLatin1String("mono")))
         return QStringLiteral("DejaVu Sans Mono");
-    if (n.contains(QLatin1String("times")) || n.contains(QLatin1String("georgia")) || n.contains(QLatin1String("serif")))
-        return n.contains(QLatin1String("sans")) ? QStringLiteral("DejaVu Sans") : QStringLiteral("DejaVu Serif");
+    if (n.contains(QLatin1String("times")) || n.contains(QLatin1String("georgia")) ||
+        n.contains(QLatin1String("serif")))
+        return n.contains(QLatin1String("sans")) ? QStringLiteral("DejaVu Sans")
+                                                 : QStringLiteral("DejaVu Serif");
     return QStringLiteral("DejaVu Sans");
 }
 
@@ -75,17 +84,50 @@ void TFont::Changed() {
     TGraphicsObject::Changed();
 }
 
-void TFont::SetName(const QString& v) { if (v != FName) { FName = v; Changed(); } }
-void TFont::SetHeight(int v) { if (v != FHeight) { FHeight = v; Changed(); } }
+void TFont::SetName(const QString& v) {
+    if (v != FName) {
+        FName = v;
+        Changed();
+    }
+}
+void TFont::SetHeight(int v) {
+    if (v != FHeight) {
+        FHeight = v;
+        Changed();
+    }
+}
 // Points and pixels convert at 96 DPI with the framework's rounding (MulDiv: halves away from 0).
-int TFont::Size() const { return -static_cast<int>((static_cast<long long>(FHeight) * 72 + (FHeight < 0 ? -48 : 48)) / 96); }
-void TFont::SetSize(int points) { SetHeight(-static_cast<int>((static_cast<long long>(points) * 96 + (points < 0 ? -36 : 36)) / 72)); }
-void TFont::SetStyle(TFontStyles v) { if (v != FStyle) { FStyle = v; Changed(); } }
-void TFont::SetColor(TColor v) { if (v != FColor) { FColor = v; Changed(); } }
-void TFont::SetOrientation(int v) { if (v != FOrientation) { FOrientation = v; Changed(); } }
+int TFont::Size() const {
+    return -static_cast<int>((static_cast<long long>(FHeight) * 72 + (FHeight < 0 ? -48 : 48)) / 96);
+}
+void TFont::SetSize(int points) {
+    SetHeight(-static_cast<int>((static_cast<long long>(points) * 96 + (points < 0 ? -36 : 36)) / 72));
+}
+void TFont::SetStyle(TFontStyles v) {
+    if (v != FStyle) {
+        FStyle = v;
+        Changed();
+    }
+}
+void TFont::SetColor(TColor v) {
+    if (v != FColor) {
+        FColor = v;
+        Changed();
+    }
+}
+void TFont::SetOrientation(int v) {
+    if (v != FOrientation) {
+        FOrientation = v;
+        Changed();
+    }
+}
 
 void TFont::Assign(const TFont& o) {
-    FName = o.FName; FHeight = o.FHeight; FStyle = o.FStyle; FColor = o.FColor; FOrientation = o.FOrientation;
+    FName = o.FName;
+    FHeight = o.FHeight;
+    FStyle = o.FStyle;
+    FColor = o.FColor;
+    FOrientation = o.FOrientation;
     Changed();
 }
 
@@ -126,47 +168,48 @@ QRgb Rop2(QRgb dst, QRgb pen, TPenMode mode) {
     const std::uint32_t d = dst & 0xFFFFFF, p = pen & 0xFFFFFF;
     std::uint32_t r = p;
     switch (mode) {
-    case pmBlack: r = 0; break;
-    case pmWhite: r = 0xFFFFFF; break;
-    case pmNop: r = d; break;
-    case pmNot: r = ~d; break;
-    case pmCopy: r = p; break;
-    case pmNotCopy: r = ~p; break;
-    case pmMergePenNot: r = p | ~d; break;
-    case pmMaskPenNot: r = p & ~d; break;
-    case pmMergeNotPen: r = ~p | d; break;
-    case pmMaskNotPen: r = ~p & d; break;
-    case pmMerge: r = p | d; break;
-    case pmNotMerge: r = ~(p | d); break;
-    case pmMask: r = p & d; break;
-    case pmNotMask: r = ~(p & d); break;
-    case pmXor: r = p ^ d; break;
-    case pmNotXor: r = ~(p ^ d); break;
+        case pmBlack: r = 0; break;
+        case pmWhite: r = 0xFFFFFF; break;
+        case pmNop: r = d; break;
+        case pmNot: r = ~d; break;
+        case pmCopy: r = p; break;
+        case pmNotCopy: r = ~p; break;
+        case pmMergePenNot: r = p | ~d; break;
+        case pmMaskPenNot: r = p & ~d; break;
+        case pmMergeNotPen: r = ~p | d; break;
+        case pmMaskNotPen: r = ~p & d; break;
+        case pmMerge: r = p | d; break;
+        case pmNotMerge: r = ~(p | d); break;
+        case pmMask: r = p & d; break;
+        case pmNotMask: r = ~(p & d); break;
+        case pmXor: r = p ^ d; break;
+        case pmNotXor: r = ~(p ^ d); break;
     }
     return 0xFF000000u | (r & 0xFFFFFF);
 }
 
 // Dash patterns of one-pixel pens (on, off, on, off, ...), as GDI draws them.
 const std::vector<int>& PenPattern(TPenStyle s) {
-    static const std::vector<int> solid{}, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+    static const std::vector<int> solid{}, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+        dashDotDot{9, 3, 3, 3, 3, 3};
     switch (s) {
-    case psDash: return dash;
-    case psDot: return dot;
-    case psDashDot: return dashDot;
-    case psDashDotDot: return dashDotDot;
-    default: return solid;
+        case psDash: return dash;
+        case psDot: return dot;
+        case psDashDot: return dashDot;
+        case psDashDotDot: return dashDotDot;
+        default: return solid;
     }
 }
 
 bool HatchHit(TBrushStyle s, int x, int y) {
     switch (s) {
-    case bsHorizontal: return (y & 7) == 0;
-    case bsVertical: return (x & 7) == 0;
-    case bsFDiagonal: return ((x - y) & 7) == 0;
-    case bsBDiagonal: return ((x + y) & 7) == 0;
-    case bsCross: return (x & 7) == 0 || (y & 7) == 0;
-    case bsDiagCross: return ((x - y) & 7) == 0 || ((x + y) & 7) == 0;
-    default: return true;
+        case bsHorizontal: return (y & 7) == 0;
+        case bsVertical: return (x & 7) == 0;
+        case bsFDiagonal: return ((x - y) & 7) == 0;
+        case bsBDiagonal: return ((x + y) & 7) == 0;
+        case bsCross: return (x & 7) == 0 || (y & 7) == 0;
+        case bsDiagCross: return ((x - y) & 7) == 0 || ((x + y) & 7) == 0;
+        default: return true;
     }
 }
 
@@ -174,7 +217,9 @@ bool HatchHit(TBrushStyle s, int x, int y) {
 // coordinate costs nothing; ordinary lines are left exactly as given.
 bool ClipLongLine(int& x0, int& y0, int& x1, int& y1, const QRect& limit) {
     constexpr long long kLong = 1 << 16;
-    if (std::llabs(static_cast<long long>(x1) - x0) <= kLong && std::llabs(static_cast<long long>(y1) - y0) <= kLong) return true;
+    if (std::llabs(static_cast<long long>(x1) - x0) <= kLong &&
+        std::llabs(static_cast<long long>(y1) - y0) <= kLong)
+        return true;
     const QRect r = limit.adjusted(-2, -2, 2, 2);
     double t0 = 0, t1 = 1;
     const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
@@ -187,13 +232,20 @@ bool ClipLongLine(int& x0, int& y0, int& x1, int& y1, const QRect& limit) {
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
     }
     if (t0 > t1) return false;
-    const int nx0 = static_cast<int>(rtl::Round(x0 + t0 * dx)), ny0 = static_cast<int>(rtl::Round(y0 + t0 * dy));
-    const int nx1 = static_cast<int>(rtl::Round(x0 + t1 * dx)), ny1 = static_cast<int>(rtl::Round(y0 + t1 * dy));
-    x0 = nx0; y0 = ny0; x1 = nx1; y1 = ny1;
+    const int nx0 = static_cast<int>(rtl::Round(x0 + t0 * dx)),
+              ny0 = static_cast<int>(rtl::Round(y0 + t0 * dy));
+    const int nx1 = static_cast<int>(rtl::Round(x0 + t1 * dx)),
+              ny1 = static_cast<int>(rtl::Round(y0 + t1 * dy));
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
     return true;
 }
 
@@ -210,13 +262,21 @@ std::vector<QPoint> LinePixels(int x0, int y0, int x1, int y1, bool includeLast,
         out.emplace_back(x, y);
         if (last) break;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
     return out;
 }
 
-QString RectText(const TRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom); }
+QString RectText(const TRect& r) {
+    return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+}
 
 // Sets the painter for one pass of a closed shape: its outline in the pen's width, or its interior.
 void SetShapePass(QPainter& p, bool outline, int penWidth) {
@@ -233,7 +293,9 @@ void SetShapePass(QPainter& p, bool outline, int penWidth) {
 
 TCanvas::TCanvas() = default;
 
-TCanvas::TCanvas(QImage* surface) : TCanvas() { SetSurface(surface); }
+TCanvas::TCanvas(QImage* surface) : TCanvas() {
+    SetSurface(surface);
+}
 
 TCanvas::~TCanvas() = default;
 
@@ -244,23 +306,33 @@ void TCanvas::SetSurface(QImage* surface) {
     ResetClip();
 }
 
-void TCanvas::ResetClip() { FClip = FSurface ? QRegion(FSurface->rect()) : QRegion(); }
+void TCanvas::ResetClip() {
+    FClip = FSurface ? QRegion(FSurface->rect()) : QRegion();
+}
 
 void TCanvas::SetClipRect(const TRect& r) {
     ResetClip();
     FClip &= QRegion(Dev(r));
 }
 
-void TCanvas::IntersectClipRect(const TRect& r) { FClip &= QRegion(Dev(r)); }
-void TCanvas::ExcludeClipRect(const TRect& r) { FClip -= QRegion(Dev(r)); }
+void TCanvas::IntersectClipRect(const TRect& r) {
+    FClip &= QRegion(Dev(r));
+}
+void TCanvas::ExcludeClipRect(const TRect& r) {
+    FClip -= QRegion(Dev(r));
+}
 
 void TCanvas::SetClipRegion(const QRegion& logical) {
     ResetClip();
     FClip &= logical.translated(FOrigin.X, FOrigin.Y);
 }
 
-QRegion TCanvas::ClipRegion() const { return FClip.translated(-FOrigin.X, -FOrigin.Y); }
-TRect TCanvas::ClipRect() const { return TRect::FromQRect(FClip.boundingRect().translated(-FOrigin.X, -FOrigin.Y)); }
+QRegion TCanvas::ClipRegion() const {
+    return FClip.translated(-FOrigin.X, -FOrigin.Y);
+}
+TRect TCanvas::ClipRect() const {
+    return TRect::FromQRect(FClip.boundingRect().translated(-FOrigin.X, -FOrigin.Y));
+}
 
 int TCanvas::SaveDC() {
     FSaved.push_back({FClip, FOrigin, FPenPos});
@@ -330,8 +402,9 @@ void TCanvas::PenLineDev(int x0, int y0, int x1, int y1, bool includeLast) {
     if (Pen.Style() == psClear) return;
     if (Pen.Width() > 1) {
         const int w = Pen.Width();
-        const QRect bounds = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)))
-                                 .adjusted(-w, -w, w, w);
+        const QRect bounds =
+            QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)))
+                .adjusted(-w, -w, w, w);
         ShapeWithPainter(
             [&](QPainter& p, bool outline) {
                 if (!outline) return;
@@ -351,10 +424,15 @@ void TCanvas::PenLineDev(int x0, int y0, int x1, int y1, bool includeLast) {
         bool on = true;
         if (!pattern.empty()) {
             on = seg % 2 == 0;
-            if (--left == 0) { seg = (seg + 1) % pattern.size(); left = pattern[seg]; }
+            if (--left == 0) {
+                seg = (seg + 1) % pattern.size();
+                left = pattern[seg];
+            }
         }
-        if (on) PutDev(q.x(), q.y(), pen, Pen.Mode());
-        else if (opaqueGaps) PutDev(q.x(), q.y(), gap, pmCopy);
+        if (on)
+            PutDev(q.x(), q.y(), pen, Pen.Mode());
+        else if (opaqueGaps)
+            PutDev(q.x(), q.y(), gap, pmCopy);
     }
 }
 
@@ -449,7 +527,8 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
 
 void TCanvas::FillRect(const TRect& r) {
     Log(QStringLiteral("FillRect %1").arg(RectText(r)));
-    if (Brush.Style() == bsSolid) FillDev(Dev(r), Brush.Color(), pmCopy);
+    if (Brush.Style() == bsSolid)
+        FillDev(Dev(r), Brush.Color(), pmCopy);
     else if (Brush.Style() != bsClear) {
         const TPenMode saved = Pen.Mode();
         Pen.SetMode(pmCopy);
@@ -510,7 +589,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
                 p.setPen(QPen(Qt::white, 0));
                 for (int i = 0; i < poly.size(); ++i) {
                     const QPoint a = poly[i], b = poly[(i + 1) % poly.size()];
-                    for (const QPoint& q : LinePixels(a.x(), a.y(), b.x(), b.y(), false, FSurface->rect())) p.drawPoint(q);
+                    for (const QPoint& q : LinePixels(a.x(), a.y(), b.x(), b.y(), false, FSurface->rect()))
+                        p.drawPoint(q);
                 }
             }
         },
@@ -537,7 +617,9 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     const QRect d = Dev(r);
     if (d.isEmpty()) return;
     const int x0 = d.left(), y0 = d.top(), x1 = d.right(), y1 = d.bottom();
-    auto hit = [&](int x, int y) { if (((x + y) & 1) == 0) PutDev(x, y, 0xFFFFFFFF, pmXor); };
+    auto hit = [&](int x, int y) {
+        if (((x + y) & 1) == 0) PutDev(x, y, 0xFFFFFFFF, pmXor);
+    };
     for (int x = x0; x <= x1; ++x) {
         hit(x, y0);
         if (y1 != y0) hit(x, y1);
@@ -551,7 +633,9 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 
 bool TCanvas::DrawEdge(TRect& r, std::uint32_t edge, std::uint32_t flags) {
     Log(QStringLiteral("DrawEdge %1 %2 %3").arg(RectText(r)).arg(edge).arg(flags));
-    struct Pair { TColor TopLeft, BottomRight; };
+    struct Pair {
+        TColor TopLeft, BottomRight;
+    };
     auto colours = [&](bool outer) -> Pair {
         const bool raised = outer ? (edge & BDR_RAISEDOUTER) : (edge & BDR_RAISEDINNER);
         const bool sunken = outer ? (edge & BDR_SUNKENOUTER) : (edge & BDR_SUNKENINNER);
@@ -581,7 +665,8 @@ bool TCanvas::DrawEdge(TRect& r, std::uint32_t edge, std::uint32_t flags) {
         if (flags & BF_RIGHT) --cur.Right;
         if (flags & BF_BOTTOM) --cur.Bottom;
     }
-    if ((flags & BF_MIDDLE) && !cur.IsEmpty()) FillDev(Dev(cur), (flags & BF_MONO) ? clWindow : clBtnFace, pmCopy);
+    if ((flags & BF_MIDDLE) && !cur.IsEmpty())
+        FillDev(Dev(cur), (flags & BF_MONO) ? clWindow : clBtnFace, pmCopy);
     if (flags & BF_ADJUST) r = cur;
     Touched();
     return true;
@@ -593,7 +678,8 @@ bool TCanvas::DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t
     const TColor glyph = inactive ? clGrayText : clBtnText;
     if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONPUSH) {
         TRect b = r;
-        DrawEdge(b, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST | BF_MIDDLE | (flat ? std::uint32_t{BF_FLAT} : 0u));
+        DrawEdge(b, pushed ? EDGE_SUNKEN : EDGE_RAISED,
+                 BF_RECT | BF_ADJUST | BF_MIDDLE | (flat ? std::uint32_t{BF_FLAT} : 0u));
     } else if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONRADIO) {
         const int s = std::min(r.Width(), r.Height());
         const QRect d = Dev(Bounds(r.Left, r.Top, s, s));
@@ -623,30 +709,37 @@ bool TCanvas::DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t
                     PutDev(cx - 3 + i + FOrigin.X, cy - 2 + i + t + FOrigin.Y, ToQRgb(glyph), pmCopy);
                 }
             for (int t = 0; t < 3; ++t)
-                for (int i = 0; i < 5; ++i) PutDev(cx + i + FOrigin.X, cy - i + t + FOrigin.Y, ToQRgb(glyph), pmCopy);
+                for (int i = 0; i < 5; ++i)
+                    PutDev(cx + i + FOrigin.X, cy - i + t + FOrigin.Y, ToQRgb(glyph), pmCopy);
         }
     } else if (type == DFC_SCROLL) {
         TRect b = r;
-        DrawEdge(b, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST | BF_MIDDLE | (flat ? std::uint32_t{BF_FLAT} : 0u));
+        DrawEdge(b, pushed ? EDGE_SUNKEN : EDGE_RAISED,
+                 BF_RECT | BF_ADJUST | BF_MIDDLE | (flat ? std::uint32_t{BF_FLAT} : 0u));
         // A filled triangle pointing the scroll direction, centred in the button face.
         const int kind = static_cast<int>(state & 0xFF);
         const int size = std::max(2, std::min(b.Width(), b.Height()) / 3);
-        const int cx = b.Left + b.Width() / 2 + (pushed ? 1 : 0), cy = b.Top + b.Height() / 2 + (pushed ? 1 : 0);
+        const int cx = b.Left + b.Width() / 2 + (pushed ? 1 : 0),
+                  cy = b.Top + b.Height() / 2 + (pushed ? 1 : 0);
         for (int i = 0; i < size; ++i) {
             const int half = i;
             switch (kind) {
-            case DFCS_SCROLLUP:
-                FillDev(Dev(Rect(cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1)), glyph, pmCopy);
-                break;
-            case DFCS_SCROLLLEFT:
-                FillDev(Dev(Rect(cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1)), glyph, pmCopy);
-                break;
-            case DFCS_SCROLLRIGHT:
-                FillDev(Dev(Rect(cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1)), glyph, pmCopy);
-                break;
-            default:  // down and the combo box arrow
-                FillDev(Dev(Rect(cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1)), glyph, pmCopy);
-                break;
+                case DFCS_SCROLLUP:
+                    FillDev(Dev(Rect(cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1)),
+                            glyph, pmCopy);
+                    break;
+                case DFCS_SCROLLLEFT:
+                    FillDev(Dev(Rect(cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1)),
+                            glyph, pmCopy);
+                    break;
+                case DFCS_SCROLLRIGHT:
+                    FillDev(Dev(Rect(cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1)),
+                            glyph, pmCopy);
+                    break;
+                default:  // down and the combo box arrow
+                    FillDev(Dev(Rect(cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1)),
+                            glyph, pmCopy);
+                    break;
             }
         }
     } else {
@@ -672,8 +765,12 @@ TTextMetric TCanvas::TextMetrics() const {
     return tm;
 }
 
-int TCanvas::TextWidth(const QString& text) const { return TextExtent(text).cx; }
-int TCanvas::TextHeight(const QString& text) const { return TextExtent(text).cy; }
+int TCanvas::TextWidth(const QString& text) const {
+    return TextExtent(text).cx;
+}
+int TCanvas::TextHeight(const QString& text) const {
+    return TextExtent(text).cy;
+}
 
 TSize TCanvas::TextExtent(const QString& text) const {
     const QFont f = Font.ToQFont();
@@ -716,7 +813,8 @@ void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex
         p.translate(x + FOrigin.X, y + FOrigin.Y);
         if (Font.Orientation() != 0) p.rotate(-Font.Orientation() / 10.0);
         if (rtl) {
-            p.drawText(QRect(0, 0, fm.horizontalAdvance(line), fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextForceRightToLeft, line);
+            p.drawText(QRect(0, 0, fm.horizontalAdvance(line), fm.height()),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextForceRightToLeft, line);
         } else {
             p.drawText(0, fm.ascent(), line);
         }
@@ -728,7 +826,8 @@ void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex
         const QRgb c = ToQRgb(Font.Color());
         for (int i = 0; i < uw; ++i) {
             const int dx = ux + i + FOrigin.X, dy = uy + FOrigin.Y;
-            if (FSurface->rect().contains(dx, dy) && region.contains(QPoint(dx, dy))) PutDev(dx, dy, c, pmCopy);
+            if (FSurface->rect().contains(dx, dy) && region.contains(QPoint(dx, dy)))
+                PutDev(dx, dy, c, pmCopy);
         }
     }
 }
@@ -737,7 +836,8 @@ namespace {
 
 // The largest count in [lo, hi] for which fits(count) holds, fits being true up to some count and
 // false after it; lo - 1 when none fits.
-template <class F> int LastFitting(int lo, int hi, F fits) {
+template <class F>
+int LastFitting(int lo, int hi, F fits) {
     int best = lo - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
@@ -788,7 +888,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
     const int lineHeight = tm.Height + ((format & DT_EXTERNALLEADING) ? tm.ExternalLeading : 0);
     const bool expandTabs = format & DT_EXPANDTABS;
     int tabChars = 8;
-    if ((format & DT_TABSTOP) && ((format >> 8) & 0xFF) > 0) tabChars = static_cast<int>((format >> 8) & 0xFF);
+    if ((format & DT_TABSTOP) && ((format >> 8) & 0xFF) > 0)
+        tabChars = static_cast<int>((format >> 8) & 0xFF);
     const int tabWidth = std::max(1, tabChars * std::max(1, tm.AveCharWidth));
 
     auto width = [&](const QString& s) {
@@ -873,14 +974,16 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
             if (best < 0) {
                 best = nextWordEnd(start);
                 if (format & DT_EDITCONTROL) {
-                    const int count = LastFitting(1, best - start, [&](int c) { return width(s.mid(start, c)) <= maxWidth; });
+                    const int count = LastFitting(1, best - start,
+                                                  [&](int c) { return width(s.mid(start, c)) <= maxWidth; });
                     best = start + std::max(1, count);
                 }
             }
             const int end = trimmedEnd(start, best);
             TextLine piece;
             piece.Text = s.mid(start, end - start);
-            if (stripped.Underline >= start && stripped.Underline < end) piece.Underline = stripped.Underline - start;
+            if (stripped.Underline >= start && stripped.Underline < end)
+                piece.Underline = stripped.Underline - start;
             lines.push_back(piece);
             start = best;
             while (start < n && s[start] == QLatin1Char(' ')) ++start;
@@ -898,10 +1001,12 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
             TextLine& line = lines[i];
             if (width(line.Text) <= maxWidth) continue;
             if (format & DT_PATH_ELLIPSIS) {
-                const int slash = static_cast<int>(std::max(line.Text.lastIndexOf(QLatin1Char('\\')), line.Text.lastIndexOf(QLatin1Char('/'))));
+                const int slash = static_cast<int>(std::max(line.Text.lastIndexOf(QLatin1Char('\\')),
+                                                            line.Text.lastIndexOf(QLatin1Char('/'))));
                 if (slash > 0) {
                     const QString tail = line.Text.mid(slash);
-                    const int keep = LastFitting(0, slash, [&](int c) { return width(line.Text.left(c) + dots + tail) <= maxWidth; });
+                    const int keep = LastFitting(
+                        0, slash, [&](int c) { return width(line.Text.left(c) + dots + tail) <= maxWidth; });
                     line.Text = line.Text.left(std::max(0, keep)) + dots + tail;
                     line.Underline = -1;
                     continue;
@@ -933,8 +1038,10 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
     int y = r.Top;
     int result = total;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = r.Top + (r.Height() - lineHeight) / 2;
-        else if (format & DT_BOTTOM) y = r.Bottom - lineHeight;
+        if (format & DT_VCENTER)
+            y = r.Top + (r.Height() - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y = r.Bottom - lineHeight;
         if (format & (DT_VCENTER | DT_BOTTOM)) result = y - r.Top + lineHeight;
     }
     const QRect clip = (format & DT_NOCLIP) ? QRect() : Dev(r);
@@ -943,8 +1050,10 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
     for (const TextLine& line : lines) {
         const int w = width(line.Text);
         int x = r.Left;
-        if (format & DT_CENTER) x = r.Left + (r.Width() - w) / 2;
-        else if (format & DT_RIGHT) x = r.Right - w;
+        if (format & DT_CENTER)
+            x = r.Left + (r.Width() - w) / 2;
+        else if (format & DT_RIGHT)
+            x = r.Right - w;
         if (Brush.Style() == bsSolid && !prefixOnly) {
             QRect box = Dev(Bounds(x, y, w, lineHeight));
             if (!clip.isNull()) box &= clip;
@@ -955,7 +1064,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
             const QStringList parts = line.Text.split(QLatin1Char('\t'));
             int px = 0, offset = 0;
             for (int i = 0; i < parts.size(); ++i) {
-                const int u = underline >= offset && underline < offset + parts[i].size() ? underline - offset : -1;
+                const int u =
+                    underline >= offset && underline < offset + parts[i].size() ? underline - offset : -1;
                 DrawTextLine(parts[i], x + px, y, u, prefixOnly, format & DT_RTLREADING, clip);
                 px += fm.horizontalAdvance(parts[i]);
                 if (i + 1 < parts.size()) px = (px / tabWidth + 1) * tabWidth;
@@ -996,7 +1106,8 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
     Log(QStringLiteral("StretchDraw %1").arg(RectText(dest)));
     if (bitmap.Empty() || dest.IsEmpty()) return;
     TBitmap scaled;
-    scaled.LoadFromImage(bitmap.Image().scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    scaled.LoadFromImage(
+        bitmap.Image().scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     scaled.Transparent = bitmap.Transparent;
     scaled.TransparentColor = bitmap.EffectiveTransparentColor();
     QStringList* log = FLog;
@@ -1044,13 +1155,16 @@ TMeasuringCanvas::TMeasuringCanvas() : FImage(1, 1, QImage::Format_RGB32) {
     SetSurface(&FImage);
 }
 
-TRecordingCanvas::TRecordingCanvas(int width, int height) : FImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
+TRecordingCanvas::TRecordingCanvas(int width, int height)
+    : FImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
     FImage.fill(Qt::white);
     SetSurface(&FImage);
     SetLog(&FCalls);
 }
 
-TBitmap::TBitmap(int width, int height) : FCanvas(std::make_unique<TCanvas>()) { SetSize(width, height); }
+TBitmap::TBitmap(int width, int height) : FCanvas(std::make_unique<TCanvas>()) {
+    SetSize(width, height);
+}
 
 // Sizes are limited so a bad value cannot demand gigabytes; an image that cannot be allocated
 // leaves the bitmap empty, and an empty bitmap draws nothing.

@@ -8,8 +8,8 @@
 #include <QRegion>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,13 +46,22 @@ struct TRect {
         if (r <= l || b <= t) return QRect(l, t, 0, 0);
         return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
     }
-    static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    static TRect FromQRect(const QRect& r) {
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
     friend bool operator==(const TRect&, const TRect&) = default;
+
 private:
-    static int Clamp(long long v) { return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+    static int Clamp(long long v) {
+        return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    }
 };
-inline TRect Rect(int l, int t, int r, int b) { return {l, t, r, b}; }
-inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
+inline TRect Rect(int l, int t, int r, int b) {
+    return {l, t, r, b};
+}
+inline TRect Bounds(int l, int t, int w, int h) {
+    return {l, t, l + w, t + h};
+}
 TRect IntersectRect(const TRect& a, const TRect& b);
 TRect UnionRect(const TRect& a, const TRect& b);
 
@@ -62,45 +71,93 @@ TRect UnionRect(const TRect& a, const TRect& b);
 // whose low byte indexes the fixed system-colour table.
 using TColor = std::int32_t;
 
-inline constexpr TColor SysColor(int index) { return static_cast<TColor>(0xFF000000u | static_cast<std::uint32_t>(index)); }
+inline constexpr TColor SysColor(int index) {
+    return static_cast<TColor>(0xFF000000u | static_cast<std::uint32_t>(index));
+}
 enum : TColor {
-    clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
-    clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080,
-    clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
-    clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF,
-    clNone = 0x1FFFFFFF, clDefault = 0x20000000,
+    clBlack = 0x000000,
+    clMaroon = 0x000080,
+    clGreen = 0x008000,
+    clOlive = 0x008080,
+    clNavy = 0x800000,
+    clPurple = 0x800080,
+    clTeal = 0x808000,
+    clGray = 0x808080,
+    clSilver = 0xC0C0C0,
+    clRed = 0x0000FF,
+    clLime = 0x00FF00,
+    clYellow = 0x00FFFF,
+    clBlue = 0xFF0000,
+    clFuchsia = 0xFF00FF,
+    clAqua = 0xFFFF00,
+    clWhite = 0xFFFFFF,
+    clNone = 0x1FFFFFFF,
+    clDefault = 0x20000000,
 };
 enum SystemColorIndex : int {
-    COLOR_SCROLLBAR = 0, COLOR_BACKGROUND, COLOR_ACTIVECAPTION, COLOR_INACTIVECAPTION, COLOR_MENU,
-    COLOR_WINDOW, COLOR_WINDOWFRAME, COLOR_MENUTEXT, COLOR_WINDOWTEXT, COLOR_CAPTIONTEXT,
-    COLOR_ACTIVEBORDER, COLOR_INACTIVEBORDER, COLOR_APPWORKSPACE, COLOR_HIGHLIGHT,
-    COLOR_HIGHLIGHTTEXT, COLOR_BTNFACE, COLOR_BTNSHADOW, COLOR_GRAYTEXT, COLOR_BTNTEXT,
-    COLOR_INACTIVECAPTIONTEXT, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_INFOTEXT,
-    COLOR_INFOBK, COLOR_HOTLIGHT = 26, COLOR_GRADIENTACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION,
-    COLOR_MENUHILIGHT, COLOR_MENUBAR, COLOR_COUNT
+    COLOR_SCROLLBAR = 0,
+    COLOR_BACKGROUND,
+    COLOR_ACTIVECAPTION,
+    COLOR_INACTIVECAPTION,
+    COLOR_MENU,
+    COLOR_WINDOW,
+    COLOR_WINDOWFRAME,
+    COLOR_MENUTEXT,
+    COLOR_WINDOWTEXT,
+    COLOR_CAPTIONTEXT,
+    COLOR_ACTIVEBORDER,
+    COLOR_INACTIVEBORDER,
+    COLOR_APPWORKSPACE,
+    COLOR_HIGHLIGHT,
+    COLOR_HIGHLIGHTTEXT,
+    COLOR_BTNFACE,
+    COLOR_BTNSHADOW,
+    COLOR_GRAYTEXT,
+    COLOR_BTNTEXT,
+    COLOR_INACTIVECAPTIONTEXT,
+    COLOR_BTNHIGHLIGHT,
+    COLOR_3DDKSHADOW,
+    COLOR_3DLIGHT,
+    COLOR_INFOTEXT,
+    COLOR_INFOBK,
+    COLOR_HOTLIGHT = 26,
+    COLOR_GRADIENTACTIVECAPTION,
+    COLOR_GRADIENTINACTIVECAPTION,
+    COLOR_MENUHILIGHT,
+    COLOR_MENUBAR,
+    COLOR_COUNT
 };
-inline constexpr TColor clScrollBar = SysColor(COLOR_SCROLLBAR), clActiveCaption = SysColor(COLOR_ACTIVECAPTION),
-    clInactiveCaption = SysColor(COLOR_INACTIVECAPTION), clMenu = SysColor(COLOR_MENU),
-    clWindow = SysColor(COLOR_WINDOW), clWindowFrame = SysColor(COLOR_WINDOWFRAME),
-    clMenuText = SysColor(COLOR_MENUTEXT), clWindowText = SysColor(COLOR_WINDOWTEXT),
-    clCaptionText = SysColor(COLOR_CAPTIONTEXT), clHighlight = SysColor(COLOR_HIGHLIGHT),
-    clHighlightText = SysColor(COLOR_HIGHLIGHTTEXT), clBtnFace = SysColor(COLOR_BTNFACE),
-    clBtnShadow = SysColor(COLOR_BTNSHADOW), clGrayText = SysColor(COLOR_GRAYTEXT),
-    clBtnText = SysColor(COLOR_BTNTEXT), clBtnHighlight = SysColor(COLOR_BTNHIGHLIGHT),
-    cl3DDkShadow = SysColor(COLOR_3DDKSHADOW), cl3DLight = SysColor(COLOR_3DLIGHT),
-    clInfoText = SysColor(COLOR_INFOTEXT), clInfoBk = SysColor(COLOR_INFOBK),
-    clHotLight = SysColor(COLOR_HOTLIGHT), clMenuHighlight = SysColor(COLOR_MENUHILIGHT),
-    clMenuBar = SysColor(COLOR_MENUBAR);
+inline constexpr TColor clScrollBar = SysColor(COLOR_SCROLLBAR),
+                        clActiveCaption = SysColor(COLOR_ACTIVECAPTION),
+                        clInactiveCaption = SysColor(COLOR_INACTIVECAPTION), clMenu = SysColor(COLOR_MENU),
+                        clWindow = SysColor(COLOR_WINDOW), clWindowFrame = SysColor(COLOR_WINDOWFRAME),
+                        clMenuText = SysColor(COLOR_MENUTEXT), clWindowText = SysColor(COLOR_WINDOWTEXT),
+                        clCaptionText = SysColor(COLOR_CAPTIONTEXT), clHighlight = SysColor(COLOR_HIGHLIGHT),
+                        clHighlightText = SysColor(COLOR_HIGHLIGHTTEXT), clBtnFace = SysColor(COLOR_BTNFACE),
+                        clBtnShadow = SysColor(COLOR_BTNSHADOW), clGrayText = SysColor(COLOR_GRAYTEXT),
+                        clBtnText = SysColor(COLOR_BTNTEXT), clBtnHighlight = SysColor(COLOR_BTNHIGHLIGHT),
+                        cl3DDkShadow = SysColor(COLOR_3DDKSHADOW), cl3DLight = SysColor(COLOR_3DLIGHT),
+                        clInfoText = SysColor(COLOR_INFOTEXT), clInfoBk = SysColor(COLOR_INFOBK),
+                        clHotLight = SysColor(COLOR_HOTLIGHT), clMenuHighlight = SysColor(COLOR_MENUHILIGHT),
+                        clMenuBar = SysColor(COLOR_MENUBAR);
 
 // The fixed system colour (as 0x00BBGGRR); an index outside the table gives black.
 TColor GetSysColor(int index);
 // Resolves a system colour to its RGB value; other values keep their low 24 bits (clNone and
 // clDefault are returned unchanged so callers can still recognise them).
 TColor ColorToRGB(TColor c);
-inline constexpr TColor RGB(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
-inline constexpr int GetRValue(TColor c) { return c & 0xFF; }
-inline constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-inline constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+inline constexpr TColor RGB(int r, int g, int b) {
+    return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
+inline constexpr int GetRValue(TColor c) {
+    return c & 0xFF;
+}
+inline constexpr int GetGValue(TColor c) {
+    return (c >> 8) & 0xFF;
+}
+inline constexpr int GetBValue(TColor c) {
+    return (c >> 16) & 0xFF;
+}
 // Between a TColor and a QImage pixel (0xFFRRGGBB).
 QRgb ToQRgb(TColor c);
 TColor FromQRgb(QRgb p);
@@ -112,8 +169,11 @@ class TGraphicsObject {
 public:
     std::function<void()> OnChange;
     virtual ~TGraphicsObject() = default;
+
 protected:
-    void Changed() { if (OnChange) OnChange(); }
+    void Changed() {
+        if (OnChange) OnChange();
+    }
 };
 
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -141,6 +201,7 @@ public:
     void Assign(const TFont& other);
     QFont ToQFont() const;
     friend bool operator==(const TFont& a, const TFont& b);
+
 private:
     void Changed();
     mutable std::optional<QFont> FCache;  // the Qt font, built once per change
@@ -154,21 +215,63 @@ private:
 enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // Raster modes: how the pen colour P combines with the pixel D already there.
 enum TPenMode : std::uint8_t {
-    pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
-    pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
 };
 
 class TPen : public TGraphicsObject {
 public:
     TColor Color() const { return FColor; }
-    void SetColor(TColor v) { if (v != FColor) { FColor = v; Changed(); } }
+    void SetColor(TColor v) {
+        if (v != FColor) {
+            FColor = v;
+            Changed();
+        }
+    }
     int Width() const { return FWidth; }
-    void SetWidth(int v) { v = v < 1 ? 1 : v; if (v != FWidth) { FWidth = v; Changed(); } }
+    void SetWidth(int v) {
+        v = v < 1 ? 1 : v;
+        if (v != FWidth) {
+            FWidth = v;
+            Changed();
+        }
+    }
     TPenStyle Style() const { return FStyle; }
-    void SetStyle(TPenStyle v) { if (v != FStyle) { FStyle = v; Changed(); } }
+    void SetStyle(TPenStyle v) {
+        if (v != FStyle) {
+            FStyle = v;
+            Changed();
+        }
+    }
     TPenMode Mode() const { return FMode; }
-    void SetMode(TPenMode v) { if (v != FMode) { FMode = v; Changed(); } }
-    void Assign(const TPen& o) { FColor = o.FColor; FWidth = o.FWidth; FStyle = o.FStyle; FMode = o.FMode; Changed(); }
+    void SetMode(TPenMode v) {
+        if (v != FMode) {
+            FMode = v;
+            Changed();
+        }
+    }
+    void Assign(const TPen& o) {
+        FColor = o.FColor;
+        FWidth = o.FWidth;
+        FStyle = o.FStyle;
+        FMode = o.FMode;
+        Changed();
+    }
+
 private:
     TColor FColor = clBlack;
     int FWidth = 1;
@@ -176,15 +279,40 @@ private:
     TPenMode FMode = pmCopy;
 };
 
-enum TBrushStyle : std::uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle : std::uint8_t {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 class TBrush : public TGraphicsObject {
 public:
     TColor Color() const { return FColor; }
-    void SetColor(TColor v) { if (v != FColor || FStyle == bsClear) { FColor = v; if (FStyle == bsClear) FStyle = bsSolid; Changed(); } }
+    void SetColor(TColor v) {
+        if (v != FColor || FStyle == bsClear) {
+            FColor = v;
+            if (FStyle == bsClear) FStyle = bsSolid;
+            Changed();
+        }
+    }
     TBrushStyle Style() const { return FStyle; }
-    void SetStyle(TBrushStyle v) { if (v != FStyle) { FStyle = v; Changed(); } }
-    void Assign(const TBrush& o) { FColor = o.FColor; FStyle = o.FStyle; Changed(); }
+    void SetStyle(TBrushStyle v) {
+        if (v != FStyle) {
+            FStyle = v;
+            Changed();
+        }
+    }
+    void Assign(const TBrush& o) {
+        FColor = o.FColor;
+        FStyle = o.FStyle;
+        Changed();
+    }
+
 private:
     TColor FColor = clWhite;
     TBrushStyle FStyle = bsSolid;
@@ -198,25 +326,69 @@ struct TTextMetric {
 };
 
 enum : std::uint32_t {
-    DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
-    DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_TABSTOP = 0x80,
-    DT_NOCLIP = 0x100, DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
-    DT_INTERNAL = 0x1000, DT_EDITCONTROL = 0x2000, DT_PATH_ELLIPSIS = 0x4000,
-    DT_END_ELLIPSIS = 0x8000, DT_MODIFYSTRING = 0x10000, DT_RTLREADING = 0x20000,
-    DT_WORD_ELLIPSIS = 0x40000, DT_HIDEPREFIX = 0x100000, DT_PREFIXONLY = 0x200000,
+    DT_TOP = 0,
+    DT_LEFT = 0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXPANDTABS = 0x40,
+    DT_TABSTOP = 0x80,
+    DT_NOCLIP = 0x100,
+    DT_EXTERNALLEADING = 0x200,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+    DT_INTERNAL = 0x1000,
+    DT_EDITCONTROL = 0x2000,
+    DT_PATH_ELLIPSIS = 0x4000,
+    DT_END_ELLIPSIS = 0x8000,
+    DT_MODIFYSTRING = 0x10000,
+    DT_RTLREADING = 0x20000,
+    DT_WORD_ELLIPSIS = 0x40000,
+    DT_HIDEPREFIX = 0x100000,
+    DT_PREFIXONLY = 0x200000,
 };
 
 // DrawEdge and DrawFrameControl flags.
 enum : std::uint32_t {
-    BDR_RAISEDOUTER = 1, BDR_SUNKENOUTER = 2, BDR_RAISEDINNER = 4, BDR_SUNKENINNER = 8,
-    EDGE_RAISED = 5, EDGE_SUNKEN = 10, EDGE_ETCHED = 6, EDGE_BUMP = 9,
-    BF_LEFT = 1, BF_TOP = 2, BF_RIGHT = 4, BF_BOTTOM = 8, BF_RECT = 15, BF_MIDDLE = 0x800,
-    BF_SOFT = 0x1000, BF_ADJUST = 0x2000, BF_FLAT = 0x4000, BF_MONO = 0x8000,
-    DFC_CAPTION = 1, DFC_MENU = 2, DFC_SCROLL = 3, DFC_BUTTON = 4,
-    DFCS_BUTTONCHECK = 0, DFCS_BUTTONRADIO = 4, DFCS_BUTTONPUSH = 0x10,
-    DFCS_SCROLLUP = 0, DFCS_SCROLLDOWN = 1, DFCS_SCROLLLEFT = 2, DFCS_SCROLLRIGHT = 3,
-    DFCS_SCROLLCOMBOBOX = 5, DFCS_INACTIVE = 0x100, DFCS_PUSHED = 0x200, DFCS_CHECKED = 0x400,
-    DFCS_HOT = 0x1000, DFCS_FLAT = 0x4000, DFCS_MONO = 0x8000,
+    BDR_RAISEDOUTER = 1,
+    BDR_SUNKENOUTER = 2,
+    BDR_RAISEDINNER = 4,
+    BDR_SUNKENINNER = 8,
+    EDGE_RAISED = 5,
+    EDGE_SUNKEN = 10,
+    EDGE_ETCHED = 6,
+    EDGE_BUMP = 9,
+    BF_LEFT = 1,
+    BF_TOP = 2,
+    BF_RIGHT = 4,
+    BF_BOTTOM = 8,
+    BF_RECT = 15,
+    BF_MIDDLE = 0x800,
+    BF_SOFT = 0x1000,
+    BF_ADJUST = 0x2000,
+    BF_FLAT = 0x4000,
+    BF_MONO = 0x8000,
+    DFC_CAPTION = 1,
+    DFC_MENU = 2,
+    DFC_SCROLL = 3,
+    DFC_BUTTON = 4,
+    DFCS_BUTTONCHECK = 0,
+    DFCS_BUTTONRADIO = 4,
+    DFCS_BUTTONPUSH = 0x10,
+    DFCS_SCROLLUP = 0,
+    DFCS_SCROLLDOWN = 1,
+    DFCS_SCROLLLEFT = 2,
+    DFCS_SCROLLRIGHT = 3,
+    DFCS_SCROLLCOMBOBOX = 5,
+    DFCS_INACTIVE = 0x100,
+    DFCS_PUSHED = 0x200,
+    DFCS_CHECKED = 0x400,
+    DFCS_HOT = 0x1000,
+    DFCS_FLAT = 0x4000,
+    DFCS_MONO = 0x8000,
 };
 
 class TBitmap;
@@ -246,7 +418,10 @@ public:
     bool HandleAllocated() const { return FSurface != nullptr; }
     TPoint Origin() const { return FOrigin; }
     void SetOrigin(TPoint p) { FOrigin = p; }
-    void MoveOrigin(int dx, int dy) { FOrigin.X += dx; FOrigin.Y += dy; }
+    void MoveOrigin(int dx, int dy) {
+        FOrigin.X += dx;
+        FOrigin.Y += dy;
+    }
 
     // Clipping, in logical coordinates.
     void ResetClip();
@@ -310,7 +485,11 @@ protected:
     void Touched();
 
 private:
-    struct SavedState { QRegion Clip; TPoint Origin; TPoint PenPos; };
+    struct SavedState {
+        QRegion Clip;
+        TPoint Origin;
+        TPoint PenPos;
+    };
     QImage* FSurface = nullptr;
     TPoint FOrigin;
     QRegion FClip;  // device coordinates
@@ -325,8 +504,10 @@ private:
     void FillBrushDev(const QRect& r);
     void PenLineDev(int x0, int y0, int x1, int y1, bool includeLast);
     void ApplyCoverage(const QImage& coverage, QPoint topLeft, TColor color, TPenMode mode);
-    void ShapeWithPainter(const std::function<void(class QPainter&, bool outline)>& draw, const QRect& bounds);
-    void DrawTextLine(const QString& line, int x, int y, int underlineIndex, bool prefixOnly, bool rtl, const QRect& clip);
+    void ShapeWithPainter(const std::function<void(class QPainter&, bool outline)>& draw,
+                          const QRect& bounds);
+    void DrawTextLine(const QString& line, int x, int y, int underlineIndex, bool prefixOnly, bool rtl,
+                      const QRect& clip);
     friend class TMeasureAccess;
 };
 
@@ -334,6 +515,7 @@ private:
 class TMeasuringCanvas : public TCanvas {
 public:
     TMeasuringCanvas();
+
 private:
     QImage FImage;
 };
@@ -345,6 +527,7 @@ public:
     const QStringList& Calls() const { return FCalls; }
     void ClearCalls() { FCalls.clear(); }
     const QImage& Image() const { return FImage; }
+
 private:
     QImage FImage;
     QStringList FCalls;
@@ -367,6 +550,7 @@ public:
     bool Transparent = false;
     TColor TransparentColor = clDefault;
     TColor EffectiveTransparentColor() const;
+
 private:
     QImage FImage;
     std::unique_ptr<TCanvas> FCanvas;

@@ -53,6 +53,7 @@ class THostWidget : public QWidget {
 public:
     THostWidget(TWinControl* control, QWidget* parent);
     TWinControl* Control = nullptr;
+
 protected:
     bool event(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }

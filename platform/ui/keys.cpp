@@ -15,36 +15,62 @@ struct KeyRow {
 
 // Keys whose virtual key does not follow from the character they type.
 constexpr std::array<KeyRow, 38> kNamedKeys{{
-    {Qt::Key_Backspace, VK_BACK, 0x0E, false}, {Qt::Key_Tab, VK_TAB, 0x0F, false},
-    {Qt::Key_Backtab, VK_TAB, 0x0F, false}, {Qt::Key_Return, VK_RETURN, 0x1C, false},
-    {Qt::Key_Enter, VK_RETURN, 0x1C, true}, {Qt::Key_Escape, VK_ESCAPE, 0x01, false},
-    {Qt::Key_Space, VK_SPACE, 0x39, false}, {Qt::Key_PageUp, VK_PRIOR, 0x49, true},
-    {Qt::Key_PageDown, VK_NEXT, 0x51, true}, {Qt::Key_End, VK_END, 0x4F, true},
-    {Qt::Key_Home, VK_HOME, 0x47, true}, {Qt::Key_Left, VK_LEFT, 0x4B, true},
-    {Qt::Key_Up, VK_UP, 0x48, true}, {Qt::Key_Right, VK_RIGHT, 0x4D, true},
-    {Qt::Key_Down, VK_DOWN, 0x50, true}, {Qt::Key_Insert, VK_INSERT, 0x52, true},
-    {Qt::Key_Delete, VK_DELETE, 0x53, true}, {Qt::Key_Shift, VK_SHIFT, 0x2A, false},
-    {Qt::Key_Control, VK_CONTROL, 0x1D, false}, {Qt::Key_Alt, VK_MENU, 0x38, false},
-    {Qt::Key_Pause, VK_PAUSE, 0x45, false}, {Qt::Key_CapsLock, VK_CAPITAL, 0x3A, false},
-    {Qt::Key_NumLock, VK_NUMLOCK, 0x45, true}, {Qt::Key_ScrollLock, VK_SCROLL, 0x46, false},
-    {Qt::Key_Menu, VK_APPS, 0x5D, true}, {Qt::Key_Print, VK_SNAPSHOT, 0x37, true},
-    {Qt::Key_Clear, VK_CLEAR, 0x4C, false}, {Qt::Key_Help, VK_HELP, 0, false},
-    {Qt::Key_Semicolon, VK_OEM_1, 0x27, false}, {Qt::Key_Equal, VK_OEM_PLUS, 0x0D, false},
-    {Qt::Key_Comma, VK_OEM_COMMA, 0x33, false}, {Qt::Key_Minus, VK_OEM_MINUS, 0x0C, false},
-    {Qt::Key_Period, VK_OEM_PERIOD, 0x34, false}, {Qt::Key_Slash, VK_OEM_2, 0x35, false},
-    {Qt::Key_QuoteLeft, VK_OEM_3, 0x29, false}, {Qt::Key_BracketLeft, VK_OEM_4, 0x1A, false},
-    {Qt::Key_Backslash, VK_OEM_5, 0x2B, false}, {Qt::Key_BracketRight, VK_OEM_6, 0x1B, false},
+    {Qt::Key_Backspace, VK_BACK, 0x0E, false},
+    {Qt::Key_Tab, VK_TAB, 0x0F, false},
+    {Qt::Key_Backtab, VK_TAB, 0x0F, false},
+    {Qt::Key_Return, VK_RETURN, 0x1C, false},
+    {Qt::Key_Enter, VK_RETURN, 0x1C, true},
+    {Qt::Key_Escape, VK_ESCAPE, 0x01, false},
+    {Qt::Key_Space, VK_SPACE, 0x39, false},
+    {Qt::Key_PageUp, VK_PRIOR, 0x49, true},
+    {Qt::Key_PageDown, VK_NEXT, 0x51, true},
+    {Qt::Key_End, VK_END, 0x4F, true},
+    {Qt::Key_Home, VK_HOME, 0x47, true},
+    {Qt::Key_Left, VK_LEFT, 0x4B, true},
+    {Qt::Key_Up, VK_UP, 0x48, true},
+    {Qt::Key_Right, VK_RIGHT, 0x4D, true},
+    {Qt::Key_Down, VK_DOWN, 0x50, true},
+    {Qt::Key_Insert, VK_INSERT, 0x52, true},
+    {Qt::Key_Delete, VK_DELETE, 0x53, true},
+    {Qt::Key_Shift, VK_SHIFT, 0x2A, false},
+    {Qt::Key_Control, VK_CONTROL, 0x1D, false},
+    {Qt::Key_Alt, VK_MENU, 0x38, false},
+    {Qt::Key_Pause, VK_PAUSE, 0x45, false},
+    {Qt::Key_CapsLock, VK_CAPITAL, 0x3A, false},
+    {Qt::Key_NumLock, VK_NUMLOCK, 0x45, true},
+    {Qt::Key_ScrollLock, VK_SCROLL, 0x46, false},
+    {Qt::Key_Menu, VK_APPS, 0x5D, true},
+    {Qt::Key_Print, VK_SNAPSHOT, 0x37, true},
+    {Qt::Key_Clear, VK_CLEAR, 0x4C, false},
+    {Qt::Key_Help, VK_HELP, 0, false},
+    {Qt::Key_Semicolon, VK_OEM_1, 0x27, false},
+    {Qt::Key_Equal, VK_OEM_PLUS, 0x0D, false},
+    {Qt::Key_Comma, VK_OEM_COMMA, 0x33, false},
+    {Qt::Key_Minus, VK_OEM_MINUS, 0x0C, false},
+    {Qt::Key_Period, VK_OEM_PERIOD, 0x34, false},
+    {Qt::Key_Slash, VK_OEM_2, 0x35, false},
+    {Qt::Key_QuoteLeft, VK_OEM_3, 0x29, false},
+    {Qt::Key_BracketLeft, VK_OEM_4, 0x1A, false},
+    {Qt::Key_Backslash, VK_OEM_5, 0x2B, false},
+    {Qt::Key_BracketRight, VK_OEM_6, 0x1B, false},
 }};
 
 // Numeric keypad: the key Qt reports with its keypad modifier, the virtual key and scan code.
 constexpr std::array<KeyRow, 15> kKeypad{{
-    {Qt::Key_0, VK_NUMPAD0, 0x52, false}, {Qt::Key_1, VK_NUMPAD0 + 1, 0x4F, false},
-    {Qt::Key_2, VK_NUMPAD0 + 2, 0x50, false}, {Qt::Key_3, VK_NUMPAD0 + 3, 0x51, false},
-    {Qt::Key_4, VK_NUMPAD0 + 4, 0x4B, false}, {Qt::Key_5, VK_NUMPAD0 + 5, 0x4C, false},
-    {Qt::Key_6, VK_NUMPAD0 + 6, 0x4D, false}, {Qt::Key_7, VK_NUMPAD0 + 7, 0x47, false},
-    {Qt::Key_8, VK_NUMPAD0 + 8, 0x48, false}, {Qt::Key_9, VK_NUMPAD0 + 9, 0x49, false},
-    {Qt::Key_Asterisk, VK_MULTIPLY, 0x37, false}, {Qt::Key_Plus, VK_ADD, 0x4E, false},
-    {Qt::Key_Minus, VK_SUBTRACT, 0x4A, false}, {Qt::Key_Period, VK_DECIMAL, 0x53, false},
+    {Qt::Key_0, VK_NUMPAD0, 0x52, false},
+    {Qt::Key_1, VK_NUMPAD0 + 1, 0x4F, false},
+    {Qt::Key_2, VK_NUMPAD0 + 2, 0x50, false},
+    {Qt::Key_3, VK_NUMPAD0 + 3, 0x51, false},
+    {Qt::Key_4, VK_NUMPAD0 + 4, 0x4B, false},
+    {Qt::Key_5, VK_NUMPAD0 + 5, 0x4C, false},
+    {Qt::Key_6, VK_NUMPAD0 + 6, 0x4D, false},
+    {Qt::Key_7, VK_NUMPAD0 + 7, 0x47, false},
+    {Qt::Key_8, VK_NUMPAD0 + 8, 0x48, false},
+    {Qt::Key_9, VK_NUMPAD0 + 9, 0x49, false},
+    {Qt::Key_Asterisk, VK_MULTIPLY, 0x37, false},
+    {Qt::Key_Plus, VK_ADD, 0x4E, false},
+    {Qt::Key_Minus, VK_SUBTRACT, 0x4A, false},
+    {Qt::Key_Period, VK_DECIMAL, 0x53, false},
     {Qt::Key_Slash, VK_DIVIDE, 0x35, true},
 }};
 
@@ -108,18 +134,19 @@ TKeyStroke TranslateQtKey(int qtKey, bool shift, bool ctrl, bool alt, bool keypa
 
     // The character that follows the key-down.
     switch (k.VirtualKey) {
-    case VK_BACK: k.Char = ctrl ? 127 : 8; break;
-    case VK_TAB: k.Char = 9; break;
-    case VK_RETURN: k.Char = ctrl ? 10 : 13; break;
-    case VK_ESCAPE: k.Char = 27; break;
-    default:
-        if (ctrl && !alt) {
-            // Ctrl+letter types the control characters 1-26; other Ctrl chords type nothing.
-            if (k.VirtualKey >= 'A' && k.VirtualKey <= 'Z') k.Char = static_cast<char16_t>(k.VirtualKey - 'A' + 1);
-        } else if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
-            k.Char = text.at(0).unicode();
-        }
-        break;
+        case VK_BACK: k.Char = ctrl ? 127 : 8; break;
+        case VK_TAB: k.Char = 9; break;
+        case VK_RETURN: k.Char = ctrl ? 10 : 13; break;
+        case VK_ESCAPE: k.Char = 27; break;
+        default:
+            if (ctrl && !alt) {
+                // Ctrl+letter types the control characters 1-26; other Ctrl chords type nothing.
+                if (k.VirtualKey >= 'A' && k.VirtualKey <= 'Z')
+                    k.Char = static_cast<char16_t>(k.VirtualKey - 'A' + 1);
+            } else if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
+                k.Char = text.at(0).unicode();
+            }
+            break;
     }
     return k;
 }

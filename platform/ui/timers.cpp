@@ -26,7 +26,10 @@ public:
         const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
         return static_cast<double>(days) + now.time().msecsSinceStartOfDay() / 86400000.0;
     }
-    void Sleep(std::int64_t ms) override { QThread::msleep(static_cast<unsigned long>(std::max<std::int64_t>(0, ms))); }
+    void Sleep(std::int64_t ms) override {
+        QThread::msleep(static_cast<unsigned long>(std::max<std::int64_t>(0, ms)));
+    }
+
 private:
     QElapsedTimer FTimer;
 };
@@ -85,7 +88,8 @@ struct Scheduler {
             const TimerEntry* next = nullptr;
             std::uint64_t nextKey = 0;
             for (const auto& [key, t] : Timers)
-                if (t.Due <= now && (!next || t.Due < next->Due || (t.Due == next->Due && t.Order < next->Order))) {
+                if (t.Due <= now &&
+                    (!next || t.Due < next->Due || (t.Due == next->Due && t.Order < next->Order))) {
                     next = &t;
                     nextKey = key;
                 }
@@ -118,7 +122,9 @@ Scheduler& S() {
 
 TFakeClock::TFakeClock(double start) : FStart(start) {}
 
-void TFakeClock::Sleep(std::int64_t ms) { FMs += std::max<std::int64_t>(0, ms); }
+void TFakeClock::Sleep(std::int64_t ms) {
+    FMs += std::max<std::int64_t>(0, ms);
+}
 
 void TFakeClock::Advance(std::int64_t ms) {
     const std::int64_t target = FMs + std::max<std::int64_t>(0, ms);
@@ -136,7 +142,9 @@ void SetClock(IClock* clock) {
     S().Reschedule();
 }
 
-IClock& Clock() { return S().Current(); }
+IClock& Clock() {
+    return S().Current();
+}
 
 std::uintptr_t SetTimer(TWinControl* window, std::uintptr_t id, unsigned ms) {
     if (!IsLiveControl(window)) return 0;
@@ -165,7 +173,8 @@ std::uintptr_t SetTimer(TWinControl* window, std::uintptr_t id, unsigned ms) {
 bool KillTimer(TWinControl* window, std::uintptr_t id) {
     Scheduler& s = S();
     for (auto it = s.Timers.begin(); it != s.Timers.end(); ++it)
-        if (it->second.Window == window && window && it->second.WindowSerial == window->Serial() && it->second.Id == id) {
+        if (it->second.Window == window && window && it->second.WindowSerial == window->Serial() &&
+            it->second.Id == id) {
             s.Timers.erase(it);
             s.Reschedule();
             return true;
@@ -185,9 +194,15 @@ void RunDueTimers() {
     s.Reschedule();
 }
 
-std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(Clock().Milliseconds()); }
-double Now() { return Clock().Now(); }
-void Sleep(unsigned ms) { Clock().Sleep(ms); }
+std::uint32_t GetTickCount() {
+    return static_cast<std::uint32_t>(Clock().Milliseconds());
+}
+double Now() {
+    return Clock().Now();
+}
+void Sleep(unsigned ms) {
+    Clock().Sleep(ms);
+}
 
 // ---- TTimer ---------------------------------------------------------------------------------
 

@@ -28,6 +28,7 @@ public:
     bool IsFake() const override { return true; }
     // Moves time on, firing each timer at its due time (WM_TIMER or the TTimer event).
     void Advance(std::int64_t ms);
+
 private:
     friend class TScheduler;
     double FStart;
@@ -61,8 +62,10 @@ public:
     unsigned Interval() const { return FInterval; }
     void SetInterval(unsigned v);
     void SetOnTimer(std::function<void(TTimer*)> handler);
+
 protected:
     virtual void Timer();
+
 private:
     void UpdateTimer();
     bool FEnabled = true;

@@ -29,20 +29,13 @@ using namespace model;
 
 std::string VariantName(Variant v) {
     switch (v) {
-        case Variant::AsGiven:
-            return "as given";
-        case Variant::StockDoubled:
-            return "stock x2";
-        case Variant::StockHalved:
-            return "stock x0.5";
-        case Variant::LightSoil:
-            return "light soil";
-        case Variant::HeavySoil:
-            return "heavy soil";
-        case Variant::LowOM:
-            return "low OM";
-        case Variant::HighOM:
-            return "high OM";
+        case Variant::AsGiven: return "as given";
+        case Variant::StockDoubled: return "stock x2";
+        case Variant::StockHalved: return "stock x0.5";
+        case Variant::LightSoil: return "light soil";
+        case Variant::HeavySoil: return "heavy soil";
+        case Variant::LowOM: return "low OM";
+        case Variant::HighOM: return "high OM";
     }
     return "?";
 }
@@ -97,26 +90,13 @@ void SetNutrientPreset(TQXsim& sim, int preset) {
 
 void ApplyVariant(TQXsim& sim, Variant v) {
     switch (v) {
-        case Variant::AsGiven:
-            break;
-        case Variant::StockDoubled:
-            ScaleStocking(sim, 2, 1);
-            break;
-        case Variant::StockHalved:
-            ScaleStocking(sim, 1, 2);
-            break;
-        case Variant::LightSoil:
-            SetWaterPreset(sim, 1);
-            break;
-        case Variant::HeavySoil:
-            SetWaterPreset(sim, 3);
-            break;
-        case Variant::LowOM:
-            SetNutrientPreset(sim, 1);
-            break;
-        case Variant::HighOM:
-            SetNutrientPreset(sim, 3);
-            break;
+        case Variant::AsGiven: break;
+        case Variant::StockDoubled: ScaleStocking(sim, 2, 1); break;
+        case Variant::StockHalved: ScaleStocking(sim, 1, 2); break;
+        case Variant::LightSoil: SetWaterPreset(sim, 1); break;
+        case Variant::HeavySoil: SetWaterPreset(sim, 3); break;
+        case Variant::LowOM: SetNutrientPreset(sim, 1); break;
+        case Variant::HighOM: SetNutrientPreset(sim, 3); break;
     }
 }
 
@@ -163,9 +143,7 @@ Result Classify(const app::TRunOutcome& outcome, int daysAsked) {
             r.kind = Result::Refused;
             r.sound = true;
             break;
-        default:
-            r.kind = Result::Stopped;
-            break;
+        default: r.kind = Result::Stopped; break;
     }
     return r;
 }
@@ -214,14 +192,10 @@ std::vector<Climate> Climates() {
 
 std::string Result::Outcome() const {
     switch (kind) {
-        case Finished:
-            return "finished";
-        case Refused:
-            return note.empty() ? "refused" : "refused: " + note;
-        case Stopped:
-            return note;
-        case NotLoaded:
-            return "not loaded: " + note;
+        case Finished: return "finished";
+        case Refused: return note.empty() ? "refused" : "refused: " + note;
+        case Stopped: return note;
+        case NotLoaded: return "not loaded: " + note;
     }
     return "?";
 }

@@ -56,17 +56,27 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(a, "--xml") == 0) {
             asXML = true;
         } else if (Option(a, "--linebreak", value)) {
-            if (value == "lf") settings.SetLineBreak(lbLF);
-            else if (value == "cr") settings.SetLineBreak(lbCR);
-            else if (value == "crlf") settings.SetLineBreak(lbCRLF);
-            else if (value == "keep") settings.SetLineBreak(lbDoNotProcess);
-            else return Usage();
+            if (value == "lf")
+                settings.SetLineBreak(lbLF);
+            else if (value == "cr")
+                settings.SetLineBreak(lbCR);
+            else if (value == "crlf")
+                settings.SetLineBreak(lbCRLF);
+            else if (value == "keep")
+                settings.SetLineBreak(lbDoNotProcess);
+            else
+                return Usage();
         } else if (Option(a, "--whitespace", value)) {
-            if (value == "text") doc->SetWhiteSpaceHandling(wsPreserveInTextOnly);
-            else if (value == "all") doc->SetWhiteSpaceHandling(wsPreserveAll);
-            else if (value == "trim") doc->SetWhiteSpaceHandling(wsTrim);
-            else if (value == "autotag") doc->SetWhiteSpaceHandling(wsAutoTag);
-            else return Usage();
+            if (value == "text")
+                doc->SetWhiteSpaceHandling(wsPreserveInTextOnly);
+            else if (value == "all")
+                doc->SetWhiteSpaceHandling(wsPreserveAll);
+            else if (value == "trim")
+                doc->SetWhiteSpaceHandling(wsTrim);
+            else if (value == "autotag")
+                doc->SetWhiteSpaceHandling(wsAutoTag);
+            else
+                return Usage();
         } else if (Option(a, "--encoding", value)) {
             if (!AliasToEncoding(os::Utf8ToUtf16(value), forced)) {
                 std::cerr << "xmldump: unknown encoding " << value << "\n";
@@ -82,8 +92,8 @@ int main(int argc, char** argv) {
     try {
         if (!doc->LoadFromFile(file, forced.get())) {
             const auto& e = *doc->ParseError();
-            std::cout << "error " << e.GetErrorCode() << " line " << e.Line() << " column " << e.LinePos() << ": "
-                      << os::Utf16ToUtf8(e.Reason()) << "\n";
+            std::cout << "error " << e.GetErrorCode() << " line " << e.Line() << " column " << e.LinePos()
+                      << ": " << os::Utf16ToUtf8(e.Reason()) << "\n";
             return 1;
         }
         if (asXML)

@@ -27,7 +27,9 @@ struct Case {
     std::string id, type, file, recommendation, edition, version;
 };
 
-std::filesystem::path SuiteDir() { return testdata::XmlConfDir(); }
+std::filesystem::path SuiteDir() {
+    return testdata::XmlConfDir();
+}
 
 std::string Prop(xmlNodePtr n, const char* name) {
     xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
@@ -41,7 +43,9 @@ std::string Prop(xmlNodePtr n, const char* name) {
 std::vector<Case> Catalogue() {
     std::vector<Case> cases;
     const std::string path = (SuiteDir() / "xmlconf.xml").string();
-    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc = xmlReadFile(
+        path.c_str(), nullptr,
+        XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc == nullptr) return cases;
     std::vector<xmlNodePtr> pending{xmlDocGetRootElement(doc)};
     while (!pending.empty()) {
@@ -52,8 +56,8 @@ std::vector<Case> Catalogue() {
         if (xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>("TEST")) != 0) continue;
         xmlChar* base = xmlNodeGetBase(doc, n);
         xmlChar* uri = xmlBuildURI(reinterpret_cast<const xmlChar*>(Prop(n, "URI").c_str()), base);
-        cases.push_back({Prop(n, "ID"), Prop(n, "TYPE"), reinterpret_cast<const char*>(uri), Prop(n, "RECOMMENDATION"),
-                         Prop(n, "EDITION"), Prop(n, "VERSION")});
+        cases.push_back({Prop(n, "ID"), Prop(n, "TYPE"), reinterpret_cast<const char*>(uri),
+                         Prop(n, "RECOMMENDATION"), Prop(n, "EDITION"), Prop(n, "VERSION")});
         xmlFree(uri);
         xmlFree(base);
     }
@@ -62,10 +66,11 @@ std::vector<Case> Catalogue() {
     return cases;
 }
 
-// The differences the comparison leaves aside, applied to both trees: attribute values with white space collapsed (the library does not apply attribute types from
-// the DTD, nor turn tabs and line breaks in values into blanks); line breaks in CDATA sections
-// and processing instructions, which the library keeps as written, as LF; processing-instruction
-// data without leading white space; text outside the document element dropped.
+// The differences the comparison leaves aside, applied to both trees: attribute values with white space
+// collapsed (the library does not apply attribute types from the DTD, nor turn tabs and line breaks in values
+// into blanks); line breaks in CDATA sections and processing instructions, which the library keeps as
+// written, as LF; processing-instruction data without leading white space; text outside the document element
+// dropped.
 std::u16string Lf(std::u16string_view s) {
     std::u16string o;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -94,7 +99,8 @@ std::u16string Collapse(std::u16string_view s) {
     return o;
 }
 
-std::u16string Element(const std::u16string& name, std::vector<std::pair<std::u16string, std::u16string>> attrs) {
+std::u16string Element(const std::u16string& name,
+                       std::vector<std::pair<std::u16string, std::u16string>> attrs) {
     std::sort(attrs.begin(), attrs.end());
     std::u16string out = u"<" + name;
     for (auto& [k, v] : attrs) {
@@ -135,7 +141,9 @@ void Ours(TXMLNode* n, std::u16string& out) {
     }
 }
 
-std::u16string U16(const xmlChar* s) { return s ? os::Utf8ToUtf16(reinterpret_cast<const char*>(s)) : u""; }
+std::u16string U16(const xmlChar* s) {
+    return s ? os::Utf8ToUtf16(reinterpret_cast<const char*>(s)) : u"";
+}
 
 std::u16string QName(const xmlNs* ns, const xmlChar* name) {
     return ns != nullptr && ns->prefix != nullptr ? U16(ns->prefix) + u":" + U16(name) : U16(name);
@@ -161,7 +169,8 @@ void Theirs(xmlNodePtr n, std::u16string& out) {
             }
             case XML_TEXT_NODE:
             case XML_CDATA_SECTION_NODE:
-                if (n->parent != nullptr && n->parent->type == XML_ELEMENT_NODE) xml::AppendCanonicalEscaped(out, U16(n->content));
+                if (n->parent != nullptr && n->parent->type == XML_ELEMENT_NODE)
+                    xml::AppendCanonicalEscaped(out, U16(n->content));
                 break;
             case XML_PI_NODE: out += Pi(U16(n->name), U16(n->content)); break;
             case XML_ENTITY_REF_NODE: Theirs(n->children, out); break;
@@ -196,7 +205,8 @@ Verdict OurVerdict(const std::string& file) {
 
 Verdict TheirVerdict(const std::string& file) {
     Verdict v;
-    xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr,
+                                XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     v.loaded = doc != nullptr;
     if (doc != nullptr) {
         for (xmlNodePtr n = doc->children; n != nullptr; n = n->next) {
@@ -265,10 +275,13 @@ TEST(ConformanceSuite, EveryCaseAgreesOrIsAListedDeparture) {
                 if (theirs.loaded && theirs.tree != ours.tree) {
                     // Where the two first part, with some context.
                     std::size_t at = 0;
-                    while (at < ours.tree.size() && at < theirs.tree.size() && ours.tree[at] == theirs.tree[at]) ++at;
+                    while (at < ours.tree.size() && at < theirs.tree.size() &&
+                           ours.tree[at] == theirs.tree[at])
+                        ++at;
                     const std::size_t from = at > 30 ? at - 30 : 0;
-                    why = "tree differs at " + std::to_string(at) + ": ours ..." + os::Utf16ToUtf8(ours.tree.substr(from, 80)) +
-                          " | libxml2 ..." + os::Utf16ToUtf8(theirs.tree.substr(from, 80));
+                    why = "tree differs at " + std::to_string(at) + ": ours ..." +
+                          os::Utf16ToUtf8(ours.tree.substr(from, 80)) + " | libxml2 ..." +
+                          os::Utf16ToUtf8(theirs.tree.substr(from, 80));
                 }
             }
         }
@@ -289,9 +302,9 @@ TEST(ConformanceSuite, EveryCaseAgreesOrIsAListedDeparture) {
     }
     for (const auto& [id, reason] : table) EXPECT_TRUE(seen.count(id)) << id << " is listed but was not run";
     if (const char* path = std::getenv("ZELTO_CONFORMANCE_REPORT")) std::ofstream(path) << report.str();
-    std::cout << "W3C suite: " << cases.size() << " cases, " << notApplicable << " not applicable (XML 1.1, earlier editions), "
-              << run << " run: " << agreeing << " agreeing, " << departing << " departing by design, " << failing
-              << " failing\n";
+    std::cout << "W3C suite: " << cases.size() << " cases, " << notApplicable
+              << " not applicable (XML 1.1, earlier editions), " << run << " run: " << agreeing
+              << " agreeing, " << departing << " departing by design, " << failing << " failing\n";
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ struct Case {
     std::string type, uri, sections;
 };
 
-std::filesystem::path SuiteDir() { return testdata::XmlConfDir() / "xmltest"; }
+std::filesystem::path SuiteDir() {
+    return testdata::XmlConfDir() / "xmltest";
+}
 
 // The catalogue itself is read with our tokenizer.
 std::vector<Case> Catalogue() {
@@ -29,8 +31,10 @@ std::vector<Case> Catalogue() {
     while (r.ReadNextToken(t)) {
         if (t->TokenType == rtOpenElement) attrs.clear();
         if (t->TokenType == rtAttribute) attrs[t->TokenName] = t->TokenValue;
-        if ((t->TokenType == rtFinishOpenElement || t->TokenType == rtFinishOpenElementClose) && t->TokenName == u"TEST")
-            cases.push_back({os::Utf16ToUtf8(attrs[u"TYPE"]), os::Utf16ToUtf8(attrs[u"URI"]), os::Utf16ToUtf8(attrs[u"SECTIONS"])});
+        if ((t->TokenType == rtFinishOpenElement || t->TokenType == rtFinishOpenElementClose) &&
+            t->TokenName == u"TEST")
+            cases.push_back({os::Utf16ToUtf8(attrs[u"TYPE"]), os::Utf16ToUtf8(attrs[u"URI"]),
+                             os::Utf16ToUtf8(attrs[u"SECTIONS"])});
     }
     EXPECT_FALSE(r.ParseError());
     return cases;
@@ -131,7 +135,9 @@ TEST(Conformance, NotWellFormedTagsCommentsAndCharacterDataAreRejected) {
     const std::regex checked(R"(\[(14|15|39|40|41|42)\])");
     int tested = 0;
     for (const Case& c : Catalogue()) {
-        if (c.type != "not-wf" || c.uri.rfind("not-wf/sa/", 0) != 0 || !std::regex_search(c.sections, checked)) continue;
+        if (c.type != "not-wf" || c.uri.rfind("not-wf/sa/", 0) != 0 ||
+            !std::regex_search(c.sections, checked))
+            continue;
         TXMLReader r;
         r.ReaderSettings().SetBreakReading(brNone);
         r.InitFile((SuiteDir() / c.uri).string());

@@ -79,7 +79,9 @@ TEST(ODictionary, OwnedObjectsAreFreedOnRemovalNotExtraction) {
     std::vector<std::pair<std::intptr_t, TCollectionNotification>> events;
     {
         TODictionary d(dupIgnore, soAscending, true);
-        d.SetOnChange([&](TODictionary*, std::intptr_t key, TCollectionNotification a) { events.emplace_back(key, a); });
+        d.SetOnChange([&](TODictionary*, std::intptr_t key, TCollectionNotification a) {
+            events.emplace_back(key, a);
+        });
         d.Add(1, new Tracked(alive));
         kept = new Tracked(alive);
         d.Add(2, kept);

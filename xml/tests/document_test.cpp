@@ -98,7 +98,8 @@ TEST(Document, NewDocumentAndNodeCounts) {
 TEST(Document, DeclarationAttributesAndCodePage) {
     TXMLDocument created(u"root", true);
     EXPECT_EQ(created.XML(), u"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?><root/>");
-    EXPECT_EQ(created.FindXMLDeclaration()->NodeValue(), u"version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"");
+    EXPECT_EQ(created.FindXMLDeclaration()->NodeValue(),
+              u"version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"");
 
     IXMLDocument doc = NewXMLDocument();
     doc->AddChild(u"e");

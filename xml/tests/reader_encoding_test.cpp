@@ -18,7 +18,8 @@ class TrickleStream : public TStream {
 public:
     explicit TrickleStream(std::vector<std::uint8_t> bytes) : fBytes(std::move(bytes)) {}
     std::int64_t Read(void* buffer, std::int64_t count) override {
-        const std::int64_t n = std::min<std::int64_t>({count, 7, static_cast<std::int64_t>(fBytes.size()) - fPos});
+        const std::int64_t n =
+            std::min<std::int64_t>({count, 7, static_cast<std::int64_t>(fBytes.size()) - fPos});
         if (n <= 0) return 0;
         std::memcpy(buffer, fBytes.data() + fPos, static_cast<std::size_t>(n));
         fPos += n;
@@ -59,7 +60,9 @@ const std::string kDecl1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>
 
 TEST(TextReader, MarkCountersUndoAndRestart) {
     TOTextReader r;
-    r.InitBuffer(Bytes("\xEF\xBB\xBF" "a\r\nb\n\rc"), &TEncoding::UTF8());
+    r.InitBuffer(Bytes("\xEF\xBB\xBF"
+                       "a\r\nb\n\rc"),
+                 &TEncoding::UTF8());
     EXPECT_TRUE(r.BOMFound());
     char16_t c = 0;
     ASSERT_TRUE(r.ReadNextChar(c));
@@ -114,12 +117,16 @@ TEST(TextReader, BlockBoundaryInsideSequencesPairsAndLineBreaks) {
     // Byte 16384 is the first byte of the second block.
     const std::size_t boundary = 16384;
     const std::string prefix = "<a>";
-    struct Case { std::string tail; std::size_t beforeBoundary; std::u16string text; };
+    struct Case {
+        std::string tail;
+        std::size_t beforeBoundary;
+        std::u16string text;
+    };
     const Case cases[] = {
-        {"\xE2\x82\xAC!", 1, u"\u20AC!"},            // 3-byte sequence, 1 byte before the boundary
+        {"\xE2\x82\xAC!", 1, u"\u20AC!"},  // 3-byte sequence, 1 byte before the boundary
         {"\xE2\x82\xAC!", 2, u"\u20AC!"},
-        {"\xF0\x9F\x98\x80!", 2, u"\U0001F600!"},    // a surrogate pair from 4 bytes
-        {"\r\ny", 1, u"\r\ny"},                      // CR LF split: one line break
+        {"\xF0\x9F\x98\x80!", 2, u"\U0001F600!"},  // a surrogate pair from 4 bytes
+        {"\r\ny", 1, u"\r\ny"},                    // CR LF split: one line break
     };
     for (const Case& c : cases) {
         const std::string fill(boundary - prefix.size() - c.beforeBoundary, 'x');
@@ -205,7 +212,8 @@ TEST(Encodings, ADeclaredEncodingTheTextCannotBeReadInIsAParseError) {
         ReadAll(r);
         ASSERT_TRUE(r.ParseError()) << alias;
         EXPECT_EQ(r.ParseError()->Reason(),
-                  u"The encoding \"" + os::Utf8ToUtf16(alias) + u"\" declared in the document cannot be applied to its text.");
+                  u"The encoding \"" + os::Utf8ToUtf16(alias) +
+                      u"\" declared in the document cannot be applied to its text.");
         EXPECT_EQ(r.ParseError()->GetErrorCode(), 5);
     }
     // Unknown aliases and the encoding already in use change nothing.
@@ -222,14 +230,15 @@ TEST(TextWriter, MarkBufferingAndEncodingChanges) {
         w.WriteString(u"abc");
         EXPECT_TRUE(s.Bytes().empty());
         w.ReleaseDocument();
-        EXPECT_EQ(s.Bytes(), Bytes("\xEF\xBB\xBF" "abc"));
+        EXPECT_EQ(s.Bytes(), Bytes("\xEF\xBB\xBF"
+                                   "abc"));
     }
     {
         TMemoryStream s;
         TOTextWriter w(s, &TEncoding::UTF8(), false, 4);
         w.WriteString(u"ab");
         w.EnsureTempStringWritten();
-        w.SetWriteBOM(true);  // too late: the first flush has decided
+        w.SetWriteBOM(true);           // too late: the first flush has decided
         w.WriteString(u"0123456789");  // longer than the buffer: written directly, after "ab"
         w.WriteChar(u'z');
         w.ReleaseDocument();
@@ -256,7 +265,8 @@ TEST(TextWriter, APairSplitByAFlushStaysWhole) {
     w.WriteString(u"\U0001F600");  // high surrogate fills the buffer, the low one follows
     w.WriteChar(u'd');
     w.ReleaseDocument();
-    EXPECT_EQ(s.Bytes(), Bytes("abc\xF0\x9F\x98\x80" "d"));
+    EXPECT_EQ(s.Bytes(), Bytes("abc\xF0\x9F\x98\x80"
+                               "d"));
 }
 
 // Every encoding of the alias table: text written by the writer (with its mark) reads back the
@@ -264,20 +274,24 @@ TEST(TextWriter, APairSplitByAFlushStaysWhole) {
 // writes '<' and '=' in base64, so its declaration cannot be read without knowing the encoding:
 // that one is read with the encoding forced.
 TEST(TextWriter, RoundTripsThroughEveryTableEncoding) {
-    for (int cp : {65001, 1200, 1201, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 28591, 28592, 28593,
-                   28594, 28595, 28596, 28597, 28598, 28599, 28603, 28605, 20866, 21866, 437, 850, 852, 866, 874, 932,
-                   20127, 65000}) {
+    for (int cp : {65001, 1200,  1201,  1250,  1251,  1252,  1253,  1254,  1255,  1256,  1257,
+                   1258,  28591, 28592, 28593, 28594, 28595, 28596, 28597, 28598, 28599, 28603,
+                   28605, 20866, 21866, 437,   850,   852,   866,   874,   932,   20127, 65000}) {
         TEncodingPtr e = CodePageToEncoding(cp);
         // Characters of the page itself: all its bytes from 0x20 up, decoded by the page.
         std::vector<std::uint8_t> high;
         for (int b = 0x20; b < 0x100; ++b)
             if (b != '<' && b != '&' && b != 0x7F) high.push_back(static_cast<std::uint8_t>(b));
         std::u16string sample = cp == 932 ? u"\u3042\u65E5\u672C\uFF71" : e->GetString(high);
-        if (cp == 65001 || cp == 1200 || cp == 1201 || cp == 65000) sample = u"\u00E9\u20AC\U0001F600\u4E00 <>";
+        if (cp == 65001 || cp == 1200 || cp == 1201 || cp == 65000)
+            sample = u"\u00E9\u20AC\U0001F600\u4E00 <>";
         std::u16string clean;
         for (char16_t c : sample)
-            if (c != u'<' && c != u'&' && c != u'\uFFFD' && c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) clean += c;
-        const std::u16string doc = u"<?xml version=\"1.0\" encoding=\"" + EncodingToAlias(e.get()) + u"\"?><r>" + clean + u"</r>";
+            if (c != u'<' && c != u'&' && c != u'\uFFFD' && c >= 0x20 && c != 0x7F &&
+                !(c >= 0x80 && c < 0xA0))
+                clean += c;
+        const std::u16string doc =
+            u"<?xml version=\"1.0\" encoding=\"" + EncodingToAlias(e.get()) + u"\"?><r>" + clean + u"</r>";
         TMemoryStream s;
         {
             TOTextWriter w(s, e.get(), true, 16);

@@ -16,7 +16,8 @@ struct Tok {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Tok& t) {
-    return os << "{" << t.type << ", " << testing::PrintToString(t.name) << ", " << testing::PrintToString(t.value) << "}";
+    return os << "{" << t.type << ", " << testing::PrintToString(t.name) << ", "
+              << testing::PrintToString(t.value) << "}";
 }
 
 // Every token up to the end, the break after the document element or the first error.
@@ -27,6 +28,8 @@ inline std::vector<Tok> ReadAll(xml::TXMLReader& reader) {
     return tokens;
 }
 
-inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+inline std::vector<std::uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 }  // namespace xmltest

@@ -25,10 +25,16 @@ TEST(Tokenizer, YieldsTheDocumentsTokensAndStopsAfterTheDocumentElement) {
     TXMLReader r;
     r.InitXML(u"<?xml version=\"1.0\"?><a x='1'>t<b/></a><!--after-->");
     const std::vector<Tok> expected = {
-        {rtOpenXMLDeclaration, u"xml", u""}, {rtXMLDeclarationAttribute, u"version", u"1.0"},
-        {rtFinishXMLDeclarationClose, u"xml", u""}, {rtOpenElement, u"a", u""}, {rtAttribute, u"x", u"1"},
-        {rtFinishOpenElement, u"a", u""}, {rtText, u"", u"t"}, {rtOpenElement, u"b", u""},
-        {rtFinishOpenElementClose, u"b", u""}, {rtCloseElement, u"a", u""},
+        {rtOpenXMLDeclaration, u"xml", u""},
+        {rtXMLDeclarationAttribute, u"version", u"1.0"},
+        {rtFinishXMLDeclarationClose, u"xml", u""},
+        {rtOpenElement, u"a", u""},
+        {rtAttribute, u"x", u"1"},
+        {rtFinishOpenElement, u"a", u""},
+        {rtText, u"", u"t"},
+        {rtOpenElement, u"b", u""},
+        {rtFinishOpenElementClose, u"b", u""},
+        {rtCloseElement, u"a", u""},
     };
     EXPECT_EQ(ReadAll(r), expected);
     EXPECT_FALSE(r.ParseError());
@@ -55,18 +61,26 @@ TEST(Tokenizer, MarkupSectionsAndProcessingInstructions) {
     const auto tokens = Tokens(
         u"<!DOCTYPE a><a><![CDATA[x<y]]]><!-- c - d --><?pi  data ? x?><?xml not-a-declaration?><?e?></a>");
     const std::vector<Tok> expected = {
-        {rtDocType, u"", u"a"},           {rtOpenElement, u"a", u""},
-        {rtFinishOpenElement, u"a", u""}, {rtCData, u"", u"x<y]"},
-        {rtComment, u"", u" c - d "},     {rtProcessingInstruction, u"pi", u" data ? x"},
+        {rtDocType, u"", u"a"},
+        {rtOpenElement, u"a", u""},
+        {rtFinishOpenElement, u"a", u""},
+        {rtCData, u"", u"x<y]"},
+        {rtComment, u"", u" c - d "},
+        {rtProcessingInstruction, u"pi", u" data ? x"},
         {rtProcessingInstruction, u"xml", u"not-a-declaration"},
-        {rtProcessingInstruction, u"e", u""}, {rtCloseElement, u"a", u""},
+        {rtProcessingInstruction, u"e", u""},
+        {rtCloseElement, u"a", u""},
     };
     EXPECT_EQ(tokens, expected);
 }
 
 TEST(Tokenizer, LineBreaksInTextAndAttributesFollowTheSetting) {
     const std::u16string xml = u"<a v='1\r\n2\t3'>x\r\ny\rz\n<!--\r\n--><![CDATA[\r]]></a>";
-    struct Case { TXMLLineBreak lb; std::u16string text; std::u16string attr; };
+    struct Case {
+        TXMLLineBreak lb;
+        std::u16string text;
+        std::u16string attr;
+    };
     const Case cases[] = {
         {lbCRLF, u"x\r\ny\r\nz\r\n", u"1\r\n2\t3"},
         {lbLF, u"x\ny\nz\n", u"1\n2\t3"},
@@ -94,16 +108,19 @@ TEST(Tokenizer, ReferencesExpandOrBecomeTokens) {
     auto noExpand = [](TXMLReaderSettings& s) { s.SetExpandEntities(false); };
     tokens = Tokens(u"<a>x&gt;&#x41;y</a>", true, noExpand);
     const std::vector<Tok> expected = {
-        {rtOpenElement, u"a", u""},         {rtFinishOpenElement, u"a", u""},
-        {rtText, u"", u"x"},                {rtEntityReference, u"gt", u">"},
-        {rtEntityReference, u"#x41", u"A"}, {rtText, u"", u"y"},
+        {rtOpenElement, u"a", u""},       {rtFinishOpenElement, u"a", u""},   {rtText, u"", u"x"},
+        {rtEntityReference, u"gt", u">"}, {rtEntityReference, u"#x41", u"A"}, {rtText, u"", u"y"},
         {rtCloseElement, u"a", u""},
     };
     EXPECT_EQ(tokens, expected);
 }
 
 TEST(Tokenizer, CharacterReferencesBeyondSixteenBitsAndOutsideUnicode) {
-    struct Case { std::u16string ref; bool strictOk; std::u16string value; };
+    struct Case {
+        std::u16string ref;
+        bool strictOk;
+        std::u16string value;
+    };
     const Case cases[] = {
         {u"&#x10FFFF;", true, u"\U0010FFFF"},
         {u"&#65536;", true, u"\U00010000"},
@@ -215,27 +232,47 @@ TEST_P(StrictErrors, CarryCodeMessageAndPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Tokenizer, StrictErrors,
     testing::Values(
-        ErrorCase{"mismatched", u"<a></b>tail", 3, u"Trying to close wrong element. Close=\"b\", open element=\"a\".", 1, 7, u"<a></b>tail", 7},
-        ErrorCase{"unclosed", u"<a><b>", 3, u"There are unclosed elements in the document end.", 1, 6, u"<a><b>", 6},
+        ErrorCase{"mismatched", u"<a></b>tail", 3,
+                  u"Trying to close wrong element. Close=\"b\", open element=\"a\".", 1, 7, u"<a></b>tail",
+                  7},
+        ErrorCase{"unclosed", u"<a><b>", 3, u"There are unclosed elements in the document end.", 1, 6,
+                  u"<a><b>", 6},
         ErrorCase{"extra close", u"<a/></a>", 3, u"Too many elements closed.", 1, 8, u"<a/></a>", 8},
-        ErrorCase{"control char", u"<a>x\u0001y</a>", 5, u"The character \"0x0001\" cannot occur in text.", 1, 5, u"<a>x\u0001y</a>", 5},
-        ErrorCase{"cdata end", u"<a>x]]>y</a>", 5, u"The character \">\" cannot occur in text.", 1, 7, u"<a>x]]>y</a>", 7},
-        ErrorCase{"unquoted", u"<a b=c/>", 5, u"\"b\" attribute value must be enclosed in quotes.", 1, 6, u"<a b=c/>", 6},
-        ErrorCase{"no equal sign", u"<a b c/>", 5, u"Equal sign must follow the attribute \"b\".", 1, 6, u"<a b c/>", 6},
-        ErrorCase{"element name start", u"<1a/>", 5, u"The character \"<\" cannot occur in text.", 1, 2, u"<1a/>", 2},
-        ErrorCase{"attribute name start", u"<a 1='x'/>", 5, u"An attribute cannot start with the character \"1\".", 1, 4, u"<a 1='x'/>", 4},
+        ErrorCase{"control char", u"<a>x\u0001y</a>", 5, u"The character \"0x0001\" cannot occur in text.", 1,
+                  5, u"<a>x\u0001y</a>", 5},
+        ErrorCase{"cdata end", u"<a>x]]>y</a>", 5, u"The character \">\" cannot occur in text.", 1, 7,
+                  u"<a>x]]>y</a>", 7},
+        ErrorCase{"unquoted", u"<a b=c/>", 5, u"\"b\" attribute value must be enclosed in quotes.", 1, 6,
+                  u"<a b=c/>", 6},
+        ErrorCase{"no equal sign", u"<a b c/>", 5, u"Equal sign must follow the attribute \"b\".", 1, 6,
+                  u"<a b c/>", 6},
+        ErrorCase{"element name start", u"<1a/>", 5, u"The character \"<\" cannot occur in text.", 1, 2,
+                  u"<1a/>", 2},
+        ErrorCase{"attribute name start", u"<a 1='x'/>", 5,
+                  u"An attribute cannot start with the character \"1\".", 1, 4, u"<a 1='x'/>", 4},
         ErrorCase{"element name", u"<a\"/>", 5, u"\"a\"\" is not a valid element name.", 1, 3, u"<a\"/>", 3},
-        ErrorCase{"undeclared entity", u"<a>&foo;</a>", 5, u"\"&foo;\" is not a valid entity.", 1, 8, u"<a>&foo;</a>", 8},
-        ErrorCase{"missing semicolon", u"<a>&amp x</a>", 5, u"\"&amp\" is not a valid entity.", 1, 7, u"<a>&amp x</a>", 7},
-        ErrorCase{"reference to 0", u"<a>&#0;</a>", 5, u"\"&#0;\" is not a valid entity.", 1, 7, u"<a>&#0;</a>", 7},
-        ErrorCase{"upper-case X", u"<a>&#X41;</a>", 5, u"\"&#\" is not a valid entity.", 1, 5, u"<a>&#X41;</a>", 5},
-        ErrorCase{"lt in attribute", u"<a b='<'/>", 5, u"The character \"003C\" cannot occur in attribute.", 1, 7, u"<a b='<'/>", 7},
-        ErrorCase{"close tag", u"<a></ a>", 5, u"The string \"</ \" cannot occur in text.", 1, 6, u"<a></ a>", 6},
-        ErrorCase{"header", u"<a / >", 5, u"The character \"/\" cannot occur in element header.", 1, 5, u"<a / >", 5},
-        ErrorCase{"after CR", u"<a>x\ryz\u0001</a>", 5, u"The character \"0x0001\" cannot occur in text.", 2, 3, u"yz\u0001</a>", 3},
-        ErrorCase{"after LF", u"<a>x\nyz\u0001</a>", 5, u"The character \"0x0001\" cannot occur in text.", 2, 3, u"yz\u0001</a>", 3},
-        ErrorCase{"after CR LF", u"<a>x\r\nyz\u0001</a>", 5, u"The character \"0x0001\" cannot occur in text.", 2, 3, u"yz\u0001</a>", 3},
-        ErrorCase{"after LF CR", u"<a>x\n\ryz\u0001</a>", 5, u"The character \"0x0001\" cannot occur in text.", 3, 3, u"yz\u0001</a>", 3},
+        ErrorCase{"undeclared entity", u"<a>&foo;</a>", 5, u"\"&foo;\" is not a valid entity.", 1, 8,
+                  u"<a>&foo;</a>", 8},
+        ErrorCase{"missing semicolon", u"<a>&amp x</a>", 5, u"\"&amp\" is not a valid entity.", 1, 7,
+                  u"<a>&amp x</a>", 7},
+        ErrorCase{"reference to 0", u"<a>&#0;</a>", 5, u"\"&#0;\" is not a valid entity.", 1, 7,
+                  u"<a>&#0;</a>", 7},
+        ErrorCase{"upper-case X", u"<a>&#X41;</a>", 5, u"\"&#\" is not a valid entity.", 1, 5,
+                  u"<a>&#X41;</a>", 5},
+        ErrorCase{"lt in attribute", u"<a b='<'/>", 5, u"The character \"003C\" cannot occur in attribute.",
+                  1, 7, u"<a b='<'/>", 7},
+        ErrorCase{"close tag", u"<a></ a>", 5, u"The string \"</ \" cannot occur in text.", 1, 6, u"<a></ a>",
+                  6},
+        ErrorCase{"header", u"<a / >", 5, u"The character \"/\" cannot occur in element header.", 1, 5,
+                  u"<a / >", 5},
+        ErrorCase{"after CR", u"<a>x\ryz\u0001</a>", 5, u"The character \"0x0001\" cannot occur in text.", 2,
+                  3, u"yz\u0001</a>", 3},
+        ErrorCase{"after LF", u"<a>x\nyz\u0001</a>", 5, u"The character \"0x0001\" cannot occur in text.", 2,
+                  3, u"yz\u0001</a>", 3},
+        ErrorCase{"after CR LF", u"<a>x\r\nyz\u0001</a>", 5,
+                  u"The character \"0x0001\" cannot occur in text.", 2, 3, u"yz\u0001</a>", 3},
+        ErrorCase{"after LF CR", u"<a>x\n\ryz\u0001</a>", 5,
+                  u"The character \"0x0001\" cannot occur in text.", 3, 3, u"yz\u0001</a>", 3},
         ErrorCase{"long line", u"<a>" + std::u16string(40, u'x') + u"\u0001" + std::u16string(20, u'y'), 5,
                   u"The character \"0x0001\" cannot occur in text.", 1, 44,
                   std::u16string(29, u'x') + u"\u0001" + std::u16string(10, u'y'), 30}),
@@ -249,18 +286,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Tokenizer, LenientModeRepairsAndKeepsWhatItCannotParse) {
     auto tokens = Tokens(u"<a><b></a>", false);
     const std::vector<Tok> expected = {
-        {rtOpenElement, u"a", u""}, {rtFinishOpenElement, u"a", u""}, {rtOpenElement, u"b", u""},
-        {rtFinishOpenElement, u"b", u""}, {rtCloseElement, u"b", u""}, {rtCloseElement, u"a", u""},
+        {rtOpenElement, u"a", u""},       {rtFinishOpenElement, u"a", u""}, {rtOpenElement, u"b", u""},
+        {rtFinishOpenElement, u"b", u""}, {rtCloseElement, u"b", u""},      {rtCloseElement, u"a", u""},
     };
     EXPECT_EQ(tokens, expected);
 
     auto brNoneSettings = [](TXMLReaderSettings& s) { s.SetBreakReading(brNone); };
     tokens = Tokens(u"</x><a>x]]>y &bad; < 1<!x</a><a b=c d/>", false, brNoneSettings);
     const std::vector<Tok> expected2 = {
-        {rtCloseElement, u"x", u""}, {rtOpenElement, u"a", u""}, {rtFinishOpenElement, u"a", u""},
-        {rtText, u"", u"x]]>y &bad; "}, {rtText, u"", u"< 1"}, {rtText, u"", u"<!x"},
-        {rtCloseElement, u"a", u""}, {rtOpenElement, u"a", u""}, {rtAttribute, u"b", u"c"},
-        {rtAttribute, u"d", u""}, {rtFinishOpenElementClose, u"a", u""},
+        {rtCloseElement, u"x", u""},
+        {rtOpenElement, u"a", u""},
+        {rtFinishOpenElement, u"a", u""},
+        {rtText, u"", u"x]]>y &bad; "},
+        {rtText, u"", u"< 1"},
+        {rtText, u"", u"<!x"},
+        {rtCloseElement, u"a", u""},
+        {rtOpenElement, u"a", u""},
+        {rtAttribute, u"b", u"c"},
+        {rtAttribute, u"d", u""},
+        {rtFinishOpenElementClose, u"a", u""},
     };
     EXPECT_EQ(tokens, expected2);
 
@@ -288,9 +332,10 @@ TEST(Tokenizer, ErrorHandlingModes) {
         FAIL() << "no exception";
     } catch (const EXMLReaderInvalidStructure& e) {
         EXPECT_EQ(e.ErrorCode(), 3);
-        EXPECT_STREQ(e.what(),
-                     "Trying to close wrong element. Close=\"b\", open element=\"a\".\r\n\r\nReading at:\r\n"
-                     "URL: file.xml\r\nLine: 1\r\nChar: 7\r\nPosition in source stub: 7\r\nSource stub:\r\n<a></b>");
+        EXPECT_STREQ(
+            e.what(),
+            "Trying to close wrong element. Close=\"b\", open element=\"a\".\r\n\r\nReading at:\r\n"
+            "URL: file.xml\r\nLine: 1\r\nChar: 7\r\nPosition in source stub: 7\r\nSource stub:\r\n<a></b>");
     }
     ASSERT_TRUE(r.ParseError());
     EXPECT_EQ(r.ParseError()->URL(), u"file.xml");

@@ -104,9 +104,9 @@ TEST_F(Tree, ExchangeWithNode) {
         const char16_t *x, *y, *names, *aNames;
     };
     const Case cases[] = {
-        {u"a", u"c", u"c,b,a", u"a1,a2"},  // first and last
-        {u"a", u"b", u"b,a,c", u"a1,a2"},  // adjacent
-        {u"b", u"a", u"b,a,c", u"a1,a2"},  // adjacent, reversed
+        {u"a", u"c", u"c,b,a", u"a1,a2"},   // first and last
+        {u"a", u"b", u"b,a,c", u"a1,a2"},   // adjacent
+        {u"b", u"a", u"b,a,c", u"a1,a2"},   // adjacent, reversed
         {u"c", u"a1", u"a,b,a1", u"c,a2"},  // different parents
     };
     for (const auto& c : cases) {

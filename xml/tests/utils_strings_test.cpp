@@ -41,10 +41,14 @@ TEST(ByteBuffer, TextRemovalAndOddBytes) {
 }
 
 TEST(TextRoutines, SplitTrimLowerAndQualifiedNames) {
-    struct Case { std::u16string text; bool quotes; std::vector<std::u16string> pieces; };
+    struct Case {
+        std::u16string text;
+        bool quotes;
+        std::vector<std::u16string> pieces;
+    };
     const Case cases[] = {
-        {u"a/b", false, {u"a", u"b"}},       {u"a/", false, {u"a", u""}},
-        {u"/a", false, {u"", u"a"}},         {u"", false, {}},
+        {u"a/b", false, {u"a", u"b"}},        {u"a/", false, {u"a", u""}},
+        {u"/a", false, {u"", u"a"}},          {u"", false, {}},
         {u"'x/y'/z", true, {u"'x/y'", u"z"}}, {u"'x/y'/z", false, {u"'x", u"y'", u"z"}},
         {u"\"open/x", true, {u"\"open/x"}},
     };
@@ -135,7 +139,11 @@ TEST(Encodings, AliasesCodePagesAndMarks) {
     EXPECT_EQ(copy->CodePage(), 1252);
     EXPECT_EQ(CopyEncoding(&TEncoding::UTF8()).get(), &TEncoding::UTF8());
 
-    struct Case { std::vector<std::uint8_t> bytes; const TEncoding* encoding; int length; };
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const TEncoding* encoding;
+        int length;
+    };
     const Case cases[] = {
         {{0xEF, 0xBB}, &TEncoding::ANSI(), 0},
         {{0xEF, 0xBB, 0xBF, 0x41}, &TEncoding::UTF8(), 3},
@@ -232,6 +240,7 @@ TEST(HashedStringDictionary, ReplacesValuesAndEnumeratesInIdOrder) {
     std::vector<std::pair<std::u16string, std::u16string>> pairs;
     auto e = d.GetEnumerator();
     while (e.MoveNext()) pairs.push_back(e.Current());
-    EXPECT_EQ(pairs, (std::vector<std::pair<std::u16string, std::u16string>>{{u"k1", u"new"}, {u"k2", u"v2"}}));
+    EXPECT_EQ(pairs,
+              (std::vector<std::pair<std::u16string, std::u16string>>{{u"k1", u"new"}, {u"k2", u"v2"}}));
     EXPECT_THROW(d.GetValue(2), rtl::EListError);
 }

@@ -23,7 +23,8 @@ std::string Write(F&& f, const TEncoding* encoding = &TEncoding::UTF8()) {
 }
 
 TEST(XMLWriter, TextAndAttributeEscaping) {
-    EXPECT_EQ(Write([](TXMLWriter& w) { w.Text(u"a & b < c > d \"q\" 'a'"); }), "a &amp; b &lt; c &gt; d \"q\" 'a'");
+    EXPECT_EQ(Write([](TXMLWriter& w) { w.Text(u"a & b < c > d \"q\" 'a'"); }),
+              "a &amp; b &lt; c &gt; d \"q\" 'a'");
     EXPECT_EQ(Write([](TXMLWriter& w) {
                   w.WriterSettings().UseGreaterThanEntity = false;
                   w.Text(u"x > y ]]> z ]>");
@@ -60,13 +61,16 @@ TEST(XMLWriter, StrictChecks) {
     };
     const Case cases[] = {
         {"element", [](TXMLWriter& w) { w.OpenElement(u"1a"); }, "\"1a\" is not a valid element name."},
-        {"attribute", [](TXMLWriter& w) { w.Attribute(u"a b", u""); }, "\"a b\" is not a valid attribute name."},
+        {"attribute", [](TXMLWriter& w) { w.Attribute(u"a b", u""); },
+         "\"a b\" is not a valid attribute name."},
         {"text", [](TXMLWriter& w) { w.Text(u"a\x01"); }, "\"a\x01\" is not a valid text."},
         {"comment", [](TXMLWriter& w) { w.Comment(u"a-"); }, "\"a-\" is not a valid comment text."},
         {"comment2", [](TXMLWriter& w) { w.Comment(u"a--b"); }, "\"a--b\" is not a valid comment text."},
         {"cdata", [](TXMLWriter& w) { w.CData(u"x]]>"); }, "\"x]]>\" is not a valid CData text."},
-        {"pi", [](TXMLWriter& w) { w.ProcessingInstruction(u"t", u"?>"); }, "\"?>\" is not a valid processing instruction content."},
-        {"pi target", [](TXMLWriter& w) { w.ProcessingInstruction(u"", u"x"); }, "\"\" is not a valid processing instruction target."},
+        {"pi", [](TXMLWriter& w) { w.ProcessingInstruction(u"t", u"?>"); },
+         "\"?>\" is not a valid processing instruction content."},
+        {"pi target", [](TXMLWriter& w) { w.ProcessingInstruction(u"", u"x"); },
+         "\"\" is not a valid processing instruction target."},
         {"entity", [](TXMLWriter& w) { w.EntityReference(u"#x"); }, "\"#x\" is not a valid entity."},
     };
     for (const auto& c : cases) {
@@ -88,7 +92,8 @@ TEST(XMLWriter, StrictChecks) {
 TEST(XMLWriter, SingleByteEncodingsUseCharacterReferences) {
     const auto cp1252 = CodePageToEncoding(1252);
     EXPECT_EQ(Write([](TXMLWriter& w) { w.Text(u"\u00e9\u4e00"); }, cp1252.get()), "\xe9&#19968;");
-    EXPECT_EQ(Write([](TXMLWriter& w) { w.CData(u"a\u4e00b"); }, cp1252.get()), "<![CDATA[a]]>&#19968;<![CDATA[b]]>");
+    EXPECT_EQ(Write([](TXMLWriter& w) { w.CData(u"a\u4e00b"); }, cp1252.get()),
+              "<![CDATA[a]]>&#19968;<![CDATA[b]]>");
 }
 
 TEST(XMLWriter, IndentationAndElementRecords) {
@@ -123,7 +128,8 @@ TEST(Saving, LayoutOfTheOutput) {
     IXMLDocument doc = NewXMLDocument();
     ASSERT_TRUE(doc->LoadFromXML(u"<r><a>text</a><b><c/>tail</b><![CDATA[x<y]]><!--c--><?pi d?></r>"));
     EXPECT_EQ(doc->XML(itIndent),
-              u"<r>\r\n  <a>text</a>\r\n  <b>\r\n    <c/>\r\n    tail\r\n  </b>\r\n  <![CDATA[x<y]]>\r\n  <!--c-->\r\n  "
+              u"<r>\r\n  <a>text</a>\r\n  <b>\r\n    <c/>\r\n    tail\r\n  </b>\r\n  <![CDATA[x<y]]>\r\n  "
+              u"<!--c-->\r\n  "
               u"<?pi d?>\r\n</r>");
     EXPECT_EQ(doc->WriterSettings().IndentType, itNone);
     EXPECT_EQ(doc->XML_UTF8(), "<r><a>text</a><b><c/>tail</b><![CDATA[x<y]]><!--c--><?pi d?></r>");
@@ -155,9 +161,9 @@ TEST(Saving, ProgressCountsEveryNode) {
 // Every encoding of the alias table: a declaration naming it, content it can carry, saved with
 // it and read back.
 TEST(Saving, LoadSaveLoadInEveryTableEncoding) {
-    const int pages[] = {65001, 1200, 1201, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 28591,
-                         28592, 28593, 28594, 28595, 28596, 28597, 28598, 28599, 28603, 28605, 20866, 21866,
-                         437, 850, 852, 866, 874, 932, 20127, 65000};
+    const int pages[] = {65001, 1200,  1201,  1250,  1251,  1252,  1253,  1254,  1255,  1256,  1257,
+                         1258,  28591, 28592, 28593, 28594, 28595, 28596, 28597, 28598, 28599, 28603,
+                         28605, 20866, 21866, 437,   850,   852,   866,   874,   932,   20127, 65000};
     for (int cp : pages) {
         SCOPED_TRACE(cp);
         const std::u16string alias = CodePageToAlias(cp);
@@ -182,7 +188,8 @@ TEST(Saving, LoadSaveLoadInEveryTableEncoding) {
         // UTF-7 writes even '<' as a shifted sequence and has no byte-order mark, so no reader
         // can tell it from the bytes; it is read with the encoding given.
         const TEncoding* force = cp == 65000 ? encoding.get() : nullptr;
-        ASSERT_TRUE(back->LoadFromBuffer(bytes, force)) << (back->ParseError() ? os::Utf16ToUtf8(back->ParseError()->Reason()) : "");
+        ASSERT_TRUE(back->LoadFromBuffer(bytes, force))
+            << (back->ParseError() ? os::Utf16ToUtf8(back->ParseError()->Reason()) : "");
         EXPECT_EQ(back->Encoding(), alias);
         TXMLNode* r = back->DocumentElement();
         ASSERT_NE(r, nullptr);

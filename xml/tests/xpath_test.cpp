@@ -10,12 +10,12 @@ namespace {
 class XPath : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(doc->LoadFromXML(
-            u"<r>"
-            u"<a id=\"1\"><b n=\"1\"/><c/><b n=\"2\"/><b n=\"3\">t</b></a>"
-            u"<b n=\"top\"/>"
-            u"<a id=\"x\"><b n=\"4\"><d><b n=\"deep\"/></d></b></a>"
-            u"</r>"));
+        ASSERT_TRUE(
+            doc->LoadFromXML(u"<r>"
+                             u"<a id=\"1\"><b n=\"1\"/><c/><b n=\"2\"/><b n=\"3\">t</b></a>"
+                             u"<b n=\"top\"/>"
+                             u"<a id=\"x\"><b n=\"4\"><d><b n=\"deep\"/></d></b></a>"
+                             u"</r>"));
     }
     // The n or id attribute of each selected node (or its name), joined by commas.
     std::u16string Select(TXMLNode* context, std::u16string_view xpath, int max = 0) {
@@ -93,8 +93,10 @@ TEST_F(XPath, ParseErrors) {
     EXPECT_EQ(message(u"a[@id='x\"]"), "XPath predicate \"'x\"\" is not valid.\r\nXPath: a[@id='x\"]");
     EXPECT_EQ(message(u"a[1][2]"), "XPath predicate \"1][2\" is not supported.\r\nXPath: a[1][2]");
     EXPECT_EQ(message(u"a[1"), "XPath is not supported.\r\nXPath: a[1");
-    EXPECT_EQ(message(u"a[last()*2]"), "XPath predicate \"last()*2\" is not supported.\r\nXPath: a[last()*2]");
-    EXPECT_EQ(message(u"a[position()]"), "XPath predicate \"position()\" is not supported.\r\nXPath: a[position()]");
+    EXPECT_EQ(message(u"a[last()*2]"),
+              "XPath predicate \"last()*2\" is not supported.\r\nXPath: a[last()*2]");
+    EXPECT_EQ(message(u"a[position()]"),
+              "XPath predicate \"position()\" is not supported.\r\nXPath: a[position()]");
     EXPECT_THROW(Root()->SelectNode(u""), EXMLDOMException);
     EXPECT_THROW(Root()->SelectNodes(u""), EXmlXPathInvalidString);
     // Blanks alone are a path whose only step is the root.

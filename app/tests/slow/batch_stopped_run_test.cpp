@@ -28,7 +28,6 @@ using testing::TBookCells;
 const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
 const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
 
-
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);
     EXPECT_NE(std::string::npos, at) << from;

@@ -35,7 +35,8 @@ const FarmRun& RunOf(FarmKind kind) {
     auto found = runs.find(kind);
     if (found == runs.end()) {
         FarmRun r{record_test::MakeFarm(kind, kYears), std::make_unique<TStorage>()};
-        if (!record_test::RunInto(*r.sim, *r.store)) ADD_FAILURE() << "store refused " << record_test::FarmName(kind);
+        if (!record_test::RunInto(*r.sim, *r.store))
+            ADD_FAILURE() << "store refused " << record_test::FarmName(kind);
         found = runs.emplace(kind, std::move(r)).first;
     }
     return found->second;
@@ -61,7 +62,9 @@ void ExpectClose(double expected, double actual, const char* what, const Day& d,
 
 class FarmValidation : public ::testing::TestWithParam<FarmKind> {};
 
-std::string ParamName(const ::testing::TestParamInfo<FarmKind>& info) { return record_test::FarmName(info.param); }
+std::string ParamName(const ::testing::TestParamInfo<FarmKind>& info) {
+    return record_test::FarmName(info.param);
+}
 
 }  // namespace
 
@@ -71,18 +74,22 @@ TEST_P(FarmValidation, RecordedIdentitiesHoldOnEveryItemAndDay) {
     ASSERT_FALSE(s.St_pdk.empty());
     const TGHGfactors f = run.sim->FGHGfactors;
     for (int k = 1; k <= s.NoPdks(); ++k) {
-        auto P = [&](int v, const Day& d) { return s.St_pdk[static_cast<std::size_t>(v)]->Getx(k, 0, d.year, d.doy); };
+        auto P = [&](int v, const Day& d) {
+            return s.St_pdk[static_cast<std::size_t>(v)]->Getx(k, 0, d.year, d.doy);
+        };
         for (const Day& d : RunDays(s)) {
             ExpectClose(double(P(poEvap, d)) + P(poTransp, d), P(poET, d), "ET", d, k);
-            ExpectClose(double(P(poN2denitr, d)) + P(poN2Odenitr, d), P(poTotalDenitr, d), "denitrification", d, k);
-            ExpectClose(double(P(poNleach, d)) + P(poNrunoff, d) + P(poVolat, d) + P(poTotalDenitr, d), P(poNoutput, d),
-                        "N output", d, k);
+            ExpectClose(double(P(poN2denitr, d)) + P(poN2Odenitr, d), P(poTotalDenitr, d), "denitrification",
+                        d, k);
+            ExpectClose(double(P(poNleach, d)) + P(poNrunoff, d) + P(poVolat, d) + P(poTotalDenitr, d),
+                        P(poNoutput, d), "N output", d, k);
             ExpectClose(double(P(poLiveDwt, d)) + P(poDeadDwt, d), P(poTotalDwt, d), "live + dead", d, k);
             EXPECT_FALSE(P(poGrainDwt, d) != 0 && P(poGrainDwt_crop, d) != 0);
             EXPECT_EQ(P(kPdkUnusedVar, d), 0.0f);
-            const double net = -(44.0 / 12 * P(poSoilCbalance, d) - 16.0 / 12 * P(poCH4stock, d) * f.CH4toCO2e -
-                                 44.0 / 28 * P(poN2Odenitr, d) * f.N2OtoCO2e - 16.0 / 12 * P(poCH4fire, d) * f.CH4toCO2e -
-                                 44.0 / 28 * P(poN2Ofire, d) * f.N2OtoCO2e);
+            const double net =
+                -(44.0 / 12 * P(poSoilCbalance, d) - 16.0 / 12 * P(poCH4stock, d) * f.CH4toCO2e -
+                  44.0 / 28 * P(poN2Odenitr, d) * f.N2OtoCO2e - 16.0 / 12 * P(poCH4fire, d) * f.CH4toCO2e -
+                  44.0 / 28 * P(poN2Ofire, d) * f.N2OtoCO2e);
             EXPECT_NEAR(net, P(poNetCO2e, d), 1e-4 * std::max(1.0, std::fabs(net))) << d.year << "/" << d.doy;
             double slots = 0;
             for (int ps = 1; ps <= kMaxSlots; ++ps) slots += P(SlotVar(poTotalDwt_ps, ps), d);
@@ -92,10 +99,12 @@ TEST_P(FarmValidation, RecordedIdentitiesHoldOnEveryItemAndDay) {
     }
     int fedDays = 0;
     for (int k = 1; k <= s.NoAns(); ++k) {
-        auto A = [&](int v, const Day& d) { return s.St_an[static_cast<std::size_t>(v)]->Getx(k, 0, d.year, d.doy); };
+        auto A = [&](int v, const Day& d) {
+            return s.St_an[static_cast<std::size_t>(v)]->Getx(k, 0, d.year, d.doy);
+        };
         for (const Day& d : RunDays(s)) {
-            ExpectClose(double(A(aoPasIntake, d)) + A(aoFrgIntake, d) + A(aoConcIntake, d) + A(aoMRIntake, d) +
-                            A(aoMilkIntake, d),
+            ExpectClose(double(A(aoPasIntake, d)) + A(aoFrgIntake, d) + A(aoConcIntake, d) +
+                            A(aoMRIntake, d) + A(aoMilkIntake, d),
                         A(aoIntake, d), "intake", d, k);
             if (A(aoNoAnimals, d) <= 0) {
                 EXPECT_EQ(A(aoIntake, d), 0.0f);
@@ -142,17 +151,20 @@ TEST_P(FarmValidation, SumsTotalsAndTheLeapDay) {
             const TSt_data& x = *s.St_pdk[static_cast<std::size_t>(v)];
             double weighted = 0;
             for (int k = 1; k <= s.NoPdks(); ++k)
-                weighted += double(run.sim->Paddocks[s.fnPdkNo(k)]->Params().area / area) * x.Getx(k, 0, d.year, d.doy);
+                weighted += double(run.sim->Paddocks[s.fnPdkNo(k)]->Params().area / area) *
+                            x.Getx(k, 0, d.year, d.doy);
             if (s.NoPdks() == 1) {
                 ASSERT_EQ(std::bit_cast<uint32_t>(x.Getx(0, 0, d.year, d.doy)),
                           std::bit_cast<uint32_t>(x.Getx(1, 0, d.year, d.doy)));
             }
-            ASSERT_NEAR(x.Getx(0, 0, d.year, d.doy), weighted, 1e-5 * std::max(1.0, std::fabs(weighted))) << v;
+            ASSERT_NEAR(x.Getx(0, 0, d.year, d.doy), weighted, 1e-5 * std::max(1.0, std::fabs(weighted)))
+                << v;
         }
         const TSt_data& w = *s.St_an[aoW];
         double weighted = 0;
         for (int k = 1; k <= s.NoAns() && animals > 0; ++k)
-            weighted += s.St_an[aoNoAnimals]->Getx(k, 0, last.year, last.doy) / animals * w.Getx(k, 0, d.year, d.doy);
+            weighted +=
+                s.St_an[aoNoAnimals]->Getx(k, 0, last.year, last.doy) / animals * w.Getx(k, 0, d.year, d.doy);
         ASSERT_NEAR(w.Getx(0, 0, d.year, d.doy), weighted, 1e-5 * std::max(1.0, weighted));
     }
 }
@@ -176,7 +188,8 @@ TEST_P(FarmValidation, StatisticsAreOrderedSamplesOfTheFullYears) {
             std::vector<Single> sorted = samples;
             std::sort(sorted.begin(), sorted.end());
             Single previous = x.GetStats_mn(item, 0, month, stMin);
-            EXPECT_NEAR(previous, sorted.front(), 1e-5 * std::max(1.0f, std::fabs(sorted.front()))) << what << month;
+            EXPECT_NEAR(previous, sorted.front(), 1e-5 * std::max(1.0f, std::fabs(sorted.front())))
+                << what << month;
             for (int stat : {stP5, stP10, stP25, stP50, stP75, stP90, stP95, stMax}) {
                 const Single value = x.GetStats_mn(item, 0, month, stat);
                 EXPECT_LE(previous, value) << what << " month " << month << " statistic " << stat;
@@ -184,16 +197,19 @@ TEST_P(FarmValidation, StatisticsAreOrderedSamplesOfTheFullYears) {
             }
             for (auto [stat, at] : index12) {
                 const Single expected = sorted[static_cast<std::size_t>(at)];
-                EXPECT_NEAR(x.GetStats_mn(item, 0, month, stat), expected, 1e-5 * std::max(1.0f, std::fabs(expected)))
+                EXPECT_NEAR(x.GetStats_mn(item, 0, month, stat), expected,
+                            1e-5 * std::max(1.0f, std::fabs(expected)))
                     << what << " month " << month << " statistic " << stat;
             }
         }
         for (int doy : {1, 59, 60, 200, 365, 366}) {
             std::vector<Single> samples;
-            for (int y = s.Dates().yr_start_full; y <= s.Dates().yr_end_full; ++y) samples.push_back(x.Getx(item, 0, y, doy));
+            for (int y = s.Dates().yr_start_full; y <= s.Dates().yr_end_full; ++y)
+                samples.push_back(x.Getx(item, 0, y, doy));
             std::sort(samples.begin(), samples.end());
             for (auto [stat, at] : index12)
-                EXPECT_EQ(x.GetStats_doy(item, 0, doy, stat), samples[static_cast<std::size_t>(at)]) << what << doy;
+                EXPECT_EQ(x.GetStats_doy(item, 0, doy, stat), samples[static_cast<std::size_t>(at)])
+                    << what << doy;
             EXPECT_EQ(x.GetStats_doy(item, 0, doy, stMin), samples.front());
             EXPECT_EQ(x.GetStats_doy(item, 0, doy, stMax), samples.back());
         }
@@ -238,7 +254,8 @@ TEST(FarmFire, BurnsOnTheFireDayAndCountsInTheNetEmission) {
         EXPECT_GT(n2o, 0.0f);
         // The day's emission is at least the fire's part of it.
         EXPECT_GT(s.St_pdk[poNetCO2e]->Getx(1, 0, d.year, d.doy),
-                  16.0 / 12 * ch4 * run.sim->FGHGfactors.CH4toCO2e - 44.0 / 12 * s.St_pdk[poSoilCbalance]->Getx(1, 0, d.year, d.doy));
+                  16.0 / 12 * ch4 * run.sim->FGHGfactors.CH4toCO2e -
+                      44.0 / 12 * s.St_pdk[poSoilCbalance]->Getx(1, 0, d.year, d.doy));
     }
     EXPECT_EQ(fires, kYears / fire.FireFreq);
 }

@@ -57,8 +57,12 @@ print("active", wb.active.title)
 }  // namespace
 
 TEST(CellReferences, LettersAndParsing) {
-    struct Case { int col; const char* letters; };
-    const Case cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+    struct Case {
+        int col;
+        const char* letters;
+    };
+    const Case cases[] = {{1, "A"},    {26, "Z"},    {27, "AA"},    {52, "AZ"},
+                          {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
     for (const Case& c : cases) {
         EXPECT_EQ(ColumnLetters(c.col), c.letters);
         int r, col;
@@ -67,7 +71,8 @@ TEST(CellReferences, LettersAndParsing) {
         EXPECT_EQ(r, 12);
     }
     int r, c;
-    for (const char* bad : {"", "A", "12", "A0", "XFE1", "A1048577", "A-1", "1A"}) EXPECT_FALSE(ParseCellReference(bad, r, c)) << bad;
+    for (const char* bad : {"", "A", "12", "A0", "XFE1", "A1048577", "A-1", "1A"})
+        EXPECT_FALSE(ParseCellReference(bad, r, c)) << bad;
 }
 
 TEST(Sheets, NamesAreCheckedAsTheSpreadsheetDoes) {
@@ -77,16 +82,34 @@ TEST(Sheets, NamesAreCheckedAsTheSpreadsheetDoes) {
     Worksheet& info = book.Worksheets(1);
     info.SetName("Info");
     Worksheet& second = book.AddSheetAfterLast();
-    struct Case { std::string name; bool ok; };
+    struct Case {
+        std::string name;
+        bool ok;
+    };
     const Case cases[] = {
-        {"Paddock 1", true}, {"", false}, {std::string(31, 'x'), true}, {std::string(32, 'x'), false},
-        {"a:b", false}, {"a\\b", false}, {"a/b", false}, {"a?b", false}, {"a*b", false}, {"a[b", false},
-        {"a]b", false}, {"'ab", false}, {"ab'", false}, {"a'b", true}, {"INFO", false}, {"info", false},
+        {"Paddock 1", true},
+        {"", false},
+        {std::string(31, 'x'), true},
+        {std::string(32, 'x'), false},
+        {"a:b", false},
+        {"a\\b", false},
+        {"a/b", false},
+        {"a?b", false},
+        {"a*b", false},
+        {"a[b", false},
+        {"a]b", false},
+        {"'ab", false},
+        {"ab'", false},
+        {"a'b", true},
+        {"INFO", false},
+        {"info", false},
         {"Süd-Weide", true},
     };
     for (const Case& c : cases) {
-        if (c.ok) EXPECT_NO_THROW(second.SetName(c.name)) << c.name;
-        else EXPECT_THROW(second.SetName(c.name), EOleException) << c.name;
+        if (c.ok)
+            EXPECT_NO_THROW(second.SetName(c.name)) << c.name;
+        else
+            EXPECT_THROW(second.SetName(c.name), EOleException) << c.name;
     }
     EXPECT_EQ(&book.Worksheets("süd-weide"), &second);  // ASCII letters ignore case
     EXPECT_EQ(&book.Worksheets("INFO"), &info);
@@ -103,8 +126,8 @@ TEST(Ranges, WritesOverlapAndReadBack) {
     block.At(0, 1) = 1.5;
     block.At(1, 2) = DateValue{43101};
     ws.GetRange("B2", "D3").SetValue(block);
-    ws.SetCell(2, 3, true);         // a later write wins
-    ws.SetCell(3, 4, Variant{});    // and an empty one clears
+    ws.SetCell(2, 3, true);       // a later write wins
+    ws.SetCell(3, 4, Variant{});  // and an empty one clears
     EXPECT_EQ(std::get<std::string>(ws.Cell(2, 2)), "a");
     EXPECT_EQ(std::get<bool>(ws.Cell(2, 3)), true);
     EXPECT_TRUE(std::holds_alternative<Empty>(ws.Cell(3, 4)));

@@ -74,12 +74,12 @@ TEST_F(XlsxReaderTest, EveryCellFormAndOnlyTheUsedSheetIsParsed) {
     // Row 2 has neither row nor cell references: cells follow one another from column A.
     EXPECT_EQ(std::get<std::string>(ws.Cell(2, 1)), "inline");
     EXPECT_EQ(std::get<double>(ws.Cell(2, 2)), 42.0);
-    EXPECT_EQ(std::get<DateValue>(ws.Cell(2, 3)).day, 43101.0);   // built-in date format 14
-    EXPECT_EQ(std::get<DateValue>(ws.Cell(2, 4)).day, 43102.5);   // custom dd/mm/yyyy
-    EXPECT_EQ(std::get<double>(ws.Cell(2, 5)), 7.5);               // "d" only inside quotes
+    EXPECT_EQ(std::get<DateValue>(ws.Cell(2, 3)).day, 43101.0);  // built-in date format 14
+    EXPECT_EQ(std::get<DateValue>(ws.Cell(2, 4)).day, 43102.5);  // custom dd/mm/yyyy
+    EXPECT_EQ(std::get<double>(ws.Cell(2, 5)), 7.5);             // "d" only inside quotes
     EXPECT_EQ(std::get<bool>(ws.Cell(5, 2)), true);
     EXPECT_EQ(std::get<ErrorValue>(ws.Cell(5, 3)).text, "#N/A");
-    EXPECT_EQ(std::get<std::string>(ws.Cell(5, 4)), "plainx");     // cached formula result
+    EXPECT_EQ(std::get<std::string>(ws.Cell(5, 4)), "plainx");  // cached formula result
     EXPECT_EQ(std::get<double>(ws.Cell(5, 5)), 2.0);
     EXPECT_DOUBLE_EQ(std::get<DateValue>(ws.Cell(5, 6)).day, rtl::EncodeDate(2018, 1, 4) + 0.5);
     // The second sheet is damaged; it is only read (and refused) when used.

@@ -40,14 +40,17 @@ TEST(CodePages, Windows1252MapsEuroAndKeepsUnassignedBytes) {
 }
 
 TEST(CodePages, Utf8MalformedInputBecomesReplacementCharacters) {
-    struct Case { TBytes in; std::u16string out; };
+    struct Case {
+        TBytes in;
+        std::u16string out;
+    };
     const Case cases[] = {
         {{0x61, 0xC3, 0xA9}, u"a\u00E9"},
         {{0xF0, 0x9F, 0x98, 0x80}, u"\U0001F600"},
-        {{0xC0, 0xAF}, u"\uFFFD\uFFFD"},               // overlong
-        {{0xED, 0xA0, 0x80}, u"\uFFFD\uFFFD\uFFFD"},   // an encoded surrogate
-        {{0xE2, 0x82, 0x41}, u"\uFFFDA"},              // cut short by an ASCII byte
-        {{0x61, 0xE2, 0x82}, u"a\uFFFD"},              // the input ends inside a sequence
+        {{0xC0, 0xAF}, u"\uFFFD\uFFFD"},              // overlong
+        {{0xED, 0xA0, 0x80}, u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+        {{0xE2, 0x82, 0x41}, u"\uFFFDA"},             // cut short by an ASCII byte
+        {{0x61, 0xE2, 0x82}, u"a\uFFFD"},             // the input ends inside a sequence
         {{0xF8, 0x88, 0x80, 0x80, 0x80}, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
     };
     for (const Case& c : cases) EXPECT_EQ(TEncoding::UTF8().GetString(c.in), c.out);
@@ -73,8 +76,9 @@ TEST(CodePages, OddUtf16TailBecomesReplacement) {
 // Where a page leaves a byte unassigned it decodes to the byte's own value, which may also be a
 // character of another byte (ISO-8859-8 has U+00D7 at AA), so the characters round-trip.
 TEST(CodePages, EverySingleBytePageRoundTripsItsCharacters) {
-    for (int cp : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 28591, 28592, 28593, 28594, 28595,
-                   28596, 28597, 28598, 28599, 28603, 28605, 20866, 21866, 437, 850, 852, 866, 874, 20127}) {
+    for (int cp :
+         {1250,  1251,  1252,  1253,  1254,  1255,  1256,  1257,  1258, 28591, 28592, 28593, 28594, 28595,
+          28596, 28597, 28598, 28599, 28603, 28605, 20866, 21866, 437,  850,   852,   866,   874,   20127}) {
         auto e = TEncoding::Create(cp);
         TBytes all;
         for (int b = 0; b < 256; ++b) all.push_back(static_cast<std::uint8_t>(b));

@@ -68,13 +68,19 @@ TEST_F(RegistryTest, WrongTypesAndMissingValues) {
     reg.WriteInteger("I", 3);
     reg.WriteBinaryData("Short", {1, 2});
     EXPECT_EQ(reg.ReadString("Missing"), "");  // a missing string reads as empty
-    struct Case { const char* name; int kind; };  // 0 integer, 1 float, 2 string
+    struct Case {
+        const char* name;
+        int kind;
+    };  // 0 integer, 1 float, 2 string
     const Case raising[] = {{"Missing", 0}, {"S", 0}, {"Missing", 1}, {"I", 1}, {"Short", 1}, {"I", 2}};
     for (const Case& c : raising) {
         try {
-            if (c.kind == 0) reg.ReadInteger(c.name);
-            else if (c.kind == 1) reg.ReadFloat(c.name);
-            else reg.ReadString(c.name);
+            if (c.kind == 0)
+                reg.ReadInteger(c.name);
+            else if (c.kind == 1)
+                reg.ReadFloat(c.name);
+            else
+                reg.ReadString(c.name);
             ADD_FAILURE() << c.name << " " << c.kind;
         } catch (const ERegistryException& e) {
             EXPECT_EQ(std::string(e.what()), std::string("Invalid data type for '") + c.name + "'");

@@ -32,7 +32,8 @@ TEST_F(FoldersTest, DocumentsFolderSources) {
     fs::create_directories(home_ / "Documents");
     EXPECT_EQ(os::DocumentsFolder(), (home_ / "Documents").string());
     fs::create_directories(home_ / ".config");
-    std::ofstream(home_ / ".config" / "user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    std::ofstream(home_ / ".config" / "user-dirs.dirs")
+        << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     EXPECT_EQ(os::DocumentsFolder(), (home_ / "Dokumente").string());
     std::ofstream(home_ / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/\"\n";
     EXPECT_EQ(os::DocumentsFolder(), (home_ / "Documents").string());

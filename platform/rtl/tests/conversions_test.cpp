@@ -267,9 +267,10 @@ TEST(Utf, XmlSafeTextKeepsTextAndReplacesWhatXmlCannotHold) {
     const Case cases[] = {
         {"plain\ttext\r\n", "plain\ttext\r\n"},
         {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // valid UTF-8 stays
-        {"caf\xE9", "caf\xEF\xBF\xBD"},                                   // Latin-1
-        {std::string("a\0b", 3), "a\xEF\xBF\xBD"
-                                 "b"},
+        {"caf\xE9", "caf\xEF\xBF\xBD"},                                    // Latin-1
+        {std::string("a\0b", 3),
+         "a\xEF\xBF\xBD"
+         "b"},
         {"\x01\x0B\x1F", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // controls XML forbids
         {"\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // U+FFFE, U+FFFF
         {"\xED\xA0\x80", "\xEF\xBF\xBD"},                          // an encoded surrogate

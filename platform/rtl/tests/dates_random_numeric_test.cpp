@@ -12,10 +12,13 @@
 using namespace rtl;
 
 TEST(Dates, EncodeKnownDayNumbers) {
-    struct Case { int y, m, d; double expected; };
+    struct Case {
+        int y, m, d;
+        double expected;
+    };
     const Case cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2}, {1900, 3, 1, 61},
-        {2000, 1, 1, 36526}, {2000, 2, 29, 36585}, {2018, 1, 1, 43101}, {1, 1, 1, -693593},
+        {1899, 12, 30, 0},       {1899, 12, 31, 1},    {1900, 1, 1, 2},     {1900, 3, 1, 61},
+        {2000, 1, 1, 36526},     {2000, 2, 29, 36585}, {2018, 1, 1, 43101}, {1, 1, 1, -693593},
         {9999, 12, 31, 2958465}, {1899, 12, 29, -1},
     };
     for (const Case& c : cases) {
@@ -28,7 +31,8 @@ TEST(Dates, EncodeKnownDayNumbers) {
 }
 
 TEST(Dates, ImpossibleDatesRaiseTheConversionError) {
-    const int bad[][3] = {{2001, 2, 29}, {2000, 4, 31}, {2000, 13, 1}, {2000, 0, 1}, {0, 1, 1}, {10000, 1, 1}, {2000, 1, 0}};
+    const int bad[][3] = {{2001, 2, 29}, {2000, 4, 31}, {2000, 13, 1}, {2000, 0, 1},
+                          {0, 1, 1},     {10000, 1, 1}, {2000, 1, 0}};
     for (const auto& b : bad) {
         EXPECT_THROW(EncodeDate(b[0], b[1], b[2]), EConvertError);
         double out = 0;

@@ -24,7 +24,9 @@ struct Surface {
     // Bounding box of the non-white pixels (empty when none).
     TRect Box() const {
         TRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (auto [x, y] : Painted()) r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+        for (auto [x, y] : Painted())
+            r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
+                 std::max(r.Bottom, y + 1)};
         return Painted().empty() ? TRect{} : r;
     }
     QImage Image;
@@ -73,7 +75,10 @@ TEST(Canvas, FillRectAndFrameRectLeaveRightAndBottomOut) {
 }
 
 TEST(Canvas, LineToLeavesOutItsEndPoint) {
-    struct Case { int x0, y0, x1, y1; std::vector<std::pair<int, int>> pixels; };
+    struct Case {
+        int x0, y0, x1, y1;
+        std::vector<std::pair<int, int>> pixels;
+    };
     const Case cases[] = {
         {1, 1, 5, 1, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
         {3, 6, 3, 2, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}},
@@ -148,11 +153,21 @@ TEST(Canvas, XorDrawnTwiceRestoresThePixels) {
 }
 
 TEST(Canvas, ShapesStayInsideTheirRectangleAndFillTheirMiddle) {
-    struct Case { const char* Name; std::function<void(TCanvas&)> Draw; TRect Box; TPoint Middle; };
+    struct Case {
+        const char* Name;
+        std::function<void(TCanvas&)> Draw;
+        TRect Box;
+        TPoint Middle;
+    };
     const Case cases[] = {
         {"Ellipse", [](TCanvas& c) { c.Ellipse(2, 3, 15, 12); }, Rect(2, 3, 15, 12), {8, 7}},
         {"RoundRect", [](TCanvas& c) { c.RoundRect(2, 3, 15, 12, 6, 6); }, Rect(2, 3, 15, 12), {8, 7}},
-        {"Polygon", [](TCanvas& c) { c.Polygon({{2, 11}, {8, 3}, {14, 11}}); }, Rect(2, 3, 15, 12), {8, 9}},
+        {"Polygon",
+         [](TCanvas& c) {
+             c.Polygon({{2, 11}, {8, 3}, {14, 11}});
+         },
+         Rect(2, 3, 15, 12),
+         {8, 9}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -309,7 +324,8 @@ TEST_F(DrawTextTest, EndEllipsisCutsTheTextToFitAndAddsDots) {
     EXPECT_EQ(r.Width(), s.Canvas.TextWidth(shown));
     // With several lines only the end of the text is shortened.
     TRect two = Rect(0, 0, width, 100);
-    s.Canvas.DrawText("Superphosphate\nSuperphosphate", two, DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT, &shown);
+    s.Canvas.DrawText("Superphosphate\nSuperphosphate", two, DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT,
+                      &shown);
     EXPECT_EQ(shown, "Superphosphate\n" + shown.section('\n', 1));
     EXPECT_TRUE(shown.endsWith("..."));
     // Text that fits is left alone.
@@ -325,7 +341,8 @@ TEST_F(DrawTextTest, LongTextsAreLaidOutCorrectly) {
     const int width = s.Canvas.TextWidth("w10 w20 w30 w40");
     TRect r = Rect(0, 0, width, 10);
     QString shown;
-    const int h = s.Canvas.DrawText(words, r, DT_CALCRECT | DT_WORDBREAK | DT_END_ELLIPSIS | DT_MODIFYSTRING, &shown);
+    const int h =
+        s.Canvas.DrawText(words, r, DT_CALCRECT | DT_WORDBREAK | DT_END_ELLIPSIS | DT_MODIFYSTRING, &shown);
     const QStringList lines = shown.split('\n');
     EXPECT_EQ(h, lineHeight * static_cast<int>(lines.size()));
     EXPECT_GT(lines.size(), 4000);
@@ -394,7 +411,8 @@ TEST_F(DrawTextTest, AlignmentAndVerticalCentring) {
 TEST_F(DrawTextTest, ExternalLeadingAndRightToLeftReading) {
     const TTextMetric tm = s.Canvas.TextMetrics();
     TRect r = Rect(0, 0, 200, 10);
-    EXPECT_EQ(s.Canvas.DrawText("a\nb", r, DT_CALCRECT | DT_EXTERNALLEADING), 2 * (tm.Height + tm.ExternalLeading));
+    EXPECT_EQ(s.Canvas.DrawText("a\nb", r, DT_CALCRECT | DT_EXTERNALLEADING),
+              2 * (tm.Height + tm.ExternalLeading));
     // Right-to-left reading keeps the text inside its measured box, at the alignment asked for.
     TRect box = Rect(10, 10, 190, 10 + lineHeight);
     const int w = s.Canvas.TextWidth("abc def");
@@ -417,7 +435,8 @@ TEST(RecordingCanvas, LogsEachCallAndStillMeasures) {
     c.FillRect(Rect(0, 0, 3, 3));
     TRect r = Rect(0, 0, 50, 10);
     c.DrawText("x", r, DT_CALCRECT);
-    EXPECT_EQ(c.Calls(), (QStringList{"MoveTo 1,2", "LineTo 5,2", "FillRect 0,0,3,3", "DrawText 0,0,50,10 400 x"}));
+    EXPECT_EQ(c.Calls(),
+              (QStringList{"MoveTo 1,2", "LineTo 5,2", "FillRect 0,0,3,3", "DrawText 0,0,50,10 400 x"}));
     TMeasuringCanvas m;
     EXPECT_EQ(m.TextWidth("x"), c.TextWidth("x"));
     EXPECT_GT(m.TextWidth("xx"), m.TextWidth("x"));

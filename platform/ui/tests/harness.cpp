@@ -1,10 +1,10 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFont>
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 using ui::TRect;
 
@@ -15,7 +15,8 @@ ui::TFakeClock& FakeClock() {
     return clock;
 }
 
-TLogControl::TLogControl(ui::TComponent* owner, std::vector<std::string>* sharedLog) : TCustomControl(owner), Log(sharedLog) {
+TLogControl::TLogControl(ui::TComponent* owner, std::vector<std::string>* sharedLog)
+    : TCustomControl(owner), Log(sharedLog) {
     SetTabStop(true);
 }
 
@@ -89,8 +90,12 @@ void SendMouse(QEvent::Type type, ui::TControl* c, int x, int y, Qt::MouseButton
 
 }  // namespace
 
-void KeyDown(int qtKey, Qt::KeyboardModifiers mods, const QString& text) { SendKey(QEvent::KeyPress, qtKey, mods, text); }
-void KeyUp(int qtKey, Qt::KeyboardModifiers mods, const QString& text) { SendKey(QEvent::KeyRelease, qtKey, mods, text); }
+void KeyDown(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    SendKey(QEvent::KeyPress, qtKey, mods, text);
+}
+void KeyUp(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    SendKey(QEvent::KeyRelease, qtKey, mods, text);
+}
 
 void PressKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
     KeyDown(qtKey, mods, text);
@@ -116,42 +121,45 @@ void DoubleClick(ui::TControl* c, int x, int y) {
 void Wheel(ui::TControl* over, int x, int y, int delta, Qt::KeyboardModifiers mods) {
     auto [w, p] = MouseTarget(over, x, y);
     ASSERT_NE(w, nullptr);
-    QWheelEvent ev(p, w->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QWheelEvent ev(p, w->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                   false);
     QCoreApplication::sendEvent(w, &ev);
 }
 
-void Flush() { ui::ProcessPostedMessages(); }
+void Flush() {
+    ui::ProcessPostedMessages();
+}
 
 std::string Name(std::uint32_t msg) {
     using namespace ui;
     switch (msg) {
-    case WM_KEYDOWN: return "WM_KEYDOWN";
-    case WM_KEYUP: return "WM_KEYUP";
-    case WM_CHAR: return "WM_CHAR";
-    case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
-    case WM_SYSKEYUP: return "WM_SYSKEYUP";
-    case WM_SYSCHAR: return "WM_SYSCHAR";
-    case WM_SETFOCUS: return "WM_SETFOCUS";
-    case WM_KILLFOCUS: return "WM_KILLFOCUS";
-    case WM_ACTIVATE: return "WM_ACTIVATE";
-    case WM_PAINT: return "WM_PAINT";
-    case WM_ERASEBKGND: return "WM_ERASEBKGND";
-    case WM_NCPAINT: return "WM_NCPAINT";
-    case WM_TIMER: return "WM_TIMER";
-    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
-    case WM_LBUTTONUP: return "WM_LBUTTONUP";
-    case WM_LBUTTONDBLCLK: return "WM_LBUTTONDBLCLK";
-    case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
-    case WM_MOUSEWHEEL: return "WM_MOUSEWHEEL";
-    case WM_CANCELMODE: return "WM_CANCELMODE";
-    case WM_CAPTURECHANGED: return "WM_CAPTURECHANGED";
-    case WM_COMMAND: return "WM_COMMAND";
-    case CN_COMMAND: return "CN_COMMAND";
-    case CM_ENTER: return "CM_ENTER";
-    case CM_EXIT: return "CM_EXIT";
-    case CM_MOUSEENTER: return "CM_MOUSEENTER";
-    case CM_MOUSELEAVE: return "CM_MOUSELEAVE";
-    default: return "0x" + QString::number(msg, 16).toStdString();
+        case WM_KEYDOWN: return "WM_KEYDOWN";
+        case WM_KEYUP: return "WM_KEYUP";
+        case WM_CHAR: return "WM_CHAR";
+        case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
+        case WM_SYSKEYUP: return "WM_SYSKEYUP";
+        case WM_SYSCHAR: return "WM_SYSCHAR";
+        case WM_SETFOCUS: return "WM_SETFOCUS";
+        case WM_KILLFOCUS: return "WM_KILLFOCUS";
+        case WM_ACTIVATE: return "WM_ACTIVATE";
+        case WM_PAINT: return "WM_PAINT";
+        case WM_ERASEBKGND: return "WM_ERASEBKGND";
+        case WM_NCPAINT: return "WM_NCPAINT";
+        case WM_TIMER: return "WM_TIMER";
+        case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
+        case WM_LBUTTONUP: return "WM_LBUTTONUP";
+        case WM_LBUTTONDBLCLK: return "WM_LBUTTONDBLCLK";
+        case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
+        case WM_MOUSEWHEEL: return "WM_MOUSEWHEEL";
+        case WM_CANCELMODE: return "WM_CANCELMODE";
+        case WM_CAPTURECHANGED: return "WM_CAPTURECHANGED";
+        case WM_COMMAND: return "WM_COMMAND";
+        case CN_COMMAND: return "CN_COMMAND";
+        case CM_ENTER: return "CM_ENTER";
+        case CM_EXIT: return "CM_EXIT";
+        case CM_MOUSEENTER: return "CM_MOUSEENTER";
+        case CM_MOUSELEAVE: return "CM_MOUSELEAVE";
+        default: return "0x" + QString::number(msg, 16).toStdString();
     }
 }
 

@@ -6,8 +6,8 @@
 #include "platform/ui/timers.h"
 
 #include <QKeyEvent>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <set>
 #include <string>
@@ -31,6 +31,7 @@ public:
     std::vector<ui::TMessage> Of(std::uint32_t msg) const;
     void WndProc(ui::TMessage& m) override;
     using ui::TWinControl::PaintInvalid;
+
 protected:
     void Paint() override;
 };
@@ -43,8 +44,10 @@ void PressKey(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QStr
 void KeyDown(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString());
 void KeyUp(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString());
 // Mouse events at a client point of a control, sent to its window.
-void MouseDown(ui::TControl* c, int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier);
-void MouseUp(ui::TControl* c, int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier);
+void MouseDown(ui::TControl* c, int x, int y, Qt::MouseButton b = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier);
+void MouseUp(ui::TControl* c, int x, int y, Qt::MouseButton b = Qt::LeftButton,
+             Qt::KeyboardModifiers mods = Qt::NoModifier);
 void MouseMove(ui::TControl* c, int x, int y, Qt::MouseButtons held = Qt::NoButton);
 void DoubleClick(ui::TControl* c, int x, int y);
 void Wheel(ui::TControl* over, int x, int y, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier);

@@ -28,7 +28,8 @@ protected:
         a->SetName("a");
         a->SetParent(form.get());
         a->SetBounds(10, 10, 100, 50);
-        a->Watched = {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_SETFOCUS, WM_KILLFOCUS, CM_ENTER, CM_EXIT};
+        a->Watched = {WM_KEYDOWN, WM_KEYUP,    WM_CHAR,      WM_SYSKEYDOWN, WM_SYSKEYUP,
+                      WM_SYSCHAR, WM_SETFOCUS, WM_KILLFOCUS, CM_ENTER,      CM_EXIT};
         b = new TLogControl(form.get(), &log);
         b->SetName("b");
         b->SetParent(form.get());

@@ -2,8 +2,8 @@
 
 #include "platform/rtl/exceptions.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <memory>
 
 using namespace ui;
@@ -48,7 +48,8 @@ TEST_F(MessagesTest, PostedMessagesRunAfterTheCurrentHandlerInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"a:0x403", "handler done"}));
     EXPECT_EQ(PostedMessageCount(), 3);
     uitest::Flush();
-    EXPECT_EQ(log, (std::vector<std::string>{"a:0x403", "handler done", "a:0x401", "b:0x401", "a:0x402", "a:0x402"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:0x403", "handler done", "a:0x401", "b:0x401", "a:0x402",
+                                             "a:0x402"}));
     ASSERT_EQ(a->Of(second).size(), 2u);
     EXPECT_EQ(a->Of(second)[0].WParam, 3u);
     EXPECT_EQ(a->Of(second)[1].WParam, 4u);
@@ -121,7 +122,9 @@ TEST_F(MessagesTest, ClickSendsButtonMessagesWithClientPointsAndCallsClick) {
     a->OnClick = [&](TControl*) { ++clicks; };
     a->OnDblClick = [&](TControl*) { ++doubles; };
     std::vector<std::tuple<TMouseButton, TShiftState, int, int>> downs;
-    a->OnMouseDown = [&](TControl*, TMouseButton btn, TShiftState s, int x, int y) { downs.push_back({btn, s, x, y}); };
+    a->OnMouseDown = [&](TControl*, TMouseButton btn, TShiftState s, int x, int y) {
+        downs.push_back({btn, s, x, y});
+    };
     uitest::MouseDown(a, 7, 9);
     uitest::MouseUp(a, 7, 9);
     ASSERT_EQ(a->Of(WM_LBUTTONDOWN).size(), 1u);

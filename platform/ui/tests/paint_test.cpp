@@ -1,7 +1,7 @@
 #include "harness.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <memory>
 
 using namespace ui;
@@ -60,8 +60,8 @@ TEST_F(PaintTest, PaintingIsClippedToTheInvalidArea) {
     const TRect part = Rect(0, 0, 8, 30);
     c->InvalidateRect(&part, false);
     c->Update();
-    EXPECT_EQ(c->SurfacePixel(6, 6), clBlue);   // inside the invalid strip
-    EXPECT_EQ(c->SurfacePixel(10, 6), clRed);   // outside: the old picture stays
+    EXPECT_EQ(c->SurfacePixel(6, 6), clBlue);  // inside the invalid strip
+    EXPECT_EQ(c->SurfacePixel(10, 6), clRed);  // outside: the old picture stays
     EXPECT_TRUE(c->Of(WM_ERASEBKGND).empty());
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/rtl/exceptions.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
 #include <memory>
 
 using namespace ui;
@@ -105,7 +105,8 @@ TEST_F(TimerTest, ProductionTimersRunFromTheQtEventLoop) {
     SetTimer(c, 11, 10);
     QElapsedTimer guard;
     guard.start();
-    while (fired.empty() && guard.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (fired.empty() && guard.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     KillTimer(c, 11);
     SetClock(&uitest::FakeClock());
     ASSERT_FALSE(fired.empty());
@@ -115,7 +116,8 @@ TEST_F(TimerTest, ProductionTimersRunFromTheQtEventLoop) {
 class ExceptionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetExceptionHandler([this](const QString& message, std::exception_ptr) { reported.push_back(message); });
+        SetExceptionHandler(
+            [this](const QString& message, std::exception_ptr) { reported.push_back(message); });
         form.reset(uitest::NewForm());
         c = new TLogControl(form.get());
         c->SetParent(form.get());
@@ -208,7 +210,8 @@ TEST_F(ExceptionTest, AWindowFreedDuringAQtEventOfItsParentIsSafe) {
 }
 
 TEST_F(ExceptionTest, AFailingHandlerDoesNotEscapeEither) {
-    SetExceptionHandler([](const QString&, std::exception_ptr) { throw std::runtime_error("handler broke"); });
+    SetExceptionHandler(
+        [](const QString&, std::exception_ptr) { throw std::runtime_error("handler broke"); });
     EXPECT_NO_THROW(Guard([] { throw std::runtime_error("first"); }));
 }
 

@@ -24,7 +24,9 @@ long PeakKb() {
     }
     return -1;
 }
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 }  // namespace
 
 // Ten million numbers in 100 blocks of 1000 rows × 100 columns. Holding them costs what it costs;
@@ -36,7 +38,8 @@ TEST(BoundedSave, TenMillionCells) {
     office::VariantArray block(1000, 100);
     for (int b = 0; b < 100; ++b) {
         for (int r = 0; r < 1000; ++r)
-            for (int c = 0; c < 100; ++c) block.At(r, c) = static_cast<double>(b * 100000 + r * 100 + c) / 7.0;
+            for (int c = 0; c < 100; ++c)
+                block.At(r, c) = static_cast<double>(b * 100000 + r * 100 + c) / 7.0;
         ws.GetRange(1 + b * 1000, 1, 1000 + b * 1000, 100).SetValue(block);
     }
     const fs::path file = fs::temp_directory_path() / ("zelto-10m-" + std::to_string(::getpid()) + ".xlsx");
@@ -44,8 +47,8 @@ TEST(BoundedSave, TenMillionCells) {
     const long before = PeakKb();
     book.SaveAs(file.string());
     const long during = PeakKb() - before;
-    std::printf("saving 10,000,000 cells: peak grew by %ld kB over %ld kB held; file %ld MB\n", during, before,
-                static_cast<long>(fs::file_size(file) / 1000000));
+    std::printf("saving 10,000,000 cells: peak grew by %ld kB over %ld kB held; file %ld MB\n", during,
+                before, static_cast<long>(fs::file_size(file) / 1000000));
     fs::remove(file);
     ASSERT_GT(before, 0) << "no peak figure on this kernel";
     // One row of 100 cells plus libxlsxwriter's buffers: far below the 160 MB the cells take.

@@ -48,7 +48,8 @@ TEST(LibreOffice, ReadsOurWorkbook) {
     data.GetRange("A1", "D3").SetValue(a);
     book.SaveAs((dir / "book.xlsx").string());
 
-    const std::string cmd = "cd " + dir.string() + " && soffice -env:UserInstallation=file://" + dir.string() +
+    const std::string cmd = "cd " + dir.string() + " && soffice -env:UserInstallation=file://" +
+                            dir.string() +
                             "/profile --headless --convert-to "
                             "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' "
                             "book.xlsx >/dev/null 2>&1";
