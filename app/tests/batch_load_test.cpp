@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "app/batch_session_model.h"
-#include "app/tests/temp_folder_test_support.h"
 #include "model/climate.h"
 #include "model/sim.h"
+#include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "testdata/testdata.h"
 
@@ -53,7 +53,7 @@ protected:
         return loader.LoadSimFile(*sim, (dir / name).string(), modelText);
     }
 
-    app::testing::TTempFolder folder{"zelto_load"};
+    os::testing::TTempFolder folder{"zelto_load"};
     const fs::path dir = folder.Path();
     std::string example;
     std::unique_ptr<model::TQXsim> sim = model::TQXsim::Create(0);

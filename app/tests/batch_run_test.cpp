@@ -18,10 +18,10 @@
 #include "app/file_utils.h"
 #include "app/options.h"
 #include "app/tests/batch_model_test_support.h"
-#include "app/tests/temp_folder_test_support.h"
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/office/workbook.h"
+#include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
 #include "testdata/testdata.h"
@@ -105,7 +105,7 @@ protected:
         return s;
     }
 
-    app::testing::TTempFolder folder{"zelto_run"};
+    os::testing::TTempFolder folder{"zelto_run"};
     const fs::path dir = folder.Path();
     std::string example;
     std::ostringstream log;

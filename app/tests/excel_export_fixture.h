@@ -11,7 +11,7 @@
 
 #include "app/excel_export.h"
 #include "app/options.h"
-#include "app/tests/temp_folder_test_support.h"
+#include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 
 namespace exporttest {
@@ -123,7 +123,7 @@ private:
     }
 
     RunShape shape_;
-    app::testing::TTempFolder folder_{"zelto-export"};
+    os::testing::TTempFolder folder_{"zelto-export"};
     const fs::path root_ = folder_.Path();
     std::string oldData_;
     std::unique_ptr<app::TZTFrmOptions> options_;

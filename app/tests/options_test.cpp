@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "app/options.h"
-#include "app/tests/temp_folder_test_support.h"
 #include "platform/os/registry.h"
+#include "platform/os/testing/temp_folder.h"
 
 using namespace app;
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ protected:
         return o;
     }
     std::string UserFolder() const { return (root_ / "data" / "WFN" / "Zelto").string() + "/"; }
-    app::testing::TTempFolder folder_{"zelto-opt"};
+    os::testing::TTempFolder folder_{"zelto-opt"};
     const fs::path root_ = folder_.Path();
     std::string oldData_, regFile_;
     std::vector<std::string> errors_;

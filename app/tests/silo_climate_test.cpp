@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "app/silo_climate.h"
-#include "app/tests/temp_folder_test_support.h"
 #include "model/climate.h"
+#include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "testdata/testdata.h"
 
@@ -53,7 +53,7 @@ protected:
                DataLine(2001, 1, 2, "31.0", "16.0", "0.0", "20.0", "17.0") +
                DataLine(2001, 1, 3, "29.0", "14.0", "12.5", "22.0", "16.0");
     }
-    app::testing::TTempFolder folder_{"zelto-silo"};
+    os::testing::TTempFolder folder_{"zelto-silo"};
     const fs::path file_ = folder_.Path() / "climate.txt";
 };
 

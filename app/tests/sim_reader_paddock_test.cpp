@@ -3,8 +3,8 @@
 
 #include "app/sim_reader_fields.h"
 #include "app/tests/sim_reader_test_support.h"
-#include "app/tests/temp_folder_test_support.h"
 #include "model/plant_params.h"
+#include "platform/os/testing/temp_folder.h"
 
 namespace app {
 namespace {
@@ -233,7 +233,7 @@ TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
 
 class PdkVarsIC : public ::testing::Test {
 protected:
-    app::testing::TTempFolder folder{"zelto_ic"};
+    os::testing::TTempFolder folder{"zelto_ic"};
     const std::filesystem::path dir = folder.Path();
     model::TPdkVars_IC ic;
     void SetUp() override {

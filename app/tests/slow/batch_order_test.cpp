@@ -12,10 +12,10 @@
 #include <sstream>
 
 #include "app/tests/batch_model_test_support.h"
-#include "app/tests/temp_folder_test_support.h"
 #include "model/output_vars.h"
 #include "model/sim.h"
 #include "model/storage.h"
+#include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "testdata/testdata.h"
 
@@ -62,7 +62,7 @@ protected:
         return to;
     }
 
-    app::testing::TTempFolder folder{"zelto_order"};
+    os::testing::TTempFolder folder{"zelto_order"};
     const fs::path dir = folder.Path();
 };
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/tests/batch_model_test_support.h"
-#include "app/tests/temp_folder_test_support.h"
+#include "platform/os/testing/temp_folder.h"
 #include "testdata/testdata.h"
 
 namespace app {
@@ -87,7 +87,7 @@ protected:
         return ReadBook(book);
     }
 
-    app::testing::TTempFolder folder{"zelto_examples"};
+    os::testing::TTempFolder folder{"zelto_examples"};
     const fs::path dir = folder.Path();
 };
 

@@ -12,7 +12,7 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/office/tests/temp_folder_test_support.h"
+#include "platform/os/testing/temp_folder.h"
 
 using namespace office;
 namespace fs = std::filesystem;
@@ -21,7 +21,7 @@ namespace {
 
 class WorkbookTest : public ::testing::Test {
 protected:
-    office::testing::TTempFolder folder_{"zelto-xlsx"};
+    os::testing::TTempFolder folder_{"zelto-xlsx"};
     const fs::path dir_ = folder_.Path();
 };
 

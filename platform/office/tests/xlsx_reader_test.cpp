@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/office/tests/temp_folder_test_support.h"
 #include "platform/office/workbook.h"
+#include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 
 using namespace office;
@@ -19,7 +19,7 @@ namespace {
 class XlsxReaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::make_unique<office::testing::TTempFolder>("zelto-xlsxr");
+        folder_ = std::make_unique<os::testing::TTempFolder>("zelto-xlsxr");
         const std::string cmd = "/usr/bin/python3 " + std::string(ZELTO_SOURCE_DIR) +
                                 "/platform/office/tests/make_workbooks.py " + folder_->Path().string() +
                                 " 2>&1";
@@ -31,10 +31,10 @@ protected:
     static void TearDownTestSuite() { folder_.reset(); }
     void SetUp() override { ASSERT_EQ(made_, "ok\n"); }
     static std::string Path(const char* name) { return (folder_->Path() / name).string(); }
-    static std::unique_ptr<office::testing::TTempFolder> folder_;
+    static std::unique_ptr<os::testing::TTempFolder> folder_;
     static std::string made_;
 };
-std::unique_ptr<office::testing::TTempFolder> XlsxReaderTest::folder_;
+std::unique_ptr<os::testing::TTempFolder> XlsxReaderTest::folder_;
 std::string XlsxReaderTest::made_;
 
 }  // namespace

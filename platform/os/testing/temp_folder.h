@@ -1,5 +1,5 @@
 #pragma once
-// A folder of a test's own below the system's temporary folder.
+// A folder of a test's own below the system's temporary folder, for the tests of every folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
