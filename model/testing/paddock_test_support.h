@@ -72,6 +72,20 @@ inline std::unique_ptr<TQXPaddock> MakePaddock(TClimate& climate, const TZTOptio
 }
 
 // One day as the whole farm runs it, without management.
+// What a light grazing (two animals a hectare) returns to a paddock in a day, as the tests feed it.
+inline TNuAnimalInputs LightGrazingInputs() {
+    TNuAnimalInputs a{};
+    a.an_ha = 2;
+    a.anDung_in[elC] = 0.5f;
+    a.anDung_in[elN] = 0.02f;
+    a.anUrine_in[elN] = 0.05f;
+    a.anUrine_area = 0.5f;
+    a.anUrine_events = 8;
+    a.anResp_C = 1.5f;
+    a.anResp_CH4 = 0.1f;
+    return a;
+}
+
 inline void RunDay(TClimate& climate, TQXPaddock& pdk, TDateTime date) {
     climate.SetToday(date);
     pdk.SetToday(date);

@@ -69,16 +69,7 @@ inline int64_t RunPaddock(const paddock_test::ClimateSeries& series, Checksum* s
     for (const paddock_test::ClimateDay& day : series.days) {
         climate->SetToday(day.date);
         pdk->SetToday(day.date);
-        TNuAnimalInputs a{};
-        a.an_ha = 2;
-        a.anDung_in[elC] = 0.5f;
-        a.anDung_in[elN] = 0.02f;
-        a.anUrine_in[elN] = 0.05f;
-        a.anUrine_area = 0.5f;
-        a.anUrine_events = 8;
-        a.anResp_C = 1.5f;
-        a.anResp_CH4 = 0.1f;
-        pdk->SetAnimalInputs(a);
+        pdk->SetAnimalInputs(paddock_test::LightGrazingInputs());
         pdk->RunOneDay();
         pdk->CalcMassBalance();
         AddPaddock(sum, *pdk);

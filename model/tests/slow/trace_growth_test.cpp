@@ -550,16 +550,7 @@ TEST_P(GrowthTrace, RoutinesMatchTheIndependentTranscription) {
             }
         }
         if (sc.graze && sc.nutrients) {
-            TNuAnimalInputs a{};
-            a.an_ha = 2;
-            a.anDung_in[elC] = 0.5f;
-            a.anDung_in[elN] = 0.02f;
-            a.anUrine_in[elN] = 0.05f;
-            a.anUrine_area = 0.5f;
-            a.anUrine_events = 8;
-            a.anResp_C = 1.5f;
-            a.anResp_CH4 = 0.1f;
-            pdk->SetAnimalInputs(a);
+            pdk->SetAnimalInputs(paddock_test::LightGrazingInputs());
             pdk->Set_fn_trample(dayNo % 7 < 2 ? 0.02f : 0.0f);
         }
         if (sc.slots.empty() && dp.month == 3 && dp.day == 15) pdk->Plant(kCropSlotFirst).DoSowing();
