@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -43,20 +42,26 @@ std::string Field(const std::string& line, int k) {
 std::vector<std::string> LoadLines(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw rtl::EInOutError(std::string("it cannot be opened: ") + std::strerror(errno));
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    // Split while reading, a piece at a time: the whole text is never held, only its lines.
     // Lines end in CR LF, LF or CR; a final line break does not start another line.
     std::vector<std::string> lines;
     std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
+    bool afterCR = false;  // an LF right after a CR ends no further line, even across pieces
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        const std::streamsize n = in.gcount();
+        for (std::streamsize i = 0; i < n; ++i) {
+            const char c = piece[i];
+            if (c == '\n' && afterCR) {
+                afterCR = false;
+            } else if (c == '\r' || c == '\n') {
+                lines.push_back(line);
+                line.clear();
+                afterCR = c == '\r';
+            } else {
+                line += c;
+                afterCR = false;
+            }
         }
     }
     if (!line.empty()) lines.push_back(line);

@@ -151,6 +151,29 @@ TEST_F(SiloTest, DataStartsAfter19010100) {
     EXPECT_EQ(c.Dates().dt_start, rtl::EncodeDate(2001, 1, 1));
 }
 
+TEST_F(SiloTest, CrLfLineEndsWhereverTheyFallInTheFile) {
+    // The file is read a piece at a time; a CR LF split between two pieces still ends one line.
+    // Shifting the text by every offset up to a line's length puts some CR LF across each place.
+    std::string days = LongRun(1200);
+    std::string crlf;
+    for (char ch : days) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const size_t lineLength = crlf.find('\n') + 1;
+    bool split = false;
+    for (size_t shift = 0; shift <= lineLength; ++shift) {
+        std::string content = std::string(shift, 'x') + Header(" * Lat: -27.48 x", " * Elevation: 5m");
+        for (size_t at = content.find('\n'); at != std::string::npos; at = content.find('\n', at + 2))
+            content.replace(at, 1, "\r\n");
+        content += crlf;
+        split = split || (content.size() > 65536 && content.compare(65535, 2, "\r\n") == 0);
+        model::TClimate c;
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(Read(content, c), kSiloPoorSummary);
+        EXPECT_EQ(c.Dates().dt_start, rtl::EncodeDate(1901, 1, 1));
+        EXPECT_EQ(c.Dates().dt_end, rtl::EncodeDate(1901, 1, 1) + 1199);
+    }
+    EXPECT_TRUE(split);
+}
+
 TEST_F(SiloTest, DecimalSeparatorOfTheUser) {
     rtl::FormatSettings comma;
     comma.DecimalSeparator = ',';

@@ -3,6 +3,7 @@
 // Saving streams them row by row; reading builds a row index on demand.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,32 @@ struct CellValue {
     CellKind kind = CellKind::Empty;
 };
 
+// Storage for the cell blocks of one workbook's sheets. Blocks are never dropped before their
+// workbook, so they are carved one after another from large zero mappings advised for huge pages
+// and shared by all the sheets: filling them takes a fault per huge page rather than one per page
+// and per sheet, and cells left empty are never written (an empty CellValue is all zero bytes).
+// Everything goes with the arena.
+class CellArena {
+public:
+    // `count` empty cells, valid as long as the arena.
+    CellValue* Allocate(std::size_t count);
+
+private:
+    std::vector<os::ZeroPages> chunks_;
+    std::size_t used_ = 0;  // bytes given out of the last chunk
+};
+
 struct CellBlock {
     int row0 = 0, col0 = 0, rows = 0, cols = 0;
-    uint64_t seq = 0;  // later blocks win where they overlap earlier ones
-    std::vector<CellValue, os::WholePagesAllocator<CellValue>> cells;  // filled whole when made
+    uint64_t seq = 0;            // later blocks win where they overlap earlier ones
+    CellValue* cells = nullptr;  // rows × cols, row by row, in the store's arena
 };
 
 struct SheetStore {
+    // A store of its own, or one of a workbook's sheets sharing the workbook's arena.
+    explicit SheetStore(std::shared_ptr<CellArena> arena = std::make_shared<CellArena>())
+        : arena_(std::move(arena)) {}
+
     std::vector<CellBlock> blocks;
     std::vector<std::string> strings;
     std::map<int, double> columnWidths;
@@ -40,8 +60,10 @@ struct SheetStore {
 
     // Row index for reads, rebuilt after writes.
     const std::map<int, std::map<int, CellValue>>& Index() const;
+    const std::shared_ptr<CellArena>& Arena() const { return arena_; }
 
 private:
+    std::shared_ptr<CellArena> arena_;
     mutable std::map<int, std::map<int, CellValue>> index_;
     mutable bool indexValid_ = false;
 };

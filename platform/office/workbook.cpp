@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <span>
+#include <type_traits>
 
 #include "platform/office/sheet_store.h"
 
@@ -106,6 +109,24 @@ Variant SheetStore::Decode(const CellValue& c) const {
     return Empty{};
 }
 
+CellValue* CellArena::Allocate(std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<CellValue> && std::is_trivially_destructible_v<CellValue>);
+    if (count == 0) return nullptr;
+    if (count > std::size_t(-1) / sizeof(CellValue)) throw std::bad_alloc();
+    const std::size_t bytes = count * sizeof(CellValue);
+    if (chunks_.empty() || chunks_.back().size() - used_ < bytes) {
+        // Mapped room costs nothing until written, so chunks are generous: a results sheet's
+        // blocks come out of a few of them.
+        constexpr std::size_t kChunk = std::size_t{16} << 20;
+        chunks_.emplace_back(std::max(bytes, kChunk), os::ZeroPages::Pages::Huge);
+        used_ = 0;
+    }
+    // The fresh mapping implicitly holds the cells; its zero bytes are empty cells.
+    auto* cells = reinterpret_cast<CellValue*>(static_cast<char*>(chunks_.back().data()) + used_);
+    used_ += (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    return std::launder(cells);
+}
+
 void SheetStore::AddBlock(int row0, int col0, const VariantArray& values, int rows, int cols) {
     CellBlock b;
     b.row0 = row0;
@@ -113,20 +134,18 @@ void SheetStore::AddBlock(int row0, int col0, const VariantArray& values, int ro
     b.rows = rows;
     b.cols = cols;
     b.seq = nextSeq++;
-    // Each cell is written once, row by row from the array's own rows; cells past the array stay
-    // empty.
+    // Each given cell is written once, row by row from the array's own rows; cells past the array
+    // are the arena's empty cells, never written.
     const int givenRows = std::min(rows, values.Rows());
     const int givenCols = std::min(cols, values.Cols());
     const size_t perRow = static_cast<size_t>(cols);
-    b.cells.reserve(static_cast<size_t>(rows) * perRow);
-    for (int r = 0; r < rows; ++r) {
-        if (r < givenRows && givenCols > 0) {
-            const Variant* given = &values.At(r, 0);
-            for (int c = 0; c < givenCols; ++c) b.cells.push_back(Encode(given[c]));
-        }
-        b.cells.resize((static_cast<size_t>(r) + 1) * perRow);
+    b.cells = arena_->Allocate(static_cast<size_t>(rows) * perRow);
+    for (int r = 0; r < givenRows && givenCols > 0; ++r) {
+        const Variant* given = &values.At(r, 0);
+        CellValue* out = b.cells + static_cast<size_t>(r) * perRow;
+        for (int c = 0; c < givenCols; ++c) out[c] = Encode(given[c]);
     }
-    blocks.push_back(std::move(b));
+    blocks.push_back(b);
     indexValid_ = false;
 }
 
@@ -213,7 +232,7 @@ void Range::SetColumnWidth(double width) {
 // ---- Worksheet ----------------------------------------------------------------------------
 
 Worksheet::Worksheet(Workbook& book, std::string name)
-    : book_(&book), name_(std::move(name)), store_(std::make_unique<SheetStore>()) {}
+    : book_(&book), name_(std::move(name)), store_(std::make_unique<SheetStore>(book.CellStorage())) {}
 
 Worksheet::~Worksheet() = default;
 
@@ -225,7 +244,7 @@ void Worksheet::EnsureLoaded() const {
         load(*store_);
     } catch (...) {
         // A sheet that cannot be read stays unread: every later use raises again.
-        *store_ = SheetStore{};
+        *store_ = SheetStore(store_->Arena());
         pendingLoad_ = std::move(load);
         throw;
     }
@@ -305,7 +324,8 @@ void Worksheet::SetColumnWidth(int column, double width) {
 
 // ---- Workbook -----------------------------------------------------------------------------
 
-Workbook::Workbook(std::string fullName) : fullName_(std::move(fullName)) {}
+Workbook::Workbook(std::string fullName)
+    : fullName_(std::move(fullName)), cellStorage_(std::make_shared<CellArena>()) {}
 Workbook::~Workbook() = default;
 
 Worksheet& Workbook::Worksheets(int index) {
@@ -347,6 +367,7 @@ Worksheet& Workbook::AddSheetAfterLast(int count) {
 
 void Workbook::Close() {
     sheets_.clear();
+    cellStorage_ = std::make_shared<CellArena>();
     saved_ = true;
     closed_ = true;
 }

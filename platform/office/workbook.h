@@ -65,6 +65,7 @@ constexpr int xlWBATWorksheet = -4167;
 class Workbook;
 class Worksheet;
 struct SheetStore;
+class CellArena;
 
 // A rectangle of one worksheet.
 class Range {
@@ -153,10 +154,13 @@ public:
     void SetDate1904(bool value) { date1904_ = value; }
     bool NameTaken(const std::string& name, const Worksheet* except) const;
     Worksheet& AppendSheet(const std::string& name);
+    // Where the sheets keep their cells; released with the workbook or when it is closed.
+    const std::shared_ptr<CellArena>& CellStorage() const { return cellStorage_; }
 
 private:
-    std::vector<std::unique_ptr<Worksheet>> sheets_;
     std::string fullName_;
+    std::shared_ptr<CellArena> cellStorage_;  // outlives the sheets, declared before them
+    std::vector<std::unique_ptr<Worksheet>> sheets_;
     int active_ = 1;
     bool saved_ = true;
     bool date1904_ = false;

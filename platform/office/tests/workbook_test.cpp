@@ -11,7 +11,10 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/office/sheet_store.h"
 #include "platform/os/testing/temp_folder.h"
 
 using namespace office;
@@ -144,6 +147,42 @@ TEST(Ranges, WritesOverlapAndReadBack) {
     EXPECT_THROW(ws.GetRange("A1", "A1").SetValue(bad), EOleException);
     EXPECT_THROW(ws.GetRange("A0", "A1"), EOleException);
     EXPECT_THROW(block.At(2, 0), EOleException);
+}
+
+TEST(Ranges, SheetsShareTheWorkbooksCellStorageWithoutOverlap) {
+    // The blocks of all sheets are carved from one workbook arena: blocks of two sheets in turn,
+    // together more than one of its chunks, one block larger than a chunk among them; each keeps
+    // its own values, and cells past a given array read as empty.
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    Worksheet* sheets[2] = {&book.Worksheets(1), &book.AddSheetAfterLast()};
+    struct Written {
+        int sheet, col, rows;
+    };
+    std::vector<Written> written;
+    for (int i = 0; i < 25; ++i) {
+        const int rows = i == 12 ? 600'000 : 40'000;  // × 3 columns × 16 bytes: 29 MB or 1.9 MB
+        VariantArray column(rows, 1);
+        for (int r = 0; r < rows; ++r) column.At(r, 0) = i * 1e6 + r;
+        const int col = 1 + 3 * (i / 2);
+        sheets[i % 2]->GetRange(1, col, rows, col + 2).SetValue(column);
+        written.push_back({i % 2, col, rows});
+    }
+    for (size_t i = 0; i < written.size(); ++i) {
+        const Written& w = written[i];
+        const CellBlock& b = sheets[w.sheet]->Store().blocks[i / 2];
+        ASSERT_EQ(b.col0, w.col);
+        for (int r : {0, w.rows / 2, w.rows - 1}) {
+            SCOPED_TRACE(std::to_string(i) + " " + std::to_string(r));
+            const CellValue* row = &b.cells[static_cast<size_t>(r) * 3];
+            EXPECT_EQ(row[0].kind, CellKind::Number);
+            EXPECT_EQ(row[0].num, static_cast<double>(i) * 1e6 + r);
+            EXPECT_EQ(row[1].kind, CellKind::Empty);
+            EXPECT_EQ(row[2].kind, CellKind::Empty);
+        }
+    }
+    book.Close();
+    EXPECT_EQ(app.GetWorkbooks().Count(), 0);
 }
 
 TEST_F(WorkbookTest, OpenpyxlReadsWhatWeWrite) {
