@@ -509,6 +509,7 @@ private:
     void DrawTextLine(const QString& line, int x, int y, int underlineIndex, bool prefixOnly, bool rtl,
                       const QRect& clip);
     friend class TMeasureAccess;
+    friend class TPainterBridge;
 };
 
 // A canvas with its own small surface, for measuring text where no control is being painted.

@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "platform/ui/painter_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +468,42 @@ TEST(Canvas, TransparentBitmapsSkipTheirKeyColour) {
     s.Canvas.StretchDraw(Rect(10, 10, 18, 18), b);
     EXPECT_EQ(s.At(17, 17), clFuchsia);
     EXPECT_EQ(s.At(12, 12), clBlue);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PainterBridge, DrawsInTheCanvasCoordinatesAndClipAndReportsTheDrawing) {
+    Surface s;
+    s.Canvas.SetOrigin({5, 4});
+    s.Canvas.SetClipRect({0, 0, 6, 6});
+    s.Canvas.ExcludeClipRect({2, 2, 4, 4});
+    int drawn = 0;
+    s.Canvas.OnDrawn = [&] { ++drawn; };
+    {
+        TPainterBridge bridge(s.Canvas);
+        ASSERT_TRUE(bridge.Active());
+        bridge.Painter().fillRect(QRect(-10, -10, 40, 40), Qt::black);
+    }
+    EXPECT_EQ(drawn, 1);
+    // The fill lands only on logical (0,0)-(6,6) at the origin, minus the excluded square.
+    EXPECT_EQ(s.Box(), (TRect{5, 4, 11, 10}));
+    EXPECT_EQ(s.Painted().size(), 36u - 4u);
+    EXPECT_EQ(s.At(5 + 2, 4 + 2), clWhite);
+    EXPECT_EQ(s.At(5 + 1, 4 + 1), clBlack);
+}
+
+TEST(PainterBridge, ACanvasWithoutASurfaceDrawsNothing) {
+    TCanvas canvas;
+    int drawn = 0;
+    canvas.OnDrawn = [&] { ++drawn; };
+    {
+        TPainterBridge bridge(canvas);
+        EXPECT_FALSE(bridge.Active());
+        bridge.Painter().fillRect(QRect(0, 0, 10, 10), Qt::black);
+    }
+    EXPECT_EQ(drawn, 0);
 }
 
 }  // namespace
