@@ -1,0 +1,10 @@
+#include "platform/ui/platform_facts.h"
+
+namespace ui {
+
+TPlatformFacts& PlatformFacts() {
+    static TPlatformFacts facts;
+    return facts;
+}
+
+}  // namespace ui

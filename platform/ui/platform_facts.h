@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// What the drawing code asks of the desktop it runs on: whether themed drawing is on, which
+// system and common-controls versions it may assume, the colour-scheme name. One record for the
+// whole process, read at each use, so tests switch it to reach both the themed and the classic
+// paths. The defaults describe a current themed desktop.
+struct TPlatformFacts {
+    bool ThemesActive = true;                // themed drawing switched on by the user
+    bool VisualStylesLibraryPresent = true;  // themed drawing available at all
+    int WindowsMajor = 10;
+    int WindowsMinor = 0;
+    int CommonControlsMajor = 6;
+    int CommonControlsMinor = 0;
+    QString ColorSchemeName = QStringLiteral("NormalColor");
+
+    bool operator==(const TPlatformFacts&) const = default;
+};
+
+// The process's record (GUI thread only).
+TPlatformFacts& PlatformFacts();
+
+// Restores the record it found when it goes out of scope; tests switch facts inside one.
+class TPlatformFactsScope {
+public:
+    TPlatformFactsScope() : FSaved(PlatformFacts()) {}
+    ~TPlatformFactsScope() { PlatformFacts() = FSaved; }
+    TPlatformFactsScope(const TPlatformFactsScope&) = delete;
+    TPlatformFactsScope& operator=(const TPlatformFactsScope&) = delete;
+
+private:
+    TPlatformFacts FSaved;
+};
+
+}  // namespace ui
