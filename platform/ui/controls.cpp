@@ -483,6 +483,7 @@ void TWinControl::CreateWnd() {
     FEraseNeeded = true;
     FNCInvalid = true;
     if (FParent) FWidget->setVisible(FVisible);
+    ApplyLayered();
     Perform(WM_CREATE);
 }
 

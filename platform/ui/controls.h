@@ -298,6 +298,16 @@ private:
 
 class THostWidget;
 
+// How a layered window is shown (see layered.h): with LWA_ALPHA in Flags the whole window at
+// Alpha (0 transparent … 255 opaque), with LWA_COLORKEY pixels of Key left out.
+struct TLayeredAttributes {
+    bool Layered = false;
+    TColor Key = 0;
+    std::uint8_t Alpha = 255;
+    std::uint32_t Flags = 0;
+    bool operator==(const TLayeredAttributes&) const = default;
+};
+
 // A control with its own window: children, the keyboard focus, a tab order, a retained surface
 // that WM_PAINT renders into, and timers.
 class TWinControl : public TControl {
@@ -331,6 +341,10 @@ public:
     QWidget* Widget() const;
     // Places the window where the bounds say (after a change of window flags, for example).
     void SyncWidgetGeometry();
+    // The layered-window state, kept while the window does not exist and applied by the host
+    // window whenever it is created (layered.h has the calls that set it).
+    const TLayeredAttributes& LayeredAttributes() const { return FLayered; }
+    void SetLayeredAttributes(const TLayeredAttributes& a);
 
     // Border inset between the bounds and the client area (0 for no border).
     int BorderWidth() const { return FBorderWidth; }
@@ -441,6 +455,8 @@ private:
     void ResizeSurface();
     void ScheduleScreenUpdate();
     void ApplyQtCursor();
+    void ApplyLayered();
+    TLayeredAttributes FLayered;
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false;

@@ -479,9 +479,11 @@ public:
 
     // Recording: each drawing call appends a line ("LineTo 10,5") to the attached list.
     void SetLog(QStringList* log) { FLog = log; }
+    // Appends a line to the attached log; drawing services outside the canvas (the theme
+    // painter) record their calls in the same log.
+    void Log(const QString& line);
 
 protected:
-    void Log(const QString& line);
     void Touched();
 
 private:

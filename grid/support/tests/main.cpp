@@ -1,13 +1,14 @@
-// Measuring text needs fonts, so the tests run under an offscreen Qt with a fixed font.
+// Measuring text needs fonts and themed parts need the widget style, so the tests run under an
+// offscreen Qt application with a fixed font.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFont>
-#include <QGuiApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,75 @@
+#include "platform/ui/layered.h"
+
+#include "platform/ui/kernel_p.h"
+
+namespace ui {
+
+void TWinControl::SetLayeredAttributes(const TLayeredAttributes& a) {
+    if (a == FLayered) return;
+    FLayered = a;
+    ApplyLayered();
+}
+
+void TWinControl::ApplyLayered() {
+    if (!FWidget || !FWidget->isWindow()) return;
+    const bool alpha = FLayered.Layered && (FLayered.Flags & LWA_ALPHA);
+    const double opacity = alpha ? FLayered.Alpha / 255.0 : 1.0;
+    if (FWidget->windowOpacity() != opacity) FWidget->setWindowOpacity(opacity);
+}
+
+bool SetLayeredWindowAttributes(TWinControl* window, TColor key, std::uint8_t alpha, std::uint32_t flags) {
+    if (!window) return false;
+    window->SetLayeredAttributes({true, key, alpha, flags});
+    return true;
+}
+
+bool GetLayeredWindowAttributes(const TWinControl* window, TColor* key, std::uint8_t* alpha,
+                                std::uint32_t* flags) {
+    if (!window || !window->LayeredAttributes().Layered) return false;
+    const TLayeredAttributes& a = window->LayeredAttributes();
+    if (key) *key = a.Key;
+    if (alpha) *alpha = a.Alpha;
+    if (flags) *flags = a.Flags;
+    return true;
+}
+
+bool UpdateLayeredWindow(TWinControl* window, TCanvas* /*dstDC*/, const TPoint* dst, const TSize* size,
+                         TCanvas* src, const TPoint* srcPoint, TColor key, const BLENDFUNCTION* blend,
+                         std::uint32_t flags) {
+    if (!window) return false;
+    int left = window->Left(), top = window->Top();
+    if (dst) {
+        // Screen coordinates, turned into the parent's client coordinates for a child window.
+        const TPoint origin = window->Parent() ? window->Parent()->ClientOrigin() : TPoint{};
+        left = dst->X - origin.X;
+        top = dst->Y - origin.Y;
+    }
+    const int width = size ? size->cx : window->Width();
+    const int height = size ? size->cy : window->Height();
+    window->SetBounds(left, top, width, height);
+    if (src) {
+        // What the window would paint is painted first, so the pixels given here stay.
+        window->HandleNeeded();
+        window->Update();
+        const TPoint from = srcPoint ? *srcPoint : TPoint{};
+        window->GetWindowCanvas()->CopyRect({0, 0, width, height}, *src,
+                                            {from.X, from.Y, from.X + width, from.Y + height});
+    }
+    TLayeredAttributes a = window->LayeredAttributes();
+    a.Layered = true;
+    if (flags & ULW_OPAQUE) {
+        a.Flags &= ~LWA_ALPHA;
+        a.Alpha = 255;
+    } else if ((flags & ULW_ALPHA) && blend) {
+        a.Flags |= LWA_ALPHA;
+        a.Alpha = blend->SourceConstantAlpha;
+    }
+    if (flags & ULW_COLORKEY) {
+        a.Flags |= LWA_COLORKEY;
+        a.Key = key;
+    }
+    window->SetLayeredAttributes(a);
+    return true;
+}
+
+}  // namespace ui

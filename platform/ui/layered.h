@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+
+namespace ui {
+
+// Layered windows: a window shown at a constant opacity, optionally with a key colour left
+// out, or updated in one step from a canvas's pixels. The state lives on the window
+// (`TWinControl::LayeredAttributes`), so it survives the window's re-creation; the host window
+// shows the opacity. Opacity applies to top-level windows (a child window keeps its state and
+// shows opaque), and the key colour and per-pixel alpha are kept but not shown on screen.
+
+enum : std::uint32_t {
+    LWA_COLORKEY = 0x1,
+    LWA_ALPHA = 0x2,
+    ULW_COLORKEY = 0x1,
+    ULW_ALPHA = 0x2,
+    ULW_OPAQUE = 0x4,
+    AC_SRC_OVER = 0x0,
+    AC_SRC_ALPHA = 0x1,
+};
+
+struct BLENDFUNCTION {
+    std::uint8_t BlendOp = AC_SRC_OVER;
+    std::uint8_t BlendFlags = 0;
+    std::uint8_t SourceConstantAlpha = 255;
+    std::uint8_t AlphaFormat = 0;
+};
+
+// Makes the window layered with these attributes; false for no window.
+bool SetLayeredWindowAttributes(TWinControl* window, TColor key, std::uint8_t alpha, std::uint32_t flags);
+// The attributes last set; false for no window or one that is not layered.
+bool GetLayeredWindowAttributes(const TWinControl* window, TColor* key, std::uint8_t* alpha,
+                                std::uint32_t* flags);
+// Moves the window to `dst` (screen coordinates), sizes it to `size`, copies the pixels of
+// `src` from `srcPoint` onto the whole window and shows it with the blend's constant alpha
+// (ULW_ALPHA), the key colour (ULW_COLORKEY) or opaque (ULW_OPAQUE). Any of the pointers may be
+// null: that part stays as it is. The destination device is not used (the window's own surface
+// is the target). False for no window.
+bool UpdateLayeredWindow(TWinControl* window, TCanvas* dstDC, const TPoint* dst, const TSize* size,
+                         TCanvas* src, const TPoint* srcPoint, TColor key, const BLENDFUNCTION* blend,
+                         std::uint32_t flags);
+
+}  // namespace ui
