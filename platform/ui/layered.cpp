@@ -23,16 +23,6 @@ bool SetLayeredWindowAttributes(TWinControl* window, TColor key, std::uint8_t al
     return true;
 }
 
-bool GetLayeredWindowAttributes(const TWinControl* window, TColor* key, std::uint8_t* alpha,
-                                std::uint32_t* flags) {
-    if (!window || !window->LayeredAttributes().Layered) return false;
-    const TLayeredAttributes& a = window->LayeredAttributes();
-    if (key) *key = a.Key;
-    if (alpha) *alpha = a.Alpha;
-    if (flags) *flags = a.Flags;
-    return true;
-}
-
 bool UpdateLayeredWindow(TWinControl* window, TCanvas* /*dstDC*/, const TPoint* dst, const TSize* size,
                          TCanvas* src, const TPoint* srcPoint, TColor key, const BLENDFUNCTION* blend,
                          std::uint32_t flags) {

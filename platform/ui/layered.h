@@ -30,11 +30,9 @@ struct BLENDFUNCTION {
     std::uint8_t AlphaFormat = 0;
 };
 
-// Makes the window layered with these attributes; false for no window.
+// Makes the window layered with these attributes (read back with
+// `TWinControl::LayeredAttributes`); false for no window.
 bool SetLayeredWindowAttributes(TWinControl* window, TColor key, std::uint8_t alpha, std::uint32_t flags);
-// The attributes last set; false for no window or one that is not layered.
-bool GetLayeredWindowAttributes(const TWinControl* window, TColor* key, std::uint8_t* alpha,
-                                std::uint32_t* flags);
 // Moves the window to `dst` (screen coordinates), sizes it to `size`, copies the pixels of
 // `src` from `srcPoint` onto the whole window and shows it with the blend's constant alpha
 // (ULW_ALPHA), the key colour (ULW_COLORKEY) or opaque (ULW_OPAQUE). Any of the pointers may be

@@ -206,19 +206,13 @@ TEST(ThemePainter, ClassesOpenWhileThemedDrawingIsOn) {
 
 TEST(LayeredWindow, ConstantAlphaIsTheHostWindowsOpacityAndKeyAloneLeavesItOpaque) {
     std::unique_ptr<TForm> form(uitest::NewForm(0, 0, 60, 40));
-    EXPECT_FALSE(GetLayeredWindowAttributes(form.get(), nullptr, nullptr, nullptr));
+    EXPECT_FALSE(form->LayeredAttributes().Layered);
     EXPECT_TRUE(SetLayeredWindowAttributes(form.get(), 0x123456, 128, LWA_ALPHA));
     EXPECT_DOUBLE_EQ(form->Widget()->windowOpacity(), 128 / 255.0);
 
     EXPECT_TRUE(SetLayeredWindowAttributes(form.get(), 0x123456, 40, LWA_COLORKEY));
     EXPECT_DOUBLE_EQ(form->Widget()->windowOpacity(), 1.0);
-    TColor key = 0;
-    std::uint8_t alpha = 0;
-    std::uint32_t flags = 0;
-    EXPECT_TRUE(GetLayeredWindowAttributes(form.get(), &key, &alpha, &flags));
-    EXPECT_EQ(key, 0x123456u);
-    EXPECT_EQ(alpha, 40);
-    EXPECT_EQ(flags, LWA_COLORKEY);
+    EXPECT_EQ(form->LayeredAttributes(), (TLayeredAttributes{true, 0x123456, 40, LWA_COLORKEY}));
     EXPECT_FALSE(SetLayeredWindowAttributes(nullptr, 0, 0, LWA_ALPHA));
 }
 
@@ -267,6 +261,24 @@ TEST(LayeredWindow, UpdatePlacesSizesAndFillsTheWindowFromACanvas) {
     EXPECT_EQ(form->Left(), 70);
     EXPECT_EQ(form->Width(), 25);
     EXPECT_FALSE(UpdateLayeredWindow(nullptr, nullptr, &dst, &size, nullptr, nullptr, 0, &blend, ULW_ALPHA));
+}
+
+TEST(LayeredWindow, ChildWindowIsPlacedFromScreenCoordinatesAndKeepsItsAlphaUnshown) {
+    std::unique_ptr<TForm> form(uitest::NewForm(30, 40, 100, 80));
+    auto* child = new uitest::TLogControl(form.get());
+    child->SetParent(form.get());
+    child->SetBounds(0, 0, 10, 10);
+    const TPoint origin = form->ClientOrigin();
+    const TPoint dst{origin.X + 5, origin.Y + 6};
+    BLENDFUNCTION blend;
+    blend.SourceConstantAlpha = 99;
+    EXPECT_TRUE(UpdateLayeredWindow(child, nullptr, &dst, nullptr, nullptr, nullptr, 0, &blend, ULW_ALPHA));
+    EXPECT_EQ(child->Left(), 5);
+    EXPECT_EQ(child->Top(), 6);
+    EXPECT_EQ(child->Width(), 10);
+    EXPECT_EQ(child->LayeredAttributes(), (TLayeredAttributes{true, 0, 99, LWA_ALPHA}));
+    ASSERT_TRUE(child->HandleAllocated());
+    EXPECT_DOUBLE_EQ(child->Widget()->windowOpacity(), 1.0);
 }
 
 }  // namespace
