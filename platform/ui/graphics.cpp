@@ -598,6 +598,54 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
     Touched();
 }
 
+// The area is found first and painted afterwards, so a brush of the matched colour or a hatch
+// cannot change which pixels belong to it. Pixels outside the clip bound the area like a border.
+void TCanvas::FloodFill(int x, int y, TColor colour, TFillStyle style) {
+    Log(QStringLiteral("FloodFill %1,%2 %3 %4").arg(x).arg(y).arg(colour, 0, 16).arg(int(style)));
+    if (!FSurface) return;
+    const QRect bounds = FClip.boundingRect().intersected(FSurface->rect());
+    const QPoint start(x + FOrigin.X, y + FOrigin.Y);
+    if (!bounds.contains(start) || !FClip.contains(start)) return;
+    const int w = bounds.width(), h = bounds.height();
+    // 0: outside the clip, 1: inside and not yet taken, 2: taken.
+    std::vector<std::uint8_t> cell(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    auto at = [&](int dx, int dy) -> std::uint8_t& {
+        return cell[static_cast<std::size_t>(dy - bounds.top()) * static_cast<std::size_t>(w) +
+                    static_cast<std::size_t>(dx - bounds.left())];
+    };
+    for (const QRect& part : FClip.intersected(bounds))
+        for (int dy = part.top(); dy <= part.bottom(); ++dy)
+            for (int dx = part.left(); dx <= part.right(); ++dx) at(dx, dy) = 1;
+    const QRgb key = ToQRgb(colour) & 0xFFFFFF;
+    auto fillable = [&](int dx, int dy) {
+        if (at(dx, dy) != 1) return false;
+        const bool same = (FSurface->pixel(dx, dy) & 0xFFFFFF) == key;
+        return style == fsSurface ? same : !same;
+    };
+    if (!fillable(start.x(), start.y())) return;
+    std::vector<QPoint> todo{start};
+    std::vector<QPoint> area;
+    at(start.x(), start.y()) = 2;
+    while (!todo.empty()) {
+        const QPoint q = todo.back();
+        todo.pop_back();
+        area.push_back(q);
+        const QPoint next[4] = {
+            {q.x() - 1, q.y()}, {q.x() + 1, q.y()}, {q.x(), q.y() - 1}, {q.x(), q.y() + 1}};
+        for (const QPoint& n : next)
+            if (bounds.contains(n) && fillable(n.x(), n.y())) {
+                at(n.x(), n.y()) = 2;
+                todo.push_back(n);
+            }
+    }
+    if (Brush.Style() != bsClear) {
+        const QRgb fill = ToQRgb(Brush.Color());
+        for (const QPoint& q : area)
+            if (HatchHit(Brush.Style(), q.x(), q.y())) PutDev(q.x(), q.y(), fill, pmCopy);
+    }
+    Touched();
+}
+
 TColor TCanvas::Pixel(int x, int y) const {
     const int dx = x + FOrigin.X, dy = y + FOrigin.Y;
     if (!FSurface || !FSurface->rect().contains(dx, dy)) return clNone;

@@ -393,6 +393,10 @@ enum : std::uint32_t {
 
 class TBitmap;
 
+// How FloodFill finds its area: the connected pixels of the given colour (fsSurface), or the
+// connected pixels of any other colour, up to a border of the given colour (fsBorder).
+enum TFillStyle : std::uint8_t { fsSurface, fsBorder };
+
 // ---- canvas ---------------------------------------------------------------------------------
 
 // A canvas draws into a surface (a QImage in 32-bit RGB) through an origin offset and a clip
@@ -449,6 +453,11 @@ public:
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int l, int t, int r, int b, int cornerW, int cornerH);
     void Polygon(const std::vector<TPoint>& points);
+    // Fills the area around (x, y) with the brush: the pixels reachable from it through the four
+    // neighbours that match the style, inside the clip. A start outside the clip, or on a pixel
+    // the style does not take (not the colour for fsSurface, the border colour for fsBorder),
+    // fills nothing.
+    void FloodFill(int x, int y, TColor colour, TFillStyle style);
     TColor Pixel(int x, int y) const;  // clNone outside the surface
     void SetPixel(int x, int y, TColor c);
     void DrawFocusRect(const TRect& r);
