@@ -595,8 +595,8 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
             case QEvent::WindowActivate:
                 // On a real display the window manager decides activation (between an owner and its
                 // pop-ups the kernel does); the offscreen platform is driven by the kernel alone.
-                if (!FParent && QGuiApplication::platformName() != QLatin1String("offscreen"))
-                    if (auto* form = dynamic_cast<TForm*>(this)) WindowSystemActivated(form);
+                if (!FParent)
+                    if (auto* form = dynamic_cast<TForm*>(this)) QtWindowActivated(form);
                 break;
             case QEvent::WindowDeactivate:
                 if (!FParent && QGuiApplication::platformName() != QLatin1String("offscreen") &&

@@ -3,6 +3,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/kernel_p.h"
 
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace ui {
@@ -131,6 +132,20 @@ void WindowSystemActivated(TForm* form) {
     ActivateForm(form);
 }
 
+void QtWindowActivated(TForm* form) {
+    // A pop-up never keeps the window system's activation: a platform that activates every window
+    // it shows (the offscreen one does, whatever the flags say) has it handed back to the owner.
+    if (auto* popup = dynamic_cast<TPopupForm*>(form)) {
+        TForm* owner = PopupRoot(popup);
+        if (owner != popup && owner->Widget())
+            if (QWindow* w = owner->Widget()->windowHandle()) {
+                w->requestActivate();
+                return;
+            }
+    }
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) WindowSystemActivated(form);
+}
+
 void WindowSystemDeactivated() {
     WS() = {};
     if (ActiveForm()) ActivateForm(nullptr);
@@ -146,6 +161,7 @@ struct TSizeTrack {
     int Hit = HTNOWHERE;
     TPoint Start;
     TRect Original;  // screen bounds when the drag began
+    TPoint Last;     // where the last move was
     bool Ending = false;
 };
 
@@ -210,6 +226,7 @@ void BeginSizeTracking(TForm* form, int hitCode, TPoint screen) {
     t.Serial = form->Serial();
     t.Hit = hitCode;
     t.Start = screen;
+    t.Last = screen;
     t.Original = form->BoundsRect();
     form->Perform(WM_ENTERSIZEMOVE);
     if (!Live(t)) {
@@ -222,6 +239,7 @@ void BeginSizeTracking(TForm* form, int hitCode, TPoint screen) {
 bool TrackSizeMove(TPoint screen) {
     TSizeTrack& t = Track();
     if (!Live(t)) return false;
+    t.Last = screen;
     const int dx = screen.X - t.Start.X, dy = screen.Y - t.Start.Y;
     TRect r = t.Original;
     const bool left = t.Hit == HTLEFT || t.Hit == HTTOPLEFT || t.Hit == HTBOTTOMLEFT;
@@ -256,7 +274,7 @@ bool TrackSizeMove(TPoint screen) {
 bool TrackSizeButton(TMouseButton button, bool down, TPoint screen) {
     if (!SizeTracking()) return false;
     if (button == mbLeft && !down) {
-        TrackSizeMove(screen);
+        if (screen != Track().Last) TrackSizeMove(screen);
         EndTracking(false);
     }
     return true;

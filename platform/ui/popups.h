@@ -46,6 +46,9 @@ TForm* PopupRoot(TForm* form);
 void WindowSystemActivated(TForm* form);
 void WindowSystemDeactivated();
 TForm* WindowSystemActiveForm();
+// Qt reports a window of ours active. On the offscreen platform the kernel alone decides
+// activation, so only the pop-up rule applies there.
+void QtWindowActivated(TForm* form);
 
 // Resize tracking: a form answering a sizing hit code (HTLEFT .. HTBOTTOMRIGHT) to WM_NCHITTEST,
 // pressed there (or sent WM_NCLBUTTONDOWN with such a code), is sized by the kernel with the
