@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/hints.h"
 #include "platform/ui/kernel_p.h"
 #include "platform/ui/popups.h"
 #include "platform/ui/timers.h"
@@ -387,6 +388,7 @@ void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
     } else {
         SetKeyState(key.VirtualKey, false);
     }
+    if (down) HintInput();
     if (TrackSizeKey(key.VirtualKey, down)) return;
     if (!target) return;
     const std::uint64_t serial = target->Serial();
@@ -417,6 +419,7 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
     Kernel().CursorPos = screen;
     const int vk = button == mbLeft ? VK_LBUTTON : button == mbRight ? VK_RBUTTON : VK_MBUTTON;
     SetKeyState(vk, down);
+    if (down) HintInput();
     if (TrackSizeButton(button, down, screen)) return;
     if (down && !Kernel().Capture) {
         TForm* form = GetParentForm(host);
@@ -454,7 +457,10 @@ void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers) {
     if (TrackSizeMove(screen)) return;
     TControl* target = MouseTarget(host, screen);
     if (!target) return;
-    if (!Kernel().Capture) UpdateHover(target);
+    if (!Kernel().Capture) {
+        UpdateHover(target);
+        HintMouseMove(Kernel().Hover);
+    }
     if (!IsLiveControl(target)) return;
     if (!Kernel().Capture) {
         const int hit = FormHitTest(target, screen);
@@ -484,7 +490,10 @@ void DeliverWheel(TPoint screen, int delta, TShiftState modifiers) {
 
 void DeliverMouseLeaveWindow(TWinControl* host) {
     KernelState& k = Kernel();
-    if (k.Hover && host && GetParentForm(k.Hover) == GetParentForm(host) && !k.Capture) UpdateHover(nullptr);
+    if (k.Hover && host && GetParentForm(k.Hover) == GetParentForm(host) && !k.Capture) {
+        UpdateHover(nullptr);
+        HintMouseMove(nullptr);
+    }
 }
 
 // ---- the host widget ------------------------------------------------------------------------
