@@ -77,6 +77,7 @@ void TWinControl::Realign() {
             }
         }
     }
+    ControlsAligned();
 }
 
 }  // namespace ui

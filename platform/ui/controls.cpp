@@ -85,7 +85,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     FWidth = width;
     FHeight = height;
     if (resized) Resize();
-    if (FParent && FAlign != alNone) FParent->Realign();
+    if (FParent) FParent->Realign();
 }
 
 TRect TControl::ClientRect() const {
@@ -127,7 +127,7 @@ void TControl::SetVisible(bool v) {
             f->DefocusControl(dynamic_cast<TWinControl*>(this));
     FVisible = v;
     Perform(CM_VISIBLECHANGED, v ? 1 : 0);
-    if (FParent && FAlign != alNone) FParent->Realign();
+    if (FParent) FParent->Realign();
 }
 
 void TControl::SetEnabled(bool v) {
@@ -418,7 +418,7 @@ void TWinControl::InsertControl(TControl* c) {
     c->Perform(CM_PARENTCOLORCHANGED);
     InvalidateRect(nullptr, true);
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
-    if (c->FAlign != alNone) Realign();
+    Realign();
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -434,7 +434,7 @@ void TWinControl::RemoveControl(TControl* c) {
     c->FParent = nullptr;
     if (auto* w = dynamic_cast<TWinControl*>(c); w && !c->IsDestroying()) w->DestroyHandle();
     if (!IsDestroying()) InvalidateRect(nullptr, true);
-    if (c->FAlign != alNone && !IsDestroying()) Realign();
+    if (!IsDestroying()) Realign();
 }
 
 bool TWinControl::ContainsControl(const TControl* c) const {
@@ -630,7 +630,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
         Perform(WM_SIZE, 0, MakeLParam(ClientWidth(), ClientHeight()));
     }
     Perform(WM_MOVE, 0, MakeLParam(FLeft, FTop));
-    if (FParent && Align() != alNone) FParent->Realign();
+    if (FParent) FParent->Realign();
 }
 
 bool TWinControl::Focused() const {

@@ -454,6 +454,8 @@ protected:
     virtual void CMDialogChar(TMessage& m);
     virtual void CMChildKey(TMessage& m);
     void WMSize(TMessage& m) override;
+    // After each Realign (a scrolling control recomputes its range here).
+    virtual void ControlsAligned() {}
     void CMVisibleChanged(TMessage& m) override;
     void CMEnabledChanged(TMessage& m) override;
     void CMFontChanged(TMessage& m) override;
