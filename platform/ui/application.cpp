@@ -1,6 +1,8 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/hints.h"
 #include "platform/ui/kernel_p.h"
+#include "platform/ui/popups.h"
 #include "platform/ui/timers.h"
 
 #include <QCoreApplication>
@@ -243,12 +245,15 @@ void ActivateForm(TForm* form, std::uint16_t how) {
     if (old == form) return;
     if (old && IsLiveControl(old)) {
         if (k.Capture) SendMessage(k.Capture, WM_CANCELMODE);
-        old->Perform(WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(HandleOf(form)));
+        old->Perform(WM_NCACTIVATE, 0, static_cast<LPARAM>(HandleOf(form)));
+        if (IsLiveControl(old)) old->Perform(WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(HandleOf(form)));
         if (!form && k.Focus && GetParentForm(k.Focus) == old) SetFocus(nullptr);
     }
     k.Active = form;
-    if (form)
-        form->Perform(WM_ACTIVATE, how, static_cast<LPARAM>(HandleOf(IsLiveControl(old) ? old : nullptr)));
+    if (!form) return;
+    const LPARAM other = static_cast<LPARAM>(HandleOf(IsLiveControl(old) ? old : nullptr));
+    form->Perform(WM_NCACTIVATE, 1, other);
+    if (IsLiveControl(form) && k.Active == form) form->Perform(WM_ACTIVATE, how, other);
 }
 
 TPoint GetCursorPos() {
@@ -270,6 +275,7 @@ void SetCapture(TControl* control) {
     if (old)
         SendMessage(old, WM_CAPTURECHANGED, 0,
                     static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(control)));
+    TrackSizeCaptureChanged(old);
 }
 
 void ReleaseCapture() {
@@ -278,6 +284,7 @@ void ReleaseCapture() {
     if (!old) return;
     k.Capture = nullptr;
     SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    TrackSizeCaptureChanged(old);
 }
 
 // ---- key state --------------------------------------------------------------------------------
@@ -381,6 +388,8 @@ void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
     } else {
         SetKeyState(key.VirtualKey, false);
     }
+    if (down) HintInput();
+    if (TrackSizeKey(key.VirtualKey, down)) return;
     if (!target) return;
     const std::uint64_t serial = target->Serial();
     std::uint32_t data = key.KeyData;
@@ -410,6 +419,8 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
     Kernel().CursorPos = screen;
     const int vk = button == mbLeft ? VK_LBUTTON : button == mbRight ? VK_RBUTTON : VK_MBUTTON;
     SetKeyState(vk, down);
+    if (down) HintInput();
+    if (TrackSizeButton(button, down, screen)) return;
     if (down && !Kernel().Capture) {
         TForm* form = GetParentForm(host);
         if (form && form != Kernel().Active && form->Showing() && !form->NoActivate)
@@ -417,6 +428,17 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
     }
     TControl* target = MouseTarget(host, screen);
     if (!target) return;
+    if (!Kernel().Capture) {
+        // The form's own area answers WM_NCHITTEST: nowhere drops the press, an edge sizes.
+        const int hit = FormHitTest(target, screen);
+        if (hit == HTNOWHERE || !IsLiveControl(target)) return;
+        if (IsSizingHitCode(hit)) {
+            if (down && button == mbLeft)
+                SendMessage(GetParentForm(target), WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
+                            MakeLParam(screen.X, screen.Y));
+            return;
+        }
+    }
     if (down) UpdateHover(target);
     if (!IsLiveControl(target)) return;
     const TPoint p = target->ScreenToClient(screen);
@@ -432,10 +454,23 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
 void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers) {
     SyncModifiers(modifiers);
     Kernel().CursorPos = screen;
+    if (TrackSizeMove(screen)) return;
     TControl* target = MouseTarget(host, screen);
     if (!target) return;
-    if (!Kernel().Capture) UpdateHover(target);
+    if (!Kernel().Capture) {
+        UpdateHover(target);
+        HintMouseMove(Kernel().Hover);
+    }
     if (!IsLiveControl(target)) return;
+    if (!Kernel().Capture) {
+        const int hit = FormHitTest(target, screen);
+        if (!IsLiveControl(target)) return;
+        if (hit != HTCLIENT) {  // the non-client area: a sizing cursor, no client message
+            if (TForm* form = GetParentForm(target); form && form->Widget())
+                form->Widget()->setCursor(CursorFor(CursorForHitCode(hit)));
+            return;
+        }
+    }
     ApplyCursor(target);
     const TPoint p = target->ScreenToClient(screen);
     target->Perform(WM_MOUSEMOVE, MouseKeys(modifiers), MakeLParam(p.X, p.Y));
@@ -455,7 +490,10 @@ void DeliverWheel(TPoint screen, int delta, TShiftState modifiers) {
 
 void DeliverMouseLeaveWindow(TWinControl* host) {
     KernelState& k = Kernel();
-    if (k.Hover && host && GetParentForm(k.Hover) == GetParentForm(host) && !k.Capture) UpdateHover(nullptr);
+    if (k.Hover && host && GetParentForm(k.Hover) == GetParentForm(host) && !k.Capture) {
+        UpdateHover(nullptr);
+        HintMouseMove(nullptr);
+    }
 }
 
 // ---- the host widget ------------------------------------------------------------------------
@@ -564,11 +602,15 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
                 handled = true;  // the kernel keeps its own focus
                 break;
             case QEvent::WindowActivate:
-                // On a real display the window manager decides activation; the offscreen platform is
-                // driven by the kernel's own activation.
-                if (!FParent && QGuiApplication::platformName() != QLatin1String("offscreen"))
-                    if (auto* form = dynamic_cast<TForm*>(this); form && !form->NoActivate)
-                        ActivateForm(form);
+                // On a real display the window manager decides activation (between an owner and its
+                // pop-ups the kernel does); the offscreen platform is driven by the kernel alone.
+                if (!FParent)
+                    if (auto* form = dynamic_cast<TForm*>(this)) QtWindowActivated(form);
+                break;
+            case QEvent::WindowDeactivate:
+                if (!FParent && QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                    !QGuiApplication::focusWindow())
+                    WindowSystemDeactivated();
                 break;
             case QEvent::Resize:
                 if (!FParent && FWidget && (FWidget->width() != FWidth || FWidget->height() != FHeight) &&

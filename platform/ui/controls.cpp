@@ -3,6 +3,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/kernel_p.h"
 #include "platform/ui/timers.h"
+#include "platform/ui/window_messages.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -68,6 +69,7 @@ void TControl::Dispatch(TMessage& m) {
         case CM_MOUSEENTER: CMMouseEnter(m); break;
         case CM_MOUSELEAVE: CMMouseLeave(m); break;
         case CM_HITTEST: CMHitTest(m); break;
+        case WM_CONTEXTMENU: WMContextMenu(m); break;
         default: DefaultHandler(m); break;
     }
 }
@@ -75,8 +77,7 @@ void TControl::Dispatch(TMessage& m) {
 void TControl::DefaultHandler(TMessage&) {}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    width = std::max(0, width);
-    height = std::max(0, height);
+    ConstrainSize(width, height);
     if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
     const bool resized = width != FWidth || height != FHeight;
     FLeft = left;
@@ -84,6 +85,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     FWidth = width;
     FHeight = height;
     if (resized) Resize();
+    if (FParent) FParent->Realign();
 }
 
 TRect TControl::ClientRect() const {
@@ -125,6 +127,7 @@ void TControl::SetVisible(bool v) {
             f->DefocusControl(dynamic_cast<TWinControl*>(this));
     FVisible = v;
     Perform(CM_VISIBLECHANGED, v ? 1 : 0);
+    if (FParent) FParent->Realign();
 }
 
 void TControl::SetEnabled(bool v) {
@@ -282,7 +285,14 @@ void TControl::WMRButtonDown(TMessage& m) {
     DoMouseDown(m, mbRight, m.Msg == WM_RBUTTONDBLCLK ? ssDouble : 0);
 }
 void TControl::WMRButtonUp(TMessage& m) {
+    const std::uint64_t serial = FSerial;
     DoMouseUp(m, mbRight);
+    if (!IsAlive(this, serial)) return;
+    // A right click asks for the context menu at the pointer (screen coordinates).
+    const TPoint p = ClientToScreen({XFromLParam(m.LParam), YFromLParam(m.LParam)});
+    TControl* w = this;
+    while (w && !dynamic_cast<TWinControl*>(w)) w = w->FParent;
+    Perform(WM_CONTEXTMENU, HandleOf(static_cast<TWinControl*>(w)), MakeLParam(p.X, p.Y));
 }
 void TControl::WMMButtonDown(TMessage& m) {
     DoMouseDown(m, mbMiddle, m.Msg == WM_MBUTTONDBLCLK ? ssDouble : 0);
@@ -408,6 +418,7 @@ void TWinControl::InsertControl(TControl* c) {
     c->Perform(CM_PARENTCOLORCHANGED);
     InvalidateRect(nullptr, true);
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
+    Realign();
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -423,6 +434,7 @@ void TWinControl::RemoveControl(TControl* c) {
     c->FParent = nullptr;
     if (auto* w = dynamic_cast<TWinControl*>(c); w && !c->IsDestroying()) w->DestroyHandle();
     if (!IsDestroying()) InvalidateRect(nullptr, true);
+    if (!IsDestroying()) Realign();
 }
 
 bool TWinControl::ContainsControl(const TControl* c) const {
@@ -600,8 +612,7 @@ TPoint TWinControl::ClientOrigin() const {
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
-    width = std::max(0, width);
-    height = std::max(0, height);
+    ConstrainSize(width, height);
     if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
     const bool resized = width != FWidth || height != FHeight;
     const TRect old = BoundsRect();
@@ -620,6 +631,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
         Perform(WM_SIZE, 0, MakeLParam(ClientWidth(), ClientHeight()));
     }
     Perform(WM_MOVE, 0, MakeLParam(FLeft, FTop));
+    if (FParent) FParent->Realign();
 }
 
 bool TWinControl::Focused() const {

@@ -133,6 +133,17 @@ enum TControlStateFlag : std::uint32_t {
     csDestroyingHandle = 0x100,
 };
 
+// Size limits of a control (0: no limit), applied to every bounds change and while the user
+// sizes a form.
+struct TSizeConstraints {
+    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+    friend bool operator==(const TSizeConstraints&, const TSizeConstraints&) = default;
+};
+// Where a control docks inside its parent's AdjustClientRect (alNone: its own bounds).
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+class TPopupMenu;
+
 using TNotifyEvent = std::function<void(TControl* sender)>;
 using TMouseEvent =
     std::function<void(TControl* sender, TMouseButton button, TShiftState shift, int x, int y)>;
@@ -162,6 +173,15 @@ public:
     int Height() const { return FHeight; }
     TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
     virtual void SetBounds(int left, int top, int width, int height);
+    const TSizeConstraints& Constraints() const { return FConstraints; }
+    void SetConstraints(const TSizeConstraints& c);
+    // Width and height limited by the constraints.
+    void ConstrainSize(int& width, int& height) const;
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign v);
+    // The menu a right click (WM_CONTEXTMENU) offers; nullptr passes the request to the parent.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* menu);
     void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
     void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
     void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
@@ -269,6 +289,8 @@ protected:
     virtual void CMMouseEnter(TMessage& m);
     virtual void CMMouseLeave(TMessage& m);
     virtual void CMHitTest(TMessage& m);
+    virtual void WMContextMenu(TMessage& m);
+    void Notification(TComponent* component, TOperation operation) override;
 
     void SetControlState(std::uint32_t flag, bool on) { on ? FControlState |= flag : FControlState &= ~flag; }
     void DoMouseDown(TMessage& m, TMouseButton button, TShiftState extra);
@@ -288,6 +310,9 @@ private:
     TCursor FCursor = crDefault;
     QString FHint, FText;
     bool FShowHint = false;
+    TSizeConstraints FConstraints;
+    TAlign FAlign = alNone;
+    TPopupMenu* FPopupMenu = nullptr;
     std::uint32_t FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
     std::uint32_t FControlState = 0;
     int FWheelAccumulator = 0;
@@ -365,6 +390,11 @@ public:
     TRect ClientRect() const override;
     TPoint ClientOrigin() const override;
     void SetBounds(int left, int top, int width, int height) override;
+    // Lays the aligned children out inside AdjustClientRect's rectangle (on every resize, and when
+    // an aligned child changes its bounds, visibility or alignment).
+    void Realign();
+    // The part of the client area aligned children fill (a frame or a header may shrink it).
+    virtual void AdjustClientRect(TRect& rect) const { rect = ClientRect(); }
 
     // Focus.
     bool Focused() const;
@@ -437,6 +467,9 @@ protected:
     virtual void CMDialogKey(TMessage& m);
     virtual void CMDialogChar(TMessage& m);
     virtual void CMChildKey(TMessage& m);
+    void WMSize(TMessage& m) override;
+    // After each Realign (a scrolling control recomputes its range here).
+    virtual void ControlsAligned() {}
     void CMVisibleChanged(TMessage& m) override;
     void CMEnabledChanged(TMessage& m) override;
     void CMFontChanged(TMessage& m) override;
@@ -470,6 +503,7 @@ private:
     bool FNCInvalid = false;
     bool FRedraw = true;
     int FPaintDepth = 0;
+    int FAligning = 0;
     bool FInQtPaint = false;  // the screen is being refreshed already
 };
 

@@ -37,6 +37,8 @@ public:
     bool Showing() const override;
 
     TNotifyEvent OnActivate, OnDeactivate;
+    // The result a modal loop would end with; a form not shown modally only stores it.
+    int ModalResult = 0;
 
     // Positions are on the screen; the client area is the whole window (the frame belongs to
     // the window manager).
@@ -46,6 +48,9 @@ public:
 
 protected:
     void Dispatch(TMessage& message) override;
+    // WM_NCHITTEST answers HTCLIENT, WM_NCACTIVATE TRUE, and WM_NCLBUTTONDOWN with a sizing hit
+    // code starts the kernel's resize tracking (popups.cpp).
+    void DefaultHandler(TMessage& message) override;
     virtual void WMActivate(TMessage& m);
     void CMDialogKey(TMessage& m) override;
     void Notification(TComponent* component, TOperation operation) override;
