@@ -53,9 +53,9 @@ enum TOfficeTheme {
 };
 
 struct TColorTone {
-    ui::TColor BrushColor = ui::clNone;
-    ui::TColor BorderColor = ui::clNone;
-    ui::TColor TextColor = ui::clNone;
+    ui::TColor BrushColor = 0;
+    ui::TColor BorderColor = 0;
+    ui::TColor TextColor = 0;
 
     bool operator==(const TColorTone&) const = default;
 };

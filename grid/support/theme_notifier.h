@@ -24,6 +24,8 @@
 
 namespace grid {
 
+// wParam: the watched root (kCurrentUserRoot); lParam: the watched key path as zero-terminated
+// UTF-8 text, valid while the message is handled.
 constexpr std::uint32_t WM_OFFICETHEMECHANGED = 2993;
 // The root the notifier watches: the current user's settings (wParam of the message).
 constexpr std::uintptr_t kCurrentUserRoot = 0x80000001;
