@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/os/registry.h"
+#include "platform/os/testing/environment.h"
 #include "platform/os/testing/temp_folder.h"
-#include "platform/os/tests/environment_test_support.h"
 
 namespace fs = std::filesystem;
 using os::ERegistryException;

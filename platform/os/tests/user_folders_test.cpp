@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/os/testing/environment.h"
 #include "platform/os/testing/temp_folder.h"
-#include "platform/os/tests/environment_test_support.h"
 #include "platform/os/user_folders.h"
 
 namespace fs = std::filesystem;
