@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <limits>
 
 #include "harness.h"
 #include "platform/ui/gdiplus.h"
@@ -460,6 +461,77 @@ TEST(GdiplusPixels, ColourMatrixAndRemapTableApplyWhenDrawing) {
     ASSERT_EQ(attrs.GetAdjustedPalette(&palette, ColorAdjustTypeDefault), Ok);
     EXPECT_EQ(palette.Entries[0], kBlue);
     EXPECT_EQ(attrs.SetRemapTable(0, &map), InvalidParameter);
+}
+
+TEST(GdiplusPixels, SourceBeyondTheImageFollowsTheWrapMode) {
+    TGPBitmap picture(2, 2);
+    TGPGraphics(&picture).Clear(kRed);
+    TGPImageAttributes clamp, tile;
+    ASSERT_EQ(clamp.SetWrapMode(WrapModeClamp, kGreen), Ok);
+    ASSERT_EQ(tile.SetWrapMode(WrapModeTile), Ok);
+    TSheet a(4, 2), b(4, 2), c(4, 2);
+    a.Graphics.DrawImage(&picture, TGPRectF{0, 0, 4, 2}, 0, 0, 4, 2, UnitPixel, &clamp);
+    b.Graphics.DrawImage(&picture, TGPRectF{0, 0, 4, 2}, 0, 0, 4, 2, UnitPixel, &tile);
+    c.Graphics.DrawImage(&picture, TGPRectF{0, 0, 4, 2}, 0, 0, 4, 2, UnitPixel);
+    EXPECT_EQ(a.At(1, 1), kRed);
+    EXPECT_EQ(a.At(3, 1), kGreen);
+    EXPECT_EQ(b.At(3, 1), kRed);
+    EXPECT_EQ(c.At(1, 1), kRed);
+    EXPECT_EQ(c.At(3, 1), kWhite);
+    TGPImageAttributes attrs;
+    EXPECT_EQ(a.Graphics.DrawImage(&picture, TGPRectF{0, 0, 4, 2}, 0, 0, 4, 2, UnitInch, &attrs),
+              NotImplemented);
+    EXPECT_EQ(a.Graphics.DrawImage(
+                  &picture, TGPRectF{0, 0, 4, 2}, 0, 0, 4, 2, UnitPixel, nullptr, [](void*) { return true; },
+                  nullptr),
+              Aborted);
+}
+
+TEST(GdiplusPixels, ClassicDrawingOnAnImageThroughItsCanvas) {
+    TSheet sheet(10, 10);
+    TCanvas* dc = sheet.Graphics.GetHDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(sheet.Graphics.GetHDC(), nullptr);
+    EXPECT_EQ(sheet.Graphics.GetLastStatus(), ObjectBusy);
+    dc->Brush.SetColor(clBlue);
+    dc->FillRect(Rect(0, 0, 5, 5));
+    EXPECT_EQ(sheet.Graphics.ReleaseHDC(dc), Ok);
+    EXPECT_EQ(sheet.At(2, 2), kBlue);
+    EXPECT_EQ(sheet.At(7, 7), kWhite);
+    EXPECT_EQ(sheet.Graphics.ReleaseHDC(dc), InvalidParameter);
+}
+
+TEST(GdiplusPixels, HatchKeepsToTheSurfaceGrid) {
+    QImage surface(16, 4, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    TCanvas canvas(&surface);
+    canvas.SetOrigin({3, 0});
+    TGPGraphics g(canvas);
+    g.TranslateTransform(2, 0);
+    TGPHatchBrush hatch(HatchStyleVertical, kBlack, kWhite);
+    g.FillRectangle(&hatch, -5, 0, 20, 4);
+    EXPECT_EQ(surface.pixel(8, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(surface.pixel(5, 1), qRgb(255, 255, 255));
+}
+
+TEST(GdiplusPixels, FarAwayCoordinatesAreHarmless) {
+    TSheet sheet(10, 10);
+    TGPSolidBrush red(kRed);
+    TGPPen pen(kRed, 3);
+    EXPECT_EQ(sheet.Graphics.FillRectangle(&red, -1e30f, -1e30f, 2e30f, 2e30f), Ok);
+    EXPECT_EQ(sheet.Graphics.DrawLine(&pen, -1e20f, 5, 1e20f, 5), Ok);
+    EXPECT_EQ(sheet.Graphics.DrawEllipse(&pen, 1e9f, 1e9f, 1e9f, 1e9f), Ok);
+    TGPBitmap small(2, 2);
+    EXPECT_EQ(sheet.Graphics.DrawImage(&small, -1e9f, -1e9f, 2e9f, 2e9f), Ok);
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(sheet.Graphics.DrawLine(&pen, 0, 0, inf, 0), InvalidParameter);
+    EXPECT_EQ(sheet.Graphics.ScaleTransform(inf, 1), InvalidParameter);
+    TGPFont font(QStringLiteral("Tahoma"), 10);
+    TGPRectF box{1, 1, 1, 1};
+    EXPECT_EQ(sheet.Graphics.MeasureString(QString(), -1, &font, TGPRectF{3, 4, 50, 50}, box), Ok);
+    EXPECT_EQ(box, (TGPRectF{3, 4, 0, 0}));
+    EXPECT_EQ(sheet.Graphics.MeasureString(QStringLiteral("abc"), -2, &font, TGPRectF{}, box),
+              InvalidParameter);
 }
 
 TEST(GdiplusPixels, PathGradientIsRadialFromTheCentreAndStaysInsideThePath) {
