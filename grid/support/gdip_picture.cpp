@@ -15,9 +15,9 @@ TPictureFormat DetectPictureFormat(const std::uint8_t* data, std::size_t size) {
     if (!data || size <= 43) return pfNone;
     auto word = [&](std::size_t at) { return static_cast<unsigned>(data[at] | data[at + 1] << 8); };
     const unsigned first = word(0);
-    if (first == 0x4949) return word(2) == 42 ? pfTiff : pfNone;        // "II"
-    if (first == 0x4D4D) return word(2) == 0x2A00 ? pfTiff : pfNone;    // "MM"
-    if (first == 0x4D42) return pfBMP;                                   // "BM"
+    if (first == 0x4949) return word(2) == 42 ? pfTiff : pfNone;      // "II"
+    if (first == 0x4D4D) return word(2) == 0x2A00 ? pfTiff : pfNone;  // "MM"
+    if (first == 0x4D42) return pfBMP;                                // "BM"
     if (first == 0xD8FF) return pfJPG;
     if (std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return pfPNG;
     if (std::memcmp(data, "\xD7\xCD\xC6\x9A", 4) == 0) return pfMetaFile;  // placeable metafile key
@@ -140,7 +140,8 @@ void TGDIPPicture::Assign(const ui::TPersistent* source) {
         if (picture->Graphic()) {
             rtl::TMemoryStream stream;
             picture->Graphic()->SaveToStream(&stream);
-            bytes = QByteArray(reinterpret_cast<const char*>(stream.Memory()), qsizetype(stream.Bytes().size()));
+            bytes =
+                QByteArray(reinterpret_cast<const char*>(stream.Memory()), qsizetype(stream.Bytes().size()));
         }
     } else if (const auto* any = dynamic_cast<const ui::TGraphic*>(source)) {
         rtl::TMemoryStream stream;
@@ -171,7 +172,8 @@ void TGDIPPicture::Draw(ui::TCanvas& canvas, const ui::TRect& rect) const {
     FWidth = static_cast<int>(image->GetWidth());
     FHeight = static_cast<int>(image->GetHeight());
     gp::TGPGraphics graphics(canvas);
-    graphics.DrawImage(image.get(), float(rect.Left), float(rect.Top), float(rect.Width()), float(rect.Height()));
+    graphics.DrawImage(image.get(), float(rect.Left), float(rect.Top), float(rect.Width()),
+                       float(rect.Height()));
 }
 
 void TGDIPPicture::DrawImageRect(gp::TGPGraphics& graphics, int x, int y, int width, int height) const {

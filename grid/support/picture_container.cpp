@@ -13,7 +13,8 @@ namespace gp = ui::gdiplus;
 namespace {
 
 std::uint16_t Word(const QByteArray& d, qsizetype at) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(d[at]) | static_cast<std::uint8_t>(d[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(d[at]) | static_cast<std::uint8_t>(d[at + 1])
+                                                                             << 8);
 }
 
 bool SameTextAscii(const QString& a, const QString& b) {
@@ -221,7 +222,8 @@ void THTMLPicture::Draw(ui::TCanvas& canvas, const ui::TRect& rect) const {
         if (!image) return;
     }
     gp::TGPGraphics graphics(canvas);
-    graphics.DrawImage(image.get(), float(rect.Left), float(rect.Top), float(rect.Width()), float(rect.Height()));
+    graphics.DrawImage(image.get(), float(rect.Left), float(rect.Top), float(rect.Width()),
+                       float(rect.Height()));
 }
 
 // ---- THTMLPictureCache --------------------------------------------------------------------------
