@@ -761,7 +761,7 @@ QBrush ToQBrush(const GpBrush& b, std::optional<QPainterPath>* clip) {
             QBrush q(g);
             q.setTransform(QTransform::fromScale(1, ry / rx) *
                            QTransform::fromTranslate(b.Center.x(), b.Center.y()));
-            if (clip) *clip = b.Outline;
+            if (clip && b.Wrap == WrapModeClamp) *clip = b.Outline;  // nothing beyond the outline
             return q;
         }
     }

@@ -60,7 +60,9 @@ Status Paint(GpGraphics* g, const std::function<void(QPainter&)>& draw) {
 
 void FillWith(QPainter& p, const QPainterPath& path, const GpBrush& brush) {
     std::optional<QPainterPath> area;
-    const QBrush q = ToQBrush(brush, &area);
+    QBrush q = ToQBrush(brush, &area);
+    // Hatch patterns keep to the surface's pixel grid, whatever the transform (as the canvas's).
+    if (brush.Kind == BrushKind::Hatch) q.setTransform(p.combinedTransform().inverted());
     if (area) {
         p.save();
         p.setClipPath(*area, Qt::IntersectClip);
@@ -132,6 +134,10 @@ TTextLayout LayoutText(const GpFont& font, QString text, const QRectF& layout, c
     out.Ascent = im.ascent();
     out.LineHeight = im.ascent() + im.descent();
     out.Padding = TextPadding(font.EmPoints());
+    if (text.isEmpty()) {  // nothing: an empty box at the layout's corner
+        out.Box = QRectF(layout.x(), layout.y(), 0, 0);
+        return out;
+    }
 
     std::vector<int> sourceIndex;
     int underline = -1;
@@ -582,11 +588,35 @@ Status TGPGraphics::DrawImage(TGPImage* image, const TGPRectF& d, float srcx, fl
     if (callback && callback(callbackData)) return SetStatus(Aborted);
     const QImage& img = image->nativeImage->Image;
     if (img.isNull()) return SetStatus(Paint(nativeGraphics, [](QPainter&) {}));  // a metafile: nothing drawn
-    const QImage src =
-        Adjusted(img, imageAttributes ? imageAttributes->nativeImageAttr : nullptr, ColorAdjustTypeBitmap);
+    const GpImageAttributes* attrs = imageAttributes ? imageAttributes->nativeImageAttr : nullptr;
+    QImage src = Adjusted(img, attrs, ColorAdjustTypeBitmap);
+    QRectF from(srcx, srcy, srcwidth, srcheight);
+    // A source reaching beyond the image is filled by the attributes' wrap mode: tiles, or the
+    // wrap colour when clamped. Without it the parts beyond the image stay undrawn.
+    if (attrs && attrs->WrapSet && !QRectF(src.rect()).contains(from.normalized())) {
+        const QRect cover = from.normalized().toAlignedRect();
+        if (!ImageSizeAllowed(cover.width(), cover.height())) return SetStatus(OutOfMemory);
+        QImage filled(cover.size(), QImage::Format_ARGB32);
+        QPainter fill(&filled);
+        fill.setCompositionMode(QPainter::CompositionMode_Source);
+        if (attrs->Wrap == WrapModeClamp) {
+            filled.fill(ToQColor(attrs->WrapColor));
+            fill.drawImage(-cover.x(), -cover.y(), src);
+        } else {
+            GpBrush tile;
+            tile.Kind = BrushKind::Texture;
+            tile.Texture = src;
+            tile.Wrap = attrs->Wrap;
+            tile.Transform = QTransform::fromTranslate(-cover.x(), -cover.y());
+            fill.fillRect(filled.rect(), ToQBrush(tile));
+        }
+        fill.end();
+        src = filled;
+        from.translate(-cover.x(), -cover.y());
+    }
     return SetStatus(Paint(nativeGraphics, [&](QPainter& p) {
         if (d.Width == 0 || d.Height == 0 || srcwidth == 0 || srcheight == 0) return;
-        p.drawImage(QRectF(d.X, d.Y, d.Width, d.Height), src, QRectF(srcx, srcy, srcwidth, srcheight));
+        p.drawImage(QRectF(d.X, d.Y, d.Width, d.Height), src, from);
     }));
 }
 Status TGPGraphics::DrawImageRect(TGPImage* image, int x, int y, int width, int height) {
