@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ui/graphic.h"
+
 namespace ui {
 
 // ---- geometry -------------------------------------------------------------------------------
@@ -547,11 +549,21 @@ private:
 
 // A bitmap with its own canvas. Transparent drawing leaves out pixels of TransparentColor
 // (clDefault: the bottom-left pixel's colour, as the framework does).
-class TBitmap {
+// As a graphic (graphic.h) it reads and writes BMP data and draws with StretchDraw.
+class TBitmap : public TGraphic {
 public:
     TBitmap(int width = 0, int height = 0);
-    TBitmap(const TBitmap&) = delete;
-    TBitmap& operator=(const TBitmap&) = delete;
+    void Assign(const TPersistent* source) override;
+    void Draw(TCanvas& canvas, const TRect& rect) const override;
+    bool GetEmpty() const override { return Empty(); }
+    int GetHeight() const override { return Height(); }
+    int GetWidth() const override { return Width(); }
+    void SetHeight(int height) override { SetSize(Width(), height); }
+    void SetWidth(int width) override { SetSize(width, Height()); }
+    // Raises EInvalidGraphic "Bitmap image is not valid" for data that is not a BMP image.
+    void LoadFromStream(rtl::TStream* stream) override;
+    void SaveToStream(rtl::TStream* stream) const override;
+    std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TBitmap>(); }
     int Width() const { return FImage.width(); }
     int Height() const { return FImage.height(); }
     void SetSize(int width, int height);
