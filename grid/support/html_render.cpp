@@ -237,7 +237,9 @@ bool TRenderer::Run(const QString& text) {
         Drawing = false;
         LineR = Work;
         QString lineText;
+        const int lineStart = pos;
         Pass(src, pos, &lineText);
+        if (pos == lineStart) pos = static_cast<int>(src.size());  // never loop on a line that takes nothing
         LayoutFont.Assign(C.Font);
 
         TRect line = Work;
