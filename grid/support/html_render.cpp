@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QHash>
+
 #include "grid/support/cell_text.h"
 #include "grid/support/html_text.h"
 #include "platform/ui/image_list.h"
@@ -141,7 +143,44 @@ private:
         else
             C.Brush.SetColor(c);
     }
-    int GH() const { return C.TextHeight(QStringLiteral("gh")); }
+    // Measures of the current font. The kernel's text height is the font's ascent plus descent
+    // whatever the text, so the height of "gh" also serves as the height of every run; it and the
+    // width of a space are taken once per font, and each run's width once per font, text and
+    // (for ellipsis cutting) width available, so the render pass reuses what the layout pass
+    // measured.
+    struct TFontMeasures {
+        QString Name;
+        int FontHeight = 0, Style = 0, Orientation = 0;
+        int Height = 0, Space = 0;
+    };
+    std::vector<TFontMeasures> FontCache;
+    QHash<QString, int> WidthCache;
+    // The index of the current font's measures.
+    int FontIndex() {
+        const ui::TFont& f = C.Font;
+        for (std::size_t i = 0; i < FontCache.size(); ++i) {
+            const TFontMeasures& m = FontCache[i];
+            if (m.FontHeight == f.Height() && m.Style == f.Style() && m.Orientation == f.Orientation() &&
+                m.Name == f.Name())
+                return static_cast<int>(i);
+        }
+        FontCache.push_back({f.Name(), f.Height(), f.Style(), f.Orientation(),
+                             C.TextHeight(QStringLiteral("gh")), C.TextWidth(QStringLiteral(" "))});
+        return static_cast<int>(FontCache.size()) - 1;
+    }
+    const TFontMeasures& Measures() { return FontCache[static_cast<std::size_t>(FontIndex())]; }
+    int GH() { return Measures().Height; }
+    int RunWidth(const QString& decoded, const TRect& r) {
+        QString key = decoded;
+        key += QChar(static_cast<char16_t>(0xE000 + (FontIndex() & 0xFFF)));
+        if (!P.WordWrap) key += QString::number(r.Width());
+        const auto it = WidthCache.constFind(key);
+        if (it != WidthCache.constEnd()) return *it;
+        TRect m = r;
+        C.DrawText(decoded, m, Flags | ui::DT_CALCRECT);
+        WidthCache.insert(key, m.Width());
+        return m.Width();
+    }
     int Scaled(int v) const {
         return static_cast<int>(static_cast<long long>(v) * C.Font.PixelsPerInch() / 96);
     }
@@ -348,7 +387,7 @@ void TRenderer::TextRun(const QString& in, int& pos, QString* lineOut) {
     const QString run = in.mid(pos, len);
     const QString decoded = DecodeRun(run);
     if (!decoded.isEmpty()) {
-        const int h = C.TextHeight(decoded);
+        const int h = GH();
         if (Super) SuperExtra = std::max(SuperExtra, h / 4);
         if (Sub) SubExtra = std::max(SubExtra, h / 4);
         LineHeight = std::max(LineHeight, h);
@@ -361,9 +400,7 @@ void TRenderer::TextRun(const QString& in, int& pos, QString* lineOut) {
     const int before = LineWidth;
     int w = 0;
     if (Measuring) {
-        TRect r = LineR;
-        C.DrawText(decoded, r, Flags | ui::DT_CALCRECT);
-        w = r.Width();
+        w = RunWidth(decoded, LineR);
     } else {
         TRect r{X, LineR.Top, RunRight, TextBottom - Raise};
         if (Super) r.Bottom -= SuperExtra;
@@ -375,9 +412,7 @@ void TRenderer::TextRun(const QString& in, int& pos, QString* lineOut) {
             C.Font.SetColor(fc);
         }
         DrawRunText(decoded, r);
-        TRect m = r;
-        C.DrawText(decoded, m, Flags | ui::DT_CALCRECT);
-        w = m.Width();
+        w = RunWidth(decoded, r);
         if (InAnchor && P.HyperLinks == P.FocusLink + 1) P.FocusAnchor = Href;
         if (ErrorMark) {
             const TColor pen = C.Pen.Color();
@@ -413,7 +448,7 @@ void TRenderer::TextRun(const QString& in, int& pos, QString* lineOut) {
         if (lineOut) *lineOut += run;
         LineDecoded += decoded;
         pos += len;
-        SpaceWidth = decoded.endsWith(QLatin1Char(' ')) ? C.TextWidth(QStringLiteral(" ")) : 0;
+        SpaceWidth = decoded.endsWith(QLatin1Char(' ')) ? Measures().Space : 0;
         if (!fits && heldText) {
             // Without word wrap, a run that overflows a line already holding text is the last.
             LineEnd = true;
@@ -422,7 +457,7 @@ void TRenderer::TextRun(const QString& in, int& pos, QString* lineOut) {
     } else {
         pos += len;
         LineDecoded += decoded;
-        SpaceWidth = decoded.endsWith(QLatin1Char(' ')) ? C.TextWidth(QStringLiteral(" ")) : 0;
+        SpaceWidth = decoded.endsWith(QLatin1Char(' ')) ? Measures().Space : 0;
     }
 
     if (Measuring && InAnchor) {
