@@ -170,6 +170,10 @@ private:
     }
     const TFontMeasures& Measures() { return FontCache[static_cast<std::size_t>(FontIndex())]; }
     int GH() { return Measures().Height; }
+    // Whether this pass tests the point. When hit testing, the render pass measures the line
+    // where it really lies (aligned and indented), so the layout pass, which does not know that
+    // place yet, leaves the tests to it.
+    bool TestsHits() const { return !(Layout && P.CheckHotSpot); }
     int RunWidth(const QString& decoded, const TRect& r) {
         QString key = decoded;
         key += QChar(static_cast<char16_t>(0xE000 + (FontIndex() & 0xFFF)));
@@ -460,7 +464,7 @@ void TRenderer::TextRun(const QString& in, int& pos, QString* lineOut) {
         SpaceWidth = decoded.endsWith(QLatin1Char(' ')) ? Measures().Space : 0;
     }
 
-    if (Measuring && InAnchor) {
+    if (Measuring && TestsHits() && InAnchor) {
         const int L = LineR.Left;
         const int xp = Rtl ? LineR.Right - P.XPos : P.XPos;
         if (P.XPos - L >= before && LineWidth >= xp - L) {
@@ -868,7 +872,8 @@ void TRenderer::Image(const QString& tag) {
     }
 
     const int rel = P.XPos - LineR.Left;
-    if (LineWidth < rel && rel < LineWidth + objW && top < P.YPos && P.YPos < top + objH && InAnchor) {
+    if (TestsHits() && LineWidth < rel && rel < LineWidth + objW && top < P.YPos && P.YPos < top + objH &&
+        InAnchor) {
         ObjectHit = true;
         P.AnchorVal = Href;
         P.AnchorTitle = Title;
@@ -963,7 +968,8 @@ void TRenderer::Control(const QString& tag) {
     const int top = LineR.Top;
     const int rel = P.XPos - LineR.Left;
     const bool located = P.CheckHotSpot && !P.ControlID.isEmpty() && P.ControlID == c.ID;
-    if ((LineWidth < rel && rel < LineWidth + objW && top < P.YPos && P.YPos < top + objH) || located) {
+    if (TestsHits() &&
+        ((LineWidth < rel && rel < LineWidth + objW && top < P.YPos && P.YPos < top + objH) || located)) {
         ObjectHit = true;
         P.AnchorVal = QStringLiteral("ctrl");
         const int left = LineR.Left + LineWidth;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <memory>
 
 #include "platform/ui/image_list.h"
 #include "platform/ui/platform_facts.h"
@@ -315,6 +316,119 @@ TEST(HTMLRender, RotationFollowsTheFontOrientation) {
     EXPECT_EQ(turned.C.Font.Orientation(), 0);
 }
 
+TEST(HTMLRender, LayoutTagsMeasure) {
+    TSurface s;
+    const int gh = s.GH();
+    const int a = s.Width(QStringLiteral("a")), b = s.Width(QStringLiteral("b"));
+    const struct {
+        QString text;
+        int x, y;
+    } cases[] = {
+        {QStringLiteral("<UL><LI>a</UL>"), 12 + a, 2 * gh},  // UL ends its line; LI indents 12 a level
+        {QStringLiteral("<UL><UL><LI>a<LI>b</UL></UL>"), 24 + std::max(a, b), 4 * gh},
+        {QStringLiteral("a<IND x=\"50\">b"), 50 + b, gh},
+        {QStringLiteral("a<IND x=\"-5\">b"), a + b, gh},  // only a larger width moves on
+        {QStringLiteral("a<SUP>b</SUP>"), a + b, gh + gh / 4},
+        {QStringLiteral("a<SUB>b</SUB><BR>a"), a + b, gh + gh / 4 + gh},
+        {QStringLiteral("a<HR>b"), a, 2 * gh},
+        {QStringLiteral("a<P>b</P>a"), a + b, 2 * gh},
+        {QStringLiteral("<Q tag>a<x"), a, gh},      // unknown tags are consumed
+        {QStringLiteral("<unknown>a"), a, 2 * gh},  // any "<U" other than "<U>" opens a list
+        {QStringLiteral("a<B"), a, gh},             // a tag without ">" drops the rest
+        {QStringLiteral("a<#b>"), a + s.Width(QStringLiteral("#b")), gh},
+    };
+    for (const auto& c : cases) {
+        const THTMLRenderParams p = Measure(s, c.text);
+        EXPECT_EQ(p.XSize, c.x) << c.text.toStdString();
+        EXPECT_EQ(p.YSize, c.y) << c.text.toStdString();
+    }
+    SetHTMLKeepLineBreak(false);
+    EXPECT_EQ(Measure(s, QStringLiteral("a\r\nb")).YSize, gh);
+    SetHTMLKeepLineBreak(true);
+    const THTMLRenderParams broken = Measure(s, QStringLiteral("a\r\nb"));
+    EXPECT_EQ(broken.YSize, 2 * gh);
+    EXPECT_TRUE(broken.StripVal.contains(QLatin1Char('\r')));
+}
+
+TEST(HTMLRender, AlignmentMovesTheLineForHitTesting) {
+    TSurface s;
+    const int w = s.Width(QStringLiteral("x")), gh = s.GH();
+    bool hit = false;
+    const QString right = QStringLiteral("<P ALIGN=\"RIGHT\"><A HREF=\"u\">x</A>");
+    HitTest(s, right, kW - w / 2 - 1, gh / 2, hit);
+    EXPECT_TRUE(hit);
+    HitTest(s, right, 1 + w / 2, gh / 2, hit);
+    EXPECT_FALSE(hit);
+    const QString indented = QStringLiteral("<P INDENT=\"40\"><A HREF=\"u\">x</A>");
+    HitTest(s, indented, 41 + w / 2, gh / 2, hit);
+    EXPECT_TRUE(hit);
+}
+
+TEST(HTMLRender, ColourTagsOnTheSurface) {
+    auto draw = [](const QString& text, auto setup) {
+        auto s = std::make_unique<TSurface>();
+        s->C.Font.SetHeight(-30);
+        THTMLRenderParams p = Params(TRect{0, 0, 200, 100});
+        setup(p);
+        RenderHTMLText(s->C, text, p);
+        return s;
+    };
+    auto none = [](THTMLRenderParams&) {};
+    const QString block = QStringLiteral("\u2588");
+    // Selected leaves the canvas colours alone.
+    auto selected = draw(QStringLiteral("<FONT COLOR=\"clRed\">") + block + QStringLiteral("</FONT>"),
+                         [](THTMLRenderParams& p) { p.Selected = true; });
+    EXPECT_EQ(Count(*selected, 0, kW, 0, kH, Reddish), 0);
+    // Blinking text in its hidden phase takes the background colour.
+    auto blink = draw(QStringLiteral("<BLINK>") + block + QStringLiteral("</BLINK>"),
+                      [](THTMLRenderParams& p) { p.BlinkOn = false; });
+    EXPECT_EQ(Count(*blink, 0, kW, 0, kH, [](QRgb c) { return !IsWhite(c); }), 0);
+    // P BGCOLOR fills the band across the layout rectangle; BODY BGCOLOR the whole rectangle.
+    auto para = draw(QStringLiteral("<P BGCOLOR=\"clYellow\">x</P>"), none);
+    EXPECT_EQ(para->Pixel(198, 2) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_TRUE(IsWhite(para->Pixel(205, 2)));
+    auto body = draw(QStringLiteral("x<BODY BGCOLOR=\"#00FF00\">"), none);
+    EXPECT_EQ(body->Pixel(150, 90) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_TRUE(IsWhite(body->Pixel(250, 90)));
+    // Shadows in their colour and offset; the error mark as a red zigzag under the run.
+    auto shadow =
+        draw(QStringLiteral("<SHAD>") + block + QStringLiteral("</SHAD>"), [](THTMLRenderParams& p) {
+            p.ShadowColor = ui::clRed;
+            p.ShadowOffset = 3;
+        });
+    EXPECT_GT(Count(*shadow, 0, kW, 0, kH, Reddish), 0);
+    auto error = draw(QStringLiteral("<E>xx</E>"), none);
+    const int gh = error->GH();
+    EXPECT_GT(Count(*error, 0, 200, gh - 2, gh + 2, [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; }), 4);
+    auto plain = draw(QStringLiteral("xx"), none);
+    EXPECT_EQ(Count(*plain, 0, kW, 0, kH, [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; }), 0);
+    // HR: a black line across the line rectangle below the text.
+    auto rule = draw(QStringLiteral("<HR>"), none);
+    EXPECT_EQ(Count(*rule, 0, kW, 0, kH, [](QRgb c) { return (c & 0xFFFFFF) == 0; }), 199);
+}
+
+TEST(HTMLRender, FocusedAnchorGivesItsHrefAndAFocusFrame) {
+    TSurface focused, plain;
+    const QString text = QStringLiteral("<A HREF=\"f\">x</A> <A HREF=\"g\">y</A>");
+    THTMLRenderParams p = Params(), q = Params();
+    p.FocusLink = 1;
+    Draw(focused, text, p);
+    Draw(plain, text, q);
+    EXPECT_EQ(p.FocusAnchor, QStringLiteral("g"));
+    EXPECT_EQ(q.FocusAnchor, QString());
+    const int yLeft = 1 + focused.Width(QStringLiteral("x "));
+    // The frame differs from the plain drawing only around the second anchor.
+    int differing = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (focused.Pixel(x, y) != plain.Pixel(x, y)) {
+                ++differing;
+                outside += x < yLeft - 1 || x > yLeft + focused.Width(QStringLiteral("y")) ? 1 : 0;
+            }
+    EXPECT_GT(differing, 4);
+    EXPECT_EQ(outside, 0);
+}
+
 // ---- pictures and form controls ---------------------------------------------------------------
 
 QImage Filled(int w, int h, QRgb c) {
@@ -410,6 +524,30 @@ TEST(HTMLRenderObjects, ContainerPicturesScaleByWidthOrHeight) {
     TSurface s;
     Measure(s, QStringLiteral("<IMG SRC=\"C:logo\">"));
     EXPECT_EQ(asked, 0);
+}
+
+TEST(HTMLRenderObjects, AHoveredPictureInsideAnAnchorDrawsItsAlt) {
+    THooksScope scope;
+    QStringList drawnSources;
+    HTMLRenderHooks().FindPicture = [&](THTMLPictureCache*, TPictureContainer*, const QString& src) {
+        THTMLPictureView v;
+        v.Width = v.Height = 20;
+        v.Draw = [&drawnSources, src](ui::TCanvas&, const TRect&, bool) { drawnSources << src; };
+        return v;
+    };
+    const QString text =
+        QStringLiteral("<A HREF=\"u\"><IMG SRC=\"off\" ALT=\"on\"></A><IMG SRC=\"x\" ALT=\"y\">");
+    for (const auto& [x, expected] :
+         {std::pair{10, QStringList{QStringLiteral("on"), QStringLiteral("x")}},
+          std::pair{31, QStringList{QStringLiteral("off"), QStringLiteral("x")}}}) {
+        TSurface s;
+        drawnSources.clear();
+        THTMLRenderParams p = Params();
+        p.XPos = x;
+        p.YPos = 10;
+        EXPECT_EQ(Draw(s, text, p), x == 10);
+        EXPECT_EQ(drawnSources, expected);
+    }
 }
 
 TEST(HTMLRenderObjects, PictureInsideAnAnchorHitsAndOutsideNot) {
