@@ -16,6 +16,7 @@ struct TPlatformFacts {
     int CommonControlsMajor = 6;
     int CommonControlsMinor = 0;
     QString ColorSchemeName = QStringLiteral("NormalColor");
+    bool RightToLeftLocale = false;  // the system locale lays text out right to left
 
     bool operator==(const TPlatformFacts&) const = default;
 };

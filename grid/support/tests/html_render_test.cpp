@@ -1,0 +1,683 @@
+#include "grid/support/html_render.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <memory>
+
+#include "platform/ui/image_list.h"
+#include "platform/ui/platform_facts.h"
+#include "qstring_print.h"
+
+namespace grid {
+namespace {
+
+using ui::TColor;
+using ui::TRect;
+
+constexpr int kW = 320, kH = 120;
+
+// A white surface with the grid's default font in black.
+struct TSurface {
+    ui::TBitmap Bitmap{kW, kH};
+    ui::TCanvas& C = Bitmap.Canvas();
+    TSurface() {
+        C.Brush.SetColor(ui::clWhite);
+        C.FillRect(TRect{0, 0, kW, kH});
+        C.Font.SetName(QStringLiteral("Tahoma"));
+        C.Font.SetHeight(-11);
+        C.Font.SetColor(ui::clBlack);
+        C.Pen.SetColor(ui::clBlack);
+    }
+    QRgb Pixel(int x, int y) const { return Bitmap.Image().pixel(x, y); }
+    int GH() const { return C.TextHeight(QStringLiteral("gh")); }
+    int Width(const QString& s) const { return C.TextWidth(s); }
+    // The top of a text drawn on a line of height h: runs are drawn bottom-aligned.
+    int TextTop(int lineBottom) const {
+        const ui::TTextMetric tm = C.TextMetrics();
+        return lineBottom - tm.Height - tm.ExternalLeading;
+    }
+};
+
+THTMLRenderParams Params(TRect r = TRect{0, 0, kW, kH}) {
+    THTMLRenderParams p;
+    p.Rect = r;
+    return p;
+}
+
+bool Draw(TSurface& s, const QString& text, THTMLRenderParams& p) {
+    return RenderHTMLText(s.C, text, p);
+}
+THTMLRenderParams Measure(TSurface& s, const QString& text, TRect r = TRect{0, 0, kW, kH}, bool wrap = true) {
+    THTMLRenderParams p = Params(r);
+    p.CheckHeight = true;
+    p.WordWrap = wrap;
+    RenderHTMLText(s.C, text, p);
+    return p;
+}
+THTMLRenderParams HitTest(TSurface& s, const QString& text, int x, int y, bool& hit) {
+    THTMLRenderParams p = Params();
+    p.CheckHotSpot = true;
+    p.XPos = x;
+    p.YPos = y;
+    hit = RenderHTMLText(s.C, text, p);
+    return p;
+}
+
+bool IsWhite(QRgb p) {
+    return (p & 0xFFFFFF) == 0xFFFFFF;
+}
+bool Reddish(QRgb p) {
+    return qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+}
+// Counts pixels in [x0, x1) × [y0, y1) that satisfy test.
+template <class F>
+int Count(const TSurface& s, int x0, int x1, int y0, int y1, F test) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(kH, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(kW, x1); ++x) n += test(s.Pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+// Restores the renderer's hooks and the desktop facts after a test changes them.
+struct THooksScope {
+    THTMLRenderHooks Saved = HTMLRenderHooks();
+    ui::TPlatformFactsScope Facts;
+    ~THooksScope() { HTMLRenderHooks() = Saved; }
+};
+
+TEST(HTMLRender, EmptyTextDrawsNothingAndMeasuresOneLine) {
+    TSurface s;
+    THTMLRenderParams p = Params();
+    EXPECT_FALSE(Draw(s, QString(), p));
+    EXPECT_EQ(p.XSize, 0);
+    EXPECT_EQ(p.YSize, s.GH());
+    EXPECT_EQ(Count(s, 0, kW, 0, kH, [](QRgb c) { return !IsWhite(c); }), 0);
+    EXPECT_EQ(p.MouseLink, -1);
+}
+
+TEST(HTMLRender, EntitiesDrawAsTheirCharactersWithoutSwitchingTags) {
+    const struct {
+        QString markup, shown;
+    } cases[] = {
+        {QStringLiteral("a&amp;b"), QStringLiteral("a&b")},
+        {QStringLiteral("&lt;B&gt;x"), QStringLiteral("<B>x")},
+        {QStringLiteral("&Eacute;t&eacute;"), QStringLiteral("Été")},
+        {QStringLiteral("x&nbsp;y"), QStringLiteral("x y")},
+        {QStringLiteral("ab<"), QStringLiteral("ab")},  // a "<" at the very end is dropped
+    };
+    for (const auto& c : cases) {
+        TSurface drawn, expected;
+        THTMLRenderParams p = Params();
+        p.WordWrap = false;
+        Draw(drawn, c.markup, p);
+        EXPECT_EQ(p.XSize, expected.Width(c.shown)) << c.markup.toStdString();
+        // The same pixels as the plain text drawn with the same font where the line puts it.
+        expected.C.Brush.SetStyle(ui::bsClear);
+        expected.C.TextOut(1, expected.TextTop(expected.GH()), c.shown);
+        EXPECT_TRUE(drawn.Bitmap.Image() == expected.Bitmap.Image()) << c.markup.toStdString();
+    }
+}
+
+TEST(HTMLRender, WordWrapKeepsFittingRunsOnOneLineAndLongWordsWhole) {
+    TSurface s;
+    THTMLRenderParams p = Measure(s, QStringLiteral("<B>x</B> y"));
+    s.C.Font.SetStyle(ui::fsBold);
+    const int bold = s.Width(QStringLiteral("x"));
+    s.C.Font.SetStyle(0);
+    EXPECT_EQ(p.XSize, bold + s.Width(QStringLiteral(" y")));
+    EXPECT_EQ(p.YSize, s.GH());
+
+    const QString longWord = QStringLiteral("wwwwwwwwwwwwwwwwwwww");
+    const int narrow = s.Width(longWord) / 2;
+    p = Measure(s, longWord + QStringLiteral(" bb"), TRect{0, 0, narrow, kH});
+    EXPECT_EQ(p.YSize, 2 * s.GH());
+    EXPECT_EQ(p.XSize, s.Width(longWord));  // unbroken; its trailing space not counted
+}
+
+TEST(HTMLRender, WithoutWordWrapAnOverflowingRunEndsTheText) {
+    TSurface s;
+    const QString tail = QStringLiteral("bbbbbbbbbbbbbbbb");
+    const int width = s.Width(QStringLiteral("aa ")) + s.Width(tail) / 2 + 2;
+    THTMLRenderParams p = Measure(s, QStringLiteral("aa <B>") + tail + QStringLiteral("</B><BR>ccc"),
+                                  TRect{0, 0, width, kH}, false);
+    EXPECT_EQ(p.YSize, s.GH());
+    EXPECT_FALSE(p.StripVal.contains(QStringLiteral("ccc")));
+
+    // A single run wider than the line stays, cut with an ellipsis inside the rectangle.
+    TSurface d;
+    THTMLRenderParams q = Params(TRect{0, 0, 60, kH});
+    q.WordWrap = false;
+    Draw(d, QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwww<BR>ccc"), q);
+    EXPECT_EQ(q.YSize, 2 * d.GH());
+    EXPECT_LE(q.XSize, 60);
+    EXPECT_EQ(Count(d, 60, kW, 0, kH, [](QRgb c) { return !IsWhite(c); }), 0);
+    EXPECT_GT(Count(d, 0, 60, 0, d.GH(), [](QRgb c) { return !IsWhite(c); }), 0);
+}
+
+TEST(HTMLRender, ClosingAnchorRestoresTheBaseColourInsideFont) {
+    TSurface s;
+    THTMLRenderParams p = Params();
+    Draw(s, QStringLiteral("<FONT COLOR=\"clRed\">a <A HREF=\"x\">b</A> c</FONT>"), p);
+    const int xa = 1, xb = xa + s.Width(QStringLiteral("a ")), xc = xb + s.Width(QStringLiteral("b ")),
+              end = xc + s.Width(QStringLiteral("c"));
+    const int gh = s.GH();
+    EXPECT_GT(Count(s, xa, xb - 2, 0, gh, Reddish), 0);
+    EXPECT_EQ(Count(s, xc, end, 0, gh, Reddish), 0);
+    EXPECT_GT(Count(s, xc, end, 0, gh, [](QRgb c) { return qGray(c) < 100; }), 0);
+}
+
+TEST(HTMLRender, FontSizesAndColours) {
+    TSurface s;
+    for (const auto& [size, points] :
+         {std::pair{3, 12}, std::pair{20, 20}, std::pair{1, 8}, std::pair{5, 16}}) {
+        const THTMLRenderParams p =
+            Measure(s, QStringLiteral("<FONT SIZE=\"%1\">gh</FONT>").arg(size), TRect{0, 0, 2000, 2000});
+        ui::TFont f;
+        f.Assign(s.C.Font);
+        s.C.Font.SetSize(points);
+        const int w = s.Width(QStringLiteral("gh")), h = s.GH();
+        s.C.Font.Assign(f);
+        EXPECT_EQ(p.XSize, w) << size;
+        EXPECT_EQ(p.YSize, std::max(h, s.GH())) << size;
+    }
+    // A giant size is held to the documented limit.
+    const THTMLRenderParams giant =
+        Measure(s, QStringLiteral("<FONT SIZE=\"99999999\">g</FONT>"), TRect{0, 0, 20000, 20000});
+    s.C.Font.SetSize(kHTMLMaxFontPoints);
+    EXPECT_EQ(giant.YSize, s.GH());
+    s.C.Font.SetHeight(-11);
+
+    const struct {
+        const char* value;
+        TColor color;
+    } colours[] = {
+        {"clRed", ui::clRed}, {"red", ui::clBlack}, {"#FF0000", ui::clRed}, {"#00FF00", ui::clLime}};
+    for (const auto& c : colours) {
+        TSurface d;
+        d.C.Font.SetColor(ui::clBlue);
+        d.C.Font.SetHeight(-40);
+        THTMLRenderParams p = Params();
+        Draw(d, QStringLiteral("<FONT COLOR=\"%1\">\u2588</FONT>").arg(QLatin1String(c.value)), p);
+        const int cx = 1 + d.Width(QStringLiteral("\u2588")) / 2;
+        const int cy = d.TextTop(p.YSize) + d.C.TextMetrics().Ascent / 2;
+        EXPECT_EQ(d.Pixel(cx, cy) & 0xFFFFFF, ui::ToQRgb(c.color) & 0xFFFFFF) << c.value;
+    }
+}
+
+TEST(HTMLRender, DrawingStopsAtTheRectangleWhileMeasuringGoesOn) {
+    TSurface s;
+    const int gh = s.GH();
+    const QString text = QStringLiteral("1<BR>2<BR>3<BR>4<BR>5");
+    THTMLRenderParams p = Params(TRect{0, 0, 100, gh * 5 / 2});
+    Draw(s, text, p);
+    EXPECT_EQ(p.YSize, 2 * gh);
+    EXPECT_FALSE(p.StripVal.contains(QLatin1Char('3')));
+    EXPECT_EQ(Measure(s, text, TRect{0, 0, 100, gh * 5 / 2}).YSize, 5 * gh);
+    // The first line is always drawn.
+    THTMLRenderParams one = Params(TRect{0, 0, 100, 1});
+    Draw(s, text, one);
+    EXPECT_EQ(one.YSize, gh);
+}
+
+TEST(HTMLRender, AnchorHitAndMissBesideIt) {
+    TSurface s;
+    const QString text = QStringLiteral("<A HREF=\"u\" TITLE=\"t\">link</A> after");
+    const int gh = s.GH(), linkEnd = 1 + s.Width(QStringLiteral("link"));
+    bool hit = false;
+    THTMLRenderParams p = HitTest(s, text, 1 + s.Width(QStringLiteral("li")), gh / 2, hit);
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(p.AnchorVal, QStringLiteral("u"));
+    EXPECT_EQ(p.AnchorTitle, QStringLiteral("t"));
+    EXPECT_EQ(p.MouseLink, 1);
+    EXPECT_EQ(p.HyperLinks, 1);
+    EXPECT_EQ(p.HoverRect, (TRect{1, 0, linkEnd, gh}));
+
+    p = HitTest(s, text, linkEnd + s.Width(QStringLiteral(" af")), gh / 2, hit);
+    EXPECT_FALSE(hit);
+    EXPECT_EQ(p.MouseLink, -1);
+    p = HitTest(s, text, 3, gh + 5, hit);  // below the line
+    EXPECT_FALSE(hit);
+}
+
+// Whether some row of [x0, x1) on the line is dark over its whole width: an underline.
+bool Underlined(const TSurface& s, int x0, int x1, int gh) {
+    for (int y = 0; y < gh + 2; ++y) {
+        bool all = true;
+        for (int x = x0; x < x1 && all; ++x) all = !IsWhite(s.Pixel(x, y));
+        if (all) return true;
+    }
+    return false;
+}
+
+TEST(HTMLRender, HoverStyleUnderlinesOnlyTheHoveredAnchor) {
+    TSurface s;
+    THTMLRenderParams p = Params();
+    p.HoverStyle = true;
+    p.HoverLink = 2;
+    Draw(s, QStringLiteral("<A HREF=\"a\">iii</A> <A HREF=\"b\">iii</A>"), p);
+    const int w = s.Width(QStringLiteral("iii")), second = 1 + w + s.Width(QStringLiteral(" "));
+    EXPECT_FALSE(Underlined(s, 1, 1 + w, s.GH()));
+    EXPECT_TRUE(Underlined(s, second, second + w, s.GH()));
+    EXPECT_EQ(p.HyperLinks, 2);
+
+    TSurface all;
+    THTMLRenderParams q = Params();
+    Draw(all, QStringLiteral("<A HREF=\"a\">iii</A> <A HREF=\"b\">iii</A>"), q);
+    EXPECT_TRUE(Underlined(all, 1, 1 + w, all.GH()));
+}
+
+TEST(HTMLRender, HighlightUsesTheProcessColours) {
+    TSurface s;
+    SetHTMLHighlightColors(ui::clLime, ui::clRed);
+    THTMLRenderParams p = Params();
+    Draw(s, QStringLiteral("a<HI>www</HI>b"), p);
+    SetHTMLHighlightColors(ui::clHighlight, ui::clHighlightText);
+    const int x0 = 1 + s.Width(QStringLiteral("a")), x1 = x0 + s.Width(QStringLiteral("www"));
+    EXPECT_GT(Count(s, x0, x1, 0, s.GH(), [](QRgb c) { return (c & 0xFFFFFF) == 0x00FF00; }), 0);
+    EXPECT_EQ(Count(s, x1 + 1, kW, 0, kH, [](QRgb c) { return (c & 0xFFFFFF) == 0x00FF00; }), 0);
+}
+
+TEST(HTMLRender, MeasuringAndDrawingAgree) {
+    const QString texts[] = {
+        QStringLiteral("<B>bold</B> and <I>italic</I> and <U>under</U> <S>strike</S>"),
+        QStringLiteral(
+            "<FONT SIZE=\"5\" FACE=\"Courier New\">big</FONT> small<BR><P ALIGN=\"CENTER\">mid</P>x"),
+        QStringLiteral("a<SUP>2</SUP> b<SUB>i</SUB> <SHAD>shadow</SHAD> <Z>hidden</Z>seen <E>error</E>"),
+        QStringLiteral(
+            "<UL><LI>one<LI>two</UL><IND x=\"50\">ind <A HREF=\"h\">a very long anchor text here</A>"),
+    };
+    for (const QString& t : texts) {
+        TSurface s;
+        const THTMLRenderParams m = Measure(s, t, TRect{0, 0, 150, 1000});
+        THTMLRenderParams d = Params(TRect{0, 0, 150, 1000});
+        Draw(s, t, d);
+        EXPECT_EQ(d.XSize, m.XSize) << t.toStdString();
+        EXPECT_EQ(d.YSize, m.YSize) << t.toStdString();
+        // The canvas comes back as it was.
+        EXPECT_EQ(s.C.Font.Height(), -11);
+        EXPECT_EQ(s.C.Font.Style(), 0);
+        EXPECT_EQ(s.C.Font.Color(), ui::clBlack);
+        EXPECT_EQ(s.C.Font.Orientation(), 0);
+        EXPECT_EQ(s.C.Brush.Style(), ui::bsSolid);
+        EXPECT_EQ(s.C.Brush.Color(), ui::clWhite);
+    }
+    // Hidden runs are counted in StripVal but take no width.
+    TSurface s;
+    EXPECT_EQ(Measure(s, QStringLiteral("<Z>hidden</Z>x")).XSize, s.Width(QStringLiteral("x")));
+}
+
+TEST(HTMLRender, RotationFollowsTheFontOrientation) {
+    TSurface flat, turned;
+    THTMLRenderParams p = Params(), q = Params();
+    Draw(flat, QStringLiteral("<R A=\"0\">www</R>"), p);
+    Draw(turned, QStringLiteral("<R A=\"90\">www</R>"), q);
+    EXPECT_FALSE(flat.Bitmap.Image() == turned.Bitmap.Image());
+    EXPECT_EQ(turned.C.Font.Orientation(), 0);
+}
+
+TEST(HTMLRender, LayoutTagsMeasure) {
+    TSurface s;
+    const int gh = s.GH();
+    const int a = s.Width(QStringLiteral("a")), b = s.Width(QStringLiteral("b"));
+    const struct {
+        QString text;
+        int x, y;
+    } cases[] = {
+        {QStringLiteral("<UL><LI>a</UL>"), 12 + a, 2 * gh},  // UL ends its line; LI indents 12 a level
+        {QStringLiteral("<UL><UL><LI>a<LI>b</UL></UL>"), 24 + std::max(a, b), 4 * gh},
+        {QStringLiteral("a<IND x=\"50\">b"), 50 + b, gh},
+        {QStringLiteral("a<IND x=\"-5\">b"), a + b, gh},  // only a larger width moves on
+        {QStringLiteral("a<SUP>b</SUP>"), a + b, gh + gh / 4},
+        {QStringLiteral("a<SUB>b</SUB><BR>a"), a + b, gh + gh / 4 + gh},
+        {QStringLiteral("a<HR>b"), a, 2 * gh},
+        {QStringLiteral("a<P>b</P>a"), a + b, 2 * gh},
+        {QStringLiteral("<Q tag>a<x"), a, gh},      // unknown tags are consumed
+        {QStringLiteral("<unknown>a"), a, 2 * gh},  // any "<U" other than "<U>" opens a list
+        {QStringLiteral("a<B"), a, gh},             // a tag without ">" drops the rest
+        {QStringLiteral("a<#b>"), a + s.Width(QStringLiteral("#b")), gh},
+    };
+    for (const auto& c : cases) {
+        const THTMLRenderParams p = Measure(s, c.text);
+        EXPECT_EQ(p.XSize, c.x) << c.text.toStdString();
+        EXPECT_EQ(p.YSize, c.y) << c.text.toStdString();
+    }
+    SetHTMLKeepLineBreak(false);
+    EXPECT_EQ(Measure(s, QStringLiteral("a\r\nb")).YSize, gh);
+    SetHTMLKeepLineBreak(true);
+    const THTMLRenderParams broken = Measure(s, QStringLiteral("a\r\nb"));
+    EXPECT_EQ(broken.YSize, 2 * gh);
+    EXPECT_TRUE(broken.StripVal.contains(QLatin1Char('\r')));
+}
+
+TEST(HTMLRender, AlignmentMovesTheLineForHitTesting) {
+    TSurface s;
+    const int w = s.Width(QStringLiteral("x")), gh = s.GH();
+    bool hit = false;
+    const QString right = QStringLiteral("<P ALIGN=\"RIGHT\"><A HREF=\"u\">x</A>");
+    HitTest(s, right, kW - w / 2 - 1, gh / 2, hit);
+    EXPECT_TRUE(hit);
+    HitTest(s, right, 1 + w / 2, gh / 2, hit);
+    EXPECT_FALSE(hit);
+    const QString indented = QStringLiteral("<P INDENT=\"40\"><A HREF=\"u\">x</A>");
+    HitTest(s, indented, 41 + w / 2, gh / 2, hit);
+    EXPECT_TRUE(hit);
+}
+
+TEST(HTMLRender, ColourTagsOnTheSurface) {
+    auto draw = [](const QString& text, auto setup) {
+        auto s = std::make_unique<TSurface>();
+        s->C.Font.SetHeight(-30);
+        THTMLRenderParams p = Params(TRect{0, 0, 200, 100});
+        setup(p);
+        RenderHTMLText(s->C, text, p);
+        return s;
+    };
+    auto none = [](THTMLRenderParams&) {};
+    const QString block = QStringLiteral("\u2588");
+    // Selected leaves the canvas colours alone.
+    auto selected = draw(QStringLiteral("<FONT COLOR=\"clRed\">") + block + QStringLiteral("</FONT>"),
+                         [](THTMLRenderParams& p) { p.Selected = true; });
+    EXPECT_EQ(Count(*selected, 0, kW, 0, kH, Reddish), 0);
+    // Blinking text in its hidden phase takes the background colour.
+    auto blink = draw(QStringLiteral("<BLINK>") + block + QStringLiteral("</BLINK>"),
+                      [](THTMLRenderParams& p) { p.BlinkOn = false; });
+    EXPECT_EQ(Count(*blink, 0, kW, 0, kH, [](QRgb c) { return !IsWhite(c); }), 0);
+    // P BGCOLOR fills the band across the layout rectangle; BODY BGCOLOR the whole rectangle.
+    auto para = draw(QStringLiteral("<P BGCOLOR=\"clYellow\">x</P>"), none);
+    EXPECT_EQ(para->Pixel(198, 2) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_TRUE(IsWhite(para->Pixel(205, 2)));
+    auto body = draw(QStringLiteral("x<BODY BGCOLOR=\"#00FF00\">"), none);
+    EXPECT_EQ(body->Pixel(150, 90) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_TRUE(IsWhite(body->Pixel(250, 90)));
+    // Shadows in their colour and offset; the error mark as a red zigzag under the run.
+    auto shadow =
+        draw(QStringLiteral("<SHAD>") + block + QStringLiteral("</SHAD>"), [](THTMLRenderParams& p) {
+            p.ShadowColor = ui::clRed;
+            p.ShadowOffset = 3;
+        });
+    EXPECT_GT(Count(*shadow, 0, kW, 0, kH, Reddish), 0);
+    auto error = draw(QStringLiteral("<E>xx</E>"), none);
+    const int gh = error->GH();
+    EXPECT_GT(Count(*error, 0, 200, gh - 2, gh + 2, [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; }), 4);
+    auto plain = draw(QStringLiteral("xx"), none);
+    EXPECT_EQ(Count(*plain, 0, kW, 0, kH, [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; }), 0);
+    // HR: a black line across the line rectangle below the text.
+    auto rule = draw(QStringLiteral("<HR>"), none);
+    EXPECT_EQ(Count(*rule, 0, kW, 0, kH, [](QRgb c) { return (c & 0xFFFFFF) == 0; }), 199);
+}
+
+TEST(HTMLRender, FocusedAnchorGivesItsHrefAndAFocusFrame) {
+    TSurface focused, plain;
+    const QString text = QStringLiteral("<A HREF=\"f\">x</A> <A HREF=\"g\">y</A>");
+    THTMLRenderParams p = Params(), q = Params();
+    p.FocusLink = 1;
+    Draw(focused, text, p);
+    Draw(plain, text, q);
+    EXPECT_EQ(p.FocusAnchor, QStringLiteral("g"));
+    EXPECT_EQ(q.FocusAnchor, QString());
+    const int yLeft = 1 + focused.Width(QStringLiteral("x "));
+    // The frame differs from the plain drawing only around the second anchor.
+    int differing = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (focused.Pixel(x, y) != plain.Pixel(x, y)) {
+                ++differing;
+                outside += x < yLeft - 1 || x > yLeft + focused.Width(QStringLiteral("y")) ? 1 : 0;
+            }
+    EXPECT_GT(differing, 4);
+    EXPECT_EQ(outside, 0);
+}
+
+// ---- pictures and form controls ---------------------------------------------------------------
+
+QImage Filled(int w, int h, QRgb c) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(c);
+    return img;
+}
+
+TEST(HTMLRenderObjects, ImageListPicturesTakeTheListSize) {
+    TSurface s;
+    ui::TImageList list(16, 16);
+    list.Add(Filled(16, 16, qRgb(255, 0, 0)));
+    list.Add(Filled(16, 16, qRgb(0, 128, 0)));
+    THTMLRenderParams p = Params();
+    p.Images = &list;
+    const int a = s.Width(QStringLiteral("a"));
+    Draw(s, QStringLiteral("a<IMG SRC=\"IDX:1\">"), p);
+    EXPECT_EQ(p.XSize, a + 16);
+    EXPECT_EQ(p.YSize, std::max(16, s.GH()));
+    EXPECT_EQ(s.Pixel(1 + a + 8, 8) & 0xFFFFFF, 0x008000u);
+
+    // Printing stretches the picture by the resolution factor; the line keeps the list size.
+    TSurface printed;
+    THTMLRenderParams q = Params();
+    q.Images = &list;
+    q.Print = true;
+    q.ResFactor = 2.0;
+    Draw(printed, QStringLiteral("<IMG SRC=\"IDX:0\">"), q);
+    EXPECT_EQ(q.XSize, 16);
+    EXPECT_EQ(printed.Pixel(1 + 30, 30) & 0xFFFFFF, 0xFF0000u);
+
+    // Outside the list, not a number, or no list at all: no space.
+    for (const char* src : {"IDX:2", "IDX:-1", "IDX:x", "IDX:"}) {
+        THTMLRenderParams r = Params();
+        r.Images = &list;
+        r.CheckHeight = true;
+        RenderHTMLText(s.C, QStringLiteral("<IMG SRC=\"%1\">").arg(QLatin1String(src)), r);
+        EXPECT_EQ(r.XSize, 0) << src;
+    }
+    EXPECT_EQ(Measure(s, QStringLiteral("<IMG SRC=\"IDX:0\">")).XSize, 0);
+}
+
+TEST(HTMLRenderObjects, ContainerPicturesScaleByWidthOrHeight) {
+    THooksScope scope;
+    std::vector<TRect> drawn;
+    int asked = 0;
+    HTMLRenderHooks().FindPicture = [&](THTMLPictureCache*, TPictureContainer*, const QString& src) {
+        ++asked;
+        THTMLPictureView v;
+        if (src.compare(QStringLiteral("LOGO"), Qt::CaseInsensitive) == 0) {
+            v.Width = 64;
+            v.Height = 48;
+        } else if (src == QStringLiteral("broken")) {
+            v.Width = 0;  // data that did not decode
+            v.Height = 0;
+        } else {
+            return v;
+        }
+        v.Draw = [&](ui::TCanvas& c, const TRect& r, bool) {
+            drawn.push_back(r);
+            c.Brush.SetColor(ui::clRed);
+            c.FillRect(r);
+        };
+        return v;
+    };
+    const struct {
+        const char* tag;
+        int w, h;
+    } cases[] = {
+        {"<IMG SRC=\"logo\" WIDTH=\"32\">", 32, 24},
+        {"<IMG SRC=\"logo\" HEIGHT=\"24\">", 32, 24},
+        {"<IMG SRC=\"logo\">", 64, 48},
+        {"<IMG SRC=\"logo\" WIDTH=\"10\" HEIGHT=\"70\">", 10, 70},
+        {"<IMG SRC=\"broken\" WIDTH=\"10\">", 0, 0},
+        {"<IMG SRC=\"nothere\">", 0, 0},
+        {"<IMG SRC=\"logo\" WIDTH=\"99999999\">", kHTMLMaxExtent, kHTMLMaxExtent * 48 / 64},
+    };
+    for (const auto& c : cases) {
+        TSurface s;
+        drawn.clear();
+        THTMLRenderParams p = Params();
+        Draw(s, QString::fromLatin1(c.tag), p);
+        EXPECT_EQ(p.XSize, c.w) << c.tag;
+        if (c.w > 0) {
+            ASSERT_EQ(drawn.size(), 1u) << c.tag;
+            EXPECT_EQ(drawn[0], (TRect{1, 0, 1 + c.w, c.h})) << c.tag;
+        } else {
+            EXPECT_TRUE(drawn.empty()) << c.tag;
+        }
+    }
+    // Sources with ":" but no "://" never reach the store.
+    asked = 0;
+    TSurface s;
+    Measure(s, QStringLiteral("<IMG SRC=\"C:logo\">"));
+    EXPECT_EQ(asked, 0);
+}
+
+TEST(HTMLRenderObjects, AHoveredPictureInsideAnAnchorDrawsItsAlt) {
+    THooksScope scope;
+    QStringList drawnSources;
+    HTMLRenderHooks().FindPicture = [&](THTMLPictureCache*, TPictureContainer*, const QString& src) {
+        THTMLPictureView v;
+        v.Width = v.Height = 20;
+        v.Draw = [&drawnSources, src](ui::TCanvas&, const TRect&, bool) { drawnSources << src; };
+        return v;
+    };
+    const QString text =
+        QStringLiteral("<A HREF=\"u\"><IMG SRC=\"off\" ALT=\"on\"></A><IMG SRC=\"x\" ALT=\"y\">");
+    for (const auto& [x, expected] :
+         {std::pair{10, QStringList{QStringLiteral("on"), QStringLiteral("x")}},
+          std::pair{31, QStringList{QStringLiteral("off"), QStringLiteral("x")}}}) {
+        TSurface s;
+        drawnSources.clear();
+        THTMLRenderParams p = Params();
+        p.XPos = x;
+        p.YPos = 10;
+        EXPECT_EQ(Draw(s, text, p), x == 10);
+        EXPECT_EQ(drawnSources, expected);
+    }
+}
+
+TEST(HTMLRenderObjects, PictureInsideAnAnchorHitsAndOutsideNot) {
+    ui::TImageList list(16, 16);
+    list.Add(Filled(16, 16, qRgb(0, 0, 255)));
+    for (const bool inAnchor : {true, false}) {
+        TSurface s;
+        THTMLRenderParams p = Params();
+        p.Images = &list;
+        p.CheckHotSpot = true;
+        p.XPos = 1 + 8;
+        p.YPos = 8;
+        const QString img = QStringLiteral("<IMG SRC=\"IDX:0\">");
+        const bool hit = RenderHTMLText(
+            s.C, inAnchor ? QStringLiteral("<A HREF=\"u\">") + img + QStringLiteral("</A>") : img, p);
+        EXPECT_EQ(hit, inAnchor);
+        EXPECT_EQ(p.AnchorVal, inAnchor ? QStringLiteral("u") : QString());
+    }
+}
+
+TEST(HTMLRenderObjects, CheckBoxLocatedByIDGivesItsRectangle) {
+    TSurface s;
+    const QString text = QStringLiteral("<CONTROL TYPE=\"CHECK\" ID=\"c1\" VALUE=\"TRUE\">");
+    EXPECT_EQ(Measure(s, text).YSize, 16);
+    THTMLRenderParams p = Params();
+    p.CheckHotSpot = true;
+    p.ControlID = QStringLiteral("c1");
+    p.XPos = p.YPos = 200;
+    EXPECT_TRUE(RenderHTMLText(s.C, text, p));
+    EXPECT_EQ(p.AnchorVal, QStringLiteral("ctrl"));
+    EXPECT_EQ(p.ControlRect, (TRect{1, 0, 17, 16}));
+    EXPECT_EQ(p.ControlValue, QStringLiteral("TRUE"));
+    EXPECT_EQ(p.ControlType, QStringLiteral("CHECK"));
+    // A point on the box hits it too; an ID-less control is never "located" by an empty ID.
+    bool hit = false;
+    THTMLRenderParams q = HitTest(s, text, 8, 8, hit);
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(q.ControlID, QStringLiteral("c1"));
+    HitTest(s, QStringLiteral("<CONTROL TYPE=\"CHECK\" VALUE=\"TRUE\">"), 200, 100, hit);
+    EXPECT_FALSE(hit);
+}
+
+TEST(HTMLRenderObjects, ControlsAskTheThemePainterForTheirStates) {
+    THooksScope scope;
+    struct Call {
+        QString cls;
+        int part, state;
+        TRect r;
+    };
+    std::vector<Call> calls;
+    HTMLRenderHooks().DrawThemedPart = [&](ui::TCanvas&, std::uintptr_t, const QString& cls, int part,
+                                           int state, const TRect& r) {
+        calls.push_back({cls, part, state, r});
+        return true;
+    };
+    const QString button = QStringLiteral("<CONTROL TYPE=\"BUTTON\" ID=\"b\" VALUE=\"OK\" WIDTH=\"60\">");
+    for (const auto& [pressed, state] : {std::pair{true, 3}, std::pair{false, 1}}) {
+        TSurface s;
+        calls.clear();
+        THTMLRenderParams p = Params();
+        p.ControlPressed = pressed;
+        p.PressedControlID = QStringLiteral("b");
+        Draw(s, button, p);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].cls, QStringLiteral("button"));
+        EXPECT_EQ(calls[0].part, 1);
+        EXPECT_EQ(calls[0].state, state);
+        EXPECT_EQ(calls[0].r.Width(), 56);
+        EXPECT_EQ(p.XSize, 60);
+    }
+    TSurface s;
+    calls.clear();
+    THTMLRenderParams p = Params();
+    Draw(s,
+         QStringLiteral("<CONTROL TYPE=\"CHECK\" VALUE=\"true\"><CONTROL TYPE=\"RADIO\" VALUE=\"no\">"
+                        "<CONTROL TYPE=\"COMBO\" VALUE=\"v\" WIDTH=\"50\">"),
+         p);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ((std::tuple{calls[0].part, calls[0].state}), (std::tuple{3, 5}));
+    EXPECT_EQ((std::tuple{calls[1].part, calls[1].state}), (std::tuple{2, 1}));
+    EXPECT_EQ(calls[2].cls, QStringLiteral("combobox"));
+    EXPECT_EQ((std::tuple{calls[2].part, calls[2].state}), (std::tuple{1, 1}));
+
+    // Without active themes the classic frame controls are drawn instead.
+    ui::PlatformFacts().ThemesActive = false;
+    ui::TRecordingCanvas rec(kW, kH);
+    calls.clear();
+    THTMLRenderParams c = Params();
+    c.ControlPressed = true;
+    c.PressedControlID = QStringLiteral("b");
+    c.XPos = 20;
+    c.YPos = 10;
+    RenderHTMLText(rec, button, c);
+    EXPECT_TRUE(calls.empty());
+    bool found = false;
+    for (const QString& line : rec.Calls())
+        if (line.startsWith(QStringLiteral("DrawFrameControl")))
+            found = line.endsWith(
+                QStringLiteral(" %1 %2").arg(ui::DFC_BUTTON).arg(ui::DFCS_BUTTONPUSH | ui::DFCS_PUSHED));
+    EXPECT_TRUE(found) << rec.Calls().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(HTMLRenderObjects, PasswordShowsOneStarPerCharacter) {
+    ui::TRecordingCanvas rec(kW, kH);
+    THTMLRenderParams p = Params();
+    RenderHTMLText(rec, QStringLiteral("<CONTROL TYPE=\"PASSWORD\" VALUE=\"abc\" WIDTH=\"80\">"), p);
+    EXPECT_TRUE(rec.Calls().join(QLatin1Char('\n')).contains(QStringLiteral(" ***")));
+    EXPECT_FALSE(rec.Calls().join(QLatin1Char('\n')).contains(QStringLiteral("abc")));
+    EXPECT_EQ(p.XSize, 80);
+}
+
+TEST(HTMLRenderObjects, ShellIconsMeasureTheSystemSizes) {
+    TSurface s;
+    EXPECT_EQ(Measure(s, QStringLiteral("<IMG SRC=\"SSYS:3\">")).XSize, 16);
+    EXPECT_EQ(Measure(s, QStringLiteral("<IMG SRC=\"LSYS:readme.txt\">")).XSize, 32);
+    ui::TSize size;
+    DrawShellIcon(s.C, 0, 0, QStringLiteral("0"), true, false, false, 1.0, size);
+    EXPECT_EQ(size, (ui::TSize{32, 32}));
+}
+
+TEST(HTMLRenderObjects, StretchDrawBitmapCopiesEveryPixel) {
+    TSurface s;
+    ui::TBitmap b(2, 2);
+    b.Canvas().Brush.SetColor(ui::clRed);
+    b.Canvas().FillRect(TRect{0, 0, 2, 2});
+    b.Transparent = true;  // ignored: the copy is pixel for pixel
+    StretchDrawBitmap(s.C, TRect{10, 10, 30, 20}, b);
+    EXPECT_EQ(Count(s, 10, 30, 10, 20, [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; }), 200);
+    EXPECT_EQ(Count(s, 0, kW, 0, kH, [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; }), 200);
+}
+
+}  // namespace
+}  // namespace grid
