@@ -282,7 +282,8 @@ void TCustomEdit::ScrollCaretIntoView() {
         int top = FTopLine;
         if (li < top) top = li;
         if (li >= top + visible) top = li - visible + 1;
-        top = std::clamp(top, 0, std::max(0, static_cast<int>(FLines.size()) - 1));
+        // No empty room below the last line when the text got shorter.
+        top = std::clamp(top, 0, std::max(0, static_cast<int>(FLines.size()) - visible));
         if (top != FTopLine) {
             FTopLine = top;
             changed = true;
