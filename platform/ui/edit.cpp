@@ -435,6 +435,17 @@ bool TCustomEdit::ReplaceSelection(QString s, bool typing) {
     return true;
 }
 
+void TCustomEdit::UserChange(const QString& text, int caret, bool typing) {
+    if (text == Text()) {
+        MoveCaret(caret, false);
+        return;
+    }
+    SaveUndo(typing);
+    ApplyText(text, caret, caret);
+    FModified = true;
+    NotifyChange();
+}
+
 void TCustomEdit::DoUndo() {
     if (!FCanUndo || FReadOnly) return;
     const QString text = FUndoText;

@@ -132,6 +132,10 @@ protected:
 
     // The framework's step run for every change of the text.
     virtual void Change();
+    // Replaces the whole text as the user's edit would: the undo buffer keeps the text before
+    // (consecutive `typing` changes form one undo step), Modified is set and EN_CHANGE is sent.
+    // ReadOnly and MaxLength are the caller's business. The caret goes to `caret`.
+    void UserChange(const QString& text, int caret, bool typing);
 
     void WndProc(TMessage& m) override;
     void DefaultHandler(TMessage& m) override;
