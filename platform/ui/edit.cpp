@@ -152,16 +152,54 @@ void TCustomEdit::Relayout() {
         FLines.push_back({0, n});
         return;
     }
+    LayoutParagraphs(t, 0, n, FLines);
+    UpdateScrollBars();
+}
+
+// After [from, from + removed) of the old text became `inserted` characters: only the paragraphs
+// the change touched are laid out again; the lines after them move by the difference.
+void TCustomEdit::RelayoutChange(int from, int removed, int inserted) {
+    if (!FMultiLine || FLines.empty()) {
+        Relayout();
+        return;
+    }
+    auto continues = [&](int i) {  // line i + 1 is a wrapped part of line i's paragraph
+        return i + 1 < static_cast<int>(FLines.size()) &&
+               FLines[static_cast<std::size_t>(i)].Start + FLines[static_cast<std::size_t>(i)].Length ==
+                   FLines[static_cast<std::size_t>(i + 1)].Start &&
+               FLines[static_cast<std::size_t>(i)].Length > 0;
+    };
+    int a = LineOf(from);
+    while (a > 0 && continues(a - 1)) --a;
+    int b = LineOf(from + removed);
+    while (continues(b)) ++b;
+    const TLine& last = FLines[static_cast<std::size_t>(b)];
+    const int delta = inserted - removed;
+    const int start = FLines[static_cast<std::size_t>(a)].Start;
+    const int end = last.Start + last.Length + delta;
+    const QString t = DisplayText();
+    std::vector<TLine> fresh;
+    LayoutParagraphs(t, start, std::clamp(end, start, static_cast<int>(t.size())), fresh);
+    for (std::size_t i = static_cast<std::size_t>(b) + 1; i < FLines.size(); ++i) FLines[i].Start += delta;
+    FLines.erase(FLines.begin() + a, FLines.begin() + b + 1);
+    FLines.insert(FLines.begin() + a, fresh.begin(), fresh.end());
+    UpdateScrollBars();
+}
+
+// Lays out the paragraphs of t from `start` (a paragraph's start) to `stop` (a paragraph's end:
+// a line break or the end of the text). The empty line after a final line break is added only
+// when `stop` is the end of the text.
+void TCustomEdit::LayoutParagraphs(const QString& t, int start, int stop, std::vector<TLine>& out) const {
+    const int n = static_cast<int>(t.size());
     const bool wrap = FWordWrap;
     const int maxWidth = FRect.Width();
     FMeasure.Font.Assign(Font());
     auto width = [&](int from, int to) { return FMeasure.TextWidth(t.mid(from, to - from)); };
-    int start = 0;
     while (true) {
         int end = start;
         while (end < n && !IsBreak(t[end])) ++end;
         if (!wrap || width(start, end) <= maxWidth) {
-            FLines.push_back({start, end - start});
+            out.push_back({start, end - start});
         } else {
             int s = start;
             while (s < end) {
@@ -187,19 +225,19 @@ void TCustomEdit::Relayout() {
                 }
                 int next = best;
                 while (next < end && t[next] == QLatin1Char(' ')) ++next;
-                FLines.push_back({s, next - s});
+                out.push_back({s, next - s});
                 s = next;
             }
         }
-        if (end >= n) break;
+        if (end >= n || end >= stop) break;
         start =
             end + ((t[end] == QLatin1Char('\r') && end + 1 < n && t[end + 1] == QLatin1Char('\n')) ? 2 : 1);
         if (start >= n) {
-            FLines.push_back({n, 0});
+            out.push_back({n, 0});
             break;
         }
+        if (start > stop) break;
     }
-    UpdateScrollBars();
 }
 
 void TCustomEdit::UpdateScrollBars() {
@@ -393,11 +431,14 @@ void TCustomEdit::SaveUndo(bool typing) {
     FTypingRun = typing;
 }
 
-void TCustomEdit::ApplyText(const QString& text, int caret, int anchor) {
+void TCustomEdit::ApplyText(const QString& text, int caret, int anchor, int from, int removed, int inserted) {
     FSettingText = true;
     TControl::SetText(text);
     FSettingText = false;
-    Relayout();
+    if (from >= 0)
+        RelayoutChange(from, removed, inserted);
+    else
+        Relayout();
     FCaret = ClampPos(caret);
     FAnchor = ClampPos(anchor);
     FCaretOn = Focused();
@@ -429,7 +470,7 @@ bool TCustomEdit::ReplaceSelection(QString s, bool typing) {
     QString next = t;
     next.replace(start, len, s);
     const int caret = start + static_cast<int>(s.size());
-    ApplyText(next, caret, caret);
+    ApplyText(next, caret, caret, start, len, static_cast<int>(s.size()));
     FModified = true;
     NotifyChange();
     return true;

@@ -172,7 +172,9 @@ private:
     // Replaces the selection with `s` as the user would (ReadOnly and MaxLength apply); returns
     // whether the text changed.
     bool ReplaceSelection(QString s, bool typing);
-    void ApplyText(const QString& text, int caret, int anchor);
+    // `from`, `removed`, `inserted`: the part that changed, when known (-1: lay out everything).
+    void ApplyText(const QString& text, int caret, int anchor, int from = -1, int removed = 0,
+                   int inserted = 0);
     void NotifyChange();
     void SaveUndo(bool typing);
     void DoUndo();
@@ -181,6 +183,8 @@ private:
     TPoint PosFromChar(int index) const;
     int LineOffsetX(const TLine& line) const;
     void Relayout();
+    void RelayoutChange(int from, int removed, int inserted);
+    void LayoutParagraphs(const QString& t, int start, int stop, std::vector<TLine>& out) const;
     void ScrollCaretIntoView();
     void ScrollLines(int delta);
     void UpdateScrollBars();

@@ -147,3 +147,53 @@ TEST_F(MemoTest, ArrowsMoveBetweenLinesAndTheWheelScrolls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edits lay out only the paragraphs they touch; the result must equal a layout of the whole text.
+TEST_F(MemoTest, EditsLayOutTheSameAsTheWholeText) {
+    auto* fresh = new TMemo(form.get());
+    fresh->SetParent(form.get());
+    fresh->SetBounds(200, 10, 160, 120);
+    auto linesOf = [](TMemo* m) {
+        QStringList out;
+        const int n = static_cast<int>(m->Perform(EM_GETLINECOUNT));
+        for (int i = 0; i < n; ++i) {
+            QString s;
+            m->Perform(EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&s));
+            out << QString("%1:%2").arg(m->Perform(EM_LINEINDEX, static_cast<WPARAM>(i))).arg(s);
+        }
+        return out;
+    };
+    memo->SetText(
+        "first paragraph with a few words to wrap\r\n\r\nsecond one, also long enough to wrap twice or "
+        "more\r\nend");
+    struct Edit {
+        int From, To;
+        const char* Insert;
+    };
+    const Edit edits[] = {
+        {5, 5, "X"},           {0, 0, "\r\n"},
+        {30, 45, ""},          {10, 10, " more words here and there "},
+        {3, 3, "\r\nnew\r\n"}, {0, 200, "only this"},
+        {9, 9, "\r\n"},        {11, 11, "last line grows and grows and grows"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.Insert);
+        memo->SetSel(e.From, e.To);
+        memo->SetSelText(e.Insert);
+        fresh->SetText(memo->Text());
+        EXPECT_EQ(linesOf(memo), linesOf(fresh));
+    }
+    // Typing and deleting through the keyboard, at the end and across a line break.
+    memo->SetSel(static_cast<int>(memo->Text().size()), -1);
+    for (QChar c : QString("typed words at the end")) uitest::PressKey(Qt::Key_A, Qt::NoModifier, QString(c));
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+    uitest::PressKey(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    uitest::PressKey(Qt::Key_Home, Qt::ControlModifier);
+    uitest::PressKey(Qt::Key_Delete);
+    fresh->SetText(memo->Text());
+    EXPECT_EQ(linesOf(memo), linesOf(fresh));
+}
+
+}  // namespace
