@@ -99,13 +99,19 @@ QString TCustomEdit::DisplayText() const {
     return Text();
 }
 
+// The measuring canvas takes the control's font only when it differs, so its Qt font is built
+// once and not for every measurement.
+void TCustomEdit::MeasureFont() const {
+    if (!(FMeasure.Font == Font())) FMeasure.Font.Assign(Font());
+}
+
 int TCustomEdit::TextWidthOf(const QString& s) const {
-    FMeasure.Font.Assign(Font());
+    MeasureFont();
     return FMeasure.TextWidth(s);
 }
 
 int TCustomEdit::LineHeight() const {
-    FMeasure.Font.Assign(Font());
+    MeasureFont();
     return std::max(1, FMeasure.TextMetrics().Height);
 }
 
@@ -193,7 +199,7 @@ void TCustomEdit::LayoutParagraphs(const QString& t, int start, int stop, std::v
     const int n = static_cast<int>(t.size());
     const bool wrap = FWordWrap;
     const int maxWidth = FRect.Width();
-    FMeasure.Font.Assign(Font());
+    MeasureFont();
     auto width = [&](int from, int to) { return FMeasure.TextWidth(t.mid(from, to - from)); };
     while (true) {
         int end = start;
@@ -435,15 +441,38 @@ void TCustomEdit::ApplyText(const QString& text, int caret, int anchor, int from
     FSettingText = true;
     TControl::SetText(text);
     FSettingText = false;
-    if (from >= 0)
+    const std::size_t linesBefore = FLines.size();
+    const int topBefore = FTopLine, scrollBefore = FScrollX;
+    const bool barBefore = FVScroll;
+    int firstLine = 0;
+    if (from >= 0 && FMultiLine) {
+        firstLine = LineOf(from);
+        while (firstLine > 0 && FLines[static_cast<std::size_t>(firstLine - 1)].Start +
+                                        FLines[static_cast<std::size_t>(firstLine - 1)].Length ==
+                                    FLines[static_cast<std::size_t>(firstLine)].Start)
+            --firstLine;
         RelayoutChange(from, removed, inserted);
-    else
+    } else {
         Relayout();
+    }
     FCaret = ClampPos(caret);
     FAnchor = ClampPos(anchor);
     FCaretOn = Focused();
     ScrollCaretIntoView();
-    Redraw();
+    if (from >= 0 && FMultiLine && FTopLine == topBefore && FScrollX == scrollBefore &&
+        FVScroll == barBefore) {
+        // The change, its selection and the caret are in the paragraph that changed: only its
+        // lines are painted again (down to the bottom when lines were added or removed).
+        const int lh = LineHeight();
+        const int top = FRect.Top + (firstLine - FTopLine) * lh;
+        const int lastLine = LineOf(std::max(FCaret, FAnchor)) + 1;
+        const int bottom =
+            FLines.size() == linesBefore ? FRect.Top + (lastLine - FTopLine) * lh : ClientRect().Bottom;
+        const TRect dirty{ClientRect().Left, std::max(ClientRect().Top, top), ClientRect().Right, bottom};
+        if (dirty.Bottom > dirty.Top) InvalidateRect(&dirty, false);
+    } else {
+        Redraw();
+    }
 }
 
 void TCustomEdit::NotifyChange() {

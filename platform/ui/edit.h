@@ -220,6 +220,7 @@ private:
     QString FUndoText;
     int FUndoCaret = 0, FUndoAnchor = 0;
     bool FDragging = false;
+    void MeasureFont() const;
     mutable TMeasuringCanvas FMeasure;
 };
 
