@@ -110,6 +110,11 @@ int TCustomEdit::TextWidthOf(const QString& s) const {
     return FMeasure.TextWidth(s);
 }
 
+int TCustomEdit::AveCharWidth() const {
+    MeasureFont();
+    return std::max(1, FMeasure.TextMetrics().AveCharWidth);
+}
+
 int TCustomEdit::LineHeight() const {
     MeasureFont();
     return std::max(1, FMeasure.TextMetrics().Height);
@@ -366,6 +371,32 @@ void TCustomEdit::ScrollLines(int delta) {
     InvalidateFrame();
 }
 
+// Horizontal scrolling by the program or the scroll bar: not past the widest line.
+void TCustomEdit::ScrollToX(int x) {
+    if (FMultiLine && FWordWrap) return;
+    const QString d = DisplayText();
+    int widest = 0;
+    for (const TLine& l : FLines) widest = std::max(widest, TextWidthOf(d.mid(l.Start, l.Length)));
+    x = std::clamp(x, 0, std::max(0, widest - FRect.Width() + 1));
+    if (x == FScrollX) return;
+    FScrollX = x;
+    Redraw();
+}
+
+// A press on the vertical scroll bar (outside the client area, right of it): the arrows scroll
+// a line, the track a page.
+bool TCustomEdit::ScrollBarClick(int x, int y) {
+    if (!FVScroll || x < ClientWidth() || y < 0 || y >= ClientHeight()) return false;
+    const int s = EditScrollBarSize;
+    if (y < s)
+        ScrollLines(-1);
+    else if (y >= ClientHeight() - s)
+        ScrollLines(1);
+    else
+        ScrollLines(y < ClientHeight() / 2 ? -VisibleLineCount() : VisibleLineCount());
+    return true;
+}
+
 bool TCustomEdit::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
     if (TCustomControl::DoMouseWheelDown(shift, mousePos)) return true;
     if (!FMultiLine) return false;
@@ -546,6 +577,11 @@ void TCustomEdit::WndProc(TMessage& m) {
     TCustomControl::WndProc(m);
 }
 
+void TCustomEdit::CMFontChanged(TMessage& m) {
+    TCustomControl::CMFontChanged(m);
+    LayoutChanged();
+}
+
 void TCustomEdit::CMEnter(TMessage& m) {
     if (FAutoSelect && !(ControlState() & csLButtonDown) && !FMultiLine) SelectAll();
     TCustomControl::CMEnter(m);
@@ -609,14 +645,10 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
                 NotifyChange();
             }
             return;
-        case CM_FONTCHANGED:
-        case WM_SIZE:
-            TCustomControl::DefaultHandler(m);
-            LayoutChanged();
-            return;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             if (!Focused() && CanFocus()) ui::SetFocus(this);
+            if (ScrollBarClick(XFromLParam(m.LParam), YFromLParam(m.LParam))) return;
             const int pos = CharFromPoint(XFromLParam(m.LParam), YFromLParam(m.LParam));
             if (m.Msg == WM_LBUTTONDBLCLK) {
                 const QString& t = Text();
@@ -656,7 +688,27 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
             }
             m.Result = 1;
             return;
+        case WM_HSCROLL: {
+            const int w = std::max(1, FRect.Width());
+            const int step = AveCharWidth();
+            int x = FScrollX;
+            switch (LoWord(m.WParam)) {
+                case SB_LINELEFT: x -= step; break;
+                case SB_LINERIGHT: x += step; break;
+                case SB_PAGELEFT: x -= w; break;
+                case SB_PAGERIGHT: x += w; break;
+                case SB_TOP: x = 0; break;
+                case SB_THUMBPOSITION:
+                case SB_THUMBTRACK: x = HiWord(m.WParam); break;
+                default: break;
+            }
+            ScrollToX(x);
+            m.Result = 1;
+            return;
+        }
         case EM_LINESCROLL:
+            // WParam: characters to the right; LParam: lines down.
+            ScrollToX(FScrollX + static_cast<int>(static_cast<std::intptr_t>(m.WParam)) * AveCharWidth());
             ScrollLines(static_cast<int>(m.LParam));
             m.Result = FMultiLine ? 1 : 0;
             return;

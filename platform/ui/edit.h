@@ -144,6 +144,7 @@ protected:
     void WMLButtonUp(TMessage& m) override;
     void WMMouseMove(TMessage& m) override;
     void CMEnter(TMessage& m) override;
+    void CMFontChanged(TMessage& m) override;
     void Paint() override;
     TRect NonClientInsets() const override;
     bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
@@ -153,6 +154,7 @@ protected:
     // The text as displayed (the password character repeated, or the text).
     QString DisplayText() const;
     int LineHeight() const;
+    int AveCharWidth() const;
     int TextWidthOf(const QString& s) const;
 
     // One visual line: a piece of the text without its line break.
@@ -160,7 +162,7 @@ protected:
         int Start = 0;
         int Length = 0;
     };
-    const std::vector<TLine>& Lines() const { return FLines; }
+    const std::vector<TLine>& VisualLines() const { return FLines; }
     int LineOf(int pos) const;
     int TopLine() const { return FTopLine; }
     int VisibleLineCount() const;
@@ -187,6 +189,8 @@ private:
     void LayoutParagraphs(const QString& t, int start, int stop, std::vector<TLine>& out) const;
     void ScrollCaretIntoView();
     void ScrollLines(int delta);
+    void ScrollToX(int x);
+    bool ScrollBarClick(int x, int y);
     void UpdateScrollBars();
     void StartCaret();
     void StopCaret();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 using namespace ui;
 
@@ -15,9 +16,14 @@ class TProbeEdit : public TEdit {
 public:
     using TEdit::TEdit;
     bool DropChar = false;
+    std::set<std::uint32_t> Dropped;  // messages a descendant swallows in its WndProc
     int Changes = 0;
 
 protected:
+    void WndProc(TMessage& m) override {
+        if (Dropped.count(m.Msg)) return;
+        TEdit::WndProc(m);
+    }
     void WMChar(TMessage& m) override {
         if (DropChar) return;  // not calling the inherited handler stops the typing
         TEdit::WMChar(m);
@@ -125,6 +131,25 @@ TEST_F(EditTest, DroppingTheCharacterMessageOrKeyInsertsNothing) {
     Type("qaq");
     EXPECT_EQ(edit->Text(), "a");
     EXPECT_EQ(onChange, 1);
+}
+
+TEST_F(EditTest, DroppedKeyMouseAndEditMessagesDoNothing) {
+    edit->SetText("abcdef");
+    edit->SetSel(3, 3);
+    edit->Dropped = {WM_KEYDOWN, WM_LBUTTONDOWN, EM_SETSEL, WM_PASTE};
+    uitest::PressKey(Qt::Key_Home);
+    const LRESULT at = edit->Perform(EM_POSFROMCHAR, 1);
+    uitest::MouseDown(edit, XFromLParam(at), 5);
+    uitest::MouseUp(edit, XFromLParam(at), 5);
+    edit->Perform(EM_SETSEL, 0, 6);
+    Clipboard().SetAsText("zz");
+    uitest::PressKey(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    EXPECT_EQ(edit->SelStart(), 3);
+    EXPECT_EQ(edit->SelLength(), 0);
+    EXPECT_EQ(edit->Text(), "abcdef");
+    edit->Dropped.clear();
+    uitest::PressKey(Qt::Key_Home);
+    EXPECT_EQ(edit->SelStart(), 0);
 }
 
 TEST_F(EditTest, ProgramChangesSendChangeAndResetModifiedAndUndo) {

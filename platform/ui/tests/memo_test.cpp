@@ -197,3 +197,49 @@ TEST_F(MemoTest, EditsLayOutTheSameAsTheWholeText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemoTest, ScrollBarPressesAndHorizontalScrolling) {
+    memo->SetScrollBars(ssVertical);
+    QString text;
+    for (int i = 0; i < 30; ++i) text += QString("row %1\r\n").arg(i);
+    memo->SetText(text);
+    ASSERT_TRUE(memo->VScrollShown());
+    const int x = memo->ClientWidth() + EditScrollBarSize / 2;
+    const int h = memo->ClientHeight();
+    uitest::MouseDown(memo, x, h - 3);  // the down arrow
+    uitest::MouseUp(memo, x, h - 3);
+    EXPECT_EQ(memo->TopLine(), 1);
+    uitest::MouseDown(memo, x, h - EditScrollBarSize - 4);  // the track below the middle
+    uitest::MouseUp(memo, x, h - EditScrollBarSize - 4);
+    const int page = memo->ClientHeight() / [&] {
+        TMeasuringCanvas c;
+        c.Font.Assign(memo->Font());
+        return c.TextMetrics().Height;
+    }();
+    EXPECT_EQ(memo->TopLine(), 1 + page);
+    uitest::MouseDown(memo, x, 3);  // the up arrow
+    uitest::MouseUp(memo, x, 3);
+    EXPECT_EQ(memo->TopLine(), page);
+    EXPECT_EQ(memo->SelStart(), 0);  // pressing the bar leaves the caret alone
+
+    // Without word wrap a long line scrolls sideways, not past its end.
+    memo->SetWordWrap(false);
+    memo->SetText(QString(200, 'w'));
+    memo->Perform(WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_GT(memo->ScrollX(), 0);
+    memo->Perform(WM_HSCROLL, SB_THUMBPOSITION | (30000u << 16));
+    const int widest = [&] {
+        TMeasuringCanvas c;
+        c.Font.Assign(memo->Font());
+        return c.TextWidth(QString(200, 'w'));
+    }();
+    TRect r;
+    memo->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(memo->ScrollX(), widest - r.Width() + 1);
+    memo->Perform(WM_HSCROLL, SB_TOP);
+    EXPECT_EQ(memo->ScrollX(), 0);
+}
+
+}  // namespace
