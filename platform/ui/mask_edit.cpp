@@ -336,9 +336,14 @@ void TCustomMaskEdit::CMEnter(TMessage& m) {
     TCustomEdit::CMEnter(m);
 }
 
-// Leaving with a required position empty: the focus comes back and the error is raised.
+// Leaving with a required position empty: the focus comes back (with the caret where the
+// validation put it) and the error goes on to the caller.
 void TCustomMaskEdit::CMExit(TMessage& m) {
-    if (IsMasked() && Modified() && FMask.FirstMissing(EditText()) >= 0) {
+    try {
+        ValidateEdit();
+    } catch (...) {
+        const int anchor = CaretIndex() == SelStart() ? SelStart() + SelLength() : SelStart();
+        const int caret = CaretIndex();
         FRefocusing = true;
         try {
             SetFocus();
@@ -347,7 +352,8 @@ void TCustomMaskEdit::CMExit(TMessage& m) {
             throw;
         }
         FRefocusing = false;
-        ValidateEdit();
+        SetSel(anchor, caret);
+        throw;
     }
     TCustomEdit::CMExit(m);
 }

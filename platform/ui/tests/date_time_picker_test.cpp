@@ -4,6 +4,7 @@
 #include "platform/ui/date_time_picker.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace ui;

@@ -4,6 +4,7 @@
 #include "platform/ui/edit.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <set>
 
