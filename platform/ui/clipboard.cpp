@@ -1,0 +1,39 @@
+#include "platform/ui/clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace ui {
+
+namespace {
+QClipboard* System() {
+    return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr;
+}
+}  // namespace
+
+bool TClipboard::HasText() const {
+    QClipboard* c = System();
+    const QMimeData* data = c ? c->mimeData() : nullptr;
+    return data && data->hasText() && !data->text().isEmpty();
+}
+
+QString TClipboard::AsText() const {
+    QClipboard* c = System();
+    return c ? c->text() : QString();
+}
+
+void TClipboard::SetAsText(const QString& text) {
+    if (QClipboard* c = System()) c->setText(text);
+}
+
+void TClipboard::Clear() {
+    if (QClipboard* c = System()) c->clear();
+}
+
+TClipboard& Clipboard() {
+    static TClipboard clipboard;
+    return clipboard;
+}
+
+}  // namespace ui
