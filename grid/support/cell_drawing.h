@@ -36,8 +36,8 @@ void PaintMirrorGradient(ui::TCanvas& canvas, ui::TRect r, ui::TColor colour, ui
                          ui::TColor borderColour, bool borderSidesOnly, bool fill);
 
 // The colour at `position` on the way from `from` to `to` over rangeStart … rangeEnd: per channel
-// from + round((to − from) / (rangeEnd − rangeStart) × position). `from` when `to` is clNone or
-// the range is empty.
+// from + round((to − from) / (rangeEnd − rangeStart) × position), kept in 0 … 255 for positions
+// beyond the range. `from` when either colour is clNone or the range is empty.
 ui::TColor InterpolateColor(ui::TColor from, ui::TColor to, int rangeStart, int rangeEnd, int position);
 
 // The brush takes the colour and fills r.
