@@ -212,7 +212,7 @@ private:
     void Control(const QString& tag);
     void Body(const QString& tag);
     void PlaceObject(int objW, int objH);
-    bool Themed3(const char* cls, int part, int state, const TRect& r);
+    bool ThemedPart(const char* cls, int part, int state, const TRect& r);
     void DrawRunText(const QString& decoded, TRect r);
 };
 
@@ -316,9 +316,9 @@ bool TRenderer::Run(const QString& text) {
                 result = true;
         }
 
-        const int advance = LineHeight + SubExtra + SuperExtra;
-        Work.Top += advance;
-        P.YSize += advance;
+        const long long advance = static_cast<long long>(LineHeight) + SubExtra + SuperExtra;
+        Work.Top = static_cast<int>(std::min<long long>(Work.Top + advance, INT32_MAX / 2));
+        P.YSize = static_cast<int>(std::min<long long>(P.YSize + advance, INT32_MAX / 2));
         if (!P.CheckHeight && static_cast<long long>(Work.Top) + ghAtStart > R.Bottom) break;
     }
 
@@ -771,7 +771,7 @@ void TRenderer::ListItem() {
     X += kListIndent;
 }
 
-bool TRenderer::Themed3(const char* cls, int part, int state, const TRect& r) {
+bool TRenderer::ThemedPart(const char* cls, int part, int state, const TRect& r) {
     return Themed && Hooks.DrawThemedPart &&
            Hooks.DrawThemedPart(C, P.WindowHandle, QLatin1String(cls), part, state, r);
 }
@@ -924,7 +924,7 @@ void TRenderer::Control(const QString& tag) {
                 const TRect button{x + width - 18, T - H + 5, x + width - 1, T + 1};
                 const bool hot =
                     x - 2 < P.XPos && P.XPos < x + objW - 2 && T - objH - 2 < P.YPos && P.YPos < T - 2;
-                if (!Themed3("combobox", 1, hot ? 2 : 1, button))
+                if (!ThemedPart("combobox", 1, hot ? 2 : 1, button))
                     C.DrawFrameControl(button, ui::DFC_SCROLL, ui::DFCS_SCROLLCOMBOBOX);
             } else {
                 TRect tr{x + 2, T - H + 4, x + width, T};
@@ -937,13 +937,13 @@ void TRenderer::Control(const QString& tag) {
             C.Pen.SetColor(border);
             C.Brush.SetStyle(ui::bsClear);
             const TRect b{x + 2, T - objH + 1, x + objW - 1, T};
-            if (!Themed3("button", 3, checked ? 5 : 1, b))
+            if (!ThemedPart("button", 3, checked ? 5 : 1, b))
                 C.DrawFrameControl(b, ui::DFC_BUTTON,
                                    ui::DFCS_BUTTONCHECK | ui::DFCS_FLAT | (checked ? ui::DFCS_CHECKED : 0u));
         } else if (c.Type == QLatin1String("RADIO")) {
             objW = objH = 16;
             const TRect b{x + 2, T - 14, x + 14, T};
-            if (!Themed3("button", 2, checked ? 5 : 1, b))
+            if (!ThemedPart("button", 2, checked ? 5 : 1, b))
                 C.DrawFrameControl(b, ui::DFC_BUTTON,
                                    ui::DFCS_BUTTONRADIO | ui::DFCS_FLAT | (checked ? ui::DFCS_CHECKED : 0u));
         } else if (c.Type == QLatin1String("BUTTON")) {
@@ -951,7 +951,7 @@ void TRenderer::Control(const QString& tag) {
             TRect b{x + 2, T - height, x + width - 2, T};
             const bool hot = x - 2 < P.XPos && P.XPos < x + objW - 2 && T - 26 < P.YPos && P.YPos < T - 2;
             const bool pressed = P.ControlPressed && P.PressedControlID == c.ID;
-            if (!Themed3("button", 1, pressed ? 3 : hot ? 2 : 1, b))
+            if (!ThemedPart("button", 1, pressed ? 3 : hot ? 2 : 1, b))
                 C.DrawFrameControl(b, ui::DFC_BUTTON,
                                    ui::DFCS_BUTTONPUSH | (hot && pressed ? ui::DFCS_PUSHED : 0u));
             b = b.Inflate(-2, -2);

@@ -429,6 +429,23 @@ TEST(HTMLRender, FocusedAnchorGivesItsHrefAndAFocusFrame) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST(HTMLRender, RightToLeftNeedsTheLocaleAndTheMode) {
+    THooksScope scope;
+    auto inkLeft = [](int mode) {
+        TSurface s;
+        THTMLRenderParams p = Params(TRect{0, 0, 200, 40});
+        p.BiDiMode = mode;
+        RenderHTMLText(s.C, QStringLiteral("xx"), p);
+        for (int x = 0; x < kW; ++x)
+            if (Count(s, x, x + 1, 0, kH, [](QRgb c) { return !IsWhite(c); }) > 0) return x;
+        return -1;
+    };
+    EXPECT_LT(inkLeft(1), 20);  // without the locale's support the mode changes nothing
+    ui::PlatformFacts().RightToLeftLocale = true;
+    EXPECT_GT(inkLeft(1), 150);  // right-aligned reading from the right edge
+    EXPECT_LT(inkLeft(0), 20);
+}
+
 // ---- pictures and form controls ---------------------------------------------------------------
 
 QImage Filled(int w, int h, QRgb c) {
