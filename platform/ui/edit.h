@@ -191,6 +191,7 @@ private:
     void ScrollLines(int delta);
     void ScrollToX(int x);
     bool ScrollBarClick(int x, int y);
+    TRect ThumbRect() const;
     void UpdateScrollBars();
     void StartCaret();
     void StopCaret();
