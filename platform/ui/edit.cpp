@@ -436,6 +436,13 @@ void TCustomEdit::StartCaret() {
     Redraw();
 }
 
+// A move or a change shows the caret at once and starts its blinking over, so it never vanishes
+// right after a key.
+void TCustomEdit::ShowCaretNow() {
+    FCaretOn = Focused();
+    if (FCaretOn && HandleAllocated()) SetTimer(this, CaretTimerId, CaretBlinkTime);
+}
+
 void TCustomEdit::StopCaret() {
     FCaretOn = false;
     KillTimer(this, CaretTimerId);
@@ -448,7 +455,7 @@ void TCustomEdit::MoveCaret(int pos, bool extend) {
     if (pos == FCaret && (extend || FAnchor == FCaret)) return;
     FCaret = pos;
     if (!extend) FAnchor = pos;
-    FCaretOn = Focused();
+    ShowCaretNow();
     ScrollCaretIntoView();
     Redraw();
 }
@@ -503,7 +510,7 @@ void TCustomEdit::ApplyText(const QString& text, int caret, int anchor, int from
     }
     FCaret = ClampPos(caret);
     FAnchor = ClampPos(anchor);
-    FCaretOn = Focused();
+    ShowCaretNow();
     ScrollCaretIntoView();
     if (from >= 0 && FMultiLine && FTopLine == topBefore && FScrollX == scrollBefore &&
         FVScroll == barBefore) {
@@ -751,7 +758,7 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
             FTypingRun = false;
             FAnchor = ClampPos(start);
             FCaret = ClampPos(end);
-            FCaretOn = Focused();
+            ShowCaretNow();
             ScrollCaretIntoView();
             Redraw();
             return;

@@ -195,6 +195,7 @@ private:
     void UpdateScrollBars();
     void StartCaret();
     void StopCaret();
+    void ShowCaretNow();
     void Redraw();
     int WordLeft(int pos) const;
     int WordRight(int pos) const;
