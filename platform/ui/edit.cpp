@@ -323,7 +323,6 @@ int TCustomEdit::CharFromPoint(int x, int y) const {
 }
 
 void TCustomEdit::ScrollCaretIntoView() {
-    const int lh = LineHeight();
     bool changed = false;
     if (FMultiLine) {
         const int li = LineOf(FCaret);
@@ -338,7 +337,6 @@ void TCustomEdit::ScrollCaretIntoView() {
             changed = true;
         }
     }
-    (void)lh;
     if (!FMultiLine || !FWordWrap) {
         const TLine& line = FLines[static_cast<std::size_t>(LineOf(FCaret))];
         const QString d = DisplayText();
@@ -392,9 +390,26 @@ bool TCustomEdit::ScrollBarClick(int x, int y) {
         ScrollLines(-1);
     else if (y >= ClientHeight() - s)
         ScrollLines(1);
-    else
-        ScrollLines(y < ClientHeight() / 2 ? -VisibleLineCount() : VisibleLineCount());
+    else {
+        const TRect thumb = ThumbRect();
+        const bool hasThumb = thumb.Bottom > thumb.Top;
+        if (hasThumb && y >= thumb.Top && y < thumb.Bottom) return true;  // dragging it is not built
+        const int split = hasThumb ? thumb.Top : ClientHeight() / 2;
+        ScrollLines(y < split ? -VisibleLineCount() : VisibleLineCount());
+    }
     return true;
+}
+
+// The vertical scroll bar's thumb in client rows (Left and Right 0), empty when there is none.
+TRect TCustomEdit::ThumbRect() const {
+    const int s = EditScrollBarSize;
+    const int track = ClientHeight() - 2 * s;
+    const int total = std::max(1, static_cast<int>(FLines.size()));
+    const int visible = VisibleLineCount();
+    if (!FVScroll || track <= 8 || total <= visible) return {};
+    const int thumb = std::max(8, track * visible / total);
+    const int top = s + (track - thumb) * FTopLine / std::max(1, total - visible);
+    return {0, top, 0, top + thumb};
 }
 
 bool TCustomEdit::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
@@ -421,6 +436,13 @@ void TCustomEdit::StartCaret() {
     Redraw();
 }
 
+// A move or a change shows the caret at once and starts its blinking over, so it never vanishes
+// right after a key.
+void TCustomEdit::ShowCaretNow() {
+    FCaretOn = Focused();
+    if (FCaretOn && HandleAllocated()) SetTimer(this, CaretTimerId, CaretBlinkTime);
+}
+
 void TCustomEdit::StopCaret() {
     FCaretOn = false;
     KillTimer(this, CaretTimerId);
@@ -433,7 +455,7 @@ void TCustomEdit::MoveCaret(int pos, bool extend) {
     if (pos == FCaret && (extend || FAnchor == FCaret)) return;
     FCaret = pos;
     if (!extend) FAnchor = pos;
-    FCaretOn = Focused();
+    ShowCaretNow();
     ScrollCaretIntoView();
     Redraw();
 }
@@ -488,7 +510,7 @@ void TCustomEdit::ApplyText(const QString& text, int caret, int anchor, int from
     }
     FCaret = ClampPos(caret);
     FAnchor = ClampPos(anchor);
-    FCaretOn = Focused();
+    ShowCaretNow();
     ScrollCaretIntoView();
     if (from >= 0 && FMultiLine && FTopLine == topBefore && FScrollX == scrollBefore &&
         FVScroll == barBefore) {
@@ -736,7 +758,7 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
             FTypingRun = false;
             FAnchor = ClampPos(start);
             FCaret = ClampPos(end);
-            FCaretOn = Focused();
+            ShowCaretNow();
             ScrollCaretIntoView();
             Redraw();
             return;
@@ -1024,13 +1046,8 @@ void TCustomEdit::PaintScrollBars() {
         canvas->DrawFrameControl({bar.Left, bar.Top, bar.Right, bar.Top + s}, DFC_SCROLL, DFCS_SCROLLUP);
         canvas->DrawFrameControl({bar.Left, bar.Bottom - s, bar.Right, bar.Bottom}, DFC_SCROLL,
                                  DFCS_SCROLLDOWN);
-        const int track = bar.Height() - 2 * s;
-        const int total = std::max(1, static_cast<int>(FLines.size()));
-        const int visible = VisibleLineCount();
-        if (track > 8 && total > visible) {
-            const int thumb = std::max(8, track * visible / total);
-            const int top = bar.Top + s + (track - thumb) * FTopLine / std::max(1, total - visible);
-            TRect t{bar.Left, top, bar.Right, top + thumb};
+        if (const TRect thumb = ThumbRect(); thumb.Bottom > thumb.Top) {
+            TRect t{bar.Left, bar.Top + thumb.Top, bar.Right, bar.Top + thumb.Bottom};
             canvas->Brush.SetColor(clBtnFace);
             canvas->FillRect(t);
             canvas->DrawEdge(t, EDGE_RAISED, BF_RECT);

@@ -191,9 +191,11 @@ private:
     void ScrollLines(int delta);
     void ScrollToX(int x);
     bool ScrollBarClick(int x, int y);
+    TRect ThumbRect() const;
     void UpdateScrollBars();
     void StartCaret();
     void StopCaret();
+    void ShowCaretNow();
     void Redraw();
     int WordLeft(int pos) const;
     int WordRight(int pos) const;

@@ -382,9 +382,15 @@ TEST_F(EditTest, CaretBlinksOnTheKernelTimerWhileFocused) {
     uitest::FakeClock().Advance(TCustomEdit::CaretBlinkTime);
     edit->Repaint();
     EXPECT_EQ(ColorToRGB(edit->SurfacePixel(p.X, p.Y + 2)), ColorToRGB(clWindow));
-    // Typing shows it at once; losing the focus stops it.
+    // Typing shows it at once and starts the blinking over: it stays a whole period.
+    uitest::FakeClock().Advance(TCustomEdit::CaretBlinkTime - 10);
     Type("a");
     EXPECT_TRUE(edit->CaretShown());
+    uitest::FakeClock().Advance(TCustomEdit::CaretBlinkTime - 10);
+    EXPECT_TRUE(edit->CaretShown());
+    uitest::FakeClock().Advance(10);
+    EXPECT_FALSE(edit->CaretShown());
+    // Losing the focus stops it.
     form->SetFocus();
     EXPECT_FALSE(edit->CaretShown());
     uitest::FakeClock().Advance(TCustomEdit::CaretBlinkTime * 3);

@@ -223,6 +223,16 @@ TEST_F(MemoTest, ScrollBarPressesAndHorizontalScrolling) {
     uitest::MouseUp(memo, x, 3);
     EXPECT_EQ(memo->TopLine(), page);
     EXPECT_EQ(memo->SelStart(), 0);  // pressing the bar leaves the caret alone
+    // The thumb follows: at the top it sits under the up arrow, at the bottom above the down one.
+    auto barPixel = [&](int y) {
+        memo->Perform(WM_VSCROLL, y < h / 2 ? SB_TOP : SB_BOTTOM);
+        memo->Update();
+        return ColorToRGB(memo->SurfacePixel(x, y));
+    };
+    EXPECT_EQ(barPixel(EditScrollBarSize + 4), ColorToRGB(clBtnFace));
+    EXPECT_EQ(barPixel(h - EditScrollBarSize - 4), ColorToRGB(clBtnFace));
+    EXPECT_EQ(ColorToRGB(memo->SurfacePixel(x, EditScrollBarSize + 4)), ColorToRGB(clScrollBar));
+    memo->Perform(WM_VSCROLL, SB_TOP);
 
     // Without word wrap a long line scrolls sideways, not past its end.
     memo->SetWordWrap(false);
