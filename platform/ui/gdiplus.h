@@ -709,7 +709,7 @@ public:
     Status GetLastStatus();
 
 private:
-    void* nativeFontCollection = nullptr;  // always nil
+    [[maybe_unused]] void* nativeFontCollection = nullptr;  // always nil
     Status lastResult = Ok;
 };
 

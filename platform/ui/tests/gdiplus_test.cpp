@@ -300,6 +300,34 @@ TEST(GdiplusText, DrawTextWidthIsTheCanvasTextWidthFrom8To20Points) {
     }
 }
 
+TEST(GdiplusText, DrawTextWithBackgroundFillsFromTheSecondColumnAndDrawsTheText) {
+    TSheet sheet(120, 30);
+    TFont font = FontOf(QStringLiteral("Tahoma"), 10);
+    font.SetColor(clBlack);
+    TRect r{10, 5, 110, 25};
+    const int height = sheet.Graphics.DrawText(QStringLiteral("Mm"), -1, r, font, 0, clRed);
+    EXPECT_EQ(height, r.Bottom - r.Top);
+    EXPECT_EQ(sheet.At(10, 5), kWhite);  // the fill starts one pixel right of the left edge
+    EXPECT_EQ(sheet.At(11, 5), kRed);
+    EXPECT_EQ(sheet.At(r.Right + 2, 6), kWhite);
+    int ink = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) ink += ARGBRed(sheet.At(x, y)) < 100;
+    EXPECT_GT(ink, 10);
+    // TextWidth is the measured width, padding included.
+    const std::unique_ptr<TGPFont> f = sheet.Graphics.MakeFont(font);
+    TGPRectF box;
+    sheet.Graphics.MeasureString(QStringLiteral("Mm"), -1, f.get(), TGPRectF{0, 0, 10000, 10000}, box);
+    EXPECT_EQ(sheet.Graphics.TextWidth(QStringLiteral("Mm"), font),
+              static_cast<int>(std::nearbyint(box.Width)));
+    EXPECT_EQ(sheet.Graphics.TextHeight(QStringLiteral("Mm"), font),
+              static_cast<int>(std::nearbyint(box.Height)));
+    TMeasuringCanvas canvas;
+    canvas.Font.Assign(font);
+    EXPECT_EQ(sheet.Graphics.TextWidth(QStringLiteral("Mm"), font),
+              canvas.TextWidth(QStringLiteral("Mm")) + 3);
+}
+
 TEST(GdiplusText, DrawStringPutsInkInsideTheMeasuredBox) {
     TSheet sheet(120, 40);
     TGPFont font(QStringLiteral("Tahoma"), 12, 0, UnitPoint);
