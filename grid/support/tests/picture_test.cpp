@@ -568,3 +568,24 @@ TEST(PictureContainer, FindsNamesWithoutAsciiCaseAndKeepsItemsInOrder) {
     for (int i = 0; i < 3; ++i) animated.push_back(container.Items().Animate());
     EXPECT_EQ(animated, (std::vector<bool>{false, false, true}));
 }
+
+TEST(Pictures, StreamedPropertyDataLoadsWithoutTelling) {
+    const QByteArray png = Encode(Filled(3, 5, 0xFF00FF00), "PNG");
+    TGDIPPicture gdip;
+    THTMLPicture html;
+    int changes = 0;
+    gdip.OnChange = [&](ui::TGraphic*) { ++changes; };
+    html.OnChange = [&](ui::TGraphic*) { ++changes; };
+    rtl::TMemoryStream a = StreamOf(png), b = StreamOf(png);
+    gdip.ReadData(&a);
+    html.ReadData(&b);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(gdip.Empty());
+    EXPECT_EQ(gdip.Width(), 0);  // the GDI+ picture reads its sizes later
+    EXPECT_TRUE(gdip.GetImageSizes());
+    EXPECT_EQ(gdip.Height(), 5);
+    EXPECT_EQ(html.Height(), 5);  // the HTML picture rebuilds
+    rtl::TMemoryStream out;
+    html.WriteData(&out);
+    EXPECT_EQ(BytesOf(out), png);
+}
