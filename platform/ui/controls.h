@@ -139,6 +139,9 @@ struct TSizeConstraints {
     int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
     friend bool operator==(const TSizeConstraints&, const TSizeConstraints&) = default;
 };
+// Horizontal alignment of a control's text.
+enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+
 // Where a control docks inside its parent's AdjustClientRect (alNone: its own bounds).
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 

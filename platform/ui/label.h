@@ -4,7 +4,6 @@
 
 namespace ui {
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // True when `key` is the mnemonic of `caption` ("&x" marks x; "&&" is a plain "&"), compared
