@@ -851,6 +851,42 @@ TEST(GdiplusImages, DamagedHugeAndForeignDataFailWithoutCrashing) {
     EXPECT_EQ(nilStream.GetLastStatus(), InvalidParameter);
 }
 
+// Bytes of every readable format, changed at random places (fixed seed), decode to an image or
+// to a failure status and are drawn without harm.
+TEST(GdiplusImages, AlteredImageBytesNeverCrash) {
+    const QImage sample = Sample(9, 7, true);
+    std::vector<QByteArray> sources;
+    for (const char* codec : {"png", "bmp", "ico", "jpeg", "tiff"}) sources.push_back(Encoded(sample, codec));
+    sources.push_back(QByteArray::fromHex(
+        "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b"));
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+    TSheet sheet(8, 8);
+    int decoded = 0;
+    for (const QByteArray& source : sources) {
+        for (int round = 0; round < 60; ++round) {
+            QByteArray bytes = source;
+            const int changes = 1 + static_cast<int>(next() % 4);
+            for (int i = 0; i < changes; ++i) {
+                // Most changes fall in the headers, where sizes and offsets live.
+                const int at = static_cast<int>(
+                    next() % static_cast<std::uint32_t>(i == 0 ? std::min<qsizetype>(64, bytes.size())
+                                                               : bytes.size()));
+                bytes[at] = static_cast<char>(next() >> 24);
+            }
+            if (round % 7 == 0)
+                bytes.truncate(static_cast<int>(next() % static_cast<std::uint32_t>(bytes.size())));
+            const std::unique_ptr<TGPImage> image = ImageOf(bytes);
+            if (image->GetLastStatus() == Ok) {
+                ++decoded;
+                EXPECT_LE(static_cast<long long>(image->GetWidth()) * image->GetHeight(), kMaxImagePixels);
+            }
+            sheet.Graphics.DrawImage(image.get(), TGPRectF{0, 0, 8, 8});
+        }
+    }
+    EXPECT_GT(decoded, 0);
+}
+
 TEST(GdiplusImages, MetafilesAreRecognisedButNotDrawn) {
     QByteArray emf(88, '\0');
     emf[0] = 1;
