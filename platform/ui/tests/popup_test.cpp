@@ -4,9 +4,7 @@
 #include "platform/ui/popups.h"
 
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QThread>
 #include <QWindow>
 #include <memory>
 
@@ -75,26 +73,6 @@ TLogChild* AddLogControl(TWinControl* parent, const char* name, std::vector<std:
     return c;
 }
 
-// Runs Qt's events until the window system reports `window` as the focus window: on an X server
-// activation is asynchronous. Gives up after five seconds (the assertion then fails).
-bool WaitForFocusWindow(QWindow* window) {
-    QElapsedTimer timer;
-    timer.start();
-    while (QGuiApplication::focusWindow() != window && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return QGuiApplication::focusWindow() == window;
-}
-
-// Lets the window system deliver what it still has for us (a focus change it would make).
-void Settle() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
 class PopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +104,7 @@ protected:
 TEST_F(PopupTest, FocusEnteringThePopupAndLeavingItActivatesInPairs) {
     // The window system has the owner active; the pop-up's window never takes that over.
     owner->Widget()->activateWindow();
-    ASSERT_TRUE(WaitForFocusWindow(owner->Widget()->windowHandle()));
+    ASSERT_TRUE(uitest::WaitForFocusWindow(owner->Widget()->windowHandle()));
 
     // Showing the pop-up activates it in the kernel; the focus then enters its control.
     popup->Show();
@@ -135,7 +113,7 @@ TEST_F(PopupTest, FocusEnteringThePopupAndLeavingItActivatesInPairs) {
                                              "P:WM_NCACTIVATE 1 F", "P:WM_ACTIVATE 1 F", "E:WM_KILLFOCUS P",
                                              "P:WM_SETFOCUS E", "P:WM_KILLFOCUS C", "C:WM_SETFOCUS P"}));
     EXPECT_EQ(ActiveForm(), popup.get());
-    Settle();
+    uitest::SettleWindowSystem();
     EXPECT_EQ(QGuiApplication::focusWindow(), owner->Widget()->windowHandle());
     EXPECT_EQ(ActiveForm(), popup.get());
 
@@ -144,7 +122,7 @@ TEST_F(PopupTest, FocusEnteringThePopupAndLeavingItActivatesInPairs) {
     EXPECT_EQ(log,
               (std::vector<std::string>{"P:WM_NCACTIVATE 0 F", "P:WM_ACTIVATE 0 F", "F:WM_NCACTIVATE 1 P",
                                         "F:WM_ACTIVATE 1 P", "C:WM_KILLFOCUS E", "E:WM_SETFOCUS C"}));
-    Settle();
+    uitest::SettleWindowSystem();
     EXPECT_EQ(QGuiApplication::focusWindow(), owner->Widget()->windowHandle());
     EXPECT_EQ(ActiveForm(), owner.get());
 }
