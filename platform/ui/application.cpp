@@ -431,9 +431,9 @@ void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, b
     if (!Kernel().Capture) {
         // The form's own area answers WM_NCHITTEST: nowhere drops the press, an edge sizes.
         const int hit = FormHitTest(target, screen);
-        if (hit == HTNOWHERE || !IsLiveControl(target)) return;
-        if (IsSizingHitCode(hit)) {
-            if (down && button == mbLeft)
+        if (!IsLiveControl(target)) return;
+        if (hit != HTCLIENT) {  // not the client area: no client message
+            if (IsSizingHitCode(hit) && down && button == mbLeft)
                 SendMessage(GetParentForm(target), WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
                             MakeLParam(screen.X, screen.Y));
             return;

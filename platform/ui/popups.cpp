@@ -133,15 +133,18 @@ void WindowSystemActivated(TForm* form) {
 }
 
 void QtWindowActivated(TForm* form) {
-    // A pop-up never keeps the window system's activation: a platform that activates every window
-    // it shows (the offscreen one does, whatever the flags say) has it handed back to the owner.
-    if (auto* popup = dynamic_cast<TPopupForm*>(form)) {
-        TForm* owner = PopupRoot(popup);
-        if (owner != popup && owner->Widget())
+    // A pop-up or a form that never activates (a hint window) does not keep the window system's
+    // activation: a platform that activates every window it shows (the offscreen one does, whatever
+    // the flags say) has it handed back to the owner, or to the form the kernel has active.
+    auto* popup = dynamic_cast<TPopupForm*>(form);
+    if (popup || form->NoActivate) {
+        TForm* owner = popup ? PopupRoot(popup) : PopupRoot(ActiveForm());
+        if (owner && owner != form && owner->Widget())
             if (QWindow* w = owner->Widget()->windowHandle()) {
                 w->requestActivate();
                 return;
             }
+        if (form->NoActivate) return;
     }
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) WindowSystemActivated(form);
 }

@@ -165,7 +165,8 @@ TMonitor MonitorFromRect(const TRect& r) {
 TMonitor MonitorFromWindow(const TWinControl* control) {
     if (!control) return PrimaryMonitor();
     const TPoint o = control->ClientToScreen({0, 0});
-    return MonitorFromRect(Bounds(o.X, o.Y, control->Width(), control->Height()));
+    const TRect nc = control->NonClientInsets();
+    return MonitorFromRect(Bounds(o.X - nc.Left, o.Y - nc.Top, control->Width(), control->Height()));
 }
 
 TRect WorkAreaRect() {

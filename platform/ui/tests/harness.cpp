@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWheelEvent>
 
 using ui::TRect;
@@ -160,6 +163,27 @@ std::string Name(std::uint32_t msg) {
         case CM_MOUSEENTER: return "CM_MOUSEENTER";
         case CM_MOUSELEAVE: return "CM_MOUSELEAVE";
         default: return "0x" + QString::number(msg, 16).toStdString();
+    }
+}
+
+}  // namespace uitest
+
+namespace uitest {
+
+bool WaitForFocusWindow(QWindow* window) {
+    QElapsedTimer timer;
+    timer.start();
+    while (QGuiApplication::focusWindow() != window && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return QGuiApplication::focusWindow() == window;
+}
+
+void SettleWindowSystem() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
     }
 }
 

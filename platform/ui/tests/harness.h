@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <set>
 #include <string>
@@ -55,5 +56,11 @@ void Wheel(ui::TControl* over, int x, int y, int delta, Qt::KeyboardModifiers mo
 void Flush();
 
 std::string Name(std::uint32_t msg);
+
+// Runs Qt's events until the window system reports `window` as its focus window (activation is
+// asynchronous on an X server); false after five seconds without it.
+bool WaitForFocusWindow(QWindow* window);
+// Lets the window system deliver what it still has for us (a focus change it would make).
+void SettleWindowSystem();
 
 }  // namespace uitest

@@ -6,6 +6,7 @@
 #include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <memory>
 
 using namespace ui;
@@ -43,6 +44,8 @@ protected:
 };
 
 TEST_F(HintTest, ShowsAfterThePauseBelowThePointerAndLeavesActivationAndFocusAlone) {
+    form->Widget()->activateWindow();
+    ASSERT_TRUE(uitest::WaitForFocusWindow(form->Widget()->windowHandle()));
     uitest::MouseMove(target, 20, 15);
     uitest::FakeClock().Advance(HintPause() - 1);
     EXPECT_EQ(ShownHintWindow(), nullptr);
@@ -55,8 +58,10 @@ TEST_F(HintTest, ShowsAfterThePauseBelowThePointerAndLeavesActivationAndFocusAlo
     TMeasuringCanvas measure;
     measure.Font.Assign(w->Font());
     EXPECT_EQ(w->Width(), measure.TextWidth("Sort by name") + 6);
+    uitest::SettleWindowSystem();
     EXPECT_EQ(ActiveForm(), form.get());
     EXPECT_EQ(GetFocus(), other);
+    EXPECT_EQ(QGuiApplication::focusWindow(), form->Widget()->windowHandle());
     ASSERT_EQ(target->Of(CM_HINTSHOW).size(), 1u);
     // Painted: the info colour inside a frame.
     EXPECT_EQ(w->SurfacePixel(1, w->Height() - 2), ColorToRGB(clInfoBk));

@@ -104,8 +104,7 @@ protected:
 TEST_F(PopupTest, FocusEnteringThePopupAndLeavingItActivatesInPairs) {
     // The window system has the owner active; the pop-up's window never takes that over.
     owner->Widget()->activateWindow();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(QGuiApplication::focusWindow(), owner->Widget()->windowHandle());
+    ASSERT_TRUE(uitest::WaitForFocusWindow(owner->Widget()->windowHandle()));
 
     // Showing the pop-up activates it in the kernel; the focus then enters its control.
     popup->Show();
@@ -114,16 +113,18 @@ TEST_F(PopupTest, FocusEnteringThePopupAndLeavingItActivatesInPairs) {
                                              "P:WM_NCACTIVATE 1 F", "P:WM_ACTIVATE 1 F", "E:WM_KILLFOCUS P",
                                              "P:WM_SETFOCUS E", "P:WM_KILLFOCUS C", "C:WM_SETFOCUS P"}));
     EXPECT_EQ(ActiveForm(), popup.get());
-    QCoreApplication::processEvents();
+    uitest::SettleWindowSystem();
     EXPECT_EQ(QGuiApplication::focusWindow(), owner->Widget()->windowHandle());
+    EXPECT_EQ(ActiveForm(), popup.get());
 
     log.clear();
     ActivateForm(owner.get());
     EXPECT_EQ(log,
               (std::vector<std::string>{"P:WM_NCACTIVATE 0 F", "P:WM_ACTIVATE 0 F", "F:WM_NCACTIVATE 1 P",
                                         "F:WM_ACTIVATE 1 P", "C:WM_KILLFOCUS E", "E:WM_SETFOCUS C"}));
-    QCoreApplication::processEvents();
+    uitest::SettleWindowSystem();
     EXPECT_EQ(QGuiApplication::focusWindow(), owner->Widget()->windowHandle());
+    EXPECT_EQ(ActiveForm(), owner.get());
 }
 
 TEST_F(PopupTest, ShowsAsAFramelessStayOnTopToolWindowTransientForItsOwner) {
