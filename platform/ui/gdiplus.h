@@ -999,9 +999,7 @@ bool IsWindowsVistaOrLater();
 // start-up ran (1 once the layer's code is loaded).
 int GdiplusStartupCount();
 
-// The most pixels (width x height) an image may have, and the longest side; larger images fail
-// with OutOfMemory.
-inline constexpr long long kMaxImagePixels = 32LL * 1024 * 1024;
-inline constexpr int kMaxImageSide = 32768;
+// Images larger than the kernel's limits (ui::kMaxImageSide, ui::kMaxImagePixels in graphic.h)
+// fail with OutOfMemory.
 
 }  // namespace ui::gdiplus
