@@ -29,12 +29,13 @@ constexpr int ScrollBarMax = 127;
 }  // namespace
 
 TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner) {
-    SetControlStyle(ControlStyle() | csOpaque);
+    // The grid fires Click itself when the current cell moved (not on every release).
+    SetControlStyle((ControlStyle() | csOpaque) & ~csClickEvents);
     SetTabStop(true);
-    SetBounds(0, 0, 320, 120);
     FColWidths.assign(static_cast<std::size_t>(FColCount), FDefaultColWidth);
     FRowHeights.assign(static_cast<std::size_t>(FRowCount), FDefaultRowHeight);
     Initialize();
+    SetBounds(0, 0, 320, 120);
 }
 
 TCustomGrid::~TCustomGrid() {
@@ -45,13 +46,13 @@ TCustomGrid::~TCustomGrid() {
 
 const TGridMetrics& TCustomGrid::Metrics() const {
     if (FMetricsTable) return *FMetricsTable;
-    FScreenMetrics.VScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
-    FScreenMetrics.HScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+    FScreenMetrics.ScrollBarSize = GetSystemMetrics(SM_CXVSCROLL);
     return FScreenMetrics;
 }
 
 void TCustomGrid::SetMetrics(const TGridMetrics* table) {
     FMetricsTable = table ? std::make_unique<TGridMetrics>(*table) : nullptr;
+    FBars.SetBarSize(table ? table->ScrollBarSize : 0);
     UpdateScrollRange();
     InvalidateGrid();
 }
@@ -205,6 +206,8 @@ void TCustomGrid::SetScrollBars(TScrollStyle value) {
     if (value == FScrollBars) return;
     FScrollBars = value;
     UpdateScrollRange();
+    if (value != ssVertical && value != ssBoth) FBars.ShowScrollBar(SB_VERT, false);
+    if (value != ssHorizontal && value != ssBoth) FBars.ShowScrollBar(SB_HORZ, false);
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -362,7 +365,7 @@ void TCustomGrid::SetRow(int value) {
 }
 
 void TCustomGrid::FocusCell(int col, int row, bool moveAnchor) {
-    MoveCurrent(col, row, moveAnchor, true);
+    if (!MoveCurrent(col, row, moveAnchor, true)) return;
     UpdateEdit();
     Click();
 }
@@ -371,9 +374,9 @@ void TCustomGrid::MoveColRow(int col, int row, bool moveAnchor, bool show) {
     MoveCurrent(col, row, moveAnchor, show);
 }
 
-void TCustomGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show) {
+bool TCustomGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show) {
     if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount) GridError(GridIndexErrorText);
-    if (!SelectCell(col, row)) return;
+    if (!SelectCell(col, row)) return false;
     const TGridRect old = Selection();
     FCurrent = {col, row};
     if (!(FOptions & goAlwaysShowEditor)) HideEditor();
@@ -384,6 +387,7 @@ void TCustomGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show) {
     if (FOptions & goRowSelect) FCurrent.X = FFixedCols;
     if (show) ClampInView(FCurrent);
     SelectionMoved(old);
+    return true;
 }
 
 void TCustomGrid::MoveAnchor(TGridCoord cell) {
@@ -480,11 +484,16 @@ void TCustomGrid::UpdateScrollRange() {
     // Two rounds: a bar that appears narrows the client area and may make the other one needed.
     for (int round = 0; round < 2; ++round) {
         const TGridCoord max = MaxTopLeft();
+        // Only a change of the range decides the bar again, so a bar shown or hidden on purpose
+        // (ShowScrollBar) stays so while the range stays.
         auto apply = [&](int bar, bool wanted, bool scrollable) {
             TScrollInfo info;
+            const int range = (wanted && scrollable) ? ScrollBarMax : 0;
+            if (FBars.GetScrollInfo(bar, info) && info.nMin == 0 && info.nMax == range && info.nPage == 0)
+                return;
             info.fMask = SIF_RANGE | SIF_PAGE;
             info.nMin = 0;
-            info.nMax = (wanted && scrollable) ? ScrollBarMax : 0;
+            info.nMax = range;
             info.nPage = 0;
             FBars.SetScrollInfo(bar, info);
         };
