@@ -303,10 +303,27 @@ int TCustomGrid::GridHeight() const {
 TRect TCustomGrid::CellRect(int col, int row) const {
     if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount) return {};
     if ((col >= FFixedCols && col < FTopLeft.X) || (row >= FFixedRows && row < FTopLeft.Y)) return {};
-    const int x = ColumnLeft(col), y = RowTop(row);
+    // Walks only the lines in view, so asking for a cell far out of view costs no more than one
+    // that is shown (a write to any cell asks).
+    auto start = [&](bool cols, int i) {
+        const int fixed = cols ? FFixedCols : FFixedRows;
+        const int extent = Extent(cols);
+        if (i < fixed) {
+            const int pos = AxisSpan(cols, 0, i);
+            return pos < extent ? pos : -1;
+        }
+        const int lw = LineWidthOf(FOptions, cols, FGridLineWidth);
+        const auto& sizes = cols ? FColWidths : FRowHeights;
+        int pos = FixedExtent(cols);
+        for (int k = cols ? FTopLeft.X : FTopLeft.Y; k < i && pos < extent; ++k)
+            pos += sizes[static_cast<std::size_t>(k)] + lw;
+        return pos < extent ? pos : -1;
+    };
+    const int x = start(true, col);
+    const int y = x < 0 ? -1 : start(false, row);
+    if (x < 0 || y < 0) return {};
     TRect r{x, y, x + FColWidths[static_cast<std::size_t>(col)],
             y + FRowHeights[static_cast<std::size_t>(row)]};
-    if (r.Left >= ClientWidth() || r.Top >= ClientHeight()) return {};
     r.Right = std::min(r.Right, ClientWidth());
     r.Bottom = std::min(r.Bottom, ClientHeight());
     return r;
