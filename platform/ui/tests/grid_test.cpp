@@ -561,4 +561,99 @@ TEST_F(GridTest, LinesAndDefaultColours) {
     EXPECT_EQ(grid->CellRect(2, 2).Left, 128) << "without vertical lines columns close up";
 }
 
+// ---- editor, tabs, row moves, drawing switches --------------------------------------------------
+
+TEST_F(GridTest, EditorTakesTheCellsMaskAndWritesOnEveryChange) {
+    grid->SetOptions(grid->Options() | goEditing);
+    grid->OnGetEditMask = [](TControl*, int c, int, QString& mask) {
+        if (c == 2) mask = "00;1;_";
+    };
+    Click(2, 1);
+    Click(2, 1);  // a click on the current cell opens the editor
+    ASSERT_TRUE(grid->EditorMode());
+    TInplaceEdit* ed = grid->InplaceEditor();
+    EXPECT_EQ(ed->BoundsRect(), grid->CellRect(2, 1));
+    EXPECT_EQ(S(ed->EditMask()), "00;1;_");
+    uitest::PressKey(Qt::Key_1, Qt::NoModifier, "1");
+    uitest::PressKey(Qt::Key_Q, Qt::NoModifier, "q");  // refused by the mask
+    uitest::PressKey(Qt::Key_2, Qt::NoModifier, "2");
+    EXPECT_EQ(S(grid->Cells(2, 1)), "12") << "every change is written at once";
+    uitest::PressKey(Qt::Key_Down);
+    EXPECT_FALSE(grid->EditorMode()) << "a move closes the editor";
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_TRUE(grid->Focused());
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_TRUE(grid->EditorMode()) << "Enter on the grid opens the editor";
+    EXPECT_EQ(S(grid->InplaceEditor()->EditMask()), "00;1;_");
+}
+
+TEST_F(GridTest, TabWalksTheCellsWithGoTabs) {
+    Click(3, 1);
+    uitest::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(grid->Col(), 3) << "without goTabs Tab is the form's";
+    grid->SetOptions(grid->Options() | goTabs);
+    uitest::PressKey(Qt::Key_Tab);
+    uitest::PressKey(Qt::Key_Tab);
+    EXPECT_EQ((TGridCoord{grid->Col(), grid->Row()}), (TGridCoord{1, 2}))
+        << "past the last column to the next row";
+    uitest::PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ((TGridCoord{grid->Col(), grid->Row()}), (TGridCoord{4, 1}));
+    EXPECT_EQ(grid->Selection(), (TGridRect{4, 1, 4, 1})) << "Shift+Tab does not extend the selection";
+}
+
+TEST_F(GridTest, RowHeaderDraggedMovesTheRow) {
+    grid->SetOptions(grid->Options() | goRowMoving);
+    for (int r = 0; r < 10; ++r) grid->SetCells(1, r, QString::number(r));
+    const TPoint from = Center(0, 2), to = Center(0, 4);
+    Start();
+    uitest::MouseDown(grid, from.X, from.Y);
+    uitest::MouseMove(grid, to.X, to.Y, Qt::LeftButton);
+    uitest::MouseUp(grid, to.X, to.Y);
+    EXPECT_EQ(Stop(), (Steps{"MouseDown", "MouseUp", "RowMoved 2,4", "RowHeightsChanged"}));
+    EXPECT_EQ(grid->Cols(1).Texts(), (QStringList{"0", "1", "3", "4", "2", "5", "6", "7", "8", "9"}));
+}
+
+TEST_F(GridTest, DefaultDrawingOffLeavesTheCellToDrawCell) {
+    // Cell (2, 2): away from the focus rectangle of the current cell.
+    const TRect cell = grid->CellRect(2, 2);
+    auto inked = [&] {
+        int n = 0;
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x)
+                if (grid->SurfacePixel(x, y) == ColorToRGB(clWindowText)) ++n;
+        return n;
+    };
+    grid->Update();
+    EXPECT_EQ(inked(), 0);
+    grid->SetCells(2, 2, "Wide text");
+    grid->Update();
+    EXPECT_GT(inked(), 0) << "the string grid writes the text";
+    grid->SetCells(2, 2, "");
+    grid->Update();
+    grid->SetDefaultDrawing(false);
+    grid->SetCells(2, 2, "Wide text");
+    int asked = 0;
+    grid->OnDrawCell = [&](TControl*, int c, int r, TRect, TGridDrawState) { asked += (c == 2 && r == 2); };
+    grid->Update();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(inked(), 0) << "no text and no fill without default drawing";
+}
+
+TEST_F(GridTest, FocusedStateFollowsTheFocus) {
+    Click(2, 2);
+    auto* other = new TLogGrid(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(0, 150, 100, 100);
+    TGridDrawState state = 0;
+    grid->OnDrawCell = [&](TControl*, int c, int r, TRect, TGridDrawState st) {
+        if (c == 2 && r == 2) state = st;
+    };
+    grid->Invalidate();
+    grid->Update();
+    EXPECT_EQ(state, gdSelected | gdFocused);
+    other->SetFocus();
+    grid->Update();
+    EXPECT_EQ(state, TGridDrawState{gdSelected}) << "losing the focus repaints the current cell";
+}
+
 }  // namespace
