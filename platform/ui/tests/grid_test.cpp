@@ -656,4 +656,15 @@ TEST_F(GridTest, FocusedStateFollowsTheFocus) {
     EXPECT_EQ(state, TGridDrawState{gdSelected}) << "losing the focus repaints the current cell";
 }
 
+TEST_F(GridTest, ProgramWriteToTheEditedCellIsNotLostWhenTheEditorCloses) {
+    grid->SetOptions(grid->Options() | goEditing);
+    grid->SetCells(1, 1, "typed");
+    uitest::PressKey(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    grid->SetCells(1, 1, "from the program");
+    EXPECT_EQ(S(grid->InplaceEditor()->Text()), "from the program");
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(S(grid->Cells(1, 1)), "from the program");
+}
+
 }  // namespace
