@@ -129,6 +129,7 @@ void TCustomListBox::Resize() {
 
 void TCustomListBox::SetItemIndex(int v) {
     if (v < -1 || v >= Count()) v = -1;
+    FHot = v;
     if (v == FItemIndex) return;
     FItemIndex = v;
     if (v >= 0) MakeVisible(v);
@@ -173,6 +174,12 @@ TRect TCustomListBox::ItemRect(int index) const {
     return Rect(0, top, ClientWidth(), top + FItemHeight);
 }
 
+void TCustomListBox::SetHot(int index) {
+    if (index < 0 || index == FHot) return;
+    FHot = index;
+    Invalidate();
+}
+
 void TCustomListBox::UserSelect(int index) {
     if (index < 0 || index >= Count()) return;
     MakeVisible(index);
@@ -203,7 +210,10 @@ void TCustomListBox::MouseDown(TMouseButton button, TShiftState shift, int x, in
         if (TakesFocusOnClick && CanFocus() && !Focused()) SetFocus();
         FPressed = true;
         const int i = ItemAtPos({x, y});
-        if (i >= 0) UserSelect(i);
+        if (HotTrack)
+            SetHot(i);
+        else if (i >= 0)
+            UserSelect(i);
     }
     TCustomControl::MouseDown(button, shift, x, y);
 }
@@ -212,10 +222,9 @@ void TCustomListBox::MouseMove(TShiftState shift, int x, int y) {
     TCustomControl::MouseMove(shift, x, y);
     if (!HotTrack && !FPressed) return;
     const int i = ItemAtPos({x, y});
-    if (i < 0) return;
-    if (HotTrack && !FPressed)
-        SetItemIndex(i);
-    else
+    if (HotTrack)
+        SetHot(i);
+    else if (i >= 0)
         UserSelect(i);
 }
 
@@ -380,7 +389,7 @@ void TCustomListBox::Paint() {
     const int rows = ClientHeight() / std::max(1, FItemHeight) + 1;
     for (int i = FTopIndex; i < Count() && i < FTopIndex + rows; ++i) {
         TOwnerDrawState state = 0;
-        if (i == FItemIndex) state |= odSelected;
+        if (i == (HotTrack ? FHot : FItemIndex)) state |= odSelected;
         if (i == FItemIndex && Focused()) state |= odFocused;
         if (!IsEnabledChain()) state |= odDisabled;
         DrawItem(i, ItemRect(i), state);

@@ -81,9 +81,11 @@ public:
     TWindowScrollBars& ScrollBars() { return FBars; }
     TRect NonClientInsets() const override;
 
-    // As a drop-down list: the item under the pointer is selected as the pointer moves, a press
-    // does not take the focus, and a release inside fires OnListClick.
+    // As a drop-down list: the item under the pointer is highlighted as the pointer moves
+    // (HotIndex, shown in place of the selection; ItemIndex stays), a press does not take the
+    // focus, and a release inside fires OnListClick.
     bool HotTrack = false;
+    int HotIndex() const { return FHot; }
     bool TakesFocusOnClick = true;
     TNotifyEvent OnListClick;
     TDrawItemEvent OnDrawItem;
@@ -106,6 +108,7 @@ protected:
     virtual int TextIndent() const { return 2; }
     // Selects as the user does: LBN_SELCHANGE when the selection changes.
     void UserSelect(int index);
+    void SetHot(int index);
 
 private:
     friend class TListItems;
@@ -117,6 +120,7 @@ private:
     int FItemHeight = 0;
     TListBoxStyle FStyle = lbStandard;
     bool FPressed = false;
+    int FHot = -1;
 };
 
 class TListBox : public TCustomListBox {
