@@ -54,7 +54,6 @@ void TComboEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
 
 TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomControl(owner) {
     SetTabStop(true);
-    SetBorderWidth(FrameWidth);
     FListWindow = new TPopupListWindow(this);
     FList = FListWindow->List();
     FList->HotTrack = true;
@@ -66,6 +65,7 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomControl(owner) {
     TMeasuringCanvas measure;
     measure.Font.Assign(Font());
     FEditHeight = measure.TextHeight("Ag") + 2;
+    SetBorderWidth(FrameWidth);
     FEdit = new TComboEdit(*this);
     FEdit->SetParent(this);
     SetBounds(0, 0, 145, FEditHeight + 2 * (FrameWidth + EditMargin));
@@ -107,6 +107,7 @@ void TCustomComboBox::SetStyle(TComboBoxStyle v) {
         FList->SetParent(FListWindow);
         FList->SetAlign(alClient);
     }
+    SetBounds(Left(), Top(), Width(), Height());
     Layout();
     Invalidate();
 }
@@ -135,6 +136,11 @@ void TCustomComboBox::Layout() {
     }
 }
 
+void TCustomComboBox::SetBounds(int left, int top, int width, int height) {
+    if (FStyle != csSimple && FEditHeight > 0) height = FEditHeight + 2 * (FrameWidth + EditMargin);
+    TCustomControl::SetBounds(left, top, width, height);
+}
+
 void TCustomComboBox::Resize() {
     TCustomControl::Resize();
     Layout();
@@ -143,10 +149,8 @@ void TCustomComboBox::Resize() {
 void TCustomComboBox::SetEditHeight(int v) {
     if (v <= 0) return;
     FEditHeight = v;
-    if (FStyle != csSimple)
-        SetHeight(v + 2 * (FrameWidth + EditMargin));
-    else
-        Layout();
+    SetBounds(Left(), Top(), Width(), Height());
+    Layout();
     Invalidate();
 }
 
@@ -375,7 +379,7 @@ void TCustomComboBox::WMCommand(TMessage& m) {
 
 void TCustomComboBox::WndProc(TMessage& m) {
     bool handled = false;
-    const LRESULT r = ComboMessage(m, handled);
+    const LRESULT r = FList ? ComboMessage(m, handled) : 0;
     if (handled) {
         m.Result = r;
         return;

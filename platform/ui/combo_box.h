@@ -72,6 +72,9 @@ public:
     TRect ItemRect() const;
     TRect ButtonRect() const;
 
+    // The height of the drop-down styles follows the edit part (EditHeight); csSimple takes any.
+    void SetBounds(int left, int top, int width, int height) override;
+
     TNotifyEvent OnChange, OnSelect, OnDropDown, OnCloseUp;
 
     // A key of the combo's own (also when typed in its edit); true when it was used.

@@ -386,7 +386,7 @@ void TCustomListBox::DrawItem(int index, TRect rect, TOwnerDrawState state) {
 
 void TCustomListBox::Paint() {
     TCanvas& c = Canvas();
-    const int rows = ClientHeight() / std::max(1, FItemHeight) + 1;
+    const int rows = (ClientHeight() + FItemHeight - 1) / std::max(1, FItemHeight);
     for (int i = FTopIndex; i < Count() && i < FTopIndex + rows; ++i) {
         TOwnerDrawState state = 0;
         if (i == (HotTrack ? FHot : FItemIndex)) state |= odSelected;

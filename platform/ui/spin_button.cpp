@@ -90,11 +90,10 @@ void TSpinButton::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TSpinButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    const int half = button == mbLeft ? FPressed : 0;
+    const bool over = half && (half > 0 ? UpRect() : DownRect()).Contains({x, y});
+    if (half) Stop();
     TCustomControl::MouseUp(button, shift, x, y);
-    if (button != mbLeft || !FPressed) return;
-    const int half = FPressed;
-    const bool over = (half > 0 ? UpRect() : DownRect()).Contains({x, y});
-    Stop();
     if (over) ClickHalf(half);
 }
 
@@ -111,9 +110,15 @@ void TSpinButton::WndProc(TMessage& m) {
                 return;
             }
             break;
+        case WM_LBUTTONUP:
+            // The capture goes before the release reaches MouseUp; that loss is the release's own.
+            FReleasing = true;
+            TCustomControl::WndProc(m);
+            FReleasing = false;
+            return;
         case WM_CANCELMODE:
         case WM_CAPTURECHANGED:
-            if (FPressed && GetCapture() != this) Stop();
+            if (FPressed && !FReleasing && GetCapture() != this) Stop();
             break;
         case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS; return;
         default: break;

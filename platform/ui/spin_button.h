@@ -49,6 +49,7 @@ private:
     const TBitmap* FDownGlyph = nullptr;
     int FPressed = 0;
     bool FOver = false;
+    bool FReleasing = false;
 };
 
 }  // namespace ui
