@@ -44,10 +44,18 @@ void TComboEdit::WndProc(TMessage& m) {
 }
 
 void TComboEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
-    // The combo's keys first (its OnKeyDown sees them too, as the combo's own).
-    if (FCombo.OnKeyDown) FCombo.OnKeyDown(&FCombo, key, shift);
-    if (key && FCombo.ComboKey(key, shift)) key = 0;
+    FCombo.KeyDown(key, shift);
     if (key) TCustomEdit::KeyDown(key, shift);
+}
+
+void TComboEdit::KeyPress(char16_t& key) {
+    FCombo.KeyPress(key);
+    if (key) TCustomEdit::KeyPress(key);
+}
+
+void TComboEdit::KeyUp(std::uint16_t& key, TShiftState shift) {
+    FCombo.KeyUp(key, shift);
+    if (key) TCustomEdit::KeyUp(key, shift);
 }
 
 // ---- the combo box ------------------------------------------------------------------------------------

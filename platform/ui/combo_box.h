@@ -11,8 +11,10 @@ enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
 
 class TCustomComboBox;
 
-// The edit inside a combo box: the combo's keys (arrows, F4, Alt+Down, Enter and Esc while the
-// list is down) go to the combo first.
+// The edit inside a combo box. Its keys go through the combo's key steps first (KeyDown,
+// KeyPress, KeyUp, so the combo's events and a descendant's overrides see them as the combo's
+// own); what the combo consumes (arrows, F4, Alt+Down, Enter and Esc while the list is down, or a
+// key a handler sets to 0) the edit never sees.
 class TComboEdit : public TCustomEdit {
 public:
     TComboEdit(TCustomComboBox& combo);
@@ -20,6 +22,8 @@ public:
 protected:
     void WndProc(TMessage& m) override;
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+    void KeyUp(std::uint16_t& key, TShiftState shift) override;
 
 private:
     TCustomComboBox& FCombo;

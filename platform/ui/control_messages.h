@@ -66,6 +66,8 @@ enum : std::uint32_t {
     TTM_NEWTOOLRECT = WM_USER + 52,
     TTM_GETTOOLCOUNT = WM_USER + 13,
     TTM_TRACKACTIVATE = WM_USER + 17,
+    TTM_SETTIPBKCOLOR = WM_USER + 19,
+    TTM_SETTIPTEXTCOLOR = WM_USER + 20,
     TTM_TRACKPOSITION = WM_USER + 18,
     TTM_GETDELAYTIME = WM_USER + 21,
     TTM_SETMAXTIPWIDTH = WM_USER + 24,
@@ -103,7 +105,15 @@ struct TComboBoxInfo {
 
 // Tool tips.
 enum : std::uint32_t { TTS_ALWAYSTIP = 0x01, TTS_NOPREFIX = 0x02, TTS_BALLOON = 0x40 };
-enum : std::uint32_t { TTF_IDISHWND = 0x01, TTF_CENTERTIP = 0x02, TTF_TRACK = 0x20, TTF_ABSOLUTE = 0x80 };
+// TTF_SUBCLASS is accepted for the callers' sake: the window always watches its tools' mouse
+// messages itself.
+enum : std::uint32_t {
+    TTF_IDISHWND = 0x01,
+    TTF_CENTERTIP = 0x02,
+    TTF_SUBCLASS = 0x10,
+    TTF_TRACK = 0x20,
+    TTF_ABSOLUTE = 0x80
+};
 enum : WPARAM { TTDT_AUTOMATIC = 0, TTDT_RESHOW = 1, TTDT_AUTOPOP = 2, TTDT_INITIAL = 3 };
 enum : int { TTI_NONE = 0, TTI_INFO = 1, TTI_WARNING = 2, TTI_ERROR = 3 };
 
@@ -127,7 +137,7 @@ struct TToolTipDispInfo {
     int Icon = TTI_NONE;
 };
 
-// TTM_SETTITLE's LParam points to the title; WParam is the icon (TTI_).
+// TTM_SETTITLE's LParam points to the title; WParam is the icon (TTI_; anything else is TTI_NONE).
 // EM_SHOWBALLOONTIP's LParam.
 struct TEditBalloonTip {
     QString Title;

@@ -20,12 +20,17 @@ void TScrollBar::SetKind(TScrollBarKind v) {
     Apply();
 }
 
+int TScrollBar::EffectivePage() const {
+    return static_cast<int>(std::min<long long>(FPageSize, static_cast<long long>(FMax) - FMin + 1));
+}
+
 int TScrollBar::MaxPosition() const {
-    return std::max(FMin, FPageSize > 0 ? FMax - FPageSize + 1 : FMax);
+    const int page = EffectivePage();
+    return std::max(FMin, page > 0 ? FMax - page + 1 : FMax);
 }
 
 void TScrollBar::SetPageSize(int v) {
-    FPageSize = std::clamp(v, 0, std::max(0, FMax - FMin + 1));
+    FPageSize = std::max(0, v);
     SetParams(FPosition, FMin, FMax);
 }
 
@@ -33,7 +38,6 @@ void TScrollBar::SetParams(int position, int min, int max) {
     max = std::max(min, max);
     FMin = min;
     FMax = max;
-    FPageSize = std::min(FPageSize, FMax - FMin + 1);
     position = std::clamp(position, FMin, MaxPosition());
     const bool changed = position != FPosition;
     FPosition = position;
@@ -46,7 +50,7 @@ void TScrollBar::Apply() {
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = FMin;
     info.nMax = FMax;
-    info.nPage = static_cast<unsigned>(FPageSize);
+    info.nPage = static_cast<unsigned>(EffectivePage());
     info.nPos = FPosition;
     FBars.SetScrollInfo(FKind == sbVertical ? SB_VERT : SB_HORZ, info, false);
     Invalidate();

@@ -39,7 +39,8 @@ public:
     void SetMax(int v) { SetParams(FPosition, FMin, v); }
     void SetPosition(int v) { SetParams(v, FMin, FMax); }
     void SetPageSize(int v);
-    // A maximum below the minimum is raised to it.
+    // A maximum below the minimum is raised to it. A page larger than the range is kept and
+    // counts as the whole range until the range grows.
     void SetParams(int position, int min, int max);
     int SmallChange = 1;
     int LargeChange = 1;
@@ -58,6 +59,7 @@ protected:
     virtual void Change();
 
 private:
+    int EffectivePage() const;
     void Apply();
     void DoScroll(TScrollCode code, int pos);
     TWindowScrollBars FBars{*this};

@@ -190,7 +190,7 @@ void TToolTipWindow::ShowTip(TPoint anchor, bool tracked) {
         tool->Window->Perform(WM_NOTIFY, tool->Id, reinterpret_cast<LPARAM>(&info));
         FText = info.Text;
         FTitle = info.Title;
-        FShownIcon = info.Icon;
+        FShownIcon = info.Icon >= TTI_NONE && info.Icon <= TTI_ERROR ? info.Icon : TTI_NONE;
     }
     if (FText.isEmpty()) {
         FCurrent = tracked ? FCurrent : -1;
@@ -279,8 +279,17 @@ void TToolTipWindow::WndProc(TMessage& m) {
             m.Result = old;
             return;
         }
+        case TTM_SETTIPBKCOLOR:
+            SetColor(static_cast<TColor>(m.WParam));
+            m.Result = 0;
+            return;
+        case TTM_SETTIPTEXTCOLOR:
+            Font().SetColor(static_cast<TColor>(m.WParam));
+            Invalidate();
+            m.Result = 0;
+            return;
         case TTM_SETTITLE:
-            FSetIcon = static_cast<int>(m.WParam);
+            FSetIcon = m.WParam <= TTI_ERROR ? static_cast<int>(m.WParam) : TTI_NONE;
             FSetTitle = m.LParam ? *reinterpret_cast<const QString*>(m.LParam) : QString();
             m.Result = 1;
             return;

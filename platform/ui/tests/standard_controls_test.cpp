@@ -328,12 +328,18 @@ TEST_F(StandardControlsTest, ComboEditSelectionAndMaxLength) {
     EXPECT_EQ(combo->Text(), "abc");
 }
 
-// A combo that draws its own frame: WM_NCPAINT replaces the default sunken edge.
+// A combo that draws its own frame and button: WM_NCPAINT replaces the default sunken edge, and
+// WM_PAINT paints its button over what the framework painted.
 class TFramedCombo : public TComboBox {
 public:
     using TComboBox::TComboBox;
 
 protected:
+    void WMPaint(TMessage& m) override {
+        TComboBox::WMPaint(m);
+        Canvas().Brush.SetColor(clBlue);
+        Canvas().FillRect(ButtonRect());
+    }
     void WMNCPaint(TMessage&) override {
         auto canvas = GetWindowCanvas();
         canvas->Brush.SetColor(clRed);
@@ -365,10 +371,50 @@ TEST_F(StandardControlsTest, ComboFramePaintsInNonClientPaintAndADescendantRepla
     EXPECT_EQ(at(b, 0, 0), ColorToRGB(clRed));
     EXPECT_EQ(at(b, 1, 5), ColorToRGB(clLime));
     EXPECT_EQ(at(b, b.width() - 1, b.height() - 1), ColorToRGB(clRed));
-    // The client part (button) is the same in both.
+    // The item part is the framework's in both; the button is the descendant's own.
+    const TRect item = plain->ItemRect();
+    EXPECT_EQ(at(a, item.Left + 4, item.Top + 4), at(b, item.Left + 4, item.Top + 4));
     const TRect button = plain->ButtonRect();
     const int cx = button.Left + button.Width() / 2 + 2, cy = button.Top + button.Height() / 2 + 2;
-    EXPECT_EQ(at(a, cx, cy), at(b, cx, cy));
+    EXPECT_EQ(at(b, cx, cy), ColorToRGB(clBlue));
+    EXPECT_NE(at(a, cx, cy), ColorToRGB(clBlue));
+}
+
+// A combo that swallows Enter in KeyPress and counts its key events: the edit's keys reach it.
+class TKeyCombo : public TComboBox {
+public:
+    using TComboBox::TComboBox;
+    std::string Typed;
+
+protected:
+    void KeyPress(char16_t& key) override {
+        TComboBox::KeyPress(key);
+        if (key == u'\r') key = 0;
+        if (key) Typed += static_cast<char>(key);
+    }
+};
+
+TEST_F(StandardControlsTest, ComboKeyStepsSeeTheKeysTypedInItsEdit) {
+    auto* combo = new TKeyCombo(form.get());
+    combo->SetParent(panel);
+    combo->SetBounds(10, 10, 120, 0);
+    combo->Items().Add("Alpha");
+    std::vector<std::uint16_t> downs;
+    combo->OnKeyDown = [&](TControl*, std::uint16_t& key, TShiftState) {
+        downs.push_back(key);
+        if (key == VK_DELETE) key = 0;  // a handler may take a key from the edit
+    };
+    combo->SetFocus();
+    ASSERT_EQ(GetFocus(), combo->EditControl());
+    uitest::PressKey(Qt::Key_A, Qt::NoModifier, "a");
+    uitest::PressKey(Qt::Key_B, Qt::NoModifier, "b");
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(combo->Typed, "ab");
+    EXPECT_EQ(combo->Text(), "ab");
+    uitest::PressKey(Qt::Key_Home);
+    uitest::PressKey(Qt::Key_Delete);
+    EXPECT_EQ(combo->Text(), "ab");
+    EXPECT_EQ(downs, (std::vector<std::uint16_t>{'A', 'B', VK_RETURN, VK_HOME, VK_DELETE}));
 }
 
 TEST_F(StandardControlsTest, ComboArrowPixelsClassicAndThemed) {
@@ -733,6 +779,13 @@ TEST_F(StandardControlsTest, ScrollBarThumbDragToTheEndGivesTheLastPageAndPagesB
     EXPECT_EQ(bar->Position(), 81);
     uitest::PressKey(Qt::Key_Home);
     EXPECT_EQ(bar->Position(), 0);
+    // A page set before the range that holds it is kept.
+    bar->SetParams(0, 0, 10);
+    bar->SetPageSize(200);
+    EXPECT_EQ(bar->MaxPosition(), 0);
+    bar->SetMax(1000);
+    EXPECT_EQ(bar->PageSize(), 200);
+    EXPECT_EQ(bar->MaxPosition(), 801);
 }
 
 TEST_F(StandardControlsTest, ScrollBarArrowRepeatsWhileHeldOnIt) {
@@ -799,6 +852,8 @@ public:
     using TLogControl::TLogControl;
     int Asked = 0;
     QString Tip = "Tip text";
+    QString SeenTitle;
+    int SeenIcon = -1;
 
 protected:
     void WndProc(TMessage& m) override {
@@ -806,6 +861,8 @@ protected:
             auto* info = reinterpret_cast<TToolTipDispInfo*>(m.LParam);
             if (info->hdr.code == TTN_GETDISPINFO) {
                 ++Asked;
+                SeenTitle = info->Title;
+                SeenIcon = info->Icon;
                 info->Text = Tip;
                 info->Title = "Title";
                 info->Icon = TTI_INFO;
@@ -837,6 +894,8 @@ TEST_F(StandardControlsTest, ToolTipShowsAfterTheInitialDelayAsksOnceAndHides) {
     EXPECT_EQ(tips.Perform(TTM_GETDELAYTIME, TTDT_RESHOW), 60);
     tips.Perform(TTM_SETDELAYTIME, TTDT_INITIAL, -1);  // back to the default
     EXPECT_EQ(tips.Perform(TTM_GETDELAYTIME, TTDT_INITIAL), 500);
+    const QString title = "Set title";
+    tips.Perform(TTM_SETTITLE, 7, reinterpret_cast<LPARAM>(&title));  // no such icon: none
 
     uitest::MouseMove(tool, 10, 10);
     uitest::FakeClock().Advance(499);
@@ -845,8 +904,10 @@ TEST_F(StandardControlsTest, ToolTipShowsAfterTheInitialDelayAsksOnceAndHides) {
     uitest::FakeClock().Advance(1);
     EXPECT_TRUE(tips.Visible());
     EXPECT_EQ(tips.ShownText(), "Tip text");
-    EXPECT_EQ(tips.ShownTitle(), "Title");
+    EXPECT_EQ(tips.ShownTitle(), "Title");  // the callback's title and icon over the set ones
     EXPECT_EQ(tips.ShownIcon(), TTI_INFO);
+    EXPECT_EQ(tool->SeenTitle, "Set title");
+    EXPECT_EQ(tool->SeenIcon, TTI_NONE);
     EXPECT_EQ(ActiveForm(), form.get());
     EXPECT_EQ(GetFocus(), edit);
     uitest::MouseMove(tool, 12, 11);
