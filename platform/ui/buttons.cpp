@@ -1,5 +1,6 @@
 #include "platform/ui/buttons.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/label.h"
 #include "platform/ui/theme.h"
 
@@ -117,10 +118,17 @@ void TButton::KeyUp(std::uint16_t& key, TShiftState shift) {
     }
 }
 
+// Enter belongs to the focused push button, else to the default one.
+bool TButton::Active() const {
+    if (Focused()) return true;
+    const TWinControl* focus = GetFocus();
+    const bool buttonFocused = dynamic_cast<const TButton*>(focus) && !dynamic_cast<const TCheckBox*>(focus);
+    return FDefault && !buttonFocused;
+}
+
 void TButton::CMDialogKey(TMessage& m) {
     const WPARAM key = m.WParam;
-    if (((key == VK_RETURN && (FDefault || Focused())) || (key == VK_ESCAPE && Cancel)) && Showing() &&
-        IsEnabledChain()) {
+    if (((key == VK_RETURN && Active()) || (key == VK_ESCAPE && Cancel)) && Showing() && IsEnabledChain()) {
         Press();
         m.Result = 1;
         return;

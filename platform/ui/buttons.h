@@ -6,7 +6,8 @@
 namespace ui {
 
 // A push button. It clicks on a left release inside after a press on it, on the release of Space,
-// on Enter when it is the Default button (or has the focus), on Esc when it is the Cancel button,
+// on Enter when it has the focus, or when it is the Default button and no other push button has
+// the focus, on Esc when it is the Cancel button,
 // and on its mnemonic. Each click sends BN_CLICKED to the parent, which reflects it back to Click
 // (OnClick).
 class TButton : public TCustomControl {
@@ -17,6 +18,8 @@ public:
     bool Cancel = false;
     // Pressed look: held with the pointer inside, or Space held.
     bool Down() const { return FDown; }
+    // Enter is this button's: it has the focus, or it is the default and no push button has it.
+    bool Active() const;
 
 protected:
     void WndProc(TMessage& m) override;

@@ -187,8 +187,14 @@ void TCustomComboBox::SetText(const QString& v) {
     } else {
         FList->SetItemIndex(Items().IndexOf(v));
     }
-    TControl::SetText(Text());
+    SyncControlText();
     Invalidate();
+}
+
+void TCustomComboBox::SyncControlText() {
+    FSyncingText = true;
+    TControl::SetText(Text());
+    FSyncingText = false;
 }
 
 void TCustomComboBox::SetEditText(const QString& text) {
@@ -203,7 +209,7 @@ void TCustomComboBox::SetItemIndex(int v) {
     if (v < -1 || v >= Items().Count()) v = -1;
     FList->SetItemIndex(v);
     if (FEdit) SetEditText(Items().Strings(v));
-    TControl::SetText(Text());
+    SyncControlText();
     Invalidate();
 }
 
@@ -275,6 +281,8 @@ bool TCustomComboBox::ComboKey(std::uint16_t key, TShiftState shift) {
         case VK_RETURN:
         case VK_ESCAPE:
             if (!FDropped) return false;
+            // Enter takes the item the pointer highlights in the list.
+            if (key == VK_RETURN && FList->HotIndex() >= 0) UserSelect(FList->HotIndex());
             CloseList(key == VK_RETURN);
             return true;
         case VK_UP:
@@ -371,7 +379,7 @@ void TCustomComboBox::EditChanged() {
     const QString t = FEdit->Text();
     const int exact = Items().IndexOf(t);
     FList->SetItemIndex(exact >= 0 && Items().Strings(exact) == t ? exact : -1);
-    TControl::SetText(t);
+    SyncControlText();
     NotifyParent(CBN_EDITCHANGE);
 }
 
@@ -425,6 +433,10 @@ LRESULT TCustomComboBox::ComboMessage(TMessage& m, bool& handled) {
             return m.Result;
         case WM_CANCELMODE:
         case CM_CANCELMODE: CloseList(true); break;
+        case CM_TEXTCHANGED:
+            // Text set through the control's own SetText (a caller holding a TControl*).
+            if (!FSyncingText && TControl::Text() != Text()) SetText(TControl::Text());
+            break;
         case CM_WANTSPECIALKEY:
             if (FDropped && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) return 1;
             break;

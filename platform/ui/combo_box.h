@@ -105,6 +105,8 @@ private:
     void UserSelect(int index);
     void CloseList(bool accept);
     void SetEditText(const QString& text);
+    // Keeps the control's own Text (TControl::Text) equal to the combo's.
+    void SyncControlText();
     bool OwnsWindow(std::uintptr_t window) const;
     void FocusLost(std::uintptr_t newFocus);
     void EditChanged();
@@ -119,6 +121,7 @@ private:
     int FMaxLength = 0;
     int FDroppedWidth = 0;
     bool FSettingEdit = false;
+    bool FSyncingText = false;
     QString FPrefix;
     std::uint32_t FPrefixTime = 0;
 };

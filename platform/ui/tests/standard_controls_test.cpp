@@ -227,6 +227,25 @@ TEST_F(StandardControlsTest, ComboListClosesOnFocusLossAndAClickInItSelects) {
     EXPECT_EQ(Notes(), "DROPDOWN CLOSEUP");
 }
 
+TEST_F(StandardControlsTest, ComboEnterTakesTheHighlightedItemAndTextSetThroughTheControlApplies) {
+    auto* combo = NewCombo(*this, Add<TComboBox>(10, 10, 120, 0), csDropDownList, {"A", "B", "C"});
+    combo->SetFocus();
+    uitest::PressKey(Qt::Key_F4);
+    uitest::MouseMove(combo->ListControl(), 5, combo->ListControl()->ItemHeight() + 2);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(Notes(), "DROPDOWN SELCHANGE CLOSEUP");
+    TControl* asControl = combo;
+    asControl->SetText("C");
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(asControl->Text(), "C");
+    auto* editCombo = NewCombo(*this, Add<TComboBox>(10, 60, 120, 0), csDropDown, {"A"});
+    static_cast<TControl*>(editCombo)->SetText("typed");
+    EXPECT_EQ(editCombo->EditControl()->Text(), "typed");
+    EXPECT_EQ(Notes(), "");
+}
+
 TEST_F(StandardControlsTest, ComboItemHeightsDroppedWidthAndDropDownCount) {
     auto* combo = Add<TComboBox>(10, 10, 100, 0);
     EXPECT_EQ(combo->Perform(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 16), CB_OKAY);
@@ -579,8 +598,10 @@ TEST_F(StandardControlsTest, ButtonClicksOnlyAsItShould) {
     auto* button = Add<TButton>(10, 10, 75, 25);
     button->SetCaption("&Run");
     auto* other = Add<TButton>(100, 10, 75, 25);
-    int clicks = 0;
+    auto* edit = Add<TEdit>(200, 10, 75, 20);
+    int clicks = 0, otherClicks = 0;
     button->OnClick = [&](TControl*) { ++clicks; };
+    other->OnClick = [&](TControl*) { ++otherClicks; };
     struct Case {
         const char* what;
         std::function<void()> act;
@@ -620,26 +641,45 @@ TEST_F(StandardControlsTest, ButtonClicksOnlyAsItShould) {
         {"space released", [&] { uitest::KeyUp(Qt::Key_Space, Qt::NoModifier, " "); }, 1},
         {"enter, not default",
          [&] {
-             other->SetFocus();
+             edit->SetFocus();
              button->SetDefault(false);
              uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
          },
          0},
         {"enter, default",
          [&] {
-             other->SetFocus();
+             edit->SetFocus();
              button->SetDefault(true);
+             uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+         },
+         1},
+        {"enter, default, another push button focused",
+         [&] {
+             other->SetFocus();
+             uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+         },
+         0},
+        {"enter, focused",
+         [&] {
+             button->SetFocus();
+             button->SetDefault(false);
              uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
          },
          1},
         {"esc, cancel",
          [&] {
-             button->SetDefault(false);
+             edit->SetFocus();
              button->Cancel = true;
              uitest::PressKey(Qt::Key_Escape, Qt::NoModifier, "\x1b");
          },
          1},
-        {"mnemonic", [&] { uitest::PressKey(Qt::Key_R, Qt::AltModifier, "r"); }, 1},
+        {"mnemonic with Alt",
+         [&] {
+             other->SetFocus();
+             uitest::PressKey(Qt::Key_R, Qt::AltModifier, "r");
+         },
+         1},
+        {"mnemonic typed", [&] { uitest::PressKey(Qt::Key_R, Qt::NoModifier, "r"); }, 1},
         {"disabled",
          [&] {
              button->SetEnabled(false);
@@ -658,6 +698,7 @@ TEST_F(StandardControlsTest, ButtonClicksOnlyAsItShould) {
             notes += HiWord(m.WParam) == BN_CLICKED && m.LParam == static_cast<LPARAM>(HandleOf(button));
         EXPECT_EQ(notes, c.clicks);
     }
+    EXPECT_EQ(otherClicks, 1);  // Enter while it had the focus
 }
 
 TEST_F(StandardControlsTest, CheckBoxStatesByClickAndSpace) {
