@@ -3,6 +3,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/timers.h"
+#include "platform/ui/tool_tip.h"
 
 #include <algorithm>
 
@@ -594,6 +595,16 @@ void TCustomEdit::Change() {
 void TCustomEdit::WndProc(TMessage& m) {
     if (m.Msg == CN_COMMAND && HiWord(m.WParam) == EN_CHANGE) {
         Change();
+        return;
+    }
+    if (m.Msg == EM_SHOWBALLOONTIP) {  // below the caret, through the shared balloon window
+        const TPoint caret = PosFromChar(FCaret);
+        m.Result = ShowEditBalloonTip(this, {caret.X, caret.Y + LineHeight()},
+                                      reinterpret_cast<const TEditBalloonTip*>(m.LParam));
+        return;
+    }
+    if (m.Msg == EM_HIDEBALLOONTIP) {
+        m.Result = HideEditBalloonTip(this);
         return;
     }
     TCustomControl::WndProc(m);

@@ -46,6 +46,7 @@ enum : std::uint32_t {
     WM_CLEAR = 0x0303,
     WM_UNDO = 0x0304,
 };
+// WM_VSCROLL / WM_HSCROLL / EM_SCROLL requests: the SB_ codes of window_messages.h.
 
 enum TScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 

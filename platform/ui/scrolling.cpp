@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/timers.h"
 
 #include <algorithm>
 
@@ -20,6 +21,22 @@ WPARAM ScrollWParam(std::uint16_t code, int pos) {
 }  // namespace
 
 // ---- window scroll bars ---------------------------------------------------------------------------
+
+namespace {
+
+// The arrows are square (as long as the bar is thick) unless the bar is too short for two.
+int ArrowLength(const TRect& bar, bool vert) {
+    const int length = vert ? bar.Height() : bar.Width();
+    return std::min(vert ? bar.Width() : bar.Height(), length / 2);
+}
+
+}  // namespace
+
+void TWindowScrollBars::SetWholeWindow(int bar) {
+    FWhole = bar;
+    Of(bar).Shown = true;
+    Changed(true);
+}
 
 int TWindowScrollBars::MaxPos(const TBar& b) const {
     const long long top =
@@ -49,7 +66,7 @@ int TWindowScrollBars::SetScrollInfo(int bar, const TScrollInfo& info, bool redr
     b.Info.nPos = std::clamp(b.Info.nPos, b.Info.nMin, MaxPos(b));
     const long long range = static_cast<long long>(b.Info.nMax) - b.Info.nMin + 1;
     const bool show =
-        (info.fMask & SIF_DISABLENOSCROLL) ||
+        bar == FWhole || (info.fMask & SIF_DISABLENOSCROLL) ||
         (b.Info.nPage == 0 ? b.Info.nMax > b.Info.nMin : range > static_cast<long long>(b.Info.nPage));
     if (info.fMask & (SIF_RANGE | SIF_PAGE)) {
         if (show != b.Shown) {
@@ -97,7 +114,7 @@ void TWindowScrollBars::ShowScrollBar(int bar, bool show) {
         return;
     }
     TBar& b = Of(bar);
-    if (b.Shown == show) return;
+    if (b.Shown == show || bar == FWhole) return;
     b.Shown = show;
     Changed(true);
 }
@@ -130,6 +147,7 @@ TRect TWindowScrollBars::Insets() const {
 }
 
 TRect TWindowScrollBars::BarRect(int bar) const {
+    if (bar == FWhole) return FWindow.ClientRect();
     const int cw = FWindow.ClientWidth(), ch = FWindow.ClientHeight(), w = BarWidth();
     return bar == SB_VERT ? Rect(cw, 0, cw + w, ch) : Rect(0, ch, cw, ch + w);
 }
@@ -140,11 +158,11 @@ TRect TWindowScrollBars::ThumbRect(int bar) const {
     const TBar& b = Of(bar);
     const TRect r = BarRect(bar);
     const int length = bar == SB_VERT ? r.Height() : r.Width();
-    const int arrow = std::min(BarWidth(), length / 2);
+    const int arrow = ArrowLength(r, bar == SB_VERT);
     const int track = length - 2 * arrow;
     const long long range = static_cast<long long>(b.Info.nMax) - b.Info.nMin + 1;
     int size = b.Info.nPage == 0
-                   ? BarWidth()
+                   ? arrow
                    : static_cast<int>(std::min<long long>(
                          track, track * static_cast<long long>(b.Info.nPage) / std::max(1LL, range)));
     size = std::max(size, 8);
@@ -164,8 +182,7 @@ void TWindowScrollBars::Paint(TCanvas& window) {
         if (!Of(bar).Shown) continue;
         const TRect r = BarRect(bar).Offset(nc.Left, nc.Top);
         const bool vert = bar == SB_VERT;
-        const int length = vert ? r.Height() : r.Width();
-        const int arrow = std::min(BarWidth(), length / 2);
+        const int arrow = ArrowLength(r, vert);
         const bool enabled = MaxPos(Of(bar)) > Of(bar).Info.nMin && FWindow.IsEnabledChain();
         const std::uint32_t inactive = enabled ? 0u : std::uint32_t{DFCS_INACTIVE};
         const TRect first = vert ? Rect(r.Left, r.Top, r.Right, r.Top + arrow)
@@ -206,11 +223,14 @@ bool TWindowScrollBars::MouseDown(TPoint p) {
         const bool vert = bar == SB_VERT;
         const int along = vert ? p.Y - r.Top : p.X - r.Left;
         const int length = vert ? r.Height() : r.Width();
-        const int arrow = std::min(BarWidth(), length / 2);
+        const int arrow = ArrowLength(r, vert);
         const TRect thumb = ThumbRect(bar);
         const int thumbStart = vert ? thumb.Top - r.Top : thumb.Left - r.Left;
         FTrackBar = bar;
         FThumb = false;
+        FLastPoint = p;
+        FRepeatCode = PartCode(bar, p);
+        if (FRepeatCode >= 0) SetTimer(&FWindow, RepeatTimerId, RepeatDelay);
         if (along < arrow) {
             if (!(b.Disabled & ESB_DISABLE_LTUP)) Send(bar, SB_LINEUP, 0);
         } else if (along >= length - arrow) {
@@ -229,13 +249,14 @@ bool TWindowScrollBars::MouseDown(TPoint p) {
 
 bool TWindowScrollBars::MouseMove(TPoint p) {
     if (FTrackBar < 0) return false;
+    FLastPoint = p;
     if (!FThumb) return true;
     const TBar& b = Of(FTrackBar);
     const bool vert = FTrackBar == SB_VERT;
     const TRect r = BarRect(FTrackBar);
     const TRect thumb = ThumbRect(FTrackBar);
     const int length = vert ? r.Height() : r.Width();
-    const int arrow = std::min(BarWidth(), length / 2);
+    const int arrow = ArrowLength(r, vert);
     const int size = vert ? thumb.Height() : thumb.Width();
     const int free = length - 2 * arrow - size;
     const int start = (vert ? p.Y - r.Top : p.X - r.Left) - FTrackGrab - arrow;
@@ -260,10 +281,60 @@ bool TWindowScrollBars::MouseUp(TPoint) {
     const int pos = FTrackPos;
     FTrackBar = -1;
     FThumb = false;
+    if (FRepeatCode >= 0) KillTimer(&FWindow, RepeatTimerId);
+    FRepeatCode = -1;
     if (thumb) Send(bar, SB_THUMBPOSITION, pos);
     Send(bar, SB_ENDSCROLL, 0);
     FWindow.InvalidateFrame();
     return true;
+}
+
+int TWindowScrollBars::PartCode(int bar, TPoint p) const {
+    const TRect r = BarRect(bar);
+    if (!r.Contains(p)) return -1;
+    const bool vert = bar == SB_VERT;
+    const int along = vert ? p.Y - r.Top : p.X - r.Left;
+    const int length = vert ? r.Height() : r.Width();
+    const int arrow = ArrowLength(r, vert);
+    if (along < arrow) return SB_LINEUP;
+    if (along >= length - arrow) return SB_LINEDOWN;
+    const TRect thumb = ThumbRect(bar);
+    if (thumb.IsEmpty() || thumb.Contains(p)) return -1;
+    return along < (vert ? thumb.Top - r.Top : thumb.Left - r.Left) ? SB_PAGEUP : SB_PAGEDOWN;
+}
+
+bool TWindowScrollBars::HandleMessage(TMessage& m) {
+    const TPoint p{XFromLParam(m.LParam), YFromLParam(m.LParam)};
+    switch (m.Msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (MouseDown(p)) {
+                SetCapture(&FWindow);
+                return true;
+            }
+            return false;
+        case WM_MOUSEMOVE: return MouseMove(p);
+        case WM_LBUTTONUP:
+            if (!Tracking()) return false;
+            MouseUp(p);
+            if (GetCapture() == &FWindow) ReleaseCapture();
+            return true;
+        case WM_CAPTURECHANGED:
+            if (Tracking()) MouseUp(p);
+            return false;
+        case WM_TIMER:
+            if (m.WParam != RepeatTimerId) return false;
+            if (FTrackBar < 0 || FRepeatCode < 0) {
+                KillTimer(&FWindow, RepeatTimerId);
+                return true;
+            }
+            SetTimer(&FWindow, RepeatTimerId, RepeatInterval);
+            // Only while the pointer stays on the part pressed (a page press stops at the thumb).
+            if (PartCode(FTrackBar, FLastPoint) == FRepeatCode)
+                Send(FTrackBar, static_cast<std::uint16_t>(FRepeatCode), 0);
+            return true;
+        default: return false;
+    }
 }
 
 // ---- the scrolling container ----------------------------------------------------------------------
@@ -391,28 +462,8 @@ void TScrollingWinControl::UpdateScrollBars() {
 }
 
 void TScrollingWinControl::WndProc(TMessage& m) {
-    const TPoint p{XFromLParam(m.LParam), YFromLParam(m.LParam)};
+    if (FBars.HandleMessage(m)) return;
     switch (m.Msg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (FBars.MouseDown(p)) {
-                SetCapture(this);
-                return;
-            }
-            break;
-        case WM_MOUSEMOVE:
-            if (FBars.MouseMove(p)) return;
-            break;
-        case WM_LBUTTONUP:
-            if (FBars.Tracking()) {
-                FBars.MouseUp(p);
-                if (GetCapture() == this) ReleaseCapture();
-                return;
-            }
-            break;
-        case WM_CAPTURECHANGED:
-            if (FBars.Tracking()) FBars.MouseUp(p);
-            break;
         case WM_NCPAINT: {
             TCustomControl::WndProc(m);
             if (auto canvas = GetWindowCanvas()) FBars.Paint(*canvas);

@@ -23,6 +23,9 @@ struct TScrollInfo {
 class TWindowScrollBars {
 public:
     explicit TWindowScrollBars(TWinControl& window) : FWindow(window) {}
+    // The window is this one bar, filling its client area and always shown (the scroll-bar
+    // control); the arrows are as long as the bar is thick.
+    void SetWholeWindow(int bar);
     // Returns the position after the change.
     int SetScrollInfo(int bar, const TScrollInfo& info, bool redraw = true);
     bool GetScrollInfo(int bar, TScrollInfo& info) const;
@@ -48,6 +51,13 @@ public:
     bool MouseMove(TPoint client);
     bool MouseUp(TPoint client);
     bool Tracking() const { return FTrackBar >= 0; }
+    // The mouse, capture and repeat-timer messages of the window the bars belong to, as its
+    // WndProc receives them; true when the bars used the message. A held arrow or page press
+    // repeats its request every RepeatInterval ms from RepeatDelay ms after the press while the
+    // pointer stays on the part pressed.
+    bool HandleMessage(TMessage& m);
+    static constexpr unsigned RepeatDelay = 400, RepeatInterval = 100;
+    static constexpr std::uintptr_t RepeatTimerId = 0x5B01;
     // A bar's parts in client coordinates (arrows, the thumb) for hit tests and tests.
     TRect BarRect(int bar) const;
     TRect ThumbRect(int bar) const;
@@ -63,7 +73,12 @@ private:
     void Send(int bar, std::uint16_t code, int pos);
     int MaxPos(const TBar& b) const;
     void Changed(bool layout);
+    // The request a press at a point asks for (-1: the thumb or nothing), for a bar.
+    int PartCode(int bar, TPoint p) const;
     TWinControl& FWindow;
+    int FWhole = -1;
+    int FRepeatCode = -1;
+    TPoint FLastPoint;
     TBar FVert, FHorz;
     int FTrackBar = -1;   // the bar whose thumb is dragged, or the bar whose arrow/page is held
     bool FThumb = false;  // a thumb drag (else an arrow or page press until the release)
