@@ -6,6 +6,7 @@
 // Every change of the text, typed or set by the program, sends EN_CHANGE to the parent, which
 // reflects it as CN_COMMAND to Change and OnChange.
 #include "platform/ui/controls.h"
+#include "platform/ui/window_messages.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,22 +46,6 @@ enum : std::uint32_t {
     WM_CLEAR = 0x0303,
     WM_UNDO = 0x0304,
 };
-// WM_VSCROLL / WM_HSCROLL / EM_SCROLL requests.
-enum : std::uint16_t {
-    SB_LINEUP = 0,
-    SB_LINELEFT = 0,
-    SB_LINEDOWN = 1,
-    SB_LINERIGHT = 1,
-    SB_PAGEUP = 2,
-    SB_PAGELEFT = 2,
-    SB_PAGEDOWN = 3,
-    SB_PAGERIGHT = 3,
-    SB_THUMBPOSITION = 4,
-    SB_THUMBTRACK = 5,
-    SB_TOP = 6,
-    SB_BOTTOM = 7,
-};
-
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
