@@ -15,16 +15,14 @@ struct TSelectionColours {
 };
 
 TSelectionColours SelectionColours(TGridSelectionStyle style, bool focused) {
-    if (!focused)
-        return {0xF8F8F8, 0xE5E5E5, ui::clNone, ui::clNone, 0xD9D9D9, 0xFBFAFA, 0xF0F0F0, 0xEFEFEF};
+    if (!focused) return {0xF8F8F8, 0xE5E5E5, ui::clNone, ui::clNone, 0xD9D9D9, 0xFBFAFA, 0xF0F0F0, 0xEFEFEF};
     switch (style) {
         case ssWin7:
             return {0xFCEBDC, 0xFCDBC1, ui::clNone, ui::clNone, 0xCEA27D, 0xFDF4EB, 0xFDEADB, 0xE0C5AE};
         case ssOffice2007:
             return {0xD7FFFD, 0x58D4FC, 0x58D4FC, 0xB3F1FC, 0x8DD7D3, 0xF4FEFF, 0xCAF8FF, 0xC3D9DF};
         case ssVista:
-        default:
-            return {0xFDF8F1, 0xFCEFD5, ui::clNone, ui::clNone, 0xFDDE99, 0xFDFBF6, 0xFDF5E7, 0xFCEDCB};
+        default: return {0xFDF8F1, 0xFCEFD5, ui::clNone, ui::clNone, 0xFDDE99, 0xFDFBF6, 0xFDF5E7, 0xFCEDCB};
     }
 }
 
@@ -50,7 +48,8 @@ void TBaseGrid::PaintCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect,
     DoPaintCell(canvas, col, row, rect, state, true);
 }
 
-void TBaseGrid::PaintCellExt(ui::TCanvas& canvas, int col, int row, ui::TRect rect, ui::TGridDrawState state) {
+void TBaseGrid::PaintCellExt(ui::TCanvas& canvas, int col, int row, ui::TRect rect,
+                             ui::TGridDrawState state) {
     DoPaintCell(canvas, col, row, rect, state, false);
 }
 
@@ -107,8 +106,8 @@ void TBaseGrid::DoPaintCell(ui::TCanvas& canvas, int col, int row, ui::TRect rec
     TVAlignment va = vtaTop;
     bool ww = FWordWrap;
     TCellGradientDirection gd = GradientVertical;
-    GetVisualProperties(col, row, state, false, true, true, canvas.Brush, colorTo, mirror, mirrorTo, canvas.Font,
-                        ha, va, ww, gd);
+    GetVisualProperties(col, row, state, false, true, true, canvas.Brush, colorTo, mirror, mirrorTo,
+                        canvas.Font, ha, va, ww, gd);
     canvas.Pen.SetColor(canvas.Brush.Color());
 
     // 8. The hover row; a normal cell always takes it.
@@ -137,9 +136,12 @@ void TBaseGrid::DoPaintCell(ui::TCanvas& canvas, int col, int row, ui::TRect rec
         int left = Selection().Left, right = Selection().Right;
         if (right < left) std::swap(left, right);
         std::uint8_t position = 0;
-        if (left == col && right > col) position = 1;
-        else if (right == col && left < col) position = 2;
-        else if (left < col && col < right) position = 3;
+        if (left == col && right > col)
+            position = 1;
+        else if (right == col && left < col)
+            position = 2;
+        else if (left < col && col < right)
+            position = 3;
         ui::TRect box = r;
         if (!(options & ui::goHorzLine)) box.Bottom += 1;
         if (!(options & ui::goVertLine)) box.Right += 1;
@@ -149,15 +151,15 @@ void TBaseGrid::DoPaintCell(ui::TCanvas& canvas, int col, int row, ui::TRect rec
         }
         const TSelectionColours c =
             SelectionColours(FSelectionStyle, Focused() || (options & ui::goDrawFocusSelected));
-        DrawRoundedSelectionRect(canvas, c.Colour, c.ColourTo, c.Mirror, c.MirrorTo, c.InnerTop, c.InnerBottom,
-                                 c.Border, c.Corner, Color(), box, position);
+        DrawRoundedSelectionRect(canvas, c.Colour, c.ColourTo, c.Mirror, c.MirrorTo, c.InnerTop,
+                                 c.InnerBottom, c.Border, c.Corner, Color(), box, position);
     } else if (IsVCLStyled() && (fixed || selected)) {
         // The framework's style paints these.
     } else if (mirrorTo == ui::clNone) {
         FillGradientRect(canvas, canvas.Brush.Color(), colorTo, 64, r, gd == GradientHorizontal);
     } else {
-        PaintMirrorGradient(canvas, r, canvas.Brush.Color(), colorTo, mirror, mirrorTo, true, ui::clNone, false,
-                            true);
+        PaintMirrorGradient(canvas, r, canvas.Brush.Color(), colorTo, mirror, mirrorTo, true, ui::clNone,
+                            false, true);
     }
 
     // 11. The right and bottom lines; a cell's left and top lines are its neighbours'.

@@ -8,7 +8,9 @@
 namespace grid {
 
 TBaseGrid::TBaseGrid(ui::TComponent* owner)
-    : TObjStringGrid(owner), FDefFont(std::make_unique<ui::TFont>()), FDefBrush(std::make_unique<ui::TBrush>()) {
+    : TObjStringGrid(owner),
+      FDefFont(std::make_unique<ui::TFont>()),
+      FDefBrush(std::make_unique<ui::TBrush>()) {
     SetGridLineWidth(1);
     SetDefaultDrawing(false);
 }
@@ -53,14 +55,24 @@ void StoreAndInvalidate(TBaseGrid& grid, T& field, T value) {
 }
 }  // namespace
 
-void TBaseGrid::SetActiveRowShow(bool v) { StoreAndInvalidate(*this, FActiveRowShow, v); }
-void TBaseGrid::SetActiveRowColor(ui::TColor v) { StoreAndInvalidate(*this, FActiveRowColor, v); }
-void TBaseGrid::SetActiveRowColorTo(ui::TColor v) { StoreAndInvalidate(*this, FActiveRowColorTo, v); }
-void TBaseGrid::SetActiveRowMirrorColor(ui::TColor v) { StoreAndInvalidate(*this, FActiveRowMirrorColor, v); }
+void TBaseGrid::SetActiveRowShow(bool v) {
+    StoreAndInvalidate(*this, FActiveRowShow, v);
+}
+void TBaseGrid::SetActiveRowColor(ui::TColor v) {
+    StoreAndInvalidate(*this, FActiveRowColor, v);
+}
+void TBaseGrid::SetActiveRowColorTo(ui::TColor v) {
+    StoreAndInvalidate(*this, FActiveRowColorTo, v);
+}
+void TBaseGrid::SetActiveRowMirrorColor(ui::TColor v) {
+    StoreAndInvalidate(*this, FActiveRowMirrorColor, v);
+}
 void TBaseGrid::SetActiveRowMirrorColorTo(ui::TColor v) {
     StoreAndInvalidate(*this, FActiveRowMirrorColorTo, v);
 }
-void TBaseGrid::SetSelectionStyle(TGridSelectionStyle v) { StoreAndInvalidate(*this, FSelectionStyle, v); }
+void TBaseGrid::SetSelectionStyle(TGridSelectionStyle v) {
+    StoreAndInvalidate(*this, FSelectionStyle, v);
+}
 
 void TBaseGrid::SetUndoRedo(TZvGridUndoRedo* value) {
     if (value == FUndoRedo) return;
@@ -81,8 +93,12 @@ void TBaseGrid::Notification(ui::TComponent* component, ui::TOperation operation
     TObjStringGrid::Notification(component, operation);
 }
 
-QString TBaseGrid::GetEditText(int col, int row) { return TObjStringGrid::GetEditText(col, row); }
-void TBaseGrid::SetEditText(int col, int row, const QString& value) { TObjStringGrid::SetEditText(col, row, value); }
+QString TBaseGrid::GetEditText(int col, int row) {
+    return TObjStringGrid::GetEditText(col, row);
+}
+void TBaseGrid::SetEditText(int col, int row, const QString& value) {
+    TObjStringGrid::SetEditText(col, row, value);
+}
 
 // ---- cell properties --------------------------------------------------------------------------
 
@@ -90,7 +106,9 @@ TCellProperties* TBaseGrid::GetGridObject(int col, int row) const {
     return static_cast<TCellProperties*>(Objects(col, row));
 }
 
-void TBaseGrid::SetGridObject(int col, int row, TCellProperties* value) { SetObjects(col, row, value); }
+void TBaseGrid::SetGridObject(int col, int row, TCellProperties* value) {
+    SetObjects(col, row, value);
+}
 
 bool TBaseGrid::HasCellProperties(int col, int row) const {
     return col >= 0 && col < TotalColCount() && row >= 0 && GetGridObject(col, row) != nullptr;
@@ -250,7 +268,9 @@ void TBaseGrid::FreeCellProps(int col, int row) {
     SetGridObject(col, row, nullptr);
 }
 
-void TBaseGrid::FreeAllCellProps() { FreeCellPropsRect(0, 0, ColCount() - 1, RowCount() - 1); }
+void TBaseGrid::FreeAllCellProps() {
+    FreeCellPropsRect(0, 0, ColCount() - 1, RowCount() - 1);
+}
 
 void TBaseGrid::ResetColCells(int col) {
     for (int r = 0; r < RowCount(); ++r) {
@@ -273,9 +293,15 @@ void TBaseGrid::ResetCell(int col, int row) {
 
 // ---- neutral defaults of the operations the string grid overrides ------------------------------
 
-bool TBaseGrid::IsFixed(int, int) { return false; }
-int TBaseGrid::RowIndent(int) { return 0; }
-bool TBaseGrid::HasNodes() { return false; }
+bool TBaseGrid::IsFixed(int, int) {
+    return false;
+}
+int TBaseGrid::RowIndent(int) {
+    return 0;
+}
+bool TBaseGrid::HasNodes() {
+    return false;
+}
 void TBaseGrid::LastRowChanged() {}
 
 void TBaseGrid::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect, ui::TGridDrawState) {
@@ -305,15 +331,25 @@ void TBaseGrid::GetDefaultVisualProperties(int, int, ui::TFont& font, ui::TBrush
 }
 
 void TBaseGrid::CellTextChanged(int, int) {}
-bool TBaseGrid::HasCellBorders() { return false; }
-bool TBaseGrid::IsVCLStyled() { return false; }
+bool TBaseGrid::HasCellBorders() {
+    return false;
+}
+bool TBaseGrid::IsVCLStyled() {
+    return false;
+}
 
 void TBaseGrid::GetVisualProperties(int, int, ui::TGridDrawState&, bool, bool, bool, ui::TBrush&, ui::TColor&,
                                     ui::TColor&, ui::TColor&, ui::TFont&, TAlignment&, TVAlignment&, bool&,
                                     TCellGradientDirection&) {}
 
-int TBaseGrid::RealColIndex(int col) const { return col; }
-int TBaseGrid::DisplColIndex(int col) const { return col; }
-int TBaseGrid::TotalColCount() const { return ColCount(); }
+int TBaseGrid::RealColIndex(int col) const {
+    return col;
+}
+int TBaseGrid::DisplColIndex(int col) const {
+    return col;
+}
+int TBaseGrid::TotalColCount() const {
+    return ColCount();
+}
 
 }  // namespace grid

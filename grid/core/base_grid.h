@@ -160,7 +160,8 @@ public:
     virtual bool IsFixed(int col, int row);
     virtual int RowIndent(int row);
     virtual bool HasNodes();
-    virtual void DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect, ui::TGridDrawState state);
+    virtual void DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect,
+                              ui::TGridDrawState state);
     virtual void LastRowChanged();
     virtual void GetDisplText(int col, int row, QString& value);
     virtual void GetDisplWideText(int col, int row, QString& value);

@@ -43,7 +43,8 @@ void TBaseGrid::SplitCells(int col, int row) {
 // ---- queries ------------------------------------------------------------------------------------
 
 ui::TPoint TBaseGrid::BaseCell(int col, int row) const {
-    return HasCellProperties(col, row) ? GetGridObject(col, row)->GetBaseCell(col, row) : ui::TPoint{col, row};
+    return HasCellProperties(col, row) ? GetGridObject(col, row)->GetBaseCell(col, row)
+                                       : ui::TPoint{col, row};
 }
 
 bool TBaseGrid::IsBaseCell(int col, int row) const {
@@ -269,7 +270,8 @@ void TBaseGrid::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
     const int bc = DisplColIndex(base.X), br = base.Y;
     switch (key) {
         case ui::VK_NEXT:
-            if (RowCount() == VisibleRowCount() + TopRow() - FixedRows() + 1 && FHideLastRow && RowCount() > 1)
+            if (RowCount() == VisibleRowCount() + TopRow() - FixedRows() + 1 && FHideLastRow &&
+                RowCount() > 1)
                 SetRow(RowCount() - 2);
             break;
         case ui::VK_RIGHT:
@@ -282,16 +284,19 @@ void TBaseGrid::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         case ui::VK_DOWN:
             if (baseProps) {
                 const int last = br + std::max(0, baseProps->CellSpanY());
-                if (last >= Row() && Row() < RowCount() - 1 && br < RowCount() - 1) MoveCurrentCell(Col(), last);
+                if (last >= Row() && Row() < RowCount() - 1 && br < RowCount() - 1)
+                    MoveCurrentCell(Col(), last);
             }
             break;
         case ui::VK_LEFT:
             // From a covered cell to the base column: the framework's step then lands just left
             // of the block (or stays on it at the first scrollable column).
-            if (baseProps && bc < Col() && Col() > FixedCols() && bc >= FixedCols()) MoveCurrentCell(bc, Row());
+            if (baseProps && bc < Col() && Col() > FixedCols() && bc >= FixedCols())
+                MoveCurrentCell(bc, Row());
             break;
         case ui::VK_UP:
-            if (baseProps && br < Row() && Row() > FixedRows() && br >= FixedRows()) MoveCurrentCell(Col(), br);
+            if (baseProps && br < Row() && Row() > FixedRows() && br >= FixedRows())
+                MoveCurrentCell(Col(), br);
             break;
         default: break;
     }
@@ -301,7 +306,8 @@ void TBaseGrid::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
 
 bool TBaseGrid::DoMouseWheelDown(ui::TShiftState shift, ui::TPoint mousePos) {
     const bool result = TObjStringGrid::DoMouseWheelDown(shift, mousePos);
-    if (VisibleRowCount() < Row() - TopRow() && Row() < RowCount() - 1 && FHideLastRow) SetTopRow(TopRow() + 1);
+    if (VisibleRowCount() < Row() - TopRow() && Row() < RowCount() - 1 && FHideLastRow)
+        SetTopRow(TopRow() + 1);
     MoveToBaseCell();
     return result;
 }

@@ -15,7 +15,7 @@ class TBaseGrid;
 // One stored change, or a sequence mark (column and row -1, both texts empty).
 struct TUndoRedoItem {
     int Row = -1;
-    int Col = -1;  // real column
+    int Col = -1;       // real column
     QString Value;      // the text after the change (written back by Redo)
     QString OrigValue;  // the text before the change (written back by Undo)
     bool SequenceStart = false;
@@ -27,9 +27,8 @@ struct TUndoRedoItem {
 using TUndoRedoCollection = std::vector<TUndoRedoItem>;
 
 // (sender, grid, column, row, the cell's text now, the text about to be written)
-using TZvGridUndoRedoEvent =
-    std::function<void(ui::TComponent* sender, TBaseGrid* grid, int col, int row, const QString& origValue,
-                       const QString& newValue)>;
+using TZvGridUndoRedoEvent = std::function<void(ui::TComponent* sender, TBaseGrid* grid, int col, int row,
+                                                const QString& origValue, const QString& newValue)>;
 
 class TZvGridUndoRedo : public ui::TComponent {
 public:

@@ -40,8 +40,11 @@ TEST_F(PaintFixture, ThickLinesOnNormalCellsThinLinesOnFixedCells) {
     EXPECT_EQ(At(r.Right - 4, midY), kNormalColour);
     // The content rectangle is inset by the line width.
     ASSERT_EQ(G().ContentCount(2, 2), 1);
-    for (const auto& call : G().Content)
-        if (call.Col == 2 && call.Row == 2) EXPECT_EQ(call.Rect, r.Inflate(-3, -3));
+    for (const auto& call : G().Content) {
+        if (call.Col == 2 && call.Row == 2) {
+            EXPECT_EQ(call.Rect, r.Inflate(-3, -3));
+        }
+    }
     // A fixed cell: one pixel in the fixed line colour.
     const TRect f = G().CellRect(2, 0);
     const int fx = (f.Left + f.Right) / 2;
@@ -141,7 +144,10 @@ TEST_F(PaintFixture, SelectionStyleBoxEndsFollowTheSelectedColumns) {
         std::uint8_t position;
     };
     const Case cases[] = {
-        {{2, 2, 4, 2}, 2, 1}, {{2, 2, 4, 2}, 3, 3}, {{2, 2, 4, 2}, 4, 2}, {{3, 3, 3, 3}, 3, 0},
+        {{2, 2, 4, 2}, 2, 1},
+        {{2, 2, 4, 2}, 3, 3},
+        {{2, 2, 4, 2}, 4, 2},
+        {{3, 3, 3, 3}, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "column " << c.col << " code " << int(c.position));
@@ -152,9 +158,9 @@ TEST_F(PaintFixture, SelectionStyleBoxEndsFollowTheSelectedColumns) {
         QImage reference(200, 100, QImage::Format_RGB32);
         reference.fill(Qt::black);
         ui::TCanvas canvas(&reference);
-        DrawRoundedSelectionRect(canvas, 0xFDF8F1, 0xFCEFD5, ui::clNone, ui::clNone, 0xFDFBF6, 0xFDF5E7, 0xFDDE99,
-                                 0xFCEDCB, kGridColour, TRect{r.Left, r.Top, r.Right + 1, r.Bottom + 1},
-                                 c.position);
+        DrawRoundedSelectionRect(canvas, 0xFDF8F1, 0xFCEFD5, ui::clNone, ui::clNone, 0xFDFBF6, 0xFDF5E7,
+                                 0xFDDE99, 0xFCEDCB, kGridColour,
+                                 TRect{r.Left, r.Top, r.Right + 1, r.Bottom + 1}, c.position);
         int differing = 0;
         for (int y = r.Top; y < r.Bottom - 1; ++y)
             for (int x = r.Left; x < r.Right; ++x)
@@ -192,8 +198,11 @@ TEST_F(PaintFixture, AMergedBlockIsPaintedOncePerPassAndWhole) {
     EXPECT_EQ(G().ContentCount(2, 1), 1);
     EXPECT_EQ(G().ContentCount(3, 1) + G().ContentCount(2, 2) + G().ContentCount(3, 2), 0);
     const TRect block = G().CellRect(2, 1);
-    for (const auto& call : G().Content)
-        if (call.Col == 2 && call.Row == 1) EXPECT_EQ(call.Rect, block.Inflate(-1, -1));
+    for (const auto& call : G().Content) {
+        if (call.Col == 2 && call.Row == 1) {
+            EXPECT_EQ(call.Rect, block.Inflate(-1, -1));
+        }
+    }
     // No grid line inside the block: the block's middle is cell colour.
     const int midX = G().CalcCellRect(2, 1).Right - 1, midY = G().CalcCellRect(2, 1).Bottom - 1;
     EXPECT_EQ(At(midX, midY), kNormalColour);
@@ -221,10 +230,22 @@ TEST(BasePaintHidden, ABlockRightOfAHiddenColumnPaintsInPlace) {
     EXPECT_EQ(g.ContentCount(2, 2), 1);
     EXPECT_EQ(g.ContentCount(3, 2) + g.ContentCount(2, 3) + g.ContentCount(3, 3), 0);
     const TRect a = g.CalcCellRect(2, 2), b = g.CalcCellRect(3, 3);
-    for (const auto& call : g.Content)
-        if (call.Col == 2 && call.Row == 2) EXPECT_EQ(call.Rect, (TRect{a.Left, a.Top, b.Right, b.Bottom}).Inflate(-1, -1));
+    for (const auto& call : g.Content) {
+        if (call.Col == 2 && call.Row == 2) {
+            EXPECT_EQ(call.Rect, (TRect{a.Left, a.Top, b.Right, b.Bottom}).Inflate(-1, -1));
+        }
+    }
     EXPECT_EQ(host.At(a.Right - 1, a.Bottom - 1), kNormalColour);  // no line inside the block
     EXPECT_EQ(host.At(b.Right - 1, a.Bottom - 1), kLineColour);
+    // Only the block's bottom-right cell invalid: the covered cell paints the block, in place.
+    g.Content.clear();
+    const TRect corner{b.Left + 2, b.Top + 2, b.Right - 2, b.Bottom - 2};
+    g.InvalidateRect(&corner, false);
+    g.Update();
+    ASSERT_EQ(g.Content.size(), 1u);
+    EXPECT_EQ(g.Content[0].Col, 2);
+    EXPECT_EQ(g.Content[0].Row, 2);
+    EXPECT_EQ(g.Content[0].Rect, (TRect{a.Left, a.Top, b.Right, b.Bottom}).Inflate(-1, -1));
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ TEST_F(MergeFixture, RowAndColumnSpanComparisons) {
              g.MergeCells(6, 2, 1, 3);
          },
          true, false},
-        {"different vertical blocks", [](TTestGrid& g) { g.MergeCells(4, 0, 1, 2), g.MergeCells(4, 2, 1, 2); },
-         false, false},
+        {"different vertical blocks",
+         [](TTestGrid& g) { g.MergeCells(4, 0, 1, 2), g.MergeCells(4, 2, 1, 2); }, false, false},
         {"columns 2..3 under one horizontal block, unmerged elsewhere",
          [](TTestGrid& g) { g.MergeCells(2, 5, 2, 1); }, false, true},
         {"columns 2..3 merged in one row and only column 3 in another",
@@ -148,8 +148,11 @@ TEST_F(MergeFixture, CoveredCellsShareTheBlockRectangleAndSize) {
 }
 
 TEST_F(MergeFixture, CalcCellRectFollowsScrollingAndKeepsFixedCellsInPlace) {
+    Grid = std::make_unique<TTestGrid>(40, 40);
     Grid->SetTopRow(3);
     Grid->SetLeftCol(2);
+    ASSERT_EQ(Grid->TopRow(), 3);
+    ASSERT_EQ(Grid->LeftCol(), 2);
     const int w = Grid->DefaultColWidth(), h = Grid->DefaultRowHeight();
     EXPECT_EQ(Grid->CalcCellRect(0, 0), (TRect{0, 0, w, h}));
     EXPECT_EQ(Grid->CalcCellRect(2, 3), (TRect{w, h, 2 * w, 2 * h}));

@@ -46,8 +46,8 @@ public:
     }
 
     void GetVisualProperties(int, int, ui::TGridDrawState& state, bool, bool, bool, ui::TBrush& brush,
-                             ui::TColor&, ui::TColor&, ui::TColor&, ui::TFont&, TAlignment&, TVAlignment&, bool&,
-                             TCellGradientDirection&) override {
+                             ui::TColor&, ui::TColor&, ui::TColor&, ui::TFont&, TAlignment&, TVAlignment&,
+                             bool&, TCellGradientDirection&) override {
         brush.SetColor(state & ui::gdFixed      ? kFixedColour
                        : state & ui::gdSelected ? kSelectedColour
                                                 : kNormalColour);

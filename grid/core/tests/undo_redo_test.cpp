@@ -13,7 +13,8 @@ namespace {
 
 // A 6 × 6 grid linked to a store; texts are written as the editing code does: register, then write.
 struct UndoFixture : ::testing::Test {
-    UndoFixture() : Grid(std::make_unique<TBaseGrid>(nullptr)), Store(std::make_unique<TZvGridUndoRedo>(nullptr)) {
+    UndoFixture()
+        : Grid(std::make_unique<TBaseGrid>(nullptr)), Store(std::make_unique<TZvGridUndoRedo>(nullptr)) {
         Grid->SetColCount(6);
         Grid->SetRowCount(6);
         Grid->SetUndoRedo(Store.get());
@@ -106,16 +107,30 @@ TEST_F(UndoFixture, LevelNeverLeavesTheStoreAndMarksAreNeverWritten) {
         int undoLevel;  // level after one Undo from the end
     };
     const std::vector<Case> cases = {
-        {"stop mark without start", [](TZvGridUndoRedo& s) { s.RegisterChange(1, 1, "", "a");
-             s.StopSequence(); },
+        {"stop mark without start",
+         [](TZvGridUndoRedo& s) {
+             s.RegisterChange(1, 1, "", "a");
+             s.StopSequence();
+         },
          0},
-        {"lone start mark at the end", [](TZvGridUndoRedo& s) { s.RegisterChange(1, 1, "", "a");
-             s.StartSequence(); },
+        {"lone start mark at the end",
+         [](TZvGridUndoRedo& s) {
+             s.RegisterChange(1, 1, "", "a");
+             s.StartSequence();
+         },
          1},
-        {"open sequence", [](TZvGridUndoRedo& s) { s.StartSequence();
-             s.RegisterChange(2, 2, "", "b"); }, 1},
-        {"empty sequence", [](TZvGridUndoRedo& s) { s.StartSequence();
-             s.StopSequence(); }, 0},
+        {"open sequence",
+         [](TZvGridUndoRedo& s) {
+             s.StartSequence();
+             s.RegisterChange(2, 2, "", "b");
+         },
+         1},
+        {"empty sequence",
+         [](TZvGridUndoRedo& s) {
+             s.StartSequence();
+             s.StopSequence();
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
