@@ -29,12 +29,13 @@ constexpr int ScrollBarMax = 127;
 }  // namespace
 
 TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner) {
-    SetControlStyle(ControlStyle() | csOpaque);
+    // The grid fires Click itself when the current cell moved (not on every release).
+    SetControlStyle((ControlStyle() | csOpaque) & ~csClickEvents);
     SetTabStop(true);
-    SetBounds(0, 0, 320, 120);
     FColWidths.assign(static_cast<std::size_t>(FColCount), FDefaultColWidth);
     FRowHeights.assign(static_cast<std::size_t>(FRowCount), FDefaultRowHeight);
     Initialize();
+    SetBounds(0, 0, 320, 120);
 }
 
 TCustomGrid::~TCustomGrid() {
@@ -45,13 +46,13 @@ TCustomGrid::~TCustomGrid() {
 
 const TGridMetrics& TCustomGrid::Metrics() const {
     if (FMetricsTable) return *FMetricsTable;
-    FScreenMetrics.VScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
-    FScreenMetrics.HScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+    FScreenMetrics.ScrollBarSize = GetSystemMetrics(SM_CXVSCROLL);
     return FScreenMetrics;
 }
 
 void TCustomGrid::SetMetrics(const TGridMetrics* table) {
     FMetricsTable = table ? std::make_unique<TGridMetrics>(*table) : nullptr;
+    FBars.SetBarSize(table ? table->ScrollBarSize : 0);
     UpdateScrollRange();
     InvalidateGrid();
 }
@@ -205,6 +206,8 @@ void TCustomGrid::SetScrollBars(TScrollStyle value) {
     if (value == FScrollBars) return;
     FScrollBars = value;
     UpdateScrollRange();
+    if (value != ssVertical && value != ssBoth) FBars.ShowScrollBar(SB_VERT, false);
+    if (value != ssHorizontal && value != ssBoth) FBars.ShowScrollBar(SB_HORZ, false);
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -300,10 +303,27 @@ int TCustomGrid::GridHeight() const {
 TRect TCustomGrid::CellRect(int col, int row) const {
     if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount) return {};
     if ((col >= FFixedCols && col < FTopLeft.X) || (row >= FFixedRows && row < FTopLeft.Y)) return {};
-    const int x = ColumnLeft(col), y = RowTop(row);
+    // Walks only the lines in view, so asking for a cell far out of view costs no more than one
+    // that is shown (a write to any cell asks).
+    auto start = [&](bool cols, int i) {
+        const int fixed = cols ? FFixedCols : FFixedRows;
+        const int extent = Extent(cols);
+        if (i < fixed) {
+            const int pos = AxisSpan(cols, 0, i);
+            return pos < extent ? pos : -1;
+        }
+        const int lw = LineWidthOf(FOptions, cols, FGridLineWidth);
+        const auto& sizes = cols ? FColWidths : FRowHeights;
+        int pos = FixedExtent(cols);
+        for (int k = cols ? FTopLeft.X : FTopLeft.Y; k < i && pos < extent; ++k)
+            pos += sizes[static_cast<std::size_t>(k)] + lw;
+        return pos < extent ? pos : -1;
+    };
+    const int x = start(true, col);
+    const int y = x < 0 ? -1 : start(false, row);
+    if (x < 0 || y < 0) return {};
     TRect r{x, y, x + FColWidths[static_cast<std::size_t>(col)],
             y + FRowHeights[static_cast<std::size_t>(row)]};
-    if (r.Left >= ClientWidth() || r.Top >= ClientHeight()) return {};
     r.Right = std::min(r.Right, ClientWidth());
     r.Bottom = std::min(r.Bottom, ClientHeight());
     return r;
@@ -362,7 +382,7 @@ void TCustomGrid::SetRow(int value) {
 }
 
 void TCustomGrid::FocusCell(int col, int row, bool moveAnchor) {
-    MoveCurrent(col, row, moveAnchor, true);
+    if (!MoveCurrent(col, row, moveAnchor, true)) return;
     UpdateEdit();
     Click();
 }
@@ -371,9 +391,9 @@ void TCustomGrid::MoveColRow(int col, int row, bool moveAnchor, bool show) {
     MoveCurrent(col, row, moveAnchor, show);
 }
 
-void TCustomGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show) {
+bool TCustomGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show) {
     if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount) GridError(GridIndexErrorText);
-    if (!SelectCell(col, row)) return;
+    if (!SelectCell(col, row)) return false;
     const TGridRect old = Selection();
     FCurrent = {col, row};
     if (!(FOptions & goAlwaysShowEditor)) HideEditor();
@@ -384,6 +404,7 @@ void TCustomGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show) {
     if (FOptions & goRowSelect) FCurrent.X = FFixedCols;
     if (show) ClampInView(FCurrent);
     SelectionMoved(old);
+    return true;
 }
 
 void TCustomGrid::MoveAnchor(TGridCoord cell) {
@@ -480,11 +501,16 @@ void TCustomGrid::UpdateScrollRange() {
     // Two rounds: a bar that appears narrows the client area and may make the other one needed.
     for (int round = 0; round < 2; ++round) {
         const TGridCoord max = MaxTopLeft();
+        // Only a change of the range decides the bar again, so a bar shown or hidden on purpose
+        // (ShowScrollBar) stays so while the range stays.
         auto apply = [&](int bar, bool wanted, bool scrollable) {
             TScrollInfo info;
+            const int range = (wanted && scrollable) ? ScrollBarMax : 0;
+            if (FBars.GetScrollInfo(bar, info) && info.nMin == 0 && info.nMax == range && info.nPage == 0)
+                return;
             info.fMask = SIF_RANGE | SIF_PAGE;
             info.nMin = 0;
-            info.nMax = (wanted && scrollable) ? ScrollBarMax : 0;
+            info.nMax = range;
             info.nPage = 0;
             FBars.SetScrollInfo(bar, info);
         };

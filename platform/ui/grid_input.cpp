@@ -290,18 +290,22 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
                 if (FOptions & goEditing) {
                     if (cell == FCurrent && !(FOptions & goAlwaysShowEditor)) {
                         ShowEditor();
-                    } else {
-                        MoveCurrent(cell.X, cell.Y, true, true);
+                        Click();
+                    } else if (MoveCurrent(cell.X, cell.Y, true, true)) {
                         UpdateEdit();
+                        Click();
                     }
-                    Click();
                 } else {
-                    FGridState = gsSelecting;
-                    FAutoScrollTimer = SetTimer(this, AutoScrollTimer, AutoScrollInterval) != 0;
+                    bool moved = true;
                     if (shift & ssShift)
                         MoveAnchor(cell);
                     else
-                        MoveCurrent(cell.X, cell.Y, true, true);
+                        moved = MoveCurrent(cell.X, cell.Y, true, true);
+                    // A refused cell starts no range drag (and the release clicks nothing).
+                    if (moved) {
+                        FGridState = gsSelecting;
+                        FAutoScrollTimer = SetTimer(this, AutoScrollTimer, AutoScrollInterval) != 0;
+                    }
                 }
             } else if ((FOptions & goRowMoving) && cell.X >= 0 && cell.X < FFixedCols &&
                        cell.Y >= FFixedRows) {

@@ -68,8 +68,7 @@ using TGridObject = void*;
 // The metrics the grid takes its scroll-bar sizes and sizing tolerance from: the screen service
 // by default, a fixed table when set (tests, a grid printed off-screen).
 struct TGridMetrics {
-    int VScrollWidth = 0;     // SM_CXVSCROLL
-    int HScrollHeight = 0;    // SM_CYHSCROLL
+    int ScrollBarSize = 0;    // SM_CXVSCROLL: the thickness of both scroll bars
     int SizingTolerance = 3;  // pixels either side of a line that start sizing
 };
 
@@ -299,7 +298,7 @@ protected:
 
 private:
     void ChangeSize(int newColCount, int newRowCount);
-    void MoveCurrent(int col, int row, bool moveAnchor, bool show);
+    bool MoveCurrent(int col, int row, bool moveAnchor, bool show);  // false: refused
     void MoveAnchor(TGridCoord cell);
     void Initialize();
     void SizingMoved(int pos);

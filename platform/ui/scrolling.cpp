@@ -9,7 +9,7 @@ namespace ui {
 
 namespace {
 
-int BarWidth() {
+int ScreenBarWidth() {
     return GetSystemMetrics(SM_CXVSCROLL);
 }
 
@@ -106,6 +106,25 @@ bool TWindowScrollBars::Visible(int bar) const {
     return Of(bar).Shown;
 }
 
+int TWindowScrollBars::BarWidth() const {
+    return FBarSize > 0 ? FBarSize : ScreenBarWidth();
+}
+
+void TWindowScrollBars::SetBarSize(int pixels) {
+    if (std::max(0, pixels) == FBarSize) return;
+    FBarSize = std::max(0, pixels);
+    if (FVert.Shown || FHorz.Shown) Changed(true);
+}
+
+void TWindowScrollBars::EnableScrollBar(int bar, unsigned arrows) {
+    for (int b : {SB_VERT, SB_HORZ}) {
+        if (bar != b && bar != SB_BOTH) continue;
+        if (Of(b).Disabled == (arrows & ESB_DISABLE_BOTH)) continue;
+        Of(b).Disabled = arrows & ESB_DISABLE_BOTH;
+        if (Of(b).Shown) Changed(false);
+    }
+}
+
 TRect TWindowScrollBars::Insets() const {
     return {0, 0, FVert.Shown ? BarWidth() : 0, FHorz.Shown ? BarWidth() : 0};
 }
@@ -156,9 +175,12 @@ void TWindowScrollBars::Paint(TCanvas& window) {
         window.Brush.SetColor(clScrollBar);
         window.FillRect(vert ? Rect(r.Left, first.Bottom, r.Right, last.Top)
                              : Rect(first.Right, r.Top, last.Left, r.Bottom));
-        window.DrawFrameControl(first, DFC_SCROLL, (vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
-        window.DrawFrameControl(last, DFC_SCROLL, (vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
-        if (enabled) {
+        const unsigned off = Of(bar).Disabled;
+        const std::uint32_t firstOff = (off & ESB_DISABLE_LTUP) ? std::uint32_t{DFCS_INACTIVE} : inactive;
+        const std::uint32_t lastOff = (off & ESB_DISABLE_RTDN) ? std::uint32_t{DFCS_INACTIVE} : inactive;
+        window.DrawFrameControl(first, DFC_SCROLL, (vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | firstOff);
+        window.DrawFrameControl(last, DFC_SCROLL, (vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | lastOff);
+        if (enabled && off != ESB_DISABLE_BOTH) {
             TRect thumb = ThumbRect(bar).Offset(nc.Left, nc.Top);
             if (!thumb.IsEmpty()) window.DrawEdge(thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
         }
@@ -179,7 +201,8 @@ bool TWindowScrollBars::MouseDown(TPoint p) {
         const TBar& b = Of(bar);
         const TRect r = BarRect(bar);
         if (!b.Shown || !r.Contains(p)) continue;
-        if (MaxPos(b) <= b.Info.nMin) return true;  // a disabled bar swallows the press
+        // A disabled bar swallows the press.
+        if (MaxPos(b) <= b.Info.nMin || b.Disabled == ESB_DISABLE_BOTH) return true;
         const bool vert = bar == SB_VERT;
         const int along = vert ? p.Y - r.Top : p.X - r.Left;
         const int length = vert ? r.Height() : r.Width();
@@ -189,9 +212,9 @@ bool TWindowScrollBars::MouseDown(TPoint p) {
         FTrackBar = bar;
         FThumb = false;
         if (along < arrow) {
-            Send(bar, SB_LINEUP, 0);
+            if (!(b.Disabled & ESB_DISABLE_LTUP)) Send(bar, SB_LINEUP, 0);
         } else if (along >= length - arrow) {
-            Send(bar, SB_LINEDOWN, 0);
+            if (!(b.Disabled & ESB_DISABLE_RTDN)) Send(bar, SB_LINEDOWN, 0);
         } else if (!thumb.IsEmpty() && thumb.Contains(p)) {
             FThumb = true;
             FTrackStart = FTrackPos = b.Info.nPos;

@@ -31,6 +31,13 @@ public:
     // Shows or hides a bar whatever its range says (until the next SetScrollInfo decides again).
     void ShowScrollBar(int bar, bool show);
     bool Visible(int bar) const;
+    // Disables a bar's arrows (ESB_ flags; SB_BOTH for both bars): a disabled arrow is drawn
+    // inactive and takes no presses; with both disabled the whole bar takes none.
+    void EnableScrollBar(int bar, unsigned arrows);
+    unsigned DisabledArrows(int bar) const { return Of(bar).Disabled; }
+    // The bars' thickness in pixels; 0 (the default) follows SM_CXVSCROLL of the screen service.
+    void SetBarSize(int pixels);
+    int BarWidth() const;
     // The widths the bars take at the right (vertical) and the bottom (horizontal).
     TRect Insets() const;
     // Paints the visible bars on a canvas over the whole window (border included).
@@ -49,6 +56,7 @@ private:
     struct TBar {
         TScrollInfo Info;
         bool Shown = false;
+        unsigned Disabled = ESB_ENABLE_BOTH;
     };
     const TBar& Of(int bar) const { return bar == SB_VERT ? FVert : FHorz; }
     TBar& Of(int bar) { return bar == SB_VERT ? FVert : FHorz; }
@@ -60,6 +68,7 @@ private:
     int FTrackBar = -1;   // the bar whose thumb is dragged, or the bar whose arrow/page is held
     bool FThumb = false;  // a thumb drag (else an arrow or page press until the release)
     int FTrackStart = 0, FTrackPos = 0, FTrackGrab = 0;
+    int FBarSize = 0;
 };
 
 // One of a scrolling container's two scroll bars.

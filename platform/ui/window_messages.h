@@ -71,6 +71,8 @@ enum : std::uint16_t {
     SB_ENDSCROLL = 8,
 };
 enum : int { SB_HORZ = 0, SB_VERT = 1, SB_BOTH = 3 };
+// EnableScrollBar: which arrows of a bar are disabled.
+enum : unsigned { ESB_ENABLE_BOTH = 0, ESB_DISABLE_LTUP = 1, ESB_DISABLE_RTDN = 2, ESB_DISABLE_BOTH = 3 };
 // Which members of a TScrollInfo are read or written.
 enum : std::uint32_t {
     SIF_RANGE = 0x1,

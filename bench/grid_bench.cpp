@@ -1,0 +1,170 @@
+// The framework string grid against QTableWidget in the same run: a million cell writes and reads
+// (1,000 x 1,000 cells), and paging through 100,000 rows with Page Down and a synchronous repaint
+// after each page. Both run on the offscreen platform. After the runs the program prints each
+// peer's time as a multiple of ours.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "platform/ui/application.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/grids.h"
+
+namespace {
+
+constexpr int kSide = 1000;  // cells per side of the write/read square
+constexpr int kPagingRows = 100000;
+constexpr int kPagingCols = 5;
+
+QString CellText(int c, int r) {
+    return QStringLiteral("r%1c%2").arg(r).arg(c);
+}
+
+// One text per cell made before timing, so both sides time only the store.
+const std::vector<QString>& Texts() {
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> t;
+        t.reserve(static_cast<std::size_t>(kSide) * kSide);
+        for (int r = 0; r < kSide; ++r)
+            for (int c = 0; c < kSide; ++c) t.push_back(CellText(c, r));
+        return t;
+    }();
+    return texts;
+}
+
+struct TGridForm {
+    std::unique_ptr<ui::TForm> Form;
+    ui::TStringGrid* Grid = nullptr;
+    TGridForm(int cols, int rows) : Form(std::make_unique<ui::TForm>(nullptr)) {
+        Form->SetBounds(0, 0, 420, 320);
+        Form->Show();
+        ui::ActivateForm(Form.get());
+        Grid = new ui::TStringGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 400, 300);
+        Grid->SetColCount(cols);
+        Grid->SetRowCount(rows);
+        Grid->SetFocus();
+    }
+};
+
+void WriteReadOurs(benchmark::State& state) {
+    TGridForm f(kSide, kSide);
+    const auto& texts = Texts();
+    long long chars = 0;
+    for (auto _ : state) {
+        f.Grid->ClearStore();
+        std::size_t i = 0;
+        for (int r = 0; r < kSide; ++r)
+            for (int c = 0; c < kSide; ++c) f.Grid->SetCells(c, r, texts[i++]);
+        for (int r = 0; r < kSide; ++r)
+            for (int c = 0; c < kSide; ++c) chars += f.Grid->Cells(c, r).size();
+    }
+    benchmark::DoNotOptimize(chars);
+    state.SetItemsProcessed(state.iterations() * 2LL * kSide * kSide);
+}
+
+void WriteReadTableWidget(benchmark::State& state) {
+    QTableWidget table(kSide, kSide);
+    table.resize(400, 300);
+    table.show();
+    const auto& texts = Texts();
+    long long chars = 0;
+    for (auto _ : state) {
+        table.clearContents();
+        std::size_t i = 0;
+        for (int r = 0; r < kSide; ++r)
+            for (int c = 0; c < kSide; ++c) table.setItem(r, c, new QTableWidgetItem(texts[i++]));
+        for (int r = 0; r < kSide; ++r)
+            for (int c = 0; c < kSide; ++c) chars += table.item(r, c)->text().size();
+    }
+    benchmark::DoNotOptimize(chars);
+    state.SetItemsProcessed(state.iterations() * 2LL * kSide * kSide);
+}
+
+void PagingOurs(benchmark::State& state) {
+    TGridForm f(kPagingCols, kPagingRows);
+    for (int r = 0; r < kPagingRows; ++r)
+        for (int c = 0; c < kPagingCols; ++c) f.Grid->SetCells(c, r, CellText(c, r));
+    f.Grid->Update();
+    long long pages = 0;
+    for (auto _ : state) {
+        f.Grid->SetRow(1);
+        f.Grid->Update();
+        while (f.Grid->Row() < kPagingRows - 1) {
+            f.Grid->Perform(ui::WM_KEYDOWN, ui::VK_NEXT, 0);
+            f.Grid->Update();
+            ++pages;
+        }
+    }
+    state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+}
+
+void PagingTableWidget(benchmark::State& state) {
+    QTableWidget table(kPagingRows, kPagingCols);
+    table.resize(400, 300);
+    for (int r = 0; r < kPagingRows; ++r)
+        for (int c = 0; c < kPagingCols; ++c) table.setItem(r, c, new QTableWidgetItem(CellText(c, r)));
+    table.show();
+    table.setFocus();
+    QCoreApplication::processEvents();
+    long long pages = 0;
+    for (auto _ : state) {
+        table.setCurrentCell(0, 0);
+        table.viewport()->repaint();
+        while (table.currentRow() < kPagingRows - 1) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(&table, &press);
+            table.viewport()->repaint();
+            ++pages;
+        }
+    }
+    state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+}
+
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("BM_GridWriteRead/zelto", WriteReadOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GridWriteRead/QTableWidget", WriteReadTableWidget)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GridPaging/zelto", PagingOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GridPaging/QTableWidget", PagingTableWidget)
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* name : {"BM_GridWriteRead", "BM_GridPaging"}) {
+        const auto ours = reporter.Times.find(std::string(name) + "/zelto");
+        const auto peer = reporter.Times.find(std::string(name) + "/QTableWidget");
+        if (ours != reporter.Times.end() && peer != reporter.Times.end() && ours->second > 0)
+            std::printf("%s: ours %.1f ms, QTableWidget x%.2f\n", name, ours->second,
+                        peer->second / ours->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
