@@ -19,7 +19,9 @@ TBaseGrid::~TBaseGrid() {
     SetUndoRedo(nullptr);
     FDefFont.reset();
     FDefBrush.reset();
-    FreeAllCellProps();
+    // The framework keeps cells beyond lowered counts, so every slot properties were ever put in
+    // is freed.
+    FreeCellPropsRect(0, 0, std::max(ColCount() - 1, FPropsMaxCol), std::max(RowCount() - 1, FPropsMaxRow));
 }
 
 // ---- settings -----------------------------------------------------------------------------------
@@ -108,6 +110,10 @@ TCellProperties* TBaseGrid::GetGridObject(int col, int row) const {
 
 void TBaseGrid::SetGridObject(int col, int row, TCellProperties* value) {
     SetObjects(col, row, value);
+    if (value) {
+        FPropsMaxCol = std::max(FPropsMaxCol, col);
+        FPropsMaxRow = std::max(FPropsMaxRow, row);
+    }
 }
 
 bool TBaseGrid::HasCellProperties(int col, int row) const {

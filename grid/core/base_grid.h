@@ -229,6 +229,7 @@ private:
     bool FShowSel = true;
     bool FHasCellProps = false;
     int FMergeCount = 0;
+    int FPropsMaxCol = -1, FPropsMaxRow = -1;  // the farthest slot properties were put in
 };
 
 }  // namespace grid
