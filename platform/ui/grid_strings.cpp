@@ -82,6 +82,10 @@ QString TStringGrid::Cells(int col, int row) const {
 void TStringGrid::SetCells(int col, int row, const QString& value) {
     Slot(col, row)->Text = value;
     InvalidateCell(col, row);
+    // A program write to the cell being edited refills the editor, so closing it later does not
+    // write its older text over this one.
+    if (!FEditWriting && FEditorMode && FInplaceEdit && col == FInplaceCol && row == FInplaceRow)
+        FInplaceEdit->UpdateContents();
 }
 
 TGridObject TStringGrid::Objects(int col, int row) const {
@@ -139,7 +143,14 @@ QString TStringGrid::GetEditText(int col, int row) {
 }
 
 void TStringGrid::SetEditText(int col, int row, const QString& value) {
-    SetCells(col, row, value);
+    FEditWriting = true;
+    try {
+        SetCells(col, row, value);
+    } catch (...) {
+        FEditWriting = false;
+        throw;
+    }
+    FEditWriting = false;
     TCustomDrawGrid::SetEditText(col, row, value);
 }
 

@@ -414,6 +414,7 @@ private:
     TCellData* Slot(int col, int row);
     const TCellData* Find(int col, int row) const;
     std::unordered_map<int, TRowData> FRows;
+    bool FEditWriting = false;  // SetEditText is writing the editor's text
 };
 
 }  // namespace ui

@@ -656,4 +656,34 @@ TEST_F(GridTest, FocusedStateFollowsTheFocus) {
     EXPECT_EQ(state, TGridDrawState{gdSelected}) << "losing the focus repaints the current cell";
 }
 
+TEST_F(GridTest, ProgramWriteToTheEditedCellIsNotLostWhenTheEditorCloses) {
+    grid->SetOptions(grid->Options() | goEditing);
+    grid->SetCells(1, 1, "typed");
+    uitest::PressKey(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    grid->SetCells(1, 1, "from the program");
+    EXPECT_EQ(S(grid->InplaceEditor()->Text()), "from the program");
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(S(grid->Cells(1, 1)), "from the program");
+}
+
+TEST_F(GridTest, RightPastTheLastColumnShownScrollsSideways) {
+    grid->SetColCount(12);
+    Click(1, 1);
+    Start();
+    // Columns 1..4 are shown whole (65 + 4 x 65 of 330 pixels): the fifth press scrolls.
+    for (int i = 0; i < 5; ++i) uitest::PressKey(Qt::Key_Right);
+    EXPECT_EQ(Stop(), (Steps{"KeyDown 39", "SelectCell 2,1", "Click", "KeyDown 39", "SelectCell 3,1", "Click",
+                             "KeyDown 39", "SelectCell 4,1", "Click", "KeyDown 39", "SelectCell 5,1",
+                             "TopLeftChanged 2,1", "Click", "KeyDown 39", "SelectCell 6,1",
+                             "TopLeftChanged 3,1", "Click"}));
+    const TRect shown = grid->CellRect(6, 1);
+    EXPECT_FALSE(shown.IsEmpty());
+    EXPECT_LE(shown.Right + 1, grid->ClientWidth()) << "the current column is shown whole";
+    EXPECT_GT(grid->WindowScrollBars().GetScrollPos(SB_HORZ), 0);
+    uitest::PressKey(Qt::Key_Home);
+    EXPECT_EQ(grid->LeftCol(), 1);
+    EXPECT_EQ(grid->WindowScrollBars().GetScrollPos(SB_HORZ), 0);
+}
+
 }  // namespace
