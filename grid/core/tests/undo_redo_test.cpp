@@ -1,0 +1,270 @@
+#include "grid/core/undo_redo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/core/base_grid.h"
+
+namespace grid {
+namespace {
+
+// A 6 × 6 grid linked to a store; texts are written as the editing code does: register, then write.
+struct UndoFixture : ::testing::Test {
+    UndoFixture()
+        : Grid(std::make_unique<TBaseGrid>(nullptr)), Store(std::make_unique<TZvGridUndoRedo>(nullptr)) {
+        Grid->SetColCount(6);
+        Grid->SetRowCount(6);
+        Grid->SetUndoRedo(Store.get());
+    }
+    void Edit(int col, int row, const QString& text) {
+        Store->RegisterChange(col, row, Grid->GetCellEx(col, row), text);
+        Grid->SetCellEx(col, row, text);
+    }
+    QString At(int col, int row) const { return Grid->GetCellEx(col, row); }
+    std::unique_ptr<TBaseGrid> Grid;
+    std::unique_ptr<TZvGridUndoRedo> Store;
+};
+
+TEST_F(UndoFixture, SingleChangesUndoAndRedoInOrderAndMoveTheCurrentCell) {
+    Grid->SetCellEx(1, 1, "a0");
+    Grid->SetCellEx(2, 3, "b0");
+    Edit(1, 1, "a1");
+    Edit(2, 3, "b1");
+    Store->Undo();
+    EXPECT_EQ(At(2, 3), "b0");
+    EXPECT_EQ(At(1, 1), "a1");
+    EXPECT_EQ(Grid->Col(), 2);
+    EXPECT_EQ(Grid->Row(), 3);
+    Store->Undo();
+    EXPECT_EQ(At(1, 1), "a0");
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_FALSE(Store->CanUndo());
+    EXPECT_TRUE(Store->CanRedo());
+    Store->Redo();
+    EXPECT_EQ(At(1, 1), "a1");
+    EXPECT_EQ(At(2, 3), "b0");
+    EXPECT_EQ(Store->Level(), 1);
+}
+
+TEST_F(UndoFixture, ASequenceUndoesAndRedoesAsOneStep) {
+    Edit(0, 0, "before");
+    Store->StartSequence();
+    Edit(1, 1, "x");
+    Edit(2, 2, "y");
+    Edit(3, 3, "z");
+    Store->StopSequence();
+    const int count = Store->Count();
+    ASSERT_EQ(count, 6);
+
+    std::vector<std::pair<int, int>> undone;
+    Store->OnUndo = [&](ui::TComponent*, TBaseGrid*, int col, int row, const QString&, const QString&) {
+        undone.emplace_back(col, row);
+    };
+    Store->Undo();
+    EXPECT_EQ(undone, (std::vector<std::pair<int, int>>{{3, 3}, {2, 2}, {1, 1}}));  // newest first
+    EXPECT_EQ(At(1, 1), "");
+    EXPECT_EQ(At(2, 2), "");
+    EXPECT_EQ(At(3, 3), "");
+    EXPECT_EQ(At(0, 0), "before");
+    EXPECT_EQ(Store->Level(), 1);
+    Store->Undo();
+    EXPECT_EQ(Store->Level(), 0);
+    Store->Redo();
+    Store->Redo();
+    EXPECT_EQ(At(1, 1), "x");
+    EXPECT_EQ(At(2, 2), "y");
+    EXPECT_EQ(At(3, 3), "z");
+    EXPECT_EQ(Store->Level(), count);
+}
+
+TEST_F(UndoFixture, EventsReportTheCurrentTextAndTheTextAboutToBeWritten) {
+    Edit(4, 1, "new");
+    Grid->SetCellEx(4, 1, "changed meanwhile");
+    QStringList seen;
+    auto record = [&](ui::TComponent* sender, TBaseGrid* grid, int col, int row, const QString& orig,
+                      const QString& next) {
+        EXPECT_EQ(sender, Store.get());
+        EXPECT_EQ(grid, Grid.get());
+        seen << QStringLiteral("%1,%2:%3>%4").arg(col).arg(row).arg(orig, next);
+    };
+    Store->OnUndo = record;
+    Store->OnRedo = record;
+    Store->Undo();
+    Store->Redo();
+    EXPECT_EQ(seen, (QStringList{"4,1:changed meanwhile>", "4,1:>new"}));
+}
+
+// Undo and redo from every state of a store: the level stays within 0 … Count and nothing is
+// written outside the grid (marks are never written back).
+TEST_F(UndoFixture, LevelNeverLeavesTheStoreAndMarksAreNeverWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(TZvGridUndoRedo&)> fill;
+        int undoLevel;  // level after one Undo from the end
+    };
+    const std::vector<Case> cases = {
+        {"stop mark without start",
+         [](TZvGridUndoRedo& s) {
+             s.RegisterChange(1, 1, "", "a");
+             s.StopSequence();
+         },
+         0},
+        {"lone start mark at the end",
+         [](TZvGridUndoRedo& s) {
+             s.RegisterChange(1, 1, "", "a");
+             s.StartSequence();
+         },
+         1},
+        {"open sequence",
+         [](TZvGridUndoRedo& s) {
+             s.StartSequence();
+             s.RegisterChange(2, 2, "", "b");
+         },
+         1},
+        {"empty sequence",
+         [](TZvGridUndoRedo& s) {
+             s.StartSequence();
+             s.StopSequence();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store->Reset();
+        c.fill(*Store);
+        Store->Undo();
+        EXPECT_EQ(Store->Level(), c.undoLevel);
+        for (int i = 0; i < 4; ++i) Store->Undo();
+        EXPECT_EQ(Store->Level(), 0);
+        EXPECT_FALSE(Store->CanUndo());
+        for (int i = 0; i < 6; ++i) Store->Redo();
+        EXPECT_EQ(Store->Level(), Store->Count());
+        EXPECT_FALSE(Store->CanRedo());
+    }
+}
+
+TEST_F(UndoFixture, AnOpenSequenceAtTheEndIsRedoneWhole) {
+    Store->StartSequence();
+    Edit(1, 1, "p");
+    Edit(1, 2, "q");
+    Store->Undo();  // an open sequence undoes change by change
+    Store->Undo();
+    EXPECT_EQ(At(1, 1), "");
+    EXPECT_EQ(At(1, 2), "");
+    Store->Undo();  // past the start mark
+    EXPECT_EQ(Store->Level(), 0);
+    Store->Redo();
+    EXPECT_EQ(At(1, 1), "p");
+    EXPECT_EQ(At(1, 2), "q");
+    EXPECT_EQ(Store->Level(), Store->Count());
+}
+
+TEST_F(UndoFixture, MaxLevelDropsTheOldestWholeSteps) {
+    struct Case {
+        const char* name;
+        std::function<void(UndoFixture&)> fill;
+        int maxLevel;
+        std::vector<std::string> kept;  // "S", "E" marks, else the new value
+    };
+    auto edits = [](std::initializer_list<const char*> values) {
+        return [values](UndoFixture& f) {
+            int row = 0;
+            for (const char* v : values) f.Edit(1, row++, v);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a third change drops the first", edits({"a", "b", "c"}), 2, {"b", "c"}},
+        {"no limit", edits({"a", "b", "c"}), 0, {"a", "b", "c"}},
+        {"a sequence goes whole",
+         [](UndoFixture& f) {
+             f.Store->StartSequence();
+             f.Edit(1, 0, "a");
+             f.Edit(1, 1, "b");
+             f.Store->StopSequence();
+             f.Edit(2, 0, "c");
+             f.Edit(2, 1, "d");
+         },
+         2,
+         {"c", "d"}},
+        {"the newest sequence is never cut",
+         [](UndoFixture& f) {
+             f.Edit(2, 0, "c");
+             f.Store->StartSequence();
+             f.Edit(1, 0, "a");
+             f.Edit(1, 1, "b");
+             f.Edit(1, 2, "e");
+             f.Store->StopSequence();
+         },
+         2,
+         {"S", "a", "b", "e", "E"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store->Reset();
+        Store->SetMaxLevel(c.maxLevel);
+        c.fill(*this);
+        std::vector<std::string> kept;
+        for (const TUndoRedoItem& item : Store->Items())
+            kept.push_back(item.SequenceStart ? "S" : item.SequenceStop ? "E" : item.Value.toStdString());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(Store->Level(), Store->Count());
+        // Everything kept undoes back to level 0 without running past a start mark.
+        while (Store->CanUndo()) Store->Undo();
+        EXPECT_EQ(Store->Level(), 0);
+    }
+}
+
+TEST_F(UndoFixture, LoweringMaxLevelDropsOldSteps) {
+    Edit(1, 0, "a");
+    Edit(1, 1, "b");
+    Edit(1, 2, "c");
+    Store->SetMaxLevel(1);
+    ASSERT_EQ(Store->Count(), 1);
+    EXPECT_EQ(Store->Items()[0].Value, "c");
+    EXPECT_EQ(Store->Level(), 1);
+}
+
+// A new change after an undo drops the undone items, so a later undo-all / redo-all never writes
+// texts of the abandoned history.
+TEST_F(UndoFixture, ANewChangeDropsTheUndoneItems) {
+    Edit(1, 1, "a");
+    Edit(1, 2, "b");
+    Store->Undo();
+    Edit(1, 3, "c");
+    EXPECT_EQ(Store->Count(), 2);
+    EXPECT_EQ(Store->Level(), 2);
+    while (Store->CanUndo()) Store->Undo();
+    while (Store->CanRedo()) Store->Redo();
+    EXPECT_EQ(At(1, 1), "a");
+    EXPECT_EQ(At(1, 2), "");
+    EXPECT_EQ(At(1, 3), "c");
+}
+
+TEST(UndoRedoLink, NothingHappensWithoutAGridAndTheLinkFollowsDestruction) {
+    TZvGridUndoRedo store(nullptr);
+    store.RegisterChange(1, 1, "", "a");
+    store.Undo();  // no grid: nothing
+    EXPECT_EQ(store.Level(), 1);
+    {
+        TBaseGrid grid(nullptr);
+        grid.SetColCount(3);
+        grid.SetRowCount(3);
+        grid.SetUndoRedo(&store);
+        EXPECT_EQ(store.Grid(), &grid);
+    }
+    EXPECT_EQ(store.Grid(), nullptr);
+    TBaseGrid grid(nullptr);
+    {
+        TZvGridUndoRedo other(nullptr);
+        grid.SetUndoRedo(&other);
+        EXPECT_EQ(other.Grid(), &grid);
+    }
+    EXPECT_EQ(grid.UndoRedo(), nullptr);
+}
+
+}  // namespace
+}  // namespace grid
