@@ -223,13 +223,14 @@ TEST(Graphic, DamagedAndHugeImagesReadAsNothing) {
 }
 
 TEST(Resources, LookUpByNameWithoutCaseAndById) {
-    for (const char* name : {"LOGO", "logo", "Logo"}) {
+    for (const char* name : {"LOGO", "logo", "Logo", "logo.PNG"}) {  // the file name names it too
         SCOPED_TRACE(name);
         const auto data = FindResourceData(QString::fromLatin1(name));
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(ReadImage(*data).size(), QSize(5, 4));
     }
     EXPECT_FALSE(FindResourceData(QStringLiteral("LOG")).has_value());
+    EXPECT_FALSE(FindResourceData(QStringLiteral("LOGO.bmp")).has_value());
     EXPECT_FALSE(FindResourceData(QString()).has_value());
     EXPECT_FALSE(FindResourceData(QStringLiteral("Check")).has_value());  // a bitmap, not raw data
     ASSERT_TRUE(FindResourceData(42).has_value());
