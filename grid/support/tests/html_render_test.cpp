@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QPainter>
 #include <memory>
 
@@ -10,6 +9,7 @@
 #include "grid/support/theme_binding.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/platform_facts.h"
+#include "platform/ui/testing/image_bytes.h"
 #include "qstring_print.h"
 
 namespace grid {
@@ -454,18 +454,14 @@ QImage Filled(int w, int h, QRgb c) {
 }
 
 QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return imagebytes::Encode(image, "PNG");
 }
 
 // A container item of that name holding those bytes.
 void AddPicture(TPictureContainer& container, const QString& name, const QByteArray& bytes) {
     TPictureItem* item = container.Items().Add();
     item->Name = name;
-    rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    rtl::TMemoryStream stream = imagebytes::StreamOf(bytes);
     item->Picture().LoadFromStream(&stream);
 }
 
