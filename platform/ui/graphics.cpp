@@ -65,7 +65,43 @@ TColor FromQRgb(QRgb p) {
 
 // ---- fonts ----------------------------------------------------------------------------------
 
+const std::vector<TFaceSubstitute>& FaceSubstitutes() {
+    static const std::vector<TFaceSubstitute> faces = {
+        {"Tahoma", "DejaVu Sans"},
+        {"Arial", "DejaVu Sans"},
+        {"Segoe UI", "DejaVu Sans"},
+        {"MS Sans Serif", "DejaVu Sans"},
+        {"Microsoft Sans Serif", "DejaVu Sans"},
+        {"Verdana", "DejaVu Sans"},
+        {"Sans Serif", "DejaVu Sans"},
+        {"Courier New", "DejaVu Sans Mono"},
+        {"Courier", "DejaVu Sans Mono"},
+        {"Consolas", "DejaVu Sans Mono"},
+        {"Lucida Console", "DejaVu Sans Mono"},
+        {"Monospace", "DejaVu Sans Mono"},
+        {"Times New Roman", "DejaVu Serif"},
+        {"Times", "DejaVu Serif"},
+        {"Georgia", "DejaVu Serif"},
+        {"Serif", "DejaVu Serif"},
+    };
+    return faces;
+}
+
+namespace {
+const TFaceSubstitute* FindSubstitute(const QString& name) {
+    const QString n = name.trimmed();
+    for (const TFaceSubstitute& f : FaceSubstitutes())
+        if (n.compare(QLatin1String(f.Face), Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+}  // namespace
+
+bool IsSubstitutedFace(const QString& name) {
+    return FindSubstitute(name) != nullptr;
+}
+
 QString SubstituteFontFamily(const QString& name) {
+    if (const TFaceSubstitute* f = FindSubstitute(name)) return QLatin1String(f->Installed);
     const QString n = name.toLower();
     if (n.contains(QLatin1String("courier")) || n.contains(QLatin1String("consolas")) ||
         n.contains(QLatin1String("lucida console")) || n.contains(QLatin1String("mono")))
