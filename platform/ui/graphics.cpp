@@ -587,12 +587,16 @@ void TCanvas::FrameRect(const TRect& r) {
 void TCanvas::Ellipse(int l, int t, int r, int b) {
     Log(QStringLiteral("Ellipse %1").arg(RectText({l, t, r, b})));
     const QRect d = Dev({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
+    // The rasteriser fills a flat ellipse one pixel beyond the rectangle's left side (and a
+    // painter clip does not hold it back): the passes are drawn only inside the rectangle (right
+    // and bottom excluded), widened by half the width of a wider pen.
+    const int half = Pen.Width() / 2;
     ShapeWithPainter(
         [&](QPainter& p, bool outline) {
             SetShapePass(p, outline, Pen.Width());
             p.drawEllipse(d.adjusted(0, 0, -1, -1));
         },
-        d.adjusted(-Pen.Width(), -Pen.Width(), Pen.Width(), Pen.Width()));
+        d.adjusted(-half, -half, half, half));
     Touched();
 }
 
@@ -965,7 +969,8 @@ TextLine StripPrefix(const QString& s, bool noPrefix) {
 }  // namespace
 
 int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QString* modified) {
-    Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
+    // Text is drawn often (every cell, every run of mini-HTML): the line is formatted only for a log.
+    if (FLog) Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
     const QFont f = Font.ToQFont();
     QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
     const TTextMetric tm = TextMetrics();
