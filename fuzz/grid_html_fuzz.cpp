@@ -1,12 +1,16 @@
 // Fuzz target of the mini-HTML renderer and the HTML text routines. Any markup is drawn, measured
-// and hit-tested (with an image list, a picture store and a theme painter standing in), must not
-// crash or hang, and leaves the canvas's font, pen and brush as it found them; escaping then
+// and hit-tested (with an image list, a picture container of small pictures and the theme painter on or off),
+// must not crash or hang, and leaves the canvas's font, pen and brush as it found them; escaping then
 // unescaping gives every text back, and the highlight and control routines run over it.
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include <QBuffer>
+
 #include "grid/support/html_render.h"
 #include "grid/support/html_text.h"
+#include "grid/support/picture_container.h"
+#include "grid/support/theme_binding.h"
 #include "grid_fuzz_input.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/platform_facts.h"
@@ -44,18 +48,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         l.Add(img);
         return l;
     }();
-    grid::HTMLRenderHooks().FindPicture = [more](grid::THTMLPictureCache*, grid::TPictureContainer*,
-                                                 const QString& src) {
-        grid::THTMLPictureView v;
-        if (src.isEmpty() || (more & 0x40)) return v;
-        v.Width = 1 + static_cast<int>(src.size() % 7);
-        v.Height = 1 + static_cast<int>(src.size() % 5);
-        v.FrameCount = 1 + (more & 1);
-        v.Draw = [](ui::TCanvas& c, const ui::TRect& r, bool) { c.FillRect(r); };
-        return v;
-    };
-    grid::HTMLRenderHooks().DrawThemedPart = [more](ui::TCanvas&, std::uintptr_t, const QString&, int, int,
-                                                    const ui::TRect&) { return (more & 2) != 0; };
+    // Pictures named "a" … "e" of sizes 1 × 1 to 5 × 5 (the web-address cache stays out: it reads files).
+    static grid::TPictureContainer* pictures = [] {
+        auto* c = new grid::TPictureContainer(nullptr);
+        for (int i = 1; i <= 5; ++i) {
+            QImage img(i, i, QImage::Format_ARGB32);
+            img.fill(qRgb(0, 0, 200));
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "PNG");
+            grid::TPictureItem* item = c->Items().Add();
+            item->Name = QString(QChar(u'a' + i - 1));
+            rtl::TMemoryStream stream(std::vector<std::uint8_t>(png.begin(), png.end()));
+            item->Picture().LoadFromStream(&stream);
+        }
+        return c;
+    }();
+    grid::BindThemeLibrary();
+    ui::PlatformFacts().ThemesActive = (more & 2) != 0;
     ui::PlatformFacts().RightToLeftLocale = (more & 4) != 0;
 
     ui::TBitmap bitmap(120, 60);
@@ -65,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         grid::THTMLRenderParams p;
         p.Rect = ui::TRect{2, 1, 2 + 40 + (more >> 3) * 8, 1 + 20 + (flags & 0x0F) * 4};
         p.Images = (flags & 0x10) ? &list : nullptr;
+        p.PictureContainer = (more & 0x40) ? nullptr : pictures;
         p.XPos = 2 + (more >> 2) * 3;
         p.YPos = 1 + (flags & 0x0F) * 2;
         p.FocusLink = (flags >> 5) & 1;

@@ -18,17 +18,9 @@ const TButtonColorGroup& GroupOf(const TCellButtonColors& colors, int state) {
     }
 }
 
-// One themed part through the grid's theme binding; false when no theme opens for the class
-// (library unbound, themed drawing off), and the caller then draws the classic look.
 bool DrawThemed(ui::TCanvas& canvas, const ui::TWinControl* window, const char* cls, int part, int state,
                 const TRect& r) {
-    const TThemeLibrary& lib = ThemeLibrary();
-    if (!lib.Bound) return false;
-    ui::HTHEME theme = lib.OpenThemeData(window, QLatin1String(cls));
-    if (!theme) return false;
-    lib.DrawThemeBackground(theme, canvas, part, state, r, nullptr);
-    lib.CloseThemeData(theme);
-    return true;
+    return DrawThemedPart(canvas, window, QLatin1String(cls), part, state, r);
 }
 
 std::uint32_t FlagIf(bool on, std::uint32_t flag) {

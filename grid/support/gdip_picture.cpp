@@ -56,6 +56,51 @@ void DrawTransparentBitmap(ui::TCanvas& canvas, const ui::TRect& rect, const QBy
     canvas.StretchDraw(rect, bitmap);
 }
 
+// ---- TRawImageGraphic ---------------------------------------------------------------------------
+
+void TRawImageGraphic::SaveToStream(rtl::TStream* stream) const {
+    if (stream) ui::WriteBytes(*stream, FData);
+}
+
+void TRawImageGraphic::LoadFromResourceName(const QString& name) {
+    if (const auto bytes = ui::FindResourceData(name)) {
+        rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+        LoadFromStream(&stream);
+    }
+}
+
+void TRawImageGraphic::LoadFromResourceID(int id) {
+    LoadFromResourceName(QString::number(id));
+}
+
+bool TRawImageGraphic::LoadFromLocalURL(const QString& url) {
+    if (url.startsWith(u"RES://", Qt::CaseInsensitive))
+        LoadFromResourceName(url.mid(6));
+    else if (url.startsWith(u"FILE://", Qt::CaseInsensitive))
+        LoadFromFile(url.mid(7));
+    else
+        return false;
+    return true;
+}
+
+std::optional<QByteArray> TRawImageGraphic::ReadFileBytes(const QString& fileName) {
+    try {
+        rtl::TFileStream file(fileName.toStdString(), rtl::TFileMode::fmOpenRead);
+        return ui::ReadStreamRest(file);
+    } catch (const std::exception&) {  // a missing, unreadable or too large file
+        return std::nullopt;
+    }
+}
+
+bool TRawImageGraphic::ReadImageSizes() const {
+    if (FData.isEmpty()) return false;
+    const std::unique_ptr<gp::TGPImage> image = OpenGPImage(FData);
+    if (!image) return false;
+    FWidth = static_cast<int>(image->GetWidth());
+    FHeight = static_cast<int>(image->GetHeight());
+    return true;
+}
+
 // ---- TGDIPPicture -------------------------------------------------------------------------------
 
 void TGDIPPicture::SetData(QByteArray bytes) {
@@ -68,23 +113,17 @@ void TGDIPPicture::Cleared() {
 }
 
 bool TGDIPPicture::GetImageSizes() {
-    if (FData.isEmpty()) return false;
-    const std::unique_ptr<gp::TGPImage> image = OpenGPImage(FData);
-    if (!image) return false;
-    FWidth = static_cast<int>(image->GetWidth());
-    FHeight = static_cast<int>(image->GetHeight());
-    return true;
+    return ReadImageSizes();
 }
 
 void TGDIPPicture::LoadFromFile(const QString& fileName) {
-    try {
-        rtl::TFileStream file(fileName.toStdString(), rtl::TFileMode::fmOpenRead);
-        SetData(ui::ReadStreamRest(file));
-    } catch (const std::exception&) {  // a missing, unreadable or too large file
+    std::optional<QByteArray> bytes = ReadFileBytes(fileName);
+    if (!bytes) {
         FData.clear();
         FEmpty = true;
         return;
     }
+    SetData(std::move(*bytes));
     FFileName = fileName;
     Cleared();
     GetImageSizes();
@@ -100,28 +139,6 @@ void TGDIPPicture::LoadFromStream(rtl::TStream* stream) {
 
 void TGDIPPicture::ReadData(rtl::TStream* stream) {
     if (stream) SetData(ui::ReadStreamRest(*stream));
-}
-
-void TGDIPPicture::SaveToStream(rtl::TStream* stream) const {
-    if (stream) ui::WriteBytes(*stream, FData);
-}
-
-void TGDIPPicture::LoadFromResourceName(const QString& name) {
-    if (const auto bytes = ui::FindResourceData(name)) {
-        rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-        LoadFromStream(&stream);
-    }
-}
-
-void TGDIPPicture::LoadFromResourceID(int id) {
-    LoadFromResourceName(QString::number(id));
-}
-
-void TGDIPPicture::LoadFromURL(const QString& url) {
-    if (url.startsWith(u"RES://", Qt::CaseInsensitive))
-        LoadFromResourceName(url.mid(6));
-    else if (url.startsWith(u"FILE://", Qt::CaseInsensitive))
-        LoadFromFile(url.mid(7));
 }
 
 void TGDIPPicture::Assign(const ui::TPersistent* source) {

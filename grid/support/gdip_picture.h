@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/gdiplus.h"
 #include "platform/ui/graphic.h"
@@ -32,7 +33,41 @@ std::unique_ptr<ui::gdiplus::TGPImage> OpenGPImage(const QByteArray& bytes);
 // colour) stretched into rect. Bytes that are no bitmap draw nothing.
 void DrawTransparentBitmap(ui::TCanvas& canvas, const ui::TRect& rect, const QByteArray& bytes);
 
-class TGDIPPicture : public ui::TGraphic {
+// What both pictures of raw image bytes share (this one and the HTML picture): the bytes as
+// given, whether any were given, the sizes the GDI+ layer reads from them, saving the bytes, and
+// loading a raw-data resource or a "RES://" or "FILE://" address.
+class TRawImageGraphic : public ui::TGraphic {
+public:
+    bool GetEmpty() const override { return FEmpty; }
+    int GetHeight() const override { return FHeight; }
+    int GetWidth() const override { return FWidth; }
+    void SetHeight(int) override {}
+    void SetWidth(int) override {}
+    void WriteData(rtl::TStream* stream) const override { SaveToStream(stream); }
+    // Writes the bytes as given.
+    void SaveToStream(rtl::TStream* stream) const override;
+    // The raw-data resource of that name (without regard to case) or number, loaded as a stream,
+    // when there is one.
+    void LoadFromResourceName(const QString& name);
+    void LoadFromResourceID(int id);
+    const QByteArray& Data() const { return FData; }
+
+protected:
+    // "RES://name" loads the resource, "FILE://name" the file (prefixes without regard to case);
+    // false, loading nothing, for any other address.
+    bool LoadFromLocalURL(const QString& url);
+    // The file's bytes; nothing when it is missing, unreadable or too large.
+    static std::optional<QByteArray> ReadFileBytes(const QString& fileName);
+    // Takes the sizes from the data when the layer can open it; false (sizes unchanged) otherwise.
+    bool ReadImageSizes() const;
+
+    QByteArray FData;
+    bool FEmpty = true;
+    mutable int FWidth = 0;
+    mutable int FHeight = 0;
+};
+
+class TGDIPPicture : public TRawImageGraphic {
 public:
     TGDIPPicture() = default;
 
@@ -44,29 +79,19 @@ public:
     // TransparentBitmap on is drawn as a framework bitmap with automatic transparency; any other
     // image by the layer, stretched into rect (the sizes are refreshed from it).
     void Draw(ui::TCanvas& canvas, const ui::TRect& rect) const override;
-    bool GetEmpty() const override { return FEmpty; }
-    int GetHeight() const override { return FHeight; }
-    int GetWidth() const override { return FWidth; }
     // Streamed property data: the bytes, not empty, nothing more.
     void ReadData(rtl::TStream* stream) override;
-    void SetHeight(int) override {}
-    void SetWidth(int) override {}
-    void WriteData(rtl::TStream* stream) const override { SaveToStream(stream); }
     // Loads the file's bytes, records its name, fires OnClear, reads the sizes and fires OnChange;
     // any failure only leaves the picture empty.
     void LoadFromFile(const QString& fileName) override;
     // The bytes from the stream's position to its end (nullptr: nothing); reads the sizes, fires
     // OnChange. Stream errors pass to the caller.
     void LoadFromStream(rtl::TStream* stream) override;
-    void SaveToStream(rtl::TStream* stream) const override;
     std::unique_ptr<ui::TGraphic> NewEmpty() const override { return std::make_unique<TGDIPPicture>(); }
 
-    // The raw-data resource of that name (without regard to case) or number, when there is one.
-    void LoadFromResourceName(const QString& name);
-    void LoadFromResourceID(int id);
     // "RES://name" loads the resource, "FILE://name" the file (prefixes without regard to case);
     // any other address does nothing.
-    void LoadFromURL(const QString& url);
+    void LoadFromURL(const QString& url) { LoadFromLocalURL(url); }
     // Whether the layer could open the data; when it could, the sizes are taken from it.
     bool GetImageSizes();
     // Draw on a given GDI+ graphics, stretched into the rectangle or at the image's own size;
@@ -75,7 +100,6 @@ public:
     void DrawImage(ui::gdiplus::TGPGraphics& graphics, int x, int y) const;
 
     TPictureFormat PictureFormat() const { return DetectPictureFormat(FData); }
-    const QByteArray& Data() const { return FData; }
     const QString& FileName() const { return FFileName; }
 
     // Stored; drawing does not consult them.
@@ -86,10 +110,6 @@ public:
 
 private:
     QString FFileName;
-    QByteArray FData;
-    bool FEmpty = true;
-    mutable int FWidth = 0;
-    mutable int FHeight = 0;
     void SetData(QByteArray bytes);
     void Cleared();
 };

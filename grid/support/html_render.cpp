@@ -7,6 +7,9 @@
 
 #include "grid/support/cell_text.h"
 #include "grid/support/html_text.h"
+#include "grid/support/picture_container.h"
+#include "grid/support/theme_binding.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/painter_bridge.h"
 #include "platform/ui/platform_facts.h"
@@ -95,6 +98,27 @@ TColor ValueColor(const QString& value) {
     return HTMLColorByName(LowerCaseText(value));
 }
 
+// The picture of an IMG or BODY source: a name without ":" in the container (names without
+// case), an address with "://" in the cache by its exact ID, added to the cache and loaded
+// synchronously on first use. Any other source, or a store not given, finds nothing.
+THTMLPicture* FindSourcePicture(THTMLPictureCache* cache, TPictureContainer* container,
+                                const QString& source) {
+    if (source.isEmpty()) return nullptr;
+    if (!source.contains(QLatin1Char(':'))) return container ? container->FindPicture(source) : nullptr;
+    if (!source.contains(QLatin1String("://")) || !cache) return nullptr;
+    if (THTMLPicture* found = cache->FindPicture(source)) return found;
+    THTMLPicture* picture = cache->AddPicture();
+    picture->Asynch = false;
+    picture->ID = source;
+    picture->LoadFromURL(source);
+    return picture;
+}
+
+// A picture with something to show: not empty and of positive size.
+bool Showable(const THTMLPicture* picture) {
+    return picture && !picture->GetEmpty() && picture->GetWidth() > 0 && picture->GetHeight() > 0;
+}
+
 class TRenderer {
 public:
     TRenderer(ui::TCanvas& canvas, THTMLRenderParams& p) : C(canvas), P(p) {}
@@ -103,7 +127,6 @@ public:
 private:
     ui::TCanvas& C;
     THTMLRenderParams& P;
-    THTMLRenderHooks& Hooks = HTMLRenderHooks();
 
     TRect R, Work;
     ui::TFont Base, LayoutFont, RenderFont;
@@ -772,8 +795,7 @@ void TRenderer::ListItem() {
 }
 
 bool TRenderer::ThemedPart(const char* cls, int part, int state, const TRect& r) {
-    return Themed && Hooks.DrawThemedPart &&
-           Hooks.DrawThemedPart(C, P.WindowHandle, QLatin1String(cls), part, state, r);
+    return Themed && DrawThemedPart(C, ui::FindControl(P.WindowHandle), QLatin1String(cls), part, state, r);
 }
 
 // Fit of an inline object (layout pass only): the line is full when the object does not fit
@@ -831,40 +853,37 @@ void TRenderer::Image(const QString& tag) {
         objH = Scaled(size.cy);
     }
 
-    THTMLPictureView pic;
-    if (Hooks.FindPicture && !src.isEmpty() &&
-        (!src.contains(QLatin1Char(':')) || src.contains(QLatin1String("://"))))
-        pic = Hooks.FindPicture(P.ImageCache, P.PictureContainer, src);
-    if (pic.Width > 0 && pic.Height > 0) {
-        int dw = pic.Width, dh = pic.Height;
+    THTMLPicture* pic = FindSourcePicture(P.ImageCache, P.PictureContainer, src);
+    if (Showable(pic)) {
+        const int pw = pic->GetWidth(), ph = pic->GetHeight();
+        int dw = pw, dh = ph;
         if (width > 0 && height > 0) {
             dw = width;
             dh = height;
         } else if (width > 0) {
             dw = width;
-            dh = RoundHalfEven(static_cast<double>(pic.Height) * width / pic.Width);
+            dh = RoundHalfEven(static_cast<double>(ph) * width / pw);
         } else if (height > 0) {
-            dw = RoundHalfEven(static_cast<double>(pic.Width) * height / pic.Height);
+            dw = RoundHalfEven(static_cast<double>(pw) * height / ph);
             dh = height;
         }
         dw = std::clamp(dw, 0, kHTMLMaxExtent);
         dh = std::clamp(dh, 0, kHTMLMaxExtent);
-        if (Drawing && pic.Draw) {
+        if (Drawing) {
             if (width > 0 || height > 0) {
-                pic.Draw(C, TRect{X, top, X + dw, top + dh}, true);
-            } else if (pic.FrameCount > 1) {
+                pic->Stretch = true;
+                pic->Draw(C, TRect{X, top, X + dw, top + dh});
+            } else if (pic->FrameCount() > 1) {
                 const TColor pen = C.Pen.Color(), brush = BrushColor();
                 C.Pen.SetColor(Background);
                 SetBrush(Background);
-                C.Rectangle(X, top, X + pic.Width, top + pic.Height);
+                C.Rectangle(X, top, X + pw, top + ph);
                 C.Pen.SetColor(pen);
                 SetBrush(brush);
-                pic.Draw(C,
-                         TRect{X + pic.FrameX, top + pic.FrameY, X + pic.FrameX + pic.Width,
-                               top + pic.FrameY + pic.Height},
-                         false);
+                const int fx = X + pic->FrameXPos(), fy = top + pic->FrameYPos();
+                pic->Draw(C, TRect{fx, fy, fx + pw, fy + ph});
             } else {
-                pic.Draw(C, TRect{X, top, X + pic.Width, top + pic.Height}, false);
+                pic->Draw(C, TRect{X, top, X + pw, top + ph});
             }
         }
         objW = Scaled(dw);
@@ -985,26 +1004,20 @@ void TRenderer::Body(const QString& tag) {
     const QString attrs = tag.mid(5);
     bool found = false;
     const QString background = Attr(attrs, "BACKGROUND", &found);
-    if (found && Hooks.FindPicture && !background.isEmpty() &&
-        (!background.contains(QLatin1Char(':')) || background.contains(QLatin1String("://")))) {
-        const THTMLPictureView pic = Hooks.FindPicture(P.ImageCache, P.PictureContainer, background);
-        if (pic.Width > 0 && pic.Height > 0 && pic.Draw) {
-            const int saved = C.SaveDC();
-            C.IntersectClipRect(R);
-            const TRect visible = ui::IntersectRect(R, C.ClipRect());
-            if (!visible.IsEmpty()) {
-                const int firstRow = (visible.Top - R.Top) / pic.Height,
-                          firstCol = (visible.Left - R.Left) / pic.Width;
-                for (long long y = R.Top + static_cast<long long>(firstRow) * pic.Height; y < visible.Bottom;
-                     y += pic.Height)
-                    for (long long x = R.Left + static_cast<long long>(firstCol) * pic.Width;
-                         x < visible.Right; x += pic.Width)
-                        pic.Draw(C,
-                                 ui::Bounds(static_cast<int>(x), static_cast<int>(y), pic.Width, pic.Height),
-                                 false);
-            }
-            C.RestoreDC(saved);
+    const THTMLPicture* pic =
+        found ? FindSourcePicture(P.ImageCache, P.PictureContainer, background) : nullptr;
+    if (Showable(pic)) {
+        const int pw = pic->GetWidth(), ph = pic->GetHeight();
+        const int saved = C.SaveDC();
+        C.IntersectClipRect(R);
+        const TRect visible = ui::IntersectRect(R, C.ClipRect());
+        if (!visible.IsEmpty()) {
+            const int firstRow = (visible.Top - R.Top) / ph, firstCol = (visible.Left - R.Left) / pw;
+            for (long long y = R.Top + static_cast<long long>(firstRow) * ph; y < visible.Bottom; y += ph)
+                for (long long x = R.Left + static_cast<long long>(firstCol) * pw; x < visible.Right; x += pw)
+                    pic->Draw(C, ui::Bounds(static_cast<int>(x), static_cast<int>(y), pw, ph));
         }
+        C.RestoreDC(saved);
     }
     const QString bg = Attr(attrs, "BGCOLOR", &found);
     if (!found) return;
@@ -1042,11 +1055,6 @@ void SetHTMLKeepLineBreak(bool keep) {
 
 bool HTMLKeepLineBreak() {
     return Settings().KeepLineBreak;
-}
-
-THTMLRenderHooks& HTMLRenderHooks() {
-    static THTMLRenderHooks hooks;
-    return hooks;
 }
 
 void DrawShellIcon(ui::TCanvas& canvas, int x, int y, const QString& name, bool large, bool draw, bool print,

@@ -6,7 +6,6 @@
 // with prefixes on, so "&&" shows one "&".
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 #include "platform/ui/graphics.h"
 
@@ -16,8 +15,9 @@ class TImageList;
 
 namespace grid {
 
-// The picture store's classes (the named pictures and the pictures loaded by address); the
-// renderer only passes them on to the picture lookup below.
+// The picture store's classes (picture_container.h): IMG SRC and BODY BACKGROUND find a name
+// without ":" in the container (without case), an address with "://" in the cache (added and
+// loaded on first use).
 class THTMLPictureCache;
 class TPictureContainer;
 
@@ -47,7 +47,7 @@ struct THTMLRenderParams {
     ui::TColor ShadowColor = ui::clGray;
     THTMLPictureCache* ImageCache = nullptr;
     TPictureContainer* PictureContainer = nullptr;
-    std::uintptr_t WindowHandle = 0;  // window whose theme draws form controls
+    std::uintptr_t WindowHandle = 0;  // window whose theme draws form controls (theme_binding.h)
     int BiDiMode = 0;                 // 0 left to right, 1 right to left, other: right-to-left reading
 
     // Outputs (ControlID is also an input with CheckHotSpot; HoverRect is left alone on a miss).
@@ -76,32 +76,6 @@ void SetHTMLHighlightColors(ui::TColor background, ui::TColor text);
 // Whether a CR in the text breaks the line (on, the default) or reads as a space.
 void SetHTMLKeepLineBreak(bool keep);
 bool HTMLKeepLineBreak();
-
-// ---- what the renderer asks of the picture store and the theme painter ------------------------
-
-// A picture as the renderer places it. Width and Height 0: empty (no space, nothing drawn).
-struct THTMLPictureView {
-    int Width = 0, Height = 0;
-    int FrameCount = 1;          // more than one: an animation, drawn on the background colour
-    int FrameX = 0, FrameY = 0;  // where the current frame lies in the picture
-    // Draws into dest (at its top-left corner, or stretched into it when stretch is set).
-    std::function<void(ui::TCanvas& canvas, const ui::TRect& dest, bool stretch)> Draw;
-};
-
-struct THTMLRenderHooks {
-    // A picture by source: a name without ":" in the container (names without case), or an
-    // address with "://" in the cache (loaded on first use). Unset: no picture.
-    std::function<THTMLPictureView(THTMLPictureCache* cache, TPictureContainer* container,
-                                   const QString& source)>
-        FindPicture;
-    // Draws a themed part of a theme class ("button", "combobox") on the window's theme; false
-    // when it drew nothing. Unset: form controls take their classic look.
-    std::function<bool(ui::TCanvas& canvas, std::uintptr_t window, const QString& themeClass, int part,
-                       int state, const ui::TRect& rect)>
-        DrawThemedPart;
-};
-// The process's hooks (GUI thread only).
-THTMLRenderHooks& HTMLRenderHooks();
 
 // ---- drawing helpers --------------------------------------------------------------------------
 

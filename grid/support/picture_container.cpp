@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "grid/support/gdip_picture.h"
-#include "platform/ui/resources.h"
 
 namespace grid {
 
@@ -106,10 +105,7 @@ void THTMLPicture::Rebuild() {
             if (mark + 4 < FData.size()) FFrameYPos = Word(FData, mark + 3);
         }
     }
-    if (const std::unique_ptr<gp::TGPImage> image = OpenGPImage(FData)) {
-        FWidth = static_cast<int>(image->GetWidth());
-        FHeight = static_cast<int>(image->GetHeight());
-    }
+    ReadImageSizes();
 }
 
 void THTMLPicture::TakeBytes(QByteArray bytes) {
@@ -130,42 +126,21 @@ void THTMLPicture::ReadData(rtl::TStream* stream) {
 }
 
 void THTMLPicture::LoadFromFile(const QString& fileName) {
-    QByteArray bytes;
-    try {
-        rtl::TFileStream file(fileName.toStdString(), rtl::TFileMode::fmOpenRead);
-        bytes = ui::ReadStreamRest(file);
-    } catch (const std::exception&) {  // a missing, unreadable or too large file
+    std::optional<QByteArray> bytes = ReadFileBytes(fileName);
+    if (!bytes) {
         FData.clear();
         FEmpty = true;
         FFrameCount = -1;
         return;
     }
-    TakeBytes(std::move(bytes));
+    TakeBytes(std::move(*bytes));
     Changed();
 }
 
-void THTMLPicture::SaveToStream(rtl::TStream* stream) const {
-    if (stream) ui::WriteBytes(*stream, FData);
-}
-
-void THTMLPicture::LoadFromResourceName(const QString& name) {
-    if (const auto bytes = ui::FindResourceData(name)) {
-        rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-        LoadFromStream(&stream);
-    }
-}
-
-void THTMLPicture::LoadFromResourceID(int id) {
-    LoadFromResourceName(QString::number(id));
-}
-
 void THTMLPicture::LoadFromURL(const QString& url) {
-    if (url.startsWith(u"RES://", Qt::CaseInsensitive)) {
+    if (url.startsWith(u"RES://", Qt::CaseInsensitive) || url.startsWith(u"FILE://", Qt::CaseInsensitive)) {
         ID = url;
-        LoadFromResourceName(url.mid(6));
-    } else if (url.startsWith(u"FILE://", Qt::CaseInsensitive)) {
-        ID = url;
-        LoadFromFile(url.mid(7));
+        LoadFromLocalURL(url);
     } else if (!Asynch) {
         URL = url;
         ID = url;

@@ -11,13 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "grid/support/gdip_picture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/graphics.h"
 
 namespace grid {
 
-class THTMLPicture : public ui::TGraphic {
+class THTMLPicture : public TRawImageGraphic {
 public:
     THTMLPicture() = default;
 
@@ -30,24 +31,15 @@ public:
     // transparency, any other image (for a GIF, the selected frame's image) by the GDI+ layer,
     // stretched into rect. Data the layer cannot open draws nothing.
     void Draw(ui::TCanvas& canvas, const ui::TRect& rect) const override;
-    bool GetEmpty() const override { return FEmpty; }
-    int GetHeight() const override { return FHeight; }
-    int GetWidth() const override { return FWidth; }
     // Streamed property data: as LoadFromStream without OnChange.
     void ReadData(rtl::TStream* stream) override;
-    void SetHeight(int) override {}
-    void SetWidth(int) override {}
-    void WriteData(rtl::TStream* stream) const override { SaveToStream(stream); }
     // Loads the file's bytes, rebuilds, fires OnChange; any failure leaves the picture empty.
     void LoadFromFile(const QString& fileName) override;
     // The bytes from the stream's position to its end (nullptr: nothing): not empty, rebuilt,
     // OnChange. Stream errors pass to the caller.
     void LoadFromStream(rtl::TStream* stream) override;
-    void SaveToStream(rtl::TStream* stream) const override;
     std::unique_ptr<ui::TGraphic> NewEmpty() const override { return std::make_unique<THTMLPicture>(); }
 
-    void LoadFromResourceName(const QString& name);
-    void LoadFromResourceID(int id);
     // "RES://name" (resource) and "FILE://name" (file) record ID and load (prefixes without regard
     // to case). Any other address: with Asynch off, URL and ID are recorded; with Asynch on and
     // not Busy, URL is recorded and the picture becomes Busy. Nothing is downloaded: the picture
@@ -76,7 +68,6 @@ public:
     int MaxWidth() const { return FWidth; }
     int MaxHeight() const { return FHeight; }
     bool Busy() const { return FBusy; }
-    const QByteArray& Data() const { return FData; }
 
     bool Stretch = false;
     bool Asynch = true;
@@ -91,10 +82,6 @@ public:
     std::function<void(THTMLPicture*, std::uint32_t error)> OnDownLoadError;
 
 private:
-    QByteArray FData;
-    bool FEmpty = true;
-    int FWidth = 0;
-    int FHeight = 0;
     bool FBusy = false;
     int FFrame = 1;
     mutable int FFrameCount = -1;

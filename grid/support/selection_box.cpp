@@ -1,9 +1,9 @@
 #include "grid/support/selection_box.h"
 
-#include <QDirIterator>
 #include <QImage>
 
 #include "grid/support/cell_drawing.h"
+#include "platform/ui/resources.h"
 
 namespace grid {
 
@@ -90,30 +90,9 @@ void BlitBitmapTransparent(TCanvas& canvas, const ui::TBitmap& bitmap, TColor ba
     canvas.CopyRect({r.Left, r.Top, r.Left + w, r.Top + h}, temp.Canvas(), whole);
 }
 
-namespace {
-
-// The program's compiled-in image whose file name, with or without its extension, is `name`
-// compared without case; a null image when there is none.
-QImage ResourceImage(const QString& name) {
-    if (name.isEmpty()) return {};
-    QDirIterator it(QStringLiteral(":/"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.fileName().compare(name, Qt::CaseInsensitive) == 0 ||
-            info.completeBaseName().compare(name, Qt::CaseInsensitive) == 0) {
-            QImage image(info.filePath());
-            if (!image.isNull()) return image;
-        }
-    }
-    return {};
-}
-
-}  // namespace
-
 void DrawResourceBitmapTransparent(TCanvas& canvas, TColor background, const TRect& r,
                                    const QString& resourceName) {
-    const QImage image = ResourceImage(resourceName);
+    const QImage image = ui::FindResourceBitmap(resourceName);
     if (image.isNull()) return;
     ui::TBitmap bitmap;
     bitmap.LoadFromImage(image);

@@ -68,4 +68,15 @@ void UnbindDropDownThemeLibrary() {
     Unbind(DropDownBinding());
 }
 
+bool DrawThemedPart(ui::TCanvas& canvas, const ui::TWinControl* window, const QString& themeClass, int part,
+                    int state, const ui::TRect& r) {
+    const TThemeLibrary& lib = ThemeLibrary();
+    if (!lib.Bound) return false;
+    ui::HTHEME theme = lib.OpenThemeData(window, themeClass);
+    if (!theme) return false;
+    lib.DrawThemeBackground(theme, canvas, part, state, r, nullptr);
+    lib.CloseThemeData(theme);
+    return true;
+}
+
 }  // namespace grid

@@ -33,4 +33,11 @@ void UnbindThemeLibrary();
 void BindDropDownThemeLibrary();
 void UnbindDropDownThemeLibrary();
 
+// One themed part through the grid's copy: the class's theme is opened for the window, the part
+// drawn in its state filling `r`, and the theme closed again. False, drawing nothing, when no
+// theme opens (copy unbound, themed drawing off, class unknown); the caller then draws the
+// classic look.
+bool DrawThemedPart(ui::TCanvas& canvas, const ui::TWinControl* window, const QString& themeClass, int part,
+                    int state, const ui::TRect& r);
+
 }  // namespace grid

@@ -1214,25 +1214,9 @@ namespace {
 
 // The faces the kernel's canvas substitutes with its installed faces count as present.
 bool FamilyPresent(const QString& name) {
-    static const QStringList kSubstituted = {QStringLiteral("Tahoma"),
-                                             QStringLiteral("Arial"),
-                                             QStringLiteral("Segoe UI"),
-                                             QStringLiteral("MS Sans Serif"),
-                                             QStringLiteral("Microsoft Sans Serif"),
-                                             QStringLiteral("Verdana"),
-                                             QStringLiteral("Courier New"),
-                                             QStringLiteral("Courier"),
-                                             QStringLiteral("Consolas"),
-                                             QStringLiteral("Lucida Console"),
-                                             QStringLiteral("Times New Roman"),
-                                             QStringLiteral("Times"),
-                                             QStringLiteral("Georgia"),
-                                             QStringLiteral("Sans Serif"),
-                                             QStringLiteral("Serif"),
-                                             QStringLiteral("Monospace")};
     const QString n = name.trimmed();
     if (n.isEmpty()) return false;
-    if (kSubstituted.contains(n, Qt::CaseInsensitive)) return true;
+    if (IsSubstitutedFace(n)) return true;
     return QFontDatabase::families().contains(n, Qt::CaseInsensitive);
 }
 

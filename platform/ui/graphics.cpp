@@ -65,7 +65,43 @@ TColor FromQRgb(QRgb p) {
 
 // ---- fonts ----------------------------------------------------------------------------------
 
+const std::vector<TFaceSubstitute>& FaceSubstitutes() {
+    static const std::vector<TFaceSubstitute> faces = {
+        {"Tahoma", "DejaVu Sans"},
+        {"Arial", "DejaVu Sans"},
+        {"Segoe UI", "DejaVu Sans"},
+        {"MS Sans Serif", "DejaVu Sans"},
+        {"Microsoft Sans Serif", "DejaVu Sans"},
+        {"Verdana", "DejaVu Sans"},
+        {"Sans Serif", "DejaVu Sans"},
+        {"Courier New", "DejaVu Sans Mono"},
+        {"Courier", "DejaVu Sans Mono"},
+        {"Consolas", "DejaVu Sans Mono"},
+        {"Lucida Console", "DejaVu Sans Mono"},
+        {"Monospace", "DejaVu Sans Mono"},
+        {"Times New Roman", "DejaVu Serif"},
+        {"Times", "DejaVu Serif"},
+        {"Georgia", "DejaVu Serif"},
+        {"Serif", "DejaVu Serif"},
+    };
+    return faces;
+}
+
+namespace {
+const TFaceSubstitute* FindSubstitute(const QString& name) {
+    const QString n = name.trimmed();
+    for (const TFaceSubstitute& f : FaceSubstitutes())
+        if (n.compare(QLatin1String(f.Face), Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+}  // namespace
+
+bool IsSubstitutedFace(const QString& name) {
+    return FindSubstitute(name) != nullptr;
+}
+
 QString SubstituteFontFamily(const QString& name) {
+    if (const TFaceSubstitute* f = FindSubstitute(name)) return QLatin1String(f->Installed);
     const QString n = name.toLower();
     if (n.contains(QLatin1String("courier")) || n.contains(QLatin1String("consolas")) ||
         n.contains(QLatin1String("lucida console")) || n.contains(QLatin1String("mono")))
@@ -551,12 +587,16 @@ void TCanvas::FrameRect(const TRect& r) {
 void TCanvas::Ellipse(int l, int t, int r, int b) {
     Log(QStringLiteral("Ellipse %1").arg(RectText({l, t, r, b})));
     const QRect d = Dev({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
+    // The rasteriser fills a flat ellipse one pixel beyond the rectangle's left side (and a
+    // painter clip does not hold it back): the passes are drawn only inside the rectangle (right
+    // and bottom excluded), widened by half the width of a wider pen.
+    const int half = Pen.Width() / 2;
     ShapeWithPainter(
         [&](QPainter& p, bool outline) {
             SetShapePass(p, outline, Pen.Width());
             p.drawEllipse(d.adjusted(0, 0, -1, -1));
         },
-        d.adjusted(-Pen.Width(), -Pen.Width(), Pen.Width(), Pen.Width()));
+        d.adjusted(-half, -half, half, half));
     Touched();
 }
 
@@ -929,7 +969,8 @@ TextLine StripPrefix(const QString& s, bool noPrefix) {
 }  // namespace
 
 int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QString* modified) {
-    Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
+    // Text is drawn often (every cell, every run of mini-HTML): the line is formatted only for a log.
+    if (FLog) Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
     const QFont f = Font.ToQFont();
     QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
     const TTextMetric tm = TextMetrics();

@@ -580,7 +580,18 @@ private:
     std::unique_ptr<TCanvas> FCanvas;
 };
 
-// Maps the face names the grid uses (Tahoma, Arial, Segoe UI, ...) onto the installed DejaVu faces.
+// The face names the grid uses, each with the installed DejaVu face the canvas draws it with. The
+// GDI+ layer counts them as present families.
+struct TFaceSubstitute {
+    const char* Face;
+    const char* Installed;
+};
+const std::vector<TFaceSubstitute>& FaceSubstitutes();
+// Whether the name (trimmed, without case) is one of FaceSubstitutes.
+bool IsSubstitutedFace(const QString& name);
+// A listed face gives its installed face; any other name the DejaVu face of its kind (monospaced
+// for names with "courier", "consolas", "lucida console" or "mono", serif for "times", "georgia"
+// or "serif" without "sans", else sans serif).
 QString SubstituteFontFamily(const QString& name);
 
 }  // namespace ui

@@ -198,31 +198,37 @@ void TPanel::Paint() {
 
 // ---- TImage ---------------------------------------------------------------------------------------
 
-TImage::TImage(TComponent* owner) : TGraphicControl(owner), FPicture(std::make_unique<TBitmap>()) {
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), FPicture(std::make_unique<TPicture>()) {
     SetBounds(0, 0, 105, 105);
+    FPicture->OnChange = [this](TPicture*) { PictureChanged(); };
 }
 
-TImage::~TImage() = default;
+TImage::~TImage() {
+    FPicture->OnChange = nullptr;
+}
 
 void TImage::PictureChanged() {
-    if (AutoSize && !FPicture->Empty()) SetBounds(Left(), Top(), FPicture->Width(), FPicture->Height());
+    const TGraphic* graphic = FPicture->Graphic();
+    if (AutoSize && graphic && !graphic->Empty())
+        SetBounds(Left(), Top(), graphic->Width(), graphic->Height());
     Invalidate();
 }
 
 void TImage::Paint() {
-    if (FPicture->Empty()) return;
+    TGraphic* graphic = FPicture->Graphic();
+    if (!graphic || graphic->Empty()) return;
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) bitmap->Transparent = Transparent;
     TCanvas& c = Canvas();
-    FPicture->Transparent = Transparent;
     if (Stretch) {
-        c.StretchDraw(ClientRect(), *FPicture);
+        graphic->Draw(c, ClientRect());
         return;
     }
     int x = 0, y = 0;
     if (Center) {
-        x = (Width() - FPicture->Width()) / 2;
-        y = (Height() - FPicture->Height()) / 2;
+        x = (Width() - graphic->Width()) / 2;
+        y = (Height() - graphic->Height()) / 2;
     }
-    c.Draw(x, y, *FPicture);
+    graphic->Draw(c, Bounds(x, y, graphic->Width(), graphic->Height()));
 }
 
 }  // namespace ui

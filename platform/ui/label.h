@@ -1,6 +1,7 @@
 #pragma once
 // Labels, panels and images: the small painted controls of forms and pop-ups.
 #include "platform/ui/controls.h"
+#include "platform/ui/graphic.h"
 
 namespace ui {
 
@@ -68,23 +69,26 @@ protected:
 };
 
 // A picture on the parent's surface (a bitmap; Stretch, Center, Transparent).
+// A picture of any graphic class (bitmap, icon, PNG image, the grid's pictures) drawn at the
+// top-left corner, centred or stretched. A change of the picture's graphic repaints (and resizes
+// with AutoSize); after drawing on a bitmap's canvas, call PictureChanged.
 class TImage : public TGraphicControl {
 public:
     explicit TImage(TComponent* owner);
     ~TImage() override;
-    TBitmap& Picture() { return *FPicture; }
-    // Call after changing the picture: repaints (and resizes with AutoSize).
+    TPicture& Picture() { return *FPicture; }
+    // Repaints (and resizes with AutoSize).
     void PictureChanged();
     bool AutoSize = false;
     bool Stretch = false;
     bool Center = false;
-    bool Transparent = false;
+    bool Transparent = false;  // a bitmap leaves out its transparent colour
 
 protected:
     void Paint() override;
 
 private:
-    std::unique_ptr<TBitmap> FPicture;
+    std::unique_ptr<TPicture> FPicture;
 };
 
 }  // namespace ui

@@ -10,7 +10,8 @@ namespace ui {
 
 namespace {
 
-// The path of the resource in that folder whose base name equals name without regard to case.
+// The path of the resource in that folder whose base name, or whole file name, equals name
+// without regard to case.
 // The folder is listed at each look-up: resources of a library register when it is loaded, and the
 // lists are a few dozen names.
 QString FindIn(const QString& folder, const QString& name) {
@@ -19,7 +20,9 @@ QString FindIn(const QString& folder, const QString& name) {
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
         const QString base = info.fileName().section(u'.', 0, 0);
-        if (base.compare(name, Qt::CaseInsensitive) == 0) return info.filePath();
+        if (base.compare(name, Qt::CaseInsensitive) == 0 ||
+            info.fileName().compare(name, Qt::CaseInsensitive) == 0)
+            return info.filePath();
     }
     return {};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Bitmaps and raw data compiled into the program as Qt resources, looked up by name without regard
 // to case (as resource names are). Raw data lives under ":/rcdata/", bitmaps under ":/bitmaps/";
-// a file's name without its extension is the resource name ("LOGO.png" is the raw data LOGO), and a
+// a file's name without its extension is the resource name ("LOGO.png" is the raw data LOGO, also
+// found as "LOGO.png"), and a
 // number names the resource of that id. A library or program adds its resources with a .qrc file
 // listing them under those prefixes (see README.md).
 #include <QByteArray>

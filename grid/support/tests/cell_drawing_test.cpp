@@ -557,6 +557,7 @@ TEST(CellShape, ShapesFillTheirBoxes) {
     };
     const Case cases[] = {
         {csCircle, 20, 10, Rect(2, 3, 12, 13)},
+        {csEllips, 20, 10, Rect(2, 3, 22, 13)},
         {csRectangle, 20, 10, Rect(3, 4, 21, 12)},
         {csSquare, 20, 10, Rect(3, 4, 11, 12)},
         {csRoundSquare, 10, 16, Rect(2, 3, 12, 13)},

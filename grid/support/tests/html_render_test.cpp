@@ -5,8 +5,11 @@
 #include <QPainter>
 #include <memory>
 
+#include "grid/support/picture_container.h"
+#include "grid/support/theme_binding.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/platform_facts.h"
+#include "platform/ui/testing/image_bytes.h"
 #include "qstring_print.h"
 
 namespace grid {
@@ -79,12 +82,8 @@ int Count(const TSurface& s, int x0, int x1, int y0, int y1, F test) {
     return n;
 }
 
-// Restores the renderer's hooks and the desktop facts after a test changes them.
-struct THooksScope {
-    THTMLRenderHooks Saved = HTMLRenderHooks();
-    ui::TPlatformFactsScope Facts;
-    ~THooksScope() { HTMLRenderHooks() = Saved; }
-};
+// Restores the desktop facts after a test changes them.
+using TFactsScope = ui::TPlatformFactsScope;
 
 TEST(HTMLRender, EmptyTextDrawsNothingAndMeasuresOneLine) {
     TSurface s;
@@ -430,7 +429,7 @@ TEST(HTMLRender, FocusedAnchorGivesItsHrefAndAFocusFrame) {
 }
 
 TEST(HTMLRender, RightToLeftNeedsTheLocaleAndTheMode) {
-    THooksScope scope;
+    TFactsScope scope;
     auto inkLeft = [](int mode) {
         TSurface s;
         THTMLRenderParams p = Params(TRect{0, 0, 200, 40});
@@ -452,6 +451,36 @@ QImage Filled(int w, int h, QRgb c) {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(c);
     return img;
+}
+
+QByteArray Png(const QImage& image) {
+    return imagebytes::Encode(image, "PNG");
+}
+
+// A container item of that name holding those bytes.
+void AddPicture(TPictureContainer& container, const QString& name, const QByteArray& bytes) {
+    TPictureItem* item = container.Items().Add();
+    item->Name = name;
+    rtl::TMemoryStream stream = imagebytes::StreamOf(bytes);
+    item->Picture().LoadFromStream(&stream);
+}
+
+// The smallest rectangle holding every pixel that satisfies test; empty when none does.
+template <class F>
+TRect Bounds(const TSurface& s, F test) {
+    TRect b{kW, kH, 0, 0};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (test(s.Pixel(x, y)))
+                b = TRect{std::min(b.Left, x), std::min(b.Top, y), std::max(b.Right, x + 1),
+                          std::max(b.Bottom, y + 1)};
+    return b.Left < b.Right ? b : TRect{};
+}
+bool PureRed(QRgb c) {
+    return (c & 0xFFFFFF) == 0xFF0000;
+}
+bool PureBlue(QRgb c) {
+    return (c & 0xFFFFFF) == 0x0000FF;
 }
 
 TEST(HTMLRenderObjects, ImageListPicturesTakeTheListSize) {
@@ -489,81 +518,95 @@ TEST(HTMLRenderObjects, ImageListPicturesTakeTheListSize) {
 }
 
 TEST(HTMLRenderObjects, ContainerPicturesScaleByWidthOrHeight) {
-    THooksScope scope;
-    std::vector<TRect> drawn;
-    int asked = 0;
-    HTMLRenderHooks().FindPicture = [&](THTMLPictureCache*, TPictureContainer*, const QString& src) {
-        ++asked;
-        THTMLPictureView v;
-        if (src.compare(QStringLiteral("LOGO"), Qt::CaseInsensitive) == 0) {
-            v.Width = 64;
-            v.Height = 48;
-        } else if (src == QStringLiteral("broken")) {
-            v.Width = 0;  // data that did not decode
-            v.Height = 0;
-        } else {
-            return v;
-        }
-        v.Draw = [&](ui::TCanvas& c, const TRect& r, bool) {
-            drawn.push_back(r);
-            c.Brush.SetColor(ui::clRed);
-            c.FillRect(r);
-        };
-        return v;
-    };
+    TPictureContainer container(nullptr);
+    AddPicture(container, QStringLiteral("Logo"), Png(Filled(64, 48, qRgb(255, 0, 0))));
+    AddPicture(container, QStringLiteral("broken"), QByteArray("not an image at all"));
+    AddPicture(container, QStringLiteral("7"), Png(Filled(20, 10, qRgb(255, 0, 0))));
+    AddPicture(container, QStringLiteral("C:logo"), Png(Filled(20, 10, qRgb(255, 0, 0))));
     const struct {
         const char* tag;
         int w, h;
     } cases[] = {
         {"<IMG SRC=\"logo\" WIDTH=\"32\">", 32, 24},
-        {"<IMG SRC=\"logo\" HEIGHT=\"24\">", 32, 24},
+        {"<IMG SRC=\"LOGO\" HEIGHT=\"24\">", 32, 24},
         {"<IMG SRC=\"logo\">", 64, 48},
         {"<IMG SRC=\"logo\" WIDTH=\"10\" HEIGHT=\"70\">", 10, 70},
         {"<IMG SRC=\"broken\" WIDTH=\"10\">", 0, 0},
         {"<IMG SRC=\"nothere\">", 0, 0},
+        {"<IMG SRC=\"IDX:7\">", 20, 10},  // no image list: what is left is a container name
+        {"<IMG SRC=\"C:logo\">", 0, 0},   // ":" without "://" is neither store's
         {"<IMG SRC=\"logo\" WIDTH=\"99999999\">", kHTMLMaxExtent, kHTMLMaxExtent * 48 / 64},
     };
     for (const auto& c : cases) {
         TSurface s;
-        drawn.clear();
         THTMLRenderParams p = Params();
+        p.PictureContainer = &container;
         Draw(s, QString::fromLatin1(c.tag), p);
         EXPECT_EQ(p.XSize, c.w) << c.tag;
-        if (c.w > 0) {
-            ASSERT_EQ(drawn.size(), 1u) << c.tag;
-            EXPECT_EQ(drawn[0], (TRect{1, 0, 1 + c.w, c.h})) << c.tag;
-        } else {
-            EXPECT_TRUE(drawn.empty()) << c.tag;
+        if (c.w > 0 && c.w < kW) {
+            EXPECT_EQ(Bounds(s, PureRed), (TRect{1, 0, 1 + c.w, std::min(c.h, kH)})) << c.tag;
+        } else if (c.w == 0) {
+            EXPECT_EQ(Bounds(s, PureRed), TRect{}) << c.tag;
         }
     }
-    // Sources with ":" but no "://" never reach the store.
-    asked = 0;
+    // Without a container nothing is found.
     TSurface s;
-    Measure(s, QStringLiteral("<IMG SRC=\"C:logo\">"));
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Measure(s, QStringLiteral("<IMG SRC=\"logo\">")).XSize, 0);
+}
+
+TEST(HTMLRenderObjects, AddressesLoadIntoTheCacheOnce) {
+    THTMLPictureCache cache;
+    TSurface s;
+    THTMLRenderParams p = Params();
+    p.ImageCache = &cache;
+    Draw(s, QStringLiteral("<IMG SRC=\"RES://LOGO\" WIDTH=\"12\"><IMG SRC=\"RES://LOGO\">"), p);
+    // The test resources' LOGO is a blue picture of 6 × 3 pixels.
+    EXPECT_EQ(p.XSize, 12 + 6);
+    EXPECT_EQ(Bounds(s, PureBlue), (TRect{1, 0, 1 + 18, 6}));
+    ASSERT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Items(0)->ID, QStringLiteral("RES://LOGO"));
+    EXPECT_FALSE(cache.Items(0)->Asynch);
+    // An address that loads nothing is kept in the cache, empty, and takes no space.
+    THTMLRenderParams q = Params();
+    q.ImageCache = &cache;
+    q.CheckHeight = true;
+    RenderHTMLText(s.C, QStringLiteral("<IMG SRC=\"http://example.com/x.png\">"), q);
+    EXPECT_EQ(q.XSize, 0);
+    ASSERT_EQ(cache.Count(), 2);
+    EXPECT_EQ(cache.Items(1)->URL, QStringLiteral("http://example.com/x.png"));
+    EXPECT_FALSE(cache.Items(1)->Busy());
+}
+
+TEST(HTMLRenderObjects, BodyBackgroundTilesTheRectangle) {
+    THTMLPictureCache cache;
+    TSurface s;
+    THTMLRenderParams p = Params(TRect{10, 10, 30, 20});
+    p.ImageCache = &cache;
+    Draw(s, QStringLiteral("<BODY BACKGROUND=\"res://logo\">"), p);
+    EXPECT_EQ(Count(s, 10, 30, 10, 20, PureBlue), 200);
+    EXPECT_EQ(Count(s, 0, kW, 0, kH, PureBlue), 200);
 }
 
 TEST(HTMLRenderObjects, AHoveredPictureInsideAnAnchorDrawsItsAlt) {
-    THooksScope scope;
-    QStringList drawnSources;
-    HTMLRenderHooks().FindPicture = [&](THTMLPictureCache*, TPictureContainer*, const QString& src) {
-        THTMLPictureView v;
-        v.Width = v.Height = 20;
-        v.Draw = [&drawnSources, src](ui::TCanvas&, const TRect&, bool) { drawnSources << src; };
-        return v;
-    };
+    TPictureContainer container(nullptr);
+    const struct {
+        const char* name;
+        QRgb colour;
+    } pictures[] = {
+        {"off", qRgb(0, 0, 255)}, {"on", qRgb(255, 0, 0)}, {"x", qRgb(0, 255, 0)}, {"y", qRgb(0, 0, 0)}};
+    for (const auto& pic : pictures)
+        AddPicture(container, QString::fromLatin1(pic.name), Png(Filled(20, 20, pic.colour)));
     const QString text =
         QStringLiteral("<A HREF=\"u\"><IMG SRC=\"off\" ALT=\"on\"></A><IMG SRC=\"x\" ALT=\"y\">");
-    for (const auto& [x, expected] :
-         {std::pair{10, QStringList{QStringLiteral("on"), QStringLiteral("x")}},
-          std::pair{31, QStringList{QStringLiteral("off"), QStringLiteral("x")}}}) {
+    for (const auto& [x, first] : {std::pair{10, qRgb(255, 0, 0)}, std::pair{31, qRgb(0, 0, 255)}}) {
         TSurface s;
-        drawnSources.clear();
         THTMLRenderParams p = Params();
+        p.PictureContainer = &container;
         p.XPos = x;
         p.YPos = 10;
         EXPECT_EQ(Draw(s, text, p), x == 10);
-        EXPECT_EQ(drawnSources, expected);
+        EXPECT_EQ(s.Pixel(5, 5) & 0xFFFFFF, first & 0xFFFFFF) << x;
+        EXPECT_EQ(s.Pixel(25, 5) & 0xFFFFFF, 0x00FF00u) << x;
     }
 }
 
@@ -607,64 +650,70 @@ TEST(HTMLRenderObjects, CheckBoxLocatedByIDGivesItsRectangle) {
     EXPECT_FALSE(hit);
 }
 
+// The theme painter's calls in a recording canvas's log, as "<class> <part> <state> <rect>".
+QStringList ThemedCalls(const ui::TRecordingCanvas& rec) {
+    QStringList calls;
+    const QString head = QStringLiteral("DrawThemeBackground ");
+    for (const QString& line : rec.Calls())
+        if (line.startsWith(head)) calls << line.mid(head.size());
+    return calls;
+}
+
 TEST(HTMLRenderObjects, ControlsAskTheThemePainterForTheirStates) {
-    THooksScope scope;
-    struct Call {
-        QString cls;
-        int part, state;
-        TRect r;
-    };
-    std::vector<Call> calls;
-    HTMLRenderHooks().DrawThemedPart = [&](ui::TCanvas&, std::uintptr_t, const QString& cls, int part,
-                                           int state, const TRect& r) {
-        calls.push_back({cls, part, state, r});
-        return true;
-    };
+    TFactsScope scope;
+    ui::PlatformFacts().ThemesActive = true;
+    BindThemeLibrary();
     const QString button = QStringLiteral("<CONTROL TYPE=\"BUTTON\" ID=\"b\" VALUE=\"OK\" WIDTH=\"60\">");
     for (const auto& [pressed, state] : {std::pair{true, 3}, std::pair{false, 1}}) {
-        TSurface s;
-        calls.clear();
+        ui::TRecordingCanvas rec(kW, kH);
         THTMLRenderParams p = Params();
         p.ControlPressed = pressed;
         p.PressedControlID = QStringLiteral("b");
-        Draw(s, button, p);
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].cls, QStringLiteral("button"));
-        EXPECT_EQ(calls[0].part, 1);
-        EXPECT_EQ(calls[0].state, state);
-        EXPECT_EQ(calls[0].r.Width(), 56);
+        RenderHTMLText(rec, button, p);
+        const QStringList calls = ThemedCalls(rec);
+        ASSERT_EQ(calls.size(), 1) << rec.Calls().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(calls[0].startsWith(QStringLiteral("button 1 %1 ").arg(state))) << calls[0].toStdString();
         EXPECT_EQ(p.XSize, 60);
+        for (const QString& line : rec.Calls())
+            EXPECT_FALSE(line.startsWith(QStringLiteral("DrawFrameControl")));
     }
-    TSurface s;
-    calls.clear();
+    // The themed button really paints: the pressed button leaves ink in its box.
+    TSurface drawn;
+    THTMLRenderParams d = Params();
+    d.ControlPressed = true;
+    d.PressedControlID = QStringLiteral("b");
+    Draw(drawn, button, d);
+    EXPECT_GT(Count(drawn, 3, 59, 0, 25, [](QRgb c) { return !IsWhite(c); }), 100);
+
+    ui::TRecordingCanvas rec(kW, kH);
     THTMLRenderParams p = Params();
-    Draw(s,
-         QStringLiteral("<CONTROL TYPE=\"CHECK\" VALUE=\"true\"><CONTROL TYPE=\"RADIO\" VALUE=\"no\">"
-                        "<CONTROL TYPE=\"COMBO\" VALUE=\"v\" WIDTH=\"50\">"),
-         p);
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ((std::tuple{calls[0].part, calls[0].state}), (std::tuple{3, 5}));
-    EXPECT_EQ((std::tuple{calls[1].part, calls[1].state}), (std::tuple{2, 1}));
-    EXPECT_EQ(calls[2].cls, QStringLiteral("combobox"));
-    EXPECT_EQ((std::tuple{calls[2].part, calls[2].state}), (std::tuple{1, 1}));
+    RenderHTMLText(
+        rec,
+        QStringLiteral("<CONTROL TYPE=\"CHECK\" VALUE=\"true\"><CONTROL TYPE=\"RADIO\" VALUE=\"no\">"
+                       "<CONTROL TYPE=\"COMBO\" VALUE=\"v\" WIDTH=\"50\">"),
+        p);
+    const QStringList calls = ThemedCalls(rec);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("button 3 5 "))) << calls[0].toStdString();
+    EXPECT_TRUE(calls[1].startsWith(QStringLiteral("button 2 1 "))) << calls[1].toStdString();
+    EXPECT_TRUE(calls[2].startsWith(QStringLiteral("combobox 1 1 "))) << calls[2].toStdString();
 
     // Without active themes the classic frame controls are drawn instead.
     ui::PlatformFacts().ThemesActive = false;
-    ui::TRecordingCanvas rec(kW, kH);
-    calls.clear();
+    ui::TRecordingCanvas classic(kW, kH);
     THTMLRenderParams c = Params();
     c.ControlPressed = true;
     c.PressedControlID = QStringLiteral("b");
     c.XPos = 20;
     c.YPos = 10;
-    RenderHTMLText(rec, button, c);
-    EXPECT_TRUE(calls.empty());
+    RenderHTMLText(classic, button, c);
+    EXPECT_TRUE(ThemedCalls(classic).isEmpty());
     bool found = false;
-    for (const QString& line : rec.Calls())
+    for (const QString& line : classic.Calls())
         if (line.startsWith(QStringLiteral("DrawFrameControl")))
             found = line.endsWith(
                 QStringLiteral(" %1 %2").arg(ui::DFC_BUTTON).arg(ui::DFCS_BUTTONPUSH | ui::DFCS_PUSHED));
-    EXPECT_TRUE(found) << rec.Calls().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(found) << classic.Calls().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(HTMLRenderObjects, PasswordShowsOneStarPerCharacter) {

@@ -10,38 +10,22 @@
 #include "gif_fixture.h"
 #include "grid/support/gdip_picture.h"
 #include "grid/support/picture_container.h"
+#include "platform/ui/testing/image_bytes.h"
 #include "qstring_print.h"
 
 using namespace grid;
 using giffixture::ThreeFrames;
+using imagebytes::BytesOf;
+using imagebytes::Encode;
+using imagebytes::StreamOf;
+using imagebytes::TempFile;
 
 namespace {
-
-QByteArray Encode(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
 
 QImage Filled(int w, int h, QRgb colour) {
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(colour);
     return image;
-}
-
-rtl::TMemoryStream StreamOf(const QByteArray& bytes) {
-    return rtl::TMemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
-QByteArray BytesOf(const rtl::TMemoryStream& s) {
-    return QByteArray(reinterpret_cast<const char*>(s.Memory()), qsizetype(s.Bytes().size()));
-}
-
-QString TempFile(const QString& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return QDir(QString::fromLocal8Bit(dir && *dir ? dir : "/tmp")).filePath(name);
 }
 
 QString WriteTemp(const QString& name, const QByteArray& bytes) {

@@ -182,6 +182,35 @@ TEST(Canvas, ShapesStayInsideTheirRectangleAndFillTheirMiddle) {
     }
 }
 
+TEST(Canvas, EllipsesCoverExactlyTheirRectangle) {
+    // Right and bottom excluded; flat, tall, round and small ellipses, and reversed corners.
+    const TRect cases[] = {Rect(2, 3, 22, 13), Rect(1, 1, 39, 7), Rect(3, 2, 9, 30),  Rect(0, 0, 10, 10),
+                           Rect(5, 5, 31, 17), Rect(4, 4, 8, 7),  Rect(2, 10, 38, 12)};
+    for (const TRect& r : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom
+                                            << (reversed ? " reversed" : ""));
+            Surface s(40, 40);
+            s.Canvas.Pen.SetColor(clBlack);
+            s.Canvas.Brush.SetColor(clRed);
+            if (reversed)
+                s.Canvas.Ellipse(r.Right, r.Bottom, r.Left, r.Top);
+            else
+                s.Canvas.Ellipse(r.Left, r.Top, r.Right, r.Bottom);
+            EXPECT_EQ(s.Box(), r);
+        }
+    }
+    // A wider pen is centred on the outline: it covers the rectangle and reaches at most half its
+    // width beyond it.
+    Surface s(40, 40);
+    s.Canvas.Pen.SetColor(clBlack);
+    s.Canvas.Pen.SetWidth(3);
+    s.Canvas.Ellipse(5, 5, 31, 17);
+    const TRect box = s.Box();
+    EXPECT_EQ(UnionRect(box, Rect(5, 5, 31, 17)), box);
+    EXPECT_EQ(UnionRect(box, Rect(4, 4, 32, 18)), Rect(4, 4, 32, 18));
+}
+
 TEST(Canvas, TextOutPaintsItsBoxWithTheBrushAndMovesThePen) {
     Surface s(120, 40);
     s.Canvas.Font.SetColor(clBlack);

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -224,6 +225,16 @@ TEST(GdiplusText, FontFamiliesPresentOrNot) {
         TGPFontFamily family(QString::fromLatin1(c.name));
         EXPECT_EQ(family.GetLastStatus(), c.status) << c.name;
     }
+    // Every face the canvas substitutes is present here, with or without case, and the canvas
+    // draws it with the installed face it lists.
+    for (const TFaceSubstitute& f : FaceSubstitutes()) {
+        const QString face = QString::fromLatin1(f.Face);
+        EXPECT_EQ(TGPFontFamily(face).GetLastStatus(), Ok) << f.Face;
+        EXPECT_EQ(TGPFontFamily(face.toUpper()).GetLastStatus(), Ok) << f.Face;
+        EXPECT_EQ(SubstituteFontFamily(face), QString::fromLatin1(f.Installed)) << f.Face;
+        EXPECT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(f.Installed))) << f.Installed;
+    }
+    EXPECT_FALSE(IsSubstitutedFace(QStringLiteral("Taho")));
     // A font by a missing family's name falls back to the generic sans-serif family.
     TGPFont fallback(QStringLiteral("NoSuchFace 123"), 12, FontStyleBold, UnitPoint);
     EXPECT_EQ(fallback.GetLastStatus(), Ok);

@@ -10,32 +10,21 @@
 
 #include "platform/ui/graphics.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/testing/image_bytes.h"
 
 using namespace ui;
+using imagebytes::BytesOf;
+using imagebytes::Encode;
+using imagebytes::StreamOf;
+using imagebytes::TempFile;
 
 namespace {
-
-QByteArray Encode(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
 
 QImage Sample(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgba(40 * x, 60 * y, 200, 255));
     return image;
-}
-
-rtl::TMemoryStream StreamOf(const QByteArray& bytes) {
-    return rtl::TMemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
-QByteArray BytesOf(const rtl::TMemoryStream& s) {
-    return QByteArray(reinterpret_cast<const char*>(s.Memory()), static_cast<qsizetype>(s.Bytes().size()));
 }
 
 std::uint32_t Crc32(const QByteArray& data) {
@@ -56,11 +45,6 @@ QByteArray PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     QByteArray ihdr = "IHDR" + be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(Crc32(ihdr)) + be32(0) + "IEND" +
            be32(Crc32("IEND"));
-}
-
-QString TempFile(const QString& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return QDir(QString::fromLocal8Bit(dir && *dir ? dir : "/tmp")).filePath(name);
 }
 
 }  // namespace
@@ -223,13 +207,14 @@ TEST(Graphic, DamagedAndHugeImagesReadAsNothing) {
 }
 
 TEST(Resources, LookUpByNameWithoutCaseAndById) {
-    for (const char* name : {"LOGO", "logo", "Logo"}) {
+    for (const char* name : {"LOGO", "logo", "Logo", "logo.PNG"}) {  // the file name names it too
         SCOPED_TRACE(name);
         const auto data = FindResourceData(QString::fromLatin1(name));
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(ReadImage(*data).size(), QSize(5, 4));
     }
     EXPECT_FALSE(FindResourceData(QStringLiteral("LOG")).has_value());
+    EXPECT_FALSE(FindResourceData(QStringLiteral("LOGO.bmp")).has_value());
     EXPECT_FALSE(FindResourceData(QString()).has_value());
     EXPECT_FALSE(FindResourceData(QStringLiteral("Check")).has_value());  // a bitmap, not raw data
     ASSERT_TRUE(FindResourceData(42).has_value());

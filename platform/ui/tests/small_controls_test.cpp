@@ -5,6 +5,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/scrolling.h"
 #include "platform/ui/speedbutton.h"
+#include "platform/ui/testing/image_bytes.h"
 #include "platform/ui/trackbar.h"
 
 #include <gtest/gtest.h>
@@ -495,9 +496,9 @@ TEST_F(SmallControlsTest, PanelBevelsShrinkTheAlignedAreaAndImagesDrawTheirPictu
     EXPECT_EQ(panel->SurfacePixel(99, 59), ColorToRGB(clBtnShadow));
 
     auto* image = Add<TImage>(150, 10, 20, 20);
-    image->Picture().SetSize(4, 4);
-    image->Picture().Canvas().Brush.SetColor(clBlue);
-    image->Picture().Canvas().FillRect(Rect(0, 0, 4, 4));
+    image->Picture().Bitmap().SetSize(4, 4);
+    image->Picture().Bitmap().Canvas().Brush.SetColor(clBlue);
+    image->Picture().Bitmap().Canvas().FillRect(Rect(0, 0, 4, 4));
     image->Center = true;
     image->PictureChanged();
     EXPECT_EQ(Pixel(150 + 8, 10 + 8), ColorToRGB(clBlue));
@@ -505,6 +506,40 @@ TEST_F(SmallControlsTest, PanelBevelsShrinkTheAlignedAreaAndImagesDrawTheirPictu
     image->AutoSize = true;
     image->PictureChanged();
     EXPECT_EQ(image->Width(), 4);
+}
+
+TEST_F(SmallControlsTest, ImagesShowGraphicsOfEveryClassAndRepaintOnChange) {
+    auto* image = Add<TImage>(150, 10, 20, 20);
+    // A PNG image whose left half is see-through: the form's colour stays there.
+    QImage half(4, 4, QImage::Format_ARGB32);
+    half.fill(qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 2; x < 4; ++x) half.setPixel(x, y, qRgb(255, 0, 0));
+    TPngImage png;
+    png.SetImage(half);
+    const TColor background = Pixel(150 + 1, 10 + 1);
+    image->Picture().SetGraphic(&png);  // no PictureChanged: the picture's change repaints
+    EXPECT_EQ(Pixel(150 + 1, 10 + 1), background);
+    EXPECT_EQ(Pixel(150 + 3, 10 + 3), ColorToRGB(clRed));
+    EXPECT_EQ(Pixel(150 + 4, 10 + 1), background);  // drawn at its own size
+    image->Stretch = true;
+    image->PictureChanged();
+    EXPECT_EQ(Pixel(150 + 15, 10 + 15), ColorToRGB(clRed));
+    EXPECT_EQ(Pixel(150 + 4, 10 + 15), background);
+    // An icon, and AutoSize following the graphic's size.
+    QImage blue(6, 3, QImage::Format_ARGB32);
+    blue.fill(qRgb(0, 0, 255));
+    TIcon icon;
+    rtl::TMemoryStream stream = imagebytes::StreamOf(imagebytes::Encode(blue, "ICO"));
+    icon.LoadFromStream(&stream);
+    image->Stretch = false;
+    image->AutoSize = true;
+    image->Picture().SetGraphic(&icon);
+    EXPECT_EQ(image->Width(), 6);
+    EXPECT_EQ(image->Height(), 3);
+    EXPECT_EQ(Pixel(150 + 5, 10 + 2), ColorToRGB(clBlue));
+    image->Picture().SetGraphic(nullptr);
+    EXPECT_EQ(Pixel(150 + 5, 10 + 2), background);
 }
 
 }  // namespace
