@@ -57,6 +57,12 @@ int CodePageOfCharset(int charset) {
     }
 }
 
+// Characters the text keeps: no control characters but the tab, and not the two characters
+// the document model keeps for its frames.
+bool Admitted(char16_t c) {
+    return (c >= 0x20 || c == u'\t') && c != 0xFDD0 && c != 0xFDD1;
+}
+
 // Destinations whose content is never text.
 bool IsSkippedDestination(const std::string& w) {
     static const char* const names[] = {
@@ -482,14 +488,24 @@ void TReader::FlushBytes() {
     const TRichCharFormat f = Resolved();
     if (f != FRunFormat) FlushRun();
     FRunFormat = f;
-    for (char16_t c : s)
-        if (c >= 0x20 || c == u'\t') FRun += QChar(c);
+    for (char16_t c : s) {
+        if (c == u'\u2029') {
+            EndParagraph();
+        } else if (Admitted(c)) {
+            FRun += QChar(c);
+        }
+    }
 }
 
 void TReader::Text(char16_t c) {
     if (State().Dest != dText) return;
     if (ConsumeFallback()) return;
     FlushBytes();
+    if (c == u'\u2029') {
+        EndParagraph();
+        return;
+    }
+    if (!Admitted(c)) return;
     const TRichCharFormat f = Resolved();
     if (f != FRunFormat) FlushRun();
     FRunFormat = f;

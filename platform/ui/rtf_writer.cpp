@@ -90,7 +90,18 @@ QByteArray WriteRtf(const QTextDocument& doc, const TRichCharFormat& defaults, i
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
     for (int i = 0; i < fonts.size(); ++i) {
         out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
-        AppendText(out, fonts[i]);
+        // Font names are read as bytes: Latin-1 as \'hh, other characters as "?".
+        for (const QChar ch : fonts[i]) {
+            const char16_t c = ch.unicode();
+            if (c == u';' || c < 0x20) continue;
+            if (c == u'\\' || c == u'{' || c == u'}') out += '\\';
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else if (c <= 0xFF)
+                out += "\\'" + QByteArray::number(c, 16).rightJustified(2, '0');
+            else
+                out += '?';
+        }
         out += ";}";
     }
     out += "}{\\colortbl ;";
