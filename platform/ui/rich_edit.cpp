@@ -237,7 +237,10 @@ void TRichEditLines::LoadFromStream(rtl::TStream* stream) {
     const std::vector<std::uint8_t> bytes = stream->ReadRest();
     const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     if (!FEdit->FPlainText && IsRtf(data)) {
-        ReadRtf(data, *FEdit->FDoc, FEdit->FDefault);
+        // Read into a fresh document: one that is laid out would lay out again at every run.
+        auto doc = std::make_unique<QTextDocument>();
+        ReadRtf(data, *doc, FEdit->FDefault);
+        FEdit->FDoc = std::move(doc);
         FEdit->Loaded();
         return;
     }
@@ -342,7 +345,7 @@ void TCustomRichEdit::ClearUndo() {
 }
 
 void TCustomRichEdit::SetPlainDocument(const QString& text) {
-    FDoc->clear();
+    FDoc = std::make_unique<QTextDocument>();
     QTextCursor c(FDoc.get());
     const QTextCharFormat f = FDefault.ToQt();
     c.setBlockCharFormat(f);
@@ -370,11 +373,16 @@ TRect TCustomRichEdit::Insets() const {
 
 void TCustomRichEdit::Relayout() {
     if (!FRectSet) DefaultRect();
-    FDoc->setDocumentMargin(0);
+    // Each setting lays the whole text out again, so only what differs is set.
+    if (FDoc->documentMargin() != 0) FDoc->setDocumentMargin(0);
     QTextOption o = FDoc->defaultTextOption();
-    o.setWrapMode(FWordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    FDoc->setDefaultTextOption(o);
-    FDoc->setTextWidth(std::max(1, FRect.Width()));
+    const auto wrap = FWordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
+    if (o.wrapMode() != wrap) {
+        o.setWrapMode(wrap);
+        FDoc->setDefaultTextOption(o);
+    }
+    const int width = std::max(1, FRect.Width());
+    if (FDoc->textWidth() != width) FDoc->setTextWidth(width);
 }
 
 TRect TCustomRichEdit::RequiredRect() {

@@ -100,6 +100,7 @@ private:
     void FlushRun();
     void EndParagraph();
     TRichCharFormat Resolved();
+    const TRichCharFormat& Current();
     int CodePageNow();
     const os::TEncoding& Encoding(int codePage);
     bool ConsumeFallback();
@@ -128,7 +129,9 @@ private:
     int FBytesPage = 0;
     QString FRun;
     TRichCharFormat FRunFormat;
-    std::map<int, std::unique_ptr<os::TEncoding>> FEncodings;
+    // The format of text at this point, worked out again only after a control word or a group.
+    TRichCharFormat FCurrent;
+    bool FCurrentStale = true;
 };
 
 // Limits on table sizes read from outside data.
@@ -207,6 +210,7 @@ void TReader::Run() {
 
 void TReader::PushGroup() {
     FlushBytes();
+    FCurrentStale = true;
     if (static_cast<int>(FStack.size()) >= RtfMaxDepth) {
         SkipDeepGroup();
         return;
@@ -221,6 +225,7 @@ void TReader::PushGroup() {
 
 void TReader::PopGroup() {
     FlushBytes();
+    FCurrentStale = true;
     FFallback = 0;
     if (FStack.size() <= 1) {
         FEnded = true;  // the document's group is closed: what follows is not RTF
@@ -327,6 +332,7 @@ void TReader::ControlSymbol(char c) {
 }
 
 void TReader::Word(const std::string& w, bool hasParam, int param) {
+    FCurrentStale = true;
     TGroupState& s = State();
     if (w == "bin") {
         // Binary data: never text, and never longer than what is left.
@@ -443,6 +449,14 @@ void TReader::Word(const std::string& w, bool hasParam, int param) {
     }
 }
 
+const TRichCharFormat& TReader::Current() {
+    if (FCurrentStale) {
+        FCurrent = Resolved();
+        FCurrentStale = false;
+    }
+    return FCurrent;
+}
+
 TRichCharFormat TReader::Resolved() {
     TRichCharFormat r = State().Char;
     const int font = State().Font < 0 ? FDefaultFont : State().Font;
@@ -458,15 +472,17 @@ int TReader::CodePageNow() {
 }
 
 const os::TEncoding& TReader::Encoding(int codePage) {
-    auto it = FEncodings.find(codePage);
-    if (it == FEncodings.end()) {
+    // Built once per code page for the process (the reader runs on the GUI thread only).
+    static std::map<int, std::unique_ptr<os::TEncoding>> encodings;
+    auto it = encodings.find(codePage);
+    if (it == encodings.end()) {
         std::unique_ptr<os::TEncoding> e;
         try {
             e = os::TEncoding::Create(codePage);
         } catch (const std::exception&) {
             e = os::TEncoding::Create(1252);  // a page this machine lacks reads as the ANSI page
         }
-        it = FEncodings.emplace(codePage, std::move(e)).first;
+        it = encodings.emplace(codePage, std::move(e)).first;
     }
     return *it->second;
 }
@@ -485,9 +501,11 @@ void TReader::FlushBytes() {
     const std::u16string s =
         Encoding(FBytesPage).GetString(reinterpret_cast<const std::uint8_t*>(FBytes.data()), FBytes.size());
     FBytes.clear();
-    const TRichCharFormat f = Resolved();
-    if (f != FRunFormat) FlushRun();
-    FRunFormat = f;
+    const TRichCharFormat& f = Current();
+    if (f != FRunFormat) {
+        FlushRun();
+        FRunFormat = f;
+    }
     for (char16_t c : s) {
         if (c == u'\u2029') {
             EndParagraph();
@@ -506,9 +524,11 @@ void TReader::Text(char16_t c) {
         return;
     }
     if (!Admitted(c)) return;
-    const TRichCharFormat f = Resolved();
-    if (f != FRunFormat) FlushRun();
-    FRunFormat = f;
+    const TRichCharFormat& f = Current();
+    if (f != FRunFormat) {
+        FlushRun();
+        FRunFormat = f;
+    }
     FRun += QChar(c);
 }
 
