@@ -341,6 +341,7 @@ void TReader::Word(const std::string& w, bool hasParam, int param) {
         FPos += n;
         return;
     }
+    if (s.Dest == dSkip) return;  // nothing inside a skipped destination counts
     if (w == "fonttbl") {
         s.Dest = dFontTable;
         return;
@@ -353,7 +354,6 @@ void TReader::Word(const std::string& w, bool hasParam, int param) {
         s.Dest = dSkip;
         return;
     }
-    if (s.Dest == dSkip) return;
     if (s.Dest == dFontTable) {
         if (w == "f") {
             FFontIndex = param;

@@ -65,6 +65,9 @@ TEST(RtfReaderTest, TextOfProducersRtf) {
         {R"({\rtf1 a\~b\-c\_d\{\}\\})", QStringLiteral("a\u00A0b\u00ADc\u2011d{}\\")},
         {R"({\rtf1 one\par two\line three\tab four})", QStringLiteral("one\ntwo\u2028three\tfour")},
         {R"({\rtf1{\*\unknown skipped {nested}}kept{\*\generator x;}})", QStringLiteral("kept")},
+        // A table inside a skipped destination is not the document's.
+        {R"({\rtf1{\colortbl;\red1\green2\blue3;}{\*\x{\colortbl;\red9;}{\fonttbl{\f0 Bad;}}}\cf1 c})",
+         QStringLiteral("c")},
         {R"({\rtf1{\pict\pngblip 89504e47}{\object{\objdata 01}}a\bin2 {}b})", QStringLiteral("ab")},
         {R"({\rtf1{\info{\title t}}{\stylesheet{\s0 Normal;}}x})", QStringLiteral("x")},
         // \'hh in the font's code page (Cyrillic, Greek), the document's page otherwise.
@@ -149,6 +152,12 @@ TEST(RtfReaderTest, MalformedInputReadsWhatItCan) {
     QTextDocument doc;
     Read("{\\rtf1 \\fs99999999999999999999 big}", doc);
     EXPECT_EQ(Runs(doc).front().Format.HalfPoints, RtfMaxHalfPoints);
+    // Tables inside a skipped destination leave the document's own alone.
+    Read(
+        R"({\rtf1{\fonttbl{\f0 Good;}}{\colortbl;\red1\green2\blue3;}{\*\x{\colortbl;\red9;}{\fonttbl{\f0 Bad;}}}\cf1 c})",
+        doc);
+    EXPECT_EQ(Runs(doc).front().Format.Color, RGB(1, 2, 3));
+    EXPECT_EQ(Runs(doc).front().Format.Name, "Good");
 }
 
 // A table of runs written and read back gives the same runs and paragraphs.
