@@ -31,6 +31,21 @@ void TClipboard::Clear() {
     if (QClipboard* c = System()) c->clear();
 }
 
+void TClipboard::SetAsTextAndRtf(const QString& text, const QByteArray& rtf) {
+    QClipboard* c = System();
+    if (!c) return;
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QString::fromLatin1(RtfMimeType), rtf);
+    c->setMimeData(data);  // the clipboard owns it
+}
+
+QByteArray TClipboard::AsRtf() const {
+    QClipboard* c = System();
+    const QMimeData* data = c ? c->mimeData() : nullptr;
+    return data ? data->data(QString::fromLatin1(RtfMimeType)) : QByteArray();
+}
+
 TClipboard& Clipboard() {
     static TClipboard clipboard;
     return clipboard;
