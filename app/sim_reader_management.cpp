@@ -232,9 +232,11 @@ void ReadSingleCutting(XmlNode n, TSP_CutParams& c, const ReadContext& ctx) {
         auto& dated = c.SP_CutParams_date;
         ReadXmlSingle(d, "Residual", dated.Residual, ctx.fs);
         dated.CutDateCount = ReadDateCount(d, "CutDateCount", dated.CutDateCount, kSimDateListSize);
-        if (dated.CutDateCount > 0)
+        if (dated.CutDateCount > 0) {
+            dated.CutDate[dated.CutDateCount];  // the entries up to the count, written in place below
             ReadDateList(d, "CutDate",
                          std::span<double>(&dated.CutDate[1], static_cast<std::size_t>(dated.CutDateCount)));
+        }
     }
 }
 
@@ -254,6 +256,7 @@ void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
         const int count = dated.GrazeDateCount;
         if (count > 0) {
             const auto n_ = static_cast<std::size_t>(count);
+            dated.GrazeDate[count];  // the entries up to the count, written in place below
             ReadDateList(d, "GrazeDate", std::span<double>(&dated.GrazeDate[1], n_));
             if (ctx.build >= 136) {
                 ReadXmlIntegerArray(d, "GrazeDateAnNo", std::span<int>(&dated.GrazeDateAnNo[1], n_));
@@ -316,6 +319,8 @@ void ReadRotationCutting(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
         ReadXmlBoolean(n, "Return2Litter", c.Return2Litter);
         if (c.CutDateCount > 0) {
             const auto count = static_cast<std::size_t>(c.CutDateCount);
+            c.CutDate[c.CutDateCount];  // the entries up to the count, written in place below
+            c.PdkNo_cut[c.CutDateCount];
             ReadDateList(n, "CutDate", std::span<double>(&c.CutDate[1], count));
             ReadXmlIntegerArray(n, "PdkNo_cut", std::span<int>(&c.PdkNo_cut[1], count));
             for (int i = 1; i <= c.CutDateCount; ++i)

@@ -22,11 +22,13 @@ constexpr int kAnimalSystems = 17;
 constexpr int kRotationPhases = 4;
 constexpr int kGrazeCrops = 2;
 constexpr int kSchedules = 4;
-// The dated cut and graze lists have room for as many dates as the climate store has days.
+// The dated cut and graze lists have room for as many dates as the climate store has days; only
+// the entries up to the last one written take memory (a simulation holds four such lists, mostly
+// empty, and copies them whenever its parameters are read or set).
 constexpr int kSimDateListSize = kDatedListDates;
 
-using TSimDateList = RArray<TDateTime, 1, kSimDateListSize>;
-using TSimPdkList = RArray<int, 1, kSimDateListSize>;
+using TSimDateList = RFillArray<TDateTime, 1, kSimDateListSize>;
+using TSimPdkList = RFillArray<int, 1, kSimDateListSize>;
 using TSysArrayI = RArray<int, 1, kAnimalSystems>;
 using TCatSysArrayI = RArray<TSysArrayI, 1, kAnimalCategories>;
 using TCatSysArrayB = RArray<RArray<bool, 1, kAnimalSystems>, 1, kAnimalCategories>;
