@@ -498,6 +498,7 @@ public:
     void HideDropDown(bool cancelChanges) { DoHideDropDown(cancelChanges); }
     void Assign(const ui::TComponent* source);
     void SetBounds(int left, int top, int width, int height) override;
+    void SetParent(ui::TWinControl* parent) override;
     TRUVIduze GetComponentStyle() const { return FRUVIduze; }
     void ResetDropDownSize() { FUserDropDownWidth = FUserDropDownHeight = -1; }
     bool DroppedDown() const { return FDroppedDown; }
@@ -635,7 +636,6 @@ protected:
     void Notification(ui::TComponent* component, ui::TOperation operation) override;
     void CreateWnd() override;
     void Loaded() override;
-    void SetParent(ui::TWinControl* parent) override;
     void DrawControlBorder();
     bool IsHot() const;
 
