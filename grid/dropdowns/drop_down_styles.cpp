@@ -14,6 +14,8 @@ namespace grid {
 
 using namespace ui;
 
+// Rounding is to the nearest integer, ties to even, throughout.
+
 // ---- routines -----------------------------------------------------------------------------------
 
 TColor BlendColor(TColor c1, TColor c2, int percent) {
@@ -21,7 +23,7 @@ TColor BlendColor(TColor c1, TColor c2, int percent) {
     if (percent <= 0) return c2;
     const TColor a = ColorToRGB(c1), b = ColorToRGB(c2);
     const double p = percent / 100.0;
-    auto mix = [p](int x, int y) { return static_cast<int>(std::lround(p * x + (1 - p) * y)); };
+    auto mix = [p](int x, int y) { return static_cast<int>(std::nearbyint(p * x + (1 - p) * y)); };
     return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
                mix(GetBValue(a), GetBValue(b)));
 }
@@ -30,7 +32,7 @@ TColor ShiftColor(TColor color, int percentR, int percentG, int percentB) {
     const TColor c = ColorToRGB(color);
     auto shift = [](int v, int percent) {
         if (v == 0) return std::max(0, percent);
-        return static_cast<int>(std::lround(std::min(100, percent + 100) / 100.0 * v));
+        return static_cast<int>(std::nearbyint(std::min(100, percent + 100) / 100.0 * v));
     };
     return RGB(shift(GetRValue(c), percentR), shift(GetGValue(c), percentG), shift(GetBValue(c), percentB));
 }
