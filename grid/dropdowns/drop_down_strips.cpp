@@ -191,19 +191,12 @@ void TZvButton::SetDown(bool v) {
 
 void TZvButton::CopyParentBackground() {
     // The parent's look is taken from its retained surface instead of asking it to paint again.
-    TCanvas& c = Canvas();
     auto* parent = Parent();
     if (!parent || parent->Surface().isNull()) return;
-    const TRect pc = parent->ClientRect();
-    const TRect src = BoundsRect();
-    if (src.Right > pc.Right || src.Bottom > pc.Bottom) return;
-    const TPoint origin = parent->ClientOrigin();
-    const TPoint windowOrigin{parent->Left(), parent->Top()};
-    (void)origin;
-    (void)windowOrigin;
+    TCanvas& c = Canvas();
     for (int y = 0; y < Height(); ++y)
         for (int x = 0; x < Width(); ++x) {
-            const TColor px = parent->SurfacePixel(src.Left + x, src.Top + y);
+            const TColor px = parent->SurfacePixel(Left() + x, Top() + y);
             if (px != clNone) c.SetPixel(x, y, px);
         }
 }

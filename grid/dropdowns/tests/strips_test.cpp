@@ -161,6 +161,27 @@ TEST_F(StripsTest, AnAppearanceChangeRefreshesTheOpenPopupButAButtonHeightDoesNo
     EXPECT_FALSE(Header()->Visible());
 }
 
+TEST_F(StripsTest, AButtonWithoutFaceColoursShowsTheStripBehindIt) {
+    edit->DropDownHeader().Color = RGB(0, 200, 0);
+    edit->DropDownHeader().Buttons().Add().SetCaption("");
+    edit->DropDownHeader().Buttons().Items(0).SetWidth(12);
+    edit->ButtonAppearance().SetColor(clNone);
+    edit->ButtonAppearance().SetColorTo(clNone);
+    edit->ButtonAppearance().SetBorderColor(clNone);
+    edit->ShowDropDown();
+    TZvButton* b = Header()->Button(0);
+    ASSERT_EQ(edit->ButtonAppearance().Color(), TColor(clNone));
+    Header()->Repaint();
+    b->Repaint();
+    EXPECT_EQ(b->SurfacePixel(b->Width() / 2, b->Height() / 2), RGB(0, 200, 0));
+    // Hot: the appearance's hot face and border.
+    uitest::MouseMove(b, 3, 3);
+    b->Repaint();
+    EXPECT_EQ(b->SurfacePixel(b->Width() / 2, b->Height() / 2),
+              ColorToRGB(edit->ButtonAppearance().ColorHot()));
+    EXPECT_EQ(b->SurfacePixel(0, 0), ColorToRGB(edit->ButtonAppearance().BorderColorHot()));
+}
+
 TEST(DbgList, BoundsCheckedAccessRefusesNegativeAndTooLargeIndexes) {
     TDbgList list;
     int a = 1, b = 2;
