@@ -506,6 +506,14 @@ void TZvCustomDropDown::WndProc(TMessage& m) {
                 DrawControlBorder();
             }
             return;
+        case CM_VISIBLECHANGED:
+            TCustomMaskEdit::WndProc(m);
+            if (FLabel && !FLabel->Caption().isEmpty()) FLabel->SetVisible(Visible());
+            return;
+        case CM_PARENTFONTCHANGED:
+            TCustomMaskEdit::WndProc(m);
+            UpdateLabel();  // the label's font follows the edit's when it did at load time
+            return;
         default: TCustomMaskEdit::WndProc(m); return;
     }
 }

@@ -54,6 +54,27 @@ TEST_F(FrameTest, TheClassicButtonDrawsItsArrowAndTheThemedOneTheComboPart) {
     EXPECT_TRUE(log.join("\n").contains("DrawThemeBackground combobox 1 1")) << log.join("\n").toStdString();
 }
 
+TEST_F(FrameTest, APushStyleButtonIsThemedOrDrawnWithAClassicEdge) {
+    TPlatformFactsScope facts;
+    TDropDownEditButton* holder = edit->Button();
+    TDuvAdevAvozSpeedButton& b = holder->Button();
+    b.SetButtonStyle(bsButton);
+    QStringList log;
+    b.Canvas().SetLog(&log);
+    holder->Repaint();
+    EXPECT_TRUE(log.join("\n").contains("DrawThemeBackground button 1 1")) << log.join("\n").toStdString();
+    log.clear();
+    PlatformFacts().ThemesActive = false;
+    b.SetFlat(true);
+    holder->Repaint();
+    b.Canvas().SetLog(nullptr);
+    EXPECT_FALSE(log.join("\n").contains("DrawThemeBackground"));
+    // The raised edge: a light top-left line and a dark bottom-right one, the face in clBtnFace.
+    EXPECT_EQ(holder->SurfacePixel(0, 0), ColorToRGB(cl3DLight));
+    EXPECT_EQ(holder->SurfacePixel(1, 1), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(holder->SurfacePixel(b.Width() / 2, b.Height() / 2), ColorToRGB(clBtnFace));
+}
+
 TEST_F(FrameTest, ANonEditableFocusedEditShowsItsTextOnAHighlightBox) {
     edit->SetText("abc");
     for (bool editable : {false, true}) {
@@ -133,6 +154,11 @@ TEST_F(FrameTest, TheCaptionLabelTakesEachOfItsFifteenPositions) {
         EXPECT_EQ(l->Left(), c.Left);
         EXPECT_EQ(l->Top(), c.Top);
     }
+    // Hiding the edit hides the label.
+    edit->Hide();
+    EXPECT_FALSE(l->Visible());
+    edit->Show();
+    EXPECT_TRUE(l->Visible());
     // Moving the edit moves the label.
     edit->SetLabelPosition(lpTopLeft);
     edit->SetBounds(20, 60, 200, 21);
