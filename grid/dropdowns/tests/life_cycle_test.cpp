@@ -180,6 +180,30 @@ TEST_F(LifeCycleTest, AltDownAndF4ToggleFromTheEditAndFromThePopup) {
     }
 }
 
+TEST_F(LifeCycleTest, ANonEditableEditSwallowsMovingKeysButTabStillMovesOn) {
+    TEdit* next = new TEdit(form.get());
+    next->SetParent(form.get());
+    next->SetBounds(10, 100, 100, 21);
+    next->SetTabStop(true);
+    edit->SetText("abcdef");
+    edit->SetEditorEnabled(false);
+    edit->SetFocus();
+    edit->SetSel(2, 2);
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}) {
+        uitest::PressKey(key);
+        EXPECT_EQ(edit->SelStart(), 2) << key;
+    }
+    // A press on the edit opens the pop-up.
+    uitest::MouseDown(edit, 20, 5);
+    uitest::MouseUp(edit, 20, 5);
+    EXPECT_TRUE(edit->DroppedDown());
+    uitest::PressKey(Qt::Key_Escape);
+    EXPECT_FALSE(edit->DroppedDown());
+    ASSERT_TRUE(edit->Focused());
+    uitest::PressKey(Qt::Key_Tab);
+    EXPECT_TRUE(next->Focused());
+}
+
 TEST_F(LifeCycleTest, AnotherFormTakingTheActivationClosesButAWindowOfThePopupDoesNot) {
     edit->SetText("alpha");
     edit->ShowDropDown();
