@@ -1,0 +1,107 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWheelEvent>
+#include <QWidget>
+
+namespace uitest {
+
+ui::TFakeClock& FakeClock() {
+    static ui::TFakeClock clock;
+    return clock;
+}
+
+ui::TForm* NewForm(int left, int top, int width, int height) {
+    auto* form = new ui::TForm(nullptr);
+    form->SetBounds(left, top, width, height);
+    form->Show();
+    ui::ActivateForm(form);
+    return form;
+}
+
+namespace {
+
+void SendKey(QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    ui::TForm* form = ui::ActiveForm();
+    ASSERT_TRUE(form && form->Widget()) << "no active form to type into";
+    QKeyEvent ev(type, qtKey, mods, text);
+    QCoreApplication::sendEvent(form->Widget(), &ev);
+}
+
+// The window that receives mouse events at a control's point, and the point in its coordinates.
+std::pair<QWidget*, QPointF> MouseTarget(ui::TControl* c, int x, int y) {
+    ui::TControl* w = c;
+    int lx = x, ly = y;
+    while (w && !dynamic_cast<ui::TWinControl*>(w)) {
+        lx += w->Left();
+        ly += w->Top();
+        w = w->Parent();
+    }
+    auto* win = static_cast<ui::TWinControl*>(w);
+    const ui::TRect nc = win ? win->NonClientInsets() : ui::TRect{};
+    return {win ? win->Widget() : nullptr, QPointF(lx + nc.Left, ly + nc.Top)};
+}
+
+void SendMouse(QEvent::Type type, ui::TControl* c, int x, int y, Qt::MouseButton b, Qt::MouseButtons held) {
+    auto [w, p] = MouseTarget(c, x, y);
+    ASSERT_NE(w, nullptr);
+    QMouseEvent ev(type, p, w->mapToGlobal(p), b, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+}  // namespace
+
+void PressKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    SendKey(QEvent::KeyPress, qtKey, mods, text);
+    SendKey(QEvent::KeyRelease, qtKey, mods, text);
+}
+
+void MouseDown(ui::TControl* c, int x, int y, Qt::MouseButton b) {
+    SendMouse(QEvent::MouseButtonPress, c, x, y, b, b);
+}
+
+void MouseUp(ui::TControl* c, int x, int y, Qt::MouseButton b) {
+    SendMouse(QEvent::MouseButtonRelease, c, x, y, b, Qt::NoButton);
+}
+
+void MouseMove(ui::TControl* c, int x, int y, Qt::MouseButtons held) {
+    SendMouse(QEvent::MouseMove, c, x, y, Qt::NoButton, held);
+}
+
+void Wheel(ui::TControl* over, int x, int y, int delta) {
+    auto [w, p] = MouseTarget(over, x, y);
+    ASSERT_NE(w, nullptr);
+    QWheelEvent ev(p, w->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+void Flush() {
+    ui::ProcessPostedMessages();
+}
+
+bool WaitForFocusWindow(QWindow* window) {
+    QElapsedTimer timer;
+    timer.start();
+    while (QGuiApplication::focusWindow() != window && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return QGuiApplication::focusWindow() == window;
+}
+
+void SettleWindowSystem() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+}  // namespace uitest
