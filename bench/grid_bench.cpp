@@ -4,6 +4,8 @@
 // peer's time as a multiple of ours.
 #include <benchmark/benchmark.h>
 
+#include "qt_peer_bench.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -138,33 +140,11 @@ const bool kRegistered = [] {
     return true;
 }();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"BM_GridWriteRead", "BM_GridPaging"}) {
-        const auto ours = reporter.Times.find(std::string(name) + "/zelto");
-        const auto peer = reporter.Times.find(std::string(name) + "/QTableWidget");
-        if (ours != reporter.Times.end() && peer != reporter.Times.end() && ours->second > 0)
-            std::printf("%s: ours %.1f ms, QTableWidget x%.2f\n", name, ours->second,
-                        peer->second / ours->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAgainstQtPeers(
+        argc, argv,
+        {{"BM_GridWriteRead/zelto", "BM_GridWriteRead/QTableWidget", "a million cell writes and reads (ms)"},
+         {"BM_GridPaging/zelto", "BM_GridPaging/QTableWidget", "paging through 100,000 rows (ms)"}});
 }

@@ -5,6 +5,8 @@
 // time as a multiple of ours.
 #include <benchmark/benchmark.h>
 
+#include "qt_peer_bench.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QPainter>
@@ -114,34 +116,17 @@ void QtTextDocument(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTexts);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RegisterBenchmark("BM_HTML/zelto", Ours)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_HTML/qtextdocument", QtTextDocument)->Unit(benchmark::kMillisecond);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.Times.find("BM_HTML/zelto");
-    const auto peer = reporter.Times.find("BM_HTML/qtextdocument");
-    if (ours != reporter.Times.end() && peer != reporter.Times.end() && ours->second > 0)
-        std::printf("\nCPU time per %d texts, measured and drawn: ours %.1f ms, QTextDocument x%.2f\n",
-                    kTexts, ours->second, peer->second / ours->second);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAgainstQtPeers(
+        argc, argv,
+        {{"BM_HTML/zelto", "BM_HTML/qtextdocument",
+          "CPU time per " + std::to_string(kTexts) + " texts, measured and drawn (ms)"}},
+        [] {
+            QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+            benchmark::RegisterBenchmark("BM_HTML/zelto", Ours)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_HTML/qtextdocument", QtTextDocument)
+                ->Unit(benchmark::kMillisecond);
+        });
 }

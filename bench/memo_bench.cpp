@@ -4,6 +4,8 @@
 // offscreen platform. After the runs the program prints the peer's time as a multiple of ours.
 #include <benchmark/benchmark.h>
 
+#include "qt_peer_bench.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -74,31 +76,10 @@ const bool kRegistered = [] {
     return true;
 }();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.Times.find("BM_MemoTypeAtEnd/zelto");
-    const auto peer = reporter.Times.find("BM_MemoTypeAtEnd/QPlainTextEdit");
-    if (ours != reporter.Times.end() && peer != reporter.Times.end() && ours->second > 0)
-        std::printf("\nCPU time per typed character with repaint: ours %.1f us, QPlainTextEdit x%.2f\n",
-                    ours->second, peer->second / ours->second);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAgainstQtPeers(argc, argv,
+                                    {{"BM_MemoTypeAtEnd/zelto", "BM_MemoTypeAtEnd/QPlainTextEdit",
+                                      "CPU time per typed character with repaint (us)"}});
 }

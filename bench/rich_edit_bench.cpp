@@ -4,6 +4,8 @@
 // the runs the program prints the peer's time as a multiple of ours.
 #include <benchmark/benchmark.h>
 
+#include "qt_peer_bench.h"
+
 #include <QApplication>
 #include <QTextDocument>
 #include <cstdio>
@@ -80,32 +82,11 @@ const bool kRegistered = [] {
     return true;
 }();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.Times.find("BM_RichCells/zelto");
-    const auto peer = reporter.Times.find("BM_RichCells/QTextDocumentHtml");
-    if (ours != reporter.Times.end() && peer != reporter.Times.end() && ours->second > 0)
-        std::printf(
-            "\nCPU time for %d rich-text cells read and measured: ours %.1f ms, QTextDocument HTML x%.2f\n",
-            kCells, ours->second, peer->second / ours->second);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAgainstQtPeers(
+        argc, argv,
+        {{"BM_RichCells/zelto", "BM_RichCells/QTextDocumentHtml",
+          "CPU time for " + std::to_string(kCells) + " rich-text cells read and measured (ms)"}});
 }
