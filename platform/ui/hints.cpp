@@ -28,7 +28,8 @@ struct THintState {
     int HidePause = 2500;
     bool Enabled = true;
     ~THintState() {
-        // After the application is gone its windows cannot be freed any more.
+        // After the application is gone its windows cannot be freed any more; FreeWithApplication
+        // has freed them while it still existed.
         if (!QCoreApplication::instance()) {
             (void)Window.release();
             (void)Timer.release();
@@ -36,8 +37,25 @@ struct THintState {
     }
 };
 
+THintState& State();
+
+// The hint window and its timer are kernel objects: they go while the application still exists,
+// from its destructor, before the widgets they stand on.
+void FreeWithApplication() {
+    THintState& s = State();
+    s.Shown = false;
+    s.Control = nullptr;
+    s.Timer.reset();
+    s.Window.reset();
+}
+
 THintState& State() {
     static THintState s;
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(FreeWithApplication);
+        registered = true;
+    }
     return s;
 }
 
