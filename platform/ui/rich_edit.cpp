@@ -13,6 +13,7 @@
 #include "platform/os/codepages.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/edit_commands.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/painter_bridge.h"
 
@@ -869,6 +870,7 @@ void TCustomRichEdit::DefaultHandler(TMessage& m) {
 
 void TCustomRichEdit::KeyDownDefault(TMessage& m) {
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (PerformEditCommandKey(*this, static_cast<std::uint16_t>(m.WParam), shift, ctrl)) return;
     auto moved = [&](QTextCursor::MoveOperation op, int count = 1) {
         QTextCursor c = CursorOf(FCaret, FCaret);
         c.movePosition(op, QTextCursor::MoveAnchor, count);
@@ -899,9 +901,7 @@ void TCustomRichEdit::KeyDownDefault(TMessage& m) {
         case VK_HOME: MoveCaret(moved(ctrl ? QTextCursor::Start : QTextCursor::StartOfLine), shift); break;
         case VK_END: MoveCaret(moved(ctrl ? QTextCursor::End : QTextCursor::EndOfLine), shift); break;
         case VK_DELETE:
-            if (shift) {
-                Perform(WM_CUT);
-            } else if (!FReadOnly) {
+            if (!FReadOnly) {
                 if (SelLength() == 0) {
                     if (FCaret >= TextLength()) break;
                     FAnchor = moved(QTextCursor::NextCharacter);
@@ -909,22 +909,15 @@ void TCustomRichEdit::KeyDownDefault(TMessage& m) {
                 ReplaceSelection(QString(), false);
             }
             break;
-        case VK_INSERT:
-            if (ctrl) Perform(WM_COPY);
-            if (shift) Perform(WM_PASTE);
-            break;
         default: break;
     }
 }
 
 void TCustomRichEdit::CharDefault(TMessage& m) {
     const char16_t ch = static_cast<char16_t>(m.WParam);
+    if (PerformEditCommandChar(*this, ch)) return;
     switch (ch) {
         case 1: SelectAll(); return;  // Ctrl+A
-        case 3: Perform(WM_COPY); return;
-        case 22: Perform(WM_PASTE); return;
-        case 24: Perform(WM_CUT); return;
-        case 26: Perform(WM_UNDO); return;
         case 8:
             if (FReadOnly) return;
             if (SelLength() == 0) {
