@@ -747,14 +747,7 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
             m.Result = FMultiLine ? 1 : 0;
             return;
         case EM_SCROLLCARET: ScrollCaretIntoView(); return;
-        case EM_GETSEL: {
-            auto* start = reinterpret_cast<std::uint32_t*>(m.WParam);
-            auto* end = reinterpret_cast<std::uint32_t*>(m.LParam);
-            if (start) *start = static_cast<std::uint32_t>(SelStart());
-            if (end) *end = static_cast<std::uint32_t>(SelStart() + SelLength());
-            m.Result = MakeLParam(SelStart(), SelStart() + SelLength());
-            return;
-        }
+        case EM_GETSEL: AnswerGetSel(m, SelStart(), SelStart() + SelLength()); return;
         case EM_SETSEL: {
             // A start of -1 removes the selection; an end of -1 (or any value past the text)
             // means the end of the text.

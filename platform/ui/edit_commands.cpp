@@ -27,4 +27,10 @@ bool PerformEditCommandKey(TControl& control, std::uint16_t key, bool shift, boo
     return true;
 }
 
+void AnswerGetSel(TMessage& m, int start, int end) {
+    if (auto* s = reinterpret_cast<std::uint32_t*>(m.WParam)) *s = static_cast<std::uint32_t>(start);
+    if (auto* e = reinterpret_cast<std::uint32_t*>(m.LParam)) *e = static_cast<std::uint32_t>(end);
+    m.Result = MakeLParam(start, end);
+}
+
 }  // namespace ui

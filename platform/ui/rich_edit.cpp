@@ -753,14 +753,7 @@ void TCustomRichEdit::DefaultHandler(TMessage& m) {
                 MoveCaret(CharFromPoint(XFromLParam(m.LParam), YFromLParam(m.LParam)), true);
             return;
         case WM_LBUTTONUP: FDragging = false; return;
-        case EM_GETSEL: {
-            auto* start = reinterpret_cast<std::uint32_t*>(m.WParam);
-            auto* end = reinterpret_cast<std::uint32_t*>(m.LParam);
-            if (start) *start = static_cast<std::uint32_t>(SelStart());
-            if (end) *end = static_cast<std::uint32_t>(SelStart() + SelLength());
-            m.Result = MakeLParam(SelStart(), SelStart() + SelLength());
-            return;
-        }
+        case EM_GETSEL: AnswerGetSel(m, SelStart(), SelStart() + SelLength()); return;
         case EM_SETSEL: {
             // As the edit: a start of -1 removes the selection; an end of -1 (or past the text)
             // means the end.
