@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/edit_commands.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/tool_tip.h"
 
@@ -746,14 +747,7 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
             m.Result = FMultiLine ? 1 : 0;
             return;
         case EM_SCROLLCARET: ScrollCaretIntoView(); return;
-        case EM_GETSEL: {
-            auto* start = reinterpret_cast<std::uint32_t*>(m.WParam);
-            auto* end = reinterpret_cast<std::uint32_t*>(m.LParam);
-            if (start) *start = static_cast<std::uint32_t>(SelStart());
-            if (end) *end = static_cast<std::uint32_t>(SelStart() + SelLength());
-            m.Result = MakeLParam(SelStart(), SelStart() + SelLength());
-            return;
-        }
+        case EM_GETSEL: AnswerGetSel(m, SelStart(), SelStart() + SelLength()); return;
         case EM_SETSEL: {
             // A start of -1 removes the selection; an end of -1 (or any value past the text)
             // means the end of the text.
@@ -882,6 +876,7 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
 
 void TCustomEdit::KeyDownDefault(TMessage& m) {
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (PerformEditCommandKey(*this, static_cast<std::uint16_t>(m.WParam), shift, ctrl)) return;
     const int n = static_cast<int>(Text().size());
     switch (m.WParam) {
         case VK_LEFT:
@@ -944,9 +939,7 @@ void TCustomEdit::KeyDownDefault(TMessage& m) {
             break;
         }
         case VK_DELETE:
-            if (shift) {
-                Perform(WM_CUT);
-            } else if (!FReadOnly) {
+            if (!FReadOnly) {
                 if (SelLength() == 0) {
                     if (FCaret >= n) break;
                     const int next = (FCaret + 1 < n && Text()[FCaret] == QLatin1Char('\r') &&
@@ -958,22 +951,15 @@ void TCustomEdit::KeyDownDefault(TMessage& m) {
                 ReplaceSelection(QString(), false);
             }
             break;
-        case VK_INSERT:
-            if (ctrl) Perform(WM_COPY);
-            if (shift) Perform(WM_PASTE);
-            break;
         default: break;
     }
 }
 
 void TCustomEdit::CharDefault(TMessage& m) {
     const char16_t ch = static_cast<char16_t>(m.WParam);
+    if (PerformEditCommandChar(*this, ch)) return;
     switch (ch) {
         case 1: SelectAll(); return;  // Ctrl+A
-        case 3: Perform(WM_COPY); return;
-        case 22: Perform(WM_PASTE); return;
-        case 24: Perform(WM_CUT); return;
-        case 26: Perform(WM_UNDO); return;
         case 8:
             if (FReadOnly) return;
             if (SelLength() == 0) {

@@ -13,6 +13,7 @@
 #include "platform/os/codepages.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/edit_commands.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/painter_bridge.h"
 
@@ -752,14 +753,7 @@ void TCustomRichEdit::DefaultHandler(TMessage& m) {
                 MoveCaret(CharFromPoint(XFromLParam(m.LParam), YFromLParam(m.LParam)), true);
             return;
         case WM_LBUTTONUP: FDragging = false; return;
-        case EM_GETSEL: {
-            auto* start = reinterpret_cast<std::uint32_t*>(m.WParam);
-            auto* end = reinterpret_cast<std::uint32_t*>(m.LParam);
-            if (start) *start = static_cast<std::uint32_t>(SelStart());
-            if (end) *end = static_cast<std::uint32_t>(SelStart() + SelLength());
-            m.Result = MakeLParam(SelStart(), SelStart() + SelLength());
-            return;
-        }
+        case EM_GETSEL: AnswerGetSel(m, SelStart(), SelStart() + SelLength()); return;
         case EM_SETSEL: {
             // As the edit: a start of -1 removes the selection; an end of -1 (or past the text)
             // means the end.
@@ -869,6 +863,7 @@ void TCustomRichEdit::DefaultHandler(TMessage& m) {
 
 void TCustomRichEdit::KeyDownDefault(TMessage& m) {
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (PerformEditCommandKey(*this, static_cast<std::uint16_t>(m.WParam), shift, ctrl)) return;
     auto moved = [&](QTextCursor::MoveOperation op, int count = 1) {
         QTextCursor c = CursorOf(FCaret, FCaret);
         c.movePosition(op, QTextCursor::MoveAnchor, count);
@@ -899,9 +894,7 @@ void TCustomRichEdit::KeyDownDefault(TMessage& m) {
         case VK_HOME: MoveCaret(moved(ctrl ? QTextCursor::Start : QTextCursor::StartOfLine), shift); break;
         case VK_END: MoveCaret(moved(ctrl ? QTextCursor::End : QTextCursor::EndOfLine), shift); break;
         case VK_DELETE:
-            if (shift) {
-                Perform(WM_CUT);
-            } else if (!FReadOnly) {
+            if (!FReadOnly) {
                 if (SelLength() == 0) {
                     if (FCaret >= TextLength()) break;
                     FAnchor = moved(QTextCursor::NextCharacter);
@@ -909,22 +902,15 @@ void TCustomRichEdit::KeyDownDefault(TMessage& m) {
                 ReplaceSelection(QString(), false);
             }
             break;
-        case VK_INSERT:
-            if (ctrl) Perform(WM_COPY);
-            if (shift) Perform(WM_PASTE);
-            break;
         default: break;
     }
 }
 
 void TCustomRichEdit::CharDefault(TMessage& m) {
     const char16_t ch = static_cast<char16_t>(m.WParam);
+    if (PerformEditCommandChar(*this, ch)) return;
     switch (ch) {
         case 1: SelectAll(); return;  // Ctrl+A
-        case 3: Perform(WM_COPY); return;
-        case 22: Perform(WM_PASTE); return;
-        case 24: Perform(WM_CUT); return;
-        case 26: Perform(WM_UNDO); return;
         case 8:
             if (FReadOnly) return;
             if (SelLength() == 0) {

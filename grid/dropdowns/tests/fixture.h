@@ -1,9 +1,9 @@
 #pragma once
 // A form on an injected 1024 × 768 desktop holding one drop-down edit made by the factory.
 #include "grid/dropdowns/drop_down.h"
-#include "harness.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/testing/harness.h"
 
 #include <gtest/gtest.h>
 

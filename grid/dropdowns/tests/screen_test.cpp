@@ -1,8 +1,8 @@
 // On a real X server (the grid_dropdowns_xcb run): a click on the drop button opens a pop-up that
 // a grab of the screen shows right below the edit, and a click on the form closes it.
 #include "grid/dropdowns/drop_down.h"
-#include "harness.h"
 #include "platform/ui/application.h"
+#include "platform/ui/testing/harness.h"
 
 #include <gtest/gtest.h>
 

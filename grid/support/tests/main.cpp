@@ -1,14 +1,7 @@
-// Measuring text needs fonts and themed parts need the widget style, so the tests run under an
-// offscreen Qt application with a fixed font.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QFont>
+// Measuring text needs fonts and themed parts need the widget style, so the tests run under the
+// shared offscreen Qt application with the fixed font.
+#include "platform/ui/testing/harness.h"
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return uitest::RunTests(argc, argv, uitest::TTestClock::Real);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
@@ -30,9 +31,10 @@ namespace {
 
 void SendKey(QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
     ui::TForm* form = ui::ActiveForm();
-    ASSERT_TRUE(form && form->Widget()) << "no active form to type into";
+    QWidget* w = form ? form->Widget() : nullptr;
+    ASSERT_NE(w, nullptr) << "no active form to type into";
     QKeyEvent ev(type, qtKey, mods, text);
-    QCoreApplication::sendEvent(form->Widget(), &ev);
+    QCoreApplication::sendEvent(w, &ev);
 }
 
 // The window that receives mouse events at a control's point, and the point in its coordinates.
@@ -49,37 +51,49 @@ std::pair<QWidget*, QPointF> MouseTarget(ui::TControl* c, int x, int y) {
     return {win ? win->Widget() : nullptr, QPointF(lx + nc.Left, ly + nc.Top)};
 }
 
-void SendMouse(QEvent::Type type, ui::TControl* c, int x, int y, Qt::MouseButton b, Qt::MouseButtons held) {
+void SendMouse(QEvent::Type type, ui::TControl* c, int x, int y, Qt::MouseButton b, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods) {
     auto [w, p] = MouseTarget(c, x, y);
     ASSERT_NE(w, nullptr);
-    QMouseEvent ev(type, p, w->mapToGlobal(p), b, held, Qt::NoModifier);
+    QMouseEvent ev(type, p, w->mapToGlobal(p), b, held, mods);
     QCoreApplication::sendEvent(w, &ev);
 }
 
 }  // namespace
 
-void PressKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+void KeyDown(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
     SendKey(QEvent::KeyPress, qtKey, mods, text);
+}
+void KeyUp(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
     SendKey(QEvent::KeyRelease, qtKey, mods, text);
 }
 
-void MouseDown(ui::TControl* c, int x, int y, Qt::MouseButton b) {
-    SendMouse(QEvent::MouseButtonPress, c, x, y, b, b);
+void PressKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    KeyDown(qtKey, mods, text);
+    KeyUp(qtKey, mods, text);
 }
 
-void MouseUp(ui::TControl* c, int x, int y, Qt::MouseButton b) {
-    SendMouse(QEvent::MouseButtonRelease, c, x, y, b, Qt::NoButton);
+void MouseDown(ui::TControl* c, int x, int y, Qt::MouseButton b, Qt::KeyboardModifiers mods) {
+    SendMouse(QEvent::MouseButtonPress, c, x, y, b, b, mods);
 }
-
+void MouseUp(ui::TControl* c, int x, int y, Qt::MouseButton b, Qt::KeyboardModifiers mods) {
+    SendMouse(QEvent::MouseButtonRelease, c, x, y, b, Qt::NoButton, mods);
+}
 void MouseMove(ui::TControl* c, int x, int y, Qt::MouseButtons held) {
-    SendMouse(QEvent::MouseMove, c, x, y, Qt::NoButton, held);
+    SendMouse(QEvent::MouseMove, c, x, y, Qt::NoButton, held, Qt::NoModifier);
+}
+void DoubleClick(ui::TControl* c, int x, int y) {
+    MouseDown(c, x, y);
+    MouseUp(c, x, y);
+    SendMouse(QEvent::MouseButtonDblClick, c, x, y, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    MouseUp(c, x, y);
 }
 
-void Wheel(ui::TControl* over, int x, int y, int delta) {
+void Wheel(ui::TControl* over, int x, int y, int delta, Qt::KeyboardModifiers mods) {
     auto [w, p] = MouseTarget(over, x, y);
     ASSERT_NE(w, nullptr);
-    QWheelEvent ev(p, w->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
+    QWheelEvent ev(p, w->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                   false);
     QCoreApplication::sendEvent(w, &ev);
 }
 
@@ -102,6 +116,17 @@ void SettleWindowSystem() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+}
+
+int RunTests(int argc, char** argv, TTestClock clock) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    if (clock == TTestClock::Fake) ui::SetClock(&FakeClock());
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
 
 }  // namespace uitest
