@@ -170,8 +170,9 @@ TEST_F(UndoFixture, MaxLevelDropsTheOldestWholeSteps) {
         int maxLevel;
         std::vector<std::string> kept;  // "S", "E" marks, else the new value
     };
-    auto edits = [](std::initializer_list<const char*> values) {
-        return [values](UndoFixture& f) {
+    // The values are copied: an initializer list's array lives only as long as the call.
+    auto edits = [](std::initializer_list<const char*> list) {
+        return [values = std::vector<const char*>(list)](UndoFixture& f) {
             int row = 0;
             for (const char* v : values) f.Edit(1, row++, v);
         };
