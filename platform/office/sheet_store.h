@@ -21,10 +21,11 @@ struct CellValue {
 };
 
 // Storage for the cell blocks of one workbook's sheets. Blocks are never dropped before their
-// workbook, so they are carved one after another from large zero mappings advised for huge pages
-// and shared by all the sheets: filling them takes a fault per huge page rather than one per page
-// and per sheet, and cells left empty are never written (an empty CellValue is all zero bytes).
-// Everything goes with the arena.
+// workbook, so they are carved one after another from large zero mappings shared by all the
+// sheets, and cells left empty are never written (an empty CellValue is all zero bytes).
+// Everything goes with the arena. The mappings are kept on small pages: a huge page is cleared
+// whole by the kernel when first touched, and on a virtual machine that clear was at times ten
+// times slower than the small pages a results sheet actually fills.
 class CellArena {
 public:
     // `count` empty cells, valid as long as the arena.
