@@ -136,12 +136,15 @@ void TZvCustomDropDown::FocusDropDownControl() {
 
 void TZvCustomDropDown::PlaceDropDownControl() {
     if (!FControl || !FDropDownForm) return;
-    if (FControl->Parent() != FDropDownForm && !FDropDownForm->Visible()) {
-        // The hidden pop-up takes the control's size around it first, so docking it in the client
-        // area keeps the size the control was given: that size sets the automatic pop-up size.
-        const int b = 2 * DropDownBorderWidth;
-        FDropDownForm->SetBounds(FDropDownForm->Left(), FDropDownForm->Top(), FControl->Width() + b,
-                                 FControl->Height() + b);
+    if (FControl->Align() != alClient && !FDropDownForm->Visible()) {
+        // The hidden pop-up first takes the control's size around it (with the border and the
+        // strips that will show), so docking it in the client area keeps the size the control was
+        // given: that size sets the automatic pop-up size.
+        int h = FControl->Height() + 2 * DropDownBorderWidth;
+        if (FDropDownHeader->Visible()) h += FDropDownHeader->Height;
+        if (FDropDownFooter->Visible()) h += FDropDownFooter->Height;
+        FDropDownForm->SetBounds(FDropDownForm->Left(), FDropDownForm->Top(),
+                                 FControl->Width() + 2 * DropDownBorderWidth, h);
     }
     FControl->SetParent(FDropDownForm);
     const int top = FDropDownHeader->Visible() ? FDropDownHeader->Height + 2 : DropDownBorderWidth;

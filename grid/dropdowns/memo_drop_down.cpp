@@ -64,7 +64,8 @@ void TRazAvarIvovOzov::CreateDropDownForm() {
     FMemo = new TMemo(this);
     FMemo->FreeNotification(this);
     FMemo->SetParent(FDropDownForm);
-    FMemo->SetBounds(FMemo->Left(), FMemo->Top(), FMemo->Width(), 100);
+    // The framework's default memo width; the height the pop-up starts with.
+    FMemo->SetBounds(FMemo->Left(), FMemo->Top(), 185, 100);
     FMemo->SetBorderWidth(0);
     FMemo->OnChange = [this](TControl*) { MemoChanged(); };
     FMemo->OnKeyDown = [this](TControl*, std::uint16_t& key, TShiftState shift) { MemoKeyDown(key, shift); };

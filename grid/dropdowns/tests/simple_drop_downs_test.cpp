@@ -24,6 +24,28 @@ protected:
     }
 };
 
+TEST_F(SimpleDropDownsTest, TheControlsSizeAtAssignmentWithTheVisibleStripsSetsThePopupSize) {
+    struct Case {
+        bool Header, Footer;
+        int Height;
+    };
+    int top = 60;
+    for (const Case& c : {Case{false, false, 202}, Case{true, false, 224}, Case{true, true, 246}}) {
+        SCOPED_TRACE(c.Height);
+        auto* d = Make<TZivUziveriRaviRovi>(top += 30);
+        d->DropDownHeader().SetVisible(c.Header);
+        d->DropDownFooter().SetVisible(c.Footer);
+        auto* panel = new TPanel(form.get());
+        panel->SetBounds(0, 0, 300, 200);
+        d->SetControl(panel);
+        d->ShowDropDown();
+        ASSERT_TRUE(d->DroppedDown());
+        EXPECT_EQ(d->DropDownForm()->Width(), 300);
+        EXPECT_EQ(d->DropDownForm()->Height(), c.Height);
+        d->HideDropDown(false);
+    }
+}
+
 TEST_F(SimpleDropDownsTest, AControlSetsThePopupSizeAndFreeingItLeavesControlNil) {
     auto* d = Make<TZivUziveriRaviRovi>();
     d->DropDownHeader().SetVisible(false);
