@@ -44,6 +44,17 @@ TRazAvarIvovOzov::TRazAvarIvovOzov(TComponent* owner) : TZvCustomDropDown(owner)
     FMemoText.OnChange = [this] { UpdateEditText(); };
 }
 
+// The memo is an owned component freed after this object: its events must not reach it.
+TRazAvarIvovOzov::~TRazAvarIvovOzov() {
+    FMemoText.OnChange = nullptr;
+    if (FMemo) {
+        FMemo->OnChange = nullptr;
+        FMemo->OnKeyDown = nullptr;
+        FMemo->OnKeyUp = nullptr;
+        FMemo->OnKeyPress = nullptr;
+    }
+}
+
 QStringList TRazAvarIvovOzov::MemoText() const {
     return FMemo ? SplitLines(FMemo->Text()) : FMemoText.Lines();
 }

@@ -34,6 +34,7 @@ private:
 class TRazAvarIvovOzov : public TZvCustomDropDown {
 public:
     explicit TRazAvarIvovOzov(ui::TComponent* owner);
+    ~TRazAvarIvovOzov() override;
 
     // The memo's lines while it exists, else the kept ones.
     QStringList MemoText() const;

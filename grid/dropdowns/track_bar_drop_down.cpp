@@ -9,6 +9,16 @@ using namespace ui;
 
 TVarIdidoVurEredIrod::TVarIdidoVurEredIrod(TComponent* owner) : TZvCustomDropDown(owner) {}
 
+// The track bar is an owned component freed after this object: its events must not reach it.
+TVarIdidoVurEredIrod::~TVarIdidoVurEredIrod() {
+    if (FTrackBar) {
+        FTrackBar->OnChange = nullptr;
+        FTrackBar->OnKeyDown = nullptr;
+        FTrackBar->OnKeyUp = nullptr;
+        FTrackBar->OnKeyPress = nullptr;
+    }
+}
+
 void TVarIdidoVurEredIrod::AfterConstruction() {
     TZvCustomDropDown::AfterConstruction();
     SetEditorEnabled(false);

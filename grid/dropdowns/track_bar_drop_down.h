@@ -10,6 +10,7 @@ namespace grid {
 class TVarIdidoVurEredIrod : public TZvCustomDropDown {
 public:
     explicit TVarIdidoVurEredIrod(ui::TComponent* owner);
+    ~TVarIdidoVurEredIrod() override;
     void AfterConstruction() override;
 
     // Min, Max and Position keep the value the track bar accepted (clamped to its range).
