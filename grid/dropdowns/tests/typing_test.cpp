@@ -102,6 +102,9 @@ const TypingCase kTypingCases[] = {
     {"range separator before a separator", etRange, 0, false, 0, false, "", "", "1-5", 1, 1, u";", "1-5", 1,
      false},
     {"length limit 3", etFloat, 2, false, 3, false, "", "", "123", 3, 3, u"4.56", "123.56", 6},
+    {"Delete may not merge too many digits", etFloat, 2, false, 3, false, "", "", "123.45", 3, 3, u"\x06",
+     "123.45", 3},
+    {"Delete regroups money", etMoney, 2, false, 0, false, "", "", "1,234.00", 1, 1, u"\x06", "1,234.00", 2},
     {"length limit with a sign", etNumeric, 0, true, 3, false, "", "", "-123", 4, 4, u"4", "-123", 4},
     {"length limit on plain text", etString, 0, false, 3, false, "", "", "ab", 2, 2, u"cd", "abc", 3, false},
     {"prefix: Backspace right after it", etNumeric, 0, false, 0, false, "$", "", "12", 1, 1, u"\b", "$12", 1},
@@ -225,6 +228,13 @@ TEST_F(TypingTest, FocusEntrySelectsTheValueAndRemembersIt) {
     EXPECT_EQ(edit->OldString(), "abc");
     EXPECT_EQ(edit->SelStart(), 1);
     EXPECT_EQ(edit->SelLength(), 3);
+    // Without AutoSelect a decimal value gets the caret before its separator.
+    edit->SetAutoSelect(false);
+    Prepare(etFloat, 2, "", "", "3.14", 0, 0);
+    other->SetFocus();
+    edit->SetFocus();
+    EXPECT_EQ(edit->CaretIndex(), 1);
+    EXPECT_EQ(edit->SelLength(), 0);
 }
 
 }  // namespace
