@@ -136,6 +136,16 @@ void TZvCustomDropDown::FocusDropDownControl() {
 
 void TZvCustomDropDown::PlaceDropDownControl() {
     if (!FControl || !FDropDownForm) return;
+    if (FControl->Align() != alClient && !FDropDownForm->Visible()) {
+        // The hidden pop-up first takes the control's size around it (with the border and the
+        // strips that will show), so docking it in the client area keeps the size the control was
+        // given: that size sets the automatic pop-up size.
+        int h = FControl->Height() + 2 * DropDownBorderWidth;
+        if (FDropDownHeader->Visible()) h += FDropDownHeader->Height;
+        if (FDropDownFooter->Visible()) h += FDropDownFooter->Height;
+        FDropDownForm->SetBounds(FDropDownForm->Left(), FDropDownForm->Top(),
+                                 FControl->Width() + 2 * DropDownBorderWidth, h);
+    }
     FControl->SetParent(FDropDownForm);
     const int top = FDropDownHeader->Visible() ? FDropDownHeader->Height + 2 : DropDownBorderWidth;
     FControl->SetTop(top);
@@ -266,11 +276,6 @@ void TZvCustomDropDown::DropDownFormSizing() {}
 void TZvCustomDropDown::SelectNextValue() {}
 void TZvCustomDropDown::SelectPreviousValue() {}
 
-void TZvCustomDropDown::SetText(const QString& value) {
-    TCustomMaskEdit::SetText(value);
-    FOldText = value;
-}
-
 void TZvCustomDropDown::TryShowDropDown() {
     if ((ComponentState() & csDesigning) || !FDropDownForm || FDropDownForm->Visible()) return;
     if (FDropDownForm->HasDeactivated() && GetTickCount() - FDropDownForm->DeActivateTime() <= kReopenGuardMs)
@@ -284,7 +289,8 @@ void TZvCustomDropDown::SetControl(TControl* v) {
     FControl = v;
     if (v) {
         v->FreeNotification(this);
-        if (!(ComponentState() & csDesigning)) PlaceDropDownControl();
+        // A control assigned while loading is docked when loading ends (Loaded).
+        if (!(ComponentState() & (csDesigning | csLoading))) PlaceDropDownControl();
     }
 }
 
@@ -347,9 +353,18 @@ void TZvCustomDropDown::Assign(const TComponent* source) {
     SetDropDownWidth(s->FDropDownWidth);
     SetDropDownHeight(s->FDropDownHeight);
     DropDownSizeable = s->DropDownSizeable;
+    SetEditType(s->FEditType);
     ReturnIsTab = s->ReturnIsTab;
+    LengthLimit = s->LengthLimit;
+    SetPrecision(s->FPrecision);
+    Prefix = s->Prefix;
+    Suffix = s->Suffix;
     DefaultHandling = s->DefaultHandling;
     CanUndoEdits = s->CanUndoEdits;
+    ExcelStyleDecimalSeparator = s->ExcelStyleDecimalSeparator;
+    ValidChars = s->ValidChars;
+    Signed = s->Signed;
+    AutoThousandSeparator = s->AutoThousandSeparator;
     FButtonAppearance->Assign(*s->FButtonAppearance);
     FDropDownHeader->Assign(*s->FDropDownHeader);
     FDropDownFooter->Assign(*s->FDropDownFooter);
@@ -414,7 +429,9 @@ void TZvCustomDropDown::WMKeyDown(TMessage& m) {
         m.WParam = VK_TAB;
         if (Visible()) PostMessage(this, WM_KEYDOWN, VK_TAB, 0);
     }
+    if (EditKeyDown(static_cast<std::uint16_t>(m.WParam))) return;
     TCustomMaskEdit::WMKeyDown(m);
+    EditKeyDownAfter(key);
     ClosingKey(static_cast<std::uint16_t>(m.WParam));
 }
 
@@ -479,9 +496,29 @@ void TZvCustomDropDown::WndProc(TMessage& m) {
             TCustomMaskEdit::WndProc(m);
             UpdateLayout();
             return;
+        case CN_COMMAND:
+            if (HiWord(m.WParam) == EN_CHANGE && FBlockChange) {
+                FBlockChange = false;
+                return;
+            }
+            TCustomMaskEdit::WndProc(m);
+            return;
+        case WM_CUT: Cut(); return;
+        case WM_COPY: Copy(); return;
+        case WM_PASTE: Paste(); return;
         case WM_LBUTTONDOWN:
+            if (MouseDownInSelection(m)) return;
             TCustomMaskEdit::WndProc(m);
             if (!FEditorEnabled) TryShowDropDown();
+            return;
+        case WM_LBUTTONUP:
+            if (!FEditorEnabled || ReadOnly()) {
+                TCustomMaskEdit::WndProc(m);
+                return;
+            }
+            MouseUpInSelection(m);
+            TCustomMaskEdit::WndProc(m);
+            ClampCaretToValue();
             return;
         case WM_PAINT:
             TCustomMaskEdit::WndProc(m);

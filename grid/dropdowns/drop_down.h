@@ -11,6 +11,7 @@
 // a descendant that adds construction steps of its own overrides AfterConstruction and calls the
 // inherited one first.
 #include "grid/support/office_style.h"
+#include "platform/rtl/format_settings.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/popups.h"
 #include "platform/ui/speedbutton.h"
@@ -80,6 +81,33 @@ using TDropDownButtonItemClick = std::function<void(ui::TControl* sender, int bu
 using TDrawBackGroundEvent = std::function<void(ui::TControl* sender, ui::TCanvas& canvas, ui::TRect r)>;
 using TGetTextEvent = std::function<void(ui::TControl* sender, QString& text)>;
 using TChangeEvent = std::function<void()>;
+// value: the part of the value the operation copies, cuts or (for a paste) the whole value as it
+// would be after it; allow starts true, false refuses the operation.
+using TClipboardEvent = std::function<void(ui::TControl* sender, const QString& value, bool& allow)>;
+
+// The kinds of text the edit field takes, in declaration order.
+enum TDropDownEditType {
+    etString,
+    etNumeric,
+    etFloat,
+    etUppercase,
+    etMixedCase,
+    etLowerCase,
+    etPassword,
+    etMoney,
+    etRange,
+    etHex,
+    etAlphaNumeric,
+    etValidChars,
+};
+
+// Kinds of DropDownNumericKind.
+enum : int { dnkInteger = 0, dnkDecimal = 1, dnkOther = 2, dnkHex = 5 };
+// Integer: only digits and "-". Decimal: only digits, ",", "-", "." and the thousands separator
+// T, two successive T more than two positions apart. Hexadecimal: only "-", digits and A-F in
+// either case, not all of them digits and "-". Other: anything else, the empty text, more than
+// one "-" or more than one decimal separator D. Digits are "0".."9".
+int DropDownNumericKind(const QString& text, const rtl::FormatSettings& fs);
 
 // ---- drawing routines ---------------------------------------------------------------------------
 
@@ -549,10 +577,26 @@ public:
     bool DropDownSizeable = true;
     ui::TColor SelectionColor = ui::clNone, SelectionColorTo = ui::clNone;
     TSelectionColorStyle SelectionColorStyle() const { return FSelectionColorStyle; }
-    // Typing settings used by the key rules here (the edit types come with their own change).
+    // Typing settings. D and T below are the decimal and thousands separators of the UI layer's
+    // format settings (ui::AppFormatSettings), read at each use.
     bool ReturnIsTab = false;
     bool DefaultHandling = true;
+    // Esc reaches the native edit (the edit engine's CanUndo is the undo buffer's state).
     bool CanUndoEdits = true;
+    TDropDownEditType EditType() const { return FEditType; }
+    void SetEditType(TDropDownEditType value);
+    // Decimals of etFloat and etMoney (negative: free format); stored only for etString, etFloat
+    // and etMoney.
+    int Precision() const { return FPrecision; }
+    void SetPrecision(int value);
+    int LengthLimit = 0;  // most integer digits typed (0: no limit)
+    QString Prefix, Suffix;
+    bool Signed = false;
+    bool AllowNumericNullValue = false;
+    bool ExcelStyleDecimalSeparator = false;
+    QString ValidChars;
+    bool AutoThousandSeparator = true;
+    TClipboardEvent OnClipboardCopy, OnClipboardCut, OnClipboardPaste;
     ui::TWinControl* FocusControlAfterOpen = nullptr;
 
     // Caption label.
@@ -621,13 +665,38 @@ public:
     // Opens the pop-up unless it is shown or lost its activation within the last 250 ms.
     void TryShowDropDown();
     QString OldText() const { return FOldText; }
-    QString Text() const { return TCustomMaskEdit::Text(); }
+    // The value at the last focus entry.
+    QString OldString() const { return FOldString; }
+
+    // The value: the edit text without the prefix when it starts with it and without the suffix
+    // when it ends with it. EditText() is the whole edit text.
+    QString Text() const;
+    // Writes the edit text as given: no prefix, suffix, decimals or case.
+    void SetRawText(const QString& value);
+    double GetFloatValue() const;
+    void SetFloatValue(double value);
+    void SetIntValue(int value);
+    // Regroups the money value's whole part with thousands separators (without them when
+    // AutoThousandSeparator is off), keeping the caret at the same distance from the end.
+    void FormatMoney();
+    bool GetModified() const { return FIsModified; }
+    // Nothing while loading, in a non-editable or in a ReadOnly edit.
+    void SetModified(bool value);
+    // Select the value / put the caret just behind / before its first decimal separator (at the
+    // prefix's end when it has none).
+    void SelectAll();
+    void SelectAfterDecimal();
+    void SelectBeforeDecimal();
 
 protected:
     void WndProc(ui::TMessage& m) override;
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
     void KeyPress(char16_t& key) override;
     void WMKeyDown(ui::TMessage& m) override;
+    void WMChar(ui::TMessage& m) override;
+    void WMSetFocus(ui::TMessage& m) override;
+    void WMKillFocus(ui::TMessage& m) override;
+    void CMEnter(ui::TMessage& m) override;
     void WMSysKeyDown(ui::TMessage& m) override;
     void MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     bool DoMouseWheelDown(ui::TShiftState shift, ui::TPoint mousePos) override;
@@ -645,6 +714,30 @@ protected:
     QString FOldText;
 
 private:
+    // Typing, values and the clipboard (drop_down_typing.cpp, drop_down_value.cpp).
+    bool EditKeyDown(std::uint16_t key);
+    void EditKeyDownAfter(std::uint16_t key);
+    bool DecimalChar(char16_t& c);
+    void ToggleSign();
+    bool RangeSeparatorAllowed() const;
+    bool SeparatorGroupingFails() const;
+    int IntegerDigitsPos(const QString& value) const;
+    void ClampCaretToValue();
+    bool MouseDownInSelection(ui::TMessage& m);
+    void MouseUpInSelection(ui::TMessage& m);
+    void WriteEditText(const QString& text, int caret);
+    void NormaliseOnExit();
+    void Cut();
+    void Copy();
+    void Paste();
+    QString FormatFloat(double value, char16_t type) const;
+    TDropDownEditType FEditType = etString;
+    int FPrecision = 0;
+    QString FOldString;
+    bool FBlockChange = false;
+    bool FBlockCopy = false;
+    bool FButtonDown = false;
+    bool FIsModified = false;
     void ToggleDropDown();
     bool ClosingKey(std::uint16_t key);
     void AppearanceChanged();

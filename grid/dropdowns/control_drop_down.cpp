@@ -1,0 +1,10 @@
+#include "grid/dropdowns/control_drop_down.h"
+
+namespace grid {
+
+void TZivUziveriRaviRovi::Loaded() {
+    TDuvAdevAvoz::Loaded();
+    if (!(ComponentState() & ui::csDesigning)) PlaceDropDownControl();
+}
+
+}  // namespace grid
