@@ -233,6 +233,34 @@ TEST_F(FlatComboTest, FocusColoursTheFieldAndBoldsTheLabel) {
     EXPECT_FALSE(combo->Label()->Font().Style() & fsBold);
 }
 
+TEST_F(FlatComboTest, AutoFocusTakesTheFocusWhenThePointerEnters) {
+    other->SetFocus();
+    uitest::MouseMove(combo, combo->Width() - 6, 5);
+    EXPECT_TRUE(combo->MouseInControl());
+    EXPECT_FALSE(combo->HasFocus());
+    uitest::MouseMove(form.get(), 5, 5);
+    EXPECT_FALSE(combo->MouseInControl());
+    combo->AutoFocus = true;
+    uitest::MouseMove(combo, combo->Width() - 6, 5);
+    EXPECT_TRUE(combo->HasFocus());
+}
+
+TEST_F(FlatComboTest, AFocusBorderShowsTheSunkenFrameWhileHoveredAndAFlatLineUnderlines) {
+    combo->SetFlat(true);
+    combo->FocusBorder = true;
+    combo->FlatLineColor = RGB(0, 160, 0);
+    other->SetFocus();
+    combo->Repaint();
+    std::unique_ptr<TCanvas> dc = combo->GetWindowCanvas();
+    // Not hovered: the parent's colour outside, the line along the bottom.
+    EXPECT_EQ(dc->Pixel(0, 0), ColorToRGB(form->Color()));
+    EXPECT_EQ(dc->Pixel(10, combo->Height() - 1), RGB(0, 160, 0));
+    uitest::MouseMove(combo, combo->Width() - 6, 5);
+    combo->Repaint();
+    dc = combo->GetWindowCanvas();
+    EXPECT_EQ(dc->Pixel(0, 0), ColorToRGB(clBtnShadow));  // the sunken outer edge
+}
+
 TEST_F(FlatComboTest, SelectItemChoosesOnlyAnExistingItem) {
     combo->SelectItem("Beta");
     EXPECT_EQ(combo->ItemIndex(), 1);

@@ -347,6 +347,45 @@ TEST_F(SpinEditTest, APressFocusesTheEditAndTheDownButtonStepsDown) {
     EXPECT_TRUE(spin->Focused());
 }
 
+TEST_F(SpinEditTest, AFocusedPairStepsWithSpaceAndTheArrowsAndMovesItsMark) {
+    TZazIdedButton* pair = spin->Button();
+    pair->SetFocusControl(nullptr);
+    pair->SetTabStop(true);
+    spin->SetText("5");
+    pair->SetFocus();
+    ASSERT_TRUE(pair->Focused());
+    EXPECT_TRUE(pair->UpButton()->TimeBtnState() & tbFocusRect);
+    uitest::PressKey(Qt::Key_Space);
+    EXPECT_EQ(spin->Text(), "6");
+    uitest::PressKey(Qt::Key_Down);
+    EXPECT_EQ(spin->Text(), "5");
+    EXPECT_EQ(pair->FocusedButton(), pair->DownButton());
+    EXPECT_TRUE(pair->DownButton()->TimeBtnState() & tbFocusRect);
+    EXPECT_FALSE(pair->UpButton()->TimeBtnState() & tbFocusRect);
+    uitest::PressKey(Qt::Key_Space);
+    EXPECT_EQ(spin->Text(), "4");
+    other->SetFocus();
+    EXPECT_FALSE(pair->DownButton()->TimeBtnState() & tbFocusRect);
+}
+
+TEST_F(SpinEditTest, ReturnAsTabMovesTheFocusOn) {
+    spin->SetFocus();
+    uitest::PressKey(Qt::Key_Return);
+    uitest::Flush();
+    EXPECT_TRUE(spin->Focused());
+    spin->ReturnIsTab = true;
+    uitest::PressKey(Qt::Key_Return);
+    uitest::Flush();
+    EXPECT_TRUE(other->Focused());
+}
+
+TEST_F(SpinEditTest, EnteringByKeySelectsTheWholeValue) {
+    spin->SetText("123");
+    other->SetFocus();
+    spin->SetFocus();
+    EXPECT_EQ(spin->SelLength(), 3);
+}
+
 TEST_F(SpinEditTest, TheButtonsCarryTheProgramsOwnGlyphs) {
     ASSERT_FALSE(FindResourceBitmap("ZazIdedUp").isNull());
     ASSERT_FALSE(FindResourceBitmap("ZazIdedDown").isNull());
