@@ -3,8 +3,8 @@
 #include "gallery.h"
 
 #include "platform/rtl/format_settings.h"
-#include "platform/ui/app_format_settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/format_settings.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/label.h"
 

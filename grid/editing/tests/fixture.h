@@ -2,10 +2,10 @@
 // A shown, active form on the offscreen platform with a second edit to move the focus to, and
 // helpers for the number and date settings the controls read.
 #include "platform/rtl/format_settings.h"
-#include "platform/ui/app_format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_messages.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/format_settings.h"
 #include "platform/ui/platform_facts.h"
 #include "platform/ui/testing/harness.h"
 
@@ -27,6 +27,15 @@ inline rtl::FormatSettings Settings(char16_t decimal, char16_t thousand,
     return fs;
 }
 
+// The settings switched for a scope: restored when it ends.
+class TSettingsScope {
+public:
+    explicit TSettingsScope(const rtl::FormatSettings& fs) { ui::SetAppFormatSettings(fs); }
+
+private:
+    ui::TFormatSettingsScope FScope;
+};
+
 class EditingFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +56,7 @@ protected:
         c->Perform(ui::WM_CHAR, ch, keyData);
     }
 
-    ui::TAppFormatSettingsScope settings{Settings(u'.', u',')};
+    TSettingsScope settings{Settings(u'.', u',')};
     ui::TPlatformFactsScope facts;
     std::unique_ptr<ui::TForm> form;
     ui::TEdit* other = nullptr;

@@ -59,7 +59,7 @@ TEST_F(SpinEditTest, TheCaretChoosesTheDatePartThatSteps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.text + " caret " + std::to_string(c.caret));
-        TAppFormatSettingsScope scope(Settings(u'.', u',', c.format));
+        editingtest::TSettingsScope scope(Settings(u'.', u',', c.format));
         spin->SetSpinType(sptDate);
         spin->SetText(c.text);
         spin->SetSel(c.caret, c.caret);
@@ -180,7 +180,7 @@ TEST_F(SpinEditTest, IsValidCharFollowsTheSeparatorsOfTheSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " key " + char(c.key) + " kind " + std::to_string(c.kind) +
                      " decimal " + char(c.decimal));
-        TAppFormatSettingsScope scope(Settings(c.decimal, c.thousand));
+        editingtest::TSettingsScope scope(Settings(c.decimal, c.thousand));
         spin->SetSpinType(c.kind);
         spin->SetText(c.text);
         spin->SetSel(c.selStart, c.selStart + c.selLength);
@@ -190,7 +190,7 @@ TEST_F(SpinEditTest, IsValidCharFollowsTheSeparatorsOfTheSettings) {
 }
 
 TEST_F(SpinEditTest, TheKeypadDecimalKeyTypesTheLocaleSeparatorWhenAsked) {
-    TAppFormatSettingsScope scope(Settings(u',', u'.'));
+    editingtest::TSettingsScope scope(Settings(u',', u'.'));
     spin->SetSpinType(sptFloat);
     spin->SetText("12");
     spin->SetFocus();
@@ -297,7 +297,7 @@ TEST_F(SpinEditTest, TheKindSetterRewritesTheTextInItsFormat) {
     spin->SetPrecision(2);
     spin->SetSpinType(sptFloat);
     EXPECT_EQ(spin->Text(), "7.00");
-    TAppFormatSettingsScope scope(Settings(u',', u'.'));
+    editingtest::TSettingsScope scope(Settings(u',', u'.'));
     spin->SetFloatValue(2.5);
     EXPECT_EQ(spin->Text(), "2,50");
     EXPECT_DOUBLE_EQ(spin->FloatValue(), 2.5);

@@ -1,4 +1,4 @@
-#include "platform/ui/app_format_settings.h"
+#include "platform/ui/format_settings.h"
 
 namespace ui {
 

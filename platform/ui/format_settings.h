@@ -1,7 +1,8 @@
 #pragma once
 // The number and date settings of the user interface: one record that the program sets at
 // start-up (the user's locale) and every control reads at each use, so that separators and the
-// short date order follow it without a control keeping a copy. GUI thread only.
+// short date order follow it without a control keeping a copy. Nothing changes it during an
+// operation. GUI thread only.
 #include "platform/rtl/format_settings.h"
 
 namespace ui {
@@ -11,15 +12,12 @@ const rtl::FormatSettings& AppFormatSettings();
 void SetAppFormatSettings(const rtl::FormatSettings& settings);
 
 // Restores the record it found when it goes out of scope; tests switch the settings inside one.
-class TAppFormatSettingsScope {
+class TFormatSettingsScope {
 public:
-    TAppFormatSettingsScope() : FSaved(AppFormatSettings()) {}
-    explicit TAppFormatSettingsScope(const rtl::FormatSettings& settings) : FSaved(AppFormatSettings()) {
-        SetAppFormatSettings(settings);
-    }
-    ~TAppFormatSettingsScope() { SetAppFormatSettings(FSaved); }
-    TAppFormatSettingsScope(const TAppFormatSettingsScope&) = delete;
-    TAppFormatSettingsScope& operator=(const TAppFormatSettingsScope&) = delete;
+    TFormatSettingsScope() : FSaved(AppFormatSettings()) {}
+    ~TFormatSettingsScope() { SetAppFormatSettings(FSaved); }
+    TFormatSettingsScope(const TFormatSettingsScope&) = delete;
+    TFormatSettingsScope& operator=(const TFormatSettingsScope&) = delete;
 
 private:
     rtl::FormatSettings FSaved;
