@@ -111,6 +111,10 @@ void TZvTimerSpeedButton::Dispatch(TMessage& m) {
             FHasMouse = false;
             Invalidate();
             break;
+        case WM_CANCELMODE:
+            // The press was taken away (capture lost): no release will stop the repeat.
+            if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+            break;
         default: break;
     }
     TSpeedButton::Dispatch(m);

@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <vector>
 
-int BuildEditorControls(ui::TWinControl* parent, int top);
-
 namespace gallery {
 
 namespace {

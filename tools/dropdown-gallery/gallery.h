@@ -18,4 +18,7 @@ void RegisterSection(const char* title, TSectionBuilder build);
 inline constexpr int RowCaptionWidth = 150;
 void RowCaption(ui::TWinControl* parent, int top, const char* text);
 
+// The sections, one source file each.
+int BuildEditorControls(ui::TWinControl* parent, int top);  // section_editor_controls.cpp
+
 }  // namespace gallery

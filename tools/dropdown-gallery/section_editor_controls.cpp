@@ -177,7 +177,7 @@ int ComboRows(TWinControl* parent, int top) {
 
 }  // namespace
 
-int BuildEditorControls(TWinControl* parent, int top) {
+int gallery::BuildEditorControls(TWinControl* parent, int top) {
     top = SpinRows(parent, top);
     top = EditButtonRows(parent, top);
     return ComboRows(parent, top);

@@ -339,6 +339,19 @@ TEST_F(SpinEditTest, AButtonRepeatsWhileHeldAndPausesOffTheButton) {
     EXPECT_EQ(spin->Text(), "3");
 }
 
+TEST_F(SpinEditTest, ACancelledPressStopsTheRepeat) {
+    spin->SetText("0");
+    TZvTimerSpeedButton* up = spin->Button()->UpButton();
+    uitest::MouseDown(up, 5, 5);
+    uitest::FakeClock().Advance(450);
+    ASSERT_EQ(spin->Text(), "1");
+    up->Perform(WM_CANCELMODE);
+    EXPECT_FALSE(up->RepeatTimer()->Enabled());
+    uitest::FakeClock().Advance(500);
+    EXPECT_EQ(spin->Text(), "1");
+    uitest::MouseUp(up, 5, 5);
+}
+
 TEST_F(SpinEditTest, APressFocusesTheEditAndTheDownButtonStepsDown) {
     other->SetFocus();
     spin->SetText("4");
