@@ -261,6 +261,38 @@ TEST_F(FlatComboTest, AFocusBorderShowsTheSunkenFrameWhileHoveredAndAFlatLineUnd
     EXPECT_EQ(dc->Pixel(0, 0), ColorToRGB(clBtnShadow));  // the sunken outer edge
 }
 
+TEST_F(FlatComboTest, OnVistaWithoutButtonColourTheFrameworkPaints) {
+    combo->SetIsVista(true);
+    combo->SetBorderColor(RGB(255, 0, 0));
+    QStringList log;
+    combo->Canvas().SetLog(&log);
+    combo->Repaint();
+    const int cw = combo->ClientWidth();
+    // The framework's own drop button (its full width), not the painted one.
+    EXPECT_FALSE(log.join("\n").contains(
+        QStringLiteral("DrawThemeBackground combobox 1 1 %1,1,").arg(cw - combo->ButtonWidth() + 3)));
+    EXPECT_TRUE(log.join("\n").contains("DrawThemeBackground combobox")) << log.join("\n").toStdString();
+    EXPECT_EQ(FramePixel(), RGB(255, 0, 0));  // a border colour is still drawn
+    combo->SetBorderColor(clNone);
+    combo->SetFlat(true);
+    EXPECT_NE(FramePixel(), ColorToRGB(form->Color()));  // no flat frame on Vista without a border colour
+    // A button colour brings the custom look back.
+    combo->ButtonColor = RGB(200, 200, 255);
+    log.clear();
+    combo->Repaint();
+    combo->Canvas().SetLog(nullptr);
+    EXPECT_EQ(combo->SurfacePixel(ColouredButton().Left + 2, ColouredButton().Top + 1), RGB(200, 200, 255));
+}
+
+TEST_F(FlatComboTest, LoadingRecordsTheDesignedColourAsTheNormalOne) {
+    combo->BeginLoading();
+    combo->SetColor(RGB(255, 255, 0));
+    combo->Loaded();
+    EXPECT_EQ(combo->NormalColor(), RGB(255, 255, 0));
+    combo->SetFlat(false);  // the colour of the design, not of the parent
+    EXPECT_EQ(combo->Color(), RGB(255, 255, 0));
+}
+
 TEST_F(FlatComboTest, SelectItemChoosesOnlyAnExistingItem) {
     combo->SelectItem("Beta");
     EXPECT_EQ(combo->ItemIndex(), 1);

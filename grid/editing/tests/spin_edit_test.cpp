@@ -522,6 +522,32 @@ TEST_F(SpinEditTest, HighContrastHorizontalTrianglesPointLeftAndRight) {
         EXPECT_EQ(pair->SurfacePixel(p.X, p.Y), TColor(clWhite)) << p.X << "," << p.Y;
 }
 
+TEST_F(SpinEditTest, TheThemedFlagFollowsTheSystemVersionAtCreation) {
+    struct Case {
+        int major, minor;
+        bool xp;
+    };
+    const Case cases[] = {{5, 0, false}, {5, 1, true}, {6, 0, true}, {10, 0, true}};
+    for (const Case& c : cases) {
+        PlatformFacts().WindowsMajor = c.major;
+        PlatformFacts().WindowsMinor = c.minor;
+        TZazIdedEdit s(form.get());
+        EXPECT_EQ(s.IsWinXP(), c.xp) << c.major << "." << c.minor;
+        EXPECT_EQ(s.Button()->UpButton()->IsWinXP(), c.xp);
+    }
+}
+
+TEST_F(SpinEditTest, WhileLoadingTheDateAndTimeSettersOnlyStore) {
+    spin->BeginLoading();
+    spin->SetSpinType(sptDate);
+    spin->SetText("x");
+    spin->SetDateValue(46100);  // 19 March 2026
+    EXPECT_EQ(spin->Text(), "x");
+    EXPECT_EQ(spin->StoredDateValue(), 46100.0);
+    spin->Loaded();
+    EXPECT_EQ(spin->Text(), "19/03/2026");
+}
+
 TEST_F(SpinEditTest, ThemedButtonsAskForTheSpinPartsAndTheClassicOnesDrawFrames) {
     spin->SetIsWinXP(true);
     TZazIdedButton* pair = spin->Button();
