@@ -92,6 +92,13 @@ void TZvgCustomCombo::SelectItem(const QString& item) {
 void TZvgCustomCombo::CMColorChanged(TMessage& m) {
     if (IsLoading()) FLoadedColor = Color();
     TCustomComboBox::CMColorChanged(m);
+    SyncEditColor();
+}
+
+// The edit part shows the combo's colour (the window system's combo colours its edit the same
+// way), so the focus colour and the flat look's parent colour reach the field.
+void TZvgCustomCombo::SyncEditColor() {
+    if (TComboEdit* edit = EditControl(); edit && edit->Color() != Color()) edit->SetColor(Color());
 }
 
 void TZvgCustomCombo::Loaded() {
@@ -290,6 +297,7 @@ void TZvgCustomCombo::LayoutEdit() {
 void TZvgCustomCombo::Resize() {
     TCustomComboBox::Resize();
     LayoutEdit();
+    SyncEditColor();
 }
 
 void TZvgCustomCombo::SetBounds(int left, int top, int width, int height) {

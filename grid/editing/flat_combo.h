@@ -133,6 +133,7 @@ private:
     void UpdateLabel();
     void CreateLabel();
     void LayoutEdit();
+    void SyncEditColor();
     bool AnyMouseButtonDown() const;
 
     int FButtonWidth = 0;

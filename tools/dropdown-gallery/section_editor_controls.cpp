@@ -62,6 +62,16 @@ int SpinRows(TWinControl* parent, int top) {
     auto* flat = Spin(parent, 3, top, sptNormal);
     flat->SetCtl3D(false);
     flat->SetSpinFlat(true);
+    top += RowHeight;
+
+    // The pointer over the up arrow: the hot state of the themed and the coloured look.
+    gallery::RowCaption(parent, top, "Spin edit, arrow hot");
+    auto* hotThemed = Spin(parent, 0, top, sptNormal);
+    hotThemed->SetIsWinXP(true);
+    auto* hotColoured = Spin(parent, 1, top, sptNormal);
+    hotColoured->Button()->ButtonColor = RGB(214, 230, 250);
+    hotColoured->Button()->ButtonColorHot = RGB(250, 220, 160);
+    for (TZazIdedEdit* s : {hotThemed, hotColoured}) s->Button()->UpButton()->Perform(CM_MOUSEENTER);
     return top + RowHeight;
 }
 
@@ -152,6 +162,19 @@ int ComboRows(TWinControl* parent, int top) {
     auto* off = Combo(parent, 3, top);
     off->SetFlat(true);
     off->SetEnabled(false);
+    top += RowHeight;
+
+    // The pointer over the drop button of a coloured combo, and a combo with a focus border.
+    gallery::RowCaption(parent, top, "Combo, button hot");
+    auto* hot = Combo(parent, 0, top);
+    hot->ButtonColor = RGB(214, 230, 250);
+    hot->ButtonColorHot = RGB(250, 220, 160);
+    hot->ButtonTextColor = RGB(30, 60, 120);
+    const int x = hot->Width() - 6;
+    hot->Perform(WM_MOUSEMOVE, 0, static_cast<LPARAM>((5 << 16) | x));
+    auto* underlined = Combo(parent, 1, top);
+    underlined->SetFlat(true);
+    underlined->FlatLineColor = RGB(40, 120, 200);
     top += RowHeight;
 
     // Caption labels around combos: left, above and right.

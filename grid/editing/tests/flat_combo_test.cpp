@@ -227,9 +227,11 @@ TEST_F(FlatComboTest, FocusColoursTheFieldAndBoldsTheLabel) {
     combo->Init();
     combo->SetFocus();
     EXPECT_EQ(combo->Color(), RGB(255, 255, 200));
+    EXPECT_EQ(combo->EditControl()->Color(), RGB(255, 255, 200));  // the field shows it
     EXPECT_TRUE(combo->Label()->Font().Style() & fsBold);
     other->SetFocus();
     EXPECT_EQ(combo->Color(), combo->NormalColor());
+    EXPECT_EQ(combo->EditControl()->Color(), combo->NormalColor());
     EXPECT_FALSE(combo->Label()->Font().Style() & fsBold);
 }
 
