@@ -712,18 +712,30 @@ void TZazIdedEdit::DecValue(bool page) {
 }
 
 // The part under the caret steps: before the first date separator the first part of the short
-// date format, before the second the second, else the year.
+// date format, before the second the second, else the third (the year, unless the format puts
+// the year first).
 void TZazIdedEdit::StepDate(int sign) {
     const rtl::FormatSettings& fs = AppFormatSettings();
     const QString format = QString::fromStdString(fs.ShortDateFormat).toUpper();
     FUsDates = format.indexOf(QLatin1Char('M')) < format.indexOf(QLatin1Char('D'));
+    enum TPart { day, month, year };
+    // The parts in the order the format writes them.
+    TPart order[3] = {day, month, year};
+    if (fs.ShortDateOrder() == rtl::DateOrder::YMD) {
+        order[0] = year;
+        order[1] = FUsDates ? month : day;
+        order[2] = FUsDates ? day : month;
+    } else if (FUsDates) {
+        order[0] = month;
+        order[1] = day;
+    }
     const auto [first, second] = TwoPositions(Text(), QChar(fs.DateSeparator));
     const int caret = SelStart();
-    enum { day, month, year } part = year;
+    TPart part = order[2];
     if (first >= 0 && caret <= first)
-        part = FUsDates ? month : day;
+        part = order[0];
     else if (second >= 0 && caret <= second)
-        part = FUsDates ? day : month;
+        part = order[1];
     const rtl::TDateTime v = DateValue();
     switch (part) {
         case day: SetDateValue(v + sign); break;

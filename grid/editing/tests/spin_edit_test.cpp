@@ -56,6 +56,10 @@ TEST_F(SpinEditTest, TheCaretChoosesTheDatePartThatSteps) {
         // A year from 29 February lands on 28 February.
         {"dd/mm/yyyy", "29/02/2024", 8, true, "28/02/2025"},
         {"mm/dd/yyyy", "02/29/2024", 8, false, "02/28/2023"},
+        // Year first: the first part is the year, not the month.
+        {"yyyy/mm/dd", "2026/03/15", 0, true, "2027/03/15"},
+        {"yyyy/mm/dd", "2026/03/15", 6, true, "2026/04/15"},
+        {"yyyy/mm/dd", "2026/03/15", 9, true, "2026/03/16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.text + " caret " + std::to_string(c.caret));
@@ -65,7 +69,7 @@ TEST_F(SpinEditTest, TheCaretChoosesTheDatePartThatSteps) {
         spin->SetSel(c.caret, c.caret);
         c.up ? spin->IncValue(false) : spin->DecValue(false);
         EXPECT_EQ(spin->Text(), c.expected);
-        EXPECT_EQ(spin->UsDates(), std::string(c.format) == "mm/dd/yyyy");
+        EXPECT_EQ(spin->UsDates(), std::string(c.format) != "dd/mm/yyyy");
         EXPECT_EQ(spin->SelStart(), c.caret);  // the setter keeps the caret
     }
 }
