@@ -275,19 +275,20 @@ TEST_F(UnitEditTest, TheUnitIsDrawnBesideTheButtonInTheRoomItKeeps) {
     EXPECT_EQ(unit->EditRect().Right, unit->ClientWidth() - (bw + 20 + 5) - 3);
     EXPECT_EQ(unit->UnitRect(), (TRect{unit->ClientWidth() - (bw + 3) - 20, 2, unit->ClientWidth() - (bw + 3),
                                        unit->ClientHeight()}));
-    unit->SetUnitID("mm");
+    // Text ink inside the unit's rectangle only while there is a unit.
+    auto ink = [this] {
+        unit->Repaint();
+        const TRect r = unit->UnitRect();
+        for (int x = r.Left; x < r.Right; ++x)
+            for (int y = r.Top; y < r.Bottom; ++y)
+                if ((unit->SurfacePixel(x, y) & 0xFF) < 96) return true;
+        return false;
+    };
     unit->SetText("");
-    unit->Repaint();
-    const TRect r = unit->UnitRect();
-    bool ink = false;
-    std::unique_ptr<TCanvas> dc = unit->GetWindowCanvas();
-    const TPoint o{unit->ClientOrigin().X - unit->ClientToScreen({0, 0}).X, 0};
-    (void)o;
-    for (int x = r.Left; x < r.Right; ++x)
-        for (int y = r.Top; y < r.Bottom; ++y)
-            ink = ink || unit->SurfacePixel(x, y) == TColor(clWindowText) ||
-                  unit->SurfacePixel(x, y) == TColor(clBlack);
-    EXPECT_TRUE(ink);
+    unit->SetUnitID("");
+    EXPECT_FALSE(ink());
+    unit->SetUnitID("mm");
+    EXPECT_TRUE(ink());
     // UnitSpace 0 keeps no room beyond the button.
     unit->SetUnitSpace(0);
     EXPECT_EQ(unit->EditRect().Right, unit->ClientWidth() - (bw + 5));
