@@ -3,18 +3,18 @@
 namespace ui {
 
 namespace {
-rtl::FormatSettings& Held() {
-    static rtl::FormatSettings settings;
+rtl::FormatSettings& Holder() {
+    static rtl::FormatSettings settings = rtl::FormatSettings::Invariant();
     return settings;
 }
 }  // namespace
 
 const rtl::FormatSettings& AppFormatSettings() {
-    return Held();
+    return Holder();
 }
 
 void SetAppFormatSettings(const rtl::FormatSettings& settings) {
-    Held() = settings;
+    Holder() = settings;
 }
 
 }  // namespace ui

@@ -1,14 +1,26 @@
 #pragma once
-// The number and date settings of the UI layer: the application hands in its user's settings at
-// start-up, and controls that show or read numbers (the drop-down edits, the grid) read them here
-// at each use, so a change made between two operations applies to the next one. Nothing changes
-// them during an operation. Until the application sets them they are the default record ('.'
-// decimal, ',' thousands).
+// The number and date settings of the user interface: one record that the program sets at
+// start-up (the user's locale) and every control reads at each use, so that separators and the
+// short date order follow it without a control keeping a copy. Nothing changes it during an
+// operation. GUI thread only.
 #include "platform/rtl/format_settings.h"
 
 namespace ui {
 
+// The record the controls read (the invariant settings until the program sets another).
 const rtl::FormatSettings& AppFormatSettings();
 void SetAppFormatSettings(const rtl::FormatSettings& settings);
+
+// Restores the record it found when it goes out of scope; tests switch the settings inside one.
+class TFormatSettingsScope {
+public:
+    TFormatSettingsScope() : FSaved(AppFormatSettings()) {}
+    ~TFormatSettingsScope() { SetAppFormatSettings(FSaved); }
+    TFormatSettingsScope(const TFormatSettingsScope&) = delete;
+    TFormatSettingsScope& operator=(const TFormatSettingsScope&) = delete;
+
+private:
+    rtl::FormatSettings FSaved;
+};
 
 }  // namespace ui

@@ -5,9 +5,9 @@
 namespace ui {
 
 // What the drawing code asks of the desktop it runs on: whether themed drawing is on, which
-// system and common-controls versions it may assume, the colour-scheme name. One record for the
-// whole process, read at each use, so tests switch it to reach both the themed and the classic
-// paths. The defaults describe a current themed desktop.
+// system and common-controls versions it may assume, the colour-scheme name, high contrast. One record for
+// the whole process, read at each use, so tests switch it to reach both the themed and the classic paths. The
+// defaults describe a current themed desktop.
 struct TPlatformFacts {
     bool ThemesActive = true;                // themed drawing switched on by the user
     bool VisualStylesLibraryPresent = true;  // themed drawing available at all
@@ -17,6 +17,7 @@ struct TPlatformFacts {
     int CommonControlsMinor = 0;
     QString ColorSchemeName = QStringLiteral("NormalColor");
     bool RightToLeftLocale = false;  // the system locale lays text out right to left
+    bool HighContrast = false;       // the user's high-contrast accessibility scheme is on
 
     bool operator==(const TPlatformFacts&) const = default;
 };

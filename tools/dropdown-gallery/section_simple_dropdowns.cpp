@@ -1,14 +1,12 @@
 // The gallery's section of the simple drop-downs: a control drop-down whose pop-up holds a list,
 // a track-bar drop-down and a memo drop-down, one under the other with their caption labels.
 #include "grid/dropdowns/control_drop_down.h"
+#include "gallery.h"
 #include "grid/dropdowns/memo_drop_down.h"
 #include "grid/dropdowns/track_bar_drop_down.h"
 #include "platform/ui/list_box.h"
 
 namespace gallery {
-
-// Declared with the other sections in the gallery's header.
-int BuildSimpleDropDowns(ui::TWinControl* parent, int top);
 
 namespace {
 
