@@ -1,10 +1,12 @@
 #include "platform/rtl/conversions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <vector>
@@ -343,16 +345,58 @@ TDateTime StrToTime(const std::string& text, const FormatSettings& fs) {
     return v;
 }
 
-std::string FormatDateTime(const std::string& format, TDateTime value, const FormatSettings& fs) {
+namespace {
+
+// The first day and the day after the last of years 1 to 9999 as day numbers.
+constexpr double kFirstDay = -693593.0;
+constexpr double kPastLastDay = 2958466.0;
+
+bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix) {
+    for (size_t k = 0; prefix[k] != 0; ++k) {
+        if (at + k >= text.size()) return false;
+        if (std::tolower(static_cast<unsigned char>(text[at + k])) != prefix[k]) return false;
+    }
+    return true;
+}
+
+// Whether a format shows a morning/afternoon marker, which puts its hours on a 12-hour clock.
+bool HasDayHalfMarker(const std::string& format) {
+    for (size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c == '"' || c == '\'') {
+            const size_t close = format.find(c, i + 1);
+            if (close == std::string::npos) return false;
+            i = close;
+        } else if (StartsWithNoCase(format, i, "ampm") || StartsWithNoCase(format, i, "am/pm") ||
+                   StartsWithNoCase(format, i, "a/p")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendDateTime(std::string& out, const std::string& format, TDateTime value, const FormatSettings& fs,
+                    int depth) {
     const DateParts d = DecodeDate(value);
     const TimeParts t = DecodeTime(value);
-    std::string out;
+    const bool twelveHour = HasDayHalfMarker(format);
+    const bool afternoon = t.hour >= 12;
     auto pad = [](int v, int width) {
         std::string s = std::to_string(v);
         return s.size() < static_cast<size_t>(width)
                    ? std::string(static_cast<size_t>(width) - s.size(), '0') + s
                    : s;
     };
+    // The settings' own formats ("c", "t", "ddddd") are expanded once; a settings format that
+    // names itself again is copied rather than expanded forever.
+    auto expand = [&](const std::string& nested) {
+        if (depth < 2)
+            AppendDateTime(out, nested, value, fs, depth + 1);
+        else
+            out += nested;
+    };
+    // Days of the week: 30 December 1899 was a Saturday.
+    const int weekday = static_cast<int>(((static_cast<int64_t>(std::floor(value)) + 6) % 7 + 7) % 7);
     size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
@@ -367,14 +411,77 @@ std::string FormatDateTime(const std::string& format, TDateTime value, const For
             i = end + 1;
             continue;
         }
+        if (l == 'a') {
+            // "ampm" shows the locale's designators (AM and PM where it has none); "am/pm" and
+            // "a/p" show the letters in the case they are written.
+            if (StartsWithNoCase(format, i, "ampm")) {
+                const std::string& mark = afternoon ? fs.TimePMString : fs.TimeAMString;
+                out += !mark.empty() ? mark : afternoon ? "PM" : "AM";
+                i += 4;
+                continue;
+            }
+            if (StartsWithNoCase(format, i, "am/pm")) {
+                out += afternoon ? format.substr(i + 3, 2) : format.substr(i, 2);
+                i += 5;
+                continue;
+            }
+            if (StartsWithNoCase(format, i, "a/p")) {
+                out += afternoon ? format[i + 2] : format[i];
+                i += 3;
+                continue;
+            }
+            out += c;
+            ++i;
+            continue;
+        }
         switch (l) {
-            case 'd': out += pad(d.day, run >= 2 ? 2 : 1); break;
-            case 'm': out += pad(d.month, run >= 2 ? 2 : 1); break;
+            case 'd':
+                if (run <= 2)
+                    out += pad(d.day, static_cast<int>(run));
+                else if (run == 3)
+                    out += fs.ShortDayNames[static_cast<size_t>(weekday)];
+                else if (run == 4)
+                    out += fs.LongDayNames[static_cast<size_t>(weekday)];
+                else if (run == 5)
+                    expand(fs.ShortDateFormat);
+                else
+                    expand(fs.LongDateFormat);
+                break;
+            case 'm':
+                if (run <= 2)
+                    out += pad(d.month, static_cast<int>(run));
+                else if (run == 3)
+                    out += fs.ShortMonthNames[static_cast<size_t>(d.month - 1)];
+                else
+                    out += fs.LongMonthNames[static_cast<size_t>(d.month - 1)];
+                break;
             case 'y': out += run >= 3 ? pad(d.year, 4) : pad(d.year % 100, 2); break;
-            case 'h': out += pad(t.hour, run >= 2 ? 2 : 1); break;
+            case 'h': {
+                int hour = t.hour;
+                if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
+                out += pad(hour, run >= 2 ? 2 : 1);
+                break;
+            }
             case 'n': out += pad(t.minute, run >= 2 ? 2 : 1); break;
             case 's': out += pad(t.second, run >= 2 ? 2 : 1); break;
             case 'z': out += pad(t.millisecond, run >= 3 ? 3 : 1); break;
+            case 'c':
+                // The short date, then the long time unless the time is midnight.
+                for (size_t k = 0; k < run; ++k) {
+                    expand(fs.ShortDateFormat);
+                    if (t.hour != 0 || t.minute != 0 || t.second != 0 || t.millisecond != 0) {
+                        out += ' ';
+                        expand(fs.LongTimeFormat);
+                    }
+                }
+                break;
+            case 't':
+                if (run == 1)
+                    expand(fs.ShortTimeFormat);
+                else
+                    expand(fs.LongTimeFormat);
+                run = std::min<size_t>(run, 2);
+                break;
             case '/':
                 for (size_t k = 0; k < run; ++k) out += SeparatorUtf8(fs.DateSeparator);
                 break;
@@ -385,7 +492,251 @@ std::string FormatDateTime(const std::string& format, TDateTime value, const For
         }
         i += run;
     }
+}
+
+}  // namespace
+
+std::string FormatDateTime(const std::string& format, TDateTime value, const FormatSettings& fs) {
+    if (!(value >= kFirstDay && value < kPastLastDay)) throw EConvertError("Invalid argument to date encode");
+    std::string out;
+    AppendDateTime(out, format, value, fs, 0);
     return out;
+}
+
+namespace {
+
+// A value as decimal digits: value = 0.digits × 10^point, digits without leading zeros (empty
+// for zero).
+struct DecimalDigits {
+    std::string digits;
+    int point = 0;
+};
+
+// |value| to 15 significant digits, the precision a double's decimal form can be trusted to.
+DecimalDigits ToDecimalDigits(double value) {
+    DecimalDigits out;
+    if (value == 0) return out;
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const char* e = std::strchr(buffer, 'e');
+    for (const char* p = buffer; p != e; ++p)
+        if (*p != '.') out.digits += *p;
+    out.point = std::atoi(e + 1) + 1;
+    while (!out.digits.empty() && out.digits.back() == '0') out.digits.pop_back();
+    return out;
+}
+
+// The integer digits and `decimals` fraction digits of a decimal value, rounded half away from
+// zero at the last fraction digit kept.
+void RoundFixed(const DecimalDigits& v, int decimals, std::string& integer, std::string& fraction) {
+    // All digits from the units place down to the last kept decimal, as one string.
+    std::string all;
+    const int intLength = std::max(v.point, 0);
+    for (int k = 0; k < intLength; ++k)
+        all += k < static_cast<int>(v.digits.size()) ? v.digits[static_cast<size_t>(k)] : '0';
+    if (all.empty()) all = "0";
+    const int fracStart = v.point;  // index in v.digits of the first fraction digit
+    for (int k = 0; k < decimals; ++k) {
+        const int at = fracStart + k;
+        all += at >= 0 && at < static_cast<int>(v.digits.size()) ? v.digits[static_cast<size_t>(at)] : '0';
+    }
+    const int next = fracStart + decimals;
+    if (next >= 0 && next < static_cast<int>(v.digits.size()) && v.digits[static_cast<size_t>(next)] >= '5') {
+        int k = static_cast<int>(all.size()) - 1;
+        while (k >= 0 && all[static_cast<size_t>(k)] == '9') all[static_cast<size_t>(k--)] = '0';
+        if (k >= 0)
+            ++all[static_cast<size_t>(k)];
+        else
+            all.insert(all.begin(), '1');
+    }
+    integer = all.substr(0, all.size() - static_cast<size_t>(decimals));
+    fraction = all.substr(all.size() - static_cast<size_t>(decimals));
+    size_t lead = 0;
+    while (lead < integer.size() && integer[lead] == '0') ++lead;
+    integer.erase(0, lead);  // "" for a value below 1
+}
+
+// The sections of a float format: text between semicolons outside quotes.
+std::vector<std::string> SplitFloatSections(const std::string& format) {
+    std::vector<std::string> sections(1);
+    char quote = 0;
+    for (char c : format) {
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            sections.emplace_back();
+            continue;
+        }
+        sections.back() += c;
+    }
+    return sections;
+}
+
+struct FloatPattern {
+    int intPlaces = 0;      // 0 and # before the decimal point
+    int intZeros = 0;       // places from the first 0 before the point to the point
+    int decPlaces = 0;      // 0 and # after the decimal point
+    int decZeros = 0;       // decimal places up to the last 0
+    bool grouping = false;  // a ',' between digit places
+    bool scientific = false;
+    size_t exponentAt = 0;  // where E or e stands
+    int exponentDigits = 0;
+};
+
+FloatPattern ReadFloatPattern(const std::string& section) {
+    FloatPattern p;
+    bool point = false;
+    bool commaPending = false;
+    int firstIntZero = -1;
+    for (size_t i = 0; i < section.size(); ++i) {
+        const char c = section[i];
+        if (c == '"' || c == '\'') {
+            const size_t close = section.find(c, i + 1);
+            i = close == std::string::npos ? section.size() : close;
+        } else if (c == '0' || c == '#') {
+            if (point) {
+                ++p.decPlaces;
+                if (c == '0') p.decZeros = p.decPlaces;
+            } else {
+                if (c == '0' && firstIntZero < 0) firstIntZero = p.intPlaces;
+                ++p.intPlaces;
+                if (commaPending) p.grouping = true;
+            }
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (c == ',' && !point && p.intPlaces > 0) {
+            commaPending = true;
+        } else if ((c == 'E' || c == 'e') && i + 1 < section.size() &&
+                   (section[i + 1] == '+' || section[i + 1] == '-')) {
+            p.scientific = true;
+            p.exponentAt = i;
+            size_t k = i + 2;
+            while (k < section.size() && section[k] == '0') ++p.exponentDigits, ++k;
+            break;
+        }
+    }
+    if (firstIntZero >= 0) p.intZeros = p.intPlaces - firstIntZero;
+    return p;
+}
+
+std::string FormatFloatSection(const std::string& section, double value, const FormatSettings& fs) {
+    const FloatPattern p = ReadFloatPattern(section);
+    std::string out;
+    if (p.intPlaces == 0 && p.decPlaces == 0 && !p.scientific) {
+        // No digit places: the section's text alone.
+        for (size_t i = 0; i < section.size(); ++i) {
+            const char c = section[i];
+            if (c == '"' || c == '\'') {
+                const size_t close = section.find(c, i + 1);
+                const size_t end = close == std::string::npos ? section.size() : close;
+                out += section.substr(i + 1, end - i - 1);
+                i = end;
+            } else if (c != ',') {
+                out += c;
+            }
+        }
+        return out;
+    }
+    DecimalDigits digits = ToDecimalDigits(value);
+    int exponent = 0;
+    std::string integer, fraction;
+    if (p.scientific) {
+        const int lead = std::max(p.intPlaces, 1);
+        if (!digits.digits.empty()) {
+            exponent = digits.point - lead;
+            DecimalDigits mantissa{digits.digits, lead};
+            RoundFixed(mantissa, p.decPlaces, integer, fraction);
+            if (static_cast<int>(integer.size()) > lead) {  // 9.99 rounded up to 10.0
+                ++exponent;
+                mantissa.point = lead - 1;
+                RoundFixed(mantissa, p.decPlaces, integer, fraction);
+                integer = integer.substr(0, static_cast<size_t>(lead));
+            }
+        } else {
+            fraction.assign(static_cast<size_t>(p.decPlaces), '0');
+        }
+    } else {
+        RoundFixed(digits, p.decPlaces, integer, fraction);
+    }
+    while (static_cast<int>(fraction.size()) > p.decZeros && !fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    while (static_cast<int>(integer.size()) < p.intZeros) integer.insert(integer.begin(), '0');
+    const bool zero = integer.find_first_not_of('0') == std::string::npos &&
+                      fraction.find_first_not_of('0') == std::string::npos;
+    bool minusDue = value < 0 && !zero;
+    auto minus = [&] {
+        if (minusDue) out += '-', minusDue = false;
+    };
+    const std::string thousands = SeparatorUtf8(fs.ThousandSeparator);
+    const int intLength = static_cast<int>(integer.size());
+    int intPlace = 0;  // integer places met so far
+    int decPlace = 0;
+    bool point = false;
+    auto emitIntegerDigit = [&](int at) {
+        out += integer[static_cast<size_t>(at)];
+        const int rest = intLength - 1 - at;
+        if (p.grouping && rest > 0 && rest % 3 == 0) out += thousands;
+    };
+    for (size_t i = 0; i < section.size(); ++i) {
+        const char c = section[i];
+        if (c == '"' || c == '\'') {
+            const size_t close = section.find(c, i + 1);
+            const size_t end = close == std::string::npos ? section.size() : close;
+            out += section.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (p.scientific && i == p.exponentAt) {
+            // The integer digits were all placed, so only the exponent is left to write.
+            out += c;
+            if (exponent < 0)
+                out += '-';
+            else if (section[i + 1] == '+')
+                out += '+';
+            std::string e = std::to_string(std::abs(exponent));
+            while (static_cast<int>(e.size()) < p.exponentDigits) e.insert(e.begin(), '0');
+            out += e;
+            i += 1 + static_cast<size_t>(p.exponentDigits);
+        } else if ((c == '0' || c == '#') && !point) {
+            minus();
+            // The first place takes any digits beyond the places; places before the digits start
+            // stay empty (the 0 places were filled with zeros already).
+            const int offset = p.intPlaces - intLength;  // places without a digit
+            if (intPlace == 0 && offset < 0)
+                for (int k = 0; k <= -offset; ++k) emitIntegerDigit(k);
+            else if (intPlace - offset >= 0)
+                emitIntegerDigit(intPlace - offset);
+            ++intPlace;
+        } else if (c == '.' && !point) {
+            point = true;
+            minus();
+            if (p.intPlaces == 0)
+                for (int k = 0; k < intLength; ++k) emitIntegerDigit(k);
+            if (!fraction.empty()) out += SeparatorUtf8(fs.DecimalSeparator);
+        } else if ((c == '0' || c == '#') && point) {
+            if (decPlace < static_cast<int>(fraction.size())) out += fraction[static_cast<size_t>(decPlace)];
+            ++decPlace;
+        } else if (c == ',' && !point) {
+            // Grouping is written by the digits themselves.
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FormatFloat(const std::string& format, double value, const FormatSettings& fs) {
+    if (format.size() > kMaxFloatFormat) throw EConvertError("Format string too long");
+    if (!std::isfinite(value)) return FloatToStr(value, fs);
+    const std::vector<std::string> sections = SplitFloatSections(format);
+    if (sections[0].empty()) return FloatToStr(value, fs);
+    if (value < 0 && sections.size() > 1 && !sections[1].empty())
+        return FormatFloatSection(sections[1], -value, fs);
+    if (value == 0 && sections.size() > 2 && !sections[2].empty())
+        return FormatFloatSection(sections[2], value, fs);
+    return FormatFloatSection(sections[0], value, fs);
 }
 
 std::string DateToStr(TDateTime value, const FormatSettings& fs) {

@@ -2,6 +2,7 @@
 // Text to number and date conversions, and back, under explicit format settings. The parsing
 // rules and error messages are fixed, because simulation files and climate files written under
 // those rules must read the same way on every machine and in every version.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,9 +40,27 @@ bool TryStrToDate(const std::string& text, TDateTime& value, const FormatSetting
 TDateTime StrToTime(const std::string& text, const FormatSettings& fs);
 bool TryStrToTime(const std::string& text, TDateTime& value, const FormatSettings& fs);
 
-// Tokens: d dd m mm yy yyyy h hh n nn s ss z zzz, '/' (DateSeparator), ':' (TimeSeparator),
-// text in quotes copied; other characters copied.
+// Tokens, without case: d dd (day), ddd dddd (day name), ddddd (ShortDateFormat), dddddd
+// (LongDateFormat), m mm (month), mmm mmmm (month name), yy yyyy, h hh, n nn, s ss, z zzz, c (short
+// date, then the long time unless it is midnight), t (ShortTimeFormat), tt (LongTimeFormat),
+// "ampm" (the locale's designators, AM and PM where it has none), "am/pm" and "a/p" (those
+// letters in the case written; any of the three puts h on a 12-hour clock), '/' (DateSeparator),
+// ':' (TimeSeparator); text in quotes copied; other characters copied. A day number outside years
+// 1 to 9999 (or not a number) is EConvertError "Invalid argument to date encode".
 std::string FormatDateTime(const std::string& format, TDateTime value, const FormatSettings& fs);
+
+// The longest format FormatFloat takes.
+constexpr size_t kMaxFloatFormat = 224;
+// A number through a digit pattern: up to three sections "positive;negative;zero" (an empty
+// negative or zero section falls back to the first; the negative one shows no minus sign of its
+// own); "0" a digit or 0, "#" a digit or nothing, the first "." the DecimalSeparator, a ","
+// between digit places groups the integer digits by thousands, "E+0", "E-0", "e+0", "e-0"
+// scientific with at least as many exponent digits as zeros; text in quotes and other
+// characters copied. The value is rounded, half away from zero, from its 15 significant digits
+// to the decimal places; all integer digits are written, those beyond the places at the first
+// one. An empty format or first section gives FloatToStr. A format longer than kMaxFloatFormat
+// is EConvertError "Format string too long".
+std::string FormatFloat(const std::string& format, double value, const FormatSettings& fs);
 std::string DateToStr(TDateTime value, const FormatSettings& fs);
 std::string TimeToStr(TDateTime value, const FormatSettings& fs);
 

@@ -84,6 +84,26 @@ FormatSettings FormatSettings::FromLocale(const std::string& name) {
         timeLocale.empty() || timeLocale == "C" || timeLocale == "POSIX" || timeLocale.rfind("C.", 0) == 0;
     fs = FromLocaleData(nl_langinfo_l(RADIXCHAR, loc), nl_langinfo_l(THOUSEP, loc),
                         isC ? nullptr : nl_langinfo_l(D_FMT, loc));
+    if (!isC) {
+        // Names stay English where the locale leaves one empty (a locale with only numeric data).
+        auto take = [&](nl_item item, std::string& target) {
+            const char* text = nl_langinfo_l(item, loc);
+            if (text != nullptr && *text != 0) target = text;
+        };
+        for (int i = 0; i < 12; ++i) {
+            take(static_cast<nl_item>(ABMON_1 + i), fs.ShortMonthNames[static_cast<size_t>(i)]);
+            take(static_cast<nl_item>(MON_1 + i), fs.LongMonthNames[static_cast<size_t>(i)]);
+        }
+        for (int i = 0; i < 7; ++i) {
+            take(static_cast<nl_item>(ABDAY_1 + i), fs.ShortDayNames[static_cast<size_t>(i)]);
+            take(static_cast<nl_item>(DAY_1 + i), fs.LongDayNames[static_cast<size_t>(i)]);
+        }
+        // A 24-hour locale has no designators; "ampm" then shows none of its own.
+        const char* am = nl_langinfo_l(AM_STR, loc);
+        const char* pm = nl_langinfo_l(PM_STR, loc);
+        fs.TimeAMString = am != nullptr ? am : "";
+        fs.TimePMString = pm != nullptr ? pm : "";
+    }
     freelocale(loc);
     return fs;
 }

@@ -2,6 +2,7 @@
 // How numbers and dates are written in text that users produce: simulation files, SILO files and
 // workbook cells follow the user's locale settings. One record carries those settings and is
 // handed to every conversion, so nothing reads a global locale behind the caller's back.
+#include <array>
 #include <string>
 
 namespace rtl {
@@ -21,6 +22,20 @@ struct FormatSettings {
     // Tokens h, hh, n, nn, s, ss; ':' stands for TimeSeparator.
     std::string LongTimeFormat = "hh:nn:ss";
     std::string ShortTimeFormat = "hh:nn";
+    // Tokens of FormatDateTime; the long form of a date ("dddddd").
+    std::string LongDateFormat = "dddd, d mmmm yyyy";
+    // Names for mmm, mmmm, ddd and dddd (UTF-8; months January first, days Sunday first) and the
+    // morning and afternoon designators of "ampm" (empty where the locale has none).
+    std::array<std::string, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> LongMonthNames{"January",   "February", "March",    "April",
+                                               "May",       "June",     "July",     "August",
+                                               "September", "October",  "November", "December"};
+    std::array<std::string, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::array<std::string, 7> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+    std::string TimeAMString = "AM";
+    std::string TimePMString = "PM";
     // Two-digit years fall in the hundred years ending this many years after the current year.
     int TwoDigitYearCenturyWindow = 50;
     // Money in Format's %m: the symbol (UTF-8), where it stands for positive amounts (0 "$1",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -186,6 +187,93 @@ TEST(Conversions, Times) {
     EXPECT_EQ(TimeToStr(EncodeTime(9, 5, 7, 0), fs), "09:05:07");
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 7), fs),
               "2001-02-03 04:05:06.007");
+}
+
+TEST(Conversions, FormatDateTimeNamesMarkersAndSettingsFormats) {
+    FormatSettings fs = Point();
+    fs.TimeAMString = "vorm.";
+    fs.TimePMString = "";
+    const TDateTime saturday = EncodeDate(2020, 2, 29) + EncodeTime(18, 5, 0, 0);
+    struct Case {
+        const char* format;
+        TDateTime value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ddd dddd", saturday, "Sat Saturday"},
+        {"mmm mmmm", saturday, "Feb February"},
+        {"DD/MM/YYYY", saturday, "29/02/2020"},
+        {"h:nn ampm", saturday, "6:05 PM"},  // no afternoon designator: the letters
+        {"h:nn ampm", EncodeTime(9, 0, 0, 0), "9:00 vorm."},
+        {"hh am/pm", EncodeTime(0, 30, 0, 0), "12 am"},
+        {"h A/P", EncodeTime(13, 0, 0, 0), "1 P"},
+        {"hh:nn", saturday, "18:05"},  // no marker: 24 hours
+        {"c", saturday, "29/02/2020 18:05:00"},
+        {"c", EncodeDate(2020, 2, 29), "29/02/2020"},
+        {"t|tt", saturday, "18:05|18:05:00"},
+        {"ddddd", saturday, "29/02/2020"},
+        {"dddddd", saturday, "Saturday, 29 February 2020"},
+        {"dd \"dd\" 'mm'", saturday, "29 dd mm"},
+        {"dddd", EncodeDate(1899, 12, 30), "Saturday"},
+        {"dddd", EncodeDate(1899, 12, 24), "Sunday"},  // before day 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatDateTime(c.format, c.value, fs), c.text) << c.format;
+
+    // A settings format that names itself is copied, not expanded forever.
+    fs.ShortDateFormat = "c";
+    EXPECT_EQ(FormatDateTime("c", EncodeDate(2020, 2, 29), fs).substr(0, 1), "c");
+    for (double outside : {-693594.0, 2958466.0, 1e300, std::nan("")})
+        EXPECT_THROW(FormatDateTime("dd", outside, fs), EConvertError) << outside;
+}
+
+TEST(Conversions, FormatFloatPatterns) {
+    struct Case {
+        const char* format;
+        double value;
+        const char* point;  // under "." decimals and "," thousands
+        const char* comma;  // under "," decimals and "." thousands
+    };
+    const Case cases[] = {
+        {"0.00", 3, "3.00", "3,00"},
+        {"#,##0.00", 1234.5, "1,234.50", "1.234,50"},
+        {"#,##0", -1234567.8, "-1,234,568", "-1.234.568"},
+        {"0.00", 1.005, "1.01", "1,01"},  // from 15 digits, half away from zero
+        {"0", 2.5, "3", "3"},
+        {"0", -2.5, "-3", "-3"},
+        {"0.00", -0.001, "0.00", "0,00"},  // no minus sign before zeros
+        {"#.##", 0.5, ".5", ",5"},
+        {"#.##", 2, "2", "2"},
+        {"0.0#", 2.5, "2.5", "2,5"},
+        {"000", 7, "007", "007"},
+        {"0", 12345, "12345", "12345"},
+        {"00-00", 1234, "12-34", "12-34"},
+        {"0.00E+00", 1234, "1.23E+03", "1,23E+03"},
+        {"0.00E+00", 0.000123, "1.23E-04", "1,23E-04"},
+        {"00.0E-0", 1234, "12.3E2", "12,3E2"},
+        {"0.0E+0", 9.99, "1.0E+1", "1,0E+1"},
+        {"0.00E+00", 0, "0.00E+00", "0,00E+00"},
+        {"\"kg \"0", 7, "kg 7", "kg 7"},
+        {"0 'units'", 7, "7 units", "7 units"},
+        {"\"none\"", 7, "none", "none"},
+        {"0;(0);\"zero\"", -5, "(5)", "(5)"},
+        {"0;(0);\"zero\"", 0, "zero", "zero"},
+        {"0;;\"zero\"", -5, "-5", "-5"},  // an empty negative section falls back to the first
+        {"", 3.25, "3.25", "3,25"},
+        {";0", 3.25, "3.25", "3,25"},
+    };
+    FormatSettings comma = Comma();
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatFloat(c.format, c.value, Point()), c.point) << c.format << " " << c.value;
+        EXPECT_EQ(FormatFloat(c.format, c.value, comma), c.comma) << c.format << " " << c.value;
+    }
+    EXPECT_EQ(FormatFloat(std::string(kMaxFloatFormat, '0'), 1, Point()),
+              std::string(kMaxFloatFormat - 1, '0') + "1");
+    try {
+        FormatFloat(std::string(kMaxFloatFormat + 1, '0'), 1, Point());
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "Format string too long");
+    }
 }
 
 TEST(FormatSettingsTest, LocalesAndOverrides) {
