@@ -182,6 +182,7 @@ TEST_F(TypingTest, ReplacingTheWholeValueFiresOneChangeAndARefusedCharacterBlock
     TypeKeys(QStringLiteral("\b"));
     EXPECT_EQ(edit->EditText(), "");
     EXPECT_EQ(changes, 1);
+    edit->OnChange = nullptr;  // leaving the edit at the end writes 0 into it; `changes` is gone then
 }
 
 TEST_F(TypingTest, APressInThePrefixSelectsTheValueAndTheSuffixIsNeverReached) {
