@@ -231,6 +231,9 @@ void TBands::Assign(const ui::TPersistent* source) {
 void TSyncGrid::SetGrid(ui::TStringGrid* value) {
     if (value && static_cast<ui::TComponent*>(value) == FOwner) return;
     FGrid = value;
+    // The owner is told when the partner is destroyed, so that it can let go of it (its
+    // Notification sets the grid to nil) instead of keeping a dangling partner.
+    if (FGrid && FOwner) FGrid->FreeNotification(FOwner);
 }
 
 void TSyncGrid::Assign(const ui::TPersistent* source) {

@@ -217,7 +217,8 @@ private:
 };
 
 // A second grid kept in step with the owner for scrolling, selection and row and column moves.
-// The grid is not owned and never the owner itself.
+// The grid is not owned and never the owner itself; setting it asks the partner to notify the
+// owner of its destruction (the owner's Notification then sets the grid to nil).
 class TSyncGrid : public ui::TPersistent {
 public:
     explicit TSyncGrid(ui::TComponent* owner) : FOwner(owner) {}

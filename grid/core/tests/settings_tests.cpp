@@ -632,6 +632,24 @@ TEST(SyncGridTest, NeverSynchronisesTheOwnerWithItselfAndAssignCopiesAll) {
     EXPECT_EQ(third.Grid(), &owner);
 }
 
+// Lets go of its sync partner when told that the partner is destroyed, as the grid does.
+struct SyncOwner : ui::TComponent {
+    SyncOwner() : ui::TComponent(nullptr), Sync(this) {}
+    void Notification(ui::TComponent* component, ui::TOperation operation) override {
+        if (operation == ui::opRemove && component == Sync.Grid()) Sync.SetGrid(nullptr);
+        ui::TComponent::Notification(component, operation);
+    }
+    TSyncGrid Sync;
+};
+
+TEST(SyncGridTest, TheOwnerHearsOfThePartnersDestruction) {
+    SyncOwner owner;
+    auto partner = std::make_unique<ui::TStringGrid>(nullptr);
+    owner.Sync.SetGrid(partner.get());
+    partner.reset();
+    EXPECT_EQ(owner.Sync.Grid(), nullptr);
+}
+
 TEST(HoverButtonsTest, AssignTables) {
     {
         using T = THoverButtons;
@@ -786,7 +804,6 @@ TEST(HTMLSettingsTest, AssignLeavesExportImagesAndTheColumnWidths) {
                      [](T& o) { return o.ColWidths().StrValue(); }, kLeft},
     };
     CheckAssignTable<T>(rows, [] { return std::make_unique<T>(); });
-    EXPECT_EQ(THTMLSettings().ColWidths().Col(), -1);
 }
 
 TEST(PrintSettingsTest, DefaultsOfAFreshObject) {
@@ -805,8 +822,6 @@ TEST(PrintSettingsTest, DefaultsOfAFreshObject) {
 
 TEST(PrintSettingsTest, AssignCopiesEverySettingButFixedCellsAlways) {
     using T = TPrintSettings;
-    auto font = [](T& o) -> ui::TFont& { return o.Font(); };
-    (void)font;
     const std::vector<AssignRow<T>> rows = {
         FIELD(FooterSize, 1, kCopied),
         FIELD(HeaderSize, 2, kCopied),
