@@ -32,11 +32,17 @@ TGridUnitState& Unit() {
 constexpr std::uint32_t kWindowPosChanging = 0x0046;  // WM_WINDOWPOSCHANGING
 constexpr std::uint32_t kWindowPosChanged = 0x0047;   // WM_WINDOWPOSCHANGED
 
+// Whether a message tells of a window's new position or size: the window system's position
+// messages, and WM_MOVE and WM_SIZE, which the kernel sends after every change of bounds.
+bool IsPositionMessage(std::uint32_t msg) {
+    return msg == kWindowPosChanging || msg == kWindowPosChanged || msg == ui::WM_MOVE || msg == ui::WM_SIZE;
+}
+
 // Re-places the focus frame of the focus-frame grid when any window of the GUI thread moves. The
 // frame itself comes with the focus window; until then a grid whose current cell left the view
 // stops being the focus-frame grid.
 void GridCallWndProcHook(ui::TWinControl*, const ui::TMessage& m) {
-    if (m.Msg != kWindowPosChanging && m.Msg != kWindowPosChanged) return;
+    if (!IsPositionMessage(m.Msg)) return;
     ZOzeVuzuroVize* g = Unit().FocusFrameGrid;
     if (!g) return;
     const bool inView = g->Col() >= g->LeftCol() && g->Col() <= g->LeftCol() + g->VisibleColCount() - 1 &&

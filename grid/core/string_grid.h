@@ -126,6 +126,7 @@ public:
     virtual void ScrollCell(int col, int row, int scrollMax, int scrollMin, int scrollPosition);
     virtual void AssignCells(const ZOzeVuzuroVize* source);
     virtual int GetVersionNr();
+    virtual QString GetVersionString();
     virtual bool ValidateCell(const QString& value);
     virtual void ClearRect(int col1, int row1, int col2, int row2);
     virtual void QSort();
@@ -248,7 +249,6 @@ public:
     void InitOrigColSizes();
     void SetColumnOrder();
     void ClearModifiedRows();
-    QString GetVersionString();
 
     // The key of a cell in the disjunct cell selection: the row in the high 32 bits, the column
     // in the low 32 bits, so every cell of any grid has its own key and keys sort by row, then

@@ -7,6 +7,10 @@
 
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
+#include "grid/support/theme_notifier.h"
+#include "platform/os/registry.h"
+#include "platform/os/testing/environment.h"
+#include "platform/os/testing/temp_folder.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/platform_facts.h"
@@ -292,6 +296,49 @@ TEST(StringGridDestruction, ADestroyedGridIsNoLongerTheFocusFrameGrid) {
     auto g = std::make_unique<ZOzeVuzuroVize>(nullptr);
     SetFocusFrameGrid(g.get());
     g.reset();
+    EXPECT_EQ(FocusFrameGrid(), nullptr);
+}
+
+TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifier) {
+    // An Office of the 2007 family or later in the settings store gives the notifier a watcher.
+    os::testing::TSavedEnvironment environment{"ZELTO_SETTINGS_FILE"};
+    os::testing::TTempFolder folder("zelto-grid-core");
+    const std::filesystem::path file = folder.Path() / "settings.reg";
+    ::setenv("ZELTO_SETTINGS_FILE", file.c_str(), 1);
+    {
+        os::TRegistry reg(file);
+        reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common\\General", true);
+        reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common", true);
+        reg.WriteInteger("UI Theme", 0);
+    }
+    ui::TWinControl owner(nullptr);
+    auto* g = new ZOzeVuzuroVize(&owner);
+    g->BeginLoading();
+    g->AutoThemeAdapt = true;
+    g->Loaded();
+    TThemeNotifier* notifier = SharedThemeNotifier(nullptr);
+    ASSERT_NE(notifier, nullptr);
+    ASSERT_NE(notifier->RegMonitorThread(), nullptr);
+    TRegMonitorThread& watcher = *notifier->RegMonitorThread();
+    const std::uintptr_t handle = ui::HandleOf(g);
+    {
+        std::lock_guard<std::mutex> lock(watcher.WinListLock());
+        EXPECT_TRUE(watcher.WinList().HasValue(handle));
+    }
+    delete g;
+    std::lock_guard<std::mutex> lock(watcher.WinListLock());
+    EXPECT_FALSE(watcher.WinList().HasValue(handle));
+}
+
+TEST(StringGridDestruction, TheFocusFrameGridLosesItsFrameWhenItsCellLeavesTheView) {
+    GridUnitStartup();
+    TGridOnForm<ZOzeVuzuroVize> f(200, 150);
+    f.G->SetRowCount(100);
+    SetFocusFrameGrid(f.G);
+    f.Form->SetBounds(10, 10, 240, 190);  // moving a window re-places the frame: the cell is in view
+    EXPECT_EQ(FocusFrameGrid(), f.G);
+    f.G->SetTopRow(50);
+    f.Form->SetBounds(20, 20, 240, 190);
     EXPECT_EQ(FocusFrameGrid(), nullptr);
 }
 
