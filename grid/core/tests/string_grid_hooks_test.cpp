@@ -7,6 +7,7 @@
 #include "grid/core/string_grid.h"
 #include "platform/ui/class_registry.h"
 #include "platform/ui/format_settings.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/platform_facts.h"
 
@@ -161,6 +162,27 @@ TEST(StringGridHooks, TheDisjunctCellKeySeparatesEveryCell) {
     EXPECT_LT(ZOzeVuzuroVize::CellSelectionKey(100000, 1), ZOzeVuzuroVize::CellSelectionKey(0, 2));
     EXPECT_EQ(ZOzeVuzuroVize::CellSelectionKeyCol(b), 3);
     EXPECT_EQ(ZOzeVuzuroVize::CellSelectionKeyRow(b), 70000);
+}
+
+TEST(StringGridHooks, TheParentFormAndTheEditMask) {
+    ui::TForm form(nullptr);
+    ui::TWinControl panel(nullptr);
+    panel.SetParent(&form);
+    TFooterGrid g;
+    EXPECT_EQ(ZOzeVuzuroVize::FindParentForm(&g), nullptr);
+    g.SetParent(&panel);
+    EXPECT_EQ(ZOzeVuzuroVize::FindParentForm(&g), &form);
+    EXPECT_EQ(ZOzeVuzuroVize::FindParentForm(&form), &form);
+    g.SetParent(nullptr);
+    panel.SetParent(nullptr);
+
+    g.EditMask = "999";
+    EXPECT_EQ(g.GetEditMask(1, 1), "999");
+    g.OnGetEditMask = [](ui::TComponent*, int col, int, QString& value) {
+        if (col == 2) value = "!aaa";
+    };
+    EXPECT_EQ(g.GetEditMask(1, 1), "999");
+    EXPECT_EQ(g.GetEditMask(2, 1), "!aaa");
 }
 
 // ---- the grid unit ---------------------------------------------------------------------------------
