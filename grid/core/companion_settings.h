@@ -5,6 +5,7 @@
 // code reads them; here they hold their values, defaults, owned objects and copying.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 #include "grid/core/settings_owner.h"
 #include "grid/core/support_lists.h"

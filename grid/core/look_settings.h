@@ -6,6 +6,7 @@
 // value and, unless a comment says otherwise, repaint the grid. Assign copies only from an object
 // of the same class, without repainting, and ignores any other source.
 #include <QString>
+#include <cstdint>
 
 #include "grid/core/settings_owner.h"
 #include "platform/ui/graphic.h"

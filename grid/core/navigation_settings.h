@@ -8,6 +8,7 @@
 // never fires a change event.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>

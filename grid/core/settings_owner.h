@@ -4,6 +4,7 @@
 // settings objects that take an owner. A settings object made without an owner (nullptr) acts
 // as the settings of no grid: nothing is repainted, sorted or stretched, and a sort column or
 // sort row is taken as it comes.
+#include <cstdint>
 #include <functional>
 
 #include "platform/ui/graphics.h"

@@ -1,6 +1,8 @@
 #include "grid/core/support_lists.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <string>
 
 #include "platform/rtl/conversions.h"
@@ -271,28 +273,31 @@ bool TControlList::HasHandle(const ui::TWinControl* handle) const {
 
 // ---- TFilePicture ---------------------------------------------------------------------------
 
+namespace {
+
+// The file's image in any format the image codecs read (BMP, PNG, JPEG, GIF, ...); a null image
+// for a missing or unreadable file.
+QImage ReadPictureFile(const QString& fileName) {
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return {};
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return ui::ReadImage(file.readAll());
+}
+
+}  // namespace
+
 void TFilePicture::SetFilename(const QString& value) {
     FFilename = value;
-    if (value.isEmpty() || !QFileInfo::exists(value)) return;
-    try {
-        ui::TPicture picture;
-        picture.LoadFromFile(value);
-        FWidth = picture.Width();
-        FHeight = picture.Height();
-    } catch (const std::exception&) {
-        // An unreadable file keeps the sizes measured last.
-    }
+    const QImage image = ReadPictureFile(value);
+    // An unreadable file keeps the sizes measured last.
+    if (image.isNull()) return;
+    FWidth = image.width();
+    FHeight = image.height();
 }
 
 void TFilePicture::DrawPicture(ui::TCanvas& canvas, const ui::TRect& r) const {
-    if (FFilename.isEmpty() || !QFileInfo::exists(FFilename)) return;
-    try {
-        ui::TPicture picture;
-        picture.LoadFromFile(FFilename);
-        if (picture.Graphic()) picture.Graphic()->Draw(canvas, r);
-    } catch (const std::exception&) {
-        // A picture that does not load draws nothing.
-    }
+    const QImage image = ReadPictureFile(FFilename);
+    if (!image.isNull()) ui::StretchDrawImage(canvas, r, image);
 }
 
 void TFilePicture::Assign(const ui::TPersistent* source) {

@@ -132,8 +132,8 @@ private:
     std::vector<std::unique_ptr<TControlItem>> FItems;
 };
 
-// A picture referenced by file name, loaded only to measure or draw it; never raises for a
-// missing or unreadable file.
+// A picture referenced by file name, read only to measure or draw it, in any format the image
+// codecs read; never raises for a missing or unreadable file.
 class TFilePicture : public ui::TPersistent {
 public:
     QString Filename() const { return FFilename; }

@@ -373,17 +373,19 @@ TEST(FilePictureTest, MeasuresAFileAndSurvivesMissingAndBrokenOnes) {
 
 TEST(FilePictureTest, DrawsTheFileStretchedIntoTheRectangle) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("pic.png");
-    QImage image(2, 2, QImage::Format_ARGB32);
+    const QString file = dir.filePath("pic.jpg");  // any format the codecs read
+    QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(file));
+    ASSERT_TRUE(image.save(file, "JPEG", 100));
     TFilePicture picture;
     picture.SetFilename(file);
     ui::TRecordingCanvas canvas(8, 8);
     canvas.Brush.SetColor(ui::clWhite);
     canvas.FillRect(ui::Rect(0, 0, 8, 8));
     picture.DrawPicture(canvas, ui::Rect(2, 2, 6, 6));
-    EXPECT_EQ(canvas.Image().pixelColor(4, 4), QColor(Qt::blue));
+    const QColor centre = canvas.Image().pixelColor(4, 4);  // JPEG: blue within its rounding
+    EXPECT_GT(centre.blue(), 240);
+    EXPECT_LT(centre.red() + centre.green(), 16);
     EXPECT_EQ(canvas.Image().pixelColor(1, 1), QColor(Qt::white));
 }
 
