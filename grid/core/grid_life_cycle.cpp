@@ -389,6 +389,7 @@ void ZOzeVuzuroVize::SetBounds(int left, int top, int width, int height) {
         height = s + inner - (inner % rowHeight) + 2 * b;
     }
     TBaseGrid::SetBounds(left, top, width, height);
+    if (Parent() && Parent()->HandleAllocated()) InvalidateFrame();
 }
 
 void ZOzeVuzuroVize::SetBorderStyle(TGridBorderStyle value) {
