@@ -164,6 +164,47 @@ TEST(StringGridDragScroll, ScrollsAfterTheInitialDelayThenEveryRepeatDelayAndSto
     EXPECT_EQ(g.DragScrollTimer(), nullptr);
 }
 
+TEST(StringGridDragScroll, MovingInsideAMarginWaitsTheInitialDelayAgain) {
+    TFakeClockScope clock;
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(50);
+    g.DragScrollOptions().Active = true;
+    bool accept = false;
+    g.DragOver(nullptr, 100, 240, ui::dsDragEnter, accept);
+    uitest::FakeClock().Advance(1000);
+    EXPECT_EQ(g.TopRow(), 2);
+    g.DragOver(nullptr, 110, 241, ui::dsDragMove, accept);
+    uitest::FakeClock().Advance(999);
+    EXPECT_EQ(g.TopRow(), 2);
+    uitest::FakeClock().Advance(1);
+    EXPECT_EQ(g.TopRow(), 3);
+}
+
+TEST(StringGridDragScroll, TheDragScrollEventMayRefuseOrTurnOneStep) {
+    TFakeClockScope clock;
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(50);
+    g.SetTopRow(10);
+    g.DragScrollOptions().Active = true;
+    int ticks = 0;
+    g.OnDragScroll = [&](ui::TComponent*, int topRow, int, TDragScrollDirection& direction, bool& canScroll) {
+        EXPECT_EQ(topRow, g.TopRow());
+        EXPECT_TRUE(canScroll);
+        ++ticks;
+        if (ticks == 1) canScroll = false;
+        if (ticks == 2) direction = dsdUp;
+    };
+    bool accept = false;
+    g.DragOver(nullptr, 100, 240, ui::dsDragEnter, accept);
+    uitest::FakeClock().Advance(1000);
+    EXPECT_EQ(g.TopRow(), 10);  // refused
+    uitest::FakeClock().Advance(250);
+    EXPECT_EQ(g.TopRow(), 9);  // turned up for this tick only
+    uitest::FakeClock().Advance(250);
+    EXPECT_EQ(g.TopRow(), 10);
+    EXPECT_EQ(g.DragScrollDirection(), dsdDown);
+}
+
 TEST(StringGridDragScroll, MarginsGiveTheDirections) {
     struct TCase {
         int X, Y;
