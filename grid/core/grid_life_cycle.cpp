@@ -237,7 +237,8 @@ void ZOzeVuzuroVize::Loaded() {
 
 // ---- copying -----------------------------------------------------------------------------------
 
-void ZOzeVuzuroVize::Assign(const ZOzeVuzuroVize* source) {
+void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
+    const auto* source = dynamic_cast<const ZOzeVuzuroVize*>(component);
     if (!source || source == this) return;
     const ZOzeVuzuroVize& s = *source;
     Font().Assign(s.Font());
@@ -348,11 +349,12 @@ void ZOzeVuzuroVize::Assign(const ZOzeVuzuroVize* source) {
     AssignCells(source);
 }
 
-void ZOzeVuzuroVize::AssignCells(const ZOzeVuzuroVize* source) {
+void ZOzeVuzuroVize::AssignCells(const ui::TComponent* component) {
+    auto* source = const_cast<ZOzeVuzuroVize*>(dynamic_cast<const ZOzeVuzuroVize*>(component));
     if (!source || source == this) return;
     // The cells travel through the grid's own text stream.
     rtl::TMemoryStream stream;
-    const_cast<ZOzeVuzuroVize*>(source)->SaveToStream(stream);
+    source->SaveToStream(stream);
     stream.SetPosition(0);
     LoadFromStream(stream);
 }

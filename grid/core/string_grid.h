@@ -101,7 +101,9 @@ public:
     ~ZOzeVuzuroVize() override;
 
     // ---- the framework's operations the grid overrides -----------------------------------------
-    void Assign(const ZOzeVuzuroVize* source);
+    // Copies another string grid (settings, dimensions, widths, heights, then the cells); a
+    // source of any other class, or none, is ignored.
+    virtual void Assign(const ui::TComponent* source);
     void Loaded() override;
     void Invalidate() override;
     void SetBounds(int left, int top, int width, int height) override;
@@ -124,7 +126,7 @@ public:
     // OnColChanging and OnCellChanging; clearing allow refuses the move.
     virtual void CellChanging(int newCol, int newRow, bool& allow);
     virtual void ScrollCell(int col, int row, int scrollMax, int scrollMin, int scrollPosition);
-    virtual void AssignCells(const ZOzeVuzuroVize* source);
+    virtual void AssignCells(const ui::TComponent* source);
     virtual int GetVersionNr();
     virtual QString GetVersionString();
     virtual bool ValidateCell(const QString& value);

@@ -160,6 +160,7 @@ TEST(StringGridAssign, CopiesCountsWidthsHeightsAndSettings) {
     source.Navigation().AlwaysEdit = true;
     source.DragScrollOptions().Active = true;
     source.DragScrollOptions().Margins.TopMargin = 7;
+    source.DragScrollOptions().Delays.RepeatDelay = 90;
     source.SetColumnHeaders({"File name", "Output file"});
 
     ZOzeVuzuroVize target(nullptr);
@@ -174,16 +175,20 @@ TEST(StringGridAssign, CopiesCountsWidthsHeightsAndSettings) {
     EXPECT_TRUE(target.Navigation().AlwaysEdit);
     EXPECT_TRUE(target.DragScrollOptions().Active);
     EXPECT_EQ(target.DragScrollOptions().Margins.TopMargin, 7);
+    EXPECT_EQ(target.DragScrollOptions().Delays.RepeatDelay, 90u);
+    EXPECT_EQ(target.DragScrollOptions().Delays.InitialDelay, 1000u);
     EXPECT_EQ(target.ColumnHeaders(), (QStringList{"File name", "Output file"}));
     EXPECT_EQ(target.MaxRowCount(), 40);
 }
 
-TEST(StringGridAssign, ANullSourceOrTheGridItselfChangesNothing) {
+TEST(StringGridAssign, ANullSourceAnotherClassOrTheGridItselfChangesNothing) {
     ZOzeVuzuroVize g(nullptr);
     g.SetRowCount(7);
+    TTestGrid base(3, 40);  // a base grid, not a string grid
     g.Assign(nullptr);
     g.Assign(&g);
-    g.AssignCells(nullptr);
+    g.Assign(&base);
+    g.AssignCells(&base);
     EXPECT_EQ(g.RowCount(), 7);
 }
 
