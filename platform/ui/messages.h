@@ -226,5 +226,10 @@ inline constexpr int WHEEL_SCROLL_LINES = 3;
 // Registered messages get stable numbers from 0xC000 on, the same number for the same name
 // (compared without regard to case) for the life of the process.
 std::uint32_t RegisterWindowMessage(const QString& name);
+// Clipboard formats registered by name share the message table, as in the window system: the
+// same name gives the same number whichever of the two registered it first.
+std::uint32_t RegisterClipboardFormat(const QString& name);
+// The name a registered number was first registered under; empty for a number not registered.
+QString GetClipboardFormatName(std::uint32_t format);
 
 }  // namespace ui

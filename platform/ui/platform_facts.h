@@ -18,12 +18,20 @@ struct TPlatformFacts {
     QString ColorSchemeName = QStringLiteral("NormalColor");
     bool RightToLeftLocale = false;  // the system locale lays text out right to left
     bool HighContrast = false;       // the user's high-contrast accessibility scheme is on
+    // Lines one wheel notch scrolls (the user's mouse setting); -1 means a page per notch.
+    int WheelScrollLines = 3;
 
     bool operator==(const TPlatformFacts&) const = default;
 };
 
 // The process's record (GUI thread only).
 TPlatformFacts& PlatformFacts();
+
+// The most significant 32 bits of a system module's file version (major in the high word, minor
+// in the low word), -1 when the module has no readable version. Only the common-controls library
+// ("comctl32.dll", without regard to case) is known: its version is the record's, and a negative
+// CommonControlsMajor stands for a version that cannot be read.
+int SystemModuleVersion(const QString& moduleName);
 
 // Restores the record it found when it goes out of scope; tests switch facts inside one.
 class TPlatformFactsScope {

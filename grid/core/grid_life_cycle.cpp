@@ -1,0 +1,481 @@
+// The string grid's life cycle: construction with every default, window creation, completion of
+// loading, copying from another grid, resizing, integral height, the scroll-bar state, the wheel
+// settings and destruction in its fixed order.
+#include <QStringList>
+#include <algorithm>
+
+#include "grid/core/string_grid.h"
+#include "grid/support/office_style.h"
+#include "grid/support/picture_container.h"
+#include "grid/support/theme_notifier.h"
+#include "platform/rtl/streams.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/platform_facts.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/timers.h"
+#include "platform/ui/window_messages.h"
+
+namespace grid {
+
+namespace {
+constexpr std::uintptr_t kGridTimerID = 111;
+constexpr unsigned kGridTimerInterval = 500;
+constexpr std::uint32_t kWheelMessage = 0x020A;  // WM_MOUSEWHEEL
+constexpr ui::TCursor kHandPointCursor = -21;
+}  // namespace
+
+ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
+    // The grid parents its panels and editors. A grid newly placed in a designer differs from one
+    // read from a form resource.
+    SetControlStyle(ControlStyle() | ui::csAcceptsControls);
+    FFreshlyDropped = IsDesigning() && !(owner && owner->IsLoading());
+
+    // Settings objects, in their order.
+    cf = std::make_unique<ui::TFont>();
+    FPrintSettings = std::make_unique<TPrintSettings>();
+    FHTMLSettings = std::make_unique<THTMLSettings>();
+    FSortSettings = std::make_unique<TSortSettings>(this);
+    FDragScrollOptions = std::make_unique<TDragScrollOptions>();
+    FControlLook = std::make_unique<TControlLook>(this);
+    FNavigation = std::make_unique<TNavigation>();
+    FColumnSize = std::make_unique<TColumnSize>(this);
+    FBands = std::make_unique<TBands>();
+    FSizeWhileTyping = std::make_unique<TSizeWhileTyping>();
+    FMouseActions = std::make_unique<TMouseActions>(this);
+    FImageCache = std::make_unique<THTMLPictureCache>();
+
+    // Defaults.
+    FOrigColSizes = std::make_unique<TIntList>(-1, -1);
+    FFixedFont = std::make_unique<ui::TFont>();
+    FFixedFont->SetName(QStringLiteral("Tahoma"));
+    FFixedFont->SetStyle(ui::fsBold);
+    FActiveCellFont = std::make_unique<ui::TFont>();
+    FActiveCellFont->SetStyle(ui::fsBold);
+    if (IsDesigning()) FActiveCellFont->SetName(QStringLiteral("Tahoma"));
+    FFixedFont->OnChange = [this] { Invalidate(); };
+    FActiveCellFont->OnChange = [this] { Invalidate(); };
+
+    // Lists.
+    FSortIndexes = std::make_unique<TSortIndexList>();
+    FSortRowXRef = std::make_unique<TIntList>(0, 0);
+    FUnSortRowXRef = std::make_unique<TIntList>(0, 0);
+    FMergedColumns = std::make_unique<TIntList>(0, 0);
+    FSelectedRows = std::make_unique<TIntList>(0, 0);
+    FModifiedRows = std::make_unique<TIntList>(0, 0);
+    FEnabledRows = std::make_unique<TIntList>(0, 0);
+    FRowIndicator = std::make_unique<ui::TBitmap>();
+    FBackGround = std::make_unique<TBackGround>(this);
+    FControlList = std::make_unique<TControlList>();
+    FSyncGrid = std::make_unique<TSyncGrid>(this);
+
+    HookSettings();
+
+    // Counts and size: through the writers, so the normal row count and the largest counts follow.
+    SetRowCount(10);
+    SetBounds(Left(), Top(), 400, 250);
+
+    // One visibility entry per column, all shown.
+    FVisibleCol.assign(static_cast<std::size_t>(ColCount()), true);
+    FAllColWidths.assign(static_cast<std::size_t>(ColCount()), 0);
+    FNumHidden = 0;
+
+    SetDefaultRowHeight(22);
+    FFixedRowHeight = DefaultRowHeight();
+    FLook = glXP;  // stored only: no look is applied
+    VUDGradientTo = ui::ColorToRGB(ui::clBtnFace);
+
+    // Platform facts, taken once.
+    const ui::TPlatformFacts& facts = ui::PlatformFacts();
+    FIsWinXP = facts.WindowsMajor > 5 || (facts.WindowsMajor == 5 && facts.WindowsMinor >= 1);
+    FIsWin7 = facts.WindowsMajor > 6 || (facts.WindowsMajor == 6 && facts.WindowsMinor >= 1);
+    const int comctl = GetFileVersionNumber(QStringLiteral("COMCTL32.DLL"));
+    FIsComCtl6 = comctl == -1 || ((comctl >> 16) & 0xFF) > 5;
+    FBorderColor = FIsWinXP ? 0xB99D7F : 0x808080;
+    FScrollWidth = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    FIsWinVista = HasLocaleInfoEx();
+    SetBorderStyle(bsSingle);
+
+    FColumnOrder = std::make_unique<TIntList>(0, 0);
+    FOfficeHint = std::make_unique<TZvHintInfo>();
+    FIgnoreColumns = std::make_unique<TIntList>(-1, -1);
+    FHoverButtons = std::make_unique<THoverButtons>();
+
+    SetLinkCursor(kHandPointCursor);
+}
+
+// Change hooks of the settings objects and lists (the handlers are the grid's virtual hooks).
+void ZOzeVuzuroVize::HookSettings() {
+    FNavigation->OnChange = [this](ui::TPersistent* s) { NavigationChanged(s); };
+    FBands->OnChange = [this](ui::TPersistent*) { Invalidate(); };
+    FMouseActions->OnChange = [this](ui::TPersistent* s) { MouseActionsChanged(s); };
+    FMouseActions->OnIsDesigning = [this](ui::TPersistent* s, bool& d) { MouseActionsIsDesigning(s, d); };
+    FMouseActions->OnInvalidate = [this](ui::TPersistent* s) { MouseActionsInvalidate(s); };
+    FMergedColumns->OnChange = [this](TIntList*, int, int) { MergedColumnsChanged(); };
+}
+
+ZOzeVuzuroVize::~ZOzeVuzuroVize() {
+    FDestroying = true;
+    // A grid being freed is no longer anybody's focus-frame grid, nor a window the theme notifier
+    // may send to, and its drag-scroll timer goes with it.
+    if (FocusFrameGrid() == this) SetFocusFrameGrid(nullptr);
+    if (FThemeRegistered) {
+        if (TThemeNotifier* n = SharedThemeNotifier(nullptr)) n->UnRegisterWindow(FThemeHandle);
+        FThemeRegistered = false;
+    }
+    StopDragScroll();
+    FNotifierList.clear();
+    FISelect = nullptr;
+
+    if (FColumnSize->Save) SaveColSizes();
+    ClearTextOnly = false;
+    SaveHiddenCells = false;
+    // The largest extent the grid ever had: the framework keeps cells beyond lowered counts.
+    const int r = std::max(FMaxRowCount, RowCount());
+    const int c = std::max(FMaxColCount, AllColCount());
+    if (r > 0 && c > 0 && HasCellProps()) ClearRect(0, 0, c - 1, r - 1);
+
+    cf.reset();
+    FHoverButtons.reset();
+    FIgnoreColumns.reset();
+    FControlList.reset();
+    FSortRowXRef.reset();
+    FUnSortRowXRef.reset();
+    FMergedColumns.reset();
+    FSelectedCells.clear();
+    FSelectedRows.reset();
+    FModifiedRows.reset();
+    FEnabledRows.reset();
+    FPrintSettings.reset();
+    FHTMLSettings.reset();
+    FSortSettings.reset();
+    FDragScrollOptions.reset();
+    FControlLook.reset();
+    FNavigation.reset();
+    FColumnSize.reset();
+    FColumnOrder.reset();
+    FBands.reset();
+    FSizeWhileTyping.reset();
+    FImageCache.reset();
+    FMouseActions.reset();
+    FColumnHeaders.clear();
+    FFixedFont.reset();
+    FActiveCellFont.reset();
+    FRowHeaders.clear();
+    LookupItems.clear();
+    FRowSelect.clear();
+    FColSelect.clear();
+    FSortIndexes.reset();
+    FRowIndicator.reset();
+    FBackGround.reset();
+    FOrigColSizes.reset();
+    FSyncGrid.reset();
+    Sortlist.clear();
+    FOfficeHint.reset();
+    SetCursor(FOldCursor);
+}
+
+// ---- window ------------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::CreateWnd() {
+    if (FDestroying) return;
+    TBaseGrid::CreateWnd();
+    if (!Parent()) return;
+    if (FColumnSize->Save) LoadColSizes();
+    FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
+    if (IsDesigning() && !FLoaded && !IsLoading()) Font().SetName(QStringLiteral("Tahoma"));
+    // The XP look needs themed drawing switched on now, not only present.
+    if (FIsWinXP) FIsWinXP = ui::IsThemeActive();
+    InitMouseWheel(true);
+}
+
+void ZOzeVuzuroVize::DestroyWnd() {
+    TBaseGrid::DestroyWnd();
+}
+
+void ZOzeVuzuroVize::Loaded() {
+    TBaseGrid::Loaded();
+    FOldCursor = Cursor();
+    ShowColumnHeaders();
+    ShowRowHeaders();
+    // A look read from the resource is applied once, now that every property is in.
+    if (FLook == glVUD) {
+        FLook = glCustom;
+        SetLook(glVUD);
+    }
+    if (FAutoSize) AutoSizeColumns(false, 4);
+    if (FColumnSize->Save) LoadColSizes();
+    FFixedRowsMin = FixedRows();
+    FFixedColsMin = FixedCols();
+    MinRowHeight = DefaultRowHeight();
+    MinColWidth = 10;
+    FMaxColCount = ColCount();
+    FMaxRowCount = RowCount();
+    FLoaded = true;
+    if (Options() & ui::goAlwaysShowEditor) {
+        FNavigation->AlwaysEdit = true;
+        SetOptions(Options() & ~ui::goAlwaysShowEditor);
+    }
+    if (!FIsWinXP && FControlLook->ControlStyle() == csTheme && !IsDesigning())
+        FControlLook->SetControlStyle(csClassic);
+    ApplySearchFooter();
+    UpdateScrollBarState(false);
+    if (AutoThemeAdapt && !IsDesigning()) {
+        AdaptToOfficeTheme();
+        if (TThemeNotifier* n = SharedThemeNotifier(Owner())) {
+            HandleNeeded();
+            FThemeHandle = ui::HandleOf(this);
+            n->RegisterWindow(FThemeHandle);
+            FThemeRegistered = true;
+        }
+    }
+    InitOrigColSizes();
+    SetColumnOrder();
+    AdaptToVclStyle(false);
+}
+
+// ---- copying -----------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
+    const auto* source = dynamic_cast<const ZOzeVuzuroVize*>(component);
+    if (!source || source == this) return;
+    const ZOzeVuzuroVize& s = *source;
+    Font().Assign(s.Font());
+    ActiveCellColor = s.ActiveCellColor;
+    ActiveCellColorTo = s.ActiveCellColorTo;
+    FActiveCellFont->Assign(*s.FActiveCellFont);
+    ActiveCellShow = s.ActiveCellShow;
+    SetActiveRowShow(s.ActiveRowShow());
+    SetAlign(s.Align());
+    AnchorHint = s.AnchorHint;
+    FAutoSize = s.FAutoSize;
+    FMouseActions->Assign(s.FMouseActions.get());
+    FNavigation->Assign(s.FNavigation.get());
+    FPrintSettings->Assign(s.FPrintSettings.get());
+    FHTMLSettings->Assign(s.FHTMLSettings.get());
+    FBands->Assign(s.FBands.get());
+    FBackGround->Assign(s.FBackGround.get());
+    FSortSettings->Assign(s.FSortSettings.get());
+    FDragScrollOptions->Assign(s.FDragScrollOptions.get());
+    FColumnSize->Assign(s.FColumnSize.get());
+    FSyncGrid->Assign(s.FSyncGrid.get());
+    FHoverButtons->Assign(s.FHoverButtons.get());
+    FControlLook->Assign(s.FControlLook.get());
+    FOfficeHint->Assign(s.FOfficeHint.get());
+    FFixedRowAlways = s.FFixedRowAlways;
+
+    // Dimensions before the cells, so the cells arrive in a grid of the source's counts.
+    SetColCount(s.ColCount());
+    SetRowCount(s.RowCount());
+    SetFixedRows(s.FixedRows());
+    SetFixedCols(s.FixedCols());
+    TBaseGrid::SetDefaultColWidth(s.DefaultColWidth());
+    SetDefaultRowHeight(s.DefaultRowHeight());
+    SetFixedRowHeight(s.FFixedRowHeight);
+    SetFixedColWidth(s.FixedColWidth());
+    InvalidEntryTitle = s.InvalidEntryTitle;
+    InvalidEntryIcon = s.InvalidEntryIcon;
+    InvalidEntryText = s.InvalidEntryText;
+    SetOptions(s.Options());
+    for (int c = 0; c < ColCount(); ++c) SetColWidths(c, s.ColWidths(c));
+    SetColumnHeaders(s.FColumnHeaders);
+    for (int r = 0; r < RowCount(); ++r) SetRowHeights(r, s.RowHeights(r));
+    ScrollProportional = s.ScrollProportional;
+    ScrollSynch = s.ScrollSynch;
+    FScrollWidth = s.FScrollWidth;
+    ScrollHints = s.ScrollHints;
+    ScrollBarAlways = s.ScrollBarAlways;
+    SetScrollBars(s.ScrollBars());
+    SetScrollColor(s.ScrollColor());
+    SetScrollType(s.ScrollType());
+    SetScrollWidth(s.ScrollWidth());
+    SetLook(s.Look());
+    FBorderColor = s.FBorderColor;
+    SelectionColor = s.SelectionColor;
+    SelectionColorTo = s.SelectionColorTo;
+    SelectionMirrorColor = s.SelectionMirrorColor;
+    SelectionMirrorColorTo = s.SelectionMirrorColorTo;
+    SelectionTextColor = s.SelectionTextColor;
+    SelectionRTFKeep = s.SelectionRTFKeep;
+    SelectionResizer = s.SelectionResizer;
+    AutoFilterUpdate = s.AutoFilterUpdate;
+    AutoHideSelection = s.AutoHideSelection;
+    AutoNumAlign = s.AutoNumAlign;
+    AutoThemeAdapt = s.AutoThemeAdapt;
+    DefaultEditor = s.DefaultEditor;
+    DisabledFontColor = s.DisabledFontColor;
+    EditWithTags = s.EditWithTags;
+    EnableHTML = s.EnableHTML;
+    EnableBlink = s.EnableBlink;
+    EnhRowColMove = s.EnhRowColMove;
+    EnhTextSize = s.EnhTextSize;
+    ExcelStyleDecimalSeparator = s.ExcelStyleDecimalSeparator;
+    FilterDropDownAuto = s.FilterDropDownAuto;
+    FilterDropDownCheck = s.FilterDropDownCheck;
+    FilterDropDownCheckUnCheckAll = s.FilterDropDownCheckUnCheckAll;
+    FilterDropDownClear = s.FilterDropDownClear;
+    FilterDropDownColumns = s.FilterDropDownColumns;
+    FilterDropDownMultiCol = s.FilterDropDownMultiCol;
+    SetFilterDropDownRow(s.FilterDropDownRow());
+    FixedAsButtons = s.FixedAsButtons;
+    FFixedFooters = s.FFixedFooters;
+    FFixedRightCols = s.FFixedRightCols;
+    SetGridLineColor(s.GridLineColor());
+    SetGridLineWidth(s.GridLineWidth());
+    HighlightColor = s.HighlightColor;
+    HighlightTextColor = s.HighlightTextColor;
+    HintColor = s.HintColor;
+    HintShowCells = s.HintShowCells;
+    HintShowLargeText = s.HintShowLargeText;
+    HintShowLargeTextPos = s.HintShowLargeTextPos;
+    Hovering = s.Hovering;
+    SetHoverRow(s.HoverRow());
+    SetHoverRowCells(s.HoverRowCells());
+    SetHoverRowColor(s.HoverRowColor());
+    SetHoverRowColorTo(s.HoverRowColorTo());
+    IntelliZoom = s.IntelliZoom;
+    IntelliPan = s.IntelliPan;
+    IntegralHeight = s.IntegralHeight;
+    HTMLHint = s.HTMLHint;
+    HTMLKeepLineBreak = s.HTMLKeepLineBreak;
+    LookupHistory = s.LookupHistory;
+    Lookup = s.Lookup;
+    LookupItems = s.LookupItems;
+    LookupCaseSensitive = s.LookupCaseSensitive;
+    MaxComboLength = s.MaxComboLength;
+    MaxEditLength = s.MaxEditLength;
+    Multilinecells = s.Multilinecells;
+    AssignCells(source);
+}
+
+void ZOzeVuzuroVize::AssignCells(const ui::TComponent* component) {
+    auto* source = const_cast<ZOzeVuzuroVize*>(dynamic_cast<const ZOzeVuzuroVize*>(component));
+    if (!source || source == this) return;
+    // The cells travel through the grid's own text stream.
+    rtl::TMemoryStream stream;
+    source->SaveToStream(stream);
+    stream.SetPosition(0);
+    LoadFromStream(stream);
+}
+
+// ---- resizing, bounds, scroll bars, wheel ------------------------------------------------------
+
+void ZOzeVuzuroVize::Invalidate() {
+    // The editing code swallows one repaint this way.
+    if (FEditChange) {
+        FEditChange = false;
+        return;
+    }
+    TBaseGrid::Invalidate();
+}
+
+void ZOzeVuzuroVize::Resize() {
+    TBaseGrid::Resize();
+    if (OnResize) OnResize(this);
+    const TBackGroundDisplay d = FBackGround ? FBackGround->Display() : bdTile;
+    if ((d == bdGradientHorz || d == bdGradientVert) && FBackGround->ColorTo() != ui::clNone) Invalidate();
+    UpdateScrollBarState(false);
+    CellControlsUpdate(false);
+    InitMouseWheel(false);
+    if (IsDesigning()) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetBounds(int left, int top, int width, int height) {
+    const int rowHeight = DefaultRowHeight();
+    if (IntegralHeight && FUpdateCount == 0 && rowHeight > 0) {
+        const int s =
+            VisibleColCount() + FixedCols() < ColCount() ? ui::GetSystemMetrics(ui::SM_CYHSCROLL) : 0;
+        const int b = FBorderStyle == bsSingle ? 2 : 0;
+        const int inner = height - s - b;
+        height = s + inner - (inner % rowHeight) + 2 * b;
+    }
+    TBaseGrid::SetBounds(left, top, width, height);
+    if (Parent() && Parent()->HandleAllocated()) InvalidateFrame();
+}
+
+void ZOzeVuzuroVize::SetBorderStyle(TGridBorderStyle value) {
+    FBorderStyle = value;
+    // The single border takes two pixels on every side of the client area.
+    SetBorderWidth(value == bsSingle ? 2 : 0);
+}
+
+void ZOzeVuzuroVize::SetBorderColor(ui::TColor value) {
+    if (value == FBorderColor) return;
+    FBorderColor = value;
+    if (Parent() && Parent()->HandleAllocated()) InvalidateFrame();
+}
+
+void ZOzeVuzuroVize::UpdateScrollBarState(bool force) {
+    ui::TWindowScrollBars& bars = WindowScrollBars();
+    const bool rowsFit = VisibleRowCount() + FixedRows() >= RowCount();
+    const bool colsFit = VisibleColCount() + FixedCols() >= ColCount();
+    if (ScrollBarAlways == saNone) {
+        if (!force) return;
+        if (rowsFit) bars.ShowScrollBar(ui::SB_VERT, false);
+        if (colsFit) bars.ShowScrollBar(ui::SB_HORZ, false);
+        return;
+    }
+    const ui::TScrollStyle sb = ScrollBars();
+    if (rowsFit && (sb == ui::ssVertical || sb == ui::ssBoth))
+        bars.ShowScrollBar(ui::SB_VERT, ScrollBarAlways == saVert || ScrollBarAlways == saBoth);
+    if (colsFit && (sb == ui::ssHorizontal || sb == ui::ssBoth))
+        bars.ShowScrollBar(ui::SB_HORZ, ScrollBarAlways == saHorz || ScrollBarAlways == saBoth);
+    bars.EnableScrollBar(ui::SB_VERT, rowsFit ? ui::ESB_DISABLE_BOTH : ui::ESB_ENABLE_BOTH);
+    bars.EnableScrollBar(ui::SB_HORZ, colsFit ? ui::ESB_DISABLE_BOTH : ui::ESB_ENABLE_BOTH);
+}
+
+void ZOzeVuzuroVize::SetScrollBars(ui::TScrollStyle value) {
+    FScrollBarsEx = value;
+    TBaseGrid::SetScrollBars(value);
+}
+
+void ZOzeVuzuroVize::InitMouseWheel(bool /*useLegacyDriver*/) {
+    // Every system the grid runs on reports the wheel itself; there is no separate wheel driver.
+    wheelmsg = 0;
+    wheelscrl = 0;
+    wheelscrl = ui::PlatformFacts().WheelScrollLines;
+    if (wheelscrl == -1) wheelscrl = VisibleRowCount();  // a page per notch
+    wheelmsg = kWheelMessage;
+}
+
+QString ZOzeVuzuroVize::GetEditMask(int col, int row) {
+    QString value = EditMask;
+    if (OnGetEditMask) OnGetEditMask(this, col, row, value);
+    return value;
+}
+
+ui::TInplaceEdit* ZOzeVuzuroVize::CreateEditor() {
+    return TBaseGrid::CreateEditor();
+}
+
+ui::TForm* ZOzeVuzuroVize::FindParentForm(ui::TControl* control) {
+    for (ui::TControl* c = control; c; c = c->Parent())
+        if (auto* form = dynamic_cast<ui::TForm*>(c)) return form;
+    return nullptr;
+}
+
+// ---- update lock ---------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::BeginUpdate() {
+    if (!Visible()) return;
+    if (FUpdateCount++ == 0) Perform(ui::WM_SETREDRAW, 0, 0);
+}
+
+void ZOzeVuzuroVize::EndUpdate() {
+    if (FUpdateCount <= 0) return;
+    if (--FUpdateCount > 0 || FDestroying) return;
+    FSelChange = false;
+    Perform(ui::WM_SETREDRAW, 1, 0);
+    Invalidate();
+    UpdateScrollBarState(false);
+}
+
+// ---- look ----------------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::SetLook(TGridLook value) {
+    FLook = value;
+    ApplyLook(value);
+}
+
+}  // namespace grid

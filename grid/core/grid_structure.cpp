@@ -1,0 +1,193 @@
+// Row and column structure: the counts and their arrays, the fixed lines, sizes, the current
+// cell's writers, word wrap, the used and saved ranges, hit tests and scaling.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "grid/core/string_grid.h"
+
+namespace grid {
+
+namespace {
+// MulDiv: a * b / c rounded to nearest.
+int MulDivRound(int a, int b, int c) {
+    if (c == 0) return -1;
+    return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
+}
+}  // namespace
+
+void ZOzeVuzuroVize::SetRowCount(int value) {
+    TBaseGrid::SetRowCount(value);
+    // The framework keeps at least one row: what follows uses the count it applied.
+    const int applied = RowCount();
+    if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
+    FMaxRowCount = std::max(FMaxRowCount, applied);
+    SetNormalRowCount(applied);
+    UpdateScrollBarState(false);
+}
+
+void ZOzeVuzuroVize::SetColCount(int value) {
+    TBaseGrid::SetColCount(value);
+    // The arrays cover every real column of the count the framework applied (at least one).
+    const std::size_t real = static_cast<std::size_t>(ColCount() + FNumHidden);
+    FVisibleCol.resize(real, true);
+    FAllColWidths.resize(real, 0);
+    if (FFixedColAlways && FFixedColsMin < ColCount()) SetFixedCols(FFixedColsMin);
+    FMaxColCount = std::max(FMaxColCount, ColCount());
+    // Integral height depends on whether a horizontal scroll bar is needed.
+    SetBounds(Left(), Top(), Width(), Height());
+    UpdateScrollBarState(false);
+}
+
+bool ZOzeVuzuroVize::ColumnVisible(int realCol) const {
+    if (realCol < 0 || realCol >= static_cast<int>(FVisibleCol.size())) return true;
+    return FVisibleCol[static_cast<std::size_t>(realCol)];
+}
+
+int ZOzeVuzuroVize::AllColWidth(int realCol) const {
+    if (realCol < 0 || realCol >= static_cast<int>(FAllColWidths.size())) return 0;
+    return FAllColWidths[static_cast<std::size_t>(realCol)];
+}
+
+int ZOzeVuzuroVize::FixedRows() const {
+    const int n = TBaseGrid::FixedRows();
+    return n == 0 && FFixedRowAlways ? 1 : n;
+}
+
+int ZOzeVuzuroVize::FixedCols() const {
+    const int n = TBaseGrid::FixedCols();
+    return n == 0 && FFixedColAlways ? 1 : n;
+}
+
+void ZOzeVuzuroVize::SetFixedRows(int value) {
+    int applied = value;
+    if (FFixedRowAlways && value >= RowCount()) applied = RowCount() - 1;
+    TBaseGrid::SetFixedRows(applied);
+    if (!IsLoading()) FFixedRowsMin = value;
+}
+
+void ZOzeVuzuroVize::SetFixedCols(int value) {
+    int applied = value;
+    if (FFixedColAlways && value >= ColCount()) applied = ColCount() - 1;
+    TBaseGrid::SetFixedCols(applied);
+    if (!IsLoading()) FFixedColsMin = value;
+}
+
+void ZOzeVuzuroVize::SetCol(int value) {
+    TBaseGrid::SetCol(value);
+    if (FSyncGrid && FSyncGrid->Grid() && FSyncGrid->SelectionColumn) FSyncGrid->Grid()->SetCol(Col());
+}
+
+void ZOzeVuzuroVize::SetRow(int value) {
+    const int oldRow = Row();
+    if (Col() < 0 || Col() >= ColCount()) MoveColRow(FixedCols(), value, true, true);
+    TBaseGrid::SetRow(value);
+    if (Row() != FLastReportedRow && OnRowChanged) {
+        OnRowChanged(this, oldRow, Row());
+        FLastReportedRow = Row();
+    }
+    if (FSyncGrid && FSyncGrid->Grid() && FSyncGrid->SelectionRow) FSyncGrid->Grid()->SetRow(Row());
+}
+
+void ZOzeVuzuroVize::SetTopRow(int value) {
+    if (value < FixedRows() || value > RowCount() - 1) return;
+    TBaseGrid::SetTopRow(value);
+}
+
+void ZOzeVuzuroVize::SetDefaultRowHeight(int value) {
+    TBaseGrid::SetDefaultRowHeight(value);
+    if (IsDesigning()) FFixedRowHeight = value;
+}
+
+void ZOzeVuzuroVize::SetFixedRowHeight(int value) {
+    FFixedRowHeight = value;
+    if (IsLoading() || value == DefaultRowHeight()) return;
+    for (int r = 0; r < TBaseGrid::FixedRows(); ++r) SetRowHeights(r, value);
+}
+
+void ZOzeVuzuroVize::SetFixedColWidth(int value) {
+    if (IsLoading() || value == DefaultColWidth()) return;
+    for (int c = 0; c < TBaseGrid::FixedCols(); ++c) SetColWidths(c, value);
+}
+
+void ZOzeVuzuroVize::SetFixedFooters(int value) {
+    FFixedFooters = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetFixedRightCols(int value) {
+    FFixedRightCols = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetDefaultAlignment(ui::TAlignment value) {
+    if (value == FDefaultAlignment) return;
+    FDefaultAlignment = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetWordWrap(bool value) {
+    TBaseGrid::SetWordWrap(value);
+    FWordWrapEx = value;
+    if (FUpdateCount == 0) Invalidate();
+}
+
+ui::TRect ZOzeVuzuroVize::UsedCells() {
+    int left = -1, top = -1, right = -1, bottom = -1;
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c) {
+            if (GetCellEx(RealColIndex(c), r).isEmpty()) continue;
+            if (left < 0 || c < left) left = c;
+            if (top < 0) top = r;
+            right = std::max(right, c);
+            bottom = r;
+        }
+    if (left < 0) return {0, 0, 0, 0};
+    return {left, top, right, bottom};
+}
+
+int ZOzeVuzuroVize::SaveStartCol() const {
+    return SaveFixedCells || SaveFixedCols ? 0 : FixedCols();
+}
+int ZOzeVuzuroVize::SaveEndCol() const {
+    return SaveFixedCells || SaveFixedCols ? ColCount() - 1 : ColCount() - FFixedRightCols - 1;
+}
+int ZOzeVuzuroVize::SaveColCount() const {
+    return SaveFixedCells || SaveFixedCols ? ColCount() : ColCount() - FixedCols() - FFixedRightCols;
+}
+int ZOzeVuzuroVize::SaveStartRow() const {
+    return SaveFixedCells || SaveFixedRows ? 0 : FixedRows();
+}
+int ZOzeVuzuroVize::SaveEndRow() const {
+    return SaveFixedCells || SaveFixedRows ? RowCount() - 1 : RowCount() - FFixedFooters - 1;
+}
+int ZOzeVuzuroVize::SaveRowCount() const {
+    return SaveFixedCells || SaveFixedRows ? RowCount() : RowCount() - FixedRows() - FFixedFooters;
+}
+
+void ZOzeVuzuroVize::ScreenToCell(ui::TPoint screen, int& col, int& row) const {
+    const ui::TPoint p = ScreenToClient(screen);
+    MouseToCell(p.X, p.Y, col, row);
+}
+
+bool ZOzeVuzuroVize::IsOnSizingBorder(int x, int y) const {
+    int col = -1, row = -1;
+    MouseToCell(x, y, col, row);
+    if (col < 0 || row < 0) return false;
+    const ui::TRect r = TCustomGrid::CellRect(col, row);
+    bool result = false;
+    if (row <= FixedRows() && (Options() & ui::goColSizing))
+        result = std::abs(x - r.Left) < 4 || std::abs(x - r.Right) < 4;
+    // Where both tests apply the row test decides.
+    if (col <= FixedCols() && (Options() & ui::goRowSizing))
+        result = std::abs(y - r.Top) < 4 || std::abs(y - r.Bottom) < 4;
+    return result;
+}
+
+void ZOzeVuzuroVize::ChangeScale(int m, int d) {
+    if (IsDesigning() || m == d) return;
+    FFixedFont->SetSize(MulDivRound(FFixedFont->Size(), m, d));
+    FActiveCellFont->SetSize(MulDivRound(FActiveCellFont->Size(), m, d));
+}
+
+}  // namespace grid

@@ -1,0 +1,607 @@
+#pragma once
+// ZOzeVuzuroVize, the string grid control. The class is declared here once; its members are
+// defined in the folder of the part of the grid that gives them their behaviour, one source per
+// part (grid/README.md lists which). Members that a later part of the grid builds keep a
+// neutral default (the grid without that feature) until then; grid/README.md lists them.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "grid/core/base_grid.h"
+#include "grid/core/companion_settings.h"
+#include "grid/core/drag_scroll_options.h"
+#include "grid/core/look_settings.h"
+#include "grid/core/navigation_settings.h"
+#include "grid/core/settings_owner.h"
+#include "grid/core/support_lists.h"
+#include "platform/ui/edit.h"
+
+namespace ui {
+class TTimer;
+class TBitmap;
+class TForm;
+}  // namespace ui
+namespace rtl {
+class TStream;
+}
+
+namespace grid {
+
+class THTMLPictureCache;
+class ZOzeVuzuroVize;
+
+// The grid library's own errors.
+ZELTO_EXCEPTION_CLASS(VEvuDiraVeduz, rtl::Exception);
+
+enum TGridLook : std::uint8_t {
+    glStandard,
+    glSoft,
+    glClassic,
+    glVUD,
+    glXP,
+    glListView,
+    glVista,
+    glWin7,
+    glOffice2007,
+    glCustom
+};
+enum TScrollType : std::uint8_t { ssNormal, ssFlat, ssEncarta, ssMetro };
+enum TScrollBarAlways : std::uint8_t { saNone, saVert, saHorz, saBoth };
+enum TScrollPosition : std::uint8_t { spMiddle, spTrailing, spLeading };
+enum THoverFixedCells : std::uint8_t { hfNone, hfAll, hfFixedRows, hfFixedColumns };
+enum THintShowLargeTextPos : std::uint8_t { hpCell, hpMouse };
+enum TFilterDropDownColumns : std::uint8_t { fdNormal, fdAll };
+enum TInvalidEntryIcon : std::uint8_t { ieNone, ieInfo, ieWarning, ieError };
+enum TGridBorderStyle : std::uint8_t { bsNone, bsSingle };
+
+enum TDragScrollDirectionFlag : std::uint8_t { dsdUp = 1, dsdDown = 2, dsdLeft = 4, dsdRight = 8 };
+using TDragScrollDirection = std::uint8_t;
+
+// The packed version the grid reports: major shl 24, minor shl 16, release shl 8, build.
+inline constexpr int kGridVersionNr = 0x07050300;
+
+// Hears of the cell rectangles the editing code changes (RegisterNotifier); not owned by the grid.
+class TGridChangeNotifier : public ui::TComponent {
+public:
+    using ui::TComponent::TComponent;
+    virtual void CellsChanged(const ui::TRect& r) { (void)r; }
+};
+
+// Hears of current-cell moves (RegisterSelListener).
+class IZOzeVuzuroVizeSelect {
+public:
+    virtual ~IZOzeVuzuroVizeSelect() = default;
+    virtual void SelectionChanged(int col, int row) = 0;
+};
+
+// Events (parameter orders are part of the interface).
+using TRowChangingEvent = std::function<void(ui::TComponent* sender, int oldRow, int newRow, bool& allow)>;
+using TColChangingEvent = std::function<void(ui::TComponent* sender, int oldCol, int newCol, bool& allow)>;
+using TCellChangingEvent =
+    std::function<void(ui::TComponent* sender, int oldRow, int oldCol, int newRow, int newCol, bool& allow)>;
+using TRowChangedEvent = std::function<void(ui::TComponent* sender, int oldRow, int newRow)>;
+using TClickCellEvent = std::function<void(ui::TComponent* sender, int row, int col)>;
+using TScrollCellEvent = std::function<void(ui::TComponent* sender, int col, int row, int scrollPosition,
+                                            int scrollMin, int scrollMax)>;
+using TCellsChangedEvent = std::function<void(ui::TComponent* sender, const ui::TRect& r)>;
+using TGridNotifyEvent = std::function<void(ui::TComponent* sender)>;
+using TColumnSizeEvent = std::function<void(ui::TComponent* sender, int col, int& width)>;
+using TEndColumnSizeEvent = std::function<void(ui::TComponent* sender, int col)>;
+using TEndRowSizeEvent = std::function<void(ui::TComponent* sender, int row)>;
+using TDragScrollEvent = std::function<void(ui::TComponent* sender, int topRow, int leftCol,
+                                            TDragScrollDirection& direction, bool& canScroll)>;
+using TGetEditMaskEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
+
+class ZOzeVuzuroVize : public TBaseGrid, public TSettingsOwner {
+public:
+    explicit ZOzeVuzuroVize(ui::TComponent* owner);
+    ~ZOzeVuzuroVize() override;
+
+    // ---- the framework's operations the grid overrides -----------------------------------------
+    // Copies another string grid (settings, dimensions, widths, heights, then the cells); a
+    // source of any other class, or none, is ignored.
+    virtual void Assign(const ui::TComponent* source);
+    void Loaded() override;
+    void Invalidate() override;
+    void SetBounds(int left, int top, int width, int height) override;
+
+    // ---- the grid's own virtual operations, in their order -------------------------------------
+    virtual void ClickCell(int row, int col);
+    virtual void UpdateColumnSize(int col, int& width);
+    virtual void UpdateAutoColumnSize(int col, int& width);
+    virtual void ColumnHeadersChanged();
+    virtual void RecalcFooter(int col, int row);
+    virtual void StoreOldCell(int col, int row);
+    virtual void InitMouseWheel(bool useLegacyDriver);
+    virtual void CellsChanged(const ui::TRect& r);
+    virtual void AllCellsChanged();
+    virtual void MouseActionsChanged(ui::TPersistent* sender);
+    virtual void MouseActionsIsDesigning(ui::TPersistent* sender, bool& isDesigning);
+    virtual void MouseActionsInvalidate(ui::TPersistent* sender);
+    virtual void NavigationChanged(ui::TPersistent* sender);
+    // Asked before the current cell moves to (newCol, newRow): fires OnRowChanging,
+    // OnColChanging and OnCellChanging; clearing allow refuses the move.
+    virtual void CellChanging(int newCol, int newRow, bool& allow);
+    virtual void ScrollCell(int col, int row, int scrollMax, int scrollMin, int scrollPosition);
+    virtual void AssignCells(const ui::TComponent* source);
+    virtual int GetVersionNr();
+    virtual QString GetVersionString();
+    virtual bool ValidateCell(const QString& value);
+    virtual void ClearRect(int col1, int row1, int col2, int row2);
+    virtual void QSort();
+    virtual void QSortIndexed();
+    virtual void CalcFooter(int footerCol);
+
+    // ---- life cycle (construction, window, loading, copying) -----------------------------------
+    bool FLoaded = false;
+    int UpdateCount() const { return FUpdateCount; }
+    // When the grid is visible: one level more, window redrawing off. EndUpdate: one level less;
+    // at zero (not while destroying) redrawing on, one invalidation, the scroll bars brought in line.
+    void BeginUpdate();
+    void EndUpdate();
+    // The window timer of the grid (id 111, 500 ms from window creation), 0 before.
+    std::uintptr_t GridTimerID() const { return FGridTimerID; }
+    // The wheel message and the lines per notch (InitMouseWheel).
+    std::uint32_t WheelMsg() const { return wheelmsg; }
+    int WheelScrollLines() const { return wheelscrl; }
+    bool IsWinXP() const { return FIsWinXP; }
+    bool IsWin7() const { return FIsWin7; }
+    bool IsWinVista() const { return FIsWinVista; }
+    bool IsComCtl6() const { return FIsComCtl6; }
+    int MaxRowCount() const { return FMaxRowCount; }
+    int MaxColCount() const { return FMaxColCount; }
+    int FixedRowsMin() const { return FFixedRowsMin; }
+    int FixedColsMin() const { return FFixedColsMin; }
+    bool IsDesigning() const { return ComponentState() & ui::csDesigning; }
+
+    void UpdateScrollBarState(bool force);
+    ui::TInplaceEdit* CreateEditor() override;
+    QString GetEditMask(int col, int row) override;
+    static ui::TForm* FindParentForm(ui::TControl* control);
+
+    // ---- dimensions (counts, fixed lines, sizes) -----------------------------------------------
+    int GetRowCount() const { return TBaseGrid::RowCount(); }
+    void SetRowCount(int value);
+    int GetColCount() const { return TBaseGrid::ColCount(); }
+    void SetColCount(int value);
+    void SetCol(int value);
+    void SetRow(int value);
+    void SetTopRow(int value);
+    int FixedRows() const;
+    void SetFixedRows(int value);
+    int FixedCols() const;
+    void SetFixedCols(int value);
+    void SetDefaultRowHeight(int value);
+    int FixedRowHeight() const { return FFixedRowHeight; }
+    void SetFixedRowHeight(int value);
+    int FixedColWidth() const { return ColWidths(0); }
+    void SetFixedColWidth(int value);
+    int FixedFooters() const { return FFixedFooters; }
+    void SetFixedFooters(int value);
+    int FixedRightCols() const { return FFixedRightCols; }
+    void SetFixedRightCols(int value);
+    ui::TAlignment DefaultAlignment() const { return FDefaultAlignment; }
+    void SetDefaultAlignment(ui::TAlignment value);
+    bool WordWrap() const { return FWordWrapEx; }
+    void SetWordWrap(bool value);
+    bool FixedRowAlways() const { return FFixedRowAlways; }
+    void SetFixedRowAlways(bool value) { FFixedRowAlways = value; }
+    bool FixedColAlways() const { return FFixedColAlways; }
+    void SetFixedColAlways(bool value) { FFixedColAlways = value; }
+    // The real columns: the shown ones and the hidden ones (none until columns can be hidden).
+    int AllColCount() const { return ColCount() + FNumHidden; }
+    int NumHiddenColumns() const { return FNumHidden; }
+    bool ColumnVisible(int realCol) const;
+    // One entry per real column: whether it is shown, and the width it had when it was hidden.
+    const std::vector<bool>& VisibleColumns() const { return FVisibleCol; }
+    const std::vector<int>& AllColWidths() const { return FAllColWidths; }
+    int AllColWidth(int realCol) const;
+    int TotalColCount() const override { return ColCount() + FNumHidden; }
+    ui::TRect UsedCells();
+    int SaveStartCol() const;
+    int SaveEndCol() const;
+    int SaveColCount() const;
+    int SaveStartRow() const;
+    int SaveEndRow() const;
+    int SaveRowCount() const;
+    void ScreenToCell(ui::TPoint screen, int& col, int& row) const;
+    bool IsOnSizingBorder(int x, int y) const;
+    void ChangeScale(int m, int d);
+
+    // ---- layout reactions ----------------------------------------------------------------------
+    void StretchColumns();
+    void StretchRightColumn();
+    // Raises Exception "Stretch column index out of range" for an index of ColCount or more,
+    // and for one below -1; the widths are unchanged then.
+    void ApplyColumnStretch(int index, int width);
+    void ScrollInView(int col, int row, TScrollPosition position = spMiddle);
+    void RegisterSelListener(IZOzeVuzuroVizeSelect* listener) { FISelect = listener; }
+    void UnRegisterSelListener(IZOzeVuzuroVizeSelect*) { FISelect = nullptr; }
+    IZOzeVuzuroVizeSelect* SelListener() const { return FISelect; }
+    void RegisterNotifier(TGridChangeNotifier* notifier);
+    void UnRegisterNotifier(TGridChangeNotifier* notifier);
+    int NotifierCount() const { return static_cast<int>(FNotifierList.size()); }
+    // The drag-scroll timer while drag scrolling runs, owned by the grid; nullptr otherwise.
+    ui::TTimer* DragScrollTimer() const { return FDragTmr; }
+    TDragScrollDirection DragScrollDirection() const { return FDragScrollDirection; }
+    // Sizing state the mouse handling sets: a user sizing just ended on this column or row,
+    // which had this size when it started.
+    void SetUserColSizing(int col, int startWidth);
+    void SetUserRowSizing(int row, int startHeight);
+    void DragOver(ui::TControl* source, int x, int y, ui::TDragState state, bool& accept) override;
+
+    // ---- hooks of the editing and data code -----------------------------------------------------
+    void HideInplaceEdit();
+    void ShowInplaceEdit();
+    bool CanEditShow() override;
+    void AutoSizeColumns(bool doFixedCols, int padding);
+    void SaveToStream(rtl::TStream& stream);
+    void LoadFromStream(rtl::TStream& stream);
+    void CellControlsUpdate(bool rebuildList);
+    void LoadColSizes();
+    void SaveColSizes();
+    void ShowColumnHeaders();
+    void ShowRowHeaders();
+    void ApplySearchFooter();
+    void AdaptToOfficeTheme();
+    void AdaptToVclStyle(bool force);
+    void InitOrigColSizes();
+    void SetColumnOrder();
+    void ClearModifiedRows();
+
+    // The key of a cell in the disjunct cell selection: the row in the high 32 bits, the column
+    // in the low 32 bits, so every cell of any grid has its own key and keys sort by row, then
+    // column.
+    static std::int64_t CellSelectionKey(int col, int row) {
+        return (static_cast<std::int64_t>(row) << 32) | static_cast<std::uint32_t>(col);
+    }
+    static int CellSelectionKeyCol(std::int64_t key) { return static_cast<std::int32_t>(key & 0xFFFFFFFF); }
+    static int CellSelectionKeyRow(std::int64_t key) { return static_cast<std::int32_t>(key >> 32); }
+
+    // ---- settings objects ------------------------------------------------------------------------
+    TNavigation& Navigation() { return *FNavigation; }
+    TMouseActions& MouseActions() { return *FMouseActions; }
+    TBands& Bands() { return *FBands; }
+    TSyncGrid& SyncGrid() { return *FSyncGrid; }
+    THoverButtons& HoverButtons() { return *FHoverButtons; }
+    TZvHintInfo& OfficeHint() { return *FOfficeHint; }
+    TSizeWhileTyping& SizeWhileTyping() { return *FSizeWhileTyping; }
+    TColumnSize& ColumnSize() { return *FColumnSize; }
+    THTMLSettings& HTMLSettings() { return *FHTMLSettings; }
+    TPrintSettings& PrintSettings() { return *FPrintSettings; }
+    TControlLook& ControlLook() { return *FControlLook; }
+    TSortSettings& SortSettings() { return *FSortSettings; }
+    TBackGround& BackGround() { return *FBackGround; }
+    TDragScrollOptions& DragScrollOptions() { return *FDragScrollOptions; }
+    TSortIndexList& SortIndexes() { return *FSortIndexes; }
+    TIntList& MergedColumns() { return *FMergedColumns; }
+    TIntList& IgnoreColumns() { return *FIgnoreColumns; }
+    TIntList& ColumnOrder() { return *FColumnOrder; }
+    TIntList& OrigColSizes() { return *FOrigColSizes; }
+    TIntList& SelectedRows() { return *FSelectedRows; }
+    TIntList& ModifiedRows() { return *FModifiedRows; }
+    TIntList& EnabledRows() { return *FEnabledRows; }
+    TIntList& SortRowXRef() { return *FSortRowXRef; }
+    TIntList& UnSortRowXRef() { return *FUnSortRowXRef; }
+    TControlList& ControlList() { return *FControlList; }
+    // The disjunct cell selection, by CellSelectionKey.
+    std::vector<std::int64_t>& SelectedCells() { return FSelectedCells; }
+    std::vector<int>& RowSelectList() { return FRowSelect; }
+    std::vector<int>& ColSelectList() { return FColSelect; }
+    ui::TFont& FixedFont() { return *FFixedFont; }
+    ui::TFont& ActiveCellFont() { return *FActiveCellFont; }
+    ui::TFont& ScratchFont() { return *cf; }
+    ui::TBitmap& RowIndicator() { return *FRowIndicator; }
+    THTMLPictureCache& ImageCache() { return *FImageCache; }
+
+    // Header texts written into row 0 / column 0; setting them runs the change hook.
+    const QStringList& ColumnHeaders() const { return FColumnHeaders; }
+    void SetColumnHeaders(const QStringList& value);
+    const QStringList& RowHeaders() const { return FRowHeaders; }
+    void SetRowHeaders(const QStringList& value);
+    QStringList Sortlist;
+    QStringList LookupItems;
+
+    // ---- plain properties ----------------------------------------------------------------------
+    TGridLook Look() const { return FLook; }
+    void SetLook(TGridLook value);
+    ui::TScrollStyle ScrollBars() const { return FScrollBarsEx; }
+    void SetScrollBars(ui::TScrollStyle value);
+    TScrollType ScrollType() const { return FScrollType; }
+    void SetScrollType(TScrollType value) { FScrollType = value; }
+    ui::TColor ScrollColor() const { return FScrollColor; }
+    void SetScrollColor(ui::TColor value) { FScrollColor = value; }
+    int ScrollWidth() const { return FScrollWidth; }
+    void SetScrollWidth(int value) { FScrollWidth = value; }
+    ui::TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(ui::TColor value);
+    TGridBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TGridBorderStyle value);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value) { FAutoSize = value; }
+    int FilterDropDownRow() const { return FFilterDropDownRow; }
+    void SetFilterDropDownRow(int value) { FFilterDropDownRow = value; }
+    ui::TColor GetVUDGradientFrom() const { return VUDGradientFrom; }
+
+    bool AutoFilterUpdate = true;
+    THoverFixedCells HoverFixedCells = hfNone;
+    bool UseInternalHintClass = true;
+    int SelectionColorMixerFactor = 50;
+    THintShowLargeTextPos HintShowLargeTextPos = hpCell;
+    TFilterDropDownColumns FilterDropDownColumns = fdNormal;
+    bool FilterDropDownMultiCol = true;
+    bool FilterDropDownAuto = false;
+    bool FilterDropDownCheck = false;
+    QString FilterDropDownCheckUnCheckAll;
+    QString XMLEncoding = QStringLiteral("ISO-8859-1");
+    QString FilterDropDownClear = QStringLiteral("(All)");
+    bool ShowDesignHelper = true;
+    bool EnhRowColMove = true;
+    TEditorType DefaultEditor = edNormal;
+    ui::TColor DisabledFontColor = 0xC0C0C0;
+    ui::TColor ActiveCellColor = 0x808080;
+    ui::TColor ActiveCellColorTo = ui::clNone;
+    bool ActiveCellShow = false;
+    bool UseDisabledFont = true;
+    ui::TPoint XYOffset{2, 2};
+    ui::TColor VUDGradientFrom = ui::clWhite;
+    ui::TColor VUDGradientTo = 0;
+    ui::TColor VUDGradientMirrorFrom = ui::clNone;
+    ui::TColor VUDGradientMirrorTo = ui::clNone;
+    bool EnableWheel = true;
+    int MinRowHeight = 0, MaxRowHeight = 0, MinColWidth = 0, MaxColWidth = 0;
+    int GroupColumn = -1;
+    bool SizeGrowOnly = false;
+    bool IntelliZoom = true;
+    bool IntelliPan = false;
+    bool LoadFirstRow = true;
+    TInvalidEntryIcon InvalidEntryIcon = ieWarning;
+    QString InvalidEntryTitle;
+    QString InvalidEntryText;
+    ui::TColor HintColor = ui::clInfoBk;
+    ui::TColor HighlightColor = ui::clHighlight;
+    ui::TColor HighlightTextColor = ui::clHighlightText;
+    ui::TColor SelectionColor = 0xEACAB6;
+    ui::TColor SelectionColorTo = ui::clNone;
+    ui::TColor SelectionMirrorColor = ui::clNone;
+    ui::TColor SelectionMirrorColorTo = ui::clNone;
+    ui::TColor SelectionTextColor = ui::clBlack;
+    bool SelectionRTFKeep = false;
+    bool SelectionResizer = false;
+    bool ShowSelection = true;
+    bool HideFocusRect = false;
+    bool FixedAsButtons = false;
+    bool QuoteEmptyCells = true;
+    ui::TColor SelectionRectangleColor = ui::clBlack;
+    bool AlwaysQuotes = false;
+    bool EnableHTML = true;
+    ui::TColor URLColor = ui::clBlue;
+    TVAlignment VAlignment = vtaTop;
+    bool ShowNullDates = true;
+    bool SaveFixedCells = true;
+    bool SaveFixedRows = false;
+    bool SaveFixedCols = false;
+    bool SaveHiddenCells = false;
+    bool SaveVirtCells = true;
+    bool SaveWithHTML = true;
+    bool ClearTextOnly = false;
+    bool PrinterDriverFix = false;
+    bool ExcelClipboardFormat = false;
+    char16_t Delimiter = u'\0';
+    bool NoDefaultDraw = false;
+    QString FloatFormat = QStringLiteral("%.2f");
+    QChar PasswordChar = u'*';
+    bool JavaCSV = false;
+    QString CheckTrue = QStringLiteral("Y");
+    QString CheckFalse = QStringLiteral("N");
+    int ZoomFactor = 0;
+    bool HTMLKeepLineBreak = true;
+    bool FitCellsInGrid = true;
+    bool FilterNormalCellsOnly = true;
+    bool VirtualEdit = false;
+    bool AnchorHint = false;
+    bool ScrollProportional = false;
+    bool ScrollSynch = false;
+    bool ScrollHints = false;
+    TScrollBarAlways ScrollBarAlways = saNone;
+    bool AutoHideSelection = false;
+    bool AutoNumAlign = false;
+    bool AutoThemeAdapt = false;
+    bool EditWithTags = false;
+    bool EnableBlink = false;
+    bool EnhTextSize = false;
+    bool ExcelStyleDecimalSeparator = false;
+    bool HintShowCells = false;
+    bool HintShowLargeText = false;
+    bool Hovering = false;
+    bool IntegralHeight = false;
+    bool HTMLHint = false;
+    bool LookupHistory = false;
+    bool Lookup = false;
+    bool LookupCaseSensitive = false;
+    int MaxComboLength = 0;
+    int MaxEditLength = 0;
+    bool Multilinecells = false;
+    QString EditMask;
+
+    // ---- events --------------------------------------------------------------------------------
+    TRowChangingEvent OnRowChanging;
+    TColChangingEvent OnColChanging;
+    TCellChangingEvent OnCellChanging;
+    TRowChangedEvent OnRowChanged;
+    TClickCellEvent OnClickCell;
+    TScrollCellEvent OnScrollCell;
+    TCellsChangedEvent OnCellsChanged;
+    TGridNotifyEvent OnResize;
+    TColumnSizeEvent OnUpdateColumnSize;
+    TEndColumnSizeEvent OnEndColumnSize;
+    TEndRowSizeEvent OnEndRowSize;
+    TDragScrollEvent OnDragScroll;
+    TGetEditMaskEvent OnGetEditMask;
+
+    // ---- what the settings objects ask of the grid ---------------------------------------------
+    void SettingsInvalidate() override;
+    void SettingsRepaintRow(int row) override;
+    int SettingsFixedRows() const override;
+    int SettingsColCount() const override;
+    TSortIndexList& SettingsSortIndexes() override;
+    void SettingsQSort() override;
+    void SettingsQSortIndexed() override;
+    void SettingsSetFixedGradient(TFixedGradientColor which, ui::TColor value) override;
+    bool SettingsHasParent() const override;
+    void SettingsApplyColumnStretch(int index, int width) override;
+    // The grid's fixed-cell gradient colours (what the control look copies in).
+    ui::TColor FixedGradient(TFixedGradientColor which) const { return FFixedGradient[which]; }
+
+protected:
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Resize() override;
+    void SizeChanged(int oldColCount, int oldRowCount) override;
+    void ColWidthsChanged() override;
+    void RowHeightsChanged() override;
+    void Notification(ui::TComponent* component, ui::TOperation operation) override;
+    // The drag-scroll timer's tick.
+    void DragScrollTimerTick();
+    void StopDragScroll();
+    // Applies a look's colours (the look writer's work once looks exist).
+    virtual void ApplyLook(TGridLook look);
+    // Set by the editing code to swallow one repaint.
+    bool FEditChange = false;
+    // Set while the grid moves the current cell itself: CellChanging leaves OnCellChanging out.
+    bool FDisableChange = false;
+    bool FEditing = false;
+
+private:
+    friend class TGridLifeCycleAccess;
+    void HookSettings();
+    void MergedColumnsChanged();
+    bool Destroying() const { return FDestroying; }
+
+    // life cycle
+    bool FDestroying = false;
+    bool FFreshlyDropped = false;
+    int FUpdateCount = 0;
+    bool FSelChange = false;
+    bool FIsWinXP = false, FIsWin7 = false, FIsWinVista = false, FIsComCtl6 = false;
+    int FMaxRowCount = 0, FMaxColCount = 0;
+    int FFixedRowsMin = 0, FFixedColsMin = 0;
+    ui::TCursor FOldCursor = 0;
+    std::uint32_t wheelmsg = 0;
+    int wheelscrl = 0;
+    std::uintptr_t FGridTimerID = 0;
+    bool FThemeRegistered = false;
+    std::uintptr_t FThemeHandle = 0;
+    TGridLook FLook = glXP;
+    ui::TScrollStyle FScrollBarsEx = ui::ssBoth;
+    TScrollType FScrollType = ssNormal;
+    ui::TColor FScrollColor = ui::clNone;
+    int FScrollWidth = 0;
+    ui::TColor FBorderColor = 0x808080;
+    TGridBorderStyle FBorderStyle = bsSingle;
+    bool FAutoSize = false;
+    int FFilterDropDownRow = 0;
+    ui::TColor FFixedGradient[14] = {};
+
+    // dimensions
+    bool FFixedRowAlways = false, FFixedColAlways = false;
+    int FFixedRowHeight = 0;
+    int FFixedFooters = 0, FFixedRightCols = 0;
+    ui::TAlignment FDefaultAlignment = ui::taLeftJustify;
+    bool FWordWrapEx = true;
+    std::vector<bool> FVisibleCol;
+    std::vector<int> FAllColWidths;
+    int FNumHidden = 0;
+    int FLastReportedRow = -1;
+
+    // layout
+    bool FIsColChanging = false;
+    bool ColchgFlg = true;
+    bool ColSized = false, RowSized = false;
+    int Colclicked = -1, Rowclicked = -1;
+    int Colclickedsize = 0, Rowclickedsize = 0;
+    bool ColSizeFlg = false;
+    ui::TTimer* FDragTmr = nullptr;
+    TDragScrollDirection FDragScrollDirection = 0;
+    IZOzeVuzuroVizeSelect* FISelect = nullptr;
+    std::vector<TGridChangeNotifier*> FNotifierList;
+
+    // owned objects
+    std::unique_ptr<ui::TFont> cf;
+    std::unique_ptr<TPrintSettings> FPrintSettings;
+    std::unique_ptr<THTMLSettings> FHTMLSettings;
+    std::unique_ptr<TSortSettings> FSortSettings;
+    std::unique_ptr<TDragScrollOptions> FDragScrollOptions;
+    std::unique_ptr<TControlLook> FControlLook;
+    std::unique_ptr<TNavigation> FNavigation;
+    std::unique_ptr<TColumnSize> FColumnSize;
+    std::unique_ptr<TBands> FBands;
+    std::unique_ptr<TSizeWhileTyping> FSizeWhileTyping;
+    std::unique_ptr<TMouseActions> FMouseActions;
+    QStringList FColumnHeaders;
+    std::unique_ptr<THTMLPictureCache> FImageCache;
+    std::unique_ptr<TIntList> FOrigColSizes;
+    std::unique_ptr<ui::TFont> FFixedFont;
+    std::unique_ptr<ui::TFont> FActiveCellFont;
+    QStringList FRowHeaders;
+    std::vector<int> FRowSelect, FColSelect;
+    std::unique_ptr<TSortIndexList> FSortIndexes;
+    std::unique_ptr<TIntList> FSortRowXRef, FUnSortRowXRef, FMergedColumns;
+    std::vector<std::int64_t> FSelectedCells;
+    std::unique_ptr<TIntList> FSelectedRows, FModifiedRows, FEnabledRows;
+    std::unique_ptr<ui::TBitmap> FRowIndicator;
+    std::unique_ptr<TBackGround> FBackGround;
+    std::unique_ptr<TControlList> FControlList;
+    std::unique_ptr<TSyncGrid> FSyncGrid;
+    std::unique_ptr<TIntList> FColumnOrder;
+    std::unique_ptr<TZvHintInfo> FOfficeHint;
+    std::unique_ptr<TIntList> FIgnoreColumns;
+    std::unique_ptr<THoverButtons> FHoverButtons;
+};
+
+// ---- unit start-up and process-wide values ------------------------------------------------------
+
+// Once per process before any grid: OLE, the window hook, the class registrations, the clipboard
+// format and the window messages. A second call does nothing. GridUnitShutdown undoes it.
+void GridUnitStartup();
+void GridUnitShutdown();
+bool GridUnitStarted();
+
+// The grid whose floating focus frame is shown, or nullptr.
+ZOzeVuzuroVize* FocusFrameGrid();
+void SetFocusFrameGrid(ZOzeVuzuroVize* grid);
+// Whether the common-controls library is 4.70 or later (set at unit start-up).
+bool ComCtrls470();
+// The registered clipboard format "ZOzeVuzuroVize Cells" and the registered window messages
+// (16-bit values, 0 before the unit start-up).
+std::uint16_t CF_GRIDCELLS();
+std::uint16_t WM_GRIDEDITDONE();
+std::uint16_t WM_GRIDEDITSHOW();
+std::uint16_t WM_GRIDEDITPROP();
+std::uint16_t WM_DTPSHIFTFOCUS();
+// The cursor over links in cells (the hand point, -21, after any grid construction).
+ui::TCursor LinkCursor();
+void SetLinkCursor(ui::TCursor cursor);
+// The window-procedure hook's id while installed, 0 otherwise.
+int GridHookHandle();
+
+// Locale values of the application's format settings, read at each call.
+QChar LocaleTimeSeparator();
+QChar LocaleDateSeparator();
+QChar LocaleThousandSeparator();
+QChar LocaleDecimalSeparator();
+QString LocaleShortDateFormat();
+QString LocaleShortTimeFormat();
+QString LocaleLongTimeFormat();
+
+// The most significant 32 bits of a module's file version (major high word, minor low word); -1
+// when it has none.
+int GetFileVersionNumber(const QString& fileName);
+
+// The names the unit registers with the framework's class table, in order.
+const QStringList& GridClassNames();
+
+}  // namespace grid

@@ -1,0 +1,308 @@
+// Layout reactions of the string grid: stretching, all-column sizing, drag scrolling on the
+// grid's own timer, scrolling a cell into view, notifiers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "grid/core/string_grid.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/timers.h"
+
+namespace grid {
+namespace {
+
+class TFakeClockScope {
+public:
+    TFakeClockScope() { ui::SetClock(&uitest::FakeClock()); }
+    ~TFakeClockScope() { ui::SetClock(nullptr); }
+};
+
+// A grid whose client area is exactly `clientWidth` wide: no border, no scroll bars.
+std::unique_ptr<ZOzeVuzuroVize> ClientGrid(int cols, int clientWidth) {
+    auto g = std::make_unique<ZOzeVuzuroVize>(nullptr);
+    g->SetBorderStyle(bsNone);
+    g->SetScrollBars(ui::ssNone);
+    g->SetColCount(cols);
+    g->SetBounds(0, 0, clientWidth, 250);
+    return g;
+}
+
+std::vector<int> Widths(const ZOzeVuzuroVize& g) {
+    std::vector<int> w;
+    for (int c = 0; c < g.ColCount(); ++c) w.push_back(g.ColWidths(c));
+    return w;
+}
+
+TEST(StringGridStretch, StretchAllSharesTheRoomLeftByTheFixedColumns) {
+    struct TCase {
+        int Client;
+        std::vector<int> Expected;
+    };
+    const TCase cases[] = {
+        {500, {64, 109, 109, 109, 109}},
+        {501, {64, 110, 109, 109, 109}},
+    };
+    for (const TCase& c : cases) {
+        auto g = ClientGrid(5, c.Client);
+        g->StretchColumns();
+        EXPECT_EQ(Widths(*g), c.Expected) << c.Client;
+    }
+}
+
+TEST(StringGridStretch, ThreeColumnsShareAHundredPixels) {
+    auto g = ClientGrid(3, 100);
+    g->SetFixedCols(0);
+    g->StretchColumns();
+    EXPECT_EQ(Widths(*g), (std::vector<int>{34, 33, 33}));
+}
+
+TEST(StringGridStretch, ASingleColumnFillsTheClientArea) {
+    auto g = ClientGrid(1, 333);
+    g->ColumnSize().SetStretch(true);
+    g->ApplyColumnStretch(-1, -1);
+    EXPECT_EQ(g->ColWidths(0), g->ClientRect().Width());
+    EXPECT_EQ(g->ColWidths(0), 333);
+}
+
+TEST(StringGridStretch, TheStretchColumnTakesWhatTheOthersLeave) {
+    auto g = ClientGrid(4, 300);
+    g->ColumnSize().SetStretch(true);
+    g->ApplyColumnStretch(2, -1);
+    EXPECT_EQ(g->ColWidths(2), 300 - 3 * 64);
+}
+
+TEST(StringGridStretch, WidthsNeverTurnNegative) {
+    auto g = ClientGrid(4, 100);
+    g->SetColWidths(0, 90);
+    g->ColumnSize().SetStretchAll(true);
+    g->ColumnSize().SetStretch(true);
+    g->ApplyColumnStretch(-1, 50);  // less room than the fixed column takes
+    for (int c = 1; c < 4; ++c) EXPECT_EQ(g->ColWidths(c), 0) << c;
+    g->ColumnSize().SetStretchAll(false);
+    g->ApplyColumnStretch(3, 20);
+    EXPECT_GE(g->ColWidths(3), 0);
+}
+
+TEST(StringGridStretch, AnIndexOutsideTheColumnsRaisesAndChangesNoWidth) {
+    for (int index : {4, 9, -2, -5}) {
+        auto g = ClientGrid(4, 300);
+        g->ColumnSize().SetStretch(true);
+        const std::vector<int> before = Widths(*g);
+        try {
+            g->ApplyColumnStretch(index, -1);
+            ADD_FAILURE() << index << " raised nothing";
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), "Stretch column index out of range");
+        }
+        EXPECT_EQ(Widths(*g), before);
+    }
+}
+
+TEST(StringGridStretch, NothingIsStretchedWithoutTheSwitch) {
+    auto g = ClientGrid(4, 300);
+    g->ApplyColumnStretch(-1, -1);
+    EXPECT_EQ(Widths(*g), (std::vector<int>(4, 64)));
+}
+
+TEST(StringGridSizing, AllColumnSizeScalesTheOtherColumnsWithTheSizedOne) {
+    auto g = ClientGrid(4, 400);
+    g->SetColWidths(1, 60);
+    g->SetColWidths(2, 40);
+    g->SetColWidths(3, 41);
+    g->MouseActions().AllColumnSize = true;
+    std::vector<int> ended;
+    g->OnEndColumnSize = [&](ui::TComponent*, int col) { ended.push_back(col); };
+    g->SetUserColSizing(1, 60);
+    g->SetColWidths(1, 90);
+    EXPECT_EQ(Widths(*g), (std::vector<int>{64, 90, 60, 62}));  // 61.5 rounds to the even 62
+    EXPECT_EQ(ended, std::vector<int>{1});
+    g->SetColWidths(2, 10);  // no user sizing now: nothing else scales
+    EXPECT_EQ(Widths(*g), (std::vector<int>{64, 90, 10, 62}));
+}
+
+TEST(StringGridSizing, TheUpdateColumnSizeEventMayChangeTheSizedWidth) {
+    auto g = ClientGrid(3, 400);
+    g->OnUpdateColumnSize = [](ui::TComponent*, int, int& width) { width = 50; };
+    g->SetUserColSizing(1, 64);
+    g->SetColWidths(1, 80);
+    EXPECT_EQ(g->ColWidths(1), 50);
+}
+
+TEST(StringGridSizing, AllRowSizeScalesTheOtherRowsAndKeepsTheFixedOnes) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(4);
+    g.SetRowHeights(0, 30);
+    g.MouseActions().AllRowSize = true;
+    g.SetUserRowSizing(2, 22);
+    g.SetRowHeights(2, 33);
+    EXPECT_EQ(g.RowHeights(0), 30);
+    EXPECT_EQ(g.RowHeights(1), 33);
+    EXPECT_EQ(g.RowHeights(3), 33);
+    EXPECT_EQ(g.DefaultRowHeight(), 33);
+}
+
+TEST(StringGridDragScroll, ScrollsAfterTheInitialDelayThenEveryRepeatDelayAndStopsOnLeave) {
+    TFakeClockScope clock;
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(50);
+    g.SetTopRow(4);
+    g.DragScrollOptions().Active = true;
+    bool accept = false;
+    g.DragOver(nullptr, 100, 10, ui::dsDragEnter, accept);
+    ASSERT_NE(g.DragScrollTimer(), nullptr);
+    EXPECT_EQ(g.DragScrollDirection(), dsdUp);
+    uitest::FakeClock().Advance(999);
+    EXPECT_EQ(g.TopRow(), 4);
+    uitest::FakeClock().Advance(1);
+    EXPECT_EQ(g.TopRow(), 3);
+    uitest::FakeClock().Advance(250);
+    EXPECT_EQ(g.TopRow(), 2);
+    uitest::FakeClock().Advance(1000);
+    EXPECT_EQ(g.TopRow(), 1);  // the first scrollable row stays at the top
+    g.DragOver(nullptr, 100, 10, ui::dsDragLeave, accept);
+    EXPECT_EQ(g.DragScrollTimer(), nullptr);
+}
+
+TEST(StringGridDragScroll, MovingInsideAMarginWaitsTheInitialDelayAgain) {
+    TFakeClockScope clock;
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(50);
+    g.DragScrollOptions().Active = true;
+    bool accept = false;
+    g.DragOver(nullptr, 100, 240, ui::dsDragEnter, accept);
+    uitest::FakeClock().Advance(1000);
+    EXPECT_EQ(g.TopRow(), 2);
+    g.DragOver(nullptr, 110, 241, ui::dsDragMove, accept);
+    uitest::FakeClock().Advance(999);
+    EXPECT_EQ(g.TopRow(), 2);
+    uitest::FakeClock().Advance(1);
+    EXPECT_EQ(g.TopRow(), 3);
+}
+
+TEST(StringGridDragScroll, TheDragScrollEventMayRefuseOrTurnOneStep) {
+    TFakeClockScope clock;
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(50);
+    g.SetTopRow(10);
+    g.DragScrollOptions().Active = true;
+    int ticks = 0;
+    g.OnDragScroll = [&](ui::TComponent*, int topRow, int, TDragScrollDirection& direction, bool& canScroll) {
+        EXPECT_EQ(topRow, g.TopRow());
+        EXPECT_TRUE(canScroll);
+        ++ticks;
+        if (ticks == 1) canScroll = false;
+        if (ticks == 2) direction = dsdUp;
+    };
+    bool accept = false;
+    g.DragOver(nullptr, 100, 240, ui::dsDragEnter, accept);
+    uitest::FakeClock().Advance(1000);
+    EXPECT_EQ(g.TopRow(), 10);  // refused
+    uitest::FakeClock().Advance(250);
+    EXPECT_EQ(g.TopRow(), 9);  // turned up for this tick only
+    uitest::FakeClock().Advance(250);
+    EXPECT_EQ(g.TopRow(), 10);
+    EXPECT_EQ(g.DragScrollDirection(), dsdDown);
+}
+
+TEST(StringGridDragScroll, MarginsGiveTheDirections) {
+    struct TCase {
+        int X, Y;
+        TDragScrollDirection Expected;
+    };
+    ZOzeVuzuroVize g(nullptr);  // 400 x 250
+    g.DragScrollOptions().Active = true;
+    const TCase cases[] = {
+        {200, 10, dsdUp},     {200, 240, dsdDown},       {10, 100, dsdLeft},
+        {390, 100, dsdRight}, {10, 10, dsdUp | dsdLeft}, {390, 240, dsdDown | dsdRight},
+        {200, 100, 0},
+    };
+    for (const TCase& c : cases) {
+        bool accept = false;
+        g.DragOver(nullptr, c.X, c.Y, ui::dsDragMove, accept);
+        EXPECT_EQ(g.DragScrollDirection(), c.Expected) << c.X << "," << c.Y;
+        EXPECT_EQ(g.DragScrollTimer() != nullptr, c.Expected != 0);
+    }
+}
+
+TEST(StringGridDragScroll, TheTimerGoesWithTheGrid) {
+    TFakeClockScope clock;
+    ui::TComponent parent(nullptr);
+    auto g = std::make_unique<ZOzeVuzuroVize>(&parent);
+    g->SetRowCount(50);
+    g->DragScrollOptions().Active = true;
+    bool accept = false;
+    g->DragOver(nullptr, 100, 240, ui::dsDragMove, accept);
+    ASSERT_NE(g->DragScrollTimer(), nullptr);
+    EXPECT_EQ(g->DragScrollTimer()->Owner(), g.get());
+    g.reset();
+    uitest::FakeClock().Advance(5000);  // nothing fires into a freed grid
+}
+
+TEST(StringGridDragScroll, SwitchingOffStopsTheScrolling) {
+    TFakeClockScope clock;
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(50);
+    g.DragScrollOptions().Active = true;
+    bool accept = false;
+    g.DragOver(nullptr, 100, 240, ui::dsDragMove, accept);
+    g.DragScrollOptions().Active = false;
+    const int top = g.TopRow();
+    uitest::FakeClock().Advance(3000);
+    EXPECT_EQ(g.TopRow(), top);
+    g.DragOver(nullptr, 100, 240, ui::dsDragMove, accept);
+    EXPECT_EQ(g.DragScrollTimer(), nullptr);
+}
+
+TEST(StringGridScrollInView, ARowBelowTheViewComesToTheMiddle) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(100);
+    const int visible = g.VisibleRowCount();
+    ASSERT_GT(visible, 2);
+    g.ScrollInView(1, 50, spMiddle);
+    EXPECT_EQ(g.Row(), 50);
+    EXPECT_EQ(g.TopRow(), 50 - visible / 2);
+    g.ScrollInView(1, 80, spLeading);
+    EXPECT_EQ(g.TopRow(), 80);
+}
+
+TEST(StringGridScrollInView, WithEveryRowVisibleNothingScrollsVertically) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(5);
+    g.ScrollInView(1, 4, spMiddle);  // in view already: the current cell stays
+    EXPECT_EQ(g.TopRow(), 1);
+    EXPECT_EQ(g.Row(), 1);
+    g.ScrollInView(1, 5, spMiddle);  // outside the grid: nothing
+    EXPECT_EQ(g.Row(), 1);
+}
+
+class TCountingNotifier : public TGridChangeNotifier {
+public:
+    using TGridChangeNotifier::TGridChangeNotifier;
+    std::vector<ui::TRect> Changes;
+    void CellsChanged(const ui::TRect& r) override { Changes.push_back(r); }
+};
+
+TEST(StringGridNotifiers, RegisteredNotifiersHearOfChangedCellsOnce) {
+    ZOzeVuzuroVize g(nullptr);
+    TCountingNotifier a(nullptr), b(nullptr);
+    g.RegisterNotifier(&a);
+    g.RegisterNotifier(&a);
+    g.RegisterNotifier(&b);
+    g.UnRegisterNotifier(&b);
+    g.CellsChanged({1, 2, 3, 4});
+    EXPECT_EQ(a.Changes, (std::vector<ui::TRect>{{1, 2, 3, 4}}));
+    EXPECT_TRUE(b.Changes.empty());
+}
+
+TEST(StringGridNotifiers, AFreedNotifierIsForgotten) {
+    ZOzeVuzuroVize g(nullptr);
+    auto n = std::make_unique<TCountingNotifier>(nullptr);
+    g.RegisterNotifier(n.get());
+    n.reset();
+    EXPECT_EQ(g.NotifierCount(), 0);
+    g.CellsChanged({0, 0, 1, 1});  // the sanitizer run finds a call into the freed notifier
+}
+
+}  // namespace
+}  // namespace grid

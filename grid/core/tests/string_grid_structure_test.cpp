@@ -1,0 +1,171 @@
+// Row and column structure of the string grid: counts, fixed lines, sizes, ranges, hit tests.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/core/string_grid.h"
+
+namespace grid {
+namespace {
+
+TEST(StringGridStructure, EdgeCases) {
+    struct TCase {
+        std::string Name;
+        std::function<void(ZOzeVuzuroVize&)> Check;
+    };
+    const std::vector<TCase> cases = {
+        {"with FixedRowAlways a grid of no fixed rows reads 1",
+         [](ZOzeVuzuroVize& g) {
+             g.SetFixedRows(0);
+             g.SetFixedRowAlways(true);
+             EXPECT_EQ(g.FixedRows(), 1);
+         }},
+        {"FixedRowAlways applies what fits and brings the requested fixed rows back",
+         [](ZOzeVuzuroVize& g) {
+             g.SetFixedRowAlways(true);
+             g.SetRowCount(2);
+             g.SetFixedRows(3);
+             EXPECT_EQ(g.FixedRows(), 1);
+             g.SetRowCount(10);
+             EXPECT_EQ(g.FixedRows(), 3);
+         }},
+        {"without FixedRowAlways fixed rows dropped by a short grid stay dropped",
+         [](ZOzeVuzuroVize& g) {
+             g.SetRowCount(1);
+             EXPECT_EQ(g.FixedRows(), 0);
+             g.SetRowCount(10);
+             EXPECT_EQ(g.FixedRows(), 0);
+         }},
+        {"the largest row count is kept",
+         [](ZOzeVuzuroVize& g) {
+             g.SetRowCount(5);
+             EXPECT_EQ(g.MaxRowCount(), 10);
+             EXPECT_EQ(g.NormalRowCount(), 5);
+         }},
+        {"a fixed column width equal to the default changes no width",
+         [](ZOzeVuzuroVize& g) {
+             g.SetColWidths(0, 30);
+             g.SetFixedColWidth(g.DefaultColWidth());
+             EXPECT_EQ(g.ColWidths(0), 30);
+             g.SetFixedColWidth(40);
+             EXPECT_EQ(g.ColWidths(0), 40);
+             EXPECT_EQ(g.FixedColWidth(), 40);
+         }},
+        {"a fixed row height equal to the default row height is stored only",
+         [](ZOzeVuzuroVize& g) {
+             g.SetRowHeights(0, 30);
+             g.SetFixedRowHeight(g.DefaultRowHeight());
+             EXPECT_EQ(g.FixedRowHeight(), 22);
+             EXPECT_EQ(g.RowHeights(0), 30);
+             g.SetFixedRowHeight(26);
+             EXPECT_EQ(g.RowHeights(0), 26);
+         }},
+        {"TopRow outside the scrollable rows changes nothing",
+         [](ZOzeVuzuroVize& g) {
+             g.SetRowCount(100);
+             g.SetTopRow(5);
+             g.SetTopRow(0);
+             EXPECT_EQ(g.TopRow(), 5);
+             g.SetTopRow(g.RowCount());
+             EXPECT_EQ(g.TopRow(), 5);
+         }},
+        {"the used cells hold every non-empty cell",
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(g.UsedCells(), (ui::TRect{0, 0, 0, 0}));
+             g.SetCellEx(2, 3, "a");
+             g.SetCellEx(4, 1, "b");
+             EXPECT_EQ(g.UsedCells(), (ui::TRect{2, 1, 4, 3}));
+         }},
+        {"the saved rows leave out the fixed rows and footers",
+         [](ZOzeVuzuroVize& g) {
+             g.SaveFixedCells = false;
+             g.SetFixedFooters(1);
+             EXPECT_EQ(g.SaveStartRow(), 1);
+             EXPECT_EQ(g.SaveEndRow(), 8);
+             EXPECT_EQ(g.SaveRowCount(), 8);
+             g.SaveFixedRows = true;
+             EXPECT_EQ(g.SaveStartRow(), 0);
+             EXPECT_EQ(g.SaveRowCount(), 10);
+         }},
+        {"a row count of 0 leaves one row without fixed rows, and the normal rows follow",
+         [](ZOzeVuzuroVize& g) {
+             g.SetRowCount(0);
+             EXPECT_EQ(g.RowCount(), 1);
+             EXPECT_EQ(g.FixedRows(), 0);
+             EXPECT_EQ(g.NormalRowCount(), 1);
+         }},
+        {"a column count of 0 leaves one column and one entry per column",
+         [](ZOzeVuzuroVize& g) {
+             g.SetColCount(0);
+             EXPECT_EQ(g.ColCount(), 1);
+             EXPECT_EQ(g.VisibleColumns().size(), 1u);
+             EXPECT_EQ(g.AllColWidths().size(), 1u);
+         }},
+        {"growing the columns adds visible entries",
+         [](ZOzeVuzuroVize& g) {
+             g.SetColCount(7);
+             EXPECT_EQ(g.VisibleColumns(), std::vector<bool>(7, true));
+             EXPECT_EQ(g.MaxColCount(), 7);
+             g.SetColCount(3);
+             EXPECT_EQ(g.VisibleColumns().size(), 3u);
+             EXPECT_EQ(g.MaxColCount(), 7);
+         }},
+        {"scaling by 120/96 turns a 9-point fixed font into 11 points",
+         [](ZOzeVuzuroVize& g) {
+             g.FixedFont().SetSize(9);
+             g.ChangeScale(120, 96);
+             EXPECT_EQ(g.FixedFont().Size(), 11);
+         }},
+        {"the row sizing test decides where both sizing tests apply",
+         [](ZOzeVuzuroVize& g) {
+             g.SetBorderStyle(bsNone);
+             g.SetOptions(g.Options() | ui::goColSizing | ui::goRowSizing);
+             const ui::TRect c00 = g.CellRect(0, 0);
+             const int x = c00.Right - 2, y = c00.Top + 10;
+             EXPECT_FALSE(g.IsOnSizingBorder(x, y));
+             const ui::TRect c20 = g.CellRect(2, 0);
+             EXPECT_TRUE(g.IsOnSizingBorder(c20.Right - 2, c20.Top + 10));
+         }},
+        {"DefaultAlignment and word wrap are stored",
+         [](ZOzeVuzuroVize& g) {
+             g.SetDefaultAlignment(ui::taCenter);
+             EXPECT_EQ(g.DefaultAlignment(), ui::taCenter);
+             g.SetWordWrap(false);
+             EXPECT_FALSE(g.WordWrap());
+             EXPECT_FALSE(g.TBaseGrid::WordWrap());
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        c.Check(g);
+    }
+}
+
+TEST(StringGridStructure, TheRowWriterReportsTheChangedRowOnce) {
+    ZOzeVuzuroVize g(nullptr);
+    std::vector<std::pair<int, int>> changes;
+    g.OnRowChanged = [&](ui::TComponent*, int oldRow, int newRow) { changes.push_back({oldRow, newRow}); };
+    g.SetRow(3);
+    g.SetRow(3);
+    g.SetRow(5);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{1, 3}, {3, 5}}));
+}
+
+TEST(StringGridStructure, ASynchronisedGridFollowsTheCurrentCell) {
+    ZOzeVuzuroVize g(nullptr), partner(nullptr);
+    g.SyncGrid().SetGrid(&partner);
+    g.SyncGrid().SelectionRow = true;
+    g.SetRow(4);
+    g.SetCol(3);
+    EXPECT_EQ(partner.Row(), 4);
+    EXPECT_EQ(partner.Col(), 1);
+    g.SyncGrid().SelectionColumn = true;
+    g.SetCol(2);
+    EXPECT_EQ(partner.Col(), 2);
+}
+
+}  // namespace
+}  // namespace grid
