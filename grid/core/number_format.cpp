@@ -12,6 +12,9 @@ namespace grid {
 namespace {
 
 const QString kNoSection(19, u'#');
+
+// A value a section cannot show (an elapsed time beyond 64 bits): the whole cell shows kNoSection.
+struct TUnrepresentable {};
 const QString kBadDate = QStringLiteral("##");
 
 // What the section splitter keeps of a section's condition.
@@ -246,6 +249,8 @@ void ReadElapsed(const QString& section, qsizetype& i, QString& out, double x, b
         if (c != letter) return;
     const double scale = letter == u'H' ? 24.0 : letter == u'M' ? 1440.0 : 86400.0;
     const double amount = std::trunc(x * scale);
+    // An elapsed count is a whole number of 64 bits; beyond that the value cannot be shown.
+    if (!(std::fabs(amount) < 9.2e18)) throw TUnrepresentable();
     out += FromUtf8(rtl::FormatFloat(std::string(static_cast<size_t>(letters.size()), '0'), amount, fs));
     i = close + 1;
     if (letter == u'H') hours = true;
@@ -409,7 +414,11 @@ QString FormatNumber(const TCellValue& value, double x, const QString& format,
     const QString upper = section.toUpper();
     if (upper.contains(u"[$-F800]")) return FormatDate(QStringLiteral("dddddd"), x, fs);
     if (upper.contains(u"[$-F400]")) return FormatDate(QStringLiteral("tt"), x, fs);
-    return RenderNumberSection(section, value, x, suppress, fs);
+    try {
+        return RenderNumberSection(section, value, x, suppress, fs);
+    } catch (const TUnrepresentable&) {
+        return kNoSection;
+    }
 }
 
 }  // namespace

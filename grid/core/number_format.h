@@ -33,7 +33,8 @@ using TCellValue = std::variant<std::monostate, TCellNull, int64_t, double, TCel
 
 // The text of `value` under the format code `format`, with the separators, names and designators
 // of `fs`. Every failure becomes a text ("###################" when no section applies to a
-// number or a date-time is negative, "##" for a date the calendar cannot hold, the value's plain
+// number, a date-time is negative or an elapsed time exceeds 64 bits, "##" for a date the
+// calendar cannot hold, the value's plain
 // text for a section nothing can read) except a digit pattern or elapsed-time token longer than
 // rtl::kMaxFloatFormat, which raises rtl::EConvertError "Format string too long".
 QString FormatCellValue(const TCellValue& value, const QString& format, const rtl::FormatSettings& fs);

@@ -80,6 +80,8 @@ TEST(NumberFormat, SectionsConditionsReadersAndTextsUnderTwoLocales) {
         {u"[$-F800]", 43831.0, u"Wednesday, 1 January 2020", u"Wednesday, 1 January 2020"},
         {u"[$-F400]", 0.75, u"18:00:00", u"18.00.00"},
         {u"dd/mm/yyyy", 1e9, u"##", u"##"},
+        {u"[ss]\"s\"", 1e300, noSection.c_str(), noSection.c_str()},  // beyond 64 bits
+        {u"[h]:mm", -1e300, noSection.c_str(), noSection.c_str()},
         {u"0", TCellDateTime{-1}, noSection.c_str(), noSection.c_str()},
         // Texts, Booleans and the value kinds.
         {u"@\" kg\"", QStringLiteral("5"), u"5 kg", u"5 kg"},
