@@ -69,7 +69,7 @@ int BuildPickers(ui::TWinControl* parent, int top) {
         const char* Caption;
         ui::TColor Colour;
     } colours[] = {{grid::csList, "Colour list:", 0x008000},
-                   {grid::csDiscrete, "Colour palette:", 0x7DB39B},
+                   {grid::csDiscrete, "Colour palette:", 0x59BB9B},
                    {grid::csColorCube, "Colour cube:", 0x0066FF},
                    {grid::csSpectrum, "Colour spectrum:", 0xC08040}};
     for (const auto& c : colours) {

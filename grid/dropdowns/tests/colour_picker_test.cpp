@@ -238,4 +238,33 @@ TEST_F(ColourPickerTest, ThePaletteStyleTakesAClickAsTheChoice) {
     EXPECT_FALSE(edit->DroppedDown());
 }
 
+TEST_F(ColourPickerTest, TheCubeAndTheSpectrumTakeTheColourUnderThePointer) {
+    edit->SetColorSelectionStyle(grid::csColorCube);
+    edit->ShowDropDown();
+    grid::TZvColorCubePanel* cube = edit->Cube();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->Width(), 182);
+    const ui::TPoint c = cube->Cell(2).Center;
+    uitest::MouseMove(cube, c.X, c.Y);
+    EXPECT_EQ(cube->HotIndex(), 2);
+    EXPECT_EQ(cube->Hint(), QStringLiteral("Red: 51,  Green: 102,  Blue: 153"));
+    uitest::MouseDown(cube, c.X, c.Y);
+    uitest::MouseUp(cube, c.X, c.Y);
+    EXPECT_EQ(edit->SelectedColor(), 0x996633);  // RGB 336699
+    EXPECT_FALSE(edit->DroppedDown());
+
+    edit->SetColorSelectionStyle(grid::csSpectrum);
+    edit->ShowDropDown();
+    grid::TZvColorSpectrumPanel* spectrum = edit->Spectrum();
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->HotColor(), ui::clNone);
+    ui::TControl* image = spectrum->SpectrumImage();
+    uitest::MouseMove(image, 0, 64);
+    EXPECT_EQ(spectrum->HotColor(), 0x0000FF);
+    uitest::MouseDown(image, 0, 127);
+    uitest::MouseUp(image, 0, 127);
+    EXPECT_EQ(edit->SelectedColor(), ui::clBlack);
+    EXPECT_FALSE(edit->DroppedDown());
+}
+
 }  // namespace
