@@ -374,6 +374,14 @@ void UpdateHover(TControl* target) {
 
 }  // namespace
 
+namespace {
+char16_t gKeyStrokeChar = 0;
+}  // namespace
+
+char16_t KeyStrokeChar() {
+    return gKeyStrokeChar;
+}
+
 // A key goes to the focused control: CN_KEYDOWN first (dialog keys end there), then
 // WM_KEYDOWN; only a key that nobody cleared and that types something is followed by WM_CHAR.
 void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
@@ -396,11 +404,19 @@ void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
     if (down) {
         if (autoRepeat) data |= 1u << 30;
         const std::uint32_t msg = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        if (target->Perform(CN_BASE + msg, key.VirtualKey, static_cast<LPARAM>(data)) != 0) return;
-        if (!IsAlive(target, serial)) return;
         TMessage m{msg, key.VirtualKey, static_cast<LPARAM>(data), 0};
-        RunHooks(target, m);
-        target->WndProc(m);
+        {
+            // Restored on every exit: a delivery nested inside a handler keeps its own character.
+            struct TCharScope {
+                char16_t Saved = gKeyStrokeChar;
+                ~TCharScope() { gKeyStrokeChar = Saved; }
+            } scope;
+            gKeyStrokeChar = key.Char;
+            if (target->Perform(CN_BASE + msg, key.VirtualKey, static_cast<LPARAM>(data)) != 0) return;
+            if (!IsAlive(target, serial)) return;
+            RunHooks(target, m);
+            target->WndProc(m);
+        }
         if (m.WParam == 0 || key.Char == 0 || !IsAlive(target, serial)) return;
         const std::uint32_t charMsg = sys ? WM_SYSCHAR : WM_CHAR;
         if (target->Perform(CN_BASE + charMsg, key.Char, static_cast<LPARAM>(data)) != 0) return;

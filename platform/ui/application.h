@@ -78,6 +78,11 @@ TControl* HoveredControl();
 
 // Key and mouse input as the host widgets deliver it (tests call these through the harness).
 void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat = false);
+// While the kernel delivers a key press (its CN_KEYDOWN and WM_KEYDOWN, and every message sent
+// from their handlers), the character its WM_CHAR will carry when nothing consumes the key; 0 for
+// a key that types nothing and outside a delivery. A key-down handler reads what the key types
+// here instead of guessing it from the virtual key.
+char16_t KeyStrokeChar();
 void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, bool down, bool doubleClick,
                         TShiftState modifiers);
 void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers);

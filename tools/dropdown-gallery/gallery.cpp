@@ -34,6 +34,7 @@ void RegisterAll() {
     RegisterSection("Editor controls: spin edits, edits with a button, unit edits, combos",
                     BuildEditorControls);
     RegisterSection("Drop-downs: a control, a track bar, a memo", BuildSimpleDropDowns);
+    RegisterSection("Pickers: details, colours in four styles, images", BuildPickers);
 }
 
 constexpr int FormWidth = 760;

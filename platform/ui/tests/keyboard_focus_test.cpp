@@ -179,6 +179,33 @@ TEST_F(KeyboardTest, AltKeysAreSystemKeys) {
     EXPECT_TRUE(a->Of(WM_KEYDOWN).empty());
 }
 
+TEST_F(KeyboardTest, AKeyDownHandlerReadsTheCharacterTheKeyWillType) {
+    a->DlgCode = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+    std::vector<char16_t> seen;
+    a->Before = [&](TMessage& m) {
+        if (m.Msg == WM_KEYDOWN) seen.push_back(KeyStrokeChar());
+    };
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        char16_t expected;
+    };
+    for (const Case c :
+         {Case{Qt::Key_Q, Qt::NoModifier, "q", u'q'}, Case{Qt::Key_Q, Qt::ShiftModifier, "Q", u'Q'},
+          Case{Qt::Key_7, Qt::KeypadModifier, "7", u'7'}, Case{Qt::Key_F2, Qt::NoModifier, "", 0},
+          Case{Qt::Key_Left, Qt::NoModifier, "", 0}, Case{Qt::Key_Backspace, Qt::NoModifier, "\b", 8}}) {
+        seen.clear();
+        uitest::PressKey(c.qtKey, c.mods, QString::fromUtf8(c.text));
+        ASSERT_EQ(seen.size(), 1u) << c.qtKey;
+        EXPECT_EQ(seen[0], c.expected) << c.qtKey;
+    }
+    // Outside a delivery there is none.
+    EXPECT_EQ(KeyStrokeChar(), 0);
+    SendMessage(a, WM_KEYDOWN, 'Q', 0);
+    EXPECT_EQ(seen.back(), 0);
+}
+
 TEST_F(KeyboardTest, KeyStateTableFollowsTheKeys) {
     a->DlgCode = DLGC_WANTCHARS;
     std::int16_t duringShift = 0, duringA = 0;

@@ -1,0 +1,230 @@
+#pragma once
+// The item selector: the scrolling pane of equal-sized item cells that the detail, colour and
+// image drop-downs put in their pop-up. Each cell shows a mini-HTML caption beside, above or
+// below a colour box or an image (the item's own picture, else an image of the image list).
+// TZvCustomItemSelector is the scrolling container that owns the items and the settings;
+// TCustomItemSelector is the panel inside it that lays the cells out, keeps the hot and selected
+// cells and paints them. Part of the drop-down base's unit.
+#include "grid/dropdowns/drop_down.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/scrolling.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui {
+class TImageList;
+}
+
+namespace grid {
+
+enum TSelectorType { stImage, stColor };
+enum TItemLayout { ilCaptionLeft, ilCaptionRight, ilCaptionTop, ilCaptionBottom };
+
+// Sender: the inner panel for the selector's own events, the drop-down for the pickers'.
+using TDrawItemEvent = std::function<void(ui::TControl* sender, ui::TCanvas& canvas, ui::TRect r, int index)>;
+using TItemSizeEvent = std::function<void(ui::TControl* sender, ui::TSize& size)>;
+using TOnDrawSelectedItem = std::function<void(ui::TControl* sender, ui::TCanvas& canvas, ui::TRect r)>;
+
+// The hot and selected looks of the cells. Plain colours are fields; the colour style's writer
+// overwrites the twelve colours of its preset.
+class TItemAppearance {
+public:
+    TItemAppearance();
+    ui::TColor ColorHot = 0, ColorHotTo = 0, ColorMirrorHot = 0, ColorMirrorHotTo = 0;
+    ui::TColor ColorHotText = ui::clBlack, BorderColorHot = ui::clNone;
+    ui::TColor ColorSelected = 0, ColorSelectedTo = 0, ColorMirrorSelected = 0, ColorMirrorSelectedTo = 0;
+    ui::TColor ColorSelectedText = ui::clBlack, BorderColorSelected = ui::clNone;
+    ui::TColor BorderColor = 0, BorderColorTop = 0, BorderColorBottom = 0, EdgeColor = 0;
+    ui::TFont Font;
+    TChangeEvent OnChange;  // nothing fires it
+    TSelectionColorStyle ColorStyle() const { return FColorStyle; }
+    // Nothing when equal; the three named styles overwrite the twelve preset colours.
+    void SetColorStyle(TSelectionColorStyle style);
+    // The twelve preset colours and the font, then the source's style, then the text and border
+    // override colours.
+    void Assign(const TItemAppearance& source);
+
+private:
+    void ApplyPreset(TSelectionColorStyle style);
+    TSelectionColorStyle FColorStyle = scCustom;
+};
+
+// The item colours of a named look (tsCustom changes nothing; the four looks after
+// tsOffice2010Black only reset the text and border override colours). Nothing for nullptr.
+void SetItemAppearanceStyle(TItemAppearance* appearance, TRUVIduze style);
+
+// What a key-down adds to a type-ahead search: the printable character the key types (as its
+// WM_CHAR carries it), upper-cased; empty for a key that types nothing printable (Shift, function
+// keys, Backspace, arrows).
+QString TypeAheadText();
+
+class TSelectorItems;
+
+class TSelectorItem {
+public:
+    explicit TSelectorItem(TSelectorItems* collection);
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& v);
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int v);
+    ui::TColor Color() const { return FColor; }
+    void SetColor(ui::TColor v);
+    bool Enabled = true;
+    ui::TPicture& Image() { return FImage; }
+    const ui::TPicture& Image() const { return FImage; }
+    // Copies the picture; notifies nobody.
+    void SetImage(const ui::TPicture& picture) { FImage.Assign(&picture); }
+    ui::TRect Rect;
+    QString Hint;
+    int Index() const;
+    void Assign(const TSelectorItem& source);
+
+private:
+    void Changed();
+    TSelectorItems* FCollection;
+    QString FCaption;
+    int FImageIndex = -1;
+    ui::TColor FColor = ui::clNone;
+    ui::TPicture FImage;
+};
+
+// Adding and deleting items fires nothing: owners lay the selector out after filling it.
+class TSelectorItems {
+public:
+    explicit TSelectorItems(void* owner = nullptr) : FOwner(owner) {}
+    void* GetOwner() const { return FOwner; }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TSelectorItem& Items(int i) const { return *FItems.at(static_cast<std::size_t>(i)); }
+    TSelectorItem& Add() { return Insert(Count()); }
+    TSelectorItem& Insert(int index);
+    void Delete(int index);
+    void Clear() { FItems.clear(); }
+    void Assign(const TSelectorItems& source);
+    int IndexOf(const TSelectorItem* item) const;
+    TChangeEvent OnChange;
+
+private:
+    void* FOwner;
+    std::vector<std::unique_ptr<TSelectorItem>> FItems;
+};
+
+class TCustomItemSelector;
+
+// The scrolling container: owns the items, the settings and the appearance, and scrolls the
+// panel vertically.
+class TZvCustomItemSelector : public ui::TScrollingWinControl {
+public:
+    explicit TZvCustomItemSelector(ui::TComponent* owner);
+    ~TZvCustomItemSelector() override;
+
+    TSelectorItems& Items() { return *FItems; }
+    void SetItems(const TSelectorItems& v) { FItems->Assign(v); }
+    TItemAppearance& ItemAppearance() { return *FItemAppearance; }
+    void SetItemAppearance(const TItemAppearance& v) { FItemAppearance->Assign(v); }
+    TSelectorType SelectorType() const { return FSelectorType; }
+    void SetSelectorType(TSelectorType v);
+    // Stored only: the new layout takes effect at the next UpdateSelectorPanel.
+    TItemLayout ItemLayout() const { return FItemLayout; }
+    void SetItemLayout(TItemLayout v) { FItemLayout = v; }
+    // Ignored unless positive and different.
+    int Columns() const { return FColumns; }
+    void SetColumns(int v);
+    int ColorBoxWidth() const { return FColorBoxWidth; }
+    void SetColorBoxWidth(int v);
+    int ColorBoxHeight() const { return FColorBoxHeight; }
+    void SetColorBoxHeight(int v);
+    ui::TImageList* Images() const { return FImages; }
+    void SetImages(ui::TImageList* v);
+
+    TDrawItemEvent OnDrawItem;
+    TItemSizeEvent OnItemSize;
+    ui::TNotifyEvent OnItemSelect, OnResize;
+
+    // -1 while there is no panel.
+    int ItemHot() const;
+    int ItemIndex() const;
+    // The panel's writer, then the new selection scrolled into view.
+    void SetItemIndex(int v);
+    void SelectFirst();
+    void SelectLast();
+    void SelectNext();
+    void SelectPrevious();
+    void HotNext();
+    void HotPrevious();
+    // The selector's owners pass the text upper-cased.
+    bool LookupItem(const QString& s);
+    void ScrollItemInView(int index);
+    int GetVisibleItemCount();
+    void GetSelectorPanelSize(int& w, int& h) const;
+    void UpdateSelectorPanel();
+    TCustomItemSelector* Panel() const { return FPanel; }
+
+protected:
+    void WndProc(ui::TMessage& m) override;
+    void Resize() override;
+
+private:
+    void CreateSelectorPanel();
+    void ItemsChanged();
+    std::unique_ptr<TSelectorItems> FItems;
+    std::unique_ptr<TItemAppearance> FItemAppearance;
+    TCustomItemSelector* FPanel = nullptr;
+    TSelectorType FSelectorType = stImage;
+    TItemLayout FItemLayout = ilCaptionRight;
+    int FColumns = 1;
+    int FColorBoxWidth = 14, FColorBoxHeight = 14;
+    ui::TImageList* FImages = nullptr;
+};
+
+// The panel: lays the cells out, sizes itself to fit them all and paints them.
+class TCustomItemSelector : public ui::TCustomControl {
+public:
+    // The owner must be a TZvCustomItemSelector: rtl::Exception "Invalid parent" otherwise.
+    explicit TCustomItemSelector(ui::TComponent* owner);
+
+    int ItemIndex() const { return FItemIndex; }
+    // Values outside -1 .. Count - 1 and disabled items are ignored.
+    void SetItemIndex(int value);
+    int ItemHot() const { return FItemHot; }
+    void SetItemHot(int index);
+    int OffSetX = 2, OffSetY = 2;
+    int ItemOffSetX = 4, ItemOffSetY = 4;
+    int CaptionGap = 4;
+    TZvCustomItemSelector* ZvItemSelector() const { return FContainer; }
+    ui::TNotifyEvent OnItemSelect;
+
+    void SelectFirst();
+    void SelectLast();
+    void SelectNext();
+    void SelectPrevious();
+    void HotNext();
+    void HotPrevious();
+    bool LookupItem(const QString& s);
+    ui::TRect GetItemRect(int index) const;
+    int ItemAtPos(int x, int y) const;
+
+    // The added virtual operations, in their order.
+    virtual void DrawItem(int index, ui::TCanvas& canvas);
+    virtual void GetItemsRect(ui::TRect& rect) const;
+    virtual void GetItemSize(ui::TSize& size);
+    virtual void InvalidateItem(int index);
+    virtual void ArrangeItems();
+
+protected:
+    void Paint() override;
+    void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
+    void MouseMove(ui::TShiftState shift, int x, int y) override;
+    void CMMouseLeave(ui::TMessage& m) override;
+
+private:
+    bool ValidIndex(int i) const;
+    bool DisabledItem(int i) const;
+    void DrawItemNow(int index);
+    TZvCustomItemSelector* FContainer = nullptr;
+    int FItemIndex = -1;
+    int FItemHot = -1;
+};
+
+}  // namespace grid

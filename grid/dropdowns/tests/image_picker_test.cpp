@@ -1,0 +1,135 @@
+// The image picker: loading a folder, the index writers and their events, a picture winning over
+// an image-list image in the edit and in the pop-up, and Esc after moving with the arrows.
+#include "grid/dropdowns/image_picker.h"
+
+#include "picker_fixture.h"
+#include "platform/ui/image_list.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+using dropdowntest::PickerFixture;
+using grid::TZezAdiveVediziReraDari;
+
+QImage Filled(QRgb colour, int size = 8) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+class ImagePickerTest : public PickerFixture<TZezAdiveVediziReraDari> {
+protected:
+    void SetUp() override {
+        PickerFixture::SetUp();
+        edit->OnChange = [this](ui::TControl*) { events += QStringLiteral("change;"); };
+        edit->OnSelect = [this](ui::TControl*) { events += QStringLiteral("select;"); };
+    }
+    QString events;
+};
+
+TEST_F(ImagePickerTest, AFolderGivesAnItemPerEntryAndSubFoldersStayEmpty) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(Filled(qRgb(255, 0, 0)).save(dir.filePath(QStringLiteral("a.png")), "PNG"));
+    ASSERT_TRUE(Filled(qRgb(0, 0, 255), 6).save(dir.filePath(QStringLiteral("b.BMP")), "BMP"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QFile broken(dir.filePath(QStringLiteral("c.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+
+    edit->AddImagesFromFolder(dir.filePath(QStringLiteral("*.*")), true);
+    ASSERT_EQ(edit->Items().Count(), 4);
+    struct Case {
+        const char* caption;
+        int width;
+    };
+    const Case cases[] = {{"a.png", 8}, {"b.BMP", 6}, {"c.png", 0}, {"sub", 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(edit->Items().Items(i).Caption(), QString::fromUtf8(cases[i].caption));
+        EXPECT_EQ(edit->Items().Items(i).Image().Width(), cases[i].width) << cases[i].caption;
+    }
+    // The mask matches without regard to case; nothing is cleared first.
+    edit->AddImagesFromFolder(dir.filePath(QStringLiteral("*.bmp")), false);
+    ASSERT_EQ(edit->Items().Count(), 5);
+    EXPECT_EQ(edit->Items().Items(4).Image().Width(), 6);
+    EXPECT_TRUE(edit->Items().Items(4).Caption().isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(ImagePickerTest, IndexWritersAndTheirEvents) {
+    for (int i = 0; i < 3; ++i) edit->Items().Add().SetImageIndex(10 + i);
+    edit->SetItemIndex(1);
+    EXPECT_EQ(events, QStringLiteral("change;select;"));
+    events.clear();
+    edit->SetItemIndex(1);  // its own value
+    edit->SetItemIndex(3);  // the item count
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(edit->ItemIndex(), 1);
+    EXPECT_EQ(edit->ImageIndex(), 11);
+
+    edit->SetImageIndex(12);
+    EXPECT_EQ(edit->ItemIndex(), 2);
+    events.clear();
+    edit->SetImageIndex(99);  // no item shows it
+    EXPECT_EQ(edit->ItemIndex(), -1);
+    EXPECT_EQ(edit->ImageIndex(), -1);
+    EXPECT_EQ(events, QStringLiteral("change;select;"));
+}
+
+TEST_F(ImagePickerTest, APictureWinsOverTheImageIndex) {
+    ui::TImageList images(8, 8);
+    images.Add(Filled(qRgb(0, 0, 255)));
+    edit->Images = &images;
+    edit->SetBounds(10, 20, 200, 40);
+    grid::TImageItem& item = edit->Items().Add();
+    item.SetImageIndex(0);
+    ui::TPngImage png;
+    png.SetImage(Filled(qRgb(255, 0, 0)));
+    item.Image().SetGraphic(&png);
+    edit->Items().Add().SetImageIndex(0);  // the list's image alone
+    edit->SetItemIndex(0);
+
+    edit->Repaint();
+    const ui::TRect r = edit->EditRectSet();
+    const int cx = r.Left + r.Width() / 2, cy = r.Top + r.Height() / 2;
+    EXPECT_EQ(edit->SurfacePixel(cx, cy), 0x0000FF);
+
+    edit->ShowDropDown();
+    ASSERT_TRUE(edit->DroppedDown());
+    grid::TCustomItemSelector* panel = edit->ItemSelector()->Panel();
+    panel->Repaint();
+    for (int i = 0; i < 2; ++i) {
+        const ui::TRect cell = panel->GetItemRect(i);
+        const ui::TColor expected = i == 0 ? 0x0000FF : 0xFF0000;
+        EXPECT_EQ(panel->SurfacePixel(cell.Left + 4 + 4, (cell.Top + cell.Bottom) / 2), expected) << i;
+    }
+    edit->HideDropDown(true);
+}
+
+TEST_F(ImagePickerTest, EscRestoresTheSelectionOfTheOpening) {
+    for (const char* c : {"Apple", "Banana", "Cherry", "Damson"})
+        edit->Items().Add().SetCaption(QString::fromUtf8(c));
+    edit->SetItemIndex(1);
+    edit->ShowDropDown();
+    ASSERT_TRUE(edit->DroppedDown());
+    uitest::PressKey(Qt::Key_Down);
+    uitest::PressKey(Qt::Key_Down);
+    EXPECT_EQ(edit->ItemIndex(), 3);
+    EXPECT_TRUE(edit->DroppedDown());
+    uitest::PressKey(Qt::Key_Escape);
+    EXPECT_FALSE(edit->DroppedDown());
+    EXPECT_EQ(edit->ItemIndex(), 1);
+    // Closed: the arrows step the picker's own selection, without wrapping.
+    uitest::PressKey(Qt::Key_Up);
+    uitest::PressKey(Qt::Key_Up);
+    EXPECT_EQ(edit->ItemIndex(), 0);
+    // Type-ahead from the selection.
+    Type('d');
+    EXPECT_EQ(edit->ItemIndex(), 3);
+}
+
+}  // namespace

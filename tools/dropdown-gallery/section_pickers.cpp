@@ -1,0 +1,93 @@
+// The gallery's section of the pickers: a detail drop-down with notes, a colour picker in each of
+// its four styles and an image picker over a small image list, one under the other.
+#include "gallery.h"
+#include "grid/dropdowns/colour_picker.h"
+#include "grid/dropdowns/detail_drop_down.h"
+#include "grid/dropdowns/image_picker.h"
+#include "platform/ui/image_list.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace gallery {
+
+namespace {
+
+constexpr int kLeft = 110;
+constexpr int kWidth = 200;
+constexpr int kHeight = 21;
+constexpr int kGap = 12;
+
+template <class T>
+T* Place(ui::TWinControl* parent, int top, const QString& caption) {
+    T* d = grid::CreateDropDown<T>(parent);
+    d->SetParent(parent);
+    d->SetBounds(kLeft, top, kWidth, kHeight);
+    d->SetLabelPosition(grid::lpLeftCenter);
+    d->SetLabelMargin(6);
+    d->SetLabelCaption(caption);
+    return d;
+}
+
+// A 16 × 16 disc of one colour on transparency.
+QImage Disc(QColor colour) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(1, 1, 14, 14);
+    return image;
+}
+
+}  // namespace
+
+int BuildPickers(ui::TWinControl* parent, int top) {
+    // The image list lives as long as the program's form.
+    static ui::TImageList images(16, 16);
+    if (images.Count() == 0)
+        for (QColor c : {QColor(200, 40, 40), QColor(40, 150, 40), QColor(40, 80, 200)}) images.Add(Disc(c));
+
+    auto* detail = Place<grid::TDerOvurarIzazAziv>(parent, top, QStringLiteral("Detail:"));
+    detail->Images = &images;
+    detail->ItemHeight = 36;
+    const char* notes[] = {"Ryegrass and <b>white clover</b>", "Lucerne, <i>dryland</i>",
+                           "Oats for winter feed"};
+    const char* captions[] = {"Paddock 1", "Paddock 2", "Paddock 3"};
+    for (int i = 0; i < 3; ++i) {
+        grid::TDetailItem& item = detail->Items().Add();
+        item.SetCaption(QString::fromUtf8(captions[i]));
+        item.SetImageIndex(i);
+        item.Notes = QString::fromUtf8(notes[i]);
+    }
+    detail->SetItemIndex(1);
+    top += kHeight + kGap;
+
+    const struct {
+        grid::TColorSelectionStyle Style;
+        const char* Caption;
+        ui::TColor Colour;
+    } colours[] = {{grid::csList, "Colour list:", 0x008000},
+                   {grid::csDiscrete, "Colour palette:", 0x59BB9B},
+                   {grid::csColorCube, "Colour cube:", 0x0066FF},
+                   {grid::csSpectrum, "Colour spectrum:", 0xC08040}};
+    for (const auto& c : colours) {
+        auto* picker = Place<grid::TVidAzeriRurizaVavaDezi>(parent, top, QString::fromUtf8(c.Caption));
+        picker->AddDefaultColors();
+        picker->ColorValueText = grid::cvtHTML;
+        picker->SetColorSelectionStyle(c.Style);
+        picker->SetSelectedColor(c.Colour);
+        top += kHeight + kGap;
+    }
+
+    auto* image = Place<grid::TZezAdiveVediziReraDari>(parent, top, QStringLiteral("Image:"));
+    image->Images = &images;
+    image->Columns = 3;
+    image->AddImagesFromImageList();
+    image->SetItemIndex(2);
+    top += kHeight + kGap;
+    return top;
+}
+
+}  // namespace gallery
