@@ -220,6 +220,22 @@ TEST(RowColOps, RemovingARowThroughAMergedBlockSplitsIt) {
     EXPECT_EQ(g.BaseCell(2, 6).Y, 5);
 }
 
+TEST(RowColOps, InsertingThroughAMergedBlockSplitsIt) {
+    ZOzeVuzuroVize g(nullptr);
+    Fill(g, 5, 8);
+    g.MergeCells(1, 2, 2, 3);  // columns 1-2, rows 2-4: the insertion point 3 cuts it
+    g.MergeCells(3, 5, 2, 2);  // below the insertion point: moves down whole
+    g.InsertRows(3, 1, true);
+    EXPECT_FALSE(g.IsMergedCell(1, 2));
+    EXPECT_FALSE(g.IsMergedCell(2, 5));
+    EXPECT_TRUE(g.IsBaseCell(3, 6));
+    EXPECT_EQ(g.BaseCell(4, 7).Y, 6);
+    g.MergeCells(0, 0, 3, 1);  // columns 0-2 of row 0: the column insertion point 1 cuts it
+    g.InsertCols(1, 1);
+    EXPECT_FALSE(g.IsMergedCell(0, 0));
+    EXPECT_EQ(g.BaseCell(5, 7).X, 4);
+}
+
 TEST(RowColOps, DisjunctRowFlagsFollowTheirRowsOnRemoval) {
     ZOzeVuzuroVize g(nullptr);
     Fill(g, 3, 10);
