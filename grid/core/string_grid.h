@@ -383,6 +383,9 @@ public:
     // The distinct texts of a column's data rows, sorted (the first text of each key is kept).
     QStringList DistinctValues(int col, bool caseSensitive);
     bool SelChange() const { return FSelChange; }
+    // Scrolling beside the search panel: false and nothing while no search footer is shown.
+    bool LastRowAboveSearchPanel() const;
+    void AdjustTopRowForSearchPanel();
     std::function<void(ui::TComponent* sender, int row, bool state, bool& allow)> OnRowDisjunctSelect;
     std::function<void(ui::TComponent* sender, int row)> OnRowDisjunctSelected;
 
