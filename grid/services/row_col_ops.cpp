@@ -159,6 +159,9 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
     }
     EndUpdate();
     CellsChanged(ui::TRect{0, rowIndex, ColCount() - 1, rowIndex + rCount});
+    // A shorter grid scrolls back so that its last rows fill the view.
+    const int lastTop = RowCount() + FixedRows() - VisibleRowCount() - 2;
+    if (TopRow() >= lastTop && RowCount() - VisibleRowCount() - 1 > 0) SetTopRow(lastTop);
     if (FControlList->Count() > 0) CellControlsUpdate(false);
 }
 

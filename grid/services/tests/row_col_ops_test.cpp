@@ -160,6 +160,36 @@ TEST(RowColOps, EdgeCases) {
     }
 }
 
+TEST(RowColOps, RemoveRowListCompactsTheRowsAndFreesTheRemovedOnes) {
+    ZOzeVuzuroVize g(nullptr);
+    Fill(g, 3, 6);
+    for (int r : {1, 3}) g.GetCellProperties(2, r)->SetGraphicObject(new TCellGraphic());
+    g.GetCellProperties(2, 4)->SetBrushColor(0x0A0B0C);
+    TIntList list(0, 0);
+    list.Insert(1);
+    list.Insert(3);
+    g.RemoveRowList(list);
+    ASSERT_EQ(g.RowCount(), 4);
+    const std::vector<int> kept{0, 2, 4, 5};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(g.Cells(0, r), Text(0, kept[static_cast<std::size_t>(r)]));
+        EXPECT_EQ(g.RowHeights(r), 10 + kept[static_cast<std::size_t>(r)]);
+    }
+    ASSERT_NE(g.GetGridObject(2, 2), nullptr);
+    EXPECT_EQ(g.GetGridObject(2, 2)->BrushColor(), 0x0A0B0C);
+    for (int r = 4; r < 6; ++r) EXPECT_EQ(g.GetGridObject(2, r), nullptr);
+}
+
+TEST(RowColOps, AShorterGridScrollsBackToFillTheView) {
+    ZOzeVuzuroVize g(nullptr);
+    Fill(g, 3, 40);
+    g.SetTopRow(30);
+    ASSERT_EQ(g.TopRow(), 30);
+    g.RemoveRows(1, 10);
+    ASSERT_GT(g.VisibleRowCount(), 0);
+    EXPECT_EQ(g.TopRow(), g.RowCount() + g.FixedRows() - g.VisibleRowCount() - 2);
+}
+
 TEST(RowColOps, RemovingRowsAboveAHiddenRowKeepsItBetweenItsNeighbours) {
     ZOzeVuzuroVize g(nullptr);
     Fill(g, 3, 10);
