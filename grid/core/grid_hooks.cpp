@@ -150,7 +150,6 @@ void ZOzeVuzuroVize::StoreOldCell(int, int) {}
 bool ZOzeVuzuroVize::ValidateCell(const QString&) {
     return true;
 }
-void ZOzeVuzuroVize::ClearRect(int, int, int, int) {}
 void ZOzeVuzuroVize::QSort() {}
 void ZOzeVuzuroVize::QSortIndexed() {}
 void ZOzeVuzuroVize::CalcFooter(int) {}
@@ -176,6 +175,5 @@ void ZOzeVuzuroVize::ApplySearchFooter() {}
 void ZOzeVuzuroVize::AdaptToOfficeTheme() {}
 void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}
 void ZOzeVuzuroVize::InitOrigColSizes() {}
-void ZOzeVuzuroVize::SetColumnOrder() {}
 
 }  // namespace grid

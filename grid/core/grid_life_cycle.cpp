@@ -131,10 +131,19 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     if (FColumnSize->Save) SaveColSizes();
     ClearTextOnly = false;
     SaveHiddenCells = false;
+    // Every hidden row and column comes back first, so the clear below reaches all their cells.
+    UnHideColumnsAll();
+    UnHideRowsAll();
     // The largest extent the grid ever had: the framework keeps cells beyond lowered counts.
-    const int r = std::max(FMaxRowCount, RowCount());
-    const int c = std::max(FMaxColCount, AllColCount());
+    int r = RowCount();
+    int c = AllColCount();
+    if (FGridItems.empty()) {
+        r = std::max(FMaxRowCount, r);
+        c = std::max(FMaxColCount, c);
+    }
     if (r > 0 && c > 0 && HasCellProps()) ClearRect(0, 0, c - 1, r - 1);
+    // Rows that could not be shown again (none in normal use) still free what they hold.
+    FreeGridItems();
 
     cf.reset();
     FHoverButtons.reset();

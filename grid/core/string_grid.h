@@ -118,6 +118,7 @@ public:
     virtual void InitMouseWheel(bool useLegacyDriver);
     virtual void CellsChanged(const ui::TRect& r);
     virtual void AllCellsChanged();
+    virtual void DeleteRowRange(int row, int count);
     virtual void MouseActionsChanged(ui::TPersistent* sender);
     virtual void MouseActionsIsDesigning(ui::TPersistent* sender, bool& isDesigning);
     virtual void MouseActionsInvalidate(ui::TPersistent* sender);
@@ -130,6 +131,11 @@ public:
     virtual int GetVersionNr();
     virtual QString GetVersionString();
     virtual bool ValidateCell(const QString& value);
+    virtual void RemoveRowsEx(int rowIndex, int rCount);
+    virtual void RemoveRows(int rowIndex, int rCount);
+    virtual void InsertRows(int rowIndex, int rCount, bool updateCellControls = true);
+    virtual void RemoveCols(int colIndex, int cCount);
+    virtual void InsertCols(int colIndex, int cCount);
     virtual void ClearRect(int col1, int row1, int col2, int row2);
     virtual void QSort();
     virtual void QSortIndexed();
@@ -260,6 +266,143 @@ public:
     }
     static int CellSelectionKeyCol(std::int64_t key) { return static_cast<std::int32_t>(key & 0xFFFFFFFF); }
     static int CellSelectionKeyRow(std::int64_t key) { return static_cast<std::int32_t>(key >> 32); }
+
+    // ---- hidden rows and columns -------------------------------------------------------------------
+    // A hidden column stays in the cell store at its real index; a hidden row leaves the store for
+    // an item that keeps its texts, cell properties and height under its real row index, tagged
+    // with what hid it (kHiddenByRows, or the filter level from 0 up).
+    struct TGridItem {
+        int Idx = 0;
+        int Height = 0;
+        int Level = 0;
+        QStringList Texts;                      // one per real column
+        std::vector<TCellProperties*> Objects;  // one per real column; owned by the row
+    };
+    static constexpr int kHiddenByRows = -1;
+    void HideColumn(int col) { HideColumns(col, col); }
+    void HideColumns(int fromCol, int toCol);
+    void UnHideColumn(int col) { UnHideColumns(col, col); }
+    void UnHideColumns(int fromCol, int toCol);
+    void UnHideColumnsAll() { UnHideColumns(0, ColCount() + FNumHidden - 1); }
+    bool IsHiddenColumn(int col) const;
+    int RealToDisplCol(int col) const;
+    int DisplToRealCol(int col) const;
+    int RealColIndex(int col) const override { return DisplToRealCol(col); }
+    int DisplColIndex(int col) const override { return RealToDisplCol(col); }
+    int GetRealCol() const { return DisplToRealCol(Col()); }
+    bool IsIgnoredColumn(int col) const { return FIgnoreColumns && FIgnoreColumns->HasValue(col); }
+    void HideRow(int row) { HideRows(row, row); }
+    void HideRows(int fromRow, int toRow);
+    // Hides a filter level: the rows at the ascending display indexes of the list.
+    void HideRowList(const TIntList& rowList);
+    void HideRowsEx(int fromRow, int toRow);
+    void UnHideRow(int row);
+    void UnHideRows(int fromRow, int toRow);
+    void UnHideRowsAll();
+    // Shows the rows of the last filter level again; lowering FilterLevel is the caller's.
+    void UnHideRowList();
+    bool IsHiddenRow(int row) const;
+    // With list null, first fills it with the sorted real indexes of the hidden rows (the caller
+    // keeps it for later questions).
+    bool IsHiddenRow(int row, std::unique_ptr<TIntList>& list) const;
+    int NumHiddenRows() const { return static_cast<int>(FGridItems.size()); }
+    int TotalRowCount() const { return RowCount() + NumHiddenRows(); }
+    int AllRowCount() const { return TotalRowCount(); }
+    int DisplToRealRow(int row) const;
+    int RealToDisplRow(int row) const;
+    int RealRowIndex(int row) const { return DisplToRealRow(row); }
+    int DisplRowIndex(int row) const { return RealToDisplRow(row); }
+    int GetRealRow() const { return DisplToRealRow(Row()); }
+    int FilterLevel() const { return FFilterLevel; }
+    void SetFilterLevel(int value) { FFilterLevel = value; }
+    const std::vector<std::unique_ptr<TGridItem>>& GridItems() const { return FGridItems; }
+    // Whether the look-up list of hidden indexes is built (it is dropped by every change).
+    bool HasHiddenRowLookup() const { return FHiddenRowLookup != nullptr; }
+    // The text margins of a cell: XYOffset on both sides unless XYOffsetTopLeftOnly.
+    int TotalXOffset() const { return XYOffsetTopLeftOnly ? XYOffset.X : 2 * XYOffset.X; }
+    int TotalYOffset() const { return XYOffsetTopLeftOnly ? XYOffset.Y : 2 * XYOffset.Y; }
+    bool XYOffsetTopLeftOnly = false;
+
+    // ---- row and column primitives ---------------------------------------------------------------
+    void DeleteDisplayRows(int row, int count, bool renumberHidden);
+    void RemoveRowList(const TIntList& rowList);
+    void InsertDisplayRows(int rowIndex, int rCount, bool updateCellControls);
+    void AddRow();
+    void AddColumn() { InsertCols(ColCount(), 1); }
+    void ClearRows(int rowIndex, int rCount);
+    void ClearCols(int colIndex, int cCount);
+    void ClearNormalRows(int rowIndex, int rCount);
+    void ClearNormalCols(int colIndex, int cCount);
+    void ClearNormalCells();
+    void Clear();
+    void ClearAll();
+    void ClearSelection();
+    bool IsCell(const QString& subStr, int& col, int& row) const;
+    bool IsWideCell(int col, int row);
+    // Cleared cells free their user object (CellObject, a pointer to a ui::TPersistent).
+    bool OwnsObjects = false;
+    // While set, a clear drops the properties reference without freeing it.
+    bool FNilObjects = false;
+    // While set, a clear sends no cells-changed notice.
+    bool FBlockCellChange = false;
+
+    // ---- selection model -------------------------------------------------------------------------
+    bool GetRowSelect(int row);
+    void SetRowSelect(int row, bool value);
+    bool GetColSelect(int col);
+    void SetColSelect(int col, bool value);
+    bool GetRowModified(int row) const;
+    void SetRowModified(int row, bool value);
+    int ModifiedRowCount() const;
+    bool GetRowEnabled(int row) const;
+    void SetRowEnabled(int row, bool value);
+    bool UseEnabledRows() const { return FUseEnabledRows; }
+    int GetRowSelectCount() const;
+    int RowSelectCount() const { return GetRowSelectCount(); }
+    int GetColSelectCount() const;
+    int ColSelectCount() const { return GetColSelectCount(); }
+    void SelectRows(int rowIndex, int rCount);
+    void UnSelectRows(int rowIndex, int rCount);
+    void SelectCols(int colIndex, int cCount);
+    void UnSelectCols(int colIndex, int cCount);
+    void SelectRange(int fromCol, int toCol, int fromRow, int toRow);
+    void ClearRowSelect();
+    void ClearColSelect();
+    void ClearRowSelectFlags();
+    void SelectionToRowSelect(bool all);
+    void SelectionToColSelect(bool all);
+    ui::TGridRect GetSelection() const { return TBaseGrid::Selection(); }
+    void SetSelection(const ui::TGridRect& value);
+    void GotoCell(int col, int row);
+    void EditCell(int col, int row);
+    void FocusCell(int col, int row);
+    void RepaintRect(const ui::TRect& r);
+    void RepaintRow(int row);
+    void RepaintCol(int col);
+    void SwapCells(ui::TGridCoord fromCell, ui::TGridCoord toCell);
+    // The distinct texts of a column's data rows, sorted (the first text of each key is kept).
+    QStringList DistinctValues(int col, bool caseSensitive);
+    bool SelChange() const { return FSelChange; }
+    // Scrolling beside the search panel: false and nothing while no search footer is shown.
+    bool LastRowAboveSearchPanel() const;
+    void AdjustTopRowForSearchPanel();
+    std::function<void(ui::TComponent* sender, int row, bool state, bool& allow)> OnRowDisjunctSelect;
+    std::function<void(ui::TComponent* sender, int row)> OnRowDisjunctSelected;
+
+    // ---- column order, moves and selection hiding --------------------------------------------------
+    int ColumnPosition(int col) const;
+    int ColumnAtPosition(int position);
+    void ResetColumnOrder();
+    int ColumnByHeader(const QString& value);
+    void MoveColumn(int fromIndex, int toIndex);
+    void MoveRow(int fromIndex, int toIndex);
+    void MoveRows(int fromIndex, int toIndex, int count);
+    void HideSelection();
+    void UnHideSelection();
+    bool SelHidden() const { return FSelHidden; }
+    void UpdateEditMode();
+    QString GetWideCells(int col, int row);
+    void SetWideCells(int col, int row, const QString& value);
 
     // ---- settings objects ------------------------------------------------------------------------
     TNavigation& Navigation() { return *FNavigation; }
@@ -560,6 +703,30 @@ private:
     std::unique_ptr<TZvHintInfo> FOfficeHint;
     std::unique_ptr<TIntList> FIgnoreColumns;
     std::unique_ptr<THoverButtons> FHoverButtons;
+
+    // Hidden rows and columns
+    std::vector<std::unique_ptr<TGridItem>> FGridItems;
+    mutable std::unique_ptr<TIntList> FHiddenRowLookup;
+    int FFilterLevel = 0;
+    bool FHidingRows = false;  // HideRowsEx is removing the rows it hides
+    void ClearHiddenRowLookup() { FHiddenRowLookup.reset(); }
+    void BuildHiddenRowLookup() const;
+    void HideRealRows(const std::vector<int>& rows, int level);
+    void ShowItems(std::vector<std::unique_ptr<TGridItem>> items);
+    void FreeGridItems();
+
+    // Row and column primitives
+    void CopyRow(int from, int to);
+    void EmptyRowSlots(int row);
+    void SplitBlocksInRows(int fromRow, int toRow, bool acrossOnly);
+    void SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly);
+
+    // Selection model
+    bool FUseEnabledRows = false;
+
+    // Column order, moves and selection hiding
+    ui::TGridRect FOldSelection{};
+    bool FSelHidden = false;
 };
 
 // ---- unit start-up and process-wide values ------------------------------------------------------

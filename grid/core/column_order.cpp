@@ -1,0 +1,172 @@
+// Column order (where each column of the first layout now stands), column and row moves, and
+// hiding the selection for a while.
+#include <algorithm>
+
+#include "grid/core/string_grid.h"
+
+namespace grid {
+
+// ---- column order -------------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::SetColumnOrder() {
+    FColumnOrder->Clear();
+    for (int c = 0; c < ColCount(); ++c) FColumnOrder->Insert(FColumnOrder->Count(), c);
+}
+
+int ZOzeVuzuroVize::ColumnPosition(int col) const {
+    if (FColumnOrder->Count() == 0) return col;
+    int result = col;
+    const int n = std::min(FColumnOrder->Count(), ColCount() + FNumHidden);
+    for (int p = 0; p < n; ++p)
+        if (FColumnOrder->Items(p) == col) {
+            result = p;
+            break;
+        }
+    if (GroupColumn != -1 && col >= GroupColumn) --result;
+    return result;
+}
+
+int ZOzeVuzuroVize::ColumnAtPosition(int position) {
+    if (FColumnOrder->Count() == 0) SetColumnOrder();
+    if (position < 0 || position >= FColumnOrder->Count()) return position;
+    int result = FColumnOrder->Items(position);
+    if (GroupColumn != -1 && result >= GroupColumn) ++result;
+    return result;
+}
+
+void ZOzeVuzuroVize::ResetColumnOrder() {
+    UnHideColumnsAll();
+    if (FColumnOrder->Count() == 0) {
+        SetColumnOrder();
+        return;
+    }
+    // Column p of the first layout is brought to position p, one column at a time: at most one
+    // move per position, so a list that is no permutation cannot keep the reset going.
+    const int n = std::min(ColCount(), FColumnOrder->Count());
+    for (int p = 0; p < n; ++p) {
+        for (int i = p + 1; i < n; ++i)
+            if (FColumnOrder->Items(i) == p) {
+                MoveColumn(i, p);
+                break;
+            }
+    }
+}
+
+int ZOzeVuzuroVize::ColumnByHeader(const QString& value) {
+    for (int c = 0; c < TotalColCount(); ++c)
+        if (GetCellEx(c, 0) == value) return c;
+    return -1;
+}
+
+// ---- moves ----------------------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::MoveColumn(int fromIndex, int toIndex) {
+    if (FColumnOrder->Count() == 0) SetColumnOrder();
+    if (fromIndex == toIndex) return;
+    TBaseGrid::MoveColumn(fromIndex, toIndex);
+    // The order follows the column (real indexes).
+    const int rf = DisplToRealCol(fromIndex), rt = DisplToRealCol(toIndex);
+    if (rf < FColumnOrder->Count() && rt < FColumnOrder->Count()) {
+        const int entry = FColumnOrder->Items(rf);
+        FColumnOrder->Delete(rf);
+        FColumnOrder->Insert(rt, entry);
+    }
+    if (FControlList->Count() == 0) return;
+    for (int i = 0; i < FControlList->Count(); ++i) {
+        TControlItem* item = FControlList->GetControl(i);
+        if (item->X == fromIndex)
+            item->X = toIndex;
+        else if (toIndex < fromIndex && item->X >= toIndex && item->X < fromIndex)
+            ++item->X;
+        else if (toIndex > fromIndex && item->X > fromIndex && item->X <= toIndex)
+            --item->X;
+    }
+    CellControlsUpdate(false);
+}
+
+void ZOzeVuzuroVize::MoveRow(int fromIndex, int toIndex) {
+    if (fromIndex == toIndex) return;
+    TBaseGrid::MoveRow(fromIndex, toIndex);
+    if (FControlList->Count() > 0) {
+        for (int i = 0; i < FControlList->Count(); ++i) {
+            TControlItem* item = FControlList->GetControl(i);
+            if (item->Y == fromIndex)
+                item->Y = toIndex;
+            else if (toIndex < fromIndex && item->Y >= toIndex && item->Y < fromIndex)
+                ++item->Y;
+            else if (toIndex > fromIndex && item->Y > fromIndex && item->Y <= toIndex)
+                --item->Y;
+        }
+        CellControlsUpdate(false);
+    }
+    if (FModifiedRows->Count() > 0) {
+        while (FModifiedRows->Count() < RowCount() + 1) FModifiedRows->Insert(FModifiedRows->Count(), 0);
+        const int entry = FModifiedRows->Items(fromIndex);
+        FModifiedRows->Delete(fromIndex);
+        FModifiedRows->Insert(toIndex, entry);
+    }
+}
+
+void ZOzeVuzuroVize::MoveRows(int fromIndex, int toIndex, int count) {
+    if (fromIndex == toIndex || count <= 0 || fromIndex < 0 || toIndex < 0) return;
+    count = std::min(count, RowCount() - fromIndex);
+    if (count <= 0) return;
+    const int cols = AllColCount();
+    std::vector<QStringList> texts(static_cast<std::size_t>(count));
+    std::vector<std::vector<TCellProperties*>> objects(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < cols; ++c) {
+            texts[static_cast<std::size_t>(k)].append(Cells(c, fromIndex + k));
+            objects[static_cast<std::size_t>(k)].push_back(GetGridObject(c, fromIndex + k));
+        }
+    if (fromIndex + count < toIndex) toIndex -= count;
+    // The saved rows' objects are theirs: the removal only drops the references.
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < cols; ++c) SetGridObject(c, fromIndex + k, nullptr);
+    RemoveRowsEx(fromIndex, count);
+    toIndex = std::min(toIndex, RowCount());
+    InsertRows(toIndex, count, true);
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < cols; ++c) {
+            SetCells(c, toIndex + k, texts[static_cast<std::size_t>(k)][c]);
+            TCellProperties* props = objects[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
+            if (props) props->SetOwnerRow(toIndex + k);
+            SetGridObject(c, toIndex + k, props);
+        }
+}
+
+// ---- selection hiding -----------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::HideSelection() {
+    FOldSelection = Selection();
+    TBaseGrid::SetSelection(ui::TGridRect{ColCount(), RowCount(), ColCount(), RowCount()});
+    FSelHidden = true;
+}
+
+void ZOzeVuzuroVize::UnHideSelection() {
+    FSelHidden = false;
+    if (FOldSelection.Top < RowCount() && FOldSelection.Left < ColCount()) {
+        TBaseGrid::SetSelection(FOldSelection);
+        return;
+    }
+    const int col = FFixedColAlways && FixedCols() >= ColCount() ? 0 : FixedCols();
+    const int row = FFixedRowAlways && FixedRows() >= RowCount() ? 0 : FixedRows();
+    TBaseGrid::SetSelection(ui::TGridRect{col, row, col, row});
+}
+
+void ZOzeVuzuroVize::UpdateEditMode() {
+    SelectCell(Col(), Row());
+}
+
+// ---- wide-string cell access ------------------------------------------------------------------------------
+
+// The grid's texts are UTF-16 already: the wide form is the text itself.
+QString ZOzeVuzuroVize::GetWideCells(int col, int row) {
+    return GetCellEx(col, row);
+}
+
+void ZOzeVuzuroVize::SetWideCells(int col, int row, const QString& value) {
+    SetCellEx(col, row, value);
+}
+
+}  // namespace grid

@@ -1,0 +1,573 @@
+// Row and column structure operations: removing, inserting and clearing rows and columns while
+// every side store (heights, widths, column visibility, hidden rows, selection flags, modified and
+// disabled rows, cell controls) stays in step with the cells. These are the only code that moves
+// rows and columns; the hidden-row store stands on them.
+#include <algorithm>
+#include <typeinfo>
+
+#include "grid/core/string_grid.h"
+
+namespace grid {
+
+namespace {
+// A cell properties object with its plain cell graphic.
+void FreeProps(TCellProperties* props) {
+    if (!props) return;
+    ui::TPersistent* graphic = props->GraphicObject();
+    if (graphic && typeid(*graphic) == typeid(TCellGraphic)) delete graphic;
+    delete props;
+}
+
+// Removes count entries at index from a list of flags indexed by row (when the list reaches it).
+void EraseEntries(TIntList& list, int index, int count) {
+    for (int k = 0; k < count && index < list.Count(); ++k) list.Delete(index);
+}
+}  // namespace
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+// Row `to` takes the texts and object slots of row `from` over every real column.
+void ZOzeVuzuroVize::CopyRow(int from, int to) {
+    const int cols = AllColCount();
+    for (int c = 0; c < cols; ++c) {
+        SetCells(c, to, Cells(c, from));
+        TCellProperties* props = GetGridObject(c, from);
+        if (props) props->SetOwnerRow(to);
+        SetGridObject(c, to, props);
+    }
+}
+
+// Empty texts and object slots over every real column; nothing is freed.
+void ZOzeVuzuroVize::EmptyRowSlots(int row) {
+    const int cols = AllColCount();
+    for (int c = 0; c < cols; ++c) {
+        SetCells(c, row, QString());
+        SetGridObject(c, row, nullptr);
+    }
+}
+
+// Splits the merged blocks that the rows fromRow..toRow cut: with acrossOnly the blocks that hold
+// both row fromRow - 1 and row fromRow (an insertion point), otherwise every block with a cell in
+// the rows (a removal), so no covered cell is left pointing at a base cell that moved or went.
+void ZOzeVuzuroVize::SplitBlocksInRows(int fromRow, int toRow, bool acrossOnly) {
+    if (MergeCount() == 0) return;
+    const int cols = AllColCount();
+    for (int c = 0; c < cols; ++c) {
+        for (int r = std::max(fromRow, 0); r <= toRow; ++r) {
+            if (!IsMergedCell(c, r)) continue;
+            const ui::TPoint base = BaseCell(c, r);
+            const ui::TPoint span = CellSpan(base.X, base.Y);
+            if (acrossOnly && !(base.Y < fromRow && base.Y + span.Y >= fromRow)) continue;
+            SplitCells(c, r);
+        }
+    }
+}
+
+void ZOzeVuzuroVize::SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly) {
+    if (MergeCount() == 0) return;
+    for (int c = std::max(fromCol, 0); c <= toCol; ++c) {
+        for (int r = 0; r < RowCount(); ++r) {
+            if (!IsMergedCell(c, r)) continue;
+            const ui::TPoint base = BaseCell(c, r);
+            const ui::TPoint span = CellSpan(base.X, base.Y);
+            if (acrossOnly && !(base.X < fromCol && base.X + span.X >= fromCol)) continue;
+            SplitCells(c, r);
+        }
+    }
+}
+
+// ---- removing rows --------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
+    if (rowIndex < 0 || rowIndex > RowCount() || rCount <= 0) return;
+    // A count past the last row removes the rows that exist.
+    rCount = std::min(rCount, RowCount() - rowIndex);
+    if (rCount <= 0) return;
+
+    SplitBlocksInRows(rowIndex, rowIndex + rCount - 1, false);
+    // The real indexes of the removed rows, for the hidden rows and the cell controls.
+    std::vector<int> removedReal;
+    for (int k = 0; k < rCount; ++k) removedReal.push_back(DisplToRealRow(rowIndex + k));
+    const int firstRealBelow = DisplToRealRow(rowIndex + rCount);
+    for (int i = 0; i < FControlList->Count(); ++i) {
+        TControlItem* item = FControlList->GetControl(i);
+        if (item->Y >= firstRealBelow) item->Y -= rCount;
+    }
+
+    // The removed rows' cell properties are freed.
+    for (int r = rowIndex; r < rowIndex + rCount; ++r)
+        for (int c = 0; c < AllColCount(); ++c) {
+            FreeProps(GetGridObject(c, r));
+            SetGridObject(c, r, nullptr);
+        }
+
+    // Selected removed rows are unselected (with their events) before anything moves.
+    if (FMouseActions->DisjunctRowSelect())
+        for (int r = rowIndex; r < rowIndex + rCount; ++r)
+            if (r < static_cast<int>(FRowSelect.size()) && FRowSelect[static_cast<std::size_t>(r)])
+                SetRowSelect(r, false);
+
+    const int savedTop = TopRow();
+    const int savedRow = Row();
+    BeginUpdate();
+    try {
+        // Hidden rows below lose one real index per removed row beneath them.
+        if (!FGridItems.empty()) {
+            for (auto& item : FGridItems) {
+                int below = 0;
+                for (int r : removedReal) below += r < item->Idx;
+                item->Idx -= below;
+            }
+            ClearHiddenRowLookup();
+        }
+        EraseEntries(*FModifiedRows, rowIndex, rCount);
+        if (FUseEnabledRows) EraseEntries(*FEnabledRows, rowIndex, rCount);
+        // Surviving rows keep their selection flags at their new indexes.
+        if (rowIndex < static_cast<int>(FRowSelect.size()))
+            FRowSelect.erase(
+                FRowSelect.begin() + rowIndex,
+                FRowSelect.begin() + std::min<int>(rowIndex + rCount, static_cast<int>(FRowSelect.size())));
+        for (int i = 0; i < FSelectedRows->Count(); ++i)
+            if (FSelectedRows->Items(i) >= rowIndex + rCount)
+                FSelectedRows->SetItems(i, FSelectedRows->Items(i) - rCount);
+
+        const int count = RowCount();
+        for (int i = rowIndex; i < count; ++i) {
+            if (i + rCount < count) {
+                CopyRow(i + rCount, i);
+                SetRowHeights(i, RowHeights(i + rCount));
+            } else {
+                EmptyRowSlots(i);
+            }
+        }
+        SetRowCount(count - rCount);
+        FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
+
+        if (savedRow < RowCount() - FFixedFooters) {
+            if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
+            SetTopRow(savedTop);
+        } else if (FixedRows() < RowCount() - FFixedFooters) {
+            TBaseGrid::SetRow(RowCount() - FFixedFooters - 1);
+            FSelHidden = false;
+        } else {
+            HideSelection();
+            FSelHidden = false;
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    CellsChanged(ui::TRect{0, rowIndex, ColCount() - 1, rowIndex + rCount});
+    // A shorter grid scrolls back so that its last rows fill the view.
+    const int lastTop = RowCount() + FixedRows() - VisibleRowCount() - 2;
+    if (TopRow() >= lastTop && RowCount() - VisibleRowCount() - 1 > 0) SetTopRow(lastTop);
+    if (FControlList->Count() > 0) CellControlsUpdate(false);
+}
+
+void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
+    if (rowIndex < 0 || rowIndex >= RowCount() || rCount <= 0) return;
+    rCount = std::min(rCount, RowCount() - rowIndex);
+    // Hiding keeps merged blocks: the rows come back as they were.
+    if (!FHidingRows) SplitBlocksInRows(rowIndex, rowIndex + rCount - 1, false);
+    std::vector<int> removedReal;
+    for (int k = 0; k < rCount; ++k) removedReal.push_back(DisplToRealRow(rowIndex + k));
+    const int savedTop = TopRow();
+    const int savedRow = Row();
+    BeginUpdate();
+    try {
+        const int count = RowCount();
+        for (int i = rowIndex; i < count; ++i) {
+            if (i + rCount < count)
+                CopyRow(i + rCount, i);
+            else
+                EmptyRowSlots(i);
+        }
+        if (rowIndex < static_cast<int>(FRowSelect.size()))
+            FRowSelect.erase(
+                FRowSelect.begin() + rowIndex,
+                FRowSelect.begin() + std::min<int>(rowIndex + rCount, static_cast<int>(FRowSelect.size())));
+        SetRowCount(count - rCount);
+        if (!FHidingRows) FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
+        if (savedRow < RowCount()) {
+            if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
+            SetTopRow(savedTop);
+        } else if (FixedRows() < RowCount()) {
+            TBaseGrid::SetRow(FixedRows());
+            SetTopRow(FixedRows());
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    // Removed rows lower the real index of every hidden row after them; hiding leaves them alone.
+    if (!FHidingRows && !FGridItems.empty()) {
+        for (auto& item : FGridItems) {
+            int below = 0;
+            for (int r : removedReal) below += r < item->Idx;
+            item->Idx -= below;
+        }
+        ClearHiddenRowLookup();
+    }
+    CellsChanged(ui::TRect{0, rowIndex, ColCount() - 1, rowIndex + rCount});
+}
+
+void ZOzeVuzuroVize::DeleteRowRange(int row, int count) {
+    if (row < 0 || row >= RowCount() || count <= 0) return;
+    count = std::min(count, RowCount() - row);
+    for (int r = row; r < row + count; ++r)
+        for (int c = 0; c < AllColCount(); ++c) {
+            FreeProps(GetGridObject(c, r));
+            SetGridObject(c, r, nullptr);
+        }
+    DeleteDisplayRows(row, count, true);
+}
+
+void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) {
+    if (row < 0 || row >= RowCount() || count <= 0) return;
+    count = std::min(count, RowCount() - row);
+    if (renumberHidden) {
+        // Cell controls inside the removed rows go with them.
+        for (int i = FControlList->Count() - 1; i >= 0; --i) {
+            TControlItem* item = FControlList->GetControl(i);
+            if (item->Y >= row && item->Y < row + count) {
+                if (item->Control) item->Control->SetVisible(false);
+                FControlList->RemoveControl(i);
+            }
+        }
+    }
+    std::vector<int> removedReal;
+    for (int k = 0; k < count; ++k) removedReal.push_back(DisplToRealRow(row + k));
+    const int savedTop = TopRow();
+    const int savedRow = Row();
+    BeginUpdate();
+    try {
+        if (renumberHidden && !FGridItems.empty()) {
+            for (auto& item : FGridItems) {
+                int below = 0;
+                for (int r : removedReal) below += r < item->Idx;
+                item->Idx -= below;
+            }
+            ClearHiddenRowLookup();
+        }
+        const int total = RowCount();
+        for (int i = row; i < total; ++i) {
+            if (i + count < total) {
+                CopyRow(i + count, i);
+                SetRowHeights(i, RowHeights(i + count));
+            } else {
+                EmptyRowSlots(i);
+            }
+        }
+        if (FMouseActions->DisjunctRowSelect() && !FMouseActions->RowSelectPersistent &&
+            row < static_cast<int>(FRowSelect.size()))
+            FRowSelect.erase(
+                FRowSelect.begin() + row,
+                FRowSelect.begin() + std::min<int>(row + count, static_cast<int>(FRowSelect.size())));
+        SetRowCount(total - count);
+        if (savedRow < RowCount() - FFixedFooters) {
+            if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
+            SetTopRow(savedTop);
+        } else if (FixedRows() < RowCount() - FFixedFooters) {
+            TBaseGrid::SetRow(RowCount() - FFixedFooters - 1);
+        }
+        FSelHidden = false;
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    CellsChanged(ui::TRect{0, row, ColCount() - 1, row + count});
+    if (FControlList->Count() > 0) CellControlsUpdate(false);
+}
+
+void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
+    std::vector<int> heights;
+    for (int i = 0; i < RowCount(); ++i) heights.push_back(RowHeights(i));
+    int cursor = 0, w = 0, removed = 0;
+    const std::vector<int>& list = rowList.Values();
+    for (int i = 0; i < RowCount(); ++i) {
+        while (cursor < static_cast<int>(list.size()) && list[static_cast<std::size_t>(cursor)] < i) ++cursor;
+        if (cursor < static_cast<int>(list.size()) && list[static_cast<std::size_t>(cursor)] == i) {
+            // A removed row's own objects go with it.
+            for (int c = 0; c < AllColCount(); ++c) {
+                FreeProps(GetGridObject(c, i));
+                SetGridObject(c, i, nullptr);
+            }
+            ++cursor;
+            ++removed;
+            continue;
+        }
+        if (i != w) {
+            CopyRow(i, w);
+            SetRowHeights(w, heights[static_cast<std::size_t>(i)]);
+        }
+        ++w;
+    }
+    for (int i = w; i < RowCount(); ++i) EmptyRowSlots(i);
+    SetRowCount(RowCount() - removed);
+    CellControlsUpdate(false);
+}
+
+// ---- inserting rows ----------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::InsertRows(int rowIndex, int rCount, bool updateCellControls) {
+    if (rCount <= 0 || rowIndex < 0) return;
+    SplitBlocksInRows(rowIndex, rowIndex, true);
+    InsertDisplayRows(rowIndex, rCount, updateCellControls);
+}
+
+void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCellControls) {
+    if (rCount <= 0 || rowIndex < 0) return;
+    rowIndex = std::min(rowIndex, RowCount());
+    if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
+    const int old = RowCount();
+    SetRowCount(old + rCount);
+    for (int i = RowCount() - 1; i >= rowIndex + rCount; --i) {
+        CopyRow(i - rCount, i);
+        SetRowHeights(i, RowHeights(i - rCount));
+    }
+    for (int i = rowIndex; i < rowIndex + rCount; ++i) {
+        EmptyRowSlots(i);
+        SetRowHeights(i, DefaultRowHeight());
+    }
+    for (int k = 0; k < rCount; ++k) {
+        if (FModifiedRows->Count() > rowIndex) FModifiedRows->Insert(rowIndex, 0);
+        if (FUseEnabledRows && FEnabledRows->Count() > rowIndex) FEnabledRows->Insert(rowIndex, 0);
+    }
+    if (updateCellControls && FControlList->Count() > 0) {
+        const int real = DisplToRealRow(rowIndex);
+        for (int i = 0; i < FControlList->Count(); ++i)
+            if (FControlList->GetControl(i)->Y >= real) FControlList->GetControl(i)->Y += rCount;
+        CellControlsUpdate(false);
+    }
+    if (!Destroying()) CellsChanged(ui::TRect{0, rowIndex, ColCount() - 1, rowIndex + rCount});
+}
+
+void ZOzeVuzuroVize::AddRow() {
+    InsertRows(RowCount(), 1, true);
+    ClearRows(RowCount() - 1, 1);
+}
+
+// ---- columns -----------------------------------------------------------------------------------------
+
+namespace {
+// What a column carries besides its cells: its width (the displayed width of a shown column, the
+// remembered width of a hidden one) and whether it is shown.
+struct TColumnSide {
+    int Width;
+    bool Visible;
+};
+}  // namespace
+
+void ZOzeVuzuroVize::InsertCols(int colIndex, int cCount) {
+    if (cCount <= 0 || colIndex < 0) return;
+    const int all = AllColCount();
+    colIndex = std::min(colIndex, all);
+    SplitBlocksInCols(colIndex, colIndex, true);
+
+    std::vector<TColumnSide> side;
+    for (int c = 0; c < all; ++c) {
+        const bool visible = ColumnVisible(c);
+        side.push_back({visible ? ColWidths(RealToDisplCol(c)) : AllColWidth(c), visible});
+    }
+    side.insert(side.begin() + colIndex, static_cast<std::size_t>(cCount),
+                TColumnSide{DefaultColWidth(), true});
+
+    // The cells move right over the shown rows and in every hidden row.
+    for (int r = 0; r < RowCount(); ++r) {
+        for (int c = all - 1; c >= colIndex; --c) {
+            SetCells(c + cCount, r, Cells(c, r));
+            TCellProperties* props = GetGridObject(c, r);
+            if (props) props->SetOwnerCol(c + cCount);
+            SetGridObject(c + cCount, r, props);
+        }
+        for (int c = colIndex; c < colIndex + cCount; ++c) {
+            SetCells(c, r, QString());
+            SetGridObject(c, r, nullptr);
+        }
+    }
+    for (auto& item : FGridItems) {
+        const int at = std::min(colIndex, static_cast<int>(item->Texts.size()));
+        for (int k = 0; k < cCount; ++k) {
+            item->Texts.insert(at, QString());
+            item->Objects.insert(item->Objects.begin() + at, nullptr);
+        }
+    }
+
+    SetColCount(ColCount() + cCount);
+    for (std::size_t c = 0; c < side.size() && c < FVisibleCol.size(); ++c) {
+        FVisibleCol[c] = side[c].Visible;
+        FAllColWidths[c] = side[c].Visible ? 0 : side[c].Width;
+    }
+    for (std::size_t c = 0; c < side.size(); ++c)
+        if (side[c].Visible) SetColWidths(RealToDisplCol(static_cast<int>(c)), side[c].Width);
+}
+
+void ZOzeVuzuroVize::RemoveCols(int colIndex, int cCount) {
+    const int all = AllColCount();
+    if (cCount <= 0 || colIndex < 0 || colIndex >= all) return;
+    cCount = std::min(cCount, all - colIndex);
+    SplitBlocksInCols(colIndex, colIndex + cCount - 1, false);
+
+    std::vector<TColumnSide> side;
+    for (int c = 0; c < all; ++c) {
+        const bool visible = ColumnVisible(c);
+        side.push_back({visible ? ColWidths(RealToDisplCol(c)) : AllColWidth(c), visible});
+    }
+    int removedHidden = 0;
+    for (int c = colIndex; c < colIndex + cCount; ++c)
+        removedHidden += !side[static_cast<std::size_t>(c)].Visible;
+    side.erase(side.begin() + colIndex, side.begin() + colIndex + cCount);
+
+    for (int r = 0; r < RowCount(); ++r) {
+        for (int c = colIndex; c < colIndex + cCount; ++c) {
+            FreeProps(GetGridObject(c, r));
+            SetGridObject(c, r, nullptr);
+        }
+        for (int c = colIndex; c < all; ++c) {
+            const int from = c + cCount;
+            SetCells(c, r, from < all ? Cells(from, r) : QString());
+            TCellProperties* props = from < all ? GetGridObject(from, r) : nullptr;
+            if (props) props->SetOwnerCol(c);
+            SetGridObject(c, r, props);
+        }
+        for (int c = all; c < all + cCount; ++c) {
+            SetCells(c, r, QString());
+            SetGridObject(c, r, nullptr);
+        }
+    }
+    for (auto& item : FGridItems) {
+        for (int k = 0; k < cCount && colIndex < static_cast<int>(item->Texts.size()); ++k) {
+            FreeProps(item->Objects[static_cast<std::size_t>(colIndex)]);
+            item->Objects.erase(item->Objects.begin() + colIndex);
+            item->Texts.removeAt(colIndex);
+        }
+    }
+
+    const int removedShown = cCount - removedHidden;
+    FNumHidden -= removedHidden;
+    SetColCount(ColCount() - removedShown);
+    FVisibleCol.assign(static_cast<std::size_t>(ColCount() + FNumHidden), true);
+    FAllColWidths.assign(static_cast<std::size_t>(ColCount() + FNumHidden), 0);
+    for (std::size_t c = 0; c < side.size() && c < FVisibleCol.size(); ++c) {
+        FVisibleCol[c] = side[c].Visible;
+        FAllColWidths[c] = side[c].Visible ? 0 : side[c].Width;
+    }
+    for (std::size_t c = 0; c < side.size() && c < FVisibleCol.size(); ++c)
+        if (side[c].Visible) SetColWidths(RealToDisplCol(static_cast<int>(c)), side[c].Width);
+    CellsChanged(ui::TRect{colIndex, 0, colIndex + cCount, RowCount() - 1});
+}
+
+// ---- clearing ---------------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::ClearRect(int col1, int row1, int col2, int row2) {
+    // Displayed columns from ColCount on address the hidden columns in order, so a clear over
+    // ColCount + hidden columns reaches every real column.
+    std::vector<int> hidden;
+    for (int c = 0; c < AllColCount(); ++c)
+        if (!ColumnVisible(c)) hidden.push_back(c);
+    auto toReal = [&](int c) {
+        if (c >= ColCount() && c - ColCount() < static_cast<int>(hidden.size()))
+            return hidden[static_cast<std::size_t>(c - ColCount())];
+        return DisplToRealCol(c);
+    };
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c) {
+            const int a = toReal(c);
+            TCellProperties* props = GetGridObject(a, r);
+            if (OwnsObjects && props && props->CellObject()) {
+                delete reinterpret_cast<ui::TPersistent*>(props->CellObject());
+                props->SetCellObject(0);
+            }
+            if (!ClearTextOnly && props) {
+                if (FNilObjects) {
+                    SetCells(a, r, QString());
+                    SetGridObject(a, r, nullptr);
+                } else {
+                    FreeProps(props);
+                    SetGridObject(a, r, nullptr);
+                }
+            }
+            if (!Destroying() && !Cells(a, r).isEmpty()) {
+                SetCellEx(a, r, QString());
+                if (c != a && c < ColCount()) RepaintCell(c, r);
+            }
+        }
+    }
+    if (col1 == 0 && row1 == 0 && col2 >= ColCount() - 1 && row2 >= RowCount() - 1) SetHasCellProps(false);
+    if (!Destroying() && !FBlockCellChange)
+        CellsChanged(ui::TRect{toReal(col1), row1, toReal(std::min(col2, AllColCount() - 1)), row2});
+}
+
+void ZOzeVuzuroVize::ClearRows(int rowIndex, int rCount) {
+    if (RowCount() <= 0 || ColCount() <= 0 || rCount <= 0) return;
+    ClearRect(0, rowIndex, AllColCount() - 1, rowIndex + rCount - 1);
+}
+
+void ZOzeVuzuroVize::ClearCols(int colIndex, int cCount) {
+    if (RowCount() <= 0 || ColCount() <= 0 || cCount <= 0) return;
+    ClearRect(colIndex, 0, colIndex + cCount - 1, RowCount() - 1);
+}
+
+void ZOzeVuzuroVize::ClearNormalRows(int rowIndex, int rCount) {
+    if (RowCount() <= 0 || ColCount() <= 0 || rCount <= 0) return;
+    ClearRect(FixedCols(), rowIndex, AllColCount() - FFixedRightCols - 1, rowIndex + rCount - 1);
+}
+
+void ZOzeVuzuroVize::ClearNormalCols(int colIndex, int cCount) {
+    if (RowCount() <= 0 || ColCount() <= 0 || cCount <= 0) return;
+    ClearRect(colIndex, FixedRows(), colIndex + cCount - 1, RowCount() - FFixedFooters - 1);
+}
+
+void ZOzeVuzuroVize::ClearNormalCells() {
+    if (RowCount() <= 0 || ColCount() <= 0) return;
+    ClearRect(FixedCols(), FixedRows(), ColCount() - FFixedRightCols - 1, RowCount() - FFixedFooters - 1);
+}
+
+void ZOzeVuzuroVize::Clear() {
+    if (RowCount() <= 0 || ColCount() <= 0) return;
+    ClearRect(0, 0, AllColCount() - 1, RowCount() - 1);
+    if (FNumHidden > 0) Invalidate();
+}
+
+void ZOzeVuzuroVize::ClearAll() {
+    if (RowCount() <= 0 || ColCount() <= 0) return;
+    ClearRect(0, 0, std::max(FMaxColCount, AllColCount()) - 1, std::max(FMaxRowCount, RowCount()) - 1);
+    for (auto& item : FGridItems)
+        for (QString& text : item->Texts) text.clear();
+    if (FNumHidden > 0) Invalidate();
+}
+
+void ZOzeVuzuroVize::ClearSelection() {
+    if (FMouseActions->DisjunctRowSelect()) {
+        for (int r = FixedRows(); r < RowCount(); ++r) {
+            const int flagRow = FMouseActions->RowSelectPersistent ? DisplToRealRow(r) : r;
+            if (GetRowSelect(flagRow)) ClearRows(r, 1);
+        }
+    } else if (FMouseActions->DisjunctColSelect()) {
+        for (int c = FixedCols(); c < ColCount(); ++c)
+            if (GetColSelect(c)) ClearCols(c, 1);
+    } else {
+        const ui::TGridRect s = Selection();
+        ClearRect(s.Left, s.Top, s.Right, s.Bottom);
+    }
+}
+
+bool ZOzeVuzuroVize::IsCell(const QString& subStr, int& col, int& row) const {
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c)
+            if (Cells(c, r) == subStr) {
+                col = c;
+                row = r;
+                return true;
+            }
+    return false;
+}
+
+bool ZOzeVuzuroVize::IsWideCell(int col, int row) {
+    return GetCellEx(col, row).startsWith(QStringLiteral("|\\"));
+}
+
+}  // namespace grid
