@@ -300,11 +300,12 @@ enum THoverRows : std::uint8_t { hrAll, hrNormal };
 
 class THoverButtons : public ui::TPersistent {
 public:
-    explicit THoverButtons(ui::TPersistent* owner = nullptr) : FOwner(owner), FButtons(this) {}
+    // owner: the grid (the component the buttons belong to; not owned).
+    explicit THoverButtons(ui::TComponent* owner = nullptr) : FOwner(owner), FButtons(this) {}
     // Enabled, Buttons, Column, Position, Rows, MoveActiveRow.
     void Assign(const ui::TPersistent* source) override;
 
-    ui::TPersistent* Owner() const { return FOwner; }
+    ui::TComponent* Owner() const { return FOwner; }
     bool Enabled = false;
     int Column = 0;
     THoverButtonPosition Position = hbLeftFromColumnLeft;
@@ -314,7 +315,7 @@ public:
     bool MoveActiveRow = true;
 
 private:
-    ui::TPersistent* FOwner;
+    ui::TComponent* FOwner;
     THoverButtonsCollection FButtons;
 };
 
