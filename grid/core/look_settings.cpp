@@ -1,6 +1,7 @@
 #include "grid/core/look_settings.h"
 
 #include "grid/core/support_lists.h"
+#include "grid/dropdowns/drop_down.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/exceptions.h"
 
@@ -8,8 +9,21 @@ namespace grid {
 
 // ---- TControlLook -----------------------------------------------------------------------------
 
-TControlLook::TControlLook(TSettingsOwner* owner) : FOwner(owner) {
+TControlLook::TControlLook(TSettingsOwner* owner)
+    : FOwner(owner),
+      FDropDownHeader(std::make_unique<THeaderAppearance>()),
+      FDropDownFooter(std::make_unique<TFooterAppearance>()) {
     Init();
+}
+
+TControlLook::~TControlLook() = default;
+
+void TControlLook::SetDropDownHeader(const THeaderAppearance& value) {
+    FDropDownHeader->Assign(value);
+}
+
+void TControlLook::SetDropDownFooter(const TFooterAppearance& value) {
+    FDropDownFooter->Assign(value);
 }
 
 void TControlLook::Invalidate() {
@@ -152,6 +166,8 @@ void TControlLook::Assign(const ui::TPersistent* source) {
     FSpinButtonsAlwaysVisible = s->FSpinButtonsAlwaysVisible;
     DropDownCount = s->DropDownCount;
     HintMaxWidth = s->HintMaxWidth;
+    FDropDownHeader->Assign(*s->FDropDownHeader);
+    FDropDownFooter->Assign(*s->FDropDownFooter);
 }
 
 // ---- TSortSettings ----------------------------------------------------------------------------

@@ -7,12 +7,16 @@
 // of the same class, without repainting, and ignores any other source.
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "grid/core/settings_owner.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/graphics.h"
 
 namespace grid {
+
+class THeaderAppearance;
+class TFooterAppearance;
 
 enum TControlStyle : std::uint8_t { csClassic, csFlat, csWinXP, csQuorvel, csVUD, csGlyph, csTheme };
 
@@ -22,8 +26,8 @@ public:
     // Resets the colours (see the .cpp); the presets of the looks and styles call it too.
     void Init();
     // Every setting but FlatButton, NoDisabledCheckRadioLook, NoDisabledButtonLook, ProgressXP
-    // and FixedDropDownButton; the gradient colours are stored directly (the grid's drawing
-    // colours stay until the look or a style is applied again).
+    // and FixedDropDownButton (the drop-down header and footer included); the gradient colours are stored
+    // directly (the grid's drawing colours stay until the look or a style is applied again).
     void Assign(const ui::TPersistent* source) override;
 
     TSettingsOwner* Owner() const { return FOwner; }
@@ -104,10 +108,19 @@ public:
     void SetProgressMarginY(int value);
     bool ProgressXP() const { return FProgressXP; }
     void SetProgressXP(bool value);
+    // The header and footer of the grid's drop-down editors; the writers copy and repaint
+    // nothing (an open drop-down takes them when it opens next).
+    THeaderAppearance& DropDownHeader() { return *FDropDownHeader; }
+    void SetDropDownHeader(const THeaderAppearance& value);
+    TFooterAppearance& DropDownFooter() { return *FDropDownFooter; }
+    void SetDropDownFooter(const TFooterAppearance& value);
+    ~TControlLook() override;
 
 private:
     void Invalidate();
     TSettingsOwner* FOwner;
+    std::unique_ptr<THeaderAppearance> FDropDownHeader;
+    std::unique_ptr<TFooterAppearance> FDropDownFooter;
     ui::TColor FColor = 0x000000;
     ui::TColor FCommentColor = 0x0000FF;
     ui::TBitmap FCheckedGlyph;

@@ -16,6 +16,7 @@
 #include "grid/core/navigation_settings.h"
 #include "grid/core/settings_owner.h"
 #include "grid/core/support_lists.h"
+#include "grid/dropdowns/drop_down.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
@@ -1081,6 +1082,31 @@ TEST(ControlLookTest, AssignLeavesTheGridsDrawingColoursAndDoesNotRepaint) {
     OtherPersistent other;
     target.Assign(&other);  // ignored
     EXPECT_EQ(target.FixedGradientHoverFrom(), ui::clRed);
+}
+
+TEST(ControlLookTest, TheDropDownHeaderAndFooterAreCopiedByTheWritersAndAssign) {
+    RecordingOwner grid;
+    TControlLook look(&grid);
+    grid.Invalidates = 0;
+    THeaderAppearance header;
+    header.Caption = QStringLiteral("Pick a paddock");
+    header.Height = 30;
+    TFooterAppearance footer;
+    footer.Caption = QStringLiteral("footer");
+    footer.SetVisible(true);
+    look.SetDropDownHeader(header);
+    look.SetDropDownFooter(footer);
+    header.Caption = QStringLiteral("changed later");  // the look holds a copy
+    EXPECT_EQ(look.DropDownHeader().Caption, "Pick a paddock");
+    EXPECT_EQ(look.DropDownHeader().Height, 30);
+    EXPECT_TRUE(look.DropDownFooter().Visible());
+    EXPECT_EQ(grid.Invalidates, 0);
+
+    TControlLook copy;
+    copy.Assign(&look);
+    EXPECT_EQ(copy.DropDownHeader().Caption, "Pick a paddock");
+    EXPECT_EQ(copy.DropDownFooter().Caption, "footer");
+    EXPECT_NE(&copy.DropDownHeader(), &look.DropDownHeader());
 }
 
 TEST(SortSettingsTest, Defaults) {
