@@ -34,6 +34,7 @@ void RegisterAll() {
     RegisterSection("Editor controls: spin edits, edits with a button, unit edits, combos",
                     BuildEditorControls);
     RegisterSection("Drop-downs: a control, a track bar, a memo", BuildSimpleDropDowns);
+    RegisterSection("Date pickers: the flat picker, the date-and-time picker", BuildDatePickers);
 }
 
 constexpr int FormWidth = 760;
