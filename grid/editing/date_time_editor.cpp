@@ -354,10 +354,9 @@ void TVazOdidEderArirod::WndProc(TMessage& m) {
     switch (m.Msg) {
         case DTM_SETSYSTEMTIME:
             TCustomDateTimePicker::WndProc(m);
-            if (ShowCheckbox() && !(ComponentState() & csDesigning)) {
-                RefreshTimePartEnabled();
-                if (FTimePicker) FIgnoreTimePickerCheck = FTimePicker->Enabled();
-            }
+            // The platform picker sends no notification for a value set by the program, so
+            // there is no notification for FIgnoreTimePickerCheck to skip: the refresh is here.
+            if (ShowCheckbox() && !(ComponentState() & csDesigning)) RefreshTimePartEnabled();
             return;
         case WM_PAINT:
             if (FFirstRun) {

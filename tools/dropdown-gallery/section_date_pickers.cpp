@@ -48,7 +48,7 @@ int BuildDatePickers(ui::TWinControl* parent, int top) {
     for (auto kind : kinds) {
         auto* p = new TVazOdidEderArirod(parent);
         p->SetParent(parent);
-        p->SetBounds(x, top + 16, kWidth + 20, kHeight);
+        p->SetBounds(x, top + 16, kWidth, kHeight);
         p->SetFormat(kind == grid::VazOdidEderArirod::dkTime ? QString() : QStringLiteral("dd/MM/yyyy"));
         p->SetKind(kind);
         p->SetDateTime(kShown);
@@ -60,7 +60,7 @@ int BuildDatePickers(ui::TWinControl* parent, int top) {
                                : QStringLiteral("Time"));
         if (kind == grid::VazOdidEderArirod::dkDate) p->SetShowCheckbox(true);
         p->SetAutoTab(true);
-        x += kWidth + 20 + kGap;
+        x += kWidth + kGap;
     }
     return top + 16 + kHeight + kGap;
 }
