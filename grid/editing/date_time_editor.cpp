@@ -461,7 +461,9 @@ void TVazOdidEderArirod::LabelChanged() {
     if (!FLabel || !FLabel->Parent()) return;
     FLabel->SetTransparent(FLabelTransparent);
     FLabel->Font().Assign(FParentFnt ? Font() : FLabelFont);
-    if (FLabel->Parent()->HandleAllocated()) UpdateLabel();
+    // The kernel measures and places without windows, so the label is placed at once rather
+    // than only once its parent's window exists.
+    UpdateLabel();
 }
 
 void TVazOdidEderArirod::UpdateLabel() {

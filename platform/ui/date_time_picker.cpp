@@ -48,8 +48,10 @@ int DayOfWeekMonday0(rtl::TDateTime d) {
 int IsoWeekNumber(rtl::TDateTime day) {
     const double d = std::floor(day);
     const double thursday = d - DayOfWeekMonday0(d) + 3;
-    const int year = rtl::DecodeDate(thursday).year;
-    return static_cast<int>((thursday - rtl::EncodeDate(year, 1, 1)) / 7) + 1;
+    rtl::TDateTime first = 0;
+    // Weeks whose Thursday lies outside years 1 to 9999 have no number.
+    if (!rtl::TryEncodeDate(rtl::DecodeDate(thursday).year, 1, 1, first)) return 0;
+    return static_cast<int>((thursday - first) / 7) + 1;
 }
 
 // ---- the picker -----------------------------------------------------------------------------------------
@@ -237,8 +239,13 @@ void TDateTimePicker::SetDateTime(rtl::TDateTime v) {
 }
 
 void TDateTimePicker::SetDate(rtl::TDateTime v) {
-    const rtl::TDateTime t = Time();
-    SetDateTime(std::floor(ClampDate(v)) + t);
+    const rtl::DateParts d = rtl::DecodeDate(ClampDate(v));
+    if (d.year < 1 || d.year > 9999) return;
+    FYear = d.year;
+    FMonth = d.month;
+    FDay = d.day;
+    FTypedCount = 0;
+    Invalidate();
 }
 
 void TDateTimePicker::SetTime(rtl::TDateTime v) {
@@ -250,21 +257,22 @@ void TDateTimePicker::SetTime(rtl::TDateTime v) {
     Invalidate();
 }
 
+// The date part is the whole-day part (a time before 1899 counts away from zero).
 rtl::TDateTime TDateTimePicker::ClampDate(rtl::TDateTime d) const {
-    const double day = std::floor(d);
-    if (FMinDate != 0 && day < std::floor(FMinDate)) return std::floor(FMinDate) + (d - day);
-    if (FMaxDate != 0 && day > std::floor(FMaxDate)) return std::floor(FMaxDate) + (d - day);
+    const double day = std::trunc(d);
+    if (FMinDate != 0 && day < std::trunc(FMinDate)) return std::trunc(FMinDate);
+    if (FMaxDate != 0 && day > std::trunc(FMaxDate)) return std::trunc(FMaxDate);
     return d;
 }
 
 void TDateTimePicker::SetMinDate(rtl::TDateTime v) {
     FMinDate = v;
-    if (v != 0 && Date() < std::floor(v)) SetDate(v);
+    if (v != 0 && Date() < std::trunc(v)) SetDate(v);
 }
 
 void TDateTimePicker::SetMaxDate(rtl::TDateTime v) {
     FMaxDate = v;
-    if (v != 0 && Date() > std::floor(v)) SetDate(v);
+    if (v != 0 && Date() > std::trunc(v)) SetDate(v);
 }
 
 void TDateTimePicker::SetShowCheckbox(bool v) {
@@ -341,8 +349,7 @@ void TDateTimePicker::UserSet(int y, int mo, int d, int h, int mi, int s) {
     d = std::min(d, rtl::MonthDays(y, mo));
     rtl::TDateTime date = 0;
     if (!rtl::TryEncodeDate(y, mo, d, date)) return;
-    date = std::floor(ClampDate(date));
-    const rtl::DateParts p = rtl::DecodeDate(date);
+    const rtl::DateParts p = rtl::DecodeDate(ClampDate(date));
     Invalidate();
     if (p.year == FYear && p.month == FMonth && p.day == FDay && h == FHour && mi == FMinute && s == FSecond)
         return;
@@ -463,7 +470,7 @@ void TDateTimePicker::CloseUp(bool accept) {
     FDropped = false;
     FPopup->Hide();
     if (accept) {
-        const rtl::TDateTime picked = std::floor(FCalendar->Date());
+        const rtl::TDateTime picked = FCalendar->Date();
         if (Selectable(picked)) {
             const rtl::DateParts p = rtl::DecodeDate(picked);
             if (!FChecked) {
@@ -484,7 +491,7 @@ void TDateTimePicker::CalendarSelected() {
 }
 
 bool TDateTimePicker::Selectable(rtl::TDateTime day) const {
-    return (FMinDate == 0 || day >= std::floor(FMinDate)) && (FMaxDate == 0 || day <= std::floor(FMaxDate));
+    return (FMinDate == 0 || day >= std::trunc(FMinDate)) && (FMaxDate == 0 || day <= std::trunc(FMaxDate));
 }
 
 void TDateTimePicker::EndUserString(bool accept) {
@@ -771,7 +778,7 @@ rtl::TDateTime TMonthCalendar::Today() {
 }
 
 void TMonthCalendar::SetDate(rtl::TDateTime v) {
-    FDate = std::floor(v);
+    FDate = std::trunc(v);
     const rtl::DateParts p = rtl::DecodeDate(FDate);
     FShownYear = p.year;
     FShownMonth = p.month;
@@ -850,7 +857,7 @@ TRect TMonthCalendar::TodayRect() const {
 
 bool TMonthCalendar::Selectable(rtl::TDateTime day) const {
     day = std::floor(day);
-    return (MinDate == 0 || day >= std::floor(MinDate)) && (MaxDate == 0 || day <= std::floor(MaxDate));
+    return (MinDate == 0 || day >= std::trunc(MinDate)) && (MaxDate == 0 || day <= std::trunc(MaxDate));
 }
 
 void TMonthCalendar::MoveTo(rtl::TDateTime d, bool user) {

@@ -45,22 +45,25 @@ int BuildDatePickers(ui::TWinControl* parent, int top) {
     const grid::VazOdidEderArirod::TZvDateTimeKind kinds[] = {grid::VazOdidEderArirod::dkDateTime,
                                                               grid::VazOdidEderArirod::dkDate,
                                                               grid::VazOdidEderArirod::dkTime};
+    // The time part sits left of the drop button, so the picker with both is the widest.
+    const int widths[] = {250, 170, 120};
+    int i = 0;
     for (auto kind : kinds) {
+        const int width = widths[i++];
         auto* p = new TVazOdidEderArirod(parent);
         p->SetParent(parent);
-        p->SetBounds(x, top + 16, kWidth, kHeight);
+        p->SetBounds(x, top + 16, width, kHeight);
         p->SetFormat(kind == grid::VazOdidEderArirod::dkTime ? QString() : QStringLiteral("dd/MM/yyyy"));
         p->SetKind(kind);
         p->SetDateTime(kShown);
         p->SetLabelPosition(grid::VazOdidEderArirod::lpTopLeft);
         p->SetLabelMargin(2);
         p->SetLabelCaption(kind == grid::VazOdidEderArirod::dkDateTime ? QStringLiteral("Date and time")
-                           : kind == grid::VazOdidEderArirod::dkDate
-                               ? QStringLiteral("Date, with a check box")
-                               : QStringLiteral("Time"));
+                           : kind == grid::VazOdidEderArirod::dkDate   ? QStringLiteral("Date, check box")
+                                                                       : QStringLiteral("Time"));
         if (kind == grid::VazOdidEderArirod::dkDate) p->SetShowCheckbox(true);
         p->SetAutoTab(true);
-        x += kWidth + kGap;
+        x += width + kGap;
     }
     return top + 16 + kHeight + kGap;
 }
