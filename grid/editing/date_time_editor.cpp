@@ -80,6 +80,12 @@ void TCustomDateTimePicker::WndProc(TMessage& m) {
                 if (FIsTimePicker != shift) m.Result |= DLGC_WANTTAB;
             }
             return;
+        case WM_LBUTTONDOWN:
+            TFlatDatePicker::WndProc(m);
+            // The press posted on focus holds no button: it must not keep the mouse captured,
+            // or the user's next click elsewhere would come here.
+            if (GetKeyState(VK_LBUTTON) >= 0 && MouseCapture()) SetMouseCapture(false);
+            return;
         case WM_SETFOCUS:
             TFlatDatePicker::WndProc(m);
             // Typing starts in the first field.

@@ -255,8 +255,10 @@ TEST_F(DateTimeEditorTest, SetDateTimeZeroDateAndMilliseconds) {
 TEST_F(DateTimeEditorTest, AutoTabMovesThroughTheFieldsIntoTheTimePartAndOn) {
     picker->SetAutoTab(true);
     picker->SetFocus();
+    picker->SetSelectedField(2);
     uitest::Flush();  // the press at (2, 2) puts the typing into the first field
     EXPECT_EQ(picker->SelectedField(), 0);
+    EXPECT_FALSE(picker->MouseCapture());  // and holds no capture
     Type("05");
     EXPECT_EQ(picker->DisplayText(), "05/01/2023");
     EXPECT_EQ(picker->SelectedField(), 1);  // the day's digits moved on to the month
