@@ -277,6 +277,10 @@ TEST_F(DateTimeEditorTest, AutoTabMovesThroughTheFieldsIntoTheTimePartAndOn) {
     Type("9");
     EXPECT_EQ(picker->TimePicker()->DisplayText(), "07:05:09");
     EXPECT_TRUE(other->Focused());
+    // An update of the time part (here after a resize) keeps the typed time.
+    picker->SetBounds(picker->Left(), picker->Top(), picker->Width() + 10, picker->Height());
+    ASSERT_NE(picker->TimePicker(), nullptr);
+    EXPECT_EQ(picker->TimePicker()->DisplayText(), "07:05:09");
     EXPECT_EQ(picker->DateTime(), rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(7, 5, 9, 0));
 }
 
