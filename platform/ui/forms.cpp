@@ -130,6 +130,17 @@ void TForm::Dispatch(TMessage& m) {
     switch (m.Msg) {
         case WM_ACTIVATE: WMActivate(m); break;
         case WM_CLOSE: Hide(); break;
+        case WM_NEXTDLGCTL:
+            // LParam set: WParam is the handle of the control to focus; otherwise the focus moves
+            // from the active control to the next (WParam 0) or previous tab stop.
+            if (m.LParam) {
+                if (TWinControl* c = FindControl(static_cast<std::uintptr_t>(m.WParam)); c && c->CanFocus())
+                    c->SetFocus();
+            } else {
+                SelectNext(FActiveControl, m.WParam == 0, true);
+            }
+            m.Result = 0;
+            break;
         case CM_RELEASE:
             delete this;  // nothing of the form is touched after this
             return;

@@ -35,6 +35,7 @@ void RegisterAll() {
                     BuildEditorControls);
     RegisterSection("Drop-downs: a control, a track bar, a memo", BuildSimpleDropDowns);
     RegisterSection("Pickers: details, colours in four styles, images", BuildPickers);
+    RegisterSection("Date pickers: the flat picker, the date-and-time picker", BuildDatePickers);
 }
 
 constexpr int FormWidth = 760;

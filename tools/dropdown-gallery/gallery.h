@@ -22,5 +22,6 @@ void RowCaption(ui::TWinControl* parent, int top, const char* text);
 int BuildEditorControls(ui::TWinControl* parent, int top);   // section_editor_controls.cpp
 int BuildSimpleDropDowns(ui::TWinControl* parent, int top);  // section_simple_dropdowns.cpp
 int BuildPickers(ui::TWinControl* parent, int top);          // section_pickers.cpp
+int BuildDatePickers(ui::TWinControl* parent, int top);      // section_date_pickers.cpp
 
 }  // namespace gallery

@@ -2,8 +2,12 @@
 
 #include "platform/rtl/dates.h"
 #include "platform/ui/date_time_picker.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/format_settings.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -17,6 +21,7 @@ protected:
         form.reset(uitest::NewForm());
         picker = new TDateTimePicker(form.get());
         picker->SetParent(form.get());
+        picker->SetKind(dtkTime);
         picker->SetBounds(10, 10, 120, 22);
         picker->SetTime(rtl::EncodeTime(23, 59, 59, 0));
         picker->OnChange = [this](TControl*) { ++changes; };
@@ -110,6 +115,367 @@ TEST_F(TimePickerTest, FormatWithoutSecondsAndKeyEvents) {
     EXPECT_EQ(picker->DisplayText(), "3 h 5");
     EXPECT_EQ(pressed, u"3");
     EXPECT_EQ(changes, 1);
+}
+
+// The date kind: the picker records every notification it reflects, with the flag of a change.
+class TRecordingPicker : public TDateTimePicker {
+public:
+    using TDateTimePicker::TDateTimePicker;
+    std::vector<std::uint32_t> Codes;
+    std::vector<int> Flags;
+    int Count(std::uint32_t code) const {
+        return static_cast<int>(std::count(Codes.begin(), Codes.end(), code));
+    }
+
+protected:
+    void CNNotify(TMessage& m) override {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam);
+        Codes.push_back(hdr->code);
+        if (hdr->code == DTN_DATETIMECHANGE)
+            Flags.push_back(reinterpret_cast<const NMDATETIMECHANGE*>(hdr)->dwFlags);
+        TDateTimePicker::CNNotify(m);
+    }
+};
+
+class DatePickerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.reset(uitest::NewForm(50, 50, 400, 300));
+        picker = new TRecordingPicker(form.get());
+        picker->SetParent(form.get());
+        picker->SetBounds(10, 10, 150, 22);
+        picker->SetFormat("dd/MM/yyyy");
+        picker->SetDate(rtl::EncodeDate(2023, 1, 31));
+        edit = new TEdit(form.get());
+        edit->SetParent(form.get());
+        edit->SetBounds(10, 200, 80, 21);
+        picker->SetFocus();
+    }
+    TEdit* other() const { return edit; }
+    void TearDown() override {
+        picker->CloseUp(false);
+        form.reset();
+        uitest::Flush();
+    }
+    void Digit(int d) { uitest::PressKey(Qt::Key_0 + d, Qt::NoModifier, QString::number(d)); }
+    rtl::TDateTime CalendarDate() const {
+        const TMonthCalendar* c = picker->Calendar();
+        return c ? c->Date() : -1;
+    }
+    bool CalendarSelectable(rtl::TDateTime day) const {
+        const TMonthCalendar* c = picker->Calendar();
+        return c && c->Selectable(day);
+    }
+    void ClickDay(rtl::TDateTime day) {
+        TMonthCalendar* cal = picker->Calendar();
+        ASSERT_NE(cal, nullptr);
+        const TRect r = cal->DayRect(day);
+        ASSERT_FALSE(r.IsEmpty());
+        uitest::MouseDown(cal, r.Left + r.Width() / 2, r.Top + r.Height() / 2);
+        if (picker->Calendar()) uitest::MouseUp(cal, r.Left + r.Width() / 2, r.Top + r.Height() / 2);
+    }
+    std::unique_ptr<TForm> form;
+    TRecordingPicker* picker = nullptr;
+    TEdit* edit = nullptr;
+};
+
+TEST_F(DatePickerTest, DigitsFillTheFieldAndUpDownStepInsideIt) {
+    struct Step {
+        const char* Label;
+        std::function<void()> Do;
+        const char* Shown;
+        int Field;
+    };
+    auto key = [](int k) { return [k] { uitest::PressKey(k); }; };
+    const Step steps[] = {
+        {"start", [] {}, "31/01/2023", 0},
+        {"Up on the 31st wraps to the 1st", key(Qt::Key_Up), "01/01/2023", 0},
+        {"Down wraps back", key(Qt::Key_Down), "31/01/2023", 0},
+        {"0 waits for its next digit", [&] { Digit(0); }, "31/01/2023", 0},
+        {"5 fills the day and stays", [&] { Digit(5); }, "05/01/2023", 0},
+        {"Right to the month", key(Qt::Key_Right), "05/01/2023", 1},
+        {"Up on the month", key(Qt::Key_Up), "05/02/2023", 1},
+        {"1 then 2: December", [&] { Digit(1), Digit(2); }, "05/12/2023", 1},
+        {"Right to the year; 2 digits wait", [&] { uitest::PressKey(Qt::Key_Right), Digit(1), Digit(9); },
+         "05/12/2023", 2},
+        {"all four digits set the year", [&] { Digit(9), Digit(9); }, "05/12/1999", 2},
+        {"Down on the year", key(Qt::Key_Down), "05/12/1998", 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Label);
+        s.Do();
+        EXPECT_EQ(picker->DisplayText(), s.Shown);
+        EXPECT_EQ(picker->SelectedField(), s.Field);
+    }
+    // Up on the month of 31 January keeps the day inside February.
+    picker->SetDate(rtl::EncodeDate(2023, 1, 31));
+    picker->SetSelectedField(1);
+    uitest::PressKey(Qt::Key_Up);
+    EXPECT_EQ(picker->DisplayText(), "28/02/2023");
+    // A click chooses the field under it.
+    const TRect year = picker->FieldRect(2);
+    uitest::MouseDown(picker, year.Left + 2, year.Top + 2);
+    uitest::MouseUp(picker, year.Left + 2, year.Top + 2);
+    EXPECT_EQ(picker->SelectedField(), 2);
+}
+
+TEST_F(DatePickerTest, TheFieldsComeFromTheLocaleShortDateWithoutAFormat) {
+    TFormatSettingsScope scope;
+    rtl::FormatSettings fs = AppFormatSettings();
+    fs.ShortDateFormat = "yyyy/mm/dd";
+    fs.DateSeparator = u'-';
+    SetAppFormatSettings(fs);
+    picker->SetFormat("x");
+    picker->SetFormat("");
+    EXPECT_EQ(picker->DisplayText(), "2023-01-31");
+    picker->SetFormat("ddd d MMMM yy");
+    EXPECT_EQ(picker->DisplayText(), "Tue 31 January 23");
+}
+
+TEST_F(DatePickerTest, TheCalendarOpensPicksADayAndClosesOrIsCancelled) {
+    int drops = 0, closes = 0;
+    picker->OnDropDown = [&](TControl*) { ++drops; };
+    picker->OnCloseUp = [&](TControl*) { ++closes; };
+    struct Opener {
+        const char* Label;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+    };
+    for (const Opener& o :
+         {Opener{"F4", Qt::Key_F4, Qt::NoModifier}, Opener{"Alt+Down", Qt::Key_Down, Qt::AltModifier}}) {
+        SCOPED_TRACE(o.Label);
+        picker->Codes.clear();
+        picker->SetDate(rtl::EncodeDate(2023, 1, 31));
+        uitest::PressKey(o.Key, o.Mods);
+        ASSERT_TRUE(picker->DroppedDown());
+        EXPECT_EQ(picker->Perform(DTM_GETMONTHCAL), static_cast<LRESULT>(HandleOf(picker->Calendar())));
+        EXPECT_EQ(picker->Count(DTN_DROPDOWN), 1);
+        EXPECT_TRUE(picker->Focused());  // the pop-up never takes the focus
+        ClickDay(rtl::EncodeDate(2023, 1, 12));
+        EXPECT_FALSE(picker->DroppedDown());
+        EXPECT_EQ(picker->Perform(DTM_GETMONTHCAL), 0);
+        EXPECT_EQ(picker->DisplayText(), "12/01/2023");
+        EXPECT_EQ(picker->Count(DTN_CLOSEUP), 1);
+        EXPECT_EQ(picker->Count(DTN_DATETIMECHANGE), 1);
+    }
+    EXPECT_EQ(drops, 2);
+    EXPECT_EQ(closes, 2);
+    // Esc closes with the date unchanged, after keys moved the calendar's selection.
+    picker->Codes.clear();
+    uitest::PressKey(Qt::Key_F4);
+    ASSERT_TRUE(picker->DroppedDown());
+    uitest::PressKey(Qt::Key_Right);
+    EXPECT_EQ(CalendarDate(), rtl::EncodeDate(2023, 1, 13));
+    uitest::PressKey(Qt::Key_Escape);
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->DisplayText(), "12/01/2023");
+    EXPECT_EQ(picker->Count(DTN_DATETIMECHANGE), 0);
+    EXPECT_EQ(picker->Count(DTN_CLOSEUP), 1);
+    // Enter takes the calendar's selection.
+    uitest::PressKey(Qt::Key_F4);
+    uitest::PressKey(Qt::Key_Down);
+    uitest::PressKey(Qt::Key_Return);
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->DisplayText(), "19/01/2023");
+}
+
+TEST_F(DatePickerTest, DaysOutsideMinAndMaxDateCannotBeChosen) {
+    picker->SetMinDate(rtl::EncodeDate(2023, 1, 10));
+    picker->SetMaxDate(rtl::EncodeDate(2023, 1, 20));
+    EXPECT_EQ(picker->DisplayText(), "20/01/2023");  // the value moved into the range
+    uitest::PressKey(Qt::Key_F4);
+    ASSERT_TRUE(picker->DroppedDown());
+    EXPECT_FALSE(CalendarSelectable(rtl::EncodeDate(2023, 1, 21)));
+    ClickDay(rtl::EncodeDate(2023, 1, 25));
+    EXPECT_TRUE(picker->DroppedDown());  // nothing chosen
+    EXPECT_EQ(CalendarDate(), rtl::EncodeDate(2023, 1, 20));
+    uitest::PressKey(Qt::Key_Right);  // the key cannot move past MaxDate
+    EXPECT_EQ(CalendarDate(), rtl::EncodeDate(2023, 1, 20));
+    ClickDay(rtl::EncodeDate(2023, 1, 9));
+    EXPECT_TRUE(picker->DroppedDown());
+    ClickDay(rtl::EncodeDate(2023, 1, 10));
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->DisplayText(), "10/01/2023");
+    // Stepping the fields stays inside the range too.
+    picker->SetSelectedField(1);
+    uitest::PressKey(Qt::Key_Up);
+    EXPECT_EQ(picker->DisplayText(), "20/01/2023");
+}
+
+TEST_F(DatePickerTest, TheCheckBoxClearsTheValueAndGreysTheFields) {
+    picker->SetShowCheckbox(true);
+    EXPECT_TRUE(picker->Checked());
+    picker->Repaint();
+    const TRect day = picker->FieldRect(0);
+    auto hasColour = [&](TColor colour) {
+        for (int y = day.Top; y < day.Bottom; ++y)
+            for (int x = day.Left; x < day.Right; ++x)
+                if (ColorToRGB(picker->SurfacePixel(x, y)) == ColorToRGB(colour)) return true;
+        return false;
+    };
+    other()->SetFocus();
+    picker->Repaint();
+    EXPECT_TRUE(hasColour(clWindowText));
+    const TRect box = picker->CheckboxRect();
+    uitest::MouseDown(picker, box.Left + 3, box.Top + 3);
+    uitest::MouseUp(picker, box.Left + 3, box.Top + 3);
+    EXPECT_FALSE(picker->Checked());
+    ASSERT_EQ(picker->Flags.size(), 1u);
+    EXPECT_EQ(picker->Flags[0], GDT_NONE);
+    rtl::TDateTime v = 0;
+    EXPECT_EQ(picker->Perform(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&v)), GDT_NONE);
+    other()->SetFocus();
+    picker->Repaint();
+    EXPECT_FALSE(hasColour(clWindowText));
+    EXPECT_TRUE(hasColour(clGrayText));
+    // Unchecked fields take no keys; Space ticks the box again.
+    picker->SetFocus();
+    uitest::PressKey(Qt::Key_Up);
+    EXPECT_EQ(picker->DisplayText(), "31/01/2023");
+    uitest::PressKey(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(picker->Checked());
+    EXPECT_EQ(picker->Flags.back(), GDT_VALID);
+    // DTM_SETSYSTEMTIME with GDT_NONE clears it; with a value it sets and ticks it.
+    picker->Perform(DTM_SETSYSTEMTIME, static_cast<WPARAM>(GDT_NONE), 0);
+    EXPECT_FALSE(picker->Checked());
+    const rtl::TDateTime d = rtl::EncodeDate(2024, 2, 29);
+    picker->Perform(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&d));
+    EXPECT_TRUE(picker->Checked());
+    EXPECT_EQ(picker->DisplayText(), "29/02/2024");
+}
+
+TEST_F(DatePickerTest, UpDownModeStepsWithTheSpinButtons) {
+    picker->SetDateMode(dmUpDown);
+    uitest::PressKey(Qt::Key_F4);
+    EXPECT_FALSE(picker->DroppedDown());
+    const TRect spin = picker->SpinRect();
+    uitest::MouseDown(picker, spin.Left + 3, spin.Top + 2);
+    uitest::MouseUp(picker, spin.Left + 3, spin.Top + 2);
+    EXPECT_EQ(picker->DisplayText(), "01/01/2023");
+}
+
+TEST_F(DatePickerTest, ATypedTextIsConvertedAndOnUserInputDecides) {
+    picker->ParseInput = true;
+    auto typeText = [&](const QString& text) {
+        uitest::PressKey(Qt::Key_F2);
+        for (int i = 0; i < 10; ++i) uitest::PressKey(Qt::Key_Backspace);
+        for (QChar ch : text) picker->Perform(WM_CHAR, ch.unicode());
+        uitest::PressKey(Qt::Key_Return);
+    };
+    typeText("15/03/2022");
+    EXPECT_EQ(picker->DisplayText(), "15/03/2022");
+    // Without a handler a text that does not convert keeps the date.
+    typeText("nonsense");
+    EXPECT_EQ(picker->DisplayText(), "15/03/2022");
+    EXPECT_EQ(picker->Count(DTN_USERSTRING), 2);
+    // A handler may turn any text into a date, or refuse one that converts.
+    picker->OnUserInput = [](TControl*, const QString& s, rtl::TDateTime& v, bool& ok) {
+        ok = s == "tomorrow" || s == "01/01/2000";
+        if (s == "tomorrow") v = rtl::EncodeDate(2030, 6, 1);
+    };
+    typeText("tomorrow");
+    EXPECT_EQ(picker->DisplayText(), "01/06/2030");
+    typeText("02/02/2002");
+    EXPECT_EQ(picker->DisplayText(), "01/06/2030");
+}
+
+class MonthCalendarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.reset(uitest::NewForm(50, 50, 400, 300));
+        cal = new TMonthCalendar(form.get());
+        cal->SetParent(form.get());
+        cal->SetDate(rtl::EncodeDate(2023, 1, 31));
+    }
+    std::unique_ptr<TForm> form;
+    TMonthCalendar* cal = nullptr;
+};
+
+TEST_F(MonthCalendarTest, TheOptionsChangeTheMinimumSizeAndWhatIsDrawn) {
+    TRect plain{};
+    cal->Perform(MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&plain));
+    cal->SetStyle(MCS_WEEKNUMBERS);
+    TRect weeks{};
+    cal->Perform(MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&weeks));
+    EXPECT_GT(weeks.Width(), plain.Width());
+    EXPECT_EQ(weeks.Height(), plain.Height());
+    cal->SetStyle(MCS_NOTODAY);
+    TRect noToday{};
+    cal->Perform(MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&noToday));
+    EXPECT_LT(noToday.Height(), plain.Height());
+    EXPECT_TRUE(cal->TodayRect().IsEmpty());
+    // The today circle: red around today's day, gone with MCS_NOTODAYCIRCLE.
+    cal->SetStyle(0);
+    cal->SetBounds(0, 0, plain.Width(), plain.Height());
+    cal->SetDate(TMonthCalendar::Today());
+    cal->SetDate(TMonthCalendar::Today() + 1);  // today itself is not highlighted
+    auto redAround = [&] {
+        cal->Repaint();
+        const TRect r = cal->DayRect(TMonthCalendar::Today());
+        return ColorToRGB(cal->SurfacePixel(r.Left, r.Top + r.Height() / 2)) == ColorToRGB(clRed);
+    };
+    EXPECT_TRUE(redAround());
+    cal->SetStyle(MCS_NOTODAYCIRCLE);
+    EXPECT_FALSE(redAround());
+    // The week numbers column shows text only with the option.
+    // Left of the Monday column of the selected day's week.
+    auto inkInWeekColumn = [&] {
+        cal->Repaint();
+        const double day = std::floor(cal->Date());
+        const double monday = day - ((static_cast<long long>(day) + 5) % 7 + 7) % 7;
+        const TRect first = cal->DayRect(monday);
+        for (int y = first.Top; y < first.Bottom; ++y)
+            for (int x = 0; x < first.Left - 1; ++x)
+                if (ColorToRGB(cal->SurfacePixel(x, y)) != ColorToRGB(clWindow)) return true;
+        return false;
+    };
+    cal->SetStyle(0);
+    EXPECT_FALSE(inkInWeekColumn());
+    cal->SetStyle(MCS_WEEKNUMBERS);
+    cal->SetBounds(0, 0, weeks.Width(), weeks.Height());
+    EXPECT_TRUE(inkInWeekColumn());
+}
+
+TEST_F(MonthCalendarTest, KeysAndClicksMoveTheSelection) {
+    int selects = 0;
+    cal->OnSelect = [&](TControl*) { ++selects; };
+    cal->SetFocus();
+    struct Case {
+        Qt::Key Key;
+        int Y, M, D;
+    };
+    const Case cases[] = {{Qt::Key_Left, 2023, 1, 30},   {Qt::Key_Down, 2023, 2, 6},
+                          {Qt::Key_Up, 2023, 1, 30},     {Qt::Key_PageDown, 2023, 2, 28},
+                          {Qt::Key_Home, 2023, 2, 1},    {Qt::Key_End, 2023, 2, 28},
+                          {Qt::Key_PageUp, 2023, 1, 28}, {Qt::Key_Right, 2023, 1, 29}};
+    for (const Case& c : cases) {
+        uitest::PressKey(c.Key);
+        EXPECT_EQ(cal->Date(), rtl::EncodeDate(c.Y, c.M, c.D)) << c.Key;
+    }
+    EXPECT_EQ(selects, 0);
+    const TRect next = cal->NextRect();
+    uitest::MouseDown(cal, next.Left + 2, next.Top + 2);
+    uitest::MouseUp(cal, next.Left + 2, next.Top + 2);
+    EXPECT_EQ(cal->ShownMonth(), rtl::EncodeDate(2023, 2, 1));
+    const TRect day = cal->DayRect(rtl::EncodeDate(2023, 2, 14));
+    uitest::MouseDown(cal, day.Left + 3, day.Top + 3);
+    uitest::MouseUp(cal, day.Left + 3, day.Top + 3);
+    EXPECT_EQ(cal->Date(), rtl::EncodeDate(2023, 2, 14));
+    EXPECT_EQ(selects, 1);
+    const TRect today = cal->TodayRect();
+    uitest::MouseDown(cal, today.Left + 40, today.Top + 3);
+    uitest::MouseUp(cal, today.Left + 40, today.Top + 3);
+    EXPECT_EQ(cal->Date(), TMonthCalendar::Today());
+    EXPECT_EQ(selects, 2);
+}
+
+TEST(IsoWeekNumberTest, WeeksStartOnMondayAndWeekOneHoldsTheFirstThursday) {
+    struct Case {
+        int Y, M, D, Week;
+    };
+    for (const Case& c : {Case{2023, 1, 1, 52}, Case{2023, 1, 2, 1}, Case{2020, 12, 31, 53},
+                          Case{2021, 1, 4, 1}, Case{2024, 12, 30, 1}})
+        EXPECT_EQ(IsoWeekNumber(rtl::EncodeDate(c.Y, c.M, c.D)), c.Week) << c.Y << "-" << c.M << "-" << c.D;
 }
 
 }  // namespace

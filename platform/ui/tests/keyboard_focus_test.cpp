@@ -158,6 +158,23 @@ TEST_F(KeyboardTest, TabIsADialogKeyUnlessTheControlWantsIt) {
     EXPECT_EQ(a->Of(WM_CHAR).size(), 1u);
 }
 
+TEST_F(KeyboardTest, NextDlgCtlMovesTheFocusLikeTabOrToANamedControl) {
+    auto* c = new TLogControl(form.get());
+    c->SetParent(form.get());
+    c->SetBounds(120, 10, 50, 50);
+    form->Perform(WM_NEXTDLGCTL, 0, 0);
+    EXPECT_EQ(GetFocus(), b);
+    form->Perform(WM_NEXTDLGCTL, 1, 0);
+    EXPECT_EQ(GetFocus(), a);
+    form->Perform(WM_NEXTDLGCTL, 1, 0);  // backwards from the first wraps to the last
+    EXPECT_EQ(GetFocus(), c);
+    form->Perform(WM_NEXTDLGCTL, static_cast<WPARAM>(HandleOf(b)), 1);
+    EXPECT_EQ(GetFocus(), b);
+    b->SetEnabled(false);
+    form->Perform(WM_NEXTDLGCTL, static_cast<WPARAM>(HandleOf(b)), 1);  // one that cannot take it
+    EXPECT_NE(GetFocus(), b);
+}
+
 TEST_F(KeyboardTest, TabSkipsControlsThatCannotTakeTheFocus) {
     auto* c = new TLogControl(form.get());
     c->SetParent(form.get());
