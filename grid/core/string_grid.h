@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "grid/core/base_grid.h"
+#include "grid/core/cell_graphics.h"
 #include "grid/core/companion_settings.h"
 #include "grid/core/drag_scroll_options.h"
 #include "grid/core/look_settings.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/edit.h"
 
 namespace ui {
+class TImageList;
 class TTimer;
 class TBitmap;
 class TForm;
@@ -32,6 +35,13 @@ namespace grid {
 
 class THTMLPictureCache;
 class ZOzeVuzuroVize;
+
+// The cells of a hidden row: item i is the text of real column i, object i its properties (or
+// nullptr). The list may be shorter than the number of columns.
+struct THiddenRowCells {
+    QStringList Strings;
+    std::vector<TCellProperties*> Objects;
+};
 
 // The grid library's own errors.
 ZELTO_EXCEPTION_CLASS(VEvuDiraVeduz, rtl::Exception);
@@ -456,6 +466,115 @@ public:
     // The grid's fixed-cell gradient colours (what the control look copies in).
     ui::TColor FixedGradient(TFixedGradientColor which) const { return FFixedGradient[which]; }
 
+    // ---- Cell graphics -------------------------------------------------------------------------
+    // Columns are real columns and rows displayed rows unless a name says otherwise.
+    // The image list of image-list, data-image and multi-image cells; not owned.
+    ui::TImageList* GridImages = nullptr;
+    bool XYOffsetTopLeftOnly = false;
+    // The horizontal / vertical text margin of a cell on both sides.
+    int TotalXOffset() const;
+    int TotalYOffset() const;
+    // A new empty graphic (ctNone) for the cell; any graphic it had is freed first.
+    TCellGraphic* CreateCellGraphic(int col, int row);
+    // Detaches and frees the cell's graphic (a shared row or virtual check box is only detached);
+    // false when the cell has none.
+    bool FreeCellGraphic(int col, int row);
+    // FreeCellGraphic when the cell's kind is cellType, else false and nothing changes.
+    bool RemoveCellGraphic(int col, int row, TCellType cellType);
+    // The cell's TCellGraphic or nullptr; column 0 answers the shared row check box under
+    // MouseActions.HotmailRowSelect.
+    virtual TCellGraphic* GetCellGraphic(int col, int row);
+    virtual TCellType GetCellType(int col, int row);
+    // False only for a graphic of a kind other than ctNone or with a comment.
+    virtual bool GetCellEmpty(int col, int row);
+    virtual ui::TPoint GetCellGraphicSize(int col, int row);
+    virtual void CalcCellGraphicSize(int col, int row, int yMargin, ui::TPoint& size);
+    TIntList* GetCellImages(int col, int row);
+    virtual ui::TImageList* GetCellImageList();
+    // The image index, the bitmap's or icon's object reference, or -1.
+    std::intptr_t GetCellImageSortKey(int col, int row);
+    // Whether the graphic of the cell's merge base cell is one of types (false for negative indexes).
+    bool HasCellGraphicOfType(int col, int row, std::initializer_list<TCellType> types);
+    bool HasBalloon(int col, int row);
+    bool IsRadio(int col, int row);
+    bool HasExpand(int col, int row);
+    bool HasProgress(int col, int row);
+    bool HasShape(int col, int row);
+    bool HasRating(int col, int row);
+    bool HasScrollBar(int col, int row);
+    bool HasButton(int col, int row);
+    bool HasCheckBox(int col, int row);
+    bool HasDataCheckBox(int col, int row);
+    // A check box, radio or (unless Navigation.AllowEditButtonCells) button on the merge base cell.
+    bool IsControlCell(int col, int row);
+    // Tri-state check boxes.
+    static TCheckBoxState BoolToCheckBoxState(bool checked);
+    // Raises Exception "Invalid cell" outside the real columns and rows.
+    void AddCheckBox(int col, int row, TCheckBoxState state);
+    void AddTriStateCheckBoxColumn(int col, TCheckBoxState state);
+    // row is a real row; false when the cell carries no check box.
+    bool GetCheckBoxState(int col, int row, TCheckBoxState& state);
+    virtual QString GetCheckTrue(int col, int row);
+
+    // ---- Typed cell values ---------------------------------------------------------------------
+    bool URLShowInText = false;
+    void GetDisplText(int col, int row, QString& value) override;
+    // Integers and floats; columns real, rows displayed (Ints, Floats) or real (AllInts, AllFloats).
+    // The getters raise VEvuDiraVeduz "Cell does not contain integer value" / "Cell does not
+    // contain a float value".
+    void SetInts(int col, int row, int value);
+    int GetInts(int col, int row);
+    void SetAllInts(int col, int row, int value);
+    int GetAllInts(int col, int row);
+    void SetFloats(int col, int row, double value);
+    double GetFloats(int col, int row);
+    void SetAllFloats(int col, int row, double value);
+    double GetAllFloats(int col, int row);
+    virtual QString GetFloatFormat(int col, int row);
+    // The VALUE of the CONTROL tag with that ID in the cell text.
+    QString GetCtrlVal(int col, int row, const QString& id);
+    void SetCtrlVal(int col, int row, const QString& id, const QString& value);
+    // Real rows, hidden ones included (AllCells, AllGridCells, AllObjects).
+    QString GetCellsEx(int col, int row);
+    void SetCellsEx(int col, int row, const QString& value);
+    QString GetGridCellsEx(int col, int row);
+    void SetGridCellsEx(int col, int row, const QString& value);
+    std::uintptr_t GetObjectsEx(int col, int row);
+    void SetObjectsEx(int col, int row, std::uintptr_t value);
+    // The cells of the hidden row whose real index is idx, nullptr when no such row is hidden.
+    THiddenRowCells* GetHiddenRowStrings(int idx);
+    // The raw per-cell properties of a cell addressed by real row.
+    TCellProperties* GetGridObjectEx(int col, int row);
+    int GetAllColWidths(int col) const;
+    void SetAllColWidths(int col, int value);
+    int GetAllColCount() const { return ColCount() + NumHiddenColumns(); }
+    int GetAllRowCount() const { return RowCount() + NumHiddenRows(); }
+    int SortedRowIndex(int row);
+    int UnSortedRowIndex(int row);
+    QString GetUnSortedCell(int col, int row);
+    void SetUnSortedCell(int col, int row, const QString& value);
+    QString GetStrippedCell(int col, int row);
+    int GetLinesInCell(int col, int row);
+    // The current cell, moved to the base cell of its block.
+    virtual QString GetCurrentCell();
+    virtual void SetCurrentCell(const QString& value);
+    virtual QString GetCurrentCellVirtual();
+    virtual QString GetGridCellText(int col, int row);
+    int RealCol() const { return RealColIndex(Col()); }
+    // "7.5.3.0": the packed version as four bytes, high to low; SetVersion does nothing.
+    QString GetVersion();
+    void SetVersion(const QString&) {}
+    virtual bool SpareBoolHook() { return false; }
+
+    // ---- Hidden rows: neutral default until the hidden-row store (issue 37, g37a) --------------
+    // No row is hidden and no row is selected; the real row is the displayed row.
+    bool IsHiddenRow(int /*realRow*/) const { return false; }
+    int RealToDisplRow(int r) const { return r; }
+    int DisplToRealRow(int d) const { return d; }
+    int NumHiddenRows() const { return 0; }
+    bool GetRowSelect(int /*realRow*/) const { return false; }
+    int RowSelectCount() const { return 0; }
+
 protected:
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -560,7 +679,19 @@ private:
     std::unique_ptr<TZvHintInfo> FOfficeHint;
     std::unique_ptr<TIntList> FIgnoreColumns;
     std::unique_ptr<THoverButtons> FHoverButtons;
+
+    // Cell graphics: the shared row check box of column 0 (HotmailRowSelect).
+    std::unique_ptr<TCellGraphic> FCellGraphic = std::make_unique<TCellGraphic>();
+    TCellGraphic* RowCheckBoxGraphic(int row);
+
+    // Typed cell values
+    int ReadInteger(const QString& text, bool viaFloat);
+    double ReadFloat(const QString& text);
 };
+
+// Whether the graphic of the merge base cell keeps its state in the cell text (data check box,
+// data image, virtual or row check box); printing leaves the text of such cells out.
+bool HasDataCellGraphic(ZOzeVuzuroVize& grid, int col, int row);
 
 // ---- unit start-up and process-wide values ------------------------------------------------------
 
