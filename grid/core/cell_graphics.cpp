@@ -544,3 +544,83 @@ bool ZOzeVuzuroVize::GetCheckBoxState(int col, int row, TCheckBoxState& state) {
 }
 
 }  // namespace grid
+
+namespace grid {
+
+void ZOzeVuzuroVize::CalcCellGraphicPrintSize(int col, int row, int width, int height, double /*scale*/,
+                                              ui::TPoint& size) {
+    size = {0, 0};
+    TCellGraphic* g = GetCellGraphic(col, row);
+    if (!g) return;
+    const bool hasText = !GetCellEx(col, row).isEmpty();
+    const bool beside = g->CellHAlign() == haBeforeText || g->CellHAlign() == haAfterText;
+    const int dcol = DisplColIndex(col);
+    switch (g->CellType()) {
+        case ctBitmap:
+            if (const auto* b = g->CellBitmap().As<ui::TBitmap>()) size = {b->Width(), b->Height()};
+            break;
+        case ctIcon:
+            if (const auto* i = g->CellIcon().As<ui::TIcon>()) size = {i->Width(), i->Height()};
+            break;
+        case ctDataImage:
+            if (const ui::TImageList* il = GetCellImageList()) size = {il->Width(), il->Height()};
+            break;
+        case ctImageList:
+            if (const ui::TImageList* il = GetCellImageList())
+                size = {beside || !hasText ? il->Width() : 0, il->Height()};
+            break;
+        case ctRadio:
+            if (const auto* items = g->CellBitmap().As<QStringList>()) {
+                ui::TCanvas& c = Canvas();
+                const int gh = c.TextHeight(QStringLiteral("gh"));
+                if (!g->CellBoolean()) {
+                    int w = 12;
+                    for (const QString& s : *items) w = std::max(w, c.TextWidth(s) + 12);
+                    size = {w, gh * static_cast<int>(items->size())};
+                } else {
+                    int w = 0;
+                    for (const QString& s : *items) w += c.TextWidth(s) + 12;
+                    size = {w, gh};
+                }
+            }
+            break;
+        case ctPicture:
+        case ctFilePicture: size = g->GetPictureSize(width, height, hasText); break;
+        case ctProgress:
+        case ctXPProgress: size = {ColWidths(dcol), RowHeights(row)}; break;
+        case ctButton:
+        case ctBitButton:
+            size = {g->CellIndex() & 0xFFFF,
+                    static_cast<int>(static_cast<std::uint32_t>(g->CellIndex()) >> 16)};
+            break;
+        case ctInterface: {
+            // No object offers the size interface here: both dimensions are 0 and the cell's stand in.
+            const ui::TRect r = CellRect(dcol, row);
+            size = {r.Right - r.Left, r.Bottom - r.Top};
+            break;
+        }
+        case ctShape: size.X = size.Y = RowHeights(row) - 2 * XYOffset.Y; break;
+        case ctNode: size = {20, 20}; break;
+        case ctRating:
+        case ctExpand: break;
+        default: {
+            // The other kinds measure as on screen, without the full-size rules.
+            const TCellHAlign ha = g->CellHAlign();
+            const TCellVAlign va = g->CellVAlign();
+            if (ha == haFull) g->SetCellHAlign(haLeft);
+            if (va == vaFull) g->SetCellVAlign(vaTop);
+            CalcCellGraphicSize(col, row, 0, size);
+            g->SetCellHAlign(ha);
+            g->SetCellVAlign(va);
+            break;
+        }
+    }
+}
+
+bool ZOzeVuzuroVize::HasSortIndicator(int col, int row) {
+    int r = row;
+    if (IsMergedCell(col, row)) r += CellSpan(col, row).Y;
+    return r == SortSettings().Row() && SortSettings().Show() && RowCount() > FixedRows() + 1;
+}
+
+}  // namespace grid

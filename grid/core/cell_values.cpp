@@ -10,7 +10,9 @@
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/numeric.h"
+#include "platform/rtl/streams.h"
 #include "platform/ui/format_settings.h"
+#include "platform/ui/rich_edit.h"
 
 namespace grid {
 
@@ -302,6 +304,57 @@ void ZOzeVuzuroVize::SetCurrentCell(const QString& value) {
 
 QString ZOzeVuzuroVize::GetGridCellText(int col, int row) {
     return GetGridCell(col, row);
+}
+
+QString ZOzeVuzuroVize::GetEditText(int col, int row) {
+    FNoEditChange = true;
+    // The default in-place editor takes its alignment itself once it exists.
+    const ui::TPoint b = BaseCell(RealColIndex(col), row);
+    const QString text = TBaseGrid::GetEditText(b.X, b.Y);
+    return EditWithTags ? text : HTMLToPlainText(text);
+}
+
+void ZOzeVuzuroVize::SetEditText(int col, int row, const QString& value) {
+    const ui::TPoint b = BaseCell(RealColIndex(col), row);
+    TBaseGrid::SetEditText(b.X, b.Y, value);
+}
+
+void ZOzeVuzuroVize::SetCurrentCellEditText(const QString& value) {
+    // The store takes displayed columns; the base cell is found at the real column.
+    const ui::TPoint b = BaseCell(RealCol(), Row());
+    SetEditText(DisplColIndex(b.X), b.Y, value);
+}
+
+// ---- rich-text cells ----------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::CellToRich(int col, int row, ui::TCustomRichEdit& richEditor) {
+    const QString text = GetCellEx(col, row);
+    if (text.isEmpty()) {
+        richEditor.Lines().Clear();
+        return;
+    }
+    // RTF is 7-bit text; any other text that does not fit one byte a character travels as UTF-8
+    // with its byte-order mark, so no character is lost.
+    QByteArray bytes;
+    bool oneByte = true;
+    for (QChar c : text) oneByte = oneByte && c.unicode() < 0x100;
+    bytes = oneByte ? text.toLatin1() : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    stream.SetPosition(0);
+    richEditor.Lines().LoadFromStream(&stream);
+}
+
+QString ZOzeVuzuroVize::RichToString(ui::TCustomRichEdit& richEditor) {
+    if (Destroying()) return QString();
+    rtl::TMemoryStream stream;
+    richEditor.Lines().SaveToStream(&stream);
+    const auto& data = stream.Bytes();
+    return QString::fromLatin1(reinterpret_cast<const char*>(data.data()),
+                               static_cast<qsizetype>(data.size()));
+}
+
+void ZOzeVuzuroVize::RichToCell(int col, int row, ui::TCustomRichEdit& richEditor) {
+    SetCellEx(col, row, RichToString(richEditor));
 }
 
 // ---- version ------------------------------------------------------------------------------------

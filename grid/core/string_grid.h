@@ -22,6 +22,7 @@
 #include "platform/ui/edit.h"
 
 namespace ui {
+class TCustomRichEdit;
 class TImageList;
 class TTimer;
 class TBitmap;
@@ -489,6 +490,10 @@ public:
     virtual bool GetCellEmpty(int col, int row);
     virtual ui::TPoint GetCellGraphicSize(int col, int row);
     virtual void CalcCellGraphicSize(int col, int row, int yMargin, ui::TPoint& size);
+    // The size for printing: a picture fitted into width x height, bars the cell's size, no
+    // beside, above or full-size rules; the scale is not used here.
+    virtual void CalcCellGraphicPrintSize(int col, int row, int width, int height, double scale,
+                                          ui::TPoint& size);
     TIntList* GetCellImages(int col, int row);
     virtual ui::TImageList* GetCellImageList();
     // The image index, the bitmap's or icon's object reference, or -1.
@@ -515,6 +520,9 @@ public:
     // row is a real row; false when the cell carries no check box.
     bool GetCheckBoxState(int col, int row, TCheckBoxState& state);
     virtual QString GetCheckTrue(int col, int row);
+    // Whether the cell (below a vertical block: the row under it) is on the sort row with the sort
+    // glyph shown and more than one data row.
+    bool HasSortIndicator(int col, int row);
 
     // ---- Typed cell values ---------------------------------------------------------------------
     bool URLShowInText = false;
@@ -561,6 +569,17 @@ public:
     virtual QString GetCurrentCellVirtual();
     virtual QString GetGridCellText(int col, int row);
     int RealCol() const { return RealColIndex(Col()); }
+    // The framework editor's text of the cell's merge base cell (tags removed unless
+    // EditWithTags); sets FNoEditChange, which the editing code clears once it filled its editor.
+    QString GetEditText(int col, int row) override;
+    void SetEditText(int col, int row, const QString& value) override;
+    bool FNoEditChange = false;
+    // The edit-text store on the current cell's base cell (the editors' paste).
+    virtual void SetCurrentCellEditText(const QString& value);
+    // Rich-text cells: the cell text holds RTF.
+    void CellToRich(int col, int row, ui::TCustomRichEdit& richEditor);
+    QString RichToString(ui::TCustomRichEdit& richEditor);
+    void RichToCell(int col, int row, ui::TCustomRichEdit& richEditor);
     // "7.5.3.0": the packed version as four bytes, high to low; SetVersion does nothing.
     QString GetVersion();
     void SetVersion(const QString&) {}

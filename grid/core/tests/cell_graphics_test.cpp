@@ -346,6 +346,55 @@ TEST(CellGraphics, ScreenSizesByKind) {
     EXPECT_EQ(g.GetCellGraphicSize(0, 5).X, 0);
 }
 
+TEST(CellGraphics, PrintSizesDropTheScreenRules) {
+    TGraphicsGrid g;
+    ui::TImageList images(16, 12);
+    g.GridImages = &images;
+    g.SetCellEx(1, 1, QStringLiteral("text"));
+    ui::TBitmap bmp(20, 10);
+    g.CreateCellGraphic(1, 1)->SetBitmap(&bmp, false, haLeft, vaTop);
+    ui::TPoint size;
+    g.CalcCellGraphicPrintSize(1, 1, 100, 100, 1.0, size);
+    EXPECT_EQ(size, (ui::TPoint{20, 10}));  // the full bitmap also over text
+    g.SetCellEx(2, 1, QStringLiteral("text"));
+    g.CreateCellGraphic(2, 1)->SetImageIdx(0, haLeft, vaTop);
+    g.CalcCellGraphicPrintSize(2, 1, 100, 100, 1.0, size);
+    EXPECT_EQ(size, (ui::TPoint{0, 12}));  // width rule kept, height always
+    auto pic = PictureOf(200, 100);
+    g.CreateCellGraphic(3, 1)->SetPicture(pic.get(), false, StretchWithAspectRatio, 0, haLeft, vaTop);
+    g.CalcCellGraphicPrintSize(3, 1, 100, 100, 1.0, size);
+    EXPECT_EQ(size, (ui::TPoint{100, 50}));
+    g.CreateCellGraphic(4, 1)->SetCellType(ctProgress);
+    g.CalcCellGraphicPrintSize(4, 1, 1, 1, 1.0, size);
+    EXPECT_EQ(size, (ui::TPoint{g.ColWidths(4), g.RowHeights(1)}));
+    TCellGraphic* rating = g.CreateCellGraphic(1, 2);
+    rating->SetCellType(ctRating);
+    rating->SetCellAngle(5);
+    g.CalcCellGraphicPrintSize(1, 2, 1, 1, 1.0, size);
+    EXPECT_EQ(size, (ui::TPoint{0, 0}));
+    g.CreateCellGraphic(2, 2)->SetCellType(ctNode);
+    g.CalcCellGraphicPrintSize(2, 2, 1, 1, 1.0, size);
+    EXPECT_EQ(size, (ui::TPoint{20, 20}));
+    g.CreateCellGraphic(3, 2)->SetCellType(ctShape);
+    g.CalcCellGraphicPrintSize(3, 2, 1, 1, 1.0, size);
+    EXPECT_EQ(size, (ui::TPoint{g.RowHeights(2) - 4, g.RowHeights(2) - 4}));
+    // A full-size check box prints at its own size, and keeps its alignment.
+    g.CreateCellGraphic(4, 2)->SetCheckBox(ui::cbChecked, true, haFull, vaFull);
+    g.CalcCellGraphicPrintSize(4, 2, 1, 1, 1.0, size);
+    EXPECT_EQ(size, (ui::TPoint{g.ControlLook().CheckSize(), g.ControlLook().CheckSize()}));
+    EXPECT_EQ(g.GetCellGraphic(4, 2)->CellVAlign(), vaFull);
+}
+
+TEST(CellGraphics, TheSortIndicatorSitsOnTheSortRow) {
+    TGraphicsGrid g;  // one fixed row, sort row 0
+    EXPECT_FALSE(g.HasSortIndicator(1, 0));
+    g.SortSettings().SetShow(true);
+    EXPECT_TRUE(g.HasSortIndicator(1, 0));
+    EXPECT_FALSE(g.HasSortIndicator(1, 1));
+    g.SetRowCount(2);
+    EXPECT_FALSE(g.HasSortIndicator(1, 0));
+}
+
 TEST(CellGraphics, TriStateCheckBoxes) {
     TGraphicsGrid g;
     g.VAlignment = vtaCenter;

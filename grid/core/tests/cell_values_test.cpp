@@ -4,6 +4,9 @@
 
 #include "grid/core/string_grid.h"
 #include "platform/ui/format_settings.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/rich_edit.h"
+#include "platform/ui/testing/harness.h"
 
 namespace grid {
 namespace {
@@ -166,6 +169,43 @@ TEST(CellValues, TextViewsControlValuesAndTheCurrentCell) {
     g.SetCurrentCell(QStringLiteral("new"));
     EXPECT_EQ(g.GetGridCell(1, 2), QStringLiteral("new"));
     EXPECT_EQ(g.GetGridCellText(1, 2), QStringLiteral("new"));
+}
+
+TEST(CellValues, TheEditTextIsTheBaseCellsWithoutTags) {
+    TValuesGrid g;
+    g.SetCellEx(1, 1, QStringLiteral("<b>x</b>"));
+    g.MergeCells(1, 1, 2, 1);
+    EXPECT_EQ(g.GetEditText(2, 1), QStringLiteral("x"));
+    EXPECT_TRUE(g.FNoEditChange);
+    g.EditWithTags = true;
+    EXPECT_EQ(g.GetEditText(2, 1), QStringLiteral("<b>x</b>"));
+    g.SetEditText(2, 1, QStringLiteral("y"));
+    EXPECT_EQ(g.GetGridCell(1, 1), QStringLiteral("y"));
+    EXPECT_EQ(g.GetGridCell(2, 1), QString());
+    g.MoveCurrentCell(2, 1);
+    g.SetCurrentCellEditText(QStringLiteral("z"));
+    EXPECT_EQ(g.GetGridCell(1, 1), QStringLiteral("z"));
+}
+
+TEST(CellValues, RichTextCellsRoundTripThroughARichEdit) {
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(0, 0, 300, 200));
+    auto* edit = new ui::TRichEdit(form.get());
+    edit->SetParent(form.get());
+    TValuesGrid g;
+    g.SetCellEx(1, 1, QStringLiteral("{\\rtf1\\ansi first\\par second}"));
+    g.CellToRich(1, 1, *edit);
+    EXPECT_EQ(edit->Lines().Strings(0), QStringLiteral("first"));
+    EXPECT_EQ(edit->Lines().Strings(1), QStringLiteral("second"));
+    g.RichToCell(2, 2, *edit);
+    EXPECT_TRUE(g.GetCellEx(2, 2).startsWith(QStringLiteral("{\\rtf")));
+    g.CellToRich(2, 2, *edit);
+    EXPECT_EQ(edit->Lines().Strings(1), QStringLiteral("second"));
+    // Plain text beyond one byte a character keeps its characters; an empty cell clears.
+    g.SetCellEx(1, 3, QStringLiteral("\u03A9 ohm"));
+    g.CellToRich(1, 3, *edit);
+    EXPECT_EQ(edit->Lines().Strings(0), QStringLiteral("\u03A9 ohm"));
+    g.CellToRich(3, 3, *edit);
+    EXPECT_EQ(edit->Lines().Count() <= 1 && edit->Lines().Strings(0).isEmpty(), true);
 }
 
 class TOtherVersion : public TValuesGrid {
