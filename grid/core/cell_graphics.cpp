@@ -309,14 +309,6 @@ ui::TPoint ZOzeVuzuroVize::GetCellGraphicSize(int col, int row) {
     return size;
 }
 
-int ZOzeVuzuroVize::TotalXOffset() const {
-    return XYOffsetTopLeftOnly ? XYOffset.X : 2 * XYOffset.X;
-}
-
-int ZOzeVuzuroVize::TotalYOffset() const {
-    return XYOffsetTopLeftOnly ? XYOffset.Y : 2 * XYOffset.Y;
-}
-
 void ZOzeVuzuroVize::CalcCellGraphicSize(int col, int row, int yMargin, ui::TPoint& size) {
     size = {0, 0};
     TCellGraphic* g = GetCellGraphic(col, row);

@@ -134,27 +134,28 @@ void ZOzeVuzuroVize::SetCtrlVal(int col, int row, const QString& id, const QStri
 
 // ---- real rows ----------------------------------------------------------------------------------
 
-THiddenRowCells* ZOzeVuzuroVize::GetHiddenRowStrings(int /*idx*/) {
-    // No hidden-row store yet: no row is hidden.
+ZOzeVuzuroVize::TGridItem* ZOzeVuzuroVize::GetHiddenRowStrings(int idx) {
+    for (const auto& item : GridItems())
+        if (item->Idx == idx) return item.get();
     return nullptr;
 }
 
 namespace {
-// Grows a hidden row's cells with empty texts up to col.
-void GrowTo(THiddenRowCells& cells, int col) {
-    while (cells.Strings.size() <= col) cells.Strings.append(QString());
-    if (static_cast<int>(cells.Objects.size()) < cells.Strings.size())
-        cells.Objects.resize(static_cast<std::size_t>(cells.Strings.size()), nullptr);
+// Grows a hidden row's cells with empty texts (and no properties) up to col.
+void GrowTo(ZOzeVuzuroVize::TGridItem& item, int col) {
+    while (item.Texts.size() <= col) item.Texts.append(QString());
+    if (static_cast<int>(item.Objects.size()) < item.Texts.size())
+        item.Objects.resize(static_cast<std::size_t>(item.Texts.size()), nullptr);
 }
 }  // namespace
 
 QString ZOzeVuzuroVize::GetCellsEx(int col, int row) {
     if (col < 0 || row < 0) return QString();
     if (IsHiddenRow(row)) {
-        THiddenRowCells* cells = GetHiddenRowStrings(row);
+        TGridItem* cells = GetHiddenRowStrings(row);
         if (!cells) return QString();
         GrowTo(*cells, col);
-        QString value = cells->Strings[col];
+        QString value = cells->Texts[col];
         GetDisplText(col, row, value);
         return value;
     }
@@ -163,9 +164,9 @@ QString ZOzeVuzuroVize::GetCellsEx(int col, int row) {
 
 void ZOzeVuzuroVize::SetCellsEx(int col, int row, const QString& value) {
     if (IsHiddenRow(row)) {
-        if (THiddenRowCells* cells = GetHiddenRowStrings(row)) {
+        if (TGridItem* cells = GetHiddenRowStrings(row)) {
             GrowTo(*cells, col);
-            cells->Strings[col] = value;
+            cells->Texts[col] = value;
         }
         return;
     }
@@ -175,20 +176,20 @@ void ZOzeVuzuroVize::SetCellsEx(int col, int row, const QString& value) {
 
 QString ZOzeVuzuroVize::GetGridCellsEx(int col, int row) {
     if (IsHiddenRow(row)) {
-        THiddenRowCells* cells = GetHiddenRowStrings(row);
-        if (!cells || col < 0 || col >= cells->Strings.size())
+        TGridItem* cells = GetHiddenRowStrings(row);
+        if (!cells || col < 0 || col >= cells->Texts.size())
             throw rtl::EListError("List index out of bounds");
-        return cells->Strings[col];
+        return cells->Texts[col];
     }
     return GetGridCell(col, RealToDisplRow(row));
 }
 
 void ZOzeVuzuroVize::SetGridCellsEx(int col, int row, const QString& value) {
     if (IsHiddenRow(row)) {
-        THiddenRowCells* cells = GetHiddenRowStrings(row);
-        if (!cells || col < 0 || col >= cells->Strings.size())
+        TGridItem* cells = GetHiddenRowStrings(row);
+        if (!cells || col < 0 || col >= cells->Texts.size())
             throw rtl::EListError("List index out of bounds");
-        cells->Strings[col] = value;
+        cells->Texts[col] = value;
         return;
     }
     SetGridCell(col, RealToDisplRow(row), value);
@@ -205,7 +206,7 @@ std::uintptr_t ZOzeVuzuroVize::GetObjectsEx(int col, int row) {
 
 void ZOzeVuzuroVize::SetObjectsEx(int col, int row, std::uintptr_t value) {
     if (IsHiddenRow(row)) {
-        THiddenRowCells* cells = GetHiddenRowStrings(row);
+        TGridItem* cells = GetHiddenRowStrings(row);
         if (!cells || col < 0) return;
         GrowTo(*cells, col);
         TCellProperties*& props = cells->Objects[static_cast<std::size_t>(col)];
@@ -221,7 +222,7 @@ void ZOzeVuzuroVize::SetObjectsEx(int col, int row, std::uintptr_t value) {
 
 TCellProperties* ZOzeVuzuroVize::GetGridObjectEx(int col, int row) {
     if (IsHiddenRow(row)) {
-        THiddenRowCells* cells = GetHiddenRowStrings(row);
+        TGridItem* cells = GetHiddenRowStrings(row);
         if (!cells || col < 0 || col >= static_cast<int>(cells->Objects.size())) return nullptr;
         return cells->Objects[static_cast<std::size_t>(col)];
     }
@@ -288,17 +289,17 @@ int ZOzeVuzuroVize::GetLinesInCell(int col, int row) {
 
 QString ZOzeVuzuroVize::GetCurrentCell() {
     if (VirtualEdit) return GetCurrentCellVirtual();
-    const ui::TPoint b = BaseCell(RealCol(), Row());
+    const ui::TPoint b = BaseCell(GetRealCol(), Row());
     return GetGridCell(b.X, b.Y);
 }
 
 QString ZOzeVuzuroVize::GetCurrentCellVirtual() {
-    const ui::TPoint b = BaseCell(RealCol(), Row());
+    const ui::TPoint b = BaseCell(GetRealCol(), Row());
     return GetCellEx(b.X, b.Y);
 }
 
 void ZOzeVuzuroVize::SetCurrentCell(const QString& value) {
-    const ui::TPoint b = BaseCell(RealCol(), Row());
+    const ui::TPoint b = BaseCell(GetRealCol(), Row());
     SetCellEx(b.X, b.Y, value);
 }
 
@@ -321,7 +322,7 @@ void ZOzeVuzuroVize::SetEditText(int col, int row, const QString& value) {
 
 void ZOzeVuzuroVize::SetCurrentCellEditText(const QString& value) {
     // The store takes displayed columns; the base cell is found at the real column.
-    const ui::TPoint b = BaseCell(RealCol(), Row());
+    const ui::TPoint b = BaseCell(GetRealCol(), Row());
     SetEditText(DisplColIndex(b.X), b.Y, value);
 }
 

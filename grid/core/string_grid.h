@@ -37,13 +37,6 @@ namespace grid {
 class THTMLPictureCache;
 class ZOzeVuzuroVize;
 
-// The cells of a hidden row: item i is the text of real column i, object i its properties (or
-// nullptr). The list may be shorter than the number of columns.
-struct THiddenRowCells {
-    QStringList Strings;
-    std::vector<TCellProperties*> Objects;
-};
-
 // The grid library's own errors.
 ZELTO_EXCEPTION_CLASS(VEvuDiraVeduz, rtl::Exception);
 
@@ -467,14 +460,35 @@ public:
     // The grid's fixed-cell gradient colours (what the control look copies in).
     ui::TColor FixedGradient(TFixedGradientColor which) const { return FFixedGradient[which]; }
 
+    // ---- Hidden rows, selection and margins: neutral default until merged with the hidden-row
+    // store and the selection model (issue 37, branch g37a), which declares the same members:
+    // drop this block then. No row is hidden or selected; the real row is the displayed row.
+    struct TGridItem {
+        int Idx = 0;
+        int Height = 0;
+        int Level = 0;
+        QStringList Texts;                      // one per real column
+        std::vector<TCellProperties*> Objects;  // one per real column; owned by the row
+    };
+    const std::vector<std::unique_ptr<TGridItem>>& GridItems() const {
+        static const std::vector<std::unique_ptr<TGridItem>> none;
+        return none;
+    }
+    bool IsHiddenRow(int /*row*/) const { return false; }
+    int NumHiddenRows() const { return 0; }
+    int DisplToRealRow(int row) const { return row; }
+    int RealToDisplRow(int row) const { return row; }
+    int GetRealCol() const { return RealColIndex(Col()); }
+    bool GetRowSelect(int /*row*/) { return false; }
+    int RowSelectCount() const { return 0; }
+    int TotalXOffset() const { return XYOffsetTopLeftOnly ? XYOffset.X : 2 * XYOffset.X; }
+    int TotalYOffset() const { return XYOffsetTopLeftOnly ? XYOffset.Y : 2 * XYOffset.Y; }
+    bool XYOffsetTopLeftOnly = false;
+
     // ---- Cell graphics -------------------------------------------------------------------------
     // Columns are real columns and rows displayed rows unless a name says otherwise.
     // The image list of image-list, data-image and multi-image cells; not owned.
     ui::TImageList* GridImages = nullptr;
-    bool XYOffsetTopLeftOnly = false;
-    // The horizontal / vertical text margin of a cell on both sides.
-    int TotalXOffset() const;
-    int TotalYOffset() const;
     // A new empty graphic (ctNone) for the cell; any graphic it had is freed first.
     TCellGraphic* CreateCellGraphic(int col, int row);
     // Detaches and frees the cell's graphic (a shared row or virtual check box is only detached);
@@ -549,8 +563,9 @@ public:
     void SetGridCellsEx(int col, int row, const QString& value);
     std::uintptr_t GetObjectsEx(int col, int row);
     void SetObjectsEx(int col, int row, std::uintptr_t value);
-    // The cells of the hidden row whose real index is idx, nullptr when no such row is hidden.
-    THiddenRowCells* GetHiddenRowStrings(int idx);
+    // The item (texts and cell properties) of the hidden row whose real index is idx, nullptr
+    // when no such row is hidden.
+    TGridItem* GetHiddenRowStrings(int idx);
     // The raw per-cell properties of a cell addressed by real row.
     TCellProperties* GetGridObjectEx(int col, int row);
     int GetAllColWidths(int col) const;
@@ -568,7 +583,6 @@ public:
     virtual void SetCurrentCell(const QString& value);
     virtual QString GetCurrentCellVirtual();
     virtual QString GetGridCellText(int col, int row);
-    int RealCol() const { return RealColIndex(Col()); }
     // The framework editor's text of the cell's merge base cell (tags removed unless
     // EditWithTags); sets FNoEditChange, which the editing code clears once it filled its editor.
     QString GetEditText(int col, int row) override;
@@ -584,15 +598,6 @@ public:
     QString GetVersion();
     void SetVersion(const QString&) {}
     virtual bool SpareBoolHook() { return false; }
-
-    // ---- Hidden rows: neutral default until the hidden-row store (issue 37, g37a) --------------
-    // No row is hidden and no row is selected; the real row is the displayed row.
-    bool IsHiddenRow(int /*realRow*/) const { return false; }
-    int RealToDisplRow(int r) const { return r; }
-    int DisplToRealRow(int d) const { return d; }
-    int NumHiddenRows() const { return 0; }
-    bool GetRowSelect(int /*realRow*/) const { return false; }
-    int RowSelectCount() const { return 0; }
 
 protected:
     void CreateWnd() override;
