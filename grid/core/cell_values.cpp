@@ -275,6 +275,21 @@ void ZOzeVuzuroVize::SetUnSortedCell(int col, int row, const QString& value) {
     SetCellEx(col, UnsortedPosition(*FSortRowXRef, row), value);
 }
 
+namespace {
+int OriginalColumn(const ZOzeVuzuroVize& grid, int col) {
+    const int p = grid.ColumnPosition(col);
+    return p == -1 ? col : p;
+}
+}  // namespace
+
+QString ZOzeVuzuroVize::GetOriginalCells(int col, int row) {
+    return GetCellEx(OriginalColumn(*this, col), row);
+}
+
+void ZOzeVuzuroVize::SetOriginalCells(int col, int row, const QString& value) {
+    SetCellEx(OriginalColumn(*this, col), row, value);
+}
+
 // ---- text views ---------------------------------------------------------------------------------
 
 QString ZOzeVuzuroVize::GetStrippedCell(int col, int row) {

@@ -484,6 +484,7 @@ public:
     int TotalXOffset() const { return XYOffsetTopLeftOnly ? XYOffset.X : 2 * XYOffset.X; }
     int TotalYOffset() const { return XYOffsetTopLeftOnly ? XYOffset.Y : 2 * XYOffset.Y; }
     bool XYOffsetTopLeftOnly = false;
+    int ColumnPosition(int col) const { return col; }
 
     // ---- Cell graphics -------------------------------------------------------------------------
     // Columns are real columns and rows displayed rows unless a name says otherwise.
@@ -576,6 +577,9 @@ public:
     int UnSortedRowIndex(int row);
     QString GetUnSortedCell(int col, int row);
     void SetUnSortedCell(int col, int row, const QString& value);
+    // The cell of the column that was col before columns were moved.
+    QString GetOriginalCells(int col, int row);
+    void SetOriginalCells(int col, int row, const QString& value);
     QString GetStrippedCell(int col, int row);
     int GetLinesInCell(int col, int row);
     // The current cell, moved to the base cell of its block.
@@ -588,6 +592,9 @@ public:
     QString GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const QString& value) override;
     bool FNoEditChange = false;
+    // The editor kind of the cell being edited, as the editing code records it.
+    TEditorType EditControl = edNormal;
+    TEditorType GetCurrentEditor() const { return EditControl; }
     // The edit-text store on the current cell's base cell (the editors' paste).
     virtual void SetCurrentCellEditText(const QString& value);
     // Rich-text cells: the cell text holds RTF.

@@ -142,6 +142,10 @@ TEST(CellValues, SortedAndUnsortedRows) {
     EXPECT_EQ(g.GetCellEx(1, 5), QStringLiteral("beyond"));
     g.SortRowXRef().Clear();
     EXPECT_EQ(g.UnSortedRowIndex(4), 4);
+    // Columns not moved: the original column is the column.
+    g.SetOriginalCells(3, 1, QStringLiteral("o"));
+    EXPECT_EQ(g.GetCellEx(3, 1), QStringLiteral("o"));
+    EXPECT_EQ(g.GetOriginalCells(3, 1), QStringLiteral("o"));
 }
 
 TEST(CellValues, TextViewsControlValuesAndTheCurrentCell) {
