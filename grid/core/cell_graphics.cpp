@@ -503,7 +503,27 @@ void ZOzeVuzuroVize::AddCheckBox(int col, int row, TCheckBoxState state) {
     if (col < 0 || row < 0 || col >= ColCount() + NumHiddenColumns() || row >= RowCount() + NumHiddenRows())
         throw rtl::Exception("Invalid cell");
     const TCellVAlign val = VAlignment == vtaCenter ? vaCenter : VAlignment == vtaBottom ? vaBottom : vaTop;
-    CreateCellGraphic(col, row)->SetCheckBox(state, true, haBeforeText, val);
+    // A row index beyond the displayed rows is a real row: it is never written outside the store.
+    TCellGraphic* g = nullptr;
+    if (row < RowCount())
+        g = CreateCellGraphic(col, row);
+    else if (TGridItem* item = GetHiddenRowStrings(row))
+        g = CreateHiddenCellGraphic(*item, col, row);
+    else
+        g = CreateCellGraphic(col, RealToDisplRow(row));
+    g->SetCheckBox(state, true, haBeforeText, val);
+}
+
+TCellGraphic* ZOzeVuzuroVize::CreateHiddenCellGraphic(TGridItem& item, int col, int row) {
+    while (item.Texts.size() <= col) item.Texts.append(QString());
+    if (static_cast<int>(item.Objects.size()) < item.Texts.size())
+        item.Objects.resize(static_cast<std::size_t>(item.Texts.size()), nullptr);
+    TCellProperties*& props = item.Objects[static_cast<std::size_t>(col)];
+    if (!props) props = new TCellProperties(this, col, row);
+    delete dynamic_cast<TCellGraphic*>(props->GraphicObject());
+    auto* graphic = new TCellGraphic;
+    props->SetGraphicObject(graphic);
+    return graphic;
 }
 
 void ZOzeVuzuroVize::AddTriStateCheckBoxColumn(int col, TCheckBoxState state) {

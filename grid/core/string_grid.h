@@ -529,7 +529,8 @@ public:
     bool IsControlCell(int col, int row);
     // Tri-state check boxes.
     static TCheckBoxState BoolToCheckBoxState(bool checked);
-    // Raises Exception "Invalid cell" outside the real columns and rows.
+    // Raises Exception "Invalid cell" outside the real columns and rows. A row below RowCount is a
+    // displayed row; one beyond it is a real row (shown, or kept by the hidden-row store).
     void AddCheckBox(int col, int row, TCheckBoxState state);
     void AddTriStateCheckBoxColumn(int col, TCheckBoxState state);
     // row is a real row; false when the cell carries no check box.
@@ -562,6 +563,9 @@ public:
     void SetCellsEx(int col, int row, const QString& value);
     QString GetGridCellsEx(int col, int row);
     void SetGridCellsEx(int col, int row, const QString& value);
+    // Text is UTF-16 throughout, so the wide forms are the same cells.
+    QString GetWideCellsEx(int col, int row) { return GetCellsEx(col, row); }
+    void SetWideCellsEx(int col, int row, const QString& value) { SetCellsEx(col, row, value); }
     std::uintptr_t GetObjectsEx(int col, int row);
     void SetObjectsEx(int col, int row, std::uintptr_t value);
     // The item (texts and cell properties) of the hidden row whose real index is idx, nullptr
@@ -714,6 +718,7 @@ private:
     // Cell graphics: the shared row check box of column 0 (HotmailRowSelect).
     std::unique_ptr<TCellGraphic> FCellGraphic = std::make_unique<TCellGraphic>();
     TCellGraphic* RowCheckBoxGraphic(int row);
+    TCellGraphic* CreateHiddenCellGraphic(TGridItem& item, int col, int row);
 
     // Typed cell values
     int ReadInteger(const QString& text, bool viaFloat);
