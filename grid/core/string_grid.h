@@ -461,7 +461,7 @@ public:
     ui::TColor FixedGradient(TFixedGradientColor which) const { return FFixedGradient[which]; }
 
     // ---- Hidden rows, selection and margins: neutral default until merged with the hidden-row
-    // store and the selection model (issue 37, branch g37a), which declares the same members:
+    // store and the selection model (issue 37), which declare the same members:
     // drop this block then. No row is hidden or selected; the real row is the displayed row.
     struct TGridItem {
         int Idx = 0;
