@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "grid/core/cell_graphics.h"
 #include "grid/core/grid_types.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
@@ -12,11 +13,6 @@
 namespace grid {
 
 class TBaseGrid;
-
-// The cell graphic class whose objects a cell owns. The graphic kinds themselves (check boxes,
-// pictures, bars, ...) come with the cell graphics model; a cell frees its graphic object only
-// when it is exactly of this class, never a descendant (see TBaseGrid::FreeCellPropsRect).
-class TCellGraphic : public ui::TPersistent {};
 
 class TCellProperties : public ui::TPersistent {
 public:

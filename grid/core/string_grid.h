@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "grid/core/base_grid.h"
+#include "grid/core/cell_graphics.h"
 #include "grid/core/companion_settings.h"
 #include "grid/core/drag_scroll_options.h"
 #include "grid/core/look_settings.h"
@@ -20,6 +22,8 @@
 #include "platform/ui/edit.h"
 
 namespace ui {
+class TCustomRichEdit;
+class TImageList;
 class TTimer;
 class TBitmap;
 class TForm;
@@ -599,6 +603,130 @@ public:
     // The grid's fixed-cell gradient colours (what the control look copies in).
     ui::TColor FixedGradient(TFixedGradientColor which) const { return FFixedGradient[which]; }
 
+    // ---- Cell graphics -------------------------------------------------------------------------
+    // Columns are real columns and rows displayed rows unless a name says otherwise.
+    // The image list of image-list, data-image and multi-image cells; not owned.
+    ui::TImageList* GridImages = nullptr;
+    // A new empty graphic (ctNone) for the cell; any graphic it had is freed first.
+    TCellGraphic* CreateCellGraphic(int col, int row);
+    // Detaches and frees the cell's graphic (a shared row or virtual check box is only detached);
+    // false when the cell has none.
+    bool FreeCellGraphic(int col, int row);
+    // FreeCellGraphic when the cell's kind is cellType, else false and nothing changes.
+    bool RemoveCellGraphic(int col, int row, TCellType cellType);
+    // The cell's TCellGraphic or nullptr; column 0 answers the shared row check box under
+    // MouseActions.HotmailRowSelect.
+    virtual TCellGraphic* GetCellGraphic(int col, int row);
+    virtual TCellType GetCellType(int col, int row);
+    // False only for a graphic of a kind other than ctNone or with a comment.
+    virtual bool GetCellEmpty(int col, int row);
+    virtual ui::TPoint GetCellGraphicSize(int col, int row);
+    virtual void CalcCellGraphicSize(int col, int row, int yMargin, ui::TPoint& size);
+    // The size for printing: a picture fitted into width x height, bars the cell's size, no
+    // beside, above or full-size rules; the scale is not used here.
+    virtual void CalcCellGraphicPrintSize(int col, int row, int width, int height, double scale,
+                                          ui::TPoint& size);
+    TIntList* GetCellImages(int col, int row);
+    virtual ui::TImageList* GetCellImageList();
+    // The image index, the bitmap's or icon's object reference, or -1.
+    std::intptr_t GetCellImageSortKey(int col, int row);
+    // Whether the graphic of the cell's merge base cell is one of types (false for negative indexes).
+    bool HasCellGraphicOfType(int col, int row, std::initializer_list<TCellType> types);
+    bool HasBalloon(int col, int row);
+    bool IsRadio(int col, int row);
+    bool HasExpand(int col, int row);
+    bool HasProgress(int col, int row);
+    bool HasShape(int col, int row);
+    bool HasRating(int col, int row);
+    bool HasScrollBar(int col, int row);
+    bool HasButton(int col, int row);
+    bool HasCheckBox(int col, int row);
+    bool HasDataCheckBox(int col, int row);
+    // A check box, radio or (unless Navigation.AllowEditButtonCells) button on the merge base cell.
+    bool IsControlCell(int col, int row);
+    // Tri-state check boxes.
+    static TCheckBoxState BoolToCheckBoxState(bool checked);
+    // Raises Exception "Invalid cell" outside the real columns and rows. A row below RowCount is a
+    // displayed row; one beyond it is a real row (shown, or kept by the hidden-row store).
+    void AddCheckBox(int col, int row, TCheckBoxState state);
+    void AddTriStateCheckBoxColumn(int col, TCheckBoxState state);
+    // row is a real row; false when the cell carries no check box.
+    bool GetCheckBoxState(int col, int row, TCheckBoxState& state);
+    virtual QString GetCheckTrue(int col, int row);
+    // Whether the cell (below a vertical block: the row under it) is on the sort row with the sort
+    // glyph shown and more than one data row.
+    bool HasSortIndicator(int col, int row);
+
+    // ---- Typed cell values ---------------------------------------------------------------------
+    bool URLShowInText = false;
+    void GetDisplText(int col, int row, QString& value) override;
+    // Integers and floats; columns real, rows displayed (Ints, Floats) or real (AllInts, AllFloats).
+    // The getters raise VEvuDiraVeduz "Cell does not contain integer value" / "Cell does not
+    // contain a float value".
+    void SetInts(int col, int row, int value);
+    int GetInts(int col, int row);
+    void SetAllInts(int col, int row, int value);
+    int GetAllInts(int col, int row);
+    void SetFloats(int col, int row, double value);
+    double GetFloats(int col, int row);
+    void SetAllFloats(int col, int row, double value);
+    double GetAllFloats(int col, int row);
+    virtual QString GetFloatFormat(int col, int row);
+    // The VALUE of the CONTROL tag with that ID in the cell text.
+    QString GetCtrlVal(int col, int row, const QString& id);
+    void SetCtrlVal(int col, int row, const QString& id, const QString& value);
+    // Real rows, hidden ones included (AllCells, AllGridCells, AllObjects).
+    QString GetCellsEx(int col, int row);
+    void SetCellsEx(int col, int row, const QString& value);
+    QString GetGridCellsEx(int col, int row);
+    void SetGridCellsEx(int col, int row, const QString& value);
+    // Text is UTF-16 throughout, so the wide forms are the same cells.
+    QString GetWideCellsEx(int col, int row) { return GetCellsEx(col, row); }
+    void SetWideCellsEx(int col, int row, const QString& value) { SetCellsEx(col, row, value); }
+    std::uintptr_t GetObjectsEx(int col, int row);
+    void SetObjectsEx(int col, int row, std::uintptr_t value);
+    // The item (texts and cell properties) of the hidden row whose real index is idx, nullptr
+    // when no such row is hidden.
+    TGridItem* GetHiddenRowStrings(int idx);
+    // The raw per-cell properties of a cell addressed by real row.
+    TCellProperties* GetGridObjectEx(int col, int row);
+    int GetAllColWidths(int col) const;
+    void SetAllColWidths(int col, int value);
+    int GetAllColCount() const { return ColCount() + NumHiddenColumns(); }
+    int GetAllRowCount() const { return RowCount() + NumHiddenRows(); }
+    int SortedRowIndex(int row);
+    int UnSortedRowIndex(int row);
+    QString GetUnSortedCell(int col, int row);
+    void SetUnSortedCell(int col, int row, const QString& value);
+    // The cell of the column that was col before columns were moved.
+    QString GetOriginalCells(int col, int row);
+    void SetOriginalCells(int col, int row, const QString& value);
+    QString GetStrippedCell(int col, int row);
+    int GetLinesInCell(int col, int row);
+    // The current cell, moved to the base cell of its block.
+    virtual QString GetCurrentCell();
+    virtual void SetCurrentCell(const QString& value);
+    virtual QString GetCurrentCellVirtual();
+    virtual QString GetGridCellText(int col, int row);
+    // The framework editor's text of the cell's merge base cell (tags removed unless
+    // EditWithTags); sets FNoEditChange, which the editing code clears once it filled its editor.
+    QString GetEditText(int col, int row) override;
+    void SetEditText(int col, int row, const QString& value) override;
+    bool FNoEditChange = false;
+    // The editor kind of the cell being edited, as the editing code records it.
+    TEditorType EditControl = edNormal;
+    TEditorType GetCurrentEditor() const { return EditControl; }
+    // The edit-text store on the current cell's base cell (the editors' paste).
+    virtual void SetCurrentCellEditText(const QString& value);
+    // Rich-text cells: the cell text holds RTF.
+    void CellToRich(int col, int row, ui::TCustomRichEdit& richEditor);
+    QString RichToString(ui::TCustomRichEdit& richEditor);
+    void RichToCell(int col, int row, ui::TCustomRichEdit& richEditor);
+    // "7.5.3.0": the packed version as four bytes, high to low; SetVersion does nothing.
+    QString GetVersion();
+    void SetVersion(const QString&) {}
+    virtual bool SpareBoolHook() { return false; }
+
 protected:
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -727,7 +855,20 @@ private:
     // Column order, moves and selection hiding
     ui::TGridRect FOldSelection{};
     bool FSelHidden = false;
+
+    // Cell graphics: the shared row check box of column 0 (HotmailRowSelect).
+    std::unique_ptr<TCellGraphic> FCellGraphic = std::make_unique<TCellGraphic>();
+    TCellGraphic* RowCheckBoxGraphic(int row);
+    TCellGraphic* CreateHiddenCellGraphic(TGridItem& item, int col, int row);
+
+    // Typed cell values
+    int ReadInteger(const QString& text, bool viaFloat);
+    double ReadFloat(const QString& text);
 };
+
+// Whether the graphic of the merge base cell keeps its state in the cell text (data check box,
+// data image, virtual or row check box); printing leaves the text of such cells out.
+bool HasDataCellGraphic(ZOzeVuzuroVize& grid, int col, int row);
 
 // ---- unit start-up and process-wide values ------------------------------------------------------
 
