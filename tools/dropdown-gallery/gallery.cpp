@@ -34,6 +34,7 @@ void RegisterAll() {
     RegisterSection("Editor controls: spin edits, edits with a button, unit edits, combos",
                     BuildEditorControls);
     RegisterSection("Drop-downs: a control, a track bar, a memo", BuildSimpleDropDowns);
+    RegisterSection("Drop-downs: a calculator, a time picker and its clock", BuildCalculatorClock);
 }
 
 constexpr int FormWidth = 760;

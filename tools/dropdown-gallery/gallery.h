@@ -21,5 +21,6 @@ void RowCaption(ui::TWinControl* parent, int top, const char* text);
 // The sections, one source file each.
 int BuildEditorControls(ui::TWinControl* parent, int top);   // section_editor_controls.cpp
 int BuildSimpleDropDowns(ui::TWinControl* parent, int top);  // section_simple_dropdowns.cpp
+int BuildCalculatorClock(ui::TWinControl* parent, int top);  // section_calculator_clock.cpp
 
 }  // namespace gallery
