@@ -176,7 +176,6 @@ void TRozOzodUvovizUzirAror::CreateDropDownForm() {
         FPanelCtrl->SetParent(FDropDownForm);
         FPanelCtrl->SetBorderWidth(0);
         FPanelCtrl->BevelInner = bvNone;
-        FPanelCtrl->BevelOuter = bvNone;
     }
     FPanelCtrl->SetBounds(0, 0, FPanelCtrl->Width(), 180);
     if (!FZvWatch) {

@@ -262,4 +262,29 @@ TEST_F(CalculatorTest, OpeningKeepsTheCalculationAndDocksTheKeypad) {
     EXPECT_EQ(Display(), QLatin1String("42.00"));
 }
 
+TEST_F(CalculatorTest, ALookColoursTheKeysAndTheKeypadTakesThemAtOpening) {
+    for (TRUVIduze style : {tsOffice2010Blue, tsOffice2007Luna, tsWindows7}) {
+        SCOPED_TRACE(style);
+        calc->SetComponentStyle(style);
+        const TZvButtonAppearance& b = calc->ButtonAppearance();
+        const TButtonAppearance& k = calc->CalcButtonAppearance();
+        EXPECT_EQ(k.Color(), b.Color());
+        EXPECT_EQ(k.ColorHotTo(), b.ColorHotTo());
+        EXPECT_EQ(k.BorderColorDown(), b.BorderColorDown());
+        if (style == tsOffice2010Blue) {
+            EXPECT_EQ(k.GlowColorHot, b.ColorHot());
+            EXPECT_EQ(k.GlowColorDown, b.ColorHot());
+        } else {
+            EXPECT_EQ(k.GlowColorHot, b.ColorDownTo());
+            EXPECT_EQ(k.GlowColorDown, static_cast<TColor>(0xD5C244));
+        }
+    }
+    calc->ShowDropDown();
+    ASSERT_TRUE(calc->DroppedDown());
+    EXPECT_EQ(calc->ButtonPanel()->ButtonAppearance().Color(), calc->CalcButtonAppearance().Color());
+    EXPECT_EQ(calc->ButtonPanel()->ButtonAppearance().GlowColorHot,
+              calc->CalcButtonAppearance().GlowColorHot);
+    calc->HideDropDown(false);
+}
+
 }  // namespace
