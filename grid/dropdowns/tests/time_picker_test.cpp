@@ -127,6 +127,33 @@ TEST_F(ClockTest, ReadOnlyAndLiveClocksIgnoreClicks) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(ClockTest, KeysStepHoursAndMinutesWithTheirWraps) {
+    clock->Animation = false;
+    struct Case {
+        rtl::TDateTime From;
+        std::uint16_t Key;
+        rtl::TDateTime To;
+    };
+    const Case cases[] = {
+        {At(5, 10), VK_PRIOR, At(6, 10)}, {At(23, 10), VK_PRIOR, At(0, 10)}, {At(5, 10), VK_NEXT, At(4, 10)},
+        {At(0, 10), VK_NEXT, At(23, 10)}, {At(5, 10), VK_HOME, At(12, 10)},  {At(5, 10), VK_LEFT, At(5, 9)},
+        {At(5, 0), VK_LEFT, At(4, 59)},   {At(0, 0), VK_LEFT, At(23, 59)},   {At(5, 10), VK_RIGHT, At(5, 11)},
+        {At(5, 59), VK_RIGHT, At(6, 0)},  {At(5, 40), VK_END, At(6, 0)},     {At(15, 10), 'A', At(3, 10)},
+        {At(3, 10), 'P', At(15, 10)},     {At(3, 10), 'A', At(3, 10)},       {At(3, 10), 'X', At(3, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Key << " at " << c.From);
+        clock->SetTime(c.From);
+        clock->HandleKey(c.Key);
+        EXPECT_EQ(clock->Time(), c.To);
+    }
+    clock->Settings().SetAuto(true);
+    const rtl::TDateTime live = clock->Time();
+    clock->HandleKey(VK_PRIOR);
+    EXPECT_EQ(clock->Time(), live) << "a live clock ignores keys";
+    clock->Settings().SetAuto(false);
+}
+
 // The minutes the hand shows, one entry per change, while the fake clock runs the animation.
 std::vector<int> RunAnimation(TZvWatch* clock) {
     std::vector<int> seen;
@@ -487,6 +514,24 @@ TEST_F(TimePickerTest, EscapeAfterClickingAnotherHourGivesTheTextBack) {
     EXPECT_EQ(picker->EditText(), QLatin1String("10:15:00"));
     EXPECT_EQ(picker->Time(), At(10, 15));
     EXPECT_EQ(w->Time(), At(10, 15));
+}
+
+TEST_F(TimePickerTest, KeysOnThePopupGoToTheClockAndArrowsStayOffTheEdit) {
+    picker->Animation = false;
+    picker->SetTime(At(9, 0));
+    picker->ShowDropDown();
+    ASSERT_TRUE(picker->DroppedDown());
+    std::uint16_t key = VK_PRIOR;
+    picker->DropDownFormKeyDown(key, 0);
+    EXPECT_EQ(picker->Watch()->Time(), At(10, 0));
+    picker->SetSel(4, 4);
+    key = VK_DOWN;
+    picker->DropDownFormKeyDown(key, 0);
+    EXPECT_EQ(picker->Time(), At(9, 0)) << "Down without Alt does not step the edit's minute";
+    EXPECT_EQ(picker->Watch()->Time(), At(10, 0));
+    picker->HideDropDown(false);
+    EXPECT_EQ(picker->Time(), At(10, 0));
+    EXPECT_EQ(picker->EditText(), QLatin1String("10:00:00"));
 }
 
 TEST_F(TimePickerTest, TheTimeFieldFollowsTheClockAndTheClockTheField) {
