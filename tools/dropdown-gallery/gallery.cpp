@@ -36,6 +36,7 @@ void RegisterAll() {
     RegisterSection("Drop-downs: a control, a track bar, a memo", BuildSimpleDropDowns);
     RegisterSection("Pickers: details, colours in four styles, images", BuildPickers);
     RegisterSection("Date pickers: the flat picker, the date-and-time picker", BuildDatePickers);
+    RegisterSection("Drop-downs: a calculator, a time picker and its clock", BuildCalculatorClock);
 }
 
 constexpr int FormWidth = 760;

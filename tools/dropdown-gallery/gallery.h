@@ -23,5 +23,6 @@ int BuildEditorControls(ui::TWinControl* parent, int top);   // section_editor_c
 int BuildSimpleDropDowns(ui::TWinControl* parent, int top);  // section_simple_dropdowns.cpp
 int BuildPickers(ui::TWinControl* parent, int top);          // section_pickers.cpp
 int BuildDatePickers(ui::TWinControl* parent, int top);      // section_date_pickers.cpp
+int BuildCalculatorClock(ui::TWinControl* parent, int top);  // section_calculator_clock.cpp
 
 }  // namespace gallery
