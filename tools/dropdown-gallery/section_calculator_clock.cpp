@@ -1,6 +1,7 @@
 // The gallery's section of the calculator and the time picker: a calculator drop-down with a value
 // and thousand separators, a time picker with seconds and its time field, and a standalone clock
 // in a style preset.
+#include "drop_down_row.h"
 #include "gallery.h"
 #include "grid/dropdowns/calculator_drop_down.h"
 #include "grid/dropdowns/time_picker_drop_down.h"
@@ -8,26 +9,6 @@
 #include <algorithm>
 
 namespace gallery {
-
-namespace {
-
-constexpr int kLeft = 110;
-constexpr int kWidth = 200;
-constexpr int kHeight = 21;
-constexpr int kGap = 12;
-
-template <class T>
-T* Place(ui::TWinControl* parent, int top, const QString& caption) {
-    T* d = grid::CreateDropDown<T>(parent);
-    d->SetParent(parent);
-    d->SetBounds(kLeft, top, kWidth, kHeight);
-    d->SetLabelPosition(grid::lpLeftCenter);
-    d->SetLabelMargin(6);
-    d->SetLabelCaption(caption);
-    return d;
-}
-
-}  // namespace
 
 int BuildCalculatorClock(ui::TWinControl* parent, int top) {
     const int first = top;

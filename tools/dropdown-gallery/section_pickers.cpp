@@ -1,5 +1,6 @@
 // The gallery's section of the pickers: a detail drop-down with notes, a colour picker in each of
 // its four styles and an image picker over a small image list, one under the other.
+#include "drop_down_row.h"
 #include "gallery.h"
 #include "grid/dropdowns/colour_picker.h"
 #include "grid/dropdowns/detail_drop_down.h"
@@ -12,22 +13,6 @@
 namespace gallery {
 
 namespace {
-
-constexpr int kLeft = 110;
-constexpr int kWidth = 200;
-constexpr int kHeight = 21;
-constexpr int kGap = 12;
-
-template <class T>
-T* Place(ui::TWinControl* parent, int top, const QString& caption) {
-    T* d = grid::CreateDropDown<T>(parent);
-    d->SetParent(parent);
-    d->SetBounds(kLeft, top, kWidth, kHeight);
-    d->SetLabelPosition(grid::lpLeftCenter);
-    d->SetLabelMargin(6);
-    d->SetLabelCaption(caption);
-    return d;
-}
 
 // A 16 × 16 disc of one colour on transparency.
 QImage Disc(QColor colour) {

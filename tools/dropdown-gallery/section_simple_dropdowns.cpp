@@ -1,32 +1,13 @@
 // The gallery's section of the simple drop-downs: a control drop-down whose pop-up holds a list,
 // a track-bar drop-down and a memo drop-down, one under the other with their caption labels.
-#include "grid/dropdowns/control_drop_down.h"
+#include "drop_down_row.h"
 #include "gallery.h"
+#include "grid/dropdowns/control_drop_down.h"
 #include "grid/dropdowns/memo_drop_down.h"
 #include "grid/dropdowns/track_bar_drop_down.h"
 #include "platform/ui/list_box.h"
 
 namespace gallery {
-
-namespace {
-
-constexpr int kLeft = 110;
-constexpr int kWidth = 200;
-constexpr int kHeight = 21;
-constexpr int kGap = 12;
-
-template <class T>
-T* Place(ui::TWinControl* parent, int top, const QString& caption) {
-    T* d = grid::CreateDropDown<T>(parent);
-    d->SetParent(parent);
-    d->SetBounds(kLeft, top, kWidth, kHeight);
-    d->SetLabelPosition(grid::lpLeftCenter);
-    d->SetLabelMargin(6);
-    d->SetLabelCaption(caption);
-    return d;
-}
-
-}  // namespace
 
 int BuildSimpleDropDowns(ui::TWinControl* parent, int top) {
     auto* control = Place<grid::TZivUziveriRaviRovi>(parent, top, QStringLiteral("Control:"));
