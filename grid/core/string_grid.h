@@ -15,6 +15,7 @@
 #include "grid/core/drag_scroll_options.h"
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
+#include "grid/core/number_colour.h"
 #include "grid/core/settings_owner.h"
 #include "grid/core/support_lists.h"
 #include "platform/ui/edit.h"
@@ -94,6 +95,40 @@ using TEndRowSizeEvent = std::function<void(ui::TComponent* sender, int row)>;
 using TDragScrollEvent = std::function<void(ui::TComponent* sender, int topRow, int leftCol,
                                             TDragScrollDirection& direction, bool& canScroll)>;
 using TGetEditMaskEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
+
+// ---- cell painting: per-cell query hooks and their events (parameter orders as listed) -------
+enum TCellBorder : std::uint8_t { cbTop = 1, cbLeft = 2, cbRight = 4, cbBottom = 8 };
+using TCellBorders = std::uint8_t;
+using TGridColorEvent = std::function<void(ui::TComponent* sender, int row, int col, ui::TGridDrawState state,
+                                           ui::TBrush& brush, ui::TFont& font)>;
+using TGridBorderEvent =
+    std::function<void(ui::TComponent* sender, int row, int col, ui::TPen& pen, TCellBorders& borders)>;
+using TGridBorderPropEvent = std::function<void(ui::TComponent* sender, int row, int col, ui::TPen& leftPen,
+                                                ui::TPen& topPen, ui::TPen& rightPen, ui::TPen& bottomPen)>;
+using TGridAlignEvent =
+    std::function<void(ui::TComponent* sender, int row, int col, TAlignment& hAlign, TVAlignment& vAlign)>;
+using TWordWrapEvent = std::function<void(ui::TComponent* sender, int col, int row, bool& wordWrap)>;
+using TIsFixedCellEvent = std::function<void(ui::TComponent* sender, int row, int col, bool& isFixed)>;
+using TIsPasswordCellEvent = std::function<void(ui::TComponent* sender, int row, int col, bool& isPassword)>;
+using TCanShowFixedDropDownEvent = std::function<void(ui::TComponent* sender, int col, bool& allow)>;
+using TCanEditCellEvent = std::function<void(ui::TComponent* sender, int row, int col, bool& canEdit)>;
+using TGetEditorTypeEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, TEditorType& editor)>;
+using THasButtonEvent = std::function<void(ui::TComponent* sender, int col, int row, bool& has)>;
+using TGridGradientEvent =
+    std::function<void(ui::TComponent* sender, int row, int col, ui::TColor& color, ui::TColor& colorTo,
+                       ui::TColor& mirrorColor, ui::TColor& mirrorColorTo, TCellGradientDirection& gd)>;
+using TCustomCellDrawEvent = std::function<void(ui::TComponent* sender, ui::TCanvas& canvas, int col, int row,
+                                                ui::TGridDrawState state, ui::TRect rect, bool printing)>;
+using TFloatFormatEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, bool& isFloat, QString& floatFormat)>;
+
+enum TFormatType : std::uint8_t { ftVCL, ftExcel };
+struct TCellDrawContext;
+
+// Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
+// 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
+ui::TColor MixColors(ui::TColor color1, ui::TColor color2, int percent);
 
 class ZOzeVuzuroVize : public TBaseGrid, public TSettingsOwner {
 public:
@@ -442,6 +477,81 @@ public:
     TDragScrollEvent OnDragScroll;
     TGetEditMaskEvent OnGetEditMask;
 
+    // ---- cell painting: hooks, visual properties, drawing pipeline, cell text --------------------
+    // Fixed: footer rows, right fixed columns, else the IsFixedCell hook for the block's base cell.
+    bool IsFixed(int col, int row) override;
+    virtual void IsFixedCell(int col, int row, bool& isFixed);
+    virtual bool IsSelectionVisible();
+    bool IsHoverFixedCell(int col, int row);
+    virtual void CanShowFixedDropDown(int col, bool& allow);
+    bool CellIsPassword(int col, int row);
+    virtual void IsPasswordCell(int col, int row, bool& isPassword);
+    // Whether the cell is selected in the current selection mode; fixed cells never are.
+    bool IsSelected(int col, int row);
+    virtual void GetCellColor(int col, int row, ui::TGridDrawState state, ui::TBrush& brush, ui::TFont& font);
+    virtual void GetCellPrintColor(int col, int row, ui::TGridDrawState state, ui::TBrush& brush,
+                                   ui::TFont& font);
+    virtual void GetCellBorder(int col, int row, ui::TPen& pen, TCellBorders& borders);
+    virtual void GetCellAlignment(int col, int row, TAlignment& hAlign, TVAlignment& vAlign);
+    virtual void GetCellWordWrap(int col, int row, bool& wordWrap);
+    virtual void GetEditorType(int col, int row, TEditorType& editor);
+    virtual void GetCellEditorType(int col, int row, TEditorType& editor);
+    virtual void QueryCanEditCell(int col, int row, bool& canEdit);
+    virtual void CanEditCell(int col, int row, bool& canEdit);
+    virtual bool HasComboBox(int col, int row, TEditorType editor);
+    virtual bool HasEditBtn(int col, int row, TEditorType editor);
+    virtual bool HasSpinEdit(int col, int row, TEditorType editor);
+    virtual bool HasFilterEdit(int col, int row);
+    virtual void EvaluateCell(int col, int row, QString& text);
+    void GetDefaultVisualProperties(int col, int row, ui::TFont& font, ui::TBrush& brush, ui::TColor& colorTo,
+                                    ui::TColor& mirrorColor, ui::TColor& mirrorColorTo, TAlignment& ha,
+                                    TVAlignment& va, bool& ww, TCellGradientDirection& gd) override;
+    void GetVisualProperties(int col, int row, ui::TGridDrawState& state, bool print, bool select, bool remap,
+                             ui::TBrush& brush, ui::TColor& colorTo, ui::TColor& mirrorColor,
+                             ui::TColor& mirrorColorTo, ui::TFont& font, TAlignment& ha, TVAlignment& va,
+                             bool& ww, TCellGradientDirection& gd) override;
+    void GetFontProperties(int col, int realCol, int row, ui::TGridDrawState& state, ui::TFont& font,
+                           ui::TBrush& brush);
+    // HA in the low byte, VA in the high byte (real column).
+    std::uint16_t CalcCellAlignment(int col, int row);
+    void DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect,
+                      ui::TGridDrawState state) override;
+    void DrawSortIndicator(ui::TCanvas& canvas, int col, int y, int x);
+    virtual QString GetFormattedCell(int col, int row);
+    // The number a cell text stands for under the application's format settings (0 for other text).
+    double CellFloat(int col, int row);
+    bool SelectionColorMixer = false;
+    bool URLShow = false;
+    bool URLFull = false;
+    bool Flat = false;
+    bool NoImageAndText = false;
+    ui::TFontStyles DefaultFontStyle = 0;
+    // The mouse button is held down over the cells (the mouse handling sets it).
+    bool MouseButtonDown = false;
+    TFormatType FormatType = ftVCL;
+    TAutoColor& AutoColor() { return *FAutoColor; }
+    TGridProgressAppearance& ProgressAppearance() { return *FProgressAppearance; }
+    // Paints the text part of one cell (the pipeline's text step).
+    void DrawCellText(TCellDrawContext& ctx);
+    TGridColorEvent OnGetCellColor;
+    TGridColorEvent OnGetCellPrintColor;
+    TGridBorderEvent OnGetCellBorder;
+    TGridBorderPropEvent OnGetCellBorderProp;
+    TGridAlignEvent OnGetAlignment;
+    TWordWrapEvent OnGetWordWrap;
+    TIsFixedCellEvent OnIsFixedCell;
+    TIsPasswordCellEvent OnIsPasswordCell;
+    TCanShowFixedDropDownEvent OnCanShowFixedDropDown;
+    TCanEditCellEvent OnCanEditCell;
+    TGetEditorTypeEvent OnGetEditorType;
+    THasButtonEvent OnHasComboBox;
+    THasButtonEvent OnHasEditBtn;
+    THasButtonEvent OnHasSpinEdit;
+    TGridGradientEvent OnGetCellGradient;
+    TCustomCellDrawEvent OnCustomCellBkgDraw;
+    TCustomCellDrawEvent OnCustomCellDraw;
+    TFloatFormatEvent OnGetFloatFormat;
+
     // ---- what the settings objects ask of the grid ---------------------------------------------
     void SettingsInvalidate() override;
     void SettingsRepaintRow(int row) override;
@@ -560,6 +670,9 @@ private:
     std::unique_ptr<TZvHintInfo> FOfficeHint;
     std::unique_ptr<TIntList> FIgnoreColumns;
     std::unique_ptr<THoverButtons> FHoverButtons;
+    // cell painting: the number colours and progress appearance
+    std::unique_ptr<TAutoColor> FAutoColor;
+    std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
 };
 
 // ---- unit start-up and process-wide values ------------------------------------------------------
