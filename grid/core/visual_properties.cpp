@@ -38,11 +38,12 @@ ui::TColor MixColors(ui::TColor color1, ui::TColor color2, int percent) {
     if (percent <= 0 || color1 == ui::clNone) return color2;
     if (color2 == ui::clNone) return color1;
     const ui::TColor c1 = ui::ColorToRGB(color1), c2 = ui::ColorToRGB(color2);
+    // Halves go to the even neighbour (the default rounding mode).
     const double p = percent / 100.0;
     ui::TColor result = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         const int a = static_cast<int>((c1 >> shift) & 0xFF), b = static_cast<int>((c2 >> shift) & 0xFF);
-        const int v = std::min(255, static_cast<int>(std::lround(p * a + (1 - p) * b)));
+        const int v = std::min(255, static_cast<int>(std::nearbyint(p * a + (1 - p) * b)));
         result |= static_cast<ui::TColor>(v) << shift;
     }
     return result;
