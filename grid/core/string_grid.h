@@ -125,6 +125,7 @@ using TFloatFormatEvent =
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
 struct TCellDrawContext;
+class TZvRichEdit;
 
 // Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
@@ -530,6 +531,12 @@ public:
     bool MouseButtonDown = false;
     TFormatType FormatType = ftVCL;
     TAutoColor& AutoColor() { return *FAutoColor; }
+    // The hidden rich edit (conversion and measuring of rich-text cells) and the in-place rich
+    // editor, made on first use, owned by the grid.
+    TZvRichEdit* GetRichEdit();
+    TZvRichEdit* GetInplaceRichEdit();
+    TZvRichEdit* FRichEdit = nullptr;
+    TZvRichEdit* FInplaceRichEdit = nullptr;
     TGridProgressAppearance& ProgressAppearance() { return *FProgressAppearance; }
     // Paints the text part of one cell (the pipeline's text step).
     void DrawCellText(TCellDrawContext& ctx);
