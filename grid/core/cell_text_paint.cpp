@@ -116,10 +116,13 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         }
         ctx.TextExtent = p.XSize + 2;
     } else if (ctx.TextKind == ctkRichText) {
-        // 15. Rich text is drawn through the grid's hidden rich edit, which comes with rich-text
-        // cells; until then the cell shows its background only.
+        // 15. Rich text, through the grid's hidden rich edit.
         canvas.Pen.SetColor(canvas.Brush.Color());
-        canvas.Rectangle(tr);
+        if (!((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor == ui::clNone))
+            canvas.Rectangle(tr);
+        canvas.Brush.SetStyle(ui::bsClear);
+        DrawRichCell(ctx.RCol, row, tr, canvas);
+        canvas.Brush.SetStyle(ui::bsSolid);
     } else {
         // 16. Plain text.
         if (sortIndicator && ctx.HA == ui::taCenter && row == SortSettings().Row()) tr.Left += 10;

@@ -531,6 +531,15 @@ public:
     bool MouseButtonDown = false;
     TFormatType FormatType = ftVCL;
     TAutoColor& AutoColor() { return *FAutoColor; }
+    // Text measuring: acol is the real column (text, properties, font), dcol the displayed one
+    // (the cell rectangle). Reserve keeps 17 pixels free at the right, Wrap measures inside the
+    // cell width, Unlimited lifts the width limit.
+    void MeasureCellText(int acol, int dcol, int row, ui::TSize& size, bool reserve, bool wrap,
+                         bool unlimited);
+    ui::TSize GetCellTextSize(int col, int row, bool wrap, bool reserve);
+    // Renders the rich text of the cell (real column) into rect through the hidden rich edit.
+    void DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas& canvas);
+    bool XYOffsetTopLeftOnly = false;
     // The hidden rich edit (conversion and measuring of rich-text cells) and the in-place rich
     // editor, made on first use, owned by the grid.
     TZvRichEdit* GetRichEdit();
