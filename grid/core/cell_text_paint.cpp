@@ -67,6 +67,36 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         tr.Top -= ctx.ScrollOffset;
     }
 
+    // 11. The background picture, for cells without a colour of their own.
+    {
+        const TBackGround& bg = BackGround();
+        const bool fixedState = ctx.AState & ui::gdFixed;
+        const bool inCells = bg.Cells() == bcAll || (bg.Cells() == bcFixed) == fixedState;
+        const bool ownColour =
+            HasCellProperties(ctx.RCol, row) && GetGridObject(ctx.RCol, row)->BrushColor() != ui::clNone;
+        const bool visible = IsSelectionVisible();
+        const int lw = GridLineWidth();
+        if (!BackGround().Bitmap().Empty() && !ownColour && inCells &&
+            !(visible && (ctx.AState & ui::gdSelected))) {
+            const ui::TRect r{tr.Left - lw + 1, tr.Top - lw + 1, tr.Right, tr.Bottom};
+            if (bg.Display() == bdTile)
+                DrawBackgroundTiled(canvas, ctx.ACol, row, r);
+            else
+                DrawBackgroundFixed(canvas, r);
+        }
+        if ((bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert) && inCells && !ownColour &&
+            !(visible && (((ctx.AState & ui::gdSelected) && (ctx.AState & ui::gdFocused)) ||
+                          ((ctx.AState & ui::gdFocused) && (options & ui::goDrawFocusSelected))))) {
+            const ui::TBrush savedBrush = [&] {
+                ui::TBrush b;
+                b.Assign(canvas.Brush);
+                return b;
+            }();
+            DrawBackgroundGradient(canvas, {tr.Left - 1, tr.Top - lw, tr.Right, tr.Bottom + lw - 1});
+            canvas.Brush.Assign(savedBrush);
+        }
+    }
+
     // 13. Text beside the graphic.
     if (!ctx.TextBeside) {
         if (savedDC) canvas.RestoreDC(savedDC);

@@ -540,6 +540,11 @@ public:
     // Renders the rich text of the cell (real column) into rect through the hidden rich edit.
     void DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas& canvas);
     bool XYOffsetTopLeftOnly = false;
+    // The background picture in one cell's rectangle (client coordinates): the fixed picture, the
+    // tiled picture continuing across cells from the first tiled column and row, the gradient.
+    void DrawBackgroundFixed(ui::TCanvas& canvas, const ui::TRect& rect);
+    void DrawBackgroundTiled(ui::TCanvas& canvas, int col, int row, const ui::TRect& rect);
+    void DrawBackgroundGradient(ui::TCanvas& canvas, ui::TRect rect);
     // The hidden rich edit (conversion and measuring of rich-text cells) and the in-place rich
     // editor, made on first use, owned by the grid.
     TZvRichEdit* GetRichEdit();

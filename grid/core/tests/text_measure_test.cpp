@@ -99,3 +99,59 @@ TEST_F(MeasureFixture, RichTextCellsMeasureAndDraw) {
 
 }  // namespace
 }  // namespace grid
+
+namespace grid {
+namespace {
+
+// A 7 × 5 picture whose pixel (x, y) has its own colour.
+void LoadStripes(ui::TBitmap& b) {
+    QImage img(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) img.setPixel(x, y, qRgb(x * 30, y * 40, 200));
+    b.LoadFromImage(img);
+}
+
+TEST(BackgroundPicture, TilingContinuesAcrossCellsOfDifferentWidths) {
+    TGridOnForm<ZOzeVuzuroVize> host(300, 100);
+    ZOzeVuzuroVize& g = *host.G;
+    g.SetColCount(4);
+    g.SetFixedCols(0);
+    g.SetFixedRows(0);
+    g.SetColWidths(0, 23);
+    g.SetColWidths(1, 31);
+    g.BackGround().SetCells(bcAll);
+    LoadStripes(g.BackGround().Bitmap());
+    ui::TRecordingCanvas canvas(200, 60);
+    const ui::TRect a = g.CellRect(0, 0), b = g.CellRect(1, 0);
+    g.DrawBackgroundTiled(canvas, 0, 0, a);
+    g.DrawBackgroundTiled(canvas, 1, 0, b);
+    // Every pixel shows the picture's column (x − first x) mod 7, as if one picture were tiled
+    // from the first cell's start.
+    const int x0 = a.Left - 1, y0 = a.Top - 1;
+    for (int x = a.Left; x < b.Right; ++x) {
+        const QRgb want = qRgb(((x - x0) % 7) * 30, ((4 - y0) % 5) * 40, 200);
+        EXPECT_EQ(canvas.Image().pixel(x, 4), want) << "x " << x;
+    }
+}
+
+TEST(BackgroundPicture, APictureWithoutWidthTilesNothingAndAFixedPictureOnlyItsPlace) {
+    TGridOnForm<ZOzeVuzuroVize> host(300, 100);
+    ZOzeVuzuroVize& g = *host.G;
+    ui::TRecordingCanvas canvas(200, 60);
+    QStringList log;
+    canvas.SetLog(&log);
+    g.BackGround().SetBitmap(ui::TBitmap(0, 5));
+    g.DrawBackgroundTiled(canvas, 1, 1, {0, 0, 50, 20});
+    EXPECT_TRUE(log.isEmpty());
+    LoadStripes(g.BackGround().Bitmap());
+    g.BackGround().SetLeft(100);
+    g.BackGround().SetTop(10);
+    g.DrawBackgroundFixed(canvas, {0, 0, 50, 20});  // left of the picture
+    EXPECT_TRUE(log.isEmpty());
+    g.DrawBackgroundFixed(canvas, {95, 0, 150, 20});
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], QStringLiteral("CopyRect 100,10,107,15 0,0,7,5"));
+}
+
+}  // namespace
+}  // namespace grid
