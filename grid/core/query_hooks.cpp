@@ -178,3 +178,71 @@ bool ZOzeVuzuroVize::HasFilterEdit(int, int) {
 }
 
 }  // namespace grid
+
+#include "grid/core/html_hint.h"
+#include "grid/support/cell_text.h"
+#include "grid/support/html_text.h"
+#include "platform/rtl/streams.h"
+
+namespace grid {
+
+namespace {
+
+// A filter entry for a cell text: the trimmed text; an empty text the condition for empty cells;
+// a text with a blank the text and its quoted condition, inner quotes doubled.
+QString FilterEntry(const QString& cellText) {
+    const QString t = cellText.trimmed();
+    if (t.isEmpty()) return QStringLiteral("=\"\"");
+    if (t.contains(u' '))
+        return t + QStringLiteral("=\"") + QString(t).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return t;
+}
+
+}  // namespace
+
+bool ZOzeVuzuroVize::GetColumnFilter(int column, bool stopAtFirst) {
+    FFilterList.clear();
+    if (FilterDropDownAuto && (column >= FixedCols() || FilterDropDownColumns == fdAll)) {
+        // Every data row; the texts of hidden rows, once rows can hide, go through FilterEntry
+        // the same way (trimmed, quoted, no duplicates).
+        for (int r = FixedRows(); r <= RowCount() - FFixedFooters - 1; ++r) {
+            const QString entry = FilterEntry(GetCellEx(column, r));
+            if (!FFilterList.contains(entry)) FFilterList.append(entry);
+            if (stopAtFirst && !FFilterList.isEmpty()) break;
+        }
+        if (!FilterDropDownClear.isEmpty() && !FilterDropDownCheck) FFilterList.prepend(FilterDropDownClear);
+        if (!FilterDropDownCheckUnCheckAll.isEmpty() && FilterDropDownCheck)
+            FFilterList.prepend(FilterDropDownCheckUnCheckAll);
+    }
+    if (OnGetColumnFilter) OnGetColumnFilter(this, column, FFilterList);
+    return !FFilterList.isEmpty();
+}
+
+QString ZOzeVuzuroVize::SaveCell(int col, int row) {
+    QString text = SaveVirtCells ? GetFormattedCell(col, row) : Cells(DisplColIndex(col), row);
+    // Check-box states of empty cells come with cell graphics.
+    const int kind = CellTextKind(text, true);
+    if (kind == ctkHTML && !SaveWithHTML) text = HTMLToPlainText(text);
+    if (kind == ctkRichText) {
+        if (SaveWithRTF) {
+            text.remove(u'\r');
+            text.remove(u'\n');
+        } else {
+            TZvRichEdit& rich = *GetRichEdit();
+            const QByteArray bytes = text.toLatin1();
+            rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            rich.Lines().LoadFromStream(&stream);
+            text = rich.Text();
+        }
+    }
+    if (OnSaveCell) OnSaveCell(this, col, row, text);
+    return text;
+}
+
+void ZOzeVuzuroVize::LoadCell(int col, int row, const QString& value) {
+    QString text = value;
+    if (OnLoadCell) OnLoadCell(this, col, row, text);
+    SetCells(DisplColIndex(col), row, text);
+}
+
+}  // namespace grid

@@ -120,6 +120,8 @@ using TGridGradientEvent =
                        ui::TColor& mirrorColor, ui::TColor& mirrorColorTo, TCellGradientDirection& gd)>;
 using TCustomCellDrawEvent = std::function<void(ui::TComponent* sender, ui::TCanvas& canvas, int col, int row,
                                                 ui::TGridDrawState state, ui::TRect rect, bool printing)>;
+using TGetColumnFilterEvent = std::function<void(ui::TComponent* sender, int column, QStringList& filter)>;
+using TCellSaveLoadEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
 using TFloatFormatEvent =
     std::function<void(ui::TComponent* sender, int col, int row, bool& isFloat, QString& floatFormat)>;
 
@@ -540,6 +542,17 @@ public:
     // Renders the rich text of the cell (real column) into rect through the hidden rich edit.
     void DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas& canvas);
     bool XYOffsetTopLeftOnly = false;
+    // Fills FilterList with the values a column's filter drop-down offers; true when it has any.
+    virtual bool GetColumnFilter(int column, bool stopAtFirst);
+    QStringList& FilterList() { return FFilterList; }
+    // The text a file format saves for a cell, and the store of a loaded text.
+    virtual QString SaveCell(int col, int row);
+    virtual void LoadCell(int col, int row, const QString& value);
+    bool SaveWithRTF = false;
+    TGetColumnFilterEvent OnGetColumnFilter;
+    TCellSaveLoadEvent OnSaveCell;
+    TCellSaveLoadEvent OnLoadCell;
+    QStringList FFilterList;
     // The background picture in one cell's rectangle (client coordinates): the fixed picture, the
     // tiled picture continuing across cells from the first tiled column and row, the gradient.
     void DrawBackgroundFixed(ui::TCanvas& canvas, const ui::TRect& rect);

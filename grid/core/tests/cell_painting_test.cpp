@@ -567,3 +567,39 @@ TEST(NumberColours, ChangeNotificationsAndCopies) {
 
 }  // namespace
 }  // namespace grid
+
+namespace grid {
+namespace {
+
+TEST_F(VisualFixture, ColumnFilterEntriesAndSavedTexts) {
+    G().FilterDropDownAuto = true;
+    G().SetRowCount(6);
+    const char* texts[] = {"b", "a", "", "a", "x \"y\""};
+    for (int r = 1; r <= 5; ++r) G().SetCellEx(2, r, QString::fromUtf8(texts[r - 1]));
+    G().SetCellEx(2, 3, QStringLiteral("   "));  // blanks only: the empty entry
+    EXPECT_TRUE(G().GetColumnFilter(2, false));
+    EXPECT_EQ(G().FilterList(),
+              (QStringList{QStringLiteral("(All)"), QStringLiteral("b"), QStringLiteral("a"),
+                           QStringLiteral("=\"\""), QStringLiteral("x \"y\"=\"x \"\"y\"\"\"")}));
+    int asked = 0;
+    G().OnGetColumnFilter = [&](ui::TComponent*, int column, QStringList& list) {
+        ++asked;
+        EXPECT_EQ(column, 2);
+        list.clear();
+    };
+    EXPECT_FALSE(G().GetColumnFilter(2, false));
+    EXPECT_EQ(asked, 1);
+
+    G().SetCellEx(3, 1, QStringLiteral("<b>bold</b>"));
+    EXPECT_EQ(G().SaveCell(3, 1), QStringLiteral("<b>bold</b>"));
+    G().SaveWithHTML = false;
+    EXPECT_EQ(G().SaveCell(3, 1), QStringLiteral("bold"));
+    G().SetCellEx(3, 2, QStringLiteral("{\\rtf1\\ansi plain words\\par}"));
+    EXPECT_TRUE(G().SaveCell(3, 2).startsWith(QStringLiteral("plain words")));
+    G().OnLoadCell = [](ui::TComponent*, int, int, QString& v) { v = v.toUpper(); };
+    G().LoadCell(3, 3, QStringLiteral("loaded"));
+    EXPECT_EQ(G().Cells(3, 3), QStringLiteral("LOADED"));
+}
+
+}  // namespace
+}  // namespace grid
