@@ -42,6 +42,8 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FNavigation = std::make_unique<TNavigation>();
     FColumnSize = std::make_unique<TColumnSize>(this);
     FBands = std::make_unique<TBands>();
+    FAutoColor = std::make_unique<TAutoColor>();
+    FProgressAppearance = std::make_unique<TGridProgressAppearance>();
     FSizeWhileTyping = std::make_unique<TSizeWhileTyping>();
     FMouseActions = std::make_unique<TMouseActions>(this);
     FImageCache = std::make_unique<THTMLPictureCache>();
@@ -109,6 +111,8 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 void ZOzeVuzuroVize::HookSettings() {
     FNavigation->OnChange = [this](ui::TPersistent* s) { NavigationChanged(s); };
     FBands->OnChange = [this](ui::TPersistent*) { Invalidate(); };
+    FAutoColor->OnChange = [this](ui::TPersistent*) { Invalidate(); };
+    FProgressAppearance->OnChange = [this](ui::TPersistent*) { Invalidate(); };
     FMouseActions->OnChange = [this](ui::TPersistent* s) { MouseActionsChanged(s); };
     FMouseActions->OnIsDesigning = [this](ui::TPersistent* s, bool& d) { MouseActionsIsDesigning(s, d); };
     FMouseActions->OnInvalidate = [this](ui::TPersistent* s) { MouseActionsInvalidate(s); };
@@ -165,6 +169,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FColumnSize.reset();
     FColumnOrder.reset();
     FBands.reset();
+    FAutoColor.reset();
+    FProgressAppearance.reset();
     FSizeWhileTyping.reset();
     FImageCache.reset();
     FMouseActions.reset();
@@ -264,6 +270,8 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     FPrintSettings->Assign(s.FPrintSettings.get());
     FHTMLSettings->Assign(s.FHTMLSettings.get());
     FBands->Assign(s.FBands.get());
+    FAutoColor->Assign(s.FAutoColor.get());
+    FProgressAppearance->Assign(s.FProgressAppearance.get());
     FBackGround->Assign(s.FBackGround.get());
     FSortSettings->Assign(s.FSortSettings.get());
     FDragScrollOptions->Assign(s.FDragScrollOptions.get());

@@ -17,6 +17,7 @@
 #include "grid/core/drag_scroll_options.h"
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
+#include "grid/core/number_colour.h"
 #include "grid/core/settings_owner.h"
 #include "grid/core/support_lists.h"
 #include "platform/ui/edit.h"
@@ -98,6 +99,43 @@ using TEndRowSizeEvent = std::function<void(ui::TComponent* sender, int row)>;
 using TDragScrollEvent = std::function<void(ui::TComponent* sender, int topRow, int leftCol,
                                             TDragScrollDirection& direction, bool& canScroll)>;
 using TGetEditMaskEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
+
+// ---- cell painting: per-cell query hooks and their events (parameter orders as listed) -------
+enum TCellBorder : std::uint8_t { cbTop = 1, cbLeft = 2, cbRight = 4, cbBottom = 8 };
+using TCellBorders = std::uint8_t;
+using TGridColorEvent = std::function<void(ui::TComponent* sender, int row, int col, ui::TGridDrawState state,
+                                           ui::TBrush& brush, ui::TFont& font)>;
+using TGridBorderEvent =
+    std::function<void(ui::TComponent* sender, int row, int col, ui::TPen& pen, TCellBorders& borders)>;
+using TGridBorderPropEvent = std::function<void(ui::TComponent* sender, int row, int col, ui::TPen& leftPen,
+                                                ui::TPen& topPen, ui::TPen& rightPen, ui::TPen& bottomPen)>;
+using TGridAlignEvent =
+    std::function<void(ui::TComponent* sender, int row, int col, TAlignment& hAlign, TVAlignment& vAlign)>;
+using TWordWrapEvent = std::function<void(ui::TComponent* sender, int col, int row, bool& wordWrap)>;
+using TIsFixedCellEvent = std::function<void(ui::TComponent* sender, int row, int col, bool& isFixed)>;
+using TIsPasswordCellEvent = std::function<void(ui::TComponent* sender, int row, int col, bool& isPassword)>;
+using TCanShowFixedDropDownEvent = std::function<void(ui::TComponent* sender, int col, bool& allow)>;
+using TCanEditCellEvent = std::function<void(ui::TComponent* sender, int row, int col, bool& canEdit)>;
+using TGetEditorTypeEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, TEditorType& editor)>;
+using THasButtonEvent = std::function<void(ui::TComponent* sender, int col, int row, bool& has)>;
+using TGridGradientEvent =
+    std::function<void(ui::TComponent* sender, int row, int col, ui::TColor& color, ui::TColor& colorTo,
+                       ui::TColor& mirrorColor, ui::TColor& mirrorColorTo, TCellGradientDirection& gd)>;
+using TCustomCellDrawEvent = std::function<void(ui::TComponent* sender, ui::TCanvas& canvas, int col, int row,
+                                                ui::TGridDrawState state, ui::TRect rect, bool printing)>;
+using TGetColumnFilterEvent = std::function<void(ui::TComponent* sender, int column, QStringList& filter)>;
+using TCellSaveLoadEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
+using TFloatFormatEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, bool& isFloat, QString& floatFormat)>;
+
+enum TFormatType : std::uint8_t { ftVCL, ftExcel };
+struct TCellDrawContext;
+class TZvRichEdit;
+
+// Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
+// 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
+ui::TColor MixColors(ui::TColor color1, ui::TColor color2, int percent);
 
 class ZOzeVuzuroVize : public TBaseGrid, public TSettingsOwner {
 public:
@@ -589,6 +627,111 @@ public:
     TDragScrollEvent OnDragScroll;
     TGetEditMaskEvent OnGetEditMask;
 
+    // ---- cell painting: hooks, visual properties, drawing pipeline, cell text --------------------
+    // Fixed: footer rows, right fixed columns, else the IsFixedCell hook for the block's base cell.
+    bool IsFixed(int col, int row) override;
+    virtual void IsFixedCell(int col, int row, bool& isFixed);
+    virtual bool IsSelectionVisible();
+    bool IsHoverFixedCell(int col, int row);
+    virtual void CanShowFixedDropDown(int col, bool& allow);
+    bool CellIsPassword(int col, int row);
+    virtual void IsPasswordCell(int col, int row, bool& isPassword);
+    // Whether the cell is selected in the current selection mode; fixed cells never are.
+    bool IsSelected(int col, int row);
+    virtual void GetCellColor(int col, int row, ui::TGridDrawState state, ui::TBrush& brush, ui::TFont& font);
+    virtual void GetCellPrintColor(int col, int row, ui::TGridDrawState state, ui::TBrush& brush,
+                                   ui::TFont& font);
+    virtual void GetCellBorder(int col, int row, ui::TPen& pen, TCellBorders& borders);
+    virtual void GetCellAlignment(int col, int row, TAlignment& hAlign, TVAlignment& vAlign);
+    virtual void GetCellWordWrap(int col, int row, bool& wordWrap);
+    virtual void GetEditorType(int col, int row, TEditorType& editor);
+    virtual void GetCellEditorType(int col, int row, TEditorType& editor);
+    virtual void QueryCanEditCell(int col, int row, bool& canEdit);
+    virtual void CanEditCell(int col, int row, bool& canEdit);
+    virtual bool HasComboBox(int col, int row, TEditorType editor);
+    virtual bool HasEditBtn(int col, int row, TEditorType editor);
+    virtual bool HasSpinEdit(int col, int row, TEditorType editor);
+    virtual bool HasFilterEdit(int col, int row);
+    virtual void EvaluateCell(int col, int row, QString& text);
+    void GetDefaultVisualProperties(int col, int row, ui::TFont& font, ui::TBrush& brush, ui::TColor& colorTo,
+                                    ui::TColor& mirrorColor, ui::TColor& mirrorColorTo, TAlignment& ha,
+                                    TVAlignment& va, bool& ww, TCellGradientDirection& gd) override;
+    void GetVisualProperties(int col, int row, ui::TGridDrawState& state, bool print, bool select, bool remap,
+                             ui::TBrush& brush, ui::TColor& colorTo, ui::TColor& mirrorColor,
+                             ui::TColor& mirrorColorTo, ui::TFont& font, TAlignment& ha, TVAlignment& va,
+                             bool& ww, TCellGradientDirection& gd) override;
+    void GetFontProperties(int col, int realCol, int row, ui::TGridDrawState& state, ui::TFont& font,
+                           ui::TBrush& brush);
+    // HA in the low byte, VA in the high byte (real column).
+    std::uint16_t CalcCellAlignment(int col, int row);
+    void DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect,
+                      ui::TGridDrawState state) override;
+    void DrawSortIndicator(ui::TCanvas& canvas, int col, int y, int x);
+    virtual QString GetFormattedCell(int col, int row);
+    // The number a cell text stands for under the application's format settings (0 for other text).
+    double CellFloat(int col, int row);
+    bool SelectionColorMixer = false;
+    bool URLShow = false;
+    bool URLFull = false;
+    bool Flat = false;
+    bool NoImageAndText = false;
+    ui::TFontStyles DefaultFontStyle = 0;
+    // The mouse button is held down over the cells (the mouse handling sets it).
+    bool MouseButtonDown = false;
+    TFormatType FormatType = ftVCL;
+    TAutoColor& AutoColor() { return *FAutoColor; }
+    // Text measuring: acol is the real column (text, properties, font), dcol the displayed one
+    // (the cell rectangle). Reserve keeps 17 pixels free at the right, Wrap measures inside the
+    // cell width, Unlimited lifts the width limit.
+    void MeasureCellText(int acol, int dcol, int row, ui::TSize& size, bool reserve, bool wrap,
+                         bool unlimited);
+    ui::TSize GetCellTextSize(int col, int row, bool wrap, bool reserve);
+    // Renders the rich text of the cell (real column) into rect through the hidden rich edit.
+    void DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas& canvas);
+    // Fills FilterList with the values a column's filter drop-down offers; true when it has any.
+    virtual bool GetColumnFilter(int column, bool stopAtFirst);
+    QStringList& FilterList() { return FFilterList; }
+    // The text a file format saves for a cell, and the store of a loaded text.
+    virtual QString SaveCell(int col, int row);
+    virtual void LoadCell(int col, int row, const QString& value);
+    bool SaveWithRTF = false;
+    TGetColumnFilterEvent OnGetColumnFilter;
+    TCellSaveLoadEvent OnSaveCell;
+    TCellSaveLoadEvent OnLoadCell;
+    QStringList FFilterList;
+    // The background picture in one cell's rectangle (client coordinates): the fixed picture, the
+    // tiled picture continuing across cells from the first tiled column and row, the gradient.
+    void DrawBackgroundFixed(ui::TCanvas& canvas, const ui::TRect& rect);
+    void DrawBackgroundTiled(ui::TCanvas& canvas, int col, int row, const ui::TRect& rect);
+    void DrawBackgroundGradient(ui::TCanvas& canvas, ui::TRect rect);
+    // The hidden rich edit (conversion and measuring of rich-text cells) and the in-place rich
+    // editor, made on first use, owned by the grid.
+    TZvRichEdit* GetRichEdit();
+    TZvRichEdit* GetInplaceRichEdit();
+    TZvRichEdit* FRichEdit = nullptr;
+    TZvRichEdit* FInplaceRichEdit = nullptr;
+    TGridProgressAppearance& ProgressAppearance() { return *FProgressAppearance; }
+    // Paints the text part of one cell (the pipeline's text step).
+    void DrawCellText(TCellDrawContext& ctx);
+    TGridColorEvent OnGetCellColor;
+    TGridColorEvent OnGetCellPrintColor;
+    TGridBorderEvent OnGetCellBorder;
+    TGridBorderPropEvent OnGetCellBorderProp;
+    TGridAlignEvent OnGetAlignment;
+    TWordWrapEvent OnGetWordWrap;
+    TIsFixedCellEvent OnIsFixedCell;
+    TIsPasswordCellEvent OnIsPasswordCell;
+    TCanShowFixedDropDownEvent OnCanShowFixedDropDown;
+    TCanEditCellEvent OnCanEditCell;
+    TGetEditorTypeEvent OnGetEditorType;
+    THasButtonEvent OnHasComboBox;
+    THasButtonEvent OnHasEditBtn;
+    THasButtonEvent OnHasSpinEdit;
+    TGridGradientEvent OnGetCellGradient;
+    TCustomCellDrawEvent OnCustomCellBkgDraw;
+    TCustomCellDrawEvent OnCustomCellDraw;
+    TFloatFormatEvent OnGetFloatFormat;
+
     // ---- what the settings objects ask of the grid ---------------------------------------------
     void SettingsInvalidate() override;
     void SettingsRepaintRow(int row) override;
@@ -864,6 +1007,10 @@ private:
     // Typed cell values
     int ReadInteger(const QString& text, bool viaFloat);
     double ReadFloat(const QString& text);
+
+    // cell painting: the number colours and progress appearance
+    std::unique_ptr<TAutoColor> FAutoColor;
+    std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
 };
 
 // Whether the graphic of the merge base cell keeps its state in the cell text (data check box,

@@ -1,0 +1,286 @@
+// The text part of a cell: the displayed (formatted) text as HTML, rich text or plain text, with
+// password characters, the sort indicator of the sort column's header, and the selection colours
+// of row selection. Search highlights, the filter glyph, the filter-edit row, background
+// pictures, the selection rectangle outline and the error marker join when the grid gains them.
+#include <algorithm>
+
+#include "grid/core/cell_draw_context.h"
+#include "grid/support/cell_text.h"
+#include "grid/support/html_render.h"
+
+namespace grid {
+
+namespace {
+
+// A single line is drawn from at most this many characters.
+constexpr int kMaxSingleLineText = 4096;
+
+bool HasSortIndicatorAt(ZOzeVuzuroVize& g, int rcol, int row) {
+    const ui::TPoint span = g.CellSpan(rcol, row);
+    const int r = row + std::max(0, span.Y);
+    return r == g.SortSettings().Row() && g.SortSettings().Show() && g.RowCount() > g.FixedRows() + 1;
+}
+
+}  // namespace
+
+void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
+    ui::TCanvas& canvas = *ctx.Canvas;
+    const int row = ctx.ARow;
+    const ui::TGridOptions options = Options();
+    ui::TColor urlColour = URLColor;
+    const bool fixedCell = IsFixed(ctx.ACol, row);
+
+    // 1. Selected rows under row selection.
+    const bool rowSelected = (options & ui::goRowSelect) && ctx.RCol >= FixedCols() &&
+                             ctx.RCol < ColCount() - FFixedRightCols && IsSelected(ctx.ACol, row);
+    if (((ctx.AState & ui::gdSelected) || rowSelected) && !fixedCell) {
+        if (IsSelectionVisible()) {
+            if (SelectionColor != ui::clNone) canvas.Brush.SetColor(SelectionColor);
+            if (SelectionTextColor != ui::clNone && Enabled()) canvas.Font.SetColor(SelectionTextColor);
+            urlColour = SelectionTextColor;
+        } else if (!Focused()) {
+            canvas.Brush.SetColor(ctx.SavedBrushColor);
+            canvas.Font.SetColor(ctx.SavedFontColor);
+            urlColour = URLColor;
+        }
+    }
+
+    // 2. - 6.
+    QString text = GetFormattedCell(ctx.RCol, row);
+    ctx.TextKind = CellTextKind(text, EnableHTML);
+    if (ctx.TextKind == ctkFormula) {
+        EvaluateCell(ctx.RCol, row, text);
+        ctx.TextKind = CellTextKind(text, EnableHTML);
+    }
+    if (CellIsPassword(ctx.RCol, row)) FillWithChar(text, PasswordChar);
+
+    // 7.
+    ui::TRect tr = ctx.Rect;
+    if (fixedCell) {
+        tr.Left += GridLineWidth();
+        tr.Top += GridLineWidth();
+    }
+    int savedDC = 0;
+    if (ctx.ScrollOffset > 0) {
+        savedDC = canvas.SaveDC();
+        canvas.IntersectClipRect(ctx.Rect);
+        tr.Top -= ctx.ScrollOffset;
+    }
+
+    // 11. The background picture, for cells without a colour of their own.
+    {
+        const TBackGround& bg = BackGround();
+        const bool fixedState = ctx.AState & ui::gdFixed;
+        const bool inCells = bg.Cells() == bcAll || (bg.Cells() == bcFixed) == fixedState;
+        const bool ownColour =
+            HasCellProperties(ctx.RCol, row) && GetGridObject(ctx.RCol, row)->BrushColor() != ui::clNone;
+        const bool visible = IsSelectionVisible();
+        const int lw = GridLineWidth();
+        if (!BackGround().Bitmap().Empty() && !ownColour && inCells &&
+            !(visible && (ctx.AState & ui::gdSelected))) {
+            const ui::TRect r{tr.Left - lw + 1, tr.Top - lw + 1, tr.Right, tr.Bottom};
+            if (bg.Display() == bdTile)
+                DrawBackgroundTiled(canvas, ctx.ACol, row, r);
+            else
+                DrawBackgroundFixed(canvas, r);
+        }
+        if ((bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert) && inCells && !ownColour &&
+            !(visible && (((ctx.AState & ui::gdSelected) && (ctx.AState & ui::gdFocused)) ||
+                          ((ctx.AState & ui::gdFocused) && (options & ui::goDrawFocusSelected))))) {
+            const ui::TBrush savedBrush = [&] {
+                ui::TBrush b;
+                b.Assign(canvas.Brush);
+                return b;
+            }();
+            DrawBackgroundGradient(canvas, {tr.Left - 1, tr.Top - lw, tr.Right, tr.Bottom + lw - 1});
+            canvas.Brush.Assign(savedBrush);
+        }
+    }
+
+    // 13. Text beside the graphic.
+    if (!ctx.TextBeside) {
+        if (savedDC) canvas.RestoreDC(savedDC);
+        return;
+    }
+    int indent = 0;
+    tr.Left += XYOffset.X;
+    tr.Top += XYOffset.Y;
+    tr.Right -= XYOffset.X;
+    ctx.HAOriginal = ctx.HA;
+    ctx.TextHeight = canvas.TextHeight(QStringLiteral("hg"));
+
+    const bool sortIndicator =
+        HasSortIndicatorAt(*this, ctx.RCol, row) &&
+        (ctx.RCol == SortSettings().Column || SortIndexes().FindIndex(ctx.RCol) >= 0) && FixedRows() > 0 &&
+        (ctx.RCol >= FixedCols() || SortSettings().FixedCols);
+    auto sortGlyphY = [&](const ui::TRect& r) {
+        switch (ctx.VA) {
+            case vtaCenter: return r.Top + (r.Bottom - r.Top) / 2;
+            case vtaBottom: return r.Bottom - 8;
+            case vtaTop:
+            default: return r.Top + 8;
+        }
+    };
+    auto indexAllowsGlyph = [&] {
+        const int pos = SortIndexes().FindIndex(ctx.RCol);
+        return pos <= 0 || SortSettings().IndexShow;
+    };
+
+    if (ctx.TextKind == ctkHTML) {
+        // 14. HTML.
+        tr.Left -= 1;
+        if (sortIndicator) tr.Right -= 10;
+        THTMLRenderParams p;
+        p.Rect = tr;
+        p.XPos = tr.Left;
+        p.YPos = tr.Top;
+        p.ShadowOffset = 1;
+        p.WordWrap = !EnhTextSize;
+        p.URLColor = urlColour;
+        p.ShadowColor = 0x808080;
+        p.ImageCache = FImageCache.get();
+        RenderHTMLText(canvas, text, p);
+        if (sortIndicator) {
+            ctx.SortGlyphY = sortGlyphY(tr);
+            if (indexAllowsGlyph()) DrawSortIndicator(canvas, ctx.RCol, ctx.SortGlyphY, tr.Right + 2);
+        }
+        ctx.TextExtent = p.XSize + 2;
+    } else if (ctx.TextKind == ctkRichText) {
+        // 15. Rich text, through the grid's hidden rich edit.
+        canvas.Pen.SetColor(canvas.Brush.Color());
+        if (!((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor == ui::clNone))
+            canvas.Rectangle(tr);
+        canvas.Brush.SetStyle(ui::bsClear);
+        DrawRichCell(ctx.RCol, row, tr, canvas);
+        canvas.Brush.SetStyle(ui::bsSolid);
+    } else {
+        // 16. Plain text.
+        if (sortIndicator && ctx.HA == ui::taCenter && row == SortSettings().Row()) tr.Left += 10;
+        const QString raw = GetCellEx(ctx.RCol, row);
+        const bool url = URLShow && HasURLPrefix(raw);
+        const ui::TFontStyles savedStyle = canvas.Font.Style();
+        if (url) {
+            if (!URLFull) StripURLProtocol(text);
+            canvas.Font.SetStyle(canvas.Font.Style() | ui::fsUnderline);
+            canvas.Font.SetColor(urlColour);
+        }
+        const int lines = TextLineCount(text, Multilinecells);
+        std::uint32_t flags = ui::DT_EDITCONTROL;
+        if (lines == 1 && !ctx.WW) {
+            text = SplitFirstLine(text, false);
+            flags = ui::DT_SINGLELINE;
+            if (EnhTextSize) flags |= ui::DT_END_ELLIPSIS;
+        }
+        if (ctx.WW && EnhTextSize && !Multilinecells) flags |= ui::DT_END_ELLIPSIS;
+        std::uint32_t vflag = ui::DT_TOP;
+        if (ctx.VA == vtaCenter) vflag = ui::DT_VCENTER;
+        if (ctx.VA == vtaBottom) vflag = ui::DT_BOTTOM;
+        std::uint32_t hflag = ui::DT_LEFT;
+        if (ctx.HA == ui::taRightJustify) hflag = ui::DT_RIGHT;
+        if (ctx.HA == ui::taCenter) hflag = ui::DT_CENTER;
+        std::uint32_t format = flags | ui::DT_NOPREFIX | ui::DT_EXPANDTABS | hflag | vflag;
+        format |= ctx.WW ? (ui::DT_WORDBREAK | ui::DT_EDITCONTROL) : ui::DT_SINGLELINE;
+        canvas.Brush.SetStyle(ui::bsClear);
+        if (ctx.HasGraphic && !text.isEmpty()) {
+            ui::TRect m = tr;
+            canvas.DrawText(text, m, format | ui::DT_CALCRECT);
+            ctx.TextExtent = m.Right - tr.Left + 2;
+        }
+        if (Multilinecells && lines > 1) {
+            ui::TRect one{0, 0, 1000, 0};
+            canvas.DrawText(QStringLiteral("gh"), one, ui::DT_CALCRECT | ui::DT_SINGLELINE);
+            const int lh = one.Bottom - one.Top;
+            if (ctx.VA == vtaCenter) tr.Top = tr.Top + (tr.Bottom - tr.Top - lh * lines) / 2;
+            if (ctx.VA == vtaBottom) tr.Top = tr.Bottom - lh * lines;
+            const std::uint32_t lineFormat = format & ~(ui::DT_VCENTER | ui::DT_BOTTOM);
+            QString rest = text;
+            for (int i = 0; i < lines; ++i) {
+                const QString line = SplitFirstLine(rest, true);
+                ui::TRect lr = tr;
+                tr.Top += canvas.DrawText(line, lr, lineFormat);
+            }
+        } else {
+            QString shown = text;
+            if (format & ui::DT_SINGLELINE) shown = shown.left(kMaxSingleLineText);
+            canvas.DrawText(shown, tr, format);
+        }
+        canvas.Brush.SetStyle(ui::bsSolid);
+        // The sort indicator.
+        tr = ctx.Rect;
+        if (sortIndicator) {
+            const int tw = std::max(0, std::min(tr.Right - tr.Left - 16, canvas.TextWidth(text)));
+            int x = tr.Left + 8;
+            if (ctx.HA == ui::taLeftJustify) x = tr.Left + tw + indent + 10;
+            if (ctx.HA == ui::taRightJustify) x = tr.Right - tw - 10;
+            ctx.SortGlyphY = sortGlyphY(tr);
+            if (indexAllowsGlyph()) DrawSortIndicator(canvas, ctx.RCol, ctx.SortGlyphY, x);
+        }
+        if (url) canvas.Font.SetStyle(savedStyle);
+    }
+    // 17.
+    if (savedDC) canvas.RestoreDC(savedDC);
+}
+
+void ZOzeVuzuroVize::DrawSortIndicator(ui::TCanvas& canvas, int col, int y, int x) {
+    TSortSettings& s = SortSettings();
+    if (s.IndexShow) {
+        const int pos = SortIndexes().FindIndex(col);
+        if (pos < 0) return;
+        const bool descending = !SortIndexes().GetSortDirections(pos);
+        const bool glyphs = !s.IndexUpGlyph().Empty() && !s.IndexDownGlyph().Empty();
+        canvas.Brush.SetColor(s.IndexColor);
+        canvas.Pen.SetColor(s.IndexColor);
+        if (descending) {
+            if (!glyphs)
+                canvas.Polygon({{x - 7, y - 5}, {x + 7, y - 5}, {x, y + 8}});
+            else
+                canvas.Draw(x - 7, y - 7, s.IndexUpGlyph());
+        } else {
+            if (!glyphs)
+                canvas.Polygon({{x - 6, y + 8}, {x + 6, y + 8}, {x, y - 4}});
+            else
+                canvas.Draw(x - 7, y - 7, s.IndexDownGlyph());
+        }
+        canvas.Brush.SetStyle(ui::bsClear);
+        const ui::TFont saved = [&] {
+            ui::TFont f;
+            f.Assign(canvas.Font);
+            return f;
+        }();
+        canvas.Font.SetColor(ui::clBlack);
+        canvas.Font.SetSize(6);
+        canvas.TextOut(x - 2, descending ? y - 4 : y - 2, QString::number(pos + 1));
+        canvas.Font.Assign(saved);
+        canvas.Brush.SetStyle(ui::bsSolid);
+        return;
+    }
+    const bool glyphs = !s.UpGlyph().Empty() && !s.DownGlyph().Empty();
+    if (s.Direction == sdDescending) {
+        if (!glyphs) {
+            canvas.Pen.SetColor(ui::clWhite);
+            canvas.MoveTo(x + 4, y - 4);
+            canvas.LineTo(x, y + 4);
+            canvas.Pen.SetColor(0x808080);
+            canvas.LineTo(x - 4, y - 4);
+            canvas.LineTo(x + 4, y - 4);
+        } else {
+            s.DownGlyph().Transparent = true;
+            canvas.Draw(x - 4, y - 4, s.DownGlyph());
+        }
+    } else {
+        if (!glyphs) {
+            canvas.Pen.SetColor(ui::clWhite);
+            canvas.MoveTo(x - 4, y + 4);
+            canvas.LineTo(x + 4, y + 4);
+            canvas.LineTo(x, y - 4);
+            canvas.Pen.SetColor(0x808080);
+            canvas.LineTo(x - 4, y + 4);
+        } else {
+            s.UpGlyph().Transparent = true;
+            canvas.Draw(x - 4, y - 4, s.UpGlyph());
+        }
+    }
+    canvas.Pen.SetColor(ui::clBlack);
+}
+
+}  // namespace grid

@@ -1,0 +1,289 @@
+// DrawGridCell: the fixed order in which everything of a cell past its background and grid lines
+// is painted, from header backgrounds to the focus rectangle. The base cell painter calls it with
+// the rectangle inside the grid lines. Cell graphics, tree lines, the modified-row marker, cell
+// scroll bars and the filter glyph join the order when the grid gains them.
+#include "grid/core/cell_draw_context.h"
+#include "grid/support/cell_buttons.h"
+#include "grid/support/cell_drawing.h"
+#include "grid/support/cell_text.h"
+#include "platform/ui/platform_facts.h"
+
+namespace grid {
+
+namespace {
+
+void LineOutside(ui::TCanvas& canvas, const ui::TRect& r, bool horz, bool vert) {
+    if (horz) {
+        canvas.MoveTo(r.Left - 1, r.Top - 1);
+        canvas.LineTo(r.Right + 1, r.Top - 1);
+        canvas.MoveTo(r.Left - 1, r.Bottom);
+        canvas.LineTo(r.Right + 1, r.Bottom);
+    }
+    if (vert) {
+        canvas.MoveTo(r.Left - 1, r.Top - 1);
+        canvas.LineTo(r.Left - 1, r.Bottom + 1);
+        canvas.MoveTo(r.Right, r.Top - 1);
+        canvas.LineTo(r.Right, r.Bottom + 1);
+    }
+}
+
+}  // namespace
+
+void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect,
+                                  ui::TGridDrawState state) {
+    TCellDrawContext ctx;
+    ctx.Grid = this;
+    ctx.Canvas = &canvas;
+    ctx.ACol = col;
+    ctx.ARow = row;
+    ctx.AState = state;
+    ctx.Rect = rect;
+    // 2.
+    ctx.RCol = RealColIndex(col);
+    ctx.SelRow = row;  // the real row once rows can be hidden
+    const ui::TGridOptions options = Options();
+
+    // 5. Visuals (the pipeline never paints the selection colours itself).
+    ctx.WW = WordWrap();
+    GetVisualProperties(col, row, ctx.AState, false, false, true, canvas.Brush, ctx.ColorTo, ctx.MirrorColor,
+                        ctx.MirrorColorTo, canvas.Font, ctx.HA, ctx.VA, ctx.WW, ctx.GD);
+    ctx.HAOriginal = ctx.HA;
+    // 6. Graphic metrics: a graphic's size and place come with the cell graphics model.
+    ctx.HasGraphic = GetGraphicObjectEx(ctx.RCol, row) != nullptr;
+    // 7.
+    if ((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor == ui::clNone)
+        canvas.Brush.SetColor(ui::clHighlight);
+    // 8. Zoom.
+    if (ZoomFactor != 0) canvas.Font.SetSize(ZoomedFontSize(canvas.Font.Size(), ZoomFactor));
+    // 9.
+    ctx.SavedBrushColor = canvas.Brush.Color();
+    ctx.SavedFontColor = canvas.Font.Color();
+    // 10.
+    ctx.FixedLook = IsFixed(col, row) || col < FixedCols() || row < FixedRows();
+    if (row == HoverRowIdx() && HoverRow() && (HoverRowCells() & hcFixed)) ctx.FixedLook = false;
+
+    // 12. Header backgrounds (the hovered and pressed header come with the mouse handling).
+    if (ctx.FixedLook && !ctx.Styled) {
+        const TGridLook look = FLook;
+        if (look == glVUD || look == glXP || look == glVista || look == glWin7 || look == glOffice2007) {
+            const bool activeHeader = ActiveCellShow && ((row == Row() && col == FixedCols() - 1) ||
+                                                         (col == Col() && row == FixedRows() - 1));
+            const TSortSettings& sort = SortSettings();
+            if (activeHeader) {
+                PaintMirrorGradient(canvas, ctx.Rect, ActiveCellColor, ActiveCellColorTo, ui::clNone,
+                                    ui::clNone, false, ui::clNone, false, true);
+            } else if (sort.Column != -1 && sort.HeaderColor() != ui::clNone && sort.Column == ctx.RCol &&
+                       row == FixedRows() - 1 && (col >= FixedCols() || sort.FixedCols)) {
+                PaintMirrorGradient(canvas, ctx.Rect, sort.HeaderColor(), sort.HeaderColorTo(),
+                                    sort.HeaderMirrorColor(), sort.HeaderMirrorColorTo(), false, ui::clNone,
+                                    false, true);
+            } else if (!Flat) {
+                PaintMirrorGradient(canvas, ctx.Rect, canvas.Brush.Color(), ctx.ColorTo, ctx.MirrorColor,
+                                    ctx.MirrorColorTo, false, ui::clNone, false, true);
+                if (look == glVista) {
+                    canvas.Pen.SetColor(ui::clWhite);
+                    canvas.MoveTo(ctx.Rect.Left, ctx.Rect.Top);
+                    canvas.LineTo(ctx.Rect.Left, ctx.Rect.Bottom);
+                    canvas.MoveTo(ctx.Rect.Right - 1, ctx.Rect.Top);
+                    canvas.LineTo(ctx.Rect.Right - 1, ctx.Rect.Bottom);
+                }
+            }
+        } else if (look == glListView && !Flat) {
+            canvas.Brush.SetColor(ui::clBtnFace);
+            canvas.Pen.SetColor(ui::clWhite);
+            canvas.Rectangle(ctx.Rect);
+        }
+        canvas.Brush.SetColor(ctx.SavedBrushColor);
+    }
+
+    // 13. Row indicator.
+    int indicatorShift = 0;
+    if (ctx.RCol == 0 && row == Row() && FixedCols() > 0 && !FRowIndicator->Empty() &&
+        !(RowCount() == FixedRows() && FFixedRowAlways)) {
+        ui::TBitmap& bmp = *FRowIndicator;
+        bmp.Transparent = true;
+        int y = ctx.Rect.Top;
+        if (VAlignment == vtaCenter) y = ctx.Rect.Top + (ctx.Rect.Bottom - ctx.Rect.Top - bmp.Height()) / 2;
+        if (VAlignment == vtaBottom) y = ctx.Rect.Bottom - bmp.Height();
+        canvas.Draw(ctx.Rect.Left + 2, y, bmp);
+        indicatorShift = bmp.Width() + 2;
+        ctx.Rect.Left += indicatorShift;
+    }
+
+    // 15.
+    if (OnCustomCellBkgDraw) OnCustomCellBkgDraw(this, canvas, ctx.RCol, row, ctx.AState, ctx.Rect, false);
+
+    // 16. Always-visible editor buttons.
+    const int rightBeforeButtons = ctx.Rect.Right;
+    if (!IsFixed(col, row) &&
+        (ControlLook().DropDownAlwaysVisible() || ControlLook().SpinButtonsAlwaysVisible())) {
+        const int style = ControlLook().FlatButton()
+                              ? cbsFlat
+                              : (!ui::PlatformFacts().ThemesActive ? cbsClassic : cbsThemed);
+        bool canEdit = true;
+        CanEditCell(ctx.RCol, row, canEdit);
+        const int buttonState = canEdit ? cbstNormal : cbstDisabled;
+        TEditorType editor = DefaultEditor;
+        GetEditorType(ctx.RCol, row, editor);
+        const TCellButtonColors colours;
+        if (ControlLook().DropDownAlwaysVisible()) {
+            if (HasComboBox(ctx.RCol, row, editor)) {
+                DrawCellComboButton(
+                    canvas, this, {ctx.Rect.Left - 2, ctx.Rect.Top - 1, ctx.Rect.Right + 1, ctx.Rect.Bottom},
+                    style, buttonState, colours);
+                ctx.Rect.Right -= 16;
+            }
+            if (HasEditBtn(ctx.RCol, row, editor)) {
+                DrawCellPushButton(
+                    canvas, this,
+                    {ctx.Rect.Right - 19, ctx.Rect.Top - 2, ctx.Rect.Right - 1, ctx.Rect.Bottom - 1}, style,
+                    buttonState, colours, QStringLiteral("..."));
+                ctx.Rect.Right -= 16;
+            }
+        }
+        if (ControlLook().SpinButtonsAlwaysVisible() && HasSpinEdit(ctx.RCol, row, editor)) {
+            DrawCellSpinButtons(canvas, this, ctx.Rect, style, buttonState, colours);
+            ctx.Rect.Right -= 16;
+        }
+        canvas.Brush.SetColor(ctx.SavedBrushColor);
+        canvas.Font.SetColor(ctx.SavedFontColor);
+    }
+
+    // 18. Text.
+    if ((!OnDrawCell && !OnCustomCellDraw) || !NoDefaultDraw) {
+        if (!ctx.HasGraphic || !NoImageAndText) DrawCellText(ctx);
+    }
+
+    // 19. Borders.
+    ctx.Rect.Right = rightBeforeButtons;
+    canvas.Brush.SetColor(ctx.SavedBrushColor);
+    canvas.Font.SetColor(ctx.SavedFontColor);
+    ctx.Rect = ctx.Rect.Inflate(1, 1);
+    {
+        const ui::TRect r0 = ctx.Rect;
+        ui::TPen saved;
+        saved.Assign(canvas.Pen);
+        TCellBorders borders = 0;
+        GetCellBorder(ctx.RCol, row, canvas.Pen, borders);
+        ui::TPen leftPen, topPen, rightPen, bottomPen;
+        leftPen.Assign(canvas.Pen);
+        topPen.Assign(canvas.Pen);
+        rightPen.Assign(canvas.Pen);
+        bottomPen.Assign(canvas.Pen);
+        int l = r0.Left, t = r0.Top + 1, r = r0.Right, b = r0.Bottom;
+        if (!IsFixed(col, row)) l = r0.Left - XYOffset.X + 1;
+        if (OnGetCellBorderProp)
+            OnGetCellBorderProp(this, row, ctx.RCol, leftPen, topPen, rightPen, bottomPen);
+        const int h = (canvas.Pen.Width() + 1) / 2;
+        int hv = 0;
+        if (options & ui::goVertLine) {
+            l += h;
+            r -= h;
+        }
+        if (options & ui::goHorzLine) {
+            t += h;
+            b -= h;
+            hv = h;
+        }
+        if (borders & cbLeft) {
+            canvas.Pen.Assign(leftPen);
+            canvas.MoveTo(std::max(0, l), t - hv - 1);
+            canvas.LineTo(std::max(0, l), b);
+        }
+        if (borders & cbRight) {
+            canvas.Pen.Assign(rightPen);
+            canvas.MoveTo(r - 1, t - hv - 1);
+            canvas.LineTo(r - 1, b);
+        }
+        if (borders & cbTop) {
+            canvas.Pen.Assign(topPen);
+            const int y = GridLineWidth() == 0 ? t + 1 : std::max(0, t - GridLineWidth());
+            canvas.MoveTo(l, y);
+            canvas.LineTo(r, y);
+        }
+        if (borders & cbBottom) {
+            canvas.Pen.Assign(bottomPen);
+            canvas.MoveTo(l, b - 1);
+            canvas.LineTo(r, b - 1);
+        }
+        canvas.Pen.Assign(saved);
+    }
+    // 20.
+    ctx.Rect.Left -= indicatorShift;
+
+    // 21. Header edges.
+    if (ctx.FixedLook && !HasFilterEdit(ctx.RCol, row) && !Flat) {
+        ui::TRect r = ctx.Rect;
+        const ui::TColor half = HalveColorBrightness(ui::ColorToRGB(FixedColor()));
+        switch (FLook) {
+            case glClassic: {
+                r.Top -= 1;
+                r.Bottom += 1;
+                r.Left -= 1;
+                canvas.DrawEdge(r, ui::BDR_RAISEDINNER, ui::BF_LEFT);
+                canvas.DrawEdge(r, ui::BDR_RAISEDINNER, ui::BF_TOP);
+                canvas.DrawEdge(r, ui::EDGE_RAISED, ui::BF_RIGHT | ui::BF_BOTTOM);
+                canvas.Pen.SetColor(ui::clBlack);
+                canvas.MoveTo(r.Right - 1, r.Top);
+                canvas.LineTo(r.Right - 1, r.Bottom - 1);
+                canvas.LineTo(r.Left - 1, r.Bottom - 1);
+                break;
+            }
+            case glVUD:
+            case glXP:
+            case glSoft: {
+                r.Bottom += 1;
+                if (FLook == glSoft) r.Right += 1;
+                if (options & ui::goFixedHorzLine) {
+                    canvas.Pen.SetColor(half);
+                    canvas.MoveTo(r.Left, r.Bottom - 1);
+                    canvas.LineTo(r.Right - 1, r.Bottom - 1);
+                    canvas.Pen.SetColor(ui::clWhite);
+                    canvas.MoveTo(FLook == glSoft ? r.Right : r.Right - 2, r.Top + 1);
+                    canvas.LineTo(r.Left + 1, r.Top + 1);
+                    canvas.LineTo(r.Left + 1, r.Bottom);
+                }
+                if (FLook == glSoft && (options & ui::goFixedVertLine)) {
+                    canvas.Pen.SetColor(half);
+                    canvas.MoveTo(r.Right - 2, r.Top);
+                    canvas.LineTo(r.Right - 2, r.Bottom - 1);
+                    canvas.Pen.SetColor(ui::clWhite);
+                    canvas.MoveTo(r.Right - 1, r.Top);
+                    canvas.LineTo(r.Right - 1, r.Bottom - 1);
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    // 22. Fixed right columns (the grid has no separate 3-D frame: it follows Flat).
+    if (FFixedRightCols >= ColCount() + FNumHidden - ctx.RCol && FLook != glClassic && Flat) {
+        canvas.Pen.SetWidth(1);
+        canvas.Pen.SetColor(Flat ? 0x808080 : ui::clBlack);
+        LineOutside(canvas, ctx.Rect, options & ui::goFixedHorzLine, options & ui::goFixedVertLine);
+    }
+
+    // 25.
+    if (OnDrawCell) {
+        ui::TRect r = ctx.Rect;
+        r.Right -= GridLineWidth();
+        r.Bottom -= GridLineWidth();
+        OnDrawCell(this, ctx.RCol, row, r, ctx.AState);
+    }
+    // 26.
+    if (OnCustomCellDraw) OnCustomCellDraw(this, canvas, ctx.RCol, row, ctx.AState, ctx.Rect, false);
+
+    // 27. Focus rectangle.
+    if (!HideFocusRect) {
+        const ui::TPoint base = BaseCell(ctx.RCol, row);
+        if (DisplColIndex(base.X) == Col() && base.Y == Row() && Focused() && !(options & ui::goRowSelect) &&
+            Row() >= FixedRows() && Col() >= FixedCols()) {
+            ui::TRect r = ctx.Rect.Inflate(GridLineWidth() - 1, GridLineWidth() - 1);
+            r.Right -= 1;
+            r.Bottom -= 1;
+            canvas.DrawFocusRect(r);
+        }
+    }
+}
+
+}  // namespace grid

@@ -1,0 +1,248 @@
+// The per-cell questions the painter, editing and sorting ask: each hook computes the grid's own
+// answer and then fires its event, so an application (or a descendant overriding the hook) can
+// change the answer cell by cell. Event parameter orders are part of the interface.
+#include "grid/core/string_grid.h"
+
+namespace grid {
+
+bool ZOzeVuzuroVize::IsFixed(int col, int row) {
+    if (row >= RowCount() - FFixedFooters) return true;
+    if (col >= ColCount() - FFixedRightCols) return true;
+    int bc = col, br = row;
+    ResolveBaseCell(RealColIndex(col), row, bc, br);
+    bool fixed = false;
+    IsFixedCell(DisplColIndex(bc), br, fixed);
+    return fixed;
+}
+
+void ZOzeVuzuroVize::IsFixedCell(int col, int row, bool& isFixed) {
+    if (isFixed) return;
+    isFixed = (FFixedRowAlways && RowCount() == FFixedRowsMin) ||
+              (FFixedColAlways && ColCount() == FFixedColsMin) || col < FixedCols() || row < FixedRows();
+    if (!isFixed && OnIsFixedCell) OnIsFixedCell(this, row, col, isFixed);
+}
+
+bool ZOzeVuzuroVize::IsSelectionVisible() {
+    if (!ShowSelection) return false;
+    if (AutoHideSelection) return Focused();
+    return true;
+}
+
+bool ZOzeVuzuroVize::IsHoverFixedCell(int col, int row) {
+    switch (HoverFixedCells) {
+        case hfAll: return true;
+        case hfFixedRows: return row < FixedRows();
+        case hfFixedColumns: return col < FixedCols();
+        case hfNone:
+        default: return false;
+    }
+}
+
+void ZOzeVuzuroVize::CanShowFixedDropDown(int col, bool& allow) {
+    allow = true;
+    if (OnCanShowFixedDropDown) OnCanShowFixedDropDown(this, col, allow);
+}
+
+bool ZOzeVuzuroVize::CellIsPassword(int col, int row) {
+    bool password = false;
+    IsPasswordCell(col, row, password);
+    return password;
+}
+
+void ZOzeVuzuroVize::IsPasswordCell(int col, int row, bool& isPassword) {
+    if (OnIsPasswordCell) OnIsPasswordCell(this, row, col, isPassword);
+}
+
+void ZOzeVuzuroVize::GetCellColor(int col, int row, ui::TGridDrawState state, ui::TBrush& brush,
+                                  ui::TFont& font) {
+    if (ActiveCellShow) {
+        const int dcol = DisplColIndex(col);
+        if ((dcol == FixedCols() - 1 && FixedCols() > 0 && row == Row()) ||
+            (row == FixedRows() - 1 && FixedRows() > 0 && dcol == Col())) {
+            font.Assign(*FActiveCellFont);
+            brush.SetColor(ActiveCellColor);
+        }
+    }
+    if (HasCellProperties(col, row)) {
+        const TCellProperties& p = *GetGridObject(col, row);
+        // Graphics that show a value (progress bars, buttons...) keep their own background.
+        if (PropsGraphicObject(&p) == nullptr && p.BrushColor() != ui::clNone) brush.SetColor(p.BrushColor());
+        if (p.FontColor() != ui::clNone) font.SetColor(p.FontColor());
+        if (p.FontStyle() != 0) font.SetStyle(p.FontStyle());
+        if (p.FontSize() != 0) font.SetSize(p.FontSize());
+        if (!p.FontName().isEmpty()) font.SetName(p.FontName());
+    }
+    if (OnGetCellColor) OnGetCellColor(this, row, col, state, brush, font);
+}
+
+void ZOzeVuzuroVize::GetCellPrintColor(int col, int row, ui::TGridDrawState state, ui::TBrush& brush,
+                                       ui::TFont& font) {
+    if (OnGetCellPrintColor) OnGetCellPrintColor(this, row, col, state, brush, font);
+}
+
+void ZOzeVuzuroVize::GetCellBorder(int col, int row, ui::TPen& pen, TCellBorders& borders) {
+    // Group header underlines and summary lines come with grouping.
+    if (OnGetCellBorder) OnGetCellBorder(this, row, col, pen, borders);
+}
+
+void ZOzeVuzuroVize::GetCellAlignment(int col, int row, TAlignment& hAlign, TVAlignment& vAlign) {
+    if (col == 0 && MouseActions().HotmailRowSelect()) hAlign = ui::taCenter;
+    if (OnGetAlignment) OnGetAlignment(this, row, col, hAlign, vAlign);
+}
+
+void ZOzeVuzuroVize::GetCellWordWrap(int col, int row, bool& wordWrap) {
+    if (OnGetWordWrap) OnGetWordWrap(this, col, row, wordWrap);
+}
+
+void ZOzeVuzuroVize::GetEditorType(int col, int row, TEditorType& editor) {
+    if (OnGetEditorType) OnGetEditorType(this, col, row, editor);
+}
+
+void ZOzeVuzuroVize::GetCellEditorType(int col, int row, TEditorType& editor) {
+    if (OnGetEditorType) OnGetEditorType(this, col, row, editor);
+}
+
+void ZOzeVuzuroVize::QueryCanEditCell(int col, int row, bool& canEdit) {
+    if (OnCanEditCell) OnCanEditCell(this, row, col, canEdit);
+}
+
+void ZOzeVuzuroVize::CanEditCell(int col, int row, bool& canEdit) {
+    int bc = col, br = row;
+    ResolveBaseCell(col, row, bc, br);
+    if (HasCellProperties(bc, br) && canEdit) {
+        canEdit = !GetGridObject(bc, br)->ReadOnly();
+        if (!(Options() & ui::goEditing) && !MouseActions().RangeSelectAndEdit) canEdit = false;
+    }
+    if (bc < ColCount() + FNumHidden)
+        QueryCanEditCell(bc, br, canEdit);
+    else if (!HasCellProperties(bc, br))
+        canEdit = true;
+}
+
+namespace {
+bool KindIn(TEditorType kind, std::initializer_list<TEditorType> kinds) {
+    for (TEditorType k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+}  // namespace
+
+bool ZOzeVuzuroVize::HasComboBox(int col, int row, TEditorType editor) {
+    if (OnHasComboBox) {
+        bool has = false;
+        OnHasComboBox(this, col, row, has);
+        return has;
+    }
+    if (!ControlLook().DropDownAlwaysVisible()) return false;
+    TEditorType kind = editor;
+    if (kind == edNone) {
+        kind = DefaultEditor;
+        GetEditorType(col, row, kind);
+    }
+    return KindIn(kind, {edComboEdit, edComboList});
+}
+
+bool ZOzeVuzuroVize::HasEditBtn(int col, int row, TEditorType editor) {
+    if (OnHasEditBtn) {
+        bool has = false;
+        OnHasEditBtn(this, col, row, has);
+        return has;
+    }
+    if (!ControlLook().DropDownAlwaysVisible()) return false;
+    TEditorType kind = editor;
+    if (kind == edNone) {
+        kind = DefaultEditor;
+        GetEditorType(col, row, kind);
+    }
+    return kind == edEditBtn;
+}
+
+bool ZOzeVuzuroVize::HasSpinEdit(int col, int row, TEditorType editor) {
+    if (col < FixedCols() || row < FixedRows()) return false;
+    if (OnHasSpinEdit) {
+        bool has = false;
+        OnHasSpinEdit(this, col, row, has);
+        return has;
+    }
+    if (!ControlLook().SpinButtonsAlwaysVisible()) return false;
+    TEditorType kind = editor;
+    if (kind == edNone) {
+        kind = DefaultEditor;
+        GetCellEditorType(col, row, kind);
+    }
+    return KindIn(kind, {edSpinEdit, edFloatSpinEdit, edTimeSpinEdit, edDateSpinEdit});
+}
+
+bool ZOzeVuzuroVize::HasFilterEdit(int, int) {
+    return false;
+}
+
+}  // namespace grid
+
+#include "grid/core/html_hint.h"
+#include "grid/support/cell_text.h"
+#include "grid/support/html_text.h"
+#include "platform/rtl/streams.h"
+
+namespace grid {
+
+namespace {
+
+// A filter entry for a cell text: the trimmed text; an empty text the condition for empty cells;
+// a text with a blank the text and its quoted condition, inner quotes doubled.
+QString FilterEntry(const QString& cellText) {
+    const QString t = cellText.trimmed();
+    if (t.isEmpty()) return QStringLiteral("=\"\"");
+    if (t.contains(u' '))
+        return t + QStringLiteral("=\"") + QString(t).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return t;
+}
+
+}  // namespace
+
+bool ZOzeVuzuroVize::GetColumnFilter(int column, bool stopAtFirst) {
+    FFilterList.clear();
+    if (FilterDropDownAuto && (column >= FixedCols() || FilterDropDownColumns == fdAll)) {
+        // Every data row; the texts of hidden rows, once rows can hide, go through FilterEntry
+        // the same way (trimmed, quoted, no duplicates).
+        for (int r = FixedRows(); r <= RowCount() - FFixedFooters - 1; ++r) {
+            const QString entry = FilterEntry(GetCellEx(column, r));
+            if (!FFilterList.contains(entry)) FFilterList.append(entry);
+            if (stopAtFirst && !FFilterList.isEmpty()) break;
+        }
+        if (!FilterDropDownClear.isEmpty() && !FilterDropDownCheck) FFilterList.prepend(FilterDropDownClear);
+        if (!FilterDropDownCheckUnCheckAll.isEmpty() && FilterDropDownCheck)
+            FFilterList.prepend(FilterDropDownCheckUnCheckAll);
+    }
+    if (OnGetColumnFilter) OnGetColumnFilter(this, column, FFilterList);
+    return !FFilterList.isEmpty();
+}
+
+QString ZOzeVuzuroVize::SaveCell(int col, int row) {
+    QString text = SaveVirtCells ? GetFormattedCell(col, row) : Cells(DisplColIndex(col), row);
+    // Check-box states of empty cells come with cell graphics.
+    const int kind = CellTextKind(text, true);
+    if (kind == ctkHTML && !SaveWithHTML) text = HTMLToPlainText(text);
+    if (kind == ctkRichText) {
+        if (SaveWithRTF) {
+            text.remove(u'\r');
+            text.remove(u'\n');
+        } else {
+            TZvRichEdit& rich = *GetRichEdit();
+            const QByteArray bytes = text.toLatin1();
+            rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            rich.Lines().LoadFromStream(&stream);
+            text = rich.Text();
+        }
+    }
+    if (OnSaveCell) OnSaveCell(this, col, row, text);
+    return text;
+}
+
+void ZOzeVuzuroVize::LoadCell(int col, int row, const QString& value) {
+    QString text = value;
+    if (OnLoadCell) OnLoadCell(this, col, row, text);
+    SetCells(DisplColIndex(col), row, text);
+}
+
+}  // namespace grid

@@ -1,0 +1,155 @@
+// The size a cell's text takes when drawn, with the painter's font and text rules: HTML through
+// the mini-HTML renderer, rich text through the hidden rich edit, word-wrapped text through the
+// kernel's layout, plain text line by line. Rich-text cells are also rendered here.
+#include <algorithm>
+
+#include "grid/core/cell_draw_context.h"
+#include "grid/core/html_hint.h"
+#include "grid/support/cell_text.h"
+#include "grid/support/html_render.h"
+#include "platform/rtl/streams.h"
+
+namespace grid {
+
+namespace {
+
+void LoadRich(TZvRichEdit& edit, const QString& rtf) {
+    const QByteArray bytes = rtf.toLatin1();
+    rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    edit.Lines().LoadFromStream(&stream);
+}
+
+constexpr int kUnlimited = 65535;
+
+}  // namespace
+
+ui::TSize ZOzeVuzuroVize::GetCellTextSize(int col, int row, bool wrap, bool reserve) {
+    ui::TSize size;
+    MeasureCellText(col, DisplColIndex(col), row, size, reserve, wrap, false);
+    return size;
+}
+
+void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& size, bool reserve, bool wrap,
+                                     bool unlimited) {
+    size = {0, 0};
+    // 1. The text (the in-place editor's text while editing arrives with the editing code).
+    QString text = GetFormattedCell(acol, row);
+    // 2., 3.
+    const int kind = CellTextKind(text, EnableHTML);
+    ui::TMeasuringCanvas canvas;
+    ui::TGridDrawState state = 0;
+    GetFontProperties(dcol, acol, row, state, canvas.Font, canvas.Brush);
+    if ((row < FixedRows() || dcol < FixedCols()) && ActiveCellShow &&
+        (FActiveCellFont->Style() & ui::fsBold))
+        canvas.Font.SetStyle(canvas.Font.Style() | ui::fsBold);
+    if (ZoomFactor != 0) canvas.Font.SetSize(ZoomedFontSize(canvas.Font.Size(), ZoomFactor));
+    // 4.
+    if (kind == ctkFormula) EvaluateCell(acol, row, text);
+    // 5.
+    ui::TRect area = CellRect(dcol, row);
+    area.Left += XYOffset.X;
+    area.Top += XYOffset.Y;
+    if (!XYOffsetTopLeftOnly) {
+        area.Right -= XYOffset.X;
+        area.Bottom -= XYOffset.Y;
+    }
+    if (reserve) area.Right -= 17;
+    // 6. HTML.
+    if (kind == ctkHTML) {
+        if (unlimited) area.Right = kUnlimited;
+        area.Bottom = kUnlimited;
+        THTMLRenderParams p;
+        p.Rect = area;
+        p.CheckHeight = true;
+        p.Selected = true;
+        p.BlinkOn = true;
+        p.WordWrap = !EnhTextSize;
+        p.URLColor = URLColor;
+        p.ShadowColor = 0x808080;
+        p.ImageCache = FImageCache.get();
+        RenderHTMLText(canvas, text, p);
+        size = {p.XSize + 2, p.YSize + 2};
+        return;
+    }
+    // 7. Rich text: the plain text in the rich edit's font.
+    TZvRichEdit* rich = nullptr;
+    if (kind == ctkRichText && !IsDesigning()) {
+        rich = GetRichEdit();
+        rich->Clear();
+        rich->SetBounds(0, 0, 0, 0);
+        rich->SetWordWrap(false);
+        LoadRich(*rich, text);
+        text = rich->Text();
+    }
+    // 8. Rotated cells come with cell graphics.
+    if (wrap) {
+        // 9.
+        if (unlimited) area.Right = kUnlimited;
+        if (!text.isEmpty()) {
+            ui::TRect r = area;
+            canvas.DrawText(text, r,
+                            ui::DT_CALCRECT | ui::DT_NOPREFIX | ui::DT_EDITCONTROL | ui::DT_EXPANDTABS |
+                                ui::DT_WORDBREAK);
+            size = {r.Right - area.Left, r.Bottom - r.Top};
+        }
+    } else if (!text.isEmpty()) {
+        // 10.
+        QString rest = text;
+        int lines = 0, widest = 0;
+        const int count = TextLineCount(text, Multilinecells);
+        for (int i = 0; i < count; ++i) {
+            QString line = Multilinecells ? SplitFirstLine(rest, true) : SplitFirstLine(rest, false);
+            if (kind != ctkRichText && URLShow && !URLFull) StripURLProtocol(line);
+            widest = std::max(widest, canvas.TextWidth(line));
+            ++lines;
+        }
+        size = {widest, lines * canvas.TextHeight(QStringLiteral("gh"))};
+    }
+    // 12.
+    if (rich) {
+        rich->SetBounds(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top);
+        rich->SetWordWrap(true);
+        rich->SetWordWrap(false);
+        rich->SetWordWrap(WordWrap());
+        const ui::TRect req = rich->RequiredRect();
+        size = {req.Width(), req.Height() + 4};
+    }
+}
+
+void ZOzeVuzuroVize::DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas& canvas) {
+    if (IsDesigning()) return;
+    TZvRichEdit& rich = *GetRichEdit();
+    LoadRich(rich, GetCellEx(col, row));
+    rich.SetTransparent(true);
+    // Selection colouring.
+    const int dcol = DisplColIndex(col);
+    const bool focusedCurrent =
+        dcol == Col() && row == Row() && Focused() && !(Options() & ui::goDrawFocusSelected);
+    const ui::TGridRect s = Selection();
+    const bool selected = (s.Left <= dcol && dcol <= s.Right && s.Top <= row && row <= s.Bottom &&
+                           !focusedCurrent && !MouseActions().DisjunctRowSelect()) ||
+                          (MouseActions().DisjunctRowSelect() && IsSelected(dcol, row)) ||
+                          (MouseActions().DisjunctColSelect() && IsSelected(dcol, row));
+    if (selected && !SelectionRTFKeep && SelectionTextColor != ui::clNone) {
+        rich.SelectAll();
+        rich.SelAttributes().SetColor(SelectionTextColor);
+    }
+    // The layout in twips at the canvas's resolution (the screen's 96 dpi until canvases carry
+    // their own).
+    const int dpi = 96;
+    const int f = dpi * XYOffset.X / 96;
+    auto twips = [dpi](double v) { return static_cast<int>(std::nearbyint(v / dpi * 1440)); };
+    ui::TFormatRange range;
+    range.Canvas = &canvas;
+    range.TargetCanvas = &canvas;
+    range.Rc.Left = twips(rect.Left + f);
+    range.Rc.Top = twips(rect.Top + f);
+    range.Rc.Right = range.Rc.Left + twips(rect.Width() - 2 * f);
+    range.Rc.Bottom = range.Rc.Top + twips(rect.Height() - 2 * f);
+    range.RcPage = range.Rc;
+    range.Chrg = {0, -1};
+    rich.Perform(ui::EM_FORMATRANGE, 1, reinterpret_cast<ui::LPARAM>(&range));
+    rich.Perform(ui::EM_FORMATRANGE, 0, 0);
+}
+
+}  // namespace grid
