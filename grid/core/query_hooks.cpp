@@ -65,8 +65,12 @@ void ZOzeVuzuroVize::GetCellColor(int col, int row, ui::TGridDrawState state, ui
     }
     if (HasCellProperties(col, row)) {
         const TCellProperties& p = *GetGridObject(col, row);
-        // Graphics that show a value (progress bars, buttons...) keep their own background.
-        if (PropsGraphicObject(&p) == nullptr && p.BrushColor() != ui::clNone) brush.SetColor(p.BrushColor());
+        // Graphics that paint their own background (progress bars, buttons, pictures...) keep it.
+        const TCellType kind = GetCellType(col, row);
+        const bool takesBrush = kind == ctIcon || kind == ctNone || kind == ctImageList ||
+                                kind == ctCheckBox || kind == ctEmpty || kind == ctImages ||
+                                kind == ctComment || kind == ctRadioButton;
+        if (takesBrush && p.BrushColor() != ui::clNone) brush.SetColor(p.BrushColor());
         if (p.FontColor() != ui::clNone) font.SetColor(p.FontColor());
         if (p.FontStyle() != 0) font.SetStyle(p.FontStyle());
         if (p.FontSize() != 0) font.SetSize(p.FontSize());

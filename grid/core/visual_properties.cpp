@@ -18,10 +18,10 @@ bool FlagAt(const std::vector<int>& flags, int index) {
     return index >= 0 && index < static_cast<int>(flags.size()) && flags[index] != 0;
 }
 
-// Until cells carry typed graphics, a cell with no graphic object is a plain text cell, whose own
-// brush colour survives the fixed-cell colouring; one with a graphic object is not protected.
-bool KeepsOwnBrush(const TCellProperties* props) {
-    return props && TBaseGrid::PropsGraphicObject(props) == nullptr;
+// Only text cells (no graphic, a rotated text, an empty graphic) keep their own brush colour
+// through the fixed-cell colouring; a check box or a picture in a fixed row takes the fixed colour.
+bool KeepsOwnBrush(TCellType kind) {
+    return kind == ctNone || kind == ctRotated || kind == ctEmpty;
 }
 
 void ApplyFontProperties(const TCellProperties& p, ui::TFont& font) {
@@ -88,8 +88,8 @@ bool ZOzeVuzuroVize::IsSelected(int col, int row) {
                FSelectedCells.end();
     }
     if (MouseActions().DisjunctRowSelect()) {
-        // Persistent row selection keys real rows, which equal displayed rows until rows can hide.
-        return FlagAt(FRowSelect, row);
+        // Persistent row selection keys real rows.
+        return FlagAt(FRowSelect, MouseActions().RowSelectPersistent ? DisplToRealRow(row) : row);
     }
     if (MouseActions().DisjunctColSelect()) return FlagAt(FColSelect, col);
     const ui::TGridRect s = Selection();
@@ -120,7 +120,8 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
         font.Assign(useDisplayFont ? Font() : PrintSettings().Font());
     // 2. Indexes.
     const int rcol = remap ? RealColIndex(col) : col;
-    const int selRow = row;  // the real row once rows can be hidden
+    const bool persistentRows = MouseActions().DisjunctRowSelect() && MouseActions().RowSelectPersistent;
+    const int selRow = persistentRows || UseEnabledRows() ? DisplToRealRow(row) : row;
     // 3. Reset.
     brush.SetColor(ui::clNone);
     colorTo = mirrorColor = mirrorColorTo = ui::clNone;
@@ -129,7 +130,7 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
     if (HasCellProperties(rcol, row)) {
         const TCellProperties& p = *GetGridObject(rcol, row);
         brush.SetColor(p.BrushColor());
-        ownColour = KeepsOwnBrush(&p) && p.BrushColor() != ui::clNone;
+        ownColour = KeepsOwnBrush(GetCellType(rcol, row)) && p.BrushColor() != ui::clNone;
         ApplyFontProperties(p, font);
         ww = p.WordWrap();
         colorTo = p.BrushColorTo();
@@ -214,7 +215,7 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
     const bool normal = col >= FixedCols() && row >= FixedRows();
     // 13. Disjunct row selection.
     if (normal && MouseActions().DisjunctRowSelect() && !print && select && visible && !fixedLike) {
-        const bool rs = FlagAt(FRowSelect, selRow);
+        const bool rs = GetRowSelect(selRow);
         if (((!MouseButtonDown || row != Row()) && rs) ||
             (MouseButtonDown && !rs && (state & ui::gdSelected))) {
             state = ui::gdSelected;
@@ -255,8 +256,9 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
             font.SetColor(cellFont);
         }
     }
-    // 17. Disabled text (rows that are disabled come with the selection model).
-    if (UseDisabledFont && !Enabled()) font.SetColor(DisabledFontColor);
+    // 17. Disabled text: a disabled row, or the whole grid disabled.
+    if (UseDisabledFont && ((UseEnabledRows() && !GetRowEnabled(selRow)) || !Enabled()))
+        font.SetColor(DisabledFontColor);
     // 18. Selected rows other than the current one.
     if (IsSelected(col, row) && visible && !print && row != Row() && MouseActions().DisjunctRowSelect() &&
         SelectionColorTo == ui::clNone)

@@ -126,12 +126,18 @@ TEST_F(VisualFixture, CellSettingsResolveToColoursAlignmentAndState) {
         {"own brush in a fixed row wins",
          [](TPaintGrid& g) { g.GetCellProperties(2, 0)->SetBrushColor(0x123456); }, 2, 0, 0x123456, 0x000002,
          ui::taLeftJustify, false, false},
-        {"check-box (graphic) cell in a fixed row takes the fixed colour",
+        {"check-box cell in a fixed row takes the fixed colour",
+         [](TPaintGrid& g) {
+             g.GetCellProperties(2, 0)->SetBrushColor(0x123456);
+             g.AddCheckBox(2, 0, ui::cbChecked);
+         },
+         2, 0, kFixed, 0x000002, ui::taLeftJustify, true, false},
+        {"an empty graphic keeps its own brush in a fixed row",
          [](TPaintGrid& g) {
              g.GetCellProperties(2, 0)->SetBrushColor(0x123456);
              g.SetGraphicObjectEx(2, 0, new TCellGraphic);
          },
-         2, 0, kFixed, 0x000002, ui::taLeftJustify, true, false},
+         2, 0, 0x123456, 0x000002, ui::taLeftJustify, false, false},
         {"selected on a band, mixer 50", selectBanded(50), 2, 1, mix50, ui::clBlack, ui::taLeftJustify, false,
          true},
         {"selected on a band, mixer 0", selectBanded(0), 2, 1, kPrimary, ui::clBlack, ui::taLeftJustify,
@@ -161,6 +167,17 @@ TEST_F(VisualFixture, CellSettingsResolveToColoursAlignmentAndState) {
         {"AutoColor positive unset", autoColour("3"), 2, 2, kGrid, 0x000001, ui::taLeftJustify, false, false},
         {"disabled grid", [](TPaintGrid& g) { g.SetEnabled(false); }, 2, 2, kGrid, 0xC0C0C0,
          ui::taLeftJustify, false, false},
+        {"disabled row with enabled rows in use", [](TPaintGrid& g) { g.SetRowEnabled(2, false); }, 2, 2,
+         kGrid, 0xC0C0C0, ui::taLeftJustify, false, false},
+        {"the row below a disabled one", [](TPaintGrid& g) { g.SetRowEnabled(2, false); }, 2, 3, kGrid,
+         0x000001, ui::taLeftJustify, false, false},
+        {"a disabled real row shown one place up below a hidden row",
+         [](TPaintGrid& g) {
+             g.SetSelection({1, 1, 1, 1});  // hiding moves the current cell, so it needs one
+             g.SetRowEnabled(3, false);
+             g.HideRow(2);
+         },
+         2, 2, kGrid, 0xC0C0C0, ui::taLeftJustify, false, false},
         {"disabled grid, selected cell too",
          [](TPaintGrid& g) {
              g.SetEnabled(false);
@@ -191,6 +208,27 @@ TEST(MixColors, EdgesAndChannels) {
     EXPECT_EQ(MixColors(ui::clNone, 0x00FF00, 50), 0x00FF00u);
     EXPECT_EQ(MixColors(0x0000FF, ui::clNone, 50), 0x0000FFu);
     EXPECT_EQ(MixColors(0x0000FF, 0x00FF00, 25), 0x00BF40u);  // 0.25 × 255 = 63.75 → 64
+}
+
+TEST_F(VisualFixture, TheColourHookGivesACellItsBrushOnlyForGraphicsWithoutABackgroundOfTheirOwn) {
+    struct TKindCase {
+        TCellType Kind;
+        bool TakesBrush;
+    };
+    const TKindCase cases[] = {{ctNone, true},    {ctCheckBox, true}, {ctRadioButton, true},
+                               {ctComment, true}, {ctEmpty, true},    {ctProgress, false},
+                               {ctButton, false}, {ctPicture, false}, {ctRotated, false}};
+    for (const TKindCase& c : cases) {
+        TGridOnForm<TPaintGrid> host(400, 200);
+        TPaintGrid& g = *host.G;
+        g.GetCellProperties(2, 2)->SetBrushColor(0x123456);
+        g.CreateCellGraphic(2, 2)->SetCellType(c.Kind);
+        ui::TBrush brush;
+        brush.SetColor(kGrid);
+        ui::TFont font;
+        g.GetCellColor(2, 2, 0, brush, font);
+        EXPECT_EQ(brush.Color() == 0x123456, c.TakesBrush) << static_cast<int>(c.Kind);
+    }
 }
 
 TEST_F(VisualFixture, HooksFireWithTheirParameterOrders) {
