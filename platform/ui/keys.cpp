@@ -14,7 +14,7 @@ struct KeyRow {
 };
 
 // Keys whose virtual key does not follow from the character they type.
-constexpr std::array<KeyRow, 38> kNamedKeys{{
+constexpr std::array<KeyRow, 60> kNamedKeys{{
     {Qt::Key_Backspace, VK_BACK, 0x0E, false},
     {Qt::Key_Tab, VK_TAB, 0x0F, false},
     {Qt::Key_Backtab, VK_TAB, 0x0F, false},
@@ -53,6 +53,31 @@ constexpr std::array<KeyRow, 38> kNamedKeys{{
     {Qt::Key_BracketLeft, VK_OEM_4, 0x1A, false},
     {Qt::Key_Backslash, VK_OEM_5, 0x2B, false},
     {Qt::Key_BracketRight, VK_OEM_6, 0x1B, false},
+    {Qt::Key_Apostrophe, VK_OEM_7, 0x28, false},
+    // Qt names a shifted key by the symbol it types (US layout); the virtual key and scan code are
+    // those of the key pressed, as the window system reports them. The unshifted keys come first,
+    // so a virtual key maps back to them.
+    {Qt::Key_Plus, VK_OEM_PLUS, 0x0D, false},
+    {Qt::Key_Underscore, VK_OEM_MINUS, 0x0C, false},
+    {Qt::Key_Colon, VK_OEM_1, 0x27, false},
+    {Qt::Key_Less, VK_OEM_COMMA, 0x33, false},
+    {Qt::Key_Greater, VK_OEM_PERIOD, 0x34, false},
+    {Qt::Key_Question, VK_OEM_2, 0x35, false},
+    {Qt::Key_AsciiTilde, VK_OEM_3, 0x29, false},
+    {Qt::Key_BraceLeft, VK_OEM_4, 0x1A, false},
+    {Qt::Key_Bar, VK_OEM_5, 0x2B, false},
+    {Qt::Key_BraceRight, VK_OEM_6, 0x1B, false},
+    {Qt::Key_QuoteDbl, VK_OEM_7, 0x28, false},
+    {Qt::Key_Exclam, '1', 0x02, false},
+    {Qt::Key_At, '2', 0x03, false},
+    {Qt::Key_NumberSign, '3', 0x04, false},
+    {Qt::Key_Dollar, '4', 0x05, false},
+    {Qt::Key_Percent, '5', 0x06, false},
+    {Qt::Key_AsciiCircum, '6', 0x07, false},
+    {Qt::Key_Ampersand, '7', 0x08, false},
+    {Qt::Key_Asterisk, '8', 0x09, false},
+    {Qt::Key_ParenLeft, '9', 0x0A, false},
+    {Qt::Key_ParenRight, '0', 0x0B, false},
 }};
 
 // Numeric keypad: the key Qt reports with its keypad modifier, the virtual key and scan code.
