@@ -531,10 +531,6 @@ void ZOzeVuzuroVize::AddTriStateCheckBoxColumn(int col, TCheckBoxState state) {
         AddCheckBox(col, r, state);
 }
 
-QString ZOzeVuzuroVize::GetCheckTrue(int /*col*/, int /*row*/) {
-    return CheckTrue;
-}
-
 bool ZOzeVuzuroVize::GetCheckBoxState(int col, int row, TCheckBoxState& state) {
     // row is a real row: a hidden row's cell is read from the hidden-row store.
     const TCellGraphic* g = nullptr;

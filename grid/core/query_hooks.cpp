@@ -1,7 +1,11 @@
 // The per-cell questions the painter, editing and sorting ask: each hook computes the grid's own
 // answer and then fires its event, so an application (or a descendant overriding the hook) can
 // change the answer cell by cell. Event parameter orders are part of the interface.
+#include <QRegularExpression>
+
 #include "grid/core/string_grid.h"
+#include "grid/support/wide_text.h"
+#include "platform/ui/application.h"
 
 namespace grid {
 
@@ -181,6 +185,102 @@ bool ZOzeVuzuroVize::HasFilterEdit(int, int) {
     return false;
 }
 
+void ZOzeVuzuroVize::GetCellHint(int col, int row, QString& hint, QString& wideHint) {
+    if (OnGridHint) {
+        OnGridHint(this, row, col, hint);
+        // The notes take the hint as lines: any line break ends a line, a final one adds none.
+        QStringList lines = hint.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        OfficeHint().Notes = lines;
+    }
+    if (OnGridWideHint) {
+        OnGridWideHint(this, row, col, wideHint);
+        if (!wideHint.isEmpty()) hint = EncodeWideCellText(wideHint);
+    }
+    if (OnOfficeHint) OnOfficeHint(this, col, row, OfficeHint());
+}
+
+void ZOzeVuzuroVize::GetCellCursor(int col, int row, int x, int y) {
+    if (!OnGetCellCursor) return;
+    ui::TCursor cursor = ui::ScreenCursor();
+    OnGetCellCursor(this, col, row, x, y, cursor);
+    if (cursor != Cursor()) ui::SetScreenCursor(cursor);
+}
+
+ui::TFont& ZOzeVuzuroVize::GetCellFont(int col, int row) {
+    if (!HasCellProperties(col, row)) return Font();
+    const TCellProperties& p = *GetGridObject(col, row);
+    cf->SetName(p.FontName());
+    cf->SetSize(p.FontSize());
+    cf->SetStyle(p.FontStyle());
+    cf->SetColor(p.FontColor());
+    return *cf;
+}
+
+void ZOzeVuzuroVize::PrepareFixedEdit(int col, int row, TGridFixedCellEditor& editor, QStringList& values) {
+    if (OnFixedEdit) OnFixedEdit(this, col, row, editor, values);
+}
+
+void ZOzeVuzuroVize::SelectionChanged(int left, int top, int right, int bottom) {
+    // These looks draw the selection with a gradient over the whole rectangle.
+    if (FLook == glVista || FLook == glWin7 || FLook == glOffice2007) {
+        const ui::TGridRect sel = GetSelection();
+        RepaintRect(ui::TRect{sel.Left, sel.Top, sel.Right, sel.Bottom});
+    }
+    FSelectionChanged = true;
+    if (OnSelectionChanged) OnSelectionChanged(this, left, top, right, bottom);
+}
+
+void ZOzeVuzuroVize::AutoInsertRow(int row) {
+    // Rows of a node get a child row once row tree nodes exist; until then every row is normal.
+    InsertRows(row, 1, true);
+}
+
+void ZOzeVuzuroVize::AutoDeleteRow(int row) {
+    // The last data row is kept (emptied) so the grid never loses its only editable row, unless
+    // FixedRowAlways lets every row go.
+    if (RowCount() - FixedRows() - FFixedFooters != 1 || FFixedRowAlways)
+        DeleteRowRange(row, 1);
+    else
+        ClearRows(row, 1);
+    if (OnAutoDeleteRow) OnAutoDeleteRow(this, row);
+}
+
+void ZOzeVuzuroVize::FilterDone() {
+    if (OnFilterDone) OnFilterDone(this);
+}
+
+void ZOzeVuzuroVize::FilterShow(int col, bool& allow) {
+    if (OnFilterShow) OnFilterShow(this, col, allow);
+}
+
+void ZOzeVuzuroVize::FilterClose(int col) {
+    if (OnFilterClose) OnFilterClose(this, col);
+}
+
+QString ZOzeVuzuroVize::GetCheckTrue(int col, int row) {
+    QString text = CheckTrue;
+    if (OnGetCheckTrue) OnGetCheckTrue(this, col, row, text);
+    return text;
+}
+
+QString ZOzeVuzuroVize::GetCheckFalse(int col, int row) {
+    QString text = CheckFalse;
+    if (OnGetCheckFalse) OnGetCheckFalse(this, col, row, text);
+    return text;
+}
+
+void ZOzeVuzuroVize::GetCellPrintBorder(int col, int row, ui::TPen& pen, TCellBorders& borders) {
+    if (OnGetCellPrintBorder) OnGetCellPrintBorder(this, row, col, pen, borders);
+}
+
+bool ZOzeVuzuroVize::HasNoEditor(int col, int row) {
+    if (!OnGetEditorType) return false;
+    TEditorType editor = edNormal;
+    OnGetEditorType(this, col, row, editor);
+    return editor == edNone;
+}
+
 }  // namespace grid
 
 #include "grid/core/html_hint.h"
@@ -224,7 +324,14 @@ bool ZOzeVuzuroVize::GetColumnFilter(int column, bool stopAtFirst) {
 
 QString ZOzeVuzuroVize::SaveCell(int col, int row) {
     QString text = SaveVirtCells ? GetFormattedCell(col, row) : Cells(DisplColIndex(col), row);
-    // Check-box states of empty cells come with cell graphics.
+    if (text.isEmpty()) {
+        // An empty check-box cell saves its state as the check texts.
+        const TCellType kind = GetCellType(col, row);
+        TCheckBoxState state = ui::cbUnchecked;
+        if ((kind == ctCheckBox || kind == ctTriStateCheckBox) &&
+            GetCheckBoxState(col, DisplToRealRow(row), state))
+            text = state == ui::cbChecked ? GetCheckTrue(col, row) : GetCheckFalse(col, row);
+    }
     const int kind = CellTextKind(text, true);
     if (kind == ctkHTML && !SaveWithHTML) text = HTMLToPlainText(text);
     if (kind == ctkRichText) {

@@ -128,6 +128,20 @@ using TGetColumnFilterEvent = std::function<void(ui::TComponent* sender, int col
 using TCellSaveLoadEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
 using TFloatFormatEvent =
     std::function<void(ui::TComponent* sender, int col, int row, bool& isFloat, QString& floatFormat)>;
+using TGridHintEvent = std::function<void(ui::TComponent* sender, int row, int col, QString& hint)>;
+using TGridWideHintEvent = std::function<void(ui::TComponent* sender, int row, int col, QString& hint)>;
+using TOfficeHintEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, TZvHintInfo& officeHint)>;
+using TCellCursorEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, int x, int y, ui::TCursor& cursor)>;
+using TSelectionChanged =
+    std::function<void(ui::TComponent* sender, int left, int top, int right, int bottom)>;
+using TFilterShowEvent = std::function<void(ui::TComponent* sender, int col, bool& allow)>;
+using TFilterCloseEvent = std::function<void(ui::TComponent* sender, int col)>;
+using TFixedEditEvent = std::function<void(ui::TComponent* sender, int col, int row,
+                                           TGridFixedCellEditor& editor, QStringList& values)>;
+using TAutoDeleteRowEvent = std::function<void(ui::TComponent* sender, int row)>;
+using TGetCheckEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
 struct TCellDrawContext;
@@ -732,6 +746,49 @@ public:
     TCustomCellDrawEvent OnCustomCellDraw;
     TFloatFormatEvent OnGetFloatFormat;
 
+    // Per-cell query hooks (continued)
+    // The hint of a cell: OnGridHint (also copied into OfficeHint's notes), then OnGridWideHint
+    // (a non-empty wide hint replaces it in the cell-text encoding), then OnOfficeHint.
+    virtual void GetCellHint(int col, int row, QString& hint, QString& wideHint);
+    // With OnGetCellCursor only: the handler's cursor, when it is not the grid's Cursor, is shown
+    // at once as the screen cursor; the grid's Cursor property is left as it is.
+    virtual void GetCellCursor(int col, int row, int x, int y);
+    // The grid's Font for a cell without properties; else one grid-owned font set from the cell's
+    // properties, valid until the next call.
+    ui::TFont& GetCellFont(int col, int row);
+    // Lets OnFixedEdit choose the fixed-cell editor kind and fill its combo items.
+    virtual void PrepareFixedEdit(int col, int row, TGridFixedCellEditor& editor, QStringList& values);
+    virtual void SelectionChanged(int left, int top, int right, int bottom);
+    // Insert key in the last row: one new row at row.
+    virtual void AutoInsertRow(int row);
+    // Delete in the grid: removes the row, or only clears it when it is the last data row and
+    // FixedRowAlways is off; then OnAutoDeleteRow.
+    virtual void AutoDeleteRow(int row);
+    virtual void FilterDone();
+    virtual void FilterShow(int col, bool& allow);
+    virtual void FilterClose(int col);
+    // CheckTrue / CheckFalse, then OnGetCheckTrue / OnGetCheckFalse for the cell.
+    virtual QString GetCheckTrue(int col, int row);
+    virtual QString GetCheckFalse(int col, int row);
+    virtual void GetCellPrintBorder(int col, int row, ui::TPen& pen, TCellBorders& borders);
+    // True when OnGetEditorType, asked from edNormal, answers edNone.
+    virtual bool HasNoEditor(int col, int row);
+    // Set by SelectionChanged; whoever reacts to the change clears it.
+    bool FSelectionChanged = false;
+    TGridHintEvent OnGridHint;
+    TGridWideHintEvent OnGridWideHint;
+    TOfficeHintEvent OnOfficeHint;
+    TCellCursorEvent OnGetCellCursor;
+    TFixedEditEvent OnFixedEdit;
+    TSelectionChanged OnSelectionChanged;
+    TAutoDeleteRowEvent OnAutoDeleteRow;
+    TGridNotifyEvent OnFilterDone;
+    TFilterShowEvent OnFilterShow;
+    TFilterCloseEvent OnFilterClose;
+    TGetCheckEvent OnGetCheckTrue;
+    TGetCheckEvent OnGetCheckFalse;
+    TGridBorderEvent OnGetCellPrintBorder;
+
     // ---- what the settings objects ask of the grid ---------------------------------------------
     void SettingsInvalidate() override;
     void SettingsRepaintRow(int row) override;
@@ -795,7 +852,6 @@ public:
     void AddTriStateCheckBoxColumn(int col, TCheckBoxState state);
     // row is a real row; false when the cell carries no check box.
     bool GetCheckBoxState(int col, int row, TCheckBoxState& state);
-    virtual QString GetCheckTrue(int col, int row);
     // Whether the cell (below a vertical block: the row under it) is on the sort row with the sort
     // glyph shown and more than one data row.
     bool HasSortIndicator(int col, int row);
