@@ -57,6 +57,13 @@ enum TLabelPosition {
     lpBottomRight,
 };
 
+// Where a caption label of lw × lh goes beside a control whose bounds are `e`: `textWidth` is the
+// caption's measured width (left positions end that far before the control), `margin` the gap,
+// `centreHeight` the control height used to centre the label vertically. The editor controls'
+// own label positions list the same places in the same order, so they convert to this one.
+ui::TPoint CaptionLabelOrigin(TLabelPosition position, const ui::TRect& e, int centreHeight, int lw, int lh,
+                              int textWidth, int margin);
+
 // Modal results of footer buttons.
 using TModalResult = int;
 enum : TModalResult {

@@ -175,6 +175,31 @@ void TZvCustomDropDown::SetParent(TWinControl* parent) {
     }
 }
 
+ui::TPoint CaptionLabelOrigin(TLabelPosition position, const ui::TRect& e, int centreHeight, int lw, int lh,
+                              int textWidth, int margin) {
+    const int h = centreHeight, m = margin, tw = textWidth;
+    const int vCentre = lh < h ? e.Top + (h - lh) / 2 : e.Top - (lh - h) / 2;
+    const int hCentre = lw < e.Width() ? e.Left + (e.Width() - lw) / 2 : e.Left - (lw - e.Width()) / 2;
+    switch (position) {
+        case lpLeftTop: return {e.Left - tw - m, e.Top};
+        case lpLeftCenter: return {e.Left - tw - m, vCentre};
+        case lpLeftBottom: return {e.Left - tw - m, e.Bottom - lh};
+        case lpTopLeft: return {e.Left, e.Top - lh - m};
+        case lpBottomLeft: return {e.Left, e.Bottom + m};
+        case lpLeftTopLeft: return {e.Left - m, e.Top};
+        case lpLeftCenterLeft: return {e.Left - m, vCentre};
+        case lpLeftBottomLeft: return {e.Left - m, e.Bottom - lh};
+        case lpTopCenter: return {hCentre, e.Top - lh - m};
+        case lpBottomCenter: return {hCentre, e.Bottom + m};
+        case lpRightTop: return {e.Right + m, e.Top};
+        case lpRightCenter: return {e.Right + m, vCentre};
+        case lpRighBottom: return {e.Right + m, e.Bottom - lh};
+        case lpTopRight: return {e.Right - lw, e.Top - lh - m};
+        case lpBottomRight: return {e.Right - lw, e.Bottom + m};
+    }
+    return {e.Left, e.Top};
+}
+
 void TZvCustomDropDown::UpdateLabel() {
     if (!FLabel) return;
     FLabel->SetTransparent(FLabelTransparent);
@@ -189,27 +214,8 @@ void TZvCustomDropDown::UpdateLabel() {
     }
     const TRect e = BoundsRect();
     const int lw = FLabel->Width(), lh = FLabel->Height(), m = FLabelMargin;
-    const int vCentre = lh < e.Height() ? e.Top + (e.Height() - lh) / 2 : e.Top - (lh - e.Height()) / 2;
-    const int hCentre = lw < e.Width() ? e.Left + (e.Width() - lw) / 2 : e.Left - (lw - e.Width()) / 2;
-    int top = e.Top, left = e.Left;
-    switch (FLabelPosition) {
-        case lpLeftTop: top = e.Top, left = e.Left - tw - m; break;
-        case lpLeftCenter: top = vCentre, left = e.Left - tw - m; break;
-        case lpLeftBottom: top = e.Bottom - lh, left = e.Left - tw - m; break;
-        case lpTopLeft: top = e.Top - lh - m, left = e.Left; break;
-        case lpBottomLeft: top = e.Bottom + m, left = e.Left; break;
-        case lpLeftTopLeft: top = e.Top, left = e.Left - m; break;
-        case lpLeftCenterLeft: top = vCentre, left = e.Left - m; break;
-        case lpLeftBottomLeft: top = e.Bottom - lh, left = e.Left - m; break;
-        case lpTopCenter: top = e.Top - lh - m, left = hCentre; break;
-        case lpBottomCenter: top = e.Bottom + m, left = hCentre; break;
-        case lpRightTop: top = e.Top, left = e.Right + m; break;
-        case lpRightCenter: top = vCentre, left = e.Right + m; break;
-        case lpRighBottom: top = e.Bottom - lh, left = e.Right + m; break;
-        case lpTopRight: top = e.Top - lh - m, left = e.Right - lw; break;
-        case lpBottomRight: top = e.Bottom + m, left = e.Right - lw; break;
-    }
-    FLabel->SetBounds(left, top, lw, lh);
+    const ui::TPoint at = CaptionLabelOrigin(FLabelPosition, e, e.Height(), lw, lh, tw, m);
+    FLabel->SetBounds(at.X, at.Y, lw, lh);
     FLabel->SetVisible(Visible());
 }
 

@@ -1,5 +1,6 @@
 #include "grid/editing/date_time_editor.h"
 
+#include "grid/dropdowns/drop_down.h"
 #include "grid/editing/flat_date_picker.h"
 #include "grid/support/office_style.h"
 #include "grid/support/theme_binding.h"
@@ -482,27 +483,10 @@ void TVazOdidEderArirod::UpdateLabel() {
     const int lw = FLabel->Width(), lh = FLabel->Height(), m = FLabelMargin;
     // Vertical centring leaves the single border's two pixels out.
     const int h = FBorderStyle == bsSingle ? e.Height() - 2 : e.Height();
-    const int vCentre = lh < h ? e.Top + (h - lh) / 2 : e.Top - (lh - h) / 2;
-    const int hCentre = lw < e.Width() ? e.Left + (e.Width() - lw) / 2 : e.Left - (lw - e.Width()) / 2;
-    int top = e.Top, left = e.Left;
-    switch (FLabelPosition) {
-        case lpLeftTop: top = e.Top, left = e.Left - w - m; break;
-        case lpLeftCenter: top = vCentre, left = e.Left - w - m; break;
-        case lpLeftBottom: top = e.Bottom - lh, left = e.Left - w - m; break;
-        case lpTopLeft: top = e.Top - lh - m, left = e.Left; break;
-        case lpBottomLeft: top = e.Bottom + m, left = e.Left; break;
-        case lpLeftTopLeft: top = e.Top, left = e.Left - m; break;
-        case lpLeftCenterLeft: top = vCentre, left = e.Left - m; break;
-        case lpLeftBottomLeft: top = e.Bottom - lh, left = e.Left - m; break;
-        case lpTopCenter: top = e.Top - lh - m, left = hCentre; break;
-        case lpBottomCenter: top = e.Bottom + m, left = hCentre; break;
-        case lpRightTop: top = e.Top, left = e.Right + m; break;
-        case lpRightCenter: top = vCentre, left = e.Right + m; break;
-        case lpRighBottom: top = e.Bottom - lh, left = e.Right + m; break;
-        case lpTopRight: top = e.Top - lh - m, left = e.Right - lw; break;
-        case lpBottomRight: top = e.Bottom + m, left = e.Right - lw; break;
-    }
-    FLabel->SetBounds(left, top, lw, lh);
+    // The same places, in the same order, as the drop-downs' label positions.
+    const ui::TPoint at =
+        grid::CaptionLabelOrigin(static_cast<grid::TLabelPosition>(FLabelPosition), e, h, lw, lh, w, m);
+    FLabel->SetBounds(at.X, at.Y, lw, lh);
     FLabel->SetVisible(Visible());
     if (!FLabelAlwaysEnabled) FLabel->SetEnabled(Enabled());
 }

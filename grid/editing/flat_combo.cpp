@@ -1,5 +1,6 @@
 #include "grid/editing/flat_combo.h"
 
+#include "grid/dropdowns/drop_down.h"
 #include "grid/support/office_style.h"
 #include "grid/support/theme_binding.h"
 #include "platform/ui/application.h"
@@ -471,25 +472,10 @@ void TZvgCustomCombo::UpdateLabel() {
     const int w = measure.Width();
     const TRect e = BoundsRect();
     const int lw = FLabel->Width(), lh = FLabel->Height(), m = FLabelMargin;
-    const int vCentre = lh < e.Height() ? e.Top + (e.Height() - lh) / 2 : e.Top - (lh - e.Height()) / 2;
-    const int hCentre = lw < e.Width() ? e.Left + (e.Width() - lw) / 2 : e.Left - (lw - e.Width()) / 2;
-    int top = e.Top, left = e.Left;
-    switch (FLabelPosition) {
-        case lpLeftTop: top = e.Top, left = e.Left - w - m; break;
-        case lpLeftCenter: top = vCentre, left = e.Left - w - m; break;
-        case lpLeftBottom: top = e.Bottom - lh, left = e.Left - w - m; break;
-        case lpTopLeft: top = e.Top - lh - m, left = e.Left; break;
-        case lpBottomLeft: top = e.Bottom + m, left = e.Left; break;
-        case lpLeftTopLeft: top = e.Top, left = e.Left - m; break;
-        case lpLeftCenterLeft: top = vCentre, left = e.Left - m; break;
-        case lpLeftBottomLeft: top = e.Bottom - lh, left = e.Left - m; break;
-        case lpTopCenter: top = e.Top - lh - m, left = hCentre; break;
-        case lpBottomCenter: top = e.Bottom + m, left = hCentre; break;
-        case lpRightTop: top = e.Top, left = e.Right + m; break;
-        case lpRightCenter: top = vCentre, left = e.Right + m; break;
-        case lpRighBottom: top = e.Bottom - lh, left = e.Right + m; break;
-    }
-    FLabel->SetBounds(left, top, lw, lh);
+    // The same places, in the same order, as the drop-downs' label positions.
+    const ui::TPoint at = grid::CaptionLabelOrigin(static_cast<grid::TLabelPosition>(FLabelPosition), e,
+                                                   e.Height(), lw, lh, w, m);
+    FLabel->SetBounds(at.X, at.Y, lw, lh);
     FLabel->SetVisible(Visible());
 }
 
