@@ -142,6 +142,25 @@ using TFixedEditEvent = std::function<void(ui::TComponent* sender, int col, int 
                                            TGridFixedCellEditor& editor, QStringList& values)>;
 using TAutoDeleteRowEvent = std::function<void(ui::TComponent* sender, int row)>;
 using TGetCheckEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
+using TGridFormatEvent =
+    std::function<void(ui::TComponent* sender, int col, TSortStyle& style, QString& prefix, QString& suffix)>;
+using TCanSortEvent = std::function<void(ui::TComponent* sender, int col, bool& doSort)>;
+enum TSearchAction : std::uint8_t { saFindFirst, saFindPrevious, saFindNext };
+using TSearchFooterActionEvent =
+    std::function<void(ui::TComponent* sender, const QString& value, int col, int row, TSearchAction action)>;
+using TButtonClickEvent = std::function<void(ui::TComponent* sender, int col, int row)>;
+using TExpandClickEvent = std::function<void(ui::TComponent* sender, int col, int row, bool expanded)>;
+// What the exporters, the find and the clipboard report through ExportNotification /
+// ImportNotification, with a row (-1 at the start and end of some of them).
+enum TGridExportState : std::uint8_t {
+    esExportStart,
+    esExportNewRow,
+    esExportDone,
+    esExportSelRow,
+    esExportFail,
+    esExportNextRow
+};
+enum TGridImportState : std::uint8_t { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
 struct TCellDrawContext;
@@ -773,6 +792,29 @@ public:
     virtual void GetCellPrintBorder(int col, int row, ui::TPen& pen, TCellBorders& borders);
     // True when OnGetEditorType, asked from edNormal, answers edNone.
     virtual bool HasNoEditor(int col, int row);
+    // Told of every caret move in the in-place editor; nothing in the grid itself.
+    virtual void EditCaretMoved(const QString& text, ui::TPoint caretPos, int caretIndex);
+    virtual void CanSort(int col, bool& doSort);
+    // A search of the search footer ended on (col, row); -1, -1 when nothing was found.
+    virtual void SearchFooterAction(const QString& value, int col, int row, TSearchAction action);
+    // A cell button was clicked.
+    virtual void ButtonClick(int col, int row);
+    // The expand button of a cell changed to expanded; the row height follows once cells carry
+    // expand buttons.
+    virtual void ExpandClick(int col, int row, bool expanded);
+    // The combo editor's list closed / dropped down; row and column are real indexes.
+    virtual void ComboCloseUp(int row, int col);
+    virtual void ComboDropDown(int row, int col);
+    // The sort style, prefix and suffix under which a column's texts compare.
+    virtual void GetCellFormat(int col, TSortStyle& style, QString& prefix, QString& suffix);
+    // Ctrl + wheel zoomed the grid.
+    virtual void IntelliZoomDone();
+    // Progress of exports, finds and imports; nothing in the grid itself.
+    virtual void ExportNotification(TGridExportState state, int row);
+    virtual void ImportNotification(TGridImportState state, int row);
+    // The click of the grid's cell button control: OnButtonClick for the current column and the
+    // current real row.
+    void GridButtonClick(ui::TControl* sender);
     // Set by SelectionChanged; whoever reacts to the change clears it.
     bool FSelectionChanged = false;
     TGridHintEvent OnGridHint;
@@ -788,6 +830,14 @@ public:
     TGetCheckEvent OnGetCheckTrue;
     TGetCheckEvent OnGetCheckFalse;
     TGridBorderEvent OnGetCellPrintBorder;
+    TCanSortEvent OnCanSort;
+    TSearchFooterActionEvent OnSearchFooterAction;
+    TButtonClickEvent OnButtonClick;
+    TExpandClickEvent OnExpandClick;
+    TClickCellEvent OnComboCloseUp;
+    TClickCellEvent OnComboDropDown;
+    TGridFormatEvent OnGetFormat;
+    TGridNotifyEvent OnIntelliZoom;
 
     // ---- what the settings objects ask of the grid ---------------------------------------------
     void SettingsInvalidate() override;
