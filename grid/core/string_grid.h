@@ -737,6 +737,15 @@ public:
     void DrawBackgroundFixed(ui::TCanvas& canvas, const ui::TRect& rect);
     void DrawBackgroundTiled(ui::TCanvas& canvas, int col, int row, const ui::TRect& rect);
     void DrawBackgroundGradient(ui::TCanvas& canvas, ui::TRect rect);
+    // The background in the client area outside the cells (right of the last column and below the
+    // last row, when they are in view): the gradient over the client area, the fixed picture, or
+    // the picture tiled from the client's top left (bcAll) or the first normal cell moved by
+    // XYOffset (bcNormal). Nothing while neither all rows nor all columns show, nor for a gradient
+    // without ColorTo.
+    void PaintBackgroundArea(ui::TCanvas& canvas);
+    void DrawBackgroundAreaFixed(ui::TCanvas& canvas, const ui::TRect& rect);
+    // The whole picture tiled from (rect.Left - 1, rect.Top - 1), cut at rect's right and bottom.
+    void DrawBackgroundAreaTiled(ui::TCanvas& canvas, const ui::TRect& rect);
     // The hidden rich edit (conversion and measuring of rich-text cells) and the in-place rich
     // editor, made on first use, owned by the grid.
     TZvRichEdit* GetRichEdit();
