@@ -163,6 +163,12 @@ enum TGridExportState : std::uint8_t {
 enum TGridImportState : std::uint8_t { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
+enum TBiDiMode : std::uint8_t {
+    bdLeftToRight,
+    bdRightToLeft,
+    bdRightToLeftNoAlign,
+    bdRightToLeftReadingOnly
+};
 struct TCellDrawContext;
 class TZvRichEdit;
 
@@ -589,6 +595,9 @@ public:
     ui::TColor SelectionTextColor = ui::clBlack;
     bool SelectionRTFKeep = false;
     bool SelectionResizer = false;
+    // The selection is outlined in SelectionRectangleColor (with SelectionResizer, a handle at its
+    // bottom right).
+    bool SelectionRectangle = false;
     bool ShowSelection = true;
     bool HideFocusRect = false;
     bool FixedAsButtons = false;
@@ -755,6 +764,11 @@ public:
     TGridProgressAppearance& ProgressAppearance() { return *FProgressAppearance; }
     // Paints the text part of one cell (the pipeline's text step).
     void DrawCellText(TCellDrawContext& ctx);
+    // The reading order of cell texts. The kernel lays every control out left to right, so a
+    // right-to-left mode keeps the grid's layout and only reads its texts right to left, on a
+    // system whose locale reads right to left (ui::PlatformFacts().RightToLeftLocale).
+    TBiDiMode BiDiMode = bdLeftToRight;
+    bool UseRightToLeftReading() const;
     TGridColorEvent OnGetCellColor;
     TGridColorEvent OnGetCellPrintColor;
     TGridBorderEvent OnGetCellBorder;
