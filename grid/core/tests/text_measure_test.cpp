@@ -143,6 +143,7 @@ TEST(BackgroundPicture, APictureWithoutWidthTilesNothingAndAFixedPictureOnlyItsP
     canvas.SetLog(&log);
     g.BackGround().SetBitmap(ui::TBitmap(0, 5));
     g.DrawBackgroundTiled(canvas, 1, 1, {0, 0, 50, 20});
+    g.DrawBackgroundAreaTiled(canvas, {0, 0, 50, 20});
     EXPECT_TRUE(log.isEmpty());
     LoadStripes(g.BackGround().Bitmap());
     g.BackGround().SetLeft(100);
