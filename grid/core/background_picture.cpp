@@ -19,17 +19,12 @@ void ZOzeVuzuroVize::DrawBackgroundFixed(ui::TCanvas& canvas, const ui::TRect& r
                     {part.Left - pic.Left, part.Top - pic.Top, part.Right - pic.Left, part.Bottom - pic.Top});
 }
 
-void ZOzeVuzuroVize::DrawBackgroundTiled(ui::TCanvas& canvas, int col, int row, const ui::TRect& rect) {
-    ui::TBitmap& bmp = BackGround().Bitmap();
+namespace {
+
+// Copies the picture tile by tile from (rect.Left - 1, rect.Top - 1) to rect's right and bottom,
+// the first tile from (phaseX, phaseY) of the picture, each tile cut at rect's edges.
+void TileBitmap(ui::TCanvas& canvas, ui::TBitmap& bmp, const ui::TRect& rect, int phaseX, int phaseY) {
     const int bw = bmp.Width(), bh = bmp.Height();
-    // A picture without width or height has nothing to tile.
-    if (bw <= 0 || bh <= 0) return;
-    const bool normalOnly = BackGround().Cells() == bcNormal;
-    int phaseX = 0, phaseY = 0;
-    for (int c = normalOnly ? FixedCols() : 0; c < col; ++c) phaseX += ColWidths(c);
-    for (int r = normalOnly ? FixedRows() : 0; r < row; ++r) phaseY += RowHeights(r);
-    phaseX %= bw;
-    phaseY %= bh;
     int sy = phaseY;
     for (int y = rect.Top - 1; y < rect.Bottom;) {
         const int h = std::min(bh - sy, rect.Bottom - y);
@@ -45,6 +40,20 @@ void ZOzeVuzuroVize::DrawBackgroundTiled(ui::TCanvas& canvas, int col, int row, 
     }
 }
 
+}  // namespace
+
+void ZOzeVuzuroVize::DrawBackgroundTiled(ui::TCanvas& canvas, int col, int row, const ui::TRect& rect) {
+    ui::TBitmap& bmp = BackGround().Bitmap();
+    const int bw = bmp.Width(), bh = bmp.Height();
+    // A picture without width or height has nothing to tile.
+    if (bw <= 0 || bh <= 0) return;
+    const bool normalOnly = BackGround().Cells() == bcNormal;
+    int phaseX = 0, phaseY = 0;
+    for (int c = normalOnly ? FixedCols() : 0; c < col; ++c) phaseX += ColWidths(c);
+    for (int r = normalOnly ? FixedRows() : 0; r < row; ++r) phaseY += RowHeights(r);
+    TileBitmap(canvas, bmp, rect, phaseX % bw, phaseY % bh);
+}
+
 void ZOzeVuzuroVize::DrawBackgroundGradient(ui::TCanvas& canvas, ui::TRect rect) {
     const bool horizontal = BackGround().Display() == bdGradientHorz;
     const int from = horizontal ? rect.Left : rect.Top;
@@ -56,6 +65,58 @@ void ZOzeVuzuroVize::DrawBackgroundGradient(ui::TCanvas& canvas, ui::TRect rect)
     canvas.Pen.SetColor(c2);
     if (!(Options() & ui::goHorzLine)) rect.Bottom += 1;
     DrawGradient(canvas, c1, c2, 128, rect, horizontal);
+}
+
+void ZOzeVuzuroVize::DrawBackgroundAreaFixed(ui::TCanvas& canvas, const ui::TRect& rect) {
+    DrawBackgroundFixed(canvas, rect);
+}
+
+void ZOzeVuzuroVize::DrawBackgroundAreaTiled(ui::TCanvas& canvas, const ui::TRect& rect) {
+    ui::TBitmap& bmp = BackGround().Bitmap();
+    if (bmp.Width() <= 0 || bmp.Height() <= 0) return;
+    TileBitmap(canvas, bmp, rect, 0, 0);
+}
+
+void ZOzeVuzuroVize::PaintBackgroundArea(ui::TCanvas& canvas) {
+    const TBackGround& bg = BackGround();
+    const bool gradient = bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert;
+    const bool allRows = TopRow() + VisibleRowCount() >= RowCount();
+    const bool allCols = LeftCol() + VisibleColCount() >= ColCount();
+    if (!allRows && !allCols) return;
+    if (gradient && bg.ColorTo() == ui::clNone) return;
+
+    const int lw = GridLineWidth();
+    const int cw = ClientWidth(), ch = ClientHeight();
+    QRegion area;
+    // The framework's rectangles: empty for a cell out of view.
+    const ui::TRect lastCol = TObjStringGrid::CellRect(ColCount() - 1, TopRow());
+    if (!lastCol.IsEmpty() && lastCol.Right + lw < cw)
+        area += ui::TRect{lastCol.Right + lw, 0, cw, ch}.ToQRect();
+    const ui::TRect lastRow = TObjStringGrid::CellRect(LeftCol(), RowCount() - 1);
+    if (!lastRow.IsEmpty() && lastRow.Bottom + lw < ch)
+        area += ui::TRect{0, lastRow.Bottom + lw, cw, ch}.ToQRect();
+    if (area.isEmpty()) return;
+
+    // The search footer and the floating footer, once they exist, take their room off the bottom.
+    const ui::TRect client{0, 0, cw, ch};
+    const int saved = canvas.SaveDC();
+    canvas.SetClipRegion(canvas.ClipRegion() & area);
+    ui::TBitmap& bmp = BackGround().Bitmap();
+    if (bmp.Empty()) {
+        if (gradient)
+            DrawGradient(canvas, bg.Color(), bg.ColorTo(), 128, client, bg.Display() == bdGradientHorz);
+    } else if (bg.Display() != bdTile) {
+        DrawBackgroundAreaFixed(canvas, client);
+    } else if (bg.Cells() != bcFixed) {
+        ui::TRect tiled = client;
+        if (bg.Cells() == bcNormal) {
+            const ui::TRect first = CellRect(FixedCols(), FixedRows());
+            tiled.Left = first.Left + XYOffset.X;
+            tiled.Top = first.Top + XYOffset.Y;
+        }
+        DrawBackgroundAreaTiled(canvas, tiled);
+    }
+    canvas.RestoreDC(saved);
 }
 
 }  // namespace grid

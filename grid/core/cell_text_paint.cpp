@@ -1,12 +1,14 @@
 // The text part of a cell: the displayed (formatted) text as HTML, rich text or plain text, with
-// password characters, the sort indicator of the sort column's header, and the selection colours
-// of row selection. Search highlights, the filter glyph, the filter-edit row, background
-// pictures, the selection rectangle outline and the error marker join when the grid gains them.
+// password characters, the sort indicator of the sort column's header, the selection colours of
+// row selection, the background picture and the outline of the selection rectangle. Search
+// highlights, the filter glyph, the filter-edit row and the error marker join when the grid gains
+// them.
 #include <algorithm>
 
 #include "grid/core/cell_draw_context.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_render.h"
+#include "platform/ui/platform_facts.h"
 
 namespace grid {
 
@@ -22,6 +24,10 @@ bool HasSortIndicatorAt(ZOzeVuzuroVize& g, int rcol, int row) {
 }
 
 }  // namespace
+
+bool ZOzeVuzuroVize::UseRightToLeftReading() const {
+    return ui::PlatformFacts().RightToLeftLocale && BiDiMode != bdLeftToRight;
+}
 
 void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     ui::TCanvas& canvas = *ctx.Canvas;
@@ -97,6 +103,53 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         }
     }
 
+    // 12. The outline of the selection rectangle: each selected cell draws the edges of the
+    // selection it lies on.
+    if (SelectionRectangle && !fixedCell) {
+        ui::TGridRect s = GetSelection();
+        if (s.Right < s.Left) std::swap(s.Left, s.Right);
+        if (s.Bottom < s.Top) std::swap(s.Top, s.Bottom);
+        const int col = ctx.ACol;
+        if (col >= s.Left && col <= s.Right && row >= s.Top && row <= s.Bottom) {
+            if (IsMergedCell(ctx.RCol, row)) {
+                // A block is outlined whole, as the one cell it is painted as.
+                const ui::TPoint base = BaseCell(RealColIndex(s.Left), s.Top);
+                s.Left = s.Right = DisplColIndex(base.X);
+                s.Top = s.Bottom = base.Y;
+            }
+            const bool lines = options & (ui::goHorzLine | ui::goVertLine);
+            const int w1 = lines ? 1 : 0;
+            const int lw = GridLineWidth();
+            canvas.Pen.SetColor(SelectionRectangleColor);
+            canvas.Pen.SetWidth(lines ? 2 : 1);
+            if (col == s.Left) {
+                canvas.MoveTo(tr.Left + w1 - lw, tr.Bottom);
+                canvas.LineTo(tr.Left + w1 - lw, tr.Top - lw);
+            }
+            if (col == s.Right) {
+                canvas.MoveTo(tr.Right - 1, tr.Bottom);
+                canvas.LineTo(tr.Right - 1, tr.Top - lw);
+            }
+            const int fromX = tr.Left - lw - (col != s.Left ? 1 : 0);
+            const int toX = col != s.Right ? tr.Right : tr.Right - 1;
+            if (row == s.Top) {
+                canvas.MoveTo(fromX, tr.Top + w1 - lw);
+                canvas.LineTo(toX, tr.Top + w1 - lw);
+            }
+            if (row == s.Bottom) {
+                canvas.MoveTo(fromX, tr.Bottom + w1 - 1);
+                canvas.LineTo(toX, tr.Bottom + w1 - 1);
+            }
+            if (SelectionResizer && col == s.Right && row == s.Bottom) {
+                const ui::TColor brush = canvas.Brush.Color();
+                canvas.Brush.SetColor(SelectionRectangleColor);
+                canvas.FillRect({tr.Right - 4, tr.Bottom - 4, tr.Right, tr.Bottom});
+                canvas.Brush.SetColor(brush);
+            }
+            canvas.Pen.SetWidth(1);
+        }
+    }
+
     // 13. Text beside the graphic.
     if (!ctx.TextBeside) {
         if (savedDC) canvas.RestoreDC(savedDC);
@@ -108,6 +161,9 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     tr.Right -= XYOffset.X;
     ctx.HAOriginal = ctx.HA;
     ctx.TextHeight = canvas.TextHeight(QStringLiteral("hg"));
+    // Right-to-left reading keeps the left-to-right layout (the kernel never mirrors a grid): the
+    // text rectangle gives the right margin to the text instead of mirroring it.
+    const bool rtl = UseRightToLeftReading();
 
     const bool sortIndicator =
         HasSortIndicatorAt(*this, ctx.RCol, row) &&
@@ -130,6 +186,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         // 14. HTML.
         tr.Left -= 1;
         if (sortIndicator) tr.Right -= 10;
+        if (rtl) tr.Right += XYOffset.X;
         THTMLRenderParams p;
         p.Rect = tr;
         p.XPos = tr.Left;
@@ -139,6 +196,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         p.URLColor = urlColour;
         p.ShadowColor = 0x808080;
         p.ImageCache = FImageCache.get();
+        p.BiDiMode = BiDiMode;
         RenderHTMLText(canvas, text, p);
         if (sortIndicator) {
             ctx.SortGlyphY = sortGlyphY(tr);
@@ -147,6 +205,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         ctx.TextExtent = p.XSize + 2;
     } else if (ctx.TextKind == ctkRichText) {
         // 15. Rich text, through the grid's hidden rich edit.
+        if (rtl) tr.Right += XYOffset.X;
         canvas.Pen.SetColor(canvas.Brush.Color());
         if (!((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor == ui::clNone))
             canvas.Rectangle(tr);
@@ -180,6 +239,10 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         if (ctx.HA == ui::taCenter) hflag = ui::DT_CENTER;
         std::uint32_t format = flags | ui::DT_NOPREFIX | ui::DT_EXPANDTABS | hflag | vflag;
         format |= ctx.WW ? (ui::DT_WORDBREAK | ui::DT_EDITCONTROL) : ui::DT_SINGLELINE;
+        if (rtl) {
+            format |= ui::DT_RTLREADING;
+            tr.Right += XYOffset.X;
+        }
         canvas.Brush.SetStyle(ui::bsClear);
         if (ctx.HasGraphic && !text.isEmpty()) {
             ui::TRect m = tr;

@@ -281,6 +281,49 @@ bool ZOzeVuzuroVize::HasNoEditor(int col, int row) {
     return editor == edNone;
 }
 
+void ZOzeVuzuroVize::EditCaretMoved(const QString&, ui::TPoint, int) {}
+
+void ZOzeVuzuroVize::CanSort(int col, bool& doSort) {
+    if (OnCanSort) OnCanSort(this, col, doSort);
+}
+
+void ZOzeVuzuroVize::SearchFooterAction(const QString& value, int col, int row, TSearchAction action) {
+    if (OnSearchFooterAction) OnSearchFooterAction(this, value, col, row, action);
+}
+
+void ZOzeVuzuroVize::ButtonClick(int col, int row) {
+    if (OnButtonClick) OnButtonClick(this, col, row);
+}
+
+void ZOzeVuzuroVize::ExpandClick(int col, int row, bool expanded) {
+    if (OnExpandClick) OnExpandClick(this, col, row, expanded);
+    // The row takes the height of the new state once cells carry expand buttons.
+}
+
+void ZOzeVuzuroVize::ComboCloseUp(int row, int col) {
+    if (OnComboCloseUp) OnComboCloseUp(this, row, col);
+}
+
+void ZOzeVuzuroVize::ComboDropDown(int row, int col) {
+    if (OnComboDropDown) OnComboDropDown(this, row, col);
+}
+
+void ZOzeVuzuroVize::GetCellFormat(int col, TSortStyle& style, QString& prefix, QString& suffix) {
+    if (OnGetFormat) OnGetFormat(this, col, style, prefix, suffix);
+}
+
+void ZOzeVuzuroVize::IntelliZoomDone() {
+    if (OnIntelliZoom) OnIntelliZoom(this);
+}
+
+void ZOzeVuzuroVize::ExportNotification(TGridExportState, int) {}
+
+void ZOzeVuzuroVize::ImportNotification(TGridImportState, int) {}
+
+void ZOzeVuzuroVize::GridButtonClick(ui::TControl*) {
+    if (OnButtonClick) OnButtonClick(this, Col(), GetRealRow());
+}
+
 }  // namespace grid
 
 #include "grid/core/html_hint.h"

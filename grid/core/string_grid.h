@@ -142,8 +142,33 @@ using TFixedEditEvent = std::function<void(ui::TComponent* sender, int col, int 
                                            TGridFixedCellEditor& editor, QStringList& values)>;
 using TAutoDeleteRowEvent = std::function<void(ui::TComponent* sender, int row)>;
 using TGetCheckEvent = std::function<void(ui::TComponent* sender, int col, int row, QString& value)>;
+using TGridFormatEvent =
+    std::function<void(ui::TComponent* sender, int col, TSortStyle& style, QString& prefix, QString& suffix)>;
+using TCanSortEvent = std::function<void(ui::TComponent* sender, int col, bool& doSort)>;
+enum TSearchAction : std::uint8_t { saFindFirst, saFindPrevious, saFindNext };
+using TSearchFooterActionEvent =
+    std::function<void(ui::TComponent* sender, const QString& value, int col, int row, TSearchAction action)>;
+using TButtonClickEvent = std::function<void(ui::TComponent* sender, int col, int row)>;
+using TExpandClickEvent = std::function<void(ui::TComponent* sender, int col, int row, bool expanded)>;
+// What the exporters, the find and the clipboard report through ExportNotification /
+// ImportNotification, with a row (-1 at the start and end of some of them).
+enum TGridExportState : std::uint8_t {
+    esExportStart,
+    esExportNewRow,
+    esExportDone,
+    esExportSelRow,
+    esExportFail,
+    esExportNextRow
+};
+enum TGridImportState : std::uint8_t { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
+enum TBiDiMode : std::uint8_t {
+    bdLeftToRight,
+    bdRightToLeft,
+    bdRightToLeftNoAlign,
+    bdRightToLeftReadingOnly
+};
 struct TCellDrawContext;
 class TZvRichEdit;
 
@@ -570,6 +595,9 @@ public:
     ui::TColor SelectionTextColor = ui::clBlack;
     bool SelectionRTFKeep = false;
     bool SelectionResizer = false;
+    // The selection is outlined in SelectionRectangleColor (with SelectionResizer, a handle at its
+    // bottom right).
+    bool SelectionRectangle = false;
     bool ShowSelection = true;
     bool HideFocusRect = false;
     bool FixedAsButtons = false;
@@ -718,6 +746,15 @@ public:
     void DrawBackgroundFixed(ui::TCanvas& canvas, const ui::TRect& rect);
     void DrawBackgroundTiled(ui::TCanvas& canvas, int col, int row, const ui::TRect& rect);
     void DrawBackgroundGradient(ui::TCanvas& canvas, ui::TRect rect);
+    // The background in the client area outside the cells (right of the last column and below the
+    // last row, when they are in view): the gradient over the client area, the fixed picture, or
+    // the picture tiled from the client's top left (bcAll) or the first normal cell moved by
+    // XYOffset (bcNormal). Nothing while neither all rows nor all columns show, nor for a gradient
+    // without ColorTo.
+    void PaintBackgroundArea(ui::TCanvas& canvas);
+    void DrawBackgroundAreaFixed(ui::TCanvas& canvas, const ui::TRect& rect);
+    // The whole picture tiled from (rect.Left - 1, rect.Top - 1), cut at rect's right and bottom.
+    void DrawBackgroundAreaTiled(ui::TCanvas& canvas, const ui::TRect& rect);
     // The hidden rich edit (conversion and measuring of rich-text cells) and the in-place rich
     // editor, made on first use, owned by the grid.
     TZvRichEdit* GetRichEdit();
@@ -727,6 +764,11 @@ public:
     TGridProgressAppearance& ProgressAppearance() { return *FProgressAppearance; }
     // Paints the text part of one cell (the pipeline's text step).
     void DrawCellText(TCellDrawContext& ctx);
+    // The reading order of cell texts. The kernel lays every control out left to right, so a
+    // right-to-left mode keeps the grid's layout and only reads its texts right to left, on a
+    // system whose locale reads right to left (ui::PlatformFacts().RightToLeftLocale).
+    TBiDiMode BiDiMode = bdLeftToRight;
+    bool UseRightToLeftReading() const;
     TGridColorEvent OnGetCellColor;
     TGridColorEvent OnGetCellPrintColor;
     TGridBorderEvent OnGetCellBorder;
@@ -773,6 +815,29 @@ public:
     virtual void GetCellPrintBorder(int col, int row, ui::TPen& pen, TCellBorders& borders);
     // True when OnGetEditorType, asked from edNormal, answers edNone.
     virtual bool HasNoEditor(int col, int row);
+    // Told of every caret move in the in-place editor; nothing in the grid itself.
+    virtual void EditCaretMoved(const QString& text, ui::TPoint caretPos, int caretIndex);
+    virtual void CanSort(int col, bool& doSort);
+    // A search of the search footer ended on (col, row); -1, -1 when nothing was found.
+    virtual void SearchFooterAction(const QString& value, int col, int row, TSearchAction action);
+    // A cell button was clicked.
+    virtual void ButtonClick(int col, int row);
+    // The expand button of a cell changed to expanded; the row height follows once cells carry
+    // expand buttons.
+    virtual void ExpandClick(int col, int row, bool expanded);
+    // The combo editor's list closed / dropped down; row and column are real indexes.
+    virtual void ComboCloseUp(int row, int col);
+    virtual void ComboDropDown(int row, int col);
+    // The sort style, prefix and suffix under which a column's texts compare.
+    virtual void GetCellFormat(int col, TSortStyle& style, QString& prefix, QString& suffix);
+    // Ctrl + wheel zoomed the grid.
+    virtual void IntelliZoomDone();
+    // Progress of exports, finds and imports; nothing in the grid itself.
+    virtual void ExportNotification(TGridExportState state, int row);
+    virtual void ImportNotification(TGridImportState state, int row);
+    // The click of the grid's cell button control: OnButtonClick for the current column and the
+    // current real row.
+    void GridButtonClick(ui::TControl* sender);
     // Set by SelectionChanged; whoever reacts to the change clears it.
     bool FSelectionChanged = false;
     TGridHintEvent OnGridHint;
@@ -788,6 +853,14 @@ public:
     TGetCheckEvent OnGetCheckTrue;
     TGetCheckEvent OnGetCheckFalse;
     TGridBorderEvent OnGetCellPrintBorder;
+    TCanSortEvent OnCanSort;
+    TSearchFooterActionEvent OnSearchFooterAction;
+    TButtonClickEvent OnButtonClick;
+    TExpandClickEvent OnExpandClick;
+    TClickCellEvent OnComboCloseUp;
+    TClickCellEvent OnComboDropDown;
+    TGridFormatEvent OnGetFormat;
+    TGridNotifyEvent OnIntelliZoom;
 
     // ---- what the settings objects ask of the grid ---------------------------------------------
     void SettingsInvalidate() override;

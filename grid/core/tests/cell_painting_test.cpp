@@ -1,6 +1,7 @@
 // Cell painting: the visual resolution as a table of cell settings and the colours, font,
 // alignment and state it resolves; the drawing pipeline on a recording canvas; the cell text on
-// small surfaces; formatted values and the number colours.
+// small surfaces; the selection rectangle and right-to-left reading; formatted values and the
+// number colours.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include "grid/core/tests/test_grid.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/platform_facts.h"
 
 namespace grid {
 namespace {
@@ -532,6 +534,186 @@ TEST_F(PipelineFixture, SortGlyphSitsTextWidthPlusTenLeftOfARightAlignedHeadersE
     EXPECT_TRUE(log.contains(QStringLiteral("MoveTo %1,%2").arg(x - 4).arg(y + 4)))
         << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("LineTo %1,%2").arg(x).arg(y - 4)));
+}
+
+// ---- right-to-left reading ----------------------------------------------------------------------
+
+// Turns the right-to-left locale on for one test.
+struct TRightToLeftLocale {
+    explicit TRightToLeftLocale(bool on) : Saved(ui::PlatformFacts().RightToLeftLocale) {
+        ui::PlatformFacts().RightToLeftLocale = on;
+    }
+    ~TRightToLeftLocale() { ui::PlatformFacts().RightToLeftLocale = Saved; }
+    bool Saved;
+};
+
+TEST_F(PipelineFixture, RightToLeftReadingNeedsTheLocaleAndAModeOtherThanLeftToRight) {
+    struct TCase {
+        bool Locale;
+        TBiDiMode Mode;
+        bool Rtl;
+    };
+    const TCase cases[] = {
+        {false, bdRightToLeft, false},
+        {true, bdLeftToRight, false},
+        {true, bdRightToLeft, true},
+        {true, bdRightToLeftNoAlign, true},
+        {true, bdRightToLeftReadingOnly, true},
+    };
+    const ui::TRect cell = G().CellRect(2, 2).Inflate(-1, -1);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Locale) + " " + std::to_string(c.Mode));
+        TRightToLeftLocale locale(c.Locale);
+        G().BiDiMode = c.Mode;
+        EXPECT_EQ(G().UseRightToLeftReading(), c.Rtl);
+        QString call;
+        for (const QString& l : Draw(2, 2))
+            if (l.startsWith(QStringLiteral("DrawText")) && l.endsWith(QStringLiteral(" abc"))) call = l;
+        ASSERT_FALSE(call.isEmpty());
+        const std::uint32_t flags = call.section(u' ', 2, 2).toUInt(nullptr, 16);
+        EXPECT_EQ((flags & ui::DT_RTLREADING) != 0, c.Rtl);
+        // The layout stays left to right: the text keeps its left margin and gains the right one.
+        const QString rect = call.section(u' ', 1, 1);
+        EXPECT_EQ(rect.section(u',', 0, 0).toInt(), cell.Left + G().XYOffset.X);
+        EXPECT_EQ(rect.section(u',', 2, 2).toInt(), c.Rtl ? cell.Right : cell.Right - G().XYOffset.X);
+    }
+}
+
+TEST_F(PipelineFixture, ARightToLeftCellReadsItsTextRightToLeft) {
+    TRightToLeftLocale locale(true);
+    G().BiDiMode = bdRightToLeft;
+    G().SetWordWrap(false);
+    G().OnGetAlignment = [](ui::TComponent*, int, int, TAlignment& h, TVAlignment&) {
+        h = ui::taRightJustify;
+    };
+    G().SetCellEx(2, 2, QStringLiteral("abc!"));
+    const QImage drawn = DrawCellPixels(G(), 2, 2);
+    // Read right to left, the closing mark comes first: what a left-to-right "!abc" shows.
+    ui::TRecordingCanvas expected(200, 60);
+    expected.Brush.SetColor(ui::clWhite);
+    expected.FillRect({0, 0, 200, 60});
+    expected.Font.Assign(G().Font());
+    expected.Brush.SetStyle(ui::bsClear);
+    const ui::TRect r = G().CellRect(2, 2);
+    ui::TRect tr{1 + G().XYOffset.X, 1 + G().XYOffset.Y, r.Right - r.Left - 1, r.Bottom - r.Top - 1};
+    expected.DrawText(QStringLiteral("!abc"), tr, ui::DT_SINGLELINE | ui::DT_RIGHT | ui::DT_NOPREFIX);
+    const QImage want = expected.Image().copy(0, 0, r.Right - r.Left, r.Bottom - r.Top);
+    EXPECT_EQ(drawn, want);
+    // Left to right it is not.
+    G().BiDiMode = bdLeftToRight;
+    EXPECT_NE(DrawCellPixels(G(), 2, 2), want);
+}
+
+TEST_F(PipelineFixture, HtmlCellsHandTheModeToTheRenderer) {
+    TRightToLeftLocale locale(true);
+    G().SetCellEx(2, 2, QStringLiteral("<b>abc</b>"));
+    auto rtlRuns = [&] {
+        int n = 0;
+        for (const QString& l : Draw(2, 2))
+            if (l.startsWith(QStringLiteral("DrawText")) && l.endsWith(QStringLiteral(" abc")))
+                n += (l.section(u' ', 2, 2).toUInt(nullptr, 16) & ui::DT_RTLREADING) != 0 ? 1 : -100;
+        return n;
+    };
+    EXPECT_LT(rtlRuns(), 0);
+    G().BiDiMode = bdRightToLeftReadingOnly;
+    EXPECT_GT(rtlRuns(), 0);
+}
+
+// ---- the selection rectangle --------------------------------------------------------------------
+
+TEST_F(PipelineFixture, EachSelectedCellDrawsTheSelectionEdgesItLiesOn) {
+    ASSERT_TRUE(G().Options() & ui::goVertLine);
+    ASSERT_EQ(G().GridLineWidth(), 1);
+    G().SelectionRectangle = true;
+    G().SetSelection({2, 2, 3, 3});
+    auto lines = [&](int col, int row) {
+        QStringList out;
+        for (const QString& l : Draw(col, row))
+            if (l.startsWith(QStringLiteral("MoveTo")) || l.startsWith(QStringLiteral("LineTo"))) out << l;
+        return out;
+    };
+    auto r = [&](int col, int row) { return G().CellRect(col, row).Inflate(-1, -1); };
+    auto seg = [](int x1, int y1, int x2, int y2) {
+        return QStringList{QStringLiteral("MoveTo %1,%2").arg(x1).arg(y1),
+                           QStringLiteral("LineTo %1,%2").arg(x2).arg(y2)};
+    };
+    // With grid lines the pen is 2 wide: the left and top edges lie on the cell's first pixels,
+    // the right and bottom ones on its last; an edge running on into the next selected cell
+    // reaches one pixel further.
+    const ui::TRect tl = r(2, 2), tr = r(3, 2), bl = r(2, 3), br = r(3, 3);
+    struct TCase {
+        int Col, Row;
+        QStringList Lines;
+    };
+    const TCase cases[] = {
+        {2, 2, seg(tl.Left, tl.Bottom, tl.Left, tl.Top - 1) + seg(tl.Left - 1, tl.Top, tl.Right, tl.Top)},
+        {3, 2,
+         seg(tr.Right - 1, tr.Bottom, tr.Right - 1, tr.Top - 1) +
+             seg(tr.Left - 2, tr.Top, tr.Right - 1, tr.Top)},
+        {2, 3,
+         seg(bl.Left, bl.Bottom, bl.Left, bl.Top - 1) + seg(bl.Left - 1, bl.Bottom, bl.Right, bl.Bottom)},
+        {3, 3,
+         seg(br.Right - 1, br.Bottom, br.Right - 1, br.Top - 1) +
+             seg(br.Left - 2, br.Bottom, br.Right - 1, br.Bottom)},
+        {4, 2, {}},  // outside the selection
+    };
+    for (const TCase& c : cases) EXPECT_EQ(lines(c.Col, c.Row), c.Lines) << c.Col << "," << c.Row;
+    // Fixed cells are never outlined, and nothing without SelectionRectangle.
+    G().SetSelection({0, 2, 3, 3});
+    EXPECT_TRUE(lines(0, 2).isEmpty());
+    G().SelectionRectangle = false;
+    EXPECT_TRUE(lines(3, 3).isEmpty());
+    // Without grid lines the pen is 1 wide and the left and top edges lie one pixel further out.
+    G().SelectionRectangle = true;
+    G().SetSelection({2, 2, 2, 2});
+    G().SetOptions(G().Options() & ~(ui::goVertLine | ui::goHorzLine));
+    EXPECT_EQ(lines(2, 2), seg(tl.Left - 1, tl.Bottom, tl.Left - 1, tl.Top - 1) +
+                               seg(tl.Right - 1, tl.Bottom, tl.Right - 1, tl.Top - 1) +
+                               seg(tl.Left - 1, tl.Top - 1, tl.Right - 1, tl.Top - 1) +
+                               seg(tl.Left - 1, tl.Bottom - 1, tl.Right - 1, tl.Bottom - 1));
+    // A merged block under the selection is outlined whole, as the one cell it is painted as.
+    G().SetOptions(G().Options() | ui::goVertLine | ui::goHorzLine);
+    G().MergeCells(2, 2, 2, 2);
+    G().SetSelection({2, 2, 3, 3});
+    const ui::TRect m = r(2, 2);
+    ASSERT_EQ(m.Right, br.Right);
+    EXPECT_EQ(lines(2, 2), seg(m.Left, m.Bottom, m.Left, m.Top - 1) +
+                               seg(m.Right - 1, m.Bottom, m.Right - 1, m.Top - 1) +
+                               seg(m.Left - 1, m.Top, m.Right - 1, m.Top) +
+                               seg(m.Left - 1, m.Bottom, m.Right - 1, m.Bottom));
+}
+
+TEST_F(PipelineFixture, TheOutlineSurroundsTheSelectionOnScreenWithTheResizerAtItsCorner) {
+    constexpr TColor kOutline = 0x0000FF;
+    G().SelectionRectangle = true;
+    G().SelectionRectangleColor = kOutline;
+    G().SelectionResizer = true;
+    G().HideFocusRect = true;  // the focus frame would invert every other pixel of the corner
+    G().SetSelection({2, 2, 3, 3});
+    G().Repaint();
+    const ui::TRect a = G().CellRect(2, 2), b = G().CellRect(3, 3);
+    auto outlined = [&](int x, int y) { return Host.At(x, y) == kOutline; };
+    // Across the middle of the selection: outline pixels only at its left and right edges.
+    const int midY = a.Bottom - 5, midX = a.Right - 5;
+    std::vector<int> xs, ys;
+    for (int x = a.Left - 5; x < b.Right + 5; ++x)
+        if (outlined(x, midY)) xs.push_back(x);
+    for (int y = a.Top - 5; y < b.Bottom - 5; ++y)
+        if (outlined(midX, y)) ys.push_back(y);
+    ASSERT_FALSE(xs.empty());
+    ASSERT_FALSE(ys.empty());
+    EXPECT_LE(std::abs(xs.front() - a.Left), 1);
+    EXPECT_LE(std::abs(xs.back() - (b.Right - 2)), 1);
+    EXPECT_LE(xs.size(), 4u);
+    EXPECT_LE(std::abs(ys.front() - a.Top), 1);
+    EXPECT_LE(ys.size(), 2u);  // the bottom edge lies below the scanned range
+    for (int x = a.Left + 2; x < b.Right - 3; ++x) EXPECT_TRUE(outlined(x, a.Top + 1)) << x;
+    for (int y = a.Top + 2; y < b.Bottom - 5; ++y) EXPECT_TRUE(outlined(a.Left + 1, y)) << y;
+    // The resizer fills the selection's bottom right corner.
+    const ui::TRect inner = b.Inflate(-1, -1);
+    for (int y = inner.Bottom - 4; y < inner.Bottom; ++y)
+        for (int x = inner.Right - 4; x < inner.Right; ++x) EXPECT_TRUE(outlined(x, y)) << x << "," << y;
+    EXPECT_FALSE(outlined(inner.Right - 6, inner.Bottom - 4));  // only there
 }
 
 // ---- formatted values -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The per-cell hooks for hints, cursors, cell fonts, fixed-cell editors, selection changes,
-// automatic row insertion and deletion, filter pop-ups, check texts, print borders and cells
-// without an editor: the order in which each fires its event, and the grid's own answers.
+// automatic row insertion and deletion, filter pop-ups, check texts, print borders, cells without
+// an editor, sorting, the search footer, cell buttons, expand buttons, combo lists and zooming:
+// the order in which each fires its event, and the grid's own answers.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -134,6 +135,67 @@ TEST(QueryHookEvents, ArgumentOrders) {
              g.HasNoEditor(kCol, kRow);
          },
          {kCol, kRow}},
+        {"OnCanSort",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnCanSort = [&a](ui::TComponent*, int c, bool&) { a = {c}; };
+             bool doSort = true;
+             g.CanSort(kCol, doSort);
+         },
+         {kCol}},
+        {"OnSearchFooterAction",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnSearchFooterAction = [&a](ui::TComponent*, const QString& v, int c, int r, TSearchAction s) {
+                 a = {static_cast<int>(v.size()), c, r, s};
+             };
+             g.SearchFooterAction(QStringLiteral("abc"), kCol, kRow, saFindPrevious);
+         },
+         {3, kCol, kRow, saFindPrevious}},
+        {"OnButtonClick",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnButtonClick = [&a](ui::TComponent*, int c, int r) { a = {c, r}; };
+             g.ButtonClick(kCol, kRow);
+         },
+         {kCol, kRow}},
+        {"OnButtonClick (the grid's button: current column, real row)",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnButtonClick = [&a](ui::TComponent*, int c, int r) { a = {c, r}; };
+             g.HideRow(1);
+             g.MoveCurrentCell(kCol, kRow - 1);  // displayed row 3 is real row 4
+             g.GridButtonClick(nullptr);
+         },
+         {kCol, kRow}},
+        {"OnExpandClick",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnExpandClick = [&a](ui::TComponent*, int c, int r, bool e) { a = {c, r, e ? 1 : 0}; };
+             g.ExpandClick(kCol, kRow, true);
+         },
+         {kCol, kRow, 1}},
+        {"OnComboCloseUp",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnComboCloseUp = [&a](ui::TComponent*, int r, int c) { a = {r, c}; };
+             g.ComboCloseUp(kRow, kCol);
+         },
+         {kRow, kCol}},
+        {"OnComboDropDown",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnComboDropDown = [&a](ui::TComponent*, int r, int c) { a = {r, c}; };
+             g.ComboDropDown(kRow, kCol);
+         },
+         {kRow, kCol}},
+        {"OnGetFormat",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnGetFormat = [&a](ui::TComponent*, int c, TSortStyle&, QString&, QString&) { a = {c}; };
+             TSortStyle style = ssAlphabetic;
+             QString prefix, suffix;
+             g.GetCellFormat(kCol, style, prefix, suffix);
+         },
+         {kCol}},
+        {"OnIntelliZoom",
+         [](THookGrid& g, std::vector<int>& a) {
+             g.OnIntelliZoom = [&a, &g](ui::TComponent* s) { a = {s == &g ? 1 : 0}; };
+             g.IntelliZoomDone();
+         },
+         {1}},
     };
     for (const TOrderCase& c : cases) {
         SCOPED_TRACE(c.Event);
@@ -143,6 +205,31 @@ TEST(QueryHookEvents, ArgumentOrders) {
         EXPECT_EQ(args, c.Expected);
     }
     ui::SetScreenCursor(ui::crDefault);
+}
+
+TEST(QueryHookDefaults, SortFormatAndCanSortAnswersFlowBack) {
+    THookGrid g;
+    TSortStyle style = ssAlphabetic;
+    QString prefix, suffix;
+    g.GetCellFormat(kCol, style, prefix, suffix);  // no handler: as given
+    EXPECT_EQ(style, ssAlphabetic);
+    g.OnGetFormat = [](ui::TComponent*, int c, TSortStyle& s, QString& p, QString& x) {
+        if (c != kCol) return;
+        s = ssFinancial;
+        p = QStringLiteral("$");
+        x = QStringLiteral(" net");
+    };
+    g.GetCellFormat(kCol, style, prefix, suffix);
+    EXPECT_EQ(style, ssFinancial);
+    EXPECT_EQ(prefix, QStringLiteral("$"));
+    EXPECT_EQ(suffix, QStringLiteral(" net"));
+
+    bool doSort = true;
+    g.CanSort(kCol, doSort);
+    EXPECT_TRUE(doSort);
+    g.OnCanSort = [](ui::TComponent*, int c, bool& d) { d = c != kCol; };
+    g.CanSort(kCol, doSort);
+    EXPECT_FALSE(doSort);
 }
 
 TEST(QueryHookDefaults, HintsFillTheOfficeHintAndWideHintsReplaceInTheCellEncoding) {

@@ -1,10 +1,11 @@
 // Measuring cell texts (plain, multi-line, wrapped, HTML, rich text, zoomed) and drawing a rich-text
-// cell.
+// cell; the background picture in cells and in the client area outside them.
 #include <gtest/gtest.h>
 
 #include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
+#include "grid/support/draw_gradient.h"
 #include "grid/support/html_render.h"
 
 namespace grid {
@@ -142,6 +143,7 @@ TEST(BackgroundPicture, APictureWithoutWidthTilesNothingAndAFixedPictureOnlyItsP
     canvas.SetLog(&log);
     g.BackGround().SetBitmap(ui::TBitmap(0, 5));
     g.DrawBackgroundTiled(canvas, 1, 1, {0, 0, 50, 20});
+    g.DrawBackgroundAreaTiled(canvas, {0, 0, 50, 20});
     EXPECT_TRUE(log.isEmpty());
     LoadStripes(g.BackGround().Bitmap());
     g.BackGround().SetLeft(100);
@@ -151,6 +153,110 @@ TEST(BackgroundPicture, APictureWithoutWidthTilesNothingAndAFixedPictureOnlyItsP
     g.DrawBackgroundFixed(canvas, {95, 0, 150, 20});
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log[0], QStringLiteral("CopyRect 100,10,107,15 0,0,7,5"));
+}
+
+// A grid of 3 columns of 50 and 2 rows of 20 on a 300 × 100 client (inside its 2-pixel border):
+// the empty area lies right of x = 150 and below y = 40.
+struct AreaFixture : ::testing::Test {
+    AreaFixture() : Host(304, 104) {
+        G().SetColCount(3);
+        G().SetRowCount(2);
+        G().SetDefaultColWidth(50);
+        G().SetDefaultRowHeight(20);
+        Canvas.Brush.SetColor(ui::clWhite);
+        Canvas.FillRect({0, 0, 300, 100});
+        Blank = Canvas.Image();
+    }
+    ZOzeVuzuroVize& G() { return *Host.G; }
+    QRgb At(int x, int y) const { return Canvas.Image().pixel(x, y); }
+    TGridOnForm<ZOzeVuzuroVize> Host;
+    ui::TRecordingCanvas Canvas{300, 100};
+    QImage Blank;
+};
+
+TEST_F(AreaFixture, TheGradientFillsOnlyTheAreaOutsideTheCells) {
+    ASSERT_EQ(G().ClientWidth(), 300);
+    ASSERT_EQ(G().ClientHeight(), 100);
+    ASSERT_EQ(G().CellRect(2, 1), (ui::TRect{100, 20, 150, 40}));
+    G().BackGround().SetDisplay(bdGradientHorz);
+    G().BackGround().SetColor(0x0000FF);
+    G().BackGround().SetColorTo(0xFF0000);
+    G().PaintBackgroundArea(Canvas);
+    // The gradient runs over the whole client; only the area right of the last column's line and
+    // below the last row's line shows it.
+    ui::TRecordingCanvas whole(300, 100);
+    DrawGradient(whole, 0x0000FF, 0xFF0000, 128, {0, 0, 300, 100}, true);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool area = x > 150 || y > 40;
+            ASSERT_EQ(At(x, y), area ? whole.Image().pixel(x, y) : qRgb(255, 255, 255)) << x << "," << y;
+        }
+    EXPECT_EQ(At(0, 41), qRgb(255, 0, 0));
+    // Nothing beyond the area's clip is kept: the canvas clip is the whole surface again.
+    EXPECT_EQ(Canvas.ClipRect(), (ui::TRect{0, 0, 300, 100}));
+}
+
+TEST_F(AreaFixture, NothingWithoutColorToOrWhileNeitherAllRowsNorAllColumnsShow) {
+    G().BackGround().SetDisplay(bdGradientVert);
+    G().BackGround().SetColor(0x0000FF);
+    G().BackGround().SetColorTo(ui::clNone);
+    G().PaintBackgroundArea(Canvas);
+    EXPECT_EQ(Canvas.Image(), Blank);
+
+    G().BackGround().SetColorTo(0xFF0000);
+    G().SetRowCount(50);
+    G().SetColCount(50);
+    G().PaintBackgroundArea(Canvas);
+    EXPECT_EQ(Canvas.Image(), Blank);
+    // All columns show again: the area right of them is painted, none below the rows.
+    G().SetColCount(3);
+    G().PaintBackgroundArea(Canvas);
+    EXPECT_NE(At(200, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(At(100, 99), qRgb(255, 255, 255));
+}
+
+TEST_F(AreaFixture, PicturesTileFromTheirStartAndAFixedPictureShowsOnlyOutsideTheCells) {
+    LoadStripes(G().BackGround().Bitmap());
+    auto picture = [](int x, int y) { return qRgb((x % 7) * 30, (y % 5) * 40, 200); };
+    struct TCase {
+        const char* Name;
+        TBackGroundCells Cells;
+        int X0, Y0;  // the top left of the first tile
+    };
+    const TCase cases[] = {
+        {"all cells: from the client's top left", bcAll, -1, -1},
+        // The first normal cell (1, 1) starts at (50, 20); XYOffset (2, 2) moves it.
+        {"normal cells: from the first normal cell moved by XYOffset", bcNormal, 51, 21},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Canvas.Brush.SetColor(ui::clWhite);
+        Canvas.FillRect({0, 0, 300, 100});
+        G().BackGround().SetCells(c.Cells);
+        G().PaintBackgroundArea(Canvas);
+        for (const ui::TPoint p : {ui::TPoint{151, 0}, ui::TPoint{200, 33}, ui::TPoint{299, 99},
+                                   ui::TPoint{60, 41}, ui::TPoint{0, 99}}) {
+            if (p.X < c.X0 || p.Y < c.Y0) continue;
+            EXPECT_EQ(At(p.X, p.Y), picture(p.X - c.X0, p.Y - c.Y0)) << p.X << "," << p.Y;
+        }
+        EXPECT_EQ(At(120, 10), qRgb(255, 255, 255));
+    }
+    // Fixed cells only: the area is left alone.
+    Canvas.Brush.SetColor(ui::clWhite);
+    Canvas.FillRect({0, 0, 300, 100});
+    G().BackGround().SetCells(bcFixed);
+    G().PaintBackgroundArea(Canvas);
+    EXPECT_EQ(Canvas.Image(), Blank);
+
+    // A fixed picture over the last column's edge shows only right of it.
+    G().BackGround().SetDisplay(bdFixed);
+    G().BackGround().SetLeft(146);
+    G().BackGround().SetTop(3);
+    G().PaintBackgroundArea(Canvas);
+    EXPECT_EQ(At(150, 4), qRgb(255, 255, 255));
+    EXPECT_EQ(At(151, 4), picture(151 - 146, 4 - 3));
+    EXPECT_EQ(At(152, 7), picture(152 - 146, 7 - 3));
+    EXPECT_EQ(At(153, 4), qRgb(255, 255, 255));  // right of the 7-pixel picture
 }
 
 }  // namespace
