@@ -931,6 +931,9 @@ protected:
     void DestroyWnd() override;
     void Resize() override;
     void SizeChanged(int oldColCount, int oldRowCount) override;
+    // Moves the column (displayed indexes) in the cell store, the hidden rows, the column order
+    // and the hidden-column flags and widths, all at real indexes.
+    void ColumnMoved(int fromIndex, int toIndex) override;
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
     void Notification(ui::TComponent* component, ui::TOperation operation) override;
