@@ -844,6 +844,14 @@ public:
     bool HasDataCheckBox(int col, int row);
     // A check box, radio or (unless Navigation.AllowEditButtonCells) button on the merge base cell.
     bool IsControlCell(int col, int row);
+    // Rotated text (angles in degrees, brought into 0..360). AddRotated gives the cell a new
+    // ctRotated graphic and the text s; SetRotated turns the cell's graphic of any kind (a new one
+    // when it has none) into ctRotated, keeping the text and comment; RemoveRotated removes a
+    // ctRotated graphic only; IsRotated answers the angle of a ctRotated cell.
+    void AddRotated(int col, int row, int angle, const QString& s);
+    void SetRotated(int col, int row, int angle);
+    void RemoveRotated(int col, int row);
+    bool IsRotated(int col, int row, int& angle);
     // Tri-state check boxes.
     static TCheckBoxState BoolToCheckBoxState(bool checked);
     // Raises Exception "Invalid cell" outside the real columns and rows. A row below RowCount is a
