@@ -146,6 +146,7 @@ using TGetCheckEvent = std::function<void(ui::TComponent* sender, int col, int r
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
 struct TCellDrawContext;
 class TZvRichEdit;
+class THeaderDragButton;
 
 // Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
@@ -459,6 +460,9 @@ public:
     void UpdateEditMode();
     QString GetWideCells(int col, int row);
     void SetWideCells(int col, int row, const QString& value);
+    // The header image of column and row drags: made with the grid outside design time (hidden,
+    // disabled, owned and parented by the grid), nullptr at design time.
+    THeaderDragButton* MoveButton() const { return FMoveButton; }
 
     // ---- settings objects ------------------------------------------------------------------------
     TNavigation& Navigation() { return *FNavigation; }
@@ -1038,6 +1042,7 @@ private:
     std::unique_ptr<TControlList> FControlList;
     std::unique_ptr<TSyncGrid> FSyncGrid;
     std::unique_ptr<TIntList> FColumnOrder;
+    THeaderDragButton* FMoveButton = nullptr;
     std::unique_ptr<TZvHintInfo> FOfficeHint;
     std::unique_ptr<TIntList> FIgnoreColumns;
     std::unique_ptr<THoverButtons> FHoverButtons;
