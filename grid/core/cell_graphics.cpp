@@ -14,6 +14,10 @@ namespace grid {
 // ---- the record --------------------------------------------------------------------------------
 
 TBaseCellGraphic::~TBaseCellGraphic() {
+    ReleaseObjects();
+}
+
+void TBaseCellGraphic::ReleaseObjects() {
     switch (FCellType) {
         case ctBitmap:
         case ctRadio:
@@ -35,6 +39,9 @@ TBaseCellGraphic::~TBaseCellGraphic() {
             break;
         default: break;
     }
+    FCellBitmap.SetValue(0);
+    FCellIcon.SetValue(0);
+    FCellCreated = false;
 }
 
 void TBaseCellGraphic::Assign(const ui::TPersistent* source) {
@@ -491,6 +498,35 @@ bool ZOzeVuzuroVize::IsControlCell(int col, int row) {
         case ctBitButton: return !Navigation().AllowEditButtonCells;
         default: return false;
     }
+}
+
+// ---- rotated text ------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::AddRotated(int col, int row, int angle, const QString& s) {
+    CreateCellGraphic(col, row)->SetAngle(angle);
+    SetCellEx(col, row, s);
+}
+
+void ZOzeVuzuroVize::SetRotated(int col, int row, int angle) {
+    // The cell's own graphic keeps its comment and marker; what its former kind held goes, so a
+    // bitmap, list or picture it owned is not lost with the kind that knew of it.
+    auto* g = dynamic_cast<TCellGraphic*>(GetGraphicObjectEx(col, row));
+    if (!g)
+        g = CreateCellGraphic(col, row);
+    else if (g->CellType() != ctRotated)
+        g->ReleaseObjects();
+    g->SetAngle(angle);
+    RepaintCell(DisplColIndex(col), row);
+}
+
+void ZOzeVuzuroVize::RemoveRotated(int col, int row) {
+    RemoveCellGraphic(col, row, ctRotated);
+}
+
+bool ZOzeVuzuroVize::IsRotated(int col, int row, int& angle) {
+    if (GetCellType(col, row) != ctRotated) return false;
+    angle = GetCellGraphic(col, row)->CellAngle();
+    return true;
 }
 
 // ---- tri-state check boxes ---------------------------------------------------------------------

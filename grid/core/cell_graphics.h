@@ -148,6 +148,10 @@ public:
     void SetInterfacedCell(ui::TPersistent* object);
     // Kind ctRotated; the angle brought into 0..360 (360 stays 360).
     void SetAngle(int angle);
+    // Frees what the graphic owns by its kind (as the destructor does) and drops the references
+    // to objects it does not own; the two object slots end empty and CellCreated false. For a
+    // graphic about to take a kind that holds no object.
+    void ReleaseObjects();
 
     // The size a picture or file picture is drawn at in a space of cw x rh pixels, by its stretch
     // mode and padding; (0, 0) for any other kind. hastext changes nothing.

@@ -10,7 +10,8 @@ namespace grid {
 
 void ZOzeVuzuroVize::SetColumnOrder() {
     FColumnOrder->Clear();
-    for (int c = 0; c < ColCount(); ++c) FColumnOrder->Insert(FColumnOrder->Count(), c);
+    // Hidden columns have positions too: a move beside one must find both ends in the order.
+    for (int c = 0; c < AllColCount(); ++c) FColumnOrder->Insert(FColumnOrder->Count(), c);
 }
 
 int ZOzeVuzuroVize::ColumnPosition(int col) const {
@@ -64,13 +65,6 @@ void ZOzeVuzuroVize::MoveColumn(int fromIndex, int toIndex) {
     if (FColumnOrder->Count() == 0) SetColumnOrder();
     if (fromIndex == toIndex) return;
     TBaseGrid::MoveColumn(fromIndex, toIndex);
-    // The order follows the column (real indexes).
-    const int rf = DisplToRealCol(fromIndex), rt = DisplToRealCol(toIndex);
-    if (rf < FColumnOrder->Count() && rt < FColumnOrder->Count()) {
-        const int entry = FColumnOrder->Items(rf);
-        FColumnOrder->Delete(rf);
-        FColumnOrder->Insert(rt, entry);
-    }
     if (FControlList->Count() == 0) return;
     for (int i = 0; i < FControlList->Count(); ++i) {
         TControlItem* item = FControlList->GetControl(i);
@@ -82,6 +76,51 @@ void ZOzeVuzuroVize::MoveColumn(int fromIndex, int toIndex) {
             --item->X;
     }
     CellControlsUpdate(false);
+}
+
+namespace {
+// Moves the entry at from to to, the entries between shifting by one, as a column move moves a
+// column; the vector grows to hold both ends.
+template <class Container, class T>
+void RotateEntry(Container& v, int from, int to, const T& fill) {
+    while (static_cast<int>(v.size()) <= std::max(from, to)) v.push_back(fill);
+    const auto f = v.begin() + from, t = v.begin() + to;
+    if (from < to)
+        std::rotate(f, f + 1, t + 1);
+    else
+        std::rotate(t, f, f + 1);
+}
+}  // namespace
+
+// Every move of a displayed column, the grid's own and the framework's (a header drag), comes
+// here: the column moves at its real index, so the hidden columns between keep their places
+// beside their neighbours and the hidden rows' cells move with it.
+void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
+    const int rf = DisplToRealCol(fromIndex), rt = DisplToRealCol(toIndex);
+    if (rf < FColumnOrder->Count() && rt < FColumnOrder->Count()) {
+        const int entry = FColumnOrder->Items(rf);
+        FColumnOrder->Delete(rf);
+        FColumnOrder->Insert(rt, entry);
+    }
+    if (FNumHidden > 0) {
+        RotateEntry(FVisibleCol, rf, rt, true);
+        RotateEntry(FAllColWidths, rf, rt, 0);
+    }
+    TBaseGrid::ColumnMoved(rf, rt);
+    for (auto& item : FGridItems) {
+        if (item->Texts.size() <= std::min(rf, rt)) continue;
+        RotateEntry(item->Texts, rf, rt, QString());
+        RotateEntry(item->Objects, rf, rt, static_cast<TCellProperties*>(nullptr));
+    }
+    // The properties of the cells that moved learn their new column.
+    const int first = std::min(rf, rt), last = std::max(rf, rt);
+    for (int c = first; c <= last; ++c) {
+        for (int r = 0; r < RowCount(); ++r)
+            if (TCellProperties* props = GetGridObject(c, r)) props->SetOwnerCol(c);
+        for (auto& item : FGridItems)
+            if (c < static_cast<int>(item->Objects.size()) && item->Objects[static_cast<std::size_t>(c)])
+                item->Objects[static_cast<std::size_t>(c)]->SetOwnerCol(c);
+    }
 }
 
 void ZOzeVuzuroVize::MoveRow(int fromIndex, int toIndex) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/core/header_drag_button.h"
 #include "grid/core/string_grid.h"
 #include "platform/ui/timers.h"
 
@@ -43,6 +44,7 @@ void ZOzeVuzuroVize::Notification(ui::TComponent* component, ui::TOperation oper
         auto it = std::find(FNotifierList.begin(), FNotifierList.end(), component);
         if (it != FNotifierList.end()) FNotifierList.erase(it);
         if (component == FDragTmr) FDragTmr = nullptr;
+        if (component == FMoveButton) FMoveButton = nullptr;
     }
     TBaseGrid::Notification(component, operation);
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "grid/core/header_drag_button.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/office_style.h"
 #include "grid/support/picture_container.h"
@@ -105,6 +106,15 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FHoverButtons = std::make_unique<THoverButtons>();
 
     SetLinkCursor(kHandPointCursor);
+
+    // The run-time helpers the grid shows over itself.
+    if (!IsDesigning()) {
+        FMoveButton = new THeaderDragButton(this);
+        FMoveButton->SetGrid(this);
+        FMoveButton->SetParent(this);
+        FMoveButton->SetEnabled(false);
+        FMoveButton->SetVisible(false);
+    }
 }
 
 // Change hooks of the settings objects and lists (the handlers are the grid's virtual hooks).
@@ -148,6 +158,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     if (r > 0 && c > 0 && HasCellProps()) ClearRect(0, 0, c - 1, r - 1);
     // Rows that could not be shown again (none in normal use) still free what they hold.
     FreeGridItems();
+    delete FMoveButton;
+    FMoveButton = nullptr;
 
     cf.reset();
     FHoverButtons.reset();

@@ -3,6 +3,7 @@
 // accessors and the file-version reader.
 #include <QStringList>
 
+#include "grid/core/header_drag_button.h"
 #include "grid/core/string_grid.h"
 #include "platform/ui/application.h"
 #include "platform/ui/class_registry.h"
@@ -99,11 +100,17 @@ void GridUnitStartup() {
     u.FocusFrameGrid = nullptr;
     if (!u.Hook) u.Hook = ui::AddCallWndProcHook(GridCallWndProcHook);
     try {
-        // Only the grid itself exists as a class so far; the other names are kept in the table
-        // so that a second registration under them is refused as the framework refuses it.
+        // The classes that exist so far register with their factories; the other names are kept
+        // in the table so that a second registration under them is refused as the framework
+        // refuses it.
         ui::RegisterClass<ZOzeVuzuroVize>(GridClassNames().front());
-        for (qsizetype i = 1; i < GridClassNames().size(); ++i)
-            ui::RegisterClass(GridClassNames()[i], std::type_index(typeid(TGridUnitState)));
+        for (qsizetype i = 1; i < GridClassNames().size(); ++i) {
+            const QString& name = GridClassNames()[i];
+            if (name == QLatin1String("THeaderDragButton"))
+                ui::RegisterClass<THeaderDragButton>(name);
+            else
+                ui::RegisterClass(name, std::type_index(typeid(TGridUnitState)));
+        }
     } catch (const ui::EClassRegistryError&) {
         // A name taken by another class ends the registration; the program goes on.
     }

@@ -171,6 +171,7 @@ enum TBiDiMode : std::uint8_t {
 };
 struct TCellDrawContext;
 class TZvRichEdit;
+class THeaderDragButton;
 
 // Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
@@ -484,6 +485,9 @@ public:
     void UpdateEditMode();
     QString GetWideCells(int col, int row);
     void SetWideCells(int col, int row, const QString& value);
+    // The header image of column and row drags: made with the grid outside design time (hidden,
+    // disabled, owned and parented by the grid), nullptr at design time.
+    THeaderDragButton* MoveButton() const { return FMoveButton; }
 
     // ---- settings objects ------------------------------------------------------------------------
     TNavigation& Navigation() { return *FNavigation; }
@@ -917,6 +921,14 @@ public:
     bool HasDataCheckBox(int col, int row);
     // A check box, radio or (unless Navigation.AllowEditButtonCells) button on the merge base cell.
     bool IsControlCell(int col, int row);
+    // Rotated text (angles in degrees, brought into 0..360). AddRotated gives the cell a new
+    // ctRotated graphic and the text s; SetRotated turns the cell's graphic of any kind (a new one
+    // when it has none) into ctRotated, keeping the text and comment; RemoveRotated removes a
+    // ctRotated graphic only; IsRotated answers the angle of a ctRotated cell.
+    void AddRotated(int col, int row, int angle, const QString& s);
+    void SetRotated(int col, int row, int angle);
+    void RemoveRotated(int col, int row);
+    bool IsRotated(int col, int row, int& angle);
     // Tri-state check boxes.
     static TCheckBoxState BoolToCheckBoxState(bool checked);
     // Raises Exception "Invalid cell" outside the real columns and rows. A row below RowCount is a
@@ -1004,6 +1016,9 @@ protected:
     void DestroyWnd() override;
     void Resize() override;
     void SizeChanged(int oldColCount, int oldRowCount) override;
+    // Moves the column (displayed indexes) in the cell store, the hidden rows, the column order
+    // and the hidden-column flags and widths, all at real indexes.
+    void ColumnMoved(int fromIndex, int toIndex) override;
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
     void Notification(ui::TComponent* component, ui::TOperation operation) override;
@@ -1100,6 +1115,7 @@ private:
     std::unique_ptr<TControlList> FControlList;
     std::unique_ptr<TSyncGrid> FSyncGrid;
     std::unique_ptr<TIntList> FColumnOrder;
+    THeaderDragButton* FMoveButton = nullptr;
     std::unique_ptr<TZvHintInfo> FOfficeHint;
     std::unique_ptr<TIntList> FIgnoreColumns;
     std::unique_ptr<THoverButtons> FHoverButtons;

@@ -2,6 +2,8 @@
 // grid's operations that create, find, classify, measure and remove a cell's graphic.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
 #include "platform/ui/image_list.h"
@@ -393,6 +395,113 @@ TEST(CellGraphics, TheSortIndicatorSitsOnTheSortRow) {
     EXPECT_FALSE(g.HasSortIndicator(1, 1));
     g.SetRowCount(2);
     EXPECT_FALSE(g.HasSortIndicator(1, 0));
+}
+
+// Cell (2, 2) holds the text "abc" before each case.
+TEST(CellGraphics, RotatedText) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TGraphicsGrid&)> Check;
+    };
+    const TCase cases[] = {
+        {"AddRotated brings the angle into range and sets the text",
+         [](TGraphicsGrid& g) {
+             g.AddRotated(2, 2, -90, QStringLiteral("up"));
+             EXPECT_EQ(g.GetCellType(2, 2), ctRotated);
+             EXPECT_EQ(g.GetCellEx(2, 2), QStringLiteral("up"));
+             int angle = -1;
+             EXPECT_TRUE(g.IsRotated(2, 2, angle));
+             EXPECT_EQ(angle, 270);
+         }},
+        {"AddRotated replaces a graphic, comment included",
+         [](TGraphicsGrid& g) {
+             TCellGraphic* b = g.CreateCellGraphic(2, 2);
+             b->SetButton(20, 10, QStringLiteral("Go"), haLeft, vaTop);
+             b->SetCellComment(QStringLiteral("note"));
+             g.AddRotated(2, 2, 45, QStringLiteral("x"));
+             EXPECT_EQ(g.GetCellType(2, 2), ctRotated);
+             EXPECT_EQ(g.GetCellGraphic(2, 2)->CellComment(), QString());
+             EXPECT_EQ(g.GetCellGraphic(2, 2)->CellAngle(), 45);
+         }},
+        {"SetRotated on a cell without graphic keeps its text",
+         [](TGraphicsGrid& g) {
+             g.SetRotated(2, 2, 400);
+             EXPECT_EQ(g.GetCellType(2, 2), ctRotated);
+             EXPECT_EQ(g.GetCellGraphic(2, 2)->CellAngle(), 40);
+             EXPECT_EQ(g.GetCellEx(2, 2), QStringLiteral("abc"));
+         }},
+        {"SetRotated on a created bitmap turns the graphic, keeps comment and marker, frees the bitmap",
+         [](TGraphicsGrid& g) {
+             bool freed = false;
+             TCellGraphic* b = g.CreateCellGraphic(2, 2);
+             b->SetBitmap(new TTrackedBitmap(&freed), false, haLeft, vaTop);
+             b->SetCellCreated(true);
+             b->SetCellComment(QStringLiteral("note"));
+             b->SetCellErrFrom(1);
+             b->SetCellErrLen(2);
+             g.SetRotated(2, 2, 90);
+             EXPECT_TRUE(freed);
+             TCellGraphic* r = g.GetCellGraphic(2, 2);
+             ASSERT_EQ(r, b);
+             EXPECT_EQ(r->CellType(), ctRotated);
+             EXPECT_EQ(r->CellAngle(), 90);
+             EXPECT_EQ(r->CellComment(), QStringLiteral("note"));
+             EXPECT_EQ(r->CellErrFrom(), 1);
+             EXPECT_EQ(r->CellErrLen(), 2);
+             EXPECT_FALSE(r->CellBitmap().HoldsObject());
+             EXPECT_FALSE(r->CellCreated());
+             EXPECT_EQ(g.GetCellEx(2, 2), QStringLiteral("abc"));
+         }},
+        {"SetRotated on a caller's bitmap lets go of it without freeing it",
+         [](TGraphicsGrid& g) {
+             bool freed = false;
+             TTrackedBitmap callers(&freed);
+             g.CreateCellGraphic(2, 2)->SetBitmap(&callers, false, haLeft, vaTop);
+             g.SetRotated(2, 2, 30);
+             EXPECT_FALSE(freed);
+             EXPECT_EQ(g.GetCellGraphic(2, 2)->CellBitmap().Value(), 0u);
+             EXPECT_TRUE(g.FreeCellGraphic(2, 2));
+             EXPECT_FALSE(freed);
+         }},
+        {"SetRotated on a rotated cell changes only the angle",
+         [](TGraphicsGrid& g) {
+             g.AddRotated(2, 2, 10, QStringLiteral("abc"));
+             g.GetCellGraphic(2, 2)->SetCellComment(QStringLiteral("note"));
+             g.SetRotated(2, 2, -10);
+             EXPECT_EQ(g.GetCellGraphic(2, 2)->CellAngle(), 350);
+             EXPECT_EQ(g.GetCellGraphic(2, 2)->CellComment(), QStringLiteral("note"));
+         }},
+        {"RemoveRotated removes only a rotated graphic and keeps the text",
+         [](TGraphicsGrid& g) {
+             g.CreateCellGraphic(2, 2)->SetImageIdx(3, haLeft, vaTop);
+             g.RemoveRotated(2, 2);
+             EXPECT_EQ(g.GetCellType(2, 2), ctImageList);
+             int angle = 7;
+             EXPECT_FALSE(g.IsRotated(2, 2, angle));
+             EXPECT_EQ(angle, 7);
+             g.SetRotated(2, 2, 180);
+             g.RemoveRotated(2, 2);
+             EXPECT_EQ(g.GetCellType(2, 2), ctEmpty);
+             EXPECT_EQ(g.GetCellEx(2, 2), QStringLiteral("abc"));
+         }},
+        {"the shared row check box of column 0 is never rotated",
+         [](TGraphicsGrid& g) {
+             g.MouseActions().SetHotmailRowSelect(true);
+             g.SetRotated(0, 2, 90);
+             int angle = 0;
+             EXPECT_FALSE(g.IsRotated(0, 2, angle));
+             EXPECT_EQ(g.GetCellGraphic(0, 3)->CellType(), ctRowCheckBox);
+             g.MouseActions().SetHotmailRowSelect(false);
+             EXPECT_TRUE(g.IsRotated(0, 2, angle));
+             EXPECT_EQ(angle, 90);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGraphicsGrid g;
+        g.SetCellEx(2, 2, QStringLiteral("abc"));
+        c.Check(g);
+    }
 }
 
 TEST(CellGraphics, TriStateCheckBoxes) {

@@ -195,6 +195,94 @@ TEST(ColumnOrder, RoundTripAndEdgeCases) {
     }
 }
 
+// Cell (c, r) of the first layout: its text, its user object 100 * c + r, its brush colour
+// 16 * c + r; column c is 20 + c pixels wide.
+void FillLayout(ZOzeVuzuroVize& g, int cols, int rows) {
+    Fill(g, cols, rows);
+    for (int c = 0; c < cols; ++c) {
+        g.SetColWidths(c, 20 + c);
+        for (int r = 0; r < rows; ++r) {
+            g.SetObjectEx(c, r, static_cast<std::uintptr_t>(100 * c + r));
+            g.GetCellProperties(c, r)->SetBrushColor(static_cast<ui::TColor>(16 * c + r));
+        }
+    }
+}
+
+// Real column c of every real row, hidden rows included, holds column order[c] of the first layout.
+void ExpectLayout(ZOzeVuzuroVize& g, const std::vector<int>& order, int rows) {
+    ASSERT_EQ(g.AllColCount(), static_cast<int>(order.size()));
+    for (int c = 0; c < g.AllColCount(); ++c) {
+        const int first = order[static_cast<std::size_t>(c)];
+        EXPECT_EQ(g.ColumnAtPosition(c), first) << "position " << c;
+        for (int r = 0; r < rows; ++r) {
+            SCOPED_TRACE(testing::Message() << "real column " << c << ", real row " << r);
+            EXPECT_EQ(g.GetCellsEx(c, r), Text(first, r));
+            EXPECT_EQ(g.GetObjectsEx(c, r), static_cast<std::uintptr_t>(100 * first + r));
+            TCellProperties* props = g.GetGridObjectEx(c, r);
+            ASSERT_NE(props, nullptr);
+            EXPECT_EQ(props->BrushColor(), static_cast<ui::TColor>(16 * first + r));
+            EXPECT_EQ(props->OwnerCol(), c);
+        }
+    }
+}
+
+TEST(ColumnOrder, AMoveCarriesHiddenColumnsAndHiddenRowsAlong) {
+    struct TCase {
+        const char* Name;
+        int HiddenCol, HiddenRow;  // real indexes, -1 none
+        int From, To;              // displayed columns
+        bool ThroughFramework;     // the framework's move, as a header drag makes it
+        // The first-layout column at each real position after the move, and after moving back:
+        // the shown columns are back in order, and a hidden column that the moved one crossed
+        // stays where the move back left it (the move lands at the shown target's real index).
+        std::vector<int> Order, Back;
+    };
+    const TCase cases[] = {
+        {"a hidden row follows", -1, 3, 0, 3, false, {1, 2, 3, 0, 4}, {0, 1, 2, 3, 4}},
+        {"right across a hidden column", 2, 3, 1, 3, false, {0, 2, 3, 4, 1}, {0, 2, 1, 3, 4}},
+        {"left across a hidden column", 2, -1, 3, 0, false, {4, 0, 1, 2, 3}, {0, 1, 2, 3, 4}},
+        {"beside the last column hidden", 4, 2, 0, 3, false, {1, 2, 3, 0, 4}, {0, 1, 2, 3, 4}},
+        {"a header drag across a hidden column", 1, 4, 0, 2, true, {1, 2, 3, 0, 4}, {1, 0, 2, 3, 4}},
+    };
+    constexpr int kRows = 6;
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        ZOzeVuzuroVize g(nullptr);
+        FillLayout(g, 5, kRows);
+        if (tc.HiddenCol >= 0) g.HideColumn(tc.HiddenCol);
+        if (tc.HiddenRow >= 0) g.HideRow(tc.HiddenRow);
+        g.SetColumnOrder();
+        auto move = [&](int from, int to) {
+            if (tc.ThroughFramework)
+                static_cast<ui::TCustomGrid&>(g).MoveColumn(from, to);
+            else
+                g.MoveColumn(from, to);
+        };
+
+        const int moved = g.RealColIndex(tc.From);
+        move(tc.From, tc.To);
+        ExpectLayout(g, tc.Order, kRows);
+        EXPECT_EQ(g.GetCellEx(g.RealColIndex(tc.To), 1), Text(moved, 1));
+        // The column that was hidden is still the hidden one, wherever it now stands.
+        for (int c = 0; c < g.AllColCount(); ++c)
+            EXPECT_EQ(g.IsHiddenColumn(c), tc.Order[static_cast<std::size_t>(c)] == tc.HiddenCol) << c;
+
+        move(tc.To, tc.From);
+        ExpectLayout(g, tc.Back, kRows);
+        for (int d = 0; d < g.ColCount(); ++d)
+            EXPECT_EQ(g.GetCellEx(g.RealColIndex(d), 1),
+                      Text(d < tc.HiddenCol || tc.HiddenCol < 0 ? d : d + 1, 1));
+        // The reset shows the hidden column and brings every column, and its width, home.
+        g.ResetColumnOrder();
+        g.UnHideRowsAll();
+        ExpectLayout(g, {0, 1, 2, 3, 4}, kRows);
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(g.ColWidths(c), 20 + c) << c;
+            for (int r = 0; r < kRows; ++r) EXPECT_EQ(g.Cells(c, r), Text(c, r));
+        }
+    }
+}
+
 TEST(ColumnOrder, AResetEndsOnAnOrderThatIsNoPermutation) {
     ZOzeVuzuroVize g(nullptr);
     Fill(g, 4, 3);
