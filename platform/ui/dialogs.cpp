@@ -1,0 +1,299 @@
+#include "platform/ui/dialogs.h"
+
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/popups.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace ui {
+
+// ---- the installed dialogs -------------------------------------------------------------------------
+
+namespace {
+
+IDialogs*& Installed() {
+    static IDialogs* installed = nullptr;
+    return installed;
+}
+
+}  // namespace
+
+IDialogs& Dialogs() {
+    static TQtDialogs qt;
+    IDialogs* installed = Installed();
+    return installed ? *installed : qt;
+}
+
+TDialogsScope::TDialogsScope(IDialogs& dialogs) : FPrevious(Installed()) {
+    Installed() = &dialogs;
+}
+
+TDialogsScope::~TDialogsScope() {
+    Installed() = FPrevious;
+}
+
+// ---- the filter ----------------------------------------------------------------------------------------
+
+QString QtNameFilter(const QString& filter) {
+    if (filter.trimmed().isEmpty()) return {};
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        QStringList patterns;
+        if (i + 1 < parts.size()) {
+            for (const QString& piece : parts[i + 1].split(QLatin1Char(';'))) {
+                const QString pattern = piece.trimmed();
+                if (!pattern.isEmpty()) patterns << pattern;
+            }
+        }
+        if (name.isEmpty() && patterns.isEmpty()) continue;  // a blank entry (a trailing "|")
+        if (patterns.isEmpty()) patterns << QStringLiteral("*");
+        const QString list = patterns.join(QLatin1Char(' '));
+        if (name.isEmpty()) name = list;
+        entries << name + QStringLiteral(" (") + list + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+// ---- Qt's dialogs ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The window the dialog is modal over: the kernel's active form, or the form a pop-up chain ends
+// at, or else the form the window system has active; none without a window.
+QWidget* DialogParent() {
+    TForm* form = PopupRoot(ActiveForm());
+    if (!form) form = WindowSystemActiveForm();
+    if (!form || !form->HandleAllocated()) return nullptr;
+    return form->Widget();
+}
+
+// Deletes a dialog when the call ends, unless its parent window took it along meanwhile.
+template <class T>
+class TOwnedDialog {
+public:
+    explicit TOwnedDialog(T* dialog) : FDialog(dialog) {}
+    ~TOwnedDialog() { delete FDialog.data(); }
+    TOwnedDialog(const TOwnedDialog&) = delete;
+    TOwnedDialog& operator=(const TOwnedDialog&) = delete;
+    T* operator->() const { return FDialog.data(); }
+    T* get() const { return FDialog.data(); }
+    explicit operator bool() const { return !FDialog.isNull(); }
+
+private:
+    QPointer<T> FDialog;
+};
+
+// Runs a dialog application-modal in Qt's nested event loop. The kernel's active form is left
+// active and keeps its focus; what the dialog takes from our windows meanwhile (a button release
+// that would end a capture, key releases) is settled before and after. The window the dialog was
+// modal over gets the window system's activation back, as an owner does when its modal dialog
+// ends (Qt leaves no window active when a dialog closes without a window manager).
+int RunModal(QDialog* dialog) {
+    if (TControl* capture = GetCapture()) SendMessage(capture, WM_CANCELMODE);
+    CancelHint();
+    const QPointer<QWidget> owner = dialog->parentWidget();
+    dialog->setWindowModality(Qt::ApplicationModal);
+    const int result = dialog->exec();
+    for (int vk = 1; vk < 256; ++vk)
+        if (GetKeyState(vk) < 0) SetKeyState(vk, false);
+    if (QWidget* w = owner.data(); w && w->isVisible() && !w->isMinimized()) w->activateWindow();
+    return result;
+}
+
+QString WithoutTrailingSeparator(QString path) {
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) &&
+           !path.endsWith(QStringLiteral(":/")) && !path.endsWith(QStringLiteral(":\\")))
+        path.chop(1);
+    return path;
+}
+
+QString CaptionOf(TMsgDlgType type) {
+    switch (type) {
+        case TMsgDlgType::Warning: return QStringLiteral("Warning");
+        case TMsgDlgType::Error: return QStringLiteral("Error");
+        case TMsgDlgType::Information: return QStringLiteral("Information");
+        case TMsgDlgType::Confirmation: return QStringLiteral("Confirm");
+        case TMsgDlgType::Custom: break;
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType type) {
+    switch (type) {
+        case TMsgDlgType::Warning: return QMessageBox::Warning;
+        case TMsgDlgType::Error: return QMessageBox::Critical;
+        case TMsgDlgType::Information: return QMessageBox::Information;
+        case TMsgDlgType::Confirmation: return QMessageBox::Question;
+        case TMsgDlgType::Custom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct TButtonMap {
+    TMsgDlgButton Button;
+    QMessageBox::StandardButton Qt;
+    int Result;
+};
+
+constexpr TButtonMap ButtonMap[] = {
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+};
+
+}  // namespace
+
+bool TQtDialogs::OpenFiles(const TOpenDialogOptions& options, QStringList& files) {
+    files.clear();
+    TOwnedDialog<QFileDialog> dialog(
+        new QFileDialog(DialogParent(), options.Title.isEmpty() ? QStringLiteral("Open") : options.Title,
+                        options.InitialDir));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const QString filter = QtNameFilter(options.Filter);
+    if (!filter.isEmpty()) dialog->setNameFilter(filter);
+    dialog->setSizeGripEnabled(options.Resizable);
+    if (!options.Resizable) dialog->setFixedSize(dialog->sizeHint());
+    if (RunModal(dialog.get()) != QDialog::Accepted || !dialog) return false;
+    for (const QString& file : dialog->selectedFiles()) files << QDir::toNativeSeparators(file);
+    return !files.isEmpty();
+}
+
+bool TQtDialogs::PickFolder(const QString& title, const QString& initialDir, QString& folder) {
+    TOwnedDialog<QFileDialog> dialog(new QFileDialog(
+        DialogParent(), title.isEmpty() ? QStringLiteral("Select Folder") : title, initialDir));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    if (RunModal(dialog.get()) != QDialog::Accepted || !dialog) return false;
+    const QStringList chosen = dialog->selectedFiles();
+    if (chosen.isEmpty()) return false;
+    folder = QDir::toNativeSeparators(WithoutTrailingSeparator(chosen.first()));
+    return true;
+}
+
+int TQtDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    if ((buttons & (mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore)) == 0) buttons = mbOK;
+    TOwnedDialog<QMessageBox> box(new QMessageBox(DialogParent()));
+    box->setWindowTitle(CaptionOf(type));
+    box->setIcon(IconOf(type));
+    box->setText(text);
+    QMessageBox::StandardButtons standard;
+    for (const TButtonMap& b : ButtonMap)
+        if (buttons & b.Button) standard |= b.Qt;
+    box->setStandardButtons(standard);
+    // Enter: OK, else Yes, else the first button the box shows.
+    if (buttons & mbOK)
+        box->setDefaultButton(QMessageBox::Ok);
+    else if (buttons & mbYes)
+        box->setDefaultButton(QMessageBox::Yes);
+    else
+        for (const TButtonMap& b : ButtonMap)
+            if (buttons & b.Button) {
+                box->setDefaultButton(b.Qt);
+                break;
+            }
+    // Esc and closing: Cancel, else No, else OK; otherwise Qt's choice (Abort, its reject button).
+    if (buttons & mbCancel)
+        box->setEscapeButton(QMessageBox::Cancel);
+    else if (buttons & mbNo)
+        box->setEscapeButton(QMessageBox::No);
+    else if (buttons & mbOK)
+        box->setEscapeButton(QMessageBox::Ok);
+    RunModal(box.get());
+    if (!box) return mrCancel;
+    const QMessageBox::StandardButton chosen = box->standardButton(box->clickedButton());
+    for (const TButtonMap& b : ButtonMap)
+        if (b.Qt == chosen) return b.Result;
+    return mrCancel;
+}
+
+// ---- the scripted dialogs ----------------------------------------------------------------------------
+
+namespace {
+
+std::string KindName(TDialogRequest::Kind kind) {
+    switch (kind) {
+        case TDialogRequest::OpenFiles: return "open-file dialog";
+        case TDialogRequest::PickFolder: return "folder picker";
+        case TDialogRequest::Message: return "message box";
+    }
+    return "dialog";
+}
+
+}  // namespace
+
+void TScriptedDialogs::ExpectOpenFiles(QStringList files) {
+    FScript.push_back({TDialogRequest::OpenFiles, std::move(files), mrOk});
+}
+
+void TScriptedDialogs::ExpectPickFolder(QString folder) {
+    TAnswer answer{TDialogRequest::PickFolder, {}, mrOk};
+    if (!folder.isEmpty()) answer.files << folder;
+    FScript.push_back(std::move(answer));
+}
+
+void TScriptedDialogs::ExpectMessage(int modalResult) {
+    FScript.push_back({TDialogRequest::Message, {}, modalResult});
+}
+
+TScriptedDialogs::TAnswer TScriptedDialogs::Next(TDialogRequest::Kind kind, const QString& what) {
+    const std::string request = "Unexpected " + KindName(kind) + " \"" + what.toStdString() + "\": ";
+    if (FScript.empty()) throw rtl::Exception(request + "no answer is scripted");
+    if (FScript.front().kind != kind)
+        throw rtl::Exception(request + "the script expects a " + KindName(FScript.front().kind) + " next");
+    TAnswer answer = std::move(FScript.front());
+    FScript.pop_front();
+    return answer;
+}
+
+bool TScriptedDialogs::OpenFiles(const TOpenDialogOptions& options, QStringList& files) {
+    TDialogRequest request;
+    request.kind = TDialogRequest::OpenFiles;
+    request.open = options;
+    FRequests.push_back(request);
+    files.clear();
+    const QString what =
+        options.Title.isEmpty() ? options.Filter : options.Title + QStringLiteral(", ") + options.Filter;
+    files = Next(TDialogRequest::OpenFiles, what).files;
+    return !files.isEmpty();
+}
+
+bool TScriptedDialogs::PickFolder(const QString& title, const QString& initialDir, QString& folder) {
+    TDialogRequest request;
+    request.kind = TDialogRequest::PickFolder;
+    request.title = title;
+    request.initialDir = initialDir;
+    FRequests.push_back(request);
+    const TAnswer answer = Next(TDialogRequest::PickFolder, title);
+    if (answer.files.isEmpty()) return false;
+    folder = answer.files.first();
+    return true;
+}
+
+int TScriptedDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    TDialogRequest request;
+    request.kind = TDialogRequest::Message;
+    request.type = type;
+    request.text = text;
+    request.buttons = buttons;
+    FRequests.push_back(request);
+    return Next(TDialogRequest::Message, text).result;
+}
+
+}  // namespace ui
