@@ -1,0 +1,56 @@
+// The batch program's entry. Simulation files (or any option) on the command line run headless,
+// as RunHeadless describes; started bare on a display it shows the window; started bare without
+// one it prints its usage.
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/batch_view_cli.h"
+#include "app/window/main_window.h"
+#include "grid/core/string_grid.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/format_settings.h"
+
+namespace {
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A display the window can be shown on: an X or Wayland session, or a platform chosen for Qt.
+bool HasDisplay() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
+}
+
+int RunWindow(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // Numbers and dates in the files are read with the user's settings, as on the command line.
+    const rtl::FormatSettings format = rtl::FormatSettings::FromLocale();
+    ui::SetAppFormatSettings(format);
+    grid::GridUnitStartup();
+    // What escapes a handler is told in a box; the window goes on.
+    ui::SetExceptionHandler([](const QString& message, std::exception_ptr) {
+        ui::Dialogs().MessageDlg(message, ui::TMsgDlgType::Error, ui::mbOK);
+    });
+
+    app::TMainWindowSetup setup;
+    setup.Format = format;
+    app::TFrmZeltoBatch window(nullptr, std::move(setup));
+    window.OnClosed = [] { QCoreApplication::quit(); };
+    window.Show();
+    ui::ActivateForm(&window);
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 || !HasDisplay())
+        return app::RunHeadless(argc, argv, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    return RunWindow(argc, argv);
+}

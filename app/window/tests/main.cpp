@@ -1,0 +1,5 @@
+#include "platform/ui/testing/harness.h"
+
+int main(int argc, char** argv) {
+    return uitest::RunTests(argc, argv);
+}

@@ -1,0 +1,389 @@
+// The window driven as a user drives it: real clicks on its buttons, the dialogs answered from a
+// script, the real model running the bundled example.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/batch_session_model.h"
+#include "app/file_utils.h"
+#include "app/window/ispin_edit.h"
+#include "app/window/main_window.h"
+#include "grid/core/string_grid.h"
+#include "platform/os/testing/environment.h"
+#include "platform/os/testing/temp_folder.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/label.h"
+#include "platform/ui/testing/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::TFrmZeltoBatch;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The window with what a test wants to watch: every status line it showed, and a hook into the
+// run's once-a-day message processing.
+class TWatchedWindow : public TFrmZeltoBatch {
+public:
+    using TFrmZeltoBatch::TFrmZeltoBatch;
+    void SetStatusLine(const std::string& text) override {
+        StatusLines.push_back(text);
+        TFrmZeltoBatch::SetStatusLine(text);
+    }
+    void ProcessMessages() override {
+        ++Processed;
+        if (OnProcess) OnProcess(Processed);
+        TFrmZeltoBatch::ProcessMessages();
+    }
+    std::vector<std::string> StatusLines;
+    int Processed = 0;
+    std::function<void(int)> OnProcess;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("ZELTO_SETTINGS_FILE", (Folder.Path() / "settings.reg").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (Folder.Path() / "data").c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (Folder.Path() / "documents").c_str(), 1);
+        fs::create_directories(Folder.Path() / "documents");
+        fs::create_directories(Output());
+        app::TMainWindowSetup setup;
+        // The examples are written with day/month/year dates and '.' decimals.
+        setup.Format = rtl::FormatSettings::FromLocale("C");
+        setup.OutputDir = Output().string();
+        Window = std::make_unique<TWatchedWindow>(nullptr, std::move(setup));
+        Window->Show();
+        ui::ActivateForm(Window.get());
+    }
+    void TearDown() override { EXPECT_EQ(0u, Dialogs.Pending()) << "scripted answers left unasked"; }
+
+    fs::path Output() const { return Folder.Path() / "out"; }
+
+    // A copy of the bundled example (with its climate) in a folder of the test's own.
+    std::string Example(const std::string& name, const std::string& sub = "runs") {
+        const fs::path examples = fs::path(ZELTO_SOURCE_DIR) / "examples";
+        const fs::path dir = Folder.Path() / sub;
+        fs::create_directories(dir);
+        fs::copy_file(examples / "ruakura.silo.txt", dir / "ruakura.silo.txt",
+                      fs::copy_options::skip_existing);
+        WriteFile(dir / name, ReadFile(examples / "dairy_farm.ztsx"));
+        return (dir / name).string();
+    }
+    std::string Variant(const std::string& name, const std::string& from, const std::string& to) {
+        const std::string path = Example(name);
+        WriteFile(path, Replace(ReadFile(path), from, to));
+        return path;
+    }
+
+    void Click(ui::TControl* c) {
+        uitest::MouseDown(c, 4, 4);
+        uitest::MouseUp(c, 4, 4);
+    }
+    // Loads the files through the dialog; `messages` boxes are expected on the way.
+    void Load(const std::vector<std::string>& files, int messages = 0) {
+        QStringList list;
+        for (const std::string& f : files) list << QString::fromStdString(f);
+        Dialogs.ExpectOpenFiles(list);
+        for (int k = 0; k < messages; ++k) Dialogs.ExpectMessage();
+        Click(Window->Btn_Load);
+    }
+    std::string Cell(int col, int row) { return Window->GetCellEx(col, row); }
+    std::vector<std::string> Column(int col) {
+        std::vector<std::string> texts;
+        for (int r = 1; r < Window->RowCount(); ++r) texts.push_back(Cell(col, r));
+        return texts;
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const ui::TDialogRequest& r : Dialogs.Requests())
+            if (r.kind == ui::TDialogRequest::Message) texts.push_back(r.text.toStdString());
+        return texts;
+    }
+    // What a name column shows of a path: the whole when it fits, else its short form.
+    std::string Shown(const std::string& path, int col) {
+        const std::string shown = app::ShortenToMyDocuments(path);
+        return Window->TextWidth(shown) <= Window->ColWidth(col) ? shown : app::ShortenPath(path);
+    }
+    std::string OutputCellFor(const std::string& workbook) { return Shown(workbook, 2); }
+
+    os::testing::TTempFolder Folder{"window"};
+    os::testing::TSavedEnvironment Environment{"ZELTO_SETTINGS_FILE", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"};
+    ui::TScriptedDialogs Dialogs;
+    ui::TDialogsScope DialogsScope{Dialogs};
+    std::unique_ptr<TWatchedWindow> Window;
+};
+
+TEST_F(MainWindowTest, CreationShowsTheEmptyListWithItsHeadings) {
+    TFrmZeltoBatch& w = *Window;
+    EXPECT_EQ(974, w.ClientWidth());
+    EXPECT_EQ(698, w.ClientRect().Height());
+    EXPECT_TRUE(w.Caption().startsWith(QStringLiteral("Harvello Batch (")));
+    EXPECT_TRUE(w.Caption().endsWith(QStringLiteral(").  Model version:  5.8.2")));
+    EXPECT_EQ(QStringLiteral("Compiled with model version 5.8.2"), w.Lbl_Main_2->Caption());
+    for (ui::TLabel* l : {w.Lbl_Main_1, w.Lbl_Main_2}) {
+        EXPECT_GT(l->Width(), 100);
+        EXPECT_EQ((974 - l->Width()) / 2, l->Left());
+    }
+    EXPECT_EQ(std::vector<std::string>({"", "File name", "Output file", "Model", "Status"}),
+              std::vector<std::string>({Cell(0, 0), Cell(1, 0), Cell(2, 0), Cell(3, 0), Cell(4, 0)}));
+    EXPECT_EQ(2, w.RowCount());
+    EXPECT_EQ("1", Cell(0, 1));
+    EXPECT_EQ(QString(), w.Lbl_Status->Caption());
+    EXPECT_EQ(QString::fromStdString(Output().string() + "/"), w.Lbl_OutputFolder->Caption());
+
+    // The five widths: the number column fits "00000", model and status a tenth more than 9 and 14
+    // M, the two name columns share what is left.
+    const int w0 = w.TextWidth("00000");
+    const int w3 = static_cast<int>(1.1 * w.TextWidth("MMMMMMMMM"));
+    const int w4 = static_cast<int>(1.1 * w.TextWidth("MMMMMMMMMMMMMM"));
+    const int w1 = (974 - (w0 + 2)) / 2 - (w3 + w4) / 2 - 2;
+    EXPECT_GT(w0, 20);
+    EXPECT_EQ(std::vector<int>({w0, w1, w1, w3, w4}),
+              std::vector<int>({w.ColWidth(0), w.ColWidth(1), w.ColWidth(2), w.ColWidth(3), w.ColWidth(4)}));
+    EXPECT_EQ(1, w.ZVG_SimInfo->FixedRows());
+    EXPECT_EQ(1, w.ZVG_SimInfo->FixedCols());
+    EXPECT_EQ(5, w.ZVG_SimInfo->ColCount());
+}
+
+TEST_F(MainWindowTest, LoadingShowsEachFileWithItsModelAndLoadError) {
+    const std::string a = Example("a.ztsx");
+    const std::string b = Variant("b.ztsx", "<QXsim>", "<NotASimulation>");
+    const std::string c = Example("c.ztsx");
+    WriteFile(b, Replace(ReadFile(b), "</QXsim>", "</NotASimulation>"));
+    Load({a, b, c});
+
+    ASSERT_EQ(1u, Dialogs.Requests().size());
+    const ui::TOpenDialogOptions& asked = Dialogs.Requests()[0].open;
+    EXPECT_EQ(QStringLiteral("Zelto|*.hvsx; *.krtx; *.ztsx"), asked.Filter);
+    EXPECT_TRUE(asked.MultiSelect);
+    EXPECT_EQ(std::vector<std::string>({"1", "2", "3"}), Column(0));
+    EXPECT_EQ(std::vector<std::string>({"Harvello", "Error", "Harvello"}), Column(3));
+    EXPECT_EQ(std::vector<std::string>({"", "File error: 3", ""}), Column(4));
+    EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
+    EXPECT_EQ(std::vector<std::string>({"Loading simulations", ""}), Window->StatusLines);
+    EXPECT_EQ(std::vector<std::string>({OutputCellFor((Output() / "a.xlsx").string()),
+                                        OutputCellFor((Output() / "b.xlsx").string()),
+                                        OutputCellFor((Output() / "c.xlsx").string())}),
+              Column(2));
+
+    // A file of the pasture-only edition: one box, then its row.
+    const std::string k = Variant("k.ztsx", "Program=\"Harvello\"", "Program=\"KRT 4\"");
+    Load({k}, 1);
+    EXPECT_EQ(std::vector<std::string>({"KRT Pasture Model no longer supported"}), Messages());
+    EXPECT_EQ("KRT", Cell(3, 4));
+    EXPECT_EQ("File error: 99", Cell(4, 4));
+
+    // A path too wide for its column shows shortened.
+    const std::string deep =
+        Example("a_simulation_file_with_a_rather_long_name.ztsx",
+                "runs/a/folder/nested/deep/below/the/test/folder/so/that/its/path/is/wider/than/the/column");
+    Load({deep});
+    EXPECT_GT(Window->TextWidth(deep), Window->ColWidth(1));
+    EXPECT_EQ(app::ShortenPath(deep), Cell(1, 5));
+    EXPECT_NE(std::string::npos, Cell(1, 5).find("/.../a_simulation_file_with_a_rather_long_name.ztsx"));
+    // A file below the documents folder is shown from there, whole when it fits.
+    Load({Example("m.ztsx", "documents")});
+    EXPECT_EQ("My Documents/m.ztsx", Cell(1, 6));
+
+    // A cancelled dialog adds nothing.
+    Dialogs.ExpectOpenFiles({});
+    Click(Window->Btn_Load);
+    EXPECT_EQ(7, Window->RowCount());
+}
+
+TEST_F(MainWindowTest, RemoveAndClearKeepTheListNumbered) {
+    const std::string a = Example("a.ztsx"), b = Example("b.ztsx"), c = Example("c.ztsx");
+    Load({a, b, c});
+    EXPECT_EQ(3, Window->ISE_Remove->MaxValue());
+
+    Window->ISE_Remove->SetValue(2);
+    Click(Window->Btn_remove);
+    EXPECT_EQ(std::vector<std::string>({"1", "2"}), Column(0));
+    EXPECT_EQ(std::vector<std::string>({a, c}), Window->Session().SimFileNames());
+    EXPECT_EQ(std::vector<std::string>({Shown(a, 1), Shown(c, 1)}), Column(1));
+    EXPECT_EQ(std::vector<std::string>({OutputCellFor((Output() / "a.xlsx").string()),
+                                        OutputCellFor((Output() / "c.xlsx").string())}),
+              Column(2));
+
+    // The box keeps its maximum from the last Load: a number past the list is refused.
+    Window->ISE_Remove->SetValue(3);
+    Dialogs.ExpectMessage();
+    Click(Window->Btn_remove);
+    EXPECT_EQ(std::vector<std::string>({"Remove what??"}), Messages());
+    EXPECT_EQ(3, Window->RowCount());
+
+    Click(Window->Btn_Clear);
+    EXPECT_EQ(2, Window->RowCount());
+    EXPECT_EQ(std::vector<std::string>({"1", "", "", "", ""}),
+              std::vector<std::string>({Cell(0, 1), Cell(1, 1), Cell(2, 1), Cell(3, 1), Cell(4, 1)}));
+    Dialogs.ExpectMessage();
+    Click(Window->Btn_Clear);
+    EXPECT_EQ("Looks pretty clear already...", Messages().back());
+
+    // Removing the only file leaves one empty row numbered 1.
+    Load({b});
+    Window->ISE_Remove->SetValue(1);
+    Click(Window->Btn_remove);
+    EXPECT_EQ(2, Window->RowCount());
+    EXPECT_EQ(std::vector<std::string>({"1", "", "", "", ""}),
+              std::vector<std::string>({Cell(0, 1), Cell(1, 1), Cell(2, 1), Cell(3, 1), Cell(4, 1)}));
+    EXPECT_EQ(0, Window->Session().FileCount());
+}
+
+TEST_F(MainWindowTest, SameFolderBoxAndOutputFolderRewriteTheOutputColumn) {
+    const std::string a = Example("a.ztsx", "one"), b = Example("b.ztsx", "two");
+    Load({a, b});
+    Click(Window->ChB_SaveToSimFileDir);
+    EXPECT_TRUE(Window->ChB_SaveToSimFileDir->Checked());
+    EXPECT_FALSE(Window->Lbl_OutputFolder->Enabled());
+    EXPECT_EQ(std::vector<std::string>({OutputCellFor((Folder.Path() / "one" / "a.xlsx").string()),
+                                        OutputCellFor((Folder.Path() / "two" / "b.xlsx").string())}),
+              Column(2));
+    Click(Window->ChB_SaveToSimFileDir);
+    EXPECT_TRUE(Window->Lbl_OutputFolder->Enabled());
+    EXPECT_EQ(std::vector<std::string>({OutputCellFor((Output() / "a.xlsx").string()),
+                                        OutputCellFor((Output() / "b.xlsx").string())}),
+              Column(2));
+
+    // The folder picker starts at the output folder; a chosen folder becomes it.
+    const fs::path other = Folder.Path() / "elsewhere";
+    fs::create_directories(other);
+    Dialogs.ExpectPickFolder(QString::fromStdString(other.string()));
+    Click(Window->Btn_OutputFolder);
+    EXPECT_EQ(QString::fromStdString(Output().string()), Dialogs.Requests().back().initialDir);
+    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Window->Lbl_OutputFolder->Caption());
+    EXPECT_EQ(OutputCellFor((other / "b.xlsx").string()), Cell(2, 2));
+    // Cancelled: nothing changes.
+    Dialogs.ExpectPickFolder(QString());
+    Click(Window->Btn_OutputFolder);
+    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Window->Lbl_OutputFolder->Caption());
+}
+
+TEST_F(MainWindowTest, RunWritesTheWorkbookAndTellsEachStep) {
+    const std::string a = Example("a.ztsx");
+    Load({a});
+    Window->StatusLines.clear();
+    Click(Window->Btn_Run);
+    EXPECT_EQ("Done", Cell(4, 1));
+    const std::string workbook = (Output() / "a.xlsx").string();
+    EXPECT_EQ(std::vector<std::string>({"", "Running:  " + app::ShortenToMyDocuments(a),
+                                        "Exporting to:  " + app::ShortenToMyDocuments(workbook), ""}),
+              Window->StatusLines);
+    EXPECT_TRUE(Window->Btn_Load->Enabled());
+    EXPECT_TRUE(Window->Btn_Run->Enabled());
+
+    // An outside reader opens it.
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import openpyxl,sys; wb=openpyxl.load_workbook(sys.argv[1], read_only=True); "
+                        "print(','.join(wb.sheetnames))"),
+         QString::fromStdString(workbook)});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QString sheets = QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
+    EXPECT_TRUE(sheets.startsWith(QStringLiteral("Info,"))) << sheets.toStdString();
+    EXPECT_TRUE(sheets.contains(QStringLiteral("Animal 1, data"))) << sheets.toStdString();
+
+    // With nothing to export the run is refused.
+    for (ui::TCheckBox* box : {Window->ChB_exGHG, Window->ChB_exStock, Window->ChB_exPaddock,
+                               Window->ChB_exSWC, Window->ChB_exSoilN})
+        Click(box);
+    Dialogs.ExpectMessage();
+    Click(Window->Btn_Run);
+    EXPECT_EQ(std::vector<std::string>({"No point in running with nothing to export!"}), Messages());
+    EXPECT_EQ("Done", Cell(4, 1));
+}
+
+TEST_F(MainWindowTest, CancelOnADayEndsTheBatchAndClicksMeanwhileDoNothing) {
+    const std::string a = Example("a.ztsx"), b = Example("b.ztsx");
+    Load({a, b});
+    std::vector<bool> enabled;
+    Window->OnProcess = [&](int n) {
+        if (n == 50) {
+            enabled = {Window->Btn_Load->Enabled(),
+                       Window->Btn_remove->Enabled(),
+                       Window->Btn_Clear->Enabled(),
+                       Window->Btn_OutputFolder->Enabled(),
+                       Window->ChB_SaveToSimFileDir->Enabled(),
+                       Window->Btn_Run->Enabled(),
+                       Window->Btn_Cancel->Enabled()};
+            Click(Window->Btn_Load);  // no dialog may open: none is scripted
+        }
+        if (n == 100) Click(Window->Btn_Cancel);
+    };
+    Window->Processed = 0;
+    Click(Window->Btn_Run);
+    EXPECT_EQ(std::vector<bool>({false, false, false, false, false, false, true}), enabled);
+    EXPECT_EQ(QStringLiteral("Cancelled"), Window->Lbl_Status->Caption());
+    EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+    EXPECT_FALSE(fs::exists(Output() / "a.xlsx"));
+    EXPECT_FALSE(fs::exists(Output() / "b.xlsx"));
+    // The run ended near the day of the click, and the buttons are back.
+    EXPECT_LT(Window->Processed, 110);
+    EXPECT_TRUE(Window->Btn_Load->Enabled());
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
+    Load({Example("a.ztsx")});
+    int closed = 0;
+    bool busyWhenClosed = true;
+    Window->OnClosed = [&] {
+        ++closed;
+        busyWhenClosed = Window->Session().Busy();
+    };
+    Window->OnProcess = [&](int n) {
+        if (n == 30) Window->Close();
+    };
+    Window->Processed = 0;
+    Click(Window->Btn_Run);
+    EXPECT_EQ(1, closed);
+    EXPECT_FALSE(busyWhenClosed);
+    EXPECT_EQ("", Cell(4, 1));
+    EXPECT_FALSE(fs::exists(Output() / "a.xlsx"));
+    EXPECT_FALSE(Window->Showing());
+}
+
+TEST_F(MainWindowTest, ChoosingARowTellsItsNote) {
+    const std::string a = Example("a.ztsx");
+    const std::string b = Variant("b.ztsx", "ruakura.silo.txt", "nowhere.silo.txt");
+    Load({a, b});
+    EXPECT_EQ("File error: 5", Cell(4, 2));
+    const ui::TRect r = Window->ZVG_SimInfo->CellRect(1, 2);
+    uitest::MouseDown(Window->ZVG_SimInfo, r.Left + 4, r.Top + 4);
+    uitest::MouseUp(Window->ZVG_SimInfo, r.Left + 4, r.Top + 4);
+    const QString shown = Window->Lbl_Status->Caption();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("File 2: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("nowhere.silo.txt"))) << shown.toStdString();
+    // A row without a note takes the note away.
+    const ui::TRect first = Window->ZVG_SimInfo->CellRect(1, 1);
+    uitest::MouseDown(Window->ZVG_SimInfo, first.Left + 4, first.Top + 4);
+    uitest::MouseUp(Window->ZVG_SimInfo, first.Left + 4, first.Top + 4);
+    EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
+}
+
+}  // namespace
