@@ -13,6 +13,7 @@
 
 #include "grid/core/base_grid.h"
 #include "grid/core/cell_graphics.h"
+#include "grid/core/cell_node.h"
 #include "grid/core/companion_settings.h"
 #include "grid/core/drag_scroll_options.h"
 #include "grid/core/look_settings.h"
@@ -856,6 +857,46 @@ public:
     // glyph shown and more than one data row.
     bool HasSortIndicator(int col, int row);
 
+    // ---- Row tree nodes ------------------------------------------------------------------------
+    // A node is the ctNode graphic of column 0 of its row: CellIndex the span (rows covered, its
+    // own included; 0 reaches to the next node row), CellBoolean contracted, CellErrFrom the child
+    // rows inserted under it. Column 0's NodeLevel counts the nodes covering a row. Contracted
+    // rows live in the hidden-row store under their own tag (kHiddenByNode). The operations named
+    // in the comments take real rows; the queries take displayed rows.
+    TCellNode& CellNode() { return *FCellNode; }
+    // real row; nothing for span <= 0; the span is clipped to the rows from the node down.
+    void AddNode(int row, int span);
+    void MarkSummaryRow(int row);  // real row
+    bool IsNode(int row);
+    bool IsSummary(int row);
+    bool GetNodeState(int row);
+    void SetNodeState(int row, bool contracted);
+    int GetNodeLevel(int row);
+    int GetNodeSpan(int row);
+    void SetNodeSpan(int row, int span);
+    void UpdateNodeSpan(int row, int delta);
+    int GetSubNodeCount(int row);
+    void UpdateSubNodeCount(int row, int delta);
+    void ExpandNode(int row);    // real row
+    void ContractNode(int row);  // real row
+    void DoExpandNode(int row);  // real row
+    void ExpandAll();
+    void ContractAll();
+    void RemoveNode(int row);  // real row
+    void RemoveAllNodes();
+    int GetParentRow(int row);
+    // 0 a node row, 2 the next row continues the level, 1 the row ends its branch.
+    int GetNodeSpanType(int row);
+    bool IsInNodeGlyph(int row, int x);
+    bool HasNodes() override { return FNumNodes > 0; }
+    int RowIndent(int row) override;
+    int NumNodes() const { return FNumNodes; }
+    void InsertNormalRow(int row);               // real row
+    void RemoveNormalRow(int row);               // real row
+    void InsertChildRow(int row, int insertAt);  // real row
+    void RemoveChildRow(int row);                // real row
+    static constexpr int kHiddenByNode = -2;
+
     // ---- Typed cell values ---------------------------------------------------------------------
     bool URLShowInText = false;
     void GetDisplText(int col, int row, QString& value) override;
@@ -1059,6 +1100,15 @@ private:
     std::unique_ptr<TCellGraphic> FCellGraphic = std::make_unique<TCellGraphic>();
     TCellGraphic* RowCheckBoxGraphic(int row);
     TCellGraphic* CreateHiddenCellGraphic(TGridItem& item, int col, int row);
+
+    // Row tree nodes
+    std::unique_ptr<TCellNode> FCellNode;
+    int FNumNodes = 0;
+    bool FForceSel = false;
+    TCellGraphic* NodeGraphic(int row);
+    int NodeEnd(int row, const TCellGraphic& node);
+    void LowerNodeLevels(int row, const TCellGraphic& node);
+    void UnHideNodeRows(int fromRow, int toRow);
 
     // Typed cell values
     int ReadInteger(const QString& text, bool viaFloat);
