@@ -500,18 +500,8 @@ TCheckBoxState ZOzeVuzuroVize::BoolToCheckBoxState(bool checked) {
 }
 
 void ZOzeVuzuroVize::AddCheckBox(int col, int row, TCheckBoxState state) {
-    if (col < 0 || row < 0 || col >= ColCount() + NumHiddenColumns() || row >= RowCount() + NumHiddenRows())
-        throw rtl::Exception("Invalid cell");
     const TCellVAlign val = VAlignment == vtaCenter ? vaCenter : VAlignment == vtaBottom ? vaBottom : vaTop;
-    // A row index beyond the displayed rows is a real row: it is never written outside the store.
-    TCellGraphic* g = nullptr;
-    if (row < RowCount())
-        g = CreateCellGraphic(col, row);
-    else if (TGridItem* item = GetHiddenRowStrings(row))
-        g = CreateHiddenCellGraphic(*item, col, row);
-    else
-        g = CreateCellGraphic(col, RealToDisplRow(row));
-    g->SetCheckBox(state, true, haBeforeText, val);
+    CreateCellGraphicAt(col, row)->SetCheckBox(state, true, haBeforeText, val);
 }
 
 TCellGraphic* ZOzeVuzuroVize::CreateHiddenCellGraphic(TGridItem& item, int col, int row) {

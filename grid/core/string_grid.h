@@ -853,6 +853,60 @@ public:
     void AddTriStateCheckBoxColumn(int col, TCheckBoxState state);
     // row is a real row; false when the cell carries no check box.
     bool GetCheckBoxState(int col, int row, TCheckBoxState& state);
+    // ---- check boxes and radio buttons (rows displayed unless marked real) ------------------------
+    // Raise Exception "Invalid cell" outside the real columns and rows. A data box keeps a text
+    // that already is CheckTrue or CheckFalse: the text, not state, decides it.
+    void AddCheckBox(int col, int row, bool state, bool data);
+    void AddCheckBoxColumn(int col, bool defaultState = false, bool dataCheckBox = false);
+    void RemoveCheckBox(int col, int row);
+    void RemoveCheckBoxColumn(int col);
+    bool HasDataCheckBoxColumn(int col);
+    // row is real while rows are hidden. Every box kind answers the same with or without hidden
+    // rows: plain boxes by their flag, data boxes by their text, tri-state boxes by being checked.
+    bool GetCheckBoxState(int col, int row, bool& state);
+    bool IsChecked(int col, int row);
+    bool SetCheckBoxState(int col, int row, bool state);            // real row; no event
+    bool SetCheckBoxState(int col, int row, TCheckBoxState state);  // real row; tri-state only
+    bool ToggleCheckBox(int col, int row) { return ToggleCheckCell(col, row, false); }
+    // A user action can be vetoed by CanEditCell. A linked undo store gets one change per toggle,
+    // the value before and after it (GetUndoValue).
+    virtual bool ToggleCheckCell(int col, int row, bool userAction);
+    bool ChangeCheckBoxState(int col, int row, bool state);
+    void CheckAll(int col);
+    void UnCheckAll(int col);
+    virtual void CheckBoxChange(int col, int row, bool state);
+    bool IsInCheckBox(int col, int row, int x, int y);
+    void AddRadioButton(int col, int row, bool state = false);
+    void AddRadioButtonGroup(int col, int row, TRadioButtonGroup group, bool state = false);
+    void AddRadioButtonColumn(int col);
+    void AddRadioButtonGroupColumn(int col);
+    void RemoveRadioButton(int col, int row);
+    void RemoveRadioButtonColumn(int col);
+    bool HasRadioButton(int col, int row);
+    bool HasRadioButtonGroup(int col, int row, TRadioButtonGroup group);
+    bool IsRadioButtonChecked(int col, int row);
+    bool SetRadioButtonState(int col, int row, bool state);
+    void SetRadioButtonColumnIndex(int col, int index);
+    int GetRadioButtonColumnIndex(int col);
+    // Checks the button and unchecks the checked buttons next to it in its group's direction, up
+    // to the first cell without a radio button.
+    virtual bool SelectRadioButton(int col, int row, bool userAction);
+    // A radio group: one cell showing a list of options; the list is the caller's.
+    void AddRadio(int col, int row, int dirRadio, int idxRadio, QStringList* items);
+    // The same with a new list the graphic owns, returned for filling.
+    QStringList* CreateRadio(int col, int row, int dirRadio, int idxRadio);
+    bool GetRadioIdx(int col, int row, int& idxRadio);
+    bool SetRadioIdx(int col, int row, int idxRadio);
+    QStringList* GetRadioStrings(int col, int row);
+    void RemoveRadio(int col, int row);
+    // Steps the group to its next option (wrapping) and writes it into the cell; always false.
+    bool AdvanceRadioIdx(int col, int row, bool userAction);
+    // Checking a node's box checks its rows; a row's box sets its node's tri-state box. A stand-in
+    // for the grouping settings until they exist.
+    bool AutoCheckGroup = false;
+    QString GetUndoValue(int col, int row) override;
+    void SetUndoValue(int col, int row, const QString& value) override;
+    std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxChange;
     // Whether the cell (below a vertical block: the row under it) is on the sort row with the sort
     // glyph shown and more than one data row.
     bool HasSortIndicator(int col, int row);
@@ -1100,6 +1154,9 @@ private:
     std::unique_ptr<TCellGraphic> FCellGraphic = std::make_unique<TCellGraphic>();
     TCellGraphic* RowCheckBoxGraphic(int row);
     TCellGraphic* CreateHiddenCellGraphic(TGridItem& item, int col, int row);
+    TCellGraphic* CreateCellGraphicAt(int col, int row);
+    TCellGraphic* StateGraphic(int col, int realRow);
+    bool CheckVeto(int col, int row, bool userAction, bool alwaysActive);
 
     // Row tree nodes
     std::unique_ptr<TCellNode> FCellNode;
