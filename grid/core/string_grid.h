@@ -911,6 +911,58 @@ public:
     // glyph shown and more than one data row.
     bool HasSortIndicator(int col, int row);
 
+    // ---- cell property accessors (real columns, displayed rows) -----------------------------------
+    // Getters create no properties (WordWraps excepted, which answers the new properties' value);
+    // setters create them. Colors, the font setters, Alignments, ReadOnly and WordWraps repaint
+    // the cell unless an update is running; ColorsTo and Gradients always do.
+    ui::TColor GetColors(int col, int row);
+    void SetColors(int col, int row, ui::TColor value);
+    ui::TColor GetColorsTo(int col, int row);
+    void SetColorsTo(int col, int row, ui::TColor value);
+    TCellGradientDirection GetGradients(int col, int row);
+    void SetGradients(int col, int row, TCellGradientDirection value);
+    ui::TColor GetFontColors(int col, int row);
+    void SetFontColors(int col, int row, ui::TColor value);
+    ui::TFontStyles GetFontStyles(int col, int row);
+    void SetFontStyles(int col, int row, ui::TFontStyles value);
+    int GetFontSizes(int col, int row);
+    void SetFontSizes(int col, int row, int value);
+    QString GetFontNames(int col, int row);
+    void SetFontNames(int col, int row, const QString& value);
+    TAlignment GetAlignments(int col, int row);
+    void SetAlignments(int col, int row, TAlignment value);
+    bool GetReadOnly(int col, int row);
+    void SetReadOnly(int col, int row, bool value);
+    bool GetWordWraps(int col, int row);
+    void SetWordWraps(int col, int row, bool value);
+    void SetCellFont(int col, int row, const ui::TFont& font);
+    // Row colours over the real columns from FixedCols; clNone releases the properties of cells
+    // that hold nothing else (no graphic, user object or merged block).
+    void SetRowColor(int row, ui::TColor color);
+    void SetRowColorTo(int row, ui::TColor color);
+    void SetRowFontColor(int row, ui::TColor color);
+    // A control placed over the cell; the caller keeps owning it. A cell counts once however often
+    // it is given a control.
+    ui::TControl* GetCellControls(int col, int row);
+    void SetCellControls(int col, int row, ui::TControl* control);
+    int NumCellControls() const { return FNumCellControls; }
+    // The framework's sizing test, then OnColumnSize (only from the header rows) and OnRowSize
+    // (only from the fixed columns) may refuse.
+    void CalcSizingState(int x, int y, ui::TGridState& state, int& index, int& sizingPos,
+                         int& sizingOfs) override;
+    // Repaints the last fixed row's and column's cells of the old and the new current cell.
+    void RepaintActiveCellHeaders(int oldCol, int oldRow, int newRow, int newCol);
+    // True when cell borders are drawn (OnGetCellBorder or OnGetCellBorderProp is assigned).
+    bool HasCellBorders() override;
+    virtual void CanAddRow(bool& canAdd);
+    virtual void CanAddCol(bool& canAdd);
+    virtual void CanInsertRow(int row, bool& canInsert);
+    std::function<void(ui::TComponent* sender, int col, bool& allow)> OnColumnSize;
+    std::function<void(ui::TComponent* sender, int row, bool& allow)> OnRowSize;
+    std::function<void(ui::TComponent* sender, bool& canAdd)> OnCanAddRow;
+    std::function<void(ui::TComponent* sender, bool& canAdd)> OnCanAddCol;
+    std::function<void(ui::TComponent* sender, int row, bool& canInsert)> OnCanInsertRow;
+
     // ---- Row tree nodes ------------------------------------------------------------------------
     // A node is the ctNode graphic of column 0 of its row: CellIndex the span (rows covered, its
     // own included; 0 reaches to the next node row), CellBoolean contracted, CellErrFrom the child
@@ -1039,6 +1091,8 @@ protected:
     // Set while the grid moves the current cell itself: CellChanging leaves OnCellChanging out.
     bool FDisableChange = false;
     bool FEditing = false;
+    // Whether the current cell may move to (col, row): the single question every move asks.
+    bool SelectCell(int col, int row) override;
 
 private:
     friend class TGridLifeCycleAccess;
@@ -1157,6 +1211,17 @@ private:
     TCellGraphic* CreateCellGraphicAt(int col, int row);
     TCellGraphic* StateGraphic(int col, int realRow);
     bool CheckVeto(int col, int row, bool userAction, bool alwaysActive);
+
+    // Selection rules
+    bool FEditDisable = false;
+    QString FEditText;
+    QString FCellCache;
+
+    // Cell property accessors
+    int FNumCellControls = 0;
+    void RepaintUnlessUpdating(int col, int row);
+    bool HasOwnBrush(const TCellProperties& props);
+    void ClearRowField(int row, void (TCellProperties::*clear)(ui::TColor), bool keepColoured);
 
     // Row tree nodes
     std::unique_ptr<TCellNode> FCellNode;
