@@ -21,6 +21,7 @@
 #include "grid/core/number_colour.h"
 #include "grid/core/settings_owner.h"
 #include "grid/core/support_lists.h"
+#include "grid/support/cell_drawing.h"
 #include "platform/ui/edit.h"
 
 namespace ui {
@@ -853,6 +854,123 @@ public:
     void AddTriStateCheckBoxColumn(int col, TCheckBoxState state);
     // row is a real row; false when the cell carries no check box.
     bool GetCheckBoxState(int col, int row, TCheckBoxState& state);
+    // ---- the cell graphic family (columns real, rows displayed) ------------------------------------
+    // An add operation replaces the cell's graphic (and drops its comment); objects handed in stay
+    // the caller's, objects made by a create operation go with the graphic. A remove operation
+    // removes a graphic of its kind and repaints. Queries look at the merge base cell where named.
+    void AddBitmap(int col, int row, ui::TBitmap* bmp, bool transparent, TCellHAlign hal, TCellVAlign val);
+    ui::TBitmap* CreateBitmap(int col, int row, bool transparent, TCellHAlign hal, TCellVAlign val);
+    ui::TBitmap* GetBitmap(int col, int row);
+    bool HasBitmap(int col, int row) { return GetBitmap(col, row) != nullptr; }
+    void RemoveBitmap(int col, int row) { RemoveCellGraphic(col, row, ctBitmap); }
+    void AddIcon(int col, int row, ui::TIcon* icon, TCellHAlign hal, TCellVAlign val);
+    ui::TIcon* CreateIcon(int col, int row, TCellHAlign hal, TCellVAlign val);
+    void RemoveIcon(int col, int row) { RemoveCellGraphic(col, row, ctIcon); }
+    void AddPicture(int col, int row, ui::TPicture* picture, bool transparent, TStretchMode stretchMode,
+                    int padding, TCellHAlign hal, TCellVAlign val);
+    ui::TPicture* CreatePicture(int col, int row, bool transparent, TStretchMode stretchMode, int padding,
+                                TCellHAlign hal, TCellVAlign val);
+    ui::TPicture* GetPicture(int col, int row);
+    bool HasPicture(int col, int row) { return GetPicture(col, row) != nullptr; }
+    void RemovePicture(int col, int row) { RemoveCellGraphic(col, row, ctPicture); }
+    void AddFilePicture(int col, int row, TFilePicture* picture, bool transparent, TStretchMode stretchMode,
+                        int padding, TCellHAlign hal, TCellVAlign val);
+    TFilePicture* CreateFilePicture(int col, int row, bool transparent, TStretchMode stretchMode, int padding,
+                                    TCellHAlign hal, TCellVAlign val);
+    TFilePicture* GetFilePicture(int col, int row);
+    void RemoveFilePicture(int col, int row) { RemoveCellGraphic(col, row, ctFilePicture); }
+    // The image operations do nothing without GridImages.
+    void AddImageIdx(int col, int row, int idx, TCellHAlign hal, TCellVAlign val);
+    bool GetImageIdx(int col, int row, int& idx);
+    void SetImageIdx(int col, int row, int idx);
+    void RemoveImageIdx(int col, int row) { RemoveCellGraphic(col, row, ctImageList); }
+    // An empty cell text becomes idx; the text is the index shown.
+    void AddDataImage(int col, int row, int idx, TCellHAlign hal, TCellVAlign val);
+    bool HasDataImage(int col, int row) { return HasCellGraphicOfType(col, row, {ctDataImage}); }
+    // Removes a data image and empties the cell text in every case.
+    void RemoveDataImage(int col, int row);
+    // dir 0: side by side; any other value: stacked.
+    void AddMultiImage(int col, int row, int dir, TCellHAlign hal, TCellVAlign val);
+    void RemoveMultiImage(int col, int row) { RemoveCellGraphic(col, row, ctImages); }
+    void AddButton(int col, int row, int bw, int bh, const QString& caption, TCellHAlign hal,
+                   TCellVAlign val);
+    void AddBitButton(int col, int row, int bw, int bh, const QString& caption, ui::TBitmap* glyph,
+                      TCellHAlign hal, TCellVAlign val);
+    ui::TBitmap* CreateBitButton(int col, int row, int bw, int bh, const QString& caption, TCellHAlign hal,
+                                 TCellVAlign val);
+    void RemoveButton(int col, int row);
+    void RemoveBitButton(int col, int row) { RemoveCellGraphic(col, row, ctBitButton); }
+    void RemoveAllButtons();
+    // The button caption of (displayed column, row); PushButton draws it pushed (not on nodes).
+    void SetButtonText(int col, int row, const QString& caption);
+    QString GetButtonText(int col, int row);
+    void PushButton(int col, int row, bool push);
+    ui::TRect GetCellButtonRect(int col, int row);
+    void AddProgress(int col, int row, ui::TColor fgColor, ui::TColor bkColor);
+    void AddProgressEx(int col, int row, ui::TColor fgColor, ui::TColor fgTextColor, ui::TColor bkColor,
+                       ui::TColor bkTextColor);
+    void AddProgressFormatted(int col, int row, ui::TColor fgColor, ui::TColor fgTextColor,
+                              ui::TColor bkColor, ui::TColor bkTextColor, const QString& fmt, double minimum,
+                              double maximum);
+    void RemoveProgress(int col, int row) { RemoveCellGraphic(col, row, ctProgress); }
+    void AddZvProgress(int col, int row, int minimum, int maximum);
+    void RemoveZvProgress(int col, int row) { RemoveCellGraphic(col, row, ctXPProgress); }
+    void AddProgressPie(int col, int row, ui::TColor color, int value);
+    void SetProgressPie(int col, int row, int value);
+    void RemoveProgressPie(int col, int row) { RemoveCellGraphic(col, row, ctProgressPie); }
+    void AddRangeIndicator(int col, int row, int range, ui::TColor negColor, ui::TColor posColor,
+                           bool showValue);
+    void RemoveRangeIndicator(int col, int row) { RemoveCellGraphic(col, row, ctRangeIndicator); }
+    void AddShape(int col, int row, TCellShape shape, ui::TColor fillColor, ui::TColor lineColor,
+                  TCellHAlign hal, TCellVAlign val);
+    ui::TColor GetShapeColor(int col, int row);
+    void SetShapeColor(int col, int row, ui::TColor fillColor);
+    void RemoveShape(int col, int row) { RemoveCellGraphic(col, row, ctShape); }
+    void AddRating(int col, int row, int scale, ui::TColor fillColor, ui::TColor emptyColor);
+    void RemoveRating(int col, int row) { RemoveCellGraphic(col, row, ctRating); }
+    virtual bool RatingChange(int col, int row, double& newRate);
+    std::function<void(ui::TComponent* sender, int col, int row, double& newRate, bool& allow)>
+        OnRatingChange;
+    struct TScrollProp {
+        int PageSize = 0;
+        int Range = 0;
+    };
+    void AddScrollBar(int col, int row, bool autoRange);
+    bool HasAutoRangeScrollBar(int col, int row);
+    int GetScrollPosition(int col, int row);
+    void SetScrollPosition(int col, int row, int pos);
+    TScrollProp GetScrollProp(int col, int row);
+    void SetScrollProp(int col, int row, TScrollProp prop);
+    void RemoveScrollBar(int col, int row) { RemoveCellGraphic(col, row, ctScrollbar); }
+    void AddExpand(int col, int row, int expandedHeight);
+    bool ToggleExpand(int col, int row);
+    bool GetExpandState(int col, int row);
+    int GetExpandHeight(int col, int row, bool expanded);
+    ui::TRect GetExpandButtonRect(int col, int row);
+    void RemoveExpand(int col, int row) { RemoveCellGraphic(col, row, ctExpand); }
+    void AddInterfacedCell(int col, int row, ui::TPersistent* object);
+    ui::TPersistent* GetInterfacedCell(int col, int row);
+    void RemoveInterfacedCell(int col, int row) { RemoveCellGraphic(col, row, ctInterface); }
+    // A balloon rides on a check box, data check box or radio button (marked by its list there),
+    // or stands as its own ctBalloon graphic; on any other graphic it is dropped.
+    void AddBalloon(int col, int row, const QString& title, const QString& text, TBalloonIcon icon);
+    void RemoveBalloon(int col, int row);
+    bool IsBalloon(int col, int row, QString& title, QString& text, TBalloonIcon& icon);
+    // Comments and error markers ride on whatever graphic the cell has.
+    void AddComment(int col, int row, const QString& comment);
+    void AddColorComment(int col, int row, const QString& comment, ui::TColor color);
+    void SetComment(int col, int row, const QString& comment);
+    QString GetComment(int col, int row);
+    bool IsComment(int col, int row, QString& comment);
+    void RemoveComment(int col, int row);
+    void RemoveAllComments();
+    void AddMarker(int col, int row, int errPos, int errLen);
+    void GetMarker(int col, int row, int& errPos, int& errLen);
+    void RemoveMarker(int col, int row);
+    void RemoveAllMarkers();
+    // An auto-range scroll bar follows its cell's text: page size the row height, range the text height.
+    void CellTextChanged(int col, int row) override;
+
     // ---- check boxes and radio buttons (rows displayed unless marked real) ------------------------
     // Raise Exception "Invalid cell" outside the real columns and rows. A data box keeps a text
     // that already is CheckTrue or CheckFalse: the text, not state, decides it.
