@@ -108,6 +108,14 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     tr.Right -= XYOffset.X;
     ctx.HAOriginal = ctx.HA;
     ctx.TextHeight = canvas.TextHeight(QStringLiteral("hg"));
+    // Room for the graphic beside, above or under the text; rows under a node are indented.
+    if (ctx.Graphic) {
+        if (ctx.GraphicHAlign == haBeforeText) tr.Left += ctx.GraphicW;
+        if (ctx.GraphicHAlign == haAfterText) tr.Right -= ctx.GraphicW;
+        if (ctx.GraphicVAlign == vaAboveText) tr.Top += ctx.GraphicH;
+        if (ctx.GraphicVAlign == vaUnderText) tr.Bottom -= ctx.GraphicH;
+    }
+    if (ctx.RCol == 0 && HasNodes() && !IsNode(row)) tr.Left += RowIndent(row);
 
     const bool sortIndicator =
         HasSortIndicatorAt(*this, ctx.RCol, row) &&

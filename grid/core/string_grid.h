@@ -971,6 +971,27 @@ public:
     // An auto-range scroll bar follows its cell's text: page size the row height, range the text height.
     void CellTextChanged(int col, int row) override;
 
+    // ---- cell graphic drawing ------------------------------------------------------------------------
+    // The graphic of (real col, row) and its size and placement for the drawing pipeline; nullptr
+    // without one. textBeside: whether the text is drawn beside it.
+    TCellGraphic* GetCellGraphicMetrics(int col, int row, int& w, int& h, bool& textBeside, TCellHAlign& ha,
+                                        TCellVAlign& va);
+    // Places the context's graphic in rect next to the drawn text and paints it; rect becomes the
+    // graphic's rectangle. va is the cell's vertical text alignment.
+    void DrawCellContent(TCellDrawContext& ctx, ui::TRect& rect, TCellGraphic& graphic, TVAlignment va);
+    void DrawCellCheckBox(ui::TCanvas& canvas, ui::TRect r, bool checked, TCheckBoxState state, bool triState,
+                          TControlStyle style, bool grayed, bool enabled);
+    void DrawCellRadioGroup(ui::TCanvas& canvas, ui::TRect r, bool upward, double scale, TControlStyle style,
+                            int row, int col, bool selected, const QStringList* items, bool disabled,
+                            bool horizontal, int index, int count);
+    static double ClampPercent(double value) { return value < 0 ? 0 : value > 100 ? 100 : value; }
+    // The tree lines of real column 0 of a row (the pipeline's tree step).
+    void DrawTreeLines(TCellDrawContext& ctx);
+    // Measures text on the canvas (size: the unrotated text), shrinks rect by 2 and moves its top
+    // left corner to where text rotated by angle degrees starts for the alignments.
+    void CalcRotatedTextRect(ui::TRect& rect, ui::TSize& size, TVAlignment va, TAlignment ha,
+                             const QString& text, int angle);
+
     // ---- check boxes and radio buttons (rows displayed unless marked real) ------------------------
     // Raise Exception "Invalid cell" outside the real columns and rows. A data box keeps a text
     // that already is CheckTrue or CheckFalse: the text, not state, decides it.
