@@ -3,11 +3,13 @@
 // lines, and the placement of rotated text.
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 #include <map>
 
 #include "grid/core/cell_draw_context.h"
 #include "grid/support/cell_buttons.h"
+#include "grid/support/cell_text.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/platform_facts.h"
@@ -332,8 +334,13 @@ void ZOzeVuzuroVize::DrawCellRadioGroup(ui::TCanvas& canvas, ui::TRect r, bool u
 
 void ZOzeVuzuroVize::CalcRotatedTextRect(ui::TRect& rect, ui::TSize& size, TVAlignment va, TAlignment ha,
                                          const QString& text, int angle) {
-    size.cx = Canvas().TextWidth(text);
-    size.cy = Canvas().TextHeight(text);
+    PlaceRotatedText(Canvas(), rect, size, va, ha, text, angle);
+}
+
+void ZOzeVuzuroVize::PlaceRotatedText(ui::TCanvas& canvas, ui::TRect& rect, ui::TSize& size, TVAlignment va,
+                                      TAlignment ha, const QString& text, int angle) {
+    size.cx = canvas.TextWidth(text);
+    size.cy = canvas.TextHeight(text);
     rect = rect.Inflate(-2, -2);
     const double t = angle * M_PI / 180.0;
     const int a = static_cast<int>(std::fabs(size.cy * std::cos(t)));
@@ -783,6 +790,36 @@ void ZOzeVuzuroVize::DrawCellContent(TCellDrawContext& ctx, ui::TRect& rect, TCe
             DrawCellShape(canvas, gl, gt, gr - gl - 1, gb - gt - 1, g.CellAngle() & 0xFF,
                           static_cast<ui::TColor>(g.CellIndex()), SlotColour(g.CellBitmap()));
             break;
+        case ctRotated: {
+            const int angle = g.CellAngle();
+            const QString text = GetFormattedCell(col, row);
+            QStringList lines{text};
+            if ((angle == 90 || angle == 270) &&
+                TextLineCount(GetCellEx(col, row), Multilinecells || ctx.WW) > 1)
+                lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+            ui::TRect r = cellRect;
+            ui::TSize size{};
+            PlaceRotatedText(canvas, r, size, ctx.VA, ctx.HA, WidestTextLine(canvas, text), angle);
+            const int lineHeight = size.cy;
+            const int total = lineHeight * static_cast<int>(lines.size());
+            int x = r.Left;
+            if (lines.size() > 1) {
+                if (ctx.HA == ui::taCenter) x -= (total - lineHeight) / 2;
+                if (ctx.HA == ui::taRightJustify)
+                    x = cellRect.Right - 2 - total + (angle == 270 ? lineHeight : 0);
+            }
+            const int savedOrientation = canvas.Font.Orientation();
+            canvas.Font.SetOrientation(angle * 10);
+            canvas.Brush.SetStyle(ui::bsClear);
+            const ui::TRect clip = cellRect.Inflate(-1, -1);
+            for (const QString& line : lines) {
+                canvas.TextRect(clip, x, r.Top, line);
+                x += lineHeight;
+            }
+            canvas.Brush.SetStyle(ui::bsSolid);
+            canvas.Font.SetOrientation(savedOrientation);
+            break;
+        }
         case ctRating: {
             const double r2 = std::trunc(CellFloat(col, row) * 2) / 2;
             const ui::TColor fill = static_cast<ui::TColor>(g.CellIndex());

@@ -991,6 +991,9 @@ public:
     // left corner to where text rotated by angle degrees starts for the alignments.
     void CalcRotatedTextRect(ui::TRect& rect, ui::TSize& size, TVAlignment va, TAlignment ha,
                              const QString& text, int angle);
+    // The same on a given canvas (the painted cell's font).
+    void PlaceRotatedText(ui::TCanvas& canvas, ui::TRect& rect, ui::TSize& size, TVAlignment va,
+                          TAlignment ha, const QString& text, int angle);
 
     // ---- check boxes and radio buttons (rows displayed unless marked real) ------------------------
     // Raise Exception "Invalid cell" outside the real columns and rows. A data box keeps a text

@@ -58,9 +58,9 @@ struct TPaintHost : TGridOnForm<ZOzeVuzuroVize> {
     }
     // The whole cell through the drawing pipeline.
     QImage Cell(int col, int row) {
-        ui::TRecordingCanvas canvas(200, 60);
+        ui::TRecordingCanvas canvas(200, 120);
         canvas.Brush.SetColor(ui::clWhite);
-        canvas.FillRect({0, 0, 200, 60});
+        canvas.FillRect({0, 0, 200, 120});
         const ui::TRect r = G->CellRect(col, row);
         canvas.SetOrigin({-r.Left, -r.Top});
         G->DrawGridCell(canvas, col, row, r.Inflate(-1, -1), 0);
@@ -281,6 +281,31 @@ TEST(CellGraphicPaint, InterfacedObjectsSizeAndDrawThemselves) {
         EXPECT_EQ(swatch.Draws, 1) << "drawn once, before or after the text";
     }
     g.RemoveInterfacedCell(1, 1);
+}
+
+TEST(CellGraphicPaint, RotatedTextDrawsAndMeasuresTurned) {
+    TPaintHost h;
+    ZOzeVuzuroVize& g = *h.G;
+    g.SetDefaultRowHeight(100);
+    g.SetWordWrap(false);
+    g.SetCellEx(1, 1, QStringLiteral("WWWWWW"));
+    const ui::TSize flat = g.GetCellTextSize(1, 1, false, false);
+    g.CreateCellGraphic(1, 1)->SetAngle(90);
+    const ui::TSize turned = g.GetCellTextSize(1, 1, false, false);
+    EXPECT_EQ(turned.cx, flat.cy + 12);
+    EXPECT_EQ(turned.cy, flat.cx + 12);
+    const QImage img = h.Cell(1, 1);
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_GT(bottom - top, 2 * (right - left)) << "the text runs upward";
 }
 
 TEST(CellGraphicPaint, RotatedTextPlacement) {

@@ -241,6 +241,26 @@ TEST(RowNodes, InsertChildRowOnANodeRowMovesItsContentDown) {
     EXPECT_EQ(g.RowCount(), 10);
 }
 
+TEST(RowNodes, AutomaticRowsStayInsideTheirNode) {
+    TTreeGrid t;
+    ZOzeVuzuroVize& g = t.G;
+    g.AddNode(1, 3);
+    g.AutoInsertRow(2);
+    EXPECT_EQ(g.RowCount(), 11);
+    EXPECT_EQ(g.GetNodeSpan(1), 4);
+    EXPECT_EQ(t.Level(2), 1);
+    g.AutoInsertRow(6);
+    EXPECT_EQ(g.RowCount(), 12);
+    EXPECT_EQ(g.GetNodeSpan(1), 4) << "a row under no node is a normal row";
+    EXPECT_EQ(t.Level(6), 0);
+    g.AutoDeleteRow(3);
+    EXPECT_EQ(g.RowCount(), 11);
+    EXPECT_EQ(g.GetNodeSpan(1), 3);
+    g.AutoDeleteRow(6);
+    EXPECT_EQ(g.RowCount(), 10);
+    EXPECT_EQ(g.GetNodeSpan(1), 3);
+}
+
 TEST(RowNodes, InsertNormalRowMovesHiddenRowsBelow) {
     TTreeGrid t;
     ZOzeVuzuroVize& g = t.G;
