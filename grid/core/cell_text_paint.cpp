@@ -147,6 +147,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         p.URLColor = urlColour;
         p.ShadowColor = 0x808080;
         p.ImageCache = FImageCache.get();
+        p.Images = GetCellImageList();
         RenderHTMLText(canvas, text, p);
         if (sortIndicator) {
             ctx.SortGlyphY = sortGlyphY(tr);

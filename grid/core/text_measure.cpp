@@ -69,6 +69,7 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
         p.URLColor = URLColor;
         p.ShadowColor = 0x808080;
         p.ImageCache = FImageCache.get();
+        p.Images = GetCellImageList();
         RenderHTMLText(canvas, text, p);
         size = {p.XSize + 2, p.YSize + 2};
         return;

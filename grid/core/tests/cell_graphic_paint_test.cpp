@@ -308,6 +308,21 @@ TEST(CellGraphicPaint, RotatedTextDrawsAndMeasuresTurned) {
     EXPECT_GT(bottom - top, 2 * (right - left)) << "the text runs upward";
 }
 
+TEST(CellGraphicPaint, HtmlCellsTakePicturesFromTheGridImages) {
+    TPaintHost h;
+    ZOzeVuzuroVize& g = *h.G;
+    ui::TImageList images(16, 16);
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    images.Add(green);
+    g.SetCellEx(1, 1, QStringLiteral("<IMG SRC=\"IDX:0\">"));
+    EXPECT_EQ(Count(h.Cell(1, 1), kGreen), 0);
+    const int widthWithout = g.GetCellTextSize(1, 1, false, false).cx;
+    g.GridImages = &images;
+    EXPECT_GT(Count(h.Cell(1, 1), kGreen), 100);
+    EXPECT_GE(g.GetCellTextSize(1, 1, false, false).cx, widthWithout + 16);
+}
+
 TEST(CellGraphicPaint, RotatedTextPlacement) {
     TPaintHost h;
     ZOzeVuzuroVize& g = *h.G;
