@@ -839,9 +839,8 @@ void ZOzeVuzuroVize::DrawCellContent(TCellDrawContext& ctx, ui::TRect& rect, TCe
 
     // 7. Comment marker.
     if (kind != ctNode && !g.CellComment().isEmpty()) {
-        const ui::TColor pen = g.CommentColor() != ui::clNone && g.CommentColor() != 0
-                                   ? g.CommentColor()
-                                   : ControlLook().CommentColor();
+        const ui::TColor pen =
+            g.CommentColor() != ui::clNone ? g.CommentColor() : ControlLook().CommentColor();
         if (pen != ui::clNone) {
             canvas.Pen.SetColor(pen);
             canvas.Brush.SetColor(pen);

@@ -233,7 +233,7 @@ public:
 
 private:
     QString FCellComment;
-    ui::TColor FCommentColor = 0;
+    ui::TColor FCommentColor = ui::clNone;  // none of its own: the control look's colour
 };
 
 }  // namespace grid

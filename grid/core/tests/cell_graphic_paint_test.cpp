@@ -189,6 +189,14 @@ TEST(CellGraphicPaint, CommentTriangleOnEveryKindButNodes) {
         EXPECT_EQ(img.pixel(c.Right - 3, c.Top + 1) == Qt(kGreen), c.Triangle) << c.Name;
         EXPECT_EQ(Count(img, kGreen) > 0, c.Triangle) << c.Name;
     }
+    {
+        // A comment without a colour of its own takes the control look's.
+        TPaintHost h;
+        h.G->ControlLook().SetCommentColor(kBlue);
+        h.G->AddCheckBox(1, 2, false, false);
+        h.G->SetComment(1, 2, QStringLiteral("note"));
+        EXPECT_EQ(h.Content(1, 2).pixel(116, 2), Qt(kBlue));
+    }
     TPaintHost h;
     h.G->ControlLook().SetCommentColor(ui::clNone);
     h.G->AddColorComment(1, 2, QStringLiteral("note"), ui::clNone);
