@@ -170,6 +170,10 @@ public:
                                             ui::TColor& mirrorColorTo, TAlignment& ha, TVAlignment& va,
                                             bool& ww, TCellGradientDirection& gd);
     virtual void CellTextChanged(int col, int row);
+    // The value the undo store records and writes back for a cell: its text here; a cell that
+    // keeps its value elsewhere (a check box's state) answers and takes that value.
+    virtual QString GetUndoValue(int col, int row) { return GetCellEx(col, row); }
+    virtual void SetUndoValue(int col, int row, const QString& value) { SetCellEx(col, row, value); }
     virtual bool HasCellBorders();
     virtual bool IsVCLStyled();
     virtual void GetVisualProperties(int col, int row, ui::TGridDrawState& state, bool print, bool select,

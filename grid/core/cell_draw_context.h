@@ -20,7 +20,10 @@ struct TCellDrawContext {
     TCellGradientDirection GD = GradientVertical;
     ui::TColor ColorTo = ui::clNone, MirrorColor = ui::clNone, MirrorColorTo = ui::clNone;
     bool HasGraphic = false;
+    TCellGraphic* Graphic = nullptr;  // the cell's graphic (GetCellGraphicMetrics)
     int GraphicW = 0, GraphicH = 0;
+    TCellHAlign GraphicHAlign = haLeft;
+    TCellVAlign GraphicVAlign = vaTop;
     bool TextBeside = true;
     bool FilterGlyph = false;
     int ScrollOffset = 0;

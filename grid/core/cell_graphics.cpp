@@ -397,10 +397,13 @@ void ZOzeVuzuroVize::CalcCellGraphicSize(int col, int row, int yMargin, ui::TPoi
             break;
         }
         case ctProgressPie: size = {20, 20}; break;
-        case ctInterface:
-            // No object offers the size interface here: the cell size stands in.
-            size = CellSize(DisplColIndex(col), row);
+        case ctInterface: {
+            // A size with a 0 in it is the cell's size.
+            if (auto* o = dynamic_cast<IGridCellObject*>(g->CellBitmap().As<ui::TPersistent>()))
+                size = {o->GetWidth(), o->GetHeight()};
+            if (size.X == 0 || size.Y == 0) size = CellSize(DisplColIndex(col), row);
             break;
+        }
         case ctShape: size = {DefaultRowHeight() - 4, DefaultRowHeight() - 4}; break;
         case ctRating:
             size = {g->CellAngle() * 18, 16};
@@ -536,18 +539,8 @@ TCheckBoxState ZOzeVuzuroVize::BoolToCheckBoxState(bool checked) {
 }
 
 void ZOzeVuzuroVize::AddCheckBox(int col, int row, TCheckBoxState state) {
-    if (col < 0 || row < 0 || col >= ColCount() + NumHiddenColumns() || row >= RowCount() + NumHiddenRows())
-        throw rtl::Exception("Invalid cell");
     const TCellVAlign val = VAlignment == vtaCenter ? vaCenter : VAlignment == vtaBottom ? vaBottom : vaTop;
-    // A row index beyond the displayed rows is a real row: it is never written outside the store.
-    TCellGraphic* g = nullptr;
-    if (row < RowCount())
-        g = CreateCellGraphic(col, row);
-    else if (TGridItem* item = GetHiddenRowStrings(row))
-        g = CreateHiddenCellGraphic(*item, col, row);
-    else
-        g = CreateCellGraphic(col, RealToDisplRow(row));
-    g->SetCheckBox(state, true, haBeforeText, val);
+    CreateCellGraphicAt(col, row)->SetCheckBox(state, true, haBeforeText, val);
 }
 
 TCellGraphic* ZOzeVuzuroVize::CreateHiddenCellGraphic(TGridItem& item, int col, int row) {
@@ -638,9 +631,12 @@ void ZOzeVuzuroVize::CalcCellGraphicPrintSize(int col, int row, int width, int h
                     static_cast<int>(static_cast<std::uint32_t>(g->CellIndex()) >> 16)};
             break;
         case ctInterface: {
-            // No object offers the size interface here: both dimensions are 0 and the cell's stand in.
+            // Only a dimension the object leaves at 0 is the cell's.
+            if (auto* o = dynamic_cast<IGridCellObject*>(g->CellBitmap().As<ui::TPersistent>()))
+                size = {o->GetWidth(), o->GetHeight()};
             const ui::TRect r = CellRect(dcol, row);
-            size = {r.Right - r.Left, r.Bottom - r.Top};
+            if (size.X == 0) size.X = r.Right - r.Left;
+            if (size.Y == 0) size.Y = r.Bottom - r.Top;
             break;
         }
         case ctShape: size.X = size.Y = RowHeights(row) - 2 * XYOffset.Y; break;

@@ -112,6 +112,19 @@ private:
     void (*FDelete)(std::uintptr_t) = nullptr;
 };
 
+// What an object held by a ctInterface cell offers to draw itself and report its size; the grid
+// asks for it with dynamic_cast. A width or height of 0 stands for the cell's own.
+class IGridCellObject {
+public:
+    virtual ~IGridCellObject() = default;
+    virtual void Draw(ui::TCanvas& canvas, const ui::TRect& rect, ui::TComponent* grid, bool selected,
+                      int col, int row) = 0;
+    virtual int GetWidth() = 0;
+    virtual int GetHeight() = 0;
+    // Whether the object is drawn before the cell text (under it) rather than after it.
+    virtual bool IsBefore() = 0;
+};
+
 class TBaseCellGraphic : public ui::TPersistent {
 public:
     // Kind ctNone, nothing owned, every other field zero, nil or empty.
@@ -224,7 +237,7 @@ public:
 
 private:
     QString FCellComment;
-    ui::TColor FCommentColor = 0;
+    ui::TColor FCommentColor = ui::clNone;  // none of its own: the control look's colour
 };
 
 }  // namespace grid

@@ -164,6 +164,14 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     // Right-to-left reading keeps the left-to-right layout (the kernel never mirrors a grid): the
     // text rectangle gives the right margin to the text instead of mirroring it.
     const bool rtl = UseRightToLeftReading();
+    // Room for the graphic beside, above or under the text; rows under a node are indented.
+    if (ctx.Graphic) {
+        if (ctx.GraphicHAlign == haBeforeText) tr.Left += ctx.GraphicW;
+        if (ctx.GraphicHAlign == haAfterText) tr.Right -= ctx.GraphicW;
+        if (ctx.GraphicVAlign == vaAboveText) tr.Top += ctx.GraphicH;
+        if (ctx.GraphicVAlign == vaUnderText) tr.Bottom -= ctx.GraphicH;
+    }
+    if (ctx.RCol == 0 && HasNodes() && !IsNode(row)) tr.Left += RowIndent(row);
 
     const bool sortIndicator =
         HasSortIndicatorAt(*this, ctx.RCol, row) &&
@@ -197,6 +205,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         p.ShadowColor = 0x808080;
         p.ImageCache = FImageCache.get();
         p.BiDiMode = BiDiMode;
+        p.Images = GetCellImageList();
         RenderHTMLText(canvas, text, p);
         if (sortIndicator) {
             ctx.SortGlyphY = sortGlyphY(tr);

@@ -1,7 +1,7 @@
 // DrawGridCell: the fixed order in which everything of a cell past its background and grid lines
 // is painted, from header backgrounds to the focus rectangle. The base cell painter calls it with
-// the rectangle inside the grid lines. Cell graphics, tree lines, the modified-row marker, cell
-// scroll bars and the filter glyph join the order when the grid gains them.
+// the rectangle inside the grid lines. The modified-row marker, cell scroll bars and the filter
+// glyph join the order when the grid gains them.
 #include "grid/core/cell_draw_context.h"
 #include "grid/support/cell_buttons.h"
 #include "grid/support/cell_drawing.h"
@@ -48,8 +48,11 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
     GetVisualProperties(col, row, ctx.AState, false, false, true, canvas.Brush, ctx.ColorTo, ctx.MirrorColor,
                         ctx.MirrorColorTo, canvas.Font, ctx.HA, ctx.VA, ctx.WW, ctx.GD);
     ctx.HAOriginal = ctx.HA;
-    // 6. Graphic metrics: a graphic's size and place come with the cell graphics model.
+    // 6. Graphic metrics.
     ctx.HasGraphic = GetGraphicObjectEx(ctx.RCol, row) != nullptr;
+    ctx.Graphic = GetCellGraphicMetrics(ctx.RCol, row, ctx.GraphicW, ctx.GraphicH, ctx.TextBeside,
+                                        ctx.GraphicHAlign, ctx.GraphicVAlign);
+    if (ctx.RCol == 0 && IsNode(row)) ctx.GraphicW = GetNodeLevel(row) * 12 + 4;
     // 7.
     if ((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor == ui::clNone)
         canvas.Brush.SetColor(ui::clHighlight);
@@ -147,6 +150,16 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
         }
         canvas.Brush.SetColor(ctx.SavedBrushColor);
         canvas.Font.SetColor(ctx.SavedFontColor);
+    }
+
+    // 17. An interfaced object drawn under the text.
+    IGridCellObject* cellObject =
+        ctx.Graphic && ctx.Graphic->CellType() == ctInterface
+            ? dynamic_cast<IGridCellObject*>(ctx.Graphic->CellBitmap().As<ui::TPersistent>())
+            : nullptr;
+    if (cellObject && cellObject->IsBefore()) {
+        ui::TRect r = ctx.Rect.Inflate(1, 1);
+        DrawCellContent(ctx, r, *ctx.Graphic, ctx.VA);
     }
 
     // 18. Text.
@@ -261,6 +274,21 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
         canvas.Pen.SetWidth(1);
         canvas.Pen.SetColor(Flat ? 0x808080 : ui::clBlack);
         LineOutside(canvas, ctx.Rect, options & ui::goFixedHorzLine, options & ui::goFixedVertLine);
+    }
+
+    // 23.
+    DrawTreeLines(ctx);
+    // 24. Graphics.
+    if (ctx.Graphic && !(cellObject && cellObject->IsBefore())) {
+        if (cellObject) {
+            DrawCellContent(ctx, ctx.Rect, *ctx.Graphic, ctx.VA);
+        } else {
+            // The painter narrows its copy to the graphic; the cell keeps its rectangle for the
+            // draw events and the focus rectangle.
+            ui::TRect r = ctx.Rect;
+            if (ctx.FixedLook) r.Top += 1;
+            DrawCellContent(ctx, r, *ctx.Graphic, ctx.VA);
+        }
     }
 
     // 25.

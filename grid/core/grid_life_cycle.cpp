@@ -45,6 +45,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FBands = std::make_unique<TBands>();
     FAutoColor = std::make_unique<TAutoColor>();
     FProgressAppearance = std::make_unique<TGridProgressAppearance>();
+    FCellNode = std::make_unique<TCellNode>(this);
     FSizeWhileTyping = std::make_unique<TSizeWhileTyping>();
     FMouseActions = std::make_unique<TMouseActions>(this);
     FImageCache = std::make_unique<THTMLPictureCache>();
@@ -284,6 +285,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     FBands->Assign(s.FBands.get());
     FAutoColor->Assign(s.FAutoColor.get());
     FProgressAppearance->Assign(s.FProgressAppearance.get());
+    FCellNode->Assign(s.FCellNode.get());
     FBackGround->Assign(s.FBackGround.get());
     FSortSettings->Assign(s.FSortSettings.get());
     FDragScrollOptions->Assign(s.FDragScrollOptions.get());

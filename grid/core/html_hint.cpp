@@ -60,9 +60,9 @@ ui::TRect THTMLHintWindow::CalcHintRect(int maxWidth, const QString& hint, void*
 void THTMLHintWindow::ActivateHintData(ui::TRect rect, const QString& hint, void* data) {
     // The hint data is the grid only when a grid shows the hint (it passes itself).
     if (data) {
-        if (auto* g = dynamic_cast<ZOzeVuzuroVize*>(static_cast<ui::TComponent*>(data))) {
-            (void)g;  // the grid's image list and picture container arrive with cell graphics
-        }
+        // The grid's images serve "IDX:" pictures in its hints.
+        if (auto* g = dynamic_cast<ZOzeVuzuroVize*>(static_cast<ui::TComponent*>(data)))
+            FImages = g->GetCellImageList();
     }
     ActivateHint(rect, hint);
 }

@@ -232,14 +232,24 @@ void ZOzeVuzuroVize::SelectionChanged(int left, int top, int right, int bottom) 
 }
 
 void ZOzeVuzuroVize::AutoInsertRow(int row) {
-    // Rows of a node get a child row once row tree nodes exist; until then every row is normal.
-    InsertRows(row, 1, true);
+    // In a tree, a row under a node gets a sibling inside the node.
+    if (!HasNodes())
+        InsertRows(row, 1, true);
+    else if (GetParentRow(row) < 0)
+        InsertNormalRow(DisplToRealRow(row));
+    else
+        InsertChildRow(DisplToRealRow(row), 0);
 }
 
 void ZOzeVuzuroVize::AutoDeleteRow(int row) {
     // The last data row is kept (emptied) so the grid never loses its only editable row, unless
-    // FixedRowAlways lets every row go.
-    if (RowCount() - FixedRows() - FFixedFooters != 1 || FFixedRowAlways)
+    // FixedRowAlways lets every row go. In a tree, a row under a node leaves the node's span.
+    if (HasNodes()) {
+        if (GetParentRow(row) < 0)
+            RemoveNormalRow(DisplToRealRow(row));
+        else
+            RemoveChildRow(DisplToRealRow(row));
+    } else if (RowCount() - FixedRows() - FFixedFooters != 1 || FFixedRowAlways)
         DeleteRowRange(row, 1);
     else
         ClearRows(row, 1);
@@ -297,7 +307,7 @@ void ZOzeVuzuroVize::ButtonClick(int col, int row) {
 
 void ZOzeVuzuroVize::ExpandClick(int col, int row, bool expanded) {
     if (OnExpandClick) OnExpandClick(this, col, row, expanded);
-    // The row takes the height of the new state once cells carry expand buttons.
+    SetRowHeights(row, GetExpandHeight(col, row, expanded));
 }
 
 void ZOzeVuzuroVize::ComboCloseUp(int row, int col) {

@@ -13,6 +13,7 @@
 
 #include "grid/core/base_grid.h"
 #include "grid/core/cell_graphics.h"
+#include "grid/core/cell_node.h"
 #include "grid/core/companion_settings.h"
 #include "grid/core/drag_scroll_options.h"
 #include "grid/core/look_settings.h"
@@ -20,6 +21,7 @@
 #include "grid/core/number_colour.h"
 #include "grid/core/settings_owner.h"
 #include "grid/core/support_lists.h"
+#include "grid/support/cell_drawing.h"
 #include "platform/ui/edit.h"
 
 namespace ui {
@@ -937,9 +939,296 @@ public:
     void AddTriStateCheckBoxColumn(int col, TCheckBoxState state);
     // row is a real row; false when the cell carries no check box.
     bool GetCheckBoxState(int col, int row, TCheckBoxState& state);
+    // ---- the cell graphic family (columns real, rows displayed) ------------------------------------
+    // An add operation replaces the cell's graphic (and drops its comment); objects handed in stay
+    // the caller's, objects made by a create operation go with the graphic. A remove operation
+    // removes a graphic of its kind and repaints. Queries look at the merge base cell where named.
+    void AddBitmap(int col, int row, ui::TBitmap* bmp, bool transparent, TCellHAlign hal, TCellVAlign val);
+    ui::TBitmap* CreateBitmap(int col, int row, bool transparent, TCellHAlign hal, TCellVAlign val);
+    ui::TBitmap* GetBitmap(int col, int row);
+    bool HasBitmap(int col, int row) { return GetBitmap(col, row) != nullptr; }
+    void RemoveBitmap(int col, int row) { RemoveCellGraphic(col, row, ctBitmap); }
+    void AddIcon(int col, int row, ui::TIcon* icon, TCellHAlign hal, TCellVAlign val);
+    ui::TIcon* CreateIcon(int col, int row, TCellHAlign hal, TCellVAlign val);
+    void RemoveIcon(int col, int row) { RemoveCellGraphic(col, row, ctIcon); }
+    void AddPicture(int col, int row, ui::TPicture* picture, bool transparent, TStretchMode stretchMode,
+                    int padding, TCellHAlign hal, TCellVAlign val);
+    ui::TPicture* CreatePicture(int col, int row, bool transparent, TStretchMode stretchMode, int padding,
+                                TCellHAlign hal, TCellVAlign val);
+    ui::TPicture* GetPicture(int col, int row);
+    bool HasPicture(int col, int row) { return GetPicture(col, row) != nullptr; }
+    void RemovePicture(int col, int row) { RemoveCellGraphic(col, row, ctPicture); }
+    void AddFilePicture(int col, int row, TFilePicture* picture, bool transparent, TStretchMode stretchMode,
+                        int padding, TCellHAlign hal, TCellVAlign val);
+    TFilePicture* CreateFilePicture(int col, int row, bool transparent, TStretchMode stretchMode, int padding,
+                                    TCellHAlign hal, TCellVAlign val);
+    TFilePicture* GetFilePicture(int col, int row);
+    void RemoveFilePicture(int col, int row) { RemoveCellGraphic(col, row, ctFilePicture); }
+    // The image operations do nothing without GridImages.
+    void AddImageIdx(int col, int row, int idx, TCellHAlign hal, TCellVAlign val);
+    bool GetImageIdx(int col, int row, int& idx);
+    void SetImageIdx(int col, int row, int idx);
+    void RemoveImageIdx(int col, int row) { RemoveCellGraphic(col, row, ctImageList); }
+    // An empty cell text becomes idx; the text is the index shown.
+    void AddDataImage(int col, int row, int idx, TCellHAlign hal, TCellVAlign val);
+    bool HasDataImage(int col, int row) { return HasCellGraphicOfType(col, row, {ctDataImage}); }
+    // Removes a data image and empties the cell text in every case.
+    void RemoveDataImage(int col, int row);
+    // dir 0: side by side; any other value: stacked.
+    void AddMultiImage(int col, int row, int dir, TCellHAlign hal, TCellVAlign val);
+    void RemoveMultiImage(int col, int row) { RemoveCellGraphic(col, row, ctImages); }
+    void AddButton(int col, int row, int bw, int bh, const QString& caption, TCellHAlign hal,
+                   TCellVAlign val);
+    void AddBitButton(int col, int row, int bw, int bh, const QString& caption, ui::TBitmap* glyph,
+                      TCellHAlign hal, TCellVAlign val);
+    ui::TBitmap* CreateBitButton(int col, int row, int bw, int bh, const QString& caption, TCellHAlign hal,
+                                 TCellVAlign val);
+    void RemoveButton(int col, int row);
+    void RemoveBitButton(int col, int row) { RemoveCellGraphic(col, row, ctBitButton); }
+    void RemoveAllButtons();
+    // The button caption of (displayed column, row); PushButton draws it pushed (not on nodes).
+    void SetButtonText(int col, int row, const QString& caption);
+    QString GetButtonText(int col, int row);
+    void PushButton(int col, int row, bool push);
+    ui::TRect GetCellButtonRect(int col, int row);
+    void AddProgress(int col, int row, ui::TColor fgColor, ui::TColor bkColor);
+    void AddProgressEx(int col, int row, ui::TColor fgColor, ui::TColor fgTextColor, ui::TColor bkColor,
+                       ui::TColor bkTextColor);
+    void AddProgressFormatted(int col, int row, ui::TColor fgColor, ui::TColor fgTextColor,
+                              ui::TColor bkColor, ui::TColor bkTextColor, const QString& fmt, double minimum,
+                              double maximum);
+    void RemoveProgress(int col, int row) { RemoveCellGraphic(col, row, ctProgress); }
+    void AddZvProgress(int col, int row, int minimum, int maximum);
+    void RemoveZvProgress(int col, int row) { RemoveCellGraphic(col, row, ctXPProgress); }
+    void AddProgressPie(int col, int row, ui::TColor color, int value);
+    void SetProgressPie(int col, int row, int value);
+    void RemoveProgressPie(int col, int row) { RemoveCellGraphic(col, row, ctProgressPie); }
+    void AddRangeIndicator(int col, int row, int range, ui::TColor negColor, ui::TColor posColor,
+                           bool showValue);
+    void RemoveRangeIndicator(int col, int row) { RemoveCellGraphic(col, row, ctRangeIndicator); }
+    void AddShape(int col, int row, TCellShape shape, ui::TColor fillColor, ui::TColor lineColor,
+                  TCellHAlign hal, TCellVAlign val);
+    ui::TColor GetShapeColor(int col, int row);
+    void SetShapeColor(int col, int row, ui::TColor fillColor);
+    void RemoveShape(int col, int row) { RemoveCellGraphic(col, row, ctShape); }
+    void AddRating(int col, int row, int scale, ui::TColor fillColor, ui::TColor emptyColor);
+    void RemoveRating(int col, int row) { RemoveCellGraphic(col, row, ctRating); }
+    virtual bool RatingChange(int col, int row, double& newRate);
+    std::function<void(ui::TComponent* sender, int col, int row, double& newRate, bool& allow)>
+        OnRatingChange;
+    struct TScrollProp {
+        int PageSize = 0;
+        int Range = 0;
+    };
+    void AddScrollBar(int col, int row, bool autoRange);
+    bool HasAutoRangeScrollBar(int col, int row);
+    int GetScrollPosition(int col, int row);
+    void SetScrollPosition(int col, int row, int pos);
+    TScrollProp GetScrollProp(int col, int row);
+    void SetScrollProp(int col, int row, TScrollProp prop);
+    void RemoveScrollBar(int col, int row) { RemoveCellGraphic(col, row, ctScrollbar); }
+    void AddExpand(int col, int row, int expandedHeight);
+    bool ToggleExpand(int col, int row);
+    bool GetExpandState(int col, int row);
+    int GetExpandHeight(int col, int row, bool expanded);
+    ui::TRect GetExpandButtonRect(int col, int row);
+    void RemoveExpand(int col, int row) { RemoveCellGraphic(col, row, ctExpand); }
+    void AddInterfacedCell(int col, int row, ui::TPersistent* object);
+    ui::TPersistent* GetInterfacedCell(int col, int row);
+    void RemoveInterfacedCell(int col, int row) { RemoveCellGraphic(col, row, ctInterface); }
+    // A balloon rides on a check box, data check box or radio button (marked by its list there),
+    // or stands as its own ctBalloon graphic; on any other graphic it is dropped.
+    void AddBalloon(int col, int row, const QString& title, const QString& text, TBalloonIcon icon);
+    void RemoveBalloon(int col, int row);
+    bool IsBalloon(int col, int row, QString& title, QString& text, TBalloonIcon& icon);
+    // Comments and error markers ride on whatever graphic the cell has.
+    void AddComment(int col, int row, const QString& comment);
+    void AddColorComment(int col, int row, const QString& comment, ui::TColor color);
+    void SetComment(int col, int row, const QString& comment);
+    QString GetComment(int col, int row);
+    bool IsComment(int col, int row, QString& comment);
+    void RemoveComment(int col, int row);
+    void RemoveAllComments();
+    void AddMarker(int col, int row, int errPos, int errLen);
+    void GetMarker(int col, int row, int& errPos, int& errLen);
+    void RemoveMarker(int col, int row);
+    void RemoveAllMarkers();
+    // An auto-range scroll bar follows its cell's text: page size the row height, range the text height.
+    void CellTextChanged(int col, int row) override;
+
+    // ---- cell graphic drawing ------------------------------------------------------------------------
+    // The graphic of (real col, row) and its size and placement for the drawing pipeline; nullptr
+    // without one. textBeside: whether the text is drawn beside it.
+    TCellGraphic* GetCellGraphicMetrics(int col, int row, int& w, int& h, bool& textBeside, TCellHAlign& ha,
+                                        TCellVAlign& va);
+    // Places the context's graphic in rect next to the drawn text and paints it; rect becomes the
+    // graphic's rectangle. va is the cell's vertical text alignment.
+    void DrawCellContent(TCellDrawContext& ctx, ui::TRect& rect, TCellGraphic& graphic, TVAlignment va);
+    void DrawCellCheckBox(ui::TCanvas& canvas, ui::TRect r, bool checked, TCheckBoxState state, bool triState,
+                          TControlStyle style, bool grayed, bool enabled);
+    void DrawCellRadioGroup(ui::TCanvas& canvas, ui::TRect r, bool upward, double scale, TControlStyle style,
+                            int row, int col, bool selected, const QStringList* items, bool disabled,
+                            bool horizontal, int index, int count);
+    static double ClampPercent(double value) { return value < 0 ? 0 : value > 100 ? 100 : value; }
+    // The tree lines of real column 0 of a row (the pipeline's tree step).
+    void DrawTreeLines(TCellDrawContext& ctx);
+    // Measures text on the canvas (size: the unrotated text), shrinks rect by 2 and moves its top
+    // left corner to where text rotated by angle degrees starts for the alignments.
+    void CalcRotatedTextRect(ui::TRect& rect, ui::TSize& size, TVAlignment va, TAlignment ha,
+                             const QString& text, int angle);
+    // The same on a given canvas (the painted cell's font).
+    void PlaceRotatedText(ui::TCanvas& canvas, ui::TRect& rect, ui::TSize& size, TVAlignment va,
+                          TAlignment ha, const QString& text, int angle);
+
+    // ---- check boxes and radio buttons (rows displayed unless marked real) ------------------------
+    // Raise Exception "Invalid cell" outside the real columns and rows. A data box keeps a text
+    // that already is CheckTrue or CheckFalse: the text, not state, decides it.
+    void AddCheckBox(int col, int row, bool state, bool data);
+    void AddCheckBoxColumn(int col, bool defaultState = false, bool dataCheckBox = false);
+    void RemoveCheckBox(int col, int row);
+    void RemoveCheckBoxColumn(int col);
+    bool HasDataCheckBoxColumn(int col);
+    // row is real while rows are hidden. Every box kind answers the same with or without hidden
+    // rows: plain boxes by their flag, data boxes by their text, tri-state boxes by being checked.
+    bool GetCheckBoxState(int col, int row, bool& state);
+    bool IsChecked(int col, int row);
+    bool SetCheckBoxState(int col, int row, bool state);            // real row; no event
+    bool SetCheckBoxState(int col, int row, TCheckBoxState state);  // real row; tri-state only
+    bool ToggleCheckBox(int col, int row) { return ToggleCheckCell(col, row, false); }
+    // A user action can be vetoed by CanEditCell. A linked undo store gets one change per toggle,
+    // the value before and after it (GetUndoValue).
+    virtual bool ToggleCheckCell(int col, int row, bool userAction);
+    bool ChangeCheckBoxState(int col, int row, bool state);
+    void CheckAll(int col);
+    void UnCheckAll(int col);
+    virtual void CheckBoxChange(int col, int row, bool state);
+    bool IsInCheckBox(int col, int row, int x, int y);
+    void AddRadioButton(int col, int row, bool state = false);
+    void AddRadioButtonGroup(int col, int row, TRadioButtonGroup group, bool state = false);
+    void AddRadioButtonColumn(int col);
+    void AddRadioButtonGroupColumn(int col);
+    void RemoveRadioButton(int col, int row);
+    void RemoveRadioButtonColumn(int col);
+    bool HasRadioButton(int col, int row);
+    bool HasRadioButtonGroup(int col, int row, TRadioButtonGroup group);
+    bool IsRadioButtonChecked(int col, int row);
+    bool SetRadioButtonState(int col, int row, bool state);
+    void SetRadioButtonColumnIndex(int col, int index);
+    int GetRadioButtonColumnIndex(int col);
+    // Checks the button and unchecks the checked buttons next to it in its group's direction, up
+    // to the first cell without a radio button.
+    virtual bool SelectRadioButton(int col, int row, bool userAction);
+    // A radio group: one cell showing a list of options; the list is the caller's.
+    void AddRadio(int col, int row, int dirRadio, int idxRadio, QStringList* items);
+    // The same with a new list the graphic owns, returned for filling.
+    QStringList* CreateRadio(int col, int row, int dirRadio, int idxRadio);
+    bool GetRadioIdx(int col, int row, int& idxRadio);
+    bool SetRadioIdx(int col, int row, int idxRadio);
+    QStringList* GetRadioStrings(int col, int row);
+    void RemoveRadio(int col, int row);
+    // Steps the group to its next option (wrapping) and writes it into the cell; always false.
+    bool AdvanceRadioIdx(int col, int row, bool userAction);
+    // Checking a node's box checks its rows; a row's box sets its node's tri-state box. A stand-in
+    // for the grouping settings until they exist.
+    bool AutoCheckGroup = false;
+    QString GetUndoValue(int col, int row) override;
+    void SetUndoValue(int col, int row, const QString& value) override;
+    std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxChange;
     // Whether the cell (below a vertical block: the row under it) is on the sort row with the sort
     // glyph shown and more than one data row.
     bool HasSortIndicator(int col, int row);
+
+    // ---- cell property accessors (real columns, displayed rows) -----------------------------------
+    // Getters create no properties (WordWraps excepted, which answers the new properties' value);
+    // setters create them. Colors, the font setters, Alignments, ReadOnly and WordWraps repaint
+    // the cell unless an update is running; ColorsTo and Gradients always do.
+    ui::TColor GetColors(int col, int row);
+    void SetColors(int col, int row, ui::TColor value);
+    ui::TColor GetColorsTo(int col, int row);
+    void SetColorsTo(int col, int row, ui::TColor value);
+    TCellGradientDirection GetGradients(int col, int row);
+    void SetGradients(int col, int row, TCellGradientDirection value);
+    ui::TColor GetFontColors(int col, int row);
+    void SetFontColors(int col, int row, ui::TColor value);
+    ui::TFontStyles GetFontStyles(int col, int row);
+    void SetFontStyles(int col, int row, ui::TFontStyles value);
+    int GetFontSizes(int col, int row);
+    void SetFontSizes(int col, int row, int value);
+    QString GetFontNames(int col, int row);
+    void SetFontNames(int col, int row, const QString& value);
+    TAlignment GetAlignments(int col, int row);
+    void SetAlignments(int col, int row, TAlignment value);
+    bool GetReadOnly(int col, int row);
+    void SetReadOnly(int col, int row, bool value);
+    bool GetWordWraps(int col, int row);
+    void SetWordWraps(int col, int row, bool value);
+    void SetCellFont(int col, int row, const ui::TFont& font);
+    // Row colours over the real columns from FixedCols; clNone releases the properties of cells
+    // that hold nothing else (no graphic, user object or merged block).
+    void SetRowColor(int row, ui::TColor color);
+    void SetRowColorTo(int row, ui::TColor color);
+    void SetRowFontColor(int row, ui::TColor color);
+    // A control placed over the cell; the caller keeps owning it. A cell counts once however often
+    // it is given a control.
+    ui::TControl* GetCellControls(int col, int row);
+    void SetCellControls(int col, int row, ui::TControl* control);
+    int NumCellControls() const { return FNumCellControls; }
+    // The framework's sizing test, then OnColumnSize (only from the header rows) and OnRowSize
+    // (only from the fixed columns) may refuse.
+    void CalcSizingState(int x, int y, ui::TGridState& state, int& index, int& sizingPos,
+                         int& sizingOfs) override;
+    // Repaints the last fixed row's and column's cells of the old and the new current cell.
+    void RepaintActiveCellHeaders(int oldCol, int oldRow, int newRow, int newCol);
+    // True when cell borders are drawn (OnGetCellBorder or OnGetCellBorderProp is assigned).
+    bool HasCellBorders() override;
+    virtual void CanAddRow(bool& canAdd);
+    virtual void CanAddCol(bool& canAdd);
+    virtual void CanInsertRow(int row, bool& canInsert);
+    std::function<void(ui::TComponent* sender, int col, bool& allow)> OnColumnSize;
+    std::function<void(ui::TComponent* sender, int row, bool& allow)> OnRowSize;
+    std::function<void(ui::TComponent* sender, bool& canAdd)> OnCanAddRow;
+    std::function<void(ui::TComponent* sender, bool& canAdd)> OnCanAddCol;
+    std::function<void(ui::TComponent* sender, int row, bool& canInsert)> OnCanInsertRow;
+
+    // ---- Row tree nodes ------------------------------------------------------------------------
+    // A node is the ctNode graphic of column 0 of its row: CellIndex the span (rows covered, its
+    // own included; 0 reaches to the next node row), CellBoolean contracted, CellErrFrom the child
+    // rows inserted under it. Column 0's NodeLevel counts the nodes covering a row. Contracted
+    // rows live in the hidden-row store under their own tag (kHiddenByNode). The operations named
+    // in the comments take real rows; the queries take displayed rows.
+    TCellNode& CellNode() { return *FCellNode; }
+    // real row; nothing for span <= 0; the span is clipped to the rows from the node down.
+    void AddNode(int row, int span);
+    void MarkSummaryRow(int row);  // real row
+    bool IsNode(int row);
+    bool IsSummary(int row);
+    bool GetNodeState(int row);
+    void SetNodeState(int row, bool contracted);
+    int GetNodeLevel(int row);
+    int GetNodeSpan(int row);
+    void SetNodeSpan(int row, int span);
+    void UpdateNodeSpan(int row, int delta);
+    int GetSubNodeCount(int row);
+    void UpdateSubNodeCount(int row, int delta);
+    void ExpandNode(int row);    // real row
+    void ContractNode(int row);  // real row
+    void DoExpandNode(int row);  // real row
+    void ExpandAll();
+    void ContractAll();
+    void RemoveNode(int row);  // real row
+    void RemoveAllNodes();
+    int GetParentRow(int row);
+    // 0 a node row, 2 the next row continues the level, 1 the row ends its branch.
+    int GetNodeSpanType(int row);
+    bool IsInNodeGlyph(int row, int x);
+    bool HasNodes() override { return FNumNodes > 0; }
+    int RowIndent(int row) override;
+    int NumNodes() const { return FNumNodes; }
+    void InsertNormalRow(int row);               // real row
+    void RemoveNormalRow(int row);               // real row
+    void InsertChildRow(int row, int insertAt);  // real row
+    void RemoveChildRow(int row);                // real row
+    static constexpr int kHiddenByNode = -2;
 
     // ---- Typed cell values ---------------------------------------------------------------------
     bool URLShowInText = false;
@@ -1032,6 +1321,8 @@ protected:
     // Set while the grid moves the current cell itself: CellChanging leaves OnCellChanging out.
     bool FDisableChange = false;
     bool FEditing = false;
+    // Whether the current cell may move to (col, row): the single question every move asks.
+    bool SelectCell(int col, int row) override;
 
 private:
     friend class TGridLifeCycleAccess;
@@ -1148,6 +1439,29 @@ private:
     std::unique_ptr<TCellGraphic> FCellGraphic = std::make_unique<TCellGraphic>();
     TCellGraphic* RowCheckBoxGraphic(int row);
     TCellGraphic* CreateHiddenCellGraphic(TGridItem& item, int col, int row);
+    TCellGraphic* CreateCellGraphicAt(int col, int row);
+    TCellGraphic* StateGraphic(int col, int realRow);
+    bool CheckVeto(int col, int row, bool userAction, bool alwaysActive);
+
+    // Selection rules
+    bool FEditDisable = false;
+    QString FEditText;
+    QString FCellCache;
+
+    // Cell property accessors
+    int FNumCellControls = 0;
+    void RepaintUnlessUpdating(int col, int row);
+    bool HasOwnBrush(const TCellProperties& props);
+    void ClearRowField(int row, void (TCellProperties::*clear)(ui::TColor), bool keepColoured);
+
+    // Row tree nodes
+    std::unique_ptr<TCellNode> FCellNode;
+    int FNumNodes = 0;
+    bool FForceSel = false;
+    TCellGraphic* NodeGraphic(int row);
+    int NodeEnd(int row, const TCellGraphic& node);
+    void LowerNodeLevels(int row, const TCellGraphic& node);
+    void UnHideNodeRows(int fromRow, int toRow);
 
     // Typed cell values
     int ReadInteger(const QString& text, bool viaFloat);

@@ -1,7 +1,9 @@
 // The size a cell's text takes when drawn, with the painter's font and text rules: HTML through
 // the mini-HTML renderer, rich text through the hidden rich edit, word-wrapped text through the
-// kernel's layout, plain text line by line. Rich-text cells are also rendered here.
+// kernel's layout, plain text line by line, rotated text by its angle. Rich-text cells are also
+// rendered here.
 #include <algorithm>
+#include <cmath>
 
 #include "grid/core/cell_draw_context.h"
 #include "grid/core/html_hint.h"
@@ -67,6 +69,7 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
         p.URLColor = URLColor;
         p.ShadowColor = 0x808080;
         p.ImageCache = FImageCache.get();
+        p.Images = GetCellImageList();
         RenderHTMLText(canvas, text, p);
         size = {p.XSize + 2, p.YSize + 2};
         return;
@@ -81,7 +84,9 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
         LoadRich(*rich, text);
         text = rich->Text();
     }
-    // 8. Rotated cells come with cell graphics.
+    // 8. Rotation.
+    const TCellGraphic* graphic = GetCellGraphic(acol, row);
+    const bool rotated = graphic && graphic->CellType() == ctRotated;
     if (wrap) {
         // 9.
         if (unlimited) area.Right = kUnlimited;
@@ -89,7 +94,7 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
             ui::TRect r = area;
             canvas.DrawText(text, r,
                             ui::DT_CALCRECT | ui::DT_NOPREFIX | ui::DT_EDITCONTROL | ui::DT_EXPANDTABS |
-                                ui::DT_WORDBREAK);
+                                (rotated ? ui::DT_SINGLELINE : ui::DT_WORDBREAK));
             size = {r.Right - area.Left, r.Bottom - r.Top};
         }
     } else if (!text.isEmpty()) {
@@ -104,6 +109,14 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
             ++lines;
         }
         size = {widest, lines * canvas.TextHeight(QStringLiteral("gh"))};
+    }
+    // 11.
+    if (rotated) {
+        const double a = graphic->CellAngle() * M_PI / 180.0;
+        const auto cut = [](double v) { return std::abs(static_cast<int>(v)); };
+        const int w = size.cx, h = size.cy;
+        size = {std::abs(cut(h * std::sin(a)) - cut(w * std::cos(a))) + 12,
+                std::abs(cut(h * std::cos(a)) - cut(w * std::sin(a))) + 12};
     }
     // 12.
     if (rich) {

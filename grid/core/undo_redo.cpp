@@ -85,15 +85,16 @@ void TZvGridUndoRedo::StopSequence() {
 
 void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
-    if (OnUndo) OnUndo(this, FGrid, item.Col, item.Row, FGrid->GetCellEx(item.Col, item.Row), item.OrigValue);
-    FGrid->SetCellEx(item.Col, item.Row, item.OrigValue);
+    if (OnUndo)
+        OnUndo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.OrigValue);
+    FGrid->SetUndoValue(item.Col, item.Row, item.OrigValue);
     FGrid->MoveCurrentCell(FGrid->DisplColIndex(item.Col), item.Row);
 }
 
 void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
-    if (OnRedo) OnRedo(this, FGrid, item.Col, item.Row, FGrid->GetCellEx(item.Col, item.Row), item.Value);
-    FGrid->SetCellEx(item.Col, item.Row, item.Value);
+    if (OnRedo) OnRedo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.Value);
+    FGrid->SetUndoValue(item.Col, item.Row, item.Value);
     FGrid->MoveCurrentCell(FGrid->DisplColIndex(item.Col), item.Row);
 }
 

@@ -6,6 +6,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
 #include "grid/support/wide_text.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/screen.h"
@@ -45,6 +46,22 @@ TEST(HTMLHintWindow, AWideHintIsMeasuredAsOneLine) {
     EXPECT_EQ(w.WideCaption(), QStringLiteral("first line\r\nsecond line"));
     EXPECT_EQ(w.Width(), w.TextWidth() + 8);
     EXPECT_GT(w.TextWidth(), 0);
+}
+
+TEST(HTMLHintWindow, AGridsHintTakesItsImages) {
+    ui::TScreenScope screen(OneMonitor());
+    ZOzeVuzuroVize grid(nullptr);
+    ui::TImageList images(16, 16);
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    images.Add(green);
+    THTMLHintWindow w(nullptr);
+    const QString hint = QStringLiteral("<IMG SRC=\"IDX:0\">");
+    w.ActivateHintData({10, 10, 11, 11}, hint, &grid);
+    const int without = w.TextWidth();
+    grid.GridImages = &images;
+    w.ActivateHintData({10, 10, 11, 11}, hint, &grid);
+    EXPECT_GE(w.TextWidth(), without + 16);
 }
 
 struct RichEditFixture : ::testing::Test {
