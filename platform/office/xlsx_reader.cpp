@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -26,11 +27,24 @@ namespace {
 // A package entry larger than this is not a workbook part we can hold.
 constexpr zip_uint64_t kMaxPartSize = 1ull << 30;
 
+// The compound-file signature that starts every legacy (.xls) workbook.
+bool IsLegacyWorkbook(const std::string& file) {
+    static constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[8] = {};
+    return in.read(reinterpret_cast<char*>(head), sizeof head) && std::equal(head, head + 8, kSignature);
+}
+
 class Package {
 public:
     explicit Package(const std::string& file) {
         int err = 0;
         zip_ = zip_open(file.c_str(), ZIP_RDONLY, &err);
+        if (zip_ == nullptr && IsLegacyWorkbook(file))
+            throw EOleException(
+                "'" + file +
+                "' is a legacy .xls workbook; only .xlsx and .xlsm workbooks can be opened (save it "
+                "as .xlsx in a spreadsheet program first)");
         if (zip_ == nullptr) throw EOleException("'" + file + "' is not a workbook that can be opened");
     }
     ~Package() {
