@@ -5,11 +5,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
-#include <mutex>
 #include <new>
 #include <span>
 #include <type_traits>
 
+#include "platform/office/running.h"
 #include "platform/office/sheet_store.h"
 
 namespace office {
@@ -39,17 +39,6 @@ void CheckCell(int row, int col) {
 std::uint64_t NextActivation() {
     static std::atomic<std::uint64_t> counter{0};
     return ++counter;
-}
-
-// The applications started through CreateApplication that have not quit, in start order.
-struct RunningTable {
-    std::mutex lock;
-    std::vector<std::shared_ptr<Application>> apps;
-};
-
-RunningTable& RunningApps() {
-    static RunningTable table;
-    return table;
 }
 
 }  // namespace
@@ -485,23 +474,15 @@ Range Application::ActiveCell() {
 void Application::Quit() {
     for (int n = workbooks_.Count(); n > 0; --n) workbooks_.Item(n).Close();
     quit_ = true;
-    RunningTable& table = RunningApps();
-    std::lock_guard guard(table.lock);
-    std::erase_if(table.apps, [this](const auto& app) { return app.get() == this; });
+    RunningApplications<Application>::Remove(this);
 }
 
 std::shared_ptr<Application> CreateApplication() {
-    auto app = std::make_shared<Application>();
-    RunningTable& table = RunningApps();
-    std::lock_guard guard(table.lock);
-    table.apps.push_back(app);
-    return app;
+    return RunningApplications<Application>::Start();
 }
 
 std::shared_ptr<Application> GetActiveApplication() {
-    RunningTable& table = RunningApps();
-    std::lock_guard guard(table.lock);
-    return table.apps.empty() ? nullptr : table.apps.front();
+    return RunningApplications<Application>::Active();
 }
 
 }  // namespace office
