@@ -418,6 +418,7 @@ Workbook& Workbooks::Open(const std::string& fileName) {
 
     auto info = std::make_shared<BookInfo>();
     std::vector<std::pair<std::string, std::string>> sheets;  // name, part
+    int activeTab = 0, sheetElements = 0, activeSheet = 0;    // the tab shown first, among all sheets
     auto bookBytes = pkg->Read(bookPart);
     if (!bookBytes) throw EOleException("'" + fileName + "' holds no workbook");
     {
@@ -426,10 +427,18 @@ Workbook& Workbooks::Open(const std::string& fileName) {
             if (name == "workbookPr") {
                 const std::string d = Attr(a, "date1904");
                 info->date1904 = d == "1" || d == "true";
+            } else if (name == "workbookView") {
+                const std::string tab = Attr(a, "activeTab");
+                int n = 0;
+                if (!tab.empty() && std::from_chars(tab.data(), tab.data() + tab.size(), n).ec == std::errc())
+                    activeTab = n;
             } else if (name == "sheet") {
                 auto rel = rels.find(Attr(a, "id"));
+                if (sheetElements++ == activeTab) activeSheet = static_cast<int>(sheets.size()) + 1;
                 if (rel != rels.end() && EndsWith(rel->second.first, "/worksheet"))
                     sheets.emplace_back(Attr(a, "name"), rel->second.second);
+                else if (activeSheet == static_cast<int>(sheets.size()) + 1)
+                    activeSheet = 0;  // the active tab is a chart sheet
             }
         };
         ParseXml(*bookBytes, bookPart, h);
@@ -510,6 +519,7 @@ Workbook& Workbooks::Open(const std::string& fileName) {
         sheet.SetPendingLoad([pkg, info, p](SheetStore& store) { LoadSheet(*pkg, p, *info, store); });
     }
     if (book.WorksheetCount() == 0) throw EOleException("'" + fileName + "' holds no worksheet");
+    if (activeSheet >= 1 && activeSheet <= book.WorksheetCount()) book.SetActive(activeSheet);
     book.MarkSaved();
     return book;
 }

@@ -387,13 +387,16 @@ TEST_F(WorkbookTest, SaveWritesAnOpenedWorkbookBack) {
     }
     Application app;
     Workbook& book = app.GetWorkbooks().Open(file);
+    EXPECT_EQ(book.ActiveSheetIndex(), 1);
     book.Worksheets(1).SetCell(2, 1, std::string("after"));
+    book.AddSheetAfterLast().Activate();
     EXPECT_FALSE(book.Saved());
     book.Save();
     EXPECT_TRUE(book.Saved());
     Workbook& again = app.GetWorkbooks().Open(file);
     EXPECT_EQ(std::get<std::string>(again.Worksheets(1).Cell(1, 1)), "before");
     EXPECT_EQ(std::get<std::string>(again.Worksheets(1).Cell(2, 1)), "after");
+    EXPECT_EQ(again.ActiveSheetIndex(), 2) << "the sheet shown first is read back";
 }
 
 TEST_F(WorkbookTest, LegacyWorkbookIsRefusedClearly) {
