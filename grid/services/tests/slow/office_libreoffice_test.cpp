@@ -48,26 +48,41 @@ TEST_F(LibreOfficeExchangeTest, ReadsOurWorkbookSheets) {
     g.SaveToXLSSheet(file, "Paddocks");
     ASSERT_TRUE(Convert("grid.xlsx",
                         "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"));
-    EXPECT_EQ(ReadFile(dir_ / "grid-Sheet1.csv"), "");
+    EXPECT_EQ(ReadFile(dir_ / "grid-Sheet1.csv"), "\n");
     EXPECT_EQ(ReadFile(dir_ / "grid-Paddocks.csv"), "Été,\n,12.5\n");
 }
 
 TEST_F(LibreOfficeExchangeTest, ItsWorkbookLoads) {
-    // A text file of values that LibreOffice types on import, saved by it as a workbook.
-    std::ofstream(dir_ / "made.csv") << "2.5,2020-02-29,TRUE,,text\n-7,,FALSE,0.125,\n";
-    ASSERT_TRUE(Convert("made.csv", "xlsx:Calc MS Excel 2007 XML"));
+    // Typed values (openpyxl makes them), saved again by LibreOffice as a workbook of its own.
+    const fs::path script = dir_ / "make.py";
+    std::ofstream(script) << R"(import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append([2.5, datetime.datetime(2020, 2, 29), True, None, "text"])
+ws.append([-7, datetime.datetime(2020, 3, 1, 12, 0), False, 0.125, None])
+ws["D1"] = "#N/A"
+ws["D1"].data_type = "e"
+wb.save(sys.argv[1])
+)";
+    fs::create_directories(dir_ / "lo");
+    if (std::system(
+            ("/usr/bin/python3 '" + script.string() + "' '" + (dir_ / "made.xlsx").string() + "'").c_str()) !=
+        0)
+        GTEST_SKIP() << "openpyxl is missing";
+    const std::string cmd = "cd '" + dir_.string() + "' && soffice -env:UserInstallation=file://" +
+                            dir_.string() +
+                            "/profile --headless --convert-to xlsx --outdir lo made.xlsx >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
     ZOzeVuzuroVize g(nullptr);
-    g.LoadFromXLS(QString::fromStdString((dir_ / "made.xlsx").string()));
+    g.SetColCount(5);
+    g.SetCells(3, 0, "kept");
+    g.LoadFromXLS(QString::fromStdString((dir_ / "lo" / "made.xlsx").string()));
     ASSERT_EQ(g.ColCount(), 5);
     ASSERT_EQ(g.RowCount(), 2);
-    EXPECT_EQ(g.Cells(0, 0), "2.5");
-    EXPECT_EQ(g.Cells(1, 0), "29/02/2020");
-    EXPECT_EQ(g.Cells(2, 0), "True");
-    EXPECT_EQ(g.Cells(3, 0), "");
-    EXPECT_EQ(g.Cells(4, 0), "text");
-    EXPECT_EQ(g.Cells(0, 1), "-7");
-    EXPECT_EQ(g.Cells(2, 1), "False");
-    EXPECT_EQ(g.Cells(3, 1), "0.125");
+    const QStringList first = {g.Cells(0, 0), g.Cells(1, 0), g.Cells(2, 0), g.Cells(3, 0), g.Cells(4, 0)};
+    const QStringList second = {g.Cells(0, 1), g.Cells(1, 1), g.Cells(2, 1), g.Cells(3, 1), g.Cells(4, 1)};
+    EXPECT_EQ(first, (QStringList{"2.5", "29/02/2020", "True", "kept", "text"}));
+    EXPECT_EQ(second, (QStringList{"-7", "01/03/2020 12:00:00", "False", "0.125", ""}));
 }
 
 TEST_F(LibreOfficeExchangeTest, ConvertsOurDocumentToPdf) {
