@@ -154,7 +154,36 @@ def settings_files(out):
                            'i "Layout_count" %s' % i(-5), 'i "Layout_current" %s' % i(99)]) + "\n")
 
 
+def docx_documents(out):
+    """Small documents for the appender: with and without the bookmark it looks for."""
+    w = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+    rels = ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+            'relationships"><Relationship Id="rId1" Type="%s/officeDocument" Target="word/document.xml"/>'
+            '</Relationships>' % R)
+    bodies = {
+        "plain": '<w:p><w:r><w:t>Text</w:t></w:r></w:p><w:sectPr/>',
+        "bookmark": '<w:p><w:r><w:t xml:space="preserve">Before </w:t></w:r><w:bookmarkStart w:id="0" '
+                    'w:name="Grid"/><w:bookmarkEnd w:id="0"/><w:r><w:rPr><w:b/></w:rPr><w:t>after</w:t>'
+                    '<w:tab/></w:r></w:p>',
+        "table-first": '<w:tbl><w:tr><w:tc><w:p><w:bookmarkStart w:id="1" w:name="grid"/></w:p></w:tc>'
+                       '</w:tr></w:tbl><w:p/>',
+        "no-prefix": None,
+    }
+    for name, body in bodies.items():
+        if body is None:
+            main = ('<document xmlns="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><body>'
+                    '<p><r><t>x</t></r></p></body></document>')
+        else:
+            main = '<?xml version="1.0" encoding="UTF-8"?><w:document %s><w:body>%s</w:body></w:document>' % (w, body)
+        with zipfile.ZipFile(os.path.join(out, name + ".docx"), "w", zipfile.ZIP_STORED) as z:
+            z.writestr("[Content_Types].xml", CONTENT_TYPES)
+            z.writestr("_rels/.rels", rels)
+            z.writestr("word/document.xml", main)
+            z.writestr("word/styles.xml", "<styles/>")
+
+
 cells_workbooks(folder("xlsx_read_fuzz"))
+docx_documents(folder("docx_append_fuzz"))
 climate_workbooks(folder("excel_climate_fuzz"))
 climate_workbooks(folder("xlsx_read_fuzz"))
 silo_files(folder("silo_climate_fuzz"), sys.argv[1])

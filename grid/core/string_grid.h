@@ -420,6 +420,29 @@ public:
     void ClearNormalCells();
     void Clear();
     void ClearAll();
+
+    // ---- workbooks, word-processor documents and databases (services/office_exchange.cpp) -------
+    // Through the office stand-ins (platform/office). Cell values become text as the grid's
+    // locale writes them; error values are left out.
+    // The names of the workbook's worksheets in their order.
+    QStringList GetXLSSheets(const QString& fileName);
+    // The used range of the active sheet, or of the last sheet named so (VEvuDiraVeduz "Excel
+    // worksheet <name> not found"), into the cells from the first cell the save settings leave.
+    void LoadFromXLS(const QString& fileName);
+    void LoadFromXLSSheet(const QString& fileName, const QString& sheetName);
+    // The cells from SaveStartCol/SaveStartRow into a new workbook, or with createNewSheet off
+    // into the running application's active sheet from its active cell's row; saved as fileName.
+    void SaveToXLS(const QString& fileName, bool createNewSheet);
+    // Into the sheet of that name (added when missing) of the workbook, which is created when
+    // the file does not exist.
+    void SaveToXLSSheet(const QString& fileName, const QString& sheetName);
+    // The grid's text and then the whole grid as a table, at the document's start.
+    void SaveToDOC(const QString& fileName, bool createNewDocument);
+    // The same into an existing document, at the bookmark or after a new last paragraph.
+    void AppendToDoc(const QString& fileName, const QString& bookmark);
+    // A query's fields and records (field names into the last fixed row).
+    void LoadFromMDBSQL(const QString& fileName, const QString& sql);
+    void LoadFromMDBTable(const QString& fileName, const QString& table);
     void ClearSelection();
     bool IsCell(const QString& subStr, int& col, int& row) const;
     bool IsWideCell(int col, int row);

@@ -1,6 +1,7 @@
 #include "platform/office/workbook.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <span>
 #include <type_traits>
 
+#include "platform/office/running.h"
 #include "platform/office/sheet_store.h"
 
 namespace office {
@@ -32,6 +34,11 @@ void CheckCell(int row, int col) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
         throw EOleException("Cell position outside the worksheet (row " + std::to_string(row) + ", column " +
                             std::to_string(col) + ")");
+}
+
+std::uint64_t NextActivation() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
 }
 
 }  // namespace
@@ -70,6 +77,16 @@ bool ParseCellReference(const std::string& ref, int& row, int& column) {
     row = r;
     column = col;
     return true;
+}
+
+int ColumnNumber(const std::string& letters) {
+    if (letters.empty() || letters.size() > 3) return 0;
+    int col = 0;
+    for (char ch : letters) {
+        if (!std::isalpha(static_cast<unsigned char>(ch))) return 0;
+        col = col * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
+    }
+    return col <= kMaxColumns ? col : 0;
 }
 
 // ---- SheetStore ---------------------------------------------------------------------------
@@ -229,6 +246,18 @@ void Range::SetColumnWidth(double width) {
     for (int c = firstCol_; c <= lastCol_; ++c) sheet_->SetColumnWidth(c, width);
 }
 
+std::string Range::Address() const {
+    std::string a = "$" + ColumnLetters(firstCol_) + "$" + std::to_string(firstRow_);
+    if (lastRow_ != firstRow_ || lastCol_ != firstCol_)
+        a += ":$" + ColumnLetters(lastCol_) + "$" + std::to_string(lastRow_);
+    return a;
+}
+
+void Range::Activate() {
+    sheet_->Activate();
+    sheet_->SetActiveCell(firstRow_, firstCol_);
+}
+
 // ---- Worksheet ----------------------------------------------------------------------------
 
 Worksheet::Worksheet(Workbook& book, std::string name)
@@ -300,7 +329,7 @@ Range Worksheet::GetRange(int firstRow, int firstCol, int lastRow, int lastCol) 
 }
 
 Range Worksheet::UsedRange() {
-    int r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+    int r1 = 1, c1 = 1, r2 = 1, c2 = 1;  // an empty sheet's used range is A1
     Store().Bounds(r1, c1, r2, c2);
     return Range(*this, r1, c1, r2, c2);
 }
@@ -308,6 +337,16 @@ Range Worksheet::UsedRange() {
 void Worksheet::Activate() {
     for (int i = 1; i <= book_->WorksheetCount(); ++i)
         if (&book_->Worksheets(i) == this) book_->SetActive(i);
+}
+
+Range Worksheet::ActiveCell() {
+    return Range(*this, activeRow_, activeCol_, activeRow_, activeCol_);
+}
+
+void Worksheet::SetActiveCell(int row, int column) {
+    CheckCell(row, column);
+    activeRow_ = row;
+    activeCol_ = column;
 }
 
 double Worksheet::ColumnWidth(int column) const {
@@ -325,7 +364,9 @@ void Worksheet::SetColumnWidth(int column, double width) {
 // ---- Workbook -----------------------------------------------------------------------------
 
 Workbook::Workbook(std::string fullName)
-    : fullName_(std::move(fullName)), cellStorage_(std::make_shared<CellArena>()) {}
+    : fullName_(std::move(fullName)),
+      cellStorage_(std::make_shared<CellArena>()),
+      activation_(NextActivation()) {}
 Workbook::~Workbook() = default;
 
 Worksheet& Workbook::Worksheets(int index) {
@@ -365,6 +406,16 @@ Worksheet& Workbook::AddSheetAfterLast(int count) {
     return *last;
 }
 
+void Workbook::Save() {
+    if (fullName_.empty()) throw EOleException("The workbook has never been saved; it needs a file name");
+    SaveAs(fullName_);
+}
+
+void Workbook::Activate() {
+    if (Closed()) throw EOleException("The workbook is closed");
+    activation_ = NextActivation();
+}
+
 void Workbook::Close() {
     sheets_.clear();
     cellStorage_ = std::make_shared<CellArena>();
@@ -392,11 +443,46 @@ Workbook& Workbooks::Add(int templateKind) {
     return *books_.back();
 }
 
+Workbook* Workbooks::Active() {
+    Workbook* active = nullptr;
+    for (auto& b : books_)
+        if (!b->Closed() && (active == nullptr || b->ActivationOrder() > active->ActivationOrder()))
+            active = b.get();
+    return active;
+}
+
 Workbook& Workbooks::Item(int index) {
     int seen = 0;
     for (auto& b : books_)
         if (!b->Closed() && ++seen == index) return *b;
     throw EOleException("Workbook " + std::to_string(index) + " is not open");
+}
+
+// ---- Application ---------------------------------------------------------------------------
+
+Worksheet* Application::ActiveSheet() {
+    Workbook* book = ActiveWorkbook();
+    return book == nullptr ? nullptr : &book->Worksheets(book->ActiveSheetIndex());
+}
+
+Range Application::ActiveCell() {
+    Worksheet* sheet = ActiveSheet();
+    if (sheet == nullptr) throw EOleException("No workbook is open, so there is no active cell");
+    return sheet->ActiveCell();
+}
+
+void Application::Quit() {
+    for (int n = workbooks_.Count(); n > 0; --n) workbooks_.Item(n).Close();
+    quit_ = true;
+    RunningApplications<Application>::Remove(this);
+}
+
+std::shared_ptr<Application> CreateApplication() {
+    return RunningApplications<Application>::Start();
+}
+
+std::shared_ptr<Application> GetActiveApplication() {
+    return RunningApplications<Application>::Active();
 }
 
 }  // namespace office

@@ -57,6 +57,8 @@ private:
 std::string ColumnLetters(int column);
 // Parses "B7" into row 7 and column 2; false for anything else.
 bool ParseCellReference(const std::string& ref, int& row, int& column);
+// The column of letters without case ("A" = 1, "XFD" = 16384); 0 for anything else.
+int ColumnNumber(const std::string& letters);
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
@@ -76,6 +78,10 @@ public:
     void SetValue(const VariantArray& values);
     VariantArray Value() const;
     void SetColumnWidth(double width);
+    // The absolute A1 address: "$B$2" for one cell, "$A$1:$D$20" for more.
+    std::string Address() const;
+    // Makes the range's first cell the active cell and its sheet the active sheet.
+    void Activate();
     int Row() const { return firstRow_; }
     int Column() const { return firstCol_; }
     int RowCount() const { return lastRow_ - firstRow_ + 1; }
@@ -100,9 +106,12 @@ public:
     Variant Cell(int row, int column) const;
     Range GetRange(const std::string& first, const std::string& last);
     Range GetRange(int firstRow, int firstCol, int lastRow, int lastCol);
-    // The rectangle from A1... to the last used cell; an empty sheet gives A1:A1.
+    // The smallest rectangle holding every cell with a value; an empty sheet gives A1.
     Range UsedRange();
     void Activate();
+    // The cell the sheet's selection starts at (A1 until a range is activated).
+    Range ActiveCell();
+    void SetActiveCell(int row, int column);
     double ColumnWidth(int column) const;
     void SetColumnWidth(int column, double width);
 
@@ -119,6 +128,7 @@ private:
     std::string name_;
     std::unique_ptr<SheetStore> store_;
     mutable std::function<void(SheetStore&)> pendingLoad_;
+    int activeRow_ = 1, activeCol_ = 1;
 };
 
 class Workbook {
@@ -139,6 +149,11 @@ public:
     // Always writes .xlsx, replacing an existing file; written to a temporary file in the target
     // folder and renamed over the target, so a failed save leaves the old file as it was.
     void SaveAs(const std::string& fileName);
+    // Saves under the name the workbook was opened or last saved with (as .xlsx content).
+    void Save();
+    // Makes this the application's active workbook.
+    void Activate();
+    std::uint64_t ActivationOrder() const { return activation_; }
     // Closes the workbook: its sheets are dropped and it leaves the application's collection.
     void Close();
     bool Closed() const { return closed_; }
@@ -166,17 +181,21 @@ private:
     bool date1904_ = false;
     bool closed_ = false;
     int nextSheetNumber_ = 1;
+    std::uint64_t activation_ = 0;
 };
 
 class Workbooks {
 public:
     // A new workbook with one worksheet (the argument must be xlWBATWorksheet).
     Workbook& Add(int templateKind = xlWBATWorksheet);
-    // Opens a workbook package (.xlsx or .xlsm); raises when it cannot be read.
+    // Opens a workbook package (.xlsx or .xlsm); raises when it cannot be read (a legacy .xls
+    // workbook with a message that says so).
     Workbook& Open(const std::string& fileName);
     // 1-based among the open workbooks.
     Workbook& Item(int index);
     int Count() const;
+    // The open workbook added, opened or activated last; nullptr when none is open.
+    Workbook* Active();
 
 private:
     // Forgets closed workbooks; nobody holds them after closing.
@@ -191,8 +210,25 @@ public:
     bool Visible = false;
     bool DisplayAlerts = true;
 
+    // Null when no workbook is open.
+    Workbook* ActiveWorkbook() { return workbooks_.Active(); }
+    Worksheet* ActiveSheet();
+    // The active cell of the active sheet; raises when no workbook is open.
+    Range ActiveCell();
+    // Closes every workbook without saving and leaves the running applications.
+    void Quit();
+    bool Running() const { return !quit_; }
+
 private:
     Workbooks workbooks_;
+    bool quit_ = false;
 };
+
+// The process-wide applications stand for the spreadsheet server as other programs reach it:
+// CreateApplication starts one (as creating the server's object does) and it runs until its
+// Quit; GetActiveApplication gives the one started first that still runs, or nullptr. An
+// Application constructed directly is private to its owner and never shown here.
+std::shared_ptr<Application> CreateApplication();
+std::shared_ptr<Application> GetActiveApplication();
 
 }  // namespace office

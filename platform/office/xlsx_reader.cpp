@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -26,11 +27,24 @@ namespace {
 // A package entry larger than this is not a workbook part we can hold.
 constexpr zip_uint64_t kMaxPartSize = 1ull << 30;
 
+// The compound-file signature that starts every legacy (.xls) workbook.
+bool IsLegacyWorkbook(const std::string& file) {
+    static constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[8] = {};
+    return in.read(reinterpret_cast<char*>(head), sizeof head) && std::equal(head, head + 8, kSignature);
+}
+
 class Package {
 public:
     explicit Package(const std::string& file) {
         int err = 0;
         zip_ = zip_open(file.c_str(), ZIP_RDONLY, &err);
+        if (zip_ == nullptr && IsLegacyWorkbook(file))
+            throw EOleException(
+                "'" + file +
+                "' is a legacy .xls workbook; only .xlsx and .xlsm workbooks can be opened (save it "
+                "as .xlsx in a spreadsheet program first)");
         if (zip_ == nullptr) throw EOleException("'" + file + "' is not a workbook that can be opened");
     }
     ~Package() {
@@ -404,6 +418,7 @@ Workbook& Workbooks::Open(const std::string& fileName) {
 
     auto info = std::make_shared<BookInfo>();
     std::vector<std::pair<std::string, std::string>> sheets;  // name, part
+    int activeTab = 0, sheetElements = 0, activeSheet = 0;    // the tab shown first, among all sheets
     auto bookBytes = pkg->Read(bookPart);
     if (!bookBytes) throw EOleException("'" + fileName + "' holds no workbook");
     {
@@ -412,10 +427,18 @@ Workbook& Workbooks::Open(const std::string& fileName) {
             if (name == "workbookPr") {
                 const std::string d = Attr(a, "date1904");
                 info->date1904 = d == "1" || d == "true";
+            } else if (name == "workbookView") {
+                const std::string tab = Attr(a, "activeTab");
+                int n = 0;
+                if (!tab.empty() && std::from_chars(tab.data(), tab.data() + tab.size(), n).ec == std::errc())
+                    activeTab = n;
             } else if (name == "sheet") {
                 auto rel = rels.find(Attr(a, "id"));
+                if (sheetElements++ == activeTab) activeSheet = static_cast<int>(sheets.size()) + 1;
                 if (rel != rels.end() && EndsWith(rel->second.first, "/worksheet"))
                     sheets.emplace_back(Attr(a, "name"), rel->second.second);
+                else if (activeSheet == static_cast<int>(sheets.size()) + 1)
+                    activeSheet = 0;  // the active tab is a chart sheet
             }
         };
         ParseXml(*bookBytes, bookPart, h);
@@ -496,6 +519,7 @@ Workbook& Workbooks::Open(const std::string& fileName) {
         sheet.SetPendingLoad([pkg, info, p](SheetStore& store) { LoadSheet(*pkg, p, *info, store); });
     }
     if (book.WorksheetCount() == 0) throw EOleException("'" + fileName + "' holds no worksheet");
+    if (activeSheet >= 1 && activeSheet <= book.WorksheetCount()) book.SetActive(activeSheet);
     book.MarkSaved();
     return book;
 }

@@ -298,3 +298,116 @@ TEST(Workbooks, CloseLeavesTheCollection) {
     EXPECT_EQ(&app.GetWorkbooks().Item(1), &b);
     EXPECT_THROW(app.GetWorkbooks().Item(2), EOleException);
 }
+
+TEST(WorkbookAddress, AbsoluteA1Form) {
+    struct TCase {
+        int r1, c1, r2, c2;
+        const char* address;
+    };
+    const TCase cases[] = {
+        {2, 2, 2, 2, "$B$2"},
+        {1, 1, 20, 4, "$A$1:$D$20"},
+        {3, 2, 4, 4, "$B$3:$D$4"},
+        {1, 1, 2, 30, "$A$1:$AD$2"},
+        {7, 3, 7, 3, "$C$7"},
+        {1, 703, 1, 703, "$AAA$1"},
+        {5, 16384, 1048576, 16384, "$XFD$5:$XFD$1048576"},
+    };
+    Application app;
+    Worksheet& ws = app.GetWorkbooks().Add().Worksheets(1);
+    for (const TCase& c : cases) EXPECT_EQ(ws.GetRange(c.r1, c.c1, c.r2, c.c2).Address(), c.address);
+    EXPECT_EQ(ws.UsedRange().Address(), "$A$1") << "an empty sheet";
+    ws.SetCell(4, 3, 1.0);
+    ws.SetCell(3, 2, std::string("x"));
+    ws.SetCell(3, 4, true);
+    EXPECT_EQ(ws.UsedRange().Address(), "$B$3:$D$4");
+}
+
+TEST(WorkbookAddress, ColumnNumbersBothWays) {
+    struct TCase {
+        const char* letters;
+        int column;
+    };
+    const TCase cases[] = {{"A", 1},     {"z", 26},      {"AA", 27}, {"AZ", 52},  {"BA", 53}, {"ZZ", 702},
+                           {"AAA", 703}, {"XFD", 16384}, {"XFE", 0}, {"AAAA", 0}, {"", 0},    {"A1", 0}};
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ColumnNumber(c.letters), c.column) << c.letters;
+        if (c.column > 0) {
+            EXPECT_EQ(ColumnNumber(ColumnLetters(c.column)), c.column);
+        }
+    }
+}
+
+TEST(RunningApplication, ActiveWorkbookSheetAndCell) {
+    ASSERT_EQ(GetActiveApplication(), nullptr);
+    auto app = CreateApplication();
+    EXPECT_EQ(GetActiveApplication(), app);
+    EXPECT_EQ(app->ActiveWorkbook(), nullptr);
+    EXPECT_EQ(app->ActiveSheet(), nullptr);
+    EXPECT_THROW(app->ActiveCell(), EOleException);
+
+    Workbook& first = app->GetWorkbooks().Add();
+    Workbook& second = app->GetWorkbooks().Add();
+    EXPECT_EQ(app->ActiveWorkbook(), &second) << "the workbook added last";
+    first.Activate();
+    EXPECT_EQ(app->ActiveWorkbook(), &first);
+    Worksheet& other = first.AddSheetAfterLast();
+    other.GetRange(9, 3, 12, 5).Activate();
+    EXPECT_EQ(app->ActiveSheet(), &other);
+    EXPECT_EQ(app->ActiveCell().Row(), 9);
+    EXPECT_EQ(app->ActiveCell().Column(), 3);
+    EXPECT_EQ(first.Worksheets(1).ActiveCell().Address(), "$A$1");
+    first.Close();
+    EXPECT_EQ(app->ActiveWorkbook(), &second) << "a closed workbook is never active";
+
+    // An application made directly is its owner's alone.
+    Application own;
+    own.GetWorkbooks().Add();
+    EXPECT_EQ(GetActiveApplication(), app);
+
+    auto later = CreateApplication();
+    EXPECT_EQ(GetActiveApplication(), app) << "the one started first";
+    app->Quit();
+    EXPECT_FALSE(app->Running());
+    EXPECT_EQ(app->GetWorkbooks().Count(), 0) << "quitting closes without saving";
+    EXPECT_EQ(GetActiveApplication(), later);
+    later->Quit();
+    EXPECT_EQ(GetActiveApplication(), nullptr);
+}
+
+TEST_F(WorkbookTest, SaveWritesAnOpenedWorkbookBack) {
+    const std::string file = (dir_ / "kept.xlsx").string();
+    {
+        Application app;
+        Workbook& book = app.GetWorkbooks().Add();
+        EXPECT_THROW(book.Save(), EOleException) << "a new workbook has no name to save under";
+        book.Worksheets(1).SetCell(1, 1, std::string("before"));
+        book.SaveAs(file);
+        EXPECT_EQ(book.FullName(), file);
+    }
+    Application app;
+    Workbook& book = app.GetWorkbooks().Open(file);
+    EXPECT_EQ(book.ActiveSheetIndex(), 1);
+    book.Worksheets(1).SetCell(2, 1, std::string("after"));
+    book.AddSheetAfterLast().Activate();
+    EXPECT_FALSE(book.Saved());
+    book.Save();
+    EXPECT_TRUE(book.Saved());
+    Workbook& again = app.GetWorkbooks().Open(file);
+    EXPECT_EQ(std::get<std::string>(again.Worksheets(1).Cell(1, 1)), "before");
+    EXPECT_EQ(std::get<std::string>(again.Worksheets(1).Cell(2, 1)), "after");
+    EXPECT_EQ(again.ActiveSheetIndex(), 2) << "the sheet shown first is read back";
+}
+
+TEST_F(WorkbookTest, LegacyWorkbookIsRefusedClearly) {
+    const fs::path xls = dir_ / "old.xls";
+    std::ofstream(xls, std::ios::binary)
+        << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(504, '\0');
+    Application app;
+    try {
+        app.GetWorkbooks().Open(xls.string());
+        FAIL() << "a legacy workbook opened";
+    } catch (const EOleException& e) {
+        EXPECT_NE(e.Message().find("legacy .xls"), std::string::npos) << e.Message();
+    }
+}
