@@ -325,7 +325,27 @@ public:
     void HideInplaceEdit();
     void ShowInplaceEdit();
     bool CanEditShow() override;
+    // ---- auto-sizing (columns and rows to their measured content) --------------------------------
+    // Widths and heights stay within MinColWidth..MaxColWidth and MinRowHeight..MaxRowHeight.
+    void AutoSizeCol(int col, int padding);
+    void AutoGrowCol(int col, int padding);
     void AutoSizeColumns(bool doFixedCols, int padding);
+    void AutoGrowColumns(bool doFixedCols, int padding);
+    void AutoSizeRow(int row, int padding);
+    void AutoSizeRows(bool doFixedRows, int padding);
+    // Each row takes the height of its tallest cell.
+    void AutoSizeCells(bool doFixedCells, int paddingX, int paddingY);
+    // Stretches the columns proportionally to fill the control's width; columns that are all 0
+    // wide share the room equally, and no width goes below 0.
+    void AutoFitColumns(bool doFixedCells);
+    void SizeToCols();
+    void SizeToRows();
+    void SizeToCells();
+    void FitColumnWidth(int index, bool growOnly);
+    void FitRowHeight(int row, bool growOnly, int padding);
+    void SizeRowToLines(int row, int lines, int padding);
+    // 1 without columns or without Multilinecells, else the most lines of a cell of the row.
+    int MaxLinesInRow(int row);
     void SaveToStream(rtl::TStream& stream);
     void LoadFromStream(rtl::TStream& stream);
     void CellControlsUpdate(bool rebuildList);
@@ -549,7 +569,12 @@ public:
     TGridBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TGridBorderStyle value);
     bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool value) { FAutoSize = value; }
+    // Turning AutoSize on outside loading sizes the columns at once (loading sizes them in Loaded).
+    void SetAutoSize(bool value) {
+        const bool sizeNow = value && !FAutoSize && !IsLoading();
+        FAutoSize = value;
+        if (sizeNow) AutoSizeColumns(false, 10);
+    }
     int FilterDropDownRow() const { return FFilterDropDownRow; }
     void SetFilterDropDownRow(int value) { FFilterDropDownRow = value; }
     ui::TColor GetVUDGradientFrom() const { return VUDGradientFrom; }
