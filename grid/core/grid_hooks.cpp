@@ -163,7 +163,6 @@ void ZOzeVuzuroVize::ShowInplaceEdit() {
 bool ZOzeVuzuroVize::CanEditShow() {
     return TBaseGrid::CanEditShow();
 }
-void ZOzeVuzuroVize::AutoSizeColumns(bool, int) {}
 void ZOzeVuzuroVize::SaveToStream(rtl::TStream&) {}
 void ZOzeVuzuroVize::LoadFromStream(rtl::TStream&) {}
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}

@@ -327,7 +327,27 @@ public:
     void HideInplaceEdit();
     void ShowInplaceEdit();
     bool CanEditShow() override;
+    // ---- auto-sizing (columns and rows to their measured content) --------------------------------
+    // Widths and heights stay within MinColWidth..MaxColWidth and MinRowHeight..MaxRowHeight.
+    void AutoSizeCol(int col, int padding);
+    void AutoGrowCol(int col, int padding);
     void AutoSizeColumns(bool doFixedCols, int padding);
+    void AutoGrowColumns(bool doFixedCols, int padding);
+    void AutoSizeRow(int row, int padding);
+    void AutoSizeRows(bool doFixedRows, int padding);
+    // Each row takes the height of its tallest cell.
+    void AutoSizeCells(bool doFixedCells, int paddingX, int paddingY);
+    // Stretches the columns proportionally to fill the control's width; columns that are all 0
+    // wide share the room equally, and no width goes below 0.
+    void AutoFitColumns(bool doFixedCells);
+    void SizeToCols();
+    void SizeToRows();
+    void SizeToCells();
+    void FitColumnWidth(int index, bool growOnly);
+    void FitRowHeight(int row, bool growOnly, int padding);
+    void SizeRowToLines(int row, int lines, int padding);
+    // 1 without columns or without Multilinecells, else the most lines of a cell of the row.
+    int MaxLinesInRow(int row);
     void SaveToStream(rtl::TStream& stream);
     void LoadFromStream(rtl::TStream& stream);
     void CellControlsUpdate(bool rebuildList);
@@ -350,6 +370,61 @@ public:
     }
     static int CellSelectionKeyCol(std::int64_t key) { return static_cast<std::int32_t>(key & 0xFFFFFFFF); }
     static int CellSelectionKeyRow(std::int64_t key) { return static_cast<std::int32_t>(key >> 32); }
+
+    // ---- printing and print preview (layout values in 0.1 mm) --------------------------------
+    // Run modes of the page engine.
+    enum TPrintRunMode : std::uint8_t { pmPreviewDraw, pmPrintDraw, pmCountPrint, pmCountPreview };
+    void Print();
+    void PrintRect(const ui::TGridRect& gridRect);
+    void PrintSelection();
+    void PrintSelectedRows();
+    void PrintSelectedCols();
+    // The preview draws the page PreviewPage set into displayRect (device pixels) of any canvas.
+    void PrintPreview(ui::TCanvas& canvas, const ui::TRect& displayRect);
+    void PrintPreviewRect(ui::TCanvas& canvas, const ui::TRect& displayRect, const ui::TGridRect& gridRect);
+    void PrintPreviewSelection(ui::TCanvas& canvas, const ui::TRect& displayRect);
+    void PrintPreviewSelectedRows(ui::TCanvas& canvas, const ui::TRect& displayRect);
+    void PrintPreviewSelectedCols(ui::TCanvas& canvas, const ui::TRect& displayRect);
+    // One page into drawRect of the canvas: no start event, document or notifications.
+    void PrintDraw(ui::TCanvas& canvas, const ui::TRect& drawRect);
+    void PrintDrawRect(ui::TCanvas& canvas, const ui::TRect& drawRect, const ui::TGridRect& gridRect);
+    // The engine: lays out (and in the drawing modes draws) the pages; answers the page count.
+    int PrintPages(ui::TCanvas& canvas, TPrintRunMode mode, bool selectionFilter, int total);
+    void SetPreviewPage(int page) {
+        FPrintPageFrom = page;
+        FPrintPageTo = page;
+    }
+    // A print font's height in 0.1 mm (negative: character height) and back to points.
+    int MapFontHeight(int pointSize) const;
+    static int MapFontSize(int height);
+    // The printed width and left edge of a column in the last layout; VEvuDiraVeduz "Columns is
+    // not in valid range" outside 0 .. AllColCount - 1 (also before any layout).
+    int GetPrintColWidth(int col) const;
+    int GetPrintColOffset(int col) const;
+    // Invalidates, without erasing, the screen rectangles from the top-left to the bottom-right cell.
+    void InvalidateGridRect(const ui::TGridRect& gridRect);
+    ui::TGridRect FPrintRect{};
+    ui::TRect PrintPageRect{};
+    int PrintColStart = 0, PrintColEnd = 0, PrintPageWidth = 0;
+    int FPrintPageFrom = 1, FPrintPageTo = 1, PrintNrOfPages = 0;
+    bool IsPrintPreview = false;
+    // Pages are not counted first: the total is unknown and the page numbers carry no total.
+    bool FastPrint = false;
+    double FontScaleFactor = 1.0;
+    std::vector<int> MaxWidths, Indents;
+    std::function<void(ui::TComponent*, int nrOfPages, int& fromPage, int& toPage)> OnPrintStart;
+    std::function<void(ui::TComponent*, ui::TCanvas&, int pageNr, int pageXSize, int pageYSize)> OnPrintPage;
+    std::function<void(ui::TComponent*, int row, bool& newPage)> OnPrintNewPage;
+    std::function<void(ui::TComponent*, ui::TCanvas&, int lastRow, int lastRowOffset, int lastPage,
+                       int pageXSize, int pageYSize)>
+        OnPrintPageDone;
+    std::function<void(ui::TComponent*, int pageNr, bool& cancel)> OnPrintCancel;
+    TGridNotifyEvent OnPrintDone;
+    std::function<void(ui::TComponent*, int col, int& width)> OnPrintSetColumnWidth;
+    std::function<void(ui::TComponent*, int row, int& height)> OnPrintSetRowHeight;
+    std::function<void(ui::TComponent*, double& scale, bool& allow)> OnFitToPage;
+    std::function<void(ui::TComponent*, int pageNum, int pageColNum, QString& pageNumString)>
+        OnPrintGetPageNum;
 
     // ---- hidden rows and columns -------------------------------------------------------------------
     // A hidden column stays in the cell store at its real index; a hidden row leaves the store for
@@ -574,7 +649,12 @@ public:
     TGridBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TGridBorderStyle value);
     bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool value) { FAutoSize = value; }
+    // Turning AutoSize on outside loading sizes the columns at once (loading sizes them in Loaded).
+    void SetAutoSize(bool value) {
+        const bool sizeNow = value && !FAutoSize && !IsLoading();
+        FAutoSize = value;
+        if (sizeNow) AutoSizeColumns(false, 10);
+    }
     int FilterDropDownRow() const { return FFilterDropDownRow; }
     void SetFilterDropDownRow(int value) { FFilterDropDownRow = value; }
     ui::TColor GetVUDGradientFrom() const { return VUDGradientFrom; }

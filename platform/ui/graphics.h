@@ -422,6 +422,9 @@ public:
     void SetSurface(QImage* surface);
     QImage* Surface() const { return FSurface; }
     bool HandleAllocated() const { return FSurface != nullptr; }
+    // The canvas's resolution (pixels per inch); a canvas on a device with its own resolution
+    // answers the device's.
+    virtual int PixelsPerInch() const { return 96; }
     TPoint Origin() const { return FOrigin; }
     void SetOrigin(TPoint p) { FOrigin = p; }
     void MoveOrigin(int dx, int dy) {
@@ -430,63 +433,63 @@ public:
     }
 
     // Clipping, in logical coordinates.
-    void ResetClip();
-    void SetClipRect(const TRect& r);
-    void IntersectClipRect(const TRect& r);
-    void ExcludeClipRect(const TRect& r);
+    virtual void ResetClip();
+    virtual void SetClipRect(const TRect& r);
+    virtual void IntersectClipRect(const TRect& r);
+    virtual void ExcludeClipRect(const TRect& r);
     void SetClipRegion(const QRegion& logical);
-    QRegion ClipRegion() const;  // logical
-    TRect ClipRect() const;      // bounding box, logical
+    virtual QRegion ClipRegion() const;  // logical
+    virtual TRect ClipRect() const;      // bounding box, logical
     // Saves the clip, origin and pen position; RestoreDC(-1) restores the last, RestoreDC(n)
     // the state saved by the n-th SaveDC (1-based), dropping the later ones.
-    int SaveDC();
-    bool RestoreDC(int index);
+    virtual int SaveDC();
+    virtual bool RestoreDC(int index);
 
     // Lines and shapes.
     TPoint PenPos() const { return FPenPos; }
-    void MoveTo(int x, int y);
-    void LineTo(int x, int y);
-    void Polyline(const std::vector<TPoint>& points);
-    void Rectangle(int l, int t, int r, int b);
+    virtual void MoveTo(int x, int y);
+    virtual void LineTo(int x, int y);
+    virtual void Polyline(const std::vector<TPoint>& points);
+    virtual void Rectangle(int l, int t, int r, int b);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
-    void FillRect(const TRect& r);
-    void FrameRect(const TRect& r);
-    void Ellipse(int l, int t, int r, int b);
+    virtual void FillRect(const TRect& r);
+    virtual void FrameRect(const TRect& r);
+    virtual void Ellipse(int l, int t, int r, int b);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
-    void RoundRect(int l, int t, int r, int b, int cornerW, int cornerH);
-    void Polygon(const std::vector<TPoint>& points);
+    virtual void RoundRect(int l, int t, int r, int b, int cornerW, int cornerH);
+    virtual void Polygon(const std::vector<TPoint>& points);
     // Fills the area around (x, y) with the brush: the pixels reachable from it through the four
     // neighbours that match the style, inside the clip. A start outside the clip, or on a pixel
     // the style does not take (not the colour for fsSurface, the border colour for fsBorder),
     // fills nothing.
-    void FloodFill(int x, int y, TColor colour, TFillStyle style);
-    TColor Pixel(int x, int y) const;  // clNone outside the surface
-    void SetPixel(int x, int y, TColor c);
-    void DrawFocusRect(const TRect& r);
+    virtual void FloodFill(int x, int y, TColor colour, TFillStyle style);
+    virtual TColor Pixel(int x, int y) const;  // clNone outside the surface
+    virtual void SetPixel(int x, int y, TColor c);
+    virtual void DrawFocusRect(const TRect& r);
     // Classic 3-D edges in the system colours; with BF_ADJUST the rectangle shrinks by the edge.
-    bool DrawEdge(TRect& r, std::uint32_t edge, std::uint32_t flags);
-    bool DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t state);
+    virtual bool DrawEdge(TRect& r, std::uint32_t edge, std::uint32_t flags);
+    virtual bool DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t state);
 
     // Text.
-    void TextOut(int x, int y, const QString& text);
-    void TextRect(const TRect& r, int x, int y, const QString& text);
+    virtual void TextOut(int x, int y, const QString& text);
+    virtual void TextRect(const TRect& r, int x, int y, const QString& text);
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
-    TSize TextExtent(const QString& text) const;
-    TTextMetric TextMetrics() const;
+    virtual TSize TextExtent(const QString& text) const;
+    virtual TTextMetric TextMetrics() const;
     // Draws or (DT_CALCRECT) measures text in a rectangle; returns the text height (with
     // DT_VCENTER/DT_BOTTOM the offset of the text's bottom from r.Top). With DT_CALCRECT the
     // rectangle becomes the text's extent. With DT_MODIFYSTRING an ellipsised text is returned
     // in *modified.
-    int DrawText(const QString& text, TRect& r, std::uint32_t format, QString* modified = nullptr);
+    virtual int DrawText(const QString& text, TRect& r, std::uint32_t format, QString* modified = nullptr);
 
     // Bitmaps and copying.
-    void Draw(int x, int y, const TBitmap& bitmap);
-    void StretchDraw(const TRect& dest, const TBitmap& bitmap);
-    void CopyRect(const TRect& dest, const TCanvas& source, const TRect& src);
+    virtual void Draw(int x, int y, const TBitmap& bitmap);
+    virtual void StretchDraw(const TRect& dest, const TBitmap& bitmap);
+    virtual void CopyRect(const TRect& dest, const TCanvas& source, const TRect& src);
     // Copies src of the bitmap to dest, with pixels of the transparent colour replaced by the
     // brush colour.
-    void BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src, TColor transparent);
+    virtual void BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src, TColor transparent);
 
     // Recording: each drawing call appends a line ("LineTo 10,5") to the attached list.
     void SetLog(QStringList* log) { FLog = log; }
@@ -496,6 +499,7 @@ public:
 
 protected:
     void Touched();
+    bool Logging() const { return FLog != nullptr; }
 
 private:
     struct SavedState {

@@ -1,0 +1,55 @@
+#pragma once
+// What one run of the page engine shares between the layout (print_layout.cpp) and the printed
+// cells, page frame and band borders (print_cells.cpp). Values are 0.1 mm on a canvas in the
+// metric mapping (y up: positions below the page top are negative).
+#include <vector>
+
+#include "grid/core/string_grid.h"
+#include "platform/ui/printing.h"
+
+namespace grid {
+
+struct TPrintRun {
+    TPrintRun(ZOzeVuzuroVize& grid, ui::TPainterCanvas& canvas, ZOzeVuzuroVize::TPrintRunMode mode)
+        : Grid(grid), Canvas(canvas), Mode(mode) {}
+    ZOzeVuzuroVize& Grid;
+    ui::TPainterCanvas& Canvas;
+    ZOzeVuzuroVize::TPrintRunMode Mode;
+    bool Filter = false;
+    int Total = 0;
+    int M = 0;           // line margin: an eighth of "gh" in the print font
+    int HeaderLine = 0;  // "gh" in the header font
+    int FooterLine = 0;  // "gh" in the footer font
+    int Spacing = 0;     // column spacing
+    int W = 0, H = 0;    // page width and (negative) page bottom
+    int HeaderHeight = 0, FooterHeight = 0;
+    int PageInBand = 0, Band = 0, BandCount = 1;
+    bool InRange = false;
+    std::vector<int> FixedCols;  // repeated fixed columns of the current band
+    int BandFirst = 0, BandLast = -1;
+    int CachedRow = -1, CachedHeight = 0;
+
+    bool Drawing() const {
+        return Mode == ZOzeVuzuroVize::pmPreviewDraw || Mode == ZOzeVuzuroVize::pmPrintDraw;
+    }
+    bool ColPrinted(int col);
+    bool RowPrinted(int row);
+    int Width(int col) const { return Grid.MaxWidths[static_cast<std::size_t>(col)]; }
+
+    // The print font of a cell on the canvas; answers the display text's lines.
+    void SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va);
+    QStringList CellLines(int col, int row);
+    ui::TSize CellPrintSize(int col, int row);
+    int RowHeight(int row);
+    int RowUsed(int row) { return 2 * M + RowHeight(row) + Grid.PrintSettings().RowSpacing; }
+    // Draws the cells of the row from y down over the repeated fixed columns and the band;
+    // answers the height used.
+    int PrintRow(int y, int row);
+    void PrintCell(int col, int row, int y, int used, bool firstOfBand);
+    // The time, date, page number and title; the page number within the band and the band.
+    void PageFrame(int pageNr);
+    void BandBorders(int tableTop, int yEnd);
+    void ComputeHeaderFooter();
+};
+
+}  // namespace grid

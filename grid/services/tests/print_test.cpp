@@ -1,0 +1,285 @@
+// Printing and preview: the layout on a recording painter canvas in 0.1 mm, and real PDF pages
+// read back with poppler.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "grid/core/string_grid.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/printing.h"
+
+namespace grid {
+namespace {
+
+struct TPrintBox {
+    ui::TForm form{nullptr};
+    ZOzeVuzuroVize* grid = nullptr;
+    TPrintBox(int cols, int rows) {
+        grid = new ZOzeVuzuroVize(&form);
+        grid->SetColCount(cols);
+        grid->SetRowCount(rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) grid->SetCells(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+    }
+};
+
+// A preview page of 100 x 150 mm at 96 dpi with every call logged in 0.1 mm.
+struct TPage {
+    QImage image{378, 567, QImage::Format_RGB32};
+    QStringList log;
+    std::unique_ptr<ui::TPainterCanvas> canvas;
+    TPage() {
+        image.fill(Qt::white);
+        canvas = std::make_unique<ui::TPainterCanvas>(&image);
+        canvas->SetLog(&log);
+    }
+    QStringList Matching(const QString& pattern) const { return log.filter(QRegularExpression(pattern)); }
+};
+
+int Pages(ZOzeVuzuroVize& g, TPage& page) {
+    g.SetPreviewPage(1);
+    g.PrintPreview(*page.canvas, {0, 0, page.image.width(), page.image.height()});
+    return g.PrintNrOfPages;
+}
+
+TEST(PrintLayout, FontMapping) {
+    TPrintBox box(2, 2);
+    EXPECT_EQ(box.grid->MapFontHeight(10), -35);
+    EXPECT_EQ(box.grid->MapFontHeight(72), -254);
+    EXPECT_EQ(ZOzeVuzuroVize::MapFontSize(254), 72);
+    EXPECT_THROW(box.grid->GetPrintColWidth(-1), VEvuDiraVeduz);
+}
+
+TEST(PrintLayout, PagesBreakAndFixedRowsRepeat) {
+    TPrintBox box(3, 80);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.PrintSettings().RepeatFixedRows = true;
+    TPage page;
+    const int pages = Pages(g, page);
+    ASSERT_GT(pages, 1);
+    // Each page drawn shows the header row at its top.
+    for (int p = 1; p <= pages; ++p) {
+        TPage one;
+        g.SetPreviewPage(p);
+        g.PrintPreview(*one.canvas, {0, 0, one.image.width(), one.image.height()});
+        EXPECT_EQ(one.Matching(QStringLiteral("TextRect .* c1r0$")).size(), 1) << "page " << p;
+    }
+}
+
+TEST(PrintLayout, BandsRepeatFixedColumnsAndNumberPages) {
+    TPrintBox box(12, 6);
+    ZOzeVuzuroVize& g = *box.grid;
+    for (int c = 0; c < 12; ++c) g.SetCells(c, 1, QStringLiteral("a fairly wide text %1").arg(c));
+    g.PrintSettings().RepeatFixedCols = true;
+    g.PrintSettings().PageNr = ppBottomCenter;
+    TPage page;
+    const int pages = Pages(g, page);
+    ASSERT_GE(pages, 2);
+    // Page 2 is the second band: it starts with the repeated fixed column 0 at the band's left.
+    TPage second;
+    g.SetPreviewPage(2);
+    g.PrintPreview(*second.canvas, {0, 0, second.image.width(), second.image.height()});
+    EXPECT_EQ(second.Matching(QStringLiteral("TextRect .* c0r2$")).size(), 1);
+    EXPECT_EQ(second.Matching(QStringLiteral("TextOut .* 1-2$")).size(), 1);
+    EXPECT_LT(g.GetPrintColOffset(0), g.GetPrintColOffset(g.PrintColStart));
+}
+
+TEST(PrintLayout, FrameSlotsPutTheDateBeforeTheTime) {
+    TPrintBox box(2, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.PrintSettings().Time = ppTopLeft;
+    g.PrintSettings().Date = ppTopLeft;
+    g.PrintSettings().PageNr = ppBottomCenter;
+    g.PrintSettings().PagePrefix = QStringLiteral("Page");
+    TPage page;
+    Pages(g, page);
+    EXPECT_EQ(page.Matching(QStringLiteral("^TextOut 0,-\\d+ \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")).size(), 1)
+        << page.log.join(u'\n').toStdString();
+    EXPECT_EQ(page.Matching(QStringLiteral("TextOut .* Page 1$")).size(), 1) << "one page: no total";
+}
+
+TEST(PrintLayout, BordersByMode) {
+    struct TCase {
+        TPrintBorders Mode;
+        bool Vertical, Horizontal;
+        int ThickLines;
+    };
+    for (const TCase& c : {TCase{pbSingle, true, true, 0}, TCase{pbHorizontal, false, true, 1},
+                           TCase{pbVertical, true, false, 0}, TCase{pbAround, false, false, 4},
+                           TCase{pbNoborder, false, false, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.Mode));
+        TPrintBox box(3, 3);
+        box.grid->PrintSettings().Borders = c.Mode;
+        TPage page;
+        Pages(*box.grid, page);
+        int vertical = 0, horizontal = 0, thick = 0;
+        static const QRegularExpression re(
+            QStringLiteral("^LineTo (-?\\d+),(-?\\d+) from (-?\\d+),(-?\\d+) width (\\d+)"));
+        for (const QString& l : page.log) {
+            const auto m = re.match(l);
+            if (!m.hasMatch()) continue;
+            if (m.captured(5).toInt() > 1) {
+                ++thick;
+                continue;
+            }
+            if (m.captured(1) == m.captured(3)) ++vertical;
+            if (m.captured(2) == m.captured(4)) ++horizontal;
+        }
+        EXPECT_EQ(vertical > 0, c.Vertical);
+        EXPECT_EQ(horizontal > 0, c.Horizontal);
+        EXPECT_EQ(thick, c.ThickLines);
+    }
+}
+
+TEST(PrintLayout, MergedBlockDrawnOnceAcrossItsColumns) {
+    TPrintBox box(4, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.MergeCells(1, 1, 2, 1);
+    TPage page;
+    Pages(g, page);
+    EXPECT_EQ(page.Matching(QStringLiteral("TextRect .* c1r1$")).size(), 1);
+    EXPECT_TRUE(page.Matching(QStringLiteral("TextRect .* c2r1$")).isEmpty());
+}
+
+TEST(PrintLayout, FitToPageScalesAndWideMarginsKeepTheWidths) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    TPage page;
+    Pages(g, page);
+    const int natural = g.GetPrintColWidth(1);
+    g.PrintSettings().FitToPage = fpAlways;
+    Pages(g, page);
+    EXPECT_GT(g.GetPrintColWidth(1), natural) << "a narrow grid is stretched";
+    g.PrintSettings().FitToPage = fpShrink;
+    Pages(g, page);
+    EXPECT_EQ(g.GetPrintColWidth(1), natural);
+    g.PrintSettings().FitToPage = fpAlways;
+    g.PrintSettings().LeftSize = 5000;
+    g.PrintSettings().RightSize = 5000;
+    Pages(g, page);
+    EXPECT_EQ(g.GetPrintColWidth(1), natural) << "no room to scale into";
+}
+
+TEST(PrintPreview, PreviewPageDrawsOnlyThatPageAndCountsAll) {
+    TPrintBox box(2, 120);
+    ZOzeVuzuroVize& g = *box.grid;
+    TPage all;
+    const int pages = Pages(g, all);
+    ASSERT_GE(pages, 3);
+    TPage third;
+    g.SetPreviewPage(3);
+    ui::TBitmap bitmap(third.image.width(), third.image.height());
+    bitmap.Canvas().Brush.SetColor(ui::clWhite);
+    bitmap.Canvas().FillRect({0, 0, bitmap.Width(), bitmap.Height()});
+    g.PrintPreview(*third.canvas, {0, 0, third.image.width(), third.image.height()});
+    EXPECT_EQ(g.PrintNrOfPages, pages);
+    EXPECT_TRUE(third.Matching(QStringLiteral(" c1r1$")).isEmpty());
+    EXPECT_FALSE(third.Matching(QStringLiteral("TextRect")).isEmpty());
+    // Any canvas: the bitmap's raster canvas gets the same page.
+    g.PrintPreview(bitmap.Canvas(), {0, 0, bitmap.Width(), bitmap.Height()});
+    bool ink = false;
+    for (int y = 0; y < bitmap.Height() && !ink; ++y)
+        for (int x = 0; x < bitmap.Width() && !ink; ++x) ink = qGray(bitmap.Image().pixel(x, y)) < 128;
+    EXPECT_TRUE(ink);
+}
+
+// ---- PDF output ------------------------------------------------------------------------------------
+
+QString RunTool(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PrintPdf : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file;
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            GTEST_SKIP() << "poppler-utils are not installed";
+        file = dir.filePath(QStringLiteral("grid.pdf"));
+        ui::SetPrinterFactory(ui::PdfPrinterFactory(file));
+    }
+    void TearDown() override { ui::SetPrinterFactory(nullptr); }
+};
+
+TEST_F(PrintPdf, FivePagesNumberedAtBottomCentre) {
+    TPrintBox box(3, 10);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.PrintSettings().PageNr = ppBottomCenter;
+    g.PrintSettings().RepeatFixedRows = true;
+    int pages = 0;
+    g.OnPrintNewPage = [&](ui::TComponent*, int row, bool& newPage) { newPage = row > 1 && row % 2 == 0; };
+    g.OnPrintPage = [&](ui::TComponent*, ui::TCanvas&, int, int, int) { ++pages; };
+    g.Print();
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+5")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842"))) << info.toStdString();
+    const QString bbox =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    for (int p = 1; p <= 5; ++p) {
+        const QRegularExpression word(
+            QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>%1/5<").arg(p));
+        const auto m = word.match(bbox);
+        ASSERT_TRUE(m.hasMatch()) << p;
+        EXPECT_NEAR(m.captured(1).toDouble(), 595 / 2.0, 30);
+        EXPECT_GT(m.captured(2).toDouble(), 842 * 0.9);
+    }
+    EXPECT_EQ(bbox.count(QStringLiteral(">c1r0<")), 5) << "the header row atop every page";
+}
+
+TEST_F(PrintPdf, LandscapeAndTwoBands) {
+    TPrintBox box(8, 4);
+    ZOzeVuzuroVize& g = *box.grid;
+    for (int c = 0; c < 8; ++c) g.SetCells(c, 1, QStringLiteral("wide_%1_").arg(c) + QString(20, u'x'));
+    g.PrintSettings().Orientation = poLandscape;
+    g.PrintSettings().PageNr = ppBottomCenter;
+    g.Print();
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595"))) << info.toStdString();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("1-1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1-2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("wide_7_")));
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), file, dir.filePath(QStringLiteral("page"))});
+    if (qEnvironmentVariableIsSet("ZELTO_KEEP_PRINT"))
+        QFile::copy(file, QStringLiteral("/tmp/grid_print.pdf"));
+}
+
+TEST_F(PrintPdf, StartEventCanCancelAndErrorsAbortTheJob) {
+    TPrintBox box(2, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.OnPrintStart = [](ui::TComponent*, int, int& from, int& to) {
+        from = 2;
+        to = 1;
+    };
+    g.Print();
+    EXPECT_FALSE(QFile::exists(file));
+    g.OnPrintStart = nullptr;
+    g.OnPrintPage = [](ui::TComponent*, ui::TCanvas&, int, int, int) { throw VEvuDiraVeduz("paper jam"); };
+    EXPECT_THROW(g.Print(), VEvuDiraVeduz);
+    EXPECT_FALSE(ui::Printer().Printing());
+    EXPECT_FALSE(QFile::exists(file)) << "no partial job is left";
+}
+
+TEST_F(PrintPdf, FastPrintLeavesTheTotalOut) {
+    TPrintBox box(2, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.FastPrint = true;
+    g.PrintSettings().PageNr = ppBottomCenter;
+    g.Print();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)1(\\s|$)")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("2147483647")));
+}
+
+}  // namespace
+}  // namespace grid
