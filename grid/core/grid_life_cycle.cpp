@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/platform_facts.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/window_messages.h"
@@ -115,6 +116,11 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
         FMoveButton->SetParent(this);
         FMoveButton->SetEnabled(false);
         FMoveButton->SetVisible(false);
+        FPaintScrollBar = new ui::TScrollBar(this);
+        FPaintScrollBar->SetVisible(false);
+        FPaintScrollBar->SetParent(this);
+        FPaintScrollBar->SetTabStop(false);
+        FPaintScrollBar->SetKind(ui::sbVertical);
     }
 }
 
@@ -161,6 +167,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FreeGridItems();
     delete FMoveButton;
     FMoveButton = nullptr;
+    delete FPaintScrollBar;
+    FPaintScrollBar = nullptr;
 
     cf.reset();
     FHoverButtons.reset();

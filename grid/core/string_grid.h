@@ -30,6 +30,7 @@ class TImageList;
 class TTimer;
 class TBitmap;
 class TForm;
+class TScrollBar;
 }  // namespace ui
 namespace rtl {
 class TStream;
@@ -1407,6 +1408,8 @@ private:
     std::unique_ptr<TSyncGrid> FSyncGrid;
     std::unique_ptr<TIntList> FColumnOrder;
     THeaderDragButton* FMoveButton = nullptr;
+    // The bar cells with a scroll bar of their own are painted with (never shown itself).
+    ui::TScrollBar* FPaintScrollBar = nullptr;
     std::unique_ptr<TZvHintInfo> FOfficeHint;
     std::unique_ptr<TIntList> FIgnoreColumns;
     std::unique_ptr<THoverButtons> FHoverButtons;

@@ -1,6 +1,6 @@
 // Drawing cell graphics, in pixels on small surfaces: placement beside the text, data images,
-// check boxes, ratings, comment triangles, expand chevrons, level bars, tree lines and the
-// placement of rotated text.
+// check boxes, ratings, comment triangles, expand chevrons, level bars, tree lines, the placement
+// of rotated text and the scroll bars of cells.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,6 +12,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
 #include "platform/ui/image_list.h"
+#include "platform/ui/scroll_bar.h"
 
 namespace grid {
 namespace {
@@ -371,6 +372,68 @@ TEST(CellGraphicPaint, RotatedTextPlacement) {
                 break;
         }
     }
+}
+
+// A vertical scroll bar of the cell's height with the given values, painted alone.
+QImage ScrollBarStrip(int height, int page, int max, int position) {
+    ui::TScrollBar bar(nullptr);
+    bar.SetKind(ui::sbVertical);
+    bar.SetBounds(0, 0, bar.Width(), height);
+    bar.SetPageSize(page);
+    bar.SetParams(position, 0, max);
+    ui::TRecordingCanvas canvas(bar.Width(), height);
+    bar.Bar().Paint(canvas);
+    return canvas.Image().copy(0, 0, bar.Width(), height);
+}
+
+int TopInk(const QImage& img, int x1) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < x1; ++x)
+            if (qGray(img.pixel(x, y)) < 100) return y;
+    return -1;
+}
+
+TEST(CellGraphicPaint, ACellScrollBarTakesTheRightEdgeAndScrollsTheText) {
+    TPaintHost h;
+    ZOzeVuzuroVize& g = *h.G;
+    g.SetRowHeights(1, 60);
+    g.SetCellEx(1, 1, QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    const QImage plain = h.Cell(1, 1);
+    g.AddScrollBar(1, 1, false);
+    const int barWidth = ScrollBarStrip(40, 0, 100, 0).width();
+    const ui::TRect cell = g.CellRect(1, 1);
+    const int inner = cell.Bottom - cell.Top - 2;  // the rectangle inside the grid lines
+    const int stripLeft = cell.Right - cell.Left - 1 - barWidth;
+    ASSERT_GE(TopInk(plain.copy(stripLeft, 0, barWidth, plain.height()), barWidth), 0)
+        << "without the bar the text runs where the bar goes";
+    struct TCase {
+        int Page, Range, Position;
+        int Max, Shown;  // the bar's maximum and position as drawn
+    };
+    const TCase cases[] = {
+        {0, 100, 0, 100, 0},   // as added: no page, range 100
+        {20, 100, 3, 100, 3},  // a page shorter than the range: the thumb moves down
+        {60, 40, 25, 0, 0},    // the page holds the whole range: no thumb, no scrolling
+    };
+    int topAtZero = -1;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Page) + "/" + std::to_string(c.Range));
+        g.SetScrollProp(1, 1, {c.Page, c.Range});
+        g.SetScrollPosition(1, 1, c.Position);
+        const QImage img = h.Cell(1, 1);
+        const QImage want = ScrollBarStrip(inner, c.Max == 0 ? 0 : c.Page, c.Max, c.Shown);
+        ASSERT_EQ(want.width(), barWidth);
+        EXPECT_EQ(img.copy(stripLeft, 1, barWidth, inner), want) << "the bar at the cell's right edge";
+        // The text gives the bar its room (it is not drawn over it) and moves up by the position.
+        const int top = TopInk(img, stripLeft);
+        if (c.Shown == 0) {
+            if (topAtZero < 0) topAtZero = top;
+            EXPECT_EQ(top, topAtZero);
+        } else {
+            EXPECT_EQ(top, std::max(1, topAtZero - c.Shown));
+        }
+    }
+    ASSERT_GT(topAtZero, 0);
 }
 
 }  // namespace
