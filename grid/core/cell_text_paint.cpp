@@ -25,6 +25,16 @@ bool HasSortIndicatorAt(ZOzeVuzuroVize& g, int rcol, int row) {
 
 }  // namespace
 
+bool ShowsSortIndicator(ZOzeVuzuroVize& g, int rcol, int row) {
+    return HasSortIndicatorAt(g, rcol, row) &&
+           (rcol == g.SortSettings().Column || g.SortIndexes().FindIndex(rcol) >= 0) && g.FixedRows() > 0 &&
+           (rcol >= g.FixedCols() || g.SortSettings().FixedCols);
+}
+
+bool SortIndexShowsGlyph(ZOzeVuzuroVize& g, int rcol) {
+    return g.SortIndexes().FindIndex(rcol) <= 0 || g.SortSettings().IndexShow;
+}
+
 bool ZOzeVuzuroVize::UseRightToLeftReading() const {
     return ui::PlatformFacts().RightToLeftLocale && BiDiMode != bdLeftToRight;
 }
@@ -173,10 +183,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     }
     if (ctx.RCol == 0 && HasNodes() && !IsNode(row)) tr.Left += RowIndent(row);
 
-    const bool sortIndicator =
-        HasSortIndicatorAt(*this, ctx.RCol, row) &&
-        (ctx.RCol == SortSettings().Column || SortIndexes().FindIndex(ctx.RCol) >= 0) && FixedRows() > 0 &&
-        (ctx.RCol >= FixedCols() || SortSettings().FixedCols);
+    const bool sortIndicator = ShowsSortIndicator(*this, ctx.RCol, row);
     auto sortGlyphY = [&](const ui::TRect& r) {
         switch (ctx.VA) {
             case vtaCenter: return r.Top + (r.Bottom - r.Top) / 2;
@@ -185,10 +192,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             default: return r.Top + 8;
         }
     };
-    auto indexAllowsGlyph = [&] {
-        const int pos = SortIndexes().FindIndex(ctx.RCol);
-        return pos <= 0 || SortSettings().IndexShow;
-    };
+    auto indexAllowsGlyph = [&] { return SortIndexShowsGlyph(*this, ctx.RCol); };
 
     if (ctx.TextKind == ctkHTML) {
         // 14. HTML.

@@ -436,5 +436,43 @@ TEST(CellGraphicPaint, ACellScrollBarTakesTheRightEdgeAndScrollsTheText) {
     ASSERT_GT(topAtZero, 0);
 }
 
+TEST(CellGraphicPaint, ARotatedSortHeaderMarksItsTopRightCorner) {
+    struct TCase {
+        const char* Name;
+        int Col;
+        int SortColumn;
+        bool Show, FixedCols;
+        bool Drawn;
+    };
+    const TCase cases[] = {
+        {"the sort column", 2, 2, true, false, true},
+        {"another column", 2, 3, true, false, false},
+        {"sort glyphs off", 2, 2, false, false, false},
+        {"a fixed column", 0, 0, true, false, false},
+        {"a fixed column the settings allow", 0, 0, true, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPaintHost h;
+        ZOzeVuzuroVize& g = *h.G;
+        g.AddRotated(c.Col, 0, 90, QStringLiteral("Name"));
+        g.SortSettings().SetShow(c.Show);
+        g.SortSettings().Column = c.SortColumn;
+        g.SortSettings().FixedCols = c.FixedCols;
+        g.SortSettings().Direction = sdAscending;
+        ui::TRecordingCanvas canvas(400, 200);
+        QStringList log;
+        canvas.SetLog(&log);
+        const ui::TRect cell = g.CellRect(c.Col, 0);
+        g.DrawGridCell(canvas, c.Col, 0, cell.Inflate(-1, -1), ui::gdFixed);
+        // The ascending outline starts at (X − 4, Y + 4) and turns at (X, Y − 4); the header's
+        // graphic rectangle starts one pixel below the cell's top.
+        const int x = cell.Right - 10, y = cell.Top + 1 + 8;
+        EXPECT_EQ(log.count(QStringLiteral("MoveTo %1,%2").arg(x - 4).arg(y + 4)), c.Drawn ? 1 : 0)
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("LineTo %1,%2").arg(x).arg(y - 4)), c.Drawn);
+    }
+}
+
 }  // namespace
 }  // namespace grid
