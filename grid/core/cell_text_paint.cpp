@@ -43,7 +43,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     ui::TCanvas& canvas = *ctx.Canvas;
     const int row = ctx.ARow;
     const ui::TGridOptions options = Options();
-    ui::TColor urlColour = URLColor;
+    ui::TColor urlColour = FURLColor;
     const bool fixedCell = IsFixed(ctx.ACol, row);
 
     // 1. Selected rows under row selection.
@@ -57,7 +57,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         } else if (!Focused()) {
             canvas.Brush.SetColor(ctx.SavedBrushColor);
             canvas.Font.SetColor(ctx.SavedFontColor);
-            urlColour = URLColor;
+            urlColour = FURLColor;
         }
     }
 
@@ -229,10 +229,10 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         // 16. Plain text.
         if (sortIndicator && ctx.HA == ui::taCenter && row == SortSettings().Row()) tr.Left += 10;
         const QString raw = GetCellEx(ctx.RCol, row);
-        const bool url = URLShow && HasURLPrefix(raw);
+        const bool url = FURLShow && HasURLPrefix(raw);
         const ui::TFontStyles savedStyle = canvas.Font.Style();
         if (url) {
-            if (!URLFull) StripURLProtocol(text);
+            if (!FURLFull) StripURLProtocol(text);
             canvas.Font.SetStyle(canvas.Font.Style() | ui::fsUnderline);
             canvas.Font.SetColor(urlColour);
         }

@@ -89,7 +89,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     SetDefaultRowHeight(22);
     FFixedRowHeight = DefaultRowHeight();
     FLook = glXP;  // stored only: no look is applied
-    VUDGradientTo = ui::ColorToRGB(ui::clBtnFace);
+    FFixedGradient[fgTo] = ui::ColorToRGB(ui::clBtnFace);
 
     // Platform facts, taken once.
     const ui::TPlatformFacts& facts = ui::PlatformFacts();
@@ -375,7 +375,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     SetHoverRowColorTo(s.HoverRowColorTo());
     IntelliZoom = s.IntelliZoom;
     IntelliPan = s.IntelliPan;
-    IntegralHeight = s.IntegralHeight;
+    FIntegralHeight = s.FIntegralHeight;
     HTMLHint = s.HTMLHint;
     HTMLKeepLineBreak = s.HTMLKeepLineBreak;
     LookupHistory = s.LookupHistory;
@@ -422,7 +422,7 @@ void ZOzeVuzuroVize::Resize() {
 
 void ZOzeVuzuroVize::SetBounds(int left, int top, int width, int height) {
     const int rowHeight = DefaultRowHeight();
-    if (IntegralHeight && FUpdateCount == 0 && rowHeight > 0) {
+    if (FIntegralHeight && FUpdateCount == 0 && rowHeight > 0) {
         const int s =
             VisibleColCount() + FixedCols() < ColCount() ? ui::GetSystemMetrics(ui::SM_CYHSCROLL) : 0;
         const int b = FBorderStyle == bsSingle ? 2 : 0;

@@ -126,7 +126,7 @@ TEST(CellGraphicPaint, DataImageDrawsOnlyAValidIndex) {
     QImage green(16, 16, QImage::Format_RGB32);
     green.fill(QColor(0, 255, 0));
     images.Add(green);
-    g.GridImages = &images;
+    g.SetGridImages(&images);
     g.AddDataImage(1, 1, 0, haLeft, vaTop);
     EXPECT_GT(Count(h.Content(1, 1), kGreen), 200);
     for (const QString& text : {QString(), QStringLiteral("5"), QStringLiteral("-1"), QStringLiteral("x")}) {
@@ -327,7 +327,7 @@ TEST(CellGraphicPaint, HtmlCellsTakePicturesFromTheGridImages) {
     g.SetCellEx(1, 1, QStringLiteral("<IMG SRC=\"IDX:0\">"));
     EXPECT_EQ(Count(h.Cell(1, 1), kGreen), 0);
     const int widthWithout = g.GetCellTextSize(1, 1, false, false).cx;
-    g.GridImages = &images;
+    g.SetGridImages(&images);
     EXPECT_GT(Count(h.Cell(1, 1), kGreen), 100);
     EXPECT_GE(g.GetCellTextSize(1, 1, false, false).cx, widthWithout + 16);
 }
