@@ -1,7 +1,10 @@
 // Cell property accessors: per-cell colours, fonts, alignment, read-only and word wrap, the row
 // colour setters with their release rule, controls placed over cells, the sizing vetoes and the
-// small event hooks of this part of the grid.
+// small event hooks of this part of the grid, and the grid settings whose writers repaint or apply
+// what they store.
+#include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
+#include "platform/ui/hints.h"
 
 namespace grid {
 
@@ -214,6 +217,61 @@ void ZOzeVuzuroVize::CanAddCol(bool& canAdd) {
 
 void ZOzeVuzuroVize::CanInsertRow(int row, bool& canInsert) {
     if (OnCanInsertRow) OnCanInsertRow(this, row, canInsert);
+}
+
+// ---- grid settings -----------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::SetURLColor(ui::TColor value) {
+    if (value == FURLColor) return;
+    FURLColor = value;
+    if (FURLShow) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetURLShow(bool value) {
+    if (value == FURLShow) return;
+    FURLShow = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetURLShowInText(bool value) {
+    if (value == FURLShowInText) return;
+    FURLShowInText = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetURLFull(bool value) {
+    FURLFull = value;
+    if (FURLShow) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetVUDGradient(TFixedGradientColor which, ui::TColor value) {
+    FFixedGradient[which] = ui::ColorToRGB(value);
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetFormatType(TFormatType value) {
+    if (value == FFormatType) return;
+    FFormatType = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetIntegralHeight(bool value) {
+    FIntegralHeight = value;
+    SetBounds(Left(), Top(), Width(), Height());
+}
+
+void ZOzeVuzuroVize::SetUseHTMLHints(bool value) {
+    FUseHTMLHints = value;
+    // The hint window class belongs to the whole application, not to this grid.
+    if (value)
+        ui::SetHintWindowClass([](ui::TComponent* owner) { return new THTMLHintWindow(owner); });
+    else
+        ui::SetHintWindowClass({});
+}
+
+void ZOzeVuzuroVize::SetCursor(ui::TCursor value) {
+    ui::TControl::SetCursor(value);
+    FOldCursor = value;
 }
 
 }  // namespace grid

@@ -36,6 +36,14 @@ struct TCellDrawContext {
     int SortGlyphY = 0;
 };
 
+// Whether the header cell (real column) shows the sort indicator: the sort row of a grid with
+// fixed rows, in the sort column or a column of the sort index list, a fixed column only when
+// the sort settings allow it.
+bool ShowsSortIndicator(ZOzeVuzuroVize& grid, int rcol, int row);
+// Whether the sort index list lets the column draw its glyph: the first sort key, a column not in
+// the list, or every key while the index is shown.
+bool SortIndexShowsGlyph(ZOzeVuzuroVize& grid, int rcol);
+
 // A zoomed font size: size + zoom, never below 1 (0 would mean the default size and a negative
 // size a pixel height).
 inline int ZoomedFontSize(int size, int zoom) {

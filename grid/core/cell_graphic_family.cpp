@@ -88,24 +88,24 @@ TFilePicture* ZOzeVuzuroVize::GetFilePicture(int col, int row) {
 // ---- image-list images -------------------------------------------------------------------------------
 
 void ZOzeVuzuroVize::AddImageIdx(int col, int row, int idx, TCellHAlign hal, TCellVAlign val) {
-    if (!GridImages) return;
+    if (!FGridImages) return;
     CreateCellGraphic(col, row)->SetImageIdx(idx, hal, val);
 }
 
 bool ZOzeVuzuroVize::GetImageIdx(int col, int row, int& idx) {
     TCellGraphic* g = GetCellGraphic(col, row);
-    if (!GridImages || !g || g->CellType() != ctImageList) return false;
+    if (!FGridImages || !g || g->CellType() != ctImageList) return false;
     idx = g->CellIndex();
     return true;
 }
 
 void ZOzeVuzuroVize::SetImageIdx(int col, int row, int idx) {
     TCellGraphic* g = GetCellGraphic(col, row);
-    if (GridImages && g && g->CellType() == ctImageList) g->SetCellIndex(idx);
+    if (FGridImages && g && g->CellType() == ctImageList) g->SetCellIndex(idx);
 }
 
 void ZOzeVuzuroVize::AddDataImage(int col, int row, int idx, TCellHAlign hal, TCellVAlign val) {
-    if (!GridImages) return;
+    if (!FGridImages) return;
     CreateCellGraphic(col, row)->SetDataImage(idx, hal, val);
     if (GetCellEx(col, row).isEmpty()) SetInts(col, row, idx);
 }
@@ -116,7 +116,7 @@ void ZOzeVuzuroVize::RemoveDataImage(int col, int row) {
 }
 
 void ZOzeVuzuroVize::AddMultiImage(int col, int row, int dir, TCellHAlign hal, TCellVAlign val) {
-    if (!GridImages) return;
+    if (!FGridImages) return;
     CreateCellGraphic(col, row)->SetMultiImage(
         col, row, dir, hal, val, [this](TIntList*, int c, int r) { RepaintCell(DisplColIndex(c), r); });
 }

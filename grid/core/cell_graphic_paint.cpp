@@ -818,6 +818,10 @@ void ZOzeVuzuroVize::DrawCellContent(TCellDrawContext& ctx, ui::TRect& rect, TCe
             }
             canvas.Brush.SetStyle(ui::bsSolid);
             canvas.Font.SetOrientation(savedOrientation);
+            // The text painter leaves a rotated cell alone, so a rotated header of the sort column
+            // marks itself, in its top right corner.
+            if (ShowsSortIndicator(*this, col, row) && SortIndexShowsGlyph(*this, col))
+                DrawSortIndicator(canvas, col, cellRect.Top + 8, cellRect.Right - 10);
             break;
         }
         case ctRating: {

@@ -427,7 +427,7 @@ TIntList* ZOzeVuzuroVize::GetCellImages(int col, int row) {
 }
 
 ui::TImageList* ZOzeVuzuroVize::GetCellImageList() {
-    return GridImages;
+    return FGridImages;
 }
 
 std::intptr_t ZOzeVuzuroVize::GetCellImageSortKey(int col, int row) {

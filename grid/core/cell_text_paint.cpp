@@ -25,6 +25,16 @@ bool HasSortIndicatorAt(ZOzeVuzuroVize& g, int rcol, int row) {
 
 }  // namespace
 
+bool ShowsSortIndicator(ZOzeVuzuroVize& g, int rcol, int row) {
+    return HasSortIndicatorAt(g, rcol, row) &&
+           (rcol == g.SortSettings().Column || g.SortIndexes().FindIndex(rcol) >= 0) && g.FixedRows() > 0 &&
+           (rcol >= g.FixedCols() || g.SortSettings().FixedCols);
+}
+
+bool SortIndexShowsGlyph(ZOzeVuzuroVize& g, int rcol) {
+    return g.SortIndexes().FindIndex(rcol) <= 0 || g.SortSettings().IndexShow;
+}
+
 bool ZOzeVuzuroVize::UseRightToLeftReading() const {
     return ui::PlatformFacts().RightToLeftLocale && BiDiMode != bdLeftToRight;
 }
@@ -33,7 +43,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     ui::TCanvas& canvas = *ctx.Canvas;
     const int row = ctx.ARow;
     const ui::TGridOptions options = Options();
-    ui::TColor urlColour = URLColor;
+    ui::TColor urlColour = FURLColor;
     const bool fixedCell = IsFixed(ctx.ACol, row);
 
     // 1. Selected rows under row selection.
@@ -47,7 +57,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         } else if (!Focused()) {
             canvas.Brush.SetColor(ctx.SavedBrushColor);
             canvas.Font.SetColor(ctx.SavedFontColor);
-            urlColour = URLColor;
+            urlColour = FURLColor;
         }
     }
 
@@ -173,10 +183,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     }
     if (ctx.RCol == 0 && HasNodes() && !IsNode(row)) tr.Left += RowIndent(row);
 
-    const bool sortIndicator =
-        HasSortIndicatorAt(*this, ctx.RCol, row) &&
-        (ctx.RCol == SortSettings().Column || SortIndexes().FindIndex(ctx.RCol) >= 0) && FixedRows() > 0 &&
-        (ctx.RCol >= FixedCols() || SortSettings().FixedCols);
+    const bool sortIndicator = ShowsSortIndicator(*this, ctx.RCol, row);
     auto sortGlyphY = [&](const ui::TRect& r) {
         switch (ctx.VA) {
             case vtaCenter: return r.Top + (r.Bottom - r.Top) / 2;
@@ -185,10 +192,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             default: return r.Top + 8;
         }
     };
-    auto indexAllowsGlyph = [&] {
-        const int pos = SortIndexes().FindIndex(ctx.RCol);
-        return pos <= 0 || SortSettings().IndexShow;
-    };
+    auto indexAllowsGlyph = [&] { return SortIndexShowsGlyph(*this, ctx.RCol); };
 
     if (ctx.TextKind == ctkHTML) {
         // 14. HTML.
@@ -225,10 +229,10 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         // 16. Plain text.
         if (sortIndicator && ctx.HA == ui::taCenter && row == SortSettings().Row()) tr.Left += 10;
         const QString raw = GetCellEx(ctx.RCol, row);
-        const bool url = URLShow && HasURLPrefix(raw);
+        const bool url = FURLShow && HasURLPrefix(raw);
         const ui::TFontStyles savedStyle = canvas.Font.Style();
         if (url) {
-            if (!URLFull) StripURLProtocol(text);
+            if (!FURLFull) StripURLProtocol(text);
             canvas.Font.SetStyle(canvas.Font.Style() | ui::fsUnderline);
             canvas.Font.SetColor(urlColour);
         }

@@ -39,7 +39,7 @@ QString FormatOne(const QString& format, double value) {
 
 void ZOzeVuzuroVize::GetDisplText(int col, int row, QString& value) {
     TBaseGrid::GetDisplText(col, row, value);
-    if (URLShowInText) {
+    if (FURLShowInText) {
         static const QString prefixes[] = {QStringLiteral("HTTP://"), QStringLiteral("WWW."),
                                            QStringLiteral("MAILTO:"), QStringLiteral("HTTPS://"),
                                            QStringLiteral("NNTP://"), QStringLiteral("FILE://"),

@@ -1,12 +1,13 @@
 // DrawGridCell: the fixed order in which everything of a cell past its background and grid lines
 // is painted, from header backgrounds to the focus rectangle. The base cell painter calls it with
-// the rectangle inside the grid lines. The modified-row marker, cell scroll bars and the filter
-// glyph join the order when the grid gains them.
+// the rectangle inside the grid lines. The modified-row marker and the filter glyph join the order
+// when the grid gains them.
 #include "grid/core/cell_draw_context.h"
 #include "grid/support/cell_buttons.h"
 #include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
 #include "platform/ui/platform_facts.h"
+#include "platform/ui/scroll_bar.h"
 
 namespace grid {
 
@@ -42,6 +43,31 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
     ctx.RCol = RealColIndex(col);
     ctx.SelRow = row;  // the real row once rows can be hidden
     const ui::TGridOptions options = Options();
+
+    // 4. A cell with a scroll bar of its own: the shared painting bar takes the cell's values and
+    // is drawn at the cell's right edge; the text scrolls by its position.
+    if (FPaintScrollBar && HasScrollBar(ctx.RCol, row)) {
+        ui::TScrollBar& bar = *FPaintScrollBar;
+        const TScrollProp prop = GetScrollProp(ctx.RCol, row);
+        const int height = ctx.Rect.Bottom - ctx.Rect.Top;
+        if (bar.Height() != height) bar.SetBounds(bar.Left(), bar.Top(), bar.Width(), height);
+        // A page that holds the whole range leaves nothing to scroll: the bar is drawn without a
+        // thumb rather than with the range of the cell painted before.
+        if (prop.PageSize < prop.Range) {
+            bar.SetPageSize(prop.PageSize);
+            bar.SetParams(GetScrollPosition(ctx.RCol, row), 0, prop.Range);
+        } else {
+            bar.SetPageSize(0);
+            bar.SetParams(0, 0, 0);
+        }
+        const int width = bar.Width();
+        canvas.SaveDC();
+        canvas.MoveOrigin(ctx.Rect.Right - width, ctx.Rect.Top);
+        bar.Bar().Paint(canvas);
+        canvas.RestoreDC(-1);
+        ctx.Rect.Right -= width;
+        ctx.ScrollOffset = bar.Position();
+    }
 
     // 5. Visuals (the pipeline never paints the selection colours itself).
     ctx.WW = WordWrap();

@@ -23,7 +23,7 @@ QString ZOzeVuzuroVize::GetFormattedCell(int col, int row) {
     if (!isFloat || format.isEmpty()) return text;
     try {
         const double value = CellFloat(col, row);
-        if (FormatType == ftExcel) return FormatCellValue(TCellValue(value), format, fs);
+        if (FFormatType == ftExcel) return FormatCellValue(TCellValue(value), format, fs);
         const std::u16string f = format.toStdU16String();
         // An integer format takes the value rounded, halves to the even neighbour.
         if (format.contains(u'd'))

@@ -128,10 +128,7 @@ void ZOzeVuzuroVize::SettingsSetFixedGradient(TFixedGradientColor which, ui::TCo
         case fgFrom:
         case fgTo:
         case fgMirrorFrom:
-        case fgMirrorTo:
-            FFixedGradient[which] = value == ui::clNone ? value : ui::ColorToRGB(value);
-            Invalidate();
-            break;
+        case fgMirrorTo: SetVUDGradient(which, value); break;
         default: FFixedGradient[which] = value; break;
     }
 }

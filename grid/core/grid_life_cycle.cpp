@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/platform_facts.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/window_messages.h"
@@ -88,7 +89,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     SetDefaultRowHeight(22);
     FFixedRowHeight = DefaultRowHeight();
     FLook = glXP;  // stored only: no look is applied
-    VUDGradientTo = ui::ColorToRGB(ui::clBtnFace);
+    FFixedGradient[fgTo] = ui::ColorToRGB(ui::clBtnFace);
 
     // Platform facts, taken once.
     const ui::TPlatformFacts& facts = ui::PlatformFacts();
@@ -115,6 +116,11 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
         FMoveButton->SetParent(this);
         FMoveButton->SetEnabled(false);
         FMoveButton->SetVisible(false);
+        FPaintScrollBar = new ui::TScrollBar(this);
+        FPaintScrollBar->SetVisible(false);
+        FPaintScrollBar->SetParent(this);
+        FPaintScrollBar->SetTabStop(false);
+        FPaintScrollBar->SetKind(ui::sbVertical);
     }
 }
 
@@ -161,6 +167,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FreeGridItems();
     delete FMoveButton;
     FMoveButton = nullptr;
+    delete FPaintScrollBar;
+    FPaintScrollBar = nullptr;
 
     cf.reset();
     FHoverButtons.reset();
@@ -367,7 +375,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     SetHoverRowColorTo(s.HoverRowColorTo());
     IntelliZoom = s.IntelliZoom;
     IntelliPan = s.IntelliPan;
-    IntegralHeight = s.IntegralHeight;
+    FIntegralHeight = s.FIntegralHeight;
     HTMLHint = s.HTMLHint;
     HTMLKeepLineBreak = s.HTMLKeepLineBreak;
     LookupHistory = s.LookupHistory;
@@ -414,7 +422,7 @@ void ZOzeVuzuroVize::Resize() {
 
 void ZOzeVuzuroVize::SetBounds(int left, int top, int width, int height) {
     const int rowHeight = DefaultRowHeight();
-    if (IntegralHeight && FUpdateCount == 0 && rowHeight > 0) {
+    if (FIntegralHeight && FUpdateCount == 0 && rowHeight > 0) {
         const int s =
             VisibleColCount() + FixedCols() < ColCount() ? ui::GetSystemMetrics(ui::SM_CYHSCROLL) : 0;
         const int b = FBorderStyle == bsSingle ? 2 : 0;

@@ -43,7 +43,7 @@ void THeaderDragButton::Paint() {
     if (caption.contains(QLatin1String("</"))) {
         THTMLRenderParams p;
         p.Rect = r;
-        p.Images = FGrid ? FGrid->GridImages : nullptr;
+        p.Images = FGrid ? FGrid->GridImages() : nullptr;
         RenderHTMLText(canvas, caption, p);
     } else {
         ui::TRect t = r;

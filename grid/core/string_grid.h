@@ -30,6 +30,7 @@ class TImageList;
 class TTimer;
 class TBitmap;
 class TForm;
+class TScrollBar;
 }  // namespace ui
 namespace rtl {
 class TStream;
@@ -657,7 +658,6 @@ public:
     }
     int FilterDropDownRow() const { return FFilterDropDownRow; }
     void SetFilterDropDownRow(int value) { FFilterDropDownRow = value; }
-    ui::TColor GetVUDGradientFrom() const { return VUDGradientFrom; }
 
     bool AutoFilterUpdate = true;
     THoverFixedCells HoverFixedCells = hfNone;
@@ -680,10 +680,6 @@ public:
     bool ActiveCellShow = false;
     bool UseDisabledFont = true;
     ui::TPoint XYOffset{2, 2};
-    ui::TColor VUDGradientFrom = ui::clWhite;
-    ui::TColor VUDGradientTo = 0;
-    ui::TColor VUDGradientMirrorFrom = ui::clNone;
-    ui::TColor VUDGradientMirrorTo = ui::clNone;
     bool EnableWheel = true;
     int MinRowHeight = 0, MaxRowHeight = 0, MinColWidth = 0, MaxColWidth = 0;
     int GroupColumn = -1;
@@ -714,7 +710,6 @@ public:
     ui::TColor SelectionRectangleColor = ui::clBlack;
     bool AlwaysQuotes = false;
     bool EnableHTML = true;
-    ui::TColor URLColor = ui::clBlue;
     TVAlignment VAlignment = vtaTop;
     bool ShowNullDates = true;
     bool SaveFixedCells = true;
@@ -753,7 +748,6 @@ public:
     bool HintShowCells = false;
     bool HintShowLargeText = false;
     bool Hovering = false;
-    bool IntegralHeight = false;
     bool HTMLHint = false;
     bool LookupHistory = false;
     bool Lookup = false;
@@ -822,14 +816,11 @@ public:
     // The number a cell text stands for under the application's format settings (0 for other text).
     double CellFloat(int col, int row);
     bool SelectionColorMixer = false;
-    bool URLShow = false;
-    bool URLFull = false;
     bool Flat = false;
     bool NoImageAndText = false;
     ui::TFontStyles DefaultFontStyle = 0;
     // The mouse button is held down over the cells (the mouse handling sets it).
     bool MouseButtonDown = false;
-    TFormatType FormatType = ftVCL;
     TAutoColor& AutoColor() { return *FAutoColor; }
     // Text measuring: acol is the real column (text, properties, font), dcol the displayed one
     // (the cell rectangle). Reserve keeps 17 pixels free at the right, Wrap measures inside the
@@ -987,8 +978,6 @@ public:
 
     // ---- Cell graphics -------------------------------------------------------------------------
     // Columns are real columns and rows displayed rows unless a name says otherwise.
-    // The image list of image-list, data-image and multi-image cells; not owned.
-    ui::TImageList* GridImages = nullptr;
     // A new empty graphic (ctNone) for the cell; any graphic it had is freed first.
     TCellGraphic* CreateCellGraphic(int col, int row);
     // Detaches and frees the cell's graphic (a shared row or virtual check box is only detached);
@@ -1276,6 +1265,39 @@ public:
     ui::TControl* GetCellControls(int col, int row);
     void SetCellControls(int col, int row, ui::TControl* control);
     int NumCellControls() const { return FNumCellControls; }
+    // Grid settings whose writers repaint or apply what they store.
+    // The image list of image-list, data-image and multi-image cells; not owned; no repaint.
+    ui::TImageList* GridImages() const { return FGridImages; }
+    void SetGridImages(ui::TImageList* value) { FGridImages = value; }
+    ui::TColor URLColor() const { return FURLColor; }
+    void SetURLColor(ui::TColor value);
+    bool URLShow() const { return FURLShow; }
+    void SetURLShow(bool value);
+    // Cell texts that are web addresses are displayed as links (GetDisplText).
+    bool URLShowInText() const { return FURLShowInText; }
+    void SetURLShowInText(bool value);
+    bool URLFull() const { return FURLFull; }
+    void SetURLFull(bool value);
+    // The normal header gradient; system colours are stored as their RGB values.
+    ui::TColor VUDGradientFrom() const { return FFixedGradient[fgFrom]; }
+    void SetVUDGradientFrom(ui::TColor value) { SetVUDGradient(fgFrom, value); }
+    ui::TColor VUDGradientTo() const { return FFixedGradient[fgTo]; }
+    void SetVUDGradientTo(ui::TColor value) { SetVUDGradient(fgTo, value); }
+    ui::TColor VUDGradientMirrorFrom() const { return FFixedGradient[fgMirrorFrom]; }
+    void SetVUDGradientMirrorFrom(ui::TColor value) { SetVUDGradient(fgMirrorFrom, value); }
+    ui::TColor VUDGradientMirrorTo() const { return FFixedGradient[fgMirrorTo]; }
+    void SetVUDGradientMirrorTo(ui::TColor value) { SetVUDGradient(fgMirrorTo, value); }
+    TFormatType FormatType() const { return FFormatType; }
+    void SetFormatType(TFormatType value);
+    // Fits the height to whole rows at once and at every later bounds change.
+    bool IntegralHeight() const { return FIntegralHeight; }
+    void SetIntegralHeight(bool value);
+    // The application's hints show in the grid's HTML hint window while on.
+    bool UseHTMLHints() const { return FUseHTMLHints; }
+    void SetUseHTMLHints(bool value);
+    // The control's cursor, also remembered as the one the grid restores after showing a link or
+    // sizing cursor.
+    void SetCursor(ui::TCursor value);
     // The framework's sizing test, then OnColumnSize (only from the header rows) and OnRowSize
     // (only from the fixed columns) may refuse.
     void CalcSizingState(int x, int y, ui::TGridState& state, int& index, int& sizingPos,
@@ -1334,7 +1356,6 @@ public:
     static constexpr int kHiddenByNode = -2;
 
     // ---- Typed cell values ---------------------------------------------------------------------
-    bool URLShowInText = false;
     void GetDisplText(int col, int row, QString& value) override;
     // Integers and floats; columns real, rows displayed (Ints, Floats) or real (AllInts, AllFloats).
     // The getters raise VEvuDiraVeduz "Cell does not contain integer value" / "Cell does not
@@ -1456,7 +1477,15 @@ private:
     TGridBorderStyle FBorderStyle = bsSingle;
     bool FAutoSize = false;
     int FFilterDropDownRow = 0;
-    ui::TColor FFixedGradient[14] = {};
+    // The header gradients; the normal state's four are the VUDGradient colours.
+    ui::TColor FFixedGradient[14] = {ui::clWhite, 0, ui::clNone, ui::clNone};
+    void SetVUDGradient(TFixedGradientColor which, ui::TColor value);
+    ui::TImageList* FGridImages = nullptr;
+    ui::TColor FURLColor = ui::clBlue;
+    bool FURLShow = false, FURLShowInText = false, FURLFull = false;
+    TFormatType FFormatType = ftVCL;
+    bool FIntegralHeight = false;
+    bool FUseHTMLHints = false;
 
     // dimensions
     bool FFixedRowAlways = false, FFixedColAlways = false;
@@ -1510,6 +1539,8 @@ private:
     std::unique_ptr<TSyncGrid> FSyncGrid;
     std::unique_ptr<TIntList> FColumnOrder;
     THeaderDragButton* FMoveButton = nullptr;
+    // The bar cells with a scroll bar of their own are painted with (never shown itself).
+    ui::TScrollBar* FPaintScrollBar = nullptr;
     std::unique_ptr<TZvHintInfo> FOfficeHint;
     std::unique_ptr<TIntList> FIgnoreColumns;
     std::unique_ptr<THoverButtons> FHoverButtons;

@@ -66,7 +66,7 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
         p.Selected = true;
         p.BlinkOn = true;
         p.WordWrap = !EnhTextSize;
-        p.URLColor = URLColor;
+        p.URLColor = FURLColor;
         p.ShadowColor = 0x808080;
         p.ImageCache = FImageCache.get();
         p.Images = GetCellImageList();
@@ -104,7 +104,7 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
         const int count = TextLineCount(text, Multilinecells);
         for (int i = 0; i < count; ++i) {
             QString line = Multilinecells ? SplitFirstLine(rest, true) : SplitFirstLine(rest, false);
-            if (kind != ctkRichText && URLShow && !URLFull) StripURLProtocol(line);
+            if (kind != ctkRichText && FURLShow && !FURLFull) StripURLProtocol(line);
             widest = std::max(widest, canvas.TextWidth(line));
             ++lines;
         }

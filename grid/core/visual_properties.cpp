@@ -161,10 +161,10 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
             state = state | ui::gdFixed;
         }
         if (FLook > glClassic && FLook != glListView) {
-            brush.SetColor(VUDGradientFrom);
-            colorTo = VUDGradientTo;
-            mirrorColor = VUDGradientMirrorFrom;
-            mirrorColorTo = VUDGradientMirrorTo;
+            brush.SetColor(VUDGradientFrom());
+            colorTo = VUDGradientTo();
+            mirrorColor = VUDGradientMirrorFrom();
+            mirrorColorTo = VUDGradientMirrorTo();
         }
     }
     // 8. The filter-edit row is built with filtering.

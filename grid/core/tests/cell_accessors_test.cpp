@@ -10,6 +10,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/image_list.h"
 
 namespace grid {
 namespace {
@@ -139,6 +140,60 @@ TEST(CellAccessors, ColumnSizeVetoOnlyFromTheHeader) {
     EXPECT_EQ(asked, (std::vector<int>{2, 3}));
     sizing(3, 2);
     EXPECT_EQ(asked.size(), 2u) << "a normal row never asks";
+}
+
+TEST(GridSettingWriters, RepaintAsEachWriterSays) {
+    struct TCase {
+        const char* Name;
+        std::function<void(ZOzeVuzuroVize&)> Before;  // outside the counted repaint
+        std::function<void(ZOzeVuzuroVize&)> Write;
+        bool Repaints;
+    };
+    ui::TImageList images(16, 16);
+    const TCase cases[] = {
+        {"URLShow changed", [](ZOzeVuzuroVize&) {}, [](ZOzeVuzuroVize& g) { g.SetURLShow(true); }, true},
+        {"URLShow unchanged", [](ZOzeVuzuroVize&) {}, [](ZOzeVuzuroVize& g) { g.SetURLShow(false); }, false},
+        {"URLShowInText changed", [](ZOzeVuzuroVize&) {}, [](ZOzeVuzuroVize& g) { g.SetURLShowInText(true); },
+         true},
+        {"URLColor without links shown", [](ZOzeVuzuroVize&) {},
+         [](ZOzeVuzuroVize& g) { g.SetURLColor(ui::clRed); }, false},
+        {"URLColor with links shown", [](ZOzeVuzuroVize& g) { g.SetURLShow(true); },
+         [](ZOzeVuzuroVize& g) { g.SetURLColor(ui::clRed); }, true},
+        {"URLFull without links shown", [](ZOzeVuzuroVize&) {}, [](ZOzeVuzuroVize& g) { g.SetURLFull(true); },
+         false},
+        {"URLFull unchanged with links shown", [](ZOzeVuzuroVize& g) { g.SetURLShow(true); },
+         [](ZOzeVuzuroVize& g) { g.SetURLFull(false); }, true},
+        {"FormatType changed", [](ZOzeVuzuroVize&) {}, [](ZOzeVuzuroVize& g) { g.SetFormatType(ftExcel); },
+         true},
+        {"FormatType unchanged", [](ZOzeVuzuroVize&) {}, [](ZOzeVuzuroVize& g) { g.SetFormatType(ftVCL); },
+         false},
+        {"VUDGradientFrom unchanged", [](ZOzeVuzuroVize&) {},
+         [](ZOzeVuzuroVize& g) { g.SetVUDGradientFrom(g.VUDGradientFrom()); }, true},
+        {"GridImages", [](ZOzeVuzuroVize&) {}, [&images](ZOzeVuzuroVize& g) { g.SetGridImages(&images); },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGridOnForm<ZOzeVuzuroVize> f(200, 120);
+        c.Before(*f.G);
+        f.G->Update();
+        ASSERT_TRUE(f.G->InvalidRegion().isEmpty());
+        c.Write(*f.G);
+        EXPECT_EQ(!f.G->InvalidRegion().isEmpty(), c.Repaints);
+    }
+}
+
+TEST(GridSettingWriters, HeaderGradientColoursAreStoredAsRGBWhoeverSetsThem) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetVUDGradientFrom(ui::clBtnFace);
+    EXPECT_EQ(g.VUDGradientFrom(), ui::ColorToRGB(ui::clBtnFace));
+    g.SetVUDGradientMirrorTo(ui::clNone);
+    EXPECT_EQ(g.VUDGradientMirrorTo(), ui::clNone);
+    // The control look's normal-state colours are the grid's header gradient.
+    g.ControlLook().SetFixedGradientTo(ui::clWindow);
+    EXPECT_EQ(g.VUDGradientTo(), ui::ColorToRGB(ui::clWindow));
+    g.ControlLook().SetFixedGradientMirrorFrom(0x123456);
+    EXPECT_EQ(g.VUDGradientMirrorFrom(), 0x123456u);
 }
 
 }  // namespace

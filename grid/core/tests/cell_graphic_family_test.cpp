@@ -38,7 +38,7 @@ TEST(CellGraphicFamily, EdgeCases) {
          }},
         {"a data image writes its index into an empty cell only",
          [](TFamilyGrid& t) {
-             t.G.GridImages = &t.Images;
+             t.G.SetGridImages(&t.Images);
              t.G.AddDataImage(1, 1, 3, haLeft, vaTop);
              EXPECT_EQ(t.G.Cells(1, 1), QStringLiteral("3"));
              t.G.SetCells(1, 2, QStringLiteral("1"));

@@ -1,6 +1,6 @@
 // Drawing cell graphics, in pixels on small surfaces: placement beside the text, data images,
-// check boxes, ratings, comment triangles, expand chevrons, level bars, tree lines and the
-// placement of rotated text.
+// check boxes, ratings, comment triangles, expand chevrons, level bars, tree lines, the placement
+// of rotated text and the scroll bars of cells.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,6 +12,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
 #include "platform/ui/image_list.h"
+#include "platform/ui/scroll_bar.h"
 
 namespace grid {
 namespace {
@@ -125,7 +126,7 @@ TEST(CellGraphicPaint, DataImageDrawsOnlyAValidIndex) {
     QImage green(16, 16, QImage::Format_RGB32);
     green.fill(QColor(0, 255, 0));
     images.Add(green);
-    g.GridImages = &images;
+    g.SetGridImages(&images);
     g.AddDataImage(1, 1, 0, haLeft, vaTop);
     EXPECT_GT(Count(h.Content(1, 1), kGreen), 200);
     for (const QString& text : {QString(), QStringLiteral("5"), QStringLiteral("-1"), QStringLiteral("x")}) {
@@ -326,7 +327,7 @@ TEST(CellGraphicPaint, HtmlCellsTakePicturesFromTheGridImages) {
     g.SetCellEx(1, 1, QStringLiteral("<IMG SRC=\"IDX:0\">"));
     EXPECT_EQ(Count(h.Cell(1, 1), kGreen), 0);
     const int widthWithout = g.GetCellTextSize(1, 1, false, false).cx;
-    g.GridImages = &images;
+    g.SetGridImages(&images);
     EXPECT_GT(Count(h.Cell(1, 1), kGreen), 100);
     EXPECT_GE(g.GetCellTextSize(1, 1, false, false).cx, widthWithout + 16);
 }
@@ -370,6 +371,106 @@ TEST(CellGraphicPaint, RotatedTextPlacement) {
                 EXPECT_NEAR(r.Top, 50 + size.cy / 2, 1);
                 break;
         }
+    }
+}
+
+// A vertical scroll bar of the cell's height with the given values, painted alone.
+QImage ScrollBarStrip(int height, int page, int max, int position) {
+    ui::TScrollBar bar(nullptr);
+    bar.SetKind(ui::sbVertical);
+    bar.SetBounds(0, 0, bar.Width(), height);
+    bar.SetPageSize(page);
+    bar.SetParams(position, 0, max);
+    ui::TRecordingCanvas canvas(bar.Width(), height);
+    bar.Bar().Paint(canvas);
+    return canvas.Image().copy(0, 0, bar.Width(), height);
+}
+
+int TopInk(const QImage& img, int x1) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < x1; ++x)
+            if (qGray(img.pixel(x, y)) < 100) return y;
+    return -1;
+}
+
+TEST(CellGraphicPaint, ACellScrollBarTakesTheRightEdgeAndScrollsTheText) {
+    TPaintHost h;
+    ZOzeVuzuroVize& g = *h.G;
+    g.SetRowHeights(1, 60);
+    g.SetCellEx(1, 1, QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    const QImage plain = h.Cell(1, 1);
+    g.AddScrollBar(1, 1, false);
+    const int barWidth = ScrollBarStrip(40, 0, 100, 0).width();
+    const ui::TRect cell = g.CellRect(1, 1);
+    const int inner = cell.Bottom - cell.Top - 2;  // the rectangle inside the grid lines
+    const int stripLeft = cell.Right - cell.Left - 1 - barWidth;
+    ASSERT_GE(TopInk(plain.copy(stripLeft, 0, barWidth, plain.height()), barWidth), 0)
+        << "without the bar the text runs where the bar goes";
+    struct TCase {
+        int Page, Range, Position;
+        int Max, Shown;  // the bar's maximum and position as drawn
+    };
+    const TCase cases[] = {
+        {0, 100, 0, 100, 0},   // as added: no page, range 100
+        {20, 100, 3, 100, 3},  // a page shorter than the range: the thumb moves down
+        {60, 40, 25, 0, 0},    // the page holds the whole range: no thumb, no scrolling
+    };
+    int topAtZero = -1;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Page) + "/" + std::to_string(c.Range));
+        g.SetScrollProp(1, 1, {c.Page, c.Range});
+        g.SetScrollPosition(1, 1, c.Position);
+        const QImage img = h.Cell(1, 1);
+        const QImage want = ScrollBarStrip(inner, c.Max == 0 ? 0 : c.Page, c.Max, c.Shown);
+        ASSERT_EQ(want.width(), barWidth);
+        EXPECT_EQ(img.copy(stripLeft, 1, barWidth, inner), want) << "the bar at the cell's right edge";
+        // The text gives the bar its room (it is not drawn over it) and moves up by the position.
+        const int top = TopInk(img, stripLeft);
+        if (c.Shown == 0) {
+            if (topAtZero < 0) topAtZero = top;
+            EXPECT_EQ(top, topAtZero);
+        } else {
+            EXPECT_EQ(top, std::max(1, topAtZero - c.Shown));
+        }
+    }
+    ASSERT_GT(topAtZero, 0);
+}
+
+TEST(CellGraphicPaint, ARotatedSortHeaderMarksItsTopRightCorner) {
+    struct TCase {
+        const char* Name;
+        int Col;
+        int SortColumn;
+        bool Show, FixedCols;
+        bool Drawn;
+    };
+    const TCase cases[] = {
+        {"the sort column", 2, 2, true, false, true},
+        {"another column", 2, 3, true, false, false},
+        {"sort glyphs off", 2, 2, false, false, false},
+        {"a fixed column", 0, 0, true, false, false},
+        {"a fixed column the settings allow", 0, 0, true, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPaintHost h;
+        ZOzeVuzuroVize& g = *h.G;
+        g.AddRotated(c.Col, 0, 90, QStringLiteral("Name"));
+        g.SortSettings().SetShow(c.Show);
+        g.SortSettings().Column = c.SortColumn;
+        g.SortSettings().FixedCols = c.FixedCols;
+        g.SortSettings().Direction = sdAscending;
+        ui::TRecordingCanvas canvas(400, 200);
+        QStringList log;
+        canvas.SetLog(&log);
+        const ui::TRect cell = g.CellRect(c.Col, 0);
+        g.DrawGridCell(canvas, c.Col, 0, cell.Inflate(-1, -1), ui::gdFixed);
+        // The ascending outline starts at (X − 4, Y + 4) and turns at (X, Y − 4); the header's
+        // graphic rectangle starts one pixel below the cell's top.
+        const int x = cell.Right - 10, y = cell.Top + 1 + 8;
+        EXPECT_EQ(log.count(QStringLiteral("MoveTo %1,%2").arg(x - 4).arg(y + 4)), c.Drawn ? 1 : 0)
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("LineTo %1,%2").arg(x).arg(y - 4)), c.Drawn);
     }
 }
 

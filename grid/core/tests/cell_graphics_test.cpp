@@ -295,7 +295,7 @@ TEST(CellGraphics, SortKeysAndImageLists) {
 TEST(CellGraphics, ScreenSizesByKind) {
     TGraphicsGrid g;
     ui::TImageList images(16, 12);
-    g.GridImages = &images;
+    g.SetGridImages(&images);
     ui::TBitmap bmp(20, 10);
     g.CreateCellGraphic(1, 1)->SetBitmap(&bmp, false, haLeft, vaTop);
     EXPECT_EQ(g.GetCellGraphicSize(1, 1).X, 20);
@@ -351,7 +351,7 @@ TEST(CellGraphics, ScreenSizesByKind) {
 TEST(CellGraphics, PrintSizesDropTheScreenRules) {
     TGraphicsGrid g;
     ui::TImageList images(16, 12);
-    g.GridImages = &images;
+    g.SetGridImages(&images);
     g.SetCellEx(1, 1, QStringLiteral("text"));
     ui::TBitmap bmp(20, 10);
     g.CreateCellGraphic(1, 1)->SetBitmap(&bmp, false, haLeft, vaTop);

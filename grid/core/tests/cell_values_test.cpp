@@ -98,7 +98,7 @@ TEST(CellValues, TheFirstUrlPrefixTriedWins) {
     const QString text = QStringLiteral("see www.a.com or http://b.org");
     g.SetCellEx(1, 1, text);
     EXPECT_EQ(g.GetCellEx(1, 1), text);  // off by default
-    g.URLShowInText = true;
+    g.SetURLShowInText(true);
     EXPECT_EQ(g.GetCellEx(1, 1),
               QStringLiteral("see www.a.com or <a href=\"http://b.org\">http://b.org</a>"));
     g.SetCellEx(1, 2, QStringLiteral("mail <me> mailto:x@y.z"));

@@ -19,8 +19,8 @@ constexpr int kW = 100, kH = 24;
 
 struct TDragButtonHost {
     TDragButtonHost() : Host(200, 120) {
-        G().VUDGradientFrom = kHeader;
-        G().VUDGradientTo = kHeader;
+        G().SetVUDGradientFrom(kHeader);
+        G().SetVUDGradientTo(kHeader);
         B().SetBounds(10, 10, kW + 2, kH + 2);  // a one-pixel frame around kW x kH
         B().SetVisible(true);
     }
@@ -134,7 +134,7 @@ TEST(HeaderDragButton, ACaptionWithAClosingTagIsRenderedAsHTMLWithTheGridsImages
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TDragButtonHost h;
-        h.G().GridImages = c.Images ? &list : nullptr;
+        h.G().SetGridImages(c.Images ? &list : nullptr);
         const QStringList texts = Matching(h.Paint(c.Caption), QStringLiteral("DrawText"));
         ASSERT_FALSE(texts.isEmpty());
         for (const QString& t : texts) EXPECT_FALSE(t.endsWith(c.Caption) && c.Caption != c.DrawnText);

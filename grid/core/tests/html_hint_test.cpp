@@ -6,10 +6,13 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
 #include "grid/support/wide_text.h"
+#include "platform/ui/hints.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/timers.h"
 
 namespace grid {
 namespace {
@@ -59,7 +62,7 @@ TEST(HTMLHintWindow, AGridsHintTakesItsImages) {
     const QString hint = QStringLiteral("<IMG SRC=\"IDX:0\">");
     w.ActivateHintData({10, 10, 11, 11}, hint, &grid);
     const int without = w.TextWidth();
-    grid.GridImages = &images;
+    grid.SetGridImages(&images);
     w.ActivateHintData({10, 10, 11, 11}, hint, &grid);
     EXPECT_GE(w.TextWidth(), without + 16);
 }
@@ -119,6 +122,27 @@ TEST_F(RichEditFixture, SubAndSuperscript) {
     EXPECT_TRUE(Edit->IsSelSuperscript());
     Edit->SelNormal();
     EXPECT_TRUE(Edit->IsSelNormal());
+}
+
+TEST(HTMLHintWindow, UseHTMLHintsSwitchesTheApplicationsHintWindow) {
+    ui::SetClock(&uitest::FakeClock());
+    TGridOnForm<ZOzeVuzuroVize> f(300, 200);
+    f.G->SetHint(QStringLiteral("<b>grid</b>"));
+    f.G->SetShowHint(true);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        f.G->SetUseHTMLHints(on);
+        EXPECT_EQ(f.G->UseHTMLHints(), on);
+        ui::CancelHint();
+        uitest::MouseMove(f.G, 20 + on, 15);
+        uitest::FakeClock().Advance(ui::HintPause());
+        ui::THintWindow* w = ui::ShownHintWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(dynamic_cast<THTMLHintWindow*>(w) != nullptr, on);
+    }
+    ui::CancelHint();
+    ui::SetHintWindowClass({});
+    ui::SetClock(nullptr);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(StringGridDefaults, ANewGridHasEveryDefaultBeforeAnyWindow) {
     EXPECT_EQ(g.XMLEncoding, "ISO-8859-1");
     EXPECT_EQ(g.FilterDropDownClear, "(All)");
     EXPECT_EQ(g.SelectionColor, 0xEACAB6u);
-    EXPECT_EQ(g.URLColor, 0xFF0000u);
+    EXPECT_EQ(g.URLColor(), 0xFF0000u);
     EXPECT_EQ(g.ScrollBars(), ui::ssBoth);
     EXPECT_TRUE(g.EnableHTML);
     EXPECT_EQ(g.Look(), glXP);
@@ -72,7 +72,7 @@ TEST(StringGridDefaults, ANewGridHasEveryDefaultBeforeAnyWindow) {
     EXPECT_EQ(g.VisibleColumns(), std::vector<bool>(static_cast<std::size_t>(g.ColCount()), true));
     EXPECT_EQ(g.FixedFont().Name(), "Tahoma");
     EXPECT_EQ(g.FixedFont().Style(), ui::fsBold);
-    EXPECT_EQ(g.VUDGradientTo, ui::ColorToRGB(ui::clBtnFace));
+    EXPECT_EQ(g.VUDGradientTo(), ui::ColorToRGB(ui::clBtnFace));
     EXPECT_EQ(g.GetVersionNr(), 0x07050300);
     EXPECT_EQ(g.GetVersionString(), "7.5.3.0");
     EXPECT_EQ(LinkCursor(), -21);
@@ -207,7 +207,7 @@ TEST(StringGridBounds, IntegralHeightKeepsWholeRowsInsideTheBorder) {
         ZOzeVuzuroVize g(nullptr);
         g.SetColCount(2);  // every column visible: no horizontal scroll bar counts
         g.SetBorderStyle(c.Border);
-        g.IntegralHeight = c.Integral;
+        g.SetIntegralHeight(c.Integral);
         g.SetBounds(0, 0, 400, c.Requested);
         EXPECT_EQ(g.Height(), c.Expected) << c.Requested;
     }
@@ -216,11 +216,25 @@ TEST(StringGridBounds, IntegralHeightKeepsWholeRowsInsideTheBorder) {
 TEST(StringGridBounds, IntegralHeightWaitsWhileAnUpdateIsInProgress) {
     ZOzeVuzuroVize g(nullptr);
     g.SetColCount(2);
-    g.IntegralHeight = true;
+    g.SetIntegralHeight(true);
     g.BeginUpdate();
     g.SetBounds(0, 0, 400, 210);
     EXPECT_EQ(g.Height(), 210);
     g.EndUpdate();
+}
+
+TEST(StringGridBounds, SwitchingIntegralHeightOnFitsThePresentHeightAtOnce) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(2);
+    g.SetBounds(5, 6, 400, 210);
+    ASSERT_EQ(g.Height(), 210);
+    g.SetIntegralHeight(true);
+    EXPECT_EQ(g.Height(), 202);
+    EXPECT_EQ(g.Left(), 5);
+    EXPECT_EQ(g.Top(), 6);
+    g.SetIntegralHeight(false);
+    g.SetBounds(5, 6, 400, 210);
+    EXPECT_EQ(g.Height(), 210) << "switched off, a height is taken as it comes";
 }
 
 TEST(StringGridScrollBars, ScrollBarAlwaysKeepsOrHidesTheBarsOfFittingRowsAndColumns) {
