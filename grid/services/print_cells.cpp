@@ -40,7 +40,7 @@ QStringList TPrintRun::CellLines(int col, int row) {
     const int count = TextLineCount(text, Grid.Multilinecells);
     for (int i = 0; i < count; ++i) {
         QString line = SplitFirstLine(text, Grid.Multilinecells);
-        if (Grid.URLShow && !Grid.URLFull) StripURLProtocol(line);
+        if (Grid.URLShow() && !Grid.URLFull()) StripURLProtocol(line);
         lines << line;
     }
     return lines;
