@@ -146,25 +146,42 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
     const QStringList lines = CellLines(col, row);
     const int inset = Canvas.TextWidth(QStringLiteral("g")) / 2;
     const int lineHeight = Canvas.TextHeight(QStringLiteral("gh"));
+    const int pitch = (lineHeight + ps.RowSpacing) * 9 / 8;
     Canvas.Brush.SetStyle(ui::bsClear);
-    const int textHeight = lineHeight * static_cast<int>(lines.size());
-    int top = box.Top - M;
-    const int room = box.Top - box.Bottom - 2 * M;
-    if (va == vtaCenter)
-        top = box.Top - M - (room - textHeight) / 2;
-    else if (va == vtaBottom)
-        top = box.Bottom + M + textHeight;
+    // The text box: the cell box a further row spacing lower.
+    ui::TRect textBox = box;
+    textBox.Bottom -= ps.RowSpacing;
     int angle = 0;
-    const bool rotated = Grid.IsRotated(real, row, angle) && angle != 0;
-    if (rotated) Canvas.Font.SetOrientation(angle * 10);
-    for (int i = 0; i < lines.size(); ++i) {
-        const int tw = Canvas.TextWidth(lines[i]);
-        int x = box.Left + inset;
-        if (ha == ui::taRightJustify)
-            x = box.Right - inset - tw;
-        else if (ha == ui::taCenter)
-            x = box.Left + (box.Width() - tw) / 2;
-        Canvas.TextRect(box, x, top - i * lineHeight, lines[i]);
+    if (Grid.IsRotated(real, row, angle) && angle != 0) {
+        Canvas.Font.SetOrientation(angle * 10);
+        int widest = 0;
+        for (const QString& l : lines) widest = std::max(widest, Canvas.TextWidth(l));
+        ui::TRect place = textBox;
+        place.Top -= inset;
+        place.Bottom += inset;
+        const ui::TPoint start = ZOzeVuzuroVize::RotatedTextStart(place, widest, pitch, va, ha, angle, true);
+        Canvas.TextRect(textBox, start.X, start.Y, lines.value(0));
+        // Upright columns of text: each further line one line height to the right.
+        if (angle == 90)
+            for (int i = 1; i < lines.size(); ++i)
+                Canvas.TextRect(textBox, start.X + i * lineHeight, start.Y, lines[i]);
+    } else {
+        const int textHeight = lineHeight * static_cast<int>(lines.size());
+        int top = box.Top - M;
+        const int room = box.Top - box.Bottom - 2 * M;
+        if (va == vtaCenter)
+            top = box.Top - M - (room - textHeight) / 2;
+        else if (va == vtaBottom)
+            top = box.Bottom + M + textHeight;
+        for (int i = 0; i < lines.size(); ++i) {
+            const int tw = Canvas.TextWidth(lines[i]);
+            int x = box.Left + inset;
+            if (ha == ui::taRightJustify)
+                x = box.Right - inset - tw;
+            else if (ha == ui::taCenter)
+                x = box.Left + (box.Width() - tw) / 2;
+            Canvas.TextRect(box, x, top - i * lineHeight, lines[i]);
+        }
     }
     if (Grid.OnCustomCellDraw) Grid.OnCustomCellDraw(&Grid, Canvas, real, row, 0, box, true);
 

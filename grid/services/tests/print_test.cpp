@@ -145,6 +145,83 @@ TEST(PrintLayout, MergedBlockDrawnOnceAcrossItsColumns) {
     EXPECT_TRUE(page.Matching(QStringLiteral("TextRect .* c2r1$")).isEmpty());
 }
 
+// The print font of the grid's cells measured as the engine measures it: on a page canvas in
+// 0.1 mm.
+struct TPrintMetrics {
+    int Width, LineHeight, Inset;
+};
+TPrintMetrics Measure(ZOzeVuzuroVize& g, TPage& page, const QString& text) {
+    ui::TPainterCanvas& c = *page.canvas;
+    c.SetMapMode(ui::MM_LOMETRIC);
+    c.Font.Assign(g.Font());
+    c.Font.SetHeight(g.MapFontHeight(g.Font().Size()));
+    const TPrintMetrics m{c.TextWidth(text), c.TextHeight(QStringLiteral("gh")),
+                          c.TextWidth(QStringLiteral("g")) / 2};
+    c.SetMapMode(ui::MM_TEXT);
+    return m;
+}
+
+// "TextRect l,t,r,b x,y text" of the log.
+struct TTextDraw {
+    ui::TRect Box;
+    ui::TPoint At;
+};
+std::vector<TTextDraw> TextDraws(const TPage& page, const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^TextRect (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) (-?\\d+),(-?\\d+) (.*)$"));
+    std::vector<TTextDraw> out;
+    for (const QString& l : page.log) {
+        const auto m = re.match(l);
+        if (!m.hasMatch() || m.captured(7) != text) continue;
+        out.push_back(
+            {{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()},
+             {m.captured(5).toInt(), m.captured(6).toInt()}});
+    }
+    return out;
+}
+
+TEST(PrintCells, RotatedTextStartsWhereThePlacementRulePutsIt) {
+    struct TCase {
+        int Angle;
+        TAlignment HA;
+        TVAlignment VA;
+    };
+    for (const TCase& c : {TCase{90, ui::taLeftJustify, vtaTop}, TCase{180, ui::taLeftJustify, vtaTop},
+                           TCase{90, ui::taRightJustify, vtaBottom}}) {
+        SCOPED_TRACE(c.Angle);
+        TPrintBox box(3, 3);
+        ZOzeVuzuroVize& g = *box.grid;
+        g.AddRotated(1, 1, c.Angle, QStringLiteral("Turned"));
+        g.OnGetAlignment = [&](ui::TComponent*, int row, int col, TAlignment& h, TVAlignment& v) {
+            if (col == 1 && row == 1) {
+                h = c.HA;
+                v = c.VA;
+            }
+        };
+        TPage page;
+        Pages(g, page);
+        const auto draws = TextDraws(page, QStringLiteral("Turned"));
+        ASSERT_EQ(draws.size(), 1u) << page.log.join(u'\n').toStdString();
+        const TPrintMetrics m = Measure(g, page, QStringLiteral("Turned"));
+        const int pitch = m.LineHeight * 9 / 8;  // no row spacing
+        const ui::TRect& b = draws[0].Box;
+        EXPECT_EQ(b.Left, g.GetPrintColOffset(1));
+        if (c.Angle == 90 && c.HA == ui::taLeftJustify) {
+            // Upward from the box's left edge, as far below the top (less the inset) as it is wide.
+            EXPECT_EQ(draws[0].At.X, b.Left);
+            EXPECT_EQ(draws[0].At.Y, b.Top - m.Inset - m.Width);
+        } else if (c.Angle == 180) {
+            // Upside down: as far right as it is wide, one line pitch below the top.
+            EXPECT_EQ(draws[0].At.X, b.Left + m.Width);
+            EXPECT_EQ(draws[0].At.Y, b.Top - m.Inset - pitch);
+        } else {
+            // Upward, right and bottom: its body ends at the right edge, it starts at the bottom.
+            EXPECT_EQ(draws[0].At.X, b.Right - pitch);
+            EXPECT_EQ(draws[0].At.Y, b.Bottom + m.Inset);
+        }
+    }
+}
+
 TEST(PrintLayout, FitToPageScalesAndWideMarginsKeepTheWidths) {
     TPrintBox box(3, 3);
     ZOzeVuzuroVize& g = *box.grid;
