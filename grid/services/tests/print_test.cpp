@@ -331,6 +331,66 @@ TEST_F(PrintPdf, LandscapeAndTwoBands) {
         QFile::copy(file, QStringLiteral("/tmp/grid_print.pdf"));
 }
 
+// The words of each page of "pdftotext -bbox": text and x range in points.
+struct TPdfWord {
+    QString Text;
+    double XMin, XMax, YMin;
+};
+std::vector<std::vector<TPdfWord>> PdfWords(const QString& file) {
+    const QString bbox =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    std::vector<std::vector<TPdfWord>> pages;
+    static const QRegularExpression re(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)<"));
+    for (auto it = re.globalMatch(bbox); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            pages.emplace_back();
+            continue;
+        }
+        if (pages.empty()) continue;
+        pages.back().push_back(
+            {m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+    }
+    return pages;
+}
+
+TEST_F(PrintPdf, TwoBandsNumberTheirPagesAndKeepTextsInTheirColumns) {
+    TPrintBox box(8, 6);
+    ZOzeVuzuroVize& g = *box.grid;
+    for (int c = 0; c < 8; ++c) g.SetCells(c, 1, QStringLiteral("wide%1_").arg(c) + QString(16, u'x'));
+    g.PrintSettings().PageNr = ppBottomCenter;
+    g.OnPrintNewPage = [](ui::TComponent*, int row, bool& newPage) { newPage = row == 3; };
+    g.Print();
+    const auto pages = PdfWords(file);
+    ASSERT_EQ(pages.size(), 4u);
+    const QStringList numbers{QStringLiteral("1-1"), QStringLiteral("2-1"), QStringLiteral("1-2"),
+                              QStringLiteral("2-2")};
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        QStringList found;
+        for (const TPdfWord& w : pages[p])
+            if (w.Text.contains(u'-')) found << w.Text;
+        EXPECT_EQ(found, QStringList{numbers[static_cast<int>(p)]}) << "page " << p + 1;
+    }
+    // The last page holds the second band, whose columns the grid still knows: every cell text
+    // lies inside its column (0.1 mm to points, from the printable area's corner 1 cm in).
+    const double margin = 10 / 25.4 * 72;
+    auto pt = [&](int tenthMm) { return margin + tenthMm * 72.0 / 254.0; };
+    static const QRegularExpression cell(QStringLiteral("^(?:c(\\d)r\\d|wide(\\d)_x+)$"));
+    int checked = 0;
+    for (const TPdfWord& w : pages.back()) {
+        const auto m = cell.match(w.Text);
+        if (!m.hasMatch()) continue;
+        const int col = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
+        SCOPED_TRACE(w.Text.toStdString());
+        ASSERT_GE(col, g.PrintColStart);
+        EXPECT_GE(w.XMin, pt(g.GetPrintColOffset(col)));
+        EXPECT_LE(w.XMax, pt(g.GetPrintColOffset(col) + g.GetPrintColWidth(col) + 20));
+        ++checked;
+    }
+    EXPECT_GE(checked, 2 * (8 - g.PrintColStart));
+}
+
 TEST_F(PrintPdf, StartEventCanCancelAndErrorsAbortTheJob) {
     TPrintBox box(2, 3);
     ZOzeVuzuroVize& g = *box.grid;
