@@ -135,6 +135,70 @@ TEST(PrintLayout, BordersByMode) {
     }
 }
 
+struct TLine {
+    int X1, Y1, X2, Y2, Width;
+};
+std::vector<TLine> Lines(const TPage& page) {
+    static const QRegularExpression re(
+        QStringLiteral("^LineTo (-?\\d+),(-?\\d+) from (-?\\d+),(-?\\d+) width (\\d+)"));
+    std::vector<TLine> out;
+    for (const QString& l : page.log) {
+        const auto m = re.match(l);
+        if (m.hasMatch())
+            out.push_back({m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                           m.captured(2).toInt(), m.captured(5).toInt()});
+    }
+    return out;
+}
+
+TEST(PrintLayout, AroundDrawsOneClosedOutlineOfTheBand) {
+    TPrintBox box(3, 4);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.PrintSettings().Borders = pbAround;
+    TPage page;
+    Pages(g, page);
+    const auto lines = Lines(page);
+    ASSERT_EQ(lines.size(), 4u) << page.log.join(u'\n').toStdString();
+    const int left = g.GetPrintColOffset(0);
+    const int right = g.GetPrintColOffset(2) + g.GetPrintColWidth(2) + 20;
+    // Each line starts where the one before it ended and the last closes on the first.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TLine& l = lines[i];
+        const TLine& next = lines[(i + 1) % lines.size()];
+        EXPECT_EQ(l.Width, 2);
+        EXPECT_TRUE(l.X1 == l.X2 || l.Y1 == l.Y2) << i;
+        EXPECT_EQ(l.X2, next.X1);
+        EXPECT_EQ(l.Y2, next.Y1);
+        for (int x : {l.X1, l.X2}) EXPECT_TRUE(x == left || x == right) << x;
+    }
+}
+
+TEST(PrintLayout, ACellCutByThePageBottomHasNoBottomLine) {
+    TPrintBox box(2, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.Multilinecells = true;
+    QStringList tall;
+    for (int i = 0; i < 60; ++i) tall << QStringLiteral("line%1").arg(i);
+    g.SetCells(1, 1, tall.join(QStringLiteral("\r\n")));
+    TPage first;
+    ASSERT_EQ(Pages(g, first), 3) << "the tall row has a page of its own";
+    TPage second;
+    g.SetPreviewPage(2);
+    g.PrintPreview(*second.canvas, {0, 0, second.image.width(), second.image.height()});
+    int tops = 0;
+    for (const TLine& l : Lines(second)) {
+        if (l.Y1 != l.Y2) continue;
+        EXPECT_GE(l.Y1, -1500) << "no line below the page bottom";
+        ++tops;
+    }
+    EXPECT_EQ(tops, 2) << "the two cells keep their top lines";
+    // A row that ends on its page keeps its bottom line.
+    const auto lines = Lines(first);
+    const int bottoms = static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const TLine& l) { return l.Y1 == l.Y2 && l.Y1 < 0; }));
+    EXPECT_GE(bottoms, 2);
+}
+
 TEST(PrintLayout, MergedBlockDrawnOnceAcrossItsColumns) {
     TPrintBox box(4, 3);
     ZOzeVuzuroVize& g = *box.grid;
