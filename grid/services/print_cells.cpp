@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "grid/services/print_run.h"
+#include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
 #include "platform/rtl/conversions.h"
 #include "platform/ui/format_settings.h"
@@ -12,7 +13,8 @@
 
 namespace grid {
 
-void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va) {
+void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va,
+                            ui::TColor* gradientTo, bool* wordWrap) {
     ui::TGridDrawState state = 0;
     ui::TBrush b;
     ui::TColor colorTo = ui::clNone, mirror = ui::clNone, mirrorTo = ui::clNone;
@@ -28,6 +30,8 @@ void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha,
     if (brush) brush->Assign(b);
     if (ha) *ha = h;
     if (va) *va = v;
+    if (gradientTo) *gradientTo = colorTo;
+    if (wordWrap) *wordWrap = ww;
 }
 
 QStringList TPrintRun::CellLines(int col, int row) {
@@ -137,11 +141,19 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
     ui::TBrush brush;
     TAlignment ha = ui::taLeftJustify;
     TVAlignment va = vtaTop;
-    SetCellFont(col, row, &brush, &ha, &va);
+    ui::TColor gradientTo = ui::clNone;
+    bool wordWrap = false;
+    SetCellFont(col, row, &brush, &ha, &va, &gradientTo, &wordWrap);
     const ui::TColor fill = ui::ColorToRGB(brush.Color());
-    if (brush.Color() != ui::clNone && brush.Style() != ui::bsClear && fill != ui::clWhite) {
-        Canvas.Brush.SetColor(fill);
-        Canvas.FillRect(box);
+    if (brush.Color() != ui::clNone && brush.Style() != ui::bsClear &&
+        (fill != ui::clWhite || gradientTo != ui::clNone)) {
+        // The fill keeps clear of the neighbours' lines on the sides drawn by them.
+        ui::TRect area = box;
+        if (!(sides & cbLeft)) area.Left += 2 * cellPen.Width();
+        if (!(sides & cbTop)) area.Top -= 2 * cellPen.Width();
+        // The brush colour at the top: on the page the top is the higher y, which the fill
+        // takes as its end.
+        FillGradientRect(Canvas, gradientTo, fill, 64, area, false);
     }
     const QStringList lines = CellLines(col, row);
     const int inset = Canvas.TextWidth(QStringLiteral("g")) / 2;

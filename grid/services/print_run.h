@@ -37,7 +37,8 @@ struct TPrintRun {
     int Width(int col) const { return Grid.MaxWidths[static_cast<std::size_t>(col)]; }
 
     // The print font of a cell on the canvas; answers the display text's lines.
-    void SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va);
+    void SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va,
+                     ui::TColor* colorTo = nullptr, bool* wordWrap = nullptr);
     QStringList CellLines(int col, int row);
     ui::TSize CellPrintSize(int col, int row);
     int RowHeight(int row);

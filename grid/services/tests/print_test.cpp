@@ -286,6 +286,33 @@ TEST(PrintCells, RotatedTextStartsWhereThePlacementRulePutsIt) {
     }
 }
 
+TEST(PrintCells, GradientBackgroundRunsFromTheBrushAtTheTopToTheEndColourAtTheBottom) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.SetColors(1, 1, ui::clRed);
+    g.SetColorsTo(1, 1, ui::clBlue);
+    g.SetColors(2, 1, ui::clLime);
+    TPage page;
+    Pages(g, page);
+    const auto red = TextDraws(page, QStringLiteral("c1r1"));
+    const auto green = TextDraws(page, QStringLiteral("c2r1"));
+    ASSERT_EQ(red.size(), 1u);
+    ASSERT_EQ(green.size(), 1u);
+    // 0.1 mm on the page to pixels of the 96 dpi preview.
+    auto at = [&](int x, int y) { return page.image.pixel(x * 96 / 254, -y * 96 / 254); };
+    const ui::TRect& b = red[0].Box;
+    const int midX = (b.Left + b.Right) / 2;
+    const QRgb top = at(midX, b.Top - 4), bottom = at(midX, b.Bottom + 4);
+    EXPECT_GT(qRed(top), 200);
+    EXPECT_LT(qBlue(top), 60);
+    EXPECT_GT(qBlue(bottom), 200);
+    EXPECT_LT(qRed(bottom), 60);
+    // A cell without an end colour is filled plainly.
+    const ui::TRect& p = green[0].Box;
+    EXPECT_EQ(at((p.Left + p.Right) / 2, p.Bottom + 4), qRgb(0, 255, 0));
+    EXPECT_EQ(at((p.Left + p.Right) / 2, p.Top - 4), qRgb(0, 255, 0));
+}
+
 TEST(PrintLayout, FitToPageScalesAndWideMarginsKeepTheWidths) {
     TPrintBox box(3, 3);
     ZOzeVuzuroVize& g = *box.grid;
