@@ -34,16 +34,17 @@ void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha,
     if (wordWrap) *wordWrap = ww;
 }
 
-QStringList TPrintRun::CellLines(int col, int row) {
+QStringList TPrintRun::CellLines(int col, int row, bool wordWrap) {
     const int real = Grid.DisplToRealCol(col);
     if (HasDataCellGraphic(Grid, real, row)) return {QString()};
     QString text = Grid.GetFormattedCell(real, row);
     Grid.GetDisplText(real, row, text);
     if (Grid.CellIsPassword(real, row)) text = QString(text.size(), Grid.PasswordChar);
     QStringList lines;
-    const int count = TextLineCount(text, Grid.Multilinecells);
+    const bool all = Grid.Multilinecells || wordWrap;
+    const int count = TextLineCount(text, all);
     for (int i = 0; i < count; ++i) {
-        QString line = SplitFirstLine(text, Grid.Multilinecells);
+        QString line = SplitFirstLine(text, all);
         if (Grid.URLShow() && !Grid.URLFull()) StripURLProtocol(line);
         lines << line;
     }
@@ -51,14 +52,24 @@ QStringList TPrintRun::CellLines(int col, int row) {
 }
 
 ui::TSize TPrintRun::CellPrintSize(int col, int row) {
-    SetCellFont(col, row, nullptr, nullptr, nullptr);
-    const QStringList lines = CellLines(col, row);
+    bool wordWrap = false;
+    SetCellFont(col, row, nullptr, nullptr, nullptr, nullptr, &wordWrap);
+    const QStringList lines = CellLines(col, row, wordWrap);
+    int angle = 0;
+    const bool rotated = Grid.IsRotated(Grid.DisplToRealCol(col), row, angle) && angle != 0;
+    if (wordWrap && Grid.PrintSettings().NoAutoSize && !rotated) {
+        // Wrapped into the column's width: that width and the height of the wrapped lines.
+        const int width = Grid.IsXMergedCell(Grid.DisplToRealCol(col), row) ? 65535 : Width(col);
+        ui::TRect r{0, 0, width, 0};
+        const int h = Canvas.DrawText(
+            lines.join(u'\n'), r, ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_EXPANDTABS | ui::DT_NOPREFIX);
+        return {Width(col), h};
+    }
     int widest = 0;
     for (const QString& l : lines)
         widest = std::max(widest, Canvas.TextWidth(l.isEmpty() ? QStringLiteral("gh") : l));
     ui::TSize size{widest, Canvas.TextHeight(QStringLiteral("gh")) * static_cast<int>(lines.size())};
-    int angle = 0;
-    if (Grid.IsRotated(Grid.DisplToRealCol(col), row, angle) && angle != 0) {
+    if (rotated) {
         const double a = angle * M_PI / 180.0;
         const double w = size.cx, h = size.cy;
         size = {static_cast<int>(std::abs(std::cos(a)) * w + std::abs(std::sin(a)) * h),
@@ -155,7 +166,7 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
         // takes as its end.
         FillGradientRect(Canvas, gradientTo, fill, 64, area, false);
     }
-    const QStringList lines = CellLines(col, row);
+    const QStringList lines = CellLines(col, row, wordWrap);
     const int inset = Canvas.TextWidth(QStringLiteral("g")) / 2;
     const int lineHeight = Canvas.TextHeight(QStringLiteral("gh"));
     const int pitch = (lineHeight + ps.RowSpacing) * 9 / 8;
@@ -177,6 +188,29 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
         if (angle == 90)
             for (int i = 1; i < lines.size(); ++i)
                 Canvas.TextRect(textBox, start.X + i * lineHeight, start.Y, lines[i]);
+    } else if (wordWrap && ps.NoAutoSize) {
+        // One word-breaking draw, 2 in from the left and the inset on the aligned side.
+        ui::TRect r = box;
+        r.Left += 2;
+        std::uint32_t format = ui::DT_WORDBREAK | ui::DT_EXPANDTABS | ui::DT_NOPREFIX | ui::DT_EDITCONTROL;
+        if (ha == ui::taRightJustify) {
+            r.Right -= inset;
+            format |= ui::DT_RIGHT;
+        } else if (ha == ui::taCenter) {
+            format |= ui::DT_CENTER;
+        } else {
+            r.Left += inset;
+        }
+        Canvas.DrawText(lines.join(u'\n'), r, format);
+    } else if (lines.size() == 1 && Grid.EnhTextSize && ps.NoAutoSize) {
+        // One line ending in an ellipsis where it does not fit, from the grid's text offset.
+        ui::TRect r = box;
+        r.Left += Grid.XYOffset.X;
+        r.Top -= Grid.XYOffset.Y;
+        std::uint32_t format = ui::DT_SINGLELINE | ui::DT_END_ELLIPSIS | ui::DT_NOPREFIX;
+        if (ha == ui::taRightJustify) format |= ui::DT_RIGHT;
+        if (ha == ui::taCenter) format |= ui::DT_CENTER;
+        Canvas.DrawText(lines[0], r, format);
     } else {
         const int textHeight = lineHeight * static_cast<int>(lines.size());
         int top = box.Top - M;

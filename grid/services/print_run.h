@@ -39,7 +39,8 @@ struct TPrintRun {
     // The print font of a cell on the canvas; answers the display text's lines.
     void SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va,
                      ui::TColor* colorTo = nullptr, bool* wordWrap = nullptr);
-    QStringList CellLines(int col, int row);
+    // All lines with Multilinecells or word wrap, else the first.
+    QStringList CellLines(int col, int row, bool wordWrap = false);
     ui::TSize CellPrintSize(int col, int row);
     int RowHeight(int row);
     int RowUsed(int row) { return 2 * M + RowHeight(row) + Grid.PrintSettings().RowSpacing; }

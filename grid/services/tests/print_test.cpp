@@ -313,6 +313,72 @@ TEST(PrintCells, GradientBackgroundRunsFromTheBrushAtTheTopToTheEndColourAtTheBo
     EXPECT_EQ(at((p.Left + p.Right) / 2, p.Top - 4), qRgb(0, 255, 0));
 }
 
+// "DrawText l,t,r,b format text" of the log.
+struct TDrawTextCall {
+    ui::TRect Box;
+    std::uint32_t Format;
+};
+std::vector<TDrawTextCall> DrawTexts(const TPage& page, const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^DrawText (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) ([0-9a-f]+) (.*)$"));
+    std::vector<TDrawTextCall> out;
+    for (const QString& l : page.log) {
+        const auto m = re.match(l);
+        // Measuring calls draw nothing.
+        if (!m.hasMatch() || m.captured(6) != text || (m.captured(5).toUInt(nullptr, 16) & ui::DT_CALCRECT))
+            continue;
+        out.push_back(
+            {{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()},
+             m.captured(5).toUInt(nullptr, 16)});
+    }
+    return out;
+}
+
+TEST(PrintCells, WrappedTextWithoutAutoSizeBreaksInsideItsColumnAndSizesTheRow) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    const QString text = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta");
+    g.SetCells(1, 1, text);
+    g.SetColWidths(1, 60);
+    g.OnGetWordWrap = [](ui::TComponent*, int col, int row, bool& ww) { ww = col == 1 && row == 1; };
+    g.PrintSettings().NoAutoSize = true;
+    TPage page;
+    Pages(g, page);
+    const auto draws = DrawTexts(page, text);
+    ASSERT_EQ(draws.size(), 1u) << page.log.join(u'\n').toStdString();
+    EXPECT_TRUE(draws[0].Format & ui::DT_WORDBREAK);
+    const TPrintMetrics m = Measure(g, page, text);
+    // The column is its screen width + 12 and the text wider: the row holds several lines.
+    EXPECT_EQ(g.GetPrintColWidth(1), 72);
+    EXPECT_EQ(draws[0].Box.Left, g.GetPrintColOffset(1) + 2 + m.Inset);
+    EXPECT_GE(draws[0].Box.Top - draws[0].Box.Bottom, 4 * m.LineHeight);
+    EXPECT_TRUE(TextDraws(page, text).empty());
+}
+
+TEST(PrintCells, EnhancedTextSizeEndsATooLongLineInAnEllipsis) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    const QString text = QStringLiteral("a text much longer than its column");
+    g.SetCells(1, 1, text);
+    g.SetColWidths(1, 40);
+    g.EnhTextSize = true;
+    g.XYOffset = {3, 1};
+    g.PrintSettings().NoAutoSize = true;
+    TPage page;
+    Pages(g, page);
+    const auto draws = DrawTexts(page, text);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_TRUE(draws[0].Format & ui::DT_END_ELLIPSIS);
+    EXPECT_TRUE(draws[0].Format & ui::DT_SINGLELINE);
+    EXPECT_EQ(draws[0].Box.Left, g.GetPrintColOffset(1) + 3);
+    // Without it the line is clipped at the cell, unchanged.
+    g.EnhTextSize = false;
+    TPage plain;
+    Pages(g, plain);
+    EXPECT_TRUE(DrawTexts(plain, text).empty());
+    EXPECT_EQ(TextDraws(plain, text).size(), 1u);
+}
+
 TEST(PrintLayout, FitToPageScalesAndWideMarginsKeepTheWidths) {
     TPrintBox box(3, 3);
     ZOzeVuzuroVize& g = *box.grid;
