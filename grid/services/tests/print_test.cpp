@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -546,6 +547,29 @@ TEST_F(PrintPdf, TwoBandsNumberTheirPagesAndKeepTextsInTheirColumns) {
         ++checked;
     }
     EXPECT_GE(checked, 2 * (8 - g.PrintColStart));
+}
+
+TEST_F(PrintPdf, SelectedRowsPrintOnlyTheDisjunctRowsChosen) {
+    TPrintBox box(3, 8);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.MouseActions().SetDisjunctRowSelect(true);
+    g.SetRowSelect(2, true);
+    g.SetRowSelect(5, true);
+    // The selection rectangle (the current cell) also prints: it lies on a chosen row.
+    g.SetRow(5);
+    g.PrintSettings().FixedCellsAlways = true;
+    g.PrintSelectedRows();
+    const auto pages = PdfWords(file);
+    ASSERT_EQ(pages.size(), 1u);
+    QSet<int> rows;
+    static const QRegularExpression cell(QStringLiteral("^c\\dr(\\d)$"));
+    for (const TPdfWord& w : pages[0])
+        if (const auto m = cell.match(w.Text); m.hasMatch()) rows.insert(m.captured(1).toInt());
+    // The fixed row always, then only the two rows chosen, every column of them.
+    EXPECT_EQ(rows, (QSet<int>{0, 2, 5}));
+    int row5 = 0;
+    for (const TPdfWord& w : pages[0]) row5 += w.Text.endsWith(QStringLiteral("r5"));
+    EXPECT_EQ(row5, 3);
 }
 
 TEST_F(PrintPdf, StartEventCanCancelAndErrorsAbortTheJob) {
