@@ -342,17 +342,26 @@ void ZOzeVuzuroVize::PlaceRotatedText(ui::TCanvas& canvas, ui::TRect& rect, ui::
     size.cx = canvas.TextWidth(text);
     size.cy = canvas.TextHeight(text);
     rect = rect.Inflate(-2, -2);
+    const ui::TPoint start = RotatedTextStart(rect, size.cx, size.cy, va, ha, angle, false);
+    rect.Left = start.X;
+    rect.Top = start.Y;
+}
+
+ui::TPoint ZOzeVuzuroVize::RotatedTextStart(const ui::TRect& box, int w, int h, TVAlignment va, TAlignment ha,
+                                            int angle, bool yUp) {
     const double t = angle * M_PI / 180.0;
-    const int a = static_cast<int>(std::fabs(size.cy * std::cos(t)));
-    const int b = static_cast<int>(std::fabs(size.cx * std::sin(t)));
-    const int c = static_cast<int>(std::fabs(size.cy * std::sin(t)));
-    const int d = static_cast<int>(std::fabs(size.cx * std::cos(t)));
+    // On a page whose y grows upward the vertical extents count downward.
+    const int sign = yUp ? -1 : 1;
+    const int a = sign * static_cast<int>(std::fabs(h * std::cos(t)));
+    const int b = sign * static_cast<int>(std::fabs(w * std::sin(t)));
+    const int c = static_cast<int>(std::fabs(h * std::sin(t)));
+    const int d = static_cast<int>(std::fabs(w * std::cos(t)));
     const int q = angle <= 90 ? 1 : angle <= 180 ? 2 : angle <= 270 ? 3 : 4;
     const int x0[] = {0, d, c + d, c};
     const int g0[] = {b, a + b, a, 0};
     const int x0q = x0[q - 1];
     const int g = g0[q - 1];
-    const int l = rect.Left, tp = rect.Top, r = rect.Right, bt = rect.Bottom;
+    const int l = box.Left, tp = box.Top, r = box.Right, bt = box.Bottom;
     int x = l + x0q;
     if (ha == ui::taRightJustify) {
         x = r - c - d + x0q;
@@ -367,8 +376,7 @@ void ZOzeVuzuroVize::PlaceRotatedText(ui::TCanvas& canvas, ui::TRect& rect, ui::
     int y = tp + g;
     if (va == vtaBottom) y = bt - (a + b - g);
     if (va == vtaCenter) y = tp + g - (a + b - (bt - tp)) / 2;
-    rect.Left = x;
-    rect.Top = y;
+    return {x, y};
 }
 
 // ---- tree lines

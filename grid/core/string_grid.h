@@ -1171,6 +1171,10 @@ public:
     // The same on a given canvas (the painted cell's font).
     void PlaceRotatedText(ui::TCanvas& canvas, ui::TRect& rect, ui::TSize& size, TVAlignment va,
                           TAlignment ha, const QString& text, int angle);
+    // The start point of text w wide and h high turned by angle degrees in box; with yUp (the
+    // metric page) the vertical extents count as negative, so the text is still placed downward.
+    static ui::TPoint RotatedTextStart(const ui::TRect& box, int w, int h, TVAlignment va, TAlignment ha,
+                                       int angle, bool yUp);
 
     // ---- check boxes and radio buttons (rows displayed unless marked real) ------------------------
     // Raise Exception "Invalid cell" outside the real columns and rows. A data box keeps a text

@@ -47,7 +47,7 @@ void ZOzeVuzuroVize::FitColumnWidth(int index, bool growOnly) {
         ui::TSize text;
         MeasureCellText(real, index, r, text, false, WordWrap(), true);
         int w = GetCellGraphicSize(real, r).X + text.cx;
-        if (index == 0 && HasNodes() && RowIndent(r) >= 0) w += 16;
+        if (index == 0 && IsNode(r)) w += 16;
         if (ControlLook().DropDownAlwaysVisible() && HasComboBox(index, r, edNone)) w += 16;
         if (FilterDropDownAuto && r == FilterDropDownRow() && GetColumnFilter(real, true)) w += 12;
         if (index == SortSettings().Column && HasSortIndicator(real, r)) w += 10;
@@ -62,7 +62,21 @@ void ZOzeVuzuroVize::FitColumnWidth(int index, bool growOnly) {
 }
 
 void ZOzeVuzuroVize::AutoSizeCol(int col, int padding) {
-    // The node column's room for its glyph and indentation comes with row tree nodes.
+    if (col == 0 && HasNodes()) {
+        // The node column first gets room for the glyph and the deepest indentation.
+        int glyph = 4;
+        switch (CellNode().NodeType()) {
+            case cn3D: glyph = 6; break;
+            case cnGlyph:
+                glyph = CellNode().ExpandGlyph().Empty() ? 0 : CellNode().ExpandGlyph().Width() / 2;
+                break;
+            case cnLeaf: glyph = 8; break;
+            default: break;
+        }
+        int width = 0;
+        for (int r = 0; r < RowCount(); ++r) width = std::max(width, glyph + RowIndent(r));
+        SetColWidths(0, width);
+    }
     FitColumnWidth(col, SizeGrowOnly);
     if (padding != 0)
         SetColWidths(col, ApplyMinMaxLimits(ColWidths(col) + padding, MinColWidth, MaxColWidth));

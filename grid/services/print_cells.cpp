@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "grid/services/print_run.h"
+#include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
 #include "platform/rtl/conversions.h"
 #include "platform/ui/format_settings.h"
@@ -12,7 +13,8 @@
 
 namespace grid {
 
-void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va) {
+void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va,
+                            ui::TColor* gradientTo, bool* wordWrap) {
     ui::TGridDrawState state = 0;
     ui::TBrush b;
     ui::TColor colorTo = ui::clNone, mirror = ui::clNone, mirrorTo = ui::clNone;
@@ -28,18 +30,21 @@ void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha,
     if (brush) brush->Assign(b);
     if (ha) *ha = h;
     if (va) *va = v;
+    if (gradientTo) *gradientTo = colorTo;
+    if (wordWrap) *wordWrap = ww;
 }
 
-QStringList TPrintRun::CellLines(int col, int row) {
+QStringList TPrintRun::CellLines(int col, int row, bool wordWrap) {
     const int real = Grid.DisplToRealCol(col);
     if (HasDataCellGraphic(Grid, real, row)) return {QString()};
     QString text = Grid.GetFormattedCell(real, row);
     Grid.GetDisplText(real, row, text);
     if (Grid.CellIsPassword(real, row)) text = QString(text.size(), Grid.PasswordChar);
     QStringList lines;
-    const int count = TextLineCount(text, Grid.Multilinecells);
+    const bool all = Grid.Multilinecells || wordWrap;
+    const int count = TextLineCount(text, all);
     for (int i = 0; i < count; ++i) {
-        QString line = SplitFirstLine(text, Grid.Multilinecells);
+        QString line = SplitFirstLine(text, all);
         if (Grid.URLShow() && !Grid.URLFull()) StripURLProtocol(line);
         lines << line;
     }
@@ -47,14 +52,24 @@ QStringList TPrintRun::CellLines(int col, int row) {
 }
 
 ui::TSize TPrintRun::CellPrintSize(int col, int row) {
-    SetCellFont(col, row, nullptr, nullptr, nullptr);
-    const QStringList lines = CellLines(col, row);
+    bool wordWrap = false;
+    SetCellFont(col, row, nullptr, nullptr, nullptr, nullptr, &wordWrap);
+    const QStringList lines = CellLines(col, row, wordWrap);
+    int angle = 0;
+    const bool rotated = Grid.IsRotated(Grid.DisplToRealCol(col), row, angle) && angle != 0;
+    if (wordWrap && Grid.PrintSettings().NoAutoSize && !rotated) {
+        // Wrapped into the column's width: that width and the height of the wrapped lines.
+        const int width = Grid.IsXMergedCell(Grid.DisplToRealCol(col), row) ? 65535 : Width(col);
+        ui::TRect r{0, 0, width, 0};
+        const int h = Canvas.DrawText(
+            lines.join(u'\n'), r, ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_EXPANDTABS | ui::DT_NOPREFIX);
+        return {Width(col), h};
+    }
     int widest = 0;
     for (const QString& l : lines)
         widest = std::max(widest, Canvas.TextWidth(l.isEmpty() ? QStringLiteral("gh") : l));
     ui::TSize size{widest, Canvas.TextHeight(QStringLiteral("gh")) * static_cast<int>(lines.size())};
-    int angle = 0;
-    if (Grid.IsRotated(Grid.DisplToRealCol(col), row, angle) && angle != 0) {
+    if (rotated) {
         const double a = angle * M_PI / 180.0;
         const double w = size.cx, h = size.cy;
         size = {static_cast<int>(std::abs(std::cos(a)) * w + std::abs(std::sin(a)) * h),
@@ -137,34 +152,82 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
     ui::TBrush brush;
     TAlignment ha = ui::taLeftJustify;
     TVAlignment va = vtaTop;
-    SetCellFont(col, row, &brush, &ha, &va);
+    ui::TColor gradientTo = ui::clNone;
+    bool wordWrap = false;
+    SetCellFont(col, row, &brush, &ha, &va, &gradientTo, &wordWrap);
     const ui::TColor fill = ui::ColorToRGB(brush.Color());
-    if (brush.Color() != ui::clNone && brush.Style() != ui::bsClear && fill != ui::clWhite) {
-        Canvas.Brush.SetColor(fill);
-        Canvas.FillRect(box);
+    if (brush.Color() != ui::clNone && brush.Style() != ui::bsClear &&
+        (fill != ui::clWhite || gradientTo != ui::clNone)) {
+        // The fill keeps clear of the neighbours' lines on the sides drawn by them.
+        ui::TRect area = box;
+        if (!(sides & cbLeft)) area.Left += 2 * cellPen.Width();
+        if (!(sides & cbTop)) area.Top -= 2 * cellPen.Width();
+        // The brush colour at the top: on the page the top is the higher y, which the fill
+        // takes as its end.
+        FillGradientRect(Canvas, gradientTo, fill, 64, area, false);
     }
-    const QStringList lines = CellLines(col, row);
+    const QStringList lines = CellLines(col, row, wordWrap);
     const int inset = Canvas.TextWidth(QStringLiteral("g")) / 2;
     const int lineHeight = Canvas.TextHeight(QStringLiteral("gh"));
+    const int pitch = (lineHeight + ps.RowSpacing) * 9 / 8;
     Canvas.Brush.SetStyle(ui::bsClear);
-    const int textHeight = lineHeight * static_cast<int>(lines.size());
-    int top = box.Top - M;
-    const int room = box.Top - box.Bottom - 2 * M;
-    if (va == vtaCenter)
-        top = box.Top - M - (room - textHeight) / 2;
-    else if (va == vtaBottom)
-        top = box.Bottom + M + textHeight;
+    // The text box: the cell box a further row spacing lower.
+    ui::TRect textBox = box;
+    textBox.Bottom -= ps.RowSpacing;
     int angle = 0;
-    const bool rotated = Grid.IsRotated(real, row, angle) && angle != 0;
-    if (rotated) Canvas.Font.SetOrientation(angle * 10);
-    for (int i = 0; i < lines.size(); ++i) {
-        const int tw = Canvas.TextWidth(lines[i]);
-        int x = box.Left + inset;
-        if (ha == ui::taRightJustify)
-            x = box.Right - inset - tw;
-        else if (ha == ui::taCenter)
-            x = box.Left + (box.Width() - tw) / 2;
-        Canvas.TextRect(box, x, top - i * lineHeight, lines[i]);
+    if (Grid.IsRotated(real, row, angle) && angle != 0) {
+        Canvas.Font.SetOrientation(angle * 10);
+        int widest = 0;
+        for (const QString& l : lines) widest = std::max(widest, Canvas.TextWidth(l));
+        ui::TRect place = textBox;
+        place.Top -= inset;
+        place.Bottom += inset;
+        const ui::TPoint start = ZOzeVuzuroVize::RotatedTextStart(place, widest, pitch, va, ha, angle, true);
+        Canvas.TextRect(textBox, start.X, start.Y, lines.value(0));
+        // Upright columns of text: each further line one line height to the right.
+        if (angle == 90)
+            for (int i = 1; i < lines.size(); ++i)
+                Canvas.TextRect(textBox, start.X + i * lineHeight, start.Y, lines[i]);
+    } else if (wordWrap && ps.NoAutoSize) {
+        // One word-breaking draw, 2 in from the left and the inset on the aligned side.
+        ui::TRect r = box;
+        r.Left += 2;
+        std::uint32_t format = ui::DT_WORDBREAK | ui::DT_EXPANDTABS | ui::DT_NOPREFIX | ui::DT_EDITCONTROL;
+        if (ha == ui::taRightJustify) {
+            r.Right -= inset;
+            format |= ui::DT_RIGHT;
+        } else if (ha == ui::taCenter) {
+            format |= ui::DT_CENTER;
+        } else {
+            r.Left += inset;
+        }
+        Canvas.DrawText(lines.join(u'\n'), r, format);
+    } else if (lines.size() == 1 && Grid.EnhTextSize && ps.NoAutoSize) {
+        // One line ending in an ellipsis where it does not fit, from the grid's text offset.
+        ui::TRect r = box;
+        r.Left += Grid.XYOffset.X;
+        r.Top -= Grid.XYOffset.Y;
+        std::uint32_t format = ui::DT_SINGLELINE | ui::DT_END_ELLIPSIS | ui::DT_NOPREFIX;
+        if (ha == ui::taRightJustify) format |= ui::DT_RIGHT;
+        if (ha == ui::taCenter) format |= ui::DT_CENTER;
+        Canvas.DrawText(lines[0], r, format);
+    } else {
+        const int textHeight = lineHeight * static_cast<int>(lines.size());
+        int top = box.Top - M;
+        const int room = box.Top - box.Bottom - 2 * M;
+        if (va == vtaCenter)
+            top = box.Top - M - (room - textHeight) / 2;
+        else if (va == vtaBottom)
+            top = box.Bottom + M + textHeight;
+        for (int i = 0; i < lines.size(); ++i) {
+            const int tw = Canvas.TextWidth(lines[i]);
+            int x = box.Left + inset;
+            if (ha == ui::taRightJustify)
+                x = box.Right - inset - tw;
+            else if (ha == ui::taCenter)
+                x = box.Left + (box.Width() - tw) / 2;
+            Canvas.TextRect(box, x, top - i * lineHeight, lines[i]);
+        }
     }
     if (Grid.OnCustomCellDraw) Grid.OnCustomCellDraw(&Grid, Canvas, real, row, 0, box, true);
 

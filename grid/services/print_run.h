@@ -37,8 +37,10 @@ struct TPrintRun {
     int Width(int col) const { return Grid.MaxWidths[static_cast<std::size_t>(col)]; }
 
     // The print font of a cell on the canvas; answers the display text's lines.
-    void SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va);
-    QStringList CellLines(int col, int row);
+    void SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va,
+                     ui::TColor* colorTo = nullptr, bool* wordWrap = nullptr);
+    // All lines with Multilinecells or word wrap, else the first.
+    QStringList CellLines(int col, int row, bool wordWrap = false);
     ui::TSize CellPrintSize(int col, int row);
     int RowHeight(int row);
     int RowUsed(int row) { return 2 * M + RowHeight(row) + Grid.PrintSettings().RowSpacing; }

@@ -644,7 +644,9 @@ namespace {
 std::unique_ptr<QPrinter> MakeDefaultPrinter() {
     auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     p->setResolution(600);
-    p->setFullPage(true);
+    // The page is the printable area, its origin that area's top left corner, as the device
+    // reports it: layouts that start at 0 stay on the paper.
+    p->setFullPage(false);
     return p;
 }
 
@@ -677,7 +679,9 @@ TPrinterFactory PdfPrinterFactory(const QString& fileName) {
         p->setOutputFileName(fileName);
         p->setResolution(600);
         p->setPageSize(QPageSize(QPageSize::A4));
-        p->setFullPage(true);
+        // A file has no unprintable edge: it gets a printer's usual one of 1 cm.
+        p->setFullPage(false);
+        p->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         return p;
     };
 }

@@ -374,6 +374,36 @@ TEST(CellGraphicPaint, RotatedTextPlacement) {
     }
 }
 
+// The start point of turned text, on the screen (y down) and on the metric page (y up, the same
+// box mirrored): text 40 wide and 10 high in the box 100..200 x 0..80 (page: 0..-80).
+TEST(CellGraphicPaint, RotatedTextStartOnScreenAndPage) {
+    struct TCase {
+        int Angle;
+        TAlignment HA;
+        TVAlignment VA;
+        int X, YDown;  // on the screen; on the page y is -YDown
+    };
+    for (const TCase& c : {
+             // Upward text left and top: at the left edge, as far below the top as it is wide.
+             TCase{90, ui::taLeftJustify, vtaTop, 100, 40},
+             // Upside down left and top: as far right as it is wide, one text height down.
+             TCase{180, ui::taLeftJustify, vtaTop, 140, 10},
+             TCase{90, ui::taRightJustify, vtaBottom, 190, 80},
+             TCase{0, ui::taCenter, vtaCenter, 130, 35},
+             TCase{270, ui::taLeftJustify, vtaTop, 110, 0},
+         }) {
+        SCOPED_TRACE(c.Angle);
+        const ui::TPoint screen =
+            ZOzeVuzuroVize::RotatedTextStart({100, 0, 200, 80}, 40, 10, c.VA, c.HA, c.Angle, false);
+        EXPECT_EQ(screen.X, c.X);
+        EXPECT_EQ(screen.Y, c.YDown);
+        const ui::TPoint page =
+            ZOzeVuzuroVize::RotatedTextStart({100, 0, 200, -80}, 40, 10, c.VA, c.HA, c.Angle, true);
+        EXPECT_EQ(page.X, c.X);
+        EXPECT_EQ(page.Y, -c.YDown);
+    }
+}
+
 // A vertical scroll bar of the cell's height with the given values, painted alone.
 QImage ScrollBarStrip(int height, int page, int max, int position) {
     ui::TScrollBar bar(nullptr);

@@ -65,6 +65,33 @@ TEST(AutoSize, ColumnWidthIsTheWidestTextWithMarginsAndLines) {
     EXPECT_EQ(g.ColWidths(1), 40 + 2 + 2 + 2);
 }
 
+TEST(AutoSize, NodeColumnRoomForGlyphAndIndentation) {
+    TGridBox box(3, 8);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.XYOffset = {2, 2};
+    g.CellNode().SetNodeIndent(30);
+    g.AddNode(2, 4);
+    g.AddNode(3, 2);  // one level deeper: its rows are indented twice
+    g.SetColWidths(0, 5);
+    // Growing only, the column keeps the deepest indentation + the flat glyph's 4.
+    g.AutoGrowCol(0, 0);
+    EXPECT_EQ(g.ColWidths(0), 4 + 2 * 30);
+    // Only node rows get the 16 of the expand glyph: the header row measured alone has none.
+    g.ColumnSize().Rows = arFixed;
+    g.SetCells(0, 0, QStringLiteral("Head"));
+    g.AutoSizeCol(0, 0);
+    TGridBox plain(3, 8);
+    plain.grid->XYOffset = {2, 2};
+    plain.grid->ColumnSize().Rows = arFixed;
+    plain.grid->SetCells(0, 0, QStringLiteral("Head"));
+    plain.grid->AutoSizeCol(0, 0);
+    EXPECT_EQ(g.ColWidths(0), plain.grid->ColWidths(0));
+    g.ColumnSize().Rows = arNormal;
+    g.SetCells(0, 0, QString());
+    g.AutoSizeCol(0, 0);
+    EXPECT_EQ(g.ColWidths(0), 16 + 4 + 2 + 2);
+}
+
 TEST(AutoSize, ColumnLimitsGrowOnlyAndMeasuredRows) {
     struct TCase {
         std::string Name;

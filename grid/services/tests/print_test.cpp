@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -135,6 +136,70 @@ TEST(PrintLayout, BordersByMode) {
     }
 }
 
+struct TLine {
+    int X1, Y1, X2, Y2, Width;
+};
+std::vector<TLine> Lines(const TPage& page) {
+    static const QRegularExpression re(
+        QStringLiteral("^LineTo (-?\\d+),(-?\\d+) from (-?\\d+),(-?\\d+) width (\\d+)"));
+    std::vector<TLine> out;
+    for (const QString& l : page.log) {
+        const auto m = re.match(l);
+        if (m.hasMatch())
+            out.push_back({m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                           m.captured(2).toInt(), m.captured(5).toInt()});
+    }
+    return out;
+}
+
+TEST(PrintLayout, AroundDrawsOneClosedOutlineOfTheBand) {
+    TPrintBox box(3, 4);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.PrintSettings().Borders = pbAround;
+    TPage page;
+    Pages(g, page);
+    const auto lines = Lines(page);
+    ASSERT_EQ(lines.size(), 4u) << page.log.join(u'\n').toStdString();
+    const int left = g.GetPrintColOffset(0);
+    const int right = g.GetPrintColOffset(2) + g.GetPrintColWidth(2) + 20;
+    // Each line starts where the one before it ended and the last closes on the first.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TLine& l = lines[i];
+        const TLine& next = lines[(i + 1) % lines.size()];
+        EXPECT_EQ(l.Width, 2);
+        EXPECT_TRUE(l.X1 == l.X2 || l.Y1 == l.Y2) << i;
+        EXPECT_EQ(l.X2, next.X1);
+        EXPECT_EQ(l.Y2, next.Y1);
+        for (int x : {l.X1, l.X2}) EXPECT_TRUE(x == left || x == right) << x;
+    }
+}
+
+TEST(PrintLayout, ACellCutByThePageBottomHasNoBottomLine) {
+    TPrintBox box(2, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.Multilinecells = true;
+    QStringList tall;
+    for (int i = 0; i < 60; ++i) tall << QStringLiteral("line%1").arg(i);
+    g.SetCells(1, 1, tall.join(QStringLiteral("\r\n")));
+    TPage first;
+    ASSERT_EQ(Pages(g, first), 3) << "the tall row has a page of its own";
+    TPage second;
+    g.SetPreviewPage(2);
+    g.PrintPreview(*second.canvas, {0, 0, second.image.width(), second.image.height()});
+    int tops = 0;
+    for (const TLine& l : Lines(second)) {
+        if (l.Y1 != l.Y2) continue;
+        EXPECT_GE(l.Y1, -1500) << "no line below the page bottom";
+        ++tops;
+    }
+    EXPECT_EQ(tops, 2) << "the two cells keep their top lines";
+    // A row that ends on its page keeps its bottom line.
+    const auto lines = Lines(first);
+    const int bottoms = static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const TLine& l) { return l.Y1 == l.Y2 && l.Y1 < 0; }));
+    EXPECT_GE(bottoms, 2);
+}
+
 TEST(PrintLayout, MergedBlockDrawnOnceAcrossItsColumns) {
     TPrintBox box(4, 3);
     ZOzeVuzuroVize& g = *box.grid;
@@ -143,6 +208,176 @@ TEST(PrintLayout, MergedBlockDrawnOnceAcrossItsColumns) {
     Pages(g, page);
     EXPECT_EQ(page.Matching(QStringLiteral("TextRect .* c1r1$")).size(), 1);
     EXPECT_TRUE(page.Matching(QStringLiteral("TextRect .* c2r1$")).isEmpty());
+}
+
+// The print font of the grid's cells measured as the engine measures it: on a page canvas in
+// 0.1 mm.
+struct TPrintMetrics {
+    int Width, LineHeight, Inset;
+};
+TPrintMetrics Measure(ZOzeVuzuroVize& g, TPage& page, const QString& text) {
+    ui::TPainterCanvas& c = *page.canvas;
+    c.SetMapMode(ui::MM_LOMETRIC);
+    c.Font.Assign(g.Font());
+    c.Font.SetHeight(g.MapFontHeight(g.Font().Size()));
+    const TPrintMetrics m{c.TextWidth(text), c.TextHeight(QStringLiteral("gh")),
+                          c.TextWidth(QStringLiteral("g")) / 2};
+    c.SetMapMode(ui::MM_TEXT);
+    return m;
+}
+
+// "TextRect l,t,r,b x,y text" of the log.
+struct TTextDraw {
+    ui::TRect Box;
+    ui::TPoint At;
+};
+std::vector<TTextDraw> TextDraws(const TPage& page, const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^TextRect (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) (-?\\d+),(-?\\d+) (.*)$"));
+    std::vector<TTextDraw> out;
+    for (const QString& l : page.log) {
+        const auto m = re.match(l);
+        if (!m.hasMatch() || m.captured(7) != text) continue;
+        out.push_back(
+            {{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()},
+             {m.captured(5).toInt(), m.captured(6).toInt()}});
+    }
+    return out;
+}
+
+TEST(PrintCells, RotatedTextStartsWhereThePlacementRulePutsIt) {
+    struct TCase {
+        int Angle;
+        TAlignment HA;
+        TVAlignment VA;
+    };
+    for (const TCase& c : {TCase{90, ui::taLeftJustify, vtaTop}, TCase{180, ui::taLeftJustify, vtaTop},
+                           TCase{90, ui::taRightJustify, vtaBottom}}) {
+        SCOPED_TRACE(c.Angle);
+        TPrintBox box(3, 3);
+        ZOzeVuzuroVize& g = *box.grid;
+        g.AddRotated(1, 1, c.Angle, QStringLiteral("Turned"));
+        g.OnGetAlignment = [&](ui::TComponent*, int row, int col, TAlignment& h, TVAlignment& v) {
+            if (col == 1 && row == 1) {
+                h = c.HA;
+                v = c.VA;
+            }
+        };
+        TPage page;
+        Pages(g, page);
+        const auto draws = TextDraws(page, QStringLiteral("Turned"));
+        ASSERT_EQ(draws.size(), 1u) << page.log.join(u'\n').toStdString();
+        const TPrintMetrics m = Measure(g, page, QStringLiteral("Turned"));
+        const int pitch = m.LineHeight * 9 / 8;  // no row spacing
+        const ui::TRect& b = draws[0].Box;
+        EXPECT_EQ(b.Left, g.GetPrintColOffset(1));
+        if (c.Angle == 90 && c.HA == ui::taLeftJustify) {
+            // Upward from the box's left edge, as far below the top (less the inset) as it is wide.
+            EXPECT_EQ(draws[0].At.X, b.Left);
+            EXPECT_EQ(draws[0].At.Y, b.Top - m.Inset - m.Width);
+        } else if (c.Angle == 180) {
+            // Upside down: as far right as it is wide, one line pitch below the top.
+            EXPECT_EQ(draws[0].At.X, b.Left + m.Width);
+            EXPECT_EQ(draws[0].At.Y, b.Top - m.Inset - pitch);
+        } else {
+            // Upward, right and bottom: its body ends at the right edge, it starts at the bottom.
+            EXPECT_EQ(draws[0].At.X, b.Right - pitch);
+            EXPECT_EQ(draws[0].At.Y, b.Bottom + m.Inset);
+        }
+    }
+}
+
+TEST(PrintCells, GradientBackgroundRunsFromTheBrushAtTheTopToTheEndColourAtTheBottom) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.SetColors(1, 1, ui::clRed);
+    g.SetColorsTo(1, 1, ui::clBlue);
+    g.SetColors(2, 1, ui::clLime);
+    TPage page;
+    Pages(g, page);
+    const auto red = TextDraws(page, QStringLiteral("c1r1"));
+    const auto green = TextDraws(page, QStringLiteral("c2r1"));
+    ASSERT_EQ(red.size(), 1u);
+    ASSERT_EQ(green.size(), 1u);
+    // 0.1 mm on the page to pixels of the 96 dpi preview.
+    auto at = [&](int x, int y) { return page.image.pixel(x * 96 / 254, -y * 96 / 254); };
+    const ui::TRect& b = red[0].Box;
+    const int midX = (b.Left + b.Right) / 2;
+    const QRgb top = at(midX, b.Top - 4), bottom = at(midX, b.Bottom + 4);
+    EXPECT_GT(qRed(top), 200);
+    EXPECT_LT(qBlue(top), 60);
+    EXPECT_GT(qBlue(bottom), 200);
+    EXPECT_LT(qRed(bottom), 60);
+    // A cell without an end colour is filled plainly.
+    const ui::TRect& p = green[0].Box;
+    EXPECT_EQ(at((p.Left + p.Right) / 2, p.Bottom + 4), qRgb(0, 255, 0));
+    EXPECT_EQ(at((p.Left + p.Right) / 2, p.Top - 4), qRgb(0, 255, 0));
+}
+
+// "DrawText l,t,r,b format text" of the log.
+struct TDrawTextCall {
+    ui::TRect Box;
+    std::uint32_t Format;
+};
+std::vector<TDrawTextCall> DrawTexts(const TPage& page, const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^DrawText (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) ([0-9a-f]+) (.*)$"));
+    std::vector<TDrawTextCall> out;
+    for (const QString& l : page.log) {
+        const auto m = re.match(l);
+        // Measuring calls draw nothing.
+        if (!m.hasMatch() || m.captured(6) != text || (m.captured(5).toUInt(nullptr, 16) & ui::DT_CALCRECT))
+            continue;
+        out.push_back(
+            {{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()},
+             m.captured(5).toUInt(nullptr, 16)});
+    }
+    return out;
+}
+
+TEST(PrintCells, WrappedTextWithoutAutoSizeBreaksInsideItsColumnAndSizesTheRow) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    const QString text = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta");
+    g.SetCells(1, 1, text);
+    g.SetColWidths(1, 60);
+    g.OnGetWordWrap = [](ui::TComponent*, int col, int row, bool& ww) { ww = col == 1 && row == 1; };
+    g.PrintSettings().NoAutoSize = true;
+    TPage page;
+    Pages(g, page);
+    const auto draws = DrawTexts(page, text);
+    ASSERT_EQ(draws.size(), 1u) << page.log.join(u'\n').toStdString();
+    EXPECT_TRUE(draws[0].Format & ui::DT_WORDBREAK);
+    const TPrintMetrics m = Measure(g, page, text);
+    // The column is its screen width + 12 and the text wider: the row holds several lines.
+    EXPECT_EQ(g.GetPrintColWidth(1), 72);
+    EXPECT_EQ(draws[0].Box.Left, g.GetPrintColOffset(1) + 2 + m.Inset);
+    EXPECT_GE(draws[0].Box.Top - draws[0].Box.Bottom, 4 * m.LineHeight);
+    EXPECT_TRUE(TextDraws(page, text).empty());
+}
+
+TEST(PrintCells, EnhancedTextSizeEndsATooLongLineInAnEllipsis) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    const QString text = QStringLiteral("a text much longer than its column");
+    g.SetCells(1, 1, text);
+    g.SetColWidths(1, 40);
+    g.EnhTextSize = true;
+    g.XYOffset = {3, 1};
+    g.PrintSettings().NoAutoSize = true;
+    TPage page;
+    Pages(g, page);
+    const auto draws = DrawTexts(page, text);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_TRUE(draws[0].Format & ui::DT_END_ELLIPSIS);
+    EXPECT_TRUE(draws[0].Format & ui::DT_SINGLELINE);
+    EXPECT_EQ(draws[0].Box.Left, g.GetPrintColOffset(1) + 3);
+    // Without it the line is clipped at the cell, unchanged.
+    g.EnhTextSize = false;
+    TPage plain;
+    Pages(g, plain);
+    EXPECT_TRUE(DrawTexts(plain, text).empty());
+    EXPECT_EQ(TextDraws(plain, text).size(), 1u);
 }
 
 TEST(PrintLayout, FitToPageScalesAndWideMarginsKeepTheWidths) {
@@ -252,6 +487,89 @@ TEST_F(PrintPdf, LandscapeAndTwoBands) {
                                          QStringLiteral("1"), file, dir.filePath(QStringLiteral("page"))});
     if (qEnvironmentVariableIsSet("ZELTO_KEEP_PRINT"))
         QFile::copy(file, QStringLiteral("/tmp/grid_print.pdf"));
+}
+
+// The words of each page of "pdftotext -bbox": text and x range in points.
+struct TPdfWord {
+    QString Text;
+    double XMin, XMax, YMin;
+};
+std::vector<std::vector<TPdfWord>> PdfWords(const QString& file) {
+    const QString bbox =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    std::vector<std::vector<TPdfWord>> pages;
+    static const QRegularExpression re(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)<"));
+    for (auto it = re.globalMatch(bbox); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            pages.emplace_back();
+            continue;
+        }
+        if (pages.empty()) continue;
+        pages.back().push_back(
+            {m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+    }
+    return pages;
+}
+
+TEST_F(PrintPdf, TwoBandsNumberTheirPagesAndKeepTextsInTheirColumns) {
+    TPrintBox box(8, 6);
+    ZOzeVuzuroVize& g = *box.grid;
+    for (int c = 0; c < 8; ++c) g.SetCells(c, 1, QStringLiteral("wide%1_").arg(c) + QString(16, u'x'));
+    g.PrintSettings().PageNr = ppBottomCenter;
+    g.OnPrintNewPage = [](ui::TComponent*, int row, bool& newPage) { newPage = row == 3; };
+    g.Print();
+    const auto pages = PdfWords(file);
+    ASSERT_EQ(pages.size(), 4u);
+    const QStringList numbers{QStringLiteral("1-1"), QStringLiteral("2-1"), QStringLiteral("1-2"),
+                              QStringLiteral("2-2")};
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        QStringList found;
+        for (const TPdfWord& w : pages[p])
+            if (w.Text.contains(u'-')) found << w.Text;
+        EXPECT_EQ(found, QStringList{numbers[static_cast<int>(p)]}) << "page " << p + 1;
+    }
+    // The last page holds the second band, whose columns the grid still knows: every cell text
+    // lies inside its column (0.1 mm to points, from the printable area's corner 1 cm in).
+    const double margin = 10 / 25.4 * 72;
+    auto pt = [&](int tenthMm) { return margin + tenthMm * 72.0 / 254.0; };
+    static const QRegularExpression cell(QStringLiteral("^(?:c(\\d)r\\d|wide(\\d)_x+)$"));
+    int checked = 0;
+    for (const TPdfWord& w : pages.back()) {
+        const auto m = cell.match(w.Text);
+        if (!m.hasMatch()) continue;
+        const int col = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
+        SCOPED_TRACE(w.Text.toStdString());
+        ASSERT_GE(col, g.PrintColStart);
+        EXPECT_GE(w.XMin, pt(g.GetPrintColOffset(col)));
+        EXPECT_LE(w.XMax, pt(g.GetPrintColOffset(col) + g.GetPrintColWidth(col) + 20));
+        ++checked;
+    }
+    EXPECT_GE(checked, 2 * (8 - g.PrintColStart));
+}
+
+TEST_F(PrintPdf, SelectedRowsPrintOnlyTheDisjunctRowsChosen) {
+    TPrintBox box(3, 8);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.MouseActions().SetDisjunctRowSelect(true);
+    g.SetRowSelect(2, true);
+    g.SetRowSelect(5, true);
+    // The selection rectangle (the current cell) also prints: it lies on a chosen row.
+    g.SetRow(5);
+    g.PrintSettings().FixedCellsAlways = true;
+    g.PrintSelectedRows();
+    const auto pages = PdfWords(file);
+    ASSERT_EQ(pages.size(), 1u);
+    QSet<int> rows;
+    static const QRegularExpression cell(QStringLiteral("^c\\dr(\\d)$"));
+    for (const TPdfWord& w : pages[0])
+        if (const auto m = cell.match(w.Text); m.hasMatch()) rows.insert(m.captured(1).toInt());
+    // The fixed row always, then only the two rows chosen, every column of them.
+    EXPECT_EQ(rows, (QSet<int>{0, 2, 5}));
+    int row5 = 0;
+    for (const TPdfWord& w : pages[0]) row5 += w.Text.endsWith(QStringLiteral("r5"));
+    EXPECT_EQ(row5, 3);
 }
 
 TEST_F(PrintPdf, StartEventCanCancelAndErrorsAbortTheJob) {

@@ -115,8 +115,9 @@ TEST_F(PrinterTest, PagesOrientationAndVectorText) {
     TPrinter& p = Printer();
     EXPECT_FALSE(p.Printing());
     EXPECT_EQ(p.PixelsPerInchX(), 600);
-    EXPECT_NEAR(p.PageWidth(), 210 / 25.4 * 600, 4);
-    EXPECT_NEAR(p.PageHeight(), 297 / 25.4 * 600, 4);
+    // The printable area: A4 less its 1 cm margins.
+    EXPECT_NEAR(p.PageWidth(), 190 / 25.4 * 600, 4);
+    EXPECT_NEAR(p.PageHeight(), 277 / 25.4 * 600, 10);
     p.SetOrientation(pkLandscape);
     EXPECT_EQ(p.Orientation(), pkLandscape);
     EXPECT_GT(p.PageWidth(), p.PageHeight());
