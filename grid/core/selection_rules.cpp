@@ -6,7 +6,8 @@
 namespace grid {
 
 bool ZOzeVuzuroVize::HasCellBorders() {
-    return OnGetCellBorder != nullptr || OnGetCellBorderProp != nullptr;
+    return OnGetCellBorder != nullptr || OnGetCellBorderProp != nullptr || FGrouping->HeaderUnderline ||
+           FGrouping->SummaryLine;
 }
 
 void ZOzeVuzuroVize::RepaintActiveCellHeaders(int oldCol, int oldRow, int newRow, int newCol) {
