@@ -207,6 +207,12 @@ void ZOzeVuzuroVize::NarrowDown(const QString& condition, bool removeAccented, i
 
 // ---- the filter drop-down lists ---------------------------------------------------------------------------
 
+void ZOzeVuzuroVize::SetFilterDropDownRow(int value) {
+    if (value >= FixedRows()) return;
+    FFilterDropDownRow = value;
+    Invalidate();
+}
+
 void ZOzeVuzuroVize::GetFilterCheckTrue(int, QString& value) {
     value = CheckTrue;
 }

@@ -599,7 +599,8 @@ public:
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value) { FAutoSize = value; }
     int FilterDropDownRow() const { return FFilterDropDownRow; }
-    void SetFilterDropDownRow(int value) { FFilterDropDownRow = value; }
+    // Only a fixed row shows the glyphs: other values are ignored.
+    void SetFilterDropDownRow(int value);
     ui::TColor GetVUDGradientFrom() const { return VUDGradientFrom; }
 
     bool AutoFilterUpdate = true;
