@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/tests/test_grid.h"
+#include "platform/ui/application.h"
 #include "platform/ui/format_settings.h"
+#include "platform/ui/messages.h"
 
 namespace grid {
 namespace {
@@ -128,6 +131,43 @@ TEST(FloatingFooter, TemplateAndCopy) {
     h.FloatingFooter().Assign(&g.FloatingFooter());
     EXPECT_TRUE(h.FloatingFooter().Visible());
     EXPECT_EQ(h.FixedFooters(), 1);
+}
+
+TEST(FloatingFooter, OnAFormThePanelPaintsAndTheFooterRowIsNeverCurrent) {
+    TGridOnForm<ZOzeVuzuroVize> f(400, 200);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetColCount(3);
+    g.SetRowCount(20);
+    g.SetFixedRows(1);
+    g.SetDefaultColWidth(30);
+    g.SetColor(0x00FF00);
+    g.FloatingFooter().SetHeight(25);
+    g.FloatingFooter().SetBorderColor(0x0000FF);
+    g.FloatingFooter().SetVisible(true);
+    g.HandleNeeded();
+    TFooterPanel* panel = g.FooterPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Parent(), &g);
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_EQ(panel->Height(), 24);
+    panel->Repaint();
+    EXPECT_EQ(panel->SurfacePixel(200, 12), ui::TColor{0x00FF00});  // beyond the columns: the grid's colour
+    EXPECT_EQ(panel->SurfacePixel(40, 0), ui::TColor{0x0000FF});    // the border line over the columns
+    EXPECT_EQ(panel->ColumnAt(45), 1);
+    EXPECT_EQ(panel->ColumnAt(200), -1);
+
+    // The footer row (the last one) refuses the current cell; the row above it is taken.
+    g.SetRow(g.RowCount() - 2);
+    EXPECT_EQ(g.Row(), 18);
+    g.SetRow(g.RowCount() - 1);
+    EXPECT_EQ(g.Row(), 18);
+    // The row shown just above the footer is in view, not behind the panel.
+    EXPECT_LE(g.CellRect(1, 18).Bottom, g.ClientHeight() - panel->Height() + 2);
+    int clicked = -1;
+    g.OnClickCell = [&](ui::TComponent*, int row, int col) { clicked = row * 100 + col; };
+    ui::SendMessage(panel, ui::WM_LBUTTONDOWN, 0, ui::MakeLParam(45, 5));
+    ui::SendMessage(panel, ui::WM_LBUTTONUP, 0, ui::MakeLParam(45, 5));
+    EXPECT_EQ(clicked, 19 * 100 + 1);
 }
 
 // ---- highlighting, marking, checking ----------------------------------------------------------
