@@ -42,6 +42,8 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
     ctx.RCol = RealColIndex(col);
     ctx.SelRow = row;  // the real row once rows can be hidden
     const ui::TGridOptions options = Options();
+    // 3. The filter drop-down row shows a glyph where the column offers filter entries.
+    ctx.FilterGlyph = row == FilterDropDownRow() && row < FixedRows() && GetColumnFilter(ctx.RCol, true);
 
     // 5. Visuals (the pipeline never paints the selection colours itself).
     ctx.WW = WordWrap();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/tests/test_grid.h"
 #include "grid/support/wide_text.h"
 #include "platform/ui/menus.h"
 
@@ -409,6 +410,34 @@ TEST(FilterDropDown, SettingsAndTheFilterEditRow) {
     menu.Tag = 1;
     menu.Items().Items(0)->Click();
     EXPECT_EQ(t.Shown(), (QStringList{QStringLiteral("cherry")}));
+}
+
+TEST(FilterDropDown, GlyphAndFilterEditRowArePainted) {
+    TGridOnForm<ZOzeVuzuroVize> f(300, 200);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetColCount(3);
+    g.SetRowCount(5);
+    g.SetFixedRows(2);
+    g.SetDefaultColWidth(60);
+    for (int r = 2; r < 5; ++r) g.SetCells(1, r, QStringLiteral("v%1").arg(r));
+    g.FilterDropDownAuto = true;  // the columns offer their values
+    ui::TBitmap glyph(16, 16);
+    glyph.Canvas().Brush.SetColor(0xFF0000);
+    glyph.Canvas().FillRect(ui::Rect(0, 0, 16, 16));
+    glyph.Canvas().SetPixel(0, 15, 0x000000);  // the transparent colour
+    g.FilterDropDown().SetGlyph(glyph);
+    g.FilterEdit().SetRow(1);
+    g.FilterEdit().SetColor(0x00FFFF);
+    g.FilterEdit().SetEnabled(true);
+    g.Repaint();
+    const ui::TRect header = g.CellRect(1, 0);
+    EXPECT_EQ(f.At(header.Right - 10, header.Top + 6), ui::TColor{0xFF0000});
+    const ui::TRect edit = g.CellRect(2, 1);
+    EXPECT_EQ(f.At(edit.Left + 20, edit.Top + 8), ui::TColor{0x00FFFF});
+
+    g.FilterDropDownAuto = false;
+    g.Repaint();
+    EXPECT_NE(f.At(header.Right - 10, header.Top + 6), ui::TColor{0xFF0000});
 }
 
 }  // namespace
