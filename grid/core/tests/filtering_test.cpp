@@ -308,6 +308,27 @@ TEST(Filtering, FilterCollectionOperations) {
     EXPECT_THROW(copy.Assign(&g.FilterDropDown()), rtl::EConvertError);
 }
 
+TEST(Filtering, AssignCopiesTheFilterSettings) {
+    ZOzeVuzuroVize a(nullptr), b(nullptr);
+    TFilterData& f = a.Filter().Add();
+    f.Column = 2;
+    f.Condition = QStringLiteral("x*");
+    a.FilterDropDown().Width = 321;
+    a.FilterDropDown().Sorted = false;
+    a.FilterEdit().SetRow(3);
+    a.Grouping().MergeHeader = true;
+    a.Grouping().Summary = true;
+    b.Assign(&a);
+    ASSERT_EQ(b.Filter().Count(), 1);
+    EXPECT_EQ(b.Filter().Items(0).Condition, QStringLiteral("x*"));
+    EXPECT_EQ(b.Filter().Items(0).Column, 2);
+    EXPECT_EQ(b.FilterDropDown().Width, 321);
+    EXPECT_TRUE(b.FilterDropDown().Sorted);  // not copied
+    EXPECT_EQ(b.FilterEdit().Row(), 3);
+    EXPECT_TRUE(b.Grouping().MergeHeader);
+    EXPECT_FALSE(b.Grouping().Summary);
+}
+
 // ---- the drop-down lists ------------------------------------------------------------------------
 
 TEST(FilterDropDown, PlainListChoices) {
