@@ -465,6 +465,8 @@ void ZOzeVuzuroVize::Invalidate() {
         return;
     }
     TBaseGrid::Invalidate();
+    if (!IsLoading() && FFooterPanel && FFloatingFooter && FFloatingFooter->Visible())
+        FFooterPanel->Invalidate();
 }
 
 void ZOzeVuzuroVize::Resize() {
