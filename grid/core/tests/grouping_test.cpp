@@ -206,6 +206,39 @@ TEST(Grouping, NestedCallsAndInputAreRefusedWhileGrouping) {
     EXPECT_EQ(g.Keys, 1);
 }
 
+TEST(Grouping, SubGroupsInsideGroupsAndBack) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(5);
+    g.SetRowCount(5);
+    g.SetFixedRows(1);
+    // name, category, sub-category, value
+    const char* rows[4][4] = {
+        {"n1", "a", "x", "1"}, {"n2", "a", "x", "2"}, {"n3", "a", "y", "3"}, {"n4", "b", "z", "4"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) g.SetCells(c + 1, r + 1, QString::fromUtf8(rows[r][c]));
+    g.Group(2);  // columns now: nodes, name, sub-category, value
+    g.SubGroup(2);
+    // One line per row: a node's span and column-3 text, else the name and the cleared column 2.
+    QStringList layout;
+    for (int r = 1; r < g.RowCount(); ++r)
+        layout.append(g.IsNode(r)
+                          ? QStringLiteral("H%1:%2%3").arg(g.GetNodeSpan(r)).arg(g.Cells(1, r), g.Cells(3, r))
+                          : g.Cells(1, r) + u'|' + g.Cells(2, r));
+    EXPECT_EQ(layout, (QStringList{QStringLiteral("H6:a"), QStringLiteral("H3:x"), QStringLiteral("n1|"),
+                                   QStringLiteral("n2|"), QStringLiteral("H2:y"), QStringLiteral("n3|"),
+                                   QStringLiteral("H3:b"), QStringLiteral("H2:z"), QStringLiteral("n4|")}));
+    g.Grouping().ShowGroupCount = true;
+    EXPECT_EQ(g.GetCellEx(1, 1), QStringLiteral("a (3)"));  // the sub-group headers are not counted
+
+    g.SubUnGroup(2);
+    layout.clear();
+    for (int r = 1; r < g.RowCount(); ++r)
+        layout.append(g.IsNode(r) ? QStringLiteral("H%1:%2").arg(g.GetNodeSpan(r)).arg(g.Cells(1, r))
+                                  : g.Cells(1, r) + u'|' + g.Cells(2, r));
+    EXPECT_EQ(layout, (QStringList{QStringLiteral("H4:a"), QStringLiteral("n1|x"), QStringLiteral("n2|x"),
+                                   QStringLiteral("n3|y"), QStringLiteral("H2:b"), QStringLiteral("n4|z")}));
+}
+
 TEST(Grouping, GroupCountInDisplayTextAndSettingsCopy) {
     ZOzeVuzuroVize g(nullptr);
     FillGroups(g);
