@@ -308,6 +308,64 @@ TEST(Filtering, FilterCollectionOperations) {
     EXPECT_THROW(copy.Assign(&g.FilterDropDown()), rtl::EConvertError);
 }
 
+TEST(Filtering, TheTextEachDataKindTests) {
+    TFilterGrid t({QStringLiteral("<b>ab</b>"), QStringLiteral("ab"), QStringLiteral("cd")});
+    t.G.SetFixedRowAlways(true);  // the header stays when every data row is hidden
+    t.G.OnGetDisplText = [](ui::TComponent*, int col, int, QString& v) {
+        if (col == 1) v += QStringLiteral("Z");
+    };
+    struct TCase {
+        TFilterCells Data;
+        QString Condition;
+        QStringList Expected;
+    };
+    const std::vector<TCase> cases = {
+        {fcVirtual,
+         QStringLiteral("*Z"),
+         {QStringLiteral("<b>ab</b>"), QStringLiteral("ab"), QStringLiteral("cd")}},
+        {fcNormal, QStringLiteral("*Z"), {}},
+        {fcNormal, QStringLiteral("ab"), {QStringLiteral("ab")}},
+        {fcStripHTML, QStringLiteral("abZ"), {QStringLiteral("<b>ab</b>"), QStringLiteral("ab")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Data));
+        t.G.Filter().Clear();
+        t.Add(1, c.Condition).Data = c.Data;
+        t.G.SetFilterActive(true);
+        EXPECT_EQ(t.Shown(), c.Expected);
+        t.G.SetFilterActive(false);
+    }
+}
+
+TEST(Filtering, ColumnFilterEntries) {
+    TFilterGrid t(
+        {QStringLiteral("b"), QStringLiteral("a"), QString(), QStringLiteral("a"), QStringLiteral("x y")});
+    t.G.FilterDropDownAuto = true;
+    ASSERT_TRUE(t.G.GetColumnFilter(1, false));
+    EXPECT_EQ(t.G.FilterList(),
+              (QStringList{QStringLiteral("(All)"), QStringLiteral("=\"\""), QStringLiteral("a"),
+                           QStringLiteral("b"), QStringLiteral("x y=\"x y\"")}));
+    // The rows a filter of the column hides still offer their values.
+    t.Add(1, QStringLiteral("a"));
+    t.G.SetFilterActive(true);
+    ASSERT_EQ(t.Shown().size(), 2);
+    t.G.GetColumnFilter(1, false);
+    EXPECT_TRUE(t.G.FilterList().contains(QStringLiteral("b")));
+    t.G.FilterIncremental = true;
+    t.G.GetColumnFilter(1, false);
+    EXPECT_EQ(t.G.FilterList(), (QStringList{QStringLiteral("(All)"), QStringLiteral("a")}));
+    t.G.FilterIncremental = false;
+    t.G.SetFilterActive(false);
+
+    // A check-box column offers the checked and unchecked texts.
+    t.G.AddCheckBoxColumn(2);
+    t.G.FilterDropDown().TextChecked = QStringLiteral("On");
+    t.G.FilterDropDown().TextUnChecked = QStringLiteral("Off");
+    t.G.GetColumnFilter(2, false);
+    EXPECT_EQ(t.G.FilterList(),
+              (QStringList{QStringLiteral("(All)"), QStringLiteral("Off"), QStringLiteral("On")}));
+}
+
 TEST(Filtering, AssignCopiesTheFilterSettings) {
     ZOzeVuzuroVize a(nullptr), b(nullptr);
     TFilterData& f = a.Filter().Add();

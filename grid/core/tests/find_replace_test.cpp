@@ -110,6 +110,17 @@ TEST(FindReplace, AutoGotoMovesAndBusyClears) {
     EXPECT_EQ(g.SearchCell.X, 3);
 }
 
+TEST(FindReplace, FindWideFindsTheSameCells) {
+    ZOzeVuzuroVize g(nullptr);
+    FillFind(g);
+    g.SetCells(2, 3, QStringLiteral("\u03A9mega"));
+    const ui::TPoint m = g.FindWide({-1, -1}, QStringLiteral("\u03C9"), {fnDirectionLeftRight});
+    EXPECT_EQ(m.X, 2);
+    EXPECT_EQ(m.Y, 3);
+    const ui::TPoint n = g.FindWide(m, QStringLiteral("\u03C9"), {fnDirectionLeftRight});
+    EXPECT_EQ(n.X, -1);
+}
+
 TEST(FindReplace, AMatchInAContractedNodeExpandsIt) {
     ZOzeVuzuroVize g(nullptr);
     g.SetColCount(2);
