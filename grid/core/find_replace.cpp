@@ -259,6 +259,7 @@ int ZOzeVuzuroVize::Replace(const QString& orig, const QString& replacement, TFi
             SetCellsEx(c, cell.Y, text);
         else
             SetCellEx(c, cell.Y, text);
+        if (FShowModified->Enabled && !real) SetRowModified(cell.Y, true);
         ++count;
         cell = Find(cell, orig, params);
     }

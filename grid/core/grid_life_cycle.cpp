@@ -40,6 +40,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FPrintSettings = std::make_unique<TPrintSettings>();
     FHTMLSettings = std::make_unique<THTMLSettings>();
     FSortSettings = std::make_unique<TSortSettings>(this);
+    FDragDropSettings = std::make_unique<TDragDropSettings>();
     FDragScrollOptions = std::make_unique<TDragScrollOptions>();
     FControlLook = std::make_unique<TControlLook>(this);
     FNavigation = std::make_unique<TNavigation>();
@@ -79,6 +80,10 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 
     HookSettings();
     FFilter = std::make_unique<TFilter>(this);
+    FBalloon = std::make_unique<TBalloonSettings>();
+    FShowModified = std::make_unique<TShowModified>();
+    // Modified rows are marked in column 0.
+    FShowModified->OnChange = [this] { RepaintCol(0); };
 
     // Counts and size: through the writers, so the normal row count and the largest counts follow.
     SetRowCount(10);
@@ -224,6 +229,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FPrintSettings.reset();
     FHTMLSettings.reset();
     FSortSettings.reset();
+    FDragDropSettings.reset();
     FDragScrollOptions.reset();
     FControlLook.reset();
     FNavigation.reset();
@@ -249,6 +255,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     delete FFooterPanel;
     FFooterPanel = nullptr;
     FOrigColSizes.reset();
+    FBalloon.reset();
+    FShowModified.reset();
     FFilterDropDown.reset();
     delete FDropList;
     FDropList = nullptr;
@@ -354,11 +362,14 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     FBackGround->Assign(s.FBackGround.get());
     FSortSettings->Assign(s.FSortSettings.get());
     FDragScrollOptions->Assign(s.FDragScrollOptions.get());
+    FDragDropSettings->Assign(s.FDragDropSettings.get());
     FColumnSize->Assign(s.FColumnSize.get());
     FSyncGrid->Assign(s.FSyncGrid.get());
     FFilterEdit->Assign(s.FFilterEdit.get());
     FHoverButtons->Assign(s.FHoverButtons.get());
+    FShowModified->Assign(s.FShowModified.get());
     FControlLook->Assign(s.FControlLook.get());
+    FBalloon->Assign(s.FBalloon.get());
     FOfficeHint->Assign(s.FOfficeHint.get());
     FFixedRowAlways = s.FFixedRowAlways;
 

@@ -24,6 +24,7 @@
 #include "grid/core/navigation_settings.h"
 #include "grid/core/number_colour.h"
 #include "grid/core/settings_owner.h"
+#include "grid/core/small_settings.h"
 #include "grid/core/support_lists.h"
 #include "grid/support/cell_drawing.h"
 #include "platform/ui/edit.h"
@@ -1521,6 +1522,12 @@ public:
     void ClearColumnHeaders();
     void ClearRowHeaders();
     virtual void AppendRow() { SetRowCount(RowCount() + 1); }
+    TDragDropSettings& DragDropSettings() { return *FDragDropSettings; }
+    void SetDragDropSettings(const TDragDropSettings& value) { FDragDropSettings->Assign(&value); }
+    TBalloonSettings& Balloon() { return *FBalloon; }
+    void SetBalloon(const TBalloonSettings& value) { FBalloon->Assign(&value); }
+    TShowModified& ShowModified() { return *FShowModified; }
+    void SetShowModified(const TShowModified& value) { FShowModified->Assign(&value); }
 
 protected:
     void CreateWnd() override;
@@ -1744,6 +1751,11 @@ private:
     // The floating footer
     std::unique_ptr<TFloatingFooter> FFloatingFooter;
     TFooterPanel* FFooterPanel = nullptr;
+
+    // Small settings
+    std::unique_ptr<TDragDropSettings> FDragDropSettings;
+    std::unique_ptr<TBalloonSettings> FBalloon;
+    std::unique_ptr<TShowModified> FShowModified;
 
     // Fills
     template <typename Fill>

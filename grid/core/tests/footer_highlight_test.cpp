@@ -382,3 +382,93 @@ TEST(Fills, HeaderListsDatesAndTimes) {
 
 }  // namespace
 }  // namespace grid
+
+namespace grid {
+namespace {
+
+TEST(SmallSettings, DefaultsCopiesAndEvents) {
+    ZOzeVuzuroVize g(nullptr);
+    EXPECT_TRUE(g.DragDropSettings().ShowCells);
+    EXPECT_TRUE(g.DragDropSettings().OleAcceptURLs);
+    EXPECT_FALSE(g.DragDropSettings().OleDropTarget);
+    EXPECT_EQ(g.ShowModified().Color(), ui::TColor{0x00FFFF});
+    EXPECT_EQ(g.Balloon().InitialDelay, -1);
+
+    int enableChanges = 0;
+    g.Balloon().OnEnableChange = [&] { ++enableChanges; };
+    g.Balloon().SetEnable(true);
+    g.Balloon().SetEnable(true);
+    EXPECT_EQ(enableChanges, 1);
+
+    TBalloonSettings b;
+    b.Transparency = 9;
+    b.ReshowDelay = 7;
+    b.SetEnable(true);
+    TBalloonSettings c;
+    int copied = 0;
+    c.OnEnableChange = [&] { ++copied; };
+    c.Assign(&b);
+    EXPECT_EQ(c.ReshowDelay, 7);
+    EXPECT_EQ(c.Transparency, 0);
+    EXPECT_TRUE(c.Enable());
+    EXPECT_EQ(copied, 0);
+
+    int changes = 0;
+    TShowModified m;
+    m.OnChange = [&] { ++changes; };
+    m.SetColor(0x123456);
+    EXPECT_EQ(changes, 1);
+
+    ZOzeVuzuroVize h(nullptr);
+    g.DragDropSettings().OleColumnsOnly = true;
+    g.ShowModified().Enabled = true;
+    h.Assign(&g);
+    EXPECT_TRUE(h.DragDropSettings().OleColumnsOnly);
+    EXPECT_TRUE(h.ShowModified().Enabled);
+    EXPECT_TRUE(h.Balloon().Enable());
+}
+
+TEST(SmallSettings, ReplaceMarksModifiedRows) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(2);
+    g.SetRowCount(4);
+    g.SetFixedRows(1);
+    g.SetCells(1, 2, QStringLiteral("a"));
+    g.Replace(QStringLiteral("a"), QStringLiteral("b"), {});
+    EXPECT_FALSE(g.GetRowModified(2));
+    g.SetCells(1, 3, QStringLiteral("a"));
+    g.ShowModified().Enabled = true;
+    EXPECT_EQ(g.Replace(QStringLiteral("a"), QStringLiteral("b"), {}), 1);
+    EXPECT_TRUE(g.GetRowModified(3));
+    EXPECT_FALSE(g.GetRowModified(1));
+}
+
+TEST(SmallSettings, SearchEditReportsEnter) {
+    ui::TForm form(nullptr);
+    form.Show();
+    TRetEdit* edit = new TRetEdit(&form);
+    edit->SetParent(&form);
+    int returns = 0, ctrlReturns = 0;
+    std::vector<char16_t> pressed;
+    edit->OnReturn = [&](ui::TControl*) { ++returns; };
+    edit->OnCtrlReturn = [&](ui::TControl*) { ++ctrlReturns; };
+    edit->OnKeyPress = [&](ui::TControl*, char16_t& key) { pressed.push_back(key); };
+    edit->SetText(QStringLiteral("ab"));
+    ui::SendMessage(edit, ui::WM_KEYDOWN, ui::VK_RETURN);
+    ui::SendMessage(edit, ui::WM_CHAR, 13);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(ctrlReturns, 0);
+    EXPECT_EQ(pressed, std::vector<char16_t>{13});
+    EXPECT_EQ(edit->Text(), QStringLiteral("ab"));
+    ui::SetKeyState(ui::VK_CONTROL, true);
+    ui::SendMessage(edit, ui::WM_KEYDOWN, ui::VK_RETURN);
+    ui::SetKeyState(ui::VK_CONTROL, false);
+    EXPECT_EQ(ctrlReturns, 1);
+    EXPECT_EQ(returns, 1);
+    ui::SendMessage(edit, ui::WM_CHAR, u'c');  // other characters are typed as usual
+    EXPECT_EQ(edit->Text().size(), 3);
+    EXPECT_TRUE(edit->Text().contains(u'c'));
+}
+
+}  // namespace
+}  // namespace grid
