@@ -1,13 +1,14 @@
 // The text part of a cell: the displayed (formatted) text as HTML, rich text or plain text, with
 // password characters, the sort indicator of the sort column's header, the selection colours of
-// row selection, the background picture and the outline of the selection rectangle. Search
-// highlights, the filter glyph, the filter-edit row and the error marker join when the grid gains
-// them.
+// row selection, the filter drop-down glyph, the background picture and the outline of the selection
+// rectangle. Search highlights, the filter-type image of the filter-edit row and the error marker
+// join when the grid gains them.
 #include <algorithm>
 
 #include "grid/core/cell_draw_context.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_render.h"
+#include "grid/support/selection_box.h"
 #include "platform/ui/platform_facts.h"
 
 namespace grid {
@@ -81,6 +82,19 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         savedDC = canvas.SaveDC();
         canvas.IntersectClipRect(ctx.Rect);
         tr.Top -= ctx.ScrollOffset;
+    }
+
+    // 9. The filter drop-down glyph: the active one while the column filters.
+    if (ctx.FilterGlyph) {
+        ui::TBitmap& glyph =
+            FFilter->HasFilter(ctx.RCol) ? FFilterDropDown->GlyphActive() : FFilterDropDown->Glyph();
+        const ui::TRect at = ui::Rect(tr.Right - 16, tr.Top, tr.Right, tr.Bottom);
+        if (glyph.Empty()) {
+            DrawResourceBitmapTransparent(canvas, FixedColor(), at, QStringLiteral("ZVGFILT"));
+        } else {
+            glyph.Transparent = true;
+            canvas.Draw(at.Left, at.Top, glyph);
+        }
     }
 
     // 11. The background picture, for cells without a colour of their own.

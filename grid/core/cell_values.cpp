@@ -39,6 +39,15 @@ QString FormatOne(const QString& format, double value) {
 
 void ZOzeVuzuroVize::GetDisplText(int col, int row, QString& value) {
     TBaseGrid::GetDisplText(col, row, value);
+    if (FGrouping && FGrouping->ShowGroupCount && col == 1 && row >= 0 && row < RowCount() && IsNode(row)) {
+        // The rows of the group that are no sub-group headers.
+        const int n = GetNodeSpan(row) - 1 - GetSubNodeCount(row);
+        const QString& fmt = FGrouping->GroupCountFormat;
+        value +=
+            fmt.isEmpty()
+                ? QStringLiteral(" (%1)").arg(n)
+                : QString::fromStdU16String(rtl::Format(fmt.toStdU16String(), {n}, ui::AppFormatSettings()));
+    }
     if (FURLShowInText) {
         static const QString prefixes[] = {QStringLiteral("HTTP://"), QStringLiteral("WWW."),
                                            QStringLiteral("MAILTO:"), QStringLiteral("HTTPS://"),

@@ -154,7 +154,7 @@ bool ZOzeVuzuroVize::ToggleCheckCell(int col, int row, bool userAction) {
     if (!g) return false;
     bool nodeRow = false, contracted = false;
     int parent = -1, span = 0;
-    if (AutoCheckGroup && row >= FixedRows()) {
+    if (FGrouping->AutoCheckGroup && row >= FixedRows()) {
         if (IsNode(row)) {
             nodeRow = true;
             span = GetNodeSpan(row);

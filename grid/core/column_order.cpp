@@ -23,7 +23,7 @@ int ZOzeVuzuroVize::ColumnPosition(int col) const {
             result = p;
             break;
         }
-    if (GroupColumn != -1 && col >= GroupColumn) --result;
+    if (FGroupColumn != -1 && col >= FGroupColumn) --result;
     return result;
 }
 
@@ -31,7 +31,7 @@ int ZOzeVuzuroVize::ColumnAtPosition(int position) {
     if (FColumnOrder->Count() == 0) SetColumnOrder();
     if (position < 0 || position >= FColumnOrder->Count()) return position;
     int result = FColumnOrder->Items(position);
-    if (GroupColumn != -1 && result >= GroupColumn) ++result;
+    if (FGroupColumn != -1 && result >= FGroupColumn) ++result;
     return result;
 }
 

@@ -43,6 +43,8 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
     ctx.RCol = RealColIndex(col);
     ctx.SelRow = row;  // the real row once rows can be hidden
     const ui::TGridOptions options = Options();
+    // 3. The filter drop-down row shows a glyph where the column offers filter entries.
+    ctx.FilterGlyph = row == FilterDropDownRow() && row < FixedRows() && GetColumnFilter(ctx.RCol, true);
 
     // 4. A cell with a scroll bar of its own: the shared painting bar takes the cell's values and
     // is drawn at the cell's right edge; the text scrolls by its position.

@@ -76,17 +76,6 @@ void ZOzeVuzuroVize::MouseActionsInvalidate(ui::TPersistent*) {
     Invalidate();
 }
 
-void ZOzeVuzuroVize::SetColumnHeaders(const QStringList& value) {
-    FColumnHeaders = value;
-    ColumnHeadersChanged();
-    ShowColumnHeaders();
-}
-
-void ZOzeVuzuroVize::SetRowHeaders(const QStringList& value) {
-    FRowHeaders = value;
-    ShowRowHeaders();
-}
-
 void ZOzeVuzuroVize::MergedColumnsChanged() {
     // Merging columns by their equal texts comes with the bulk edits; the list is only kept.
 }
@@ -149,7 +138,6 @@ bool ZOzeVuzuroVize::ValidateCell(const QString&) {
 }
 void ZOzeVuzuroVize::QSort() {}
 void ZOzeVuzuroVize::QSortIndexed() {}
-void ZOzeVuzuroVize::CalcFooter(int) {}
 void ZOzeVuzuroVize::ApplyLook(TGridLook) {}
 void ZOzeVuzuroVize::HideInplaceEdit() {
     HideEditor();
@@ -165,8 +153,6 @@ void ZOzeVuzuroVize::LoadFromStream(rtl::TStream&) {}
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
 void ZOzeVuzuroVize::LoadColSizes() {}
 void ZOzeVuzuroVize::SaveColSizes() {}
-void ZOzeVuzuroVize::ShowColumnHeaders() {}
-void ZOzeVuzuroVize::ShowRowHeaders() {}
 void ZOzeVuzuroVize::ApplySearchFooter() {}
 void ZOzeVuzuroVize::AdaptToOfficeTheme() {}
 void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}

@@ -11,6 +11,7 @@
 #include "grid/support/theme_notifier.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/platform_facts.h"
 #include "platform/ui/screen.h"
@@ -36,9 +37,11 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 
     // Settings objects, in their order.
     cf = std::make_unique<ui::TFont>();
+    FFloatingFooter = std::make_unique<TFloatingFooter>(this);
     FPrintSettings = std::make_unique<TPrintSettings>();
     FHTMLSettings = std::make_unique<THTMLSettings>();
     FSortSettings = std::make_unique<TSortSettings>(this);
+    FDragDropSettings = std::make_unique<TDragDropSettings>();
     FDragScrollOptions = std::make_unique<TDragScrollOptions>();
     FControlLook = std::make_unique<TControlLook>(this);
     FNavigation = std::make_unique<TNavigation>();
@@ -49,6 +52,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FCellNode = std::make_unique<TCellNode>(this);
     FSizeWhileTyping = std::make_unique<TSizeWhileTyping>();
     FMouseActions = std::make_unique<TMouseActions>(this);
+    FGrouping = std::make_unique<TGrouping>();
     FImageCache = std::make_unique<THTMLPictureCache>();
 
     // Defaults.
@@ -76,6 +80,11 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FSyncGrid = std::make_unique<TSyncGrid>(this);
 
     HookSettings();
+    FFilter = std::make_unique<TFilter>(this);
+    FBalloon = std::make_unique<TBalloonSettings>();
+    FShowModified = std::make_unique<TShowModified>();
+    // Modified rows are marked in column 0.
+    FShowModified->OnChange = [this] { RepaintCol(0); };
 
     // Counts and size: through the writers, so the normal row count and the largest counts follow.
     SetRowCount(10);
@@ -108,6 +117,45 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FHoverButtons = std::make_unique<THoverButtons>();
 
     SetLinkCursor(kHandPointCursor);
+
+    // The floating footer's panel, docked at the bottom and parented with the window.
+    FFooterPanel = CreateFooterPanel();
+    FFooterPanel->SetAlign(ui::alBottom);
+    FFooterPanel->SetHeight(0);
+
+    // The filter drop-down: its look, the two lists (hidden children of the grid), the filter-edit
+    // row and its menu of filter types.
+    FFilterDropDown = std::make_unique<TFilterDropDown>();
+    if (FFreshlyDropped) {
+        FFilterDropDown->TextChecked = QStringLiteral("Checked");
+        FFilterDropDown->TextUnChecked = QStringLiteral("Unchecked");
+    }
+    FFilterDropDown->OnChange = [this] { Invalidate(); };
+    FDropList = new TDropList(this);
+    FDropCheckList = new TDropCheckList(this);
+    for (ui::TCustomListBox* list :
+         {static_cast<ui::TCustomListBox*>(FDropList), static_cast<ui::TCustomListBox*>(FDropCheckList)}) {
+        list->SetParent(this);
+        list->SetBounds(0, 0, 0, 0);
+        list->SetVisible(false);
+    }
+    FDropList->OnSelect = [this](ui::TComponent*, int index) { FilterListSelect(index); };
+    FDropCheckList->OnSelect = [this](ui::TComponent*, int index) { FilterCheckListSelect(index); };
+    FDropList->OnClose = [this] {
+        FilterClose(FFilterCol);
+        FFilterCol = -1;
+    };
+    FDropCheckList->OnClose = FDropList->OnClose;
+    FFilterEdit = std::make_unique<TFilterEdit>(this);
+    FFltrPopup = new ui::TPopupMenu(this);
+    const QStringList& typeNames = FFilterEdit->TypeNames();
+    for (int i = 0; i < 9 && i < typeNames.size(); ++i) {
+        ui::TMenuItem* item = FFltrPopup->Items().Add(typeNames[i]);
+        item->Tag = i;
+        item->OnClick = [this, item](ui::TControl*) {
+            ApplyFilterEdit(static_cast<int>(FFltrPopup->Tag), static_cast<TFilterType>(item->Tag));
+        };
+    }
 
     // The run-time helpers the grid shows over itself.
     if (!IsDesigning()) {
@@ -150,6 +198,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FISelect = nullptr;
 
     if (FColumnSize->Save) SaveColSizes();
+    RemoveAllFilters();
     ClearTextOnly = false;
     SaveHiddenCells = false;
     // Every hidden row and column comes back first, so the clear below reaches all their cells.
@@ -172,7 +221,11 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
 
     cf.reset();
     FHoverButtons.reset();
+    FFilterEdit.reset();
+    delete FFltrPopup;
+    FFltrPopup = nullptr;
     FIgnoreColumns.reset();
+    FFloatingFooter.reset();
     FControlList.reset();
     FSortRowXRef.reset();
     FUnSortRowXRef.reset();
@@ -184,6 +237,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FPrintSettings.reset();
     FHTMLSettings.reset();
     FSortSettings.reset();
+    FDragDropSettings.reset();
     FDragScrollOptions.reset();
     FControlLook.reset();
     FNavigation.reset();
@@ -196,6 +250,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FImageCache.reset();
     FMouseActions.reset();
     FColumnHeaders.clear();
+    FGrouping.reset();
     FFixedFont.reset();
     FActiveCellFont.reset();
     FRowHeaders.clear();
@@ -205,10 +260,21 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FSortIndexes.reset();
     FRowIndicator.reset();
     FBackGround.reset();
+    delete FFooterPanel;
+    FFooterPanel = nullptr;
     FOrigColSizes.reset();
+    FBalloon.reset();
+    FShowModified.reset();
+    FFilterDropDown.reset();
+    delete FDropList;
+    FDropList = nullptr;
+    delete FDropCheckList;
+    FDropCheckList = nullptr;
+    FFilterList.clear();
     FSyncGrid.reset();
     Sortlist.clear();
     FOfficeHint.reset();
+    FFilter.reset();
     SetCursor(FOldCursor);
 }
 
@@ -224,6 +290,10 @@ void ZOzeVuzuroVize::CreateWnd() {
     // The XP look needs themed drawing switched on now, not only present.
     if (FIsWinXP) FIsWinXP = ui::IsThemeActive();
     InitMouseWheel(true);
+    if (FFooterPanel && FFooterPanel->Parent() != this) {
+        FFooterPanel->SetParent(this);
+        FFooterPanel->SetVisible(FFloatingFooter->Visible());
+    }
 }
 
 void ZOzeVuzuroVize::DestroyWnd() {
@@ -284,11 +354,14 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     ActiveCellShow = s.ActiveCellShow;
     SetActiveRowShow(s.ActiveRowShow());
     SetAlign(s.Align());
+    FFilterDropDown->Assign(s.FFilterDropDown.get());
     AnchorHint = s.AnchorHint;
     FAutoSize = s.FAutoSize;
     FMouseActions->Assign(s.FMouseActions.get());
     FNavigation->Assign(s.FNavigation.get());
+    FGrouping->Assign(s.FGrouping.get());
     FPrintSettings->Assign(s.FPrintSettings.get());
+    FFilter->Assign(s.FFilter.get());
     FHTMLSettings->Assign(s.FHTMLSettings.get());
     FBands->Assign(s.FBands.get());
     FAutoColor->Assign(s.FAutoColor.get());
@@ -297,10 +370,14 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     FBackGround->Assign(s.FBackGround.get());
     FSortSettings->Assign(s.FSortSettings.get());
     FDragScrollOptions->Assign(s.FDragScrollOptions.get());
+    FDragDropSettings->Assign(s.FDragDropSettings.get());
     FColumnSize->Assign(s.FColumnSize.get());
     FSyncGrid->Assign(s.FSyncGrid.get());
+    FFilterEdit->Assign(s.FFilterEdit.get());
     FHoverButtons->Assign(s.FHoverButtons.get());
+    FShowModified->Assign(s.FShowModified.get());
     FControlLook->Assign(s.FControlLook.get());
+    FBalloon->Assign(s.FBalloon.get());
     FOfficeHint->Assign(s.FOfficeHint.get());
     FFixedRowAlways = s.FFixedRowAlways;
 
@@ -407,6 +484,8 @@ void ZOzeVuzuroVize::Invalidate() {
         return;
     }
     TBaseGrid::Invalidate();
+    if (!IsLoading() && FFooterPanel && FFloatingFooter && FFloatingFooter->Visible())
+        FFooterPanel->Invalidate();
 }
 
 void ZOzeVuzuroVize::Resize() {

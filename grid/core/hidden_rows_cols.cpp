@@ -67,13 +67,18 @@ int ZOzeVuzuroVize::DisplToRealCol(int col) const {
 
 void ZOzeVuzuroVize::BuildHiddenRowLookup() const {
     if (FHiddenRowLookup) return;
+    std::vector<int> idx;
+    idx.reserve(FGridItems.size());
+    for (const auto& item : FGridItems) idx.push_back(item->Idx);
+    std::sort(idx.begin(), idx.end());
     FHiddenRowLookup = std::make_unique<TIntList>(0, 0);
-    for (const auto& item : FGridItems) FHiddenRowLookup->Insert(item->Idx);
+    for (int i : idx) FHiddenRowLookup->Insert(FHiddenRowLookup->Count(), i);
 }
 
 bool ZOzeVuzuroVize::IsHiddenRow(int row) const {
-    return std::any_of(FGridItems.begin(), FGridItems.end(),
-                       [row](const auto& item) { return item->Idx == row; });
+    if (FGridItems.empty()) return false;
+    BuildHiddenRowLookup();
+    return std::binary_search(FHiddenRowLookup->Values().begin(), FHiddenRowLookup->Values().end(), row);
 }
 
 bool ZOzeVuzuroVize::IsHiddenRow(int row, std::unique_ptr<TIntList>& list) const {
@@ -87,39 +92,47 @@ bool ZOzeVuzuroVize::IsHiddenRow(int row, std::unique_ptr<TIntList>& list) const
 int ZOzeVuzuroVize::DisplToRealRow(int row) const {
     if (FGridItems.empty() || row < 0) return row;
     BuildHiddenRowLookup();
-    // Every hidden index at or below the answer found so far pushes it one further.
-    int r = row;
-    for (int hidden : FHiddenRowLookup->Values()) {
-        if (hidden > r) break;
-        ++r;
+    // With the hidden indexes h0 < h1 < ..., hi - i never falls, and the hidden rows before the
+    // answer are those with hi - i <= row.
+    const std::vector<int>& h = FHiddenRowLookup->Values();
+    std::size_t low = 0, high = h.size();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (h[mid] - static_cast<int>(mid) <= row)
+            low = mid + 1;
+        else
+            high = mid;
     }
-    return r;
+    return row + static_cast<int>(low);
 }
 
 int ZOzeVuzuroVize::RealToDisplRow(int row) const {
-    int below = 0;
-    for (const auto& item : FGridItems) below += item->Idx < row;
-    return row - below;
+    if (FGridItems.empty()) return row;
+    BuildHiddenRowLookup();
+    const std::vector<int>& h = FHiddenRowLookup->Values();
+    return row - static_cast<int>(std::lower_bound(h.begin(), h.end(), row) - h.begin());
 }
 
 // Takes the rows (real indexes, any order) out of the cell store into items tagged with level.
-// Rows already hidden and rows beyond the grid are left alone.
+// Rows already hidden and rows beyond the grid are left alone. The rows go in one pass over the
+// store, so a filter hiding most of a long grid costs the length of the grid, not its square.
 void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
-    ClearHiddenRowLookup();
     std::vector<int> todo;
     for (int r : rows)
         if (r >= 0 && !IsHiddenRow(r) && RealToDisplRow(r) < RowCount()) todo.push_back(r);
     std::sort(todo.begin(), todo.end());
     todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
-    if (todo.empty()) return;
-
+    if (todo.empty()) {
+        ClearHiddenRowLookup();
+        return;
+    }
     const int cols = AllColCount();
-    // From the bottom up, so the display index of every row still to go stays where it was.
-    std::vector<int> displayRows;
-    for (auto it = todo.rbegin(); it != todo.rend(); ++it) {
-        const int d = RealToDisplRow(*it);
+    std::vector<int> displayRows;  // ascending, as the real rows
+    std::vector<std::unique_ptr<TGridItem>> items;
+    for (int r : todo) {
+        const int d = RealToDisplRow(r);
         auto item = std::make_unique<TGridItem>();
-        item->Idx = *it;
+        item->Idx = r;
         item->Height = RowHeights(d);
         item->Level = level;
         for (int c = 0; c < cols; ++c) {
@@ -127,42 +140,100 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
             item->Objects.push_back(GetGridObject(c, d));
         }
         EmptyRowSlots(d);
-        const auto pos = std::lower_bound(FGridItems.begin(), FGridItems.end(), *it,
-                                          [](const auto& a, int idx) { return a->Idx < idx; });
-        FGridItems.insert(pos, std::move(item));
+        items.push_back(std::move(item));
         displayRows.push_back(d);
     }
-    // Remove the emptied displayed rows, in runs, from the bottom up.
-    std::size_t i = 0;
-    while (i < displayRows.size()) {
-        std::size_t j = i;
-        while (j + 1 < displayRows.size() && displayRows[j + 1] == displayRows[j] - 1) ++j;
-        DeleteDisplayRows(displayRows[j], static_cast<int>(j - i + 1), false);
-        i = j + 1;
-    }
+    for (auto& item : items) FGridItems.push_back(std::move(item));
+    std::stable_sort(FGridItems.begin(), FGridItems.end(),
+                     [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
     ClearHiddenRowLookup();
+
+    // Close the gaps: every row that stays moves up past the hidden rows above it.
+    const int savedTop = TopRow(), savedRow = Row();
+    BeginUpdate();
+    try {
+        const int total = RowCount();
+        std::size_t next = 0;
+        int w = displayRows.front();
+        for (int i = w; i < total; ++i) {
+            if (next < displayRows.size() && displayRows[next] == i) {
+                ++next;
+                continue;
+            }
+            if (i != w) {
+                CopyRow(i, w);
+                SetRowHeights(w, RowHeights(i));
+            }
+            ++w;
+        }
+        for (int i = w; i < total; ++i) EmptyRowSlots(i);
+        if (FMouseActions->DisjunctRowSelect() && !FMouseActions->RowSelectPersistent)
+            for (auto it = displayRows.rbegin(); it != displayRows.rend(); ++it)
+                if (*it < static_cast<int>(FRowSelect.size())) FRowSelect.erase(FRowSelect.begin() + *it);
+        SetRowCount(total - static_cast<int>(displayRows.size()));
+        if (savedRow < RowCount() - FFixedFooters) {
+            if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
+            SetTopRow(savedTop);
+        } else if (FixedRows() < RowCount() - FFixedFooters) {
+            TBaseGrid::SetRow(RowCount() - FFixedFooters - 1);
+        }
+        FSelHidden = false;
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    CellsChanged(ui::TRect{0, displayRows.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
 
-// Puts the items' rows back at their real indexes, lowest first, so each finds the rows below it
-// already in place; the items are freed.
+// Puts the items' rows back at their real indexes in one pass from the bottom; the items are
+// freed.
 void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     ClearHiddenRowLookup();
+    if (items.empty()) return;
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
-    for (auto& item : items) {
-        const int d = std::min(RealToDisplRow(item->Idx), RowCount());
-        InsertDisplayRows(d, 1, false);
-        const int n = std::min(static_cast<int>(item->Texts.size()), AllColCount());
-        for (int c = 0; c < n; ++c) {
-            SetCells(c, d, item->Texts[c]);
-            TCellProperties* props = item->Objects[static_cast<std::size_t>(c)];
-            if (props) props->SetOwnerRow(d);
-            SetGridObject(c, d, props);
-            item->Objects[static_cast<std::size_t>(c)] = nullptr;
+    if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
+    // Where each item lands, lowest first: past the shown rows below it and the items before it.
+    const int old = RowCount();
+    const int m = static_cast<int>(items.size());
+    std::vector<int> at(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) {
+        int p = std::min(RealToDisplRow(items[static_cast<std::size_t>(k)]->Idx), old + k);
+        if (k > 0) p = std::max(p, at[static_cast<std::size_t>(k - 1)] + 1);
+        at[static_cast<std::size_t>(k)] = p;
+    }
+    std::vector<int> heights(static_cast<std::size_t>(old));
+    for (int i = 0; i < old; ++i) heights[static_cast<std::size_t>(i)] = RowHeights(i);
+    SetRowCount(old + m);
+    int src = old - 1;
+    for (int t = old + m - 1, k = m - 1; t >= 0 && k >= 0; --t) {
+        if (at[static_cast<std::size_t>(k)] == t) {
+            TGridItem& item = *items[static_cast<std::size_t>(k)];
+            EmptyRowSlots(t);
+            const int n = std::min(static_cast<int>(item.Texts.size()), AllColCount());
+            for (int c = 0; c < n; ++c) {
+                SetCells(c, t, item.Texts[c]);
+                TCellProperties* props = item.Objects[static_cast<std::size_t>(c)];
+                if (props) props->SetOwnerRow(t);
+                SetGridObject(c, t, props);
+                item.Objects[static_cast<std::size_t>(c)] = nullptr;
+            }
+            SetRowHeights(t, item.Height);
+            --k;
+        } else {
+            CopyRow(src, t);
+            SetRowHeights(t, heights[static_cast<std::size_t>(src)]);
+            --src;
         }
-        SetRowHeights(d, item->Height);
+    }
+    for (int k = 0; k < m; ++k) {
+        const int p = at[static_cast<std::size_t>(k)];
+        if (FModifiedRows->Count() > p) FModifiedRows->Insert(p, 0);
+        if (FUseEnabledRows && FEnabledRows->Count() > p) FEnabledRows->Insert(p, 0);
     }
     ClearHiddenRowLookup();
+    if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
 

@@ -2,6 +2,7 @@
 // answer and then fires its event, so an application (or a descendant overriding the hook) can
 // change the answer cell by cell. Event parameter orders are part of the interface.
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "grid/core/string_grid.h"
 #include "grid/support/wide_text.h"
@@ -89,7 +90,17 @@ void ZOzeVuzuroVize::GetCellPrintColor(int col, int row, ui::TGridDrawState stat
 }
 
 void ZOzeVuzuroVize::GetCellBorder(int col, int row, ui::TPen& pen, TCellBorders& borders) {
-    // Group header underlines and summary lines come with grouping.
+    const TGrouping& g = *FGrouping;
+    if (g.HeaderUnderline && col > 0 && IsNode(row)) {
+        borders = cbBottom;
+        pen.SetColor(g.HeaderLineColor);
+        pen.SetWidth(g.HeaderLineWidth);
+    }
+    if (g.SummaryLine && col > 0 && IsSummary(row)) {
+        borders = cbTop;
+        pen.SetColor(g.SummaryLineColor);
+        pen.SetWidth(g.SummaryLineWidth);
+    }
     if (OnGetCellBorder) OnGetCellBorder(this, row, col, pen, borders);
 }
 
@@ -179,10 +190,6 @@ bool ZOzeVuzuroVize::HasSpinEdit(int col, int row, TEditorType editor) {
         GetCellEditorType(col, row, kind);
     }
     return KindIn(kind, {edSpinEdit, edFloatSpinEdit, edTimeSpinEdit, edDateSpinEdit});
-}
-
-bool ZOzeVuzuroVize::HasFilterEdit(int, int) {
-    return false;
 }
 
 void ZOzeVuzuroVize::GetCellHint(int col, int row, QString& hint, QString& wideHint) {
@@ -359,14 +366,37 @@ QString FilterEntry(const QString& cellText) {
 
 bool ZOzeVuzuroVize::GetColumnFilter(int column, bool stopAtFirst) {
     FFilterList.clear();
+    const bool caseSensitive = FFilterDropDown->CaseSensitive;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (FilterDropDownAuto && (column >= FixedCols() || FilterDropDownColumns == fdAll)) {
-        // Every data row; the texts of hidden rows, once rows can hide, go through FilterEntry
-        // the same way (trimmed, quoted, no duplicates).
-        for (int r = FixedRows(); r <= RowCount() - FFixedFooters - 1; ++r) {
-            const QString entry = FilterEntry(GetCellEx(column, r));
-            if (!FFilterList.contains(entry)) FFilterList.append(entry);
-            if (stopAtFirst && !FFilterList.isEmpty()) break;
+        const bool sorted = FFilterDropDown->Sorted;
+        // A sorted list ignores every duplicate; an unsorted one only those the rows test for.
+        const auto add = [&](const QString& entry, bool testDuplicate) {
+            if ((testDuplicate || sorted) && FFilterList.contains(entry, cs)) return;
+            FFilterList.append(entry);
+        };
+        const TFilterDropDown& fd = *FFilterDropDown;
+        if (HasCheckBox(column, FixedRows()) && !fd.TextChecked.isEmpty() && !fd.TextUnChecked.isEmpty()) {
+            add(fd.TextChecked, true);
+            add(fd.TextUnChecked, true);
+        } else {
+            bool stop = false;
+            for (int r = FixedRows(); r <= RowCount() - FFixedFooters - 1 && !stop; ++r) {
+                if (IsNode(r)) continue;
+                add(FilterEntry(GetCellEx(column, r)), true);
+                stop = stopAtFirst && !FFilterList.isEmpty();
+            }
+            if (!stop && !FilterIncremental && (!FilterDropDownMultiCol || FFilter->HasFilter(column))) {
+                for (const auto& item : GridItems()) {
+                    const QString t = column < item->Texts.size() ? item->Texts[column] : QString();
+                    add(t.contains(u' ') ? t + QStringLiteral("=\"") + t + u'"' : t, false);
+                    if (stopAtFirst && !FFilterList.isEmpty()) break;
+                }
+            }
         }
+        if (sorted)
+            std::stable_sort(FFilterList.begin(), FFilterList.end(),
+                             [cs](const QString& a, const QString& b) { return a.compare(b, cs) < 0; });
         if (!FilterDropDownClear.isEmpty() && !FilterDropDownCheck) FFilterList.prepend(FilterDropDownClear);
         if (!FilterDropDownCheckUnCheckAll.isEmpty() && FilterDropDownCheck)
             FFilterList.prepend(FilterDropDownCheckUnCheckAll);

@@ -6,7 +6,8 @@
 namespace grid {
 
 bool ZOzeVuzuroVize::HasCellBorders() {
-    return OnGetCellBorder != nullptr || OnGetCellBorderProp != nullptr;
+    return OnGetCellBorder != nullptr || OnGetCellBorderProp != nullptr || FGrouping->HeaderUnderline ||
+           FGrouping->SummaryLine;
 }
 
 void ZOzeVuzuroVize::RepaintActiveCellHeaders(int oldCol, int oldRow, int newRow, int newCol) {
@@ -29,6 +30,20 @@ bool ZOzeVuzuroVize::SelectCell(int col, int row) {
     if (!Parent()) return true;
     FEditText = GetCellEx(col, row);
     if (col < 0 || row < 0) return false;
+
+    // The floating footer covers the bottom of the grid: a move scrolls its target clear of it, and
+    // the footer row itself is never current. (No search panel is shown yet, so it takes no room.)
+    if (FFloatingFooter->Visible() && FFooterPanel) {
+        const int limit = ClientHeight() - FFooterPanel->Height() + 2;
+        if (FFloatingFooter->FooterStyle() != fsFixedLastRow) {
+            FFooterPanel->Invalidate();
+            if (CellRect(col, row).Bottom > limit && row < RowCount()) SetTopRow(TopRow() + 1);
+        } else {
+            if (row >= TopRow() + VisibleRowCount()) SetTopRow(row + FixedRows() - VisibleRowCount());
+            if (CellRect(col, row).Bottom > limit && row < RowCount() - 1) SetTopRow(TopRow() + 1);
+            if (row == RowCount() - 1) return false;
+        }
+    }
 
     ui::TGridOptions options = Options();
     const int realCol = RealColIndex(col);

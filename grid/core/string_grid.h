@@ -12,14 +12,19 @@
 #include <vector>
 
 #include "grid/core/base_grid.h"
+#include "grid/core/cell_checker.h"
 #include "grid/core/cell_graphics.h"
 #include "grid/core/cell_node.h"
 #include "grid/core/companion_settings.h"
 #include "grid/core/drag_scroll_options.h"
+#include "grid/core/filter_settings.h"
+#include "grid/core/floating_footer.h"
+#include "grid/core/grouping_settings.h"
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/number_colour.h"
 #include "grid/core/settings_owner.h"
+#include "grid/core/small_settings.h"
 #include "grid/core/support_lists.h"
 #include "grid/support/cell_drawing.h"
 #include "platform/ui/edit.h"
@@ -28,6 +33,7 @@ namespace ui {
 class TCustomRichEdit;
 class TImageList;
 class TTimer;
+class TPopupMenu;
 class TBitmap;
 class TForm;
 class TScrollBar;
@@ -61,7 +67,6 @@ enum TScrollBarAlways : std::uint8_t { saNone, saVert, saHorz, saBoth };
 enum TScrollPosition : std::uint8_t { spMiddle, spTrailing, spLeading };
 enum THoverFixedCells : std::uint8_t { hfNone, hfAll, hfFixedRows, hfFixedColumns };
 enum THintShowLargeTextPos : std::uint8_t { hpCell, hpMouse };
-enum TFilterDropDownColumns : std::uint8_t { fdNormal, fdAll };
 enum TInvalidEntryIcon : std::uint8_t { ieNone, ieInfo, ieWarning, ieError };
 enum TGridBorderStyle : std::uint8_t { bsNone, bsSingle };
 
@@ -166,6 +171,48 @@ enum TGridExportState : std::uint8_t {
 enum TGridImportState : std::uint8_t { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
+
+// The aggregates of a rectangle.
+enum TCalcType : std::uint8_t { ctSum, ctAvg, ctMin, ctMax };
+// (sender, column, first row, last row, result starting at 0)
+using TGroupCalcEvent =
+    std::function<void(ui::TComponent* sender, int col, int fromRow, int toRow, double& result)>;
+
+// The options of a search, flag n being bit n of the set.
+enum TFindParameters : std::uint8_t {
+    fnMatchCase,
+    fnMatchFull,
+    fnMatchRegular,
+    fnDirectionLeftRight,
+    fnMatchStart,
+    fnFindInCurrentRow,
+    fnFindInCurrentCol,
+    fnIncludeFixed,
+    fnAutoGoto,
+    fnIgnoreHTMLTags,
+    fnBackward,
+    fnIncludeHiddenColumns,
+    fnFindInPresetCol,
+    fnFindInPresetRow,
+    fnSelectedCells,
+    fnIncludeHiddenRows
+};
+class TFindParams {
+public:
+    TFindParams() = default;
+    TFindParams(std::initializer_list<TFindParameters> flags) {
+        for (TFindParameters f : flags) Include(f);
+    }
+    bool Has(TFindParameters f) const { return (FBits >> f) & 1u; }
+    void Include(TFindParameters f) { FBits = static_cast<std::uint16_t>(FBits | (1u << f)); }
+    void Exclude(TFindParameters f) { FBits = static_cast<std::uint16_t>(FBits & ~(1u << f)); }
+    std::uint16_t Bits() const { return FBits; }
+
+private:
+    std::uint16_t FBits = 0;
+};
+// How FindMulti turns each value into a condition.
+enum TSearchType : std::uint8_t { stStartsWith, stEndsWith, stContains, stEqual, stNotEqual, stNotContains };
 enum TBiDiMode : std::uint8_t {
     bdLeftToRight,
     bdRightToLeft,
@@ -657,7 +704,8 @@ public:
         if (sizeNow) AutoSizeColumns(false, 10);
     }
     int FilterDropDownRow() const { return FFilterDropDownRow; }
-    void SetFilterDropDownRow(int value) { FFilterDropDownRow = value; }
+    // Only a fixed row shows the glyphs: other values are ignored.
+    void SetFilterDropDownRow(int value);
 
     bool AutoFilterUpdate = true;
     THoverFixedCells HoverFixedCells = hfNone;
@@ -682,7 +730,6 @@ public:
     ui::TPoint XYOffset{2, 2};
     bool EnableWheel = true;
     int MinRowHeight = 0, MaxRowHeight = 0, MinColWidth = 0, MaxColWidth = 0;
-    int GroupColumn = -1;
     bool SizeGrowOnly = false;
     bool IntelliZoom = true;
     bool IntelliPan = false;
@@ -1224,9 +1271,6 @@ public:
     void RemoveRadio(int col, int row);
     // Steps the group to its next option (wrapping) and writes it into the cell; always false.
     bool AdvanceRadioIdx(int col, int row, bool userAction);
-    // Checking a node's box checks its rows; a row's box sets its node's tri-state box. A stand-in
-    // for the grouping settings until they exist.
-    bool AutoCheckGroup = false;
     QString GetUndoValue(int col, int row) override;
     void SetUndoValue(int col, int row, const QString& value) override;
     std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxChange;
@@ -1428,6 +1472,191 @@ public:
     void SetVersion(const QString&) {}
     virtual bool SpareBoolHook() { return false; }
 
+    // ---- Filtering -----------------------------------------------------------------------------
+    // The conditions are kept independently of FilterActive; each ApplyFilter hides the failing
+    // data rows as one more filter level, which RemoveLastFilter shows again.
+    TFilter& Filter() { return *FFilter; }
+    bool FilterActive() const { return FFilterActive; }
+    void SetFilterActive(bool value);
+    // Whether a displayed row passes the conditions (then OnCustomFilter decides).
+    virtual bool MatchFilter(int row);
+    void FilterRow(int row);
+    void ApplyFilter();
+    // Shows the top level's rows again and drops it with the last condition; true while more
+    // than one level is left.
+    bool RemoveLastFilter();
+    void RemoveAllFilters();
+    // Incremental "contains" filtering for a search box (col -1: the whole row): one more
+    // character stacks a level, one less pops it, anything else starts over.
+    void NarrowDown(const QString& condition, int col = -1) { NarrowDown(condition, false, col); }
+    void NarrowDown(const QString& condition, bool removeAccented, int col);
+    bool IsNarrowDown() const { return FIsNarrowDown; }
+    std::function<void(ui::TComponent* sender, int row, bool& acceptRow)> OnCustomFilter;
+    std::function<void(ui::TComponent* sender, int progress)> OnFilterProgress;
+
+    // ---- the filter drop-down and the filter-edit row -----------------------------------------
+    TFilterDropDown& FilterDropDown() { return *FFilterDropDown; }
+    TFilterEdit& FilterEdit() { return *FFilterEdit; }
+    void SetFilterEdit(const TFilterEdit& value) { FFilterEdit->Assign(&value); }
+    TDropList& DropList() { return *FDropList; }
+    TDropCheckList& DropCheckList() { return *FDropCheckList; }
+    ui::TPopupMenu& FilterPopup() { return *FFltrPopup; }
+    bool FilterIncremental = false;
+    // The column whose list is open, -1 while none is.
+    int FilterCol() const { return FFilterCol; }
+    void SetFilterCol(int col) { FFilterCol = col; }
+    virtual void FilterListSelect(int itemIndex);
+    virtual void FilterCheckListSelect(int itemIndex);
+    virtual void GetFilterCheckTrue(int col, QString& value);
+    virtual void GetFilterCheckFalse(int col, QString& value);
+    // The column's filter-edit text as its condition of that type (ftNone keeps the type).
+    void ApplyFilterEdit(int col, TFilterType filterType);
+    virtual void FilterEditUpdate(int col, const QString& condition, TFilterType filterType);
+    std::function<void(ui::TComponent* sender, int col, bool& hasFilter)> OnHasFilterEdit;
+    std::function<void(ui::TComponent* sender, int col, const QString& condition, TFilterType type)>
+        OnFilterEditUpdate;
+    std::function<void(ui::TComponent* sender, int column, int itemIndex, const QString& friendlyName,
+                       QString& condition)>
+        OnFilterSelect;
+    std::function<void(ui::TComponent* sender, int column, int itemIndex, const QString& friendlyName,
+                       QString& condition, ui::TCheckListBox& checkList)>
+        OnFilterCheck;
+    std::function<void(ui::TComponent* sender, int column, int itemIndex, bool state,
+                       ui::TCheckListBox& checkList)>
+        OnFilterCheckClick;
+
+    // ---- Grouping --------------------------------------------------------------------------------
+    TGrouping& Grouping() { return *FGrouping; }
+    // The column the grid is grouped by, -1 when not grouped; -1 ungroups, above 0 groups.
+    int GroupColumn() const { return FGroupColumn; }
+    void SetGroupColumn(int value);
+    virtual void Group(int colIndex);
+    virtual void UnGroup();
+    virtual void SubGroup(int colIndex);
+    virtual void SubUnGroup(int colIndex);
+    // True while Group, UnGroup or SubGroup runs.
+    bool IsGrouping() const { return FIsGrouping; }
+    // One calculation per expanded group into its summary row (or header row without summaries):
+    // 1 sum, 2 average, 3 minimum, 4 maximum, 5 count, 6 OnGroupCalc, 7 distinct, 8 deviation.
+    void GroupCalc(int colIndex, int method);
+    void GroupSum(int colIndex);
+    void GroupAvg(int colIndex);
+    void GroupMin(int colIndex);
+    void GroupMax(int colIndex);
+    void GroupCount(int colIndex);
+    void GroupCustomCalc(int colIndex) { GroupCalc(colIndex, 6); }
+    void GroupDistinct(int colIndex) { GroupCalc(colIndex, 7); }
+    void GroupStdDev(int colIndex) { GroupCalc(colIndex, 8); }
+    TGroupCalcEvent OnGroupCalc;
+
+    // ---- Column, row, rectangle and selection calculations --------------------------------------
+    // Rows -1 in either bound: the normal rows. A range beyond the shown rows reads real rows.
+    double ColumnSum(int col, int fromRow, int toRow);
+    double ColumnAvg(int col, int fromRow, int toRow);
+    double ColumnMin(int col, int fromRow, int toRow);
+    double ColumnMax(int col, int fromRow, int toRow);
+    double ColumnStdDev(int col, int fromRow, int toRow);
+    double ColumnDistinct(int col, int fromRow, int toRow);
+    double ColumnCount(int col, int fromRow, int toRow);
+    double ColumnCustomCalc(int col, int fromRow, int toRow);
+    double DoGroupCalc(int col, int fromRow, int toRow);
+    double RowSum(int row, int fromCol, int toCol);
+    double RowAvg(int row, int fromCol, int toCol);
+    double RowMin(int row, int fromCol, int toCol);
+    double RowMax(int row, int fromCol, int toCol);
+    double RectCalc(const ui::TGridRect& gr, TCalcType calcType);
+    double RectSum(const ui::TGridRect& gr) { return RectCalc(gr, ctSum); }
+    double RectAvg(const ui::TGridRect& gr) { return RectCalc(gr, ctAvg); }
+    double RectMin(const ui::TGridRect& gr) { return RectCalc(gr, ctMin); }
+    double RectMax(const ui::TGridRect& gr) { return RectCalc(gr, ctMax); }
+    double SelectionSum() { return RectSum(Selection()); }
+    double SelectionAvg() { return RectAvg(Selection()); }
+    double SelectionMin() { return RectMin(Selection()); }
+    double SelectionMax() { return RectMax(Selection()); }
+    TGroupCalcEvent OnColumnCalc;
+
+    // ---- Find and replace ---------------------------------------------------------------------
+    // start (-1, -1) tests the first cell (the last one backward); the answer is the matching
+    // cell, (-1, -1) when none. The scan never wraps round.
+    ui::TPoint Find(ui::TPoint start, const QString& s, TFindParams params);
+    ui::TPoint FindWide(ui::TPoint start, const QString& s, TFindParams params);
+    ui::TPoint FindFirst(const QString& s, TFindParams params);
+    ui::TPoint FindNext();
+    // Every occurrence of orig in each matching cell (without case) becomes replacement; the
+    // number of cells written.
+    int Replace(const QString& orig, const QString& replacement, TFindParams params);
+    // The first row whose sort-column text starts with s (upper case), -1 when none.
+    int Search(const QString& s);
+    // The first data row satisfying every column condition, -1 when none; raises rtl::Exception
+    // "Array size of parameters not matching" for arrays of different lengths.
+    int FindMulti(const QStringList& conditions, const std::vector<int>& columns,
+                  const std::vector<TSearchType>& searchTypes, const std::vector<bool>& caseSensitive,
+                  bool autoGoto);
+    bool FindBusy() const { return FFindBusy; }
+    TFindParams FindParams() const { return FFindParams; }
+    ui::TPoint SearchCell{-1, -1};
+    QString SearchCache;
+    QString SearchCacheWide;
+    int FindCol = 0;
+    int FindRow = 0;
+
+    // ---- Highlighting, marking and cell checking -----------------------------------------------
+    void HilightInCell(bool doCase, int col, int row, const QString& hiText, bool fullText = false);
+    void HilightInCol(bool doFixed, bool doCase, int col, const QString& hiText, bool fullText = false);
+    void HilightInRow(bool doFixed, bool doCase, int row, const QString& hiText, bool fullText = false);
+    void HilightInGrid(bool doFixed, bool doCase, const QString& hiText, bool fullText = false);
+    void MarkInCell(bool doCase, int col, int row, const QString& hiText);
+    void MarkInCol(bool doFixed, bool doCase, int col, const QString& hiText);
+    void MarkInRow(bool doFixed, bool doCase, int row, const QString& hiText);
+    void MarkInGrid(bool doFixed, bool doCase, const QString& hiText);
+    void UnHilightInCell(int col, int row);
+    void UnHilightInCol(bool doFixed, int col);
+    void UnHilightInRow(bool doFixed, int row);
+    void UnHilightInGrid(bool doFixed);
+    void UnMarkInCell(int col, int row);
+    void UnMarkInCol(bool doFixed, int col);
+    void UnMarkInRow(bool doFixed, int row);
+    void UnMarkInGrid(bool doFixed);
+    // True when no checked cell changed; without a CellChecker always true.
+    bool CheckCell(int col, int row);
+    bool CheckCells(int fromCol, int fromRow, int toCol, int toRow);
+    bool CheckCol(bool doFixed, int col);
+    bool CheckRow(bool doFixed, int row);
+    bool CheckGrid(bool doFixed);
+    ZOzeVuzuroVizeCheck* CellChecker = nullptr;
+
+    // ---- the floating footer --------------------------------------------------------------------
+    TFloatingFooter& FloatingFooter() { return *FFloatingFooter; }
+    TFooterPanel* FooterPanel() const { return FFooterPanel; }
+    virtual TFooterPanel* CreateFooterPanel();
+    virtual void CalcFooterColumns(int col);
+    void UpdateFooter();
+    void LastRowChanged() override;
+    TCalcFooterEvent OnFooterCalc;
+    TFooterPaintEvent OnFooterPaint;
+    TGridNotifyEvent OnCreatedFloatingFooter;
+
+    // ---- fills, dates and times ---------------------------------------------------------------------
+    void TextFill(bool doFixed, const QString& text);
+    // fmt takes the column and then the row as integers.
+    void FormatFill(bool doFixed, const QString& fmt);
+    // Integers 0 .. bound - 1 (0 for a bound below 1).
+    void RandomFill(bool doFixed, int bound);
+    void LinearFill(bool doFixed);
+    void SetDates(int col, int row, double value);
+    double GetDates(int col, int row);
+    void SetTimes(int col, int row, double value);
+    double GetTimes(int col, int row);
+    void ClearColumnHeaders();
+    void ClearRowHeaders();
+    virtual void AppendRow() { SetRowCount(RowCount() + 1); }
+    TDragDropSettings& DragDropSettings() { return *FDragDropSettings; }
+    void SetDragDropSettings(const TDragDropSettings& value) { FDragDropSettings->Assign(&value); }
+    TBalloonSettings& Balloon() { return *FBalloon; }
+    void SetBalloon(const TBalloonSettings& value) { FBalloon->Assign(&value); }
+    TShowModified& ShowModified() { return *FShowModified; }
+    void SetShowModified(const TShowModified& value) { FShowModified->Assign(&value); }
+
 protected:
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -1451,6 +1680,8 @@ protected:
     bool FEditing = false;
     // Whether the current cell may move to (col, row): the single question every move asks.
     bool SelectCell(int col, int row) override;
+    // While grouping lets pending messages run, keys and mouse input to the grid are dropped.
+    void WndProc(ui::TMessage& m) override;
 
 private:
     friend class TGridLifeCycleAccess;
@@ -1608,7 +1839,73 @@ private:
     // cell painting: the number colours and progress appearance
     std::unique_ptr<TAutoColor> FAutoColor;
     std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
+
+    // Filtering
+    std::unique_ptr<TFilter> FFilter;
+    bool FFilterActive = false;
+    bool FIsNarrowDown = false;
+    QString FLastFilter;
+    int FFilterFixedRows = 0;
+    std::unique_ptr<TFilterDropDown> FFilterDropDown;
+    std::unique_ptr<TFilterEdit> FFilterEdit;
+    TDropList* FDropList = nullptr;
+    TDropCheckList* FDropCheckList = nullptr;
+    ui::TPopupMenu* FFltrPopup = nullptr;
+    int FFilterCol = -1;
+    TFilterData& AddNarrowDownCondition(const QString& condition, bool removeAccented, int col, bool quote);
+    void ShowFilteredRowsAgain();
+
+    // Grouping
+    std::unique_ptr<TGrouping> FGrouping;
+    int FGroupColumn = -1;
+    QString FGroupCaption, FGroupFooter;
+    int FGroupWidth = 0;
+    bool FIsGrouping = false;
+    void ApplyRowColours(int row, bool header);
+    void AddSummaryRow(int row);
+    void MergeGroupRow(int row, int fromCol, bool header);
+
+    // Column calculations
+    void ResolveColumnRange(int& fromRow, int& toRow);
+    bool ColumnRangeIsReal(int toRow);
+    bool CountsInColumn(int col, int row, bool real);
+    double ColumnValue(int col, int row, bool real);
+
+    // Find and replace
+    bool FFindBusy = false;
+    TFindParams FFindParams;
+    QStringList FConditions;
+    std::vector<int> FColumns;
+    std::vector<bool> FCase;
+    bool MatchCellText(int col, int row, bool wide);
+    ui::TPoint FindCellMatch(ui::TPoint start, const QString& s, TFindParams params, bool wide);
+    bool MatchFindMultiRow(int row);
+
+    // Highlighting and marking
+    void TagRange(int fromCol, int fromRow, int toCol, int toRow, const QString& text, const QString& tag,
+                  bool fullText, bool doCase);
+    void UnTagRange(int fromCol, int fromRow, int toCol, int toRow, const QString& tag);
+
+    // The floating footer
+    std::unique_ptr<TFloatingFooter> FFloatingFooter;
+    TFooterPanel* FFooterPanel = nullptr;
+
+    // Small settings
+    std::unique_ptr<TDragDropSettings> FDragDropSettings;
+    std::unique_ptr<TBalloonSettings> FBalloon;
+    std::unique_ptr<TShowModified> FShowModified;
+
+    // Fills
+    template <typename Fill>
+    void FillCells(bool doFixed, Fill fill);
 };
+
+// The text with each occurrence of text wrapped in the highlight ("hi") or error mark ("e") tag, and
+// without those tags again.
+QString HilightText(bool doCase, const QString& s, const QString& text);
+QString MarkText(bool doCase, const QString& s, const QString& text);
+QString UnHilightText(const QString& s);
+QString UnMarkText(const QString& s);
 
 // Whether the graphic of the merge base cell keeps its state in the cell text (data check box,
 // data image, virtual or row check box); printing leaves the text of such cells out.

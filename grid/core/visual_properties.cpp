@@ -168,8 +168,10 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
         }
     }
     // 8. The filter-edit row is built with filtering.
-    if (HasFilterEdit(rcol, row)) {
-        // No filter-edit settings exist yet; HasFilterEdit answers false until they do.
+    if (row == FFilterEdit->Row() && HasFilterEdit(rcol, row)) {
+        const ui::TColor c = FFilterEdit->Color();
+        brush.SetColor(c);
+        colorTo = mirrorColor = mirrorColorTo = c;
     }
     // 9. Automatic number colours.
     const TAutoColor& autoColor = *FAutoColor;

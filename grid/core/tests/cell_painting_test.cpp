@@ -793,6 +793,7 @@ namespace {
 
 TEST_F(VisualFixture, ColumnFilterEntriesAndSavedTexts) {
     G().FilterDropDownAuto = true;
+    G().FilterDropDown().Sorted = false;
     G().SetRowCount(6);
     const char* texts[] = {"b", "a", "", "a", "x \"y\""};
     for (int r = 1; r <= 5; ++r) G().SetCellEx(2, r, QString::fromUtf8(texts[r - 1]));

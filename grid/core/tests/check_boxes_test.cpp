@@ -137,7 +137,7 @@ TEST(CheckBoxes, ChangeCheckBoxStateReportsChangesOnly) {
 TEST(CheckBoxes, AutoCheckGroupChecksNodeRowsAndParents) {
     TBoxGrid t;
     ZOzeVuzuroVize& g = t.G;
-    g.AutoCheckGroup = true;
+    g.Grouping().AutoCheckGroup = true;
     g.AddNode(1, 3);
     g.AddCheckBoxColumn(2, false, false);
     ASSERT_EQ(g.GetCellType(2, 1), ctTriStateCheckBox);

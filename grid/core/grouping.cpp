@@ -1,0 +1,348 @@
+// Grouping: header rows with nodes over the rows of equal group values, optional summary rows,
+// the group column taken out and given back, second-level groups, and one calculation per group.
+#include <algorithm>
+
+#include "grid/core/cell_properties.h"
+#include "grid/core/string_grid.h"
+#include "platform/ui/application.h"
+#include "platform/ui/messages.h"
+
+namespace grid {
+
+namespace {
+
+// No cell holds this text, so the first row always starts a group.
+const QString kNoGroupValue = QStringLiteral("\u00FF\u00FE");
+
+// Resets the grouping flag and the update lock however the operation ends.
+class TGroupingScope {
+public:
+    TGroupingScope(ZOzeVuzuroVize& grid, bool& flag, bool lock) : FGrid(grid), FFlag(flag), FLock(lock) {
+        if (FLock) FGrid.BeginUpdate();
+        FFlag = true;
+    }
+    ~TGroupingScope() {
+        FFlag = false;
+        if (FLock) FGrid.EndUpdate();
+    }
+    TGroupingScope(const TGroupingScope&) = delete;
+    TGroupingScope& operator=(const TGroupingScope&) = delete;
+
+private:
+    ZOzeVuzuroVize& FGrid;
+    bool& FFlag;
+    bool FLock;
+};
+
+bool IsInputMessage(std::uint32_t msg) {
+    return (msg >= ui::WM_KEYDOWN && msg <= ui::WM_KEYDOWN + 9) || (msg >= ui::WM_MOUSEMOVE && msg <= 0x020E);
+}
+
+}  // namespace
+
+void ZOzeVuzuroVize::WndProc(ui::TMessage& m) {
+    // Grouping lets pending messages run once per row; keys and clicks then would edit or move
+    // through rows that are half grouped.
+    if (FIsGrouping && IsInputMessage(m.Msg)) return;
+    TBaseGrid::WndProc(m);
+}
+
+void ZOzeVuzuroVize::SetGroupColumn(int value) {
+    if (value == -1)
+        UnGroup();
+    else if (value > 0)
+        Group(value);
+}
+
+void ZOzeVuzuroVize::ApplyRowColours(int row, bool header) {
+    const TGrouping& g = *FGrouping;
+    const ui::TColor color = header ? g.HeaderColor : g.SummaryColor;
+    const ui::TColor colorTo = header ? g.HeaderColorTo : g.SummaryColorTo;
+    const ui::TColor text = header ? g.HeaderTextColor : g.SummaryTextColor;
+    if (color != ui::clNone) SetRowColor(row, ui::ColorToRGB(color));
+    if (colorTo != ui::clNone) SetRowColorTo(row, ui::ColorToRGB(colorTo));
+    if (text != ui::clNone) SetRowFontColor(row, ui::ColorToRGB(text));
+}
+
+void ZOzeVuzuroVize::AddSummaryRow(int row) {
+    InsertRows(row, 1);
+    MarkSummaryRow(DisplToRealRow(row));
+    if (!(FGrouping->MergeSummary && FGrouping->Summary)) ApplyRowColours(row, false);
+}
+
+void ZOzeVuzuroVize::MergeGroupRow(int row, int fromCol, bool header) {
+    const TGrouping& g = *FGrouping;
+    if (ColCount() - fromCol < 1) return;
+    MergeCells(fromCol, row, ColCount() - fromCol, 1);
+    const ui::TColor color = header ? g.HeaderColor : g.SummaryColor;
+    const ui::TColor colorTo = header ? g.HeaderColorTo : g.SummaryColorTo;
+    const ui::TColor text = header ? g.HeaderTextColor : g.SummaryTextColor;
+    if (color != ui::clNone) SetColors(fromCol, row, ui::ColorToRGB(color));
+    if (colorTo != ui::clNone) SetColorsTo(fromCol, row, ui::ColorToRGB(colorTo));
+    if (text != ui::clNone) SetFontColors(fromCol, row, ui::ColorToRGB(text));
+}
+
+void ZOzeVuzuroVize::Group(int colIndex) {
+    // Column 0 carries the nodes: taking it out would take the nodes with it.
+    if (colIndex < FixedCols() || colIndex <= 0 || FIsGrouping) return;
+    if (FGroupColumn != -1) UnGroup();
+    if (RowCount() <= FixedRows()) return;
+    const TGrouping& g = *FGrouping;
+    const bool fixedLast = FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow;
+    {
+        TGroupingScope scope(*this, FIsGrouping, true);
+        FGroupColumn = colIndex;
+        FGroupWidth = ColWidths(colIndex);
+        if (FixedRows() > 0) FGroupCaption = Cells(colIndex, 0);
+        if (FFixedFooters > 0) FGroupFooter = Cells(colIndex, RowCount() - 1);
+        if (SortSettings().AutoSortForGrouping) {
+            SortSettings().Column = colIndex;
+            QSort();
+        }
+        const int textCol = colIndex == 1 ? 2 : 1;
+        QString previous = kNoGroupValue;
+        int h = -1;
+        int b = FixedRows();
+        // Closes the group of header h at b (b is past its last row): its summary row for the
+        // group before it, then its node.
+        const auto closeGroup = [&] {
+            if (g.Summary && h > FixedRows()) {
+                AddSummaryRow(h);
+                ++h;
+                ++b;
+            }
+            AddNode(DisplToRealRow(h), b - h);
+        };
+        for (; b <= RowCount() - FFixedFooters - 1; ++b) {
+            ui::ProcessMessages();
+            if (Cells(colIndex, b) == previous) continue;
+            const QString value = Cells(colIndex, b);
+            if (h != -1) closeGroup();
+            InsertRows(b, 1);
+            SetCells(textCol, b, value);
+            if (!g.MergeHeader) ApplyRowColours(b, true);
+            h = b;
+            ++b;
+            previous = b < RowCount() ? Cells(colIndex, b) : QString();
+        }
+        if (h == -1) {
+            AddNode(DisplToRealRow(FixedRows()), b - 1);
+        } else {
+            closeGroup();
+            if (!g.MergeHeader) ApplyRowColours(h, true);
+            if (g.Summary) AddSummaryRow(b);
+        }
+        RemoveCols(colIndex, 1);
+
+        if (g.MergeHeader || (g.MergeSummary && g.Summary)) {
+            const int lastData = fixedLast ? RowCount() - 2 : RowCount() - 1;
+            for (int c = FixedRows(); c <= RowCount() - 1; ++c) {
+                if (g.MergeHeader && IsNode(c))
+                    MergeGroupRow(c, 1, true);
+                else if (g.MergeSummary && g.Summary &&
+                         ((c + 1 < RowCount() && IsNode(c + 1)) || c == lastData))
+                    MergeGroupRow(c, 1, false);
+            }
+        }
+        if (CellNode().ExpandOne()) ExpandNode(DisplToRealRow(FixedRows()));
+    }
+    if (Col() >= ColCount() || Row() >= RowCount()) FocusCell(FixedCols(), FixedRows());
+    if (RowCount() > FixedRows()) SetRow(FixedRows());
+}
+
+void ZOzeVuzuroVize::UnGroup() {
+    if (FGroupColumn <= 0 || FIsGrouping) return;
+    const TGrouping& g = *FGrouping;
+    const bool expandOne = CellNode().ExpandOne();
+    CellNode().SetExpandOne(false);
+    ExpandAll();
+    InsertCols(FGroupColumn, 1);
+    SetColWidths(FGroupColumn, FGroupWidth);
+    if (FixedRows() > 0) SetCells(FGroupColumn, 0, FGroupCaption);
+    if (FFixedFooters > 0) SetCells(FGroupColumn, RowCount() - 1, FGroupFooter);
+    {
+        TGroupingScope scope(*this, FIsGrouping, false);
+        const int textCol = FGroupColumn == 1 ? 2 : 1;
+        QString current;
+        int r = FixedRows();
+        while (r <= RowCount() - FFixedFooters - 1) {
+            if (!IsNode(r)) {
+                SetCells(FGroupColumn, r, current);
+                ++r;
+                continue;
+            }
+            if (g.Summary) {
+                const int s = r + GetNodeSpan(r);
+                if (s < RowCount() && IsSummary(s)) {
+                    if (g.MergeSummary) SplitCells(1, s);
+                    ClearRows(s, 1);
+                    RemoveRows(s, 1);
+                }
+            }
+            current = Cells(textCol, r);
+            RemoveNode(DisplToRealRow(r));
+            if (HasCellProperties(0, r)) FreeCellGraphic(0, r);
+            if (g.MergeHeader) SplitCells(1, r);
+            ClearRows(r, 1);
+            RemoveRows(r, 1);
+        }
+    }
+    FGroupColumn = -1;
+    CellNode().SetExpandOne(expandOne);
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SubGroup(int colIndex) {
+    if (colIndex < FixedCols() || colIndex <= 0 || FIsGrouping) return;
+    const TGrouping& g = *FGrouping;
+    {
+        TGroupingScope scope(*this, FIsGrouping, true);
+        FGroupColumn = colIndex;
+        FGroupWidth = ColWidths(colIndex);
+        if (FixedRows() > 0) FGroupCaption = GetCellEx(colIndex, 0);
+        if (FFixedFooters > 0) FGroupFooter = Cells(colIndex, RowCount() - 1);
+        const int textCol = colIndex + 1;
+        const auto plain = [&](int row) { return !IsNode(row) && !IsSummary(row); };
+        const auto colourHeader = [&](int row) {
+            if (g.MergeHeader)
+                MergeGroupRow(row, textCol, true);
+            else
+                ApplyRowColours(row, true);
+        };
+        const auto markSubNode = [&](int s, int span) {
+            AddNode(DisplToRealRow(s), span);
+            if (TCellGraphic* node = GetCellGraphic(0, s)) node->SetCellVar(colIndex);
+        };
+        QString previous = kNoGroupValue;
+        int s = -1;
+        int r = FixedRows() + 1;
+        while (r < RowCount() - FFixedFooters) {
+            const QString v = GetCellEx(colIndex, r);
+            if (v != previous || !plain(r)) {
+                if (s != -1 && plain(s)) markSubNode(s, r - s);
+                if (plain(r)) {
+                    InsertChildRow(DisplToRealRow(r), 0);
+                    SetCells(textCol, r, v);
+                    colourHeader(r);
+                }
+                s = r;
+                ++r;
+            }
+            if (r < RowCount() - FFixedFooters && plain(r - 1)) {
+                previous = GetCellEx(colIndex, r);
+                SetCells(colIndex, r, QString());
+                ++r;
+            } else {
+                previous = kNoGroupValue;
+            }
+        }
+        if (s == -1 || plain(s)) {
+            if (s == -1) {
+                InsertChildRow(DisplToRealRow(r), 0);
+                AddNode(DisplToRealRow(r), 2);
+                if (r + 1 < RowCount()) {
+                    SetCells(textCol, r, Cells(colIndex, r + 1));
+                    SetCells(colIndex, r + 1, QString());
+                }
+            } else {
+                markSubNode(s, r - s);
+                colourHeader(s);
+            }
+        }
+        if (r <= RowCount() - 1 && plain(r - 1)) SetCells(colIndex, r, QString());
+        if (g.Summary) AddSummaryRow(std::min(r, RowCount()));
+    }
+    if (RowCount() > FixedRows()) SetRow(FixedRows());
+}
+
+void ZOzeVuzuroVize::SubUnGroup(int colIndex) {
+    if (FIsGrouping) return;
+    ExpandAll();
+    QString current;
+    int r = FixedRows();
+    while (r <= RowCount() - FFixedFooters - 1) {
+        if (IsNode(r)) {
+            const TCellGraphic* node = GetCellGraphic(0, r);
+            if (node && node->CellVar().isValid() && node->CellVar().toInt() == colIndex) {
+                current = GetCellEx(colIndex + 1, r);
+                RemoveNode(DisplToRealRow(r));
+                if (FGrouping->MergeHeader) SplitCells(colIndex + 1, r);
+                RemoveChildRow(DisplToRealRow(r));
+                continue;
+            }
+            ++r;
+            continue;
+        }
+        SetCells(colIndex, r, current);
+        ++r;
+    }
+}
+
+// ---- group calculations ------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::GroupCalc(int colIndex, int method) {
+    int r = FixedRows();
+    while (r < RowCount()) {
+        if (!IsNode(r) || GetNodeState(r)) {
+            ++r;
+            continue;
+        }
+        // A node of span 0 reaches to the next node row; the walk always moves on.
+        const int n = std::max(1, NodeEnd(r, *NodeGraphic(r)) - r);
+        const int from = r + 1, to = r + n - 1;
+        const int target = FGrouping->Summary ? r + n : r;
+        if (target < RowCount()) {
+            switch (method) {
+                case 1: SetFloats(colIndex, target, ColumnSum(colIndex, from, to)); break;
+                case 2: SetFloats(colIndex, target, ColumnAvg(colIndex, from, to)); break;
+                case 3: SetFloats(colIndex, target, ColumnMin(colIndex, from, to)); break;
+                case 4: SetFloats(colIndex, target, ColumnMax(colIndex, from, to)); break;
+                case 5: SetInts(colIndex, target, n - 1); break;
+                case 6: SetFloats(colIndex, target, DoGroupCalc(colIndex, from, to)); break;
+                case 7: SetFloats(colIndex, target, ColumnDistinct(colIndex, from, to)); break;
+                case 8: SetFloats(colIndex, target, ColumnStdDev(colIndex, from, to)); break;
+                default: break;
+            }
+        }
+        r += n;
+    }
+}
+
+namespace {
+TColumnCalcType FooterCalcOf(int method) {
+    switch (method) {
+        case 1: return acSUM;
+        case 2: return acAVG;
+        case 3: return acMIN;
+        case 4: return acMAX;
+        default: return acCOUNT;  // 5
+    }
+}
+}  // namespace
+
+void ZOzeVuzuroVize::GroupSum(int colIndex) {
+    GroupCalc(colIndex, 1);
+    if (FFloatingFooter->Visible()) FFloatingFooter->SetColumnCalc(colIndex, FooterCalcOf(1));
+}
+
+void ZOzeVuzuroVize::GroupAvg(int colIndex) {
+    GroupCalc(colIndex, 2);
+    if (FFloatingFooter->Visible()) FFloatingFooter->SetColumnCalc(colIndex, FooterCalcOf(2));
+}
+
+void ZOzeVuzuroVize::GroupMin(int colIndex) {
+    GroupCalc(colIndex, 3);
+    if (FFloatingFooter->Visible()) FFloatingFooter->SetColumnCalc(colIndex, FooterCalcOf(3));
+}
+
+void ZOzeVuzuroVize::GroupMax(int colIndex) {
+    GroupCalc(colIndex, 4);
+    if (FFloatingFooter->Visible()) FFloatingFooter->SetColumnCalc(colIndex, FooterCalcOf(4));
+}
+
+void ZOzeVuzuroVize::GroupCount(int colIndex) {
+    GroupCalc(colIndex, 5);
+    if (FFloatingFooter->Visible()) FFloatingFooter->SetColumnCalc(colIndex, FooterCalcOf(5));
+}
+
+}  // namespace grid

@@ -1,0 +1,81 @@
+#pragma once
+// Small settings objects of the grid: drag and drop (TDragDropSettings), balloon tool tips
+// (TBalloonSettings), modified-row marking (TShowModified), and the search footer's edit that
+// reports Enter (TRetEdit).
+#include <cstdint>
+#include <functional>
+
+#include "platform/ui/edit.h"
+#include "platform/ui/graphics.h"
+
+namespace grid {
+
+// The switches of the grid's drag and drop; Assign copies all fifteen as plain values.
+class TDragDropSettings : public ui::TPersistent {
+public:
+    void Assign(const ui::TPersistent* source) override;
+    bool ShowCells = true;
+    bool OleAcceptFiles = true;
+    bool OleAcceptText = true;
+    bool OleAcceptURLs = true;
+    bool OleDropRTF = false;
+    bool OleEntireRows = false;
+    bool OleDropSource = false;
+    bool OleRemoveRows = false;
+    // Stored only: no drop target is registered with the window system (none exists here yet).
+    bool OleDropTarget = false;
+    bool OleInsertRows = false;
+    bool OleAppendRows = false;
+    bool OleCopyAlways = false;
+    bool OleColumnDragDrop = false;
+    bool OleColumnReorder = false;
+    bool OleColumnsOnly = false;
+};
+
+class TBalloonSettings : public ui::TPersistent {
+public:
+    // Copies the colours, the three delays and Enable (not Transparency); no event fires.
+    void Assign(const ui::TPersistent* source) override;
+    bool Enable() const { return FEnable; }
+    // Fires OnEnableChange on a change only.
+    void SetEnable(bool value);
+    ui::TColor TextColor = ui::clNone;
+    ui::TColor BackgroundColor = ui::clNone;
+    int InitialDelay = -1;  // -1: the system's delay
+    int AutoHideDelay = -1;
+    int ReshowDelay = -1;
+    std::uint8_t Transparency = 0;
+    std::function<void()> OnEnableChange;
+
+private:
+    bool FEnable = false;
+};
+
+class TShowModified : public ui::TPersistent {
+public:
+    // Copies Color and Enabled.
+    void Assign(const ui::TPersistent* source) override;
+    ui::TColor Color() const { return FColor; }
+    // Stores and fires OnChange.
+    void SetColor(ui::TColor value);
+    bool Enabled = false;
+    std::function<void()> OnChange;
+
+private:
+    ui::TColor FColor = 0x00FFFF;
+};
+
+// Enter fires OnReturn (with Ctrl, OnCtrlReturn) and goes no further; a typed line feed or carriage
+// return reaches OnKeyPress and inserts nothing.
+class TRetEdit : public ui::TEdit {
+public:
+    using ui::TEdit::TEdit;
+    ui::TNotifyEvent OnReturn;
+    ui::TNotifyEvent OnCtrlReturn;
+
+protected:
+    void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+    void WndProc(ui::TMessage& m) override;
+};
+
+}  // namespace grid

@@ -1,0 +1,264 @@
+// Grouping: header and summary rows with their nodes, the group column taken out and given back,
+// group calculations, and what grouping refuses while it runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/core/string_grid.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+
+namespace grid {
+namespace {
+
+// Columns: 0 the nodes, 1 a name, 2 the category, 3 a value; row 0 holds the captions.
+void FillGroups(ZOzeVuzuroVize& g) {
+    g.SetColCount(4);
+    g.SetRowCount(4);
+    g.SetFixedRows(1);
+    const QStringList caption = {QString(), QStringLiteral("Name"), QStringLiteral("Cat"),
+                                 QStringLiteral("Val")};
+    const QStringList rows[] = {{QString(), QStringLiteral("n1"), QStringLiteral("a"), QStringLiteral("1")},
+                                {QString(), QStringLiteral("n2"), QStringLiteral("a"), QStringLiteral("2")},
+                                {QString(), QStringLiteral("n3"), QStringLiteral("b"), QStringLiteral("4")}};
+    for (int c = 0; c < 4; ++c) {
+        g.SetCells(c, 0, caption[c]);
+        for (int r = 0; r < 3; ++r) g.SetCells(c, r + 1, rows[r][c]);
+    }
+    g.SetColWidths(2, 77);
+}
+
+// One line per data row: "H:<span>:<text>" for a node, "S" for a summary, else column 1.
+QStringList Layout(ZOzeVuzuroVize& g) {
+    QStringList result;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r) {
+        if (g.IsNode(r))
+            result.append(QStringLiteral("H:%1:%2").arg(g.GetNodeSpan(r)).arg(g.Cells(1, r)));
+        else if (g.IsSummary(r))
+            result.append(QStringLiteral("S"));
+        else
+            result.append(g.Cells(1, r));
+    }
+    return result;
+}
+
+TEST(Grouping, GroupsWithAndWithoutSummaries) {
+    struct TCase {
+        std::string Name;
+        bool Summary;
+        int Column;
+        QStringList Layout;
+        std::vector<std::pair<int, QString>> Values;  // column 2 after GroupSum(2) (column 1 for Column 1)
+    };
+    const std::vector<TCase> cases = {
+        {"headers only, sums in the headers",
+         false,
+         2,
+         {QStringLiteral("H:3:a"), QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("H:2:b"),
+          QStringLiteral("n3")},
+         {{1, QStringLiteral("3.00")}, {4, QStringLiteral("4.00")}}},
+        {"summary rows after each group take the sums",
+         true,
+         2,
+         {QStringLiteral("H:3:a"), QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("S"),
+          QStringLiteral("H:2:b"), QStringLiteral("n3"), QStringLiteral("S")},
+         {{1, QString()}, {4, QStringLiteral("3.00")}, {5, QString()}, {7, QStringLiteral("4.00")}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        FillGroups(g);
+        g.Grouping().Summary = c.Summary;
+        g.Group(c.Column);
+        EXPECT_EQ(g.GroupColumn(), c.Column);
+        EXPECT_EQ(g.ColCount(), 3);
+        EXPECT_EQ(Layout(g), c.Layout);
+        for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+            if (g.IsSummary(r)) {
+                EXPECT_EQ(g.GetCellType(0, r), ctSummary);
+            }
+        g.GroupSum(2);
+        for (const auto& [row, text] : c.Values) EXPECT_EQ(g.Cells(2, row), text) << row;
+    }
+}
+
+TEST(Grouping, GroupingColumnOneEndsWithTheHeadersInColumnOne) {
+    ZOzeVuzuroVize g(nullptr);
+    FillGroups(g);
+    g.Group(1);  // by name: three groups of one
+    EXPECT_EQ(Layout(g), (QStringList{QStringLiteral("H:2:n1"), QStringLiteral("a"), QStringLiteral("H:2:n2"),
+                                      QStringLiteral("a"), QStringLiteral("H:2:n3"), QStringLiteral("b")}));
+}
+
+TEST(Grouping, CountsAndCalculationsPerGroup) {
+    ZOzeVuzuroVize g(nullptr);
+    FillGroups(g);
+    g.Group(2);
+    g.GroupCount(2);
+    EXPECT_EQ(g.Cells(2, 1), QStringLiteral("2"));
+    EXPECT_EQ(g.Cells(2, 4), QStringLiteral("1"));
+    g.GroupCalc(2, 4);  // maximum
+    EXPECT_EQ(g.Cells(2, 1), QStringLiteral("2.00"));
+    g.OnGroupCalc = [](ui::TComponent*, int col, int from, int to, double& res) {
+        res = col * 100 + from * 10 + to;
+    };
+    g.GroupCustomCalc(2);
+    EXPECT_EQ(g.Cells(2, 1), QStringLiteral("223.00"));
+
+    // A contracted group keeps its target as it was.
+    g.SetCells(2, 1, QStringLiteral("kept"));
+    g.ContractNode(1);
+    g.GroupSum(2);
+    EXPECT_EQ(g.Cells(2, 1), QStringLiteral("kept"));
+    EXPECT_EQ(g.Cells(2, 2), QStringLiteral("4.00"));  // group b's header, now shown at row 2
+}
+
+TEST(Grouping, ANodeOfSpanZeroReachesToTheNextNode) {
+    ZOzeVuzuroVize g(nullptr);
+    FillGroups(g);
+    g.Group(2);
+    g.SetNodeSpan(1, 0);
+    g.SetNodeSpan(4, 0);
+    g.GroupCount(2);  // returns: the walk moves on past every node
+    EXPECT_EQ(g.Cells(2, 1), QStringLiteral("2"));
+    EXPECT_EQ(g.Cells(2, 4), QStringLiteral("1"));
+}
+
+TEST(Grouping, UnGroupRestoresTheColumn) {
+    for (const bool summary : {false, true}) {
+        SCOPED_TRACE(summary);
+        ZOzeVuzuroVize g(nullptr);
+        FillGroups(g);
+        g.SetRowCount(5);  // a footer row
+        g.SetFixedFooters(1);
+        g.SetCells(2, 4, QStringLiteral("foot"));
+        g.Grouping().Summary = summary;
+        g.Group(2);
+        g.UnGroup();
+        EXPECT_EQ(g.GroupColumn(), -1);
+        EXPECT_FALSE(g.HasNodes());
+        ASSERT_EQ(g.ColCount(), 4);
+        ASSERT_EQ(g.RowCount(), 5);
+        EXPECT_EQ(g.ColWidths(2), 77);
+        EXPECT_EQ(g.Cells(2, 0), QStringLiteral("Cat"));
+        EXPECT_EQ(g.Cells(2, 4), QStringLiteral("foot"));
+        const QStringList cats = {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b")};
+        const QStringList names = {QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n3")};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(g.Cells(2, i + 1), cats[i]);
+            EXPECT_EQ(g.Cells(1, i + 1), names[i]);
+        }
+    }
+}
+
+TEST(Grouping, ColumnZeroAndUngroupedGridsAreLeftAlone) {
+    ZOzeVuzuroVize g(nullptr);
+    FillGroups(g);
+    g.SetFixedCols(0);
+    g.Group(0);  // column 0 carries the nodes
+    g.SetGroupColumn(0);
+    g.UnGroup();
+    EXPECT_EQ(g.ColCount(), 4);
+    EXPECT_EQ(g.RowCount(), 4);
+    EXPECT_FALSE(g.HasNodes());
+    EXPECT_EQ(g.GroupColumn(), -1);
+    g.SetGroupColumn(2);
+    EXPECT_EQ(g.GroupColumn(), 2);
+    g.SetGroupColumn(-1);
+    EXPECT_EQ(g.ColCount(), 4);
+}
+
+// Nested grouping calls made while a grouping runs, and the keys it lets through.
+class TNestingGrid : public ZOzeVuzuroVize {
+public:
+    using ZOzeVuzuroVize::ZOzeVuzuroVize;
+    void QSort() override {
+        EXPECT_TRUE(IsGrouping());
+        UnGroup();
+        Group(3);
+        SubGroup(3);
+        ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_DOWN);
+    }
+    int Keys = 0;
+
+protected:
+    void KeyDown(std::uint16_t& key, ui::TShiftState shift) override {
+        ++Keys;
+        ZOzeVuzuroVize::KeyDown(key, shift);
+    }
+};
+
+TEST(Grouping, NestedCallsAndInputAreRefusedWhileGrouping) {
+    TNestingGrid g(nullptr);
+    FillGroups(g);
+    g.Group(2);
+    ui::ProcessPostedMessages();
+    EXPECT_EQ(g.Keys, 0);
+    EXPECT_FALSE(g.IsGrouping());
+    EXPECT_EQ(g.GroupColumn(), 2);
+    EXPECT_EQ(Layout(g), (QStringList{QStringLiteral("H:3:a"), QStringLiteral("n1"), QStringLiteral("n2"),
+                                      QStringLiteral("H:2:b"), QStringLiteral("n3")}));
+    // Outside grouping the same key reaches the grid.
+    ui::PostMessage(&g, ui::WM_KEYDOWN, ui::VK_DOWN);
+    ui::ProcessPostedMessages();
+    EXPECT_EQ(g.Keys, 1);
+}
+
+TEST(Grouping, SubGroupsInsideGroupsAndBack) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(5);
+    g.SetRowCount(5);
+    g.SetFixedRows(1);
+    // name, category, sub-category, value
+    const char* rows[4][4] = {
+        {"n1", "a", "x", "1"}, {"n2", "a", "x", "2"}, {"n3", "a", "y", "3"}, {"n4", "b", "z", "4"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) g.SetCells(c + 1, r + 1, QString::fromUtf8(rows[r][c]));
+    g.Group(2);  // columns now: nodes, name, sub-category, value
+    g.SubGroup(2);
+    // One line per row: a node's span and column-3 text, else the name and the cleared column 2.
+    QStringList layout;
+    for (int r = 1; r < g.RowCount(); ++r)
+        layout.append(g.IsNode(r)
+                          ? QStringLiteral("H%1:%2%3").arg(g.GetNodeSpan(r)).arg(g.Cells(1, r), g.Cells(3, r))
+                          : g.Cells(1, r) + u'|' + g.Cells(2, r));
+    EXPECT_EQ(layout, (QStringList{QStringLiteral("H6:a"), QStringLiteral("H3:x"), QStringLiteral("n1|"),
+                                   QStringLiteral("n2|"), QStringLiteral("H2:y"), QStringLiteral("n3|"),
+                                   QStringLiteral("H3:b"), QStringLiteral("H2:z"), QStringLiteral("n4|")}));
+    g.Grouping().ShowGroupCount = true;
+    EXPECT_EQ(g.GetCellEx(1, 1), QStringLiteral("a (3)"));  // the sub-group headers are not counted
+
+    g.SubUnGroup(2);
+    layout.clear();
+    for (int r = 1; r < g.RowCount(); ++r)
+        layout.append(g.IsNode(r) ? QStringLiteral("H%1:%2").arg(g.GetNodeSpan(r)).arg(g.Cells(1, r))
+                                  : g.Cells(1, r) + u'|' + g.Cells(2, r));
+    EXPECT_EQ(layout, (QStringList{QStringLiteral("H4:a"), QStringLiteral("n1|x"), QStringLiteral("n2|x"),
+                                   QStringLiteral("n3|y"), QStringLiteral("H2:b"), QStringLiteral("n4|z")}));
+}
+
+TEST(Grouping, GroupCountInDisplayTextAndSettingsCopy) {
+    ZOzeVuzuroVize g(nullptr);
+    FillGroups(g);
+    g.Group(2);
+    EXPECT_EQ(g.GetCellEx(1, 1), QStringLiteral("a"));
+    g.Grouping().ShowGroupCount = true;
+    EXPECT_EQ(g.GetCellEx(1, 1), QStringLiteral("a (2)"));
+    EXPECT_EQ(g.GetCellEx(2, 1), QString());
+    g.Grouping().GroupCountFormat = QStringLiteral(" [%d]");
+    EXPECT_EQ(g.GetCellEx(1, 4), QStringLiteral("b [1]"));
+
+    TGrouping a, b;
+    b.Summary = true;
+    b.HeaderLineWidth = 7;
+    b.MergeHeader = true;
+    a.Assign(&b);
+    EXPECT_FALSE(a.Summary);
+    EXPECT_EQ(a.HeaderLineWidth, 2);
+    EXPECT_TRUE(a.MergeHeader);
+}
+
+}  // namespace
+}  // namespace grid
