@@ -164,8 +164,6 @@ bool ZOzeVuzuroVize::CanEditShow() {
     return TBaseGrid::CanEditShow();
 }
 void ZOzeVuzuroVize::AutoSizeColumns(bool, int) {}
-void ZOzeVuzuroVize::SaveToStream(rtl::TStream&) {}
-void ZOzeVuzuroVize::LoadFromStream(rtl::TStream&) {}
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
 void ZOzeVuzuroVize::LoadColSizes() {}
 void ZOzeVuzuroVize::SaveColSizes() {}
