@@ -86,12 +86,12 @@ QStringList ReadTextStreamLines(rtl::TStream& stream) {
 
 // ---- the writer -----------------------------------------------------------------------------------
 
-TTextFileWriter::TTextFileWriter(const QString& fileName, const os::TEncoding& encoding)
+TTextFileWriter::TTextFileWriter(const QString& fileName, const os::TEncoding& encoding, bool preamble)
     : FFileName(fileName), FEncoder(encoding.NewEncoder()) {
     static std::atomic<unsigned> counter{0};
     FTempName = FileNameUtf8(fileName) + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     FFile = std::make_unique<rtl::TFileStream>(FTempName, rtl::TFileMode::fmCreate);
-    const os::TBytes bom = encoding.GetPreamble();
+    const os::TBytes bom = preamble ? encoding.GetPreamble() : os::TBytes();
     if (!bom.empty()) FFile->WriteBuffer(bom.data(), static_cast<std::int64_t>(bom.size()));
 }
 

@@ -50,7 +50,8 @@ std::string FileNameUtf8(const QString& fileName);
 // rtl::EFOpenError).
 class TTextFileWriter {
 public:
-    TTextFileWriter(const QString& fileName, const os::TEncoding& encoding);
+    // preamble false: no byte order mark even for a Unicode encoding.
+    TTextFileWriter(const QString& fileName, const os::TEncoding& encoding, bool preamble = true);
     ~TTextFileWriter();
     TTextFileWriter(const TTextFileWriter&) = delete;
     TTextFileWriter& operator=(const TTextFileWriter&) = delete;
