@@ -45,6 +45,16 @@ QString ReplaceLineBreaks(const QString& s, const QString& with) {
 
 // One field as the writer writes it.
 QString CSVField(const QString& text, QChar d, const ZOzeVuzuroVize& g) {
+    // Most fields need nothing: no quote, delimiter or line break, not empty, no quoting asked for.
+    if (!g.AlwaysQuotes && !text.isEmpty()) {
+        bool plain = true;
+        for (const QChar c : text)
+            if (c == kQuote || c == d || c == u'\r' || c == u'\n') {
+                plain = false;
+                break;
+            }
+        if (plain) return text;
+    }
     QString f = DoubleQuoteChars(text);
     bool quoted = false;
     if (g.AlwaysQuotes || (!f.contains(d) && f.contains(kQuote))) {
@@ -242,9 +252,9 @@ qsizetype FindClosingQuote(const QString& s, qsizetype from) {
 }
 
 // The fields of a record, as the Part reads them (leading blanks dropped, quotes stripped and
-// undoubled); d null: the whole record is one field.
-QStringList ReadFields(const QString& rec, QChar d) {
-    QStringList fields;
+// undoubled), each handed to take in order; d null: the whole record is one field.
+template <class F>
+void ReadFields(const QString& rec, QChar d, F&& take) {
     const qsizetype n = rec.size();
     const auto delimiterFrom = [&](qsizetype from) -> qsizetype {
         return d.isNull() ? -1 : rec.indexOf(d, from);
@@ -255,22 +265,22 @@ QStringList ReadFields(const QString& rec, QChar d) {
         if (rec[i] == kQuote) {
             const qsizetype q = FindClosingQuote(rec, i + 1);
             if (q >= 0) {
-                fields << UndoubleChar(kQuote, rec.mid(i + 1, q - i - 1));
+                take(UndoubleChar(kQuote, rec.mid(i + 1, q - i - 1)));
                 i = q + 1;
                 const qsizetype p = delimiterFrom(i);
                 if (p >= 0) i = p + 1;
             } else {
                 // No closing quote: an empty field, then on after the next delimiter.
-                fields << QString();
+                take(QString());
                 const qsizetype p = delimiterFrom(i);
                 if (p >= 0) i = p + 1;
             }
         } else {
             const qsizetype p = delimiterFrom(i);
             if (p < 0) {
-                fields << QString();
+                take(QString());
             } else {
-                fields << rec.mid(i, p - i);
+                take(rec.mid(i, p - i));
                 i = p + 1;
             }
         }
@@ -285,9 +295,8 @@ QStringList ReadFields(const QString& rec, QChar d) {
             if (rest.endsWith(kQuote)) rest.chop(1);
             rest = UndoubleChar(kQuote, rest);
         }
-        fields << rest;
+        take(rest);
     }
-    return fields;
 }
 
 }  // namespace
@@ -363,17 +372,17 @@ void ZOzeVuzuroVize::ReadCSVLines(QStringList& lines, bool insert, int maxRows) 
     for (; k < records.size(); ++k) {
         if (maxRows > 0 && stored >= maxRows) break;
         if (row >= RowCount() - FixedFooters()) SetRowCount(row + 1000);
-        const QStringList fields = ReadFields(records[k], d);
         int c = firstCol;
-        for (QString field : fields) {
+        ReadFields(records[k], d, [&](QString field) {
             if (JavaCSV)
                 TildeToLineBreaks(field);
-            else
+            else if (field.contains(kVT))
                 VTToCRLF(field);
             LoadCell(realCols ? c : DisplToRealCol(c), row, field);
             if (c + 1 >= h + ColCount()) SetColCount(c + 1 - h);
             ++c;
-        }
+        });
+        records[k] = QString();  // the record's text is not needed again
         ++row;
         ++stored;
         if (counted >= 1) progress.Report(stored, static_cast<double>(counted));
