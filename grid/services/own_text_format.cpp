@@ -196,7 +196,7 @@ void ZOzeVuzuroVize::LoadFromFile(const QString& fileName) {
         corrupt();
     if (colOffset + cols.Value == 0 || rowOffset + rows.Value == 0) corrupt();
     for (qsizetype k = 1; k < lines.size(); ++k) {
-        if (!lines[k].startsWith(QStringLiteral("cw"))) continue;
+        if (!lines[k].startsWith(QStringLiteral("cw")) || !lines[k].contains(u',')) continue;
         QString w = lines[k].mid(3);
         CutBeforeComma(w);
         const TLenientNumber width = ReadLenient(w.left(255));
@@ -212,6 +212,7 @@ void ZOzeVuzuroVize::LoadFromFile(const QString& fileName) {
         QString line = lines[k];
         if (line.isEmpty()) continue;
         if (line.startsWith(QStringLiteral("cw"))) {
+            if (!line.contains(u',')) continue;  // a width line without its comma says nothing
             QString w = line.mid(3);
             const TLenientNumber index = ReadLenient(CutBeforeComma(w));
             const TLenientNumber width = ReadLenient(w.left(255));

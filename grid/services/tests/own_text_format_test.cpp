@@ -189,12 +189,15 @@ TEST(OwnTextFile, EdgeCases) {
              EXPECT_EQ(g.Cells(1, 1), QStringLiteral("in"));
              EXPECT_TRUE(g.Cells(5, 0).isEmpty());
          }},
-        {"a line without a comma is the text of cell (0, 0); widths outside the grid are ignored",
+        {"a line without a comma is the text of cell (0, 0); widths outside the grid or without a comma are "
+         "ignored",
          [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {
-             WriteBytes(dir / "nc.txt", "2,2\r\ncw 7,99\r\ncw 1,33\r\nlonely\r\n");
+             WriteBytes(dir / "nc.txt", "2,2\r\ncw 7,99\r\ncw 1,33\r\ncw 0\r\nlonely\r\n");
+             const int width0 = g.ColWidths(0);
              g.LoadFromFile(Q(dir / "nc.txt"));
              EXPECT_EQ(g.Cells(0, 0), QStringLiteral("lonely"));
              EXPECT_EQ(g.ColWidths(1), 33);
+             EXPECT_EQ(g.ColWidths(0), width0);
          }},
         {"numbers are read leniently: the leading digits count",
          [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {
