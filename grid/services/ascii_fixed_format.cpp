@@ -81,7 +81,7 @@ struct TCursorGuard {
 void WriteASCII(ZOzeVuzuroVize& g, const QString& fileName, bool unicode, bool append) {
     TCursorGuard cursor;
     QStringList existing;
-    if (append && FileExistsUtf16(fileName)) existing = ReadTextFileLines(fileName);
+    if (append && IsExistingFile(fileName)) existing = ReadTextFileLines(fileName);
     TTextFileWriter out(fileName, unicode ? g.FileEncoding() : os::TEncoding::ANSI());
     for (const QString& line : existing) out.WriteLine(line);
 

@@ -63,7 +63,7 @@ std::string FileNameUtf8(const QString& fileName) {
     return fileName.toStdString();
 }
 
-bool FileExistsUtf16(const QString& fileName) {
+bool IsExistingFile(const QString& fileName) {
     struct stat info {};
     return ::stat(FileNameUtf8(fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }

@@ -40,7 +40,8 @@ QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& enco
 // The lines from a stream's position to its end (byte order mark detection, else ANSI).
 QStringList ReadTextStreamLines(rtl::TStream& stream);
 
-bool FileExistsUtf16(const QString& fileName);
+// Whether the name is that of an existing regular file.
+bool IsExistingFile(const QString& fileName);
 std::string FileNameUtf8(const QString& fileName);
 
 // Writes lines in one encoding (its byte order mark first), each ended by CR LF, into a

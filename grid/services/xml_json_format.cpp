@@ -212,7 +212,7 @@ void ZOzeVuzuroVize::SaveToXML(const QString& fileName, const QString& listDescr
 }
 
 void ZOzeVuzuroVize::LoadFromXML(const QString& fileName, bool levelToRow, bool loadFieldDescr) {
-    if (!FileExistsUtf16(fileName)) throw rtl::Exception("XML file not found");
+    if (!IsExistingFile(fileName)) throw rtl::Exception("XML file not found");
     xml::IXMLDocument doc = xml::NewXMLDocument();
     // The library's default white-space handling drops text nodes of blanks only (as the XML DOM
     // component does), so the layout between elements never counts as a child; other text is
