@@ -14,10 +14,6 @@ namespace grid {
 
 namespace {
 
-QString FromU16(const std::u16string& text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
 bool StartsWith(const std::uint8_t* bytes, std::size_t count, const os::TBytes& prefix) {
     return !prefix.empty() && count >= prefix.size() && std::memcmp(bytes, prefix.data(), prefix.size()) == 0;
 }
@@ -26,38 +22,6 @@ bool StartsWith(const std::uint8_t* bytes, std::size_t count, const os::TBytes& 
 constexpr qsizetype kFlushUnits = 1 << 16;
 
 }  // namespace
-
-QStringList SplitTextLines(const QString& text) {
-    QStringList lines;
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c != u'\r' && c != u'\n') continue;
-        lines << QString(p + start, i - start);
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < n) lines << QString(p + start, n - start);
-    return lines;
-}
-
-QString DecodeTextBytes(const std::uint8_t* bytes, std::size_t count) {
-    for (const os::TEncoding* e :
-         {&os::TEncoding::UTF8(), &os::TEncoding::Unicode(), &os::TEncoding::BigEndianUnicode()}) {
-        const os::TBytes bom = e->GetPreamble();
-        if (StartsWith(bytes, count, bom))
-            return FromU16(e->GetString(bytes + bom.size(), count - bom.size()));
-    }
-    return FromU16(os::TEncoding::ANSI().GetString(bytes, count));
-}
-
-QString DecodeTextBytes(const std::uint8_t* bytes, std::size_t count, const os::TEncoding& encoding) {
-    const os::TBytes bom = encoding.GetPreamble();
-    const std::size_t skip = StartsWith(bytes, count, bom) ? bom.size() : 0;
-    return FromU16(encoding.GetString(bytes + skip, count - skip));
-}
 
 std::string FileNameUtf8(const QString& fileName) {
     return fileName.toStdString();

@@ -23,18 +23,10 @@ class TComponent;
 
 namespace grid {
 
-// The lines of a text: split at CR LF, CR and LF; a break at the very end adds no line, so an
-// empty text has none.
-QStringList SplitTextLines(const QString& text);
-
-// The decoded text of bytes: a UTF-8, UTF-16 LE or UTF-16 BE byte order mark chooses that
-// encoding (and is dropped), otherwise the ANSI code page.
-QString DecodeTextBytes(const std::uint8_t* bytes, std::size_t count);
-// The decoded text of bytes in the given encoding; its byte order mark, when the bytes start
-// with it, is dropped.
-QString DecodeTextBytes(const std::uint8_t* bytes, std::size_t count, const os::TEncoding& encoding);
-
-// A file's lines. A file that cannot be opened raises rtl::EFOpenError.
+// A file's lines, decoded block by block: a UTF-8, UTF-16 LE or UTF-16 BE byte order mark chooses
+// that encoding (and is dropped), otherwise the ANSI code page; with an encoding given, its own
+// mark is dropped when the bytes start with it. Lines end at CR LF, CR and LF; a break at the
+// very end adds no line. A file that cannot be opened raises rtl::EFOpenError.
 QStringList ReadTextFileLines(const QString& fileName);
 QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding);
 // The lines from a stream's position to its end (byte order mark detection, else ANSI).
@@ -47,8 +39,7 @@ std::string FileNameUtf8(const QString& fileName);
 // Writes lines in one encoding (its byte order mark first), each ended by CR LF, into a
 // temporary file in the target's folder; Commit renames it over the target. A writer destroyed
 // without Commit removes its temporary file and leaves the target as it was. A temporary file
-// that cannot be created raises the error makeError gives for the target (by default
-// rtl::EFOpenError).
+// that cannot be created raises rtl::EFOpenError.
 class TTextFileWriter {
 public:
     // preamble false: no byte order mark even for a Unicode encoding.
