@@ -148,8 +148,6 @@ void ZOzeVuzuroVize::ShowInplaceEdit() {
 bool ZOzeVuzuroVize::CanEditShow() {
     return TBaseGrid::CanEditShow();
 }
-void ZOzeVuzuroVize::SaveToStream(rtl::TStream&) {}
-void ZOzeVuzuroVize::LoadFromStream(rtl::TStream&) {}
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
 void ZOzeVuzuroVize::LoadColSizes() {}
 void ZOzeVuzuroVize::SaveColSizes() {}

@@ -406,7 +406,7 @@ bool ZOzeVuzuroVize::GetColumnFilter(int column, bool stopAtFirst) {
 }
 
 QString ZOzeVuzuroVize::SaveCell(int col, int row) {
-    QString text = SaveVirtCells ? GetFormattedCell(col, row) : Cells(DisplColIndex(col), row);
+    QString text = SaveVirtCells ? GetFormattedCell(col, row) : Cells(col, row);
     if (text.isEmpty()) {
         // An empty check-box cell saves its state as the check texts.
         const TCellType kind = GetCellType(col, row);
@@ -436,7 +436,7 @@ QString ZOzeVuzuroVize::SaveCell(int col, int row) {
 void ZOzeVuzuroVize::LoadCell(int col, int row, const QString& value) {
     QString text = value;
     if (OnLoadCell) OnLoadCell(this, col, row, text);
-    SetCells(DisplColIndex(col), row, text);
+    SetCells(col, row, text);
 }
 
 }  // namespace grid

@@ -41,6 +41,9 @@ class TScrollBar;
 namespace rtl {
 class TStream;
 }
+namespace os {
+class TEncoding;
+}
 
 namespace grid {
 
@@ -158,6 +161,8 @@ using TSearchFooterActionEvent =
     std::function<void(ui::TComponent* sender, const QString& value, int col, int row, TSearchAction action)>;
 using TButtonClickEvent = std::function<void(ui::TComponent* sender, int col, int row)>;
 using TExpandClickEvent = std::function<void(ui::TComponent* sender, int col, int row, bool expanded)>;
+// Progress of a long file operation, a whole percentage 0..100, told only when it changes.
+using TFileProgressEvent = std::function<void(ui::TComponent* sender, std::int16_t progress)>;
 // What the exporters, the find and the clipboard report through ExportNotification /
 // ImportNotification, with a row (-1 at the start and end of some of them).
 enum TGridExportState : std::uint8_t {
@@ -396,6 +401,8 @@ public:
     void SizeRowToLines(int row, int lines, int padding);
     // 1 without columns or without Multilinecells, else the most lines of a cell of the row.
     int MaxLinesInRow(int row);
+    // The own text stream (grid/services/own_text_format.cpp): UTF-16 lines at the stream's
+    // position; the load stops before the first line that is no cell line.
     void SaveToStream(rtl::TStream& stream);
     void LoadFromStream(rtl::TStream& stream);
     void CellControlsUpdate(bool rebuildList);
@@ -575,6 +582,41 @@ public:
     bool FNilObjects = false;
     // While set, a clear sends no cells-changed notice.
     bool FBlockCellChange = false;
+
+    // ---- grid text files (grid/services, one source per format; see grid/README.md) -------------
+    // Texts go out in the ANSI code page unless unicode is true, then in Encoding (nullptr: UTF-8
+    // with its byte order mark); lines end with CR LF. A writer replaces its file only once the
+    // whole text is written (the ASCII writer also when a cell hook raised).
+    const os::TEncoding* Encoding = nullptr;
+    const os::TEncoding& FileEncoding() const;
+    TFileProgressEvent OnFileProgress;
+    // Own text file: header, column widths, one line per non-empty cell.
+    void SaveToFile(const QString& fileName, bool unicode = false);
+    void LoadFromFile(const QString& fileName);
+    // The number in a cell's text (ExtractNumericText); raises VEvuDiraVeduz "Error at position:
+    // p in Cell [c, r]." when its numeric part does not convert.
+    double CellToReal(int col, int row);
+    // CSV. maxRows 0 or less: no limit.
+    void SaveToCSV(const QString& fileName, bool unicode = false);
+    void AppendToCSV(const QString& fileName, bool unicode = false);
+    void LoadFromCSV(const QString& fileName, int maxRows = 0);
+    void LoadFromCSV(const QString& fileName, const os::TEncoding& encoding, int maxRows = 0);
+    void LoadFromCSVStream(rtl::TStream& stream, int maxRows = 0);
+    void InsertFromCSV(const QString& fileName, int maxRows = 0);
+    // HTML: the page text (dir is put before the pictures' file names), and the page file.
+    QString SaveToHTMLString(const QString& dir);
+    void SaveToHTML(const QString& fileName, bool show = false, bool unicode = false);
+    void AppendToHTML(const QString& fileName, bool show = false, bool unicode = false);
+    // XML and JSON; fieldDescr may be nullptr.
+    void SaveToXML(const QString& fileName, const QString& listDescr, const QString& recordDescr,
+                   const QStringList* fieldDescr, bool exportEmptyCells = false);
+    void SaveToJSON(const QString& fileName, const QString& recordDescr, const QStringList* fieldDescr);
+    void LoadFromXML(const QString& fileName, bool levelToRow = false, bool loadFieldDescr = false);
+    // ASCII table and fixed-width records.
+    void SaveToASCII(const QString& fileName, bool unicode = false);
+    void AppendToASCII(const QString& fileName, bool unicode = false);
+    void SaveToFixed(const QString& fileName, TIntList& positions);
+    void LoadFromFixed(const QString& fileName, TIntList& positions, bool doTrim = true, int maxRows = -1);
 
     // ---- selection model -------------------------------------------------------------------------
     bool GetRowSelect(int row);
@@ -880,7 +922,8 @@ public:
     // Fills FilterList with the values a column's filter drop-down offers; true when it has any.
     virtual bool GetColumnFilter(int column, bool stopAtFirst);
     QStringList& FilterList() { return FFilterList; }
-    // The text a file format saves for a cell, and the store of a loaded text.
+    // The text a file format saves for a cell, and the store of a loaded text; col is the real
+    // column, used as it is.
     virtual QString SaveCell(int col, int row);
     virtual void LoadCell(int col, int row, const QString& value);
     bool SaveWithRTF = false;
@@ -1831,6 +1874,9 @@ private:
     int NodeEnd(int row, const TCellGraphic& node);
     void LowerNodeLevels(int row, const TCellGraphic& node);
     void UnHideNodeRows(int fromRow, int toRow);
+
+    // Grid text files: the CSV reader behind every CSV load entry point.
+    void ReadCSVLines(QStringList& lines, bool insert, int maxRows);
 
     // Typed cell values
     int ReadInteger(const QString& text, bool viaFloat);

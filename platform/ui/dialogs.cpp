@@ -6,11 +6,13 @@
 #include "platform/ui/hints.h"
 #include "platform/ui/popups.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QUrl>
 
 namespace ui {
 
@@ -223,6 +225,10 @@ int TQtDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons
     return mrCancel;
 }
 
+bool TQtDialogs::OpenDocument(const QString& fileName) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
 // ---- the scripted dialogs ----------------------------------------------------------------------------
 
 namespace {
@@ -232,6 +238,7 @@ std::string KindName(TDialogRequest::Kind kind) {
         case TDialogRequest::OpenFiles: return "open-file dialog";
         case TDialogRequest::PickFolder: return "folder picker";
         case TDialogRequest::Message: return "message box";
+        case TDialogRequest::OpenDocument: return "file to open";
     }
     return "dialog";
 }
@@ -294,6 +301,14 @@ int TScriptedDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgB
     request.buttons = buttons;
     FRequests.push_back(request);
     return Next(TDialogRequest::Message, text).result;
+}
+
+bool TScriptedDialogs::OpenDocument(const QString& fileName) {
+    TDialogRequest request;
+    request.kind = TDialogRequest::OpenDocument;
+    request.fileName = fileName;
+    FRequests.push_back(request);
+    return OpenDocumentResult;
 }
 
 }  // namespace ui

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop's dialogs and message boxes behind one interface: the open-file dialog, the folder
-// picker and the modal message box. The program asks `Dialogs()`; production answers with Qt's
-// dialogs, tests install a `TScriptedDialogs` that records each request and answers from its
-// script, so a test drives a window through its buttons without a person at the screen.
+// picker, the modal message box, and opening a file with the desktop's usual program for it. The program asks
+// `Dialogs()`; production answers with Qt's dialogs, tests install a `TScriptedDialogs` that records each
+// request and answers from its script, so a test drives a window through its buttons without a person at the
+// screen.
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -48,7 +49,7 @@ struct TOpenDialogOptions {
 
 // One request a dialog received, as a scripted dialog records it.
 struct TDialogRequest {
-    enum Kind { OpenFiles, PickFolder, Message };
+    enum Kind { OpenFiles, PickFolder, Message, OpenDocument };
     Kind kind = Message;
     TOpenDialogOptions open;                      // OpenFiles
     QString title;                                // PickFolder: the title; Message: unused
@@ -56,6 +57,7 @@ struct TDialogRequest {
     TMsgDlgType type = TMsgDlgType::Information;  // Message
     QString text;                                 // Message
     TMsgDlgButtons buttons = 0;                   // Message
+    QString fileName;                             // OpenDocument
 };
 
 class IDialogs {
@@ -71,6 +73,9 @@ public:
     // Yes, else the first button; Esc or closing the box chooses Cancel, else No, else OK (else
     // Abort; a box with none of these cannot be closed without a choice). No buttons: an OK box.
     virtual int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    // Asks the desktop to open the file with its usual program (the shell's "open"); answers
+    // whether the desktop took the request. Does not wait for the program.
+    virtual bool OpenDocument(const QString& fileName) = 0;
 };
 
 // The dialogs the program uses: Qt's, unless a scope installed others.
@@ -100,16 +105,19 @@ private:
 // or CM_EXIT is sent (see platform/ui/README.md, "Dialogs and message boxes"). Before it runs the
 // mouse capture gets WM_CANCELMODE and a shown hint is hidden; after it the key-state table marks
 // every key up (the dialog took their releases).
+// OpenDocument goes to QDesktopServices::openUrl with the file's local URL.
 class TQtDialogs : public IDialogs {
 public:
     bool OpenFiles(const TOpenDialogOptions& options, QStringList& files) override;
     bool PickFolder(const QString& title, const QString& initialDir, QString& folder) override;
     int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    bool OpenDocument(const QString& fileName) override;
 };
 
 // Answers from a script and records every request. A request that the script has no answer
 // for, or whose kind differs from the next answer's, raises rtl::Exception naming it, so a test
-// never hangs on a dialog nobody expected.
+// never hangs on a dialog nobody expected. Opening a file shows no dialog and waits for nothing:
+// it is recorded and answered with OpenDocumentResult, without a script.
 class TScriptedDialogs : public IDialogs {
 public:
     // Script the answers in the order the requests will come.
@@ -120,6 +128,8 @@ public:
     bool OpenFiles(const TOpenDialogOptions& options, QStringList& files) override;
     bool PickFolder(const QString& title, const QString& initialDir, QString& folder) override;
     int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    bool OpenDocument(const QString& fileName) override;
+    bool OpenDocumentResult = true;
 
     const std::vector<TDialogRequest>& Requests() const { return FRequests; }
     // Answers scripted but not yet asked for.

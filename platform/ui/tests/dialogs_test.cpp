@@ -123,6 +123,24 @@ TEST(ScriptedDialogsTest, AScopeInstallsTheDialogsAndRestoresThePreviousOnes) {
     EXPECT_NE(dynamic_cast<TQtDialogs*>(&Dialogs()), nullptr);
 }
 
+TEST(ScriptedDialogsTest, OpeningAFileIsRecordedWithoutAScript) {
+    TScriptedDialogs script;
+    EXPECT_TRUE(script.OpenDocument(QStringLiteral("/tmp/out/page.html")));
+    script.OpenDocumentResult = false;
+    EXPECT_FALSE(script.OpenDocument(QStringLiteral("/tmp/b.csv")));
+    ASSERT_EQ(script.Requests().size(), 2u);
+    EXPECT_EQ(script.Requests()[0].kind, TDialogRequest::OpenDocument);
+    EXPECT_EQ(script.Requests()[0].fileName, QStringLiteral("/tmp/out/page.html"));
+    EXPECT_EQ(script.Pending(), 0u);
+}
+
+// Qt's side hands the file's local URL to the desktop services. The offscreen platform has no
+// desktop behind them: the request is refused and nothing starts.
+TEST(QtDialogsOpenDocumentTest, TheOffscreenPlatformHasNoDesktopToOpenAFile) {
+    TQtDialogs qt;
+    EXPECT_FALSE(qt.OpenDocument(QStringLiteral("/tmp/none/page.html")));
+}
+
 // ---- the filter -------------------------------------------------------------------------------------
 
 TEST(DialogFilterTest, TheFrameworksFilterBecomesQtsNameFilters) {

@@ -1,0 +1,78 @@
+// Text files of the file formats: lines read block by block with byte-order-mark detection (a line
+// break or a character cut by a block's end), and the writer that replaces its target only on
+// commit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "file_test_support.h"
+#include "grid/services/text_files.h"
+
+namespace grid {
+namespace {
+
+using filetest::Q;
+using filetest::ReadBytes;
+using filetest::WriteBytes;
+
+constexpr std::size_t kBlock = 1 << 20;  // the reader's block
+
+TEST(TextFiles, LinesAcrossBlockBoundaries) {
+    os::testing::TTempFolder dir("g50");
+    // A CR LF cut by the first block's end (the mark's three bytes counted), then a UTF-8
+    // character whose first byte is the second block's last.
+    std::string bytes = "\xEF\xBB\xBF" + std::string(kBlock - 4, 'a') + "\r\nb";
+    bytes += std::string(2 * kBlock - 1 - bytes.size(), 'c');
+    bytes += "\xE2\x82\xAC\rlast";
+    ASSERT_EQ(bytes[kBlock - 1], '\r');
+    ASSERT_EQ(bytes[2 * kBlock - 1], '\xE2');
+    WriteBytes(dir.Path() / "big.txt", bytes);
+    const QStringList lines = ReadTextFileLines(Q(dir.Path() / "big.txt"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].size(), static_cast<qsizetype>(kBlock - 4));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("bccc")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("c€")));
+    EXPECT_EQ(lines[2], QStringLiteral("last"));
+}
+
+TEST(TextFiles, MarksChooseTheEncodingElseANSI) {
+    os::testing::TTempFolder dir("g50");
+    WriteBytes(dir.Path() / "ansi.txt", "caf\xE9\r\n\x80");
+    WriteBytes(dir.Path() / "le.txt", std::string("\xFF\xFE"
+                                                  "a\0\r\0\n\0b\0",
+                                                  10));
+    WriteBytes(dir.Path() / "be.txt", std::string("\xFE\xFF\0a\0\n\0b", 8));
+    EXPECT_EQ(ReadTextFileLines(Q(dir.Path() / "ansi.txt")), (QStringList{"café", "€"}));
+    EXPECT_EQ(ReadTextFileLines(Q(dir.Path() / "le.txt")), (QStringList{"a", "b"}));
+    EXPECT_EQ(ReadTextFileLines(Q(dir.Path() / "be.txt")), (QStringList{"a", "b"}));
+    EXPECT_EQ(ReadTextFileLines(Q(dir.Path() / "ansi.txt"), os::TEncoding::UTF8()),
+              (QStringList{QStringLiteral("caf\uFFFD"), QStringLiteral("\uFFFD")}));
+    // Empty lines count, a break at the end adds none.
+    WriteBytes(dir.Path() / "empty.txt", "\r\n\n\rx\n");
+    EXPECT_EQ(ReadTextFileLines(Q(dir.Path() / "empty.txt")), (QStringList{"", "", "", "x"}));
+    WriteBytes(dir.Path() / "none.txt", "");
+    EXPECT_TRUE(ReadTextFileLines(Q(dir.Path() / "none.txt")).isEmpty());
+}
+
+TEST(TextFiles, TheWriterReplacesItsTargetOnlyOnCommit) {
+    os::testing::TTempFolder dir("g50");
+    WriteBytes(dir.Path() / "t.txt", "old");
+    {
+        TTextFileWriter out(Q(dir.Path() / "t.txt"), os::TEncoding::UTF8());
+        out.WriteLine(QStringLiteral("new €"));
+        EXPECT_EQ(ReadBytes(dir.Path() / "t.txt"), "old");
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "t.txt"), "old");
+    {
+        TTextFileWriter out(Q(dir.Path() / "t.txt"), os::TEncoding::UTF8());
+        out.Write(QStringLiteral("new "));
+        out.WriteLine(QStringLiteral("€"));
+        out.Commit();
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "t.txt"), "\xEF\xBB\xBFnew \xE2\x82\xAC\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    EXPECT_THROW(TTextFileWriter(Q(dir.Path() / "no" / "t.txt"), os::TEncoding::ANSI()), rtl::EFOpenError);
+}
+
+}  // namespace
+}  // namespace grid

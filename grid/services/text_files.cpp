@@ -1,0 +1,190 @@
+// Text files of the grid's file formats: reading lines with byte-order-mark detection, writing
+// lines in one encoding through a temporary file that replaces the target on commit.
+#include "grid/services/text_files.h"
+
+#include <unistd.h>
+
+#include <sys/stat.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace grid {
+
+namespace {
+
+bool StartsWith(const std::uint8_t* bytes, std::size_t count, const os::TBytes& prefix) {
+    return !prefix.empty() && count >= prefix.size() && std::memcmp(bytes, prefix.data(), prefix.size()) == 0;
+}
+
+// Encoded bytes are written in blocks of about this many UTF-16 units.
+constexpr qsizetype kFlushUnits = 1 << 16;
+
+}  // namespace
+
+std::string FileNameUtf8(const QString& fileName) {
+    return fileName.toStdString();
+}
+
+bool IsExistingFile(const QString& fileName) {
+    struct stat info {};
+    return ::stat(FileNameUtf8(fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+// Splits decoded text into lines as it arrives block by block: a line ends at CR LF, CR or LF, a CR
+// at the end of one block taking an LF at the start of the next with it.
+class TLineSplitter {
+public:
+    void Feed(const char16_t* p, std::size_t n) {
+        if (n == 0) return;
+        std::size_t start = 0;
+        if (FAfterCR && n > 0 && p[0] == u'\n') start = 1;
+        FAfterCR = false;
+        for (std::size_t i = start; i < n; ++i) {
+            const char16_t c = p[i];
+            if (c != u'\r' && c != u'\n') continue;
+            Take(p + start, i - start);
+            if (c == u'\r') {
+                if (i + 1 < n && p[i + 1] == u'\n')
+                    ++i;
+                else if (i + 1 == n)
+                    FAfterCR = true;
+            }
+            start = i + 1;
+        }
+        if (start < n)
+            FPartial.append(reinterpret_cast<const QChar*>(p + start), static_cast<qsizetype>(n - start));
+    }
+    QStringList Finish() {
+        if (!FPartial.isEmpty()) FLines << FPartial;
+        FPartial.clear();
+        return std::move(FLines);
+    }
+
+private:
+    void Take(const char16_t* p, std::size_t n) {
+        if (FPartial.isEmpty()) {
+            FLines << QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(n));
+        } else {
+            FPartial.append(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(n));
+            FLines << FPartial;
+            FPartial.clear();
+        }
+    }
+    QStringList FLines;
+    QString FPartial;
+    bool FAfterCR = false;
+};
+
+constexpr std::int64_t kReadBlock = 1 << 20;
+
+// The lines of a stream's rest, decoded block by block, so the whole text is never held twice.
+// Without an encoding a byte order mark chooses one (else the ANSI page); with one, its own mark
+// is skipped when the bytes start with it.
+QStringList ReadLines(rtl::TStream& stream, const os::TEncoding* encoding) {
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(kReadBlock));
+    std::int64_t got = stream.Read(block.data(), kReadBlock);
+    std::size_t skip = 0;
+    const os::TEncoding* use = encoding;
+    if (!use) {
+        use = &os::TEncoding::ANSI();
+        for (const os::TEncoding* e :
+             {&os::TEncoding::UTF8(), &os::TEncoding::Unicode(), &os::TEncoding::BigEndianUnicode()}) {
+            const os::TBytes bom = e->GetPreamble();
+            if (StartsWith(block.data(), static_cast<std::size_t>(got), bom)) {
+                use = e;
+                skip = bom.size();
+                break;
+            }
+        }
+    } else if (StartsWith(block.data(), static_cast<std::size_t>(got), use->GetPreamble())) {
+        skip = use->GetPreamble().size();
+    }
+    const std::unique_ptr<os::TDecoder> decoder = use->NewDecoder();
+    TLineSplitter lines;
+    std::u16string text;
+    while (got > 0) {
+        text.clear();
+        decoder->Decode(block.data() + skip, static_cast<std::size_t>(got) - skip, false, text);
+        lines.Feed(text.data(), text.size());
+        skip = 0;
+        got = stream.Read(block.data(), kReadBlock);
+    }
+    text.clear();
+    decoder->Decode(block.data(), 0, true, text);
+    lines.Feed(text.data(), text.size());
+    return lines.Finish();
+}
+
+}  // namespace
+
+QStringList ReadTextFileLines(const QString& fileName) {
+    rtl::TFileStream file(FileNameUtf8(fileName), rtl::TFileMode::fmOpenRead);
+    return ReadLines(file, nullptr);
+}
+
+QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding) {
+    rtl::TFileStream file(FileNameUtf8(fileName), rtl::TFileMode::fmOpenRead);
+    return ReadLines(file, &encoding);
+}
+
+QStringList ReadTextStreamLines(rtl::TStream& stream) {
+    return ReadLines(stream, nullptr);
+}
+
+// ---- the writer -----------------------------------------------------------------------------------
+
+TTextFileWriter::TTextFileWriter(const QString& fileName, const os::TEncoding& encoding, bool preamble)
+    : FFileName(fileName), FEncoder(encoding.NewEncoder()) {
+    static std::atomic<unsigned> counter{0};
+    FTempName = FileNameUtf8(fileName) + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    FFile = std::make_unique<rtl::TFileStream>(FTempName, rtl::TFileMode::fmCreate);
+    const os::TBytes bom = preamble ? encoding.GetPreamble() : os::TBytes();
+    if (!bom.empty()) FFile->WriteBuffer(bom.data(), static_cast<std::int64_t>(bom.size()));
+}
+
+TTextFileWriter::~TTextFileWriter() {
+    if (FCommitted) return;
+    FFile.reset();
+    std::remove(FTempName.c_str());
+}
+
+void TTextFileWriter::Write(const QString& text) {
+    FPending += text;
+    if (FPending.size() >= kFlushUnits) Flush();
+}
+
+void TTextFileWriter::WriteLine(const QString& line) {
+    FPending += line;
+    FPending += QStringLiteral("\r\n");
+    if (FPending.size() >= kFlushUnits) Flush();
+}
+
+void TTextFileWriter::Flush() {
+    FBytes.clear();
+    FEncoder->Encode(reinterpret_cast<const char16_t*>(FPending.constData()),
+                     static_cast<std::size_t>(FPending.size()), false, FBytes);
+    FPending.clear();
+    if (!FBytes.empty()) FFile->WriteBuffer(FBytes.data(), static_cast<std::int64_t>(FBytes.size()));
+}
+
+void TTextFileWriter::Commit() {
+    Flush();
+    FBytes.clear();
+    FEncoder->Encode(nullptr, 0, true, FBytes);
+    if (!FBytes.empty()) FFile->WriteBuffer(FBytes.data(), static_cast<std::int64_t>(FBytes.size()));
+    FFile.reset();
+    const std::string target = FileNameUtf8(FFileName);
+    if (std::rename(FTempName.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        std::remove(FTempName.c_str());
+        FCommitted = true;
+        throw rtl::EFOpenError("Cannot create file \"" + target + "\". " + std::strerror(error));
+    }
+    FCommitted = true;
+}
+
+}  // namespace grid

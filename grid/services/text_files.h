@@ -1,0 +1,93 @@
+#pragma once
+// Text files of the grid's file formats: lines read the way the framework's string list reads
+// them (a byte order mark chooses UTF-8 or UTF-16, otherwise the ANSI code page) and lines
+// written in one encoding, each ended by CR LF, into a temporary file beside the target that
+// replaces the target only when the writer commits. Every conversion goes through the code pages
+// of platform/os.
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/os/codepages.h"
+#include "platform/rtl/streams.h"
+
+namespace ui {
+class TComponent;
+}
+
+namespace grid {
+
+// A file's lines, decoded block by block: a UTF-8, UTF-16 LE or UTF-16 BE byte order mark chooses
+// that encoding (and is dropped), otherwise the ANSI code page; with an encoding given, its own
+// mark is dropped when the bytes start with it. Lines end at CR LF, CR and LF; a break at the
+// very end adds no line. A file that cannot be opened raises rtl::EFOpenError.
+QStringList ReadTextFileLines(const QString& fileName);
+QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding);
+// The lines from a stream's position to its end (byte order mark detection, else ANSI).
+QStringList ReadTextStreamLines(rtl::TStream& stream);
+
+// Whether the name is that of an existing regular file.
+bool IsExistingFile(const QString& fileName);
+std::string FileNameUtf8(const QString& fileName);
+
+// Writes lines in one encoding (its byte order mark first), each ended by CR LF, into a
+// temporary file in the target's folder; Commit renames it over the target. A writer destroyed
+// without Commit removes its temporary file and leaves the target as it was. A temporary file
+// that cannot be created raises rtl::EFOpenError.
+class TTextFileWriter {
+public:
+    // preamble false: no byte order mark even for a Unicode encoding.
+    TTextFileWriter(const QString& fileName, const os::TEncoding& encoding, bool preamble = true);
+    ~TTextFileWriter();
+    TTextFileWriter(const TTextFileWriter&) = delete;
+    TTextFileWriter& operator=(const TTextFileWriter&) = delete;
+
+    // Text without a line end, and a line with its CR LF.
+    void Write(const QString& text);
+    void WriteLine(const QString& line);
+    // Writes what is buffered, closes the temporary file and renames it over the target.
+    void Commit();
+    const QString& FileName() const { return FFileName; }
+
+private:
+    void Flush();
+    QString FFileName;
+    std::string FTempName;
+    std::unique_ptr<rtl::TFileStream> FFile;
+    std::unique_ptr<os::TEncoder> FEncoder;
+    QString FPending;
+    os::TBytes FBytes;
+    bool FCommitted = false;
+};
+
+// The progress of a long file operation: a whole percentage, rounded half to even, told only
+// when it differs from the last one told (the first is always told).
+class TFileProgress {
+public:
+    using TEvent = std::function<void(ui::TComponent*, std::int16_t)>;
+    TFileProgress(const TEvent& event, ui::TComponent* sender) : FEvent(event), FSender(sender) {}
+    bool Active() const { return static_cast<bool>(FEvent); }
+    // round(part x 100 / max(1, whole)); true when the value was told.
+    bool Report(double part, double whole) {
+        if (!FEvent) return false;
+        const double percent = std::nearbyint(part * 100.0 / std::max(1.0, whole));
+        const int value = static_cast<int>(std::clamp(percent, -32768.0, 32767.0));
+        if (value == FLast) return false;
+        FLast = value;
+        FEvent(FSender, static_cast<std::int16_t>(value));
+        return true;
+    }
+
+private:
+    TEvent FEvent;
+    ui::TComponent* FSender;
+    int FLast = INT32_MIN;
+};
+
+}  // namespace grid
