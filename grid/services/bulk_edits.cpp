@@ -244,8 +244,11 @@ void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
         const int n = static_cast<int>(item->Texts.size());
         if (col1 >= n || col2 >= n) continue;
         item->Texts.swapItemsAt(col1, col2);
-        std::swap(item->Objects[static_cast<std::size_t>(col1)],
-                  item->Objects[static_cast<std::size_t>(col2)]);
+        TCellProperties*& a = item->Objects[static_cast<std::size_t>(col1)];
+        TCellProperties*& b = item->Objects[static_cast<std::size_t>(col2)];
+        std::swap(a, b);
+        if (a) a->SetOwnerCol(col1);
+        if (b) b->SetOwnerCol(col2);
     }
     auto width = [this](int c) { return ColumnVisible(c) ? ColWidths(RealToDisplCol(c)) : AllColWidth(c); };
     auto setWidth = [this](int c, int w) {
