@@ -77,7 +77,18 @@ void ZOzeVuzuroVize::MouseActionsInvalidate(ui::TPersistent*) {
 }
 
 void ZOzeVuzuroVize::MergedColumnsChanged() {
-    // Merging columns by their equal texts comes with the bulk edits; the list is only kept.
+    SplitAllColumnCells();
+    MergeListedColumns();
+}
+
+void ZOzeVuzuroVize::SplitAllColumnCells() {
+    for (int c = 0; c < ColCount(); ++c) SplitColumnCells(c);
+}
+
+// The first listed column merges its runs of equal cells; each further one only inside the
+// blocks already made.
+void ZOzeVuzuroVize::MergeListedColumns() {
+    for (int i = 0; i < FMergedColumns->Count(); ++i) MergeColumnCells(FMergedColumns->Items(i), i == 0);
 }
 
 // ---- what the settings objects ask of the grid -----------------------------------------------------
@@ -136,8 +147,6 @@ void ZOzeVuzuroVize::StoreOldCell(int, int) {}
 bool ZOzeVuzuroVize::ValidateCell(const QString&) {
     return true;
 }
-void ZOzeVuzuroVize::QSort() {}
-void ZOzeVuzuroVize::QSortIndexed() {}
 void ZOzeVuzuroVize::ApplyLook(TGridLook) {}
 void ZOzeVuzuroVize::HideInplaceEdit() {
     HideEditor();

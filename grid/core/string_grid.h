@@ -156,6 +156,11 @@ using TGetCheckEvent = std::function<void(ui::TComponent* sender, int col, int r
 using TGridFormatEvent =
     std::function<void(ui::TComponent* sender, int col, TSortStyle& style, QString& prefix, QString& suffix)>;
 using TCanSortEvent = std::function<void(ui::TComponent* sender, int col, bool& doSort)>;
+using TCustomCompareEvent =
+    std::function<void(ui::TComponent* sender, const QString& str1, const QString& str2, int& res)>;
+using TRawCompareEvent = std::function<void(ui::TComponent* sender, int col, int row1, int row2, int& res)>;
+// What ColumnType guesses from a column's first two data rows.
+enum TColumnType : std::uint8_t { ctNumeric, ctFloat, ctAlpha, ctDate, ctTime, ctBoolean };
 enum TSearchAction : std::uint8_t { saFindFirst, saFindPrevious, saFindNext };
 using TSearchFooterActionEvent =
     std::function<void(ui::TComponent* sender, const QString& value, int col, int row, TSearchAction action)>;
@@ -276,6 +281,12 @@ public:
     virtual void ClearRect(int col1, int row1, int col2, int row2);
     virtual void QSort();
     virtual void QSortIndexed();
+    virtual void QSortGroup();
+    virtual void QSortGroupIndexed();
+    virtual void QUnSort();
+    virtual void TrimRect(int col1, int row1, int col2, int row2);
+    virtual void CellSelectorClick() {}
+    virtual void EditFormulaMode(bool isFormula) { (void)isFormula; }
     virtual void CalcFooter(int footerCol);
 
     // ---- life cycle (construction, window, loading, copying) -----------------------------------
@@ -617,6 +628,72 @@ public:
     void AppendToASCII(const QString& fileName, bool unicode = false);
     void SaveToFixed(const QString& fileName, TIntList& positions);
     void LoadFromFixed(const QString& fileName, TIntList& positions, bool doTrim = true, int maxRows = -1);
+    // ---- sorting (columns are real columns, rows displayed rows) -----------------------------------
+    void Sort(int col, TSortDirection direction);
+    void SortByColumn(int col);
+    // Rows left..right by one column / by the sort index list, nothing around it.
+    void QuickSort(int col, int left, int right);
+    void QuickSortIndexed(int left, int right);
+    // Swaps the rows (and answers true) when they compare as SortDir, trying the next columns on a tie.
+    bool SortLine(int col, int row1, int row2);
+    // Exchanges two rows with their cross-reference entries, enabled, selection and modified flags.
+    void SortSwapRows(int row1, int row2);
+    void InitSortXRef();
+    TColumnType ColumnType(int col);
+    // -1, 0 or 1: row1 before, equal to or after row2 in ascending order under the column's sort
+    // style; dir only places blank cells (IgnoreBlanks). Never raises.
+    int CompareRows(int col, int row1, int row2, TSortDirection dir);
+    int CompareRowsByColumns(int col, int row1, int row2);
+    int CompareRowsByIndexes(int index, int row1, int row2);
+    int Compares = 0;
+    int Swaps = 0;
+    int SortDir = 1;
+    int SortRow = -1;
+    TCustomCompareEvent OnCustomCompare;
+    TRawCompareEvent OnRawCompare;
+
+    // ---- selection queries and auto-numbering --------------------------------------------------------
+    void SelectCells(int fromCol, int fromRow, int toCol, int toRow);
+    // The selected cells as text: cells joined by TAB, rows by CR LF.
+    QString SelectedText();
+    bool GetSelectedCells(int col, int row);
+    void SetSelectedCells(int col, int row, bool value);
+    ui::TGridCoord SelectedCell(int i) const;
+    int SelectedCellsCount();
+    int SelectedRowCount();
+    int SelectedColCount();
+    int SelectedRow(int i);
+    void ClearSelectedCells();
+    void AutoNumberCol(int col);
+    void AutoNumberRow(int row);
+    int AutoNumberStart = 0;
+    int AutoNumberOffset = 0;
+    TSortDirection AutoNumberDirection = sdAscending;
+
+    // ---- bulk row, column and cell edits ------------------------------------------------------------
+    void RemoveSelectedRows();
+    void RemoveUnSelectedRows();
+    void HideSelectedRows();
+    void HideUnSelectedRows();
+    void RemoveSelectedCols();
+    void RemoveUnSelectedCols();
+    void RemoveCheckedRows(int checkBoxColumn, bool removeChecked);
+    void RemoveDuplicates(int col, bool doCase);
+    void TrimColumn(int col) { TrimRect(col, 0, col, RowCount() - 1); }
+    void TrimRow(int row) { TrimRect(0, row, ColCount() - 1, row); }
+    void TrimAll() { TrimRect(0, 0, ColCount() - 1, RowCount() - 1); }
+    void ColorRect(int col1, int row1, int col2, int row2, ui::TColor color);
+    void MergeCols(int col1, int col2, const QString& separator);
+    void MergeColumnCells(int col, bool mainMerge);
+    void MergeRowCells(int row, bool mainMerge);
+    void SplitColumnCells(int col);
+    void SplitRowCells(int row);
+    void SplitAllCells();
+    // Every column split, then the columns listed in MergedColumns merged again.
+    void SplitAllColumnCells();
+    void MergeListedColumns();
+    void SwapColumns(int col1, int col2);
+    void SwapRows(int row1, int row2);
 
     // ---- selection model -------------------------------------------------------------------------
     bool GetRowSelect(int row);
@@ -1833,6 +1910,21 @@ private:
     void HideRealRows(const std::vector<int>& rows, int level);
     void ShowItems(std::vector<std::unique_ptr<TGridItem>> items);
     void FreeGridItems();
+
+    // Sorting
+    bool FSortIndexed = false;        // the quicksort compares by the index list
+    bool FSortPivotSelected = false;  // the row flag of the row copied into the scratch row
+    int SortScratchRow() const { return RowCount() + 1; }
+    QString SortText(int col, int row);
+    bool SortCheckState(int col, int row, const QString& text);
+    int CompareForSort(int row1, int row2, int col);
+    void SortRows(int col, int start, int end);
+    void CopyToSortScratch(int row);
+    void EmptySortScratch();
+    // Texts and object slots of every real column and the heights of two rows change places.
+    void ExchangeRowCells(int row1, int row2);
+    template <class Body>
+    void RunSort(bool indexed, bool group, Body body);
 
     // Row and column primitives
     void CopyRow(int from, int to);

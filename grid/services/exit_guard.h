@@ -1,0 +1,50 @@
+#pragma once
+// Scope guards of the data services: a bulk operation opens the grid's update bracket and changes
+// a few settings for its duration; these put everything back on every way out, an exception
+// included.
+#include <exception>
+#include <utility>
+
+#include "grid/core/string_grid.h"
+
+namespace grid {
+
+// Runs its action when the scope ends. An action that raises while an exception is already on
+// its way is swallowed: the first exception is the one the caller has to see.
+template <class F>
+class TExitAction {
+public:
+    explicit TExitAction(F action) : FAction(std::move(action)), FUncaught(std::uncaught_exceptions()) {}
+    TExitAction(const TExitAction&) = delete;
+    TExitAction& operator=(const TExitAction&) = delete;
+    ~TExitAction() noexcept(false) {
+        if (std::uncaught_exceptions() > FUncaught) {
+            try {
+                FAction();
+            } catch (...) {
+            }
+        } else {
+            FAction();
+        }
+    }
+
+private:
+    F FAction;
+    int FUncaught;
+};
+
+// BeginUpdate now, EndUpdate when the scope ends.
+class TUpdateBracket {
+public:
+    explicit TUpdateBracket(ZOzeVuzuroVize& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+    ~TUpdateBracket() noexcept(false) {
+        TExitAction end([this] { FGrid.EndUpdate(); });
+    }
+
+private:
+    ZOzeVuzuroVize& FGrid;
+};
+
+}  // namespace grid

@@ -1,0 +1,172 @@
+// Selection queries: selecting a block, the selected cells as text, the selected cells, rows and
+// columns in each selection mode (disjunct cells, disjunct rows, disjunct columns, else the
+// selection rectangle), and running numbers written down a column or along a row.
+#include <algorithm>
+#include <cstdlib>
+
+#include "grid/core/html_hint.h"
+#include "grid/core/string_grid.h"
+#include "grid/support/cell_text.h"
+
+namespace grid {
+
+void ZOzeVuzuroVize::SelectCells(int fromCol, int fromRow, int toCol, int toRow) {
+    if (FMouseActions->DisjunctCellSelect()) {
+        ClearSelectedCells();
+        if (toCol < fromCol || toRow < fromRow) return;
+        for (int c = fromCol; c <= toCol; ++c)
+            for (int r = fromRow; r <= toRow; ++r) SetSelectedCells(c, r, true);
+        return;
+    }
+    const bool single = fromCol == toCol && fromRow == toRow;
+    const bool currentValid = Col() >= 0 && Row() >= 0 && Col() < ColCount() - 1 && Row() < RowCount() - 1;
+    if (single && currentValid) {
+        SetCol(toCol);
+        SetRow(toRow);
+    } else {
+        SetSelection(ui::TGridRect{fromCol, fromRow, toCol, toRow});
+    }
+}
+
+QString ZOzeVuzuroVize::SelectedText() {
+    const ui::TGridRect s = Selection();
+    // Dragged rows carry every column, whatever part of them is selected.
+    const bool entireRows = DragDropSettings().OleEntireRows;
+    const int left = entireRows ? 0 : s.Left, right = entireRows ? ColCount() - 1 : s.Right;
+    std::vector<int> rows;
+    const bool disjunctRows = FMouseActions->DisjunctRowSelect();
+    if (disjunctRows) {
+        for (int r = FixedRows(); r < RowCount(); ++r) {
+            const int key = FMouseActions->RowSelectPersistent ? DisplToRealRow(r) : r;
+            if (GetRowSelect(key)) rows.push_back(r);
+        }
+    } else {
+        for (int r = s.Top; r <= s.Bottom; ++r) rows.push_back(r);
+    }
+
+    QString result;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int r = rows[i];
+        for (int c = left; c <= right; ++c) {
+            QString text = GetCellEx(DisplToRealCol(c), r);
+            if (text.contains(QStringLiteral("{\\"))) {
+                TZvRichEdit& rich = *GetRichEdit();
+                CellToRich(DisplToRealCol(c), r, rich);
+                text = rich.Text();
+                // The rich edit ends its last paragraph too; a cell keeps only the breaks inside.
+                if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
+            }
+            if (ExcelClipboardFormat && TextLineCount(text, Multilinecells) > 1) QuoteMultilineCSVField(text);
+            if (c > left) result += u'\t';
+            result += text;
+        }
+        if (disjunctRows || i + 1 < rows.size()) result += QStringLiteral("\r\n");
+    }
+    return result;
+}
+
+bool ZOzeVuzuroVize::GetSelectedCells(int col, int row) {
+    if (FMouseActions->DisjunctCellSelect())
+        return std::find(FSelectedCells.begin(), FSelectedCells.end(), CellSelectionKey(col, row)) !=
+               FSelectedCells.end();
+    const ui::TGridRect s = Selection();
+    return col >= std::min(s.Left, s.Right) && col <= std::max(s.Left, s.Right) &&
+           row >= std::min(s.Top, s.Bottom) && row <= std::max(s.Top, s.Bottom);
+}
+
+void ZOzeVuzuroVize::SetSelectedCells(int col, int row, bool value) {
+    const std::int64_t key = CellSelectionKey(col, row);
+    const auto at = std::find(FSelectedCells.begin(), FSelectedCells.end(), key);
+    if (value && at == FSelectedCells.end()) {
+        FSelectedCells.push_back(key);
+        RepaintCell(col, row);
+    } else if (!value && at != FSelectedCells.end()) {
+        FSelectedCells.erase(at);
+        RepaintCell(col, row);
+    }
+}
+
+ui::TGridCoord ZOzeVuzuroVize::SelectedCell(int i) const {
+    if (i < 0 || i >= static_cast<int>(FSelectedCells.size())) return ui::TGridCoord{-1, -1};
+    const std::int64_t key = FSelectedCells[static_cast<std::size_t>(i)];
+    return ui::TGridCoord{CellSelectionKeyCol(key), CellSelectionKeyRow(key)};
+}
+
+int ZOzeVuzuroVize::SelectedCellsCount() {
+    if (!FMouseActions->DisjunctCellSelect()) {
+        FSelectedCells.clear();
+        const ui::TGridRect s = Selection();
+        if (s.Left == s.Right && s.Top == s.Bottom) {
+            FSelectedCells.push_back(CellSelectionKey(Col(), Row()));
+        } else {
+            for (int c = s.Left; c <= s.Right; ++c)
+                for (int r = s.Top; r <= s.Bottom; ++r) FSelectedCells.push_back(CellSelectionKey(c, r));
+        }
+    }
+    return static_cast<int>(FSelectedCells.size());
+}
+
+int ZOzeVuzuroVize::SelectedRowCount() {
+    if (FMouseActions->DisjunctRowSelect()) return FSelectedRows->Count();
+    const ui::TGridRect s = Selection();
+    const int bottom = std::min(s.Bottom, RowCount() - FFixedFooters - 1);
+    if (IsMergedCell(s.Left, s.Top)) {
+        const int span = CellSpan(s.Left, s.Top).Y;
+        if (bottom < s.Top + span) return span + 1;
+    }
+    int count = std::abs(s.Top - bottom) + 1;
+    if (IsMergedCell(s.Left, bottom)) count += std::max(CellSpan(s.Left, bottom).Y, 0);
+    return count;
+}
+
+int ZOzeVuzuroVize::SelectedColCount() {
+    if (FMouseActions->DisjunctColSelect())
+        return static_cast<int>(
+            std::count_if(FColSelect.begin(), FColSelect.end(), [](int e) { return e != 0; }));
+    const ui::TGridRect s = Selection();
+    if (IsMergedCell(s.Left, s.Top)) {
+        const int span = CellSpan(s.Left, s.Top).X;
+        if (s.Right < s.Left + span) return span + 1;
+    }
+    if (IsMergedCell(s.Right, s.Top))
+        return std::abs(s.Left - s.Right) + std::max(CellSpan(s.Right, s.Top).X, 0) + 1;
+    return std::abs(s.Left - s.Right) + 1;
+}
+
+int ZOzeVuzuroVize::SelectedRow(int i) {
+    if (FMouseActions->DisjunctRowSelect())
+        return i >= 0 && i < FSelectedRows->Count() ? FSelectedRows->Items(i) : -1;
+    const ui::TGridRect s = Selection();
+    const int row = std::min(s.Top, s.Bottom) + i;
+    return i >= 0 && row <= std::max(s.Top, s.Bottom) ? row : -1;
+}
+
+void ZOzeVuzuroVize::ClearSelectedCells() {
+    SetSelection(ui::TGridRect{FixedCols(), FixedRows(), FixedCols(), FixedRows()});
+    FSelectedCells.clear();
+    Invalidate();
+}
+
+// ---- auto-numbering ------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::AutoNumberCol(int col) {
+    if (RowCount() <= 0) return;
+    const int first = FixedRows() + AutoNumberStart;
+    const int last = RowCount() - FFixedFooters - 1;
+    for (int k = 0; first + k <= last; ++k) {
+        const int row = AutoNumberDirection == sdAscending ? first + k : last - AutoNumberStart - k;
+        SetInts(col, row, AutoNumberStart + AutoNumberOffset + 1 + k);
+    }
+}
+
+void ZOzeVuzuroVize::AutoNumberRow(int row) {
+    if (ColCount() <= 0) return;
+    const int first = FixedCols() + AutoNumberStart;
+    const int last = ColCount() - FFixedRightCols - 1;
+    for (int k = 0; first + k <= last; ++k) {
+        const int col = AutoNumberDirection == sdAscending ? first + k : last - AutoNumberStart - k;
+        SetInts(col, row, AutoNumberStart + AutoNumberOffset + 1 + k);
+    }
+}
+
+}  // namespace grid

@@ -1,0 +1,665 @@
+// Sorting: rows in place by one column, by the sort index list or inside node groups, the
+// comparison of two rows under a sort style, and the way back to the unsorted order through the
+// row cross reference.
+//
+// The pivot of each partition is copied into a scratch row past the last row (the cell store
+// keeps cells beyond the counts), so comparisons read it from one place while rows move. The
+// scratch row holds the texts as compared and shares the pivot's object slots; it is emptied
+// without freeing anything.
+#include <QCollator>
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <utility>
+
+#include "grid/core/string_grid.h"
+#include "grid/services/exit_guard.h"
+#include "grid/support/cell_text.h"
+#include "grid/support/html_text.h"
+#include "platform/rtl/conversions.h"
+#include "platform/ui/format_settings.h"
+
+namespace grid {
+
+namespace {
+
+bool IsAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Reads a number in invariant form ("." decimal point, optional sign and exponent, blanks
+// around). value gets the leading numeric part of the text, 0 when it has none; the answer is
+// whether the whole text is that number.
+bool ReadSortNumber(const QString& text, double& value) {
+    value = 0;
+    const int n = static_cast<int>(text.size());
+    int i = 0;
+    while (i < n && text[i] == u' ') ++i;
+    std::string digits;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        if (text[i] == u'-') digits += '-';
+        ++i;
+    }
+    int mantissa = 0;
+    while (i < n && IsAsciiDigit(text[i])) {
+        digits += static_cast<char>(text[i].unicode());
+        ++i;
+        ++mantissa;
+    }
+    if (i < n && text[i] == u'.') {
+        digits += '.';
+        ++i;
+        while (i < n && IsAsciiDigit(text[i])) {
+            digits += static_cast<char>(text[i].unicode());
+            ++i;
+            ++mantissa;
+        }
+    }
+    if (mantissa == 0) return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        int k = i + 1;
+        std::string exponent = "e";
+        if (k < n && (text[k] == u'-' || text[k] == u'+')) {
+            exponent += static_cast<char>(text[k].unicode());
+            ++k;
+        }
+        const int first = k;
+        while (k < n && IsAsciiDigit(text[k])) {
+            exponent += static_cast<char>(text[k].unicode());
+            ++k;
+        }
+        if (k > first) {
+            digits += exponent;
+            i = k;
+        }
+    }
+    double v = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (result.ec != std::errc()) return false;
+    value = v;
+    while (i < n && text[i] == u' ') ++i;
+    return i == n;
+}
+
+// The text as the numeric styles read it: prefix and suffix removed once, the thousands
+// separators dropped for money, the decimal separator made ".".
+QString PrepareNumber(QString text, const QString& prefix, const QString& suffix, bool financial,
+                      const rtl::FormatSettings& fs) {
+    if (!prefix.isEmpty()) {
+        const auto at = text.indexOf(prefix);
+        if (at >= 0) text.remove(at, prefix.size());
+    }
+    if (!suffix.isEmpty()) {
+        const auto at = text.indexOf(suffix);
+        if (at >= 0) text.remove(at, suffix.size());
+    }
+    if (financial && fs.ThousandSeparator != u'\0') text.remove(QChar(fs.ThousandSeparator));
+    if (fs.DecimalSeparator != u'.') {
+        const auto at = text.indexOf(QChar(fs.DecimalSeparator));
+        if (at >= 0) text[at] = u'.';
+    }
+    return text;
+}
+
+double ReadDate(const QString& text, const rtl::FormatSettings& fs, bool withTime) {
+    if (text.isEmpty()) return 0;
+    const std::string s = text.trimmed().toStdString();
+    rtl::TDateTime value = 0;
+    if (rtl::TryStrToDate(s, value, fs)) return value;
+    if (withTime) {
+        const auto blank = s.find(' ');
+        rtl::TDateTime date = 0, time = 0;
+        if (blank != std::string::npos && rtl::TryStrToDate(s.substr(0, blank), date, fs) &&
+            rtl::TryStrToTime(s.substr(blank + 1), time, fs))
+            return date < 0 ? date - time : date + time;
+    }
+    return 0;
+}
+
+double ReadTime(const QString& text, const rtl::FormatSettings& fs) {
+    if (text.isEmpty()) return 0;
+    rtl::TDateTime value = 0;
+    return rtl::TryStrToTime(text.trimmed().toStdString(), value, fs) ? value : 0;
+}
+
+// Ordinal comparison with the ASCII letters taken as upper case.
+int CompareAsciiNoCase(const QString& a, const QString& b) {
+    const auto n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+int CompareLocale(const QString& a, const QString& b, bool caseSensitive) {
+    static QCollator sensitive, insensitive = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return (caseSensitive ? sensitive : insensitive).compare(a, b);
+}
+
+template <class T>
+int CompareValues(T a, T b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+bool IsNumberKind(int kind) {
+    return kind == ntkInteger || kind == ntkFloat || kind == ntkScientific;
+}
+
+// The date test of the automatic style: the separator first occurs at position 2 or 3 (1-based),
+// not last, with a digit on each side. Answers -1 when the separator is not in that place at
+// all, 0 when it is but without digits around, 1 for a hit.
+int SeparatorTest(const QString& text, QChar sep) {
+    const auto at = text.indexOf(sep);
+    if (at < 1 || at > 2 || at + 1 >= text.size()) return -1;
+    return IsAsciiDigit(text[at - 1]) && IsAsciiDigit(text[at + 1]) ? 1 : 0;
+}
+
+}  // namespace
+
+// ---- comparing -----------------------------------------------------------------------------------
+
+QString ZOzeVuzuroVize::SortText(int col, int row) {
+    if (row == SortScratchRow() || !FSortSettings->SortOnVirtualCells) return Cells(col, row);
+    return GetCellEx(col, row);
+}
+
+bool ZOzeVuzuroVize::SortCheckState(int col, int row, const QString& text) {
+    const TCellGraphic* g = GetCellGraphic(col, row);
+    if (!g) return false;
+    switch (g->CellType()) {
+        case ctCheckBox: return g->CellBoolean();
+        case ctDataCheckBox:
+        case ctVirtCheckBox: return text == GetCheckTrue(col, row);
+        case ctTriStateCheckBox: return g->CellCheckBoxState() == ui::cbChecked;
+        case ctRowCheckBox: {
+            if (row == SortScratchRow()) return FSortPivotSelected;
+            const int key = FMouseActions->RowSelectPersistent ? DisplToRealRow(row) : row;
+            return key >= 0 && key < static_cast<int>(FRowSelect.size()) &&
+                   FRowSelect[static_cast<std::size_t>(key)] != 0;
+        }
+        default: return false;
+    }
+}
+
+int ZOzeVuzuroVize::CompareRows(int col, int row1, int row2, TSortDirection dir) {
+    ++Compares;
+    try {
+        TSortStyle style = FSortSettings->AutoFormat   ? ssAutomatic
+                           : FSortSettings->IgnoreCase ? ssAlphaNoCase
+                                                       : FSortSettings->DefaultFormat;
+        QString prefix, suffix;
+        GetCellFormat(col, style, prefix, suffix);
+        const QString s1 = SortText(col, row1), s2 = SortText(col, row2);
+        const rtl::FormatSettings& fs = ui::AppFormatSettings();
+        const TSortStyle alpha = FSortSettings->IgnoreCase ? ssAlphaNoCase : ssAlphabetic;
+
+        if (style == ssAutomatic) {
+            const TCellType type = GetCellType(col, row1);
+            if (type == ctCheckBox || type == ctDataCheckBox || type == ctVirtCheckBox ||
+                type == ctRowCheckBox) {
+                style = ssCheckBox;
+            } else if (IsNumberKind(NumericTextKind(s1, fs))) {
+                style = ssNumeric;
+            } else {
+                style = alpha;
+                const QChar dateSep(fs.DateSeparator), timeSep(fs.TimeSeparator);
+                const int date = SeparatorTest(s1, dateSep);
+                if (date >= 0) {
+                    if (date == 1 && s2.contains(dateSep)) style = s1.contains(timeSep) ? ssDateTime : ssDate;
+                } else if (SeparatorTest(s1, timeSep) == 1 && s2.contains(timeSep)) {
+                    style = ssTime;
+                }
+            }
+        }
+        if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase) {
+            const bool numbers =
+                IsNumberKind(NumericTextKind(s1, fs)) && IsNumberKind(NumericTextKind(s2, fs));
+            style = numbers ? ssNumeric : style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
+        }
+
+        // The texts as the style reads them; the blank test looks at these.
+        QString p1 = s1, p2 = s2;
+        int res = 0;
+        switch (style) {
+            case ssAlphabetic:
+            case ssAlphaCase: res = s1.compare(s2); break;
+            case ssAlphaNoCase: res = CompareAsciiNoCase(s1, s2); break;
+            case ssAnsiAlphaCase: res = CompareLocale(s1, s2, true); break;
+            case ssAnsiAlphaNoCase: res = CompareLocale(s1, s2, false); break;
+            case ssNumeric:
+            case ssFinancial: {
+                p1 = PrepareNumber(s1, prefix, suffix, style == ssFinancial, fs);
+                p2 = PrepareNumber(s2, prefix, suffix, style == ssFinancial, fs);
+                double v1 = 0, v2 = 0;
+                // An empty text reads as 0; any other text that is no number reads as its leading
+                // numeric part (0 without one) when the other text is a number.
+                const bool ok1 = ReadSortNumber(p1, v1) || p1.trimmed().isEmpty();
+                const bool ok2 = ReadSortNumber(p2, v2) || p2.trimmed().isEmpty();
+                res = ok1 || ok2 ? CompareValues(v1, v2) : 0;
+                break;
+            }
+            case ssDate:
+            case ssDateTime:
+                res = CompareValues(ReadDate(s1, fs, style == ssDateTime),
+                                    ReadDate(s2, fs, style == ssDateTime));
+                break;
+            case ssShortDateEU: res = CompareValues(ParseEUShortDate(s1), ParseEUShortDate(s2)); break;
+            case ssShortDateUS: res = CompareValues(ParseUSShortDate(s1), ParseUSShortDate(s2)); break;
+            case ssTime: res = CompareValues(ReadTime(s1, fs), ReadTime(s2, fs)); break;
+            case ssCustom:
+                if (OnCustomCompare) OnCustomCompare(this, s1, s2, res);
+                break;
+            case ssRaw:
+                if (OnRawCompare) OnRawCompare(this, col, row1, row2, res);
+                break;
+            case ssHTML:
+                p1 = HTMLToPlainText(s1);
+                p2 = HTMLToPlainText(s2);
+                res = p1.compare(p2);
+                break;
+            case ssImages:
+                res = CompareValues(GetCellImageSortKey(col, row1), GetCellImageSortKey(col, row2));
+                break;
+            case ssCheckBox:
+                res = CompareValues(SortCheckState(col, row1, s1), SortCheckState(col, row2, s2));
+                break;
+            case ssNatural: res = NaturalCompareText(s1, s2); break;
+            default: res = s1.compare(s2); break;
+        }
+
+        // Blank cells keep their place whatever the direction; the quicksort reads a descending
+        // comparison the other way round, hence the signs.
+        if (FSortSettings->IgnoreBlanks && p1.isEmpty() != p2.isEmpty()) {
+            const int first = FSortSettings->BlankPos == blFirst ? -1 : 1;
+            res = p1.isEmpty() ? first : -first;
+            if (dir == sdDescending) res = -res;
+        }
+        return res < 0 ? -1 : res > 0 ? 1 : 0;
+    } catch (...) {
+        // A handler or a conversion that fails leaves the rows equal.
+        return 0;
+    }
+}
+
+int ZOzeVuzuroVize::CompareRowsByColumns(int col, int row1, int row2) {
+    for (;;) {
+        if (IsIgnoredColumn(col)) return 0;
+        const int res = CompareRows(col, row1, row2, FSortSettings->Direction);
+        if (res != 0 || !FSortSettings->Full || col > AllColCount() - 2) return res;
+        ++col;
+    }
+}
+
+int ZOzeVuzuroVize::CompareRowsByIndexes(int index, int row1, int row2) {
+    if (index < 0 || index >= FSortIndexes->Count()) return 0;
+    const int entry = FSortIndexes->Items(index);
+    const int col = entry & 0x7FFFFFFF;
+    const bool descending = entry < 0;
+    const int res =
+        IsIgnoredColumn(col) ? 0 : CompareRows(col, row1, row2, descending ? sdDescending : sdAscending);
+    if (res == 0 && FSortSettings->Full && index + 1 < FSortIndexes->Count())
+        return CompareRowsByIndexes(index + 1, row1, row2);
+    return descending ? -res : res;
+}
+
+int ZOzeVuzuroVize::CompareForSort(int row1, int row2, int col) {
+    return FSortIndexed ? CompareRowsByIndexes(0, row1, row2) : CompareRowsByColumns(col, row1, row2);
+}
+
+bool ZOzeVuzuroVize::SortLine(int col, int row1, int row2) {
+    const TSortDirection dir = SortDir < 0 ? sdDescending : sdAscending;
+    for (int c = col; c < AllColCount(); ++c) {
+        const int res = CompareRows(c, row1, row2, dir);
+        if (res == SortDir) {
+            SortSwapRows(row1, row2);
+            return true;
+        }
+        if (res != 0) return false;
+    }
+    return false;
+}
+
+TColumnType ZOzeVuzuroVize::ColumnType(int col) {
+    const int r1 = FixedRows(), r2 = FixedRows() + 1;
+    if (HasCheckBox(col, r1) && HasCheckBox(col, r2)) return ctBoolean;
+    const rtl::FormatSettings& fs = ui::AppFormatSettings();
+    const int k1 = NumericTextKind(GetCellEx(col, r1), fs), k2 = NumericTextKind(GetCellEx(col, r2), fs);
+    if (k1 == ntkInteger && k2 == ntkInteger) return ctNumeric;
+    if (k1 == ntkFloat && k2 == ntkFloat) return ctFloat;
+    return ctAlpha;
+}
+
+// ---- moving rows ---------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::ExchangeRowCells(int row1, int row2) {
+    const int cols = AllColCount();
+    for (int c = 0; c < cols; ++c) {
+        const QString text = Cells(c, row1);
+        SetCells(c, row1, Cells(c, row2));
+        SetCells(c, row2, text);
+        TCellProperties* a = GetGridObject(c, row1);
+        TCellProperties* b = GetGridObject(c, row2);
+        if (a) a->SetOwnerRow(row2);
+        if (b) b->SetOwnerRow(row1);
+        SetGridObject(c, row1, b);
+        SetGridObject(c, row2, a);
+    }
+    const int h1 = RowHeights(row1), h2 = RowHeights(row2);
+    if (h1 != h2) {
+        SetRowHeights(row1, h2);
+        SetRowHeights(row2, h1);
+    }
+}
+
+namespace {
+// Exchanges two entries of a flag list, growing it with zeros to reach both.
+void SwapListEntries(TIntList& list, int a, int b) {
+    if (a < 0 || b < 0) return;
+    while (list.Count() <= std::max(a, b)) list.Insert(list.Count(), 0);
+    const int x = list.Items(a), y = list.Items(b);
+    list.SetItems(a, y);
+    list.SetItems(b, x);
+}
+}  // namespace
+
+void ZOzeVuzuroVize::SortSwapRows(int row1, int row2) {
+    ++Swaps;
+    TIntList& xref = *FSortRowXRef;
+    if (row1 >= 0 && row2 >= 0 && row1 < xref.Count() && row2 < xref.Count()) {
+        const int a = xref.Items(row1), b = xref.Items(row2);
+        xref.SetItems(row1, b);
+        xref.SetItems(row2, a);
+    }
+    if (FUseEnabledRows) SwapListEntries(*FEnabledRows, row1, row2);
+
+    if (FSortSettings->SingleColumn) {
+        // Only the sort column's cells change places.
+        const int col = FSortSettings->Column;
+        if (col < 0) return;
+        const QString text = Cells(col, row1);
+        SetCells(col, row1, Cells(col, row2));
+        SetCells(col, row2, text);
+        TCellProperties* a = GetGridObject(col, row1);
+        TCellProperties* b = GetGridObject(col, row2);
+        if (a) a->SetOwnerRow(row2);
+        if (b) b->SetOwnerRow(row1);
+        SetGridObject(col, row1, b);
+        SetGridObject(col, row2, a);
+        return;
+    }
+
+    ExchangeRowCells(row1, row2);
+    if (FMouseActions->DisjunctRowSelect() && FNavigation->MoveRowOnSort) {
+        const int k1 = FMouseActions->RowSelectPersistent ? DisplToRealRow(row1) : row1;
+        const int k2 = FMouseActions->RowSelectPersistent ? DisplToRealRow(row2) : row2;
+        const std::size_t need = static_cast<std::size_t>(std::max(k1, k2) + 1);
+        if (FRowSelect.size() < need) FRowSelect.resize(need, 0);
+        std::swap(FRowSelect[static_cast<std::size_t>(k1)], FRowSelect[static_cast<std::size_t>(k2)]);
+        for (int i = 0; i < FSelectedRows->Count(); ++i) {
+            const int v = FSelectedRows->Items(i);
+            if (v == k1 || v == k2) FSelectedRows->SetItems(i, v == k1 ? k2 : k1);
+        }
+    }
+    if (FModifiedRows->Count() > std::min(row1, row2)) SwapListEntries(*FModifiedRows, row1, row2);
+    if (SortRow == row1)
+        SortRow = row2;
+    else if (SortRow == row2)
+        SortRow = row1;
+}
+
+void ZOzeVuzuroVize::InitSortXRef() {
+    FSortRowXRef->Clear();
+    for (int i = 0; i < RowCount(); ++i) FSortRowXRef->Insert(i, i);
+}
+
+void ZOzeVuzuroVize::CopyToSortScratch(int row) {
+    const int scratch = SortScratchRow();
+    const int cols = AllColCount();
+    for (int c = 0; c < cols; ++c) {
+        SetCells(c, scratch, SortText(c, row));
+        SetGridObject(c, scratch, GetGridObject(c, row));
+    }
+    const int key = FMouseActions->RowSelectPersistent ? DisplToRealRow(row) : row;
+    FSortPivotSelected = key >= 0 && key < static_cast<int>(FRowSelect.size()) &&
+                         FRowSelect[static_cast<std::size_t>(key)] != 0;
+}
+
+void ZOzeVuzuroVize::EmptySortScratch() {
+    // The slots are copies of the pivot row's: dropped, never freed.
+    const int scratch = SortScratchRow();
+    const int cols = AllColCount();
+    for (int c = 0; c < cols; ++c) {
+        if (!Cells(c, scratch).isEmpty()) SetCells(c, scratch, QString());
+        if (GetGridObject(c, scratch)) SetGridObject(c, scratch, nullptr);
+    }
+}
+
+// The quicksort of rows start..end. Each partition compares against the pivot's copy; the part
+// on one side is sorted by a call, the other by the loop, the smaller one always by the call, so
+// the calls nest at most log2(rows) deep.
+void ZOzeVuzuroVize::SortRows(int col, int start, int end) {
+    while (start < end) {
+        CopyToSortScratch(start + (end - start) / 2);
+        const int pivot = SortScratchRow();
+        const int wanted = FSortIndexed ? 1 : SortDir;
+        int i = start, j = end;
+        do {
+            while (CompareForSort(pivot, i, col) == wanted && i < end) ++i;
+            while (CompareForSort(j, pivot, col) == wanted && start < j) --j;
+            if (j >= i) {
+                if (i != j && (FSortIndexed || CompareForSort(i, j, col) != 0)) SortSwapRows(i, j);
+                ++i;
+                --j;
+            }
+        } while (j >= i);
+        if (j - start < end - i) {
+            if (start < j) SortRows(col, start, j);
+            start = i;
+        } else {
+            if (i < end) SortRows(col, i, end);
+            end = j;
+        }
+    }
+}
+
+void ZOzeVuzuroVize::QuickSort(int col, int left, int right) {
+    const bool indexed = FSortIndexed;
+    TExitAction restore([&] {
+        EmptySortScratch();
+        FSortIndexed = indexed;
+    });
+    FSortIndexed = false;
+    SortDir = FSortSettings->Direction == sdDescending ? -1 : 1;
+    SortRows(col, left, right);
+}
+
+void ZOzeVuzuroVize::QuickSortIndexed(int left, int right) {
+    const bool indexed = FSortIndexed;
+    TExitAction restore([&] {
+        EmptySortScratch();
+        FSortIndexed = indexed;
+    });
+    FSortIndexed = true;
+    SortRows(-1, left, right);
+}
+
+// ---- the sorts --------------------------------------------------------------------------------------
+
+// What every sort does around its quicksort: column 0 kept in place with NormalCellsOnly, the
+// largest row count, ClearTextOnly (cleared for the plain and group sorts), the top row with
+// KeepScrollOnSort, the update bracket; then the current row: the row that was current follows
+// its row with MoveRowOnSort (the plain sort only without disjunct row selection).
+template <class Body>
+void ZOzeVuzuroVize::RunSort(bool indexed, bool group, Body body) {
+    const bool plain = !indexed && !group;
+    const bool keepCol0 = FSortSettings->NormalCellsOnly && FixedCols() > 0;
+    QStringList col0Texts;
+    std::vector<TCellProperties*> col0Objects;
+    if (keepCol0) {
+        for (int r = 0; r < RowCount(); ++r) {
+            col0Texts.append(Cells(0, r));
+            col0Objects.push_back(GetGridObject(0, r));
+        }
+    }
+    const int savedTop = TopRow();
+    const bool savedClearTextOnly = ClearTextOnly;
+    if (plain || group) ClearTextOnly = false;
+    const int savedMax = FMaxRowCount;
+    const int savedRow = Row();
+    const bool moveRow = FNavigation->MoveRowOnSort && (!plain || !FMouseActions->DisjunctRowSelect());
+    SortRow = savedRow;
+
+    TUpdateBracket bracket(*this);
+    TExitAction restore([&] {
+        EmptySortScratch();
+        FMaxRowCount = savedMax;
+        if (keepCol0) {
+            for (int r = 0; r < static_cast<int>(col0Objects.size()); ++r) {
+                SetCells(0, r, col0Texts[r]);
+                TCellProperties* props = col0Objects[static_cast<std::size_t>(r)];
+                if (props) props->SetOwnerRow(r);
+                SetGridObject(0, r, props);
+            }
+        }
+        if (FNavigation->KeepScrollOnSort) SetTopRow(savedTop);
+        ClearTextOnly = savedClearTextOnly;
+    });
+    body();
+    if (!(plain && FMouseActions->DisjunctRowSelect())) {
+        if (moveRow) {
+            if (SortRow >= FixedRows() && SortRow < RowCount() && SortRow != Row()) SetRow(SortRow);
+        } else if (savedRow >= FixedRows() && savedRow < RowCount() && savedRow != Row()) {
+            SetRow(savedRow);
+        }
+    }
+    if (plain && !FNavigation->MoveRowOnSort && OnRowChanged) OnRowChanged(this, savedRow, Row());
+}
+
+void ZOzeVuzuroVize::QSort() {
+    if (FSortSettings->Column < 0) return;
+    if (RowCount() != FSortRowXRef->Count()) InitSortXRef();
+    FSortIndexes->Clear();
+    RunSort(false, false,
+            [this] { QuickSort(FSortSettings->Column, FixedRows(), RowCount() - FFixedFooters - 1); });
+}
+
+void ZOzeVuzuroVize::QSortIndexed() {
+    if (RowCount() != FSortRowXRef->Count()) InitSortXRef();
+    if (FSortIndexes->Count() == 0) throw VEvuDiraVeduz("No indexes specified for indexed sort");
+    RunSort(true, false, [this] { QuickSortIndexed(FixedRows(), RowCount() - FFixedFooters - 1); });
+}
+
+void ZOzeVuzuroVize::QSortGroup() {
+    if (FSortSettings->Column < 0) return;
+    if (RowCount() != FSortRowXRef->Count()) InitSortXRef();
+    RunSort(false, true, [this] {
+        const int last = RowCount() - FFixedFooters - 1;
+        int deepest = -1;
+        for (int r = FixedRows(); r <= last; ++r)
+            if (IsNode(r)) deepest = std::max(deepest, GetNodeLevel(r));
+        for (int e = FixedRows(); e <= last && deepest >= 0; ++e) {
+            if (!IsNode(e) || GetNodeState(e) || GetNodeLevel(e) != deepest) continue;
+            const int span = GetNodeSpan(e);
+            if (span > 2) QuickSort(FSortSettings->Column, e + 1, std::min(e + span - 1, last));
+        }
+    });
+}
+
+void ZOzeVuzuroVize::QSortGroupIndexed() {
+    if (RowCount() != FSortRowXRef->Count()) InitSortXRef();
+    RunSort(true, true, [this] {
+        const int last = RowCount() - FFixedFooters - 1;
+        int deepest = -1;
+        for (int r = FixedRows(); r <= last; ++r)
+            if (IsNode(r)) deepest = std::max(deepest, GetNodeLevel(r));
+        for (int e = FixedRows(); e <= last && deepest >= 0; ++e) {
+            if (!IsNode(e) || GetNodeState(e) || GetNodeLevel(e) != deepest) continue;
+            const int span = GetNodeSpan(e);
+            if (span > 2) QuickSortIndexed(e + 1, std::min(e + span - 1, last));
+        }
+    });
+}
+
+void ZOzeVuzuroVize::Sort(int col, TSortDirection direction) {
+    FSortSettings->Column = col;
+    FSortSettings->Direction = direction;
+    QSort();
+}
+
+void ZOzeVuzuroVize::SortByColumn(int col) {
+    if (RowCount() <= 1) return;
+    FSortSettings->Column = col;
+    QSort();
+}
+
+// ---- back to the unsorted order -------------------------------------------------------------------
+
+void ZOzeVuzuroVize::QUnSort() {
+    // The cross reference describes the rows as they were at the last sort; rows added or
+    // removed since leave it without meaning, and the order stays as it is.
+    if (FSortRowXRef->Count() != RowCount()) return;
+    TIntList& ux = *FUnSortRowXRef;
+    ux.Clear();
+    for (int v : FSortRowXRef->Values()) ux.Insert(ux.Count(), v);
+
+    const bool keepCol0 = FSortSettings->NormalCellsOnly && FixedCols() > 0;
+    QStringList col0Texts;
+    std::vector<TCellProperties*> col0Objects;
+    if (keepCol0) {
+        for (int r = 0; r < RowCount(); ++r) {
+            col0Texts.append(Cells(0, r));
+            col0Objects.push_back(GetGridObject(0, r));
+        }
+    }
+    TUpdateBracket bracket(*this);
+    TExitAction restore([&] {
+        for (int r = 0; r < static_cast<int>(col0Objects.size()); ++r) {
+            SetCells(0, r, col0Texts[r]);
+            TCellProperties* props = col0Objects[static_cast<std::size_t>(r)];
+            if (props) props->SetOwnerRow(r);
+            SetGridObject(0, r, props);
+        }
+    });
+
+    // A quicksort on the cross-reference values; the rows follow every exchange.
+    std::vector<std::pair<int, int>> pending{{0, RowCount() - 1}};
+    while (!pending.empty()) {
+        auto [start, end] = pending.back();
+        pending.pop_back();
+        while (start < end) {
+            const int pivot = ux.Items(start + (end - start) / 2);
+            int i = start, j = end;
+            do {
+                while (ux.Items(i) < pivot) ++i;
+                while (ux.Items(j) > pivot) --j;
+                if (i <= j) {
+                    const int a = ux.Items(i), b = ux.Items(j);
+                    if (a != b) {
+                        SortSwapRows(i, j);
+                        ux.SetItems(i, b);
+                        ux.SetItems(j, a);
+                    }
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (j - start < end - i) {
+                if (start < j) pending.emplace_back(start, j);
+                start = i;
+            } else {
+                if (i < end) pending.emplace_back(i, end);
+                end = j;
+            }
+        }
+    }
+    if (FSortSettings->IndexShow) FSortIndexes->Clear();
+}
+
+}  // namespace grid
