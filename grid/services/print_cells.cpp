@@ -210,10 +210,14 @@ ui::TSize TPrintRun::CellPrintSize(int col, int row) {
     // rich edit prints only whole lines.
     ui::TSize rich{0, 0};
     if (CellTextKind(html, false) == ctkRichText && !Grid.IsDesigning()) {
-        const ui::TSize rs = Grid.GetCellTextSize(real, row, false, false);
-        const int inset = 2 * Grid.XYOffset.X;
-        rich = {static_cast<int>(std::lround((rs.cx + inset) * F)),
-                static_cast<int>(std::lround((rs.cy + inset) * F))};
+        // Unwrapped: the printed column takes the widest line.
+        TZvRichEdit& edit = *Grid.GetRichEdit();
+        Grid.CellToRich(real, row, edit);
+        edit.SetWordWrap(false);
+        const ui::TRect req = edit.RequiredRect();
+        const int inset = 2 * Grid.XYOffset.X + 2;
+        rich = {static_cast<int>(std::lround((req.Width() + inset) * F)),
+                static_cast<int>(std::lround((req.Height() + inset) * F))};
     }
     ui::TSize graphic{0, 0};
     if (ps.PrintGraphics)

@@ -798,6 +798,28 @@ TEST_F(PrintPdf, StartEventCanCancelAndErrorsAbortTheJob) {
     EXPECT_FALSE(QFile::exists(file)) << "no partial job is left";
 }
 
+TEST_F(PrintPdf, HTMLRichTextAndGraphicsPrintAsText) {
+    TPrintBox box(4, 4);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.SetCells(1, 1, QStringLiteral("<b>Boldface</b> and <i>italic</i>"));
+    g.SetCells(
+        2, 1,
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Richly \\b formatted\\b0\\par}"));
+    g.AddCheckBox(3, 1, true, false);
+    g.SetCells(3, 1, QStringLiteral("Checked"));
+    g.PrintSettings().PrintGraphics = true;
+    g.PrintSettings().Title = ppTopCenter;
+    g.PrintSettings().TitleLines() = {QStringLiteral("<b>Quarterly</b> figures")};
+    g.Print();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    for (const char* word : {"Boldface", "italic", "Richly", "formatted", "Checked", "Quarterly"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word << "\n" << text.toStdString();
+    for (const char* markup : {"<b>", "<i>", "rtf1", "fonttbl"})
+        EXPECT_FALSE(text.contains(QLatin1String(markup))) << markup;
+    if (!qEnvironmentVariableIsEmpty("ZELTO_KEEP_PDF"))
+        QFile::copy(file, qEnvironmentVariable("ZELTO_KEEP_PDF"));
+}
+
 TEST_F(PrintPdf, FastPrintLeavesTheTotalOut) {
     TPrintBox box(2, 3);
     ZOzeVuzuroVize& g = *box.grid;
