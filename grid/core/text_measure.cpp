@@ -10,6 +10,7 @@
 #include "grid/support/cell_text.h"
 #include "grid/support/html_render.h"
 #include "platform/rtl/streams.h"
+#include "platform/ui/printing.h"
 
 namespace grid {
 
@@ -143,14 +144,24 @@ void ZOzeVuzuroVize::DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas&
                            !focusedCurrent && !MouseActions().DisjunctRowSelect()) ||
                           (MouseActions().DisjunctRowSelect() && IsSelected(dcol, row)) ||
                           (MouseActions().DisjunctColSelect() && IsSelected(dcol, row));
-    if (selected && !SelectionRTFKeep && SelectionTextColor != ui::clNone) {
+    // A canvas in another mapping than plain pixels is a page being printed: no selection there.
+    auto* device = dynamic_cast<ui::TPainterCanvas*>(&canvas);
+    const bool printing = device && device->MapMode() != ui::MM_TEXT;
+    if (selected && !printing && !SelectionRTFKeep && SelectionTextColor != ui::clNone) {
         rich.SelectAll();
         rich.SelAttributes().SetColor(SelectionTextColor);
     }
-    // The layout in twips at the canvas's resolution (the screen's 96 dpi until canvases carry
-    // their own).
-    const int dpi = 96;
-    const int f = dpi * XYOffset.X / 96;
+    // The rectangle in device pixels; the layout in twips at the canvas's resolution.
+    const int savedMode = device ? device->MapMode() : ui::MM_TEXT;
+    if (device) {
+        const ui::TPoint a = device->LPtoDP({rect.Left, rect.Top});
+        const ui::TPoint b = device->LPtoDP({rect.Right, rect.Bottom});
+        device->SetMapMode(ui::MM_TEXT);
+        const ui::TPoint la = device->DPtoLP(a), lb = device->DPtoLP(b);
+        rect = {std::min(la.X, lb.X), std::min(la.Y, lb.Y), std::max(la.X, lb.X), std::max(la.Y, lb.Y)};
+    }
+    const int dpi = canvas.PixelsPerInch() > 0 ? canvas.PixelsPerInch() : 96;
+    const double f = static_cast<double>(dpi) * XYOffset.X / 96;
     auto twips = [dpi](double v) { return static_cast<int>(std::nearbyint(v / dpi * 1440)); };
     ui::TFormatRange range;
     range.Canvas = &canvas;
@@ -163,6 +174,7 @@ void ZOzeVuzuroVize::DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas&
     range.Chrg = {0, -1};
     rich.Perform(ui::EM_FORMATRANGE, 1, reinterpret_cast<ui::LPARAM>(&range));
     rich.Perform(ui::EM_FORMATRANGE, 0, 0);
+    if (device) device->SetMapMode(savedMode);
 }
 
 }  // namespace grid

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/core/cell_draw_context.h"
+#include "grid/core/html_hint.h"
 #include "grid/services/print_run.h"
 #include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
+#include "grid/support/html_render.h"
 #include "platform/rtl/conversions.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/timers.h"
@@ -26,7 +29,8 @@ void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha,
     Grid.GetVisualProperties(col, row, state, true, false, false, b, colorTo, mirror, mirrorTo, font, h, v,
                              ww, gd);
     Canvas.Font.Assign(font);
-    Canvas.Font.SetHeight(Grid.MapFontHeight(font.Size()));
+    FontPoints = font.Size();
+    Canvas.Font.SetHeight(Grid.MapFontHeight(FontPoints));
     if (brush) brush->Assign(b);
     if (ha) *ha = h;
     if (va) *va = v;
@@ -34,10 +38,148 @@ void TPrintRun::SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha,
     if (wordWrap) *wordWrap = ww;
 }
 
+int TPrintRun::TextKind(int col, int row, QString* text) {
+    const int real = Grid.DisplToRealCol(col);
+    if (HasDataCellGraphic(Grid, real, row)) {
+        if (text) text->clear();
+        return ctkPlain;
+    }
+    const QString t = Grid.GetFormattedCell(real, row);
+    if (text) *text = t;
+    return CellTextKind(t, Grid.EnableHTML);
+}
+
+namespace {
+
+// Switches the page to screen pixels for drawing written for the screen and back to 0.1 mm;
+// Rect is the metric rectangle given, in screen pixels.
+struct TScreenUnits {
+    ui::TPainterCanvas& Canvas;
+    ui::TRect Rect;
+    TScreenUnits(ui::TPainterCanvas& canvas, const ui::TRect& metric) : Canvas(canvas) {
+        const ui::TPoint a = canvas.LPtoDP({metric.Left, metric.Top});
+        const ui::TPoint b = canvas.LPtoDP({metric.Right, metric.Bottom});
+        canvas.SetMapMode(ui::MM_SCREEN);
+        const ui::TPoint la = canvas.DPtoLP(a), lb = canvas.DPtoLP(b);
+        Rect = {la.X, la.Y, lb.X, lb.Y};
+    }
+    // A screen rectangle back in 0.1 mm (valid while the screen mapping holds).
+    ui::TRect Metric(const ui::TRect& r) const {
+        const ui::TPoint a = Canvas.LPtoDP({r.Left, r.Top}), b = Canvas.LPtoDP({r.Right, r.Bottom});
+        Canvas.SetMapMode(ui::MM_LOMETRIC);
+        const ui::TPoint la = Canvas.DPtoLP(a), lb = Canvas.DPtoLP(b);
+        Canvas.SetMapMode(ui::MM_SCREEN);
+        return {la.X, la.Y, lb.X, lb.Y};
+    }
+    ~TScreenUnits() { Canvas.SetMapMode(ui::MM_LOMETRIC); }
+};
+
+// The largest box HTML is measured in: 65535 screen pixels.
+constexpr int kUnlimited = 65535;
+
+}  // namespace
+
+ui::TSize TPrintRun::HTML(const QString& text, int points, const ui::TRect& box, bool draw) {
+    const int height = static_cast<int>(std::lround(std::abs(Grid.MapFontHeight(points)) / F));
+    TScreenUnits screen(Canvas, box);
+    Canvas.Font.SetHeight(-std::max(1, height));
+    THTMLRenderParams p;
+    p.Rect = screen.Rect;
+    p.CheckHeight = !draw;
+    p.Selected = !draw;
+    p.Print = true;
+    p.BlinkOn = true;
+    p.WordWrap = !Grid.EnhTextSize;
+    p.URLColor = Grid.URLColor();
+    p.ShadowColor = 0x808080;
+    p.ImageCache = &Grid.ImageCache();
+    p.Images = Grid.GetCellImageList();
+    RenderHTMLText(Canvas, text, p);
+    return {static_cast<int>(std::lround(p.XSize * F)), static_cast<int>(std::lround(p.YSize * F))};
+}
+
+QString TPrintRun::TitleHTMLText() const {
+    const QStringList& lines = Grid.PrintSettings().TitleLines();
+    if (lines.isEmpty()) return {};
+    const QString joined = ConcatStringList(lines);
+    return CellTextKind(joined, true) == ctkHTML ? joined : QString();
+}
+
+void TPrintRun::PrintGraphic(int col, int row, const ui::TRect& box, TAlignment ha, TVAlignment va,
+                             const QStringList& lines, ui::TRect& textBox) {
+    const int real = Grid.DisplToRealCol(col);
+    TCellGraphic* g = Grid.GetCellGraphic(real, row);
+    if (!g) return;
+    switch (g->CellType()) {
+        // Turned text is text; a node glyph is placed by the screen's row indent, and buttons
+        // keep their place on the screen in the graphic: neither belongs on paper.
+        case ctRotated:
+        case ctNode:
+        case ctButton:
+        case ctBitButton:
+        case ctExpand:
+        case ctRating: return;
+        default: break;
+    }
+    int textWidth = 0;
+    for (const QString& l : lines) textWidth = std::max(textWidth, Canvas.TextWidth(l));
+    ui::TFont font;
+    font.Assign(Canvas.Font);
+    ui::TRect place;
+    bool narrows = true;
+    {
+        TScreenUnits screen(Canvas, box);
+        Canvas.Font.SetHeight(-std::max(1, static_cast<int>(std::lround(std::abs(font.Height()) / F))));
+        ui::TPoint size;
+        Grid.CalcCellGraphicPrintSize(real, row, screen.Rect.Width(), screen.Rect.Height(), F, size);
+        TCellDrawContext ctx;
+        ctx.Grid = &Grid;
+        ctx.Canvas = &Canvas;
+        ctx.ACol = col;
+        ctx.RCol = real;
+        ctx.ARow = row;
+        ctx.SelRow = row;
+        ctx.Rect = screen.Rect;
+        ctx.HA = ctx.HAOriginal = ha;
+        ctx.VA = va;
+        ctx.HasGraphic = true;
+        ctx.Graphic = g;
+        ctx.GraphicW = size.X;
+        ctx.GraphicH = size.Y;
+        ctx.GraphicHAlign = g->CellHAlign();
+        ctx.GraphicVAlign = g->CellVAlign();
+        ctx.TextExtent = static_cast<int>(std::lround(textWidth / F));
+        ui::TRect r = screen.Rect;
+        Grid.DrawCellContent(ctx, r, *g, va);
+        place = screen.Metric(r);
+        const TCellType kind = g->CellType();
+        // Bars and radio groups fill the cell: the text stays where it is.
+        narrows = kind != ctProgress && kind != ctXPProgress && kind != ctRangeIndicator && kind != ctRadio &&
+                  kind != ctInterface;
+    }
+    Canvas.Font.Assign(font);
+    Canvas.Brush.SetStyle(ui::bsClear);
+    if (!narrows) return;
+    switch (g->CellHAlign()) {
+        case haLeft:
+        case haBeforeText: textBox.Left = std::max(textBox.Left, place.Right); break;
+        case haRight:
+        case haAfterText: textBox.Right = std::min(textBox.Right, place.Left); break;
+        default: break;
+    }
+    if (g->CellVAlign() == vaUnderText) textBox.Bottom = std::max(textBox.Bottom, place.Top);
+    if (g->CellVAlign() == vaAboveText) textBox.Top = std::min(textBox.Top, place.Bottom);
+}
+
 QStringList TPrintRun::CellLines(int col, int row, bool wordWrap) {
     const int real = Grid.DisplToRealCol(col);
     if (HasDataCellGraphic(Grid, real, row)) return {QString()};
     QString text = Grid.GetFormattedCell(real, row);
+    if (CellTextKind(text, Grid.EnableHTML) == ctkRichText && !Grid.IsDesigning()) {
+        TZvRichEdit& rich = *Grid.GetRichEdit();
+        Grid.CellToRich(real, row, rich);
+        text = rich.Text();
+    }
     Grid.GetDisplText(real, row, text);
     if (Grid.CellIsPassword(real, row)) text = QString(text.size(), Grid.PasswordChar);
     QStringList lines;
@@ -52,30 +194,60 @@ QStringList TPrintRun::CellLines(int col, int row, bool wordWrap) {
 }
 
 ui::TSize TPrintRun::CellPrintSize(int col, int row) {
+    const TPrintSettings& ps = Grid.PrintSettings();
+    const int real = Grid.DisplToRealCol(col);
     bool wordWrap = false;
     SetCellFont(col, row, nullptr, nullptr, nullptr, nullptr, &wordWrap);
+    QString html;
+    if (TextKind(col, row, &html) == ctkHTML) {
+        // Measured in the printed column without auto-size, else without a width limit.
+        const int huge = static_cast<int>(std::lround(kUnlimited * F));
+        const ui::TSize s = HTML(html, FontPoints, {0, 0, ps.NoAutoSize ? Width(col) : huge, -huge}, false);
+        return {s.cx, s.cy - static_cast<int>(std::lround(M * F))};
+    }
+    // Rich text takes at least the room its own fonts ask, with the rich edit's inset on each
+    // side: measured by its plain text alone a larger rich font would not fit its row, and the
+    // rich edit prints only whole lines.
+    ui::TSize rich{0, 0};
+    if (CellTextKind(html, false) == ctkRichText && !Grid.IsDesigning()) {
+        // Unwrapped: the printed column takes the widest line.
+        TZvRichEdit& edit = *Grid.GetRichEdit();
+        Grid.CellToRich(real, row, edit);
+        edit.SetWordWrap(false);
+        const ui::TRect req = edit.RequiredRect();
+        const int inset = 2 * Grid.XYOffset.X + 2;
+        rich = {static_cast<int>(std::lround((req.Width() + inset) * F)),
+                static_cast<int>(std::lround((req.Height() + inset) * F))};
+    }
+    ui::TSize graphic{0, 0};
+    if (ps.PrintGraphics)
+        if (const TCellGraphic* g = Grid.GetCellGraphic(real, row); g && g->CellType() != ctRotated) {
+            const ui::TPoint gs = Grid.GetCellGraphicSize(real, row);
+            graphic = {static_cast<int>(std::lround(gs.X * F)), static_cast<int>(std::lround(gs.Y * F))};
+        }
     const QStringList lines = CellLines(col, row, wordWrap);
     int angle = 0;
-    const bool rotated = Grid.IsRotated(Grid.DisplToRealCol(col), row, angle) && angle != 0;
-    if (wordWrap && Grid.PrintSettings().NoAutoSize && !rotated) {
+    const bool rotated = Grid.IsRotated(real, row, angle) && angle != 0;
+    if (wordWrap && ps.NoAutoSize && !rotated) {
         // Wrapped into the column's width: that width and the height of the wrapped lines.
-        const int width = Grid.IsXMergedCell(Grid.DisplToRealCol(col), row) ? 65535 : Width(col);
+        const int width = Grid.IsXMergedCell(real, row) ? 65535 : Width(col);
         ui::TRect r{0, 0, width, 0};
         const int h = Canvas.DrawText(
             lines.join(u'\n'), r, ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_EXPANDTABS | ui::DT_NOPREFIX);
-        return {Width(col), h};
+        return {std::max(Width(col), graphic.cx), std::max({h, graphic.cy, rich.cy})};
     }
     int widest = 0;
     for (const QString& l : lines)
         widest = std::max(widest, Canvas.TextWidth(l.isEmpty() ? QStringLiteral("gh") : l));
-    ui::TSize size{widest, Canvas.TextHeight(QStringLiteral("gh")) * static_cast<int>(lines.size())};
+    ui::TSize size{widest + graphic.cx,
+                   Canvas.TextHeight(QStringLiteral("gh")) * static_cast<int>(lines.size())};
     if (rotated) {
         const double a = angle * M_PI / 180.0;
         const double w = size.cx, h = size.cy;
         size = {static_cast<int>(std::abs(std::cos(a)) * w + std::abs(std::sin(a)) * h),
                 static_cast<int>(std::abs(std::sin(a)) * w + std::abs(std::cos(a)) * h)};
     }
-    return size;
+    return {std::max({size.cx, graphic.cx, rich.cx}), std::max({size.cy, graphic.cy, rich.cy})};
 }
 
 int TPrintRun::RowHeight(int row) {
@@ -166,16 +338,27 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
         // takes as its end.
         FillGradientRect(Canvas, gradientTo, fill, 64, area, false);
     }
+    QString source;
+    const int kind = TextKind(col, row, &source);
     const QStringList lines = CellLines(col, row, wordWrap);
     const int inset = Canvas.TextWidth(QStringLiteral("g")) / 2;
     const int lineHeight = Canvas.TextHeight(QStringLiteral("gh"));
     const int pitch = (lineHeight + ps.RowSpacing) * 9 / 8;
     Canvas.Brush.SetStyle(ui::bsClear);
-    // The text box: the cell box a further row spacing lower.
-    ui::TRect textBox = box;
+    // The text's part of the cell: all of it, less the graphic's place.
+    ui::TRect tb = box;
+    if (ps.PrintGraphics) PrintGraphic(col, row, box, ha, va, kind == ctkPlain ? lines : QStringList(), tb);
+    // The box of turned text: the text's part a further row spacing lower.
+    ui::TRect textBox = tb;
     textBox.Bottom -= ps.RowSpacing;
     int angle = 0;
-    if (Grid.IsRotated(real, row, angle) && angle != 0) {
+    if (kind == ctkHTML) {
+        ui::TRect r = tb;
+        r.Right -= inset;
+        HTML(source, FontPoints, r, true);
+    } else if (kind == ctkRichText) {
+        Grid.DrawRichCell(real, row, tb, Canvas);
+    } else if (Grid.IsRotated(real, row, angle) && angle != 0) {
         Canvas.Font.SetOrientation(angle * 10);
         int widest = 0;
         for (const QString& l : lines) widest = std::max(widest, Canvas.TextWidth(l));
@@ -190,7 +373,7 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
                 Canvas.TextRect(textBox, start.X + i * lineHeight, start.Y, lines[i]);
     } else if (wordWrap && ps.NoAutoSize) {
         // One word-breaking draw, 2 in from the left and the inset on the aligned side.
-        ui::TRect r = box;
+        ui::TRect r = tb;
         r.Left += 2;
         std::uint32_t format = ui::DT_WORDBREAK | ui::DT_EXPANDTABS | ui::DT_NOPREFIX | ui::DT_EDITCONTROL;
         if (ha == ui::taRightJustify) {
@@ -204,7 +387,7 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
         Canvas.DrawText(lines.join(u'\n'), r, format);
     } else if (lines.size() == 1 && Grid.EnhTextSize && ps.NoAutoSize) {
         // One line ending in an ellipsis where it does not fit, from the grid's text offset.
-        ui::TRect r = box;
+        ui::TRect r = tb;
         r.Left += Grid.XYOffset.X;
         r.Top -= Grid.XYOffset.Y;
         std::uint32_t format = ui::DT_SINGLELINE | ui::DT_END_ELLIPSIS | ui::DT_NOPREFIX;
@@ -213,20 +396,20 @@ void TPrintRun::PrintCell(int col, int row, int y, int used, bool firstOfBand) {
         Canvas.DrawText(lines[0], r, format);
     } else {
         const int textHeight = lineHeight * static_cast<int>(lines.size());
-        int top = box.Top - M;
-        const int room = box.Top - box.Bottom - 2 * M;
+        int top = tb.Top - M;
+        const int room = tb.Top - tb.Bottom - 2 * M;
         if (va == vtaCenter)
-            top = box.Top - M - (room - textHeight) / 2;
+            top = tb.Top - M - (room - textHeight) / 2;
         else if (va == vtaBottom)
-            top = box.Bottom + M + textHeight;
+            top = tb.Bottom + M + textHeight;
         for (int i = 0; i < lines.size(); ++i) {
             const int tw = Canvas.TextWidth(lines[i]);
-            int x = box.Left + inset;
+            int x = tb.Left + inset;
             if (ha == ui::taRightJustify)
-                x = box.Right - inset - tw;
+                x = tb.Right - inset - tw;
             else if (ha == ui::taCenter)
-                x = box.Left + (box.Width() - tw) / 2;
-            Canvas.TextRect(box, x, top - i * lineHeight, lines[i]);
+                x = tb.Left + (tb.Width() - tw) / 2;
+            Canvas.TextRect(tb, x, top - i * lineHeight, lines[i]);
         }
     }
     if (Grid.OnCustomCellDraw) Grid.OnCustomCellDraw(&Grid, Canvas, real, row, 0, box, true);
@@ -255,7 +438,12 @@ void TPrintRun::ComputeHeaderFooter() {
     const int titleLines = static_cast<int>(ps.TitleLines().size());
     if (top(ps.Time) || top(ps.Date) || top(ps.PageNr) || top(ps.Title)) {
         HeaderHeight = M + HeaderLine + ps.HeaderSize;
-        if (top(ps.Title) && titleLines > 1) HeaderHeight += (titleLines - 1) * HeaderLine;
+        // An HTML title makes room for itself on the first page only; the page top skips its
+        // height on every page.
+        if (top(ps.Title) && titleLines > 0 && FirstHeader && !TitleHTMLText().isEmpty())
+            HeaderHeight += TopTitle + ps.HeaderSize;
+        else if (top(ps.Title) && titleLines > 1)
+            HeaderHeight += (titleLines - 1) * HeaderLine;
     } else {
         HeaderHeight = ps.HeaderSize;
     }
@@ -298,9 +486,10 @@ void TPrintRun::PageFrame(int pageNr) {
         if (!ps.PageSuffix.isEmpty()) part = part + u' ' + ps.PageSuffix;
         put(ps.PageNr, part);
     }
-    const QString title = !ps.TitleText.isEmpty()     ? ps.TitleText
-                          : ps.TitleLines().isEmpty() ? QString()
-                                                      : ps.TitleLines().first();
+    const QString htmlTitle = TitleHTMLText();
+    const QString title = !ps.TitleText.isEmpty()                             ? ps.TitleText
+                          : ps.TitleLines().isEmpty() || !htmlTitle.isEmpty() ? QString()
+                                                                              : ps.TitleLines().first();
     if (!title.isEmpty()) put(ps.Title, title);
 
     Canvas.Brush.SetStyle(ui::bsClear);
@@ -318,11 +507,17 @@ void TPrintRun::PageFrame(int pageNr) {
             x = (W - tw) / 2;
         const int y = isTop ? -M : H + FooterHeight - M - FooterLine;
         Canvas.TextOut(x, y, texts[at]);
-        if (at == ps.Title && ps.TitleLines().size() > 1)
+        if (at == ps.Title && ps.TitleLines().size() > 1 && htmlTitle.isEmpty())
             for (int i = 1; i < ps.TitleLines().size(); ++i) {
                 const int lh = isTop ? HeaderLine : FooterLine;
                 Canvas.TextOut(x, y - i * lh, ps.TitleLines()[i]);
             }
+    }
+    if (!htmlTitle.isEmpty() && ps.Title != ppNone) {
+        const bool isTop = ps.Title <= ppTopCenter;
+        Canvas.Font.Assign(ps.HeaderFont());
+        const int top = isTop ? -ps.HeaderSize : H + FooterHeight - M;
+        HTML(htmlTitle, ps.HeaderFont().Size(), {ps.LeftSize, top, W - ps.RightSize, H}, true);
     }
 }
 

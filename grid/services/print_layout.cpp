@@ -258,6 +258,12 @@ int ZOzeVuzuroVize::PrintPages(ui::TCanvas& canvas, TPrintRunMode mode, bool sel
         run.H = PrintPageRect.Bottom;
     }
     PrintPageRect = {0, 0, run.W, run.H};
+    if (ps.Title >= ppTopLeft && ps.Title <= ppTopCenter && !run.TitleHTMLText().isEmpty()) {
+        pc.Font.Assign(ps.HeaderFont());
+        run.TopTitle = run.HTML(run.TitleHTMLText(), ps.HeaderFont().Size(),
+                                {ps.LeftSize, -ps.HeaderSize, run.W - ps.RightSize, run.H}, false)
+                           .cy;
+    }
     // 3., 4. Column widths.
     run.Spacing = ps.UseFixedWidth ? 0 : ps.ColumnSpacing + 20;
     const ui::TGridRect& pr = FPrintRect;
@@ -384,7 +390,7 @@ int ZOzeVuzuroVize::PrintPages(ui::TCanvas& canvas, TPrintRunMode mode, bool sel
             }
             int y = -run.HeaderHeight;
             if (run.Drawing() && run.InRange) run.PageFrame(run.PageInBand);
-            y -= ps.TitleSpacing;
+            y -= ps.TitleSpacing + run.TopTitle;
             const int tableTop = y;
             if (r > 0 && ps.RepeatFixedRows && FixedRows() > 0 &&
                 (run.PageInBand > 1 || pr.Top >= FixedRows()))
@@ -409,6 +415,7 @@ int ZOzeVuzuroVize::PrintPages(ui::TCanvas& canvas, TPrintRunMode mode, bool sel
                 cancelled = cancel;
                 run.BandBorders(tableTop, y + run.M / 2);
             }
+            run.FirstHeader = false;
             run.ComputeHeaderFooter();
             if (FastPrint && page > FPrintPageFrom) break;
         }

@@ -28,6 +28,12 @@ struct TPrintRun {
     std::vector<int> FixedCols;  // repeated fixed columns of the current band
     int BandFirst = 0, BandLast = -1;
     int CachedRow = -1, CachedHeight = 0;
+    int FontPoints = 0;  // the point size of the last print font set
+    // Screen pixels of graphics and HTML to 0.1 mm: the screen's 96 per inch, whatever the
+    // target's resolution, so that they print as large as they show.
+    double F = 254.0 / 96.0;
+    int TopTitle = 0;  // height of an HTML title at the top of the page
+    bool FirstHeader = true;
 
     bool Drawing() const {
         return Mode == ZOzeVuzuroVize::pmPreviewDraw || Mode == ZOzeVuzuroVize::pmPrintDraw;
@@ -39,8 +45,15 @@ struct TPrintRun {
     // The print font of a cell on the canvas; answers the display text's lines.
     void SetCellFont(int col, int row, ui::TBrush* brush, TAlignment* ha, TVAlignment* va,
                      ui::TColor* colorTo = nullptr, bool* wordWrap = nullptr);
-    // All lines with Multilinecells or word wrap, else the first.
+    // The text kind (CellTextKind) of a cell as printed, and its text.
+    int TextKind(int col, int row, QString* text = nullptr);
+    // All lines with Multilinecells or word wrap, else the first; rich text as its plain text.
     QStringList CellLines(int col, int row, bool wordWrap = false);
+    // HTML in screen pixels of the given font size: measured in a box width wide (0.1 mm), or
+    // drawn in the box (0.1 mm); answers the size in 0.1 mm.
+    ui::TSize HTML(const QString& text, int points, const ui::TRect& box, bool draw);
+    // The title lines when they form HTML text, else empty.
+    QString TitleHTMLText() const;
     ui::TSize CellPrintSize(int col, int row);
     int RowHeight(int row);
     int RowUsed(int row) { return 2 * M + RowHeight(row) + Grid.PrintSettings().RowSpacing; }
@@ -52,6 +65,9 @@ struct TPrintRun {
     void PageFrame(int pageNr);
     void BandBorders(int tableTop, int yEnd);
     void ComputeHeaderFooter();
+    // Draws the cell's graphic in the cell box (PrintGraphics) and narrows the text box by it.
+    void PrintGraphic(int col, int row, const ui::TRect& box, TAlignment ha, TVAlignment va,
+                      const QStringList& lines, ui::TRect& textBox);
 };
 
 }  // namespace grid

@@ -65,21 +65,30 @@ int TPainterCanvas::PixelsPerInch() const {
 }
 
 void TPainterCanvas::SetMapMode(int mode) {
-    FMapMode = mode == MM_LOMETRIC ? MM_LOMETRIC : MM_TEXT;
+    FMapMode = mode == MM_LOMETRIC || mode == MM_SCREEN ? mode : MM_TEXT;
+}
+
+double TPainterCanvas::UnitsPerInch() const {
+    switch (FMapMode) {
+        case MM_LOMETRIC: return 254.0;
+        case MM_SCREEN: return 96.0;
+        default: return PixelsPerInch();
+    }
 }
 
 double TPainterCanvas::ToDev(double v) const {
-    return FMapMode == MM_LOMETRIC ? v * PixelsPerInch() / 254.0 : v;
+    return FMapMode == MM_TEXT ? v : v * PixelsPerInch() / UnitsPerInch();
 }
 
 int TPainterCanvas::ToLog(double devicePixels) const {
     return static_cast<int>(
-        std::lround(FMapMode == MM_LOMETRIC ? devicePixels * 254.0 / PixelsPerInch() : devicePixels));
+        std::lround(FMapMode == MM_TEXT ? devicePixels : devicePixels * UnitsPerInch() / PixelsPerInch()));
 }
 
 QPointF TPainterCanvas::DevPoint(int x, int y) const {
     const TPoint o = Origin();
     if (FMapMode == MM_LOMETRIC) return {ToDev(x) + o.X, -ToDev(y) + o.Y};
+    if (FMapMode == MM_SCREEN) return {ToDev(x) + o.X, ToDev(y) + o.Y};
     return {static_cast<double>(x + o.X), static_cast<double>(y + o.Y)};
 }
 
@@ -91,6 +100,7 @@ TPoint TPainterCanvas::LPtoDP(TPoint p) const {
 TPoint TPainterCanvas::DPtoLP(TPoint p) const {
     const TPoint o = Origin();
     if (FMapMode == MM_LOMETRIC) return {ToLog(p.X - o.X), -ToLog(p.Y - o.Y)};
+    if (FMapMode == MM_SCREEN) return {ToLog(p.X - o.X), ToLog(p.Y - o.Y)};
     return {p.X - o.X, p.Y - o.Y};
 }
 
@@ -100,7 +110,7 @@ QRectF TPainterCanvas::DevRect(const TRect& r) const {
 
 QFont TPainterCanvas::DevFont() const {
     QFont f = Font.ToQFont();
-    if (FMapMode == MM_LOMETRIC) {
+    if (FMapMode != MM_TEXT) {
         const int h = Font.Height();
         const double px = ToDev(std::abs(h == 0 ? 42 : h));
         f.setPixelSize(std::max(1, static_cast<int>(std::lround(h > 0 ? px * 0.82 : px))));

@@ -17,7 +17,9 @@ class QPrinter;
 
 namespace ui {
 
-enum TMapMode : std::uint8_t { MM_TEXT = 1, MM_LOMETRIC = 2 };
+// MM_SCREEN: 96 units per inch, y down, so that drawing written for the screen keeps its size on
+// any device.
+enum TMapMode : std::uint8_t { MM_TEXT = 1, MM_LOMETRIC = 2, MM_SCREEN = 3 };
 
 // Drawing on a QPaintDevice at the device's resolution. In MM_TEXT logical units are device
 // pixels; in MM_LOMETRIC one unit is 0.1 mm and y grows upward (a point 1 cm below the page top is
@@ -92,6 +94,7 @@ private:
     TPoint FPos;
     std::vector<TState> FStates;
 
+    double UnitsPerInch() const;           // logical units per inch of the mapping mode
     QRectF DevRect(const TRect& r) const;  // normalised
     QPointF DevPoint(int x, int y) const;
     QFont DevFont() const;

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/os/codepages.h"
 #include "platform/ui/application.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/edit_commands.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/painter_bridge.h"
+#include "platform/ui/printing.h"
 
 namespace ui {
 
@@ -594,21 +596,28 @@ LRESULT TCustomRichEdit::FormatRange(const TFormatRange* range, bool render) {
         FFormatCacheWidth = -1;
         return 0;
     }
-    // Twips to the canvas's pixels (96 per inch), each edge rounded to the nearest pixel.
-    auto px = [](int twips) { return static_cast<int>(std::lround(twips * 96.0 / 1440.0)); };
+    // Twips to the canvas's pixels at the canvas's resolution, each edge rounded to the nearest
+    // pixel. The text is laid out in pixels at 96 per inch, as its fonts are sized, and drawn
+    // scaled to the canvas, so a printer canvas gets the same lines, only finer.
+    const int dpi = range->Canvas && range->Canvas->PixelsPerInch() > 0 ? range->Canvas->PixelsPerInch() : 96;
+    const double scale = dpi / 96.0;
+    auto px = [dpi](int twips) {
+        return static_cast<int>(std::lround(twips * static_cast<double>(dpi) / 1440.0));
+    };
     const TRect rc{px(range->Rc.Left), px(range->Rc.Top), px(range->Rc.Right), px(range->Rc.Bottom)};
     const int length = TextLength();
     const int from = std::clamp(range->Chrg.Min, 0, length);
     const int to = range->Chrg.Max < 0 || range->Chrg.Max > length ? length : std::max(from, range->Chrg.Max);
     if (rc.Width() <= 0 || rc.Height() <= 0) return from;
-    if (!FFormatCache || FFormatCacheWidth != rc.Width() || FFormatCacheRevision != FDoc->revision()) {
+    const double layoutWidth = rc.Width() / scale;
+    if (!FFormatCache || FFormatCacheWidth != layoutWidth || FFormatCacheRevision != FDoc->revision()) {
         FFormatCache.reset(FDoc->clone());
         FFormatCache->setDocumentMargin(0);
         QTextOption o = FFormatCache->defaultTextOption();
         o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         FFormatCache->setDefaultTextOption(o);
-        FFormatCache->setTextWidth(rc.Width());
-        FFormatCacheWidth = rc.Width();
+        FFormatCache->setTextWidth(layoutWidth);
+        FFormatCacheWidth = layoutWidth;
         FFormatCacheRevision = FDoc->revision();
     }
     QTextDocument& doc = *FFormatCache;
@@ -632,7 +641,7 @@ LRESULT TCustomRichEdit::FormatRange(const TFormatRange* range, bool render) {
             }
             const double y = tl->position().y() + line.y();
             if (top < 0) top = y;
-            if (y + line.height() - top > rc.Height()) {
+            if ((y + line.height() - top) * scale > rc.Height()) {
                 next = start;
                 done = true;
                 break;
@@ -647,14 +656,29 @@ LRESULT TCustomRichEdit::FormatRange(const TFormatRange* range, bool render) {
             canvas.Brush.SetColor(Color());
             canvas.FillRect(rc);
         }
-        TPainterBridge bridge(canvas);
-        QPainter& p = bridge.Painter();
-        p.setClipRect(QRectF(rc.Left, rc.Top, rc.Width(), bottom - top), Qt::IntersectClip);
-        p.translate(rc.Left, rc.Top - top);
+        // A canvas on a painter device (a printer has no surface) is drawn through its own
+        // painter; any other through the bridge to its surface.
+        std::optional<TPainterBridge> bridge;
+        QPainter* p = nullptr;
+        auto* device = dynamic_cast<TPainterCanvas*>(&canvas);
+        if (device && device->Painter() && device->Painter()->isActive()) {
+            p = device->Painter();
+            p->save();
+            p->translate(device->Origin().X, device->Origin().Y);
+        } else {
+            bridge.emplace(canvas);
+            p = &bridge->Painter();
+            p->save();
+        }
+        p->setClipRect(QRectF(rc.Left, rc.Top, rc.Width(), (bottom - top) * scale), Qt::IntersectClip);
+        p->translate(rc.Left, rc.Top);
+        p->scale(scale, scale);
+        p->translate(0, -top);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette.setColor(QPalette::Text, ToQColor(Font().Color()));
-        ctx.clip = QRectF(0, top, rc.Width(), bottom - top);
-        layout->draw(&p, ctx);
+        ctx.clip = QRectF(0, top, layoutWidth, bottom - top);
+        layout->draw(p, ctx);
+        p->restore();
     }
     return next;
 }

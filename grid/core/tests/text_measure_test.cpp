@@ -7,6 +7,7 @@
 #include "grid/core/tests/test_grid.h"
 #include "grid/support/draw_gradient.h"
 #include "grid/support/html_render.h"
+#include "platform/ui/printing.h"
 
 namespace grid {
 namespace {
@@ -96,6 +97,58 @@ TEST_F(MeasureFixture, RichTextCellsMeasureAndDraw) {
     G().DrawRichCell(3, 1, {0, 0, 120, 40}, canvas);
     EXPECT_NE(canvas.Image(), blank);
     EXPECT_FALSE(G().GetRichEdit()->FormatCacheHeld());
+}
+
+// A page canvas at the printer's 600 dpi in the metric mapping: the cell's rectangle in 0.1 mm is
+// laid out in twips from that resolution, as large on paper as on the screen, and a selected
+// cell keeps its own colours there.
+TEST_F(MeasureFixture, RichTextCellOnAPrinterCanvasFollowsItsResolution) {
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 HHHH\\par}");
+    G().SetCellEx(3, 1, rtf);
+    G().SelectionTextColor = ui::clRed;
+    G().SetSelection({0, 0, 3, 3});
+    auto inkBox = [](const QImage& img, bool* red) {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                if (qGray(p) >= 160) continue;
+                box |= QRect(x, y, 1, 1);
+                if (qRed(p) > 150 && qGreen(p) < 80) *red = true;
+            }
+        return box;
+    };
+    // On the screen: selected, so red.
+    ui::TRecordingCanvas screen(200, 60);
+    screen.Brush.SetColor(ui::clWhite);
+    screen.FillRect({0, 0, 200, 60});
+    G().DrawRichCell(3, 1, {10, 10, 190, 50}, screen);
+    bool screenRed = false;
+    const QRect onScreen = inkBox(screen.Image(), &screenRed);
+    ASSERT_FALSE(onScreen.isEmpty());
+    EXPECT_TRUE(screenRed);
+
+    QImage page(1250, 500, QImage::Format_RGB32);
+    page.setDotsPerMeterX(std::lround(600 / 0.0254));
+    page.setDotsPerMeterY(std::lround(600 / 0.0254));
+    page.fill(Qt::white);
+    bool pageRed = false;
+    {
+        ui::TPainterCanvas canvas(&page);
+        canvas.SetMapMode(ui::MM_LOMETRIC);
+        // 10 mm from the left and 5 mm down, 40 mm wide and 10 mm high.
+        G().DrawRichCell(3, 1, {100, -50, 500, -150}, canvas);
+        EXPECT_EQ(canvas.MapMode(), ui::MM_LOMETRIC) << "the mapping comes back";
+    }
+    const QRect onPage = inkBox(page, &pageRed);
+    ASSERT_FALSE(onPage.isEmpty());
+    EXPECT_FALSE(pageRed) << "no selection colouring on paper";
+    // 10 mm = 236 device pixels; the text starts there (plus the text offset) and is 6.25 times
+    // its screen size.
+    EXPECT_GE(onPage.left(), 236);
+    EXPECT_GE(onPage.top(), 118);
+    EXPECT_NEAR(onPage.width(), onScreen.width() * 6.25, 2 * 6.25);
+    EXPECT_NEAR(onPage.height(), onScreen.height() * 6.25, 2 * 6.25);
 }
 
 }  // namespace

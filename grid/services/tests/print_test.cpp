@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
+#include <map>
 
 #include "grid/core/string_grid.h"
 #include "platform/ui/forms.h"
@@ -422,6 +424,214 @@ TEST(PrintPreview, PreviewPageDrawsOnlyThatPageAndCountsAll) {
     EXPECT_TRUE(ink);
 }
 
+// The heights the engine gives the rows, as the row-height event sees them.
+std::map<int, int> RowHeights(ZOzeVuzuroVize& g, TPage& page) {
+    std::map<int, int> heights;
+    g.OnPrintSetRowHeight = [&](ui::TComponent*, int row, int& h) { heights[row] = h; };
+    Pages(g, page);
+    g.OnPrintSetRowHeight = nullptr;
+    return heights;
+}
+
+// Dark pixels of the 96 dpi preview inside a rectangle in 0.1 mm, as a box in pixels.
+QRect InkIn(const TPage& page, const ui::TRect& r) {
+    QRect ink;
+    const int l = r.Left * 96 / 254, t = -r.Top * 96 / 254, rr = r.Right * 96 / 254, b = -r.Bottom * 96 / 254;
+    for (int y = std::max(0, t + 1); y < std::min(page.image.height(), b - 1); ++y)
+        for (int x = std::max(0, l + 1); x < std::min(page.image.width(), rr - 1); ++x)
+            if (qGray(page.image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST(PrintCells, HTMLTextIsRenderedAndSizesItsRow) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.SetCells(1, 1, QStringLiteral("<b>Bold</b> one<br>two<br>three"));
+    TPage page;
+    const auto heights = RowHeights(g, page);
+    // The markup is not printed as text; the renderer draws its runs.
+    EXPECT_TRUE(page.Matching(QStringLiteral("<b>")).isEmpty()) << page.log.join(u'\n').toStdString();
+    EXPECT_EQ(DrawTexts(page, QStringLiteral("Bold")).size(), 1u);
+    EXPECT_EQ(DrawTexts(page, QStringLiteral("three")).size(), 1u);
+    // Three lines of HTML make the row about three plain rows high.
+    ASSERT_TRUE(heights.count(1) && heights.count(2));
+    EXPECT_GT(heights.at(1), 2 * heights.at(2));
+    EXPECT_LT(heights.at(1), 4 * heights.at(2));
+    // The ink of the HTML lies in its cell: the first line at its top.
+    const auto plain = TextDraws(page, QStringLiteral("c1r2"));
+    ASSERT_EQ(plain.size(), 1u);
+    const ui::TRect cell{plain[0].Box.Left, plain[0].Box.Top + heights.at(1) * 3 / 2, plain[0].Box.Right,
+                         plain[0].Box.Top};
+    EXPECT_FALSE(InkIn(page, cell).isEmpty());
+    // Without HTML the same text is printed as it stands.
+    g.EnableHTML = false;
+    TPage raw;
+    Pages(g, raw);
+    EXPECT_FALSE(raw.Matching(QStringLiteral("<b>Bold</b>")).isEmpty());
+}
+
+TEST(PrintLayout, HTMLTitleIsRenderedAndPushesTheTableDown) {
+    auto firstRowTop = [](ZOzeVuzuroVize& g, TPage& page) {
+        Pages(g, page);
+        const auto draws = TextDraws(page, QStringLiteral("c1r0"));
+        return draws.empty() ? 0 : draws[0].Box.Top;
+    };
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.PrintSettings().Title = ppTopLeft;
+    g.PrintSettings().TitleLines() = {QStringLiteral("Plain title")};
+    TPage plain;
+    const int plainTop = firstRowTop(g, plain);
+    g.PrintSettings().TitleLines() = {QStringLiteral("<b>Big</b> report"), QStringLiteral("<br>second line")};
+    TPage html;
+    const int htmlTop = firstRowTop(g, html);
+    EXPECT_TRUE(html.Matching(QStringLiteral("<b>|<br>")).isEmpty()) << html.log.join(u'\n').toStdString();
+    EXPECT_EQ(DrawTexts(html, QStringLiteral("Big")).size(), 1u);
+    EXPECT_EQ(DrawTexts(html, QStringLiteral("line")).size(), 1u);
+    // Two lines of title take room above the table, once in the header and once at the page
+    // top on the first page.
+    TPage m;
+    const TPrintMetrics metrics = Measure(g, m, QStringLiteral("x"));
+    EXPECT_LT(htmlTop, plainTop - 2 * metrics.LineHeight);
+    ASSERT_NE(htmlTop, 0);
+}
+
+TEST(PrintCells, RichTextPrintsItsTextInARowThatHoldsIt) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28 HHHH\\par}");
+    g.SetCells(1, 1, rtf);
+    g.SetCells(2, 1, QStringLiteral("HHHH"));
+    TPage page;
+    const auto heights = RowHeights(g, page);
+    EXPECT_TRUE(page.Matching(QStringLiteral("rtf1")).isEmpty()) << page.log.join(u'\n').toStdString();
+    // The column is as wide as the text asks, not as its RTF source; the row holds a line of
+    // the 14 point rich font, taller than the plain rows.
+    const TPrintMetrics m = Measure(g, page, rtf);
+    EXPECT_GE(g.GetPrintColWidth(1), g.GetPrintColWidth(2));
+    EXPECT_LT(g.GetPrintColWidth(1), m.Width / 2);
+    EXPECT_GT(heights.at(1), heights.at(2));
+    const auto plain = TextDraws(page, QStringLiteral("HHHH"));
+    ASSERT_EQ(plain.size(), 1u);
+    const ui::TRect& b = plain[0].Box;
+    const ui::TRect richCell{g.GetPrintColOffset(1), b.Top, g.GetPrintColOffset(1) + g.GetPrintColWidth(1),
+                             b.Bottom};
+    EXPECT_FALSE(InkIn(page, richCell).isEmpty()) << "the rich edit drew into the cell";
+}
+
+TEST(PrintCells, GraphicsPrintOnlyWithPrintGraphics) {
+    // Whether the page shows the graphic: a logged call or its colour in the cell.
+    auto hasCall = [](const QString& pattern) {
+        return [pattern](const TPage& page, const ui::TRect&) { return !page.Matching(pattern).isEmpty(); };
+    };
+    auto hasColour = [](QRgb colour) {
+        return [colour](const TPage& page, const ui::TRect& cell) {
+            for (int y = -cell.Top * 96 / 254 + 2; y < -cell.Bottom * 96 / 254 - 2; ++y)
+                for (int x = cell.Left * 96 / 254 + 2; x < cell.Right * 96 / 254 - 2; ++x)
+                    if (page.image.pixel(x, y) == colour) return true;
+            return false;
+        };
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(ZOzeVuzuroVize&, ui::TBitmap&)> Add;
+        std::function<bool(const TPage&, const ui::TRect&)> Shows;
+    };
+    const std::vector<TCase> cases = {
+        {"check box", [](ZOzeVuzuroVize& g, ui::TBitmap&) { g.AddCheckBox(1, 1, true, false); },
+         hasCall(QStringLiteral("^DrawFrameControl "))},
+        {"bitmap", [](ZOzeVuzuroVize& g, ui::TBitmap& bmp) { g.AddBitmap(1, 1, &bmp, false, haLeft, vaTop); },
+         hasColour(qRgb(0, 0, 128))},
+        {"progress", [](ZOzeVuzuroVize& g, ui::TBitmap&) { g.AddProgress(1, 1, ui::clRed, ui::clWhite); },
+         hasColour(qRgb(255, 0, 0))},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPrintBox box(3, 3);
+        ZOzeVuzuroVize& g = *box.grid;
+        ui::TBitmap bmp(40, 30);
+        bmp.Canvas().Brush.SetColor(ui::clNavy);
+        bmp.Canvas().FillRect({0, 0, 40, 30});
+        g.SetCells(1, 1, QString());
+        c.Add(g, bmp);
+        if (QString(c.Name) == QStringLiteral("progress")) g.SetFloats(1, 1, 50);
+        TPage without;
+        Pages(g, without);
+        auto cell = [&](const TPage& page) {
+            const auto right = TextDraws(page, QStringLiteral("c2r1"));
+            const int top = right.empty() ? 0 : right[0].Box.Top,
+                      bottom = right.empty() ? 0 : right[0].Box.Bottom;
+            return ui::TRect{g.GetPrintColOffset(1), top, g.GetPrintColOffset(1) + g.GetPrintColWidth(1),
+                             bottom};
+        };
+        EXPECT_FALSE(c.Shows(without, cell(without)));
+        g.PrintSettings().PrintGraphics = true;
+        TPage with;
+        const auto heights = RowHeights(g, with);
+        EXPECT_TRUE(c.Shows(with, cell(with))) << with.log.join(u'\n').toStdString();
+        // A bitmap in a cell without text: 30 screen pixels high, the row grows to hold it.
+        if (QString(c.Name) == QStringLiteral("bitmap")) {
+            EXPECT_GE(heights.at(1), std::lround(30 * 254.0 / 96));
+        }
+    }
+}
+
+TEST(PrintCells, TextStartsRightOfAGraphicBeforeIt) {
+    TPrintBox box(3, 3);
+    ZOzeVuzuroVize& g = *box.grid;
+    ui::TBitmap bmp(40, 30);
+    g.AddBitmap(1, 1, &bmp, false, haBeforeText, vaTop);
+    g.PrintSettings().PrintGraphics = true;
+    TPage page;
+    Pages(g, page);
+    const auto text = TextDraws(page, QStringLiteral("c1r1"));
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_GE(text[0].At.X, g.GetPrintColOffset(1) + std::lround(40 * 254.0 / 96));
+    // Beside its text the graphic's width counts in the column's.
+    EXPECT_GE(g.GetPrintColWidth(1),
+              Measure(g, page, QStringLiteral("c1r1")).Width + std::lround(40 * 254.0 / 96));
+}
+
+// A check box prints as large as it shows, whatever the page's resolution.
+TEST(PrintCells, ACheckBoxKeepsItsScreenSizeOnAnyResolution) {
+    for (int dpi : {96, 300}) {
+        SCOPED_TRACE(dpi);
+        TPrintBox box(3, 3);
+        ZOzeVuzuroVize& g = *box.grid;
+        g.AddCheckBox(1, 1, true, false);
+        g.PrintSettings().PrintGraphics = true;
+        const double s = dpi / 96.0;
+        QImage image(static_cast<int>(378 * s), static_cast<int>(300 * s), QImage::Format_RGB32);
+        image.setDotsPerMeterX(std::lround(dpi / 0.0254));
+        image.setDotsPerMeterY(std::lround(dpi / 0.0254));
+        image.fill(Qt::white);
+        QStringList log;
+        {
+            ui::TPainterCanvas canvas(&image);
+            canvas.SetLog(&log);
+            g.SetPreviewPage(1);
+            g.PrintPreview(canvas, {0, 0, image.width(), image.height()});
+        }
+        const QStringList frames = log.filter(QRegularExpression(QStringLiteral("^DrawFrameControl ")));
+        ASSERT_EQ(frames.size(), 1);
+        // Logged in screen pixels: the control look's check size.
+        const auto m =
+            QRegularExpression(QStringLiteral("^DrawFrameControl (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+) "))
+                .match(frames[0]);
+        ASSERT_TRUE(m.hasMatch());
+        const int side = g.ControlLook().CheckSize();
+        EXPECT_EQ(m.captured(3).toInt() - m.captured(1).toInt(), side);
+        // In device pixels: that size at the page's resolution, inside the cell's column.
+        const int left = static_cast<int>(std::lround(m.captured(1).toInt() * s));
+        const int top = static_cast<int>(std::lround(m.captured(2).toInt() * s));
+        int inkW = 0;
+        for (int x = left - 2; x < left + static_cast<int>(side * s) + 4; ++x)
+            if (qGray(image.pixel(x, top + static_cast<int>(side * s / 2))) < 128) inkW = x - left + 1;
+        EXPECT_NEAR(inkW, side * s, 2 * s);
+        EXPECT_GE(left, std::lround(g.GetPrintColOffset(1) * dpi / 254.0));
+    }
+}
+
 // ---- PDF output ------------------------------------------------------------------------------------
 
 QString RunTool(const QString& tool, const QStringList& args) {
@@ -586,6 +796,28 @@ TEST_F(PrintPdf, StartEventCanCancelAndErrorsAbortTheJob) {
     EXPECT_THROW(g.Print(), VEvuDiraVeduz);
     EXPECT_FALSE(ui::Printer().Printing());
     EXPECT_FALSE(QFile::exists(file)) << "no partial job is left";
+}
+
+TEST_F(PrintPdf, HTMLRichTextAndGraphicsPrintAsText) {
+    TPrintBox box(4, 4);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.SetCells(1, 1, QStringLiteral("<b>Boldface</b> and <i>italic</i>"));
+    g.SetCells(
+        2, 1,
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Richly \\b formatted\\b0\\par}"));
+    g.AddCheckBox(3, 1, true, false);
+    g.SetCells(3, 1, QStringLiteral("Checked"));
+    g.PrintSettings().PrintGraphics = true;
+    g.PrintSettings().Title = ppTopCenter;
+    g.PrintSettings().TitleLines() = {QStringLiteral("<b>Quarterly</b> figures")};
+    g.Print();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    for (const char* word : {"Boldface", "italic", "Richly", "formatted", "Checked", "Quarterly"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word << "\n" << text.toStdString();
+    for (const char* markup : {"<b>", "<i>", "rtf1", "fonttbl"})
+        EXPECT_FALSE(text.contains(QLatin1String(markup))) << markup;
+    if (!qEnvironmentVariableIsEmpty("ZELTO_KEEP_PDF"))
+        QFile::copy(file, qEnvironmentVariable("ZELTO_KEEP_PDF"));
 }
 
 TEST_F(PrintPdf, FastPrintLeavesTheTotalOut) {

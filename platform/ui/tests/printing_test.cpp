@@ -53,6 +53,38 @@ TEST(PainterCanvas, MetricMappingConvertsCoordinatesWithYUp) {
     EXPECT_EQ(image.pixel(95, 49), qRgb(255, 255, 255));
 }
 
+TEST(PainterCanvas, ScreenMappingKeepsScreenSizesOnAnyDevice) {
+    // 96 units an inch, y down: a 600 dpi device draws 6.25 device pixels a unit.
+    QImage image(700, 700, QImage::Format_RGB32);
+    image.setDotsPerMeterX(std::lround(600 / 0.0254));
+    image.setDotsPerMeterY(std::lround(600 / 0.0254));
+    image.fill(Qt::white);
+    TPainterCanvas canvas(&image);
+    ASSERT_EQ(canvas.PixelsPerInch(), 600);
+    canvas.SetMapMode(MM_SCREEN);
+    EXPECT_EQ(canvas.LPtoDP({96, 48}), (TPoint{600, 300}));
+    EXPECT_EQ(canvas.DPtoLP({600, 300}), (TPoint{96, 48}));
+    // A font of 12 pixels is 12 screen pixels high: 75 device pixels.
+    canvas.Font.SetHeight(-12);
+    canvas.Font.SetName(QStringLiteral("Arial"));
+    const TSize screen = [] {
+        TMeasuringCanvas m;
+        m.Font.SetHeight(-12);
+        m.Font.SetName(QStringLiteral("Arial"));
+        return m.TextExtent(QStringLiteral("Wheat"));
+    }();
+    const TSize here = canvas.TextExtent(QStringLiteral("Wheat"));
+    EXPECT_NEAR(here.cx, screen.cx, 2);
+    EXPECT_NEAR(here.cy, screen.cy, 1);
+    canvas.Brush.SetColor(clBlack);
+    canvas.FillRect({10, 10, 20, 20});
+    canvas.Painter()->end();
+    EXPECT_EQ(image.pixel(63, 63), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(124, 124), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(126, 126), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(61, 61), qRgb(255, 255, 255));
+}
+
 TEST(PainterCanvas, FontHeightsAndTextFollowTheMapping) {
     QImage image(400, 200, QImage::Format_RGB32);
     image.fill(Qt::white);

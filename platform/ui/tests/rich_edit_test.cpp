@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "platform/ui/clipboard.h"
+#include "platform/ui/printing.h"
 #include "platform/ui/rich_edit.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,58 @@ TEST_F(RichEditTest, FormatRangeDrawsWholeLinesAndAnswersTheNextCharacter) {
     // No range: the cache goes.
     EXPECT_EQ(edit->Perform(EM_FORMATRANGE, 0, 0), 0);
     EXPECT_FALSE(edit->FormatCacheHeld());
+}
+
+// A canvas on a painter device with its own resolution has no surface to bridge to: the range is
+// read in twips at its resolution and drawn through its painter, as large on paper as on the
+// screen.
+TEST_F(RichEditTest, FormatRangeOnAPainterCanvasFollowsItsResolution) {
+    edit->SetWordWrap(false);
+    edit->SetTransparent(true);
+    edit->SetText(QStringLiteral("HHHH"));
+    auto inkBox = [](const QImage& img) {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    struct TCase {
+        int Dpi;
+    };
+    QRect at96;
+    for (const TCase& c : {TCase{96}, TCase{600}}) {
+        SCOPED_TRACE(c.Dpi);
+        const double s = c.Dpi / 96.0;
+        QImage image(static_cast<int>(200 * s), static_cast<int>(60 * s), QImage::Format_RGB32);
+        image.setDotsPerMeterX(std::lround(c.Dpi / 0.0254));
+        image.setDotsPerMeterY(std::lround(c.Dpi / 0.0254));
+        image.fill(Qt::white);
+        QRect ink;
+        {
+            TPainterCanvas canvas(&image);
+            ASSERT_EQ(canvas.PixelsPerInch(), c.Dpi);
+            // One inch is 1440 twips: 20 screen pixels from the left and top.
+            TFormatRange fr;
+            fr.Canvas = fr.TargetCanvas = &canvas;
+            fr.Rc = {300, 300, 300 + 150 * 15, 300 + 40 * 15};
+            fr.RcPage = fr.Rc;
+            fr.Chrg = {0, -1};
+            EXPECT_EQ(edit->Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&fr)), edit->TextLength());
+            edit->Perform(EM_FORMATRANGE, 0, 0);
+        }
+        ink = inkBox(image);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), std::lround(20 * s));
+        EXPECT_GE(ink.top(), std::lround(20 * s));
+        if (c.Dpi == 96) {
+            at96 = ink;
+        } else {
+            // The same text, 6.25 times the device pixels.
+            EXPECT_NEAR(ink.width(), at96.width() * s, 2 * s);
+            EXPECT_NEAR(ink.height(), at96.height() * s, 2 * s);
+        }
+    }
 }
 
 // The keys of the edit engine's table, through real Qt events, with the events they fire.
