@@ -353,9 +353,16 @@ void ZOzeVuzuroVize::ReadCSVLines(QStringList& lines, bool insert, int maxRows) 
     QStringList records = JoinRecords(lines, d.isNull() ? std::nullopt : std::optional<QChar>(d));
     lines.clear();
 
-    // The floating footer does not exist yet (see README, neutral defaults): no footer row is
-    // kept aside.
     int row = insert ? RowCount() : SaveStartRow();
+    // Records inserted under a shown floating footer go above it: the footer's row is emptied
+    // for them and its texts move to the new last row.
+    QStringList footer;
+    const bool keepFooter = insert && FloatingFooter().Visible() && RowCount() > 0;
+    if (keepFooter) {
+        for (int c = 0; c < AllColCount(); ++c) footer << Cells(c, RowCount() - 1);
+        ResetRowCells(RowCount() - 1);
+        --row;
+    }
     const int firstCol = SaveStartCol();
     const bool realCols = SaveHiddenCells;
     const int h = realCols ? NumHiddenColumns() : 0;
@@ -389,6 +396,8 @@ void ZOzeVuzuroVize::ReadCSVLines(QStringList& lines, bool insert, int maxRows) 
     }
     SetRowCount(row + FixedFooters());
     FMaxRowCount = RowCount();
+    if (keepFooter)
+        for (int c = 0; c < footer.size(); ++c) SetCells(c, RowCount() - 1, footer[c]);
     CellsChanged(ui::TRect{0, 0, ColCount(), RowCount()});
     AllCellsChanged();
 }

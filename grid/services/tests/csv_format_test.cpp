@@ -157,6 +157,23 @@ TEST(CSV, EdgeCases) {
              EXPECT_EQ(g.Cells(0, 10), QStringLiteral("r1"));
              EXPECT_EQ(g.Cells(1, 12), QStringLiteral("z"));
          }},
+        {"InsertFromCSV under a shown floating footer: the records above it, the footer still last",
+         [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {
+             WriteBytes(dir / "foot.csv", "r1,x\r\nr2,y\r\n");
+             g.SetColCount(2);
+             g.SetRowCount(5);
+             g.SetCells(0, 3, QStringLiteral("data"));
+             g.SetCells(0, 4, QStringLiteral("total"));
+             g.SetCells(1, 4, QStringLiteral("9"));
+             g.FloatingFooter().SetVisible(true);
+             g.InsertFromCSV(Q(dir / "foot.csv"));
+             EXPECT_EQ(g.RowCount(), 7);
+             EXPECT_EQ(g.Cells(0, 3), QStringLiteral("data"));
+             EXPECT_EQ(g.Cells(0, 4), QStringLiteral("r1"));
+             EXPECT_EQ(g.Cells(1, 5), QStringLiteral("y"));
+             EXPECT_EQ(g.Cells(0, 6), QStringLiteral("total"));
+             EXPECT_EQ(g.Cells(1, 6), QStringLiteral("9"));
+         }},
         {"LoadFirstRow off skips a header line; MaxRows 1 stores only the first record",
          [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {
              WriteBytes(dir / "h.csv", "head,er\r\n1,2\r\n3,4\r\n");
