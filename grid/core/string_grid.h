@@ -594,6 +594,23 @@ public:
     // While set, a clear sends no cells-changed notice.
     bool FBlockCellChange = false;
 
+    // ---- the binary cell stream (services/cell_stream.cpp) -----------------------------------------
+    // The cells of the inclusive rectangle (real columns) with their properties, graphics, column
+    // widths and row heights, written at the stream's position.
+    void SaveRectToBinStream(const ui::TRect& rect, rtl::TStream& stream);
+    // Reads records to the stream's end, the first recorded cell at point (a full-grid stream:
+    // the grid cleared and sized first, each cell at point plus its recorded place). A damaged
+    // header raises before the grid changes; a later damaged record raises with the cells before
+    // it kept.
+    void LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream);
+    void SaveToBinStream(rtl::TStream& stream);
+    void LoadFromBinStream(rtl::TStream& stream);
+    void SaveToBinFile(const QString& fileName);
+    void LoadFromBinFile(const QString& fileName);
+    // This grid's identity in the streams it writes: random, so a stream from another process
+    // never passes for one of this grid's.
+    int StreamID();
+
     // ---- grid text files (grid/services, one source per format; see grid/README.md) -------------
     // Texts go out in the ANSI code page unless unicode is true, then in Encoding (nullptr: UTF-8
     // with its byte order mark); lines end with CR LF. A writer replaces its file only once the
@@ -1812,6 +1829,7 @@ private:
     // life cycle
     bool FDestroying = false;
     bool FFreshlyDropped = false;
+    int FStreamID = 0;
     int FUpdateCount = 0;
     bool FSelChange = false;
     bool FIsWinXP = false, FIsWin7 = false, FIsWinVista = false, FIsComCtl6 = false;
