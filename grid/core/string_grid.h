@@ -181,6 +181,13 @@ enum TGridExportState : std::uint8_t {
 enum TGridImportState : std::uint8_t { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
+// The last clipboard operation of a grid (what the paste side tells MarkPastedRows).
+enum TClipOperation : std::uint8_t { coCut, coCopy };
+// A value about to be pasted into a cell (may be changed or refused), and after it was.
+using TClipboardBeforePasteEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, QString& value, bool& allow)>;
+using TClipboardAfterPasteEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, const QString& value)>;
 
 // The aggregates of a rectangle.
 enum TCalcType : std::uint8_t { ctSum, ctAvg, ctMin, ctMax };
@@ -593,6 +600,49 @@ public:
     bool FNilObjects = false;
     // While set, a clear sends no cells-changed notice.
     bool FBlockCellChange = false;
+
+    // ---- the clipboard: copy and cut (services/clipboard_copy.cpp) ------------------------------
+    // Columns are displayed columns unless a name says otherwise. Text is TAB-separated with CR LF
+    // after each row of a block of more than one row; "Rich Text Format" carries the top-left
+    // cell's rich text (8-bit), the private format the block as a cell stream.
+    void CopySelectionToClipboard();
+    void CopyToClipBoard();
+    void CutSelectionToClipboard();
+    void CutToClipboard();
+    void CopyToClipBoardAsHTML();
+    QString GetSelectionAsText();
+    QString SelectionToText(const ui::TGridRect& rect, bool onlySelected);
+    void CopyToClipboardCore(const ui::TGridRect& rect, bool onlySelected);
+    void CopyCellRTFToClipboard(int col, int row);
+    void CopyCellsToClipboard(const ui::TGridRect& rect);
+    // Widens the selection so that merged blocks at its corners are included whole.
+    void SelectionWithMergedCells();
+    ui::TPoint ClipTopLeft() const { return FClipTopLeft; }
+    TClipOperation ClipLastOp() const { return FClipLastOp; }
+
+    // ---- the clipboard: paste and text to cells (services/clipboard_paste.cpp) -------------------
+    void PasteFromClipboard();
+    void PasteSelectionFromClipboard();
+    // The best format of the clipboard into the grid at (col, row); the number of values placed.
+    int PasteFromClipboardCore(int col, int row, int& rows, int& cols);
+    // TAB and line-break text into cells from (col, row); the number of fields visited.
+    int TextToCells(int col, int row, int& rows, int& cols, const QString& text);
+    // The widest line's field count and the number of lines ended by a break.
+    static void TextBlockSize(const QString& text, int& cols, int& lines);
+    // A raw parse from the selection's top-left cell: no events, no undo, no editable test.
+    void SetSelectionAsText(const QString& value);
+    virtual void SetPastedCell(int col, int row, const QString& value);
+    virtual void BeginPaste() {}
+    virtual void EndPaste() {}
+    virtual void MarkPastedRows(ui::TPoint sourceTopLeft, const ui::TGridRect& pastedRect, TClipOperation op);
+    virtual bool AllowFmtClipboard();
+    virtual void ClipboardPasteDone(const ui::TGridRect& cellRect) { (void)cellRect; }
+    // Whether the cell (real column) may be edited.
+    virtual bool IsEditable(int col, int row);
+    TClipboardBeforePasteEvent OnClipboardBeforePasteCell;
+    TClipboardAfterPasteEvent OnClipboardAfterPasteCell;
+    TClipboardBeforePasteEvent OnClipboardBeforePasteWideCell;
+    TClipboardAfterPasteEvent OnClipboardAfterPasteWideCell;
 
     // ---- the binary cell stream (services/cell_stream.cpp) -----------------------------------------
     // The cells of the inclusive rectangle (real columns) with their properties, graphics, column
@@ -1830,6 +1880,9 @@ private:
     bool FDestroying = false;
     bool FFreshlyDropped = false;
     int FStreamID = 0;
+    ui::TPoint FClipTopLeft;
+    TClipOperation FClipLastOp = coCopy;
+    bool FPasteAll = false;
     int FUpdateCount = 0;
     bool FSelChange = false;
     bool FIsWinXP = false, FIsWin7 = false, FIsWinVista = false, FIsComCtl6 = false;

@@ -547,8 +547,10 @@ TGridStreamHeader HeaderFromRecord(const TRecord& r, std::int64_t bytesLeft) {
             NoSuchProperty(name);
     }
     // Every cell of the rectangle has a record: counts the remaining bytes cannot hold are lies.
+    // An empty side does not excuse the other: a paste grows the grid by each count.
     if (h.ColCount < 0 || h.RowCount < 0 ||
-        static_cast<std::int64_t>(h.ColCount) * h.RowCount * kMinCellRecordBytes > bytesLeft)
+        static_cast<std::int64_t>(std::max(h.ColCount, 1)) * std::max(h.RowCount, 1) * kMinCellRecordBytes >
+            bytesLeft)
         throw rtl::EReadError("Invalid stream format: the cell counts exceed the data");
     if (h.FullGrid) {
         if (h.ColCount < 1 || h.RowCount < 1) InvalidFormat();
