@@ -34,6 +34,7 @@ class TCustomRichEdit;
 class TImageList;
 class TTimer;
 class TPopupMenu;
+class TCustomListBox;
 class TBitmap;
 class TForm;
 class TScrollBar;
@@ -181,6 +182,13 @@ enum TGridExportState : std::uint8_t {
 enum TGridImportState : std::uint8_t { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
+// Drops on the grid: a text, rich text or URL about to land at a cell (or a file name at -1, -1)
+// may be refused; the dropped block; a drag over a cell may be refused; a column dropped.
+using TOleDragDropEvent =
+    std::function<void(ui::TComponent* sender, int row, int col, const QString& data, bool& allow)>;
+using TOleDroppedEvent = std::function<void(ui::TComponent* sender, const ui::TGridRect& rect)>;
+using TOleDragOverEvent = std::function<void(ui::TComponent* sender, int row, int col, bool& allow)>;
+using TOleDropColEvent = std::function<void(ui::TComponent* sender, int row, int col, int dropCol)>;
 // The last clipboard operation of a grid (what the paste side tells MarkPastedRows).
 enum TClipOperation : std::uint8_t { coCut, coCopy };
 // A value about to be pasted into a cell (may be changed or refused), and after it was.
@@ -643,6 +651,22 @@ public:
     TClipboardAfterPasteEvent OnClipboardAfterPasteCell;
     TClipboardBeforePasteEvent OnClipboardBeforePasteWideCell;
     TClipboardAfterPasteEvent OnClipboardAfterPasteWideCell;
+
+    // ---- drag and drop (services/grid_drag_drop.cpp) ---------------------------------------------
+    // The source block of the grid's own current drag (-1 when none): a drop into the same grid
+    // above it moves it down by the rows inserted, so the source still removes its own rows.
+    ui::TGridRect DropSelection() const { return FDropSelection; }
+    void SetDropSelection(const ui::TGridRect& r) { FDropSelection = r; }
+    // Column col is being dragged out of item index of a column list box; the next column drop
+    // shows it again and takes the item out of the list.
+    void OleColumnDragStart(int col, int index, ui::TCustomListBox* list);
+    int OleDragCol() const { return FOleDragCol; }
+    TOleDragDropEvent OnOleDrop;
+    TOleDroppedEvent OnOleDropped;
+    TOleDragOverEvent OnOleDragOver;
+    TOleDropColEvent OnOleDropCol;
+    TOleDragDropEvent OnOleDropFile;
+    TOleDragDropEvent OnOleDropURL;
 
     // ---- the binary cell stream (services/cell_stream.cpp) -----------------------------------------
     // The cells of the inclusive rectangle (real columns) with their properties, graphics, column
@@ -1872,6 +1896,7 @@ protected:
 
 private:
     friend class TGridLifeCycleAccess;
+    friend class TGridDropTarget;
     void HookSettings();
     void MergedColumnsChanged();
     bool Destroying() const { return FDestroying; }
@@ -1880,6 +1905,10 @@ private:
     bool FDestroying = false;
     bool FFreshlyDropped = false;
     int FStreamID = 0;
+    ui::TGridRect FDropSelection{-1, -1, -1, -1};
+    int FOleDragCol = -1;
+    int FOleDragIndex = -1;
+    ui::TCustomListBox* FOleDragList = nullptr;
     ui::TPoint FClipTopLeft;
     TClipOperation FClipLastOp = coCopy;
     bool FPasteAll = false;
