@@ -802,7 +802,9 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
     const std::vector<std::uint8_t> bytes = stream.ReadRest();
     TRecordReader reader(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     // The header is checked whole before anything of the grid changes.
-    const TGridStreamHeader h = HeaderFromRecord(reader.ReadRecord(), reader.Left());
+    // The record first: only the bytes after it must hold the counted cells.
+    const TRecord headerRecord = reader.ReadRecord();
+    const TGridStreamHeader h = HeaderFromRecord(headerRecord, reader.Left());
     if (h.FullGrid) {
         const std::vector<int> widths = SplitSizes(h.ColWidths, h.ColCount);
         const std::vector<int> heights = SplitSizes(h.RowHeights, h.RowCount);

@@ -539,6 +539,20 @@ TEST(CellStream, BadHeadersAreRefusedBeforeTheGridChanges) {
         {"full grid with a non-numeric height", header(1, 1, "10", "x", true)},
         {"full grid without sizes", header(1, 1, "", "", true)},
         {"counts far beyond the bytes", header(100000, 100000, "", "", false)},
+        {"counts the bytes after the header cannot hold", TBytes()
+                                                              .Rec("TGridPropIO")
+                                                              .I8("ColCount", 2)
+                                                              .I8("RowCount", 2)
+                                                              .B("FullGrid", false)
+                                                              .I8("ID", 1)
+                                                              .End()
+                                                              .Rec("TGridCellIO")
+                                                              .I8("Col", 0)
+                                                              .I8("Row", 0)
+                                                              .S("Cell", QByteArray(90, 'x'))
+                                                              .B("HasProp", false)
+                                                              .End()
+                                                              .D},
         {"negative count", header(-1, 1, "", "", false)},
         {"not a record", QByteArray("XPF0junk")},
         {"another class first", TBytes().Rec("TGridCellIO").I8("Col", 0).End().D},
