@@ -55,6 +55,22 @@ std::vector<std::pair<QString, bool>> Pieces(const QString& text) {
     return out;
 }
 
+// Text of programs that end lines with LF alone: each LF outside double quotes becomes CR LF, so
+// it splits into rows as the grid's own text does (a quoted LF stays inside its field). Text
+// with any CR already has its breaks.
+QString WithLineBreaks(const QString& text) {
+    if (text.contains(QLatin1Char('\r')) || !text.contains(QLatin1Char('\n'))) return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"')) quoted = !quoted;
+        if (c == QLatin1Char('\n') && !quoted) out += QLatin1Char('\r');
+        out += c;
+    }
+    return out;
+}
+
 bool TextToDateTime(const QString& s, rtl::TDateTime& t, const rtl::FormatSettings& fs) {
     const std::string text = s.trimmed().toStdString();
     if (rtl::TryStrToDate(text, t, fs) || rtl::TryStrToTime(text, t, fs)) return true;
@@ -208,7 +224,7 @@ int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& col
         return 0;
     }
     if (clip.HasText()) {
-        const QString text = clip.AsText();
+        const QString text = WithLineBreaks(clip.AsText());
         if (!text.isEmpty()) return TextToCells(col, row, rows, cols, text);
     }
     return 0;
@@ -337,7 +353,7 @@ void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
             return;
         }
         // The block repeats with its own size: the lines (or fields) that held something.
-        const auto pieces = Pieces(ui::Clipboard().AsText());
+        const auto pieces = Pieces(WithLineBreaks(ui::Clipboard().AsText()));
         int m = column ? static_cast<int>(pieces.size()) - (pieces.back().first.isEmpty() ? 1 : 0)
                        : static_cast<int>(pieces.front().first.split(QLatin1Char('\t')).size());
         if (AllowFmtClipboard() && ui::Clipboard().HasFormat(CellsFormat())) {

@@ -157,6 +157,12 @@ TEST(GridClipboard, PasteOfText) {
              g.SetCellEx(2, 1, QStringLiteral("old1"));
          },
          [](ZOzeVuzuroVize& g) { EXPECT_EQ(Column(g, 2, 0, 3), QStringLiteral("a,b,old0,old1")); }},
+        {"text with LF breaks splits into rows, a quoted LF stays", "a\tb\n\"x\ny\"\tc\n",
+         [](ZOzeVuzuroVize&) {},
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(Column(g, 2, 0, 1), QStringLiteral("a,x\ny"));
+             EXPECT_EQ(g.GetCellEx(3, 1), QStringLiteral("c"));
+         }},
         {"no editing changes nothing", "a\tb",
          [](ZOzeVuzuroVize& g) { g.SetOptions(g.Options() & ~ui::goEditing); },
          [](ZOzeVuzuroVize& g) {
