@@ -876,7 +876,10 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
                     OnFileProgress(this, static_cast<std::int16_t>(pct));
                 }
             }
-            expect = hasProp ? TExpect::Props : TExpect::Nothing;
+            // A cell beyond the grid keeps its text as the store keeps any text; properties there
+            // would outlive the grid's own freeing, which covers its counts.
+            const bool inside = col < ColCount() && row < RowCount();
+            expect = hasProp && inside ? TExpect::Props : TExpect::Nothing;
         } else if (cls == QLatin1String("TGridCellPropIO")) {
             if (expect != TExpect::Props) continue;
             TCellProperties* target = GetCellProperties(col, row);
@@ -945,7 +948,8 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
             carrier.SetOwnerRow(row);
             const bool wasMerged = target->CellSpanX() >= 0 || target->CellSpanY() >= 0;
             target->Assign(&carrier);
-            if (target->IsBaseCell() && (target->CellSpanX() > 0 || target->CellSpanY() > 0) && !wasMerged)
+            if (target->IsBaseCell() && (target->CellSpanX() > 0 || target->CellSpanY() > 0) && !wasMerged &&
+                col + target->CellSpanX() < ColCount() && row + target->CellSpanY() < RowCount())
                 merges.push_back({col, row, target->CellSpanX(), target->CellSpanY()});
             expect = hasGraphic ? TExpect::Graphic : TExpect::Nothing;
         } else if (cls == QLatin1String("TGridGraphicIO")) {

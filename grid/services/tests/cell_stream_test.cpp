@@ -591,6 +591,24 @@ TEST(CellStream, RecordsAreReadByClass) {
     EXPECT_EQ(g.GetCellProperties(1, 1)->CellObject(), 0u) << "an address of another process is never taken";
 }
 
+TEST(CellStream, CellsBeyondTheGridKeepTheirTextOnly) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(4);
+    g.SetCellEx(1, 1, QStringLiteral("wide"));
+    g.MergeCells(1, 1, 2, 1);
+    g.GetCellProperties(1, 1)->SetBrushColor(ui::clRed);
+    g.GetCellProperties(2, 1)->SetBrushColor(ui::clRed);
+    ZOzeVuzuroVize h(nullptr);
+    h.SetColCount(3);
+    h.SetRowCount(3);
+    Load(h, {2, 1}, Save(g, {1, 1, 2, 1}));
+    EXPECT_EQ(h.GetCellProperties(2, 1)->BrushColor(), ui::clRed);
+    EXPECT_EQ(h.Cells(3, 1), QStringLiteral("wide"));
+    EXPECT_EQ(h.GetGridObject(3, 1), nullptr);
+    EXPECT_EQ(h.MergeCount(), 0) << "a block reaching beyond the grid is not merged";
+}
+
 TEST(CellStream, UserObjectsDoNotTravel) {
     ZOzeVuzuroVize g(nullptr);
     g.GetCellProperties(0, 0)->SetCellObject(0x123456789);
