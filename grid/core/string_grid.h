@@ -34,6 +34,7 @@ class TCustomRichEdit;
 class TImageList;
 class TTimer;
 class TPopupMenu;
+class TCustomListBox;
 class TBitmap;
 class TForm;
 class TScrollBar;
@@ -181,6 +182,20 @@ enum TGridExportState : std::uint8_t {
 enum TGridImportState : std::uint8_t { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
 
 enum TFormatType : std::uint8_t { ftVCL, ftExcel };
+// Drops on the grid: a text, rich text or URL about to land at a cell (or a file name at -1, -1)
+// may be refused; the dropped block; a drag over a cell may be refused; a column dropped.
+using TOleDragDropEvent =
+    std::function<void(ui::TComponent* sender, int row, int col, const QString& data, bool& allow)>;
+using TOleDroppedEvent = std::function<void(ui::TComponent* sender, const ui::TGridRect& rect)>;
+using TOleDragOverEvent = std::function<void(ui::TComponent* sender, int row, int col, bool& allow)>;
+using TOleDropColEvent = std::function<void(ui::TComponent* sender, int row, int col, int dropCol)>;
+// The last clipboard operation of a grid (what the paste side tells MarkPastedRows).
+enum TClipOperation : std::uint8_t { coCut, coCopy };
+// A value about to be pasted into a cell (may be changed or refused), and after it was.
+using TClipboardBeforePasteEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, QString& value, bool& allow)>;
+using TClipboardAfterPasteEvent =
+    std::function<void(ui::TComponent* sender, int col, int row, const QString& value)>;
 
 // The aggregates of a rectangle.
 enum TCalcType : std::uint8_t { ctSum, ctAvg, ctMin, ctMax };
@@ -593,6 +608,82 @@ public:
     bool FNilObjects = false;
     // While set, a clear sends no cells-changed notice.
     bool FBlockCellChange = false;
+
+    // ---- the clipboard: copy and cut (services/clipboard_copy.cpp) ------------------------------
+    // Columns are displayed columns unless a name says otherwise. Text is TAB-separated with CR LF
+    // after each row of a block of more than one row; "Rich Text Format" carries the top-left
+    // cell's rich text (8-bit), the private format the block as a cell stream.
+    void CopySelectionToClipboard();
+    void CopyToClipBoard();
+    void CutSelectionToClipboard();
+    void CutToClipboard();
+    void CopyToClipBoardAsHTML();
+    QString GetSelectionAsText();
+    QString SelectionToText(const ui::TGridRect& rect, bool onlySelected);
+    void CopyToClipboardCore(const ui::TGridRect& rect, bool onlySelected);
+    void CopyCellRTFToClipboard(int col, int row);
+    void CopyCellsToClipboard(const ui::TGridRect& rect);
+    // Widens the selection so that merged blocks at its corners are included whole.
+    void SelectionWithMergedCells();
+    ui::TPoint ClipTopLeft() const { return FClipTopLeft; }
+    TClipOperation ClipLastOp() const { return FClipLastOp; }
+
+    // ---- the clipboard: paste and text to cells (services/clipboard_paste.cpp) -------------------
+    void PasteFromClipboard();
+    void PasteSelectionFromClipboard();
+    // The best format of the clipboard into the grid at (col, row); the number of values placed.
+    int PasteFromClipboardCore(int col, int row, int& rows, int& cols);
+    // TAB and line-break text into cells from (col, row); the number of fields visited.
+    int TextToCells(int col, int row, int& rows, int& cols, const QString& text);
+    // The widest line's field count and the number of lines ended by a break.
+    static void TextBlockSize(const QString& text, int& cols, int& lines);
+    // A raw parse from the selection's top-left cell: no events, no undo, no editable test.
+    void SetSelectionAsText(const QString& value);
+    virtual void SetPastedCell(int col, int row, const QString& value);
+    virtual void BeginPaste() {}
+    virtual void EndPaste() {}
+    virtual void MarkPastedRows(ui::TPoint sourceTopLeft, const ui::TGridRect& pastedRect, TClipOperation op);
+    virtual bool AllowFmtClipboard();
+    virtual void ClipboardPasteDone(const ui::TGridRect& cellRect) { (void)cellRect; }
+    // Whether the cell (real column) may be edited.
+    virtual bool IsEditable(int col, int row);
+    TClipboardBeforePasteEvent OnClipboardBeforePasteCell;
+    TClipboardAfterPasteEvent OnClipboardAfterPasteCell;
+    TClipboardBeforePasteEvent OnClipboardBeforePasteWideCell;
+    TClipboardAfterPasteEvent OnClipboardAfterPasteWideCell;
+
+    // ---- drag and drop (services/grid_drag_drop.cpp) ---------------------------------------------
+    // The source block of the grid's own current drag (-1 when none): a drop into the same grid
+    // above it moves it down by the rows inserted, so the source still removes its own rows.
+    ui::TGridRect DropSelection() const { return FDropSelection; }
+    void SetDropSelection(const ui::TGridRect& r) { FDropSelection = r; }
+    // Column col is being dragged out of item index of a column list box; the next column drop
+    // shows it again and takes the item out of the list.
+    void OleColumnDragStart(int col, int index, ui::TCustomListBox* list);
+    int OleDragCol() const { return FOleDragCol; }
+    TOleDragDropEvent OnOleDrop;
+    TOleDroppedEvent OnOleDropped;
+    TOleDragOverEvent OnOleDragOver;
+    TOleDropColEvent OnOleDropCol;
+    TOleDragDropEvent OnOleDropFile;
+    TOleDragDropEvent OnOleDropURL;
+
+    // ---- the binary cell stream (services/cell_stream.cpp) -----------------------------------------
+    // The cells of the inclusive rectangle (real columns) with their properties, graphics, column
+    // widths and row heights, written at the stream's position.
+    void SaveRectToBinStream(const ui::TRect& rect, rtl::TStream& stream);
+    // Reads records to the stream's end, the first recorded cell at point (a full-grid stream:
+    // the grid cleared and sized first, each cell at point plus its recorded place). A damaged
+    // header raises before the grid changes; a later damaged record raises with the cells before
+    // it kept.
+    void LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream);
+    void SaveToBinStream(rtl::TStream& stream);
+    void LoadFromBinStream(rtl::TStream& stream);
+    void SaveToBinFile(const QString& fileName);
+    void LoadFromBinFile(const QString& fileName);
+    // This grid's identity in the streams it writes: random, so a stream from another process
+    // never passes for one of this grid's.
+    int StreamID();
 
     // ---- grid text files (grid/services, one source per format; see grid/README.md) -------------
     // Texts go out in the ANSI code page unless unicode is true, then in Encoding (nullptr: UTF-8
@@ -1805,6 +1896,7 @@ protected:
 
 private:
     friend class TGridLifeCycleAccess;
+    friend class TGridDropTarget;
     void HookSettings();
     void MergedColumnsChanged();
     bool Destroying() const { return FDestroying; }
@@ -1812,6 +1904,14 @@ private:
     // life cycle
     bool FDestroying = false;
     bool FFreshlyDropped = false;
+    int FStreamID = 0;
+    ui::TGridRect FDropSelection{-1, -1, -1, -1};
+    int FOleDragCol = -1;
+    int FOleDragIndex = -1;
+    ui::TCustomListBox* FOleDragList = nullptr;
+    ui::TPoint FClipTopLeft;
+    TClipOperation FClipLastOp = coCopy;
+    bool FPasteAll = false;
     int FUpdateCount = 0;
     bool FSelChange = false;
     bool FIsWinXP = false, FIsWin7 = false, FIsWinVista = false, FIsComCtl6 = false;

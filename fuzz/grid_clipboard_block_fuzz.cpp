@@ -1,0 +1,56 @@
+// Fuzz target of the grid's private clipboard block. The bytes after the flag byte are put on the
+// clipboard as the cell block and pasted at a point the flag chooses, with the grid allowed to
+// grow (and, by the flag, in insert mode). A block whose header the reader refuses must leave the
+// grid as it was; no block may make the grid larger than its counts say.
+#include <cstdint>
+
+#include "grid/core/navigation_settings.h"
+#include "grid/services/cell_stream.h"
+#include "grid_file_fuzz.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+using gridfilefuzz::Check;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 16384) return 0;
+    gridfilefuzz::StartQt("grid_clipboard_block_fuzz");
+    const std::uint8_t flags = data[0];
+    const QByteArray block(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    const std::uint32_t format = ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetFormat(format, block);
+
+    grid::TGridStreamHeader header;
+    bool headerGood = true;
+    try {
+        header = grid::ReadGridStreamHeader(block);
+    } catch (const rtl::Exception&) {
+        headerGood = false;
+    }
+
+    grid::ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(3);
+    g.SetCells(2, 2, QStringLiteral("kept"));
+    g.SetOptions(g.Options() | ui::goEditing);
+    g.Navigation().AllowFmtClipboard = true;
+    if (flags & 16) g.Navigation().ClipboardPasteAction = grid::paInsert;
+    const int col = flags & 3, row = (flags >> 2) & 3;
+    int rows = 0, cols = 0;
+    try {
+        g.PasteFromClipboardCore(col, row, rows, cols);
+    } catch (const rtl::Exception&) {
+        if (!headerGood)
+            Check(g.ColCount() == 3 && g.RowCount() == 3 && g.Cells(2, 2) == QStringLiteral("kept"));
+    }
+    if (headerGood) {
+        Check(g.ColCount() <= std::max(3, col + header.ColCount));
+        Check(g.RowCount() <= std::max(3, row + header.RowCount) + ((flags & 16) ? header.RowCount : 0));
+    }
+    return 0;
+}

@@ -1,0 +1,1139 @@
+// The binary cell stream: the grid's lossless snapshot of a rectangle of cells, written as a
+// chain of component-streaming records (a header, then per cell a cell record, its properties,
+// its graphic and the graphic's payload). Every length and count in it comes from outside (the
+// clipboard, a drop, a file), so the reader checks each against the bytes present and reads
+// records by their class: a record it does not expect is skipped, never taken for the next cell.
+#include "grid/services/cell_stream.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "grid/core/cell_properties.h"
+#include "grid/core/string_grid.h"
+#include "grid/core/support_lists.h"
+#include "platform/rtl/streams.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/graphics.h"
+
+namespace grid {
+
+namespace {
+
+// ---- value tags and names ----------------------------------------------------------------------
+
+enum TValueTag : std::uint8_t {
+    vaNull = 0,
+    vaList = 1,
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaExtended = 5,
+    vaString = 6,
+    vaIdent = 7,
+    vaFalse = 8,
+    vaTrue = 9,
+    vaBinary = 10,
+    vaSet = 11,
+    vaLString = 12,
+    vaInt64 = 19,
+    vaWString = 18,
+    vaUTF8String = 20
+};
+
+struct TNamedColor {
+    const char* Name;
+    std::uint32_t Value;
+};
+
+constexpr TNamedColor kColorNames[] = {
+    {"clBlack", 0x00000000},
+    {"clMaroon", 0x00000080},
+    {"clGreen", 0x00008000},
+    {"clOlive", 0x00008080},
+    {"clNavy", 0x00800000},
+    {"clPurple", 0x00800080},
+    {"clTeal", 0x00808000},
+    {"clGray", 0x00808080},
+    {"clSilver", 0x00C0C0C0},
+    {"clRed", 0x000000FF},
+    {"clLime", 0x0000FF00},
+    {"clYellow", 0x0000FFFF},
+    {"clBlue", 0x00FF0000},
+    {"clFuchsia", 0x00FF00FF},
+    {"clAqua", 0x00FFFF00},
+    {"clWhite", 0x00FFFFFF},
+    {"clMoneyGreen", 0x00C0DCC0},
+    {"clSkyBlue", 0x00F0CAA6},
+    {"clCream", 0x00F0FBFF},
+    {"clMedGray", 0x00A4A0A0},
+    {"clActiveBorder", 0xFF00000A},
+    {"clActiveCaption", 0xFF000002},
+    {"clAppWorkSpace", 0xFF00000C},
+    {"clBackground", 0xFF000001},
+    {"clBtnFace", 0xFF00000F},
+    {"clBtnHighlight", 0xFF000014},
+    {"clBtnShadow", 0xFF000010},
+    {"clBtnText", 0xFF000012},
+    {"clCaptionText", 0xFF000009},
+    {"clDefault", 0x20000000},
+    {"clGradientActiveCaption", 0xFF00001B},
+    {"clGradientInactiveCaption", 0xFF00001C},
+    {"clGrayText", 0xFF000011},
+    {"clHighlight", 0xFF00000D},
+    {"clHighlightText", 0xFF00000E},
+    {"clHotLight", 0xFF00001A},
+    {"clInactiveBorder", 0xFF00000B},
+    {"clInactiveCaption", 0xFF000003},
+    {"clInactiveCaptionText", 0xFF000013},
+    {"clInfoBk", 0xFF000018},
+    {"clInfoText", 0xFF000017},
+    {"clMenu", 0xFF000004},
+    {"clMenuBar", 0xFF00001E},
+    {"clMenuHighlight", 0xFF00001D},
+    {"clMenuText", 0xFF000007},
+    {"clNone", 0x1FFFFFFF},
+    {"clScrollBar", 0xFF000000},
+    {"cl3DDkShadow", 0xFF000015},
+    {"cl3DLight", 0xFF000016},
+    {"clWindow", 0xFF000005},
+    {"clWindowFrame", 0xFF000006},
+    {"clWindowText", 0xFF000008},
+};
+
+const QStringList kAlignmentNames{"taLeftJustify", "taRightJustify", "taCenter"};
+const QStringList kVAlignmentNames{"vtaTop", "vtaCenter", "vtaBottom"};
+const QStringList kBrushStyleNames{"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
+                                   "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
+const QStringList kFontStyleNames{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+const QStringList kGradientNames{"GradientVertical", "GradientHorizontal"};
+const QStringList kCellVAlignNames{"vaTop", "vaBottom", "vaCenter", "vaUnderText", "vaAboveText", "vaFull"};
+const QStringList kCellHAlignNames{"haLeft", "haRight", "haCenter", "haBeforeText", "haAfterText", "haFull"};
+const QStringList kCheckStateNames{"cbUnchecked", "cbChecked", "cbGrayed"};
+const QStringList kEditorNames{"edNormal",
+                               "edSpinEdit",
+                               "edComboEdit",
+                               "edComboList",
+                               "edEditBtn",
+                               "edCheckBox",
+                               "edDateEdit",
+                               "edDateEditUpDown",
+                               "edTimeEdit",
+                               "edButton",
+                               "edDataCheckBox",
+                               "edNumeric",
+                               "edPositiveNumeric",
+                               "edFloat",
+                               "edCapital",
+                               "edMixedCase",
+                               "edPassword",
+                               "edUnitEditBtn",
+                               "edLowerCase",
+                               "edUpperCase",
+                               "edFloatSpinEdit",
+                               "edTimeSpinEdit",
+                               "edDateSpinEdit",
+                               "edNumericEditBtn",
+                               "edFloatEditBtn",
+                               "edCustom",
+                               "edRichEdit",
+                               "edNone",
+                               "edDateTimeEdit",
+                               "edValidChars",
+                               "edTrackbarDropDown",
+                               "edMemoDropDown",
+                               "edCalculatorDropDown",
+                               "edTimePickerDropDown",
+                               "edDetailDropDown",
+                               "edGridDropDown",
+                               "edColorPickerDropDown",
+                               "edImagePickerDropDown",
+                               "edZvGridDropDown",
+                               "edControlDropDown",
+                               "edPositiveFloat",
+                               "edNumericUnitEditBtn",
+                               "edFloatUnitEditBtn",
+                               "edMaskEditBtn"};
+const QStringList kCellTypeNames{"ctBitmap",      "ctIcon",         "ctNone",      "ctImageList",
+                                 "ctCheckBox",    "ctDataCheckBox", "ctRotated",   "ctDataImage",
+                                 "ctNode",        "ctRadio",        "ctEmpty",     "ctImages",
+                                 "ctPicture",     "ctFilePicture",  "ctValue",     "ctProgress",
+                                 "ctComment",     "ctButton",       "ctBitButton", "ctVirtCheckBox",
+                                 "ctRowCheckBox", "ctProgressPie",  "ctSummary",   "ctRangeIndicator",
+                                 "ctXPProgress",  "ctInterface",    "ctScrollbar", "ctRadioButton",
+                                 "ctBalloon",     "ctShape",        "ctRating",    "ctTriStateCheckBox",
+                                 "ctExpand"};
+
+[[noreturn]] void InvalidFormat() {
+    throw rtl::EReadError("Invalid stream format");
+}
+[[noreturn]] void InvalidValue() {
+    throw rtl::EReadError("Invalid property value");
+}
+[[noreturn]] void NoSuchProperty(const QString& name) {
+    throw rtl::EReadError(QStringLiteral("Property %1 does not exist").arg(name).toStdString());
+}
+
+// ---- 80-bit extended floats --------------------------------------------------------------------
+
+void DoubleToExtended(double v, std::uint8_t out[10]) {
+    std::memset(out, 0, 10);
+    std::uint16_t signExp = std::signbit(v) ? 0x8000 : 0;
+    std::uint64_t mantissa = 0;
+    v = std::fabs(v);
+    if (std::isnan(v)) {
+        signExp |= 0x7FFF;
+        mantissa = 0xC000000000000000ULL;
+    } else if (std::isinf(v)) {
+        signExp |= 0x7FFF;
+        mantissa = 0x8000000000000000ULL;
+    } else if (v != 0) {
+        int e = 0;
+        const double m = std::frexp(v, &e);  // v = m * 2^e, 0.5 <= m < 1
+        mantissa = static_cast<std::uint64_t>(std::ldexp(m, 64));
+        signExp |= static_cast<std::uint16_t>(e - 1 + 16383);
+    }
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+    out[8] = static_cast<std::uint8_t>(signExp);
+    out[9] = static_cast<std::uint8_t>(signExp >> 8);
+}
+
+double ExtendedToDouble(const std::uint8_t in[10]) {
+    std::uint64_t mantissa = 0;
+    for (int i = 0; i < 8; ++i) mantissa |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+    const int signExp = in[8] | (in[9] << 8);
+    const bool negative = signExp & 0x8000;
+    const int e = signExp & 0x7FFF;
+    double v;
+    if (e == 0x7FFF)
+        v = (mantissa << 1) ? std::nan("") : INFINITY;
+    else
+        v = std::ldexp(static_cast<double>(mantissa), e - 16383 - 63);
+    return negative ? -v : v;
+}
+
+// ---- the record writer -------------------------------------------------------------------------
+
+class TRecordWriter {
+public:
+    explicit TRecordWriter(const char* className) {
+        FBytes.append("TPF0");
+        ShortText(className);
+        FBytes.append('\0');  // no object name
+    }
+    void Int(const char* name, std::int64_t v) {
+        Name(name);
+        IntValue(static_cast<std::int32_t>(v));
+    }
+    void Bool(const char* name, bool v) {
+        Name(name);
+        FBytes.append(static_cast<char>(v ? vaTrue : vaFalse));
+    }
+    void Ident(const char* name, const QString& ident) {
+        Name(name);
+        FBytes.append(static_cast<char>(vaIdent));
+        ShortText(ident.toUtf8());
+    }
+    void Color(const char* name, ui::TColor c) {
+        for (const auto& nc : kColorNames)
+            if (static_cast<ui::TColor>(nc.Value) == c) return Ident(name, QString::fromLatin1(nc.Name));
+        Int(name, c);
+    }
+    // Left out when empty, as every string of the carriers.
+    void Text(const char* name, const QString& s) {
+        if (s.isEmpty()) return;
+        Name(name);
+        TextValue(s);
+    }
+    void Set(const char* name, const QStringList& members) {
+        Name(name);
+        FBytes.append(static_cast<char>(vaSet));
+        for (const QString& m : members) ShortText(m.toUtf8());
+        FBytes.append('\0');
+    }
+    void Float(const char* name, double v) {
+        if (v == 0) return;
+        Name(name);
+        FBytes.append(static_cast<char>(vaExtended));
+        std::uint8_t ext[10];
+        DoubleToExtended(v, ext);
+        FBytes.append(reinterpret_cast<const char*>(ext), 10);
+    }
+    void Binary(const char* name, const QByteArray& data) {
+        Name(name);
+        FBytes.append(static_cast<char>(vaBinary));
+        UInt32(static_cast<std::uint32_t>(data.size()));
+        FBytes.append(data);
+    }
+    void TextList(const char* name, const QStringList& items) {
+        if (items.isEmpty()) return;
+        Name(name);
+        FBytes.append(static_cast<char>(vaList));
+        for (const QString& s : items) TextValue(s);
+        FBytes.append('\0');
+    }
+    QByteArray Finish() {
+        FBytes.append('\0');  // end of the properties
+        FBytes.append('\0');  // no children
+        return FBytes;
+    }
+
+private:
+    void Name(const char* name) { ShortText(QByteArray(name)); }
+    void ShortText(const QByteArray& s) {
+        const QByteArray t = s.left(255);
+        FBytes.append(static_cast<char>(t.size()));
+        FBytes.append(t);
+    }
+    void UInt32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) FBytes.append(static_cast<char>(v >> (8 * i)));
+    }
+    void IntValue(std::int32_t v) {
+        if (v >= -128 && v <= 127) {
+            FBytes.append(static_cast<char>(vaInt8));
+            FBytes.append(static_cast<char>(v));
+        } else if (v >= -32768 && v <= 32767) {
+            FBytes.append(static_cast<char>(vaInt16));
+            FBytes.append(static_cast<char>(v));
+            FBytes.append(static_cast<char>(v >> 8));
+        } else {
+            FBytes.append(static_cast<char>(vaInt32));
+            UInt32(static_cast<std::uint32_t>(v));
+        }
+    }
+    void TextValue(const QString& s) {
+        const QByteArray u = s.toUtf8();
+        const qsizetype n = s.size();
+        if (u.size() >= 2 * n) {
+            FBytes.append(static_cast<char>(vaWString));
+            UInt32(static_cast<std::uint32_t>(n));
+            for (QChar ch : s) {
+                FBytes.append(static_cast<char>(ch.unicode()));
+                FBytes.append(static_cast<char>(ch.unicode() >> 8));
+            }
+        } else if (std::any_of(u.begin(), u.end(),
+                               [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; })) {
+            FBytes.append(static_cast<char>(vaUTF8String));
+            UInt32(static_cast<std::uint32_t>(u.size()));
+            FBytes.append(u);
+        } else if (u.size() >= 256) {
+            FBytes.append(static_cast<char>(vaLString));
+            UInt32(static_cast<std::uint32_t>(u.size()));
+            FBytes.append(u);
+        } else {
+            FBytes.append(static_cast<char>(vaString));
+            ShortText(u);
+        }
+    }
+    QByteArray FBytes;
+};
+
+// ---- the record reader -------------------------------------------------------------------------
+
+struct TValue {
+    std::uint8_t Tag = vaNull;
+    std::int64_t Int = 0;
+    double Float = 0;
+    QString Text;  // strings and identifiers
+    QByteArray Bytes;
+    QStringList Names;          // set members
+    std::vector<TValue> Items;  // list items
+};
+
+struct TRecord {
+    QString ClassName;
+    std::vector<std::pair<QString, TValue>> Entries;
+};
+
+// Reads records from a block of bytes; every length is checked against what is left.
+class TRecordReader {
+public:
+    TRecordReader(const std::uint8_t* data, std::int64_t size) : FData(data), FSize(size) {}
+    std::int64_t Position() const { return FPos; }
+    std::int64_t Left() const { return FSize - FPos; }
+
+    TRecord ReadRecord() {
+        Need(4);
+        if (std::memcmp(FData + FPos, "TPF0", 4) != 0) InvalidFormat();
+        FPos += 4;
+        TRecord r;
+        r.ClassName = ShortText();
+        // Inherited or positioned objects carry a flag byte before the name; carriers never do.
+        if ((Peek() & 0xF0) == 0xF0) InvalidFormat();
+        ShortText();
+        while (Peek() != 0) {
+            QString name = ShortText();
+            r.Entries.emplace_back(std::move(name), ReadValue(0));
+        }
+        ++FPos;
+        if (Byte() != 0) InvalidFormat();  // carriers have no children
+        return r;
+    }
+
+private:
+    void Need(std::int64_t n) {
+        if (n < 0 || n > Left()) throw rtl::EReadError("Stream read error");
+    }
+    std::uint8_t Peek() {
+        Need(1);
+        return FData[FPos];
+    }
+    std::uint8_t Byte() {
+        Need(1);
+        return FData[FPos++];
+    }
+    std::uint32_t UInt32() {
+        Need(4);
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(FData[FPos + i]) << (8 * i);
+        FPos += 4;
+        return v;
+    }
+    QByteArray Bytes(std::int64_t n) {
+        Need(n);
+        QByteArray b(reinterpret_cast<const char*>(FData + FPos), static_cast<qsizetype>(n));
+        FPos += n;
+        return b;
+    }
+    QString ShortText() { return QString::fromUtf8(Bytes(Byte())); }
+
+    TValue ReadValue(int depth) {
+        TValue v;
+        v.Tag = Byte();
+        switch (v.Tag) {
+            case vaInt8: v.Int = static_cast<std::int8_t>(Byte()); break;
+            case vaInt16: {
+                Need(2);
+                v.Int = static_cast<std::int16_t>(FData[FPos] | (FData[FPos + 1] << 8));
+                FPos += 2;
+                break;
+            }
+            case vaInt32: v.Int = static_cast<std::int32_t>(UInt32()); break;
+            case vaInt64: {
+                const std::uint64_t lo = UInt32();
+                v.Int = static_cast<std::int64_t>(lo | (static_cast<std::uint64_t>(UInt32()) << 32));
+                break;
+            }
+            case vaExtended: {
+                Need(10);
+                v.Float = ExtendedToDouble(FData + FPos);
+                FPos += 10;
+                break;
+            }
+            case vaString:
+            case vaIdent: v.Text = ShortText(); break;
+            case vaFalse:
+            case vaTrue: break;
+            case vaBinary: v.Bytes = Bytes(UInt32()); break;
+            case vaSet:
+                for (QString m = ShortText(); !m.isEmpty(); m = ShortText()) v.Names << m;
+                break;
+            case vaLString: v.Text = QString::fromLatin1(Bytes(UInt32())); break;
+            case vaUTF8String: v.Text = QString::fromUtf8(Bytes(UInt32())); break;
+            case vaWString: {
+                const std::int64_t n = UInt32();
+                Need(2 * n);
+                v.Text.resize(static_cast<qsizetype>(n));
+                for (std::int64_t i = 0; i < n; ++i)
+                    v.Text[i] =
+                        QChar(static_cast<char16_t>(FData[FPos + 2 * i] | (FData[FPos + 2 * i + 1] << 8)));
+                FPos += 2 * n;
+                break;
+            }
+            case vaList:
+                if (depth >= 8) InvalidValue();
+                while (Peek() != vaNull) v.Items.push_back(ReadValue(depth + 1));
+                ++FPos;
+                break;
+            default: InvalidValue();
+        }
+        return v;
+    }
+
+    const std::uint8_t* FData;
+    std::int64_t FSize;
+    std::int64_t FPos = 0;
+};
+
+// ---- reading values by kind --------------------------------------------------------------------
+
+std::int64_t AsInt(const TValue& v) {
+    if (v.Tag == vaInt8 || v.Tag == vaInt16 || v.Tag == vaInt32 || v.Tag == vaInt64) return v.Int;
+    InvalidValue();
+}
+int AsInt32(const TValue& v) {
+    return static_cast<int>(static_cast<std::int32_t>(AsInt(v)));
+}
+bool AsBool(const TValue& v) {
+    if (v.Tag == vaTrue) return true;
+    if (v.Tag == vaFalse) return false;
+    if (v.Tag == vaIdent && v.Text.compare("True", Qt::CaseInsensitive) == 0) return true;
+    if (v.Tag == vaIdent && v.Text.compare("False", Qt::CaseInsensitive) == 0) return false;
+    InvalidValue();
+}
+QString AsText(const TValue& v) {
+    if (v.Tag == vaString || v.Tag == vaLString || v.Tag == vaWString || v.Tag == vaUTF8String) return v.Text;
+    InvalidValue();
+}
+int AsEnum(const TValue& v, const QStringList& names) {
+    if (v.Tag != vaIdent) InvalidValue();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(v.Text, Qt::CaseInsensitive) == 0) return i;
+    InvalidValue();
+}
+ui::TColor AsColor(const TValue& v) {
+    if (v.Tag == vaIdent) {
+        for (const auto& nc : kColorNames)
+            if (v.Text.compare(QLatin1String(nc.Name), Qt::CaseInsensitive) == 0)
+                return static_cast<ui::TColor>(nc.Value);
+        InvalidValue();
+    }
+    return AsInt32(v);
+}
+double AsFloat(const TValue& v) {
+    if (v.Tag == vaExtended) return v.Float;
+    return static_cast<double>(AsInt(v));
+}
+
+// ---- the header ----------------------------------------------------------------------------------
+
+QString JoinSizes(int count, const std::function<int(int)>& size) {
+    QStringList items;
+    for (int i = 0; i < count; ++i) items << QString::number(size(i));
+    return items.join(',');
+}
+
+// The items of a width or height list; raises when fewer than count or not numbers.
+std::vector<int> SplitSizes(const QString& list, int count) {
+    const QStringList items = list.isEmpty() ? QStringList() : list.split(',');
+    if (items.size() < count)
+        throw rtl::EReadError(
+            QStringLiteral("List index out of bounds (%1)").arg(items.size()).toStdString());
+    std::vector<int> sizes;
+    sizes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        const int v = items[i].trimmed().toInt(&ok);
+        if (!ok)
+            throw rtl::EReadError(
+                QStringLiteral("'%1' is not a valid integer value").arg(items[i]).toStdString());
+        sizes.push_back(v);
+    }
+    return sizes;
+}
+
+TGridStreamHeader HeaderFromRecord(const TRecord& r, std::int64_t bytesLeft) {
+    if (r.ClassName != QLatin1String("TGridPropIO")) InvalidFormat();
+    TGridStreamHeader h;
+    for (const auto& [name, v] : r.Entries) {
+        if (name == QLatin1String("ColCount"))
+            h.ColCount = AsInt32(v);
+        else if (name == QLatin1String("RowCount"))
+            h.RowCount = AsInt32(v);
+        else if (name == QLatin1String("ColWidths"))
+            h.ColWidths = AsText(v);
+        else if (name == QLatin1String("RowHeights"))
+            h.RowHeights = AsText(v);
+        else if (name == QLatin1String("FullGrid"))
+            h.FullGrid = AsBool(v);
+        else if (name == QLatin1String("ID"))
+            h.ID = AsInt32(v);
+        else
+            NoSuchProperty(name);
+    }
+    // Every cell of the rectangle has a record: counts the remaining bytes cannot hold are lies.
+    // An empty side does not excuse the other: a paste grows the grid by each count.
+    if (h.ColCount < 0 || h.RowCount < 0 ||
+        static_cast<std::int64_t>(std::max(h.ColCount, 1)) * std::max(h.RowCount, 1) * kMinCellRecordBytes >
+            bytesLeft)
+        throw rtl::EReadError("Invalid stream format: the cell counts exceed the data");
+    if (h.FullGrid) {
+        if (h.ColCount < 1 || h.RowCount < 1) InvalidFormat();
+        SplitSizes(h.ColWidths, h.ColCount);
+        SplitSizes(h.RowHeights, h.RowCount);
+    }
+    return h;
+}
+
+// ---- payloads ------------------------------------------------------------------------------------
+
+QByteArray GraphicBytes(const ui::TGraphic& graphic) {
+    rtl::TMemoryStream ms;
+    graphic.SaveToStream(&ms);
+    return QByteArray(reinterpret_cast<const char*>(ms.Memory()), static_cast<qsizetype>(ms.Size()));
+}
+
+void LoadGraphic(ui::TGraphic& graphic, const QByteArray& bytes) {
+    rtl::TMemoryStream ms(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    graphic.LoadFromStream(&ms);
+}
+
+// A bitmap's data: its byte count, then the BMP file.
+QByteArray BitmapData(const ui::TBitmap& bmp) {
+    const QByteArray file = GraphicBytes(bmp);
+    QByteArray data;
+    const auto n = static_cast<std::uint32_t>(file.size());
+    for (int i = 0; i < 4; ++i) data.append(static_cast<char>(n >> (8 * i)));
+    return data + file;
+}
+
+void LoadBitmapData(ui::TBitmap& bmp, const QByteArray& data) {
+    if (data.size() < 4) InvalidValue();
+    std::uint32_t n = 0;
+    for (int i = 0; i < 4; ++i)
+        n |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[i])) << (8 * i);
+    if (n > static_cast<std::uint32_t>(data.size() - 4)) InvalidValue();
+    LoadGraphic(bmp, data.mid(4, static_cast<qsizetype>(n)));
+}
+
+const char* PictureClassName(const ui::TGraphic* g) {
+    if (dynamic_cast<const ui::TBitmap*>(g)) return "TBitmap";
+    if (dynamic_cast<const ui::TIcon*>(g)) return "TIcon";
+    if (dynamic_cast<const ui::TPngImage*>(g)) return "TPngImage";
+    return nullptr;
+}
+
+bool IsPayloadKind(TCellType t) {
+    switch (t) {
+        case ctBitmap:
+        case ctBitButton:
+        case ctIcon:
+        case ctPicture:
+        case ctFilePicture:
+        case ctRadio:
+        case ctImages: return true;
+        default: return false;
+    }
+}
+
+const char* PayloadClass(TCellType t) {
+    switch (t) {
+        case ctBitmap:
+        case ctBitButton: return "TGridBMPIO";
+        case ctIcon: return "TGridIconIO";
+        case ctPicture: return "TGridPicIO";
+        case ctFilePicture: return "TGridFilePicIO";
+        case ctRadio:
+        case ctImages: return "TGridSLIO";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+// ---- the public header reader ----------------------------------------------------------------------
+
+TGridStreamHeader ReadGridStreamHeader(const QByteArray& bytes) {
+    TRecordReader reader(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
+    const TRecord r = reader.ReadRecord();
+    return HeaderFromRecord(r, reader.Left());
+}
+
+TGridStreamHeader ReadGridStreamHeader(rtl::TStream& stream) {
+    const std::int64_t start = stream.Position();
+    const std::vector<std::uint8_t> rest = stream.ReadRest();
+    TRecordReader reader(rest.data(), static_cast<std::int64_t>(rest.size()));
+    const TRecord r = reader.ReadRecord();
+    TGridStreamHeader h = HeaderFromRecord(r, reader.Left());
+    stream.SetPosition(start + reader.Position());
+    return h;
+}
+
+// ---- the grid's stream operations --------------------------------------------------------------------
+
+int ZOzeVuzuroVize::StreamID() {
+    if (FStreamID == 0) {
+        FStreamID = static_cast<int>(QRandomGenerator::system()->bounded(1u, 0x7FFFFFFFu));
+    }
+    return FStreamID;
+}
+
+void ZOzeVuzuroVize::SaveRectToBinStream(const ui::TRect& rect, rtl::TStream& stream) {
+    const int cols = rect.Right - rect.Left + 1, rows = rect.Bottom - rect.Top + 1;
+    QByteArray out;
+    {
+        TRecordWriter w("TGridPropIO");
+        w.Int("ColCount", cols);
+        w.Int("RowCount", rows);
+        w.Text("ColWidths", JoinSizes(std::max(cols, 0), [&](int i) { return ColWidths(rect.Left + i); }));
+        w.Text("RowHeights", JoinSizes(std::max(rows, 0), [&](int i) { return RowHeights(rect.Top + i); }));
+        const bool full = SaveFixedCells
+                              ? rows == RowCount() && cols == ColCount()
+                              : rows == RowCount() - FixedRows() && cols == ColCount() - FixedCols();
+        w.Bool("FullGrid", full);
+        w.Int("ID", StreamID());
+        out += w.Finish();
+    }
+    ExportNotification(esExportStart, rect.Top);
+    int lastProgress = -1;
+    for (int r = rect.Top; r <= rect.Bottom; ++r) {
+        ExportNotification(esExportNextRow, r);
+        for (int c = rect.Left; c <= rect.Right; ++c) {
+            const bool hasProp = HasCellProperties(c, r);
+            TRecordWriter cw("TGridCellIO");
+            cw.Int("Col", static_cast<std::uint16_t>(c));
+            cw.Int("Row", static_cast<std::uint16_t>(r));
+            cw.Text("Cell", GetCellEx(c, r));
+            cw.Bool("HasProp", hasProp);
+            out += cw.Finish();
+            if (!hasProp) continue;
+
+            const TCellProperties* p = GetCellProperties(c, r);
+            TCellGraphic* g = GetCellGraphic(c, r);
+            const TCellType kind = GetCellType(c, r);
+            // A payload the grid did not make belongs to the caller and does not travel.
+            const bool hasGraphic = g && kind != ctEmpty && (!IsPayloadKind(kind) || g->CellCreated());
+            TRecordWriter pw("TGridCellPropIO");
+            pw.Bool("CellProperties.IsBaseCell", p->IsBaseCell());
+            pw.Int("CellProperties.CellSpanX", p->CellSpanX());
+            pw.Int("CellProperties.CellSpanY", p->CellSpanY());
+            pw.Ident("CellProperties.Alignment", kAlignmentNames.value(p->Alignment()));
+            pw.Color("CellProperties.BorderColor", p->BorderColor());
+            pw.Int("CellProperties.BorderWidth", p->BorderWidth());
+            pw.Color("CellProperties.BrushColor", p->BrushColor());
+            // Not carried by the properties' copy: always a fresh object's value.
+            pw.Color("CellProperties.BrushColorTo", ui::clNone);
+            pw.Ident("CellProperties.BrushStyle", kBrushStyleNames.value(p->BrushStyle()));
+            // A user object is an address in this process; another reader could only misuse it.
+            pw.Int("CellProperties.CellObject", 0);
+            pw.Color("CellProperties.FontColor", p->FontColor());
+            pw.Text("CellProperties.FontName", p->FontName());
+            pw.Int("CellProperties.FontSize", p->FontSize());
+            QStringList styles;
+            for (int i = 0; i < 4; ++i)
+                if (p->FontStyle() & (1 << i)) styles << kFontStyleNames[i];
+            pw.Set("CellProperties.FontStyle", styles);
+            pw.Ident("CellProperties.Editor", kEditorNames.value(p->Editor()));
+            pw.Ident("CellProperties.GradientDirection", kGradientNames[GradientVertical]);
+            pw.Bool("CellProperties.ReadOnly", p->ReadOnly());
+            pw.Ident("CellProperties.VAlignment", kVAlignmentNames.value(p->VAlignment()));
+            pw.Bool("CellProperties.WordWrap", p->WordWrap());
+            pw.Int("CellProperties.NodeLevel", p->NodeLevel());
+            if (ui::TControl* ctl = p->Control()) {
+                const QString owner = ctl->Owner() ? ctl->Owner()->Name() : QString();
+                pw.Ident("CellProperties.Control", owner.isEmpty() ? ctl->Name() : owner + '.' + ctl->Name());
+            }
+            pw.Bool("HasGraphic", hasGraphic);
+            out += pw.Finish();
+            if (!hasGraphic) continue;
+
+            TRecordWriter gw("TGridGraphicIO");
+            const bool comment = !g->CellComment().isEmpty();
+            gw.Ident("CellGraphic.CellType", kCellTypeNames.value(comment ? ctComment : g->CellType()));
+            gw.Ident("CellGraphic.CellVAlign", kCellVAlignNames.value(g->CellVAlign()));
+            gw.Ident("CellGraphic.CellHAlign", kCellHAlignNames.value(g->CellHAlign()));
+            gw.Int("CellGraphic.CellIndex", comment ? g->CommentColor() : g->CellIndex());
+            gw.Bool("CellGraphic.CellTransparent", g->CellTransparent());
+            gw.Bool("CellGraphic.CellCreated", g->CellCreated());
+            gw.Bool("CellGraphic.CellBoolean", g->CellBoolean());
+            gw.Ident("CellGraphic.CellCheckBoxState", kCheckStateNames.value(g->CellCheckBoxState()));
+            gw.Int("CellGraphic.CellAngle", g->CellAngle());
+            gw.Float("CellGraphic.CellValue", g->CellValue());
+            gw.Int("CellGraphic.CellErrFrom", g->CellErrFrom());
+            gw.Int("CellGraphic.CellErrLen", g->CellErrLen());
+            gw.Text("CellGraphic.CellText", comment ? g->CellComment() : g->CellText());
+            out += gw.Finish();
+            // A comment takes the kind's place, so a reader cannot place a payload after it.
+            const char* payloadClass = comment ? nullptr : PayloadClass(g->CellType());
+            if (!payloadClass) continue;
+            TRecordWriter yw(payloadClass);
+            switch (g->CellType()) {
+                case ctBitmap:
+                case ctBitButton:
+                    if (const auto* bmp = g->CellBitmap().As<ui::TBitmap>(); bmp && !bmp->Empty())
+                        yw.Binary("Bitmap.Data", BitmapData(*bmp));
+                    break;
+                case ctIcon:
+                    if (const auto* icon = g->CellIcon().As<ui::TIcon>(); icon && !icon->GetEmpty())
+                        yw.Binary("Icon.Data", GraphicBytes(*icon));
+                    break;
+                case ctPicture:
+                    if (const auto* pic = g->CellBitmap().As<ui::TPicture>(); pic && pic->Graphic()) {
+                        if (const char* cls = PictureClassName(pic->Graphic())) {
+                            QByteArray data;
+                            data.append(static_cast<char>(std::strlen(cls)));
+                            data.append(cls);
+                            if (const auto* bmp = dynamic_cast<const ui::TBitmap*>(pic->Graphic()))
+                                data += BitmapData(*bmp);
+                            else
+                                data += GraphicBytes(*pic->Graphic());
+                            yw.Binary("Picture.Data", data);
+                        }
+                    }
+                    break;
+                case ctFilePicture:
+                    if (const auto* fp = g->CellBitmap().As<TFilePicture>())
+                        yw.Text("Picture.Filename", fp->Filename());
+                    break;
+                case ctRadio:
+                    if (const auto* items = g->CellBitmap().As<QStringList>())
+                        yw.TextList("Strings.Strings", *items);
+                    break;
+                case ctImages:
+                    if (const auto* list = g->CellBitmap().As<TIntList>()) {
+                        QStringList items;
+                        for (int v : list->Values()) items << QString::number(v);
+                        yw.TextList("Strings.Strings", items);
+                    }
+                    break;
+                default: break;
+            }
+            out += yw.Finish();
+        }
+        if (OnFileProgress) {
+            const int pct =
+                static_cast<int>(std::lround((r - rect.Top) * 100.0 / std::max(1, rect.Bottom - rect.Top)));
+            if (pct != lastProgress) {
+                lastProgress = pct;
+                OnFileProgress(this, static_cast<std::int16_t>(pct));
+            }
+        }
+    }
+    stream.WriteBuffer(out.constData(), out.size());
+    ExportNotification(esExportDone, -1);
+}
+
+void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream) {
+    const std::vector<std::uint8_t> bytes = stream.ReadRest();
+    TRecordReader reader(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    // The header is checked whole before anything of the grid changes.
+    // The record first: only the bytes after it must hold the counted cells.
+    const TRecord headerRecord = reader.ReadRecord();
+    const TGridStreamHeader h = HeaderFromRecord(headerRecord, reader.Left());
+    if (h.FullGrid) {
+        const std::vector<int> widths = SplitSizes(h.ColWidths, h.ColCount);
+        const std::vector<int> heights = SplitSizes(h.RowHeights, h.RowCount);
+        Clear();
+        SetRowCount(h.RowCount);
+        SetColCount(h.ColCount);
+        for (int i = 0; i < h.ColCount; ++i) SetColWidths(i, widths[i]);
+        for (int i = 0; i < h.RowCount; ++i) SetRowHeights(i, heights[i]);
+    }
+
+    struct TMerge {
+        int Col, Row, SpanX, SpanY;
+    };
+    std::vector<TMerge> merges;
+    bool haveOrigin = h.FullGrid;
+    int originCol = 0, originRow = 0;
+    int col = -1, row = -1, lastRow = -1, lastProgress = -1;
+    // What the records after a cell may still add to it.
+    enum class TExpect { Nothing, Props, Graphic, Payload } expect = TExpect::Nothing;
+    TCellType payloadKind = ctNone;
+
+    auto applyMerges = [&] {
+        for (const TMerge& m : merges) MergeCells(m.Col, m.Row, m.SpanX + 1, m.SpanY + 1);
+        merges.clear();
+    };
+    struct TMergeGuard {
+        std::function<void()> Apply;
+        ~TMergeGuard() { Apply(); }
+    } mergeGuard{applyMerges};
+
+    while (reader.Left() >= 2) {
+        const TRecord rec = reader.ReadRecord();
+        const QString& cls = rec.ClassName;
+        if (cls == QLatin1String("TGridCellIO")) {
+            int c = 0, r = 0;
+            QString text;
+            bool hasProp = false;
+            for (const auto& [name, v] : rec.Entries) {
+                if (name == QLatin1String("Col"))
+                    c = static_cast<std::uint16_t>(AsInt(v));
+                else if (name == QLatin1String("Row"))
+                    r = static_cast<std::uint16_t>(AsInt(v));
+                else if (name == QLatin1String("Cell"))
+                    text = AsText(v);
+                else if (name == QLatin1String("HasProp"))
+                    hasProp = AsBool(v);
+                else
+                    NoSuchProperty(name);
+            }
+            if (!haveOrigin) {
+                haveOrigin = true;
+                originCol = c;
+                originRow = r;
+            }
+            col = c + point.X - originCol;
+            row = r + point.Y - originRow;
+            if (col < 0 || row < 0) InvalidFormat();
+            if (h.FullGrid) {
+                // Cells may lie beyond the recorded counts (written without the fixed cells).
+                if (col >= ColCount()) SetColCount(col + 1);
+                if (row >= RowCount()) SetRowCount(row + 1);
+            }
+            SetCellEx(col, row, text);
+            if (row != lastRow) {
+                lastRow = row;
+                const int pct = static_cast<int>(std::lround(row * 100.0 / std::max(1, RowCount())));
+                if (OnFileProgress && pct != lastProgress) {
+                    lastProgress = pct;
+                    OnFileProgress(this, static_cast<std::int16_t>(pct));
+                }
+            }
+            // A cell beyond the grid keeps its text as the store keeps any text; properties there
+            // would outlive the grid's own freeing, which covers its counts.
+            const bool inside = col < ColCount() && row < RowCount();
+            expect = hasProp && inside ? TExpect::Props : TExpect::Nothing;
+        } else if (cls == QLatin1String("TGridCellPropIO")) {
+            if (expect != TExpect::Props) continue;
+            TCellProperties* target = GetCellProperties(col, row);
+            TCellProperties carrier(this, col, row);
+            carrier.Assign(target);
+            bool hasGraphic = false;
+            for (const auto& [name, v] : rec.Entries) {
+                const QString field = name.startsWith(QLatin1String("CellProperties."))
+                                          ? name.mid(15)
+                                          : (name == QLatin1String("HasGraphic") ? name : QString());
+                if (field == QLatin1String("HasGraphic"))
+                    hasGraphic = AsBool(v);
+                else if (field == QLatin1String("IsBaseCell"))
+                    carrier.SetIsBaseCell(AsBool(v));
+                else if (field == QLatin1String("CellSpanX"))
+                    carrier.SetCellSpanX(AsInt32(v));
+                else if (field == QLatin1String("CellSpanY"))
+                    carrier.SetCellSpanY(AsInt32(v));
+                else if (field == QLatin1String("Alignment"))
+                    carrier.SetAlignment(static_cast<TAlignment>(AsEnum(v, kAlignmentNames)));
+                else if (field == QLatin1String("BorderColor"))
+                    carrier.SetBorderColor(AsColor(v));
+                else if (field == QLatin1String("BorderWidth"))
+                    carrier.SetBorderWidth(AsInt32(v));
+                else if (field == QLatin1String("BrushColor"))
+                    carrier.SetBrushColor(AsColor(v));
+                else if (field == QLatin1String("BrushColorTo"))
+                    AsColor(v);
+                else if (field == QLatin1String("BrushStyle"))
+                    carrier.SetBrushStyle(static_cast<ui::TBrushStyle>(AsEnum(v, kBrushStyleNames)));
+                else if (field == QLatin1String("CellObject"))
+                    AsInt(v);  // an address of the writing process: never taken
+                else if (field == QLatin1String("FontColor"))
+                    carrier.SetFontColor(AsColor(v));
+                else if (field == QLatin1String("FontName"))
+                    carrier.SetFontName(AsText(v));
+                else if (field == QLatin1String("FontSize"))
+                    carrier.SetFontSize(AsInt32(v));
+                else if (field == QLatin1String("FontStyle")) {
+                    if (v.Tag != vaSet) InvalidValue();
+                    ui::TFontStyles s = 0;
+                    for (const QString& m : v.Names) {
+                        const int i = static_cast<int>(kFontStyleNames.indexOf(m));
+                        if (i < 0) InvalidValue();
+                        s |= static_cast<ui::TFontStyles>(1 << i);
+                    }
+                    carrier.SetFontStyle(s);
+                } else if (field == QLatin1String("Editor"))
+                    carrier.SetEditor(static_cast<TEditorType>(AsEnum(v, kEditorNames)));
+                else if (field == QLatin1String("GradientDirection"))
+                    AsEnum(v, kGradientNames);
+                else if (field == QLatin1String("ReadOnly"))
+                    carrier.SetReadOnly(AsBool(v));
+                else if (field == QLatin1String("VAlignment"))
+                    carrier.SetVAlignment(static_cast<TVAlignment>(AsEnum(v, kVAlignmentNames)));
+                else if (field == QLatin1String("WordWrap"))
+                    carrier.SetWordWrap(AsBool(v));
+                else if (field == QLatin1String("NodeLevel"))
+                    carrier.SetNodeLevel(AsInt32(v));
+                else if (field == QLatin1String("Control")) {
+                    if (v.Tag != vaIdent) InvalidValue();  // resolved by name only: no such control here
+                } else
+                    NoSuchProperty(name);
+            }
+            carrier.SetOwnerCol(col);
+            carrier.SetOwnerRow(row);
+            const bool wasMerged = target->CellSpanX() >= 0 || target->CellSpanY() >= 0;
+            target->Assign(&carrier);
+            if (target->IsBaseCell() && (target->CellSpanX() > 0 || target->CellSpanY() > 0) && !wasMerged &&
+                col + target->CellSpanX() < ColCount() && row + target->CellSpanY() < RowCount())
+                merges.push_back({col, row, target->CellSpanX(), target->CellSpanY()});
+            expect = hasGraphic ? TExpect::Graphic : TExpect::Nothing;
+        } else if (cls == QLatin1String("TGridGraphicIO")) {
+            if (expect != TExpect::Graphic) continue;
+            TCellGraphic carrier;
+            bool created = false;
+            for (const auto& [name, v] : rec.Entries) {
+                const QString field =
+                    name.startsWith(QLatin1String("CellGraphic.")) ? name.mid(12) : QString();
+                if (field == QLatin1String("CellType"))
+                    carrier.SetCellType(static_cast<TCellType>(AsEnum(v, kCellTypeNames)));
+                else if (field == QLatin1String("CellVAlign"))
+                    carrier.SetCellVAlign(static_cast<TCellVAlign>(AsEnum(v, kCellVAlignNames)));
+                else if (field == QLatin1String("CellHAlign"))
+                    carrier.SetCellHAlign(static_cast<TCellHAlign>(AsEnum(v, kCellHAlignNames)));
+                else if (field == QLatin1String("CellIndex"))
+                    carrier.SetCellIndex(AsInt32(v));
+                else if (field == QLatin1String("CellTransparent"))
+                    carrier.SetCellTransparent(AsBool(v));
+                else if (field == QLatin1String("CellCreated"))
+                    created = AsBool(v);
+                else if (field == QLatin1String("CellBoolean"))
+                    carrier.SetCellBoolean(AsBool(v));
+                else if (field == QLatin1String("CellCheckBoxState"))
+                    carrier.SetCellCheckBoxState(static_cast<TCheckBoxState>(AsEnum(v, kCheckStateNames)));
+                else if (field == QLatin1String("CellAngle"))
+                    carrier.SetCellAngle(AsInt32(v));
+                else if (field == QLatin1String("CellValue"))
+                    carrier.SetCellValue(AsFloat(v));
+                else if (field == QLatin1String("CellErrFrom"))
+                    carrier.SetCellErrFrom(AsInt32(v));
+                else if (field == QLatin1String("CellErrLen"))
+                    carrier.SetCellErrLen(AsInt32(v));
+                else if (field == QLatin1String("CellText"))
+                    carrier.SetCellText(AsText(v));
+                else
+                    NoSuchProperty(name);
+            }
+            TCellGraphic* g = CreateCellGraphic(col, row);
+            g->Assign(&carrier);
+            // The graphic's own copy leaves the tri-state state out; the record carries it.
+            g->SetCellCheckBoxState(carrier.CellCheckBoxState());
+            if (carrier.CellType() == ctComment) {
+                g->SetCellType(ctNone);
+                g->SetCellComment(carrier.CellText());
+                g->SetCommentColor(carrier.CellIndex());
+                g->SetCellText(QString());
+                expect = TExpect::Nothing;
+            } else if (IsPayloadKind(carrier.CellType())) {
+                payloadKind = carrier.CellType();
+                expect = TExpect::Payload;
+            } else {
+                expect = TExpect::Nothing;
+            }
+            g->SetCellCreated(created && expect == TExpect::Payload);
+        } else if (cls == QLatin1String("TGridBMPIO") || cls == QLatin1String("TGridIconIO") ||
+                   cls == QLatin1String("TGridPicIO") || cls == QLatin1String("TGridFilePicIO") ||
+                   cls == QLatin1String("TGridSLIO")) {
+            if (expect != TExpect::Payload || cls != QLatin1String(PayloadClass(payloadKind))) continue;
+            expect = TExpect::Nothing;
+            TCellGraphic* g = GetCellGraphic(col, row);
+            if (!g) continue;
+            const TValue* data = nullptr;
+            for (const auto& [name, v] : rec.Entries) {
+                if (name == QLatin1String("Bitmap.Data") || name == QLatin1String("Icon.Data") ||
+                    name == QLatin1String("Picture.Data") || name == QLatin1String("Picture.Filename") ||
+                    name == QLatin1String("Strings.Strings"))
+                    data = &v;
+                else
+                    NoSuchProperty(name);
+            }
+            switch (payloadKind) {
+                case ctBitmap:
+                case ctBitButton: {
+                    auto bmp = std::make_unique<ui::TBitmap>();
+                    if (data) {
+                        if (data->Tag != vaBinary) InvalidValue();
+                        LoadBitmapData(*bmp, data->Bytes);
+                    }
+                    g->CellBitmap().SetObject(bmp.release());
+                    break;
+                }
+                case ctIcon: {
+                    auto icon = std::make_unique<ui::TIcon>();
+                    if (data) {
+                        if (data->Tag != vaBinary) InvalidValue();
+                        LoadGraphic(*icon, data->Bytes);
+                    }
+                    g->CellIcon().SetObject(icon.release());
+                    break;
+                }
+                case ctPicture: {
+                    auto pic = std::make_unique<ui::TPicture>();
+                    if (data) {
+                        if (data->Tag != vaBinary || data->Bytes.isEmpty()) InvalidValue();
+                        const int n = static_cast<std::uint8_t>(data->Bytes[0]);
+                        if (n + 1 > data->Bytes.size()) InvalidValue();
+                        const QByteArray clsName = data->Bytes.mid(1, n);
+                        const QByteArray rest = data->Bytes.mid(1 + n);
+                        std::unique_ptr<ui::TGraphic> graphic;
+                        if (clsName == "TBitmap") {
+                            auto bmp = std::make_unique<ui::TBitmap>();
+                            LoadBitmapData(*bmp, rest);
+                            graphic = std::move(bmp);
+                        } else if (clsName == "TIcon") {
+                            graphic = std::make_unique<ui::TIcon>();
+                            LoadGraphic(*graphic, rest);
+                        } else if (clsName == "TPngImage") {
+                            graphic = std::make_unique<ui::TPngImage>();
+                            LoadGraphic(*graphic, rest);
+                        } else {
+                            throw rtl::EReadError(QStringLiteral("Class %1 not found")
+                                                      .arg(QString::fromLatin1(clsName))
+                                                      .toStdString());
+                        }
+                        pic->SetGraphic(graphic.get());
+                    }
+                    g->CellBitmap().SetObject(pic.release());
+                    break;
+                }
+                case ctFilePicture: {
+                    auto fp = std::make_unique<TFilePicture>();
+                    if (data) fp->SetFilename(AsText(*data));
+                    g->CellBitmap().SetObject(fp.release());
+                    break;
+                }
+                case ctRadio:
+                case ctImages: {
+                    QStringList items;
+                    if (data) {
+                        if (data->Tag != vaList) InvalidValue();
+                        for (const TValue& item : data->Items) items << AsText(item);
+                    }
+                    if (payloadKind == ctRadio) {
+                        g->CellBitmap().SetObject(new QStringList(items));
+                    } else {
+                        auto list = std::make_unique<TIntList>(col, row);
+                        for (const QString& s : items) {
+                            bool ok = false;
+                            const int v = s.toInt(&ok);
+                            if (!ok) InvalidValue();
+                            list->Add(v);
+                        }
+                        const int c = col, r = row;
+                        list->OnChange = [this, c, r](TIntList*, int, int) {
+                            RepaintCell(DisplColIndex(c), r);
+                        };
+                        g->CellBitmap().SetObject(list.release());
+                    }
+                    break;
+                }
+                default: break;
+            }
+            // The object was built here, so the graphic owns it whatever the record said.
+            g->SetCellCreated(true);
+        } else {
+            InvalidFormat();
+        }
+    }
+}
+
+void ZOzeVuzuroVize::SaveToBinStream(rtl::TStream& stream) {
+    SaveRectToBinStream({SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()}, stream);
+}
+
+void ZOzeVuzuroVize::LoadFromBinStream(rtl::TStream& stream) {
+    LoadAtPointFromBinStream({0, 0}, stream);
+    int nodes = 0;
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        if (GetCellType(0, r) == ctNode) ++nodes;
+    FNumNodes = nodes;
+    if (nodes > 0) RepaintCol(0);
+}
+
+void ZOzeVuzuroVize::SaveToBinFile(const QString& fileName) {
+    rtl::TMemoryStream ms;
+    SaveToBinStream(ms);
+    ms.SaveToFile(fileName.toStdString());
+}
+
+void ZOzeVuzuroVize::LoadFromBinFile(const QString& fileName) {
+    rtl::TMemoryStream ms;
+    ms.LoadFromFile(fileName.toStdString());
+    LoadFromBinStream(ms);
+}
+
+}  // namespace grid

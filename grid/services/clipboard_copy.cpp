@@ -1,0 +1,224 @@
+// Clipboard copy and cut: a block of cells as text, the top-left cell's rich text and the block as
+// a cell stream, all put on the clipboard in one transaction; a cut empties (or removes) what it
+// copied, as one undo step.
+#include <QTextDocument>
+
+#include "grid/core/cell_properties.h"
+#include "grid/core/navigation_settings.h"
+#include "grid/core/small_settings.h"
+#include "grid/core/string_grid.h"
+#include "grid/core/support_lists.h"
+#include "grid/core/undo_redo.h"
+#include "grid/support/cell_text.h"
+#include "grid/support/wide_text.h"
+#include "platform/os/codepages.h"
+#include "platform/rtl/streams.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/rtf.h"
+
+namespace grid {
+
+namespace {
+
+std::uint32_t RtfFormat() {
+    return ui::RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
+}
+std::uint32_t CellsFormat() {
+    return ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));
+}
+std::uint32_t HtmlFormat() {
+    return ui::RegisterClipboardFormat(QStringLiteral("HTML Format"));
+}
+
+}  // namespace
+
+bool ZOzeVuzuroVize::IsEditable(int col, int row) {
+    if (!(Options() & ui::goEditing) && !MouseActions().RangeSelectAndEdit && !FEditDisable) return false;
+    bool canEdit = true;
+    CanEditCell(col, row, canEdit);
+    return canEdit;
+}
+
+QString ZOzeVuzuroVize::SelectionToText(const ui::TGridRect& rect, bool onlySelected) {
+    FClipTopLeft = {rect.Left, rect.Top};
+    ExportNotification(esExportStart, -1);
+    const bool rowsOnly =
+        MouseActions().DisjunctRowSelect() && onlySelected && !MouseActions().DisjunctColSelect();
+    const bool colsOnly = MouseActions().DisjunctColSelect() && onlySelected;
+    QString out;
+    for (int r = rect.Top; r <= rect.Bottom; ++r) {
+        if (rowsOnly && !GetRowSelect(MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r)) continue;
+        ExportNotification(esExportNewRow, r);
+        for (int c = rect.Left; c <= rect.Right; ++c) {
+            if (colsOnly && !GetColSelect(c)) continue;
+            const int real = DisplToRealCol(c);
+            QString s = SaveCell(real, r);
+            if (s.startsWith(QLatin1String("|\\"))) s = DecodeWideCellText(s);
+            if (s.contains(QLatin1Char('\r'))) {
+                // One LF for each break, whether it was CR LF or a lone CR.
+                s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                s = QLatin1Char('"') + s + QLatin1Char('"');
+            }
+            if (!Navigation().CopyHTMLTagsToClipboard) {
+                if (s.contains(QLatin1String("</"))) s = GetStrippedCell(real, r);
+            } else if (s.contains(QLatin1String("{\\"))) {
+                QTextDocument doc;
+                ui::ReadRtf(s.toLatin1(), doc, ui::TRichCharFormat());
+                s = doc.toPlainText();
+            }
+            if (ExcelClipboardFormat && TextLineCount(s, Multilinecells) > 1) {
+                s.replace(QLatin1String("\r\n"), QString(QChar(11)));
+                QuoteMultilineCSVField(s);
+            }
+            out += s;
+            if (c < rect.Right) out += QLatin1Char('\t');
+        }
+        if (rect.Top < rect.Bottom) out += QLatin1String("\r\n");
+    }
+    ExportNotification(esExportDone, -1);
+    return out;
+}
+
+QString ZOzeVuzuroVize::GetSelectionAsText() {
+    return SelectionToText(Selection(), false);
+}
+
+void ZOzeVuzuroVize::CopyCellRTFToClipboard(int col, int row) {
+    const QString s = GetCellEx(col, row);
+    if (!s.contains(QLatin1String("{\\"))) return;
+    // Rich text is 8-bit by its own definition; the ANSI code page is what other programs read.
+    const os::TBytes bytes = os::TEncoding::ANSI().GetBytes(s.toStdU16String());
+    ui::Clipboard().SetFormat(RtfFormat(), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<qsizetype>(bytes.size())));
+}
+
+void ZOzeVuzuroVize::CopyCellsToClipboard(const ui::TGridRect& rect) {
+    rtl::TMemoryStream ms;
+    SaveRectToBinStream({rect.Left, rect.Top, rect.Right, rect.Bottom}, ms);
+    ui::Clipboard().SetFormat(CellsFormat(), QByteArray(reinterpret_cast<const char*>(ms.Memory()),
+                                                        static_cast<qsizetype>(ms.Size())));
+}
+
+void ZOzeVuzuroVize::CopyToClipboardCore(const ui::TGridRect& rect, bool onlySelected) {
+    ui::TClipboard& clip = ui::Clipboard();
+    clip.Open();
+    struct TClose {
+        ui::TClipboard& C;
+        ~TClose() { C.Close(); }
+    } close{clip};
+    clip.SetAsText(SelectionToText(rect, onlySelected));
+    if (Navigation().AllowRTFClipboard) CopyCellRTFToClipboard(rect.Left, rect.Top);
+    if (Navigation().AllowFmtClipboard) CopyCellsToClipboard(rect);
+}
+
+void ZOzeVuzuroVize::SelectionWithMergedCells() {
+    ui::TGridRect s = Selection();
+    const ui::TGridRect old = s;
+    const int lt = DisplToRealCol(s.Left);
+    if (IsMergedCell(lt, s.Top)) {
+        const ui::TPoint base = GetCellProperties(lt, s.Top)->GetBaseCell(lt, s.Top);
+        s.Left = std::min(s.Left, DisplColIndex(base.X));
+        s.Top = std::min(s.Top, base.Y);
+    }
+    const int rb = DisplToRealCol(s.Right);
+    if (IsMergedCell(rb, s.Bottom)) {
+        const ui::TPoint base = GetCellProperties(rb, s.Bottom)->GetBaseCell(rb, s.Bottom);
+        const TCellProperties* bp = GetCellProperties(base.X, base.Y);
+        s.Right = std::max(s.Right, DisplColIndex(base.X) + bp->CellSpanX());
+        s.Bottom = std::max(s.Bottom, base.Y + bp->CellSpanY());
+    }
+    if (!(s == old)) SetSelection(s);
+}
+
+void ZOzeVuzuroVize::CopySelectionToClipboard() {
+    SelectionWithMergedCells();
+    const bool fmt = Navigation().AllowFmtClipboard;
+    if (MouseActions().DisjunctRowSelect() && !fmt)
+        CopyToClipboardCore({FixedCols(), SaveStartRow(), ColCount() - FixedRightCols() - 1, SaveEndRow()},
+                            true);
+    else if (MouseActions().DisjunctColSelect() && !fmt)
+        CopyToClipboardCore({SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()}, true);
+    else
+        CopyToClipboardCore(Selection(), false);
+    FClipLastOp = coCopy;
+}
+
+void ZOzeVuzuroVize::CopyToClipBoard() {
+    CopyToClipboardCore({SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()}, false);
+    FClipLastOp = coCopy;
+}
+
+void ZOzeVuzuroVize::CutSelectionToClipboard() {
+    const ui::TGridRect remembered = Selection();
+    CopySelectionToClipboard();
+    const ui::TGridRect s = Selection();
+    if (MouseActions().DisjunctRowSelect()) {
+        for (int r = FixedRows(); r < RowCount(); ++r) {
+            if (!GetRowSelect(MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r)) continue;
+            ClearRows(r, 1);
+            if (ShowModified().Enabled) SetRowModified(r, true);
+        }
+    } else if (MouseActions().DisjunctColSelect()) {
+        for (int c = FixedCols(); c < ColCount(); ++c)
+            if (GetColSelect(c)) ClearCols(c, 1);
+    } else {
+        TZvGridUndoRedo* undo = UndoRedo();
+        if (undo) undo->StartSequence();
+        for (int r = s.Top; r <= s.Bottom; ++r)
+            for (int c = s.Left; c <= s.Right; ++c) {
+                const int real = RealColIndex(c);
+                if (!IsEditable(real, r) && !Navigation().AllowClipboardAlways) continue;
+                if (undo) undo->RegisterChange(real, r, GetCellEx(real, r), QString());
+                SetCellEx(real, r, QString());
+            }
+        if (undo) undo->StopSequence();
+        if (ShowModified().Enabled)
+            for (int r = s.Top; r <= s.Bottom; ++r) SetRowModified(r, true);
+        if (Navigation().AllowFmtClipboard)
+            FreeCellPropsRect(RealColIndex(s.Left), s.Top, RealColIndex(s.Right), s.Bottom);
+    }
+    FClipLastOp = coCut;
+    if (OnCellsChanged)
+        OnCellsChanged(this, {remembered.Left, remembered.Top, remembered.Right, remembered.Bottom});
+    if (Navigation().ClipboardCutAction == caRemove && (Options() & ui::goRowSelect)) {
+        if (MouseActions().DisjunctRowSelect()) {
+            TIntList rows(0, 0);
+            for (int r = FixedRows(); r < RowCount(); ++r)
+                if (GetRowSelect(r)) rows.Add(r);
+            ClearRowSelectFlags();
+            RemoveRowList(rows);
+        } else {
+            RemoveRows(Selection().Top, Selection().Bottom - Selection().Top + 1);
+        }
+    }
+    if (NumHiddenColumns() > 0) Invalidate();
+}
+
+void ZOzeVuzuroVize::CutToClipboard() {
+    const ui::TGridRect r{SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()};
+    CopyToClipboardCore(r, false);
+    for (int row = r.Top; row <= r.Bottom; ++row) {
+        for (int c = r.Left; c <= r.Right; ++c) {
+            const int real = RealColIndex(c);
+            if (IsEditable(real, row) || Navigation().AllowClipboardAlways) SetCellEx(real, row, QString());
+        }
+        if (ShowModified().Enabled) SetRowModified(row, true);
+    }
+    if (Navigation().ClipboardCutAction == caRemove && (Options() & ui::goRowSelect))
+        RemoveRows(r.Top, r.Bottom - r.Top + 1);
+    FClipLastOp = coCut;
+}
+
+void ZOzeVuzuroVize::CopyToClipBoardAsHTML() {
+    // The page itself: the Windows clipboard header has no reader here, text/html is the page.
+    const QString html = SaveToHTMLString(QString());
+    ui::TClipboard& clip = ui::Clipboard();
+    clip.Open();
+    clip.SetAsText(html);
+    clip.SetFormat(HtmlFormat(), html.toUtf8());
+    clip.Close();
+}
+
+}  // namespace grid

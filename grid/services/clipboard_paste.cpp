@@ -1,0 +1,431 @@
+// Clipboard paste: the private cell format, else rich text into one cell, else TAB and line-break
+// text parsed into cells (the parser dropped text shares). A paste into a larger selection fills
+// it: one value everywhere, two values a series, other blocks repeated with their own size.
+#include "grid/core/cell_properties.h"
+#include "grid/core/floating_footer.h"
+#include "grid/core/navigation_settings.h"
+#include "grid/core/small_settings.h"
+#include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
+#include "grid/services/cell_stream.h"
+#include "grid/support/cell_drawing.h"
+#include "grid/support/cell_text.h"
+#include "grid/support/wide_text.h"
+#include "platform/os/codepages.h"
+#include "platform/rtl/conversions.h"
+#include "platform/rtl/dates.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/format_settings.h"
+#include "platform/ui/messages.h"
+
+namespace grid {
+
+namespace {
+
+std::uint32_t RtfFormat() {
+    return ui::RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
+}
+std::uint32_t CellsFormat() {
+    return ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));
+}
+
+// A field of several lines as a spreadsheet quotes it: the quotes go, vertical tabs are breaks.
+QString Unquote(QString s) {
+    if (!s.contains(QLatin1Char('\n'))) return s;
+    if (s.startsWith(QLatin1Char('"'))) s.remove(0, 1);
+    if (s.endsWith(QLatin1Char('"'))) s.chop(1);
+    s.replace(QChar(11), QLatin1String("\r\n"));
+    return s;
+}
+
+// The pieces of a text at each CR (a LF right after it belongs to the break), each with whether
+// a CR ended it.
+std::vector<std::pair<QString, bool>> Pieces(const QString& text) {
+    std::vector<std::pair<QString, bool>> out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\r')) continue;
+        out.emplace_back(text.mid(start, i - start), true);
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    out.emplace_back(text.mid(start), false);
+    return out;
+}
+
+// Text of programs that end lines with LF alone: each LF outside double quotes becomes CR LF, so
+// it splits into rows as the grid's own text does (a quoted LF stays inside its field). Text
+// with any CR already has its breaks.
+QString WithLineBreaks(const QString& text) {
+    if (text.contains(QLatin1Char('\r')) || !text.contains(QLatin1Char('\n'))) return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"')) quoted = !quoted;
+        if (c == QLatin1Char('\n') && !quoted) out += QLatin1Char('\r');
+        out += c;
+    }
+    return out;
+}
+
+bool TextToDateTime(const QString& s, rtl::TDateTime& t, const rtl::FormatSettings& fs) {
+    const std::string text = s.trimmed().toStdString();
+    if (rtl::TryStrToDate(text, t, fs) || rtl::TryStrToTime(text, t, fs)) return true;
+    const auto space = text.find(' ');
+    rtl::TDateTime d = 0, tm = 0;
+    if (space == std::string::npos || !rtl::TryStrToDate(text.substr(0, space), d, fs) ||
+        !rtl::TryStrToTime(text.substr(space + 1), tm, fs))
+        return false;
+    t = d + tm;
+    return true;
+}
+
+}  // namespace
+
+bool ZOzeVuzuroVize::AllowFmtClipboard() {
+    return Navigation().AllowFmtClipboard;
+}
+
+void ZOzeVuzuroVize::MarkPastedRows(ui::TPoint sourceTopLeft, const ui::TGridRect& pastedRect,
+                                    TClipOperation op) {
+    (void)sourceTopLeft;
+    (void)op;
+    if (!ShowModified().Enabled) return;
+    for (int r = pastedRect.Top; r <= pastedRect.Bottom; ++r) SetRowModified(r, true);
+}
+
+void ZOzeVuzuroVize::SetPastedCell(int col, int row, const QString& value) {
+    const int real = DisplToRealCol(col);
+    if (UndoRedo()) UndoRedo()->RegisterChange(real, row, GetCellEx(real, row), value);
+    TCellGraphic* g = GetCellGraphic(real, row);
+    if (g && g->CellType() == ctCheckBox)
+        SetCheckBoxState(real, row, value == CheckTrue);
+    else
+        SetCellEx(real, row, value);
+    if (real != col) RepaintCell(col, row);
+}
+
+void ZOzeVuzuroVize::TextBlockSize(const QString& text, int& cols, int& lines) {
+    cols = 0;
+    lines = 0;
+    for (const auto& [piece, broken] : Pieces(text)) {
+        cols = std::max(cols, static_cast<int>(piece.count(QLatin1Char('\t'))) + 1);
+        if (broken) ++lines;
+    }
+}
+
+int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QString& text) {
+    rows = 0;
+    cols = 0;
+    if (col < 0 || row < 0) return 0;
+    const bool always = Navigation().AllowClipboardAlways;
+    if (!(Options() & ui::goEditing) && !always && !MouseActions().RangeSelectAndEdit) return 0;
+    TZvGridUndoRedo* undo = UndoRedo();
+    if (undo) undo->StartSequence();
+    int n = 0;
+    ui::TGridRect changed{col, row, col, row};
+    const auto pieces = Pieces(text);
+    int r = row;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const QString& piece = pieces[p].first;
+        const bool broken = pieces[p].second;
+        ++rows;
+        ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
+        if (!piece.isEmpty() && Navigation().ClipboardPasteAction == paInsert) InsertRows(r, 1, true);
+        if (piece.contains(QLatin1Char('\t'))) cols = 1;
+        int c = col;
+        const QStringList fields = piece.split(QLatin1Char('\t'));
+        for (qsizetype f = 0; f < fields.size(); ++f) {
+            const bool last = f + 1 == fields.size();
+            if (!last) ++cols;
+            QString value = Unquote(fields[f]);
+            const bool place = c <= ColCount() && r <= RowCount() &&
+                               (always || IsEditable(DisplToRealCol(c), r)) &&
+                               (!last || broken || !fields[f].isEmpty());
+            if (place) {
+                bool allow = true;
+                const bool wide = value.startsWith(QLatin1String("|\\"));
+                if (wide) {
+                    QString w = DecodeWideCellText(value);
+                    if (OnClipboardBeforePasteWideCell) OnClipboardBeforePasteWideCell(this, c, r, w, allow);
+                    value = EncodeWideCellText(w);
+                } else if (OnClipboardBeforePasteCell) {
+                    OnClipboardBeforePasteCell(this, c, r, value, allow);
+                }
+                if (allow) {
+                    SetPastedCell(c, r, value);
+                    changed.Left = std::min(changed.Left, c);
+                    changed.Right = std::max(changed.Right, c);
+                    changed.Top = std::min(changed.Top, r);
+                    changed.Bottom = std::max(changed.Bottom, r);
+                    if (wide && OnClipboardAfterPasteWideCell)
+                        OnClipboardAfterPasteWideCell(this, c, r, DecodeWideCellText(value));
+                    else if (!wide && OnClipboardAfterPasteCell)
+                        OnClipboardAfterPasteCell(this, c, r, value);
+                }
+            }
+            ++n;
+            if (!last || place) ++c;
+            if (Navigation().AllowClipboardColGrow && ColCount() < c) SetColCount(c);
+        }
+        if (broken && p + 1 < pieces.size()) {
+            ++r;
+            const int end = FloatingFooter().Visible() && FloatingFooter().FooterStyle() == fsFixedLastRow
+                                ? RowCount() - 1
+                                : RowCount();
+            if (r == end && Navigation().AllowClipboardRowGrow) SetRowCount(RowCount() + 1);
+        }
+    }
+    rows -= 1;
+    if (undo) undo->StopSequence();
+    MarkPastedRows(FClipTopLeft, changed, FClipLastOp);
+    CellsChanged({DisplToRealCol(changed.Left), changed.Top, DisplToRealCol(changed.Right), changed.Bottom});
+    return n;
+}
+
+int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& cols) {
+    ui::TClipboard& clip = ui::Clipboard();
+    rows = 0;
+    cols = 0;
+    if (AllowFmtClipboard() && clip.HasFormat(CellsFormat())) {
+        const QByteArray block = clip.GetFormat(CellsFormat());
+        // The header is checked before anything of the grid changes.
+        const TGridStreamHeader h = ReadGridStreamHeader(block);
+        BeginPaste();
+        const bool rowGrow = Navigation().AllowClipboardRowGrow, colGrow = Navigation().AllowClipboardColGrow;
+        const bool insert = Navigation().ClipboardPasteAction == paInsert;
+        if (rowGrow || colGrow || insert) {
+            if (col + h.ColCount >= ColCount() && colGrow) SetColCount(col + h.ColCount);
+            if (row + h.RowCount >= RowCount() && rowGrow) SetRowCount(row + h.RowCount);
+            rows = RowCount();
+            cols = ColCount();
+            if (insert) InsertRows(row, h.RowCount, true);
+        }
+        rtl::TMemoryStream ms(std::vector<std::uint8_t>(block.begin(), block.end()));
+        LoadAtPointFromBinStream({col, row}, ms);
+        MarkPastedRows(h.ID == StreamID() ? FClipTopLeft : ui::TPoint{-1, -1},
+                       {col, row, col + h.ColCount - 1, row + h.RowCount - 1}, FClipLastOp);
+        EndPaste();
+        return h.ColCount * h.RowCount;
+    }
+    if (Navigation().AllowRTFClipboard && clip.HasFormat(RtfFormat())) {
+        // Rich text is 8-bit: the ANSI code page both ways.
+        const QByteArray bytes = clip.GetFormat(RtfFormat());
+        const qsizetype end = bytes.indexOf('\0');
+        const QByteArray raw = end < 0 ? bytes : bytes.left(end);
+        const std::u16string text = os::TEncoding::ANSI().GetString(
+            reinterpret_cast<const std::uint8_t*>(raw.constData()), static_cast<std::size_t>(raw.size()));
+        if (IsEditable(DisplToRealCol(col), row)) SetPastedCell(col, row, QString::fromStdU16String(text));
+        rows = 1;
+        cols = 1;
+        return 0;
+    }
+    if (clip.HasText()) {
+        const QString text = WithLineBreaks(clip.AsText());
+        if (!text.isEmpty()) return TextToCells(col, row, rows, cols, text);
+    }
+    return 0;
+}
+
+void ZOzeVuzuroVize::PasteFromClipboard() {
+    FPasteAll = true;
+    int rows = 0, cols = 0;
+    const int c = SaveStartCol(), r = SaveStartRow();
+    PasteFromClipboardCore(c, r, rows, cols);
+    FPasteAll = false;
+    ClipboardPasteDone({c, r, c + cols, r + rows});
+    AllCellsChanged();
+}
+
+void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
+    SelectionWithMergedCells();
+    const ui::TGridRect s = Selection();
+    ImportNotification(isImportStart, -1);
+    FPasteAll = false;
+    int rows = 0, cols = 0;
+    const int startCol = (Options() & ui::goRowSelect) ? FixedCols() : s.Left;
+    const int n = PasteFromClipboardCore(startCol, s.Top, rows, cols);
+    if (!Navigation().AllowSmartClipboard) {
+        ClipboardPasteDone({s.Left, s.Top, s.Left + cols, s.Top + rows});
+        AllCellsChanged();
+        return;
+    }
+    const int g = (s.Right - s.Left + 1) * (s.Bottom - s.Top + 1);
+    if (n >= g) return;
+    const bool always = Navigation().AllowClipboardAlways;
+    auto displayText = [this](int c, int r) {
+        const int real = DisplToRealCol(c);
+        TCellGraphic* cg = GetCellGraphic(real, r);
+        if (cg && cg->CellType() == ctCheckBox) return cg->CellBoolean() ? CheckTrue : CheckFalse;
+        return GetCellEx(real, r);
+    };
+    auto offer = [this](int c, int r, QString& v, bool first) {
+        bool allow = true;
+        if (!first && OnClipboardBeforePasteCell) OnClipboardBeforePasteCell(this, c, r, v, allow);
+        return allow;
+    };
+    BeginPaste();
+    if (n == 1 && g > 1) {
+        QString value = displayText(s.Left, s.Top);
+        for (int c = s.Left; c <= s.Right; ++c)
+            for (int r = s.Top; r <= s.Bottom; ++r) {
+                if (!always && !IsEditable(DisplToRealCol(c), r)) continue;
+                const bool first = c == s.Left && r == s.Top;
+                if (offer(c, r, value, first)) SetPastedCell(c, r, value);
+                MarkPastedRows(FClipTopLeft, {c, r, c, r}, FClipLastOp);
+                if (!first && OnClipboardAfterPasteCell) OnClipboardAfterPasteCell(this, c, r, value);
+            }
+        EndPaste();
+    } else if (n > 1 && (s.Left == s.Right || s.Top == s.Bottom)) {
+        const bool column = s.Left == s.Right;
+        std::vector<ui::TPoint> cells;
+        if (column)
+            for (int r = s.Top; r <= s.Bottom; ++r) cells.push_back({s.Left, r});
+        else
+            for (int c = s.Left; c <= s.Right; ++c) cells.push_back({c, s.Top});
+        const QString v1 = displayText(s.Left, s.Top);
+        const QString v2 = column ? displayText(s.Left, s.Top + 1) : displayText(s.Left + 1, s.Top);
+        const rtl::FormatSettings& fs = ui::AppFormatSettings();
+        // One step of a series: the value for the cell, or false when the series ends.
+        std::function<bool(int, QString&)> next;
+        bool series = true, reportUnwritten = false;
+        rtl::TDateTime t1 = 0, t2 = 0;
+        double f1 = 0, f2 = 0;
+        std::int32_t i1 = 0, i2 = 0;
+        const QChar ts = fs.TimeSeparator, ds = fs.DateSeparator, dec = fs.DecimalSeparator;
+        auto dateLike = [&](const QString& v) { return LooksLikeDate(v, fs) || v.contains(ts); };
+        if (dateLike(v1) && dateLike(v2) && TextToDateTime(v1, t1, fs) && TextToDateTime(v2, t2, fs)) {
+            const rtl::DateParts d1 = rtl::DecodeDate(t1), d2 = rtl::DecodeDate(t2);
+            const auto years = static_cast<std::int16_t>(d2.year - d1.year);
+            const auto months = static_cast<std::int16_t>(d2.month - d1.month);
+            const auto days = static_cast<std::int16_t>(d2.day - d1.day);
+            const bool timeOnly = !v1.contains(ds);
+            rtl::TDateTime t = t1;
+            reportUnwritten = true;
+            next = [=, &fs](int, QString& v) mutable {
+                v = QString::fromStdString(timeOnly ? rtl::TimeToStr(t, fs) : rtl::DateToStr(t, fs));
+                t = IncrementDate(years, months, days, t, t2 - t1);
+                return true;
+            };
+        } else if ((v1.contains(dec) || v2.contains(dec)) &&
+                   rtl::TryStrToFloat(v1.trimmed().toStdString(), f1, fs) &&
+                   rtl::TryStrToFloat(v2.trimmed().toStdString(), f2, fs)) {
+            double f = f1;
+            const std::u16string format = FloatFormat.toStdU16String();
+            next = [=, &fs](int, QString& v) mutable {
+                v = QString::fromStdU16String(rtl::Format(format, {f}, fs));
+                f += f2 - f1;
+                return true;
+            };
+        } else if (rtl::TryStrToInt(v1.trimmed().toStdString(), i1) &&
+                   rtl::TryStrToInt(v2.trimmed().toStdString(), i2)) {
+            std::int64_t i = i1;
+            next = [=](int, QString& v) mutable {
+                v = QString::number(i);
+                i += static_cast<std::int64_t>(i2) - i1;
+                return true;
+            };
+        } else {
+            series = false;
+        }
+        if (series) {
+            try {
+                for (std::size_t k = 0; k < cells.size(); ++k) {
+                    const ui::TPoint p = cells[k];
+                    QString v;
+                    next(static_cast<int>(k), v);
+                    if (!IsEditable(DisplToRealCol(p.X), p.Y)) continue;
+                    const bool first = k == 0;
+                    const bool written = offer(p.X, p.Y, v, first);
+                    if (written) SetPastedCell(p.X, p.Y, v);
+                    if (!written && !reportUnwritten) continue;
+                    MarkPastedRows(FClipTopLeft, {p.X, p.Y, p.X, p.Y}, FClipLastOp);
+                    if (!first && OnClipboardAfterPasteCell) OnClipboardAfterPasteCell(this, p.X, p.Y, v);
+                }
+            } catch (const rtl::Exception&) {
+                // A value that does not convert ends the series where it is.
+            }
+            EndPaste();
+            CellsChanged({DisplToRealCol(s.Left), s.Top, DisplToRealCol(s.Right), s.Bottom});
+            return;
+        }
+        // The block repeats with its own size: the lines (or fields) that held something.
+        const auto pieces = Pieces(WithLineBreaks(ui::Clipboard().AsText()));
+        int m = column ? static_cast<int>(pieces.size()) - (pieces.back().first.isEmpty() ? 1 : 0)
+                       : static_cast<int>(pieces.front().first.split(QLatin1Char('\t')).size());
+        if (AllowFmtClipboard() && ui::Clipboard().HasFormat(CellsFormat())) {
+            const TGridStreamHeader h = ReadGridStreamHeader(ui::Clipboard().GetFormat(CellsFormat()));
+            m = column ? h.RowCount : h.ColCount;
+        }
+        if (m >= 1) {
+            if (column) {
+                for (int r = s.Top + m; r <= s.Bottom; ++r)
+                    if (IsEditable(DisplToRealCol(s.Left), r))
+                        SetPastedCell(s.Left, r, displayText(s.Left, r - m));
+                MarkPastedRows({s.Left, s.Top}, {s.Left, s.Top + m, s.Left, s.Bottom}, coCopy);
+            } else {
+                for (int c = s.Left + m; c <= s.Right; ++c)
+                    if (IsEditable(DisplToRealCol(c), s.Top))
+                        SetPastedCell(c, s.Top, displayText(c - m, s.Top));
+                MarkPastedRows({s.Left, s.Top}, {s.Left + m, s.Top, s.Right, s.Top}, coCopy);
+            }
+        }
+        EndPaste();
+    } else if (s.Left < s.Right && s.Top < s.Bottom) {
+        EndPaste();
+        if (rows == 1) {
+            for (int r = s.Top + 1; r <= s.Bottom; ++r) {
+                SetRow(r);
+                int rr = 0, cc = 0;
+                PasteFromClipboardCore(s.Left, r, rr, cc);
+            }
+        } else if (cols == 1) {
+            for (int c = s.Left + 1; c <= s.Right; ++c) {
+                SetCol(c);
+                int rr = 0, cc = 0;
+                PasteFromClipboardCore(c, s.Top, rr, cc);
+            }
+        }
+        SetSelection(s);
+    } else {
+        EndPaste();
+    }
+    ImportNotification(isImportDone, -1);
+    CellsChanged({DisplToRealCol(s.Left), s.Top, DisplToRealCol(s.Right), s.Bottom});
+    ClipboardPasteDone(s);
+    AllCellsChanged();
+}
+
+void ZOzeVuzuroVize::SetSelectionAsText(const QString& value) {
+    const ui::TGridRect s = Selection();
+    int r = s.Top;
+    ui::TGridRect written{s.Left, s.Top, s.Left, s.Top};
+    const auto pieces = Pieces(value);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        int c = s.Left;
+        for (const QString& field : pieces[p].first.split(QLatin1Char('\t'))) {
+            QString v = Unquote(field);
+            if (v.startsWith(QLatin1String("|\\"))) v = EncodeWideCellText(DecodeWideCellText(v));
+            if (c <= ColCount() && r <= RowCount()) {
+                SetGridCell(DisplToRealCol(c), r, v);
+                written.Right = std::max(written.Right, c);
+                written.Bottom = std::max(written.Bottom, r);
+            }
+            ++c;
+            if (ColCount() < c) SetColCount(c);
+        }
+        if (pieces[p].second && p + 1 < pieces.size()) {
+            ++r;
+            const int end = FloatingFooter().Visible() && FloatingFooter().FooterStyle() == fsFixedLastRow
+                                ? RowCount() - 1
+                                : RowCount();
+            if (r == end) SetRowCount(RowCount() + 1);
+        }
+    }
+    CellsChanged({DisplToRealCol(written.Left), written.Top, DisplToRealCol(written.Right), written.Bottom});
+}
+
+}  // namespace grid

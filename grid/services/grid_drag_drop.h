@@ -1,0 +1,41 @@
+#pragma once
+// The grid's own drop target and drop source: what is dropped on a grid becomes cells (text
+// parsed into cells with rows inserted or appended, a cell block, rich text or a URL in one
+// cell, a column moved, a CSV or workbook file loaded).
+#include "grid/services/ole_drag_drop.h"
+
+namespace grid {
+
+class ZOzeVuzuroVize;
+
+class TGridDropTarget : public TZVGDropTarget {
+public:
+    explicit TGridDropTarget(ZOzeVuzuroVize* grid) : FGrid(grid) {}
+    void DropText(ui::TPoint pt, const QString& s) override;
+    void DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) override;
+    void DropCol(ui::TPoint pt, int col) override;
+    void DropRTF(ui::TPoint pt, const QString& s) override;
+    void DropFiles(ui::TPoint pt, const QStringList& files) override;
+    void DropURL(ui::TPoint pt, const QString& s) override;
+    void DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats formats) override;
+
+private:
+    // The cell under a screen point, moved to the append position (below the last row) when
+    // whole rows are appended; append tells which.
+    void DropCell(ui::TPoint pt, bool columnDrag, int& col, int& row, bool& append) const;
+    ZOzeVuzuroVize* FGrid;
+};
+
+class TGridDropSource : public TZVGDropSource {
+public:
+    explicit TGridDropSource(ZOzeVuzuroVize* grid) : FGrid(grid) {}
+    void CurrentEffect(int effect) override;
+    // The last copy or move effect shown (0 before any).
+    int LastEffect() const { return FLastEffect; }
+
+private:
+    ZOzeVuzuroVize* FGrid;
+    int FLastEffect = 0;
+};
+
+}  // namespace grid

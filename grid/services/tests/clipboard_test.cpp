@@ -1,0 +1,333 @@
+// The grid's clipboard: copied text and formats, cut with undo, paste of text, rich text and cells,
+// and the smart paste into a larger selection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/core/cell_properties.h"
+#include "grid/core/navigation_settings.h"
+#include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
+#include "grid/services/cell_stream.h"
+#include "platform/rtl/conversions.h"
+#include "platform/rtl/dates.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/format_settings.h"
+#include "platform/ui/messages.h"
+
+namespace grid {
+namespace {
+
+std::uint32_t Rtf() {
+    return ui::RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
+}
+std::uint32_t Cells() {
+    return ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));
+}
+
+void Editable(ZOzeVuzuroVize& g, int cols, int rows) {
+    g.SetColCount(cols);
+    g.SetRowCount(rows);
+    g.SetOptions(g.Options() | ui::goEditing);
+}
+
+QString Column(ZOzeVuzuroVize& g, int col, int from, int to) {
+    QStringList out;
+    for (int r = from; r <= to; ++r) out << g.GetCellEx(col, r);
+    return out.join(',');
+}
+
+TEST(GridClipboard, SelectionAsText) {
+    struct TCase {
+        std::string Name;
+        std::function<void(ZOzeVuzuroVize&)> Setup;
+        ui::TGridRect Rect;
+        QString Want;
+    };
+    const std::vector<TCase> cases = {
+        {"a block of two rows, each row ended",
+         [](ZOzeVuzuroVize&) {},
+         {1, 1, 2, 2},
+         "1:1\t2:1\r\n1:2\t2:2\r\n"},
+        {"one row has no line break", [](ZOzeVuzuroVize&) {}, {1, 1, 2, 1}, "1:1\t2:1"},
+        {"a cell's CR LF becomes one LF, quoted",
+         [](ZOzeVuzuroVize& g) { g.SetCellEx(1, 1, QStringLiteral("x\r\ny\rz")); },
+         {1, 1, 1, 1},
+         "\"x\ny\nz\""},
+        {"HTML tags stripped when asked",
+         [](ZOzeVuzuroVize& g) {
+             g.Navigation().CopyHTMLTagsToClipboard = false;
+             g.SetCellEx(1, 1, QStringLiteral("<b>bold</b>"));
+         },
+         {1, 1, 1, 1},
+         "bold"},
+        {"rich text as its plain text",
+         [](ZOzeVuzuroVize& g) { g.SetCellEx(1, 1, QStringLiteral("{\\rtf1\\ansi plain}")); },
+         {1, 1, 1, 1},
+         "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        g.SetColCount(4);
+        g.SetRowCount(4);
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col) g.SetCellEx(col, r, QStringLiteral("%1:%2").arg(col).arg(r));
+        c.Setup(g);
+        EXPECT_EQ(g.SelectionToText(c.Rect, false), c.Want);
+        EXPECT_EQ(g.ClipTopLeft(), (ui::TPoint{c.Rect.Left, c.Rect.Top}));
+    }
+}
+
+TEST(GridClipboard, CopyPutsEveryFormatInOneSet) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(4);
+    g.Navigation().AllowRTFClipboard = true;
+    g.Navigation().AllowFmtClipboard = true;
+    g.SetCellEx(1, 1, QStringLiteral("{\\rtf1\\ansi caf\\'e9}"));
+    g.SetCellEx(2, 1, QStringLiteral("x"));
+    g.SetSelection({1, 1, 2, 1});
+    ui::Clipboard().SetAsText(QStringLiteral("old"));
+    g.CopySelectionToClipboard();
+    EXPECT_EQ(g.ClipLastOp(), coCopy);
+    EXPECT_EQ(ui::Clipboard().AsText(), QStringLiteral("caf\u00e9\tx"));
+    // 8-bit rich text: no UTF-16 zero bytes.
+    EXPECT_EQ(ui::Clipboard().GetFormat(Rtf()), QByteArray("{\\rtf1\\ansi caf\\'e9}"));
+    const TGridStreamHeader h = ReadGridStreamHeader(ui::Clipboard().GetFormat(Cells()));
+    EXPECT_EQ(h.ColCount, 2);
+    EXPECT_EQ(h.RowCount, 1);
+    EXPECT_EQ(h.ID, g.StreamID());
+}
+
+TEST(GridClipboard, OneUndoRestoresACut) {
+    ZOzeVuzuroVize g(nullptr);
+    Editable(g, 4, 4);
+    TZvGridUndoRedo undo(nullptr);
+    g.SetUndoRedo(&undo);
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c) g.SetCellEx(c, r, QStringLiteral("v%1%2").arg(c).arg(r));
+    g.GetCellProperties(2, 2)->SetReadOnly(true);
+    g.SetSelection({1, 1, 2, 2});
+    ui::TRect told;
+    g.OnCellsChanged = [&](ui::TComponent*, const ui::TRect& r) { told = r; };
+    g.CutSelectionToClipboard();
+    EXPECT_EQ(ui::Clipboard().AsText(), QStringLiteral("v11\tv21\r\nv12\tv22\r\n"));
+    EXPECT_EQ(Column(g, 1, 1, 2), QStringLiteral(","));
+    EXPECT_EQ(g.GetCellEx(2, 2), QStringLiteral("v22")) << "a read-only cell stays";
+    EXPECT_EQ(told.Right, 2);
+    EXPECT_EQ(g.ClipLastOp(), coCut);
+    undo.Undo();
+    EXPECT_EQ(Column(g, 1, 1, 2), QStringLiteral("v11,v12"));
+    EXPECT_EQ(Column(g, 2, 1, 2), QStringLiteral("v21,v22"));
+    g.SetUndoRedo(nullptr);
+}
+
+TEST(GridClipboard, PasteOfText) {
+    struct TCase {
+        std::string Name;
+        QString Clip;
+        std::function<void(ZOzeVuzuroVize&)> Setup;
+        std::function<void(ZOzeVuzuroVize&)> Check;
+    };
+    const std::vector<TCase> cases = {
+        {"three lines grow a two-row grid", "a\r\nb\r\nc\r\n", [](ZOzeVuzuroVize&) {},
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_GE(g.RowCount(), 3);
+             EXPECT_EQ(Column(g, 2, 0, 2), QStringLiteral("a,b,c"));
+         }},
+        {"without row growth the third line is dropped", "a\r\nb\r\nc\r\n",
+         [](ZOzeVuzuroVize& g) { g.Navigation().AllowClipboardRowGrow = false; },
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(g.RowCount(), 2);
+             EXPECT_EQ(Column(g, 2, 0, 1), QStringLiteral("a,b"));
+         }},
+        {"a quoted field keeps its line break", "\"one\ntwo\"\tz", [](ZOzeVuzuroVize&) {},
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(g.GetCellEx(2, 0), QStringLiteral("one\ntwo"));
+             EXPECT_EQ(g.GetCellEx(3, 0), QStringLiteral("z"));
+         }},
+        {"insert mode inserts a row per line", "a\r\nb",
+         [](ZOzeVuzuroVize& g) {
+             g.Navigation().ClipboardPasteAction = paInsert;
+             g.SetCellEx(2, 0, QStringLiteral("old0"));
+             g.SetCellEx(2, 1, QStringLiteral("old1"));
+         },
+         [](ZOzeVuzuroVize& g) { EXPECT_EQ(Column(g, 2, 0, 3), QStringLiteral("a,b,old0,old1")); }},
+        {"text with LF breaks splits into rows, a quoted LF stays", "a\tb\n\"x\ny\"\tc\n",
+         [](ZOzeVuzuroVize&) {},
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(Column(g, 2, 0, 1), QStringLiteral("a,x\ny"));
+             EXPECT_EQ(g.GetCellEx(3, 1), QStringLiteral("c"));
+         }},
+        {"no editing changes nothing", "a\tb",
+         [](ZOzeVuzuroVize& g) { g.SetOptions(g.Options() & ~ui::goEditing); },
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_TRUE(g.GetCellEx(2, 0).isEmpty());
+             EXPECT_EQ(g.ColCount(), 4);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 4, 2);
+        g.SetFixedRows(0);
+        g.SetFixedCols(0);
+        c.Setup(g);
+        ui::Clipboard().SetAsText(c.Clip);
+        int rows = 0, cols = 0;
+        g.PasteFromClipboardCore(2, 0, rows, cols);
+        c.Check(g);
+    }
+}
+
+TEST(GridClipboard, SmartPasteFillsTheSelection) {
+    const rtl::FormatSettings& fs = ui::AppFormatSettings();
+    auto date = [&](int y, int m, int d) {
+        return QString::fromStdString(rtl::DateToStr(rtl::EncodeDate(y, m, d), fs));
+    };
+    struct TCase {
+        std::string Name;
+        QString Clip;
+        ui::TGridRect Sel;
+        int Col;  // the column (or row, for a one-row selection) to read
+        bool ByRow;
+        QString Want;
+    };
+    const std::vector<TCase> cases = {
+        {"1 and 3 make a series", "1\r\n3\r\n", {1, 1, 1, 6}, 1, false, "1,3,5,7,9,11"},
+        {"decimals step by their difference",
+         "1" + QString(fs.DecimalSeparator) + "5\r\n2\r\n",
+         {1, 1, 1, 4},
+         1,
+         false,
+         QStringLiteral("1.50,2.00,2.50,3.00").replace('.', fs.DecimalSeparator)},
+        {"two days make consecutive days",
+         date(2024, 1, 1) + "\r\n" + date(2024, 1, 2) + "\r\n",
+         {1, 1, 1, 4},
+         1,
+         false,
+         QStringList{date(2024, 1, 1), date(2024, 1, 2), date(2024, 1, 3), date(2024, 1, 4)}.join(',')},
+        {"two months make the first of each month",
+         date(2024, 1, 1) + "\r\n" + date(2024, 2, 1) + "\r\n",
+         {1, 1, 1, 4},
+         1,
+         false,
+         QStringList{date(2024, 1, 1), date(2024, 2, 1), date(2024, 3, 1), date(2024, 4, 1)}.join(',')},
+        {"a, b repeat", "a\r\nb\r\n", {1, 1, 1, 6}, 1, false, "a,b,a,b,a,b"},
+        {"a, b repeat without a final break too", "a\r\nb", {1, 1, 1, 6}, 1, false, "a,b,a,b,a,b"},
+        {"a, b, c repeat along a row", "a\tb\tc", {1, 1, 6, 1}, 1, true, "a,b,c,a,b,c"},
+        {"1 and 3 along a row", "1\t3", {1, 1, 5, 1}, 1, true, "1,3,5,7,9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 8, 8);
+        g.Navigation().AllowSmartClipboard = true;
+        g.SetSelection(c.Sel);
+        ui::Clipboard().SetAsText(c.Clip);
+        g.PasteSelectionFromClipboard();
+        QStringList got;
+        if (c.ByRow)
+            for (int col = c.Sel.Left; col <= c.Sel.Right; ++col) got << g.GetCellEx(col, c.Col);
+        else
+            got << Column(g, c.Col, c.Sel.Top, c.Sel.Bottom);
+        EXPECT_EQ(got.join(','), c.Want);
+    }
+}
+
+TEST(GridClipboard, OneValueFillsAThreeByThreeSelection) {
+    ZOzeVuzuroVize g(nullptr);
+    Editable(g, 6, 6);
+    g.Navigation().AllowSmartClipboard = true;
+    std::vector<ui::TPoint> asked;
+    g.OnClipboardBeforePasteCell = [&](ui::TComponent*, int c, int r, QString&, bool&) {
+        asked.push_back({c, r});
+    };
+    g.SetSelection({1, 1, 3, 3});
+    ui::Clipboard().SetAsText(QStringLiteral("v"));
+    g.PasteSelectionFromClipboard();
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(g.GetCellEx(c, r), QStringLiteral("v")) << c << "," << r;
+    EXPECT_EQ(asked.size(), 9u) << "the first pass asks once, the fill eight times";
+    EXPECT_EQ(std::count(asked.begin() + 1, asked.end(), ui::TPoint{1, 1}), 0);
+}
+
+TEST(GridClipboard, RichTextPastesIntoOneCellAs8Bit) {
+    ZOzeVuzuroVize g(nullptr);
+    Editable(g, 4, 4);
+    g.Navigation().AllowRTFClipboard = true;
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetFormat(Rtf(), QByteArray("{\\rtf1 \xe9}\0junk", 14));
+    int rows = 0, cols = 0;
+    EXPECT_EQ(g.PasteFromClipboardCore(1, 1, rows, cols), 0);
+    EXPECT_EQ(g.GetCellEx(1, 1), QStringLiteral("{\\rtf1 \u00e9}"));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(cols, 1);
+}
+
+TEST(GridClipboard, CellsWithColoursAndMergesTravelToAnotherGrid) {
+    ZOzeVuzuroVize a(nullptr);
+    a.SetColCount(5);
+    a.SetRowCount(5);
+    a.Navigation().AllowFmtClipboard = true;
+    a.SetCellEx(1, 1, QStringLiteral("wide"));
+    a.MergeCells(1, 1, 2, 1);
+    a.GetCellProperties(1, 1)->SetBrushColor(ui::clAqua);
+    a.GetCellProperties(1, 2)->SetFontColor(0x00123456);
+    a.SetSelection({1, 1, 2, 2});
+    a.CopySelectionToClipboard();
+
+    ZOzeVuzuroVize b(nullptr);
+    Editable(b, 3, 3);
+    b.Navigation().AllowFmtClipboard = true;
+    int rows = 0, cols = 0;
+    EXPECT_EQ(b.PasteFromClipboardCore(2, 2, rows, cols), 4);
+    EXPECT_GE(b.ColCount(), 4) << "the grid grows to hold the block";
+    EXPECT_GE(b.RowCount(), 4);
+    EXPECT_EQ(b.GetCellEx(2, 2), QStringLiteral("wide"));
+    EXPECT_TRUE(b.IsMergedCell(3, 2));
+    EXPECT_EQ(b.GetCellProperties(2, 2)->BrushColor(), ui::clAqua);
+    EXPECT_EQ(b.GetCellProperties(2, 3)->FontColor(), 0x00123456);
+}
+
+TEST(GridClipboard, ADamagedCellBlockIsRefusedBeforeTheGridChanges) {
+    ZOzeVuzuroVize g(nullptr);
+    Editable(g, 3, 3);
+    g.Navigation().AllowFmtClipboard = true;
+    g.SetCellEx(0, 0, QStringLiteral("kept"));
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetFormat(Cells(), QByteArray("TPF0\x0bTGridPropIO\0\x08"
+                                                  "ColCount\x04\xff\xff\xff\x7f\0\0",
+                                                  33));
+    int rows = 0, cols = 0;
+    EXPECT_THROW(g.PasteFromClipboardCore(1, 1, rows, cols), rtl::Exception);
+    EXPECT_EQ(g.ColCount(), 3);
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.GetCellEx(0, 0), QStringLiteral("kept"));
+}
+
+TEST(GridClipboard, TextBlockSize) {
+    struct TCase {
+        QString Text;
+        int Cols, Lines;
+    };
+    const std::vector<TCase> cases = {
+        {"a\tb\r\nc", 2, 1},
+        {"a\r\nb\r\n", 1, 2},
+        {"", 1, 0},
+        {"a\tb\tc\rd", 3, 1},
+    };
+    for (const auto& c : cases) {
+        int cols = 0, lines = 0;
+        ZOzeVuzuroVize::TextBlockSize(c.Text, cols, lines);
+        EXPECT_EQ(cols, c.Cols) << c.Text.toStdString();
+        EXPECT_EQ(lines, c.Lines) << c.Text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace grid

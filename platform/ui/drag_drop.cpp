@@ -1,0 +1,261 @@
+#include "platform/ui/drag_drop.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/messages.h"
+
+namespace ui {
+
+namespace {
+
+int KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    int k = 0;
+    if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
+int EffectsOf(Qt::DropActions actions) {
+    int e = DROPEFFECT_NONE;
+    if (actions & Qt::CopyAction) e |= DROPEFFECT_COPY;
+    if (actions & Qt::MoveAction) e |= DROPEFFECT_MOVE;
+    if (actions & Qt::LinkAction) e |= DROPEFFECT_LINK;
+    return e;
+}
+
+Qt::DropAction ActionOf(int effect) {
+    if (effect & DROPEFFECT_MOVE) return Qt::MoveAction;
+    if (effect & DROPEFFECT_COPY) return Qt::CopyAction;
+    if (effect & DROPEFFECT_LINK) return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+Qt::DropActions ActionsOf(int effects) {
+    Qt::DropActions a;
+    if (effects & DROPEFFECT_COPY) a |= Qt::CopyAction;
+    if (effects & DROPEFFECT_MOVE) a |= Qt::MoveAction;
+    if (effects & DROPEFFECT_LINK) a |= Qt::LinkAction;
+    return a;
+}
+
+// Feeds Qt's drag events of one widget to its registered target.
+class TDropFilter : public QObject {
+public:
+    TDropFilter(QWidget* widget, IDropTarget* target) : QObject(widget), FWidget(widget), FTarget(target) {}
+    IDropTarget* Target() const { return FTarget; }
+    void SetTarget(IDropTarget* t) { FTarget = t; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != FWidget || !FTarget) return false;
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* e = static_cast<QDragMoveEvent*>(event);
+                const QPoint g = FWidget->mapToGlobal(e->position().toPoint());
+                int effect = EffectsOf(e->possibleActions());
+                const int keys = KeyStateOf(e->buttons(), e->modifiers());
+                if (event->type() == QEvent::DragEnter)
+                    FTarget->DragEnter(*e->mimeData(), keys, {g.x(), g.y()}, effect);
+                else
+                    FTarget->DragOver(keys, {g.x(), g.y()}, effect);
+                Answer(e, effect);
+                return true;
+            }
+            case QEvent::DragLeave: FTarget->DragLeave(); return true;
+            case QEvent::Drop: {
+                auto* e = static_cast<QDropEvent*>(event);
+                const QPoint g = FWidget->mapToGlobal(e->position().toPoint());
+                int effect = EffectsOf(e->possibleActions());
+                FTarget->Drop(*e->mimeData(), KeyStateOf(e->buttons(), e->modifiers()), {g.x(), g.y()},
+                              effect);
+                Answer(e, effect);
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+private:
+    static void Answer(QDropEvent* e, int effect) {
+        if (effect == DROPEFFECT_NONE) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(ActionOf(effect));
+        e->accept();
+    }
+    QWidget* FWidget;
+    IDropTarget* FTarget;
+};
+
+struct TRegistration {
+    TWinControl* Window;
+    QPointer<QWidget> Widget;
+    TDropFilter* Filter;  // a child of the widget: alive while Widget is
+};
+
+std::vector<TRegistration>& Registrations() {
+    static std::vector<TRegistration> list;
+    return list;
+}
+
+void Prune() {
+    auto& list = Registrations();
+    std::erase_if(list, [](const TRegistration& r) { return r.Widget.isNull(); });
+}
+
+TDragRunner* gRunner = nullptr;
+
+}  // namespace
+
+bool RegisterDragDrop(TWinControl* window, IDropTarget* target) {
+    if (!window || !target) return false;
+    QWidget* w = window->Widget();
+    if (!w) {
+        window->HandleNeeded();
+        w = window->Widget();
+    }
+    if (!w) return false;
+    Prune();
+    for (TRegistration& r : Registrations())
+        if (r.Window == window && r.Filter) {
+            r.Filter->SetTarget(target);
+            return true;
+        }
+    auto* filter = new TDropFilter(w, target);
+    w->installEventFilter(filter);
+    w->setAcceptDrops(true);
+    Registrations().push_back({window, w, filter});
+    return true;
+}
+
+void RevokeDragDrop(TWinControl* window) {
+    Prune();
+    auto& list = Registrations();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->Window == window) {
+            if (it->Widget) it->Widget->setAcceptDrops(false);
+            if (it->Widget) delete it->Filter;
+            list.erase(it);
+            return;
+        }
+}
+
+IDropTarget* RegisteredDropTarget(const TWinControl* window) {
+    Prune();
+    for (const TRegistration& r : Registrations())
+        if (r.Window == window && r.Filter) return r.Filter->Target();
+    return nullptr;
+}
+
+IDropTarget* DropTargetAt(TPoint screen, TWinControl** window) {
+    Prune();
+    const auto& list = Registrations();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!it->Widget || !it->Filter || !it->Window || !it->Window->Showing()) continue;
+        const TPoint origin = it->Window->ClientToScreen({0, 0});
+        const TRect client = it->Window->ClientRect();
+        if (screen.X >= origin.X && screen.Y >= origin.Y && screen.X < origin.X + client.Width() &&
+            screen.Y < origin.Y + client.Height()) {
+            if (window) *window = it->Window;
+            return it->Filter->Target();
+        }
+    }
+    if (window) *window = nullptr;
+    return nullptr;
+}
+
+TDragResult TQtDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSource& source, int okEffects,
+                               int& effect) {
+    QObject owner;
+    auto* drag = new QDrag(&owner);
+    drag->setMimeData(data.release());
+    QObject::connect(drag, &QDrag::actionChanged,
+                     [&source](Qt::DropAction a) { source.GiveFeedback(EffectsOf(a)); });
+    const Qt::DropAction done = drag->exec(ActionsOf(okEffects), ActionOf(okEffects));
+    effect = EffectsOf(done);
+    source.GiveFeedback(effect);
+    // Qt ran the loop itself; the source still hears how it ended.
+    return source.QueryContinueDrag(done == Qt::IgnoreAction, 0) == DRAGDROP_S_CANCEL ||
+                   done == Qt::IgnoreAction
+               ? DRAGDROP_S_CANCEL
+               : DRAGDROP_S_DROP;
+}
+
+TDragResult TScriptedDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSource& source, int okEffects,
+                                     int& effect) {
+    effect = DROPEFFECT_NONE;
+    TWinControl* current = nullptr;
+    IDropTarget* target = nullptr;
+    TPoint last;
+    int shown = DROPEFFECT_NONE;
+    for (const TStep& step : Steps) {
+        const int keys = step.Kind == skRelease ? step.KeyState & ~MK_LBUTTON : step.KeyState;
+        const TDragResult r = source.QueryContinueDrag(step.Kind == skEscape, keys);
+        if (r == DRAGDROP_S_CANCEL) {
+            if (target) target->DragLeave();
+            return DRAGDROP_S_CANCEL;
+        }
+        if (r == DRAGDROP_S_DROP) {
+            if (!target) return DRAGDROP_S_DROP;
+            if (shown == DROPEFFECT_NONE) {
+                target->DragLeave();
+                return DRAGDROP_S_DROP;
+            }
+            int e = okEffects;
+            target->Drop(*data, keys, last, e);
+            effect = e;
+            return DRAGDROP_S_DROP;
+        }
+        if (step.Kind != skMove) continue;
+        last = step.Pt;
+        TWinControl* w = nullptr;
+        IDropTarget* t = DropTargetAt(step.Pt, &w);
+        int e = okEffects;
+        if (w != current) {
+            if (target) target->DragLeave();
+            current = w;
+            target = t;
+            if (target)
+                target->DragEnter(*data, keys, step.Pt, e);
+            else
+                e = DROPEFFECT_NONE;
+        } else if (target) {
+            target->DragOver(keys, step.Pt, e);
+        } else {
+            e = DROPEFFECT_NONE;
+        }
+        shown = e;
+        source.GiveFeedback(e);
+    }
+    // A script that ends without a release or Escape: the drag is abandoned.
+    if (target) target->DragLeave();
+    return DRAGDROP_S_CANCEL;
+}
+
+void SetDragRunner(TDragRunner* runner) {
+    gRunner = runner;
+}
+
+TDragRunner& DragRunner() {
+    static TQtDragRunner qt;
+    return gRunner ? *gRunner : qt;
+}
+
+TDragResult DoDragDrop(std::unique_ptr<QMimeData> data, IDropSource& source, int okEffects, int& effect) {
+    return DragRunner().Run(std::move(data), source, okEffects, effect);
+}
+
+}  // namespace ui
