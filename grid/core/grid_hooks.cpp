@@ -147,7 +147,6 @@ void ZOzeVuzuroVize::StoreOldCell(int, int) {}
 bool ZOzeVuzuroVize::ValidateCell(const QString&) {
     return true;
 }
-void ZOzeVuzuroVize::ApplyLook(TGridLook) {}
 void ZOzeVuzuroVize::HideInplaceEdit() {
     HideEditor();
 }

@@ -37,6 +37,8 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 
     // Settings objects, in their order.
     cf = std::make_unique<ui::TFont>();
+    FSearchFooter = std::make_unique<TSearchFooter>(FFreshlyDropped);
+    FSearchFooter->OnChange = [this](TSearchFooter*) { ApplySearchFooter(); };
     FFloatingFooter = std::make_unique<TFloatingFooter>(this);
     FPrintSettings = std::make_unique<TPrintSettings>();
     FHTMLSettings = std::make_unique<THTMLSettings>();
@@ -226,6 +228,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FFltrPopup = nullptr;
     FIgnoreColumns.reset();
     FFloatingFooter.reset();
+    FSearchFooter.reset();
     FControlList.reset();
     FSortRowXRef.reset();
     FUnSortRowXRef.reset();
@@ -587,13 +590,6 @@ void ZOzeVuzuroVize::EndUpdate() {
     Perform(ui::WM_SETREDRAW, 1, 0);
     Invalidate();
     UpdateScrollBarState(false);
-}
-
-// ---- look ----------------------------------------------------------------------------------------
-
-void ZOzeVuzuroVize::SetLook(TGridLook value) {
-    FLook = value;
-    ApplyLook(value);
 }
 
 }  // namespace grid

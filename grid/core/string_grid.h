@@ -23,10 +23,12 @@
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/number_colour.h"
+#include "grid/core/search_footer.h"
 #include "grid/core/settings_owner.h"
 #include "grid/core/small_settings.h"
 #include "grid/core/support_lists.h"
 #include "grid/support/cell_drawing.h"
+#include "grid/support/office_style.h"
 #include "platform/ui/edit.h"
 
 namespace ui {
@@ -66,6 +68,30 @@ enum TGridLook : std::uint8_t {
     glCustom
 };
 enum TScrollType : std::uint8_t { ssNormal, ssFlat, ssEncarta, ssMetro };
+// The grid's colour presets; ordinals equal those of TRUVIduze, value for value.
+enum TZvGridStyle : std::uint8_t {
+    gsOffice2003Blue,
+    gsOffice2003Silver,
+    gsOffice2003Olive,
+    gsOffice2003Classic,
+    gsOffice2007Luna,
+    gsOffice2007Obsidian,
+    gsWindowsXP,
+    gsWhidbey,
+    gsCustom,
+    gsOffice2007Silver,
+    gsWindowsVista,
+    gsWindows7,
+    gsTerminal,
+    gsOffice2010Blue,
+    gsOffice2010Silver,
+    gsOffice2010Black,
+    gsWindows8,
+    gsOffice2013white,
+    gsOffice2013LightGray,
+    gsOffice2013Gray
+};
+enum TXPColorScheme : std::uint8_t { xpNone, xpBlue, xpGreen, xpGray, vistaAero };
 enum TScrollBarAlways : std::uint8_t { saNone, saVert, saHorz, saBoth };
 enum TScrollPosition : std::uint8_t { spMiddle, spTrailing, spLeading };
 enum THoverFixedCells : std::uint8_t { hfNone, hfAll, hfFixedRows, hfFixedColumns };
@@ -237,7 +263,7 @@ class THeaderDragButton;
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
 ui::TColor MixColors(ui::TColor color1, ui::TColor color2, int percent);
 
-class ZOzeVuzuroVize : public TBaseGrid, public TSettingsOwner {
+class ZOzeVuzuroVize : public TBaseGrid, public TSettingsOwner, public IRUVIduze, public IZvTones {
 public:
     explicit ZOzeVuzuroVize(ui::TComponent* owner);
     ~ZOzeVuzuroVize() override;
@@ -803,6 +829,29 @@ public:
     // ---- plain properties ----------------------------------------------------------------------
     TGridLook Look() const { return FLook; }
     void SetLook(TGridLook value);
+
+    // ---- looks, styles, component styles and colour tones ----------------------------------------
+    // Applies a style preset: a reset, the style's look, then the style's colours.
+    virtual void SetStyle(TZvGridStyle style);
+    // Applies the style and keeps it as the style editors made later take.
+    void SetComponentStyle(TRUVIduze style) override;
+    void SetColorTones(const TColorTones& tones) override;
+    // The fixed-cell and active-cell colours of a Windows XP colour scheme; an ordinal outside the
+    // schemes counts as xpNone.
+    void SetTheme(TXPColorScheme scheme);
+    TRUVIduze ComponentStyle() const { return FStyle; }
+    const TColorTones& ColorTones() const { return FTones; }
+    // The look's identifier name and caption; glCustom (or an unknown ordinal) leaves text as it is.
+    static void GetLookName(TGridLook look, QString& text);
+    static void GetLookCaption(TGridLook look, QString& text);
+    // Percent of the selection colour in a mixed selection, 0 ... 100 (values outside clamp).
+    int SelectionColorMixerFactor() const { return FSelectionColorMixerFactor; }
+    void SetSelectionColorMixerFactor(int value);
+
+    // ---- the search footer's settings ------------------------------------------------------------
+    TSearchFooter& SearchFooter() { return *FSearchFooter; }
+    void SetSearchFooter(const TSearchFooter& value) { FSearchFooter->Assign(&value); }
+
     ui::TScrollStyle ScrollBars() const { return FScrollBarsEx; }
     void SetScrollBars(ui::TScrollStyle value);
     TScrollType ScrollType() const { return FScrollType; }
@@ -829,7 +878,6 @@ public:
     bool AutoFilterUpdate = true;
     THoverFixedCells HoverFixedCells = hfNone;
     bool UseInternalHintClass = true;
-    int SelectionColorMixerFactor = 50;
     THintShowLargeTextPos HintShowLargeTextPos = hpCell;
     TFilterDropDownColumns FilterDropDownColumns = fdNormal;
     bool FilterDropDownMultiCol = true;
@@ -1791,8 +1839,9 @@ protected:
     // The drag-scroll timer's tick.
     void DragScrollTimerTick();
     void StopDragScroll();
-    // Applies a look's colours (the look writer's work once looks exist).
+    // The look writer's work after the new look is stored: the look's colour preset.
     virtual void ApplyLook(TGridLook look);
+
     // Set by the editing code to swallow one repaint.
     bool FEditChange = false;
     // Set while the grid moves the current cell itself: CellChanging leaves OnCellChanging out.
@@ -1824,6 +1873,14 @@ private:
     bool FThemeRegistered = false;
     std::uintptr_t FThemeHandle = 0;
     TGridLook FLook = glXP;
+    TRUVIduze FStyle = tsWindowsXP;
+    TColorTones FTones{{ui::clNone, ui::clNone, 0},
+                       {ui::clNone, ui::clNone, 0},
+                       {ui::clNone, ui::clNone, 0},
+                       {ui::clNone, ui::clNone, 0},
+                       {ui::clNone, ui::clNone, 0}};
+    int FSelectionColorMixerFactor = 50;
+    std::unique_ptr<TSearchFooter> FSearchFooter;
     ui::TScrollStyle FScrollBarsEx = ui::ssBoth;
     TScrollType FScrollType = ssNormal;
     ui::TColor FScrollColor = ui::clNone;
