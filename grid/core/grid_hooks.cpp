@@ -157,8 +157,6 @@ bool ZOzeVuzuroVize::CanEditShow() {
     return TBaseGrid::CanEditShow();
 }
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
-void ZOzeVuzuroVize::LoadColSizes() {}
-void ZOzeVuzuroVize::SaveColSizes() {}
 void ZOzeVuzuroVize::ApplySearchFooter() {}
 void ZOzeVuzuroVize::AdaptToOfficeTheme() {}
 void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}

@@ -443,8 +443,30 @@ public:
     void SaveToStream(rtl::TStream& stream);
     void LoadFromStream(rtl::TStream& stream);
     void CellControlsUpdate(bool rebuildList);
+    // Column widths ("Col" + display index) and the column order ("Pos" + position) in the INI file
+    // or settings-store key that ColumnSize names (Key and Section both set; never while designed).
+    // Loading writes the store back, so an INI file is created; stored positions that are not an
+    // order of every column raise VEvuDiraVeduz before anything moves.
     void LoadColSizes();
     void SaveColSizes();
+    virtual void SaveColPositions();
+    virtual void LoadColPositions();
+    // "N#widths#order#flags": the column count with the hidden ones, the widths by display
+    // position, the order list (or 0 .. N-1) and the visibility by real column. Reading a text
+    // without '#' does nothing; any other text is checked whole first (integers, one width and one
+    // flag 0 or 1 per column, an order that is a permutation of the columns) and a bad one raises
+    // VEvuDiraVeduz with the grid unchanged.
+    QString ColumnStatesToString();
+    void StringToColumnStates(const QString& value);
+    // Key=Value lines of colours, fonts, the look and the look objects' settings, in the ANSI code
+    // page; "Cannot Create <file>" / "Cannot open file <file>" when the file cannot be used. A
+    // bad number or colour stops the load with rtl::EConvertError (what was applied stays).
+    void SaveVisualProps(const QString& fileName);
+    void LoadVisualProps(const QString& fileName);
+    // The print settings in a section of an INI file; missing keys take their defaults and
+    // loading writes the file back (creating it).
+    void SavePrintSettings(const QString& key, const QString& section);
+    void LoadPrintSettings(const QString& key, const QString& section);
     void ShowColumnHeaders();
     void ShowRowHeaders();
     void ApplySearchFooter();
@@ -489,8 +511,8 @@ public:
     // A print font's height in 0.1 mm (negative: character height) and back to points.
     int MapFontHeight(int pointSize) const;
     static int MapFontSize(int height);
-    // The printed width and left edge of a column in the last layout; VEvuDiraVeduz "Columns is
-    // not in valid range" outside 0 .. AllColCount - 1 (also before any layout).
+    // The printed width and left edge of a column in the last layout, 0 for a column no layout has
+    // measured yet; VEvuDiraVeduz "Columns is not in valid range" outside 0 .. AllColCount - 1.
     int GetPrintColWidth(int col) const;
     int GetPrintColOffset(int col) const;
     // Invalidates, without erasing, the screen rectangles from the top-left to the bottom-right cell.
