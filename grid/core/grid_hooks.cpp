@@ -158,7 +158,6 @@ bool ZOzeVuzuroVize::CanEditShow() {
 }
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
 void ZOzeVuzuroVize::ApplySearchFooter() {}
-void ZOzeVuzuroVize::AdaptToOfficeTheme() {}
 void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}
 void ZOzeVuzuroVize::InitOrigColSizes() {}
 

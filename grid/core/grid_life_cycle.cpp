@@ -84,6 +84,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     HookSettings();
     FFilter = std::make_unique<TFilter>(this);
     FBalloon = std::make_unique<TBalloonSettings>();
+    FBalloon->OnEnableChange = [this] { BalloonSettingsChanged(); };
     FShowModified = std::make_unique<TShowModified>();
     // Modified rows are marked in column 0.
     FShowModified->OnChange = [this] { RepaintCol(0); };
@@ -199,6 +200,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FNotifierList.clear();
     FISelect = nullptr;
 
+    if (!IsDesigning()) BalloonDone();
     if (FColumnSize->Save) SaveColSizes();
     RemoveAllFilters();
     ClearTextOnly = false;
@@ -287,6 +289,7 @@ void ZOzeVuzuroVize::CreateWnd() {
     if (FDestroying) return;
     TBaseGrid::CreateWnd();
     if (!Parent()) return;
+    if (!IsDesigning() && FBalloon->Enable()) BalloonInit();
     if (FColumnSize->Save) LoadColSizes();
     FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
     if (IsDesigning() && !FLoaded && !IsLoading()) Font().SetName(QStringLiteral("Tahoma"));
@@ -328,6 +331,7 @@ void ZOzeVuzuroVize::Loaded() {
     }
     if (!FIsWinXP && FControlLook->ControlStyle() == csTheme && !IsDesigning())
         FControlLook->SetControlStyle(csClassic);
+    FSearchFooter->SetAutoThemeAdapt(AutoThemeAdapt);
     ApplySearchFooter();
     UpdateScrollBarState(false);
     if (AutoThemeAdapt && !IsDesigning()) {
@@ -341,6 +345,7 @@ void ZOzeVuzuroVize::Loaded() {
     }
     InitOrigColSizes();
     SetColumnOrder();
+    if (FBalloon->Enable() && !IsDesigning()) BalloonInit();
     AdaptToVclStyle(false);
 }
 

@@ -33,6 +33,7 @@
 
 namespace ui {
 class TCustomRichEdit;
+class TToolTipWindow;
 class TImageList;
 class TTimer;
 class TPopupMenu;
@@ -1844,6 +1845,21 @@ public:
     void SetDragDropSettings(const TDragDropSettings& value) { FDragDropSettings->Assign(&value); }
     TBalloonSettings& Balloon() { return *FBalloon; }
     void SetBalloon(const TBalloonSettings& value) { FBalloon->Assign(&value); }
+    // The balloon tool tips of the cells: one tool-tip window for the whole grid that asks the grid
+    // for each tip (WM_NOTIFY TTN_GETDISPINFO). BalloonInit makes it (once), BalloonDone frees it.
+    void BalloonInit();
+    void BalloonDone();
+    ui::TToolTipWindow* BalloonWindow() const { return FBalloonWindow; }
+    // The tip of a cell: its text as plain text (tabs as blanks, leading line breaks and tabs
+    // dropped, more than 2048 characters cut to 2045 and "..."), title " " and the information
+    // icon unless the cell's balloon or OnCellBalloon give others; a title of more than 100
+    // characters is cut to 97 and "...".
+    void BalloonTip(int col, int row, QString& title, QString& text, TBalloonIcon& icon);
+    std::function<void(ui::TComponent* sender, int col, int row, QString& title, QString& text,
+                       TBalloonIcon& icon)>
+        OnCellBalloon;
+    // The cell of the last tip given.
+    ui::TPoint LastBalloonCell() const { return FLastBalloonCell; }
     TShowModified& ShowModified() { return *FShowModified; }
     void SetShowModified(const TShowModified& value) { FShowModified->Assign(&value); }
 
@@ -1903,6 +1919,16 @@ private:
                        {ui::clNone, ui::clNone, 0}};
     int FSelectionColorMixerFactor = 50;
     std::unique_ptr<TSearchFooter> FSearchFooter;
+    TOfficeTheme FLastOfficeTheme = otUnknown;
+    ui::TToolTipWindow* FBalloonWindow = nullptr;
+    ui::TPoint FLastBalloonCell{-1, -1};
+    void BalloonSettingsChanged();
+
+protected:
+    // The tool-tip window's questions about the cells' balloons; every other notice as the base.
+    void WMNotify(ui::TMessage& m) override;
+
+private:
     ui::TScrollStyle FScrollBarsEx = ui::ssBoth;
     TScrollType FScrollType = ssNormal;
     ui::TColor FScrollColor = ui::clNone;
