@@ -147,7 +147,6 @@ void ZOzeVuzuroVize::StoreOldCell(int, int) {}
 bool ZOzeVuzuroVize::ValidateCell(const QString&) {
     return true;
 }
-void ZOzeVuzuroVize::ApplyLook(TGridLook) {}
 void ZOzeVuzuroVize::HideInplaceEdit() {
     HideEditor();
 }
@@ -158,10 +157,7 @@ bool ZOzeVuzuroVize::CanEditShow() {
     return TBaseGrid::CanEditShow();
 }
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
-void ZOzeVuzuroVize::LoadColSizes() {}
-void ZOzeVuzuroVize::SaveColSizes() {}
 void ZOzeVuzuroVize::ApplySearchFooter() {}
-void ZOzeVuzuroVize::AdaptToOfficeTheme() {}
 void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}
 void ZOzeVuzuroVize::InitOrigColSizes() {}
 

@@ -37,6 +37,8 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 
     // Settings objects, in their order.
     cf = std::make_unique<ui::TFont>();
+    FSearchFooter = std::make_unique<TSearchFooter>(FFreshlyDropped);
+    FSearchFooter->OnChange = [this](TSearchFooter*) { ApplySearchFooter(); };
     FFloatingFooter = std::make_unique<TFloatingFooter>(this);
     FPrintSettings = std::make_unique<TPrintSettings>();
     FHTMLSettings = std::make_unique<THTMLSettings>();
@@ -82,6 +84,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     HookSettings();
     FFilter = std::make_unique<TFilter>(this);
     FBalloon = std::make_unique<TBalloonSettings>();
+    FBalloon->OnEnableChange = [this] { BalloonSettingsChanged(); };
     FShowModified = std::make_unique<TShowModified>();
     // Modified rows are marked in column 0.
     FShowModified->OnChange = [this] { RepaintCol(0); };
@@ -197,6 +200,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FNotifierList.clear();
     FISelect = nullptr;
 
+    if (!IsDesigning()) BalloonDone();
     if (FColumnSize->Save) SaveColSizes();
     RemoveAllFilters();
     ClearTextOnly = false;
@@ -226,6 +230,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FFltrPopup = nullptr;
     FIgnoreColumns.reset();
     FFloatingFooter.reset();
+    FSearchFooter.reset();
     FControlList.reset();
     FSortRowXRef.reset();
     FUnSortRowXRef.reset();
@@ -284,6 +289,7 @@ void ZOzeVuzuroVize::CreateWnd() {
     if (FDestroying) return;
     TBaseGrid::CreateWnd();
     if (!Parent()) return;
+    if (!IsDesigning() && FBalloon->Enable()) BalloonInit();
     if (FColumnSize->Save) LoadColSizes();
     FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
     if (IsDesigning() && !FLoaded && !IsLoading()) Font().SetName(QStringLiteral("Tahoma"));
@@ -325,6 +331,7 @@ void ZOzeVuzuroVize::Loaded() {
     }
     if (!FIsWinXP && FControlLook->ControlStyle() == csTheme && !IsDesigning())
         FControlLook->SetControlStyle(csClassic);
+    FSearchFooter->SetAutoThemeAdapt(AutoThemeAdapt);
     ApplySearchFooter();
     UpdateScrollBarState(false);
     if (AutoThemeAdapt && !IsDesigning()) {
@@ -338,6 +345,7 @@ void ZOzeVuzuroVize::Loaded() {
     }
     InitOrigColSizes();
     SetColumnOrder();
+    if (FBalloon->Enable() && !IsDesigning()) BalloonInit();
     AdaptToVclStyle(false);
 }
 
@@ -587,13 +595,6 @@ void ZOzeVuzuroVize::EndUpdate() {
     Perform(ui::WM_SETREDRAW, 1, 0);
     Invalidate();
     UpdateScrollBarState(false);
-}
-
-// ---- look ----------------------------------------------------------------------------------------
-
-void ZOzeVuzuroVize::SetLook(TGridLook value) {
-    FLook = value;
-    ApplyLook(value);
 }
 
 }  // namespace grid

@@ -4,6 +4,7 @@
 
 #include "grid/core/cell_properties.h"
 #include "grid/core/string_grid.h"
+#include "grid/support/theme_notifier.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
 
@@ -44,6 +45,7 @@ void ZOzeVuzuroVize::WndProc(ui::TMessage& m) {
     // Grouping lets pending messages run once per row; keys and clicks then would edit or move
     // through rows that are half grouped.
     if (FIsGrouping && IsInputMessage(m.Msg)) return;
+    if (m.Msg == WM_OFFICETHEMECHANGED && AutoThemeAdapt) AdaptToOfficeTheme();
     TBaseGrid::WndProc(m);
 }
 

@@ -229,6 +229,10 @@ public:
     void SetHeaderMirrorColor(ui::TColor value);
     ui::TColor HeaderMirrorColorTo() const { return FHeaderMirrorColorTo; }
     void SetHeaderMirrorColorTo(ui::TColor value);
+    // The four header colours back to clNone, stored without a repaint (the style presets).
+    void ResetHeaderColors() {
+        FHeaderColor = FHeaderColorTo = FHeaderMirrorColor = FHeaderMirrorColorTo = ui::clNone;
+    }
 
 private:
     void SetHeader(ui::TColor& field, ui::TColor value);

@@ -23,14 +23,17 @@
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/number_colour.h"
+#include "grid/core/search_footer.h"
 #include "grid/core/settings_owner.h"
 #include "grid/core/small_settings.h"
 #include "grid/core/support_lists.h"
 #include "grid/support/cell_drawing.h"
+#include "grid/support/office_style.h"
 #include "platform/ui/edit.h"
 
 namespace ui {
 class TCustomRichEdit;
+class TToolTipWindow;
 class TImageList;
 class TTimer;
 class TPopupMenu;
@@ -67,6 +70,30 @@ enum TGridLook : std::uint8_t {
     glCustom
 };
 enum TScrollType : std::uint8_t { ssNormal, ssFlat, ssEncarta, ssMetro };
+// The grid's colour presets; ordinals equal those of TRUVIduze, value for value.
+enum TZvGridStyle : std::uint8_t {
+    gsOffice2003Blue,
+    gsOffice2003Silver,
+    gsOffice2003Olive,
+    gsOffice2003Classic,
+    gsOffice2007Luna,
+    gsOffice2007Obsidian,
+    gsWindowsXP,
+    gsWhidbey,
+    gsCustom,
+    gsOffice2007Silver,
+    gsWindowsVista,
+    gsWindows7,
+    gsTerminal,
+    gsOffice2010Blue,
+    gsOffice2010Silver,
+    gsOffice2010Black,
+    gsWindows8,
+    gsOffice2013white,
+    gsOffice2013LightGray,
+    gsOffice2013Gray
+};
+enum TXPColorScheme : std::uint8_t { xpNone, xpBlue, xpGreen, xpGray, vistaAero };
 enum TScrollBarAlways : std::uint8_t { saNone, saVert, saHorz, saBoth };
 enum TScrollPosition : std::uint8_t { spMiddle, spTrailing, spLeading };
 enum THoverFixedCells : std::uint8_t { hfNone, hfAll, hfFixedRows, hfFixedColumns };
@@ -252,7 +279,7 @@ class THeaderDragButton;
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
 ui::TColor MixColors(ui::TColor color1, ui::TColor color2, int percent);
 
-class ZOzeVuzuroVize : public TBaseGrid, public TSettingsOwner {
+class ZOzeVuzuroVize : public TBaseGrid, public TSettingsOwner, public IRUVIduze, public IZvTones {
 public:
     explicit ZOzeVuzuroVize(ui::TComponent* owner);
     ~ZOzeVuzuroVize() override;
@@ -432,8 +459,30 @@ public:
     void SaveToStream(rtl::TStream& stream);
     void LoadFromStream(rtl::TStream& stream);
     void CellControlsUpdate(bool rebuildList);
+    // Column widths ("Col" + display index) and the column order ("Pos" + position) in the INI file
+    // or settings-store key that ColumnSize names (Key and Section both set; never while designed).
+    // Loading writes the store back, so an INI file is created; stored positions that are not an
+    // order of every column raise VEvuDiraVeduz before anything moves.
     void LoadColSizes();
     void SaveColSizes();
+    virtual void SaveColPositions();
+    virtual void LoadColPositions();
+    // "N#widths#order#flags": the column count with the hidden ones, the widths by display
+    // position, the order list (or 0 .. N-1) and the visibility by real column. Reading a text
+    // without '#' does nothing; any other text is checked whole first (integers, one width and one
+    // flag 0 or 1 per column, an order that is a permutation of the columns) and a bad one raises
+    // VEvuDiraVeduz with the grid unchanged.
+    QString ColumnStatesToString();
+    void StringToColumnStates(const QString& value);
+    // Key=Value lines of colours, fonts, the look and the look objects' settings, in the ANSI code
+    // page; "Cannot Create <file>" / "Cannot open file <file>" when the file cannot be used. A
+    // bad number or colour stops the load with rtl::EConvertError (what was applied stays).
+    void SaveVisualProps(const QString& fileName);
+    void LoadVisualProps(const QString& fileName);
+    // The print settings in a section of an INI file; missing keys take their defaults and
+    // loading writes the file back (creating it).
+    void SavePrintSettings(const QString& key, const QString& section);
+    void LoadPrintSettings(const QString& key, const QString& section);
     void ShowColumnHeaders();
     void ShowRowHeaders();
     void ApplySearchFooter();
@@ -478,8 +527,8 @@ public:
     // A print font's height in 0.1 mm (negative: character height) and back to points.
     int MapFontHeight(int pointSize) const;
     static int MapFontSize(int height);
-    // The printed width and left edge of a column in the last layout; VEvuDiraVeduz "Columns is
-    // not in valid range" outside 0 .. AllColCount - 1 (also before any layout).
+    // The printed width and left edge of a column in the last layout, 0 for a column no layout has
+    // measured yet; VEvuDiraVeduz "Columns is not in valid range" outside 0 .. AllColCount - 1.
     int GetPrintColWidth(int col) const;
     int GetPrintColOffset(int col) const;
     // Invalidates, without erasing, the screen rectangles from the top-left to the bottom-right cell.
@@ -894,6 +943,29 @@ public:
     // ---- plain properties ----------------------------------------------------------------------
     TGridLook Look() const { return FLook; }
     void SetLook(TGridLook value);
+
+    // ---- looks, styles, component styles and colour tones ----------------------------------------
+    // Applies a style preset: a reset, the style's look, then the style's colours.
+    virtual void SetStyle(TZvGridStyle style);
+    // Applies the style and keeps it as the style editors made later take.
+    void SetComponentStyle(TRUVIduze style) override;
+    void SetColorTones(const TColorTones& tones) override;
+    // The fixed-cell and active-cell colours of a Windows XP colour scheme; an ordinal outside the
+    // schemes counts as xpNone.
+    void SetTheme(TXPColorScheme scheme);
+    TRUVIduze ComponentStyle() const { return FStyle; }
+    const TColorTones& ColorTones() const { return FTones; }
+    // The look's identifier name and caption; glCustom (or an unknown ordinal) leaves text as it is.
+    static void GetLookName(TGridLook look, QString& text);
+    static void GetLookCaption(TGridLook look, QString& text);
+    // Percent of the selection colour in a mixed selection, 0 ... 100 (values outside clamp).
+    int SelectionColorMixerFactor() const { return FSelectionColorMixerFactor; }
+    void SetSelectionColorMixerFactor(int value);
+
+    // ---- the search footer's settings ------------------------------------------------------------
+    TSearchFooter& SearchFooter() { return *FSearchFooter; }
+    void SetSearchFooter(const TSearchFooter& value) { FSearchFooter->Assign(&value); }
+
     ui::TScrollStyle ScrollBars() const { return FScrollBarsEx; }
     void SetScrollBars(ui::TScrollStyle value);
     TScrollType ScrollType() const { return FScrollType; }
@@ -920,7 +992,6 @@ public:
     bool AutoFilterUpdate = true;
     THoverFixedCells HoverFixedCells = hfNone;
     bool UseInternalHintClass = true;
-    int SelectionColorMixerFactor = 50;
     THintShowLargeTextPos HintShowLargeTextPos = hpCell;
     TFilterDropDownColumns FilterDropDownColumns = fdNormal;
     bool FilterDropDownMultiCol = true;
@@ -1865,6 +1936,21 @@ public:
     void SetDragDropSettings(const TDragDropSettings& value) { FDragDropSettings->Assign(&value); }
     TBalloonSettings& Balloon() { return *FBalloon; }
     void SetBalloon(const TBalloonSettings& value) { FBalloon->Assign(&value); }
+    // The balloon tool tips of the cells: one tool-tip window for the whole grid that asks the grid
+    // for each tip (WM_NOTIFY TTN_GETDISPINFO). BalloonInit makes it (once), BalloonDone frees it.
+    void BalloonInit();
+    void BalloonDone();
+    ui::TToolTipWindow* BalloonWindow() const { return FBalloonWindow; }
+    // The tip of a cell: its text as plain text (tabs as blanks, leading line breaks and tabs
+    // dropped, more than 2048 characters cut to 2045 and "..."), title " " and the information
+    // icon unless the cell's balloon or OnCellBalloon give others; a title of more than 100
+    // characters is cut to 97 and "...".
+    void BalloonTip(int col, int row, QString& title, QString& text, TBalloonIcon& icon);
+    std::function<void(ui::TComponent* sender, int col, int row, QString& title, QString& text,
+                       TBalloonIcon& icon)>
+        OnCellBalloon;
+    // The cell of the last tip given.
+    ui::TPoint LastBalloonCell() const { return FLastBalloonCell; }
     TShowModified& ShowModified() { return *FShowModified; }
     void SetShowModified(const TShowModified& value) { FShowModified->Assign(&value); }
 
@@ -1882,8 +1968,9 @@ protected:
     // The drag-scroll timer's tick.
     void DragScrollTimerTick();
     void StopDragScroll();
-    // Applies a look's colours (the look writer's work once looks exist).
+    // The look writer's work after the new look is stored: the look's colour preset.
     virtual void ApplyLook(TGridLook look);
+
     // Set by the editing code to swallow one repaint.
     bool FEditChange = false;
     // Set while the grid moves the current cell itself: CellChanging leaves OnCellChanging out.
@@ -1924,6 +2011,24 @@ private:
     bool FThemeRegistered = false;
     std::uintptr_t FThemeHandle = 0;
     TGridLook FLook = glXP;
+    TRUVIduze FStyle = tsWindowsXP;
+    TColorTones FTones{{ui::clNone, ui::clNone, 0},
+                       {ui::clNone, ui::clNone, 0},
+                       {ui::clNone, ui::clNone, 0},
+                       {ui::clNone, ui::clNone, 0},
+                       {ui::clNone, ui::clNone, 0}};
+    int FSelectionColorMixerFactor = 50;
+    std::unique_ptr<TSearchFooter> FSearchFooter;
+    TOfficeTheme FLastOfficeTheme = otUnknown;
+    ui::TToolTipWindow* FBalloonWindow = nullptr;
+    ui::TPoint FLastBalloonCell{-1, -1};
+    void BalloonSettingsChanged();
+
+protected:
+    // The tool-tip window's questions about the cells' balloons; every other notice as the base.
+    void WMNotify(ui::TMessage& m) override;
+
+private:
     ui::TScrollStyle FScrollBarsEx = ui::ssBoth;
     TScrollType FScrollType = ssNormal;
     ui::TColor FScrollColor = ui::clNone;

@@ -204,7 +204,7 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
         if (brush.Color() == Color())
             brush.SetColor(SelectionColor);
         else if (SelectionColorMixer)
-            brush.SetColor(MixColors(SelectionColor, brush.Color(), SelectionColorMixerFactor));
+            brush.SetColor(MixColors(SelectionColor, brush.Color(), SelectionColorMixerFactor()));
         else
             brush.SetColor(SelectionColor);
     };

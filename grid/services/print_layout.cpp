@@ -53,16 +53,16 @@ int ZOzeVuzuroVize::MapFontSize(int height) {
     return static_cast<int>(std::trunc(height * 72.0 / 254.0));
 }
 
+// A column of the grid that no print layout has measured yet (none computed, or the column came
+// after the last one) answers 0.
 int ZOzeVuzuroVize::GetPrintColWidth(int col) const {
-    if (col < 0 || col >= AllColCount() || static_cast<std::size_t>(col) >= MaxWidths.size())
-        throw VEvuDiraVeduz("Columns is not in valid range");
-    return MaxWidths[static_cast<std::size_t>(col)];
+    if (col < 0 || col >= AllColCount()) throw VEvuDiraVeduz("Columns is not in valid range");
+    return static_cast<std::size_t>(col) < MaxWidths.size() ? MaxWidths[static_cast<std::size_t>(col)] : 0;
 }
 
 int ZOzeVuzuroVize::GetPrintColOffset(int col) const {
-    if (col < 0 || col >= AllColCount() || static_cast<std::size_t>(col) >= Indents.size())
-        throw VEvuDiraVeduz("Columns is not in valid range");
-    return Indents[static_cast<std::size_t>(col)];
+    if (col < 0 || col >= AllColCount()) throw VEvuDiraVeduz("Columns is not in valid range");
+    return static_cast<std::size_t>(col) < Indents.size() ? Indents[static_cast<std::size_t>(col)] : 0;
 }
 
 void ZOzeVuzuroVize::InvalidateGridRect(const ui::TGridRect& gridRect) {

@@ -31,10 +31,12 @@ public:
         SetRowCount(8);
         SetFixedRows(1);
         SetFixedCols(1);
+        // The look's preset first, so the plain colours below hold.
+        SetLook(glStandard);
         SetColor(kGrid);
         SetFixedColor(kFixed);
-        SetLook(glStandard);
         SelectionColor = kSel;
+        SelectionTextColor = ui::clBlack;
         SetDefaultColWidth(60);
         SetDefaultRowHeight(20);
     }
@@ -95,7 +97,7 @@ TEST_F(VisualFixture, CellSettingsResolveToColoursAlignmentAndState) {
         return [bands, factor](TPaintGrid& g) {
             bands(g);
             g.SelectionColorMixer = true;
-            g.SelectionColorMixerFactor = factor;
+            g.SetSelectionColorMixerFactor(factor);
             g.SetSelection({2, 1, 2, 1});
         };
     };

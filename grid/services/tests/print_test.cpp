@@ -57,6 +57,14 @@ TEST(PrintLayout, FontMapping) {
     EXPECT_THROW(box.grid->GetPrintColWidth(-1), VEvuDiraVeduz);
 }
 
+TEST(PrintLayout, ColumnReadOutsBeforeAnyLayoutAnswerZero) {
+    TPrintBox box(3, 2);
+    EXPECT_EQ(box.grid->GetPrintColWidth(0), 0);
+    EXPECT_EQ(box.grid->GetPrintColOffset(2), 0);
+    EXPECT_THROW(box.grid->GetPrintColOffset(3), VEvuDiraVeduz);
+    EXPECT_THROW(box.grid->GetPrintColWidth(-1), VEvuDiraVeduz);
+}
+
 TEST(PrintLayout, PagesBreakAndFixedRowsRepeat) {
     TPrintBox box(3, 80);
     ZOzeVuzuroVize& g = *box.grid;
