@@ -2128,6 +2128,8 @@ private:
     void EmptySortScratch();
     // Texts and object slots of every real column and the heights of two rows change places.
     void ExchangeRowCells(int row1, int row2);
+    // Swaps the texts and cell properties of two cells; each properties object learns its new cell.
+    void ExchangeCells(int col1, int row1, int col2, int row2);
     template <class Body>
     void RunSort(bool indexed, bool group, Body body);
 

@@ -227,17 +227,7 @@ void ZOzeVuzuroVize::SplitAllCells() {
 void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
     const int all = AllColCount();
     if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= all || col2 >= all) return;
-    for (int r = 0; r < RowCount(); ++r) {
-        const QString text = Cells(col1, r);
-        SetCells(col1, r, Cells(col2, r));
-        SetCells(col2, r, text);
-        TCellProperties* a = GetGridObject(col1, r);
-        TCellProperties* b = GetGridObject(col2, r);
-        if (a) a->SetOwnerCol(col2);
-        if (b) b->SetOwnerCol(col1);
-        SetGridObject(col1, r, b);
-        SetGridObject(col2, r, a);
-    }
+    for (int r = 0; r < RowCount(); ++r) ExchangeCells(col1, r, col2, r);
     // Hidden rows keep their cells by real column: they change places too, so a row shown again
     // has its texts under the same columns as the rows around it.
     for (auto& item : FGridItems) {

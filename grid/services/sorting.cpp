@@ -338,19 +338,27 @@ TColumnType ZOzeVuzuroVize::ColumnType(int col) {
 
 // ---- moving rows ---------------------------------------------------------------------------------
 
+void ZOzeVuzuroVize::ExchangeCells(int col1, int row1, int col2, int row2) {
+    const QString text = Cells(col1, row1);
+    SetCells(col1, row1, Cells(col2, row2));
+    SetCells(col2, row2, text);
+    TCellProperties* a = GetGridObject(col1, row1);
+    TCellProperties* b = GetGridObject(col2, row2);
+    if (a) {
+        a->SetOwnerCol(col2);
+        a->SetOwnerRow(row2);
+    }
+    if (b) {
+        b->SetOwnerCol(col1);
+        b->SetOwnerRow(row1);
+    }
+    SetGridObject(col1, row1, b);
+    SetGridObject(col2, row2, a);
+}
+
 void ZOzeVuzuroVize::ExchangeRowCells(int row1, int row2) {
     const int cols = AllColCount();
-    for (int c = 0; c < cols; ++c) {
-        const QString text = Cells(c, row1);
-        SetCells(c, row1, Cells(c, row2));
-        SetCells(c, row2, text);
-        TCellProperties* a = GetGridObject(c, row1);
-        TCellProperties* b = GetGridObject(c, row2);
-        if (a) a->SetOwnerRow(row2);
-        if (b) b->SetOwnerRow(row1);
-        SetGridObject(c, row1, b);
-        SetGridObject(c, row2, a);
-    }
+    for (int c = 0; c < cols; ++c) ExchangeCells(c, row1, c, row2);
     const int h1 = RowHeights(row1), h2 = RowHeights(row2);
     if (h1 != h2) {
         SetRowHeights(row1, h2);
@@ -383,15 +391,7 @@ void ZOzeVuzuroVize::SortSwapRows(int row1, int row2) {
         // Only the sort column's cells change places.
         const int col = FSortSettings->Column;
         if (col < 0) return;
-        const QString text = Cells(col, row1);
-        SetCells(col, row1, Cells(col, row2));
-        SetCells(col, row2, text);
-        TCellProperties* a = GetGridObject(col, row1);
-        TCellProperties* b = GetGridObject(col, row2);
-        if (a) a->SetOwnerRow(row2);
-        if (b) b->SetOwnerRow(row1);
-        SetGridObject(col, row1, b);
-        SetGridObject(col, row2, a);
+        ExchangeCells(col, row1, col, row2);
         return;
     }
 
