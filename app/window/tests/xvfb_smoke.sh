@@ -32,12 +32,19 @@ mkdir -p "$runs" "$work/documents"
 cp "$examples/ruakura.silo.txt" "$runs/"
 for i in 1 2 3 4 5; do cp "$examples/dairy_farm.ztsx" "$runs/run$i.ztsx"; done
 
-# A display of our own: the first free number from 90.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number itself and writes it once it accepts clients, so
+# tests that start X servers at the same time never race for one number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
+for _ in $(seq 300); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "xvfb_smoke: Xvfb did not start within 30 seconds"
+  exit 1
+fi
+export DISPLAY=":$(head -1 "$work/display")"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The examples are written with '.' decimals and day/month/year dates; the user's files and
