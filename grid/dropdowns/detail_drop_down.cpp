@@ -115,27 +115,19 @@ void TDerOvurarIzazAziv::SetItemIndex(int v) {
 }
 
 void TDerOvurarIzazAziv::SelectFirst() {
-    if (FItems.Count() > 0) SetItemIndex(0);
+    if (const auto i = WalkItemIndex(FItemIndex, FItems.Count(), TItemWalk::First)) SetItemIndex(*i);
 }
 
 void TDerOvurarIzazAziv::SelectLast() {
-    if (FItems.Count() > 0) SetItemIndex(FItems.Count() - 1);
+    if (const auto i = WalkItemIndex(FItemIndex, FItems.Count(), TItemWalk::Last)) SetItemIndex(*i);
 }
 
 void TDerOvurarIzazAziv::SelectNext() {
-    if (FItems.Count() == 0) return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < FItems.Count())
-        SetItemIndex(FItemIndex + 1);
+    if (const auto i = WalkItemIndex(FItemIndex, FItems.Count(), TItemWalk::Next)) SetItemIndex(*i);
 }
 
 void TDerOvurarIzazAziv::SelectPrevious() {
-    if (FItems.Count() == 0) return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex - 1 >= 0)
-        SetItemIndex(FItemIndex - 1);
+    if (const auto i = WalkItemIndex(FItemIndex, FItems.Count(), TItemWalk::Previous)) SetItemIndex(*i);
 }
 
 // ---- the pop-up ---------------------------------------------------------------------------------

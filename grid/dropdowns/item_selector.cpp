@@ -144,6 +144,21 @@ QString TypeAheadText() {
     return CaseFoldText(QString(QChar(c)), false);
 }
 
+std::optional<int> WalkItemIndex(int index, int count, TItemWalk walk) {
+    if (count <= 0) return std::nullopt;
+    switch (walk) {
+        case TItemWalk::First: return 0;
+        case TItemWalk::Last: return count - 1;
+        case TItemWalk::Next:
+            if (index < 0) return 0;
+            return index + 1 < count ? std::optional<int>(index + 1) : std::nullopt;
+        case TItemWalk::Previous:
+            if (index < 0) return 0;
+            return index - 1 >= 0 ? std::optional<int>(index - 1) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // ---- items --------------------------------------------------------------------------------------
 
 TSelectorItem::TSelectorItem(TSelectorItems* collection) : FCollection(collection) {}
@@ -399,28 +414,23 @@ void TCustomItemSelector::SetItemHot(int index) {
 }
 
 void TCustomItemSelector::SelectFirst() {
-    if (FContainer->Items().Count() > 0) SetItemIndex(0);
+    if (const auto i = WalkItemIndex(FItemIndex, FContainer->Items().Count(), TItemWalk::First))
+        SetItemIndex(*i);
 }
 
 void TCustomItemSelector::SelectLast() {
-    if (FContainer->Items().Count() > 0) SetItemIndex(FContainer->Items().Count() - 1);
+    if (const auto i = WalkItemIndex(FItemIndex, FContainer->Items().Count(), TItemWalk::Last))
+        SetItemIndex(*i);
 }
 
 void TCustomItemSelector::SelectNext() {
-    const int n = FContainer->Items().Count();
-    if (n == 0) return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < n)
-        SetItemIndex(FItemIndex + 1);
+    if (const auto i = WalkItemIndex(FItemIndex, FContainer->Items().Count(), TItemWalk::Next))
+        SetItemIndex(*i);
 }
 
 void TCustomItemSelector::SelectPrevious() {
-    if (FContainer->Items().Count() == 0) return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex - 1 >= 0)
-        SetItemIndex(FItemIndex - 1);
+    if (const auto i = WalkItemIndex(FItemIndex, FContainer->Items().Count(), TItemWalk::Previous))
+        SetItemIndex(*i);
 }
 
 void TCustomItemSelector::HotNext() {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -59,6 +60,11 @@ void SetItemAppearanceStyle(TItemAppearance* appearance, TRUVIduze style);
 // WM_CHAR carries it), upper-cased; empty for a key that types nothing printable (Shift, function
 // keys, Backspace, arrows).
 QString TypeAheadText();
+
+// The Home, End, Down and Up walks over count items from index (−1: none chosen): the item to
+// choose, or nothing where the key leaves the choice as it is.
+enum class TItemWalk { First, Last, Next, Previous };
+std::optional<int> WalkItemIndex(int index, int count, TItemWalk walk);
 
 class TSelectorItems;
 
