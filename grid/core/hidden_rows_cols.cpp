@@ -171,13 +171,7 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
             for (auto it = displayRows.rbegin(); it != displayRows.rend(); ++it)
                 if (*it < static_cast<int>(FRowSelect.size())) FRowSelect.erase(FRowSelect.begin() + *it);
         SetRowCount(total - static_cast<int>(displayRows.size()));
-        if (savedRow < RowCount() - FFixedFooters) {
-            if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
-            SetTopRow(savedTop);
-        } else if (FixedRows() < RowCount() - FFixedFooters) {
-            TBaseGrid::SetRow(RowCount() - FFixedFooters - 1);
-        }
-        FSelHidden = false;
+        KeepCurrentRowAfterRowsLeft(savedRow, savedTop);
     } catch (...) {
         EndUpdate();
         throw;
@@ -352,6 +346,16 @@ void ZOzeVuzuroVize::UnHideRowList() {
         }
     }
     ShowItems(std::move(items));
+}
+
+void ZOzeVuzuroVize::KeepCurrentRowAfterRowsLeft(int savedRow, int savedTop) {
+    if (savedRow < RowCount() - FFixedFooters) {
+        if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
+        SetTopRow(savedTop);
+    } else if (FixedRows() < RowCount() - FFixedFooters) {
+        TBaseGrid::SetRow(RowCount() - FFixedFooters - 1);
+    }
+    FSelHidden = false;
 }
 
 }  // namespace grid

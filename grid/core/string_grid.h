@@ -2130,6 +2130,9 @@ private:
     void ExchangeRowCells(int row1, int row2);
     // Swaps the texts and cell properties of two cells; each properties object learns its new cell.
     void ExchangeCells(int col1, int row1, int col2, int row2);
+    // After rows left the display: the current row stays when it still exists (with the top row as
+    // it was), else the last data row becomes current; the selection shows again.
+    void KeepCurrentRowAfterRowsLeft(int savedRow, int savedTop);
     template <class Body>
     void RunSort(bool indexed, bool group, Body body);
 

@@ -266,13 +266,7 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
                 FRowSelect.begin() + row,
                 FRowSelect.begin() + std::min<int>(row + count, static_cast<int>(FRowSelect.size())));
         SetRowCount(total - count);
-        if (savedRow < RowCount() - FFixedFooters) {
-            if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
-            SetTopRow(savedTop);
-        } else if (FixedRows() < RowCount() - FFixedFooters) {
-            TBaseGrid::SetRow(RowCount() - FFixedFooters - 1);
-        }
-        FSelHidden = false;
+        KeepCurrentRowAfterRowsLeft(savedRow, savedTop);
     } catch (...) {
         EndUpdate();
         throw;
