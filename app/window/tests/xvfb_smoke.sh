@@ -33,8 +33,10 @@ cp "$examples/ruakura.silo.txt" "$runs/"
 for i in 1 2 3 4 5; do cp "$examples/dairy_farm.ztsx" "$runs/run$i.ztsx"; done
 
 # A display of our own: Xvfb picks a free number itself and writes it once it accepts clients, so
-# tests that start X servers at the same time never race for one number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# tests that start X servers at the same time never race for one number. -noreset: by default the
+# server resets when its last client leaves, so the probe below closing its connection could leave
+# the program knocking on a server in the middle of a reset on a busy machine.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 300); do
   [ -s "$work/display" ] && break
