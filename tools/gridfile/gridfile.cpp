@@ -179,9 +179,24 @@ TStep ReadStep(const std::vector<std::string>& args, std::size_t& i, bool save) 
     return step;
 }
 
+// The file settings the options change, as a new grid has them.
+struct TFileSettings {
+    explicit TFileSettings(const ZOzeVuzuroVize& g)
+        : Delimiter(g.Delimiter),
+          Encoding(g.Encoding),
+          XMLEncoding(g.XMLEncoding),
+          Multilinecells(g.Multilinecells),
+          SaveFixedCells(g.SaveFixedCells),
+          SaveFixedRows(g.SaveFixedRows),
+          SaveFixedCols(g.SaveFixedCols) {}
+    char16_t Delimiter;
+    const os::TEncoding* Encoding;
+    QString XMLEncoding;
+    bool Multilinecells, SaveFixedCells, SaveFixedRows, SaveFixedCols;
+};
+
 // The file settings of one step, from the grid's defaults.
-void ApplySettings(ZOzeVuzuroVize& g, const TStep& step) {
-    const ZOzeVuzuroVize defaults(nullptr);
+void ApplySettings(ZOzeVuzuroVize& g, const TFileSettings& defaults, const TStep& step) {
     g.Delimiter = step.Delimiter.value_or(defaults.Delimiter);
     g.Encoding = defaults.Encoding;
     g.XMLEncoding = defaults.XMLEncoding;
@@ -222,8 +237,8 @@ bool ApplyEncoding(ZOzeVuzuroVize& g, const TStep& step) {
     return true;
 }
 
-void Load(ZOzeVuzuroVize& g, const TStep& step) {
-    ApplySettings(g, step);
+void Load(ZOzeVuzuroVize& g, const TFileSettings& defaults, const TStep& step) {
+    ApplySettings(g, defaults, step);
     const std::string name = step.Format->Name;
     if (name == "csv") {
         if (step.Encoding)
@@ -256,8 +271,8 @@ void Load(ZOzeVuzuroVize& g, const TStep& step) {
     }
 }
 
-void Save(ZOzeVuzuroVize& g, const TStep& step) {
-    ApplySettings(g, step);
+void Save(ZOzeVuzuroVize& g, const TFileSettings& defaults, const TStep& step) {
+    ApplySettings(g, defaults, step);
     const bool unicode = ApplyEncoding(g, step);
     const std::string name = step.Format->Name;
     if (name == "csv") {
@@ -362,8 +377,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     try {
         ZOzeVuzuroVize grid(nullptr);
-        Load(grid, load);
-        if (saving) Save(grid, save);
+        const TFileSettings defaults(grid);
+        Load(grid, defaults, load);
+        if (saving) Save(grid, defaults, save);
         if (dump) Dump(grid);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gridfile: %s\n", e.what());
