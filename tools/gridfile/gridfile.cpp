@@ -32,6 +32,7 @@ enum TFormatFlags : unsigned {
     fSaveEncoding = 16,  // how the saver takes an encoding: see ApplyEncoding
     fPositions = 32,
     fSheet = 64,
+    fMultiline = 128,  // Multilinecells
 };
 
 struct TFormat {
@@ -41,9 +42,9 @@ struct TFormat {
 
 const TFormat kFormats[] = {
     {"csv", fLoad | fSave | fDelimiter | fLoadEncoding | fSaveEncoding},
-    {"text", fLoad | fSave | fSaveEncoding},
+    {"text", fLoad | fSave | fSaveEncoding | fMultiline},
     {"fixed", fLoad | fSave | fPositions},
-    {"ascii", fSave | fSaveEncoding},
+    {"ascii", fSave | fSaveEncoding | fMultiline},
     {"html", fSave | fSaveEncoding},
     {"xml", fLoad | fSave | fSaveEncoding},
     {"json", fSave},
@@ -153,6 +154,7 @@ void ReadOptions(TStep& step, const std::vector<std::string>& args, std::size_t&
         } else if (option == "--with-fixed") {
             step.WithFixed = true;
         } else if (option == "--multiline") {
+            allowed(option, flags & fMultiline);
             step.Multiline = true;
         } else {
             Refuse("unknown option " + option);
@@ -345,7 +347,7 @@ const char kUsage[] =
     "  FORMAT: csv text fixed xml xlsx stream (load and save), ascii html json docx (save)\n"
     "  options: --delimiter C (csv), --encoding NAME (csv; saves of text, ascii, html, xml),\n"
     "           --positions 1,9,17 (fixed), --sheet NAME-or-INDEX (xlsx), --from-row N,\n"
-    "           --from-col N, --with-fixed, --multiline\n";
+    "           --from-col N, --with-fixed, --multiline (text, ascii)\n";
 
 }  // namespace
 

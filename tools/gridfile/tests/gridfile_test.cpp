@@ -272,6 +272,12 @@ TEST_F(GridFile, JsonHtmlDocxAndAsciiAsOutsideReadersReadThem) {
     for (const std::size_t w : widths) positions += "," + std::to_string(at += w + 1);
     EXPECT_EQ(Trimmed(Cells(Dump({"load", "fixed", File("s.txt"), "--positions", positions}))),
               Trimmed(firstLines));
+    // With --multiline a cell's further lines follow its row, in its column.
+    Save({"load", "csv", sampleCsv_, "save", "ascii", File("m.txt"), "--encoding", "utf-8", "--multiline"});
+    TRows continued = firstLines;
+    continued.insert(continued.begin() + 3, {"lines"});
+    EXPECT_EQ(Trimmed(Cells(Dump({"load", "fixed", File("m.txt"), "--positions", positions}))),
+              Trimmed(continued));
 }
 
 // CSV that Python's csv module writes, in every quoting mode it has, loads with the cells Python
@@ -456,6 +462,7 @@ TEST_F(GridFile, UsageErrorsExitTwoAndWriteNothing) {
         {"load", "csv", sampleCsv_, "save", "json", target, "--encoding", "utf-8"},
         {"load", "csv", sampleCsv_, "save", "xml", target, "--delimiter", ","},
         {"load", "csv", sampleCsv_, "save", "csv", target, "--sheet", "1"},
+        {"load", "csv", sampleCsv_, "--multiline"},
         {"load", "csv", sampleCsv_, "save", "fixed", target, "--positions", "3,5"},
         {"load", "csv", sampleCsv_, "save", "fixed", target, "--positions", "1,5,5"},
         {"load", "csv", sampleCsv_, "save", "csv", target, "dump", "again"},
