@@ -189,8 +189,8 @@ TEST_F(GridFile, RoundTripThroughEachFormat) {
         {"text", {}, {}, true, true, false},
     };
     for (const TCase& c : cases) {
-        const std::string what =
-            std::string(c.Format) + " " + (c.SaveOptions.empty() ? "" : c.SaveOptions[0]);
+        std::string what = std::string(c.Format) + (c.FromFixedSample ? " from the fixed sample" : "");
+        for (const std::string& o : c.SaveOptions) what += " " + o;
         SCOPED_TRACE(what);
         const std::string sample = c.FromFixedSample ? sampleFixed_ : sampleCsv_;
         std::vector<std::string> sampleLoad = {"load", c.FromFixedSample ? "fixed" : "csv", sample};
