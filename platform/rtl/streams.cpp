@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace rtl {
 
@@ -117,9 +121,35 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
     LoadFromStream(file);
 }
 
+// The bytes go to a temporary file beside the target, renamed over it once all are written: a
+// failed save (a full disk, a size limit) leaves the earlier file whole instead of truncated.
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
-    TFileStream file(fileName, TFileMode::fmCreate);
-    SaveToStream(file);
+    static std::atomic<unsigned> counter{0};
+    const std::string temp = fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(temp, TFileMode::fmCreate);
+    } catch (const EFOpenError& e) {
+        // The error names the file the caller asked for, not the temporary one.
+        std::string message = e.Message();
+        const std::string quoted = "\"" + temp + "\"";
+        if (const auto at = message.find(quoted); at != std::string::npos)
+            message.replace(at, quoted.size(), "\"" + fileName + "\"");
+        throw EFOpenError(message);
+    }
+    try {
+        SaveToStream(*file);
+        file.reset();
+    } catch (...) {
+        file.reset();
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
+    }
 }
 
 // ---- TFileStream --------------------------------------------------------------------------------

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 using namespace rtl;
@@ -88,4 +92,39 @@ TEST(FileStream, SavesLoadsAndReportsUnopenableFiles) {
     TMemoryStream unchanged(Bytes("keep"));
     EXPECT_THROW(unchanged.LoadFromFile(TempPath("none.bin")), EFOpenError);
     EXPECT_EQ(unchanged.Bytes(), Bytes("keep"));
+}
+
+// A save that cannot write every byte (here a file-size limit, as a full disk would) raises and
+// leaves the earlier file as it was, with no temporary file beside it; a save into a missing
+// folder names the file asked for.
+TEST(FileStream, AFailedSaveKeepsTheEarlierFile) {
+    const std::filesystem::path folder = TempPath("streams_test_failed_save");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "cells.bin").string();
+    TMemoryStream(Bytes("earlier contents")).SaveToFile(path);
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(TMemoryStream(std::vector<std::uint8_t>(100000, 'x')).SaveToFile(path), EWriteError);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    TMemoryStream back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.Bytes(), Bytes("earlier contents"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+    const std::string missing = (folder / "none" / "cells.bin").string();
+    try {
+        TMemoryStream(Bytes("x")).SaveToFile(missing);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + missing + "\""), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(folder);
 }
