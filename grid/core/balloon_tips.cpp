@@ -69,6 +69,7 @@ void ZOzeVuzuroVize::BalloonTip(int col, int row, QString& title, QString& text,
 
 void ZOzeVuzuroVize::WMNotify(ui::TMessage& m) {
     const auto* hdr = reinterpret_cast<const ui::NMHDR*>(m.LParam);
+    if (hdr) DateTimeChangeNotify(*hdr);
     if (!hdr || !FBalloonWindow || hdr->hwndFrom != ui::HandleOf(FBalloonWindow)) {
         TBaseGrid::WMNotify(m);
         return;

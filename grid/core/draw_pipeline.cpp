@@ -340,6 +340,17 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
             canvas.DrawFocusRect(r);
         }
     }
+    // 28. The real column numbers of the design-time box's switch.
+    if (row == 0 && ShowColumnNumbers && IsDesigning()) {
+        canvas.Brush.SetStyle(ui::bsClear);
+        canvas.Font.SetName(QString());
+        canvas.Font.SetSize(8);
+        canvas.Font.SetStyle(0);
+        canvas.Font.SetColor(0x808080);
+        ui::TRect r = ctx.Rect;
+        r.Right -= 2;
+        canvas.DrawText(QString::number(ctx.RCol), r, ui::DT_RIGHT | ui::DT_BOTTOM | ui::DT_SINGLELINE);
+    }
 }
 
 }  // namespace grid

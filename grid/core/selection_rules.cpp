@@ -32,13 +32,14 @@ bool ZOzeVuzuroVize::SelectCell(int col, int row) {
     if (col < 0 || row < 0) return false;
 
     // The floating footer covers the bottom of the grid: a move scrolls its target clear of it, and
-    // the footer row itself is never current. (No search panel is shown yet, so it takes no room.)
+    // the footer row itself is never current unless CanSelectFooter allows it. (No search panel is
+    // shown yet, so it takes no room.)
     if (FFloatingFooter->Visible() && FFooterPanel) {
         const int limit = ClientHeight() - FFooterPanel->Height() + 2;
         if (FFloatingFooter->FooterStyle() != fsFixedLastRow) {
             FFooterPanel->Invalidate();
             if (CellRect(col, row).Bottom > limit && row < RowCount()) SetTopRow(TopRow() + 1);
-        } else {
+        } else if (!CanSelectFooter()) {
             if (row >= TopRow() + VisibleRowCount()) SetTopRow(row + FixedRows() - VisibleRowCount());
             if (CellRect(col, row).Bottom > limit && row < RowCount() - 1) SetTopRow(TopRow() + 1);
             if (row == RowCount() - 1) return false;

@@ -1184,6 +1184,40 @@ public:
     void DrawBackgroundAreaFixed(ui::TCanvas& canvas, const ui::TRect& rect);
     // The whole picture tiled from (rect.Left - 1, rect.Top - 1), cut at rect's right and bottom.
     void DrawBackgroundAreaTiled(ui::TCanvas& canvas, const ui::TRect& rect);
+    // ---- grid painting, border and overlays (grid_paint.cpp) ----------------------------------
+    // The coloured outline over the non-client border: only for the looks other than glStandard
+    // and glClassic, with a border, a BorderColor and (Flat off or glCustom).
+    void PaintNonClientBorder();
+    // The dotted lines shown while a column or row is sized: drawn once to show, once more at the
+    // same place to take away (exclusive-or), straight onto the window's surface.
+    void DrawColSizingLine(int x);
+    void DrawRowSizingLine(int y);
+    // The design-time quick-configuration box in the bottom right corner of the client area:
+    // 4 close, 1 "Allow edit", 2 "Column numbers", 3 the look line, -1 none.
+    int DesignHelperHitTest(int x, int y);
+    virtual void DesignHelperClick(int x, int y);
+    virtual void PaintDesignHelper();
+    // The grid's own answer keeps the floating footer's fixed last row from becoming current.
+    virtual bool CanSelectFooter() { return false; }
+    // The real column numbers in row 0 at design time (the box's "Column numbers" switch).
+    bool ShowColumnNumbers = false;
+    ui::TNotifyEvent OnPainted;
+    // An in-place date picker's change, with the current cell (0 for a picker without a date).
+    std::function<void(ui::TComponent* sender, int col, int row, double date)> OnDateTimeChange;
+
+protected:
+    void Paint() override;
+    void WMNCPaint(ui::TMessage& m) override;
+    void CMDesignHitTest(ui::TMessage& m) override;
+
+private:
+    int FDesignHelperChoice = -1;
+    int DesignTextHeight();
+    QString DesignLookText();
+    // Fires OnDateTimeChange for an in-place date picker's change notice (WMNotify).
+    void DateTimeChangeNotify(const ui::NMHDR& hdr);
+
+public:
     // The hidden rich edit (conversion and measuring of rich-text cells) and the in-place rich
     // editor, made on first use, owned by the grid.
     TZvRichEdit* GetRichEdit();
@@ -2025,7 +2059,8 @@ private:
     void BalloonSettingsChanged();
 
 protected:
-    // The tool-tip window's questions about the cells' balloons; every other notice as the base.
+    // The tool-tip window's questions about the cells' balloons; an in-place date picker's change
+    // fires OnDateTimeChange first; every other notice as the base.
     void WMNotify(ui::TMessage& m) override;
 
 private:

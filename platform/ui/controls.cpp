@@ -69,6 +69,7 @@ void TControl::Dispatch(TMessage& m) {
         case CM_MOUSEENTER: CMMouseEnter(m); break;
         case CM_MOUSELEAVE: CMMouseLeave(m); break;
         case CM_HITTEST: CMHitTest(m); break;
+        case CM_DESIGNHITTEST: CMDesignHitTest(m); break;
         case WM_CONTEXTMENU: WMContextMenu(m); break;
         default: DefaultHandler(m); break;
     }

@@ -292,6 +292,9 @@ protected:
     virtual void CMMouseEnter(TMessage& m);
     virtual void CMMouseLeave(TMessage& m);
     virtual void CMHitTest(TMessage& m);
+    // The designer asks whether the control handles a press itself (LParam: the client point,
+    // MakeLParam(x, y)); a non-zero answer keeps the press from the designer.
+    virtual void CMDesignHitTest(TMessage& m) { DefaultHandler(m); }
     virtual void WMContextMenu(TMessage& m);
     void Notification(TComponent* component, TOperation operation) override;
 
