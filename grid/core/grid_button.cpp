@@ -169,13 +169,15 @@ void TZvGridButton::SetDown(bool value) {
     if (value) BroadcastGroup();
 }
 
-// The buttons of the same parent hear of a button going down, and of a change of its group.
+// The grid buttons of the same parent hear of a button going down, and of a change of its group.
+// Other classes are not told: the kernel's speed button reads the same message's sender as one of
+// its own.
 void TZvGridButton::BroadcastGroup() {
     if (FGroupIndex == 0 || !Parent()) return;
     ui::TMessage m{ui::CM_BUTTONPRESSED, static_cast<ui::WPARAM>(FGroupIndex),
-                   reinterpret_cast<ui::LPARAM>(this), 0};
+                   reinterpret_cast<ui::LPARAM>(static_cast<ui::TControl*>(this)), 0};
     for (int i = 0; i < Parent()->ControlCount(); ++i)
-        if (ui::TControl* c = Parent()->Controls(i); c != this) c->Dispatch(m);
+        if (auto* b = dynamic_cast<TZvGridButton*>(Parent()->Controls(i)); b && b != this) b->Dispatch(m);
 }
 
 void TZvGridButton::SetGlyph(const ui::TBitmap& value) {
@@ -316,9 +318,9 @@ void TZvGridButton::Notification(ui::TComponent* component, ui::TOperation opera
 void TZvGridButton::Dispatch(ui::TMessage& m) {
     switch (m.Msg) {
         case ui::CM_BUTTONPRESSED: {
-            auto* sender = reinterpret_cast<TZvGridButton*>(m.LParam);
-            if (static_cast<int>(m.WParam) != FGroupIndex || sender == this || !ui::IsLiveControl(sender))
-                return;
+            auto* control = reinterpret_cast<ui::TControl*>(m.LParam);
+            auto* sender = ui::IsLiveControl(control) ? dynamic_cast<TZvGridButton*>(control) : nullptr;
+            if (!sender || static_cast<int>(m.WParam) != FGroupIndex || sender == this) return;
             if (sender->FDown && FDown) {
                 FDown = false;
                 FState = ui::bsUp;

@@ -122,12 +122,19 @@ TEST(GridButton, PressingTheSecondOfAGroupRaisesTheFirst) {
     TZvGridButton* b = f.Add(70, 1);
     TZvGridButton* other = f.Add(140, 2);
     other->SetDown(true);
+    // A speed button of the kernel in the same group index is another kind of group.
+    auto* speed = new ui::TSpeedButton(f.Form);
+    speed->SetParent(f.Form);
+    speed->SetBounds(0, 50, 20, 20);
+    speed->SetGroupIndex(1);
+    speed->SetDown(true);
     f.Click(a);
     EXPECT_TRUE(a->Down());
     f.Click(b);
     EXPECT_TRUE(b->Down());
     EXPECT_FALSE(a->Down());
     EXPECT_TRUE(other->Down()) << "another group stays as it was";
+    EXPECT_TRUE(speed->Down());
     EXPECT_EQ(f.Clicks, (std::vector<TZvGridButton*>{a, b}));
 }
 
