@@ -188,6 +188,32 @@ TEST(SearchPanel, MovesKeepTheTargetAboveTheBar) {
     }
 }
 
+TEST(SearchPanel, TheFloatingFooterAboveTheBarKeepsItsTargetClearOfBoth) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        TSearchHost h(
+            [](TPanelGrid& g) {
+                g.FloatingFooter().SetFooterStyle(fsColumnPreview);
+                g.FloatingFooter().SetVisible(true);
+            },
+            shown);
+        TPanelGrid& g = *h.G;
+        g.SetRowCount(20);
+        g.FloatingFooter().SetHeight(31);
+        const int footer = g.FooterPanel()->Height();
+        ASSERT_EQ(footer, 30);
+        // The first row whose bottom lies below the footer's limit once the bar's room (its height
+        // + 2) counts, but above it without the bar.
+        const int top = g.TopRow();
+        const int withBar = g.ClientHeight() - footer + 2 - 34;
+        int row = top;
+        while (g.CellRect(1, row).Bottom <= withBar) ++row;
+        ASSERT_LE(g.CellRect(1, row).Bottom, g.ClientHeight() - footer + 2);
+        EXPECT_TRUE(g.SelectCell(1, row));
+        EXPECT_EQ(g.TopRow(), shown ? top + 1 : top);
+    }
+}
+
 TEST(SearchPanel, TheLastRowAboveTheBarAndBringingItOut) {
     TSearchHost h;
     TPanelGrid& g = *h.G;
