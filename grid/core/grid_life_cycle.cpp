@@ -126,7 +126,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FFooterPanel = CreateFooterPanel();
     FFooterPanel->SetAlign(ui::alBottom);
     FFooterPanel->SetHeight(0);
-    // The search bar, docked below it; the grid's search handlers take its events.
+    // The search bar, docked at the bottom as well.
     FSearchPanel = new TSearchPanel(this);
     FSearchPanel->SetAlign(ui::alBottom);
     FSearchPanel->SetHeight(0);
