@@ -97,8 +97,11 @@ void ZOzeVuzuroVize::PaintBackgroundArea(ui::TCanvas& canvas) {
         area += ui::TRect{0, lastRow.Bottom + lw, cw, ch}.ToQRect();
     if (area.isEmpty()) return;
 
-    // The search footer and the floating footer, once they exist, take their room off the bottom.
-    const ui::TRect client{0, 0, cw, ch};
+    // The search footer and the floating footer cover the bottom: the picture and gradient span
+    // the room above them.
+    ui::TRect client{0, 0, cw, ch};
+    client.Bottom -= SearchFooterHeight();
+    if (FFloatingFooter->Visible() && FFooterPanel) client.Bottom -= FFooterPanel->Height();
     const int saved = canvas.SaveDC();
     canvas.SetClipRegion(canvas.ClipRegion() & area);
     ui::TBitmap& bmp = BackGround().Bitmap();

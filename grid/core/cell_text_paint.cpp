@@ -1,8 +1,8 @@
 // The text part of a cell: the displayed (formatted) text as HTML, rich text or plain text, with
 // password characters, the sort indicator of the sort column's header, the selection colours of
 // row selection, the filter drop-down glyph, the background picture and the outline of the selection
-// rectangle. Search highlights, the filter-type image of the filter-edit row and the error marker
-// join when the grid gains them.
+// rectangle, and the search bar's highlight of matches. The filter-type image of the filter-edit
+// row and the error marker join when the grid gains them.
 #include <algorithm>
 
 #include "grid/core/cell_draw_context.h"
@@ -63,7 +63,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     }
 
     // 2. - 6.
-    QString text = GetFormattedCell(ctx.RCol, row);
+    QString text = SearchHighlightText(ctx.RCol, row, GetFormattedCell(ctx.RCol, row));
     ctx.TextKind = CellTextKind(text, EnableHTML);
     if (ctx.TextKind == ctkFormula) {
         EvaluateCell(ctx.RCol, row, text);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "grid/core/header_drag_button.h"
+#include "grid/core/search_panel.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/office_style.h"
 #include "grid/support/picture_container.h"
@@ -125,6 +126,11 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FFooterPanel = CreateFooterPanel();
     FFooterPanel->SetAlign(ui::alBottom);
     FFooterPanel->SetHeight(0);
+    // The search bar, docked at the bottom as well.
+    FSearchPanel = new TSearchPanel(this);
+    FSearchPanel->SetAlign(ui::alBottom);
+    FSearchPanel->SetHeight(0);
+    FSearchPanel->SetBorderWidth(0);
 
     // The filter drop-down: its look, the two lists (hidden children of the grid), the filter-edit
     // row and its menu of filter types.
@@ -162,6 +168,8 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 
     // The run-time helpers the grid shows over itself.
     if (!IsDesigning()) {
+        for (const TArrowDirection d : {arrUp, arrDown, arrLeft, arrRight})
+            FArrowWindows[d] = new TArrowWindow(this, d);
         FMoveButton = new THeaderDragButton(this);
         FMoveButton->SetGrid(this);
         FMoveButton->SetParent(this);
@@ -267,6 +275,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FBackGround.reset();
     delete FFooterPanel;
     FFooterPanel = nullptr;
+    delete FSearchPanel;
+    FSearchPanel = nullptr;
     FOrigColSizes.reset();
     FBalloon.reset();
     FShowModified.reset();
@@ -277,6 +287,10 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FDropCheckList = nullptr;
     FFilterList.clear();
     FSyncGrid.reset();
+    for (TArrowWindow*& arrow : FArrowWindows) {
+        delete arrow;
+        arrow = nullptr;
+    }
     Sortlist.clear();
     FOfficeHint.reset();
     FFilter.reset();
@@ -290,6 +304,21 @@ void ZOzeVuzuroVize::CreateWnd() {
     TBaseGrid::CreateWnd();
     if (!Parent()) return;
     if (!IsDesigning() && FBalloon->Enable()) BalloonInit();
+    if (FSearchPanel && FSearchPanel->Parent() != this) {
+        // The bar takes its texts from the settings before its window is made.
+        const TSearchFooter& f = *FSearchFooter;
+        FSearchPanel->FindNextCaption = f.FindNextCaption();
+        FSearchPanel->FindPrevCaption = f.FindPrevCaption();
+        FSearchPanel->MatchCaseCaption = f.MatchCaseCaption();
+        FSearchPanel->HighLightCaption = f.HighLightCaption();
+        FSearchPanel->HintFindNext = f.HintFindNext();
+        FSearchPanel->HintFindPrev = f.HintFindPrev();
+        FSearchPanel->HintClose = f.HintClose();
+        FSearchPanel->HintHighlight = f.HintHighlight();
+        FSearchPanel->SetParent(this);
+        FSearchPanel->SetVisible(f.Visible());
+        FSearchPanel->SetHeight(f.Visible() ? SearchFooterHeight() : 0);
+    }
     if (FColumnSize->Save) LoadColSizes();
     FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
     if (IsDesigning() && !FLoaded && !IsLoading()) Font().SetName(QStringLiteral("Tahoma"));
@@ -368,6 +397,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     FMouseActions->Assign(s.FMouseActions.get());
     FNavigation->Assign(s.FNavigation.get());
     FGrouping->Assign(s.FGrouping.get());
+    FSearchFooter->Assign(s.FSearchFooter.get());
     FPrintSettings->Assign(s.FPrintSettings.get());
     FFilter->Assign(s.FFilter.get());
     FHTMLSettings->Assign(s.FHTMLSettings.get());

@@ -57,7 +57,6 @@ void ZOzeVuzuroVize::Paint() {
     }
 
     canvas.Pen.SetColor(ui::clBlack);
-    // The search footer, once it exists, takes its room off the bottom inside PaintBackgroundArea.
     if (!BackGround().Bitmap().Empty() || BackGround().ColorTo() != ui::clNone) PaintBackgroundArea(canvas);
 
     PaintDesignHelper();

@@ -300,13 +300,4 @@ QStringList ZOzeVuzuroVize::DistinctValues(int col, bool caseSensitive) {
     return result;
 }
 
-// ---- search panel ---------------------------------------------------------------------------------------
-
-// The grid shows no search footer yet, so no row lies under its panel.
-bool ZOzeVuzuroVize::LastRowAboveSearchPanel() const {
-    return false;
-}
-
-void ZOzeVuzuroVize::AdjustTopRowForSearchPanel() {}
-
 }  // namespace grid

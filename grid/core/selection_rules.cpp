@@ -31,11 +31,12 @@ bool ZOzeVuzuroVize::SelectCell(int col, int row) {
     FEditText = GetCellEx(col, row);
     if (col < 0 || row < 0) return false;
 
-    // The floating footer covers the bottom of the grid: a move scrolls its target clear of it, and
-    // the footer row itself is never current unless CanSelectFooter allows it. (No search panel is
-    // shown yet, so it takes no room.)
+    // The floating footer (above the search panel when both show) covers the bottom of the grid: a
+    // move scrolls its target clear of it, and the footer row itself is never current unless
+    // CanSelectFooter allows it.
+    const int searchRoom = SearchPanelRoom() > 0 ? SearchPanelRoom() + 2 : 0;
     if (FFloatingFooter->Visible() && FFooterPanel) {
-        const int limit = ClientHeight() - FFooterPanel->Height() + 2;
+        const int limit = ClientHeight() - FFooterPanel->Height() + 2 - searchRoom;
         if (FFloatingFooter->FooterStyle() != fsFixedLastRow) {
             FFooterPanel->Invalidate();
             if (CellRect(col, row).Bottom > limit && row < RowCount()) SetTopRow(TopRow() + 1);
@@ -43,6 +44,16 @@ bool ZOzeVuzuroVize::SelectCell(int col, int row) {
             if (row >= TopRow() + VisibleRowCount()) SetTopRow(row + FixedRows() - VisibleRowCount());
             if (CellRect(col, row).Bottom > limit && row < RowCount() - 1) SetTopRow(TopRow() + 1);
             if (row == RowCount() - 1) return false;
+        }
+    }
+    // The search panel: the target scrolls up until it shows above the panel. The framework keeps
+    // TopRow within its range, so a step that moves nothing ends the walk.
+    if (SearchPanelRoom() > 0) {
+        const int limit = ClientHeight() - SearchPanelRoom() + 2;
+        while (CellRect(col, row).Bottom > limit && row < RowCount() && TopRow() < RowCount() - 1) {
+            const int top = TopRow();
+            SetTopRow(top + 1);
+            if (TopRow() == top) break;
         }
     }
 

@@ -15,6 +15,7 @@
 #include "grid/core/cell_checker.h"
 #include "grid/core/cell_graphics.h"
 #include "grid/core/cell_node.h"
+#include "grid/core/check_arrow.h"
 #include "grid/core/companion_settings.h"
 #include "grid/core/drag_scroll_options.h"
 #include "grid/core/filter_settings.h"
@@ -274,6 +275,7 @@ enum TBiDiMode : std::uint8_t {
 struct TCellDrawContext;
 class TZvRichEdit;
 class THeaderDragButton;
+class TSearchPanel;
 
 // Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
@@ -872,7 +874,8 @@ public:
     // The distinct texts of a column's data rows, sorted (the first text of each key is kept).
     QStringList DistinctValues(int col, bool caseSensitive);
     bool SelChange() const { return FSelChange; }
-    // Scrolling beside the search panel: false and nothing while no search footer is shown.
+    // Scrolling beside the search panel (the panel's height is its room): whether the last row
+    // shows whole above it, and scrolling it out from under the panel.
     bool LastRowAboveSearchPanel() const;
     void AdjustTopRowForSearchPanel();
     std::function<void(ui::TComponent* sender, int row, bool state, bool& allow)> OnRowDisjunctSelect;
@@ -965,7 +968,27 @@ public:
     // ---- the search footer's settings ------------------------------------------------------------
     TSearchFooter& SearchFooter() { return *FSearchFooter; }
     void SetSearchFooter(const TSearchFooter& value) { FSearchFooter->Assign(&value); }
+    // The search bar (made with the grid, parented with its window) and the four move arrows
+    // shown while columns or rows are dragged (made outside design time only, else nullptr).
+    TSearchPanel* SearchPanel() const { return FSearchPanel; }
+    TArrowWindow* ArrowWindow(TArrowDirection direction) const;
+    // The room the search footer takes at the bottom of the client area while it is shown (0
+    // otherwise), which the background painter leaves out.
+    int SearchFooterHeight() const;
+    // The search panel's height while the search footer is shown, else 0 (the room a move of the
+    // current cell keeps clear).
+    int SearchPanelRoom() const;
+    // The cell text with the search text's matches wrapped in the highlight tag while the bar's
+    // highlight button is down or AlwaysHighLight is on (data rows, the search column or every
+    // normal column); otherwise the text as it is.
+    QString SearchHighlightText(int rcol, int row, const QString& text) const;
+    TGridNotifyEvent OnCreatedSearchFooter;
 
+private:
+    TSearchPanel* FSearchPanel = nullptr;
+    std::array<TArrowWindow*, 4> FArrowWindows{};
+
+public:
     ui::TScrollStyle ScrollBars() const { return FScrollBarsEx; }
     void SetScrollBars(ui::TScrollStyle value);
     TScrollType ScrollType() const { return FScrollType; }

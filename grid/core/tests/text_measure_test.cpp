@@ -249,6 +249,23 @@ TEST_F(AreaFixture, TheGradientFillsOnlyTheAreaOutsideTheCells) {
     EXPECT_EQ(Canvas.ClipRect(), (ui::TRect{0, 0, 300, 100}));
 }
 
+// The search footer covers the bottom 32 pixels: a vertical gradient runs over the room above it,
+// reaching its end colour 32 pixels higher than without it.
+TEST_F(AreaFixture, TheSearchFooterTakesItsRoomOffTheGradient) {
+    G().BackGround().SetDisplay(bdGradientVert);
+    G().BackGround().SetColor(0x0000FF);
+    G().BackGround().SetColorTo(0xFF0000);
+    G().SearchFooter().SetVisible(true);
+    ASSERT_EQ(G().SearchFooterHeight(), 32);
+    G().PaintBackgroundArea(Canvas);
+    ui::TRecordingCanvas above(300, 100);
+    DrawGradient(above, 0x0000FF, 0xFF0000, 128, {0, 0, 300, 68}, false);
+    for (int y = 41; y < 68; ++y) ASSERT_EQ(At(200, y), above.Image().pixel(200, y)) << y;
+    ui::TRecordingCanvas whole(300, 100);
+    DrawGradient(whole, 0x0000FF, 0xFF0000, 128, {0, 0, 300, 100}, false);
+    EXPECT_NE(At(200, 60), whole.Image().pixel(200, 60));
+}
+
 TEST_F(AreaFixture, NothingWithoutColorToOrWhileNeitherAllRowsNorAllColumnsShow) {
     G().BackGround().SetDisplay(bdGradientVert);
     G().BackGround().SetColor(0x0000FF);
