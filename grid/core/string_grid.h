@@ -342,9 +342,10 @@ public:
 
     // ---- update lock, control messages, timer, paint and size messages (grid/editing) ----------
     // BeginUpdate: only while the grid is visible, one level more and (with a window) redrawing
-    // off. EndUpdate: one level less while above 0, shown or not; the level that reaches 0 (not
-    // while destroying) clears the selection-changed mark and, with a window, turns redrawing on,
-    // invalidates everything, repaints the border and re-lays out a shown search footer.
+    // off. EndUpdate: one level less while above 0, shown or not; the end that reaches 0 (not
+    // while destroying) clears the selection-changed mark, turns redrawing on, invalidates the
+    // client area and the border and re-lays out a shown search footer. An end without a block
+    // does that only when a ResetUpdate inside a block left redrawing off.
     // StartUpdate / ResetUpdate: one level more / none at all, without any message or repaint.
     void BeginUpdate();
     void EndUpdate();
