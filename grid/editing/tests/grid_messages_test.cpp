@@ -4,6 +4,7 @@
 #include "grid/core/navigation_settings.h"
 #include "grid/core/support_lists.h"
 #include "message_grid.h"
+#include "platform/ui/label.h"
 #include "platform/ui/scrolling.h"
 #include "platform/ui/window_messages.h"
 
@@ -96,7 +97,47 @@ TEST_F(GridTimer, BlinkingRepaintsOnlyTheShownBlinkTaggedCells) {
     EXPECT_TRUE(grid->InvalidRegion().isEmpty());
 }
 
+// The framework's scroll timer of a range drag below the cells scrolls, unless partial rows must
+// not scroll into view.
+TEST_F(GridTimer, TheRangeDragScrollTimerScrollsOnlyWithoutNoScrollOnPartialRow) {
+    grid->SetRowCount(20);
+    for (bool keep : {false, true}) {
+        grid->MouseActions().NoScrollOnPartialRow = keep;
+        grid->SetTopRow(1);
+        grid->SetRow(1);
+        const ui::TPoint p = CellCentre(1, 2);
+        uitest::MouseDown(grid, p.X, p.Y);
+        uitest::MouseMove(grid, p.X, grid->ClientHeight() + 30, Qt::LeftButton);
+        uitest::FakeClock().Advance(60);
+        if (keep) {
+            EXPECT_EQ(grid->TopRow(), 1);
+        } else {
+            EXPECT_GT(grid->TopRow(), 1);
+        }
+        uitest::MouseUp(grid, p.X, grid->ClientHeight() + 30);
+    }
+}
+
 using GridSize = MessageGridFixture;
+
+TEST_F(GridSize, AShownSearchPanelIsDockedAtTheBottom32PixelsHigh) {
+    auto* panel = new ui::TPanel(grid);
+    panel->SetParent(grid);
+    panel->SetBounds(0, 0, 50, 10);
+    grid->Panel = panel;
+    grid->SetBounds(10, 10, 260, 170);
+    EXPECT_EQ(panel->Height(), 32);
+    EXPECT_EQ(panel->Align(), ui::alBottom);
+    EXPECT_EQ(panel->Top(), grid->ClientHeight() - 32);
+    EXPECT_EQ(panel->Width(), grid->ClientWidth());
+
+    panel->SetVisible(false);
+    panel->SetAlign(ui::alNone);
+    panel->SetHeight(10);
+    grid->SetBounds(10, 10, 240, 160);
+    EXPECT_EQ(panel->Height(), 10);
+    EXPECT_EQ(panel->Align(), ui::alNone);
+}
 
 TEST_F(GridSize, ColumnsFollowTheGridWidthInProportion) {
     struct TCase {

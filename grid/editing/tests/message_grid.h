@@ -20,12 +20,14 @@ public:
     int Paints = 0;
     int ForwardClicks = 0, BackwardClicks = 0, HighlightClicks = 0;
     ui::TControl* Buttons[3] = {nullptr, nullptr, nullptr};
+    ui::TControl* Panel = nullptr;
 
     ui::TControl* SearchPanelPart(TSearchPanelPart part) const override {
         switch (part) {
             case spForwardButton: return Buttons[0];
             case spBackwardButton: return Buttons[1];
             case spHighlightButton: return Buttons[2];
+            case spPanel: return Panel;
             default: return nullptr;
         }
     }
