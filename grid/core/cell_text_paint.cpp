@@ -224,6 +224,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         p.ImageCache = FImageCache.get();
         p.BiDiMode = BiDiMode;
         p.Images = GetCellImageList();
+        p.BlinkOn = !FGridBlink;
         RenderHTMLText(canvas, text, p);
         if (sortIndicator) {
             ctx.SortGlyphY = sortGlyphY(tr);

@@ -611,20 +611,4 @@ ui::TForm* ZOzeVuzuroVize::FindParentForm(ui::TControl* control) {
     return nullptr;
 }
 
-// ---- update lock ---------------------------------------------------------------------------------
-
-void ZOzeVuzuroVize::BeginUpdate() {
-    if (!Visible()) return;
-    if (FUpdateCount++ == 0) Perform(ui::WM_SETREDRAW, 0, 0);
-}
-
-void ZOzeVuzuroVize::EndUpdate() {
-    if (FUpdateCount <= 0) return;
-    if (--FUpdateCount > 0 || FDestroying) return;
-    FSelChange = false;
-    Perform(ui::WM_SETREDRAW, 1, 0);
-    Invalidate();
-    UpdateScrollBarState(false);
-}
-
 }  // namespace grid

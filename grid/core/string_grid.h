@@ -281,6 +281,9 @@ class TSearchPanel;
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
 ui::TColor MixColors(ui::TColor color1, ui::TColor color2, int percent);
 
+// What a left press at the pointer will do; the hover step sets it, the press reads it.
+enum TMouseSelectMode : std::uint8_t { msNormal, msColumn, msRow, msAll, msURL, msResize };
+
 class ZOzeVuzuroVize : public TBaseGrid, public TSettingsOwner, public IRUVIduze, public IZvTones {
 public:
     explicit ZOzeVuzuroVize(ui::TComponent* owner);
@@ -336,12 +339,79 @@ public:
     // ---- life cycle (construction, window, loading, copying) -----------------------------------
     bool FLoaded = false;
     int UpdateCount() const { return FUpdateCount; }
-    // When the grid is visible: one level more, window redrawing off. EndUpdate: one level less;
-    // at zero (not while destroying) redrawing on, one invalidation, the scroll bars brought in line.
-    void BeginUpdate();
-    void EndUpdate();
     // The window timer of the grid (id 111, 500 ms from window creation), 0 before.
     std::uintptr_t GridTimerID() const { return FGridTimerID; }
+
+    // ---- update lock, control messages, timer, paint and size messages (grid/editing) ----------
+    // BeginUpdate: only while the grid is visible, one level more and (with a window) redrawing
+    // off. EndUpdate: one level less while above 0, shown or not; the end that reaches 0 (not
+    // while destroying) clears the selection-changed mark, turns redrawing on, invalidates the
+    // client area and the border and re-lays out a shown search footer. An end without a block
+    // does that only when a ResetUpdate inside a block left redrawing off.
+    // StartUpdate / ResetUpdate: one level more / none at all, without any message or repaint.
+    void BeginUpdate();
+    void EndUpdate();
+    void StartUpdate();
+    void ResetUpdate();
+    bool LockUpdate() const { return FUpdateCount > 0; }
+    void SetLockUpdate(bool value);
+    // Ends the sizing and hover states of the fixed cells; a hovered fixed cell is repainted.
+    void ResetFixedCellHighlight();
+    // The incremental search text and the grid timer's ticks since its last character; the
+    // fourth tick forgets the text.
+    QString SearchInc;
+    int SearchTics = 0;
+    // Stored only: the window's retained surface already composes each paint off screen.
+    bool DoubleBuffered = false;
+    int TimerTicks() const { return FTimerTicks; }
+    bool GridBlink() const { return FGridBlink; }
+    int PaintCount() const { return FPaintCount; }
+    // Fired after a resize stretched the stretch column.
+    TGridNotifyEvent OnGridResize;
+    // The parts of the search footer's panel that the accelerators, the update lock and the size
+    // step reach; nullptr while there is no such part.
+    enum TSearchPanelPart : std::uint8_t {
+        spPanel,
+        spEdit,
+        spForwardButton,
+        spBackwardButton,
+        spHighlightButton
+    };
+    virtual ui::TControl* SearchPanelPart(TSearchPanelPart part) const;
+    virtual void SearchForwardClick();
+    virtual void SearchBackwardClick();
+    virtual void SearchHighLightClick();
+    void UpdateVertScrollProportion();
+    void UpdateHorzScrollProportion();
+    void UpdateFlatVertScroll();
+    void UpdateFlatHorzScroll();
+    void ShowFlatScrollBar(int bar, bool show);
+
+protected:
+    void WMTimer(ui::TMessage& m) override;
+    void WMPaint(ui::TMessage& m) override;
+    void WMEraseBkgnd(ui::TMessage& m) override;
+    void WMSize(ui::TMessage& m) override;
+    void CMDialogChar(ui::TMessage& m) override;
+    void CMEnabledChanged(ui::TMessage& m) override;
+    void CMColorChanged(ui::TMessage& m) override;
+    // CM_CURSORCHANGED, which has no handler of its own in the framework.
+    void Dispatch(ui::TMessage& m) override;
+    void CMCursorChanged(ui::TMessage& m);
+    int FTimerTicks = 0;
+    bool FGridBlink = false;
+    int FPaintCount = 0;
+    bool FInWMSize = false;
+    bool FDisableSize = false;
+    // The grid width the reference column widths (OrigColSizes) belong to; 0: none.
+    int FOldSize = 0;
+    // The hover code sets it just before it changes the cursor itself.
+    bool Invokedchange = false;
+    TMouseSelectMode FMouseSelectMode = msNormal;
+    bool FSizeFixed = false, FSizeFixedR = false, FNoMouseLeave = false;
+    int FHoverFixedX = -1, FHoverFixedY = -1;
+
+public:
     // The wheel message and the lines per notch (InitMouseWheel).
     std::uint32_t WheelMsg() const { return wheelmsg; }
     int WheelScrollLines() const { return wheelscrl; }
