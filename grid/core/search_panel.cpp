@@ -142,6 +142,18 @@ TArrowWindow* ZOzeVuzuroVize::ArrowWindow(TArrowDirection direction) const {
     return FArrowWindows[direction];
 }
 
+ui::TControl* ZOzeVuzuroVize::SearchPanelPart(TSearchPanelPart part) const {
+    if (!FSearchPanel) return nullptr;
+    switch (part) {
+        case spPanel: return FSearchPanel;
+        case spEdit: return FSearchPanel->EditControl();
+        case spForwardButton: return FSearchPanel->ForwardButton();
+        case spBackwardButton: return FSearchPanel->BackwardButton();
+        case spHighlightButton: return FSearchPanel->HiliteButton();
+    }
+    return nullptr;
+}
+
 int ZOzeVuzuroVize::SearchFooterHeight() const {
     return FSearchFooter && FSearchFooter->Visible() ? kSearchPanelHeight : 0;
 }

@@ -115,10 +115,6 @@ void ZOzeVuzuroVize::CMCursorChanged(ui::TMessage& m) {
 
 // ---- the search footer's panel (until the panel exists, none of its parts) ----------------------
 
-ui::TControl* ZOzeVuzuroVize::SearchPanelPart(TSearchPanelPart) const {
-    return nullptr;
-}
-
 void ZOzeVuzuroVize::SearchForwardClick() {}
 void ZOzeVuzuroVize::SearchBackwardClick() {}
 void ZOzeVuzuroVize::SearchHighLightClick() {}

@@ -14,6 +14,8 @@ class TPanelGrid : public ZOzeVuzuroVize {
 public:
     using ZOzeVuzuroVize::SelectCell;
     using ZOzeVuzuroVize::ZOzeVuzuroVize;
+    int ForwardClicks = 0;
+    void SearchForwardClick() override { ++ForwardClicks; }
 };
 
 // A grid on a shown form whose window is made after `prepare` ran (the bar takes its texts and
@@ -120,6 +122,20 @@ TEST(SearchPanel, TypingEnablesTheSearchButtonsAndDeletingDisablesThem) {
     for (TZvGridButton* b : {p.ForwardButton(), p.BackwardButton(), p.HiliteButton()})
         EXPECT_FALSE(b->Enabled());
     EXPECT_EQ(changes, 2);
+}
+
+// The grid's accelerators reach the bar's own buttons: "Find &next" answers Alt+N only while its
+// button is enabled, that is once text is typed.
+TEST(SearchPanel, TheFindNextAcceleratorWaitsForTypedText) {
+    TSearchHost h([](TPanelGrid& g) { g.SearchFooter().SetFindNextCaption(QStringLiteral("Find &next")); });
+    TSearchPanel& p = h.P();
+    EXPECT_EQ(h.G->SearchPanelPart(ZOzeVuzuroVize::spForwardButton), p.ForwardButton());
+    EXPECT_EQ(h.G->SearchPanelPart(ZOzeVuzuroVize::spEdit), p.EditControl());
+    EXPECT_EQ(h.G->Perform(ui::CM_DIALOGCHAR, u'n', 0), 0);
+    p.EditControl()->SetFocus();
+    uitest::PressKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_EQ(h.G->Perform(ui::CM_DIALOGCHAR, u'n', 0), 1);
+    EXPECT_EQ(h.G->ForwardClicks, 1);
 }
 
 TEST(SearchPanel, EnterAndTheButtonsReportThroughTheEvents) {
