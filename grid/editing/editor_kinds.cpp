@@ -86,7 +86,9 @@ protected:
                 return;
             }
             case ui::VK_ESCAPE:
+                // The close writes the edit's text back, so the edit takes the old text too.
                 key = 0;
+                SetText(FGrid.CellCache());
                 FGrid.RestoreEditCell();
                 FGrid.HideInplaceEdit();
                 return;
