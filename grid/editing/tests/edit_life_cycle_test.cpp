@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "grid/core/html_hint.h"
 #include "grid/editing/editor_kinds.h"
 #include "grid/editing/tests/grid_fixture.h"
 #include "platform/ui/edit.h"
@@ -320,6 +321,31 @@ TEST_F(EditLifeCycle, TheShowMessageOpensTheEditor) {
     EXPECT_TRUE(TextEditorShown());
     EXPECT_NE(WM_GRIDEDITSHOW(), 0);
     EXPECT_EQ(WM_GRIDEDITSHOW(), ui::RegisterWindowMessage(QStringLiteral("GridEditShow")));
+}
+
+}  // namespace
+}  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// The in-place rich editor closes the grid's editor when the focus moves to the grid, except
+// while the grid moves the focus itself.
+TEST_F(EditLifeCycle, RichEditorLosingTheFocusToTheGridClosesTheEditor) {
+    for (bool gridMovesFocus : {false, true}) {
+        SCOPED_TRACE(gridMovesFocus);
+        grid::TZvRichEdit* rich = g->GetInplaceRichEdit();
+        rich->SetBounds(10, 10, 100, 20);
+        rich->Show();
+        rich->SetFocus();
+        ASSERT_TRUE(rich->Focused());
+        g->EditMode = true;
+        g->FBlockFocus = gridMovesFocus;
+        g->SetFocus();
+        EXPECT_EQ(g->EditMode, gridMovesFocus);
+        g->FBlockFocus = false;
+        g->EditMode = false;
+    }
 }
 
 }  // namespace
