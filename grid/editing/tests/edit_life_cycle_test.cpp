@@ -1,6 +1,7 @@
 // The editing gate, the editor kinds opened through the adapter table, the write-back on close,
 // the posted end-of-edit notification, the combo items and which cells may be edited.
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 #include "grid/core/html_hint.h"
@@ -346,6 +347,38 @@ TEST_F(EditLifeCycle, RichEditorLosingTheFocusToTheGridClosesTheEditor) {
         g->FBlockFocus = false;
         g->EditMode = false;
     }
+}
+
+}  // namespace
+}  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// An adapter whose write-back fails.
+class TFailingAdapter : public TRecordingAdapter {
+public:
+    void WriteBack(ZOzeVuzuroVize&, ui::TWinControl&, TEditorType, int, int) override {
+        throw std::runtime_error("write failed");
+    }
+};
+
+// The guards a close and a key's end of an edit set are given back when the write-back raises.
+TEST_F(EditLifeCycle, GuardsAreGivenBackWhenTheWriteBackRaises) {
+    TFailingAdapter adapter;
+    SetEditorAdapter(edSpinEdit, &adapter);
+    UseKind(edSpinEdit);
+    GoTo(1, 1);
+    g->ShowInplaceEdit();
+    EXPECT_THROW(g->HideInplaceEdit(), std::runtime_error);
+    EXPECT_FALSE(g->FBlockKill);
+    g->Navigation().AlwaysEdit = true;
+    EXPECT_THROW(g->DoneInplaceEdit(ui::VK_RETURN, {}), std::runtime_error);
+    EXPECT_FALSE(g->FBlockFocus);
+    EXPECT_FALSE(g->FBlockKill);
+    EXPECT_TRUE(g->Navigation().AlwaysEdit);
+    SetEditorAdapter(edSpinEdit, nullptr);
+    g->EditMode = false;
 }
 
 }  // namespace
