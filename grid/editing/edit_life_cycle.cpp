@@ -147,7 +147,8 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
         if (!control) return;
         control->FreeNotification(this);
     }
-    GetEditorProp(realCol, row, nullptr);
+    // The check box is the one kind whose opening asks no properties.
+    if (kind != edCheckBox) GetEditorProp(realCol, row, nullptr);
     adapter.Start(*this, *control, kind, col, row, GetEditText(col, row));
     FNoEditChange = false;
     ui::TRect bounds{r.Left, r.Top, r.Left + width, r.Top + height};

@@ -83,11 +83,15 @@ TEST_F(EditLifeCycle, ControlKindsOpenTheirControlAndWriteBack) {
         if (EditorKindInfo(static_cast<TEditorType>(k)).Class == ekControl)
             kinds.push_back(static_cast<TEditorType>(k));
     ASSERT_EQ(kinds.size(), 31u);  // 44 less the 11 text kinds, edNone and edDataCheckBox
+    int props = 0;
+    g->OnGetEditorProp = [&](ui::TComponent*, int, int, ui::TComponent*) { ++props; };
     for (TEditorType kind : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         UseKind(kind);
         GoTo(1, 2);
+        props = 0;
         g->ShowInplaceEdit();
+        EXPECT_EQ(props, kind == edCheckBox ? 0 : 1);
         auto* control = dynamic_cast<ui::TCustomEdit*>(g->EditorControl(kind));
         ASSERT_NE(control, nullptr);
         EXPECT_TRUE(control->Visible());
