@@ -1,35 +1,48 @@
 #pragma once
-// The cell checker the grid runs over its cells (CheckCell, CheckCells and their ranges): a
-// component that corrects texts and marks errors. This base corrects and marks nothing; checkers
-// override its operations.
+// The cell checker (unit verorado): a component that corrects the texts of grid cells and marks
+// their errors. The grid holds one optional checker (CellChecker) and runs it when an edit ends
+// (AutoCorrect, AutoMarkError) and when asked to check cells (CheckCell, CheckCells: UseCorrect,
+// UseMarkError). This base corrects and marks nothing; checkers override its four operations.
+// Its members are defined in grid/editing/cell_checker.cpp.
 #include <QString>
 
 #include "platform/ui/controls.h"
 
 namespace grid {
 
-// The modal result a check run continues on.
+// The modal result a check run continues on (mrOk); a checker sets another (mrCancel) to stop it.
 inline constexpr int kCheckResultOK = 1;
 
 class ZOzeVuzuroVizeCheck : public ui::TComponent {
 public:
-    using ui::TComponent::TComponent;
+    explicit ZOzeVuzuroVizeCheck(ui::TComponent* owner);
+    ~ZOzeVuzuroVizeCheck() override;
+
     // The current cell moves to each checked cell, and back after a run.
     bool GotoCell = false;
-    bool UseCorrect = true;
+    bool AutoCorrect = false;
+    bool AutoMarkError = false;
+    bool UseCorrect = false;
     bool UseMarkError = false;
-    // Set by the checker after each cell; a run stops after a cell that leaves it other than OK.
+    // Set by the checker after each call; a run stops after a cell that leaves it other than OK.
     int LastResult = kCheckResultOK;
-    virtual QString Correct(int col, int row, const QString& s) {
-        (void)col, (void)row;
-        return s;
-    }
-    virtual QString MarkError(int col, int row, const QString& s) {
-        (void)col, (void)row;
-        return s;
-    }
+
+    // The grid it belongs to (set by the grid's CellChecker writer); cleared when that is freed.
+    ui::TComponent* Grid() const { return FGrid; }
+    void SetGrid(ui::TComponent* grid);
+
+    // S with its errors marked (the grid's "e" markup); the base returns S.
+    virtual QString MarkError(int col, int row, const QString& s);
+    // The corrected S; the base returns S.
+    virtual QString Correct(int col, int row, const QString& s);
     virtual void StartCheck() {}
     virtual void StopCheck() {}
+
+protected:
+    void Notification(ui::TComponent* component, ui::TOperation operation) override;
+
+private:
+    ui::TComponent* FGrid = nullptr;
 };
 
 }  // namespace grid

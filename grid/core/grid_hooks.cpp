@@ -143,19 +143,6 @@ void ZOzeVuzuroVize::SettingsApplyColumnStretch(int index, int width) {
 
 // ---- neutral defaults (see grid/README.md) -------------------------------------------------------
 
-void ZOzeVuzuroVize::StoreOldCell(int, int) {}
-bool ZOzeVuzuroVize::ValidateCell(const QString&) {
-    return true;
-}
-void ZOzeVuzuroVize::HideInplaceEdit() {
-    HideEditor();
-}
-void ZOzeVuzuroVize::ShowInplaceEdit() {
-    ShowEditor();
-}
-bool ZOzeVuzuroVize::CanEditShow() {
-    return TBaseGrid::CanEditShow();
-}
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
 void ZOzeVuzuroVize::ApplySearchFooter() {}
 void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}

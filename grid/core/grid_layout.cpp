@@ -45,6 +45,7 @@ void ZOzeVuzuroVize::Notification(ui::TComponent* component, ui::TOperation oper
         if (it != FNotifierList.end()) FNotifierList.erase(it);
         if (component == FDragTmr) FDragTmr = nullptr;
         if (component == FMoveButton) FMoveButton = nullptr;
+        EditingNotification(component);
     }
     TBaseGrid::Notification(component, operation);
 }

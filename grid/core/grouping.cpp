@@ -46,6 +46,7 @@ void ZOzeVuzuroVize::WndProc(ui::TMessage& m) {
     // through rows that are half grouped.
     if (FIsGrouping && IsInputMessage(m.Msg)) return;
     if (m.Msg == WM_OFFICETHEMECHANGED && AutoThemeAdapt) AdaptToOfficeTheme();
+    if (EditingMessage(m)) return;
     TBaseGrid::WndProc(m);
 }
 

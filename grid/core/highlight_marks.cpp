@@ -147,32 +147,32 @@ void ZOzeVuzuroVize::UnMarkInGrid(bool doFixed) {
 // ---- checking ------------------------------------------------------------------------------------------
 
 bool ZOzeVuzuroVize::CheckCell(int col, int row) {
-    if (!CellChecker) return true;
+    if (!FCellChecker) return true;
     const QString unmarked = RemoveHTMLTagPair(GetCellEx(col, row), kMarkTag);
-    if (CellChecker->GotoCell) FocusCell(col, row);
+    if (FCellChecker->GotoCell) FocusCell(col, row);
     QString work = unmarked;
-    if (CellChecker->UseCorrect) work = CellChecker->Correct(col, row, unmarked);
-    if (CellChecker->UseMarkError) work = CellChecker->MarkError(col, row, unmarked);
+    if (FCellChecker->UseCorrect) work = FCellChecker->Correct(col, row, unmarked);
+    if (FCellChecker->UseMarkError) work = FCellChecker->MarkError(col, row, work);
     SetCellEx(col, row, work);
     return work == unmarked;
 }
 
 bool ZOzeVuzuroVize::CheckCells(int fromCol, int fromRow, int toCol, int toRow) {
-    if (!CellChecker) return true;
-    CellChecker->StartCheck();
+    if (!FCellChecker) return true;
+    FCellChecker->StartCheck();
     const int oldCol = Col(), oldRow = Row();
     bool result = true;
     bool stop = false;
     for (int r = fromRow; r <= toRow && !stop; ++r)
         for (int c = fromCol; c <= toCol; ++c) {
             result = CheckCell(c, r) && result;
-            if (CellChecker->LastResult != kCheckResultOK) {
+            if (FCellChecker->LastResult != kCheckResultOK) {
                 stop = true;
                 break;
             }
         }
-    CellChecker->StopCheck();
-    if (CellChecker->GotoCell) FocusCell(oldCol, oldRow);
+    FCellChecker->StopCheck();
+    if (FCellChecker->GotoCell) FocusCell(oldCol, oldRow);
     return result;
 }
 

@@ -139,6 +139,12 @@ void TZvRichEdit::WndProc(ui::TMessage& m) {
     if (m.Msg == ui::WM_GETDLGCODE) m.Result |= ui::DLGC_WANTTAB;
 }
 
+void TZvRichEdit::WMKillFocus(ui::TMessage& m) {
+    if (FGrid->FBlockFocus) return;
+    if (ui::FindControl(m.WParam) == FGrid) FGrid->HideInplaceEdit();
+    ui::TCustomRichEdit::WMKillFocus(m);
+}
+
 void TZvRichEdit::RequestSize(const ui::TRect& rect) {
     if (!(ComponentState() & ui::csDesigning)) {
         if (this == FGrid->FRichEdit) {

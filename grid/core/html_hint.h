@@ -67,6 +67,9 @@ protected:
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
     void RequestSize(const ui::TRect& rect) override;
     void WndProc(ui::TMessage& m) override;
+    // Losing the focus to the grid closes the grid's editor (the value is written back); while
+    // the grid moves the focus itself nothing happens.
+    void WMKillFocus(ui::TMessage& m) override;
 
 private:
     void SetSelOffset(int twips);

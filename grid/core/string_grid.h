@@ -501,10 +501,99 @@ public:
     void SetUserRowSizing(int row, int startHeight);
     void DragOver(ui::TControl* source, int x, int y, ui::TDragState state, bool& accept) override;
 
-    // ---- hooks of the editing and data code -----------------------------------------------------
+    // ---- in-place editing: gate, open and close, editor kinds, validation ------------------------
+    // (grid/editing: edit_life_cycle.cpp, validation.cpp, cell_checker.cpp). Columns are displayed
+    // columns unless a name or comment says real.
+    // Closes whatever editor is open and writes its value back; nothing while none is open.
     void HideInplaceEdit();
+    // Opens the editor of the current cell (nothing on a control cell).
     void ShowInplaceEdit();
+    // The gate the framework asks before each editor update: decides the editor kind of the cell.
     bool CanEditShow() override;
+    // A non-text editor left with a key: closes it, then the key moves the cursor on the grid.
+    void DoneInplaceEdit(std::uint16_t key, ui::TShiftState shift);
+    void ShowCellEdit();
+    void HideCellEdit();
+    // Places, fills, shows and focuses the control of EditControl over the cell.
+    void ShowEditorControl(int col, int row);
+    // Writes the open control's value back and hides it.
+    void HideEditorControl(int col, int row);
+    // End of an edit: OnEditingDone now, OnEditCellDone (real column) through the posted
+    // "GridEditDone".
+    void NotifyEditDone(int col, int row);
+    // The one write path of the non-text editors (real column).
+    virtual void SetEditedCellText(int col, int row, const QString& value);
+    // Puts FCellCache back into the current cell (the editors' Esc).
+    virtual void RestoreEditCell();
+    // Every editor claims Tab exactly when this holds.
+    bool EditorWantsTab();
+    // Lets OnGetEditorProp and OnGetEditorPropInt prepare the opening editor (real column).
+    virtual void GetEditorProp(int col, int row, ui::TComponent* editLink);
+    bool CanEditBaseCell(int col, int row);
+    void Select() { SelectCell(Col(), Row()); }
+    // "GridEditShow" and "GridEditDone" sent or posted to the grid; true when m was one of them.
+    bool EditingMessage(ui::TMessage& m);
+    // Forgets an editor control or checker that is being freed.
+    void EditingNotification(ui::TComponent* component);
+    // The item list of the combo editors (the combo kinds fill their control from it).
+    void ClearComboString();
+    void AddComboString(const QString& s);
+    void AddComboStringObject(const QString& s, std::uintptr_t object);
+    bool RemoveComboString(const QString& s);
+    bool SetComboSelectionString(const QString& s);
+    void SetComboSelection(int index);
+    int GetComboCount() const { return static_cast<int>(FComboItems.size()); }
+    const QStringList& ComboItems() const { return FComboItems; }
+    std::uintptr_t ComboObject(int index) const;
+    int GetComboIndex(int col, int row);
+    // Writes item index into the cell; an index outside the list changes nothing.
+    void SetComboIndex(int col, int row, int index);
+    // The control of each control kind, made through the editor adapter table on first use.
+    ui::TWinControl* EditorControl(TEditorType kind) const;
+    // The pre-edit snapshot and validation of an edited value (StoreOldCell and ValidateCell are
+    // among the virtual operations above).
+    virtual bool ValidateCellWide(const QString& value);
+    void Click() override;
+    ZOzeVuzuroVizeCheck* CellChecker() const { return FCellChecker; }
+    void SetCellChecker(ZOzeVuzuroVizeCheck* value);
+    bool EditActive() const { return FEditActive; }
+    const QString& CellCache() const { return FCellCache; }
+    bool GridModified() const { return FGridModified; }
+    void SetGridModified(bool value) { FGridModified = value; }
+    // Editing state the editors read and write.
+    bool EditMode = false;
+    ui::TWinControl* EditCtrl = nullptr;
+    bool FEntered = false;
+    bool FSpecialEditor = false;
+    bool FEditActive = false;
+    bool FValidating = false;
+    bool FShowEditProcess = false;
+    char16_t FStartEditChar = 0;
+    bool FBlockKill = false;
+    bool FBlockFocus = false;
+    bool FLastValidation = true;
+    int FComboIdx = -1;
+    bool FForceComboSel = false;
+    bool FSpinUpClick = false;
+    bool FSpinDnClick = false;
+    bool FModified = false;
+    bool FGridModified = false;
+    bool AlwaysValidate = false;
+    int FOldCol = 0, FOldRow = 0;
+    QString FOldCellText;
+    QString FOldCellTextWide;
+    bool FOldModifiedValue = false;
+    QString FNewCellText;
+    // (sender, column, row, the editor link or nullptr)
+    std::function<void(ui::TComponent* sender, int col, int row, ui::TComponent* editLink)> OnGetEditorProp;
+    std::function<void(ui::TComponent* sender, int col, int row, ui::TComponent* editLink)>
+        OnGetEditorPropInt;
+    TGridNotifyEvent OnEditingDone;
+    std::function<void(ui::TComponent* sender, int col, int row)> OnEditCellDone;
+    // (sender, real column, row, value, valid)
+    std::function<void(ui::TComponent* sender, int col, int row, QString& value, bool& valid)> OnCellValidate;
+    std::function<void(ui::TComponent* sender, int col, int row, QString& value, bool& valid)>
+        OnCellValidateWide;
     // ---- auto-sizing (columns and rows to their measured content) --------------------------------
     // Widths and heights stay within MinColWidth..MaxColWidth and MinRowHeight..MaxRowHeight.
     void AutoSizeCol(int col, int padding);
@@ -2032,7 +2121,6 @@ public:
     bool CheckCol(bool doFixed, int col);
     bool CheckRow(bool doFixed, int row);
     bool CheckGrid(bool doFixed);
-    ZOzeVuzuroVizeCheck* CellChecker = nullptr;
 
     // ---- the floating footer --------------------------------------------------------------------
     TFloatingFooter& FloatingFooter() { return *FFloatingFooter; }
@@ -2289,6 +2377,15 @@ private:
     bool FEditDisable = false;
     QString FEditText;
     QString FCellCache;
+
+    // In-place editing
+    ZOzeVuzuroVizeCheck* FCellChecker = nullptr;
+    QStringList FComboItems;
+    std::vector<std::uintptr_t> FComboObjects;
+    std::vector<ui::TWinControl*> FEditorControls;  // by editor kind
+    std::vector<const void*> FEditorControlMakers;  // the adapter that made each
+    void ReopenOnSnapshot(int realCol, int row, const QString& value, bool wide);
+    void ShowInvalidEntryBalloon();
 
     // Cell property accessors
     int FNumCellControls = 0;

@@ -33,13 +33,6 @@ std::uint32_t HtmlFormat() {
 
 }  // namespace
 
-bool ZOzeVuzuroVize::IsEditable(int col, int row) {
-    if (!(Options() & ui::goEditing) && !MouseActions().RangeSelectAndEdit && !FEditDisable) return false;
-    bool canEdit = true;
-    CanEditCell(col, row, canEdit);
-    return canEdit;
-}
-
 QString ZOzeVuzuroVize::SelectionToText(const ui::TGridRect& rect, bool onlySelected) {
     FClipTopLeft = {rect.Left, rect.Top};
     ExportNotification(esExportStart, -1);

@@ -276,7 +276,8 @@ TEST(CellChecking, CorrectsMarksAndStops) {
     EXPECT_EQ(g.Cells(1, 1), QStringLiteral("v"));
 
     TUpperChecker checker(nullptr);
-    g.CellChecker = &checker;
+    g.SetCellChecker(&checker);
+    checker.UseCorrect = true;
     checker.StopAfter = 2;
     EXPECT_FALSE(g.CheckCells(1, 1, 3, 2));
     EXPECT_EQ(checker.Checked, 2);
@@ -287,10 +288,10 @@ TEST(CellChecking, CorrectsMarksAndStops) {
     checker.LastResult = kCheckResultOK;
     checker.StopAfter = -1;
     EXPECT_TRUE(g.CheckCell(1, 1));  // already upper case: unchanged
-    checker.UseMarkError = true;     // the mark replaces the correction
+    checker.UseMarkError = true;     // the corrected text is marked
     g.SetCells(3, 2, QStringLiteral("<e>w</e>"));
     EXPECT_FALSE(g.CheckCell(3, 2));
-    EXPECT_EQ(g.Cells(3, 2), QStringLiteral("<e>w</e>"));
+    EXPECT_EQ(g.Cells(3, 2), QStringLiteral("<e>W</e>"));
 
     checker.UseMarkError = false;
     checker.GotoCell = true;
@@ -298,7 +299,7 @@ TEST(CellChecking, CorrectsMarksAndStops) {
     EXPECT_FALSE(g.CheckRow(false, 2));
     EXPECT_EQ(g.Col(), 1);
     EXPECT_EQ(g.Row(), 1);
-    g.CellChecker = nullptr;
+    g.SetCellChecker(nullptr);
 }
 
 // ---- fills, headers, dates ------------------------------------------------------------------------

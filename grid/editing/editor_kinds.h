@@ -1,0 +1,83 @@
+#pragma once
+// The grid's 44 editor kinds and the table of editor adapters through which the grid opens,
+// fills, places and reads back the controls of the non-text kinds. The editor controls register
+// their adapters here; the grid never names an editor class. A kind without a registered adapter
+// opens the stand-in: a plain edit that starts from the cell's edit text and writes its text back.
+#include <QString>
+#include <cstdint>
+
+#include "grid/core/grid_types.h"
+#include "platform/ui/controls.h"
+
+namespace grid {
+
+class ZOzeVuzuroVize;
+
+inline constexpr int kEditorKindCount = 44;
+
+// What a kind opens: the framework's text editor, a control of its own, or nothing (edNone keeps
+// every editor closed; edDataCheckBox marks the cell as edited and toggles by its own clicks).
+enum TEditorKindClass : std::uint8_t { ekText, ekControl, ekNoControl, ekNone };
+
+struct TEditorKindInfo {
+    TEditorKindClass Class;
+    // The close writes the control's value into the cell (not the check box and button kinds).
+    bool WritesBack;
+    // The control keeps its own colour instead of the cell's brush colour.
+    bool OwnColour;
+    // The control becomes EditCtrl while open (not the check box and date-time kinds).
+    bool IsEditCtrl;
+    // The value is written only while the editor is still open, so a second close writes nothing
+    // (the combo, edit-button and drop-down kinds).
+    bool WriteOnce;
+};
+
+const TEditorKindInfo& EditorKindInfo(TEditorType kind);
+inline bool IsTextEditorKind(TEditorType kind) {
+    return EditorKindInfo(kind).Class == ekText;
+}
+
+// How the grid handles the control of one or more kinds.
+class TEditorAdapter {
+public:
+    virtual ~TEditorAdapter() = default;
+    // Makes the kind's control for the grid: owned and parented by the grid, hidden.
+    virtual ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType kind) = 0;
+    // Fills the control with its start value; editText is the grid's edit text of the cell.
+    virtual void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int col, int row,
+                       const QString& editText) = 0;
+    // Places the control on bounds (left, top, right = left + width, bottom = top + height).
+    virtual void Place(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind,
+                       const ui::TRect& bounds);
+    // Writes the control's value into the cell at the real column (SetEditedCellText, or the
+    // cell's own value for the kinds that keep one); kinds that store nothing leave the cell.
+    virtual void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int realCol,
+                           int row) = 0;
+};
+
+// The adapter of a control kind: the registered one, else the stand-in.
+TEditorAdapter& EditorAdapter(TEditorType kind);
+// Registers an adapter for a kind (not owned; it must outlive the grids that use it); nullptr
+// puts the stand-in back. Answers the adapter registered before, nullptr for the stand-in.
+TEditorAdapter* SetEditorAdapter(TEditorType kind, TEditorAdapter* adapter);
+
+}  // namespace grid
+
+namespace grid {
+
+// Sets a flag or option for the length of a step and gives it its old value back on every exit,
+// an exception included.
+template <typename T>
+class TValueScope {
+public:
+    TValueScope(T& target, T value) : FTarget(target), FOld(target) { target = value; }
+    ~TValueScope() { FTarget = FOld; }
+    TValueScope(const TValueScope&) = delete;
+    TValueScope& operator=(const TValueScope&) = delete;
+
+private:
+    T& FTarget;
+    T FOld;
+};
+
+}  // namespace grid

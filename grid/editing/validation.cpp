@@ -1,0 +1,173 @@
+// The pre-edit snapshot and the validation of an edited value: the cell checker and the
+// application may correct or refuse it; an accepted value is stored with its undo step, modified
+// marks, footer and change notices, a refused one puts the cell back and reopens the editor on
+// the snapshot cell.
+#include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
+#include "grid/editing/editor_kinds.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control_messages.h"
+
+namespace grid {
+
+void ZOzeVuzuroVize::StoreOldCell(int col, int row) {
+    FOldCol = col;
+    FOldRow = row;
+    const int real = DisplToRealCol(col);
+    FOldCellText = GetGridCellText(real, row);
+    FOldCellTextWide = GetWideCells(real, row);
+    FOldModifiedValue = FModified;
+}
+
+void ZOzeVuzuroVize::Click() {
+    TBaseGrid::Click();
+    FEntered = false;
+    StoreOldCell(Col(), Row());
+}
+
+namespace {
+
+// Clears the validation state and takes a fresh snapshot on every way out of a validation.
+class TValidationEnd {
+public:
+    explicit TValidationEnd(ZOzeVuzuroVize& grid) : FGrid(grid) {}
+    ~TValidationEnd() {
+        FGrid.StoreOldCell(FGrid.Col(), FGrid.Row());
+        FGrid.FValidating = false;
+    }
+    TValidationEnd(const TValidationEnd&) = delete;
+    TValidationEnd& operator=(const TValidationEnd&) = delete;
+
+private:
+    ZOzeVuzuroVize& FGrid;
+};
+
+}  // namespace
+
+// The refused value's way back: the cell gets `value`, the cursor returns to the snapshot cell
+// and the editor opens there again.
+void ZOzeVuzuroVize::ReopenOnSnapshot(int realCol, int row, const QString& value, bool wide) {
+    HideEditor();
+    if (wide)
+        SetWideCells(realCol, row, value);
+    else
+        SetCellEx(realCol, row, value);
+    MoveColRow(FOldCol, FOldRow, true, true);
+    FValidating = false;
+    FEditing = true;
+    ShowInplaceEdit();
+}
+
+bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
+    if (!FEditing || FValidating) return true;
+    FEditing = false;
+    FValidating = true;
+    bool valid = true;
+    const int col = DisplToRealCol(FOldCol);
+    const int row = FOldRow;
+    FNewCellText = newValue;
+    {
+        TValidationEnd end(*this);
+        if (newValue == FOldCellText && !AlwaysValidate) return true;
+        const bool changed = newValue != FOldCellText;
+        QString value = newValue;
+        {
+            TValueScope<bool> advance(Navigation().AdvanceOnEnter, false);
+            if (FCellChecker) {
+                if (FCellChecker->AutoMarkError) value = FCellChecker->MarkError(col, row, value);
+                if (FCellChecker->AutoCorrect) value = FCellChecker->Correct(col, row, value);
+            }
+            if (OnCellValidate) OnCellValidate(this, col, row, value, valid);
+            // Only an accepted value marks the grid and the row as modified.
+            if (valid && value != FOldCellText) {
+                FGridModified = true;
+                if (FixedCols() > 0) SetRowModified(DisplToRealRow(row), true);
+            }
+            if (valid) {
+                RecalcFooter(col, row);
+                if (FCellChecker && FCellChecker->AutoMarkError)
+                    value = FCellChecker->MarkError(col, row, value);
+                if (UndoRedo()) UndoRedo()->RegisterChange(col, row, FOldCellText, value);
+                if (changed) CellsChanged(ui::TRect{col, row, col, row});
+            }
+        }
+        FNewCellText = value;
+        if (valid) {
+            SetCellEx(col, row, value);
+            // SetCellEx stores a covered cell's text in its base cell; the cell keeps it too.
+            if (!IsBaseCell(col, row)) SetGridCell(col, row, value);
+        } else {
+            FLastValidation = false;
+            if (value != newValue) {
+                ReopenOnSnapshot(col, row, value, false);
+            } else {
+                if (EditMode) FValidating = false;
+                ReopenOnSnapshot(col, row, FOldCellText, false);
+                if (Col() != FOldCol && InplaceEditor()) InplaceEditor()->Invalidate();
+            }
+            FModified = FOldModifiedValue;
+            ShowInvalidEntryBalloon();
+        }
+        FOldCellText = GetGridCellText(col, row);
+    }
+    // The focus frame is hidden here once the grid has one.
+    return valid;
+}
+
+bool ZOzeVuzuroVize::ValidateCellWide(const QString& newValue) {
+    if (!FEditing || FValidating) return true;
+    FEditing = false;
+    FValidating = true;
+    bool valid = true;
+    const int col = DisplToRealCol(FOldCol);
+    const int row = FOldRow;
+    FNewCellText = newValue;
+    {
+        TValidationEnd end(*this);
+        if (newValue == FOldCellTextWide && !AlwaysValidate) return true;
+        QString value = newValue;
+        {
+            TValueScope<bool> advance(Navigation().AdvanceOnEnter, false);
+            RecalcFooter(col, row);
+            if (OnCellValidateWide) OnCellValidateWide(this, col, row, value, valid);
+            // Only an accepted value marks the grid and the edited row (its real index).
+            if (valid && newValue != FOldCellTextWide) {
+                FGridModified = true;
+                if (ShowModified().Enabled && FixedCols() > 0) SetRowModified(DisplToRealRow(row), true);
+            }
+        }
+        FNewCellText = value;
+        if (valid) {
+            SetWideCells(col, row, value);
+        } else {
+            FLastValidation = false;
+            if (value != newValue) {
+                ReopenOnSnapshot(col, row, value, true);
+            } else {
+                if (EditMode) FValidating = false;
+                ReopenOnSnapshot(col, row, FOldCellTextWide, true);
+                if (Col() != FOldCol && InplaceEditor()) InplaceEditor()->Invalidate();
+            }
+            FModified = FOldModifiedValue;
+        }
+        FOldCellTextWide = GetWideCells(col, row);
+    }
+    return valid;
+}
+
+void ZOzeVuzuroVize::ShowInvalidEntryBalloon() {
+    if (InvalidEntryTitle.isEmpty() && InvalidEntryText.isEmpty()) return;
+    ui::TWinControl* target = nullptr;
+    if (FEditActive || !EditMode)
+        target = EditCtrl;
+    else if (InplaceEditor() && InplaceEditor()->Visible())
+        target = InplaceEditor();
+    if (!target) return;
+    ui::TEditBalloonTip tip;
+    tip.Title = InvalidEntryTitle;
+    tip.Text = InvalidEntryText;
+    tip.Icon = static_cast<int>(InvalidEntryIcon);
+    ui::SendMessage(target, ui::EM_SHOWBALLOONTIP, 0, reinterpret_cast<ui::LPARAM>(&tip));
+}
+
+}  // namespace grid
