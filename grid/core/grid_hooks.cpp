@@ -149,12 +149,18 @@ bool ZOzeVuzuroVize::ValidateCell(const QString&) {
 }
 void ZOzeVuzuroVize::HideInplaceEdit() {
     HideEditor();
+    if (FFocusHelper->Enabled) HideFocusFrame();
 }
 void ZOzeVuzuroVize::ShowInplaceEdit() {
     ShowEditor();
 }
+// An editor that opens gets the focus frame; from then on the window hook moves the frame with
+// the editor.
 bool ZOzeVuzuroVize::CanEditShow() {
-    return TBaseGrid::CanEditShow();
+    const bool show = TBaseGrid::CanEditShow();
+    if (show && FFocusHelper && FFocusHelper->Enabled && FocusFrameGrid() != this && CurrentCellInView())
+        ShowFocusFrame(CellRect(Col(), Row()));
+    return show;
 }
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
 void ZOzeVuzuroVize::ApplySearchFooter() {}

@@ -37,6 +37,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 
     // Settings objects, in their order.
     cf = std::make_unique<ui::TFont>();
+    FFocusHelper = std::make_unique<TFocusHelper>(this);
     FSearchFooter = std::make_unique<TSearchFooter>(FFreshlyDropped);
     FSearchFooter->OnChange = [this](TSearchFooter*) { ApplySearchFooter(); };
     FFloatingFooter = std::make_unique<TFloatingFooter>(this);
@@ -162,6 +163,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 
     // The run-time helpers the grid shows over itself.
     if (!IsDesigning()) {
+        FFocusWindow = new TGridFocusWindow(this);
         FMoveButton = new THeaderDragButton(this);
         FMoveButton->SetGrid(this);
         FMoveButton->SetParent(this);
@@ -218,6 +220,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     if (r > 0 && c > 0 && HasCellProps()) ClearRect(0, 0, c - 1, r - 1);
     // Rows that could not be shown again (none in normal use) still free what they hold.
     FreeGridItems();
+    delete FFocusWindow;
+    FFocusWindow = nullptr;
     delete FMoveButton;
     FMoveButton = nullptr;
     delete FPaintScrollBar;
@@ -228,6 +232,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FFilterEdit.reset();
     delete FFltrPopup;
     FFltrPopup = nullptr;
+    FFocusHelper.reset();
     FIgnoreColumns.reset();
     FFloatingFooter.reset();
     FSearchFooter.reset();
@@ -381,6 +386,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     FDragDropSettings->Assign(s.FDragDropSettings.get());
     FColumnSize->Assign(s.FColumnSize.get());
     FSyncGrid->Assign(s.FSyncGrid.get());
+    FFocusHelper->Assign(s.FFocusHelper.get());
     FFilterEdit->Assign(s.FFilterEdit.get());
     FHoverButtons->Assign(s.FHoverButtons.get());
     FShowModified->Assign(s.FShowModified.get());
