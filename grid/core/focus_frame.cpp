@@ -43,6 +43,8 @@ void ZOzeVuzuroVize::ShowFocusFrame(const ui::TRect& rect) {
     // The window hook follows one grid's frame; another grid's frame would stay behind.
     if (ZOzeVuzuroVize* other = FocusFrameGrid(); other && other != this) other->HideFocusFrame();
     const int width = rect.Width() + kFrameGrowth, height = rect.Height() + kFrameGrowth;
+    // The frame's own moves below report to the window hook too; the frame is placed here.
+    FPlacingFocusFrame = true;
     FFocusWindow->Hide();
     FFocusWindow->SetBounds(FFocusWindow->Left(), FFocusWindow->Top(), width, height);
 
@@ -62,7 +64,6 @@ void ZOzeVuzuroVize::ShowFocusFrame(const ui::TRect& rect) {
     FFocusWindow->SetWindowRegion(
         outer.xored(QRegion(kFrameInset, kFrameInset, rect.Width(), rect.Height())));
     const ui::TPoint screen = ClientToScreen({rect.Left, rect.Top});
-    FPlacingFocusFrame = true;
     FFocusWindow->SetBounds(screen.X - kFrameInset, screen.Y - kFrameInset, width, height);
     UpdateFocusFrameWindow(FFocusWindow, mask);
     FFocusWindow->Show();
@@ -71,7 +72,6 @@ void ZOzeVuzuroVize::ShowFocusFrame(const ui::TRect& rect) {
 }
 
 void ZOzeVuzuroVize::PlaceFocusFrame() {
-    // Moving the frame's own window reports a move too.
     if (FPlacingFocusFrame) return;
     if (!CurrentCellInView()) {
         HideFocusFrame();

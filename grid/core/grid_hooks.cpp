@@ -149,7 +149,8 @@ bool ZOzeVuzuroVize::ValidateCell(const QString&) {
 }
 void ZOzeVuzuroVize::HideInplaceEdit() {
     HideEditor();
-    if (FFocusHelper->Enabled) HideFocusFrame();
+    // Also when FocusHelper was switched off while the frame showed.
+    HideFocusFrame();
 }
 void ZOzeVuzuroVize::ShowInplaceEdit() {
     ShowEditor();

@@ -308,6 +308,8 @@ void ZOzeVuzuroVize::CreateWnd() {
 }
 
 void ZOzeVuzuroVize::DestroyWnd() {
+    // A frame left floating would mark a cell of no window.
+    HideFocusFrame();
     TBaseGrid::DestroyWnd();
 }
 

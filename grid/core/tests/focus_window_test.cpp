@@ -348,6 +348,16 @@ TEST_F(FocusFrame, ClosingTheEditorHidesTheFrameAndWithoutFocusHelperNoneShows) 
     G().SetEditorMode(true);
     G().SetTopRow(2);
     EXPECT_FALSE(Shown());
+
+    // The grid's window going takes the frame with it.
+    G().FocusHelper().Enabled = true;
+    G().HideInplaceEdit();
+    G().SetTopRow(1);
+    G().SetEditorMode(true);
+    ASSERT_TRUE(Shown());
+    G().DestroyHandle();
+    EXPECT_FALSE(W().Visible());
+    EXPECT_EQ(FocusFrameGrid(), nullptr);
 }
 
 TEST_F(FocusFrame, OneGridShowsTheFrameAtATime) {
