@@ -100,11 +100,11 @@ void TLayeredWindow::CreateWnd() {
 
 void TLayeredWindow::Dispatch(TMessage& m) {
     if (m.Msg == CM_VISIBLECHANGED && !Parent()) {
-        // A top-level window shows and hides itself; no form is activated or deactivated.
+        // A top-level window shows and hides itself; no form is activated or deactivated. What
+        // UpdateLayeredWindow gave it stays: nothing is painted anew.
         if (FVisible) {
             HandleNeeded();
             Widget()->show();
-            InvalidateRect(nullptr, true);
         } else if (Widget()) {
             Widget()->hide();
         }

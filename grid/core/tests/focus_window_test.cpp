@@ -299,6 +299,8 @@ TEST_F(FocusFrame, OpeningTheEditorShowsATranslucentRingAroundTheCellWithoutActi
     EXPECT_EQ(W().WindowRegion(), QRegion(0, 0, w, h).xored(QRegion(4, 4, cell.Width(), cell.Height())));
     // The pixels are the frame colour premultiplied by the blurred outline: strongest on the
     // line, blue above green above red as in $FDD397, and black where the outline has no alpha.
+    W().Update();  // a paint after the show keeps them
+    ui::ProcessMessages();
     const QImage& s = W().Surface();
     ASSERT_EQ(s.size(), QSize(w, h));
     const QRgb onLine = s.pixel(w / 2, 4);
