@@ -38,6 +38,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
 
     // Settings objects, in their order.
     cf = std::make_unique<ui::TFont>();
+    FFocusHelper = std::make_unique<TFocusHelper>(this);
     FSearchFooter = std::make_unique<TSearchFooter>(FFreshlyDropped);
     FSearchFooter->OnChange = [this](TSearchFooter*) { ApplySearchFooter(); };
     FFloatingFooter = std::make_unique<TFloatingFooter>(this);
@@ -170,6 +171,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     if (!IsDesigning()) {
         for (const TArrowDirection d : {arrUp, arrDown, arrLeft, arrRight})
             FArrowWindows[d] = new TArrowWindow(this, d);
+        FFocusWindow = new TGridFocusWindow(this);
         FMoveButton = new THeaderDragButton(this);
         FMoveButton->SetGrid(this);
         FMoveButton->SetParent(this);
@@ -226,6 +228,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     if (r > 0 && c > 0 && HasCellProps()) ClearRect(0, 0, c - 1, r - 1);
     // Rows that could not be shown again (none in normal use) still free what they hold.
     FreeGridItems();
+    delete FFocusWindow;
+    FFocusWindow = nullptr;
     delete FMoveButton;
     FMoveButton = nullptr;
     delete FPaintScrollBar;
@@ -236,6 +240,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FFilterEdit.reset();
     delete FFltrPopup;
     FFltrPopup = nullptr;
+    FFocusHelper.reset();
     FIgnoreColumns.reset();
     FFloatingFooter.reset();
     FSearchFooter.reset();
@@ -332,6 +337,8 @@ void ZOzeVuzuroVize::CreateWnd() {
 }
 
 void ZOzeVuzuroVize::DestroyWnd() {
+    // A frame left floating would mark a cell of no window.
+    HideFocusFrame();
     TBaseGrid::DestroyWnd();
 }
 
@@ -411,6 +418,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     FDragDropSettings->Assign(s.FDragDropSettings.get());
     FColumnSize->Assign(s.FColumnSize.get());
     FSyncGrid->Assign(s.FSyncGrid.get());
+    FFocusHelper->Assign(s.FFocusHelper.get());
     FFilterEdit->Assign(s.FFilterEdit.get());
     FHoverButtons->Assign(s.FHoverButtons.get());
     FShowModified->Assign(s.FShowModified.get());

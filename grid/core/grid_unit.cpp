@@ -39,16 +39,12 @@ bool IsPositionMessage(std::uint32_t msg) {
     return msg == kWindowPosChanging || msg == kWindowPosChanged || msg == ui::WM_MOVE || msg == ui::WM_SIZE;
 }
 
-// Re-places the focus frame of the focus-frame grid when any window of the GUI thread moves. The
-// frame itself comes with the focus window; until then a grid whose current cell left the view
-// stops being the focus-frame grid.
+// Re-places the focus frame of the focus-frame grid when any window of the GUI thread moves: the
+// frame follows its cell, and a grid whose current cell left the view hides it and stops being
+// the focus-frame grid.
 void GridCallWndProcHook(ui::TWinControl*, const ui::TMessage& m) {
     if (!IsPositionMessage(m.Msg)) return;
-    ZOzeVuzuroVize* g = Unit().FocusFrameGrid;
-    if (!g) return;
-    const bool inView = g->Col() >= g->LeftCol() && g->Col() <= g->LeftCol() + g->VisibleColCount() - 1 &&
-                        g->Row() >= g->TopRow() && g->Row() <= g->TopRow() + g->VisibleRowCount() - 1;
-    if (!inView) Unit().FocusFrameGrid = nullptr;
+    if (ZOzeVuzuroVize* g = Unit().FocusFrameGrid) g->PlaceFocusFrame();
 }
 
 std::uint16_t Register16(const QString& name, bool format) {

@@ -20,6 +20,7 @@
 #include "grid/core/drag_scroll_options.h"
 #include "grid/core/filter_settings.h"
 #include "grid/core/floating_footer.h"
+#include "grid/core/focus_window.h"
 #include "grid/core/grouping_settings.h"
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
@@ -1143,7 +1144,34 @@ public:
     QString SearchHighlightText(int rcol, int row, const QString& text) const;
     TGridNotifyEvent OnCreatedSearchFooter;
 
+    // ---- the focus frame ---------------------------------------------------------------------------
+    TFocusHelper& FocusHelper() { return *FFocusHelper; }
+    void SetFocusHelper(const TFocusHelper& value) { FFocusHelper->Assign(&value); }
+    // Shows the translucent frame around the cell rectangle (client coordinates) without
+    // activating it, and makes this grid the focus-frame grid (another grid's frame is hidden).
+    // Nothing at design time, which has no focus window.
+    void ShowFocusFrame(const ui::TRect& rect);
+    // Moves the frame to the current cell, or hides it when that cell is out of view.
+    void PlaceFocusFrame();
+    // Hides the frame; the grid stops being the focus-frame grid.
+    void HideFocusFrame();
+    // With FocusHelper.Enabled, the frame around the current cell when it is in view and not yet
+    // shown: the editing steps that open an editor call it.
+    void ShowEditFocusFrame();
+    // The frame's window (nullptr at design time).
+    TGridFocusWindow* FocusWindow() const { return FFocusWindow; }
+    // Whether the current cell lies in the scrolled part in view.
+    bool CurrentCellInView();
+
+protected:
+    // After a scroll, an open editor's cell gets its frame back once it is in view again, and
+    // loses it while it is out of view.
+    void TopLeftChanged() override;
+
 private:
+    std::unique_ptr<TFocusHelper> FFocusHelper;
+    TGridFocusWindow* FFocusWindow = nullptr;
+    bool FPlacingFocusFrame = false;
     TSearchPanel* FSearchPanel = nullptr;
     std::array<TArrowWindow*, 4> FArrowWindows{};
 

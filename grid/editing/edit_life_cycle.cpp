@@ -33,12 +33,14 @@ bool ZOzeVuzuroVize::CanEditShow() {
         } else {
             if (kind.Class == ekControl) ShowEditorControl(RealToDisplCol(base.X), base.Y);
             FEntered = true;
+            ShowEditFocusFrame();
             result = false;
         }
     }
     if (result) {
         FEntered = true;
         FEditing = true;
+        ShowEditFocusFrame();
     }
     return result;
 }
@@ -80,6 +82,8 @@ void ZOzeVuzuroVize::ShowInplaceEdit() {
 }
 
 void ZOzeVuzuroVize::HideInplaceEdit() {
+    // Also when FocusHelper was switched off while the frame showed.
+    HideFocusFrame();
     if (!EditMode) return;
     HideEditor();
     HideEditorControl(Col(), Row());
@@ -167,6 +171,7 @@ void ZOzeVuzuroVize::HideEditorControl(int col, int row) {
     if (Destroying()) return;
     FSpecialEditor = false;
     TValueScope<bool> blockKill(FBlockKill, true);
+    if (FocusHelper().Enabled) HideFocusFrame();
     const int realCol = DisplToRealCol(col);
     FStartEditChar = 0;
     const TEditorKindInfo& info = EditorKindInfo(EditControl);
@@ -199,7 +204,11 @@ void ZOzeVuzuroVize::DoneInplaceEdit(std::uint16_t key, ui::TShiftState shift) {
 }
 
 void ZOzeVuzuroVize::NotifyEditDone(int col, int row) {
+    // The frame is off while the event runs, so a handler that moves the cell never leaves it
+    // behind.
+    if (FocusHelper().Enabled) HideFocusFrame();
     if (OnEditingDone) OnEditingDone(this);
+    if (FocusHelper().Enabled) ShowEditFocusFrame();
     HideInplaceEdit();
     if (WM_GRIDEDITDONE()) ui::PostMessage(this, WM_GRIDEDITDONE(), col, row);
 }
@@ -217,6 +226,7 @@ bool ZOzeVuzuroVize::EditingMessage(ui::TMessage& m) {
             EditMode = false;
             SetOptions(Options() & ~ui::goEditing);
         }
+        if (!EditMode && FocusHelper().Enabled) HideFocusFrame();
         return true;
     }
     return false;

@@ -68,7 +68,10 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
     FNewCellText = newValue;
     {
         TValidationEnd end(*this);
-        if (newValue == FOldCellText && !AlwaysValidate) return true;
+        if (newValue == FOldCellText && !AlwaysValidate) {
+            HideFocusFrame();
+            return true;
+        }
         const bool changed = newValue != FOldCellText;
         QString value = newValue;
         {
@@ -110,7 +113,7 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
         }
         FOldCellText = GetGridCellText(col, row);
     }
-    // The focus frame is hidden here once the grid has one.
+    if (valid) HideFocusFrame();
     return valid;
 }
 

@@ -117,6 +117,7 @@ void TBitmap::Assign(const TPersistent* source) {
         SetSize(0, 0);
     } else if (const auto* bitmap = dynamic_cast<const TBitmap*>(source)) {
         if (bitmap == this) return;
+        FPixelFormat = bitmap->FPixelFormat;
         LoadFromImage(bitmap->Image());
         Transparent = bitmap->Transparent;
         TransparentColor = bitmap->TransparentColor;

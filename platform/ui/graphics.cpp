@@ -1261,7 +1261,7 @@ void TBitmap::SetSize(int width, int height) {
     constexpr int kMaxSide = 16384;
     width = std::clamp(width, 0, kMaxSide);
     height = std::clamp(height, 0, kMaxSide);
-    QImage next(width, height, QImage::Format_RGB32);
+    QImage next(width, height, ImageFormat());
     if (next.isNull()) {
         FImage = QImage();
         FCanvas->SetSurface(nullptr);
@@ -1269,16 +1269,47 @@ void TBitmap::SetSize(int width, int height) {
     }
     next.fill(Qt::white);
     if (!FImage.isNull()) {
+        // The kept part is copied as it is, alpha bytes included.
         QPainter p(&next);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, FImage);
     }
     FImage = next;
     FCanvas->SetSurface(&FImage);
 }
 
+QImage::Format TBitmap::ImageFormat() const {
+    return FPixelFormat == pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
 void TBitmap::LoadFromImage(const QImage& image) {
-    FImage = image.convertToFormat(QImage::Format_RGB32);
+    FImage = image.convertToFormat(ImageFormat());
     FCanvas->SetSurface(FImage.isNull() ? nullptr : &FImage);
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+    if (format == FPixelFormat) return;
+    const bool hadAlpha = FPixelFormat == pf32bit;
+    FPixelFormat = format;
+    if (FImage.isNull() || hadAlpha == (format == pf32bit)) return;
+    // Both formats are 32-bit words; a word of the 24-bit formats keeps alpha 255.
+    if (hadAlpha)
+        for (int y = 0; y < FImage.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
+            for (int x = 0; x < FImage.width(); ++x) line[x] |= 0xFF000000u;
+        }
+    FImage.reinterpretAsFormat(ImageFormat());
+    FCanvas->SetSurface(&FImage);
+}
+
+std::uint8_t* TBitmap::ScanLine(int row) {
+    if (FImage.isNull() || row < 0 || row >= FImage.height()) return nullptr;
+    return FImage.scanLine(row);
+}
+
+const std::uint8_t* TBitmap::ScanLine(int row) const {
+    if (FImage.isNull() || row < 0 || row >= FImage.height()) return nullptr;
+    return FImage.constScanLine(row);
 }
 
 TColor TBitmap::EffectiveTransparentColor() const {

@@ -551,6 +551,12 @@ private:
     QStringList FCalls;
 };
 
+// How a bitmap keeps its pixels: in the screen's format (pfDevice, device-dependent) or
+// device-independent with 24 bits (blue, green, red) or 32 bits (blue, green, red, alpha) a
+// pixel. Every format is held in 32-bit words, so the canvas draws into any of them; only
+// pf32bit gives the fourth byte a meaning, the others keep it at 255.
+enum TPixelFormat : std::uint8_t { pfDevice, pf24bit, pf32bit };
+
 // A bitmap with its own canvas. Transparent drawing leaves out pixels of TransparentColor
 // (clDefault: the bottom-left pixel's colour, as the framework does).
 // As a graphic (graphic.h) it reads and writes BMP data and draws with StretchDraw.
@@ -574,7 +580,17 @@ public:
     bool Empty() const { return FImage.isNull() || FImage.width() == 0; }
     TCanvas& Canvas() { return *FCanvas; }
     const QImage& Image() const { return FImage; }
+    // Loads the pixels in the bitmap's own pixel format (alpha dropped unless pf32bit).
     void LoadFromImage(const QImage& image);
+    TPixelFormat PixelFormat() const { return FPixelFormat; }
+    // Changing to pf32bit keeps the colours with alpha 255; changing from it keeps blue, green
+    // and red and drops the alpha, as a copy of the bytes would.
+    void SetPixelFormat(TPixelFormat format);
+    // Row `row` of the pixels, read and written in place: Width() pixels of four bytes (blue,
+    // green, red, then alpha in pf32bit or 255 in the other formats); nullptr outside the
+    // bitmap. Drawing on the canvas afterwards sees the changes.
+    std::uint8_t* ScanLine(int row);
+    const std::uint8_t* ScanLine(int row) const;
     bool Transparent = false;
     TColor TransparentColor = clDefault;
     TColor EffectiveTransparentColor() const;
@@ -582,6 +598,8 @@ public:
 private:
     QImage FImage;
     std::unique_ptr<TCanvas> FCanvas;
+    TPixelFormat FPixelFormat = pfDevice;
+    QImage::Format ImageFormat() const;
 };
 
 // The face names the grid uses, each with the installed DejaVu face the canvas draws it with. The

@@ -2,6 +2,8 @@
 
 #include "platform/ui/kernel_p.h"
 
+#include <QWidget>
+
 namespace ui {
 
 void TWinControl::SetLayeredAttributes(const TLayeredAttributes& a) {
@@ -60,6 +62,54 @@ bool UpdateLayeredWindow(TWinControl* window, TCanvas* /*dstDC*/, const TPoint* 
     }
     window->SetLayeredAttributes(a);
     return true;
+}
+
+// ---- the layered window -------------------------------------------------------------------
+
+TLayeredWindow::TLayeredWindow(TComponent* owner) : TCustomControl(owner) {
+    FVisible = false;
+}
+
+void TLayeredWindow::SetWindowRegion(const QRegion& region) {
+    FRegion = region;
+    if (QWidget* w = Widget()) {
+        if (FRegion.isEmpty())
+            w->clearMask();
+        else
+            w->setMask(FRegion);
+    }
+}
+
+void TLayeredWindow::CreateWnd() {
+    TCustomControl::CreateWnd();
+    QWidget* w = Widget();
+    if (!w || Parent()) return;
+    // Never a Qt pop-up, which would grab the input and close itself. New flags make the
+    // platform window again, so the opacity the layered state gave is given back.
+    const double opacity = w->windowOpacity();
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                      Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                      Qt::NoDropShadowWindowHint);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setFocusPolicy(Qt::NoFocus);
+    SyncWidgetGeometry();
+    w->setWindowOpacity(opacity);
+    SetWindowRegion(FRegion);
+    if (FVisible) w->show();
+}
+
+void TLayeredWindow::Dispatch(TMessage& m) {
+    if (m.Msg == CM_VISIBLECHANGED && !Parent()) {
+        // A top-level window shows and hides itself; no form is activated or deactivated. What
+        // UpdateLayeredWindow gave it stays: nothing is painted anew.
+        if (FVisible) {
+            HandleNeeded();
+            Widget()->show();
+        } else if (Widget()) {
+            Widget()->hide();
+        }
+    }
+    TCustomControl::Dispatch(m);
 }
 
 }  // namespace ui

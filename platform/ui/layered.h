@@ -42,4 +42,24 @@ bool UpdateLayeredWindow(TWinControl* window, TCanvas* dstDC, const TPoint* dst,
                          TCanvas* src, const TPoint* srcPoint, TColor key, const BLENDFUNCTION* blend,
                          std::uint32_t flags);
 
+// A translucent frameless window floating above the others: top-level (never a child window),
+// without border or task-bar entry, top-most, and never activated, focused or hit by the mouse
+// (input reaches what lies under it). Showing it (Show, Visible) activates nothing. Its content
+// is what it paints, or the pixels UpdateLayeredWindow gives it.
+class TLayeredWindow : public TCustomControl {
+public:
+    explicit TLayeredWindow(TComponent* owner);
+    // The part of the window that shows, in window coordinates; an empty region shows all of
+    // it. Kept while the window does not exist.
+    const QRegion& WindowRegion() const { return FRegion; }
+    void SetWindowRegion(const QRegion& region);
+
+protected:
+    void CreateWnd() override;
+    void Dispatch(TMessage& m) override;
+
+private:
+    QRegion FRegion;
+};
+
 }  // namespace ui

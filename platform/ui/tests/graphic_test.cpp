@@ -225,3 +225,52 @@ TEST(Resources, LookUpByNameWithoutCaseAndById) {
     EXPECT_EQ(check.pixel(2, 1) & 0xFFFFFF, 0xFFFF00u);
     EXPECT_TRUE(FindResourceBitmap(QStringLiteral("Logo")).isNull());
 }
+
+// ---- pixel formats ------------------------------------------------------------------------------
+
+TEST(BitmapPixelFormat, ChangingFormatKeepsColoursAndOnly32BitKeepsAlpha) {
+    TBitmap b(3, 2);
+    EXPECT_EQ(b.PixelFormat(), pfDevice);
+    b.Canvas().Brush.SetColor(0x123456);
+    b.Canvas().FillRect({0, 0, 3, 2});
+    b.SetPixelFormat(pf32bit);
+    const auto word = [&](int x, int y) { return reinterpret_cast<const std::uint32_t*>(b.ScanLine(y))[x]; };
+    EXPECT_EQ(word(2, 1), 0xFF563412u);  // blue, green, red, alpha from the low byte up
+    // Alpha bytes written in place stay, also through a size change and a copy.
+    reinterpret_cast<std::uint32_t*>(b.ScanLine(1))[2] = 0x40102030u;
+    b.SetSize(4, 3);
+    EXPECT_EQ(word(2, 1), 0x40102030u);
+    TBitmap copy;
+    copy.Assign(&b);
+    EXPECT_EQ(copy.PixelFormat(), pf32bit);
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(copy.ScanLine(1))[2], 0x40102030u);
+    // Leaving 32 bits drops the alpha and keeps the colour bytes.
+    b.SetPixelFormat(pf24bit);
+    EXPECT_EQ(word(2, 1), 0xFF102030u);
+    EXPECT_EQ(b.Canvas().Pixel(2, 1), TColor(0x302010));
+    EXPECT_EQ(b.ScanLine(-1), nullptr);
+    EXPECT_EQ(b.ScanLine(3), nullptr);
+}
+
+TEST(BitmapPixelFormat, CanvasDrawsIntoEveryFormatAndDrawingCopiesTheColourBytes) {
+    for (TPixelFormat format : {pfDevice, pf24bit, pf32bit}) {
+        TBitmap b;
+        b.SetPixelFormat(format);
+        b.SetSize(4, 4);
+        b.Canvas().Brush.SetColor(clRed);
+        b.Canvas().FillRect({1, 1, 3, 3});
+        EXPECT_EQ(b.Canvas().Pixel(1, 1), clRed) << format;
+        EXPECT_EQ(b.Canvas().Pixel(0, 0), clWhite) << format;
+        EXPECT_EQ(b.PixelFormat(), format);
+    }
+    // A translucent 32-bit pixel is copied as its colour bytes, as a copy of the bits does.
+    TBitmap source;
+    source.SetPixelFormat(pf32bit);
+    source.SetSize(1, 1);
+    reinterpret_cast<std::uint32_t*>(source.ScanLine(0))[0] = 0x00402010u;
+    TBitmap target(1, 1);
+    target.Canvas().Draw(0, 0, source);
+    EXPECT_EQ(target.Canvas().Pixel(0, 0), TColor(0x102040));
+    target.Canvas().CopyRect({0, 0, 1, 1}, source.Canvas(), {0, 0, 1, 1});
+    EXPECT_EQ(target.Canvas().Pixel(0, 0), TColor(0x102040));
+}

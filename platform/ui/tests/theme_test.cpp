@@ -281,4 +281,39 @@ TEST(LayeredWindow, ChildWindowIsPlacedFromScreenCoordinatesAndKeepsItsAlphaUnsh
     EXPECT_DOUBLE_EQ(child->Widget()->windowOpacity(), 1.0);
 }
 
+TEST(LayeredWindow, FloatingWindowShowsWithoutActivationOrInputAndKeepsItsRegionAndAlpha) {
+    std::unique_ptr<TForm> form(uitest::NewForm(0, 0, 100, 80));
+    ASSERT_EQ(ActiveForm(), form.get());
+    // Region and alpha set before the window exists are applied when it is made, and again when
+    // it is made anew.
+    TLayeredWindow window(nullptr);
+    window.SetBounds(50, 60, 20, 10);
+    const QRegion ring = QRegion(0, 0, 20, 10).xored(QRegion(4, 4, 12, 2));
+    window.SetWindowRegion(ring);
+    EXPECT_TRUE(SetLayeredWindowAttributes(&window, 0, 150, LWA_ALPHA));
+    EXPECT_FALSE(window.HandleAllocated());
+    window.Show();
+    ASSERT_TRUE(window.HandleAllocated());
+    for (int pass = 0; pass < 2; ++pass) {
+        QWidget* w = window.Widget();
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowTransparentForInput);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        EXPECT_EQ(w->mask(), ring);
+        EXPECT_DOUBLE_EQ(w->windowOpacity(), 150 / 255.0);
+        EXPECT_EQ(w->geometry(), QRect(50, 60, 20, 10));
+        EXPECT_EQ(ActiveForm(), form.get());  // showing it activated nothing
+        window.DestroyHandle();
+        window.HandleNeeded();
+    }
+    window.SetWindowRegion(QRegion());
+    EXPECT_TRUE(window.Widget()->mask().isEmpty());
+    window.Hide();
+    EXPECT_FALSE(window.Widget()->isVisible());
+    EXPECT_EQ(ActiveForm(), form.get());
+}
+
 }  // namespace
