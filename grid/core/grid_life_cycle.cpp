@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "grid/core/header_drag_button.h"
+#include "grid/core/html_hint.h"
+#include "grid/core/scroll_bars.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/office_style.h"
 #include "grid/support/picture_container.h"
@@ -172,7 +174,13 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
         FPaintScrollBar->SetParent(this);
         FPaintScrollBar->SetTabStop(false);
         FPaintScrollBar->SetKind(ui::sbVertical);
+        FScrollBar = new TCellScrollBar(this);
+        FScrollBar->SetVisible(false);
+        FScrollBar->SetParent(this);
+        FScrollBar->SetTabStop(false);
+        FScrollBar->SetKind(ui::sbVertical);
     }
+    FScrollHintWnd = new THTMLHintWindow(this);
 }
 
 // Change hooks of the settings objects and lists (the handlers are the grid's virtual hooks).
@@ -222,6 +230,11 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FMoveButton = nullptr;
     delete FPaintScrollBar;
     FPaintScrollBar = nullptr;
+    delete FScrollBar;
+    FScrollBar = nullptr;
+    FreeMetroScrollControls();
+    delete FScrollHintWnd;
+    FScrollHintWnd = nullptr;
 
     cf.reset();
     FHoverButtons.reset();
@@ -290,6 +303,11 @@ void ZOzeVuzuroVize::CreateWnd() {
     TBaseGrid::CreateWnd();
     if (!Parent()) return;
     if (!IsDesigning() && FBalloon->Enable()) BalloonInit();
+    // The thin bars replace the window's own ones: never both.
+    if (!IsDesigning() && FScrollType == ssMetro) {
+        CreateMetroScrollControls();
+        SetScrollBars(ui::ssNone);
+    }
     if (FColumnSize->Save) LoadColSizes();
     FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
     if (IsDesigning() && !FLoaded && !IsLoading()) Font().SetName(QStringLiteral("Tahoma"));
@@ -405,7 +423,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     for (int c = 0; c < ColCount(); ++c) SetColWidths(c, s.ColWidths(c));
     SetColumnHeaders(s.FColumnHeaders);
     for (int r = 0; r < RowCount(); ++r) SetRowHeights(r, s.RowHeights(r));
-    ScrollProportional = s.ScrollProportional;
+    SetScrollProportional(s.ScrollProportional());
     ScrollSynch = s.ScrollSynch;
     FScrollWidth = s.FScrollWidth;
     ScrollHints = s.ScrollHints;

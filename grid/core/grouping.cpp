@@ -46,6 +46,8 @@ void ZOzeVuzuroVize::WndProc(ui::TMessage& m) {
     // through rows that are half grouped.
     if (FIsGrouping && IsInputMessage(m.Msg)) return;
     if (m.Msg == WM_OFFICETHEMECHANGED && AutoThemeAdapt) AdaptToOfficeTheme();
+    if (m.Msg == ui::WM_VSCROLL) return WMVScroll(m);
+    if (m.Msg == ui::WM_HSCROLL) return WMHScroll(m);
     TBaseGrid::WndProc(m);
 }
 

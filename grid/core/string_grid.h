@@ -70,6 +70,7 @@ enum TGridLook : std::uint8_t {
     glCustom
 };
 enum TScrollType : std::uint8_t { ssNormal, ssFlat, ssEncarta, ssMetro };
+enum TScrollHintType : std::uint8_t { shNone, shVertical, shHorizontal, shBoth };
 // The grid's colour presets; ordinals equal those of TRUVIduze, value for value.
 enum TZvGridStyle : std::uint8_t {
     gsOffice2003Blue,
@@ -274,6 +275,8 @@ enum TBiDiMode : std::uint8_t {
 struct TCellDrawContext;
 class TZvRichEdit;
 class THeaderDragButton;
+class TScrollControl;
+class THTMLHintWindow;
 
 // Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
@@ -966,14 +969,59 @@ public:
     TSearchFooter& SearchFooter() { return *FSearchFooter; }
     void SetSearchFooter(const TSearchFooter& value) { FSearchFooter->Assign(&value); }
 
+    // ---- scroll bars and proportional scrolling (core/scroll_bars.cpp) ---------------------------
     ui::TScrollStyle ScrollBars() const { return FScrollBarsEx; }
     void SetScrollBars(ui::TScrollStyle value);
     TScrollType ScrollType() const { return FScrollType; }
-    void SetScrollType(TScrollType value) { FScrollType = value; }
+    // On a grid with a window, ssMetro shows the two thin bars in place of the window's (ScrollBars
+    // ssNone) and leaving it frees them (ScrollBars ssBoth). There is no flat scroll-bar interface
+    // here: ssFlat and ssEncarta are stored and the bars stay standard ones, so ScrollColor and
+    // ScrollWidth are stored only.
+    void SetScrollType(TScrollType value);
     ui::TColor ScrollColor() const { return FScrollColor; }
     void SetScrollColor(ui::TColor value) { FScrollColor = value; }
     int ScrollWidth() const { return FScrollWidth; }
     void SetScrollWidth(int value) { FScrollWidth = value; }
+    // Thumbs as large as the visible share of the rows and columns; the bars keep the framework's
+    // positions 0 .. 127.
+    bool ScrollProportional() const { return FScrollProportional; }
+    void SetScrollProportional(bool value);
+    void UpdateVertScrollProportion();
+    void UpdateHorzScrollProportion();
+    // The thin bars (each made only when missing), and their removal.
+    void CreateMetroScrollControls();
+    void FreeMetroScrollControls();
+    TScrollControl* VertScrollControl() const { return vscrlctrl; }
+    TScrollControl* HorzScrollControl() const { return hscrlctrl; }
+    // WM_VSCROLL and WM_HSCROLL: scroll hints, scrolling along while the thumb is dragged, the
+    // in-cell scroll bar (a message whose LParam is that control), then the framework's scrolling.
+    void WMVScroll(ui::TMessage& m);
+    void WMHScroll(ui::TMessage& m);
+    void TopLeftChanged() override;
+    // The control that serves the in-cell scroll bars, and the cell it serves.
+    ui::TScrollBar* CellScrollBar() const { return FScrollBar; }
+    int FScrollCol = -1, FScrollRow = -1;
+    THTMLHintWindow* ScrollHintWindow() const { return FScrollHintWnd; }
+    bool FScrollHintShow = false;
+    // Set during bulk work: the proportional thumbs are left as they are meanwhile.
+    bool FScrollLock = false;
+    TScrollHintType ScrollHints = shNone;
+    bool ScrollSynch = false;
+    // (sender, the row or column the thumb stands for, the hint text)
+    std::function<void(ui::TComponent* sender, int index, QString& text)> OnScrollHint;
+
+private:
+    void ShowScrollHint(int index, const QString& prefix);
+    bool FixedBackgroundCells(ui::TGridCoord& topLeft, ui::TGridCoord& bottomRight);
+    void AfterScroll(std::uint16_t code, bool haveBackground, ui::TGridCoord topLeft,
+                     ui::TGridCoord bottomRight);
+    bool FScrollProportional = false;
+    TScrollControl* vscrlctrl = nullptr;
+    TScrollControl* hscrlctrl = nullptr;
+    ui::TScrollBar* FScrollBar = nullptr;
+    THTMLHintWindow* FScrollHintWnd = nullptr;
+
+public:
     ui::TColor BorderColor() const { return FBorderColor; }
     void SetBorderColor(ui::TColor value);
     TGridBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -1062,9 +1110,6 @@ public:
     bool FilterNormalCellsOnly = true;
     bool VirtualEdit = false;
     bool AnchorHint = false;
-    bool ScrollProportional = false;
-    bool ScrollSynch = false;
-    bool ScrollHints = false;
     TScrollBarAlways ScrollBarAlways = saNone;
     bool AutoHideSelection = false;
     bool AutoNumAlign = false;

@@ -1,0 +1,455 @@
+// Scroll bars of the string grid: proportional thumbs, the thin (ssMetro) bars, scroll hints and
+// the in-cell scroll bar's messages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "grid/core/html_hint.h"
+#include "grid/core/scroll_bars.h"
+#include "grid/core/string_grid.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/testing/harness.h"
+
+namespace grid {
+namespace {
+
+ui::WPARAM ScrollCode(int code, int pos = 0) {
+    return (static_cast<ui::WPARAM>(pos & 0xFFFF) << 16) | static_cast<ui::WPARAM>(code);
+}
+
+ui::TScrollInfo BarInfo(ZOzeVuzuroVize& g, int bar) {
+    ui::TScrollInfo info;
+    g.WindowScrollBars().GetScrollInfo(bar, info);
+    return info;
+}
+
+// A grid without border or fixed columns whose rows are one fixed row of 22 pixels and then
+// `heights`; its two columns fit.
+std::unique_ptr<ZOzeVuzuroVize> RowGrid(int height, const std::vector<int>& heights) {
+    auto g = std::make_unique<ZOzeVuzuroVize>(nullptr);
+    g->SetBorderStyle(bsNone);
+    g->SetFixedCols(0);
+    g->SetColCount(2);
+    g->SetRowCount(1 + static_cast<int>(heights.size()));
+    g->SetRowHeights(0, 22);
+    for (std::size_t i = 0; i < heights.size(); ++i) g->SetRowHeights(1 + static_cast<int>(i), heights[i]);
+    g->SetBounds(0, 0, 300, height);
+    return g;
+}
+
+// Rows of 21 pixels with the last one 20: with their lines n * 22 - 1 pixels.
+std::vector<int> Rows(int n) {
+    std::vector<int> r(static_cast<std::size_t>(n), 21);
+    r[r.size() - 1] = 20;
+    return r;
+}
+
+TEST(GridScrollProportion, TheVerticalThumbShowsTheVisibleShareOnPositionsZeroTo127) {
+    // F = 1 + 23 = 24; T = 1 + the scrollable rows with their lines; r = (H - F) / T.
+    struct TCase {
+        const char* Name;
+        int Height;
+        int Rows;
+        int Max, Page;
+    };
+    const TCase cases[] = {
+        {"r = 0.2: H - F = 440, T = 2200", 464, 100, 159, 33},
+        {"r = 0.5: H - F = 220, T = 440", 244, 20, 255, 129},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto g = RowGrid(c.Height, Rows(c.Rows));
+        g->SetScrollProportional(true);
+        const ui::TScrollInfo info = BarInfo(*g, ui::SB_VERT);
+        EXPECT_EQ(info.nMin, 0);
+        EXPECT_EQ(info.nMax, c.Max);
+        EXPECT_EQ(static_cast<int>(info.nPage), c.Page);
+        EXPECT_EQ(info.nPos, 0);
+        // The last top row is position 127, the framework's own end of the scale.
+        g->SetTopRow(g->RowCount() - g->VisibleRowCount());
+        g->UpdateVertScrollProportion();
+        EXPECT_EQ(BarInfo(*g, ui::SB_VERT).nPos, 127);
+        g->WindowScrollBars().SetScrollPos(ui::SB_VERT, 500);
+        EXPECT_EQ(g->WindowScrollBars().GetScrollPos(ui::SB_VERT), 127);
+    }
+}
+
+TEST(GridScrollProportion, ARowCountChangeSizesTheThumbAgain) {
+    auto g = RowGrid(464, Rows(100));
+    g->SetScrollProportional(true);
+    ASSERT_EQ(BarInfo(*g, ui::SB_VERT).nMax, 159);
+    // 40 more rows of the default height: the framework resets its bar, the grid sizes it again.
+    g->SetRowCount(141);
+    const ui::TScrollInfo info = BarInfo(*g, ui::SB_VERT);
+    EXPECT_LT(info.nMax, 159);
+    EXPECT_EQ(info.nMax - static_cast<int>(info.nPage) + 1, 127);
+}
+
+TEST(GridScrollProportion, BarsItCannotSizeAreLeftAsTheyAre) {
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<ZOzeVuzuroVize>()> Make;
+    };
+    const TCase cases[] = {
+        {"all rows visible", [] { return RowGrid(464, Rows(10)); }},
+        {"r of 1: the border hides the last pixels (T = H - F = 440)",
+         [] {
+             auto g = RowGrid(464, Rows(20));
+             g->SetBorderStyle(bsSingle);
+             return g;
+         }},
+        {"r below 0: the fixed row is taller than the grid",
+         [] {
+             auto g = RowGrid(200, Rows(100));
+             g->SetRowHeights(0, 300);
+             return g;
+         }},
+        {"r of 0: the fixed row fills the grid",
+         [] {
+             auto g = RowGrid(200, Rows(100));
+             g->SetRowHeights(0, 198);  // F = 1 + 199 = H
+             return g;
+         }},
+        {"Metro bars",
+         [] {
+             auto g = RowGrid(464, Rows(100));
+             g->SetScrollType(ssMetro);
+             return g;
+         }},
+        {"locked",
+         [] {
+             auto g = RowGrid(464, Rows(100));
+             g->FScrollLock = true;
+             return g;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto g = c.Make();
+        g->SetScrollProportional(true);
+        const ui::TScrollInfo info = BarInfo(*g, ui::SB_VERT);
+        EXPECT_EQ(info.nMax, g->VisibleRowCount() + g->FixedRows() < g->RowCount() ? 127 : 0);
+        EXPECT_EQ(info.nPage, 0u);
+    }
+}
+
+TEST(GridScrollProportion, SwitchingOffGivesTheFrameworkItsThumbsBack) {
+    auto g = RowGrid(464, Rows(100));
+    g->SetScrollProportional(true);
+    ASSERT_EQ(BarInfo(*g, ui::SB_VERT).nPage, 33u);
+    g->SetScrollProportional(false);
+    const ui::TScrollInfo info = BarInfo(*g, ui::SB_VERT);
+    EXPECT_EQ(info.nMax, 127);
+    EXPECT_EQ(info.nPage, 0u);
+    g->WindowScrollBars().SetScrollPos(ui::SB_VERT, 500);
+    EXPECT_EQ(g->WindowScrollBars().GetScrollPos(ui::SB_VERT), 127);
+}
+
+// A grid without fixed lines whose two rows fit, with `cols` columns `colWidth` wide.
+std::unique_ptr<ZOzeVuzuroVize> ColumnGrid(int width, int cols, int colWidth) {
+    auto g = std::make_unique<ZOzeVuzuroVize>(nullptr);
+    g->SetBorderStyle(bsNone);
+    g->SetFixedRows(0);
+    g->SetFixedCols(0);
+    g->SetRowCount(2);
+    g->SetColCount(cols);
+    for (int c = 0; c < cols; ++c) g->SetColWidths(c, colWidth);
+    g->SetBounds(0, 0, width, 200);
+    return g;
+}
+
+TEST(GridScrollProportion, TheHorizontalThumbIsWrittenOnlyBelowAPageOf4000) {
+    struct TCase {
+        const char* Name;
+        int Width, Cols, ColWidth;
+        int Max, Page;
+    };
+    // F = 1, T = 1 + the columns with their lines, r = (W - F) / T.
+    const TCase cases[] = {
+        {"r = 0.5: W - F = 500, T = 1000", 501, 9, 110, 255, 129},
+        {"r = 0.2: W - F = 200, T = 1000", 201, 9, 110, 159, 33},
+        {"r = 0.979: the page would be 5968", 980, 9, 110, 127, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto g = ColumnGrid(c.Width, c.Cols, c.ColWidth);
+        g->SetScrollProportional(true);
+        const ui::TScrollInfo info = BarInfo(*g, ui::SB_HORZ);
+        EXPECT_EQ(info.nMax, c.Max);
+        EXPECT_EQ(static_cast<int>(info.nPage), c.Page);
+    }
+}
+
+// ---- the thin bars -------------------------------------------------------------------------------
+
+// A shown form with a grid of 1 fixed and `rows` - 1 rows of 20 pixels (21 with the line), no
+// border, 206 pixels high.
+struct TShownGrid {
+    explicit TShownGrid(int rows) : Form(uitest::NewForm(0, 0, 340, 260)) {
+        G = new ZOzeVuzuroVize(Form.get());
+        G->SetParent(Form.get());
+        G->SetBorderStyle(bsNone);
+        G->SetRowCount(rows);
+        G->SetDefaultRowHeight(20);
+        G->SetBounds(0, 0, 300, 206);
+        Form->Show();
+        G->HandleNeeded();
+    }
+    std::unique_ptr<ui::TForm> Form;
+    ZOzeVuzuroVize* G = nullptr;
+};
+
+TEST(GridMetroBars, SwitchingToAndFromMetroTradesTheWindowBarsForTheThinOnes) {
+    TShownGrid s(21);
+    ZOzeVuzuroVize& g = *s.G;
+    g.SetScrollType(ssMetro);
+    EXPECT_EQ(g.ScrollBars(), ui::ssNone);
+    ASSERT_NE(g.VertScrollControl(), nullptr);
+    ASSERT_NE(g.HorzScrollControl(), nullptr);
+    const TScrollControl& v = *g.VertScrollControl();
+    const TScrollControl& h = *g.HorzScrollControl();
+    EXPECT_TRUE(v.Visible());
+    EXPECT_TRUE(h.Visible());
+    EXPECT_EQ(v.Direction(), sdVertical);
+    EXPECT_EQ(h.Direction(), sdHorizontal);
+    EXPECT_EQ(v.Width(), 6);
+    EXPECT_EQ(v.Left(), g.ClientWidth() - 6) << "aligned right";
+    EXPECT_EQ(h.Height(), 6);
+    EXPECT_EQ(h.Top(), g.ClientHeight() - 6) << "aligned bottom";
+    EXPECT_FALSE(g.WindowScrollBars().Visible(ui::SB_VERT));
+
+    g.SetScrollType(ssNormal);
+    EXPECT_EQ(g.ScrollBars(), ui::ssBoth);
+    EXPECT_EQ(g.VertScrollControl(), nullptr);
+    EXPECT_EQ(g.HorzScrollControl(), nullptr);
+    EXPECT_TRUE(g.WindowScrollBars().Visible(ui::SB_VERT)) << "20 rows do not fit";
+}
+
+TEST(GridMetroBars, AMetroGridGetsItsThinBarsWithItsWindow) {
+    auto form = std::unique_ptr<ui::TForm>(uitest::NewForm(0, 0, 340, 260));
+    auto* g = new ZOzeVuzuroVize(form.get());
+    g->SetScrollType(ssMetro);
+    EXPECT_EQ(g->VertScrollControl(), nullptr) << "no window yet";
+    EXPECT_EQ(g->ScrollBars(), ui::ssBoth);
+    g->SetParent(form.get());
+    g->HandleNeeded();
+    EXPECT_NE(g->VertScrollControl(), nullptr);
+    EXPECT_NE(g->HorzScrollControl(), nullptr);
+    EXPECT_EQ(g->ScrollBars(), ui::ssNone) << "never the window's bars and the thin ones at once";
+}
+
+TEST(GridMetroBars, TheFlatStylesKeepTheStandardBars) {
+    for (TScrollType t : {ssFlat, ssEncarta}) {
+        TShownGrid s(21);
+        s.G->SetScrollType(t);
+        EXPECT_EQ(s.G->ScrollType(), t);
+        EXPECT_EQ(s.G->ScrollBars(), ui::ssBoth);
+        EXPECT_EQ(s.G->VertScrollControl(), nullptr);
+        EXPECT_TRUE(s.G->WindowScrollBars().Visible(ui::SB_VERT));
+    }
+}
+
+TEST(GridMetroBars, TheThumbFollowsTheShareShownAndIsNeverShorterThan20Pixels) {
+    // The vertical bar is 200 high (the horizontal one takes the bottom 6 pixels); the fixed row
+    // takes 20 of them: the track is 180. 9 scrollable rows show.
+    struct TCase {
+        int Rows, TopRow;
+        int Start, Length;
+    };
+    const TCase cases[] = {
+        {21, 1, 20, 77},       // 180 * 9 / 21 = 77.1
+        {21, 5, 56, 77},       // 20 + 180 * 4 / 20
+        {21, 12, 119, 77},     // the last top row: 20 + 180 * 11 / 20
+        {1000, 1, 20, 20},     // 180 * 9 / 1000 = 1.6: at least 20
+        {1000, 991, 180, 20},  // 20 + 178: kept inside the bar
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Rows << " rows, top row " << c.TopRow);
+        TShownGrid s(c.Rows);
+        s.G->SetScrollType(ssMetro);
+        s.G->SetTopRow(c.TopRow);
+        ASSERT_EQ(s.G->VisibleRowCount(), 9);
+        ASSERT_EQ(s.G->TopRow(), c.TopRow);
+        const TScrollControl& v = *s.G->VertScrollControl();
+        ASSERT_EQ(v.Height(), 200);
+        EXPECT_TRUE(v.ThumbShown());
+        int start = 0, length = 0;
+        v.ThumbExtent(start, length);
+        EXPECT_EQ(start, c.Start);
+        EXPECT_EQ(length, c.Length);
+        EXPECT_LE(start + length, v.Height());
+    }
+}
+
+TEST(GridMetroBars, PressesPageAndDraggingTheThumbScrolls) {
+    TShownGrid s(101);  // 9 of 100 scrollable rows show; the thumb is 20 long
+    ZOzeVuzuroVize& g = *s.G;
+    g.SetScrollType(ssMetro);
+    TScrollControl* v = g.VertScrollControl();
+    int start = 0, length = 0;
+    v->ThumbExtent(start, length);
+    ASSERT_EQ(start, 20);
+    uitest::MouseDown(v, 2, 150);  // below the thumb: a page down
+    uitest::MouseUp(v, 2, 150);
+    EXPECT_EQ(g.TopRow(), 10);
+    uitest::MouseDown(v, 2, 5);  // above it: a page up
+    uitest::MouseUp(v, 2, 5);
+    EXPECT_EQ(g.TopRow(), 1);
+    // On the thumb: 36 pixels of the 180 below row 0 are a fifth of the 101 rows.
+    uitest::MouseDown(v, 2, 25);
+    EXPECT_TRUE(v->Dragging());
+    uitest::MouseMove(v, 2, 61, Qt::LeftButton);
+    EXPECT_EQ(g.TopRow(), 1 + 20);  // Round(36 / 180 * 101) = 20
+    uitest::MouseMove(v, 2, 400, Qt::LeftButton);
+    EXPECT_EQ(g.TopRow(), 101 - 9) << "never beyond the last top row";
+    uitest::MouseUp(v, 2, 400);
+    EXPECT_FALSE(v->Dragging());
+}
+
+TEST(GridMetroBars, DraggingOnABarNoLongerThanTheHeaderMovesNothing) {
+    TShownGrid s(101);
+    ZOzeVuzuroVize& g = *s.G;
+    g.SetScrollType(ssMetro);
+    g.SetRowHeights(0, 200);  // as high as the bar: no room to drag in
+    TScrollControl* v = g.VertScrollControl();
+    int start = 0, length = 0;
+    v->ThumbExtent(start, length);
+    ASSERT_EQ(start, 180);
+    const int top = g.TopRow();
+    uitest::MouseDown(v, 2, 190);
+    ASSERT_TRUE(v->Dragging());
+    uitest::MouseMove(v, 2, 199, Qt::LeftButton);
+    EXPECT_EQ(g.TopRow(), top);
+    uitest::MouseUp(v, 2, 199);
+}
+
+// ---- scroll hints and scrolling along -----------------------------------------------------------------
+
+TEST(GridScrollHints, DraggingTheThumbShowsTheLineThatComesToTheTop) {
+    TShownGrid s(1000);
+    ZOzeVuzuroVize& g = *s.G;
+    g.ScrollHints = shVertical;
+    std::vector<int> told;
+    g.OnScrollHint = [&](ui::TComponent* sender, int index, QString&) {
+        EXPECT_EQ(sender, &g);
+        told.push_back(index);
+    };
+    g.Perform(ui::WM_VSCROLL, ScrollCode(ui::SB_THUMBTRACK, 64));
+    ASSERT_NE(g.ScrollHintWindow(), nullptr);
+    EXPECT_TRUE(g.FScrollHintShow);
+    EXPECT_TRUE(g.ScrollHintWindow()->Visible());
+    const QString hint = g.ScrollHintWindow()->Caption();
+    EXPECT_EQ(g.TopRow(), 1) << "without ScrollSynch the grid waits for the release";
+    g.Perform(ui::WM_VSCROLL, ScrollCode(ui::SB_THUMBPOSITION, 64));
+    EXPECT_EQ(hint, QStringLiteral("Row : ") + QString::number(g.TopRow()));
+    EXPECT_EQ(told, std::vector<int>{g.TopRow()});
+    EXPECT_EQ(g.TopRow(), 1 + (64 * (1000 - g.VisibleRowCount() - 1) + 63) / 127);
+    g.Perform(ui::WM_VSCROLL, ScrollCode(ui::SB_ENDSCROLL));
+    EXPECT_FALSE(g.FScrollHintShow);
+    EXPECT_FALSE(g.ScrollHintWindow()->Visible());
+}
+
+TEST(GridScrollHints, EachBarShowsItsHintOnlyWhenAskedForAndTheEventMayRewordIt) {
+    struct TCase {
+        TScrollHintType Hints;
+        std::uint32_t Msg;
+        bool Shown;
+    };
+    const TCase cases[] = {
+        {shVertical, ui::WM_HSCROLL, false},  {shHorizontal, ui::WM_VSCROLL, false},
+        {shHorizontal, ui::WM_HSCROLL, true}, {shBoth, ui::WM_VSCROLL, true},
+        {shBoth, ui::WM_HSCROLL, true},       {shNone, ui::WM_VSCROLL, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Hints) << " " << c.Msg);
+        TShownGrid s(125);
+        ZOzeVuzuroVize& g = *s.G;
+        g.SetColCount(50);
+        g.ScrollHints = c.Hints;
+        g.OnScrollHint = [](ui::TComponent*, int, QString& text) { text += QStringLiteral(" of 50"); };
+        g.Perform(c.Msg, ScrollCode(ui::SB_THUMBTRACK, 64));
+        EXPECT_EQ(g.FScrollHintShow, c.Shown);
+        if (!c.Shown) continue;
+        g.Perform(c.Msg, ScrollCode(ui::SB_THUMBPOSITION, 64));
+        const bool vert = c.Msg == ui::WM_VSCROLL;
+        const QString expected = (vert ? QStringLiteral("Row : ") : QStringLiteral("Col : ")) +
+                                 QString::number(vert ? g.TopRow() : g.LeftCol()) + QStringLiteral(" of 50");
+        EXPECT_EQ(g.ScrollHintWindow()->Caption(), expected);
+    }
+}
+
+TEST(GridScrollHints, ScrollSynchMovesAlongWithTheThumb) {
+    TShownGrid s(1000);
+    ZOzeVuzuroVize& g = *s.G;
+    g.SetColCount(50);
+    g.ScrollSynch = true;
+    g.Perform(ui::WM_VSCROLL, ScrollCode(ui::SB_THUMBTRACK, 127));
+    EXPECT_EQ(g.TopRow(), 1000 - g.VisibleRowCount());
+    g.Perform(ui::WM_HSCROLL, ScrollCode(ui::SB_THUMBTRACK, 127));
+    EXPECT_EQ(g.LeftCol(), 50 - g.VisibleColCount());
+}
+
+// ---- the in-cell scroll bar --------------------------------------------------------------------------
+
+TEST(GridCellScrollBar, ItsRequestsMoveItTenAtATimeAndReachTheCell) {
+    struct TCase {
+        const char* Name;
+        int Code, Pos;
+        int From, To;
+    };
+    // Range 0 .. 100 with a page of 10: positions 0 .. 91. The control moves 1 itself first.
+    const TCase cases[] = {
+        {"line up from 5", ui::SB_LINEUP, 0, 5, 0},          {"line down from 5", ui::SB_LINEDOWN, 0, 5, 16},
+        {"page down from 5", ui::SB_PAGEDOWN, 0, 5, 91},     {"page up from 50", ui::SB_PAGEUP, 0, 50, 0},
+        {"thumb track to 40", ui::SB_THUMBTRACK, 40, 5, 40}, {"line up at the top", ui::SB_LINEUP, 0, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShownGrid s(10);
+        ZOzeVuzuroVize& g = *s.G;
+        g.AddScrollBar(1, 2, false);
+        g.SetScrollProp(1, 2, {10, 100});
+        g.SetScrollPosition(1, 2, c.From);
+        g.FScrollCol = 1;
+        g.FScrollRow = 2;
+        ui::TScrollBar& bar = *g.CellScrollBar();
+        bar.SetParams(c.From, 0, 100);
+        bar.SetPageSize(10);
+        std::vector<std::vector<int>> events;
+        g.OnScrollCell = [&](ui::TComponent*, int col, int row, int pos, int min, int max) {
+            events.push_back({col, row, pos, min, max});
+        };
+        const ui::LRESULT result =
+            g.Perform(ui::WM_VSCROLL, ScrollCode(c.Code, c.Pos), reinterpret_cast<ui::LPARAM>(&bar));
+        EXPECT_EQ(bar.Position(), c.To);
+        EXPECT_EQ(g.GetScrollPosition(1, 2), c.To);
+        const bool moved = c.To != c.From;
+        EXPECT_EQ(result, moved ? 1 : 0);
+        if (moved)
+            EXPECT_EQ(events, (std::vector<std::vector<int>>{{1, 2, c.To, 0, 100}}));
+        else
+            EXPECT_TRUE(events.empty());
+        EXPECT_EQ(g.TopRow(), 1) << "the grid itself does not scroll";
+    }
+}
+
+TEST(GridCellScrollBar, ItsOwnArrowReachesTheGrid) {
+    TShownGrid s(10);
+    ZOzeVuzuroVize& g = *s.G;
+    g.AddScrollBar(1, 2, false);
+    g.SetScrollProp(1, 2, {10, 100});
+    g.FScrollCol = 1;
+    g.FScrollRow = 2;
+    ui::TScrollBar& bar = *g.CellScrollBar();
+    bar.SetParams(30, 0, 100);
+    // What the control's own bar sends itself when its down arrow is pressed.
+    bar.Perform(ui::WM_VSCROLL, ScrollCode(ui::SB_LINEDOWN));
+    EXPECT_EQ(bar.Position(), 41);
+    EXPECT_EQ(g.GetScrollPosition(1, 2), 41);
+}
+
+}  // namespace
+}  // namespace grid
