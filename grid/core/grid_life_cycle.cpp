@@ -480,7 +480,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     IntelliPan = s.IntelliPan;
     FIntegralHeight = s.FIntegralHeight;
     HTMLHint = s.HTMLHint;
-    HTMLKeepLineBreak = s.HTMLKeepLineBreak;
+    SetHTMLKeepLineBreak(s.HTMLKeepLineBreak());
     LookupHistory = s.LookupHistory;
     Lookup = s.Lookup;
     LookupItems = s.LookupItems;

@@ -8,6 +8,7 @@
 
 #include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
+#include "grid/support/html_render.h"
 #include "platform/ui/application.h"
 #include "platform/ui/platform_facts.h"
 #include "platform/ui/screen.h"
@@ -433,6 +434,18 @@ void ZOzeVuzuroVize::WMVScroll(ui::TMessage& m) {
         AdjustTopRowForSearchPanel();
     AfterScroll(code, background, tl, br);
     if (HasCheckBox(Col(), Row())) HideEditor();
+}
+
+// ---- small writers beside the scroll bars -----------------------------------------------------------
+
+void ZOzeVuzuroVize::SetHTMLKeepLineBreak(bool value) {
+    FHTMLKeepLineBreak = value;
+    grid::SetHTMLKeepLineBreak(value);
+}
+
+void ZOzeVuzuroVize::WMGetDlgCode(ui::TMessage& m) {
+    TBaseGrid::WMGetDlgCode(m);
+    if (FNavigation->AutoGotoWhenSorted || !(Options() & ui::goEditing)) m.Result |= ui::DLGC_WANTCHARS;
 }
 
 }  // namespace grid

@@ -1009,6 +1009,13 @@ public:
     bool ScrollSynch = false;
     // (sender, the row or column the thumb stands for, the hint text)
     std::function<void(ui::TComponent* sender, int index, QString& text)> OnScrollHint;
+    // The renderer keeps one keep-line-break flag for the process: setting it on any grid sets it
+    // for every grid and hint.
+    bool HTMLKeepLineBreak() const { return FHTMLKeepLineBreak; }
+    void SetHTMLKeepLineBreak(bool value);
+    // The framework's answer, and characters too when typing searches a sorted column or cannot
+    // edit.
+    void WMGetDlgCode(ui::TMessage& m) override;
 
 private:
     void ShowScrollHint(int index, const QString& prefix);
@@ -1020,6 +1027,7 @@ private:
     TScrollControl* hscrlctrl = nullptr;
     ui::TScrollBar* FScrollBar = nullptr;
     THTMLHintWindow* FScrollHintWnd = nullptr;
+    bool FHTMLKeepLineBreak = true;
 
 public:
     ui::TColor BorderColor() const { return FBorderColor; }
@@ -1105,7 +1113,6 @@ public:
     QString CheckTrue = QStringLiteral("Y");
     QString CheckFalse = QStringLiteral("N");
     int ZoomFactor = 0;
-    bool HTMLKeepLineBreak = true;
     bool FitCellsInGrid = true;
     bool FilterNormalCellsOnly = true;
     bool VirtualEdit = false;

@@ -9,6 +9,7 @@
 #include "grid/core/html_hint.h"
 #include "grid/core/scroll_bars.h"
 #include "grid/core/string_grid.h"
+#include "grid/support/html_render.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/testing/harness.h"
@@ -449,6 +450,40 @@ TEST(GridCellScrollBar, ItsOwnArrowReachesTheGrid) {
     bar.Perform(ui::WM_VSCROLL, ScrollCode(ui::SB_LINEDOWN));
     EXPECT_EQ(bar.Position(), 41);
     EXPECT_EQ(g.GetScrollPosition(1, 2), 41);
+}
+
+// ---- small writers beside the scroll bars --------------------------------------------------------
+
+TEST(GridSmallWriters, KeepLineBreakIsOneSettingForTheWholeProcess) {
+    ZOzeVuzuroVize a(nullptr), b(nullptr);
+    a.SetHTMLKeepLineBreak(false);
+    EXPECT_FALSE(grid::HTMLKeepLineBreak());
+    b.Assign(&a);
+    EXPECT_FALSE(b.HTMLKeepLineBreak());
+    b.SetHTMLKeepLineBreak(true);
+    EXPECT_TRUE(grid::HTMLKeepLineBreak());
+    EXPECT_FALSE(a.HTMLKeepLineBreak()) << "each grid keeps what it was given";
+}
+
+TEST(GridSmallWriters, TheGridWantsCharactersWhenTypingCannotEditOrSearchesTheSortedColumn) {
+    struct TCase {
+        ui::TGridOptions Options;
+        bool AutoGoto, WantChars;
+    };
+    const TCase cases[] = {
+        {ui::goFixedVertLine, false, true},               // no editing: typing searches
+        {ui::goEditing | ui::goRowSelect, false, false},  // the framework's answer
+        {ui::goEditing | ui::goRowSelect, true, true},    // typing goes to the sorted column
+        {ui::goEditing, false, true},                     // the framework's answer
+    };
+    for (const TCase& c : cases) {
+        ZOzeVuzuroVize g(nullptr);
+        g.SetOptions(c.Options);
+        g.Navigation().AutoGotoWhenSorted = c.AutoGoto;
+        const ui::LRESULT code = g.Perform(ui::WM_GETDLGCODE);
+        EXPECT_EQ((code & ui::DLGC_WANTCHARS) != 0, c.WantChars) << c.Options << " " << c.AutoGoto;
+        EXPECT_NE(code & ui::DLGC_WANTARROWS, 0);
+    }
 }
 
 }  // namespace
