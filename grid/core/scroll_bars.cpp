@@ -330,25 +330,6 @@ void ZOzeVuzuroVize::ShowScrollHint(int index, const QString& prefix) {
     FScrollHintShow = true;
 }
 
-bool ZOzeVuzuroVize::FixedBackgroundCells(ui::TGridCoord& topLeft, ui::TGridCoord& bottomRight) {
-    if (!FBackGround || FBackGround->Display() != bdFixed || FBackGround->Bitmap().Empty()) return false;
-    const TBackGround& bg = *FBackGround;
-    topLeft = MouseCoord(bg.Left(), bg.Top());
-    bottomRight = MouseCoord(bg.Left() + bg.Bitmap().Width(), bg.Top() + bg.Bitmap().Height());
-    return true;
-}
-
-void ZOzeVuzuroVize::AfterScroll(std::uint16_t code, bool haveBackground, ui::TGridCoord topLeft,
-                                 ui::TGridCoord bottomRight) {
-    // A picture fixed to the window stays where the scrolled cells moved away from it: the cells
-    // under it before and after the scroll are painted again.
-    ui::TGridCoord tl, br;
-    if (!haveBackground || !FixedBackgroundCells(tl, br) || code == ui::SB_THUMBTRACK) return;
-    if (tl == topLeft && br == bottomRight) return;
-    for (const auto& [a, b] : {std::pair{topLeft, bottomRight}, std::pair{tl, br}})
-        if (a.X >= 0 && a.Y >= 0 && b.X >= 0 && b.Y >= 0) InvalidateGridRect({a.X, a.Y, b.X, b.Y});
-}
-
 void ZOzeVuzuroVize::WMHScroll(ui::TMessage& m) {
     if (IsDesigning()) {
         TBaseGrid::WndProc(m);
@@ -367,11 +348,8 @@ void ZOzeVuzuroVize::WMHScroll(ui::TMessage& m) {
     }
     if (FNavigation->AlwaysEdit && EditorMode()) HideInplaceEdit();
     if (code == ui::SB_THUMBTRACK && ScrollSynch) SetLeftCol(c);
-    ui::TGridCoord tl, br;
-    const bool background = FixedBackgroundCells(tl, br);
     if (FixedCols() == 0 && c >= Col()) HideInplaceEdit();
     TBaseGrid::WndProc(m);
-    AfterScroll(code, background, tl, br);
     if (code == ui::SB_ENDSCROLL) {
         if (BiDiMode != bdLeftToRight && ui::PlatformFacts().RightToLeftLocale && MergeCount() > 0)
             Invalidate();
@@ -420,8 +398,6 @@ void ZOzeVuzuroVize::WMVScroll(ui::TMessage& m) {
     }
     if (FNavigation->AlwaysEdit && EditorMode()) HideInplaceEdit();
     if (code == ui::SB_THUMBTRACK && ScrollSynch) SetTopRow(r);
-    ui::TGridCoord tl, br;
-    const bool background = FixedBackgroundCells(tl, br);
     const bool footer = SearchFooter().Visible();
     if ((code == ui::SB_ENDSCROLL || code == ui::SB_LINEDOWN) && footer && LastRowAboveSearchPanel()) {
         m.Result = 1;
@@ -432,7 +408,6 @@ void ZOzeVuzuroVize::WMVScroll(ui::TMessage& m) {
     if (code == ui::SB_LINEUP && footer && atEnd) SetTopRow(TopRow() - 1);
     if ((code == ui::SB_ENDSCROLL || code == ui::SB_LINEDOWN) && footer && atEnd)
         AdjustTopRowForSearchPanel();
-    AfterScroll(code, background, tl, br);
     if (HasCheckBox(Col(), Row())) HideEditor();
 }
 

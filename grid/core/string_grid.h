@@ -1019,9 +1019,6 @@ public:
 
 private:
     void ShowScrollHint(int index, const QString& prefix);
-    bool FixedBackgroundCells(ui::TGridCoord& topLeft, ui::TGridCoord& bottomRight);
-    void AfterScroll(std::uint16_t code, bool haveBackground, ui::TGridCoord topLeft,
-                     ui::TGridCoord bottomRight);
     bool FScrollProportional = false;
     TScrollControl* vscrlctrl = nullptr;
     TScrollControl* hscrlctrl = nullptr;

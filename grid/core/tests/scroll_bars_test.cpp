@@ -285,6 +285,37 @@ TEST(GridMetroBars, TheThumbFollowsTheShareShownAndIsNeverShorterThan20Pixels) {
     }
 }
 
+TEST(GridMetroBars, OnlyTheThumbIsDrawnAndItFollowsTheTopRow) {
+    TShownGrid s(21);
+    ZOzeVuzuroVize& g = *s.G;
+    g.SetColor(0xFFFFFF);
+    g.SetScrollType(ssMetro);
+    TScrollControl& v = *g.VertScrollControl();
+    v.Repaint();
+    // The thumb runs from 20 to 97, 4 pixels wide, in the bar's colour; around it the grid's.
+    EXPECT_EQ(v.SurfacePixel(1, 21), 0xC0C0C0u);
+    EXPECT_EQ(v.SurfacePixel(3, 95), 0xC0C0C0u);
+    EXPECT_EQ(v.SurfacePixel(5, 21), 0xFFFFFFu);
+    EXPECT_EQ(v.SurfacePixel(1, 10), 0xFFFFFFu);
+    EXPECT_EQ(v.SurfacePixel(1, 150), 0xFFFFFFu);
+    // A new top row asks both bars to paint again: the thumb starts at 20 + 180 * 10 / 20 = 110.
+    g.SetTopRow(11);
+    EXPECT_FALSE(v.InvalidRegion().isEmpty());
+    EXPECT_FALSE(g.HorzScrollControl()->InvalidRegion().isEmpty());
+    v.Update();
+    EXPECT_EQ(v.SurfacePixel(1, 21), 0xFFFFFFu);
+    EXPECT_EQ(v.SurfacePixel(1, 111), 0xC0C0C0u);
+    v.SetColor(0x0000FF);
+    EXPECT_FALSE(v.InvalidRegion().isEmpty());
+    v.Update();
+    EXPECT_EQ(v.SurfacePixel(1, 111), 0x0000FFu);
+    // With every row in view there is no thumb.
+    g.SetRowCount(5);
+    EXPECT_FALSE(v.ThumbShown());
+    v.Repaint();
+    EXPECT_EQ(v.SurfacePixel(1, 30), 0xFFFFFFu);
+}
+
 TEST(GridMetroBars, PressesPageAndDraggingTheThumbScrolls) {
     TShownGrid s(101);  // 9 of 100 scrollable rows show; the thumb is 20 long
     ZOzeVuzuroVize& g = *s.G;
@@ -391,6 +422,37 @@ TEST(GridScrollHints, ScrollSynchMovesAlongWithTheThumb) {
     EXPECT_EQ(g.TopRow(), 1000 - g.VisibleRowCount());
     g.Perform(ui::WM_HSCROLL, ScrollCode(ui::SB_THUMBTRACK, 127));
     EXPECT_EQ(g.LeftCol(), 50 - g.VisibleColCount());
+}
+
+TEST(GridScrollHints, ScrollingClosesTheEditorWhereItWouldBeLeftBehind) {
+    struct TCase {
+        const char* Name;
+        std::uint32_t Msg;
+        int Code, Pos, FixedCols;
+        bool AlwaysEdit, Open;
+    };
+    const TCase cases[] = {
+        {"a line down while always editing", ui::WM_VSCROLL, ui::SB_LINEDOWN, 0, 1, true, false},
+        {"a line down", ui::WM_VSCROLL, ui::SB_LINEDOWN, 0, 1, false, true},
+        {"to the right end past the editor's column", ui::WM_HSCROLL, ui::SB_THUMBPOSITION, 127, 0, false,
+         false},
+        {"to the right end with a fixed column", ui::WM_HSCROLL, ui::SB_THUMBPOSITION, 127, 1, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShownGrid s(100);
+        ZOzeVuzuroVize& g = *s.G;
+        g.SetColCount(30);
+        g.SetFixedCols(c.FixedCols);
+        g.SetOptions(g.Options() | ui::goEditing);
+        g.Navigation().AlwaysEdit = c.AlwaysEdit;
+        g.SetCol(c.FixedCols);
+        g.SetRow(1);
+        g.SetEditorMode(true);
+        ASSERT_TRUE(g.EditorMode());
+        g.Perform(c.Msg, ScrollCode(c.Code, c.Pos));
+        EXPECT_EQ(g.EditorMode(), c.Open);
+    }
 }
 
 // ---- the in-cell scroll bar --------------------------------------------------------------------------
