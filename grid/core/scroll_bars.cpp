@@ -321,7 +321,6 @@ void ZOzeVuzuroVize::UpdateHorzScrollProportion() {
 void ZOzeVuzuroVize::ShowScrollHint(int index, const QString& prefix) {
     QString text = prefix + QString::number(index);
     if (OnScrollHint) OnScrollHint(this, index, text);
-    if (!FScrollHintWnd) FScrollHintWnd = new THTMLHintWindow(this);
     ui::TRect r = FScrollHintWnd->CalcHintRect(100, text, nullptr);
     FScrollHintWnd->SetColor(HintColor);
     const ui::TPoint at = ui::GetCursorPos();
@@ -340,7 +339,7 @@ void ZOzeVuzuroVize::WMHScroll(ui::TMessage& m) {
     const int c = MulDiv(pos, ColCount() - VisibleColCount() - FixedCols(), 127) + FixedCols();
     if (ScrollHints == shHorizontal || ScrollHints == shBoth) {
         if (code == ui::SB_ENDSCROLL) {
-            if (FScrollHintWnd) FScrollHintWnd->ReleaseHandle();
+            FScrollHintWnd->ReleaseHandle();
             FScrollHintShow = false;
         } else if (code == ui::SB_THUMBTRACK) {
             ShowScrollHint(c, QStringLiteral("Col : "));
@@ -390,7 +389,7 @@ void ZOzeVuzuroVize::WMVScroll(ui::TMessage& m) {
     const int r = MulDiv(pos, RowCount() - VisibleRowCount() - FixedRows(), 127) + FixedRows();
     if (ScrollHints == shVertical || ScrollHints == shBoth) {
         if (code == ui::SB_ENDSCROLL) {
-            if (FScrollHintWnd) FScrollHintWnd->ReleaseHandle();
+            FScrollHintWnd->ReleaseHandle();
             FScrollHintShow = false;
         } else if (code == ui::SB_THUMBTRACK) {
             ShowScrollHint(r, QStringLiteral("Row : "));
