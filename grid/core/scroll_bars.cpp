@@ -9,6 +9,7 @@
 #include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/html_render.h"
+#include "grid/support/theme_notifier.h"
 #include "platform/ui/application.h"
 #include "platform/ui/platform_facts.h"
 #include "platform/ui/screen.h"
@@ -420,6 +421,80 @@ void ZOzeVuzuroVize::SetHTMLKeepLineBreak(bool value) {
 void ZOzeVuzuroVize::WMGetDlgCode(ui::TMessage& m) {
     TBaseGrid::WMGetDlgCode(m);
     if (FNavigation->AutoGotoWhenSorted || !(Options() & ui::goEditing)) m.Result |= ui::DLGC_WANTCHARS;
+}
+
+void ZOzeVuzuroVize::SetHighlightColor(ui::TColor value) {
+    if (value == HighlightColor) return;
+    HighlightColor = value;
+    SetHTMLHighlightColors(HighlightColor, HighlightTextColor);
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetHighlightTextColor(ui::TColor value) {
+    if (value == HighlightTextColor) return;
+    HighlightTextColor = value;
+    SetHTMLHighlightColors(HighlightColor, HighlightTextColor);
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetActiveCellShow(bool value) {
+    ActiveCellShow = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetActiveCellColor(ui::TColor value) {
+    ActiveCellColor = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetActiveCellColorTo(ui::TColor value) {
+    ActiveCellColorTo = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetActiveCellFont(const ui::TFont& value) {
+    FActiveCellFont->Assign(value);
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetRowIndicator(const ui::TBitmap& value) {
+    FRowIndicator->Assign(&value);
+    RepaintCell(0, Row());
+}
+
+void ZOzeVuzuroVize::SetBackGround(const TBackGround& value) {
+    FBackGround->Assign(&value);
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetHoverButtons(const THoverButtons& value) {
+    FHoverButtons->Assign(&value);
+}
+
+void ZOzeVuzuroVize::SetXYOffset(ui::TPoint value) {
+    XYOffset = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetAutoThemeAdapt(bool value) {
+    if (value == AutoThemeAdapt) return;
+    AutoThemeAdapt = value;
+    FSearchFooter->SetAutoThemeAdapt(value);
+    if (value) {
+        AdaptToOfficeTheme();
+        Invalidate();
+    }
+    if (IsDesigning() || IsLoading() || !HandleAllocated()) return;
+    TThemeNotifier* n = SharedThemeNotifier(Owner());
+    if (!n) return;
+    if (value && !FThemeRegistered) {
+        FThemeHandle = ui::HandleOf(this);
+        n->RegisterWindow(FThemeHandle);
+        FThemeRegistered = true;
+    } else if (!value && FThemeRegistered) {
+        n->UnRegisterWindow(FThemeHandle);
+        FThemeRegistered = false;
+    }
 }
 
 }  // namespace grid

@@ -1016,6 +1016,23 @@ public:
     // The framework's answer, and characters too when typing searches a sorted column or cannot
     // edit.
     void WMGetDlgCode(ui::TMessage& m) override;
+    // Writers of plain settings that repaint what they change. The highlight colours, like the
+    // keep-line-break flag, are one pair of the renderer for every grid and hint.
+    void SetHighlightColor(ui::TColor value);
+    void SetHighlightTextColor(ui::TColor value);
+    void SetActiveCellShow(bool value);
+    void SetActiveCellColor(ui::TColor value);
+    void SetActiveCellColorTo(ui::TColor value);
+    void SetActiveCellFont(const ui::TFont& value);
+    void SetRowIndicator(const ui::TBitmap& value);
+    void SetBackGround(const TBackGround& value);
+    void SetHoverButtons(const THoverButtons& value);
+    void SetXYOffset(ui::TPoint value);
+    // Stores the offsets without repainting.
+    void UpdateXYOffset(int x, int y) { XYOffset = {x, y}; }
+    // Follows the Office colour scheme while on: adapts at once and, on a grid with a window
+    // (not while designed or loading), registers with the theme notifier; off unregisters.
+    void SetAutoThemeAdapt(bool value);
 
 private:
     void ShowScrollHint(int index, const QString& prefix);

@@ -10,6 +10,8 @@
 #include "grid/core/scroll_bars.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/html_render.h"
+#include "platform/os/testing/environment.h"
+#include "platform/os/testing/temp_folder.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/testing/harness.h"
@@ -546,6 +548,122 @@ TEST(GridSmallWriters, TheGridWantsCharactersWhenTypingCannotEditOrSearchesTheSo
         EXPECT_EQ((code & ui::DLGC_WANTCHARS) != 0, c.WantChars) << c.Options << " " << c.AutoGoto;
         EXPECT_NE(code & ui::DLGC_WANTARROWS, 0);
     }
+}
+
+// A grid that counts its repaint requests.
+class TCountingGrid : public ZOzeVuzuroVize {
+public:
+    TCountingGrid() : ZOzeVuzuroVize(nullptr) {}
+    int Invalidations = 0;
+    void Invalidate() override {
+        ++Invalidations;
+        ZOzeVuzuroVize::Invalidate();
+    }
+};
+
+TEST(GridSmallWriters, EachWriterStoresAndRepaints) {
+    struct TCase {
+        const char* Name;
+        std::function<void(ZOzeVuzuroVize&)> Write;
+        std::function<bool(ZOzeVuzuroVize&)> Stored;
+        bool Repaints;
+    };
+    ui::TFont bold;
+    bold.SetSize(13);
+    TBackGround picture;
+    picture.SetTop(7);
+    const TCase cases[] = {
+        {"ActiveCellShow", [](ZOzeVuzuroVize& g) { g.SetActiveCellShow(true); },
+         [](ZOzeVuzuroVize& g) { return g.ActiveCellShow; }, true},
+        {"ActiveCellColor", [](ZOzeVuzuroVize& g) { g.SetActiveCellColor(0x123456); },
+         [](ZOzeVuzuroVize& g) { return g.ActiveCellColor == 0x123456u; }, true},
+        {"ActiveCellColorTo", [](ZOzeVuzuroVize& g) { g.SetActiveCellColorTo(0x654321); },
+         [](ZOzeVuzuroVize& g) { return g.ActiveCellColorTo == 0x654321u; }, true},
+        {"ActiveCellFont", [&](ZOzeVuzuroVize& g) { g.SetActiveCellFont(bold); },
+         [](ZOzeVuzuroVize& g) { return g.ActiveCellFont().Size() == 13; }, true},
+        {"BackGround", [&](ZOzeVuzuroVize& g) { g.SetBackGround(picture); },
+         [](ZOzeVuzuroVize& g) { return g.BackGround().Top() == 7; }, true},
+        {"XYOffset",
+         [](ZOzeVuzuroVize& g) {
+             g.SetXYOffset({5, 6});
+         },
+         [](ZOzeVuzuroVize& g) {
+             return g.XYOffset == ui::TPoint{5, 6};
+         },
+         true},
+        {"UpdateXYOffset", [](ZOzeVuzuroVize& g) { g.UpdateXYOffset(3, 4); },
+         [](ZOzeVuzuroVize& g) {
+             return g.XYOffset == ui::TPoint{3, 4};
+         },
+         false},
+        {"the same highlight colour", [](ZOzeVuzuroVize& g) { g.SetHighlightColor(g.HighlightColor); },
+         [](ZOzeVuzuroVize&) { return true; }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCountingGrid g;
+        g.Invalidations = 0;
+        c.Write(g);
+        EXPECT_TRUE(c.Stored(g));
+        EXPECT_EQ(g.Invalidations > 0, c.Repaints);
+    }
+}
+
+TEST(GridSmallWriters, TheHighlightColoursReachTheRenderer) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetHighlightColor(ui::clLime);
+    g.SetHighlightTextColor(ui::clRed);
+    ui::TBitmap bmp(120, 20);
+    ui::TCanvas& c = bmp.Canvas();
+    c.Brush.SetColor(ui::clWhite);
+    c.FillRect(ui::TRect{0, 0, 120, 20});
+    THTMLRenderParams p;
+    p.Rect = ui::TRect{0, 0, 120, 20};
+    RenderHTMLText(c, QStringLiteral("a<HI>www</HI>b"), p);
+    g.SetHighlightColor(ui::clHighlight);
+    g.SetHighlightTextColor(ui::clHighlightText);
+    int lime = 0, red = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const QRgb px = bmp.Image().pixel(x, y) & 0xFFFFFF;
+            lime += px == 0x00FF00;
+            red += qRed(px) > 200 && qGreen(px) < 60 && qBlue(px) < 60;
+        }
+    EXPECT_GT(lime, 0);
+    EXPECT_GT(red, 0);
+}
+
+TEST(GridSmallWriters, TheRowIndicatorCopiesThePictureAndRepaintsTheCurrentRowsIndicatorCell) {
+    TShownGrid s(10);
+    ZOzeVuzuroVize& g = *s.G;
+    g.SetRow(3);
+    ui::TBitmap arrow(8, 8);
+    g.Repaint();
+    g.SetRowIndicator(arrow);
+    EXPECT_EQ(g.RowIndicator().Width(), 8);
+    const ui::TRect cell = g.CellRect(0, 3);
+    EXPECT_TRUE(g.InvalidRegion().contains(QPoint(cell.Left + 1, cell.Top + 1)));
+    EXPECT_FALSE(g.InvalidRegion().contains(QPoint(cell.Left + 1, g.CellRect(0, 5).Top + 1)));
+}
+
+class GridAutoThemeAdapt : public ::testing::Test {
+protected:
+    os::testing::TTempFolder Dir{"autothemeadapt"};
+    os::testing::TSavedEnvironment Env{"ZELTO_SETTINGS_FILE"};
+    void SetUp() override { ::setenv("ZELTO_SETTINGS_FILE", (Dir.Path() / "settings.reg").c_str(), 1); }
+};
+
+TEST_F(GridAutoThemeAdapt, SwitchingOnAdaptsAtOnceAndTheSearchFooterFollows) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetAutoThemeAdapt(true);
+    EXPECT_TRUE(g.AutoThemeAdapt);
+    EXPECT_TRUE(g.SearchFooter().AutoThemeAdapt());
+    EXPECT_EQ(g.ComponentStyle(), tsOffice2003Blue) << "no Office: the desktop's blue scheme";
+    EXPECT_EQ(g.ActiveCellColor, 0x94E6FBu);
+    g.ActiveCellColor = 0x010101;
+    g.SetAutoThemeAdapt(false);
+    EXPECT_FALSE(g.SearchFooter().AutoThemeAdapt());
+    EXPECT_EQ(g.ActiveCellColor, 0x010101u) << "switching off keeps the colours";
 }
 
 }  // namespace
