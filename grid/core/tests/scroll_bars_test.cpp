@@ -2,6 +2,8 @@
 // the in-cell scroll bar's messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -341,6 +343,30 @@ TEST(GridMetroBars, PressesPageAndDraggingTheThumbScrolls) {
     EXPECT_EQ(g.TopRow(), 101 - 9) << "never beyond the last top row";
     uitest::MouseUp(v, 2, 400);
     EXPECT_FALSE(v->Dragging());
+}
+
+TEST(GridMetroBars, TheHorizontalBarWorksOnColumns) {
+    TShownGrid s(5);
+    ZOzeVuzuroVize& g = *s.G;
+    g.SetColCount(30);  // 64 pixels each, one fixed
+    g.SetScrollType(ssMetro);
+    TScrollControl* h = g.HorzScrollControl();
+    ASSERT_EQ(h->Width(), 300);
+    const int visible = g.VisibleColCount();
+    int start = 0, length = 0;
+    h->ThumbExtent(start, length);
+    EXPECT_EQ(start, 64);
+    EXPECT_EQ(length, std::max(20, static_cast<int>(std::nearbyint(236.0 * visible / 30))));
+    uitest::MouseDown(h, 290, 2);  // right of the thumb: a page on
+    uitest::MouseUp(h, 290, 2);
+    EXPECT_EQ(g.LeftCol(), 1 + visible);
+    EXPECT_EQ(g.TopRow(), 1);
+    h->ThumbExtent(start, length);
+    // Dragging by 59 pixels of the 236 right of column 0 is a quarter of the 30 columns (7.5 -> 8).
+    uitest::MouseDown(h, start + 1, 2);
+    uitest::MouseMove(h, start + 60, 2, Qt::LeftButton);
+    uitest::MouseUp(h, start + 60, 2);
+    EXPECT_EQ(g.LeftCol(), 1 + visible + 8);
 }
 
 TEST(GridMetroBars, DraggingOnABarNoLongerThanTheHeaderMovesNothing) {
