@@ -99,8 +99,7 @@ void ZOzeVuzuroVize::ShowEditFocusFrame() {
         ShowFocusFrame(CellRect(Col(), Row()));
 }
 
-void ZOzeVuzuroVize::TopLeftChanged() {
-    TBaseGrid::TopLeftChanged();
+void ZOzeVuzuroVize::FollowScrollWithFocusFrame() {
     if (!FFocusHelper || !FFocusHelper->Enabled || !EditorMode()) return;
     if (CurrentCellInView())
         ShowFocusFrame(CellRect(Col(), Row()));

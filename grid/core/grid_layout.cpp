@@ -167,6 +167,7 @@ void ZOzeVuzuroVize::ColWidthsChanged() {
     }
     ColSized = false;
     CellControlsUpdate(false);
+    if (FColumnSize->Stretch() && FScrollProportional && FScrollType != ssMetro) UpdateVertScrollProportion();
 }
 
 void ZOzeVuzuroVize::RowHeightsChanged() {

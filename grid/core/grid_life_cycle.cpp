@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "grid/core/header_drag_button.h"
+#include "grid/core/html_hint.h"
+#include "grid/core/scroll_bars.h"
 #include "grid/core/search_panel.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/office_style.h"
@@ -182,7 +184,13 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
         FPaintScrollBar->SetParent(this);
         FPaintScrollBar->SetTabStop(false);
         FPaintScrollBar->SetKind(ui::sbVertical);
+        FScrollBar = new TCellScrollBar(this);
+        FScrollBar->SetVisible(false);
+        FScrollBar->SetParent(this);
+        FScrollBar->SetTabStop(false);
+        FScrollBar->SetKind(ui::sbVertical);
     }
+    FScrollHintWnd = new THTMLHintWindow(this);
 }
 
 // Change hooks of the settings objects and lists (the handlers are the grid's virtual hooks).
@@ -234,6 +242,11 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FMoveButton = nullptr;
     delete FPaintScrollBar;
     FPaintScrollBar = nullptr;
+    delete FScrollBar;
+    FScrollBar = nullptr;
+    FreeMetroScrollControls();
+    delete FScrollHintWnd;
+    FScrollHintWnd = nullptr;
 
     cf.reset();
     FHoverButtons.reset();
@@ -323,6 +336,11 @@ void ZOzeVuzuroVize::CreateWnd() {
         FSearchPanel->SetParent(this);
         FSearchPanel->SetVisible(f.Visible());
         FSearchPanel->SetHeight(f.Visible() ? SearchFooterHeight() : 0);
+    }
+    // The thin bars replace the window's own ones: never both.
+    if (!IsDesigning() && FScrollType == ssMetro) {
+        CreateMetroScrollControls();
+        SetScrollBars(ui::ssNone);
     }
     if (FColumnSize->Save) LoadColSizes();
     FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
@@ -443,7 +461,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     for (int c = 0; c < ColCount(); ++c) SetColWidths(c, s.ColWidths(c));
     SetColumnHeaders(s.FColumnHeaders);
     for (int r = 0; r < RowCount(); ++r) SetRowHeights(r, s.RowHeights(r));
-    ScrollProportional = s.ScrollProportional;
+    SetScrollProportional(s.ScrollProportional());
     ScrollSynch = s.ScrollSynch;
     FScrollWidth = s.FScrollWidth;
     ScrollHints = s.ScrollHints;
@@ -500,7 +518,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     IntelliPan = s.IntelliPan;
     FIntegralHeight = s.FIntegralHeight;
     HTMLHint = s.HTMLHint;
-    HTMLKeepLineBreak = s.HTMLKeepLineBreak;
+    SetHTMLKeepLineBreak(s.HTMLKeepLineBreak());
     LookupHistory = s.LookupHistory;
     Lookup = s.Lookup;
     LookupItems = s.LookupItems;

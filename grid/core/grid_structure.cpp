@@ -23,6 +23,8 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
     FMaxRowCount = std::max(FMaxRowCount, applied);
     SetNormalRowCount(applied);
+    UpdateVertScrollProportion();
+    UpdateHorzScrollProportion();
     UpdateScrollBarState(false);
 }
 
@@ -36,6 +38,8 @@ void ZOzeVuzuroVize::SetColCount(int value) {
     FMaxColCount = std::max(FMaxColCount, ColCount());
     // Integral height depends on whether a horizontal scroll bar is needed.
     SetBounds(Left(), Top(), Width(), Height());
+    UpdateHorzScrollProportion();
+    UpdateVertScrollProportion();
     UpdateScrollBarState(false);
 }
 

@@ -72,6 +72,7 @@ enum TGridLook : std::uint8_t {
     glCustom
 };
 enum TScrollType : std::uint8_t { ssNormal, ssFlat, ssEncarta, ssMetro };
+enum TScrollHintType : std::uint8_t { shNone, shVertical, shHorizontal, shBoth };
 // The grid's colour presets; ordinals equal those of TRUVIduze, value for value.
 enum TZvGridStyle : std::uint8_t {
     gsOffice2003Blue,
@@ -277,6 +278,8 @@ struct TCellDrawContext;
 class TZvRichEdit;
 class THeaderDragButton;
 class TSearchPanel;
+class TScrollControl;
+class THTMLHintWindow;
 
 // Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
@@ -382,8 +385,7 @@ public:
     virtual void SearchForwardClick();
     virtual void SearchBackwardClick();
     virtual void SearchHighLightClick();
-    void UpdateVertScrollProportion();
-    void UpdateHorzScrollProportion();
+    // Flat scroll bars do not exist here (ssFlat and ssEncarta show standard bars): nothing.
     void UpdateFlatVertScroll();
     void UpdateFlatHorzScroll();
     void ShowFlatScrollBar(int bar, bool show);
@@ -1158,15 +1160,12 @@ public:
     // With FocusHelper.Enabled, the frame around the current cell when it is in view and not yet
     // shown: the editing steps that open an editor call it.
     void ShowEditFocusFrame();
+    // After a scroll: the open editor's cell shows its frame while in view, none out of it.
+    void FollowScrollWithFocusFrame();
     // The frame's window (nullptr at design time).
     TGridFocusWindow* FocusWindow() const { return FFocusWindow; }
     // Whether the current cell lies in the scrolled part in view.
     bool CurrentCellInView();
-
-protected:
-    // After a scroll, an open editor's cell gets its frame back once it is in view again, and
-    // loses it while it is out of view.
-    void TopLeftChanged() override;
 
 private:
     std::unique_ptr<TFocusHelper> FFocusHelper;
@@ -1176,14 +1175,83 @@ private:
     std::array<TArrowWindow*, 4> FArrowWindows{};
 
 public:
+    // ---- scroll bars and proportional scrolling (core/scroll_bars.cpp) ---------------------------
     ui::TScrollStyle ScrollBars() const { return FScrollBarsEx; }
     void SetScrollBars(ui::TScrollStyle value);
     TScrollType ScrollType() const { return FScrollType; }
-    void SetScrollType(TScrollType value) { FScrollType = value; }
+    // On a grid with a window, ssMetro shows the two thin bars in place of the window's (ScrollBars
+    // ssNone) and leaving it frees them (ScrollBars ssBoth). There is no flat scroll-bar interface
+    // here: ssFlat and ssEncarta are stored and the bars stay standard ones, so ScrollColor and
+    // ScrollWidth are stored only.
+    void SetScrollType(TScrollType value);
     ui::TColor ScrollColor() const { return FScrollColor; }
     void SetScrollColor(ui::TColor value) { FScrollColor = value; }
     int ScrollWidth() const { return FScrollWidth; }
     void SetScrollWidth(int value) { FScrollWidth = value; }
+    // Thumbs as large as the visible share of the rows and columns; the bars keep the framework's
+    // positions 0 .. 127.
+    bool ScrollProportional() const { return FScrollProportional; }
+    void SetScrollProportional(bool value);
+    void UpdateVertScrollProportion();
+    void UpdateHorzScrollProportion();
+    // The thin bars (each made only when missing), and their removal.
+    void CreateMetroScrollControls();
+    void FreeMetroScrollControls();
+    TScrollControl* VertScrollControl() const { return vscrlctrl; }
+    TScrollControl* HorzScrollControl() const { return hscrlctrl; }
+    // WM_VSCROLL and WM_HSCROLL: scroll hints, scrolling along while the thumb is dragged, the
+    // in-cell scroll bar (a message whose LParam is that control), then the framework's scrolling.
+    void WMVScroll(ui::TMessage& m);
+    void WMHScroll(ui::TMessage& m);
+    // The thin bars repaint; an open editor's cell gets its focus frame back once it is in view
+    // again, and loses it while it is out of view.
+    void TopLeftChanged() override;
+    // The control that serves the in-cell scroll bars, and the cell it serves.
+    ui::TScrollBar* CellScrollBar() const { return FScrollBar; }
+    int FScrollCol = -1, FScrollRow = -1;
+    THTMLHintWindow* ScrollHintWindow() const { return FScrollHintWnd; }
+    bool FScrollHintShow = false;
+    // Set during bulk work: the proportional thumbs are left as they are meanwhile.
+    bool FScrollLock = false;
+    TScrollHintType ScrollHints = shNone;
+    bool ScrollSynch = false;
+    // (sender, the row or column the thumb stands for, the hint text)
+    std::function<void(ui::TComponent* sender, int index, QString& text)> OnScrollHint;
+    // The renderer keeps one keep-line-break flag for the process: setting it on any grid sets it
+    // for every grid and hint.
+    bool HTMLKeepLineBreak() const { return FHTMLKeepLineBreak; }
+    void SetHTMLKeepLineBreak(bool value);
+    // The framework's answer, and characters too when typing searches a sorted column or cannot
+    // edit.
+    void WMGetDlgCode(ui::TMessage& m) override;
+    // Writers of plain settings that repaint what they change. The highlight colours, like the
+    // keep-line-break flag, are one pair of the renderer for every grid and hint.
+    void SetHighlightColor(ui::TColor value);
+    void SetHighlightTextColor(ui::TColor value);
+    void SetActiveCellShow(bool value);
+    void SetActiveCellColor(ui::TColor value);
+    void SetActiveCellColorTo(ui::TColor value);
+    void SetActiveCellFont(const ui::TFont& value);
+    void SetRowIndicator(const ui::TBitmap& value);
+    void SetBackGround(const TBackGround& value);
+    void SetHoverButtons(const THoverButtons& value);
+    void SetXYOffset(ui::TPoint value);
+    // Stores the offsets without repainting.
+    void UpdateXYOffset(int x, int y) { XYOffset = {x, y}; }
+    // Follows the Office colour scheme while on: adapts at once and, on a grid with a window
+    // (not while designed or loading), registers with the theme notifier; off unregisters.
+    void SetAutoThemeAdapt(bool value);
+
+private:
+    void ShowScrollHint(int index, const QString& prefix);
+    bool FScrollProportional = false;
+    TScrollControl* vscrlctrl = nullptr;
+    TScrollControl* hscrlctrl = nullptr;
+    ui::TScrollBar* FScrollBar = nullptr;
+    THTMLHintWindow* FScrollHintWnd = nullptr;
+    bool FHTMLKeepLineBreak = true;
+
+public:
     ui::TColor BorderColor() const { return FBorderColor; }
     void SetBorderColor(ui::TColor value);
     TGridBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -1267,14 +1335,10 @@ public:
     QString CheckTrue = QStringLiteral("Y");
     QString CheckFalse = QStringLiteral("N");
     int ZoomFactor = 0;
-    bool HTMLKeepLineBreak = true;
     bool FitCellsInGrid = true;
     bool FilterNormalCellsOnly = true;
     bool VirtualEdit = false;
     bool AnchorHint = false;
-    bool ScrollProportional = false;
-    bool ScrollSynch = false;
-    bool ScrollHints = false;
     TScrollBarAlways ScrollBarAlways = saNone;
     bool AutoHideSelection = false;
     bool AutoNumAlign = false;

@@ -145,7 +145,7 @@ void ZOzeVuzuroVize::WMSize(ui::TMessage& m) {
     const bool horzBar = sb == ui::ssHorizontal || sb == ui::ssBoth;
     const bool vertBar = sb == ui::ssVertical || sb == ui::ssBoth;
     auto updateProportions = [this] {
-        if (ScrollProportional && FScrollType != ssMetro) {
+        if (ScrollProportional() && FScrollType != ssMetro) {
             UpdateVertScrollProportion();
             UpdateHorzScrollProportion();
         }
@@ -193,10 +193,8 @@ void ZOzeVuzuroVize::WMSize(ui::TMessage& m) {
     m.Result = 1;
 }
 
-// ---- scroll bar proportions and flat bars (until the scroll bar styles exist, nothing) ----------
+// ---- flat bars (no such bars here: ssFlat and ssEncarta show standard bars) --------------------
 
-void ZOzeVuzuroVize::UpdateVertScrollProportion() {}
-void ZOzeVuzuroVize::UpdateHorzScrollProportion() {}
 void ZOzeVuzuroVize::UpdateFlatVertScroll() {}
 void ZOzeVuzuroVize::UpdateFlatHorzScroll() {}
 void ZOzeVuzuroVize::ShowFlatScrollBar(int, bool) {}
