@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -13,6 +14,8 @@
 #include "platform/ui/format_settings.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/platform_facts.h"
+#include "platform/ui/printing.h"
+#include "platform/ui/theme.h"
 
 namespace grid {
 
@@ -180,6 +183,26 @@ TCellGraphic* ZOzeVuzuroVize::GetCellGraphicMetrics(int col, int row, int& w, in
 
 // ---- check boxes and radio groups ---------------------------------------------------------------------
 
+namespace {
+// Draws one part of a themed class; false (nothing drawn) without themed drawing or without the
+// common controls that carry it, so the caller draws its classic look instead. Pages keep the
+// classic look: the theme painter draws for the screen, and the printed frame controls keep their
+// screen size on any resolution.
+bool ThemedCanvas(bool comCtl6, const ui::TCanvas& canvas) {
+    return comCtl6 && ui::IsThemeActive() && !dynamic_cast<const ui::TPainterCanvas*>(&canvas);
+}
+
+bool DrawThemedPart(const ui::TWinControl* grid, bool comCtl6, ui::TCanvas& canvas, const QString& themeClass,
+                    int part, int state, const ui::TRect& r) {
+    if (!ThemedCanvas(comCtl6, canvas)) return false;
+    ui::HTHEME theme = ui::OpenThemeData(grid, themeClass);
+    if (!theme) return false;
+    const bool drawn = ui::DrawThemeBackground(theme, canvas, part, state, r);
+    ui::CloseThemeData(theme);
+    return drawn;
+}
+}  // namespace
+
 void ZOzeVuzuroVize::DrawCellCheckBox(ui::TCanvas& canvas, ui::TRect r, bool checked, TCheckBoxState state,
                                       bool triState, TControlStyle style, bool grayed, bool enabled) {
     if (ControlLook().NoDisabledCheckRadioLook() || ControlLook().CheckAlwaysActive) enabled = true;
@@ -187,8 +210,16 @@ void ZOzeVuzuroVize::DrawCellCheckBox(ui::TCanvas& canvas, ui::TRect r, bool che
         checked = state == ui::cbChecked;
         grayed = state == ui::cbGrayed;
     }
-    // Themed drawing has no check-box part in the theme painter here: the classic box stands in.
-    if (style == csTheme) style = csClassic;
+    if (style == csTheme) {
+        const int themeState = grayed    ? (enabled ? ui::CBS_MIXEDNORMAL : ui::CBS_MIXEDDISABLED)
+                               : checked ? (enabled ? ui::CBS_CHECKEDNORMAL : ui::CBS_CHECKEDDISABLED)
+                                         : (enabled ? ui::CBS_UNCHECKEDNORMAL : ui::CBS_UNCHECKEDDISABLED);
+        const int side = ControlLook().CheckSize();
+        if (DrawThemedPart(this, FIsComCtl6, canvas, QStringLiteral("button"), ui::BP_CHECKBOX, themeState,
+                           {r.Left, r.Top, r.Left + side, r.Top + side}))
+            return;
+        style = csClassic;
+    }
     switch (style) {
         case csWinXP:
         case csVUD: {
@@ -249,7 +280,7 @@ void ZOzeVuzuroVize::DrawCellRadioGroup(ui::TCanvas& canvas, ui::TRect r, bool u
     if (ControlLook().NoDisabledCheckRadioLook() || ControlLook().RadioAlwaysActive) disabled = false;
     canvas.Brush.SetStyle(ui::bsClear);
     if (selected && IsSelectionVisible()) canvas.Font.SetColor(SelectionTextColor);
-    if (style == csTheme) style = csClassic;
+    if (style == csTheme && !ThemedCanvas(FIsComCtl6, canvas)) style = csClassic;
     const QString text = GetCellEx(col, row);
     const int step = upward ? -1 : 1;
     const int gh = canvas.TextHeight(QStringLiteral("gh"));
@@ -305,6 +336,12 @@ void ZOzeVuzuroVize::DrawCellRadioGroup(ui::TCanvas& canvas, ui::TRect r, bool u
                     canvas.Polygon({{x + 6, y + 8}, {x + 8, y + 6}, {x + 10, y + 8}, {x + 8, y + 10}});
                 }
                 canvas.Brush.SetStyle(ui::bsClear);
+            } else if (style == csTheme) {
+                const int themeState = checked
+                                           ? (disabled ? ui::CBS_CHECKEDDISABLED : ui::RBS_CHECKEDNORMAL)
+                                           : (disabled ? ui::CBS_UNCHECKEDDISABLED : ui::RBS_UNCHECKEDNORMAL);
+                DrawThemedPart(this, FIsComCtl6, canvas, QStringLiteral("button"), ui::BP_RADIOBUTTON,
+                               themeState, {x, y, x + 16, y + 16});
             } else if (style == csGlyph) {
                 ui::TBitmap& glyph = checked ? ControlLook().RadioOnGlyph() : ControlLook().RadioOffGlyph();
                 if (!glyph.Empty()) {
@@ -317,12 +354,12 @@ void ZOzeVuzuroVize::DrawCellRadioGroup(ui::TCanvas& canvas, ui::TRect r, bool u
                 DrawTransparent(canvas, x, y,
                                 OwnGlyph(QStringLiteral("ZVGRAD%1").arg(n, 2, 10, QChar(u'0'))));
             }
-            const int lower = style == csQuorvel ? 0 : 1;
+            const int lower = style == csQuorvel || style == csTheme ? 0 : 1;
             if (!caption.isEmpty()) {
                 if (horizontal)
                     canvas.TextOut(x + 16, y - 2 + lower, caption);
                 else
-                    canvas.TextOut(r.Left + (style == csQuorvel ? 20 : 18), y + lower, caption);
+                    canvas.TextOut(r.Left + (lower == 0 ? 20 : 18), y + lower, caption);
             }
         }
         if (horizontal && !caption.isEmpty()) captionsSoFar += canvas.TextWidth(caption);
@@ -681,6 +718,21 @@ void ZOzeVuzuroVize::DrawCellContent(TCellDrawContext& ctx, ui::TRect& rect, TCe
                 pic->DrawPicture(canvas, {gl, gt, gr, gb});
             break;
         case ctProgress: {
+            const TControlStyle style = ControlLook().ControlStyle();
+            if ((style == csWinXP || style == csTheme) && ControlLook().ProgressXP()) {
+                const ui::TRect bar =
+                    rect.Inflate(-ControlLook().ProgressMarginX(), -ControlLook().ProgressMarginY());
+                if (DrawThemedPart(this, FIsComCtl6, canvas, QStringLiteral("progress"), ui::PP_BAR, 1,
+                                   bar)) {
+                    ui::TRect chunk = bar.Inflate(-2, -2);
+                    const double percent = std::clamp(CellFloat(col, row), 0.0, 100.0);
+                    chunk.Right = chunk.Left + static_cast<int>(chunk.Width() * percent / 100);
+                    if (chunk.Right > chunk.Left)
+                        DrawThemedPart(this, FIsComCtl6, canvas, QStringLiteral("progress"), ui::PP_CHUNK, 1,
+                                       chunk);
+                    break;
+                }
+            }
             const ui::TColor fill = SlotColour(g.CellBitmap());
             const ui::TColor empty = SlotColour(g.CellIcon());
             const ui::TColor fillText =

@@ -12,6 +12,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
 #include "platform/ui/image_list.h"
+#include "platform/ui/platform_facts.h"
 #include "platform/ui/scroll_bar.h"
 
 namespace grid {
@@ -501,6 +502,85 @@ TEST(CellGraphicPaint, ARotatedSortHeaderMarksItsTopRightCorner) {
         EXPECT_EQ(log.count(QStringLiteral("MoveTo %1,%2").arg(x - 4).arg(y + 4)), c.Drawn ? 1 : 0)
             << log.join(u'\n').toStdString();
         EXPECT_EQ(log.contains(QStringLiteral("LineTo %1,%2").arg(x).arg(y - 4)), c.Drawn);
+    }
+}
+
+// The themed control style draws check boxes, radio buttons and (with ProgressXP) progress bars
+// through the theme painter's "button" and "progress" classes, in the states the cell asks for;
+// without themed drawing the classic frame controls stand in.
+TEST(ThemedCellControls, DrawThroughTheThemePainterAndFallBackWithoutThemes) {
+    struct TCase {
+        const char* Name;
+        bool Themes;
+        bool Checked, Grayed, Enabled;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"checked", true, true, false, true, QStringLiteral("DrawThemeBackground button 3 5 10,4,25,19")},
+        {"unchecked, disabled", true, false, false, false,
+         QStringLiteral("DrawThemeBackground button 3 4 10,4,25,19")},
+        {"grayed, disabled", true, false, true, false,
+         QStringLiteral("DrawThemeBackground button 3 12 10,4,25,19")},
+        {"grayed", true, false, true, true, QStringLiteral("DrawThemeBackground button 3 9 10,4,25,19")},
+        {"no themes", false, true, false, true, QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ui::TPlatformFactsScope facts;
+        ui::PlatformFacts().ThemesActive = c.Themes;
+        TPaintHost h;
+        ui::TRecordingCanvas canvas(120, 24);
+        QStringList log;
+        canvas.SetLog(&log);
+        h.G->DrawCellCheckBox(canvas, {10, 4, 40, 24}, c.Checked, ui::cbUnchecked, false, csTheme, c.Grayed,
+                              c.Enabled);
+        if (c.Expected.isEmpty()) {
+            EXPECT_TRUE(log.filter(QStringLiteral("DrawThemeBackground")).isEmpty())
+                << log.join(u'\n').toStdString();
+            EXPECT_FALSE(log.filter(QStringLiteral("DrawFrameControl")).isEmpty())
+                << log.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(log.filter(QStringLiteral("DrawThemeBackground")), QStringList{c.Expected});
+        }
+    }
+
+    // Radio buttons: 16-pixel themed parts, the second of three checked.
+    {
+        TPaintHost h;
+        ui::TRecordingCanvas canvas(120, 24);
+        QStringList log;
+        canvas.SetLog(&log);
+        h.G->DrawCellRadioGroup(canvas, {0, 0, 120, 24}, false, 1.0, csTheme, 1, 1, false, nullptr, false,
+                                true, 1, 3);
+        EXPECT_EQ(log.filter(QStringLiteral("DrawThemeBackground")),
+                  (QStringList{QStringLiteral("DrawThemeBackground button 2 1 2,4,18,20"),
+                               QStringLiteral("DrawThemeBackground button 2 5 18,4,34,20"),
+                               QStringLiteral("DrawThemeBackground button 2 1 34,4,50,20")}));
+    }
+
+    // A themed progress bar: the bar inside the margins and the chunk over 40 % of it, 2 pixels in.
+    {
+        TPaintHost h;
+        h.G->ControlLook().SetControlStyle(csTheme);
+        h.G->ControlLook().SetProgressXP(true);
+        h.G->AddProgress(1, 1, ui::clBlue, ui::clWhite);
+        h.G->SetCells(1, 1, QStringLiteral("40"));
+        ui::TRecordingCanvas canvas(120, 24);
+        QStringList log;
+        canvas.SetLog(&log);
+        TCellDrawContext ctx;
+        ctx.Grid = h.G;
+        ctx.Canvas = &canvas;
+        ctx.ACol = ctx.RCol = ctx.ARow = 1;
+        ctx.Graphic = h.G->GetCellGraphicMetrics(1, 1, ctx.GraphicW, ctx.GraphicH, ctx.TextBeside,
+                                                 ctx.GraphicHAlign, ctx.GraphicVAlign);
+        ASSERT_NE(ctx.Graphic, nullptr);
+        ui::TRect r{0, 0, 104, 24};
+        h.G->DrawCellContent(ctx, r, *ctx.Graphic, vtaTop);
+        EXPECT_EQ(log.filter(QStringLiteral("DrawThemeBackground")),
+                  (QStringList{QStringLiteral("DrawThemeBackground progress 1 1 2,2,102,22"),
+                               QStringLiteral("DrawThemeBackground progress 3 1 4,4,42,20")}))
+            << log.join(u'\n').toStdString();
     }
 }
 
