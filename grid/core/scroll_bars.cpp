@@ -10,6 +10,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/support/html_render.h"
 #include "grid/support/theme_notifier.h"
+#include "platform/rtl/numeric.h"
 #include "platform/ui/application.h"
 #include "platform/ui/platform_facts.h"
 #include "platform/ui/screen.h"
@@ -18,13 +19,7 @@ namespace grid {
 
 namespace {
 
-// a * b / c rounded to the nearest, halves away from zero; 0 for c = 0.
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return 0;
-    const long long p = static_cast<long long>(a) * b;
-    const long long q = (std::llabs(p) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
-    return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
-}
+using rtl::MulDiv;
 
 // Round with halves to the even neighbour (the default rounding mode).
 int RoundEven(double v) {

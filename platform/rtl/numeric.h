@@ -1,14 +1,14 @@
 #pragma once
 // The model's number types and rounding rules, and the floating-point guard.
 //
-// The program being replaced trapped invalid operations, division by zero and overflow. We run
-// with the default masked mode instead and look at the status flags: `Guarded` gives a stated
-// fallback where the old code caught the trap locally, and `CheckFloatingPoint` turns any flag
-// raised during a simulated day into an `EModelError`.
+// Invalid operations, division by zero and overflow run in the default masked mode, and the
+// status flags tell what happened: `Guarded` gives a stated fallback where a calculation has one,
+// and `CheckFloatingPoint` turns any flag raised during a simulated day into an `EModelError`.
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/rtl/exceptions.h"
@@ -29,6 +29,15 @@ inline int64_t Round(long double x) {
 }
 inline int64_t Round(float x) {
     return static_cast<int64_t>(std::nearbyint(x));
+}
+
+// a * b / c in 64 bits, rounded to the nearest with halves away from zero; 0 for c = 0 (the
+// scroll-position arithmetic of the grids).
+inline int MulDiv(int a, int b, int c) {
+    if (c == 0) return 0;
+    const long long p = static_cast<long long>(a) * b;
+    const long long q = (std::llabs(p) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
+    return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
 }
 
 // Drops the fraction toward zero.

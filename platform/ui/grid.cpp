@@ -1,5 +1,6 @@
 // The framework grid: counts and sizes, the current cell, selection and top-left cell, geometry,
 // window scroll bars on the 0..127 scale, and the paint loop.
+#include "platform/rtl/numeric.h"
 #include "platform/ui/application.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/screen.h"
@@ -12,13 +13,7 @@ namespace ui {
 
 namespace {
 
-// a * b / c rounded to the nearest, halves away from zero; 0 for c = 0.
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return 0;
-    const long long p = static_cast<long long>(a) * b;
-    const long long q = (std::llabs(p) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
-    return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
-}
+using rtl::MulDiv;
 
 constexpr int ScrollBarMax = 127;
 
