@@ -103,8 +103,11 @@ void ZOzeVuzuroVize::AutoAddRow() {
     if (OnCanAddRow) OnCanAddRow(this, canAdd);
     if (!canAdd) return;
     const bool footer = FloatingFooter().Visible() || FixedFooters() > 0;
+    const int col = Col(), row = Row();
     AppendDataRow(*this);
-    if (footer) SetRow(Row() + 1);
+    // The count change may have reset the cursor (FixedRowAlways): it goes where it belongs.
+    if (Col() != col) SetCol(col);
+    if (footer || Row() != row) SetRow(footer ? row + 1 : row);
     if (FloatingFooter().Visible()) CalcFooter(-1);
     if (OnAutoAddRow) OnAutoAddRow(this, RowCount() - FixedFooters() - 1);
 }
@@ -144,7 +147,7 @@ bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
 
     const int firstCol = FirstDataCol();
     const int endCol = ColCount() - VisibleFixedRightCols();  // one past the last data column
-    const int lastRow = LastDataRow();
+    int lastRow = LastDataRow();                              // grows with an appended row
     const bool inRows = Navigation().TabAdvanceDirection == adLeftRight;
     // A cell Tab may make current: a selectable base cell among the data cells.
     auto target = [&](int c, int r) {
@@ -200,6 +203,7 @@ bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
                 if (canAdd) {
                     wrap = false;
                     const int row = AppendDataRow(*this);
+                    lastRow = LastDataRow();
                     if (OnAutoAddRow) OnAutoAddRow(this, RowCount() - FixedFooters() - 1);
                     if (const int c = firstInRow(row); c >= 0) next = ui::TPoint{c, row};
                 }
