@@ -7,6 +7,7 @@
 
 #include "grid/core/floating_footer.h"
 #include "grid/editing/tests/grid_fixture.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/label.h"
 
@@ -354,6 +355,25 @@ TEST_F(Navigation, AutoAdvanceEventDecides) {
     g->DoneInplaceEdit(ui::VK_RETURN, 0);
     EXPECT_EQ(g->Col(), 3);
     EXPECT_EQ(g->Row(), 5);
+}
+
+// An advance that shows the editor onto a cell holding a control gives that control the focus
+// and leaves the cursor on the start cell.
+TEST_F(Navigation, AdvanceOntoACellControlFocusesIt) {
+    auto* edit = new ui::TEdit(form.get());
+    g->SetCellControls(3, 4, edit);
+    edit->Show();
+    g->Navigation().AdvanceOnEnter = true;
+    GoTo(2, 4);
+    g->AdvanceAfterEdit(2, 4, true, false, true, true, false);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->Row(), 4);
+    // Without the editor shown the advance just moves.
+    g->SetFocus();
+    g->AdvanceAfterEdit(2, 4, false, false, true, true, false);
+    EXPECT_EQ(g->Col(), 3);
+    EXPECT_FALSE(edit->Focused());
 }
 
 // Down on the last data row with AppendOnArrowDown appends a row; with a floating footer the new
