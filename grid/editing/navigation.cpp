@@ -104,12 +104,12 @@ void ZOzeVuzuroVize::AutoAddRow() {
     if (!canAdd) return;
     const bool footer = FloatingFooter().Visible() || FixedFooters() > 0;
     const int col = Col(), row = Row();
-    AppendDataRow(*this);
+    const int added = AppendDataRow(*this);
     // The count change may have reset the cursor (FixedRowAlways): it goes where it belongs.
     if (Col() != col) SetCol(col);
     if (footer || Row() != row) SetRow(footer ? row + 1 : row);
     if (FloatingFooter().Visible()) CalcFooter(-1);
-    if (OnAutoAddRow) OnAutoAddRow(this, RowCount() - FixedFooters() - 1);
+    if (OnAutoAddRow) OnAutoAddRow(this, added);
 }
 
 void ZOzeVuzuroVize::SimulateCellClick(int col, int row) {
@@ -204,7 +204,7 @@ bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
                     wrap = false;
                     const int row = AppendDataRow(*this);
                     lastRow = LastDataRow();
-                    if (OnAutoAddRow) OnAutoAddRow(this, RowCount() - FixedFooters() - 1);
+                    if (OnAutoAddRow) OnAutoAddRow(this, row);
                     if (const int c = firstInRow(row); c >= 0) next = ui::TPoint{c, row};
                 }
             }
@@ -318,7 +318,7 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
         CanAddRow(canAdd);
         if (!canAdd) return false;
         row = AppendDataRow(*this);
-        if (OnAutoAddRow) OnAutoAddRow(this, RowCount() - FixedFooters() - 1);
+        if (OnAutoAddRow) OnAutoAddRow(this, row);
         lastAheadKnown = false;
         return true;
     };

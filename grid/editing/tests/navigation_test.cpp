@@ -336,6 +336,25 @@ TEST_F(Navigation, KeyHandlerCanStopTab) {
     EXPECT_EQ(seen, (std::vector<ui::TShiftState>{ui::ssShift, 0}));
 }
 
+// The keyboard's selection report fires only for a selection it has not reported yet.
+TEST_F(Navigation, SelectionMovedIsReportedOncePerChange) {
+    std::vector<std::vector<int>> reports;
+    GoTo(2, 3);
+    g->OnSelectionChanged = [&](ui::TComponent*, int l, int t, int r, int b) {
+        reports.push_back({l, t, r, b});
+    };
+    g->NotifySelectionMoved();
+    g->NotifySelectionMoved();
+    EXPECT_EQ(reports, (std::vector<std::vector<int>>{{2, 3, 2, 3}}));
+    g->OnSelectionChanged = nullptr;
+    GoTo(3, 4);
+    g->OnSelectionChanged = [&](ui::TComponent*, int l, int t, int r, int b) {
+        reports.push_back({l, t, r, b});
+    };
+    g->NotifySelectionMoved();
+    EXPECT_EQ(reports, (std::vector<std::vector<int>>{{2, 3, 2, 3}, {3, 4, 3, 4}}));
+}
+
 // Enter's advance asks OnAutoAdvance, which may refuse the move or name another cell.
 TEST_F(Navigation, AutoAdvanceEventDecides) {
     g->Navigation().AdvanceOnEnter = true;
@@ -399,27 +418,35 @@ TEST_F(Navigation, ArrowDownAppendsARow) {
     EXPECT_EQ(g->Cells(2, 7), QStringLiteral("2:7"));
 }
 
-// Tab and Enter append above a visible floating footer, which keeps its texts.
+// Tab and Enter append above a visible floating footer, which keeps its texts, in the footer's
+// own fixed row and in the extra row of a preview footer.
 TEST_F(Navigation, AppendedRowGoesAboveTheFloatingFooter) {
-    g->FloatingFooter().SetVisible(true);  // row 7 is the footer row
-    g->Navigation().SetAdvanceInsert(true);
-    g->Navigation().AdvanceOnEnter = true;
-    g->Navigation().AdvanceAutoEdit = false;
-    for (TKey key : {kTab, kEnter}) {
-        SCOPED_TRACE(key);
-        const int footer = g->RowCount() - 1;
-        g->SetCells(1, footer, QStringLiteral("sum"));
-        GoTo(4, footer - 1);
-        if (key == kTab)
-            EXPECT_TRUE(g->NavigateFromEditor(false));
-        else
-            g->DoneInplaceEdit(ui::VK_RETURN, 0);
-        EXPECT_EQ(g->RowCount(), footer + 2);
-        EXPECT_EQ(g->Row(), footer);
-        EXPECT_EQ(g->Col(), 1);
-        EXPECT_EQ(g->Cells(1, footer), QString());
-        EXPECT_EQ(g->Cells(1, footer + 1), QStringLiteral("sum"));
-        EXPECT_EQ(added.back(), footer);
+    for (TFooterStyle style : {fsFixedLastRow, fsColumnPreview}) {
+        SCOPED_TRACE(style);
+        TearDown();
+        SetUp();
+        g->FloatingFooter().SetFooterStyle(style);
+        g->FloatingFooter().SetVisible(true);  // the last row is the footer row
+        g->Navigation().SetAdvanceInsert(true);
+        g->Navigation().AdvanceOnEnter = true;
+        g->Navigation().AdvanceAutoEdit = false;
+        for (TKey key : {kTab, kEnter}) {
+            SCOPED_TRACE(key);
+            const int footer = g->RowCount() - 1;
+            g->SetCells(1, footer, QStringLiteral("sum"));
+            GoTo(4, footer - 1);
+            if (key == kTab)
+                EXPECT_TRUE(g->NavigateFromEditor(false));
+            else
+                g->DoneInplaceEdit(ui::VK_RETURN, 0);
+            EXPECT_EQ(g->RowCount(), footer + 2);
+            EXPECT_EQ(g->Row(), footer);
+            EXPECT_EQ(g->Col(), 1);
+            EXPECT_EQ(g->Cells(1, footer), QString());
+            EXPECT_EQ(g->Cells(1, footer + 1), QStringLiteral("sum"));
+            ASSERT_FALSE(added.empty());
+            EXPECT_EQ(added.back(), footer);
+        }
     }
 }
 
