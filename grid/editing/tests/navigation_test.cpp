@@ -2,7 +2,6 @@
 // (also above a floating footer), read-only cells skipped or stopped at, the focus handed to the
 // form's next control, rows without a selectable cell, and long runs of read-only cells.
 #include <chrono>
-#include <functional>
 #include <vector>
 
 #include "grid/core/floating_footer.h"
@@ -38,230 +37,112 @@ public:
 
 enum TKey { kTab, kShiftTab, kEnter };
 
+// What a case changes on the grid before the key.
+struct TNavSettings {
+    bool insert = false;     // AdvanceInsert
+    bool tabToNext = false;  // TabToNextAtEnd
+    bool loop = true;        // AdvanceOnEnterLoop
+    bool skip = true;        // AdvanceSkipReadOnlyCells
+    bool refuseRow = false;  // OnCanAddRow refuses
+    TAdvanceDirection dir = adLeftRight;
+    TAdvanceDirection tabDir = adLeftRight;
+    std::vector<ui::TPoint> readOnly = {};  // a column (row -1), a row (column -1) or a cell
+    int fixedCol = -1;                      // made fixed by OnIsFixedCell
+    ui::TPoint onlyEditable{-1, -1};        // the one editable cell
+    int editableRows = -1;                  // rows below this one are read-only
+};
+
 struct TNavCase {
     const char* name;
-    std::function<void(TEditGrid&, Navigation&)> setup;
     ui::TPoint start;
     TKey key;
     ui::TPoint expected;
     int rowCount;                // after the key
     std::vector<int> addedRows;  // rows reported by OnAutoAddRow
-    bool focusStays = true;      // NavigateFromEditor's answer
+    bool focusStays;             // NavigateFromEditor's answer
+    TNavSettings set;
 };
 
 // 5 columns, 8 rows, one fixed column and row: data cells (1..4, 1..7).
 TEST_F(Navigation, EdgeCases) {
     const std::vector<TNavCase> cases = {
-        {"Tab at the end appends a row and lands in its first column",
-         [](TEditGrid& grid, Navigation&) { grid.Navigation().SetAdvanceInsert(true); },
-         {4, 7},
-         kTab,
-         {1, 8},
-         9,
-         {8}},
-        {"Tab at the end with TabToNextAtEnd goes to the first row and hands the focus on",
-         [](TEditGrid& grid, Navigation&) {
-             grid.Navigation().SetAdvanceInsert(true);
-             grid.Navigation().TabToNextAtEnd = true;
-         },
-         {4, 7},
-         kTab,
-         {1, 1},
-         8,
-         {},
-         false},
-        {"Tab at the end with the row refused goes to the first row and keeps the focus",
-         [](TEditGrid& grid, Navigation&) {
-             grid.Navigation().SetAdvanceInsert(true);
-             grid.OnCanAddRow = [](ui::TComponent*, bool& canAdd) { canAdd = false; };
-         },
-         {4, 7},
-         kTab,
-         {1, 1},
-         8,
-         {}},
-        {"Tab at the end without AdvanceInsert wraps to the top", nullptr, {4, 7}, kTab, {1, 1}, 8, {}},
-        {"Tab at the end skips a read-only last column into the appended row",
-         [](TEditGrid& grid, Navigation& t) {
-             grid.Navigation().SetAdvanceInsert(true);
-             t.ReadOnly({{4, -1}});
-         },
-         {3, 7},
-         kTab,
-         {1, 8},
-         9,
-         {8}},
-        {"Tab passes over a row without an editable cell",
-         [](TEditGrid&, Navigation& t) {
-             t.ReadOnly({{-1, 4}});
-         },
-         {4, 3},
-         kTab,
-         {1, 5},
-         8,
-         {}},
-        {"Tab skips read-only cells in the row",
-         [](TEditGrid&, Navigation& t) {
-             t.ReadOnly({{2, -1}, {3, -1}});
-         },
-         {1, 2},
-         kTab,
-         {4, 2},
-         8,
-         {}},
-        {"Tab never lands on a cell fixed by OnIsFixedCell",
-         [](TEditGrid& grid, Navigation&) {
-             grid.OnIsFixedCell = [](ui::TComponent*, int, int col, bool& fixed) {
-                 fixed = fixed || col == 1;
-             };
-         },
-         {4, 2},
-         kTab,
-         {2, 3},
-         8,
-         {}},
-        {"Shift+Tab from the first data cell wraps to the last cell",
-         nullptr,
-         {1, 1},
-         kShiftTab,
-         {4, 7},
-         8,
-         {}},
-        {"Shift+Tab wraps to the last editable column of the last row",
-         [](TEditGrid&, Navigation& t) {
-             t.ReadOnly({{4, 7}});
-         },
-         {1, 1},
-         kShiftTab,
-         {3, 7},
-         8,
-         {}},
-        {"Shift+Tab passes over a row without an editable cell",
-         [](TEditGrid&, Navigation& t) {
-             t.ReadOnly({{-1, 2}});
-         },
-         {1, 3},
-         kShiftTab,
-         {4, 1},
-         8,
-         {}},
-        {"Tab down the columns moves to the next column's top",
-         [](TEditGrid& grid, Navigation&) { grid.Navigation().TabAdvanceDirection = adTopBottom; },
-         {2, 7},
-         kTab,
-         {3, 1},
-         8,
-         {}},
-        {"Tab down the columns past the last one hands the focus on",
-         [](TEditGrid& grid, Navigation&) {
-             grid.Navigation().TabAdvanceDirection = adTopBottom;
-             grid.Navigation().TabToNextAtEnd = true;
-         },
-         {4, 7},
-         kTab,
-         {1, 1},
-         8,
-         {},
-         false},
-        {"Enter moves right", nullptr, {2, 3}, kEnter, {3, 3}, 8, {}},
-        {"Enter at the row's end goes to the next row", nullptr, {4, 3}, kEnter, {1, 4}, 8, {}},
-        {"Enter on the last cell with AdvanceInsert appends a row",
-         [](TEditGrid& grid, Navigation&) { grid.Navigation().SetAdvanceInsert(true); },
-         {4, 7},
-         kEnter,
-         {1, 8},
-         9,
-         {8}},
-        {"Enter on the last cell without looping stays",
-         [](TEditGrid& grid, Navigation&) { grid.Navigation().AdvanceOnEnterLoop = false; },
-         {4, 7},
-         kEnter,
-         {4, 7},
-         8,
-         {}},
-        {"Enter in-row on the last column without looping stays",
-         [](TEditGrid& grid, Navigation&) {
-             grid.Navigation().SetAdvanceDirection(adLeftRightInRow);
-             grid.Navigation().AdvanceOnEnterLoop = false;
-         },
-         {4, 3},
-         kEnter,
-         {4, 3},
-         8,
-         {}},
-        {"Enter in-row on the last column with looping goes back to the first column",
-         [](TEditGrid& grid, Navigation&) { grid.Navigation().SetAdvanceDirection(adLeftRightInRow); },
-         {4, 3},
-         kEnter,
-         {1, 3},
-         8,
-         {}},
-        {"Enter skips read-only cells",
-         [](TEditGrid&, Navigation& t) {
-             t.ReadOnly({{2, -1}, {3, -1}});
-         },
-         {1, 3},
-         kEnter,
-         {4, 3},
-         8,
-         {}},
-        {"Enter stops on a read-only cell without AdvanceSkipReadOnlyCells",
-         [](TEditGrid& grid, Navigation& t) {
-             t.ReadOnly({{2, -1}, {3, -1}});
-             grid.Navigation().AdvanceSkipReadOnlyCells = false;
-         },
-         {1, 3},
-         kEnter,
-         {2, 3},
-         8,
-         {}},
-        {"Enter with nothing editable ahead and no looping stays",
-         [](TEditGrid& grid, Navigation& t) {
-             t.ReadOnly({{4, 7}, {3, 7}});
-             grid.Navigation().AdvanceOnEnterLoop = false;
-         },
-         {2, 7},
-         kEnter,
-         {2, 7},
-         8,
-         {}},
-        {"Enter with every other cell read-only comes round and stays",
-         [](TEditGrid& grid, Navigation&) {
-             grid.OnCanEditCell = [](ui::TComponent*, int row, int col, bool& canEdit) {
-                 canEdit = col == 2 && row == 3;
-             };
-         },
-         {2, 3},
-         kEnter,
-         {2, 3},
-         8,
-         {}},
-        {"Enter down the columns moves to the next column's top",
-         [](TEditGrid& grid, Navigation&) { grid.Navigation().SetAdvanceDirection(adTopBottom); },
-         {2, 7},
-         kEnter,
-         {3, 1},
-         8,
-         {}},
-        {"Enter down a column appends no endless rows of read-only cells",
-         [](TEditGrid& grid, Navigation&) {
-             grid.Navigation().SetAdvanceDirection(adTopBottomInCol);
-             grid.Navigation().SetAdvanceInsert(true);
-             grid.OnCanEditCell = [](ui::TComponent*, int row, int, bool& canEdit) { canEdit = row < 8; };
-         },
+        // Tab at the end of the grid appends a row and lands in its first column
+        {"append", {4, 7}, kTab, {1, 8}, 9, {8}, true, {.insert = true}},
+        // with TabToNextAtEnd it goes to the first row and hands the focus on
+        {"hand on", {4, 7}, kTab, {1, 1}, 8, {}, false, {.insert = true, .tabToNext = true}},
+        // with the row refused it goes to the first row and keeps the focus
+        {"refused", {4, 7}, kTab, {1, 1}, 8, {}, true, {.insert = true, .refuseRow = true}},
+        // without AdvanceInsert it wraps to the top
+        {"wrap", {4, 7}, kTab, {1, 1}, 8, {}, true, {}},
+        // a read-only last column is skipped into the appended row
+        {"append past", {3, 7}, kTab, {1, 8}, 9, {8}, true, {.insert = true, .readOnly = {{4, -1}}}},
+        // Tab: a row without an editable cell is passed over
+        {"row over", {4, 3}, kTab, {1, 5}, 8, {}, true, {.readOnly = {{-1, 4}}}},
+        // read-only cells in the row are skipped
+        {"cells over", {1, 2}, kTab, {4, 2}, 8, {}, true, {.readOnly = {{2, -1}, {3, -1}}}},
+        // Tab never makes a cell fixed by OnIsFixedCell current
+        {"fixed", {4, 2}, kTab, {2, 3}, 8, {}, true, {.fixedCol = 1}},
+        // Shift+Tab from the first data cell it wraps to the last cell
+        {"back wrap", {1, 1}, kShiftTab, {4, 7}, 8, {}, true, {}},
+        // Shift+Tab to the last editable column of the last row
+        {"back wrap ro", {1, 1}, kShiftTab, {3, 7}, 8, {}, true, {.readOnly = {{4, 7}}}},
+        // Shift+Tab passes over a row without an editable cell
+        {"back row over", {1, 3}, kShiftTab, {4, 1}, 8, {}, true, {.readOnly = {{-1, 2}}}},
+        // Tab down the columns: the next column's top; past the last column the focus is handed on
+        {"down", {2, 7}, kTab, {3, 1}, 8, {}, true, {.tabDir = adTopBottom}},
+        {"down hand on", {4, 7}, kTab, {1, 1}, 8, {}, false, {.tabToNext = true, .tabDir = adTopBottom}},
+        // Enter: right, then the next row; at the end a new row, or nothing without looping
+        {"enter", {2, 3}, kEnter, {3, 3}, 8, {}, true, {}},
+        {"enter row end", {4, 3}, kEnter, {1, 4}, 8, {}, true, {}},
+        {"enter append", {4, 7}, kEnter, {1, 8}, 9, {8}, true, {.insert = true}},
+        {"enter no loop", {4, 7}, kEnter, {4, 7}, 8, {}, true, {.loop = false}},
+        // in the row: stays at its end without looping, back to its start with it
+        {"in row", {4, 3}, kEnter, {4, 3}, 8, {}, true, {.loop = false, .dir = adLeftRightInRow}},
+        {"in row loop", {4, 3}, kEnter, {1, 3}, 8, {}, true, {.dir = adLeftRightInRow}},
+        // down the columns: the next column's top
+        {"enter down", {2, 7}, kEnter, {3, 1}, 8, {}, true, {.dir = adTopBottom}},
+        // Enter and read-only cells: skipped, or stopped at without AdvanceSkipReadOnlyCells
+        {"enter skip", {1, 3}, kEnter, {4, 3}, 8, {}, true, {.readOnly = {{2, -1}, {3, -1}}}},
+        {"enter stop", {1, 3}, kEnter, {2, 3}, 8, {}, true, {.skip = false, .readOnly = {{2, -1}, {3, -1}}}},
+        // nothing editable ahead and no looping: it stays
+        {"nothing ahead", {2, 7}, kEnter, {2, 7}, 8, {}, true, {.loop = false, .readOnly = {{4, 7}, {3, 7}}}},
+        // every other cell read-only: once round, and it stays
+        {"once round", {2, 3}, kEnter, {2, 3}, 8, {}, true, {.onlyEditable = {2, 3}}},
+        // down a column, a new row whose cell is read-only ends the advance (no endless rows)
+        {"no endless rows",
          {2, 7},
          kEnter,
          {2, 7},
          9,
-         {8}},
+         {8},
+         true,
+         {.insert = true, .dir = adTopBottomInCol, .editableRows = 8}},
     };
     for (const TNavCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        g->Navigation().AdvanceOnEnter = true;
-        g->Navigation().AdvanceAutoEdit = false;
-        if (c.setup) c.setup(*g, *this);
+        TNavigation& nav = g->Navigation();
+        nav.AdvanceOnEnter = true;
+        nav.AdvanceAutoEdit = false;
+        nav.SetAdvanceInsert(c.set.insert);
+        nav.TabToNextAtEnd = c.set.tabToNext;
+        nav.AdvanceOnEnterLoop = c.set.loop;
+        nav.AdvanceSkipReadOnlyCells = c.set.skip;
+        nav.SetAdvanceDirection(c.set.dir);
+        nav.TabAdvanceDirection = c.set.tabDir;
+        if (c.set.refuseRow) g->OnCanAddRow = [](ui::TComponent*, bool& canAdd) { canAdd = false; };
+        if (!c.set.readOnly.empty()) ReadOnly(c.set.readOnly);
+        if (const int fixedCol = c.set.fixedCol; fixedCol >= 0)
+            g->OnIsFixedCell = [fixedCol](ui::TComponent*, int, int col, bool& fixed) {
+                fixed = fixed || col == fixedCol;
+            };
+        if (const ui::TPoint only = c.set.onlyEditable; only.X >= 0)
+            g->OnCanEditCell = [only](ui::TComponent*, int row, int col, bool& canEdit) {
+                canEdit = col == only.X && row == only.Y;
+            };
+        if (const int rows = c.set.editableRows; rows >= 0)
+            g->OnCanEditCell = [rows](ui::TComponent*, int row, int, bool& canEdit) { canEdit = row < rows; };
         GoTo(c.start.X, c.start.Y);
         ASSERT_EQ(g->Col(), c.start.X);
         ASSERT_EQ(g->Row(), c.start.Y);
