@@ -151,8 +151,8 @@ bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
     const bool inRows = Navigation().TabAdvanceDirection == adLeftRight;
     // A cell Tab may make current: a selectable base cell among the data cells.
     auto target = [&](int c, int r) {
-        return c >= firstCol && c < endCol && r >= FixedRows() && r <= lastRow && !IsFixed(c, r) &&
-               IsBaseCell(DisplToRealCol(c), r) && IsSelectableCell(c, r);
+        return c >= firstCol && c < endCol && r >= FixedRows() && r <= lastRow && IsSelectableCell(c, r) &&
+               !IsFixed(c, r) && IsBaseCell(DisplToRealCol(c), r);
     };
     auto firstInRow = [&](int r) {
         for (int c = firstCol; c < endCol; ++c)
