@@ -623,7 +623,8 @@ public:
     // Tab from an editor; false when the focus was handed to the form's next control.
     bool NavigateFromEditor(bool backward);
     // Enter and the automatic advance.
-    void AdvanceAfterEdit(int col, int row, bool showEditor, bool repeat, bool forward, bool autoEdit, bool force);
+    void AdvanceAfterEdit(int col, int row, bool showEditor, bool repeat, bool forward, bool autoEdit,
+                          bool force);
     int FAECol = -1, FAERow = -1;
     int FLastTabCol = -1, FLastTabRow = -1;
     ui::TGridRect FMoveSelection{-1, -1, -1, -1};

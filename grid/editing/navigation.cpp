@@ -57,24 +57,24 @@ ui::TPoint ZOzeVuzuroVize::NextEditableCell(int col, int row) {
     const int lastRow = RowCount() - FixedFooters() - 1;
     const int lastCol = ColCount() - FixedRightCols() - 1;
     switch (Navigation().AdvanceDirection()) {
-    case adLeftRightInRow:
-        for (int c = lastCol; c >= col; --c)
-            if (IsSelectableCell(c, row)) return {c, row};
-        break;
-    case adTopBottomInCol:
-        for (int r = lastRow; r >= row; --r)
-            if (IsSelectableCell(col, r)) return {col, r};
-        break;
-    case adLeftRight:
-        for (int r = lastRow; r >= row; --r)
-            for (int c = lastCol; c >= (r == row ? col : FixedCols()); --c)
-                if (IsSelectableCell(c, r)) return {c, r};
-        break;
-    case adTopBottom:
-        for (int c = lastCol; c >= col; --c)
-            for (int r = lastRow; r >= (c == col ? row : FixedRows()); --r)
-                if (IsSelectableCell(c, r)) return {c, r};
-        break;
+        case adLeftRightInRow:
+            for (int c = lastCol; c >= col; --c)
+                if (IsSelectableCell(c, row)) return {c, row};
+            break;
+        case adTopBottomInCol:
+            for (int r = lastRow; r >= row; --r)
+                if (IsSelectableCell(col, r)) return {col, r};
+            break;
+        case adLeftRight:
+            for (int r = lastRow; r >= row; --r)
+                for (int c = lastCol; c >= (r == row ? col : FixedCols()); --c)
+                    if (IsSelectableCell(c, r)) return {c, r};
+            break;
+        case adTopBottom:
+            for (int c = lastCol; c >= col; --c)
+                for (int r = lastRow; r >= (c == col ? row : FixedRows()); --r)
+                    if (IsSelectableCell(c, r)) return {c, r};
+            break;
     }
     return {-1, -1};
 }
@@ -84,7 +84,8 @@ void ZOzeVuzuroVize::GotoFirstRow() {
 }
 
 bool ZOzeVuzuroVize::IsAtLastDataRow() {
-    return Row() == RowCount() - FixedFooters() - 1 || (FloatingFooter().Visible() && Row() == RowCount() - 2);
+    return Row() == RowCount() - FixedFooters() - 1 ||
+           (FloatingFooter().Visible() && Row() == RowCount() - 2);
 }
 
 namespace {
@@ -278,11 +279,12 @@ bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
 
 // ---- Enter and the automatic advance ----------------------------------------------------------------
 
-void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool repeat, bool forward, bool autoEdit,
-                                      bool force) {
+void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool repeat, bool forward,
+                                      bool autoEdit, bool force) {
     TNavigation& nav = Navigation();
     if (!nav.AdvanceOnEnter && !force) return;
-    if (MouseActions().RangeSelectAndEdit && !(Options() & ui::goEditing)) SetOptions(Options() | ui::goEditing);
+    if (MouseActions().RangeSelectAndEdit && !(Options() & ui::goEditing))
+        SetOptions(Options() | ui::goEditing);
     if (!repeat) {
         FAECol = col;
         FAERow = row;
