@@ -597,6 +597,44 @@ public:
     std::function<void(ui::TComponent* sender, int col, int row, QString& value, bool& valid)> OnCellValidate;
     std::function<void(ui::TComponent* sender, int col, int row, QString& value, bool& valid)>
         OnCellValidateWide;
+    // ---- editor navigation and auto-advance (grid/editing/navigation.cpp) ------------------------
+    // Displayed columns. Both moves search in loops and never make a fixed cell current.
+    int FirstDataCol();
+    // FixedRightCols, counting only those of the last real columns that are shown.
+    int VisibleFixedRightCols();
+    // The last row the cursor may reach: above the fixed footers and a visible floating footer.
+    int LastDataRow();
+    // With goEditing an editable cell, otherwise any cell that is not fixed; OnSelectCell decides last.
+    bool IsSelectableCell(int col, int row);
+    // The lowest / highest selectable column of the row, -1 when none.
+    int FirstSelectableCol(int row);
+    int LastSelectableCol(int row);
+    // The last selectable cell from (col, row) on in AdvanceDirection order, (-1, -1) when none.
+    ui::TPoint NextEditableCell(int col, int row);
+    virtual void GotoFirstRow();
+    virtual bool CanAdvanceToNextRow() { return true; }
+    bool IsAtLastDataRow();
+    // A row appended below the data rows (above a visible floating footer, which keeps its texts).
+    void AutoAddRow();
+    // A left click at the cell through the grid's own click logic, without the user's mouse events;
+    // the cell is brought into view first.
+    void SimulateCellClick(int col, int row);
+    void NotifySelectionMoved();
+    // Tab from an editor; false when the focus was handed to the form's next control.
+    bool NavigateFromEditor(bool backward);
+    // Enter and the automatic advance.
+    void AdvanceAfterEdit(int col, int row, bool showEditor, bool repeat, bool forward, bool autoEdit,
+                          bool force);
+    int FAECol = -1, FAERow = -1;
+    int FLastTabCol = -1, FLastTabRow = -1;
+    ui::TGridRect FMoveSelection{-1, -1, -1, -1};
+    // (sender, the appended row) / (sender, the appended column)
+    std::function<void(ui::TComponent* sender, int row)> OnAutoAddRow;
+    std::function<void(ui::TComponent* sender, int col)> OnAutoInsertCol;
+    // (sender, start row, start column, target row, target column, allow)
+    std::function<void(ui::TComponent* sender, int oldRow, int oldCol, int& newRow, int& newCol, bool& allow)>
+        OnAutoAdvance;
+
     // ---- auto-sizing (columns and rows to their measured content) --------------------------------
     // Widths and heights stay within MinColWidth..MaxColWidth and MinRowHeight..MaxRowHeight.
     void AutoSizeCol(int col, int padding);

@@ -196,11 +196,13 @@ void ZOzeVuzuroVize::DoneInplaceEdit(std::uint16_t key, ui::TShiftState shift) {
     TValueScope<bool> blockFocus(FBlockFocus, true);
     FEditing = false;
     HideInplaceEdit();
+    if (Navigation().AppendOnArrowDown && key == ui::VK_DOWN && IsAtLastDataRow()) AutoAddRow();
     if (key == ui::VK_TAB || key == ui::VK_LEFT || key == ui::VK_UP || key == ui::VK_RIGHT ||
         key == ui::VK_DOWN)
         KeyDown(key, shift);
     TValueScope<bool> alwaysEdit(Navigation().AlwaysEdit, false);
     if (CanFocus()) SetFocus();
+    if (key == ui::VK_RETURN) AdvanceAfterEdit(Col(), Row(), false, false, true, true, false);
 }
 
 void ZOzeVuzuroVize::NotifyEditDone(int col, int row) {
