@@ -1,7 +1,6 @@
 // Where Tab, Shift+Tab and Enter move the cursor after an edit: the grid's ends, appended rows
 // (also above a floating footer), read-only cells skipped or stopped at, the focus handed to the
 // form's next control, rows without a selectable cell, and long runs of read-only cells.
-#include <chrono>
 #include <vector>
 
 #include "grid/core/floating_footer.h"
@@ -356,7 +355,10 @@ TEST_F(Navigation, LongReadOnlyRunsAreCrossedInOnePass) {
     const int rows = 200000;
     g->SetColCount(3);
     g->SetRowCount(rows);
-    g->OnCanEditCell = [](ui::TComponent*, int row, int col, bool& canEdit) {
+    // The questions asked tell the passes made: one pass asks about each cell a few times at most.
+    long long asked = 0;
+    g->OnCanEditCell = [&asked](ui::TComponent*, int row, int col, bool& canEdit) {
+        ++asked;
         canEdit = (col == 1 && row == 1) || (col == 2 && row == rows - 1);
     };
     g->Navigation().AdvanceOnEnter = true;
@@ -364,17 +366,14 @@ TEST_F(Navigation, LongReadOnlyRunsAreCrossedInOnePass) {
         SCOPED_TRACE(variant);
         g->Navigation().AdvanceOnEnterLoop = variant != 2;
         GoTo(1, 1);
-        const auto begin = std::chrono::steady_clock::now();
+        asked = 0;
         if (variant == 0)
             EXPECT_TRUE(g->NavigateFromEditor(false));
         else
             g->DoneInplaceEdit(ui::VK_RETURN, 0);
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
-                .count();
         EXPECT_EQ(g->Col(), 2);
         EXPECT_EQ(g->Row(), rows - 1);
-        EXPECT_LT(ms, 1000);
+        EXPECT_LT(asked, 2LL * rows * 3);
         g->HideInplaceEdit();
     }
 }
