@@ -649,6 +649,7 @@ private:
     void SelectAllByKey();
     void ClipboardShortcut(std::uint16_t key, ui::TShiftState shift);
     bool IsHTMLControlCell(int col, int row);
+    ui::TGridRect FKeyStartSelection{};
 
 public:
     // ---- auto-sizing (columns and rows to their measured content) --------------------------------

@@ -27,12 +27,12 @@ bool KeyHeld(int vk) {
     return ui::GetKeyState(vk) < 0;
 }
 
-// Ctrl and Shift from their keys, Alt from the left Alt key only.
+// Ctrl, Shift and Alt from their keys; the kernel reports Alt as one key, left and right alike.
 ui::TShiftState LiveShiftState() {
     ui::TShiftState shift = 0;
     if (KeyHeld(ui::VK_CONTROL)) shift |= ui::ssCtrl;
     if (KeyHeld(ui::VK_SHIFT)) shift |= ui::ssShift;
-    if (KeyHeld(ui::VK_LMENU)) shift |= ui::ssAlt;
+    if (KeyHeld(ui::VK_MENU)) shift |= ui::ssAlt;
     return shift;
 }
 
@@ -40,15 +40,19 @@ bool IsPageOrArrow(std::uint16_t key) {
     return key >= ui::VK_PRIOR && key <= ui::VK_DOWN;
 }
 
-// Filtering is off while a row is inserted or deleted and comes back as it was on every way out.
+// Filtering is off while a row is inserted or deleted and comes back as it was on every way out;
+// the cursor returns to its place among the shown rows, which switching the filter moves.
 class TFilterPause {
 public:
-    explicit TFilterPause(ZOzeVuzuroVize& grid) : FGrid(grid), FWasActive(grid.FilterActive()) {
+    explicit TFilterPause(ZOzeVuzuroVize& grid)
+        : FGrid(grid), FWasActive(grid.FilterActive()), FCol(grid.Col()), FRow(grid.Row()) {
         if (FWasActive) FGrid.SetFilterActive(false);
     }
     ~TFilterPause() {
         try {
-            if (FGrid.FilterActive() != FWasActive) FGrid.SetFilterActive(FWasActive);
+            if (FGrid.FilterActive() == FWasActive) return;
+            FGrid.SetFilterActive(FWasActive);
+            if (FCol < FGrid.ColCount() && FRow < FGrid.RowCount()) FGrid.FocusCell(FCol, FRow);
         } catch (...) {
             // A filter that cannot be applied again must not end the program while another
             // exception unwinds; the grid then shows every row.
@@ -60,6 +64,7 @@ public:
 private:
     ZOzeVuzuroVize& FGrid;
     bool FWasActive;
+    int FCol, FRow;
 };
 
 }  // namespace
@@ -86,7 +91,7 @@ bool ZOzeVuzuroVize::HomeEndKey(std::uint16_t key, ui::TShiftState shift) {
     const bool ctrl = shift & ui::ssCtrl, withShift = shift & ui::ssShift;
     const bool rowSelect = Options() & ui::goRowSelect;
     const bool home = key == ui::VK_HOME;
-    if (action == heFirstLastCell) {
+    if (action == heFirstLastCell && !ctrl) {
         if (home)
             MoveColRow(FixedCols(), FixedRows(), true, true);
         else
@@ -248,6 +253,7 @@ void ZOzeVuzuroVize::ClipboardShortcut(std::uint16_t key, ui::TShiftState shift)
 void ZOzeVuzuroVize::WMKeyDown(ui::TMessage& m) {
     auto key = static_cast<std::uint16_t>(m.WParam);
     FMoveSelection = Selection();
+    FKeyStartSelection = FMoveSelection;
     const int startCol = Col(), startRow = Row(), realCol = DisplToRealCol(Col()), startLeft = LeftCol();
     const ui::TShiftState shift = LiveShiftState();
     const bool ctrl = shift & ui::ssCtrl, withShift = shift & ui::ssShift, alt = shift & ui::ssAlt;

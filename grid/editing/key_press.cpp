@@ -88,7 +88,8 @@ void ZOzeVuzuroVize::KeyUp(std::uint16_t& key, ui::TShiftState shift) {
     if (k == ui::VK_PRIOR || k == ui::VK_NEXT || k == ui::VK_END || IsArrow(k) || k == ui::VK_INSERT ||
         k == ui::VK_DELETE)
         SearchInc.clear();
-    const ui::TGridRect before = Normalised(Selection());
+    // The block as it was when the key went down, so that a block that shrinks loses its cells.
+    const ui::TGridRect before = Normalised(FKeyStartSelection);
     TBaseGrid::KeyUp(key, shift);
     const bool editing = Options() & ui::goEditing;
     const bool tab = k == ui::VK_TAB && (Options() & ui::goTabs);

@@ -2,6 +2,7 @@
 // Enter to. The navigation itself (Tab, the advance after Enter, the row appended by Down) stays
 // on its neutral default here until the editor navigation replaces this file's last three routines.
 #include "grid/core/string_grid.h"
+#include "platform/ui/keys.h"
 
 namespace grid {
 
@@ -30,8 +31,10 @@ void ZOzeVuzuroVize::NotifySelectionMoved() {
 
 void ZOzeVuzuroVize::AutoAddRow() {}
 
+// Until then Tab takes the framework's own step to the next or previous cell.
 bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
-    (void)backward;
+    std::uint16_t key = ui::VK_TAB;
+    TBaseGrid::KeyDown(key, backward ? ui::TShiftState{ui::ssShift} : ui::TShiftState{0});
     return true;
 }
 
