@@ -176,6 +176,20 @@ TEST_F(Keyboard, ShiftArrowsReplaceTheListedBlockSpaceListsTheCell) {
     EXPECT_EQ(listed(), (Cells{{5, 6}}));
 }
 
+TEST_F(Keyboard, CellsListedBySpaceBeyondRow65535StayDistinct) {
+    g->MouseActions().SetDisjunctCellSelect(true);
+    g->SetRowCount(70000);
+    for (int row : {65537, 1, 69999}) {
+        At(1, row);
+        Press(Qt::Key_Space, Qt::ControlModifier, " ");
+    }
+    ASSERT_EQ(g->SelectedCellsCount(), 3);
+    EXPECT_EQ(g->SelectedCell(0).Y, 65537);
+    EXPECT_EQ(g->SelectedCell(2).Y, 69999);
+    EXPECT_TRUE(g->GetSelectedCells(1, 65537));
+    EXPECT_FALSE(g->GetSelectedCells(1, 65536 + 65537));
+}
+
 TEST_F(Keyboard, ArrowsReportAMovedSelectionOnce) {
     std::vector<ui::TGridRect> changes;
     g->OnSelectionChanged = [&](ui::TComponent*, int l, int t, int r, int b) {
@@ -588,13 +602,17 @@ TEST_F(Keyboard, ATypedCharacterOpensTheEditorWithIt) {
     EXPECT_TRUE(g->InplaceEditor()->Visible());
 }
 
-TEST_F(Keyboard, ClipboardControlCharactersNeverReachTheEditor) {
-    g->Navigation().AllowClipboardShortCuts = true;
-    g->SetOptions(g->Options() | ui::goEditing);
+TEST_F(Keyboard, ClipboardControlCharactersAreDroppedOnlyWithTheShortcuts) {
+    int pressed = 0;
+    g->OnKeyPress = [&](ui::TControl*, char16_t&) { ++pressed; };
     ui::SetKeyState(ui::VK_CONTROL, true);
+    g->Navigation().AllowClipboardShortCuts = true;
+    for (char16_t ch : {u'\x03', u'\x16', u'\x18'}) g->Perform(ui::WM_CHAR, ch, 0);
+    EXPECT_EQ(pressed, 0);
+    g->Navigation().AllowClipboardShortCuts = false;
     g->Perform(ui::WM_CHAR, 3, 0);
     ui::SetKeyState(ui::VK_CONTROL, false);
-    EXPECT_FALSE(g->EditorMode());
+    EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace
