@@ -190,6 +190,55 @@ TEST_F(Keyboard, CellsListedBySpaceBeyondRow65535StayDistinct) {
     EXPECT_FALSE(g->GetSelectedCells(1, 65536 + 65537));
 }
 
+TEST_F(Keyboard, DisjunctRowsFollowTheArrowsShiftAndSpace) {
+    g->MouseActions().SetDisjunctRowSelect(true);
+    At(2, 2);
+    auto flagged = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < g->RowCount(); ++r)
+            if (g->GetRowSelect(r)) rows.push_back(r);
+        return rows;
+    };
+    Press(Qt::Key_Down);
+    EXPECT_EQ(flagged(), std::vector<int>{3});
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(flagged(), (std::vector<int>{3, 4, 5}));
+    Press(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(flagged(), (std::vector<int>{3, 4}));
+    Press(Qt::Key_Up);
+    EXPECT_EQ(flagged(), std::vector<int>{4});
+}
+
+TEST_F(Keyboard, RangeSelectAndEditStartsEditingWithEnterOnAnEditableCell) {
+    g->MouseActions().RangeSelectAndEdit = true;
+    g->OnCanEditCell = [](ui::TComponent*, int, int col, bool& can) { can = col != 4; };
+    At(4, 2);
+    Press(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_FALSE(g->Options() & ui::goEditing);
+    At(2, 2);
+    Press(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_TRUE(g->Options() & ui::goEditing);
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    EXPECT_TRUE(g->InplaceEditor()->Visible());
+}
+
+TEST_F(Keyboard, AlwaysEditReopensTheEditorAfterAnArrowNotOnAControlCell) {
+    g->SetOptions(g->Options() | ui::goEditing);
+    g->Navigation().AlwaysEdit = true;
+    g->AddCheckBox(4, 2, false, false);
+    At(2, 2);
+    Press(Qt::Key_Right);
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    EXPECT_TRUE(g->InplaceEditor()->Visible());
+    EXPECT_EQ(Cell(), (ui::TGridCoord{3, 2}));
+    g->HideInplaceEdit();
+    g->SetFocus();
+    Press(Qt::Key_Right);
+    EXPECT_EQ(Cell(), (ui::TGridCoord{4, 2}));
+    EXPECT_FALSE(g->InplaceEditor()->Visible());
+}
+
 TEST_F(Keyboard, ArrowsReportAMovedSelectionOnce) {
     std::vector<ui::TGridRect> changes;
     g->OnSelectionChanged = [&](ui::TComponent*, int l, int t, int r, int b) {
@@ -237,7 +286,15 @@ void NoSelectableColumnInRow3(TKeyGrid& g) {
     };
 }
 
+// Column 3 and row 5 hold fixed cells inside the scrollable area.
+void FixedColumn3AndRow5(TKeyGrid& g) {
+    g.OnIsFixedCell = [](ui::TComponent*, int row, int col, bool& fixed) { fixed = col == 3 || row == 5; };
+}
+
 const KeyCase kKeyCases[] = {
+    {"SkipFixedCellsRight", FixedColumn3AndRow5, {2, 4}, Qt::Key_Right, Qt::NoModifier, {4, 4}, -1},
+    {"SkipFixedCellsLeft", FixedColumn3AndRow5, {4, 4}, Qt::Key_Left, Qt::NoModifier, {2, 4}, -1},
+    {"SkipFixedCellsDown", FixedColumn3AndRow5, {2, 4}, Qt::Key_Down, Qt::NoModifier, {2, 6}, -1},
     {"MoveScrollOnlyPgDnOnTheLastPage",
      [](TKeyGrid& g) {
          g.Navigation().MoveScrollOnly = true;
