@@ -620,10 +620,11 @@ public:
     // The selection when the last key started and the current cell before the last key-down step.
     ui::TGridRect FMoveSelection{};
     ui::TGridCoord FLastKeyCell{};
-    // (sender, allow)
-    std::function<void(ui::TComponent*sender, bool&allow)> OnClipboardCut, OnClipboardPaste, OnClipboardCopy;
-    std::function<void(ui::TComponent*sender, const ui::TGridRect&rect)> OnClipboardCutDone,
-        OnClipboardCopyDone;
+    // The clipboard shortcuts' events: asked first (clearing allow refuses), told the selection after.
+    using TClipboardAllowEvent = std::function<void(ui::TComponent* sender, bool& allow)>;
+    using TClipboardDoneEvent = std::function<void(ui::TComponent* sender, const ui::TGridRect& rect)>;
+    TClipboardAllowEvent OnClipboardCut, OnClipboardPaste, OnClipboardCopy;
+    TClipboardDoneEvent OnClipboardCutDone, OnClipboardCopyDone;
     // (sender, real row, allow) / (sender, row)
     std::function<void(ui::TComponent* sender, int row, bool& canDelete)> OnCanDeleteRow;
     std::function<void(ui::TComponent* sender, int row)> OnAutoInsertRow;
