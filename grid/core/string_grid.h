@@ -635,6 +635,49 @@ public:
     std::function<void(ui::TComponent* sender, int oldRow, int oldCol, int& newRow, int& newCol, bool& allow)>
         OnAutoAdvance;
 
+    // ---- keyboard: key press and release, search-as-you-type, key-down (grid/editing:
+    // key_press.cpp, key_down.cpp) ---------------------------------------------------------------
+    // Moves from one HTML form control of a cell to the next after id ("" = the first).
+    void FocusCellControl(int col, int row, const QString& id);
+    // Hooks of the keys: a check box toggled by Space, Ctrl+A about to select r, F2 started an edit.
+    virtual void CheckBoxClick(int col, int row, bool state);
+    virtual void KeySelectAll(ui::TGridRect& r) { (void)r; }
+    virtual void EditStartedByF2() {}
+    // The current cell before the last key-down step.
+    ui::TGridCoord FLastKeyCell{};
+    // The clipboard shortcuts' events: asked first (clearing allow refuses), told the selection after.
+    using TClipboardAllowEvent = std::function<void(ui::TComponent* sender, bool& allow)>;
+    using TClipboardDoneEvent = std::function<void(ui::TComponent* sender, const ui::TGridRect& rect)>;
+    TClipboardAllowEvent OnClipboardCut, OnClipboardPaste, OnClipboardCopy;
+    TClipboardDoneEvent OnClipboardCutDone, OnClipboardCopyDone;
+    // (sender, real row, allow) / (sender, row)
+    std::function<void(ui::TComponent* sender, int row, bool& canDelete)> OnCanDeleteRow;
+    std::function<void(ui::TComponent* sender, int row)> OnAutoInsertRow;
+    // (sender, real column, row[, radio index] / state)
+    std::function<void(ui::TComponent* sender, int col, int row, int index)> OnRadioClick;
+    std::function<void(ui::TComponent* sender, int col, int row)> OnRadioButtonClick;
+    std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxClick;
+
+protected:
+    void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+    void KeyUp(std::uint16_t& key, ui::TShiftState shift) override;
+    void WMKeyDown(ui::TMessage& m) override;
+    void WMKeyUp(ui::TMessage& m) override;
+    void WMChar(ui::TMessage& m) override;
+
+private:
+    // Fires OnKeyDown for a key the grid handles itself.
+    void KeyDownEvent(std::uint16_t key, ui::TShiftState shift);
+    bool HomeEndKey(std::uint16_t key, ui::TShiftState shift);
+    void InsertRowByKey();
+    void DeleteRowByKey();
+    void SelectAllByKey();
+    void ClipboardShortcut(std::uint16_t key, ui::TShiftState shift);
+    bool IsHTMLControlCell(int col, int row);
+    ui::TGridRect FKeyStartSelection{};
+
+public:
     // ---- auto-sizing (columns and rows to their measured content) --------------------------------
     // Widths and heights stay within MinColWidth..MaxColWidth and MinRowHeight..MaxRowHeight.
     void AutoSizeCol(int col, int padding);
@@ -864,9 +907,10 @@ public:
     // Columns are displayed columns unless a name says otherwise. Text is TAB-separated with CR LF
     // after each row of a block of more than one row; "Rich Text Format" carries the top-left
     // cell's rich text (8-bit), the private format the block as a cell stream.
-    void CopySelectionToClipboard();
+    // Virtual so that a descendant sees the keyboard's clipboard shortcuts arrive.
+    virtual void CopySelectionToClipboard();
     void CopyToClipBoard();
-    void CutSelectionToClipboard();
+    virtual void CutSelectionToClipboard();
     void CutToClipboard();
     void CopyToClipBoardAsHTML();
     QString GetSelectionAsText();
@@ -881,7 +925,7 @@ public:
 
     // ---- the clipboard: paste and text to cells (services/clipboard_paste.cpp) -------------------
     void PasteFromClipboard();
-    void PasteSelectionFromClipboard();
+    virtual void PasteSelectionFromClipboard();
     // The best format of the clipboard into the grid at (col, row); the number of values placed.
     int PasteFromClipboardCore(int col, int row, int& rows, int& cols);
     // TAB and line-break text into cells from (col, row); the number of fields visited.
