@@ -145,7 +145,11 @@ void ZOzeVuzuroVize::SettingsApplyColumnStretch(int index, int width) {
 
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
 void ZOzeVuzuroVize::ApplySearchFooter() {}
-void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}
+// Editor navigation: the cell stays and Tab never hands the focus on.
+bool ZOzeVuzuroVize::NavigateFromEditor(bool) {
+    return true;
+}
+void ZOzeVuzuroVize::AdvanceAfterEdit(int, int, bool, bool, bool, bool, bool) {}
 void ZOzeVuzuroVize::InitOrigColSizes() {}
 
 }  // namespace grid
