@@ -527,7 +527,9 @@ void TZvInplaceEdit::WMKillFocus(ui::TMessage& m) {
     if (FGrid->LookupHistory && !FGrid->LookupItems.contains(Text())) FGrid->LookupItems.append(Text());
     FGrid->EditFormulaMode(false);
     ui::TInplaceEdit::WMKillFocus(m);
-    if (!FAltBack && ui::FindControl(static_cast<std::uintptr_t>(m.WParam)) != FGrid) {
+    // Alt+Backspace is held (undo in the editor): the edit goes on when the focus comes back.
+    if (FAltBack) return;
+    if (ui::FindControl(static_cast<std::uintptr_t>(m.WParam)) != FGrid) {
         // Leaving for another window: the value typed so far is validated like any other leave; a
         // refusal has put back the snapshot (or the handler's value) before the editor closes.
         TValueScope<bool> leaving(FFocusLeaving, true);
