@@ -158,10 +158,11 @@ ui::TCursor ZOzeVuzuroVize::SetCursorFor(int x, int y) {
         MouseToCell(x, y, col, row);
         if (col >= 0 && row >= 0) GetCellCursor(col, row, x, y);
     }
+    // Shown for this pointer position only: a screen cursor would outlast the border.
     if (FSizeFixed || FSizingFixed)
-        ui::SetScreenCursor(ui::crHSplit);
+        result = ui::crHSplit;
     else if (FSizeFixedR || FSizingFixedR)
-        ui::SetScreenCursor(ui::crVSplit);
+        result = ui::crVSplit;
     return result;
 }
 

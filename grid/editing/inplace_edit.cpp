@@ -43,6 +43,8 @@ TZvInplaceEdit* ZOzeVuzuroVize::NormalEdit() const {
 
 void TZvInplaceEdit::UpdateContents() {
     FGrid->FNoEditChange = true;
+    // A right-aligned cell is edited right-aligned.
+    FValign = (FGrid->CalcCellAlignment(FGrid->GetRealCol(), FGrid->Row()) & 0xFF) == ui::taRightJustify;
     ui::TInplaceEdit::UpdateContents();
     FWordWrap = FGrid->WordWrap();
     SetPasswordChar(FGrid->EditControl == edPassword ? FGrid->PasswordChar.unicode() : char16_t(0));
@@ -529,7 +531,11 @@ void TZvInplaceEdit::WMKillFocus(ui::TMessage& m) {
     ui::TInplaceEdit::WMKillFocus(m);
     // Alt+Backspace is held (undo in the editor): the edit goes on when the focus comes back.
     if (FAltBack) return;
-    if (ui::FindControl(static_cast<std::uintptr_t>(m.WParam)) != FGrid) {
+    const bool toGrid = ui::FindControl(static_cast<std::uintptr_t>(m.WParam)) == FGrid;
+    // The framework only hid the window (its cell scrolled out of view) and gave the focus to the
+    // grid: the edit goes on and the editor comes back with its cell.
+    if (toGrid && FGrid->EditorMode() && FGrid->EditMode) return;
+    if (!toGrid) {
         // Leaving for another window: the value typed so far is validated like any other leave; a
         // refusal has put back the snapshot (or the handler's value) before the editor closes.
         TValueScope<bool> leaving(FFocusLeaving, true);

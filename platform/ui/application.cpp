@@ -550,7 +550,17 @@ void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers) {
             return;
         }
     }
-    ApplyCursor(target);
+    // WM_SETCURSOR to the windowed control under the pointer before the kernel chooses: a control
+    // that shows a cursor of its own answers non-zero.
+    TControl* owner = target;
+    while (owner && !dynamic_cast<TWinControl*>(owner)) owner = owner->Parent();
+    auto* windowed = static_cast<TWinControl*>(owner);
+    if (!windowed ||
+        windowed->Perform(WM_SETCURSOR, HandleOf(windowed), MakeLParam(HTCLIENT, WM_MOUSEMOVE)) == 0) {
+        if (!IsLiveControl(target)) return;
+        ApplyCursor(target);
+    }
+    if (!IsLiveControl(target)) return;
     const TPoint p = target->ScreenToClient(screen);
     target->Perform(WM_MOUSEMOVE, MouseKeys(modifiers), MakeLParam(p.X, p.Y));
 }

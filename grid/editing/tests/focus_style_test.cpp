@@ -1,7 +1,9 @@
 // The grid's focus gain and loss, the cursor it chooses per select mode and over fixed borders,
 // and its colours from the kernel's visual style.
+#include <QWidget>
 #include "grid/editing/inplace_edit.h"
 #include "grid/editing/tests/grid_fixture.h"
+
 #include "platform/ui/edit.h"
 #include "platform/ui/visual_style.h"
 
@@ -147,14 +149,19 @@ TEST_F(FocusStyleTest, TheCursorFollowsTheSelectModeAndFixedBorders) {
     EXPECT_EQ(g->SetCursorFor(70, 45), ui::crDefault);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(askedCell, (ui::TPoint{1, 2}));
-    // Over a fixed column border the screen shows the splitter, over a fixed row border the other.
+    // Over a fixed column border the splitter shows, over a fixed row border the other one, for
+    // that position only.
     fg->FSizeFixed = true;
-    g->SetCursorFor(60, 5);
-    EXPECT_EQ(ui::ScreenCursor(), ui::crHSplit);
+    EXPECT_EQ(g->SetCursorFor(60, 5), ui::crHSplit);
     fg->FSizeFixed = false;
     fg->FSizeFixedR = true;
-    g->SetCursorFor(5, 20);
-    EXPECT_EQ(ui::ScreenCursor(), ui::crVSplit);
+    EXPECT_EQ(g->SetCursorFor(5, 20), ui::crVSplit);
+    EXPECT_EQ(ui::ScreenCursor(), ui::crDefault);
+    // The kernel asks with WM_SETCURSOR before it chooses; the grid's answer is what shows.
+    fg->FSizeFixedR = false;
+    fg->FMouseSelectMode = msColumn;
+    uitest::MouseMove(g, 100, 50);
+    EXPECT_EQ(g->Widget()->cursor().pixmap().cacheKey(), ui::CursorFor(8011).pixmap().cacheKey());
 }
 
 TEST_F(FocusStyleTest, ADarkStyleColoursTheGridAndWindowsWithResetRestoresIt) {

@@ -499,13 +499,20 @@ TEST_F(InplaceEditTest, TheEditChangeEventFollowsTypingButNotLoading) {
     EXPECT_EQ(changes, QStringList{QStringLiteral("2,3:abcd")});
 }
 
-TEST_F(InplaceEditTest, TheGridMakesTheEditorWithTheCellsPasswordCharacter) {
+TEST_F(InplaceEditTest, TheEditorTakesTheCellsPasswordCharacterAndAlignment) {
     g->PasswordChar = u'#';
     TZvInplaceEdit* editor = Open(edPassword, QStringLiteral("pw"), 0);
     EXPECT_EQ(editor->PasswordChar(), u'#');
     g->HideInplaceEdit();
     editor = Open(edNormal, QStringLiteral("pw"), 0);
     EXPECT_EQ(editor->PasswordChar(), 0);
+    EXPECT_FALSE(editor->VAlign());
+    // A right-aligned cell is edited right-aligned.
+    g->HideInplaceEdit();
+    g->SetDefaultAlignment(ui::taRightJustify);
+    editor = Open(edNormal, QStringLiteral("12"), 0);
+    EXPECT_TRUE(editor->VAlign());
+    EXPECT_EQ(editor->Alignment(), ui::taRightJustify);
 }
 
 }  // namespace
