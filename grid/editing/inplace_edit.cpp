@@ -417,12 +417,13 @@ void TZvInplaceEdit::KeyPress(char16_t& key) {
         key = 0;
         return;
     }
+    const bool enter = key == 13;
     ui::TInplaceEdit::KeyPress(key);
     // A masked field that is complete moves on.
-    if (key != 0 && nav.AdvanceAuto() && IsMasked() && !Text().contains(u' ') &&
-        SelStart() == Text().size()) {
-        char16_t enter = 13;
-        FGrid->KeyPress(enter);
+    if (!enter && nav.AdvanceAuto() && IsMasked() && !Text().contains(u' ') && SelStart() == Text().size()) {
+        key = 13;
+        FGrid->KeyPress(key);
+        key = 0;
     }
 }
 

@@ -201,6 +201,19 @@ TEST_F(InplaceEditTest, AFullFieldWithAdvanceAutoHandsEnterToTheGrid) {
     ASSERT_EQ(rec->Presses.size(), 1u);
     EXPECT_EQ(rec->Presses[0], u'\r');
     (void)editor;
+    // A complete edit mask moves on too.
+    g->HideInplaceEdit();
+    rec->Presses.clear();
+    g->MaxEditLength = 0;
+    g->EditMask = QStringLiteral("000;1;_");
+    editor = Open(edNormal, QString(), 0);
+    Type(QStringLiteral("12"));
+    EXPECT_TRUE(rec->Presses.empty());
+    Type(QStringLiteral("3"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("123"));
+    EXPECT_EQ(rec->Presses, std::vector<char16_t>{u'\r'});
+    g->EditMask.clear();
+    g->MaxEditLength = 3;
     // Without AdvanceAuto a full field stays.
     g->HideInplaceEdit();
     rec->Presses.clear();
