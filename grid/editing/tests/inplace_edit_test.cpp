@@ -105,9 +105,8 @@ struct TFilterCase {
     int Beeps;
 };
 
-void RunFilterCases(InplaceEditTest& t, const std::vector<TFilterCase>& cases,
+void RunFilterCases(const std::vector<TFilterCase>& cases,
                     const std::function<TZvInplaceEdit*(const TFilterCase&)>& open) {
-    (void)t;
     for (const TFilterCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TZvInplaceEdit* editor = open(c);
@@ -144,11 +143,11 @@ TEST_F(InplaceEditTest, CharacterFilterWithPointDecimalAndCommaThousands) {
         {"mixed case", edMixedCase, "", 0, 0, "new york", "New York", 0},
         {"normal takes anything", edNormal, "", 0, 0, "-x.,", "-x.,", 0},
     };
-    RunFilterCases(*this, cases,
+    RunFilterCases(cases,
                    [this](const TFilterCase& c) { return Open(c.Kind, c.Start, c.SelStart, c.SelLength); });
     // A list of valid characters replaces the set.
     g->ValidChars = QStringLiteral("xy");
-    RunFilterCases(*this, {{"valid chars from the list", edValidChars, "", 0, 0, "xay", "xy", 1}},
+    RunFilterCases({{"valid chars from the list", edValidChars, "", 0, 0, "xay", "xy", 1}},
                    [this](const TFilterCase& c) { return Open(c.Kind, c.Start, c.SelStart, c.SelLength); });
 }
 
@@ -161,7 +160,7 @@ TEST_F(InplaceEditTest, CharacterFilterWithCommaDecimalAndPointThousands) {
         {"numeric minus first", edNumeric, "12", 0, 0, "-", "-12", 0},
         {"numeric minus elsewhere beeps", edNumeric, "12", 1, 0, "-", "12", 1},
     };
-    RunFilterCases(*this, cases,
+    RunFilterCases(cases,
                    [this](const TFilterCase& c) { return Open(c.Kind, c.Start, c.SelStart, c.SelLength); });
 }
 
@@ -200,7 +199,6 @@ TEST_F(InplaceEditTest, AFullFieldWithAdvanceAutoHandsEnterToTheGrid) {
     Type(QStringLiteral("c"));
     ASSERT_EQ(rec->Presses.size(), 1u);
     EXPECT_EQ(rec->Presses[0], u'\r');
-    (void)editor;
     // A complete edit mask moves on too.
     g->HideInplaceEdit();
     rec->Presses.clear();
