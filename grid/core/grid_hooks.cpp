@@ -145,7 +145,6 @@ void ZOzeVuzuroVize::SettingsApplyColumnStretch(int index, int width) {
 
 void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
 void ZOzeVuzuroVize::ApplySearchFooter() {}
-void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}
 void ZOzeVuzuroVize::InitOrigColSizes() {}
 
 }  // namespace grid

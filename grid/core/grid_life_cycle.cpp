@@ -627,10 +627,6 @@ QString ZOzeVuzuroVize::GetEditMask(int col, int row) {
     return value;
 }
 
-ui::TInplaceEdit* ZOzeVuzuroVize::CreateEditor() {
-    return TBaseGrid::CreateEditor();
-}
-
 ui::TForm* ZOzeVuzuroVize::FindParentForm(ui::TControl* control) {
     for (ui::TControl* c = control; c; c = c->Parent())
         if (auto* form = dynamic_cast<ui::TForm*>(c)) return form;

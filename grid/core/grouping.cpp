@@ -47,6 +47,7 @@ void ZOzeVuzuroVize::WndProc(ui::TMessage& m) {
     if (FIsGrouping && IsInputMessage(m.Msg)) return;
     if (m.Msg == WM_OFFICETHEMECHANGED && AutoThemeAdapt) AdaptToOfficeTheme();
     if (EditingMessage(m)) return;
+    if (FocusStyleMessage(m)) return;
     if (m.Msg == ui::WM_VSCROLL) return WMVScroll(m);
     if (m.Msg == ui::WM_HSCROLL) return WMHScroll(m);
     TBaseGrid::WndProc(m);

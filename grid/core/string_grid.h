@@ -5,6 +5,7 @@
 // neutral default (the grid without that feature) until then; grid/README.md lists them.
 #include <QString>
 #include <QStringList>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -55,6 +56,7 @@ namespace grid {
 
 class THTMLPictureCache;
 class ZOzeVuzuroVize;
+class TZvInplaceEdit;
 
 // The grid library's own errors.
 ZELTO_EXCEPTION_CLASS(VEvuDiraVeduz, rtl::Exception);
@@ -401,6 +403,13 @@ protected:
     // CM_CURSORCHANGED, which has no handler of its own in the framework.
     void Dispatch(ui::TMessage& m) override;
     void CMCursorChanged(ui::TMessage& m);
+    // Focus, cursor and style (grid/editing/focus_style.cpp). FocusStyleMessage answers
+    // WM_SETCURSOR and CM_STYLECHANGED; true when m was one of them.
+    void WMSetFocus(ui::TMessage& m) override;
+    void WMKillFocus(ui::TMessage& m) override;
+    void DoEnter() override;
+    void DoExit() override;
+    bool FocusStyleMessage(ui::TMessage& m);
     int FTimerTicks = 0;
     bool FGridBlink = false;
     int FPaintCount = 0;
@@ -621,10 +630,10 @@ public:
     void SimulateCellClick(int col, int row);
     void NotifySelectionMoved();
     // Tab from an editor; false when the focus was handed to the form's next control.
-    bool NavigateFromEditor(bool backward);
+    virtual bool NavigateFromEditor(bool backward);
     // Enter and the automatic advance.
-    void AdvanceAfterEdit(int col, int row, bool showEditor, bool repeat, bool forward, bool autoEdit,
-                          bool force);
+    virtual void AdvanceAfterEdit(int col, int row, bool showEditor, bool repeat, bool forward, bool autoEdit,
+                                  bool force);
     int FAECol = -1, FAERow = -1;
     int FLastTabCol = -1, FLastTabRow = -1;
     ui::TGridRect FMoveSelection{-1, -1, -1, -1};
@@ -645,7 +654,8 @@ public:
     virtual void EditStartedByF2() {}
     // The current cell before the last key-down step.
     ui::TGridCoord FLastKeyCell{};
-    // The clipboard shortcuts' events: asked first (clearing allow refuses), told the selection after.
+    // The clipboard's events, for the grid's shortcuts and the text editor's copy, cut and paste:
+    // asked first (clearing allow refuses), told the selection after.
     using TClipboardAllowEvent = std::function<void(ui::TComponent* sender, bool& allow)>;
     using TClipboardDoneEvent = std::function<void(ui::TComponent* sender, const ui::TGridRect& rect)>;
     TClipboardAllowEvent OnClipboardCut, OnClipboardPaste, OnClipboardCopy;
@@ -678,6 +688,30 @@ private:
     ui::TGridRect FKeyStartSelection{};
 
 public:
+    // ---- the default text editor, focus, cursor and style (grid/editing: inplace_edit.cpp,
+    // focus_style.cpp) ------------------------------------------------------------------------------
+    friend class TZvInplaceEdit;
+    // The text kinds' editor (nullptr until the first edit).
+    TZvInplaceEdit* NormalEdit() const;
+    // The characters edValidChars takes; when empty, the characters of ValidCharSet (0..255).
+    QString ValidChars;
+    std::bitset<256> ValidCharSet;
+    // (sender = grid, displayed column, row, the editor's text) on every change of the editor text.
+    std::function<void(ui::TComponent* sender, int col, int row, const QString& value)> OnEditChange;
+    // (sender = grid, row, displayed column) after a double click in the editor.
+    std::function<void(ui::TComponent* sender, int row, int col)> OnDblClickCell;
+    // A custom pop-up editor moved the focus: the next focus gain is ignored.
+    bool InvokedFocusChange = false;
+    // A cell marked while Ctrl was held.
+    bool FCtrlDown = false;
+    ui::TPoint FCtrlXY;
+    bool FCellSelectorMode = false;
+    // A fixed column resp. fixed row border is being sized.
+    bool FSizingFixed = false, FSizingFixedR = false;
+    // The colours come from the kernel's active visual style.
+    bool FUseVCLStyles = false;
+    // The cursor WM_SETCURSOR shows for the pointer at client (x, y); crDefault: the framework's.
+    ui::TCursor SetCursorFor(int x, int y);
     // ---- auto-sizing (columns and rows to their measured content) --------------------------------
     // Widths and heights stay within MinColWidth..MaxColWidth and MinRowHeight..MaxRowHeight.
     void AutoSizeCol(int col, int padding);

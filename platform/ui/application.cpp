@@ -92,7 +92,11 @@ void ProcessPostedMessages() {
         PostedMessage p = k.Queue.front();
         k.Queue.pop_front();
         if (!IsAlive(p.Target, p.Serial)) continue;
-        Guard([&] { p.Target->Perform(p.Msg.Msg, p.Msg.WParam, p.Msg.LParam); });
+        Guard([&] {
+            // Posted key messages take the road typed keys take, as the window system's message
+            // loop sends them through the dialog-key and translation steps.
+            if (!DeliverPostedKey(p.Target, p.Msg)) p.Target->Perform(p.Msg.Msg, p.Msg.WParam, p.Msg.LParam);
+        });
     }
 }
 
@@ -382,8 +386,44 @@ char16_t KeyStrokeChar() {
     return gKeyStrokeChar;
 }
 
-// A key goes to the focused control: CN_KEYDOWN first (dialog keys end there), then
-// WM_KEYDOWN; only a key that nobody cleared and that types something is followed by WM_CHAR.
+namespace {
+
+// One key-down through the pipeline: CN_KEYDOWN first (the parents and the form's dialog keys may
+// take it), then WM_KEYDOWN; only a key that nobody cleared and that types something is followed
+// by CN_CHAR and WM_CHAR.
+void KeyDownPipeline(TWinControl* target, std::uint32_t msg, WPARAM vk, std::uint32_t data, char16_t ch,
+                     bool sys) {
+    const std::uint64_t serial = target->Serial();
+    TMessage m{msg, vk, static_cast<LPARAM>(data), 0};
+    {
+        // Restored on every exit: a delivery nested inside a handler keeps its own character.
+        struct TCharScope {
+            char16_t Saved = gKeyStrokeChar;
+            ~TCharScope() { gKeyStrokeChar = Saved; }
+        } scope;
+        gKeyStrokeChar = ch;
+        if (target->Perform(CN_BASE + msg, vk, static_cast<LPARAM>(data)) != 0) return;
+        if (!IsAlive(target, serial)) return;
+        RunHooks(target, m);
+        target->WndProc(m);
+    }
+    if (m.WParam == 0 || ch == 0 || !IsAlive(target, serial)) return;
+    const std::uint32_t charMsg = sys ? WM_SYSCHAR : WM_CHAR;
+    if (target->Perform(CN_BASE + charMsg, ch, static_cast<LPARAM>(data)) != 0) return;
+    if (IsAlive(target, serial)) target->Perform(charMsg, ch, static_cast<LPARAM>(data));
+}
+
+// A key message that carries no typing of its own (key-up, a character): its CN_ twin first.
+void NotifiedKeyMessage(TWinControl* target, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
+    const std::uint64_t serial = target->Serial();
+    if (target->Perform(CN_BASE + msg, wParam, lParam) != 0) return;
+    if (IsAlive(target, serial)) target->Perform(msg, wParam, lParam);
+}
+
+}  // namespace
+
+// A key goes to the focused control through the key pipeline; a release through CN_KEYUP and
+// WM_KEYUP.
 void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
     KernelState& k = Kernel();
     SyncModifiers(key.Shift);
@@ -399,33 +439,56 @@ void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
     if (down) HintInput();
     if (TrackSizeKey(key.VirtualKey, down)) return;
     if (!target) return;
-    const std::uint64_t serial = target->Serial();
     std::uint32_t data = key.KeyData;
     if (down) {
         if (autoRepeat) data |= 1u << 30;
-        const std::uint32_t msg = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        TMessage m{msg, key.VirtualKey, static_cast<LPARAM>(data), 0};
-        {
-            // Restored on every exit: a delivery nested inside a handler keeps its own character.
-            struct TCharScope {
-                char16_t Saved = gKeyStrokeChar;
-                ~TCharScope() { gKeyStrokeChar = Saved; }
-            } scope;
-            gKeyStrokeChar = key.Char;
-            if (target->Perform(CN_BASE + msg, key.VirtualKey, static_cast<LPARAM>(data)) != 0) return;
-            if (!IsAlive(target, serial)) return;
-            RunHooks(target, m);
-            target->WndProc(m);
-        }
-        if (m.WParam == 0 || key.Char == 0 || !IsAlive(target, serial)) return;
-        const std::uint32_t charMsg = sys ? WM_SYSCHAR : WM_CHAR;
-        if (target->Perform(CN_BASE + charMsg, key.Char, static_cast<LPARAM>(data)) != 0) return;
-        if (IsAlive(target, serial)) target->Perform(charMsg, key.Char, static_cast<LPARAM>(data));
+        KeyDownPipeline(target, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, key.VirtualKey, data, key.Char, sys);
     } else {
         data |= (1u << 30) | (1u << 31);
-        const std::uint32_t msg = sys ? WM_SYSKEYUP : WM_KEYUP;
-        if (target->Perform(CN_BASE + msg, key.VirtualKey, static_cast<LPARAM>(data)) != 0) return;
-        if (IsAlive(target, serial)) target->Perform(msg, key.VirtualKey, static_cast<LPARAM>(data));
+        NotifiedKeyMessage(target, sys ? WM_SYSKEYUP : WM_KEYUP, key.VirtualKey, static_cast<LPARAM>(data));
+    }
+}
+
+char16_t PostedKeyChar(std::uint16_t vk, TShiftState shift) {
+    const bool ctrl = shift & ssCtrl, withShift = shift & ssShift;
+    if (vk >= 'A' && vk <= 'Z') {
+        if (ctrl) return static_cast<char16_t>(vk - 'A' + 1);
+        return static_cast<char16_t>(withShift ? vk : vk - 'A' + 'a');
+    }
+    if (ctrl) return 0;
+    if (vk >= '0' && vk <= '9') return withShift ? 0 : static_cast<char16_t>(vk);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<char16_t>(u'0' + (vk - VK_NUMPAD0));
+    switch (vk) {
+        case VK_BACK: return 8;
+        case VK_TAB: return 9;
+        case VK_RETURN: return 13;
+        case VK_ESCAPE: return 27;
+        case VK_SPACE: return u' ';
+        case VK_MULTIPLY: return u'*';
+        case VK_ADD: return u'+';
+        case VK_SUBTRACT: return u'-';
+        case VK_DECIMAL: return u'.';
+        case VK_DIVIDE: return u'/';
+        default: return 0;
+    }
+}
+
+bool DeliverPostedKey(TControl* target, const TMessage& m) {
+    auto* w = dynamic_cast<TWinControl*>(target);
+    if (!w) return false;
+    switch (m.Msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            const auto vk = static_cast<std::uint16_t>(m.WParam);
+            KeyDownPipeline(w, m.Msg, m.WParam, static_cast<std::uint32_t>(m.LParam),
+                            PostedKeyChar(vk, ShiftStateFromKeyboard()), m.Msg == WM_SYSKEYDOWN);
+            return true;
+        }
+        case WM_CHAR:
+        case WM_SYSCHAR:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: NotifiedKeyMessage(w, m.Msg, m.WParam, m.LParam); return true;
+        default: return false;
     }
 }
 
@@ -487,7 +550,17 @@ void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers) {
             return;
         }
     }
-    ApplyCursor(target);
+    // WM_SETCURSOR to the windowed control under the pointer before the kernel chooses: a control
+    // that shows a cursor of its own answers non-zero.
+    TControl* owner = target;
+    while (owner && !dynamic_cast<TWinControl*>(owner)) owner = owner->Parent();
+    auto* windowed = static_cast<TWinControl*>(owner);
+    if (!windowed ||
+        windowed->Perform(WM_SETCURSOR, HandleOf(windowed), MakeLParam(HTCLIENT, WM_MOUSEMOVE)) == 0) {
+        if (!IsLiveControl(target)) return;
+        ApplyCursor(target);
+    }
+    if (!IsLiveControl(target)) return;
     const TPoint p = target->ScreenToClient(screen);
     target->Perform(WM_MOUSEMOVE, MouseKeys(modifiers), MakeLParam(p.X, p.Y));
 }

@@ -83,6 +83,16 @@ void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat = false);
 // a key that types nothing and outside a delivery. A key-down handler reads what the key types
 // here instead of guessing it from the virtual key.
 char16_t KeyStrokeChar();
+// A posted key message (WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR, WM_SYSCHAR, WM_KEYUP, WM_SYSKEYUP) to
+// a windowed control goes through the pipeline of a typed key: CN_ first (the parents and the
+// form's dialog keys), then the message; a key-down nobody consumed is followed by CN_CHAR and
+// WM_CHAR with PostedKeyChar. False for any other message or target.
+bool DeliverPostedKey(TControl* target, const TMessage& m);
+// What a posted key-down types, from the virtual key and the key state (the key data names no
+// layout): letters (lower case, upper case with Shift, 1..26 with Ctrl), the digits of the main
+// row without Shift and of the keypad, the keypad's * + - . /, Space, Backspace 8, Tab 9,
+// Enter 13, Esc 27; 0 for every other key, whose character depends on the keyboard layout.
+char16_t PostedKeyChar(std::uint16_t vk, TShiftState shift);
 void DeliverMouseButton(TWinControl* host, TPoint screen, TMouseButton button, bool down, bool doubleClick,
                         TShiftState modifiers);
 void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers);

@@ -133,7 +133,7 @@ void TInplaceEdit::Move(const TRect& cell) {
 }
 
 void TInplaceEdit::HideEditor() {
-    const bool hadFocus = Focused();
+    const bool hadFocus = Focused() && !FFocusLeaving;
     if (hadFocus && FGrid && FGrid->CanFocus()) FGrid->SetFocus();
     Hide();
 }

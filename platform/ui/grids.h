@@ -97,6 +97,9 @@ protected:
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
     void KeyPress(char16_t& key) override;
     void Change() override;
+    // Set by a descendant while it handles the loss of its focus: hiding the editor then leaves
+    // the focus where it is going instead of taking it back to the grid.
+    bool FFocusLeaving = false;
 
 private:
     TCustomGrid* FGrid = nullptr;

@@ -153,6 +153,8 @@ enum : std::uint32_t {
     CM_CONTROLCHANGE = CM_BASE + 54,
     CM_CHANGED = CM_BASE + 55,
     CM_MOUSEWHEEL = CM_BASE + 56,
+    // The active visual style changed (visual_style.h); sent to every windowed control.
+    CM_STYLECHANGED = CM_BASE + 57,
 };
 enum : std::uint32_t {
     CN_BASE = 0xBC00,

@@ -160,27 +160,14 @@ TEST_F(Navigation, EdgeCases) {
     }
 }
 
-// A parent that notes the keys posted to it.
-class TKeyNotingPanel : public ui::TPanel {
-public:
-    using ui::TPanel::TPanel;
-    std::vector<std::uint16_t> keys;
-
-protected:
-    void WndProc(ui::TMessage& m) override {
-        if (m.Msg == ui::WM_KEYDOWN) keys.push_back(static_cast<std::uint16_t>(m.WParam));
-        ui::TPanel::WndProc(m);
-    }
-};
-
-// At the end Tab posts a Tab to the parent, so that the form moves the focus on; a Tab that stays
-// opens the editor of the cell it lands on (AdvanceAutoEdit).
+// At the end Tab posts a Tab to the parent, so that the form moves the focus on to its next
+// control; a Tab that stays opens the editor of the cell it lands on (AdvanceAutoEdit).
 TEST_F(Navigation, TabHandsTheFocusOnOrOpensTheEditor) {
-    auto* panel = new TKeyNotingPanel(form.get());
-    panel->SetParent(form.get());
-    panel->SetBounds(0, 0, 410, 280);
-    g->SetParent(panel);
+    auto* next = new ui::TEdit(form.get());
+    next->SetParent(form.get());
+    next->SetBounds(0, 285, 100, 20);
     g->SetFocus();
+    ASSERT_TRUE(g->Focused());
     g->Navigation().TabToNextAtEnd = true;
     GoTo(4, 7);
     EXPECT_FALSE(g->NavigateFromEditor(false));
@@ -188,8 +175,9 @@ TEST_F(Navigation, TabHandsTheFocusOnOrOpensTheEditor) {
     EXPECT_EQ(g->Row(), 1);
     EXPECT_FALSE(g->EditMode);
     uitest::Flush();
-    EXPECT_EQ(panel->keys, std::vector<std::uint16_t>{ui::VK_TAB});
+    EXPECT_TRUE(next->Focused());
 
+    g->SetFocus();
     GoTo(2, 3);
     EXPECT_TRUE(g->NavigateFromEditor(false));
     EXPECT_EQ(g->Col(), 3);
@@ -197,7 +185,7 @@ TEST_F(Navigation, TabHandsTheFocusOnOrOpensTheEditor) {
     EXPECT_TRUE(TextEditorShown());
     EXPECT_EQ(g->InplaceEditor()->Text(), QStringLiteral("3:3"));
     uitest::Flush();
-    EXPECT_EQ(panel->keys.size(), 1u);
+    EXPECT_FALSE(next->Focused());
 }
 
 // OnKeyDown sees the Tab first and may keep it from moving the cursor.
