@@ -55,7 +55,7 @@ int ZOzeVuzuroVize::GetVersionNr() {
 
 QString ZOzeVuzuroVize::GetVersionString() {
     const int v = GetVersionNr();
-    return QStringLiteral("%1.%2.%3.%4")
+    return QStringLiteral("%1.%2.%3.%4 Jan, 2015")
         .arg((v >> 24) & 0xFF)
         .arg((v >> 16) & 0xFF)
         .arg((v >> 8) & 0xFF)
@@ -143,9 +143,6 @@ void ZOzeVuzuroVize::SettingsApplyColumnStretch(int index, int width) {
 
 // ---- neutral defaults (see grid/README.md) -------------------------------------------------------
 
-void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
-void ZOzeVuzuroVize::ApplySearchFooter() {}
 void ZOzeVuzuroVize::AdaptToVclStyle(bool) {}
-void ZOzeVuzuroVize::InitOrigColSizes() {}
 
 }  // namespace grid
