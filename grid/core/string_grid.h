@@ -411,7 +411,8 @@ public:
     static constexpr std::uintptr_t kPanTimerID = 999;
     // The combo editors' choice: (sender, real column, row, item index or -1, text).
     std::function<void(ui::TComponent* sender, int col, int row, int index, QString& value)> OnComboChange;
-    std::function<void(ui::TComponent* sender, int col, int row, int index, QString& value, std::uintptr_t object)>
+    std::function<void(ui::TComponent* sender, int col, int row, int index, QString& value,
+                       std::uintptr_t object)>
         OnComboObjectChange;
     // The search bar's six events, hooked to these when the grid is made.
     virtual void SearchEditChange();
@@ -448,7 +449,6 @@ protected:
     bool FSyncingPartner = false;
 
 public:
-
 protected:
     void WMTimer(ui::TMessage& m) override;
     void WMPaint(ui::TMessage& m) override;

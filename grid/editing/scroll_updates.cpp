@@ -88,16 +88,18 @@ void ZOzeVuzuroVize::CellControlsUpdate(bool rebuildList) {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 if (HasCellProperties(c, r))
-                    if (ui::TControl* control = GetCellProperties(c, r)->Control()) list.AddControl(c, r, control);
+                    if (ui::TControl* control = GetCellProperties(c, r)->Control())
+                        list.AddControl(c, r, control);
         FNumCellControls = list.Count();
     }
 
     if (FScrollBar && FScrollBar->Visible()) {
-        const bool inView = Col() >= LeftCol() && Col() < LeftCol() + VisibleColCount() && Row() >= TopRow() &&
-                            Row() < TopRow() + VisibleRowCount();
+        const bool inView = Col() >= LeftCol() && Col() < LeftCol() + VisibleColCount() &&
+                            Row() >= TopRow() && Row() < TopRow() + VisibleRowCount();
         if (inView) {
             const ui::TRect r = CellRect(Col(), Row());
-            FScrollBar->SetBounds(r.Right - FScrollBar->Width(), r.Top, FScrollBar->Width(), r.Bottom - r.Top);
+            FScrollBar->SetBounds(r.Right - FScrollBar->Width(), r.Top, FScrollBar->Width(),
+                                  r.Bottom - r.Top);
         } else {
             FScrollBar->SetHeight(0);
         }

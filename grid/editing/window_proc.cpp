@@ -60,11 +60,12 @@ void RegisterPanCursors() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    ui::RegisterCursor(ZOzeVuzuroVize::crPanNeutral, QCursor(QPixmap::fromImage(PanCursorImage(0, 0)), 16, 16));
+    ui::RegisterCursor(ZOzeVuzuroVize::crPanNeutral,
+                       QCursor(QPixmap::fromImage(PanCursorImage(0, 0)), 16, 16));
     for (int i = 0; i < 8; ++i)
-        ui::RegisterCursor(ZOzeVuzuroVize::crPanNeutral + 1 + i,
-                           QCursor(QPixmap::fromImage(PanCursorImage(kPanDirections[i][0], kPanDirections[i][1])),
-                                   16, 16));
+        ui::RegisterCursor(
+            ZOzeVuzuroVize::crPanNeutral + 1 + i,
+            QCursor(QPixmap::fromImage(PanCursorImage(kPanDirections[i][0], kPanDirections[i][1])), 16, 16));
 }
 
 // The pan origin markers "INTLI1" (both directions), "INTLI2" (sideways) and "INTLI3" (up and
@@ -139,8 +140,8 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
         StartPanning({ui::XFromLParam(m.LParam), ui::YFromLParam(m.LParam)});
         return;
     }
-    if (wheelpan && (m.Msg == ui::WM_MBUTTONDOWN || m.Msg == ui::WM_LBUTTONDOWN || m.Msg == ui::WM_RBUTTONDOWN ||
-                     m.Msg == ui::WM_KEYDOWN)) {
+    if (wheelpan && (m.Msg == ui::WM_MBUTTONDOWN || m.Msg == ui::WM_LBUTTONDOWN ||
+                     m.Msg == ui::WM_RBUTTONDOWN || m.Msg == ui::WM_KEYDOWN)) {
         // The press or key that ends panning does nothing else.
         EndPanning();
         return;
@@ -182,8 +183,8 @@ bool ZOzeVuzuroVize::EditorCommand(ui::TMessage& m) {
                                   EditControl == edTimeSpinEdit || EditControl == edDateSpinEdit;
             const bool buttonKind = EditControl == edEditBtn || EditControl == edNumericEditBtn ||
                                     EditControl == edFloatEditBtn || EditControl == edUnitEditBtn ||
-                                    EditControl == edNumericUnitEditBtn || EditControl == edFloatUnitEditBtn ||
-                                    EditControl == edMaskEditBtn;
+                                    EditControl == edNumericUnitEditBtn ||
+                                    EditControl == edFloatUnitEditBtn || EditControl == edMaskEditBtn;
             ui::TWinControl* editor = nullptr;
             if (textKind)
                 editor = InplaceEditor();
@@ -242,8 +243,10 @@ QString ZOzeVuzuroVize::ComboItemText(ui::TWinControl& combo, int index) {
     if (length <= 0) return {};
     std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
     ui::TTextBuffer text{buffer.data(), static_cast<int>(buffer.size())};
-    const auto written = combo.Perform(ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(index), reinterpret_cast<ui::LPARAM>(&text));
-    return QString::fromStdU16String(buffer.substr(0, static_cast<std::size_t>(std::max<ui::LRESULT>(written, 0))));
+    const auto written =
+        combo.Perform(ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(index), reinterpret_cast<ui::LPARAM>(&text));
+    return QString::fromStdU16String(
+        buffer.substr(0, static_cast<std::size_t>(std::max<ui::LRESULT>(written, 0))));
 }
 
 bool ZOzeVuzuroVize::FilterDropDownShown() const {
@@ -254,8 +257,9 @@ void ZOzeVuzuroVize::FireComboChange(ui::TWinControl& combo) {
     const int index = static_cast<int>(combo.Perform(ui::CB_GETCURSEL, 0, 0));
     const int col = GetRealCol();
     QString text = index == -1 ? combo.Text() : ComboItemText(combo, index);
-    const std::uintptr_t object =
-        index == -1 ? 0 : static_cast<std::uintptr_t>(combo.Perform(ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(index), 0));
+    const std::uintptr_t object = index == -1 ? 0
+                                              : static_cast<std::uintptr_t>(combo.Perform(
+                                                    ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(index), 0));
     if (OnComboChange) {
         QString value = text;
         OnComboChange(this, col, Row(), index, value);
@@ -348,7 +352,8 @@ void ZOzeVuzuroVize::WheelMessage(ui::TMessage& m) {
             OnMouseWheelUp(this, shift, mousePos, eventHandled);
         }
     }
-    if (FSearchFooter->Visible() && TopRow() == RowCount() - VisibleRowCount()) KeepCurrentRowAboveSearchPanel();
+    if (FSearchFooter->Visible() && TopRow() == RowCount() - VisibleRowCount())
+        KeepCurrentRowAboveSearchPanel();
 }
 
 void ZOzeVuzuroVize::MouseWheelHandled(int /*delta*/, bool& handled) {
@@ -522,7 +527,8 @@ void ZOzeVuzuroVize::LoadPanBitmap() {
 
 void ZOzeVuzuroVize::InvalidatePanMarker() {
     if (!HandleAllocated()) return;
-    const ui::TRect r{wheelpanpos.X, wheelpanpos.Y, wheelpanpos.X + kPanMarkerSize, wheelpanpos.Y + kPanMarkerSize};
+    const ui::TRect r{wheelpanpos.X, wheelpanpos.Y, wheelpanpos.X + kPanMarkerSize,
+                      wheelpanpos.Y + kPanMarkerSize};
     InvalidateRect(&r, false);
 }
 

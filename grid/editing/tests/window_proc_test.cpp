@@ -14,8 +14,8 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/label.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/platform_facts.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/timers.h"
@@ -77,9 +77,9 @@ protected:
     // One wheel notch (delta > 0: away from the user) at a client point of the grid.
     void Notch(int delta, bool ctrl = false, ui::TPoint client = {100, 100}) {
         const ui::TPoint s = g->ClientToScreen(client);
-        const ui::WPARAM w = (static_cast<ui::WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta)))
-                              << 16) |
-                             (ctrl ? static_cast<ui::WPARAM>(ui::MK_CONTROL) : ui::WPARAM{0});
+        const ui::WPARAM w =
+            (static_cast<ui::WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))) << 16) |
+            (ctrl ? static_cast<ui::WPARAM>(ui::MK_CONTROL) : ui::WPARAM{0});
         g->Perform(ui::WM_MOUSEWHEEL, w, ui::MakeLParam(s.X, s.Y));
     }
     void PointerAt(int x, int y) { ui::SetCursorPos(g->ClientToScreen({x, y})); }
@@ -94,7 +94,7 @@ protected:
 struct WheelCase {
     const char* name;
     TWheelAction action;
-    int increment;     // MouseActions.WheelIncrement
+    int increment;  // MouseActions.WheelIncrement
     int startRow, startTop;
     int delta;
     bool ctrl, intelliZoom;
@@ -112,7 +112,8 @@ TEST_F(WindowProcFixture, WheelTable) {
         {"move down three rows", waMoveSelection, 0, 1, 1, -120, false, true, 0, 4, 1, 0, true},
         {"move down by the increment", waMoveSelection, 2, 1, 1, -120, false, true, 0, 3, 1, 0, true},
         {"move up stops at the fixed rows", waMoveSelection, 0, 2, 1, 120, false, true, 0, 1, 1, 0, true},
-        {"move down stops above the footer", waMoveSelection, 0, 37, 30, -120, false, true, 1, 38, -1, 0, true},
+        {"move down stops above the footer", waMoveSelection, 0, 37, 30, -120, false, true, 1, 38, -1, 0,
+         true},
         {"no move at the first row", waMoveSelection, 0, 1, 1, 120, false, true, 0, 1, 1, 0, false},
         {"ctrl zooms out towards the user", waMoveSelection, 0, 4, 1, -120, true, true, 0, 4, 1, -3, false},
         {"ctrl zooms in away from the user", waMoveSelection, 0, 4, 1, 120, true, true, 0, 4, 1, 3, false},
@@ -145,7 +146,9 @@ TEST_F(WindowProcFixture, WheelTable) {
 
 TEST_F(WindowProcFixture, WheelEventsFireAfterTheGridMoved) {
     std::vector<int> rows;
-    g->OnMouseWheelDown = [&](ui::TControl*, ui::TShiftState, ui::TPoint, bool&) { rows.push_back(g->Row()); };
+    g->OnMouseWheelDown = [&](ui::TControl*, ui::TShiftState, ui::TPoint, bool&) {
+        rows.push_back(g->Row());
+    };
     g->OnMouseWheelUp = [&](ui::TControl*, ui::TShiftState, ui::TPoint, bool&) { rows.push_back(-g->Row()); };
     g->FocusCell(1, 5);
     Notch(-120);
@@ -351,7 +354,8 @@ public:
         c->SetParent(&grid);
         return c;
     }
-    void Start(ZOzeVuzuroVize& grid, ui::TWinControl& c, TEditorType, int, int, const QString& text) override {
+    void Start(ZOzeVuzuroVize& grid, ui::TWinControl& c, TEditorType, int, int,
+               const QString& text) override {
         auto& combo = static_cast<ui::TComboBox&>(c);
         combo.Items().Clear();
         for (int i = 0; i < grid.GetComboCount(); ++i)
