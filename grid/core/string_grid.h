@@ -422,6 +422,21 @@ public:
     // Keeps the current row above the shown search bar, scrolling down as far as needed.
     void KeepCurrentRowAboveSearchPanel();
     std::function<void(ui::TComponent* sender, const ui::TGridRect& cellRect)> OnClipboardPasteDone;
+    // Small hooks: each fires its event when one is assigned.
+    virtual void ClickSort(int col);
+    virtual void PrintGetPageNum(int pageNum, int pageColNum, QString& text);
+    virtual void StartBlockFocus();
+    virtual void EndBlockFocus();
+    // result := s, then OnEllipsClick (real column) may change it.
+    virtual void EllipsClick(const QString& s, QString& result);
+    // Repaint column 0 / the whole grid / nothing; ClearEditingOption takes goEditing away.
+    virtual void ShowModifiedChanged();
+    virtual void BandsChanged();
+    virtual void ClearEditingOption();
+    virtual int SpareIntHook();
+    std::function<void(ui::TComponent* sender, int col)> OnClickSort;
+    TGridNotifyEvent OnStartBlockFocus, OnEndBlockFocus;
+    std::function<void(ui::TComponent* sender, int col, int row, QString& value)> OnEllipsClick;
 
 protected:
     bool DoMouseWheelDown(ui::TShiftState shift, ui::TPoint mousePos) override;
@@ -448,7 +463,6 @@ protected:
     int FOldLeftCol = 0, FOldTopRow = 0;
     bool FSyncingPartner = false;
 
-public:
 protected:
     void WMTimer(ui::TMessage& m) override;
     void WMPaint(ui::TMessage& m) override;

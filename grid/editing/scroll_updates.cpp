@@ -244,4 +244,44 @@ void ZOzeVuzuroVize::ClipboardPasteDone(const ui::TGridRect& cellRect) {
     if (OnClipboardPasteDone) OnClipboardPasteDone(this, cellRect);
 }
 
+void ZOzeVuzuroVize::ClickSort(int col) {
+    if (OnClickSort) OnClickSort(this, col);
+}
+
+void ZOzeVuzuroVize::PrintGetPageNum(int pageNum, int pageColNum, QString& text) {
+    if (OnPrintGetPageNum) OnPrintGetPageNum(this, pageNum, pageColNum, text);
+}
+
+void ZOzeVuzuroVize::StartBlockFocus() {
+    if (OnStartBlockFocus) OnStartBlockFocus(this);
+}
+
+void ZOzeVuzuroVize::EndBlockFocus() {
+    if (OnEndBlockFocus) OnEndBlockFocus(this);
+}
+
+void ZOzeVuzuroVize::EllipsClick(const QString& s, QString& result) {
+    result = s;
+    if (!OnEllipsClick) return;
+    QString value = s;
+    OnEllipsClick(this, GetRealCol(), Row(), value);
+    result = value;
+}
+
+void ZOzeVuzuroVize::ShowModifiedChanged() {
+    RepaintCol(0);
+}
+
+void ZOzeVuzuroVize::BandsChanged() {
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::ClearEditingOption() {
+    SetOptions(Options() & ~ui::goEditing);
+}
+
+int ZOzeVuzuroVize::SpareIntHook() {
+    return 0;
+}
+
 }  // namespace grid

@@ -250,4 +250,40 @@ TEST_F(ScrollUpdatesFixture, ClipboardPasteDoneFiresItsEvent) {
     EXPECT_EQ(seen, (ui::TGridRect{1, 2, 3, 4}));
 }
 
+// Each hook fires its event with its own arguments.
+TEST_F(ScrollUpdatesFixture, HooksFireTheirEvents) {
+    QStringList log;
+    g->OnClickSort = [&](ui::TComponent* s, int col) {
+        log << QStringLiteral("sort %1 %2").arg(s == g).arg(col);
+    };
+    g->OnPrintGetPageNum = [&](ui::TComponent*, int page, int pageCol, QString& text) {
+        text = QStringLiteral("p%1.%2").arg(page).arg(pageCol);
+    };
+    g->OnStartBlockFocus = [&](ui::TComponent*) { log << "start"; };
+    g->OnEndBlockFocus = [&](ui::TComponent*) { log << "end"; };
+    g->HideColumn(1);
+    g->FocusCell(2, 6);  // real column 3
+    g->OnEllipsClick = [&](ui::TComponent*, int col, int row, QString& value) {
+        log << QStringLiteral("ellipsis %1,%2 %3").arg(col).arg(row).arg(value);
+        value += "!";
+    };
+    g->ClickSort(4);
+    QString page;
+    g->PrintGetPageNum(2, 3, page);
+    g->StartBlockFocus();
+    g->EndBlockFocus();
+    QString result;
+    g->EllipsClick(QStringLiteral("x"), result);
+    EXPECT_EQ(log, (QStringList{"sort 1 4", "start", "end", "ellipsis 3,6 x"}));
+    EXPECT_EQ(page, "p2.3");
+    EXPECT_EQ(result, "x!");
+
+    g->OnEllipsClick = nullptr;
+    g->EllipsClick(QStringLiteral("y"), result);
+    EXPECT_EQ(result, "y");
+    g->ClearEditingOption();
+    EXPECT_FALSE(g->Options() & ui::goEditing);
+    EXPECT_EQ(g->SpareIntHook(), 0);
+}
+
 }  // namespace

@@ -510,8 +510,10 @@ TEST_F(WindowProcFixture, BalloonEnableMakesAndDropsTheToolTip) {
     ASSERT_NE(first, nullptr);
     g->Balloon().SetEnable(false);
     EXPECT_EQ(g->BalloonWindow(), nullptr);
+    g->Balloon().Transparency = 55;
     g->Balloon().SetEnable(true);
-    EXPECT_NE(g->BalloonWindow(), nullptr);
+    ASSERT_NE(g->BalloonWindow(), nullptr);
+    EXPECT_EQ(g->BalloonWindow()->Opacity(), 200);
     QString title, text;
     TBalloonIcon icon = biInfo;
     g->OnCellBalloon = [](ui::TComponent*, int col, int row, QString& t, QString& s, TBalloonIcon&) {
