@@ -122,6 +122,9 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
         case ui::WM_COMMAND:
             if (EditorCommand(m)) return;
             break;
+        case ui::WM_THEMECHANGED:
+            if (AutoThemeAdapt) AdaptToOfficeTheme();
+            break;
         default: break;
     }
 
@@ -307,7 +310,7 @@ void ZOzeVuzuroVize::WheelMessage(ui::TMessage& m) {
     if (Col() < FixedCols() || Col() > ColCount() - 1)
         SetCol(std::max(FixedCols(), std::min(Col(), ColCount() - 1)));
 
-    const int rowBefore = Row();
+    const int rowBefore = Row(), topBefore = TopRow();
     if (target >= 0 && target < RowCount() && action == waMoveSelection) {
         const int leftCol = LeftCol();
         StartUpdate();
@@ -331,7 +334,8 @@ void ZOzeVuzuroVize::WheelMessage(ui::TMessage& m) {
         }
         if ((Options() & ui::goRowSelect) && Navigation().KeepHorizScroll) SetLeftCol(leftCol);
     }
-    if (action == waMoveSelection) Invalidate();
+    // Painting was held back during the move.
+    if (action == waMoveSelection && (Row() != rowBefore || TopRow() != topBefore)) Invalidate();
 
     bool handled = false;
     MouseWheelHandled(target - rowBefore, handled);

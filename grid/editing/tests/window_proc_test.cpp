@@ -238,6 +238,7 @@ protected:
         g->SetShowHint(true);
         PointerAt(100, 100);
         uitest::MouseDown(g, 100, 100, Qt::MiddleButton);
+        uitest::MouseUp(g, 100, 100, Qt::MiddleButton);  // a click starts it; releasing keeps it
         ASSERT_TRUE(g->Panning());
     }
     void ExpectEnded() {
