@@ -201,25 +201,22 @@ bool ZOzeVuzuroVize::EditorCommand(ui::TMessage& m) {
 
     // Every other notification of a child reaches the child.
     sender->Perform(ui::CN_COMMAND, m.WParam, m.LParam);
-    if (!EditMode && !(fromCombo && code == ui::CBN_CLOSEUP)) {
-        if (code == ui::CBN_EDITCHANGE && OnComboChange && !fromCombo) {
-            QString text = sender->Text();
+    if (code == ui::CBN_SELCHANGE || code == ui::CBN_EDITCHANGE) {
+        if (fromCombo) {
+            if (EditMode) FireComboChange(*sender);
+        } else if (EditMode && EditControl == edCustom && code == ui::CBN_SELCHANGE) {
+            // The control of an application's own editor.
+            if (OnComboChange) {
+                const int index = static_cast<int>(sender->Perform(ui::CB_GETCURSEL, 0, 0));
+                QString text = index >= 0 ? ComboItemText(*sender, index) : QString();
+                OnComboChange(this, Col(), Row(), index, text);
+            }
+        } else if (code == ui::CBN_EDITCHANGE && OnComboChange) {
+            ui::TWinControl* combo = EditorControl(edComboEdit);
+            QString text = combo ? combo->Text() : sender->Text();
             OnComboChange(this, Col(), Row(), -1, text);
         }
         return true;
-    }
-    if (fromCombo && (code == ui::CBN_SELCHANGE || code == ui::CBN_EDITCHANGE)) {
-        FireComboChange(*sender);
-    } else if (code == ui::CBN_SELCHANGE || code == ui::CBN_EDITCHANGE) {
-        // An application's own editor control.
-        if (OnComboChange && code == ui::CBN_SELCHANGE) {
-            const int index = static_cast<int>(sender->Perform(ui::CB_GETCURSEL, 0, 0));
-            QString text = index >= 0 ? ComboItemText(*sender, index) : QString();
-            OnComboChange(this, Col(), Row(), index, text);
-        } else if (OnComboChange) {
-            QString text = sender->Text();
-            OnComboChange(this, Col(), Row(), -1, text);
-        }
     }
     if (fromCombo && code == ui::CBN_CLOSEUP) {
         if (MouseActions().DirectComboClose && EditMode) {

@@ -469,6 +469,24 @@ TEST_F(NotificationFixture, CloseUpWithoutDirectComboCloseKeepsTheEditorOpen) {
     EXPECT_EQ(dropDowns, 1);
 }
 
+// A combo that is not the grid's editor: its edit changes are reported with index -1, its
+// selection changes are not the cell's.
+TEST_F(NotificationFixture, OtherCombosReportOnlyTheirEditChanges) {
+    auto* other = new ui::TComboBox(g);
+    other->SetParent(g);
+    other->Items().Add(QStringLiteral("one"));
+    other->SetText(QStringLiteral("typed"));
+    QStringList seen;
+    g->OnComboChange = [&](ui::TComponent*, int, int, int i, QString& s) {
+        seen << QStringLiteral("%1 %2").arg(i).arg(s);
+    };
+    Notify(other, ui::CBN_EDITCHANGE);
+    OpenCombo(2, 4);
+    other->SetItemIndex(0);
+    Notify(other, ui::CBN_SELCHANGE);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("-1 typed")});
+}
+
 // The spin and edit-button kinds' controls report each change as the cell's edit text; another
 // child's change, or one while the editor is being filled, is not the cell's.
 TEST_F(NotificationFixture, EditChangeStoresTheOpenEditorsText) {
