@@ -429,7 +429,8 @@ public:
     virtual void EndBlockFocus();
     // result := s, then OnEllipsClick (real column) may change it.
     virtual void EllipsClick(const QString& s, QString& result);
-    // Repaint column 0 / the whole grid / nothing; ClearEditingOption takes goEditing away.
+    // ShowModifiedChanged repaints column 0, BandsChanged the whole grid; ClearEditingOption
+    // takes goEditing away; SpareIntHook answers 0.
     virtual void ShowModifiedChanged();
     virtual void BandsChanged();
     virtual void ClearEditingOption();
