@@ -27,6 +27,11 @@ void ZOzeVuzuroVize::BalloonInit() {
     tool.Id = ui::HandleOf(this);
     tool.Callback = true;
     FBalloonWindow->Perform(ui::TTM_ADDTOOL, 0, reinterpret_cast<ui::LPARAM>(&tool));
+    // Each cell's tip brings its own title and icon; this is what a tip without them shows.
+    QString title = QStringLiteral("ToolTipText");
+    FBalloonWindow->Perform(ui::TTM_SETTITLE, static_cast<ui::WPARAM>(ui::TTI_ERROR),
+                            reinterpret_cast<ui::LPARAM>(&title));
+    if (b.Transparency != 0) FBalloonWindow->SetOpacity(static_cast<std::uint8_t>(255 - b.Transparency));
 }
 
 void ZOzeVuzuroVize::BalloonDone() {

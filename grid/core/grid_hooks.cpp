@@ -55,7 +55,7 @@ int ZOzeVuzuroVize::GetVersionNr() {
 
 QString ZOzeVuzuroVize::GetVersionString() {
     const int v = GetVersionNr();
-    return QStringLiteral("%1.%2.%3.%4")
+    return QStringLiteral("%1.%2.%3.%4 Jan, 2015")
         .arg((v >> 24) & 0xFF)
         .arg((v >> 16) & 0xFF)
         .arg((v >> 8) & 0xFF)
@@ -140,11 +140,5 @@ bool ZOzeVuzuroVize::SettingsHasParent() const {
 void ZOzeVuzuroVize::SettingsApplyColumnStretch(int index, int width) {
     ApplyColumnStretch(index, width);
 }
-
-// ---- neutral defaults (see grid/README.md) -------------------------------------------------------
-
-void ZOzeVuzuroVize::CellControlsUpdate(bool) {}
-void ZOzeVuzuroVize::ApplySearchFooter() {}
-void ZOzeVuzuroVize::InitOrigColSizes() {}
 
 }  // namespace grid

@@ -134,6 +134,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FSearchPanel->SetAlign(ui::alBottom);
     FSearchPanel->SetHeight(0);
     FSearchPanel->SetBorderWidth(0);
+    HookSearchPanel();
 
     // The filter drop-down: its look, the two lists (hidden children of the grid), the filter-edit
     // row and its menu of filter types.

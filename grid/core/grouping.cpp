@@ -50,7 +50,7 @@ void ZOzeVuzuroVize::WndProc(ui::TMessage& m) {
     if (FocusStyleMessage(m)) return;
     if (m.Msg == ui::WM_VSCROLL) return WMVScroll(m);
     if (m.Msg == ui::WM_HSCROLL) return WMHScroll(m);
-    TBaseGrid::WndProc(m);
+    GridWindowMessage(m);
 }
 
 void ZOzeVuzuroVize::SetGroupColumn(int value) {

@@ -217,13 +217,6 @@ void ZOzeVuzuroVize::FreeMetroScrollControls() {
     hscrlctrl = nullptr;
 }
 
-void ZOzeVuzuroVize::TopLeftChanged() {
-    TBaseGrid::TopLeftChanged();
-    if (vscrlctrl) vscrlctrl->Invalidate();
-    if (hscrlctrl) hscrlctrl->Invalidate();
-    FollowScrollWithFocusFrame();
-}
-
 void ZOzeVuzuroVize::SetScrollProportional(bool value) {
     FScrollProportional = value;
     if (value) {

@@ -392,6 +392,80 @@ public:
     void UpdateFlatHorzScroll();
     void ShowFlatScrollBar(int bar, bool show);
 
+    // ---- window procedure, wheel, zoom, panning; scroll-time updates and cell controls ---------
+    // (grid/editing/window_proc.cpp, grid/editing/scroll_updates.cpp)
+    // The grid's own part of its window procedure: the editors' notifications, the wheel,
+    // zooming and wheel-button panning, then the framework's handling.
+    void GridWindowMessage(ui::TMessage& m);
+    // Grows every shown column width and row height by x pixels while the sum of all zoom steps
+    // stays within -20 .. 20; a width or height that would reach 0 or less keeps its size.
+    virtual void Zoom(int x);
+    // Asked after a wheel notch moved the grid by delta rows; sets handled.
+    virtual void MouseWheelHandled(int delta, bool& handled);
+    // Wheel-button panning: active, and the client point where it started.
+    bool Panning() const { return wheelpan; }
+    ui::TPoint PanOrigin() const { return wheelpanpos; }
+    // Ends panning: capture, timer, cursor and hints as they were before it.
+    void EndPanning();
+    // The pan cursors: neutral, then down, left, right, up, up-right, up-left, down-right,
+    // down-left.
+    static constexpr ui::TCursor crPanNeutral = 8000;
+    static constexpr std::uintptr_t kPanTimerID = 999;
+    // The combo editors' choice: (sender, real column, row, item index or -1, text).
+    std::function<void(ui::TComponent* sender, int col, int row, int index, QString& value)> OnComboChange;
+    std::function<void(ui::TComponent* sender, int col, int row, int index, QString& value,
+                       std::uintptr_t object)>
+        OnComboObjectChange;
+    // The search bar's six events, hooked to these when the grid is made.
+    virtual void SearchEditChange();
+    virtual void SearchCloseClick();
+    virtual void SearchMatchCaseClick();
+    void HookSearchPanel();
+    // Keeps the current row above the shown search bar, scrolling down as far as needed.
+    void KeepCurrentRowAboveSearchPanel();
+    std::function<void(ui::TComponent* sender, const ui::TGridRect& cellRect)> OnClipboardPasteDone;
+    // Small hooks: each fires its event when one is assigned.
+    virtual void ClickSort(int col);
+    virtual void PrintGetPageNum(int pageNum, int pageColNum, QString& text);
+    virtual void StartBlockFocus();
+    virtual void EndBlockFocus();
+    // result := s, then OnEllipsClick (real column) may change it.
+    virtual void EllipsClick(const QString& s, QString& result);
+    // ShowModifiedChanged repaints column 0, BandsChanged the whole grid; ClearEditingOption
+    // takes goEditing away; SpareIntHook answers 0.
+    virtual void ShowModifiedChanged();
+    virtual void BandsChanged();
+    virtual void ClearEditingOption();
+    virtual int SpareIntHook();
+    std::function<void(ui::TComponent* sender, int col)> OnClickSort;
+    TGridNotifyEvent OnStartBlockFocus, OnEndBlockFocus;
+    std::function<void(ui::TComponent* sender, int col, int row, QString& value)> OnEllipsClick;
+
+protected:
+    bool DoMouseWheelDown(ui::TShiftState shift, ui::TPoint mousePos) override;
+    bool DoMouseWheelUp(ui::TShiftState shift, ui::TPoint mousePos) override;
+    // The wheel notch of a wheel message (step of GridWindowMessage).
+    void WheelMessage(ui::TMessage& m);
+    // WM_COMMAND from a child: its notification reaches it, then the grid's answer for its
+    // editors; true when handled.
+    bool EditorCommand(ui::TMessage& m);
+    static QString ComboItemText(ui::TWinControl& combo, int index);
+    // OnComboChange and OnComboObjectChange for the combo's selected item, or its text.
+    void FireComboChange(ui::TWinControl& combo);
+    bool FilterDropDownShown() const;
+    void StartPanning(ui::TPoint origin);
+    void PanStep();
+    void LoadPanBitmap();
+    void InvalidatePanMarker();
+    bool wheelpan = false;
+    ui::TPoint wheelpanpos{0, 0};
+    std::uintptr_t wheeltimer = 0;
+    ui::TCursor prevcurs = ui::crDefault;
+    ui::TCursor FICursor = crPanNeutral;
+    bool FPanHints = false;
+    int FOldLeftCol = 0, FOldTopRow = 0;
+    bool FSyncingPartner = false;
+
 protected:
     void WMTimer(ui::TMessage& m) override;
     void WMPaint(ui::TMessage& m) override;
@@ -973,7 +1047,7 @@ public:
     virtual void EndPaste() {}
     virtual void MarkPastedRows(ui::TPoint sourceTopLeft, const ui::TGridRect& pastedRect, TClipOperation op);
     virtual bool AllowFmtClipboard();
-    virtual void ClipboardPasteDone(const ui::TGridRect& cellRect) { (void)cellRect; }
+    virtual void ClipboardPasteDone(const ui::TGridRect& cellRect);
     // Whether the cell (real column) may be edited.
     virtual bool IsEditable(int col, int row);
     TClipboardBeforePasteEvent OnClipboardBeforePasteCell;
@@ -1407,7 +1481,9 @@ public:
     int MinRowHeight = 0, MaxRowHeight = 0, MinColWidth = 0, MaxColWidth = 0;
     bool SizeGrowOnly = false;
     bool IntelliZoom = true;
-    bool IntelliPan = false;
+    // Wheel-button panning: which directions follow the pointer, none with ipNone.
+    enum TIntelliPan : std::uint8_t { ipVertical, ipHorizontal, ipBoth, ipNone };
+    TIntelliPan IntelliPan = ipNone;
     bool LoadFirstRow = true;
     TInvalidEntryIcon InvalidEntryIcon = ieWarning;
     QString InvalidEntryTitle;

@@ -163,7 +163,11 @@ TEST(SearchPanel, EnterAndTheButtonsReportThroughTheEvents) {
 }
 
 TEST(SearchPanel, PaintsItsColourOrGradientUnderALineInTheGridLineColour) {
-    TSearchHost h([](TPanelGrid& g) { g.SetGridLineColor(0x0000C0); });
+    // The bar takes its colours from SearchFooter; without a second colour it is plain.
+    TSearchHost h([](TPanelGrid& g) {
+        g.SetGridLineColor(0x0000C0);
+        g.SearchFooter().SetColorTo(ui::clNone);
+    });
     TSearchPanel& p = h.P();
     p.SetColor(0x00E0E0);
     p.Repaint();

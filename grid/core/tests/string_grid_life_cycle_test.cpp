@@ -74,7 +74,7 @@ TEST(StringGridDefaults, ANewGridHasEveryDefaultBeforeAnyWindow) {
     EXPECT_EQ(g.FixedFont().Style(), ui::fsBold);
     EXPECT_EQ(g.VUDGradientTo(), ui::ColorToRGB(ui::clBtnFace));
     EXPECT_EQ(g.GetVersionNr(), 0x07050300);
-    EXPECT_EQ(g.GetVersionString(), "7.5.3.0");
+    EXPECT_EQ(g.GetVersionString(), "7.5.3.0 Jan, 2015");
     EXPECT_EQ(LinkCursor(), -21);
 }
 
