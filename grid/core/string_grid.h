@@ -725,6 +725,10 @@ public:
     // Hooks of the keys: a check box toggled by Space, Ctrl+A about to select r, F2 started an edit.
     virtual void CheckBoxClick(int col, int row, bool state);
     virtual void KeySelectAll(ui::TGridRect& r) { (void)r; }
+    // Hooks of the default text editor's keys, for descendants: each WM_KEYDOWN it receives, and
+    // each key its key-down step hands on to the grid.
+    virtual void EditorWMKeyDown(ui::TMessage& m) { (void)m; }
+    virtual void EditorKeyDown(std::uint16_t& key, ui::TShiftState shift) { (void)key, (void)shift; }
     virtual void EditStartedByF2() {}
     // The current cell before the last key-down step.
     ui::TGridCoord FLastKeyCell{};

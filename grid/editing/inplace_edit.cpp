@@ -3,6 +3,9 @@
 // row or column while typing. The grid makes it in CreateEditor.
 #include "grid/editing/inplace_edit.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "grid/core/string_grid.h"
 #include "grid/editing/editor_kinds.h"
 #include "grid/support/cell_text.h"
@@ -55,6 +58,18 @@ void TZvInplaceEdit::UpdateContents() {
     ApplyCellLook();
     // OnGetEditorProp may change the cell's look after the framework's own updates: once more later.
     if (WM_GRIDEDITPROP()) ui::PostMessage(this, WM_GRIDEDITPROP(), 0, 0);
+}
+
+void TZvInplaceEdit::BoundsChanged() {
+    // The grid's lines at the right and bottom stay visible: a wide line takes half its width more.
+    const int lineWidth = FGrid->GridLineWidth();
+    const int a = lineWidth >= 2 ? 1 + lineWidth / 2 : 1;
+    const ui::TRect r = FGrid->CellRect(FGrid->Col(), FGrid->Row());
+    if (r.IsEmpty()) return;
+    SetBounds(r.Left, r.Top, std::max(0, r.Width() - a), std::max(0, r.Height() - a));
+    ui::TRect format{3, 3, Width() - 4, Height() - a};
+    Perform(ui::EM_SETRECTNP, 0, reinterpret_cast<std::intptr_t>(&format));
+    if (lineWidth > 1) FGrid->Invalidate();
 }
 
 void TZvInplaceEdit::ApplyCellLook() {
@@ -217,6 +232,7 @@ bool TZvInplaceEdit::CaretOnLastLine() const {
 }
 
 void TZvInplaceEdit::WMKeyDown(ui::TMessage& m) {
+    FGrid->EditorWMKeyDown(m);
     const auto key = static_cast<std::uint16_t>(m.WParam);
     const ui::TShiftState shift = ui::ShiftStateFromKeyboard();
     const bool ctrl = shift & ui::ssCtrl, withShift = shift & ui::ssShift;
@@ -339,6 +355,7 @@ void TZvInplaceEdit::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         ui::TCustomMaskEdit::KeyDown(key, shift);
         return;
     }
+    FGrid->EditorKeyDown(key, shift);
     ui::TInplaceEdit::KeyDown(key, shift);
 }
 

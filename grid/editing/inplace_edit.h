@@ -17,6 +17,8 @@ public:
     explicit TZvInplaceEdit(ZOzeVuzuroVize* grid);
 
     void UpdateContents() override;
+    // Sits inside the current cell's grid lines, its text 3 pixels in from the left and top.
+    void BoundsChanged() override;
     // Lookup completion from the grid's LookupItems (runs after every key-up).
     void DoChange();
 

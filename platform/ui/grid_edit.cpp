@@ -128,6 +128,7 @@ void TInplaceEdit::Move(const TRect& cell) {
         return;
     }
     SetBounds(cell.Left, cell.Top, cell.Width(), cell.Height());
+    BoundsChanged();
     Show();
     if (FGrid && FGrid->Focused() && CanFocus()) SetFocus();
 }

@@ -87,6 +87,8 @@ public:
     virtual void UpdateContents();
     // Places the editor over a cell rectangle (grid client coordinates), shows and focuses it.
     void Move(const TRect& cell);
+    // After each placement, before the editor shows: descendants fit themselves to the cell.
+    virtual void BoundsChanged() {}
     // Hides the editor; the focus returns to the grid when the editor had it.
     void HideEditor();
     // Puts back the text the editor was filled with (the grid's Esc).

@@ -32,6 +32,11 @@ public:
         Navigations.push_back(backward);
         return true;
     }
+    std::vector<std::uint16_t> EditorMessages, EditorKeys;
+    void EditorWMKeyDown(ui::TMessage& m) override {
+        EditorMessages.push_back(static_cast<std::uint16_t>(m.WParam));
+    }
+    void EditorKeyDown(std::uint16_t& key, ui::TShiftState) override { EditorKeys.push_back(key); }
 };
 
 class InplaceEditTest : public GridEditFixture {
@@ -188,6 +193,34 @@ TEST_F(InplaceEditTest, ALengthLimitStopsLettersButNotBackspace) {
     EXPECT_EQ(editor->Text(), QStringLiteral("abcd"));
     Type(QStringLiteral("x"));
     EXPECT_EQ(editor->Text(), QStringLiteral("abcdx"));
+}
+
+// The editor sits inside the cell's right and bottom grid lines (half a wide line more) and keeps
+// its text 3 pixels in.
+TEST_F(InplaceEditTest, TheEditorFitsInsideTheCellsLines) {
+    for (int lineWidth : {1, 3}) {
+        SCOPED_TRACE(lineWidth);
+        g->SetGridLineWidth(lineWidth);
+        TZvInplaceEdit* editor = Open(edNormal, QStringLiteral("x"), 0);
+        ASSERT_NE(editor, nullptr);
+        const int a = lineWidth >= 2 ? 1 + lineWidth / 2 : 1;
+        const ui::TRect cell = g->CellRect(2, 3);
+        EXPECT_EQ(editor->BoundsRect(), (ui::TRect{cell.Left, cell.Top, cell.Right - a, cell.Bottom - a}));
+        ui::TRect format;
+        editor->Perform(ui::EM_GETRECT, 0, reinterpret_cast<std::intptr_t>(&format));
+        EXPECT_EQ(format, (ui::TRect{3, 3, editor->Width() - 4, editor->Height() - a}));
+        g->HideInplaceEdit();
+    }
+}
+
+// Descendants hear of the editor's keys: every key-down message, and the keys its key-down step
+// hands on (not Up inside a text of several lines, which stays in the editor).
+TEST_F(InplaceEditTest, TheEditorsKeyHooksHearItsKeys) {
+    Open(edNormal, QStringLiteral("ab"), 0);
+    Type(QStringLiteral("x"));
+    uitest::PressKey(Qt::Key_Right);
+    EXPECT_EQ(rec->EditorMessages, (std::vector<std::uint16_t>{u'X', ui::VK_RIGHT}));
+    EXPECT_EQ(rec->EditorKeys, (std::vector<std::uint16_t>{u'X', ui::VK_RIGHT}));
 }
 
 TEST_F(InplaceEditTest, AFullFieldWithAdvanceAutoHandsEnterToTheGrid) {
