@@ -345,6 +345,8 @@ void ZOzeVuzuroVize::CreateWnd() {
     }
     if (FColumnSize->Save) LoadColSizes();
     FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
+    // A window made again follows the Office scheme again (its destruction unregistered the old one).
+    if (FLoaded && AutoThemeAdapt && !IsDesigning()) FollowThemeNotifier(true);
     if (IsDesigning() && !FLoaded && !IsLoading()) Font().SetName(QStringLiteral("Tahoma"));
     // The XP look needs themed drawing switched on now, not only present.
     if (FIsWinXP) FIsWinXP = ui::IsThemeActive();
@@ -391,12 +393,7 @@ void ZOzeVuzuroVize::Loaded() {
     UpdateScrollBarState(false);
     if (AutoThemeAdapt && !IsDesigning()) {
         AdaptToOfficeTheme();
-        if (TThemeNotifier* n = SharedThemeNotifier(Owner())) {
-            HandleNeeded();
-            FThemeHandle = ui::HandleOf(this);
-            n->RegisterWindow(FThemeHandle);
-            FThemeRegistered = true;
-        }
+        FollowThemeNotifier(true);
     }
     InitOrigColSizes();
     SetColumnOrder();

@@ -474,13 +474,18 @@ void ZOzeVuzuroVize::SetAutoThemeAdapt(bool value) {
         Invalidate();
     }
     if (IsDesigning() || IsLoading() || !HandleAllocated()) return;
-    TThemeNotifier* n = SharedThemeNotifier(Owner());
+    FollowThemeNotifier(value);
+}
+
+void ZOzeVuzuroVize::FollowThemeNotifier(bool on) {
+    TThemeNotifier* n = SharedThemeNotifier(on ? Owner() : nullptr);
     if (!n) return;
-    if (value && !FThemeRegistered) {
+    if (on && !FThemeRegistered) {
+        HandleNeeded();
         FThemeHandle = ui::HandleOf(this);
         n->RegisterWindow(FThemeHandle);
         FThemeRegistered = true;
-    } else if (!value && FThemeRegistered) {
+    } else if (!on && FThemeRegistered) {
         n->UnRegisterWindow(FThemeHandle);
         FThemeRegistered = false;
     }

@@ -397,6 +397,10 @@ public:
     // The grid's own part of its window procedure: the editors' notifications, the wheel,
     // zooming and wheel-button panning, then the framework's handling.
     void GridWindowMessage(ui::TMessage& m);
+    // With proportional bars (not thin ones, not designing): both thumbs sized again.
+    void FollowScrollProportions();
+    // Registers the grid's window with the shared theme notifier, or unregisters it.
+    void FollowThemeNotifier(bool on);
     // Grows every shown column width and row height by x pixels while the sum of all zoom steps
     // stays within -20 .. 20; a width or height that would reach 0 or less keeps its size.
     virtual void Zoom(int x);

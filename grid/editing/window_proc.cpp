@@ -125,6 +125,19 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
         case ui::WM_THEMECHANGED:
             if (AutoThemeAdapt) AdaptToOfficeTheme();
             break;
+        case ui::WM_DESTROY:
+            // The window's handle dies: the theme notifier must not send to it (a new window
+            // registers again), and a frame left floating would mark a cell of no window.
+            FollowThemeNotifier(false);
+            if (FGridTimerID != 0) {
+                ui::KillTimer(this, FGridTimerID);
+                FGridTimerID = 0;
+            }
+            if (FocusHelper().Enabled) HideFocusFrame();
+            break;
+        case ui::WM_PAINT:
+            if (FPaintCount == 0) FollowScrollProportions();
+            break;
         default: break;
     }
 
@@ -161,8 +174,19 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
 
     const int row = Row();
     TBaseGrid::WndProc(m);
+    if (Destroying()) return;
+    // The framework sets its bars' ranges again when the size or the layout changes; the
+    // proportional thumbs follow once it has.
+    if (m.Msg == ui::WM_SIZE || m.Msg == ui::WM_LBUTTONUP || m.Msg == ui::CM_UIACTIVATE)
+        FollowScrollProportions();
     // A partner grid that follows the selection row hears of the move through the row's writer.
-    if (!Destroying() && Row() != row && FSyncGrid->Grid() && FSyncGrid->SelectionRow) SetRow(Row());
+    if (Row() != row && FSyncGrid->Grid() && FSyncGrid->SelectionRow) SetRow(Row());
+}
+
+void ZOzeVuzuroVize::FollowScrollProportions() {
+    if (!ScrollProportional() || FScrollType == ssMetro || IsDesigning()) return;
+    UpdateVertScrollProportion();
+    UpdateHorzScrollProportion();
 }
 
 bool ZOzeVuzuroVize::EditorCommand(ui::TMessage& m) {

@@ -93,6 +93,23 @@ TEST(GridScrollProportion, ARowCountChangeSizesTheThumbAgain) {
     EXPECT_EQ(info.nMax - static_cast<int>(info.nPage) + 1, 127);
 }
 
+// The framework sets its bars' ranges again when the row heights change; the proportional thumb
+// comes back with the next paint, a button release or a resize.
+TEST(GridScrollProportion, TheThumbComesBackAfterTheFrameworkResetItsBar) {
+    for (const std::uint32_t msg : {ui::WM_PAINT, ui::WM_LBUTTONUP, ui::WM_SIZE}) {
+        SCOPED_TRACE(msg);
+        auto g = RowGrid(464, Rows(100));
+        g->SetScrollProportional(true);
+        ASSERT_EQ(BarInfo(*g, ui::SB_VERT).nPage, 33u);
+        g->SetDefaultRowHeight(30);
+        ASSERT_EQ(BarInfo(*g, ui::SB_VERT).nPage, 0u) << "the framework's own bar";
+        g->Perform(msg, 0, 0);
+        const ui::TScrollInfo info = BarInfo(*g, ui::SB_VERT);
+        EXPECT_GT(info.nPage, 0u);
+        EXPECT_EQ(info.nMax - static_cast<int>(info.nPage) + 1, 127);
+    }
+}
+
 TEST(GridScrollProportion, BarsItCannotSizeAreLeftAsTheyAre) {
     struct TCase {
         const char* Name;
