@@ -448,6 +448,7 @@ public:
 protected:
     bool DoMouseWheelDown(ui::TShiftState shift, ui::TPoint mousePos) override;
     bool DoMouseWheelUp(ui::TShiftState shift, ui::TPoint mousePos) override;
+    bool WheelNotch(bool down, ui::TShiftState shift, ui::TPoint mousePos);
     // The wheel notch of a wheel message (step of GridWindowMessage).
     void WheelMessage(ui::TMessage& m);
     // WM_COMMAND from a child: its notification reaches it, then the grid's answer for its

@@ -386,41 +386,31 @@ void ZOzeVuzuroVize::MouseWheelHandled(int /*delta*/, bool& handled) {
 }
 
 bool ZOzeVuzuroVize::DoMouseWheelDown(ui::TShiftState shift, ui::TPoint mousePos) {
-    if (FilterDropDownShown()) return false;
-    if (MouseActions().WheelAction() == waScroll || !EnableWheel) {
-        bool handled = false;
-        if (OnMouseWheelDown) OnMouseWheelDown(this, shift, mousePos, handled);
-        return handled;
-    }
-    TValueScope<bool> directEdit(MouseActions().DirectEdit, false);
-    const bool wasEditing = EditMode;
-    bool result = false;
-    if ((Options() & ui::goRowSelect) && Navigation().KeepHorizScroll) {
-        const int leftCol = LeftCol();
-        StartUpdate();
-        struct TResetUpdate {
-            ZOzeVuzuroVize& Grid;
-            ~TResetUpdate() { Grid.ResetUpdate(); }
-        } reset{*this};
-        result = TBaseGrid::DoMouseWheelDown(shift, mousePos);
-        SetLeftCol(leftCol);
-    } else {
-        result = TBaseGrid::DoMouseWheelDown(shift, mousePos);
-        if (wasEditing && CanFocus()) SetFocus();
-    }
-    return result;
+    return WheelNotch(true, shift, mousePos);
 }
 
 bool ZOzeVuzuroVize::DoMouseWheelUp(ui::TShiftState shift, ui::TPoint mousePos) {
+    return WheelNotch(false, shift, mousePos);
+}
+
+// One notch either way: with waScroll or the wheel off only the application's event answers;
+// otherwise the framework's step, keeping the left column in row selection with KeepHorizScroll
+// and the focus with an open editor. An upward notch outside the cells does nothing.
+bool ZOzeVuzuroVize::WheelNotch(bool down, ui::TShiftState shift, ui::TPoint mousePos) {
     if (FilterDropDownShown()) return false;
     if (MouseActions().WheelAction() == waScroll || !EnableWheel) {
         bool handled = false;
-        if (OnMouseWheelUp) OnMouseWheelUp(this, shift, mousePos, handled);
+        if (const ui::TMouseWheelUpDownEvent& event = down ? OnMouseWheelDown : OnMouseWheelUp)
+            event(this, shift, mousePos, handled);
         return handled;
     }
+    const auto frameworkStep = [&] {
+        return down ? TBaseGrid::DoMouseWheelDown(shift, mousePos)
+                    : TBaseGrid::DoMouseWheelUp(shift, mousePos);
+    };
     TValueScope<bool> directEdit(MouseActions().DirectEdit, false);
     const bool wasEditing = EditMode;
-    bool result = true;
+    bool result = !down;
     if ((Options() & ui::goRowSelect) && Navigation().KeepHorizScroll) {
         const int leftCol = LeftCol();
         StartUpdate();
@@ -428,10 +418,10 @@ bool ZOzeVuzuroVize::DoMouseWheelUp(ui::TShiftState shift, ui::TPoint mousePos) 
             ZOzeVuzuroVize& Grid;
             ~TResetUpdate() { Grid.ResetUpdate(); }
         } reset{*this};
-        result = TBaseGrid::DoMouseWheelUp(shift, mousePos);
+        result = frameworkStep();
         SetLeftCol(leftCol);
-    } else if (Row() < RowCount() && Col() < ColCount()) {
-        result = TBaseGrid::DoMouseWheelUp(shift, mousePos);
+    } else if (down || (Row() < RowCount() && Col() < ColCount())) {
+        result = frameworkStep();
         if (wasEditing && CanFocus()) SetFocus();
     }
     return result;
