@@ -791,6 +791,64 @@ public:
     bool FCellSelectorMode = false;
     // A fixed column resp. fixed row border is being sized.
     bool FSizingFixed = false, FSizingFixedR = false;
+    // ---- pointer state ------------------------------------------------------------------------
+    // The left press leaves it; the release, the move step, the drag start and the mouse-down and
+    // mouse-up overrides read it. Every press resets or overwrites it.
+    bool FDoOnClick = false, FMouseDownMove = false, FMouseKeepDown = false;
+    // The selection when the press started.
+    ui::TGridRect FOrigSelection{-1, -1, -1, -1};
+    // The press point (client pixels), and the same minus the clicked cell's right and bottom edge.
+    int Clickposx = 0, Clickposy = 0, Clickposdx = 0, Clickposdy = 0;
+    // The column (press in a fixed row) or row (press in a fixed column) a move would drag; -1 none.
+    int Movecell = -1;
+    // The press point minus the clicked cell's left and top.
+    int MoveOfsX = 0, MoveOfsY = 0;
+    // The cell (column, row) whose button, expand button or fixed cell is held down; (-1, -1) none.
+    ui::TPoint FPushedCellButton{-1, -1};
+    // The fixed cell drawn sunken while held.
+    ui::TRect FPushedFixedCell{0, 0, 0, 0};
+    bool FFixedCellPushed = false;
+    // The identifier of the HTML control held down (FCtrlDown, FCtrlXY above).
+    QString FCtrlDownId;
+    // A press inside an already selected cell that may start an OLE drag.
+    bool FSelectionClick = false;
+    // A press on a selected row or column that may be deselected on release; a press that started
+    // a fresh disjunct selection.
+    bool FDeselectState = false, FMouseDown = false;
+    // The first row or column of a header-drag selection; -1 none.
+    int FMouseSelectStart = -1;
+    // A fill drag of the selection has started (its start selection is FDropSelection).
+    bool FMouseResize = false;
+    // The fixed column and row being sized and the sizing line's last position.
+    int FSizingFixedCol = -1, FSizeFixedX = 0, FSizingFixedRow = -1, FSizeFixedY = 0;
+    // LeftCol at the press (TopRow at the press is FOldTopRow).
+    int FOldKeepLeftCol = 0;
+    // The press was made with MouseActions.CaretPositioning on.
+    bool LButFlg = false;
+    // An HTML form control of a cell is being edited in place.
+    bool FCtrlEditing = false;
+    // Touch scrolling: a press started it at tick FTimeStart and point ptdown, with TopRow and
+    // LeftCol FTopDown and FLeftRight.
+    bool FScrollStart = false;
+    std::uint32_t FTimeStart = 0;
+    ui::TPoint ptdown{-1, -1};
+    int FTopDown = 0, FLeftRight = 0;
+    // A flick after a touch release: steps left, direction (-1 or 1), vertical or horizontal.
+    int FScrollSteps = 0, FScrollDelta = 1;
+    bool FScrollVert = true, FScrollEnd = false;
+    ui::TTimer* FScrollTimer = nullptr;
+    // A border double-click (auto-size) happened; the release clears it.
+    bool FDblClk = false;
+    // A column move is under way (the framework's move started from the press).
+    bool ColMoveFlg = false;
+    // The fixed cell shown in a fixed-cell editor; -1 none.
+    int FFixedColEdit = -1, FFixedRowEdit = -1;
+    // The fixed drop-down menu button is held.
+    bool FDropDownDown = false;
+    // The column whose filter-edit pop-up button was pressed; -1 none.
+    int FFltrPopPressCol = -1;
+    // The row that shows the filter buttons.
+    int FFilterRow = 0;
     // The colours come from the kernel's active visual style.
     bool FUseVCLStyles = false;
     // The cursor WM_SETCURSOR shows for the pointer at client (x, y); crDefault: the framework's.
