@@ -13,6 +13,7 @@
 #include "grid/support/picture_container.h"
 #include "grid/support/theme_notifier.h"
 #include "platform/rtl/streams.h"
+#include "platform/ui/drag_drop.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
@@ -48,6 +49,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FHTMLSettings = std::make_unique<THTMLSettings>();
     FSortSettings = std::make_unique<TSortSettings>(this);
     FDragDropSettings = std::make_unique<TDragDropSettings>();
+    FDragDropSettings->OnOleDropTargetChange = [this](bool on) { OleDropTargetChanged(on); };
     FDragScrollOptions = std::make_unique<TDragScrollOptions>();
     FControlLook = std::make_unique<TControlLook>(this);
     FNavigation = std::make_unique<TNavigation>();
@@ -269,6 +271,8 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FPrintSettings.reset();
     FHTMLSettings.reset();
     FSortSettings.reset();
+    RevokeOleDropTarget();
+    FOleDropTarget.reset();
     FDragDropSettings.reset();
     FDragScrollOptions.reset();
     FControlLook.reset();
@@ -347,6 +351,7 @@ void ZOzeVuzuroVize::CreateWnd() {
     FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
     // A window made again follows the Office scheme again (its destruction unregistered the old one).
     if (FLoaded && AutoThemeAdapt && !IsDesigning()) FollowThemeNotifier(true);
+    if (FDragDropSettings->OleDropTarget()) RegisterOleDropTarget();
     if (IsDesigning() && !FLoaded && !IsLoading()) Font().SetName(QStringLiteral("Tahoma"));
     // The XP look needs themed drawing switched on now, not only present.
     if (FIsWinXP) FIsWinXP = ui::IsThemeActive();

@@ -17,13 +17,19 @@ void TDragDropSettings::Assign(const ui::TPersistent* source) {
     OleEntireRows = s->OleEntireRows;
     OleDropSource = s->OleDropSource;
     OleRemoveRows = s->OleRemoveRows;
-    OleDropTarget = s->OleDropTarget;
+    SetOleDropTarget(s->FOleDropTarget);
     OleInsertRows = s->OleInsertRows;
     OleAppendRows = s->OleAppendRows;
     OleCopyAlways = s->OleCopyAlways;
     OleColumnDragDrop = s->OleColumnDragDrop;
     OleColumnReorder = s->OleColumnReorder;
     OleColumnsOnly = s->OleColumnsOnly;
+}
+
+void TDragDropSettings::SetOleDropTarget(bool value) {
+    if (value == FOleDropTarget) return;
+    FOleDropTarget = value;
+    if (OnOleDropTargetChange) OnOleDropTargetChange(value);
 }
 
 void TBalloonSettings::Assign(const ui::TPersistent* source) {

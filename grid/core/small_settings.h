@@ -22,14 +22,21 @@ public:
     bool OleEntireRows = false;
     bool OleDropSource = false;
     bool OleRemoveRows = false;
-    // Stored only: no drop target is registered with the window system (none exists here yet).
-    bool OleDropTarget = false;
+    // On: the grid accepts drops (its drop target is registered for its window while the window
+    // exists); off: the registration is revoked. Assign goes through the writer too, so a copied
+    // grid accepts drops when its source did.
+    bool OleDropTarget() const { return FOleDropTarget; }
+    void SetOleDropTarget(bool value);
+    std::function<void(bool)> OnOleDropTargetChange;
     bool OleInsertRows = false;
     bool OleAppendRows = false;
     bool OleCopyAlways = false;
     bool OleColumnDragDrop = false;
     bool OleColumnReorder = false;
     bool OleColumnsOnly = false;
+
+private:
+    bool FOleDropTarget = false;
 };
 
 class TBalloonSettings : public ui::TPersistent {

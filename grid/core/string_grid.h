@@ -35,6 +35,7 @@
 #include "platform/ui/edit.h"
 
 namespace ui {
+class IDropTarget;
 class TCustomRichEdit;
 class TToolTipWindow;
 class TImageList;
@@ -2500,6 +2501,13 @@ public:
     virtual void AppendRow() { SetRowCount(RowCount() + 1); }
     TDragDropSettings& DragDropSettings() { return *FDragDropSettings; }
     void SetDragDropSettings(const TDragDropSettings& value) { FDragDropSettings->Assign(&value); }
+    // DragDropSettings.OleDropTarget's effect (grid/services/grid_drag_drop.cpp): on makes the
+    // grid's drop target and registers it while the window exists (not at design time), off
+    // revokes it. The window's destruction revokes too, and a window made anew registers again.
+    void OleDropTargetChanged(bool on);
+    void RegisterOleDropTarget();
+    void RevokeOleDropTarget();
+    bool OleDropTargetAssigned() const { return FOleDropTargetAssigned; }
     TBalloonSettings& Balloon() { return *FBalloon; }
     void SetBalloon(const TBalloonSettings& value) { FBalloon->Assign(&value); }
     // The balloon tool tips of the cells: one tool-tip window for the whole grid that asks the grid
@@ -2816,6 +2824,8 @@ private:
 
     // Small settings
     std::unique_ptr<TDragDropSettings> FDragDropSettings;
+    std::unique_ptr<ui::IDropTarget> FOleDropTarget;
+    bool FOleDropTargetAssigned = false;
     std::unique_ptr<TBalloonSettings> FBalloon;
     std::unique_ptr<TShowModified> FShowModified;
 

@@ -129,6 +129,7 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
             // The window's handle dies: the theme notifier must not send to it (a new window
             // registers again), and a frame left floating would mark a cell of no window.
             FollowThemeNotifier(false);
+            RevokeOleDropTarget();
             if (FGridTimerID != 0) {
                 ui::KillTimer(this, FGridTimerID);
                 FGridTimerID = 0;

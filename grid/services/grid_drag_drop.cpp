@@ -190,4 +190,26 @@ void TGridDropSource::CurrentEffect(int effect) {
     if (effect == ui::DROPEFFECT_COPY || effect == ui::DROPEFFECT_MOVE) FLastEffect = effect;
 }
 
+// ---- the grid's registration as a drop target ----------------------------------------------
+
+void ZOzeVuzuroVize::OleDropTargetChanged(bool on) {
+    if (on)
+        RegisterOleDropTarget();
+    else
+        RevokeOleDropTarget();
+}
+
+void ZOzeVuzuroVize::RegisterOleDropTarget() {
+    // A designed grid takes no drops; a grid without a window yet registers when it gets one.
+    if (IsDesigning() || FOleDropTargetAssigned || !HandleAllocated()) return;
+    if (!FOleDropTarget) FOleDropTarget = std::make_unique<TGridDropTarget>(this);
+    FOleDropTargetAssigned = ui::RegisterDragDrop(this, FOleDropTarget.get());
+}
+
+void ZOzeVuzuroVize::RevokeOleDropTarget() {
+    if (!FOleDropTargetAssigned) return;
+    ui::RevokeDragDrop(this);
+    FOleDropTargetAssigned = false;
+}
+
 }  // namespace grid

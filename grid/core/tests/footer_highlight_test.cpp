@@ -391,7 +391,7 @@ TEST(SmallSettings, DefaultsCopiesAndEvents) {
     ZOzeVuzuroVize g(nullptr);
     EXPECT_TRUE(g.DragDropSettings().ShowCells);
     EXPECT_TRUE(g.DragDropSettings().OleAcceptURLs);
-    EXPECT_FALSE(g.DragDropSettings().OleDropTarget);
+    EXPECT_FALSE(g.DragDropSettings().OleDropTarget());
     EXPECT_EQ(g.ShowModified().Color(), ui::TColor{0x00FFFF});
     EXPECT_EQ(g.Balloon().InitialDelay, -1);
 

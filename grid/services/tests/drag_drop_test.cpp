@@ -389,5 +389,46 @@ TEST_F(GridDrop, AReleaseWhereNothingAcceptsCancels) {
     EXPECT_EQ(g->GetCellEx(1, 3), QStringLiteral("1:3"));
 }
 
+// The OleDropTarget switch is what makes a grid take drops: registered while its window exists,
+// revoked when switched off or when the window goes, registered again for a window made anew.
+TEST(GridDropRegistration, FollowsTheSwitchAndTheWindow) {
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(0, 0, 300, 300));
+    auto* g = new ZOzeVuzuroVize(form.get());
+    g->DragDropSettings().SetOleDropTarget(true);
+    EXPECT_FALSE(g->OleDropTargetAssigned()) << "no window yet: nothing to register";
+    g->SetParent(form.get());
+    g->HandleNeeded();
+    ASSERT_TRUE(g->OleDropTargetAssigned()) << "the window registers the switched-on target";
+    ui::IDropTarget* target = ui::RegisteredDropTarget(g);
+    ASSERT_NE(target, nullptr);
+    EXPECT_NE(dynamic_cast<TGridDropTarget*>(target), nullptr);
+
+    g->DestroyHandle();
+    EXPECT_FALSE(g->OleDropTargetAssigned());
+    EXPECT_EQ(ui::RegisteredDropTarget(g), nullptr) << "a destroyed window keeps no registration";
+    g->HandleNeeded();
+    EXPECT_TRUE(g->OleDropTargetAssigned()) << "a window made anew takes drops again";
+    EXPECT_EQ(ui::RegisteredDropTarget(g), target) << "the same target serves the new window";
+
+    g->DragDropSettings().SetOleDropTarget(false);
+    EXPECT_FALSE(g->OleDropTargetAssigned());
+    EXPECT_EQ(ui::RegisteredDropTarget(g), nullptr);
+
+    // A copy of a grid that takes drops takes drops.
+    TDragDropSettings on;
+    on.SetOleDropTarget(true);
+    g->SetDragDropSettings(on);
+    EXPECT_EQ(ui::RegisteredDropTarget(g), target);
+
+    // A designed grid registers nothing.
+    auto* d = new ZOzeVuzuroVize(form.get());
+    d->SetDesigning(true);
+    d->SetParent(form.get());
+    d->HandleNeeded();
+    d->DragDropSettings().SetOleDropTarget(true);
+    EXPECT_FALSE(d->OleDropTargetAssigned());
+    EXPECT_EQ(ui::RegisteredDropTarget(d), nullptr);
+}
+
 }  // namespace
 }  // namespace grid
