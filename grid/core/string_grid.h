@@ -910,6 +910,11 @@ public:
     void AdaptToOfficeTheme();
     void AdaptToVclStyle(bool force);
     void InitOrigColSizes();
+    // A picture of the cells from the corner cells of r (displayed columns), as the grid shows
+    // them now, in a new translucent (alpha 192), frameless, top-most form that never takes the
+    // focus, owned by the grid; the caller shows and frees it (the drag image of row and column
+    // moves). Fixed borders cut off at the picture's left or top edge are drawn again.
+    ui::TForm* SelectionToForm(const ui::TGridRect& r);
     void SetColumnOrder();
     void ClearModifiedRows();
 

@@ -13,6 +13,9 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
 #include "grid/editing/editor_kinds.h"
+#include "platform/ui/label.h"
+#include "platform/ui/layered.h"
+#include "platform/ui/popups.h"
 #include "platform/ui/scroll_bar.h"
 
 namespace grid {
@@ -133,6 +136,42 @@ void ZOzeVuzuroVize::CellControlsUpdate(bool rebuildList) {
         control->Show();
         if (!fixed) control->Invalidate();
     }
+}
+
+ui::TForm* ZOzeVuzuroVize::SelectionToForm(const ui::TGridRect& r) {
+    // The window's surface holds what the grid shows once pending painting is done.
+    Update();
+    const ui::TRect a = CellRect(r.Left, r.Top);
+    const ui::TRect b = CellRect(r.Right, r.Bottom);
+    const int left = std::min(a.Left, b.Left), top = std::min(a.Top, b.Top);
+    const int right = std::max(a.Right, b.Right), bottom = std::max(a.Bottom, b.Bottom);
+    const int w = right - left + 1, h = bottom - top + 1;
+
+    auto* form = new ui::TPopupForm(this);
+    form->Shadow = false;
+    form->NoActivate = true;
+    auto* image = new ui::TImage(form);
+    image->SetParent(form);
+    image->SetAlign(ui::alClient);
+    ui::TBitmap& bmp = image->Picture().Bitmap();
+    bmp.SetSize(w, h);
+    ui::TCanvas& c = bmp.Canvas();
+    c.CopyRect({0, 0, w, h}, Canvas(), {left + 1, top + 1, right + 2, bottom + 2});
+    // The picture starts one pixel inside the cells, so a fixed line on its first edge is lost.
+    c.Pen.SetColor(GridFixedLineColor());
+    if (r.Left == 0 && FixedCols() > 0 && (Options() & ui::goFixedVertLine)) {
+        c.MoveTo(0, 0);
+        c.LineTo(0, h);
+    }
+    if (r.Top == 0 && FixedRows() > 0 && (Options() & ui::goFixedHorzLine)) {
+        c.MoveTo(0, 0);
+        c.LineTo(w, 0);
+    }
+    image->PictureChanged();
+    form->SetBounds(0, 0, w, h);
+    form->HandleNeeded();
+    ui::SetLayeredWindowAttributes(form, 0, 192, ui::LWA_ALPHA);
+    return form;
 }
 
 void ZOzeVuzuroVize::InitOrigColSizes() {

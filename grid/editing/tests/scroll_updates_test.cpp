@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/label.h"
+#include "platform/ui/layered.h"
 #include "platform/ui/testing/harness.h"
 
 namespace {
@@ -226,6 +227,50 @@ TEST_F(ScrollUpdatesFixture, TheSearchBarsEventsReachTheGrid) {
 }
 
 // ---- small operations and hooks -----------------------------------------------------------------
+
+// The drag image of moves: the cells as shown, one pixel in, a fixed line put back on an edge
+// that starts at a fixed cell, in a translucent form that takes no focus.
+TEST_F(ScrollUpdatesFixture, SelectionToFormPicturesTheCellsAsShown) {
+    g->SetColors(2, 3, 0x0000FF);
+    g->SetGridFixedLineColor(0x00FF00);
+    g->SetOptions(g->Options() | ui::goFixedVertLine | ui::goFixedHorzLine);
+    struct Case {
+        const char* Name;
+        ui::TGridRect Sel;
+        bool LeftLine, TopLine;
+    };
+    const Case cases[] = {
+        {"data block", {2, 3, 3, 5}, false, false},
+        {"corners given backwards", {3, 5, 2, 3}, false, false},
+        {"row from the fixed column", {0, 3, 3, 3}, true, false},
+        {"column from the header", {2, 0, 2, 4}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        g->Repaint();
+        ui::TForm* active = ui::ActiveForm();
+        std::unique_ptr<ui::TForm> f(g->SelectionToForm(c.Sel));
+        EXPECT_EQ(f->Owner(), g);
+        const ui::TRect a = g->CellRect(std::min(c.Sel.Left, c.Sel.Right), std::min(c.Sel.Top, c.Sel.Bottom));
+        const ui::TRect b = g->CellRect(std::max(c.Sel.Left, c.Sel.Right), std::max(c.Sel.Top, c.Sel.Bottom));
+        EXPECT_EQ(f->Width(), b.Right - a.Left + 1);
+        EXPECT_EQ(f->Height(), b.Bottom - a.Top + 1);
+        EXPECT_EQ(f->LayeredAttributes().Alpha, 192);
+        EXPECT_TRUE(f->LayeredAttributes().Flags & ui::LWA_ALPHA);
+        auto* image = dynamic_cast<ui::TImage*>(f->Controls(0));
+        ASSERT_NE(image, nullptr);
+        ui::TCanvas& pic = image->Picture().Bitmap().Canvas();
+        // Inside the picture every pixel is the grid's, one pixel down and right.
+        for (const ui::TPoint p :
+             {ui::TPoint{5, 5}, ui::TPoint{30, 12}, ui::TPoint{f->Width() - 2, f->Height() - 2}})
+            EXPECT_EQ(pic.Pixel(p.X, p.Y), g->Canvas().Pixel(a.Left + 1 + p.X, a.Top + 1 + p.Y))
+                << p.X << "," << p.Y;
+        EXPECT_EQ(pic.Pixel(0, f->Height() / 2) == 0x00FF00, c.LeftLine);
+        EXPECT_EQ(pic.Pixel(f->Width() / 2, 0) == 0x00FF00, c.TopLine);
+        f->Show();
+        EXPECT_EQ(ui::ActiveForm(), active) << "showing the picture activates nothing";
+    }
+}
 
 TEST_F(ScrollUpdatesFixture, OriginalColumnSizesAndVersion) {
     g->SetColWidths(3, 90);
