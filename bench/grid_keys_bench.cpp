@@ -1,7 +1,8 @@
-// Paging through 100,000 rows with Page Down, each page painted, through the string grid's key
-// handling (WM_KEYDOWN with its steps around the framework's navigation) against QTableView over
-// QStandardItemModel in the same run. One iteration is one page: the key, then a synchronous
-// repaint; at the last row the cursor goes back to the first. Both run on the offscreen platform;
+// Paging and wheeling through 100,000 rows, each step painted, through the string grid's key and
+// wheel handling (WM_KEYDOWN and WM_MOUSEWHEEL with their steps around the framework's navigation)
+// against QTableView over QStandardItemModel in the same run. One iteration is one page (Page
+// Down) or one wheel notch (three rows, the platform's lines per notch), then a synchronous
+// repaint; at the last row the grid goes back to the first. Both run on the offscreen platform;
 // after the runs the program prints the peer's time as a multiple of ours.
 #include <benchmark/benchmark.h>
 
@@ -9,8 +10,10 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QWheelEvent>
 #include <memory>
 
 #include "grid/core/string_grid.h"
@@ -29,7 +32,7 @@ QString Text(int c, int r) {
     return QStringLiteral("farm_%1 run %2").arg(r).arg(c);
 }
 
-void PageOurs(benchmark::State& state) {
+std::unique_ptr<ui::TForm> OurGrid(grid::ZOzeVuzuroVize*& out) {
     auto form = std::make_unique<ui::TForm>(nullptr);
     form->SetBounds(0, 0, kWidth + 20, kHeight + 40);
     form->Show();
@@ -45,6 +48,13 @@ void PageOurs(benchmark::State& state) {
         for (int c = 1; c < kCols; ++c) g->SetCells(c, r, Text(c, r));
     g->SetFocus();
     g->Repaint();
+    out = g;
+    return form;
+}
+
+void PageOurs(benchmark::State& state) {
+    grid::ZOzeVuzuroVize* g = nullptr;
+    auto form = OurGrid(g);
     for (auto _ : state) {
         if (g->Row() >= kRows - 1) g->MoveColRow(1, 1, true, true);
         g->Perform(ui::WM_KEYDOWN, ui::VK_NEXT, 0);
@@ -53,39 +63,84 @@ void PageOurs(benchmark::State& state) {
     state.counters["rows_per_page"] = g->VisibleRowCount();
 }
 
-void PageTableView(benchmark::State& state) {
-    QStandardItemModel model(kRows - 1, kCols - 1);
-    for (int r = 1; r < kRows; ++r)
-        for (int c = 1; c < kCols; ++c) model.setItem(r - 1, c - 1, new QStandardItem(Text(c, r)));
+// The grid's default wheel action scrolls: each notch moves the top row by three.
+void WheelOurs(benchmark::State& state) {
+    grid::ZOzeVuzuroVize* g = nullptr;
+    auto form = OurGrid(g);
+    const ui::TPoint at = g->ClientToScreen({kWidth / 2, kHeight / 2});
+    const ui::WPARAM down =
+        static_cast<ui::WPARAM>(static_cast<std::uint16_t>(static_cast<std::int16_t>(-120))) << 16;
+    for (auto _ : state) {
+        if (g->TopRow() + g->VisibleRowCount() >= kRows - 1) g->SetTopRow(1);
+        g->Perform(ui::WM_MOUSEWHEEL, down, ui::MakeLParam(at.X, at.Y));
+        g->Repaint();
+    }
+    state.counters["top_row"] = g->TopRow();
+}
+
+struct TTableViewPeer {
+    QStandardItemModel model{kRows - 1, kCols - 1};
     QTableView view;
-    view.setModel(&model);
-    view.resize(kWidth, kHeight);
-    view.horizontalHeader()->setDefaultSectionSize(kColWidth);
-    view.verticalHeader()->setDefaultSectionSize(kRowHeight);
-    view.show();
-    view.setCurrentIndex(model.index(0, 0));
-    QCoreApplication::processEvents();
-    view.viewport()->repaint();
+    TTableViewPeer() {
+        for (int r = 1; r < kRows; ++r)
+            for (int c = 1; c < kCols; ++c) model.setItem(r - 1, c - 1, new QStandardItem(Text(c, r)));
+        view.setModel(&model);
+        view.resize(kWidth, kHeight);
+        view.horizontalHeader()->setDefaultSectionSize(kColWidth);
+        view.verticalHeader()->setDefaultSectionSize(kRowHeight);
+        view.show();
+        view.setCurrentIndex(model.index(0, 0));
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+    }
+    void Paint() {
+        view.horizontalHeader()->viewport()->repaint();
+        view.verticalHeader()->viewport()->repaint();
+        view.viewport()->repaint();
+    }
+};
+
+void WheelTableView(benchmark::State& state) {
+    TTableViewPeer peer;
+    QTableView& view = peer.view;
+    QScrollBar* bar = view.verticalScrollBar();
+    const QPointF at(kWidth / 2.0, kHeight / 2.0);
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) bar->setValue(0);
+        QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.viewport(), &wheel);
+        peer.Paint();
+    }
+    state.counters["top_row"] = view.rowAt(0);
+}
+
+void PageTableView(benchmark::State& state) {
+    TTableViewPeer peer;
+    QStandardItemModel& model = peer.model;
+    QTableView& view = peer.view;
     for (auto _ : state) {
         if (view.currentIndex().row() >= kRows - 2) view.setCurrentIndex(model.index(0, 0));
         QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &key);
-        view.horizontalHeader()->viewport()->repaint();
-        view.verticalHeader()->viewport()->repaint();
-        view.viewport()->repaint();
+        peer.Paint();
     }
 }
 
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("BM_PageDown/zelto", PageOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PageDown/QTableView", PageTableView)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WheelNotch/zelto", WheelOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WheelNotch/QTableView", WheelTableView)->Unit(benchmark::kMillisecond);
     return true;
 }();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunAgainstQtPeers(argc, argv,
-                                    {{"BM_PageDown/zelto", "BM_PageDown/QTableView",
-                                      "one page down through 100,000 rows, painted (ms)"}});
+    return bench::RunAgainstQtPeers(
+        argc, argv,
+        {{"BM_PageDown/zelto", "BM_PageDown/QTableView", "one page down through 100,000 rows, painted (ms)"},
+         {"BM_WheelNotch/zelto", "BM_WheelNotch/QTableView",
+          "one wheel notch through 100,000 rows, painted (ms)"}});
 }
