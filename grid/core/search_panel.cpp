@@ -162,6 +162,11 @@ int ZOzeVuzuroVize::SearchPanelRoom() const {
     return FSearchFooter && FSearchFooter->Visible() && FSearchPanel ? FSearchPanel->Height() : 0;
 }
 
+int ZOzeVuzuroVize::ScrollRoomInset(bool cols) const {
+    const int room = cols ? 0 : SearchPanelRoom();
+    return room > 2 ? room - 2 : 0;
+}
+
 bool ZOzeVuzuroVize::LastRowAboveSearchPanel() const {
     if (!FSearchFooter->Visible() || !FSearchPanel) return false;
     const int last = RowCount() - 1;

@@ -1403,6 +1403,8 @@ public:
     // The search panel's height while the search footer is shown, else 0 (the room a move of the
     // current cell keeps clear).
     int SearchPanelRoom() const;
+    // The rows scroll until the last one ends above the search panel (2 pixels may overlap it).
+    int ScrollRoomInset(bool cols) const override;
     // The cell text with the search text's matches wrapped in the highlight tag while the bar's
     // highlight button is down or AlwaysHighLight is on (data rows, the search column or every
     // normal column); otherwise the text as it is.

@@ -238,12 +238,15 @@ void ZOzeVuzuroVize::ApplySearchFooter() {
         button->SetHeight(button->Visible() ? kSearchButtonHeight : 0);
     panel.MatchCase()->SetHeight(f.ShowMatchCase() ? kMatchCaseHeight : 0);
 
+    // The panel's room changes how far the rows scroll.
     if (f.Visible()) {
         panel.SetHeight(kSearchBarHeight);
         panel.SetTop(Height() - kSearchBarHeight);
+        UpdateScrollRange();
         KeepCurrentRowAboveSearchPanel();
     } else {
         panel.SetHeight(0);
+        UpdateScrollRange();
     }
 }
 

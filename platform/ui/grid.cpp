@@ -274,7 +274,7 @@ TGridCoord TCustomGrid::MaxTopLeft() const {
         const int fixed = cols ? FFixedCols : FFixedRows;
         const int lw = LineWidthOf(FOptions, cols, FGridLineWidth);
         const auto& sizes = cols ? FColWidths : FRowHeights;
-        const int room = Extent(cols) - FixedExtent(cols);
+        const int room = Extent(cols) - FixedExtent(cols) - ScrollRoomInset(cols);
         int used = 0, top = count;
         while (top > fixed) {
             const int s = sizes[static_cast<std::size_t>(top - 1)] + lw;

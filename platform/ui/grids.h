@@ -277,6 +277,9 @@ protected:
     void ClampInView(TGridCoord cell);
     // The largest top row and left column that still fill the client area.
     TGridCoord MaxTopLeft() const;
+    // Pixels at the client area's right (cols) or bottom that a descendant covers with a panel of
+    // its own: the grid scrolls far enough for the last column or row to come out beside it.
+    virtual int ScrollRoomInset(bool /*cols*/) const { return 0; }
     // A scroll request (SB_ code, position) on a bar.
     void ModifyScrollBar(int bar, int code, int pos);
     // Brings the scroll bars in line with the counts and the top-left cell.

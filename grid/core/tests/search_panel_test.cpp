@@ -200,11 +200,14 @@ TEST(SearchPanel, MovesKeepTheTargetAboveTheBar) {
         // Row 9's bottom lies at 220: under the bar only when the bar shows.
         EXPECT_TRUE(g.SelectCell(1, 9));
         EXPECT_EQ(g.TopRow(), shown ? 2 : 1);
-        // The last row at the end of the grid's range (TopRow 10) still lies partly under the bar:
-        // the walk ends where the range ends.
+        // At TopRow 10 the last row lies partly under the bar; the bar's room lengthens the grid's
+        // range, so the walk brings it out (eight rows of 22 pixels above the bar: TopRow 12).
         g.SetTopRow(10);
         EXPECT_TRUE(g.SelectCell(1, 19));
-        EXPECT_EQ(g.TopRow(), 10);
+        EXPECT_EQ(g.TopRow(), shown ? 12 : 10);
+        if (shown) {
+            EXPECT_LE(g.CellRect(1, 19).Bottom, g.ClientHeight() - 32 + 2);
+        }
     }
 }
 
@@ -244,7 +247,8 @@ TEST(SearchPanel, TheLastRowAboveTheBarAndBringingItOut) {
     EXPECT_FALSE(g.LastRowAboveSearchPanel());
     g.SetTopRow(5);
     g.AdjustTopRowForSearchPanel();
-    EXPECT_EQ(g.TopRow(), 10) << "scrolled as far as the grid's range goes";
+    EXPECT_EQ(g.TopRow(), 12) << "the bar's room lets the last row come out above it";
+    EXPECT_TRUE(g.LastRowAboveSearchPanel());
     g.SearchFooter().SetVisible(false);
     g.SetRowCount(5);
     EXPECT_FALSE(g.LastRowAboveSearchPanel());

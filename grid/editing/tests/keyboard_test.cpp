@@ -501,6 +501,101 @@ TEST_F(Keyboard, CtrlFFocusesTheSearchFootersEditOnlyWhileItIsShown) {
     EXPECT_TRUE(edit->Focused());
 }
 
+// With the search footer shown, the last row is kept above its panel: Down (and PgDn, End) onto the
+// last row scroll until the row's bottom clears the panel, and other keys there leave the top row.
+TEST_F(Keyboard, TheLastRowStaysAboveTheSearchFooter) {
+    g->SearchFooter().SetVisible(true);
+    uitest::Flush();
+    const int panelTop = g->ClientHeight() - g->SearchPanelRoom();
+    ASSERT_GT(g->SearchPanelRoom(), 0);
+    struct Case {
+        const char* Name;
+        ui::TGridCoord Start;
+        int Key;
+        ui::TGridCoord Expected;
+        bool Scrolls;  // else the top row stays
+    };
+    const Case cases[] = {
+        {"down onto the last row", {2, 10}, Qt::Key_Down, {2, 11}, true},
+        {"down on the last row", {2, 11}, Qt::Key_Down, {2, 11}, true},
+        {"page down to the last row", {2, 3}, Qt::Key_PageDown, {2, 11}, true},
+        {"right in the last column", {5, 11}, Qt::Key_Right, {5, 11}, false},
+        {"left in the first data column", {1, 11}, Qt::Key_Left, {1, 11}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        g->SetTopRow(1);
+        At(c.Start.X, c.Start.Y);
+        const int top = g->TopRow();
+        Press(c.Key);
+        EXPECT_EQ(Cell(), c.Expected);
+        if (c.Scrolls) {
+            EXPECT_LE(g->CellRect(g->Col(), g->Row()).Bottom, panelTop + 2)
+                << "the current row clears the panel";
+        } else {
+            EXPECT_EQ(g->TopRow(), top);
+        }
+    }
+    // A key that moves nothing leaves the top row where it is.
+    const int top = g->TopRow();
+    Press(Qt::Key_Shift, Qt::ShiftModifier);
+    Press(Qt::Key_F5);
+    EXPECT_EQ(g->TopRow(), top);
+    EXPECT_EQ(Cell(), (ui::TGridCoord{1, 11}));
+}
+
+// In row selection KeepHorizScroll keeps the columns scrolled where they were while the rows move.
+TEST_F(Keyboard, KeepHorizScrollHoldsTheColumnsInRowSelection) {
+    g->SetColCount(20);
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        g->Navigation().KeepHorizScroll = keep;
+        At(1, 2);
+        g->SetLeftCol(8);
+        uitest::Flush();
+        for (const int key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up}) {
+            Press(key);
+            if (keep) {
+                EXPECT_EQ(g->LeftCol(), 8) << key;
+            }
+        }
+        if (!keep) {
+            EXPECT_NE(g->LeftCol(), 8) << "without the setting the framework brings the current column in";
+        }
+    }
+}
+
+// Right on a node row's merged cell opens the node, Left closes it; elsewhere they only move.
+TEST_F(Keyboard, NodeKeysOpenAndCloseANodeFromItsMergedCell) {
+    g->AddNode(2, 4);
+    g->MergeCells(1, 2, 2, 1);
+    struct Case {
+        const char* Name;
+        bool StartContracted;
+        int Col;
+        int Key;
+        bool Contracted;
+    };
+    const Case cases[] = {
+        {"right opens", true, 1, Qt::Key_Right, false},
+        {"left closes", false, 1, Qt::Key_Left, true},
+        {"right on an open node keeps it open", false, 1, Qt::Key_Right, false},
+        {"left outside the merged cell only moves", false, 4, Qt::Key_Left, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.StartContracted)
+            g->ContractNode(2);
+        else
+            g->ExpandNode(2);
+        At(c.Col, 2);
+        Press(c.Key);
+        EXPECT_EQ(g->GetNodeState(2), c.Contracted);
+        EXPECT_EQ(g->RowCount(), c.Contracted ? 9 : 12) << "the node's three rows follow its state";
+    }
+}
+
 // ---- the clipboard shortcuts ------------------------------------------------------------------------
 
 TEST_F(Keyboard, ClipboardShortcutsCallEachOperationOnce) {
