@@ -255,6 +255,8 @@ void TZazAdazeZidovoDodaZuda::CreateDropDownForm() {
     FZvColGrid->DuvAdevAvoz = this;
     FZvColGrid->SetBounds(0, 0, FZvColGrid->Width(), 180);
     FZvColGrid->SetColor(DropDownColor);
+    // Docked from the start, so the first opening keeps the pop-up's own width.
+    SetControl(FZvColGrid);
 }
 
 void TZazAdazeZidovoDodaZuda::BeforeDropDown() {
