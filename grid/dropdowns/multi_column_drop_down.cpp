@@ -371,7 +371,8 @@ void TZazAdazeZidovoDodaZuda::GridSelectCell(int row) {
 }
 
 void TZazAdazeZidovoDodaZuda::GridSelect() {
-    if (FZvColGrid && FZvColGrid->ConfirmSelection()) SetItemIndex(FZvColGrid->Row() - FZvColGrid->FixedRows());
+    if (FZvColGrid && FZvColGrid->ConfirmSelection())
+        SetItemIndex(FZvColGrid->Row() - FZvColGrid->FixedRows());
     DoHideDropDown(false);
     if (OnSelect) OnSelect(this);
 }

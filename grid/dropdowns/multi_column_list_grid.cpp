@@ -113,7 +113,8 @@ void TZvColGrid::AutoSizeColumn(int col) {
     for (int r = FixedRows(); r < RowCount(); ++r) {
         const TDropDownItem* item = RowItem(r);
         int cell = 0;
-        if (column.ColumnType == ctImage && item && item->ImageIndex >= 0 && Images) cell += Images->Width() + 4;
+        if (column.ColumnType == ctImage && item && item->ImageIndex >= 0 && Images)
+            cell += Images->Width() + 4;
         const QString text = CellText(col, r);
         if (!text.isEmpty()) cell += canvas.TextWidth(text) + 6;
         w = std::max(w, cell);
@@ -140,7 +141,8 @@ void TZvColGrid::WordWrapRowHeights() {
             if (!text.isEmpty()) {
                 canvas.Font.Assign(column.Font());
                 TRect box{0, 0, ColWidths(k), 0};
-                const int h = canvas.DrawText(text, box, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+                const int h =
+                    canvas.DrawText(text, box, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
                 candidate = std::max(candidate, h + 6);
             }
             height = std::max(height, candidate);
@@ -166,7 +168,8 @@ void TZvColGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState st
     TColor colour = Color();
     TAlignment alignment = taLeftJustify;
     bool wrap = false, ellipsis = false;
-    const TDropDownColumn* column = col >= FixedCols() && col < FColumns.Count() ? &FColumns.Items(col) : nullptr;
+    const TDropDownColumn* column =
+        col >= FixedCols() && col < FColumns.Count() ? &FColumns.Items(col) : nullptr;
     if (column) {
         colour = column->Color;
         alignment = column->Alignment;
@@ -227,10 +230,12 @@ void TZvColGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState st
         canvas.Pen.SetWidth(1);
     }
 
-    r = {r.Left + FGridLineWidth, r.Top + FGridLineWidth, r.Right - FGridLineWidth, r.Bottom - FGridLineWidth};
+    r = {r.Left + FGridLineWidth, r.Top + FGridLineWidth, r.Right - FGridLineWidth,
+         r.Bottom - FGridLineWidth};
     int textLeft = r.Left + 2;
     if (Images && image >= 0) {
-        const int y = Images->Height() < r.Bottom - r.Top ? r.Top + (r.Bottom - r.Top - Images->Height()) / 2 : r.Top;
+        const int y =
+            Images->Height() < r.Bottom - r.Top ? r.Top + (r.Bottom - r.Top - Images->Height()) / 2 : r.Top;
         Images->Draw(canvas, r.Left + 2, y, image);
         textLeft = r.Left + Images->Width() + 4;
     }

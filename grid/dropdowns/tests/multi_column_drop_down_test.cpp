@@ -31,7 +31,9 @@ protected:
     }
     QString Selected() const { return edit->EditText().mid(edit->SelStart(), edit->SelLength()); }
     TZvColGrid& List() const { return *edit->ListGrid(); }
-    static void Press(int qtKey, const char* text) { uitest::PressKey(qtKey, Qt::NoModifier, QString::fromUtf8(text)); }
+    static void Press(int qtKey, const char* text) {
+        uitest::PressKey(qtKey, Qt::NoModifier, QString::fromUtf8(text));
+    }
     int selects = 0;
 };
 
@@ -107,10 +109,11 @@ TEST_F(MultiColumnTest, KeysStepThroughTheItemsWhileClosed) {
         int key;
         int to;
     };
-    for (const Case c : {Case{95, Qt::Key_PageDown, 99}, Case{50, Qt::Key_PageDown, 60}, Case{-1, Qt::Key_PageDown, 0},
-                         Case{5, Qt::Key_PageUp, 0}, Case{50, Qt::Key_PageUp, 40}, Case{-1, Qt::Key_PageUp, 0},
-                         Case{99, Qt::Key_Down, 99}, Case{-1, Qt::Key_Down, 0}, Case{0, Qt::Key_Up, 0},
-                         Case{7, Qt::Key_Up, 6}}) {
+    for (const Case c :
+         {Case{95, Qt::Key_PageDown, 99}, Case{50, Qt::Key_PageDown, 60}, Case{-1, Qt::Key_PageDown, 0},
+          Case{5, Qt::Key_PageUp, 0}, Case{50, Qt::Key_PageUp, 40}, Case{-1, Qt::Key_PageUp, 0},
+          Case{99, Qt::Key_Down, 99}, Case{-1, Qt::Key_Down, 0}, Case{0, Qt::Key_Up, 0},
+          Case{7, Qt::Key_Up, 6}}) {
         SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
         edit->SetItemIndex(c.from);
         uitest::PressKey(c.key);
@@ -292,7 +295,8 @@ TEST_F(MultiColumnTest, AnAutoSizedColumnFitsItsWidestImageAndText) {
         int imageIndex;
         int width;
     };
-    for (const Case c : {Case{ctImage, 0, 16 + 4 + w + 6}, Case{ctImage, -1, w + 6}, Case{ctText, 0, w + 6}}) {
+    for (const Case c :
+         {Case{ctImage, 0, 16 + 4 + w + 6}, Case{ctImage, -1, w + 6}, Case{ctText, 0, w + 6}}) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.imageIndex);
         edit->Columns().Items(0).AutoSize = true;
         edit->Columns().Items(0).ColumnType = c.type;
@@ -314,7 +318,8 @@ TEST_F(MultiColumnTest, WrappedTextSetsTheRowHeight) {
     ui::TCanvas measure;
     measure.Font.Assign(column.Font());
     const int lineHeight = measure.TextMetrics().Height;
-    column.Width = std::max({measure.TextWidth("wwww"), measure.TextWidth("xxxx"), measure.TextWidth("yyyy")}) + 2;
+    column.Width =
+        std::max({measure.TextWidth("wwww"), measure.TextWidth("xxxx"), measure.TextWidth("yyyy")}) + 2;
     ASSERT_LT(column.Width, measure.TextWidth("wwww xxxx"));
     edit->ColumnSizeWithDropDown = false;
     SetItems({{"wwww xxxx yyyy"}, {"w"}, {""}});
@@ -342,7 +347,8 @@ TEST_F(MultiColumnTest, AHeaderWithoutAGradientEndIsFlat) {
         ASSERT_TRUE(edit->DroppedDown());
         List().Repaint();
         const int x = 10;
-        const ui::TColor top = List().SurfacePixel(x, 0), bottom = List().SurfacePixel(x, edit->HeaderHeight - 3);
+        const ui::TColor top = List().SurfacePixel(x, 0),
+                         bottom = List().SurfacePixel(x, edit->HeaderHeight - 3);
         EXPECT_EQ(top == from && bottom == from, c.flat) << std::hex << top << " " << bottom;
         edit->HideDropDown(true);
     }
