@@ -202,7 +202,7 @@ void TZazAdazeZidovoDodaZuda::SetSelectionColorStyle(TSelectionColorStyle value)
 void TZazAdazeZidovoDodaZuda::SetComponentStyle(TRUVIduze style) {
     TZvCustomDropDown::SetComponentStyle(style);
     constexpr TColor keep = clNone - 1;  // "unchanged" in the table below
-    constexpr TColor hiliteFace = 0xFF00000D, hiliteText = 0xFF00000E, buttonFace = 0xFF00000F;
+    constexpr TColor hiliteFace = clHighlight, hiliteText = clHighlightText, buttonFace = clBtnFace;
     struct TRow {
         TRUVIduze Style;
         TColor From, To, Font;

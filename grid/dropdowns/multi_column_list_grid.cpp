@@ -13,7 +13,8 @@ using namespace ui;
 namespace {
 constexpr int kMinWrappedRowHeight = 24;
 constexpr int kHeaderGradientSteps = 80;
-constexpr TColor kUnselectedHighlight = 0xFF000002;
+// A selected cell without a drop-down: the system colour of an active caption.
+constexpr TColor kUnselectedHighlight = clActiveCaption;
 
 bool Empty(const TRect& r) {
     return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0;

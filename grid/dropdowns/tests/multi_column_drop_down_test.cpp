@@ -149,6 +149,32 @@ TEST_F(MultiColumnTest, ItemsShortOfTheLookupColumnCountAsEmpty) {
     EXPECT_EQ(edit->EditText(), QStringLiteral("yellow"));
 }
 
+TEST_F(MultiColumnTest, TheListsOwnDefaultsOutliveTheFirstLookAndStylesSetLinesAndHeader) {
+    auto* fresh = grid::CreateDropDown<TZazAdazeZidovoDodaZuda>(form.get());
+    EXPECT_EQ(fresh->HeaderColor, 0xFFFFFF);
+    EXPECT_EQ(fresh->HeaderColorTo, 0x808080);
+    EXPECT_EQ(fresh->LineColor, 0xF1EDEB);
+    EXPECT_EQ(fresh->FixedLineColor, 0xD1BBA4);
+    EXPECT_EQ(fresh->DropDownHeight(), 200);
+    EXPECT_EQ(fresh->DropDownColor, 0xFFFFFF);
+    struct Case {
+        grid::TRUVIduze style;
+        ui::TColor from, to, line, fixed, selection;
+    };
+    for (const Case c :
+         {Case{grid::tsOffice2010Blue, 0xEDDBCD, ui::clNone, 0xEEDDCF, 0xEEDDCF, 0x6CD0FF},
+          Case{grid::tsWindowsXP, ui::clBtnFace, ui::clBtnFace, 0xC0C0C0, 0x000000, ui::clHighlight},
+          Case{grid::tsWindowsVista, 0xFFFDF9, 0xFFFAF0, 0xFCF2DA, 0xFCF2DA, 0xFDF8F1}}) {
+        SCOPED_TRACE(c.style);
+        fresh->SetComponentStyle(c.style);
+        EXPECT_EQ(fresh->HeaderColor, c.from);
+        EXPECT_EQ(fresh->HeaderColorTo, c.to);
+        EXPECT_EQ(fresh->LineColor, c.line);
+        EXPECT_EQ(fresh->FixedLineColor, c.fixed);
+        EXPECT_EQ(fresh->SelectionColor, c.selection);
+    }
+}
+
 // ---- the pop-up ---------------------------------------------------------------------------------
 
 TEST_F(MultiColumnTest, ThePopupShowsWholeRows) {
