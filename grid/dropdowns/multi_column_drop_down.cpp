@@ -272,7 +272,7 @@ void TZazAdazeZidovoDodaZuda::BeforeDropDown() {
         g.OnSelect = [this](TControl*) { GridSelect(); };
         // A list without items has no data row to put the highlight on.
         const int row = std::max(FItemIndex + g.FixedRows(), g.FixedRows());
-        if (row < g.RowCount()) g.SetRow(row);
+        if (FItems.Count() > 0 && row < g.RowCount()) g.SetRow(row);
     }
     FOldItemIndex = FItemIndex;
 }

@@ -276,6 +276,26 @@ TEST_F(MultiColumnTest, ColumnsShareThePopupWidthInProportion) {
     EXPECT_EQ(List().ColWidths(0), 101);
 }
 
+TEST_F(MultiColumnTest, AListWithoutItemsOpensAndClosesWithoutAChoice) {
+    SetItems({});
+    for (bool cancel : {false, true}) {
+        uitest::FakeClock().Advance(300);
+        edit->ShowDropDown();
+        ASSERT_TRUE(edit->DroppedDown());
+        Type('a');
+        uitest::PressKey(Qt::Key_Down);
+        edit->HideDropDown(cancel);
+        EXPECT_FALSE(edit->DroppedDown());
+        EXPECT_EQ(edit->ItemIndex(), -1);
+    }
+    // Items added later show below the header row again.
+    SetItems({{"Apple"}});
+    uitest::FakeClock().Advance(300);
+    edit->ShowDropDown();
+    EXPECT_EQ(List().FixedRows(), 1);
+    EXPECT_EQ(List().Row(), 1);
+}
+
 TEST_F(MultiColumnTest, TheWheelInTheListMovesTheHighlightWithoutChoosing) {
     edit->SetItemIndex(0);
     edit->ShowDropDown();
