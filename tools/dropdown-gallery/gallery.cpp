@@ -34,7 +34,7 @@ void RegisterAll() {
     RegisterSection("Editor controls: spin edits, edits with a button, unit edits, combos",
                     BuildEditorControls);
     RegisterSection("Drop-downs: a control, a track bar, a memo", BuildSimpleDropDowns);
-    RegisterSection("Pickers: details, colours in four styles, images", BuildPickers);
+    RegisterSection("Pickers: details, several columns, colours in four styles, images", BuildPickers);
     RegisterSection("Date pickers: the flat picker, the date-and-time picker", BuildDatePickers);
     RegisterSection("Drop-downs: a calculator, a time picker and its clock", BuildCalculatorClock);
 }

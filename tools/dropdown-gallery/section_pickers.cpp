@@ -1,10 +1,12 @@
-// The gallery's section of the pickers: a detail drop-down with notes, a colour picker in each of
-// its four styles and an image picker over a small image list, one under the other.
+// The gallery's section of the pickers: a detail drop-down with notes, a multi-column drop-down, a
+// colour picker in each of its four styles and an image picker over a small image list, one under
+// the other.
 #include "drop_down_row.h"
 #include "gallery.h"
 #include "grid/dropdowns/colour_picker.h"
 #include "grid/dropdowns/detail_drop_down.h"
 #include "grid/dropdowns/image_picker.h"
+#include "grid/dropdowns/multi_column_drop_down.h"
 #include "platform/ui/image_list.h"
 
 #include <QImage>
@@ -47,6 +49,30 @@ int BuildPickers(ui::TWinControl* parent, int top) {
         item.Notes = QString::fromUtf8(notes[i]);
     }
     detail->SetItemIndex(1);
+    top += kHeight + kGap;
+
+    namespace mc = grid::ZazAdazeZidovoDodaZuda;
+    auto* columns = Place<mc::TZazAdazeZidovoDodaZuda>(parent, top, QStringLiteral("Multi-column:"));
+    columns->Images = &images;
+    const struct {
+        const char* Header;
+        int Width;
+        mc::TColumnType Type;
+    } heads[] = {{"", 24, mc::ctImage}, {"Paddock", 90, mc::ctText}, {"Crop", 120, mc::ctText}};
+    for (const auto& h : heads) {
+        mc::TDropDownColumn& column = columns->Columns().Add();
+        column.Header = QString::fromUtf8(h.Header);
+        column.Width = h.Width;
+        column.ColumnType = h.Type;
+    }
+    const char* crops[] = {"Ryegrass", "Lucerne", "Oats"};
+    for (int i = 0; i < 3; ++i) {
+        mc::TDropDownItem& item = columns->Items().Add();
+        item.ImageIndex = i;
+        item.Text = {QString(), QString::fromUtf8(captions[i]), QString::fromUtf8(crops[i])};
+    }
+    columns->SetLookupColumn(1);
+    columns->SetItemIndex(0);
     top += kHeight + kGap;
 
     const struct {
