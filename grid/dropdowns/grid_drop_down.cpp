@@ -134,22 +134,24 @@ void TZvColGrid::WndProc(TMessage& m) {
     ZOzeVuzuroVize::WndProc(m);
 }
 
-void TZvColGrid::KeyDown(std::uint16_t& key, TShiftState shift) {
+// Enter and Tab never reach the grid's own key handling: Enter chooses the row, Tab does nothing.
+void TZvColGrid::WMKeyDown(TMessage& m) {
     ConfirmSelection = true;
-    if (key == VK_TAB) {
-        key = 0;
+    FInPress = false;
+    if (m.WParam == VK_TAB) return;
+    if (m.WParam == VK_RETURN) {
+        DoSelect();
         return;
     }
+    ZOzeVuzuroVize::WMKeyDown(m);
+}
+
+// Alt+Up and Alt+Down (system keys) go to the edit, which closes the pop-up.
+void TZvColGrid::KeyDown(std::uint16_t& key, TShiftState shift) {
+    ConfirmSelection = true;
     if ((shift & ssAlt) && (key == VK_UP || key == VK_DOWN)) {
         if (DuvAdevAvoz) SendMessage(DuvAdevAvoz, WM_KEYDOWN, key, 0);
         key = 0;
-        return;
-    }
-    if (key == VK_RETURN) {
-        std::uint16_t none = 0;
-        ZOzeVuzuroVize::KeyDown(none, shift);
-        key = 0;
-        DoSelect();
         return;
     }
     ZOzeVuzuroVize::KeyDown(key, shift);
@@ -167,7 +169,6 @@ void TZvColGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     ConfirmSelection = true;
     FInPress = button == mbLeft;
     ZOzeVuzuroVize::MouseDown(button, shift, x, y);
-    FInPress = false;
 }
 
 void TZvColGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -176,6 +177,7 @@ void TZvColGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     int col = -1, row = -1;
     MouseToCell(x, y, col, row);
     if (row >= FixedRows() && col >= 0 && !HasCheckBox(col, row)) DoSelect();
+    FInPress = false;
 }
 
 bool TZvColGrid::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
@@ -438,6 +440,8 @@ void TCustomZvGridDropDown::CreateDropDownForm() {
     FGrid->SetColor(DropDownColor);
     FGrid->DoubleBuffered = true;
     FGrid->Navigation().HomeEndKey = heFirstLastRow;
+    // Docked now, so the pop-up's own width and height decide its size from the first opening.
+    SetControl(FGrid);
 }
 
 void TCustomZvGridDropDown::BeforeDropDown() {

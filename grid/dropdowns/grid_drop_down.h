@@ -119,7 +119,7 @@ public:
     ui::TNotifyEvent OnSelect;
     // The current row was chosen by a click or a key rather than by the wheel.
     bool ConfirmSelection = false;
-    // A left press is being handled: the cell selection it causes comes from the mouse.
+    // A left press and its release are being handled: the cell selection comes from the mouse.
     bool InPress() const { return FInPress; }
 
     virtual void DoSelect();
@@ -136,6 +136,7 @@ protected:
     void Resize() override;
     void WndProc(ui::TMessage& m) override;
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+    void WMKeyDown(ui::TMessage& m) override;
     void WMChar(ui::TMessage& m) override;
     void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;

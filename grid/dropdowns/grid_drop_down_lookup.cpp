@@ -197,6 +197,8 @@ void TCustomZvGridDropDown::Change() {
     if ((ComponentState() & csDesigning) || FWriting || !FWorkMode) return;
     const QString text = EditText();
     SetModified(!text.isEmpty());
+    // Without a lookup typing never changes the selection.
+    if (FLookupMethod == lmNone) return;
     const QString typed = text.left(std::clamp(SelStart(), 0, static_cast<int>(text.size())));
     const QString key = CaseFoldText(typed, MatchCase);
     if (key.isEmpty()) return;
