@@ -257,17 +257,24 @@ int TZvColGrid::ImageRoom(int col, int row) const {
     return Images->Width() + 4;
 }
 
+// A data row's text in a column: the item's text while the rows come from the drop-down's items
+// (they may not be loaded yet), else the grid cell.
+QString TZvColGrid::RowText(int col, int row) const {
+    if (DuvAdevAvoz && DuvAdevAvoz->UseItems) {
+        const int item = row - FixedRows();
+        return item >= 0 && item < DuvAdevAvoz->Items().Count() ? DuvAdevAvoz->Items().Items(item).TextAt(col)
+                                                                : QString();
+    }
+    return Cells(col, row);
+}
+
 void TZvColGrid::AutoSizeColumn(int col) {
     if (col < 0 || col >= Columns.Count() || !Columns.Items(col).AutoSize || !OnPopupForm()) return;
     TCanvas& canvas = Canvas();
     canvas.Font.Assign(Columns.Items(col).Font);
     int widest = 0;
-    for (int r = 1; r < RowCount(); ++r) {
-        QString text;
-        if (DuvAdevAvoz && r - 1 < DuvAdevAvoz->Items().Count())
-            text = DuvAdevAvoz->Items().Items(r - 1).TextAt(col);
-        else if (!DuvAdevAvoz)
-            text = Cells(col, r);
+    for (int r = FixedRows(); r < RowCount(); ++r) {
+        const QString text = RowText(col, r);
         int w = ImageRoom(col, r);
         if (!text.isEmpty()) {
             TRect rect{0, 0, 1000, 500};
@@ -292,9 +299,9 @@ void TZvColGrid::UpdateRowHeights() {
             if (!Columns.Items(c).Wordwrap) continue;
             canvas.Font.Assign(Columns.Items(c).Font);
             TRect rect{0, 0, ColWidths(c), 0};
-            canvas.DrawText(Cells(c, r), rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            canvas.DrawText(RowText(c, r), rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
             h = std::max(h, rect.Height() + 6);
-            if (const int room = ImageRoom(c, r)) h = std::max(h, Images->Height() + 6);
+            if (ImageRoom(c, r) > 0) h = std::max(h, Images->Height() + 6);
         }
         SetRowHeights(r, h);
     }

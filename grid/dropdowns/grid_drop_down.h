@@ -145,6 +145,7 @@ protected:
 
 private:
     bool OnPopupForm() const;
+    QString RowText(int col, int row) const;
     int ImageRoom(int col, int row) const;
     int FGridLineWidth = 1;
     bool FInPress = false;

@@ -4,6 +4,7 @@
 
 #include "picker_fixture.h"
 #include "platform/ui/application.h"
+#include "platform/ui/image_list.h"
 
 namespace {
 
@@ -91,6 +92,57 @@ TEST_F(GridDropDownTest, ColumnsScaleToThePopupWidthWithTheRemainderOnTheLast) {
     edit->ScaleColumnsToWidth();
     EXPECT_EQ(Grid()->ColWidths(4), 33);
     EXPECT_EQ(Grid()->ColWidths(3), 38);
+}
+
+// An AutoSize column takes its widest text plus 6 and, as an image column, the image and 4 more
+// for the items that show one; a word-wrapped column grows its rows (24 at least).
+TEST_F(GridDropDownTest, ColumnsSizeToTheirTextAndWrappedRowsGrow) {
+    ui::TImageList images(16, 16);
+    edit->Images = &images;
+    edit->ColumnSizeWithDropDown = false;
+    SetItems({{"Apple", "A long colour name that has to wrap"}, {"Fig", "red"}});
+    TDropDownColumn& first = edit->Columns().Items(0);
+    first.AutoSize = true;
+    TDropDownColumn& second = edit->Columns().Items(1);
+    second.Width = 60;
+    second.Wordwrap = true;
+    Open();
+    ui::TCanvas& canvas = Grid()->Canvas();
+    canvas.Font.Assign(first.Font);
+    const int apple = canvas.TextWidth(QStringLiteral("Apple")) + 6;
+    EXPECT_EQ(Grid()->ColWidths(0), apple);
+    EXPECT_EQ(Grid()->Columns.Items(0).Width, apple);
+    EXPECT_GT(Grid()->RowHeights(1), 24);
+    EXPECT_EQ(Grid()->RowHeights(2), 24);
+    edit->HideDropDown(false);
+    first.ColumnType = ctImage;
+    edit->Items().Items(1).ImageIndex = 0;  // only Fig shows an image
+    Open();
+    const int fig = canvas.TextWidth(QStringLiteral("Fig")) + 6 + 16 + 4;
+    EXPECT_EQ(Grid()->ColWidths(0), std::max(apple, fig));
+    edit->Images = nullptr;
+}
+
+TEST_F(GridDropDownTest, LooksSetTheHeaderAndLineColours) {
+    struct Case {
+        grid::TRUVIduze style;
+        ui::TColor header, headerTo, font, line, fixedLine, selectionText;
+    };
+    for (const Case c :
+         {Case{grid::tsOffice2003Blue, 0xD68759, 0x933803, 0xFFFFFF, 0x962D00, 0x962D00, ui::clBlack},
+          Case{grid::tsWindows7, 0xFDFBFA, 0xFDF3EB, 0x000000, 0xFBD6B8, 0xFBD6B8, ui::clBlack},
+          Case{grid::tsWindowsXP, ui::clBtnFace, ui::clBtnFace, ui::clBlack, 0xC0C0C0, ui::clBlack,
+               ui::clHighlightText},
+          Case{grid::tsTerminal, ui::clBtnFace, ui::clBtnFace, ui::clBlack, 0x808080, 0x808080,
+               ui::clHighlightText}}) {
+        edit->SetComponentStyle(c.style);
+        EXPECT_EQ(edit->HeaderColor, c.header) << c.style;
+        EXPECT_EQ(edit->HeaderColorTo, c.headerTo) << c.style;
+        EXPECT_EQ(edit->HeaderFont().Color(), c.font) << c.style;
+        EXPECT_EQ(edit->LineColor(), c.line) << c.style;
+        EXPECT_EQ(edit->FixedLineColor, c.fixedLine) << c.style;
+        EXPECT_EQ(edit->SelectionTextColor, c.selectionText) << c.style;
+    }
 }
 
 TEST_F(GridDropDownTest, ANodesExpandCellNeitherSelectsNorCloses) {
@@ -214,7 +266,10 @@ TEST_F(GridDropDownTest, ProgramRowsCountItemsBelowEveryFixedRow) {
     g.SetRowCount(5);
     g.SetFixedRows(2);
     for (int r = 2; r < 5; ++r) g.SetCells(0, r, QStringLiteral("Row %1").arg(r));
+    // The opening makes the row the edit text begins with current.
+    edit->SetText(QStringLiteral("Row 3"));
     Open();
+    EXPECT_EQ(g.Row(), 3);
     ClickCell(0, 4);
     EXPECT_FALSE(edit->DroppedDown());
     EXPECT_EQ(edit->ItemIndex(), 2);
@@ -334,6 +389,14 @@ TEST_F(GridDropDownTest, CaseSensitiveDecidesWhetherUpperCaseFindsLowerCase) {
         EXPECT_EQ(position, caseSensitive ? -1 : 0);
         EXPECT_EQ(text, caseSensitive ? QString() : QStringLiteral("apple"));
     }
+}
+
+TEST_F(GridDropDownTest, AutoShowDropDownOpensOnTyping) {
+    edit->AutoShowDropDown = true;
+    Type('b');
+    EXPECT_TRUE(edit->DroppedDown());
+    EXPECT_EQ(edit->ItemIndex(), 2);
+    EXPECT_EQ(Grid()->Row(), 3);
 }
 
 TEST_F(GridDropDownTest, NoLookupNeverChangesTheSelection) {
