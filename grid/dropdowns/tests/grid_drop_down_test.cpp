@@ -267,13 +267,22 @@ TEST_F(GridDropDownTest, ProgramRowsCountItemsBelowEveryFixedRow) {
     g.SetFixedRows(2);
     for (int r = 2; r < 5; ++r) g.SetCells(0, r, QStringLiteral("Row %1").arg(r));
     // The opening makes the row the edit text begins with current.
-    edit->SetText(QStringLiteral("Row 3"));
+    edit->SetText(QStringLiteral("Row 4"));
     Open();
-    EXPECT_EQ(g.Row(), 3);
-    ClickCell(0, 4);
+    EXPECT_EQ(g.Row(), 4);
+    // Chosen with the pop-up kept open (an editable grid) and with it closing.
+    edit->GridEditable = true;
+    ClickCell(0, 3);
+    EXPECT_TRUE(edit->DroppedDown());
+    EXPECT_EQ(edit->ItemIndex(), 1);
+    EXPECT_EQ(edit->EditText(), QStringLiteral("Row 3"));
+    edit->HideDropDown(false);
+    edit->GridEditable = false;
+    Open();
+    ClickCell(0, 2);
     EXPECT_FALSE(edit->DroppedDown());
-    EXPECT_EQ(edit->ItemIndex(), 2);
-    EXPECT_EQ(edit->EditText(), QStringLiteral("Row 4"));
+    EXPECT_EQ(edit->ItemIndex(), 0);
+    EXPECT_EQ(edit->EditText(), QStringLiteral("Row 2"));
     // The typed lookup answers a grid row and keeps the two apart.
     edit->SetText(QString());
     Char(u'r');
@@ -297,6 +306,23 @@ TEST_F(GridDropDownTest, TypingLooksUpTheFirstRowThatBeginsWithTheText) {
     EXPECT_EQ(Selected(), QStringLiteral("icot"));
     EXPECT_EQ(edit->ItemIndex(), 1);
     EXPECT_EQ(edit->SelRow(), 2);
+}
+
+// Esc, Enter and Tab arrive as characters too; they never become part of the typed text.
+TEST_F(GridDropDownTest, ControlCharactersStayOutOfTheTypedText) {
+    Type('a');
+    ASSERT_EQ(edit->LookupEntry(), QStringLiteral("a"));
+    for (const char16_t c : {u'\x1b', u'\r', u'\t'}) {
+        Char(c);
+        EXPECT_EQ(edit->LookupEntry(), QStringLiteral("a")) << int(c);
+    }
+    uitest::PressKey(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    EXPECT_TRUE(edit->LookupEntry().isEmpty());
+    edit->SelectAll();
+    Type('b');
+    EXPECT_EQ(edit->LookupEntry(), QStringLiteral("b"));
+    EXPECT_EQ(edit->ItemIndex(), 2);
+    EXPECT_EQ(edit->EditText(), QStringLiteral("Banana"));
 }
 
 TEST_F(GridDropDownTest, AListStartsOverWithACharacterThatContinuesNothing) {
