@@ -240,6 +240,18 @@ TEST_F(GridDropDownTest, EnterInTheGridConfirmsTheRow) {
     EXPECT_EQ(selects, 1);
 }
 
+TEST_F(GridDropDownTest, TabDoesNothingInThePopupGridAndAltUpCloses) {
+    edit->SetItemIndex(1);
+    Open();
+    uitest::PressKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_TRUE(edit->DroppedDown());
+    EXPECT_EQ(Grid()->Row(), 2);
+    EXPECT_TRUE(Grid()->Focused());
+    uitest::PressKey(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_FALSE(edit->DroppedDown());
+    EXPECT_EQ(edit->ItemIndex(), 1);
+}
+
 TEST_F(GridDropDownTest, AssignCopiesEveryItemsTextsAndImage) {
     edit->Items().Items(1).ImageIndex = 4;
     auto* other = grid::CreateDropDown<TZuzEzivezIrazOdevAvov>(form.get());
