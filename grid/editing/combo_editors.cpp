@@ -298,9 +298,9 @@ void TGridCombo::DoChange() {
     const bool cs = FGrid->LookupCaseSensitive;
     if (FindCompletion(items, typed, cs, index)) {
         const QString completed = Completed(text, static_cast<int>(typed.size()), items[index]);
-        // The item is selected first: selecting takes the item's own text, the typed case stays.
-        SetItemIndex(index);
+        // The typed case stays: the item is chosen without taking its text.
         SetText(completed);
+        ListControl()->SetItemIndex(index);
         ItemIdx = index;
         ItemChange = true;
         edit->SetSel(static_cast<int>(typed.size()), static_cast<int>(completed.size()));
@@ -640,8 +640,9 @@ void TGridUnitEditBtn::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         return;
     }
     if (key == ui::VK_ESCAPE) {
+        // The cell text from before the edit: the typed text already reached the current cell.
         SetUnitID(QString());
-        SetText(FGrid->GetCurrentCell());
+        SetText(FGrid->CellCache());
     }
     const std::uint16_t leaving = key;
     key = 0;
