@@ -168,8 +168,9 @@ void TEditLink::EditKeyDown(ui::TControl*, std::uint16_t& key, ui::TShiftState s
         FHasStartValue = false;
     }
     if (key == ui::VK_TAB && grid->Navigation().TabToNextAtEnd) {
+        grid->FEditing = false;
+        grid->HideInplaceEdit();
         FocusGrid();
-        grid->HideEditorControl(grid->Col(), grid->Row());
         if (grid->NavigateFromEditor(shift & ui::ssShift)) {
             if (!grid->IsControlCell(grid->RealColIndex(grid->Col()), grid->Row()))
                 ui::PostMessage(grid, ui::WM_KEYDOWN, ui::VK_F2, 0);
@@ -184,9 +185,12 @@ void TEditLink::EditKeyDown(ui::TControl*, std::uint16_t& key, ui::TShiftState s
         haveValue = true;
         FHasStartValue = false;
     }
+    // No edit is pending any more, and the grid's editor mode ends with the close, so the grid
+    // taking the focus does not open its text editor.
+    grid->FEditing = false;
+    grid->HideInplaceEdit();
     FocusGrid();
     if (!FOwner) return;
-    grid->HideEditorControl(grid->Col(), grid->Row());
     if (EditStyle == esPopup) {
         EditExit(nullptr);
         if (haveValue) SetCellValue(value);
@@ -300,14 +304,22 @@ void ZOzeVuzuroVize::HideEditLink(int col, int row) {
         GetEditorType(DisplToRealCol(col), row, EditControl);
         if (EditControl != edCustom) return;
     }
-    // Only an open editor writes: a closed one holds the value of an earlier cell.
-    if (!FEditLink || !EditMode) return;
+    // Only an open editor writes: a closed one holds the value of an earlier cell. Without a link
+    // nothing opened, and the edit ends here all the same.
+    if (!FEditLink || !EditMode) {
+        EditMode = false;
+        return;
+    }
     TEditLink& link = *FEditLink;
+    ui::TWinControl* control = link.GetEditControl();
+    ui::TWinControl* focus = ui::GetFocus();
+    const bool hadFocus = control && focus && (focus == control || control->ContainsControl(focus));
     const QString value = link.GetEditorValue();
     if (!link.FHasStartValue || value != link.FStartValue) SetEditedCellText(DisplToRealCol(col), row, value);
     if (link.EditStyle != esPopup) link.SetVisible(false);
     link.RestoreWinProc();
     EditMode = false;
+    if (hadFocus && CanFocus()) SetFocus();
 }
 
 }  // namespace grid
