@@ -373,6 +373,18 @@ void TGridCombo::WndProc(ui::TMessage& m) {
             DevEzizu::TDevEzizuBox::WndProc(m);
             CaretOnFocus();
             return;
+        case ui::CM_CHILDKEY:
+            // The inner edit has the focus and is asked for its dialog keys, not the combo: a
+            // Tab the editor claims comes to the combo's key handling before the form sees it.
+            if (m.WParam == ui::VK_TAB && FGrid->EditorWantsTab() &&
+                (static_cast<std::uintptr_t>(m.LParam) == ui::HandleOf(this) ||
+                 (EditControl() && static_cast<std::uintptr_t>(m.LParam) == ui::HandleOf(EditControl())))) {
+                std::uint16_t key = ui::VK_TAB;
+                KeyDown(key, ui::ShiftStateFromKeyboard());
+                m.Result = 1;
+                return;
+            }
+            break;
         default: break;
     }
     DevEzizu::TDevEzizuBox::WndProc(m);

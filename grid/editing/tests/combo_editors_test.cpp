@@ -400,5 +400,39 @@ TEST_F(ComboEditors, ButtonClickTakesTheEllipsisResult) {
     EXPECT_EQ(g->Cells(2, 4), QStringLiteral("2:4 from 2,4"));
 }
 
+// The keys from the keyboard as the user types them: Enter stores, Esc brings the cell text back,
+// Tab (claimed with goTabs, also from the combo's inner edit) stores and moves on.
+TEST_F(ComboEditors, KeyboardKeysEndTheEdit) {
+    struct Case {
+        const char* name;
+        TEditorType kind;
+        int key;
+        const char* cell;
+        int col;
+    };
+    const Case cases[] = {
+        {"combo Enter", edComboEdit, Qt::Key_Return, "typed", 2},
+        {"combo Esc", edComboEdit, Qt::Key_Escape, "2:2", 2},
+        {"combo Tab", edComboEdit, Qt::Key_Tab, "typed", 3},
+        {"edit-button Enter", edEditBtn, Qt::Key_Return, "typed", 2},
+        {"edit-button Esc", edEditBtn, Qt::Key_Escape, "2:2", 2},
+        {"edit-button Tab", edEditBtn, Qt::Key_Tab, "typed", 3},
+    };
+    g->SetOptions(g->Options() | ui::goTabs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseKind(c.kind);
+        GoTo(2, 2);
+        g->ShowInplaceEdit();
+        g->EditorControl(c.kind)->SetText(QStringLiteral("typed"));
+        uitest::PressKey(c.key);
+        EXPECT_EQ(g->Cells(2, 2), QString::fromLatin1(c.cell));
+        EXPECT_EQ(g->Col(), c.col);
+        g->HideInplaceEdit();
+        g->SetCells(2, 2, QStringLiteral("2:2"));
+        g->SetCells(3, 2, QStringLiteral("3:2"));
+    }
+}
+
 }  // namespace
 }  // namespace editingtest
