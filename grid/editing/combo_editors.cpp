@@ -369,7 +369,8 @@ void TGridCombo::WndProc(ui::TMessage& m) {
                 return;
             }
             break;
-        case ui::CM_ENTER:
+        case ui::WM_SETFOCUS:
+            // After the combo handed the focus to its inner edit and selected the text.
             DevEzizu::TDevEzizuBox::WndProc(m);
             CaretOnFocus();
             return;

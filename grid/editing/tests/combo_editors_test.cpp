@@ -348,6 +348,34 @@ TEST_F(ComboEditors, RightAtTheEndWalksToTheNextCell) {
     }
 }
 
+// Without EditSelectAll, a click that opened a combo puts the caret at the character under the
+// pointer; the edit-with-button puts it at the end of the text.
+TEST_F(ComboEditors, CaretOfAClickOpening) {
+    g->Navigation().EditSelectAll = false;
+    struct Case {
+        TEditorType kind;
+        int caret;  // -1: the end of the text
+    };
+    for (const Case& c : {Case{edComboEdit, 0}, Case{edEditBtn, -1}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const ui::TRect cell = g->CellRect(2, 2);
+        ui::SetCursorPos(g->ClientToScreen({cell.Left + 3, cell.Top + cell.Height() / 2}));
+        g->LButFlg = true;
+        UseKind(c.kind);
+        GoTo(2, 2);
+        g->ShowInplaceEdit();
+        ui::TCustomEdit* edit = c.kind == edComboEdit
+                                    ? static_cast<ui::TCustomEdit*>(g->EditCombo()->EditControl())
+                                    : static_cast<ui::TCustomEdit*>(g->EditBtn());
+        const int expected = c.caret < 0 ? static_cast<int>(edit->Text().size()) : c.caret;
+        EXPECT_EQ(edit->SelStart(), expected);
+        EXPECT_EQ(edit->SelLength(), 0);
+        EXPECT_EQ(g->LButFlg, c.kind != edComboEdit) << "only the combo places the caret by the click";
+        g->LButFlg = false;
+        g->HideInplaceEdit();
+    }
+}
+
 // ---- the unit editor ------------------------------------------------------------------------------------
 
 TEST_F(ComboEditors, UnitEditorSplitsTheValueAndEscapeClearsTheUnit) {
