@@ -166,6 +166,45 @@ TEST_F(ComboEditors, RefusedEnterKeepsTheComboOpen) {
     EXPECT_EQ(g->Row(), 2);
 }
 
+// With ComboGetUpDown the arrows step the items; without it they leave the closed combo for the
+// grid, which moves on with the value stored.
+TEST_F(ComboEditors, VerticalArrowsFollowComboGetUpDown) {
+    for (bool getUpDown : {true, false}) {
+        SCOPED_TRACE(getUpDown);
+        g->Navigation().ComboGetUpDown = getUpDown;
+        TGridCombo* combo = OpenCombo(edComboEdit, 1, 2);
+        combo->SetItemIndex(0);
+        uitest::PressKey(Qt::Key_Down);
+        if (getUpDown) {
+            EXPECT_TRUE(g->EditMode);
+            EXPECT_EQ(combo->ItemIndex(), 1);
+            EXPECT_EQ(g->Row(), 2);
+            g->HideInplaceEdit();
+            EXPECT_EQ(g->Cells(1, 2), QStringLiteral("beta"));
+        } else {
+            EXPECT_FALSE(g->EditMode);
+            EXPECT_EQ(g->Row(), 3);
+            EXPECT_EQ(g->Cells(1, 2), QStringLiteral("alpha"));
+            EXPECT_TRUE(g->Focused());
+        }
+        g->SetCells(1, 2, QStringLiteral("1:2"));
+    }
+}
+
+TEST_F(ComboEditors, AutoComboDropSizeFitsTheWidestItem) {
+    items = {QStringLiteral("short"), QString(40, u'W')};
+    g->Navigation().AutoComboDropSize = true;
+    TGridCombo* combo = OpenCombo(edComboEdit, 1, 1);
+    const int text = g->Canvas().TextWidth(items[1]);
+    ASSERT_GT(text, combo->Width());
+    EXPECT_EQ(combo->DroppedWidth(), text + 8);
+    g->HideInplaceEdit();
+    g->Navigation().AutoComboDropSize = false;
+    combo->SetDroppedWidth(0);
+    combo = OpenCombo(edComboEdit, 1, 1);
+    EXPECT_EQ(combo->DroppedWidth(), combo->Width());
+}
+
 // ---- the combo list's item on opening -----------------------------------------------------------------
 
 TEST_F(ComboEditors, ComboListOpensOnTheCellsItem) {
