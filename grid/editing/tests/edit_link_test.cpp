@@ -183,6 +183,21 @@ TEST_F(EditLinkFixture, PopupOpensBelowTheCellOnItsOwnForm) {
     g->HideInplaceEdit();
 }
 
+// The pop-up losing the activation ends the edit with the control's value.
+TEST_F(EditLinkFixture, PopupDeactivationStoresTheValue) {
+    link->EditStyle = esPopup;
+    Open(2, 3);
+    ui::TForm* popup = link->PopupForm();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(ui::ActiveForm(), popup);
+    link->Edit()->SetText(QStringLiteral("left"));
+    ui::ActivateForm(form.get());
+    EXPECT_FALSE(popup->Visible());
+    EXPECT_FALSE(g->EditMode);
+    EXPECT_TRUE(g->InvokedFocusChange);
+    EXPECT_EQ(g->Cells(2, 3), QStringLiteral("left"));
+}
+
 // Two grids share one pop-up link: each opening re-targets it. Two links side by side each keep
 // their own pop-up: opening one never frees the other's.
 TEST_F(EditLinkFixture, SharedAndSideBySidePopupLinks) {
