@@ -194,6 +194,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
         FScrollBar->SetKind(ui::sbVertical);
     }
     FScrollHintWnd = new THTMLHintWindow(this);
+    CreateComboEditors();
 }
 
 // Change hooks of the settings objects and lists (the handlers are the grid's virtual hooks).

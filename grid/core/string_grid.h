@@ -57,6 +57,10 @@ namespace grid {
 
 class THTMLPictureCache;
 class ZOzeVuzuroVize;
+class TGridCombo;
+class TGridEditBtn;
+class TGridUnitEditBtn;
+class TEditLink;
 class TZvInplaceEdit;
 
 // The grid library's own errors.
@@ -686,6 +690,35 @@ public:
     std::function<void(ui::TComponent* sender, int col, int row, QString& value, bool& valid)> OnCellValidate;
     std::function<void(ui::TComponent* sender, int col, int row, QString& value, bool& valid)>
         OnCellValidateWide;
+    // ---- the combo, edit-button and unit editors and the custom editor link (grid/editing:
+    // combo_editors.cpp, edit_link.cpp) -------------------------------------------------------------
+    // The three free-text editors, made with the grid (nullptr once freed).
+    TGridCombo* EditCombo() const { return FEditCombo; }
+    TGridEditBtn* EditBtn() const { return FEditBtn; }
+    TGridUnitEditBtn* UnitEditBtn() const { return FUnitEditBtn; }
+    // The application's own cell editor of the edCustom kind (not owned; forgotten when freed).
+    TEditLink* EditLink() const { return FEditLink; }
+    void SetEditLink(TEditLink* link);
+    // A key an editor control leaves to the grid's own key handling, and the modify check the
+    // editors ask on each change.
+    void EditorKeyToGrid(std::uint16_t& key, ui::TShiftState shift) { KeyDown(key, shift); }
+    bool EditorCanModify() { return CanEditModify(); }
+    // An editor refused a leaving key's value: the grid's key handling does not advance.
+    bool FNoAutoAdvance = false;
+
+protected:
+    void CreateComboEditors();
+    // The edCustom kind's opening and closing, from ShowEditorControl and HideEditorControl.
+    void ShowEditLink(int col, int row, const ui::TRect& cell, ui::TColor color, const ui::TFont& font);
+    void HideEditLink(int col, int row);
+    void EditLinkNotification(ui::TComponent* component);
+    TGridCombo* FEditCombo = nullptr;
+    TGridEditBtn* FEditBtn = nullptr;
+    TGridUnitEditBtn* FUnitEditBtn = nullptr;
+    TEditLink* FEditLink = nullptr;
+    friend class TEditLink;
+
+public:
     // ---- editor navigation and auto-advance (grid/editing/navigation.cpp) ------------------------
     // Displayed columns. Both moves search in loops and never make a fixed cell current.
     int FirstDataCol();

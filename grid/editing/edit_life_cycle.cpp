@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "grid/core/string_grid.h"
+#include "grid/editing/edit_link.h"
 #include "grid/editing/editor_kinds.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
@@ -132,6 +133,10 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
     if (EditControl != edCustom) FLastValidation = true;
 
     const TEditorType kind = EditControl;
+    if (kind == edCustom) {
+        ShowEditLink(col, row, r, brush.Color(), font);
+        return;
+    }
     const TEditorKindInfo& info = EditorKindInfo(kind);
     TEditorAdapter& adapter = EditorAdapter(kind);
     if (FEditorControls.size() < kEditorKindCount) {
@@ -151,8 +156,9 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
         if (!control) return;
         control->FreeNotification(this);
     }
+    adapter.Prepare(*this, *control, kind);
     // The check box is the one kind whose opening asks no properties.
-    if (kind != edCheckBox) GetEditorProp(realCol, row, nullptr);
+    if (kind != edCheckBox) GetEditorProp(realCol, row, FEditLink);
     adapter.Start(*this, *control, kind, col, row, GetEditText(col, row));
     FNoEditChange = false;
     ui::TRect bounds{r.Left, r.Top, r.Left + width, r.Top + height};
@@ -162,6 +168,7 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
     control->Show();
     if (!info.OwnColour) control->SetColor(brush.Color());
     if (control->CanFocus()) control->SetFocus();
+    adapter.Shown(*this, *control, kind, col, row);
     if (FStartEditChar != 0) ui::PostMessage(control, ui::WM_CHAR, FStartEditChar, 0);
     if (info.IsEditCtrl) EditCtrl = control;
     FStartEditChar = 0;
@@ -175,11 +182,15 @@ void ZOzeVuzuroVize::HideEditorControl(int col, int row) {
     const int realCol = DisplToRealCol(col);
     FStartEditChar = 0;
     const TEditorKindInfo& info = EditorKindInfo(EditControl);
-    if (info.Class == ekControl) {
+    if (EditControl == edCustom) {
+        HideEditLink(col, row);
+    } else if (info.Class == ekControl) {
         // Only a control that is open writes: a closed one holds the value of an earlier cell.
         if (ui::TWinControl* control = EditorControl(EditControl);
             control && control->Visible() && (EditMode || !info.WriteOnce)) {
-            const bool hadFocus = control->Focused();
+            // A combo's focus sits in its inner edit.
+            ui::TWinControl* focus = ui::GetFocus();
+            const bool hadFocus = focus && (focus == control || control->ContainsControl(focus));
             EditorAdapter(EditControl).WriteBack(*this, *control, EditControl, realCol, row);
             control->SetEnabled(false);
             control->Hide();
@@ -239,6 +250,7 @@ void ZOzeVuzuroVize::EditingNotification(ui::TComponent* component) {
     for (ui::TWinControl*& control : FEditorControls)
         if (control == component) control = nullptr;
     if (EditCtrl == component) EditCtrl = nullptr;
+    EditLinkNotification(component);
 }
 
 // ---- writing back -----------------------------------------------------------------------------------

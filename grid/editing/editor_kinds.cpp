@@ -138,6 +138,10 @@ const TEditorKindInfo& EditorKindInfo(TEditorType kind) {
     return kKinds[kind < kEditorKindCount ? kind : edNone];
 }
 
+void TEditorAdapter::Prepare(ZOzeVuzuroVize&, ui::TWinControl&, TEditorType) {}
+
+void TEditorAdapter::Shown(ZOzeVuzuroVize&, ui::TWinControl&, TEditorType, int, int) {}
+
 void TEditorAdapter::Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) {
     control.SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
 }

@@ -43,12 +43,17 @@ public:
     virtual ~TEditorAdapter() = default;
     // Makes the kind's control for the grid: owned and parented by the grid, hidden.
     virtual ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType kind) = 0;
+    // Readies the control before OnGetEditorProp may change it (nothing by default).
+    virtual void Prepare(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind);
     // Fills the control with its start value; editText is the grid's edit text of the cell.
     virtual void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int col, int row,
                        const QString& editText) = 0;
     // Places the control on bounds (left, top, right = left + width, bottom = top + height).
     virtual void Place(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind,
                        const ui::TRect& bounds);
+    // After the control was shown and focused, before a typed start character reaches it
+    // (nothing by default).
+    virtual void Shown(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int col, int row);
     // Writes the control's value into the cell at the real column (SetEditedCellText, or the
     // cell's own value for the kinds that keep one); kinds that store nothing leave the cell.
     virtual void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int realCol,

@@ -248,7 +248,9 @@ bool ZOzeVuzuroVize::EditorCommand(ui::TMessage& m) {
             const int index = static_cast<int>(sender->Perform(ui::CB_GETCURSEL, 0, 0));
             if (index >= 0) sender->SetText(ComboItemText(*sender, index));
             FireComboChange(*sender);
-            EditControl = sender == EditorControl(edComboList) ? edComboList : edComboEdit;
+            // Both combo kinds share one control: the open kind stays.
+            if (EditControl != edComboEdit && EditControl != edComboList)
+                EditControl = sender == EditorControl(edComboList) ? edComboList : edComboEdit;
             EditMode = true;
             {
                 TValueScope<bool> directEdit(MouseActions().DirectEdit, false);

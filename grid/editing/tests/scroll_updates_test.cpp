@@ -95,7 +95,7 @@ TEST_F(ScrollUpdatesFixture, ScrollingClosesEditorsThatCannotFollow) {
 
 TEST_F(ScrollUpdatesFixture, AComboEditorClosedByScrollingKeepsItsText) {
     OpenEditor(edComboEdit, 2, 3);
-    auto* editor = dynamic_cast<ui::TCustomEdit*>(g->EditorControl(edComboEdit));
+    ui::TWinControl* editor = g->EditorControl(edComboEdit);
     ASSERT_NE(editor, nullptr);
     editor->SetText(QStringLiteral("typed"));
     g->SetTopRow(2);

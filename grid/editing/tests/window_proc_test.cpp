@@ -8,6 +8,7 @@
 
 #include "grid/core/navigation_settings.h"
 #include "grid/core/string_grid.h"
+#include "grid/editing/combo_editors.h"
 #include "grid/editing/editor_kinds.h"
 #include "platform/ui/application.h"
 #include "platform/ui/combo_box.h"
@@ -480,6 +481,9 @@ TEST_F(NotificationFixture, OtherCombosReportOnlyTheirEditChanges) {
     g->OnComboChange = [&](ui::TComponent*, int, int, int i, QString& s) {
         seen << QStringLiteral("%1 %2").arg(i).arg(s);
     };
+    // The grid reports the text of its own combo editor, made with the grid.
+    ASSERT_NE(g->EditCombo(), nullptr);
+    g->EditCombo()->SetText(QStringLiteral("typed"));
     Notify(other, ui::CBN_EDITCHANGE);
     OpenCombo(2, 4);
     other->SetItemIndex(0);
