@@ -88,6 +88,11 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     // 2. The fill handle of the selection.
     if (SelectionResizer && SelectionRectangle && PressSelectionResizer(m, false)) return;
 
+    // 5. Asked before touch scrolling and the range-edit switch: a refused press changes nothing.
+    bool allow = true;
+    if (OnCanClickCell) OnCanClickCell(this, ARow, ACol, allow);
+    if (!allow) return;
+
     // 3. Touch scrolling, unless the press is on the current cell.
     if (MouseActions().TouchScroll && !EditorMode() && !(ACol == Col() && ARow == Row())) {
         if (ARow >= FixedRows()) {
@@ -110,11 +115,6 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         ACol >= sel.Left && ACol <= sel.Right && ARow >= sel.Top && ARow <= sel.Bottom;
     if ((Options() & ui::goEditing) && MouseActions().RangeSelectAndEdit && !insideSelection)
         SetOptions(Options() & ~ui::goEditing);
-
-    // 5.
-    bool allow = true;
-    if (OnCanClickCell) OnCanClickCell(this, ARow, ACol, allow);
-    if (!allow) return;
 
     // 6.
     if (FCellSelectorMode) {
@@ -605,9 +605,10 @@ bool ZOzeVuzuroVize::PressAnchor(int col, int row, const ui::TRect& r, int x, in
         // A reference outside the grid's data cells goes nowhere.
         if (ParseR1C1Reference(anchor.mid(jump + 7), target) && target.y() >= FixedRows() &&
             target.y() < RowCount() && target.x() >= FixedCols() && target.x() < ColCount()) {
+            // Centred first: once the move has scrolled it into view it would not be.
+            ScrollInView(target.x(), target.y(), spMiddle);
             SetRow(target.y());
             SetCol(target.x());
-            ScrollInView(target.x(), target.y(), spMiddle);
         }
         return true;
     }
