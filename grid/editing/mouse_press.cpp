@@ -150,7 +150,11 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     }
     Clickposx = x;
     Clickposy = y;
-    if (Look() == glListView && (FHoverFixedX >= 0 || FHoverFixedY >= 0)) ResetFixedCellHighlight();
+    // The hover highlight of a fixed cell is repainted (pressed); the hover state stays, the
+    // sizing step below reads it.
+    if (Look() == glListView && FHoverFixedX >= 0 && FHoverFixedY >= 0 &&
+        (FHoverFixedX < FixedCols() || FHoverFixedY < FixedRows()))
+        RepaintCell(FHoverFixedX, FHoverFixedY);
 
     // 10.
     if (ACol < 0 || ARow < 0) {

@@ -28,6 +28,7 @@ class TPressGrid : public ZOzeVuzuroVize {
 public:
     using ZOzeVuzuroVize::ZOzeVuzuroVize;
     void SetMouseSelectMode(grid::TMouseSelectMode mode) { FMouseSelectMode = mode; }
+    void SetSizeFixed(bool on) { FSizeFixed = on; }
     int FrameworkPresses = 0;
     ui::TPoint FrameworkPoint{-1, -1};
 
@@ -174,6 +175,44 @@ TEST_F(MousePressTest, AHeaderPressOnABorderSizesWithoutAClick) {
     PressCentre(2, 0);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], (ui::TPoint{2, 0}));
+}
+
+// Touch scrolling: a press on another data row starts it and clicks at once, leaving the cursor
+// where it is; a press on the current cell goes on to the framework (and editing).
+TEST_F(MousePressTest, TouchScrollingStartsOffTheCurrentCell) {
+    g->MouseActions().TouchScroll = true;
+    GoTo(1, 2);
+    const ui::TPoint p = Centre(3, 5);
+    uitest::MouseDown(g, p.X, p.Y);
+    EXPECT_TRUE(g->FScrollStart);
+    EXPECT_EQ(g->ptdown, p);
+    EXPECT_EQ(g->FTopDown, g->TopRow());
+    EXPECT_TRUE(g->MouseCapture());
+    EXPECT_EQ(g->FrameworkPresses, 0);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], (ui::TPoint{3, 5}));
+    EXPECT_EQ(g->Row(), 2);
+    uitest::MouseUp(g, p.X, p.Y);
+
+    g->FScrollStart = false;
+    PressCentre(1, 2);
+    EXPECT_FALSE(g->FScrollStart);
+    EXPECT_EQ(g->FrameworkPresses, 1);
+}
+
+// The hover step found a fixed column's border: the press starts sizing that column and clicks
+// nothing.
+TEST_F(MousePressTest, AFixedColumnBorderStartsItsSizing) {
+    g->SetFixedCols(2);
+    g->SetSizeFixed(true);
+    const int border = g->ColWidths(0) + 1 + g->ColWidths(1) + 1;
+    uitest::MouseDown(g, border - 1, 30);
+    EXPECT_TRUE(g->FSizingFixed);
+    EXPECT_EQ(g->FSizingFixedCol, 1);
+    EXPECT_EQ(g->FSizeFixedX, border - 1);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(g->FrameworkPresses, 0);
+    uitest::MouseUp(g, border - 1, 30);
 }
 
 // ---- radio groups, ratings and cell buttons ----------------------------------------------------
