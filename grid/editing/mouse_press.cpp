@@ -74,7 +74,6 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         if (CanFocus()) SetFocus();
     };
 
-    // 1.
     FDoOnClick = true;
     FMouseDownMove = true;
     FMouseKeepDown = true;
@@ -85,15 +84,16 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     int ACol = -1, ARow = -1;
     MouseToCell(x, y, ACol, ARow);
 
-    // 2. The fill handle of the selection.
+    // The fill handle of the selection.
     if (SelectionResizer && SelectionRectangle && PressSelectionResizer(m, false)) return;
 
-    // 5. Asked before touch scrolling and the range-edit switch: a refused press changes nothing.
+    // The veto, asked before touch scrolling and the range-edit switch: a refused press changes
+    // nothing.
     bool allow = true;
     if (OnCanClickCell) OnCanClickCell(this, ARow, ACol, allow);
     if (!allow) return;
 
-    // 3. Touch scrolling, unless the press is on the current cell.
+    // Touch scrolling, unless the press is on the current cell.
     if (MouseActions().TouchScroll && !EditorMode() && !(ACol == Col() && ARow == Row())) {
         if (ARow >= FixedRows()) {
             ClickCell(ARow, ACol);
@@ -109,30 +109,29 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         }
     }
 
-    // 4.
+    // A range-select-and-edit press outside the selection starts a range, not an edit.
     const ui::TGridRect sel = GetSelection();
     const bool insideSelection =
         ACol >= sel.Left && ACol <= sel.Right && ARow >= sel.Top && ARow <= sel.Bottom;
     if ((Options() & ui::goEditing) && MouseActions().RangeSelectAndEdit && !insideSelection)
         SetOptions(Options() & ~ui::goEditing);
 
-    // 6.
     if (FCellSelectorMode) {
         CellSelectorClick();
         return;
     }
 
-    // 7. The hover step found the pointer on the fill handle.
+    // The hover step found the pointer on the fill handle.
     if (FMouseSelectMode == msResize && PressSelectionResizer(m, true)) return;
 
-    // 8.
+    // A plain press starts a new set of cells selected one by one.
     if (MouseActions().DisjunctCellSelect() && !KeyHeld(ui::VK_CONTROL) && ACol >= FixedCols() &&
         ARow >= FixedRows()) {
         FSelectedCells.clear();
         Invalidate();
     }
 
-    // 9.
+    // The pointer state every press starts from.
     SearchInc.clear();
     Movecell = -1;
     FPushedCellButton = {-1, -1};
@@ -156,14 +155,14 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         (FHoverFixedX < FixedCols() || FHoverFixedY < FixedRows()))
         RepaintCell(FHoverFixedX, FHoverFixedY);
 
-    // 10.
+    // Outside the cells the press only closes the editor.
     if (ACol < 0 || ARow < 0) {
         HideInplaceEdit();
         if (!FixedRowAlways()) PlainFrameworkPress(m);
         return;
     }
 
-    // 11. The base cell of a merged block.
+    // The base cell of a merged block.
     {
         const ui::TPoint base = BaseCell(RealColIndex(ACol), ARow);
         ACol = DisplColIndex(base.X);
@@ -173,19 +172,19 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     const ui::TRect R = CellRect(ACol, ARow);
     LButFlg = MouseActions().CaretPositioning;
 
-    // 12.
+    // The hover step found a fixed column's or row's border.
     if (FSizeFixed || FSizeFixedR) {
         PressFixedSizing(x, y);
         return;
     }
 
-    // 13.
+    // F: a fixed row or column; G: a footer row or right fixed column.
     const bool F = ARow < FixedRows() || ACol < FixedCols();
     const bool fixed = IsFixed(ACol, ARow);
     if (F || fixed) HideInplaceEdit();
     const bool G = fixed && !F;
 
-    // 14. A fixed cell drawn as a button.
+    // A fixed cell drawn as a button.
     const ui::TGridOptions options = Options();
     if ((F || G) && FixedAsButtons && (options & ui::goFixedVertLine) && (options & ui::goFixedHorzLine) &&
         !(ACol == 0 && IsNode(ARow) && IsInNodeGlyph(ARow, x - R.Left))) {
@@ -198,11 +197,11 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         Canvas().DrawEdge(edge, ui::BDR_SUNKENINNER, ui::BF_TOP | ui::BF_LEFT);
     }
 
-    // 15.
+    // Targets of valid cells outside design time.
     if (!IsDesigning()) {
         TEditorType editor = DefaultEditor;
         GetEditorType(realCol, ARow, editor);
-        // 1. The always-visible spin buttons.
+        // The always-visible spin buttons.
         if (ControlLook().SpinButtonsAlwaysVisible() && HasSpinEdit(realCol, ARow, editor) &&
             x > R.Right - 18) {
             if (y > (R.Top + R.Bottom) / 2)
@@ -210,7 +209,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
             else
                 FSpinUpClick = true;
         }
-        // 2. The header's node glyph expands or contracts everything.
+        // The header's node glyph expands or contracts everything.
         if (ARow < FixedRows() && ACol == 0 && IsNode(ARow) && IsInNodeGlyph(ARow, x - R.Left) &&
             MouseActions().NodeAllExpandContract) {
             const bool contracted = GetNodeState(ARow);
@@ -220,7 +219,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
                 ContractAll();
             SetNodeState(ARow, !contracted);
         }
-        // 3. A node glyph of a data row.
+        // A node glyph of a data row.
         if (ARow >= FixedRows() && ACol == 0 && IsNode(ARow) && IsInNodeGlyph(ARow, x - R.Left)) {
             mouseDownEvent();
             ClickCell(ARow, ACol);
@@ -242,7 +241,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
             if (MouseActions().MoveRowOnNodeClick && ARow < RowCount()) SetRow(ARow);
             return;
         }
-        // 4. A radio group.
+        // A radio group.
         if (IsRadio(realCol, ARow)) {
             bool editable = (options & ui::goEditing) != 0;
             CanEditCell(realCol, ARow, editable);
@@ -253,14 +252,14 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
                 return;
             }
         }
-        // 5. Column 0 of a tree.
+        // Column 0 of a tree.
         if (ACol == 0 && ARow >= FixedRows() && HasNodes() && MouseActions().RowSelect &&
             !(options & ui::goRowSizing) && !HasButton(realCol, ARow) && !HasRating(realCol, ARow)) {
             mouseDownEvent();
             ClickCell(ARow, ACol);
             return;
         }
-        // 6. A press inside the selection that may start a drag of it.
+        // A press inside the selection that may start a drag of it.
         if (IsSelected(ACol, ARow) || (ARow < FixedRows() && !EnhRowColMove)) {
             const bool headerSelect =
                 (MouseActions().ColSelect || MouseActions().AllSelect) && ARow < FixedRows();
@@ -276,7 +275,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         }
     }
 
-    // 16. A rating.
+    // A rating.
     if (HasRating(realCol, ARow)) {
         bool editable = (options & ui::goEditing) != 0;
         CanEditCell(realCol, ARow, editable);
@@ -291,7 +290,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         }
     }
 
-    // 17. Cell buttons and expand buttons.
+    // Cell buttons and expand buttons.
     const bool button = HasButton(realCol, ARow);
     const bool expand = !button && HasExpand(realCol, ARow);
     if (button || expand) {
@@ -312,30 +311,30 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         }
     }
 
-    // 18.
+    // C: an always-visible combo button on a data cell.
     TEditorType editor = DefaultEditor;
     GetEditorType(realCol, ARow, editor);
     const bool C = ACol >= FixedCols() && ARow >= FixedRows() && ControlLook().DropDownAlwaysVisible() &&
                    HasComboBox(realCol, ARow, editor);
 
-    // 19. A merged cell takes the press 2 pixels inside its base cell.
+    // A merged cell takes the press 2 pixels inside its base cell.
     if (!F && IsMergedCell(realCol, ARow) && !OnMouseDown && !C) {
         x = R.Left + 2;
         y = R.Top + 2;
         m.LParam = ui::MakeLParam(x, y);
     }
 
-    // 21.
+    // Beyond the counts only the framework's press.
     if (ACol >= ColCount() || ARow >= RowCount()) {
         PlainFrameworkPress(m);
         return;
     }
 
-    // 20.1
+    // The press against the clicked cell's right and bottom edges.
     Clickposdx = Colclicked >= 0 ? x - (ColumnLeft(Colclicked) + ColWidths(Colclicked)) : 0;
     Clickposdy = Rowclicked >= 0 ? y - (RowTop(Rowclicked) + RowHeights(Rowclicked)) : 0;
 
-    // 20.2 Disjunct rows.
+    // Disjunct rows.
     TMouseActions& ma = MouseActions();
     if (ma.DisjunctRowSelect() && ARow >= FixedRows() &&
         (ACol >= FixedCols() || !(ma.HotmailRowSelect() || ma.RowSelect))) {
@@ -353,7 +352,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
             if (shift != ui::ssAlt) ClearRowSelect();
         }
     }
-    // 20.3 Disjunct columns.
+    // Disjunct columns.
     if (ma.DisjunctColSelect() && ACol >= FixedCols()) {
         if (shift == ui::ssCtrl && GetColSelect(ACol)) {
             FDeselectState = true;
@@ -363,26 +362,26 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         }
     }
 
-    // 20.4 Anchors and HTML form controls.
+    // Anchors and HTML form controls.
     if (PressAnchor(ACol, ARow, R, x, y)) return;
 
-    // 20.5
+    // No move yet.
     Movecell = -1;
 
-    // 20.6 - 20.8 Header selection.
+    // Header selection.
     if (PressHeaderSelection(ACol, ARow, shift)) return;
 
-    // 20.9
+    // What a move would drag.
     if (ARow < FixedRows() && ACol >= FixedCols()) Movecell = ACol;
     if (ACol < FixedCols() && ARow >= FixedRows()) Movecell = ARow;
     MoveOfsX = x - R.Left;
     MoveOfsY = y - R.Top;
 
-    // 20.10
+    // E: the cell may be edited.
     bool E = (options & ui::goEditing) || ma.RangeSelectAndEdit;
     CanEditCell(realCol, ARow, E);
 
-    // 20.11 Check boxes and radio buttons.
+    // Check boxes and radio buttons.
     if ((HasCheckBox(realCol, ARow) || HasRadioButton(realCol, ARow)) &&
         (E || ControlLook().CheckAlwaysActive || (ACol == 0 && ma.HotmailRowSelect())) &&
         IsInCheckBox(realCol, ARow, x, y)) {
@@ -391,7 +390,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     }
 
     const bool dataCell = ACol >= FixedCols() && ARow >= FixedRows();
-    // 20.12 The always-visible edit button.
+    // The always-visible edit button.
     if (ControlLook().DropDownAlwaysVisible() && dataCell && HasEditBtn(realCol, ARow, editor) &&
         x >= R.Right - 18 && x <= R.Right - 2) {
         HideInplaceEdit();
@@ -411,7 +410,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         }
     }
 
-    // 20.13 Direct edit.
+    // Direct edit: the cell is edited fresh.
     if (dataCell && (E || (ma.EditOnDblClickOnly() && C)) &&
         (ma.DirectEdit || (ControlLook().DropDownAlwaysVisible() && C))) {
         if (ma.EditOnDblClickOnly() && C) FEditActive = false;
@@ -419,7 +418,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         focusGrid();
     }
 
-    // 20.14
+    // S: the press is on the one selected cell; otherwise range-select-and-edit starts a range.
     const ui::TGridRect now = GetSelection();
     const bool S =
         R.Contains({x, y}) && now.Left == ACol && now.Right == ACol && now.Top == ARow && now.Bottom == ARow;
@@ -429,7 +428,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         rangeStart = true;
     }
 
-    // 20.15 An inner fixed cell (footer rows, right fixed columns).
+    // An inner fixed cell (footer rows, right fixed columns).
     if (G) {
         const bool footerRow = FloatingFooter().Visible() &&
                                FloatingFooter().FooterStyle() == fsFixedLastRow && ARow == RowCount() - 1;
@@ -437,7 +436,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         return;
     }
 
-    // 20.16
+    // The framework's press.
     FrameworkPress(m, ACol, ARow, E, C, S, rangeStart);
 }
 
@@ -631,7 +630,7 @@ bool ZOzeVuzuroVize::PressHeaderSelection(int col, int row, ui::TShiftState shif
         if (FixedRows() > 0) RepaintRow(FixedRows() - 1);
     };
     const bool rangeSelect = (Options() & ui::goRangeSelect) != 0;
-    // 20.6 The corner selects all.
+    // The corner selects all.
     if (col < FixedCols() && row < FixedRows() && ma.AllSelect && rangeSelect && FMouseSelectMode == msAll) {
         focusGrid();
         ExportNotification(esExportStart, -1);
@@ -646,7 +645,7 @@ bool ZOzeVuzuroVize::PressHeaderSelection(int col, int row, ui::TShiftState shif
         repaintActiveHeaders();
         return true;
     }
-    // 20.7 A row header selects its row.
+    // A row header selects its row.
     if (col < FixedCols() && row >= FixedRows() && ma.RowSelect && FMouseSelectMode == msRow) {
         if (EditorMode() || EditActive()) focusGrid();
         if (ma.DisjunctRowSelect() && shift == ui::ssCtrl) {
@@ -669,7 +668,7 @@ bool ZOzeVuzuroVize::PressHeaderSelection(int col, int row, ui::TShiftState shif
         if (!RowIndicator().Empty()) RepaintCol(0);
         return true;
     }
-    // 20.8 A column header selects its column.
+    // A column header selects its column.
     if (col >= FixedCols() && row < FixedRows() && ma.ColSelect && rangeSelect &&
         FMouseSelectMode == msColumn) {
         focusGrid();
@@ -699,40 +698,35 @@ void ZOzeVuzuroVize::PressCheckBox(int col, int row, ui::TShiftState shift, int 
     const int realRow = DisplToRealRow(row);
     const bool bracket = (Options() & ui::goRowSelect) && Navigation().KeepHorizScroll;
     const int leftCol = LeftCol();
-    // 1.
+    // Row-select grids keep their horizontal position.
     if (bracket) BeginUpdate();
     try {
-        // 2.
         HideInplaceEdit();
         if (CanFocus()) SetFocus();
-        // 3.
         if (HasRadioButton(realCol, row)) {
             SelectRadioButton(realCol, row, true);
             if (OnRadioButtonClick) OnRadioButtonClick(this, realCol, row);
         } else {
             ToggleCheckCell(realCol, row, true);
         }
-        // 4.
         if (ShowModified().Enabled) {
             SetRowModified(row, true);
             RepaintCell(0, row);
         }
-        // 5.
+        // Hotmail-style row selection by the box of column 0.
         if (col == 0 && ma.HotmailRowSelect()) {
             SetSelection(ui::TGridRect{FixedCols(), row, ColCount() - 1, row});
             SetRowSelect(realRow, !GetRowSelect(realRow));
             if (realRow != row) RepaintCell(0, row);
             if (Row() == row && !GetRowSelect(realRow)) HideSelection();
         }
-        // 6.
         bool state = false;
         GetCheckBoxState(realCol, realRow, state);
         if (!Navigation().AlwaysEdit && col >= FixedCols() && row >= FixedRows())
             MoveColRow(col, row, true, true);
-        // 7.
         CheckBoxClick(col, row, state);
         if (HideFocusRect) RepaintCell(col, row);
-        // 8.
+        // A header box checks or unchecks the whole column.
         if (row < FixedRows() && ma.CheckAllCheck) {
             for (int r = FixedRows(); r < RowCount(); ++r) {
                 if (ma.HotmailRowSelect())
@@ -742,7 +736,7 @@ void ZOzeVuzuroVize::PressCheckBox(int col, int row, ui::TShiftState shift, int 
             }
             Invalidate();
         }
-        // 9.
+        // The user's mouse event and the grid's click.
         if (OnMouseDown) OnMouseDown(this, ui::mbLeft, shift, x, y);
         Click();
     } catch (...) {
@@ -769,30 +763,32 @@ void ZOzeVuzuroVize::FrameworkPress(ui::TMessage& m, int col, int row, bool canE
     const int x = ui::XFromLParam(m.LParam), y = ui::YFromLParam(m.LParam);
     TMouseActions& ma = MouseActions();
     const int realCol = RealColIndex(col);
-    // 1. A partly shown cell.
+    // Where the cell was pressed, before the framework scrolls it.
+    const ui::TRect r = CellRect(col, row);
+    // A partly shown cell.
     const bool edge = row == TopRow() + VisibleRowCount() || col == LeftCol() + VisibleColCount() ||
                       (col == LeftCol() && LeftCol() > FixedCols());
-    // 2.
+    // Row-select grids keep their horizontal position.
     const bool bracket = (Options() & ui::goRowSelect) && Navigation().KeepHorizScroll;
     const int leftCol = LeftCol();
     const int topRow = TopRow();
     if (bracket) BeginUpdate();
     try {
-        // 3.
+        // AlwaysEdit waits while the framework moves the cell.
         std::optional<TRestore<bool>> alwaysEdit;
         if (!FSelHidden) alwaysEdit.emplace(Navigation().AlwaysEdit, false);
         PlainFrameworkPress(m);
     } catch (...) {
-        // 6.
+        // LeftCol back and the update block closed, also when the press raised.
         if (bracket) {
             SetLeftCol(leftCol);
             EndUpdate();
         }
         throw;
     }
-    // 4.
+    // No automatic range scrolling from a partly shown cell.
     if (GridState() == ui::gsSelecting && edge && ma.NoAutoRangeScroll) FGridState = ui::gsNormal;
-    // 5.
+    // No scrolling to a partly shown row or column.
     if (TopRow() != topRow && ma.NoScrollOnPartialRow) {
         SetTopRow(topRow);
         Perform(ui::WM_LBUTTONUP, 0, m.LParam);
@@ -801,25 +797,22 @@ void ZOzeVuzuroVize::FrameworkPress(ui::TMessage& m, int col, int row, bool canE
         SetLeftCol(leftCol);
         Perform(ui::WM_LBUTTONUP, 0, m.LParam);
     }
-    // 6.
     if (bracket) {
         SetLeftCol(leftCol);
         EndUpdate();
     }
-    // 7. A press on a header's border sizes the column and clicks nothing.
-    const ui::TRect r = CellRect(col, row);
+    // A press on a header's border sizes the column and clicks nothing.
     const bool onBorder = row < FixedRows() && (Options() & ui::goColSizing) &&
                           (x <= r.Left + kBorderZone || x >= r.Right - kBorderZone);
     if (!onBorder) ClickCell(row, col);
-    // 8.
     if (OnCellValidate) {
         FEntered = false;
         StoreOldCell(Col(), Row());
     }
     const bool dataCell = col >= FixedCols() && row >= FixedRows();
-    // 9.
+    // A merged cell opens its editor.
     if (dataCell && IsMergedCell(realCol, row) && canEdit && (exact || ma.DirectEdit)) ShowInplaceEdit();
-    // 10. Direct edit.
+    // Direct edit.
     const bool dropDown = ControlLook().DropDownAlwaysVisible();
     if (dataCell && x > r.Left + kBorderZone && x < r.Right - kBorderZone &&
         (canEdit || (ma.EditOnDblClickOnly() && combo)) &&
@@ -840,7 +833,7 @@ void ZOzeVuzuroVize::FrameworkPress(ui::TMessage& m, int col, int row, bool canE
                 NormalEdit()->PlaceCaretAt({x, y});
         }
     }
-    // 11.
+    // The range start marked above.
     if (rangeStart) FGridState = ui::gsSelecting;
 }
 

@@ -215,6 +215,20 @@ TEST_F(MousePressTest, AFixedColumnBorderStartsItsSizing) {
     uitest::MouseUp(g, border - 1, 30);
 }
 
+// Fixed cells drawn as buttons are held down for the release; other fixed cells are not.
+TEST_F(MousePressTest, AFixedCellAsAButtonIsHeldDown) {
+    PressCentre(2, 0);
+    EXPECT_FALSE(g->FFixedCellPushed);
+    EXPECT_EQ(g->FPushedCellButton, (ui::TPoint{-1, -1}));
+
+    g->FixedAsButtons = true;
+    uitest::MouseDown(g, Centre(2, 0).X, Centre(2, 0).Y);
+    EXPECT_TRUE(g->FFixedCellPushed);
+    EXPECT_EQ(g->FPushedCellButton, (ui::TPoint{2, 0}));
+    EXPECT_EQ(g->FPushedFixedCell, g->CellRect(2, 0));
+    uitest::MouseUp(g, Centre(2, 0).X, Centre(2, 0).Y);
+}
+
 // ---- radio groups, ratings and cell buttons ----------------------------------------------------
 
 TEST_F(MousePressTest, AHorizontalRadioGroupChoosesTheItemStrictlyUnderThePress) {
