@@ -301,8 +301,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         }
         const ui::TRect b = button ? GetCellButtonRect(ACol, ARow) : GetExpandButtonRect(realCol, ARow);
         if (b.Contains({x, y})) {
-            // An expand button keeps its expanded state in the graphic: it is not drawn pushed.
-            if (button) PushButton(ACol, ARow, true);
+            PushButton(ACol, ARow, true);
             FPushedCellButton = {ACol, ARow};
             if (expand) ClickCell(ARow, ACol);
             SetMouseCapture(true);

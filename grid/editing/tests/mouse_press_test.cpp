@@ -321,6 +321,16 @@ TEST_F(MousePressTest, ACellButtonIsPushedAndHeldForTheRelease) {
     g->FPushedCellButton = {-1, -1};
     Press(r.Left + 1, r.Top + 1);
     EXPECT_EQ(g->FPushedCellButton, (ui::TPoint{-1, -1}));
+    // An expand button is held the same way; expanding is the release's.
+    g->AddExpand(1, 4, 60);
+    const ui::TRect e = g->GetExpandButtonRect(1, 4);
+    ASSERT_FALSE(e.IsEmpty());
+    uitest::MouseDown(g, e.Left + 2, e.Top + 2);
+    EXPECT_EQ(g->FPushedCellButton, (ui::TPoint{1, 4}));
+    EXPECT_TRUE(g->GetCellGraphic(1, 4)->CellBoolean());
+    EXPECT_TRUE(g->MouseCapture());
+    EXPECT_FALSE(g->GetExpandState(1, 4));
+    uitest::MouseUp(g, e.Left + 2, e.Top + 2);
 }
 
 // ---- anchors and cell references ---------------------------------------------------------------
