@@ -887,6 +887,48 @@ public:
     bool FUseVCLStyles = false;
     // The cursor WM_SETCURSOR shows for the pointer at client (x, y); crDefault: the framework's.
     ui::TCursor SetCursorFor(int x, int y);
+    // ---- the left button press (grid/editing/mouse_press.cpp) -------------------------------------
+    // Asked before a press acts on a cell (sender, row, displayed column, allow); refusing leaves
+    // the grid as it was.
+    std::function<void(ui::TComponent* sender, int row, int col, bool& allow)> OnCanClickCell;
+    // An anchor pressed (sender, row, displayed column, anchor, auto handle); clearing autoHandle
+    // keeps the grid from following it.
+    std::function<void(ui::TComponent* sender, int row, int col, const QString& anchor, bool& autoHandle)>
+        OnAnchorClick;
+    // An HTML form control worked by a press (sender, row, displayed column, id, type, value).
+    std::function<void(ui::TComponent* sender, int row, int col, const QString& id, const QString& type,
+                       const QString& value)>
+        OnControlClick;
+    // A node glyph pressed (sender, displayed row, real row[, allow]).
+    std::function<void(ui::TComponent*sender, int row, int realRow, bool&allow)> OnBeforeContractNode,
+        OnBeforeExpandNode;
+    std::function<void(ui::TComponent*sender, int row, int realRow)> OnContractNode, OnExpandNode;
+    // The corner press selects all: r may be narrowed first.
+    virtual void CornerSelectAll(ui::TGridRect& r) { (void)r; }
+    // Neutral defaults until the HTML form control editors exist: ShowCellControl shows nothing,
+    // ReadCellControl only ends control editing.
+    virtual void ShowCellControl(const QString& cellText, const QString& ctrlType, int row, int col,
+                                 int dispCol, const ui::TRect& controlRect, const QString& ctrlVal,
+                                 const QString& ctrlID);
+    virtual void ReadCellControl();
+
+protected:
+    void WMLButtonDown(ui::TMessage& m) override;
+
+private:
+    // Steps of the press; each answers true when it took the press.
+    bool PressSelectionResizer(ui::TMessage& m, bool fromHover);
+    void PressFixedSizing(int x, int y);
+    void PressRadioGroup(int col, int row, int x, int y);
+    bool PressAnchor(int col, int row, const ui::TRect& r, int x, int y);
+    bool PressHeaderSelection(int col, int row, ui::TShiftState shift);
+    void PressCheckBox(int col, int row, ui::TShiftState shift, int x, int y);
+    void FrameworkPress(ui::TMessage& m, int col, int row, bool canEdit, bool combo, bool exact,
+                        bool rangeStart);
+    // The framework's press, then the caret under the pointer when it opened the text editor.
+    void PlainFrameworkPress(ui::TMessage& m);
+
+public:
     // ---- auto-sizing (columns and rows to their measured content) --------------------------------
     // Widths and heights stay within MinColWidth..MaxColWidth and MinRowHeight..MaxRowHeight.
     void AutoSizeCol(int col, int padding);

@@ -12,6 +12,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/control_messages.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/keys.h"
 
@@ -221,6 +222,13 @@ void TZvInplaceEdit::RestoreRefused(const QString& old) {
     }
     Invalidate();
     FGrid->FOldCellText = old;
+}
+
+void TZvInplaceEdit::PlaceCaretAt(ui::TPoint gridPoint) {
+    const auto answer = static_cast<std::uintptr_t>(
+        Perform(ui::EM_CHARFROMPOS, 0, ui::MakeLParam(gridPoint.X - Left(), gridPoint.Y - Top())));
+    const int pos = ui::LoWord(answer);
+    SetSel(pos, pos);
 }
 
 bool TZvInplaceEdit::CaretOnFirstLine() const {

@@ -21,6 +21,9 @@ public:
     void BoundsChanged() override;
     // Lookup completion from the grid's LookupItems (runs after every key-up).
     void DoChange();
+    // A click that opened the editor (MouseActions.CaretPositioning): the caret goes to the
+    // character under that point of the grid's client area.
+    void PlaceCaretAt(ui::TPoint gridPoint);
 
     int LengthLimit() const { return FLengthLimit; }
     void SetLengthLimit(int value) { FLengthLimit = value; }

@@ -229,6 +229,18 @@ bool TQtDialogs::OpenDocument(const QString& fileName) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
+QUrl AddressUrl(const QString& address) {
+    QUrl url(address.trimmed(), QUrl::StrictMode);
+    // A bare name or path would be taken for a local file, which may be a program.
+    if (!url.isValid() || url.scheme().isEmpty() || url.scheme().size() == 1) return {};
+    return url;
+}
+
+bool TQtDialogs::OpenAddress(const QString& address) {
+    const QUrl url = AddressUrl(address);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
 // ---- the scripted dialogs ----------------------------------------------------------------------------
 
 namespace {
@@ -239,6 +251,7 @@ std::string KindName(TDialogRequest::Kind kind) {
         case TDialogRequest::PickFolder: return "folder picker";
         case TDialogRequest::Message: return "message box";
         case TDialogRequest::OpenDocument: return "file to open";
+        case TDialogRequest::OpenAddress: return "address to open";
     }
     return "dialog";
 }
@@ -309,6 +322,14 @@ bool TScriptedDialogs::OpenDocument(const QString& fileName) {
     request.fileName = fileName;
     FRequests.push_back(request);
     return OpenDocumentResult;
+}
+
+bool TScriptedDialogs::OpenAddress(const QString& address) {
+    TDialogRequest request;
+    request.kind = TDialogRequest::OpenAddress;
+    request.address = address;
+    FRequests.push_back(request);
+    return AddressUrl(address).isValid();
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 // screen.
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -49,7 +50,7 @@ struct TOpenDialogOptions {
 
 // One request a dialog received, as a scripted dialog records it.
 struct TDialogRequest {
-    enum Kind { OpenFiles, PickFolder, Message, OpenDocument };
+    enum Kind { OpenFiles, PickFolder, Message, OpenDocument, OpenAddress };
     Kind kind = Message;
     TOpenDialogOptions open;                      // OpenFiles
     QString title;                                // PickFolder: the title; Message: unused
@@ -58,6 +59,7 @@ struct TDialogRequest {
     QString text;                                 // Message
     TMsgDlgButtons buttons = 0;                   // Message
     QString fileName;                             // OpenDocument
+    QString address;                              // OpenAddress
 };
 
 class IDialogs {
@@ -76,7 +78,15 @@ public:
     // Asks the desktop to open the file with its usual program (the shell's "open"); answers
     // whether the desktop took the request. Does not wait for the program.
     virtual bool OpenDocument(const QString& fileName) = 0;
+    // Asks the desktop to open an address (a web or mail link) with its usual program; answers
+    // whether the desktop took it. The address is handed over as an address, never run as a
+    // command: one without a scheme, or that is no valid address, is refused (AddressUrl).
+    virtual bool OpenAddress(const QString& address) = 0;
 };
+
+// The address OpenAddress hands to the desktop: the trimmed text read strictly as a URL; an
+// invalid URL (the refusal) for a text without a scheme or that no URL reads.
+QUrl AddressUrl(const QString& address);
 
 // The dialogs the program uses: Qt's, unless a scope installed others.
 IDialogs& Dialogs();
@@ -112,6 +122,7 @@ public:
     bool PickFolder(const QString& title, const QString& initialDir, QString& folder) override;
     int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
     bool OpenDocument(const QString& fileName) override;
+    bool OpenAddress(const QString& address) override;
 };
 
 // Answers from a script and records every request. A request that the script has no answer
@@ -130,6 +141,8 @@ public:
     int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
     bool OpenDocument(const QString& fileName) override;
     bool OpenDocumentResult = true;
+    // Recorded like OpenDocument; answers whether AddressUrl takes the address.
+    bool OpenAddress(const QString& address) override;
 
     const std::vector<TDialogRequest>& Requests() const { return FRequests; }
     // Answers scripted but not yet asked for.

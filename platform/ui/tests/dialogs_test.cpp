@@ -141,6 +141,40 @@ TEST(QtDialogsOpenDocumentTest, TheOffscreenPlatformHasNoDesktopToOpenAFile) {
     EXPECT_FALSE(qt.OpenDocument(QStringLiteral("/tmp/none/page.html")));
 }
 
+// An address is handed over as an address: only a text with a scheme that reads strictly as a URL
+// goes to the desktop; a command line, a bare program name or path is refused, whatever it holds.
+TEST(OpenAddressTest, OnlyAddressesWithASchemeAreHandedOver) {
+    struct Case {
+        const char* address;
+        const char* url;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"http://www.example.com/a?b=1", "http://www.example.com/a?b=1"},
+        {"  mailto:someone@example.com ", "mailto:someone@example.com"},
+        {"https://example.com/x y", nullptr},
+        {"calc.exe", nullptr},
+        {"/bin/sh -c 'rm -rf ~'", nullptr},
+        {"C:\\Windows\\system32\\cmd.exe", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const QUrl url = AddressUrl(QString::fromUtf8(c.address));
+        if (c.url)
+            EXPECT_EQ(url.toString(), QString::fromUtf8(c.url));
+        else
+            EXPECT_FALSE(url.isValid());
+    }
+    TScriptedDialogs script;
+    EXPECT_TRUE(script.OpenAddress(QStringLiteral("http://example.com")));
+    EXPECT_FALSE(script.OpenAddress(QStringLiteral("calc.exe")));
+    ASSERT_EQ(script.Requests().size(), 2u);
+    EXPECT_EQ(script.Requests()[1].kind, TDialogRequest::OpenAddress);
+    EXPECT_EQ(script.Requests()[1].address, QStringLiteral("calc.exe"));
+    TQtDialogs qt;
+    EXPECT_FALSE(qt.OpenAddress(QStringLiteral("notepad.exe")));
+}
+
 // ---- the filter -------------------------------------------------------------------------------------
 
 TEST(DialogFilterTest, TheFrameworksFilterBecomesQtsNameFilters) {
