@@ -115,7 +115,9 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
         case ui::WM_CANCELMODE:
             // A pan is a capture of its own: losing the mode ends it like a press would.
             if (wheelpan) EndPanning();
+            CancelEnhancedMove();
             break;
+        case ui::CM_HINTSHOW: CMHintShow(m); return;
         case ui::WM_CAPTURECHANGED:
             if (wheelpan) EndPanning();
             break;
