@@ -216,6 +216,59 @@ TEST_F(MouseMoveTest, HeaderDragSelectsWholeColumnsFromTheFirstPressed) {
     g->FMouseSelectStart = -1;
 }
 
+TEST_F(MouseMoveTest, HoveredAndPressedHeadersTakeTheirGradients) {
+    constexpr ui::TColor kHover = 0x0000FF, kDown = 0xFF0000;
+    grid::TControlLook& look = g->ControlLook();
+    look.SetFixedGradientHoverFrom(kHover);
+    look.SetFixedGradientHoverTo(kHover);
+    look.SetFixedGradientHoverBorder(kHover);
+    look.SetFixedGradientDownFrom(kDown);
+    look.SetFixedGradientDownTo(kDown);
+    look.SetFixedGradientDownBorder(kDown);
+    g->HoverFixedCells = grid::hfAll;
+    const ui::TRect nc = g->NonClientInsets();
+    auto pixel = [&](ui::TPoint p) {
+        g->Update();
+        return g->SurfacePixel(p.X + nc.Left, p.Y + nc.Top);
+    };
+    const ui::TPoint header = CellCentre(2, 0), other = CellCentre(3, 0);
+    const ui::TColor normal = pixel(header);
+    ASSERT_NE(normal, kHover);
+    Move(header);
+    EXPECT_EQ(pixel(header), kHover);
+    EXPECT_EQ(pixel(other), normal);
+    // Held down (what the press leaves), the down gradient.
+    g->FPushedCellButton = {2, 0};
+    g->RepaintCell(2, 0);
+    EXPECT_EQ(pixel(header), kDown);
+    g->FPushedCellButton = {-1, -1};
+    // The highlight follows the pointer and leaves with it.
+    Move(other);
+    EXPECT_EQ(pixel(header), normal);
+    EXPECT_EQ(pixel(other), kHover);
+    g->Perform(ui::CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(pixel(other), normal);
+
+    // A drop-down button takes the right 16 pixels: pressed, the left part is down and the right
+    // part hovered.
+    look.FixedDropDownButton = true;
+    Move(header);
+    g->FPushedCellButton = {2, 0};
+    g->RepaintCell(2, 0);
+    const ui::TRect r = g->CellRect(2, 0);
+    EXPECT_EQ(pixel({r.Left + 2, r.Top + 12}), kDown);
+    EXPECT_EQ(pixel({r.Right - 14, r.Top + 12}), kHover);
+    EXPECT_EQ(pixel({r.Right - 5, r.Top + 12}), kHover);
+    // The drop-down mark in the right part.
+    g->Update();
+    bool mark = false;
+    for (int y = r.Top; y < r.Top + 12; ++y)
+        for (int x = r.Right - 14; x < r.Right - 2; ++x)
+            mark = mark || g->SurfacePixel(x + nc.Left, y + nc.Top) == ui::clBlack;
+    EXPECT_TRUE(mark);
+    g->FPushedCellButton = {-1, -1};
+}
+
 // ---- links -----------------------------------------------------------------------------------------
 
 TEST_F(MouseMoveTest, AnAnchorIsEnteredOnceAndLeftWithAnEmptyAnchor) {
