@@ -126,18 +126,18 @@ void ZOzeVuzuroVize::MouseMove(ui::TShiftState shift, int x, int y) {
         InvalidateGridRect(FMoveSelection);
     }
 
+    // The select modes show their own cursors (WM_SETCURSOR): a cursor change by the framework's
+    // step must not end them.
+    Invokedchange = selectModeCursor;
     TBaseGrid::MouseMove(shift, x, y);
-
     // The framework's step sets the sizing cursor on borders and the default elsewhere, so the
     // link cursor and the grid's own cursor are put back after it.
-    if (overLink) {
-        Invokedchange = true;
+    Invokedchange = true;
+    if (overLink)
         ui::TControl::SetCursor(LinkCursor());
-    } else if (!selectModeCursor && Cursor() != FOldCursor && Cursor() != ui::crHSplit &&
-               Cursor() != ui::crVSplit) {
-        Invokedchange = true;
+    else if (!selectModeCursor && Cursor() != ui::crHSplit && Cursor() != ui::crVSplit)
         ui::TControl::SetCursor(FOldCursor);
-    }
+    Invokedchange = false;
 
     // With KeepHorizScroll the left column stays where the press found it.
     if (Navigation().KeepHorizScroll && FMouseKeepDown && GridState() != ui::gsColMoving &&
@@ -349,8 +349,6 @@ void ZOzeVuzuroVize::HoverSelectMode(int x, int y, int col, int row, bool onResi
         }
     }
     FMouseSelectMode = mode;
-    // The select modes show their own cursor (WM_SETCURSOR): a cursor change by this step keeps them.
-    if (mode == msAll || mode == msColumn || mode == msRow) Invokedchange = true;
 }
 
 // Links under the pointer: the link cursor, the hovered link's underline and the anchor events.

@@ -189,6 +189,8 @@ TEST_F(MouseMoveTest, SelectModeFollowsThePointerOverTheHeaders) {
         {"3 pixels right of the left border", {header.Left + 3, 10}, grid::msNormal},
         {"on the right border", {header.Right, 10}, grid::msNormal},
         {"2 pixels left of the right border", {header.Right - 2, 10}, grid::msNormal},
+        // The sizing cursor goes back to the default: the mode stays.
+        {"from the border back to the middle", {(header.Left + header.Right) / 2, 10}, grid::msColumn},
         {"the corner", CellCentre(0, 0), grid::msAll},
         {"a row header", CellCentre(0, 3), grid::msRow},
         {"a data cell", CellCentre(3, 3), grid::msNormal},
