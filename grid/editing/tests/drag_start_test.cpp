@@ -311,6 +311,36 @@ TEST_F(EnhancedMoveTest, RefusedOnColumnMoveEndsTheMove) {
     EXPECT_FALSE(g->MoveButton()->Visible());
 }
 
+TEST_F(EnhancedMoveTest, RowHeaderDraggedBelowTheGridScrollsOneRowPerMove) {
+    g->SetOptions(g->Options() | ui::goRowMoving);
+    g->DragDropSettings().ShowCells = false;
+    QList<int> asked;
+    g->OnRowMoving = [&](ui::TComponent*, int row, bool& allow) {
+        asked << row;
+        allow = row != 3;
+    };
+    const ui::TPoint p = CellCentre(0, 2);
+    uitest::MouseDown(g, p.X, p.Y);
+    ASSERT_EQ(g->GridState(), ui::gsRowMoving);
+    g->Movecell = 2;
+    g->Clickposx = p.X;
+    g->Clickposy = p.Y;
+    Move(CellCentre(0, 4), ui::MK_LBUTTON);
+    EXPECT_EQ(ui::ScreenCursor(), ui::crDrag);
+    EXPECT_EQ(g->MoveButton()->Caption(), "0:2");
+    EXPECT_EQ(g->MoveButton()->Height(), g->RowHeights(2));
+    Move(CellCentre(0, 3), ui::MK_LBUTTON);
+    EXPECT_EQ(ui::ScreenCursor(), ui::crNoDrop);
+    const int top = g->TopRow();
+    Move(10, g->Height() + 5, ui::MK_LBUTTON);
+    EXPECT_EQ(g->TopRow(), top + 1);
+    Move(10, g->Height() + 8, ui::MK_LBUTTON);
+    EXPECT_EQ(g->TopRow(), top + 2);
+    EXPECT_EQ(asked.mid(0, 2), (QList<int>{4, 3}));
+    for (int r = 0; r < g->RowCount(); ++r) EXPECT_EQ(g->Cells(1, r), QStringLiteral("1:%1").arg(r));
+    Access::SetGridState(*g, ui::gsNormal);
+}
+
 TEST_F(EnhancedMoveTest, CancelModeEndsTheMove) {
     StartColumnMove(2);
     Move(CellCentre(4, 0), ui::MK_LBUTTON);

@@ -360,6 +360,34 @@ TEST_F(MouseMoveTest, NoSizingHintWithoutHintShowSizing) {
     uitest::MouseUp(g, 10, rowHeader.Top + 33);
 }
 
+TEST_F(MouseMoveTest, FixedColumnBorderOffersSizingAndTheSizingFollowsThePointer) {
+    g->MouseActions().SizeFixedCol = true;
+    const int border = g->ColWidths(0) + 1;
+    const int y = CellCentre(1, 3).Y;
+    for (const int dx : {-2, 0, 2}) {
+        Move(border + dx, y);
+        EXPECT_EQ(g->SetCursorFor(border + dx, y), ui::crHSplit) << dx;
+    }
+    Move(border + 3, y);
+    EXPECT_NE(g->SetCursorFor(border + 3, y), ui::crHSplit);
+    g->MouseActions().SizeFixedCol = false;
+    Move(border, y);
+    EXPECT_NE(g->SetCursorFor(border, y), ui::crHSplit);
+
+    // While the press sizes the fixed column, the line, the event and the hint follow.
+    g->HintShowSizing = true;
+    std::vector<std::pair<int, int>> sizing;
+    g->OnColumnSizing = [&](ui::TComponent*, int col, int size) { sizing.emplace_back(col, size); };
+    g->FSizingFixed = true;
+    g->FSizeFixedX = border;
+    Move(55, y, ui::MK_LBUTTON);
+    EXPECT_EQ(g->FSizeFixedX, 55);
+    EXPECT_EQ(sizing, (std::vector<std::pair<int, int>>{{0, 55}}));
+    EXPECT_EQ(g->ScrollHintWindow()->Caption(), "cw=<b>55</b>");
+    EXPECT_EQ(g->ScrollHintWindow()->Left(), g->ClientToScreen({0, 0}).X);
+    g->FSizingFixed = false;
+}
+
 // ---- cell hints and balloons -----------------------------------------------------------------------
 
 TEST_F(MouseMoveTest, CellHintGoesOnAnotherBaseCellAndStaysInsideAMergedBlock) {
