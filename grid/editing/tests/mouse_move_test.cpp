@@ -4,6 +4,7 @@
 // has tests of its own.
 #include "grid/core/html_hint.h"
 #include "grid/editing/tests/move_fixture.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/hints.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/tool_tip.h"
@@ -306,6 +307,45 @@ TEST_F(MouseMoveTest, UrlCellsShowTheLinkCursorWithUrlShow) {
     EXPECT_EQ(g->Cursor(), grid::LinkCursor());
     Move(CellCentre(3, 2));
     EXPECT_EQ(g->Cursor(), ui::crDefault);
+}
+
+TEST_F(MouseMoveTest, UnderlineOnHoverFollowsTheLinkUnderThePointer) {
+    g->URLUnderlineOnHover = true;
+    g->EnhRowColMove = false;
+    g->SetColWidths(1, 150);
+    g->SetCells(1, 2, QStringLiteral("<a href=\"a\">one</a> gap <a href=\"b\">two</a>"));
+    const ui::TRect cell = g->CellRect(1, 2);
+    g->Update();
+    Move(cell.Left + 8, cell.Top + 9);
+    EXPECT_EQ(g->FHoverCell, (ui::TPoint{1, 2}));
+    const int first = g->FHoverlink;
+    EXPECT_GE(first, 0);
+    EXPECT_TRUE(g->InvalidRegion().contains(QPoint((cell.Left + cell.Right) / 2, cell.Top + 5)));
+    g->Update();
+    // The second link of the same cell is another link.
+    int x = cell.Left + 8;
+    while (x < cell.Right && (g->FHoverlink == first || g->FHoverlink < 0)) Move(++x, cell.Top + 9);
+    EXPECT_NE(g->FHoverlink, first);
+    EXPECT_EQ(g->FHoverCell, (ui::TPoint{1, 2}));
+    // Off the links the hover goes and the cell is repainted.
+    g->Update();
+    Move(cell.Left + 140, cell.Top + 9);
+    EXPECT_EQ(g->FHoverCell, (ui::TPoint{-1, -1}));
+    EXPECT_EQ(g->FHoverlink, -1);
+    EXPECT_FALSE(g->InvalidRegion().isEmpty());
+}
+
+TEST_F(MouseMoveTest, EnteringTheGridTakesTheFocusWithAutoFocus) {
+    auto* edit = new ui::TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 200, 100, 21);
+    for (const bool autoFocus : {false, true}) {
+        edit->SetFocus();
+        ASSERT_TRUE(edit->Focused());
+        g->MouseActions().AutoFocus = autoFocus;
+        g->Perform(ui::CM_MOUSEENTER, 0, 0);
+        EXPECT_EQ(g->Focused(), autoFocus);
+    }
 }
 
 // ---- the sizing hint -------------------------------------------------------------------------------
