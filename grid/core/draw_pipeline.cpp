@@ -100,7 +100,40 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
             const bool activeHeader = ActiveCellShow && ((row == Row() && col == FixedCols() - 1) ||
                                                          (col == Col() && row == FixedRows() - 1));
             const TSortSettings& sort = SortSettings();
-            if (activeHeader) {
+            // The hovered header: the fixed cell under the pointer, or the header of the column
+            // being moved (held down like a pressed one).
+            const bool moving = GridState() == ui::gsColMoving;
+            const bool hovered =
+                !IsDesigning() && IsHoverFixedCell(col, row) &&
+                (moving ? col == Movecell && row < FixedRows() : col == FHoverFixedX && row == FHoverFixedY);
+            if (hovered) {
+                auto gradient = [&](const ui::TRect& r, bool down) {
+                    const TFixedGradientColor base = down ? fgDownFrom : fgHoverFrom;
+                    const auto at = [&](int offset) { return FFixedGradient[base + offset]; };
+                    PaintMirrorGradient(canvas, r, at(0), at(1), at(2), at(3), false, at(4), false, true);
+                };
+                ctx.Rect.Bottom += 1;
+                const bool pressed = moving || (FPushedCellButton.X == col && FPushedCellButton.Y == row);
+                bool dropButton = ControlLook().FixedDropDownButton;
+                if (dropButton) CanShowFixedDropDown(ctx.RCol, dropButton);
+                const ui::TRect left{ctx.Rect.Left, ctx.Rect.Top, ctx.Rect.Right - 16, ctx.Rect.Bottom};
+                const ui::TRect right{ctx.Rect.Right - 16, ctx.Rect.Top, ctx.Rect.Right, ctx.Rect.Bottom};
+                if (!pressed) {
+                    gradient(ctx.Rect, false);
+                } else if (dropButton) {
+                    gradient(left, !FDropDownDown);
+                    gradient(right, FDropDownDown);
+                } else {
+                    gradient(ctx.Rect, true);
+                }
+                if (dropButton) {
+                    canvas.Pen.SetColor(FFixedGradient[pressed ? fgDownBorder : fgHoverBorder]);
+                    canvas.MoveTo(right.Left, right.Top);
+                    canvas.LineTo(right.Left, right.Bottom);
+                    DrawDownTriangleMark(canvas, ctx.Rect.Right - 8, ctx.Rect.Top + 8, ui::clBlack);
+                    ctx.Rect.Right -= 16;
+                }
+            } else if (activeHeader) {
                 PaintMirrorGradient(canvas, ctx.Rect, ActiveCellColor, ActiveCellColorTo, ui::clNone,
                                     ui::clNone, false, ui::clNone, false, true);
             } else if (sort.Column != -1 && sort.HeaderColor() != ui::clNone && sort.Column == ctx.RCol &&

@@ -45,6 +45,7 @@ class TCustomListBox;
 class TBitmap;
 class TForm;
 class TScrollBar;
+struct THintInfo;
 }  // namespace ui
 namespace rtl {
 class TStream;
@@ -927,6 +928,77 @@ private:
                         bool rangeStart);
     // The framework's press, then the caret under the pointer when it opened the text editor.
     void PlainFrameworkPress(ui::TMessage& m);
+public:
+    // ---- mouse move, hover, hints, drag start and enhanced moves (grid/editing: mouse_move.cpp,
+    // drag_start.cpp) ----------------------------------------------------------------------------
+    // The sizing hint "cw=<b>width</b>" / "rh=<b>height</b>" while a column or row is sized.
+    bool HintShowSizing = false;
+    // Only the link under the pointer is drawn as a link (underlined).
+    bool URLUnderlineOnHover = false;
+    // (sender, row, real column, anchor or title; may be changed)
+    std::function<void(ui::TComponent* sender, int row, int col, QString& anchor)> OnAnchorHint;
+    // (sender, row, real column, anchor; empty on leaving it)
+    std::function<void(ui::TComponent*sender, int row, int col, const QString&anchor)> OnAnchorEnter,
+        OnAnchorExit;
+    // (sender, column or row, the new size) while a column or row is sized.
+    std::function<void(ui::TComponent* sender, int col, int size)> OnColumnSizing;
+    std::function<void(ui::TComponent* sender, int row, int size)> OnRowSizing;
+    // (sender, row, real column, the cell text, allow) before an OLE drag of cells or a column.
+    TOleDragDropEvent OnOleDrag;
+    std::function<void(ui::TComponent* sender, int row, int col)> OnOleDragStart;
+    // (sender, the drop's effect: 1 copy, 2 move) after a drag that was not cancelled.
+    std::function<void(ui::TComponent* sender, int effect)> OnOleDragStop;
+    // A column or row move starting (Move) and its drop position changing (Moving); clearing
+    // allow ends the move (Move) or marks the position as no drop (Moving).
+    std::function<void(ui::TComponent*sender, int col, bool&allow)> OnColumnMove, OnColumnMoving;
+    std::function<void(ui::TComponent*sender, int row, bool&allow)> OnRowMove, OnRowMoving;
+    // (sender, row under the pointer, the clicked hover button's item)
+    std::function<void(ui::TComponent* sender, int row, THoverButtonsCollectionItem* item)>
+        OnHoverButtonClick;
+    virtual void HoverButtonClick(ui::TControl* sender);
+    // The physical primary button (the right one when the system swaps them) is down.
+    static bool IsPrimaryButtonDown();
+    void BuildCellHint(QString& hintStr, ui::THintInfo& hintInfo);
+    // Ends an enhanced column or row move without dropping (a lost mouse mode).
+    void CancelEnhancedMove();
+    ui::TForm* HoverButtonForm() const { return FHoverButtonForm; }
+    ui::TForm* MoveForm() const { return FMoveForm; }
+    // The hover state: row of HoverRow, cell of a hovered cell button, cell and link of a hovered
+    // link, anchor under the pointer and its last hint, row of the hover buttons, hot fixed cell
+    // of the glListView look, the selection the selection rectangle shows, the cell of the shown
+    // cell hint; the drop markers' column and row during enhanced moves.
+    ui::TPoint FHoverButton{-1, -1}, FHoverCell{-1, -1}, FHotFixedCell{-1, -1}, FLastHintPos{-1, -1};
+    int FHoverlink = -1, FHoverButtonRow = -1;
+    QString FAnchor, FLastAnchorHint;
+    ui::TGridRect FSizeSelection{-1, -1, -1, -1};
+    int FMoveColInd = -1, FMoveRowInd = -1;
+
+protected:
+    void MouseMove(ui::TShiftState shift, int x, int y) override;
+    void CMMouseEnter(ui::TMessage& m) override;
+    void CMMouseLeave(ui::TMessage& m) override;
+    void CMHintShow(ui::TMessage& m);
+
+private:
+    friend class TMouseMoveTestAccess;
+    void TouchDragStep(int x, int y);
+    void HoverCellStep(int col, int row);
+    void PlaceCellScrollBar(int col, int row);
+    void PlaceHoverButtons(int row);
+    void HeaderDragSelect(int x, int y, int col, int row);
+    void FixedSizingHover(int x, int y, int col, int row);
+    bool OnSelectionResizeHandle(int x, int y);
+    void HoverSelectMode(int x, int y, int col, int row, bool onResizeHandle);
+    bool LinkHover(int x, int y, int col, int row);
+    void ForgetStaleHints(int col, int row);
+    void SizingEventsAndHint(int x, int y);
+    void OleDragStart(int x, int y, int col, int row);
+    void EnhancedMoveStep(int x, int y, int col, int row);
+    ui::TForm* FHoverButtonForm = nullptr;
+    ui::TForm* FMoveForm = nullptr;
+    // Step results handed on within one move: a scroll-up of a row-header drag, the pointer on
+    // the selection-resize handle.
+    bool FHeaderScrolledUp = false;
 
 public:
     // ---- auto-sizing (columns and rows to their measured content) --------------------------------

@@ -139,8 +139,8 @@ void ZOzeVuzuroVize::CellControlsUpdate(bool rebuildList) {
 }
 
 ui::TForm* ZOzeVuzuroVize::SelectionToForm(const ui::TGridRect& r) {
-    // The window's surface holds what the grid shows once pending painting is done.
-    Update();
+    // Painted afresh, so settings a caller switched for the picture (ShowSelection) show in it.
+    Repaint();
     const ui::TRect a = CellRect(r.Left, r.Top);
     const ui::TRect b = CellRect(r.Right, r.Bottom);
     const int left = std::min(a.Left, b.Left), top = std::min(a.Top, b.Top);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "grid/core/filter_settings.h"
+#include "grid/core/html_hint.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/string_grid.h"
 #include "grid/editing/editor_kinds.h"
@@ -115,7 +116,9 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
         case ui::WM_CANCELMODE:
             // A pan is a capture of its own: losing the mode ends it like a press would.
             if (wheelpan) EndPanning();
+            CancelEnhancedMove();
             break;
+        case ui::CM_HINTSHOW: CMHintShow(m); return;
         case ui::WM_CAPTURECHANGED:
             if (wheelpan) EndPanning();
             break;
@@ -176,6 +179,13 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
     const int row = Row();
     TBaseGrid::WndProc(m);
     if (Destroying()) return;
+    // ---- neutral default: until the grid's own button release hides the sizing hint, it goes
+    // with the release here.
+    if (m.Msg == ui::WM_LBUTTONUP && FScrollHintShow) {
+        FScrollHintWnd->ReleaseHandle();
+        FScrollHintShow = false;
+    }
+    // ---- end of neutral default
     // The framework sets its bars' ranges again when the size or the layout changes; the
     // proportional thumbs follow once it has.
     if (m.Msg == ui::WM_SIZE || m.Msg == ui::WM_LBUTTONUP || m.Msg == ui::CM_UIACTIVATE)

@@ -1,0 +1,256 @@
+// A press inside the selection turned into an OLE drag of cells, rows or a column once the pointer
+// has moved far enough; and the grid's own feedback while the framework moves a row or column:
+// the picture or header image under the pointer, the drop arrows, scrolling at the edges and the
+// drag or no-drop cursor.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "grid/core/check_arrow.h"
+#include "grid/core/header_drag_button.h"
+#include "grid/core/string_grid.h"
+#include "grid/services/grid_drag_drop.h"
+#include "platform/rtl/streams.h"
+#include "platform/ui/application.h"
+#include "platform/ui/drag_drop.h"
+#include "platform/ui/timers.h"
+
+namespace grid {
+
+namespace {
+
+// A move of more than this many pixels from the press starts a drag.
+constexpr int kDragThreshold = 3;
+
+}  // namespace
+
+void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
+    const TDragDropSettings& dd = DragDropSettings();
+    if (!FSelectionClick || !IsPrimaryButtonDown() || !dd.OleDropSource) return;
+    if (std::abs(x - Clickposx) <= kDragThreshold && std::abs(y - Clickposy) <= kDragThreshold) return;
+    if (GridState() == ui::gsColSizing || OnSelectionResizeHandle(x, y)) return;
+
+    FSelectionClick = false;
+    const int realCol = RealColIndex(col);
+    bool allow = true;
+    if (dd.OleColumnsOnly && row >= FixedRows())
+        allow = false;
+    else if (OnOleDrag)
+        OnOleDrag(this, row, realCol, GetCellEx(realCol, row), allow);
+    if (!allow) {
+        // The gesture goes on as a range selection.
+        if (GridState() == ui::gsNormal) FGridState = ui::gsSelecting;
+        return;
+    }
+
+    TGridDropSource source(this);
+    if (OnOleDragStart) OnOleDragStart(this, row, realCol);
+    const ui::TPoint p = ClientToScreen({x, y});
+    StartBlockFocus();
+    const bool columnDrag = row < FixedRows() && col >= 0 && col < ColCount() && dd.OleColumnDragDrop;
+
+    if (dd.ShowCells && !FMoveForm) {
+        ui::TGridRect area{col, 0, col, VisibleRowCount()};
+        if (!columnDrag) {
+            const ui::TGridRect s = GetSelection();
+            area = {std::max(LeftCol(), s.Left), std::max(TopRow(), s.Top),
+                    std::min(s.Right, LeftCol() + VisibleColCount() - 1),
+                    std::min(s.Bottom, TopRow() + VisibleRowCount() - 1)};
+        }
+        ShowSelection = false;
+        FMoveForm = SelectionToForm(area);
+        ShowSelection = true;
+        if (FMoveForm) {
+            const int left = UseRightToLeftAlignment() ? p.X + ColWidths(0) - FMoveForm->Width() : p.X;
+            FMoveForm->SetBounds(left, p.Y, FMoveForm->Width(), FMoveForm->Height());
+            FMoveForm->Show();
+        }
+    }
+
+    int effect = ui::DROPEFFECT_NONE;
+    const int offered = ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE;
+    if (columnDrag) {
+        if (!dd.ShowCells && FMoveButton) {
+            // The header image is a child of the grid: it stands at the pointer in client pixels.
+            FMoveButton->SetBounds(x, y, ColWidths(col), RowHeights(0));
+            FMoveButton->SetCaption(GetCellEx(realCol, 0));
+            FMoveButton->Show();
+        }
+        if (RunColumnDragDrop(source, realCol, offered, effect) != ui::DRAGDROP_S_CANCEL && OnOleDragStop)
+            OnOleDragStop(this, effect);
+        if (FMoveButton) FMoveButton->Hide();
+        for (const TArrowDirection d : {arrUp, arrDown})
+            if (TArrowWindow* a = ArrowWindow(d)) a->Hide();
+        return;
+    }
+
+    FDropSelection = GetSelection();
+    std::unique_ptr<rtl::TMemoryStream> stream;
+    if (Navigation().AllowFmtClipboard) {
+        stream = std::make_unique<rtl::TMemoryStream>();
+        SaveRectToBinStream({RealColIndex(FDropSelection.Left), FDropSelection.Top,
+                             RealColIndex(FDropSelection.Right), FDropSelection.Bottom},
+                            *stream);
+    }
+    if (RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect, offered, stream.get()) ==
+        ui::DRAGDROP_S_CANCEL)
+        return;
+    if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) {
+        if (dd.OleRemoveRows && (Options() & ui::goRowSelect)) {
+            if (MouseActions().DisjunctRowSelect())
+                RemoveSelectedRows();
+            else
+                DeleteRowRange(FDropSelection.Top, FDropSelection.Bottom - FDropSelection.Top + 1);
+        } else if (MouseActions().DisjunctRowSelect()) {
+            ClearSelection();
+        } else {
+            ClearRect(FDropSelection.Left, FDropSelection.Top, FDropSelection.Right, FDropSelection.Bottom);
+        }
+    }
+    if (OnOleDragStop) OnOleDragStop(this, effect);
+}
+
+// ---- enhanced row and column moves ---------------------------------------------------------------
+
+void ZOzeVuzuroVize::EnhancedMoveStep(int x, int y, int col, int row) {
+    if (GridState() == ui::gsColSizing) ColSized = true;
+    if (GridState() == ui::gsRowSizing) RowSized = true;
+    if (GridState() == ui::gsColMoving && OnColumnMove) {
+        bool allow = true;
+        OnColumnMove(this, Movecell, allow);
+        if (!allow) FGridState = ui::gsNormal;
+    } else if (GridState() == ui::gsRowMoving && OnRowMove) {
+        bool allow = true;
+        OnRowMove(this, Movecell, allow);
+        if (!allow) FGridState = ui::gsNormal;
+    }
+
+    const bool colMoving = GridState() == ui::gsColMoving, rowMoving = GridState() == ui::gsRowMoving;
+    if ((!colMoving && !rowMoving) || RowCount() <= 1 || (x == Clickposx && y == Clickposy) ||
+        !EnhRowColMove || FSizingFixed || FSizingFixedR || !FMoveButton)
+        return;
+    const TDragDropSettings& dd = DragDropSettings();
+    bool dropOK = true;
+    StartBlockFocus();
+
+    if (colMoving && Movecell >= FixedCols() && Movecell < ColCount() && row >= 0) {
+        if (dd.ShowCells && !FMoveForm) {
+            FMoveForm = SelectionToForm({Movecell, 0, Movecell, TopRow() + VisibleRowCount() - FixedRows()});
+            if (FMoveForm) FMoveForm->Show();
+        }
+        FMoveButton->SetCaption(GetCellEx(RealColIndex(Movecell), 0));
+        FMoveButton->SetBounds(FMoveButton->Left(), FMoveButton->Top(), ColWidths(Movecell), RowHeights(row));
+        FMoveButton->Repaint();
+    } else if (rowMoving && Movecell >= FixedRows() && Movecell < RowCount() && col >= 0) {
+        if (dd.ShowCells && !FMoveForm) {
+            FMoveForm = SelectionToForm({0, Movecell, VisibleColCount() + LeftCol() - FixedCols(), Movecell});
+            if (FMoveForm) FMoveForm->Show();
+        }
+        FMoveButton->SetCaption(GetCellEx(0, Movecell));
+        FMoveButton->SetBounds(FMoveButton->Left(), FMoveButton->Top(), ColWidths(col), RowHeights(Movecell));
+        FMoveButton->Repaint();
+    }
+
+    // The picture (or header image) follows the pointer at the offset of the press inside its cell.
+    const ui::TPoint q{x - MoveOfsX, y - MoveOfsY};
+    if (dd.ShowCells) {
+        if (FMoveForm) {
+            const ui::TPoint s = ClientToScreen(q);
+            const int left = UseRightToLeftAlignment() ? s.X + ColWidths(0) - FMoveForm->Width() : s.X;
+            FMoveForm->SetBounds(left, s.Y, FMoveForm->Width(), FMoveForm->Height());
+        }
+    } else {
+        FMoveButton->SetBounds(q.X, q.Y, FMoveButton->Width(), FMoveButton->Height());
+    }
+
+    TArrowWindow* up = ArrowWindow(arrUp);
+    TArrowWindow* down = ArrowWindow(arrDown);
+    TArrowWindow* left = ArrowWindow(arrLeft);
+    TArrowWindow* right = ArrowWindow(arrRight);
+    if (colMoving) {
+        if (FMoveColInd >= FixedCols() && FMoveColInd < ColCount() && col >= 0 && row >= 0 && up && down) {
+            // The arrows are children of the grid: client pixels.
+            const ui::TRect r = CellRect(FMoveColInd, 0);
+            const int edge = FMoveColInd < Movecell ? r.Left : r.Left + ColWidths(FMoveColInd);
+            up->SetBounds(edge - 5, r.Bottom, up->Width(), up->Height());
+            down->SetBounds(edge - 5, r.Top - 8, down->Width(), down->Height());
+            const bool shown = FMoveColInd >= LeftCol() && FMoveColInd < LeftCol() + VisibleColCount();
+            up->SetVisible(shown);
+            down->SetVisible(shown);
+        }
+        FMoveColInd = col;
+        FMoveRowInd = 0;
+        if (OnColumnMoving) OnColumnMoving(this, col, dropOK);
+    } else {
+        const bool footerRow = FloatingFooter().Visible() &&
+                               FloatingFooter().FooterStyle() == fsFixedLastRow &&
+                               FMoveRowInd == RowCount() - 1;
+        if (!footerRow && FMoveRowInd >= FixedRows() && FMoveRowInd < RowCount() && col >= 0 && row >= 0 &&
+            left && right) {
+            const ui::TRect r = CellRect(0, FMoveRowInd);
+            const int edge = FMoveRowInd < Movecell ? r.Top : r.Top + RowHeights(FMoveRowInd);
+            left->SetBounds(r.Left - 10, edge - 5, left->Width(), left->Height());
+            right->SetBounds(r.Right, edge - 5, right->Width(), right->Height());
+            const bool shown = FMoveRowInd >= TopRow() && FMoveRowInd < TopRow() + VisibleRowCount();
+            left->SetVisible(shown);
+            right->SetVisible(shown);
+        }
+        FMoveColInd = 0;
+        FMoveRowInd = row;
+        if (OnRowMoving) OnRowMoving(this, row, dropOK);
+    }
+
+    // Scrolling while the pointer is beyond the scrolled area, one line per step.
+    if (colMoving && VisibleColCount() + FixedCols() < ColCount()) {
+        int fixedWidth = 0;
+        for (int c = 0; c < FixedCols(); ++c) fixedWidth += ColWidths(c);
+        if (x < fixedWidth && LeftCol() > FixedCols()) {
+            SetLeftCol(LeftCol() - 1);
+            Repaint();
+        } else if (x > Width() && LeftCol() + VisibleColCount() < ColCount()) {
+            SetLeftCol(LeftCol() + 1);
+            Repaint();
+        }
+    }
+    if (rowMoving && VisibleRowCount() + FixedRows() < RowCount()) {
+        int fixedHeight = 0;
+        for (int r = 0; r < FixedRows(); ++r) fixedHeight += RowHeights(r);
+        if (y < fixedHeight && TopRow() > FixedRows()) {
+            SetTopRow(TopRow() - 1);
+            Repaint();
+        } else if (y > Height() && TopRow() + VisibleRowCount() < RowCount()) {
+            SetTopRow(TopRow() + 1);
+            Repaint();
+        }
+    }
+
+    if (!FMoveButton->Visible()) {
+        if (!dd.ShowCells) {
+            FMoveButton->Show();
+        }
+        if (ui::TWinControl* parent = Parent(); parent && parent->CanFocus()) parent->SetFocus();
+    }
+    FMoveButton->SetEnabled(true);
+    // The release drops only where this cursor says it may.
+    ui::SetScreenCursor(dropOK ? ui::crDrag : ui::crNoDrop);
+}
+
+void ZOzeVuzuroVize::CancelEnhancedMove() {
+    if (ui::ScreenCursor() != ui::crDrag || !EnhRowColMove ||
+        (GridState() != ui::gsRowMoving && GridState() != ui::gsColMoving))
+        return;
+    ui::SetScreenCursor(ui::crDefault);
+    if (FMoveButton) {
+        FMoveButton->SetEnabled(false);
+        FMoveButton->Hide();
+    }
+    // The drop markers and the picture would otherwise stay: no release follows to take them.
+    for (const TArrowDirection d : {arrUp, arrDown, arrLeft, arrRight})
+        if (TArrowWindow* a = ArrowWindow(d)) a->Hide();
+    delete FMoveForm;
+    FMoveForm = nullptr;
+    ui::KillTimer(this, 1);
+    FGridState = ui::gsNormal;
+}
+
+}  // namespace grid

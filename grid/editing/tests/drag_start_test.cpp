@@ -1,0 +1,371 @@
+// The OLE drag started by moving a press inside the selection, through a drag runner that records
+// what was offered and answers with a chosen effect; and the feedback of enhanced column and row
+// moves. The press state (a press inside the selection, its point, the moved column) is set
+// directly: the grid's press has tests of its own.
+#include <QMimeData>
+
+#include "grid/core/check_arrow.h"
+#include "grid/core/header_drag_button.h"
+#include "grid/editing/tests/move_fixture.h"
+#include "grid/services/ole_drag_drop.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/drag_drop.h"
+
+namespace editingtest {
+namespace {
+
+// Records the offered data and effects and ends the drag with Effect and Result.
+class TRecordingRunner : public ui::TDragRunner {
+public:
+    ui::TDragResult Run(std::unique_ptr<QMimeData> data, ui::IDropSource&, int okEffects,
+                        int& effect) override {
+        ++Runs;
+        Formats = data->formats();
+        Text = data->text();
+        OkEffects = okEffects;
+        effect = Effect;
+        return Result;
+    }
+    int Runs = 0;
+    QStringList Formats;
+    QString Text;
+    int OkEffects = 0;
+    int Effect = ui::DROPEFFECT_COPY;
+    ui::TDragResult Result = ui::DRAGDROP_S_DROP;
+};
+
+class DragStartTest : public MoveFixture {
+protected:
+    void SetUp() override {
+        MoveFixture::SetUp();
+        ui::SetDragRunner(&runner);
+        g->DragDropSettings().OleDropSource = true;
+        g->OnOleDragStart = [this](ui::TComponent*, int row, int col) {
+            log << QStringLiteral("start %1,%2").arg(col).arg(row);
+        };
+        g->OnOleDragStop = [this](ui::TComponent*, int effect) {
+            log << QStringLiteral("stop %1").arg(effect);
+        };
+    }
+    void TearDown() override {
+        ui::SetDragRunner(nullptr);
+        MoveFixture::TearDown();
+    }
+    // What the grid's press leaves for a press inside the selection at the centre of a cell, with
+    // the button down.
+    ui::TPoint PressInSelection(int col, int row) {
+        const ui::TPoint p = CellCentre(col, row);
+        g->FSelectionClick = true;
+        g->Clickposx = p.X;
+        g->Clickposy = p.Y;
+        ui::SetKeyState(ui::VK_LBUTTON, true);
+        return p;
+    }
+
+    TRecordingRunner runner;
+    QStringList log;
+};
+
+TEST_F(DragStartTest, MovingMoreThanThreePixelsStartsTheDrag) {
+    g->SetSelection({1, 1, 2, 2});
+    const ui::TPoint p = PressInSelection(1, 1);
+    for (const ui::TPoint d : {ui::TPoint{3, 0}, ui::TPoint{0, -3}, ui::TPoint{-3, 3}}) {
+        Move(p.X + d.X, p.Y + d.Y, ui::MK_LBUTTON);
+        EXPECT_EQ(runner.Runs, 0);
+        EXPECT_TRUE(g->FSelectionClick);
+    }
+    Move(p.X + 4, p.Y, ui::MK_LBUTTON);
+    ASSERT_EQ(runner.Runs, 1);
+    EXPECT_FALSE(g->FSelectionClick);
+    EXPECT_EQ(runner.OkEffects, ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE);
+    EXPECT_EQ(runner.Text, "1:1\t2:1\r\n1:2\t2:2");
+    EXPECT_TRUE(runner.Formats.contains(QStringLiteral("text/plain")));
+    // The cells travel as a cell stream only with the formatted clipboard.
+    EXPECT_FALSE(runner.Formats.contains(ui::FormatMimeType(grid::CF_GRIDCELLS_DRAG())));
+    EXPECT_EQ(log, (QStringList{"start 1,1", "stop 1"}));
+    EXPECT_EQ(g->DropSelection(), (ui::TGridRect{1, 1, 2, 2}));
+    // A copy leaves the cells.
+    EXPECT_EQ(g->Cells(1, 1), "1:1");
+
+    // Moving on after the drag starts nothing more.
+    Move(p.X + 20, p.Y, ui::MK_LBUTTON);
+    EXPECT_EQ(runner.Runs, 1);
+}
+
+TEST_F(DragStartTest, FormattedClipboardAddsTheCellStream) {
+    g->Navigation().AllowFmtClipboard = true;
+    g->SetSelection({2, 3, 2, 3});
+    const ui::TPoint p = PressInSelection(2, 3);
+    Move(p.X, p.Y + 10, ui::MK_LBUTTON);
+    ASSERT_EQ(runner.Runs, 1);
+    EXPECT_TRUE(runner.Formats.contains(ui::FormatMimeType(grid::CF_GRIDCELLS_DRAG())));
+}
+
+TEST_F(DragStartTest, NothingStartsWithoutTheConditions) {
+    g->SetSelection({1, 1, 2, 2});
+    struct Case {
+        const char* name;
+        bool selectionClick, buttonDown, dropSource;
+    } const cases[] = {
+        {"no press inside the selection", false, true, true},
+        {"the button is up", true, false, true},
+        {"not a drag source", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ui::TPoint p = PressInSelection(1, 1);
+        g->FSelectionClick = c.selectionClick;
+        ui::SetKeyState(ui::VK_LBUTTON, c.buttonDown);
+        g->DragDropSettings().OleDropSource = c.dropSource;
+        Move(p.X + 10, p.Y, ui::MK_LBUTTON);
+        EXPECT_EQ(runner.Runs, 0);
+    }
+}
+
+TEST_F(DragStartTest, ColumnsOnlyTurnsADataCellDragIntoARangeSelection) {
+    g->DragDropSettings().OleColumnsOnly = true;
+    int asked = 0;
+    g->OnOleDrag = [&](ui::TComponent*, int, int, const QString&, bool&) { ++asked; };
+    g->SetSelection({2, 2, 2, 2});
+    const ui::TPoint p = PressInSelection(2, 2);
+    Move(p.X + 5, p.Y, ui::MK_LBUTTON);
+    EXPECT_EQ(runner.Runs, 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(g->GridState(), ui::gsSelecting);
+    Move(CellCentre(4, 3), ui::MK_LBUTTON);
+    EXPECT_EQ(g->GetSelection(), (ui::TGridRect{2, 2, 4, 3}));
+    EXPECT_TRUE(log.isEmpty());
+    Access::SetGridState(*g, ui::gsNormal);
+}
+
+TEST_F(DragStartTest, RefusedByOnOleDragStartsNothing) {
+    QStringList asked;
+    g->OnOleDrag = [&](ui::TComponent*, int row, int col, const QString& data, bool& allow) {
+        asked << QStringLiteral("%1,%2 %3").arg(col).arg(row).arg(data);
+        allow = false;
+    };
+    g->SetSelection({3, 2, 3, 2});
+    const ui::TPoint p = PressInSelection(3, 2);
+    Move(p.X, p.Y + 6, ui::MK_LBUTTON);
+    EXPECT_EQ(asked, QStringList{"3,2 3:2"});
+    EXPECT_EQ(runner.Runs, 0);
+    EXPECT_EQ(g->GridState(), ui::gsSelecting);
+    Access::SetGridState(*g, ui::gsNormal);
+}
+
+TEST_F(DragStartTest, AMoveRemovesOrClearsTheDraggedData) {
+    struct Case {
+        const char* name;
+        bool removeRows, copyAlways, rowSelect;
+        int effect;
+        int rowCount;
+        const char *row2, *row3;  // column 1 of rows 2 and 3 afterwards
+    } const cases[] = {
+        {"move with OleRemoveRows under row selection", true, false, true, ui::DROPEFFECT_MOVE, 10, "1:4",
+         "1:5"},
+        {"the same with OleCopyAlways", true, true, true, ui::DROPEFFECT_MOVE, 12, "1:2", "1:3"},
+        {"a copy keeps the rows", true, false, true, ui::DROPEFFECT_COPY, 12, "1:2", "1:3"},
+        {"a move without OleRemoveRows clears the cells", false, false, true, ui::DROPEFFECT_MOVE, 12, "",
+         ""},
+        {"OleRemoveRows needs row selection", true, false, false, ui::DROPEFFECT_MOVE, 12, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        runner = TRecordingRunner();
+        log.clear();
+        g->DragDropSettings().OleRemoveRows = c.removeRows;
+        g->DragDropSettings().OleCopyAlways = c.copyAlways;
+        if (c.rowSelect) g->SetOptions(g->Options() | ui::goRowSelect);
+        g->SetSelection(c.rowSelect ? ui::TGridRect{1, 2, 9, 3} : ui::TGridRect{1, 2, 2, 3});
+        runner.Effect = c.effect;
+        const ui::TPoint p = PressInSelection(1, 2);
+        Move(p.X + 8, p.Y, ui::MK_LBUTTON);
+        ASSERT_EQ(runner.Runs, 1);
+        EXPECT_EQ(g->RowCount(), c.rowCount);
+        EXPECT_EQ(g->Cells(1, 2), c.row2);
+        EXPECT_EQ(g->Cells(1, 3), c.row3);
+        EXPECT_EQ(g->Cells(1, 1), "1:1");
+        EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(c.effect));
+    }
+}
+
+TEST_F(DragStartTest, ACancelledDragChangesNothingAndFiresNoStop) {
+    g->DragDropSettings().OleRemoveRows = true;
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    g->SetSelection({1, 2, 9, 3});
+    runner.Result = ui::DRAGDROP_S_CANCEL;
+    runner.Effect = ui::DROPEFFECT_NONE;
+    const ui::TPoint p = PressInSelection(1, 2);
+    Move(p.X + 8, p.Y, ui::MK_LBUTTON);
+    ASSERT_EQ(runner.Runs, 1);
+    EXPECT_EQ(g->RowCount(), 12);
+    EXPECT_EQ(g->Cells(1, 2), "1:2");
+    EXPECT_EQ(log, QStringList{"start 1,2"});
+}
+
+TEST_F(DragStartTest, AHeaderDragWithColumnDragDropOffersTheColumn) {
+    g->DragDropSettings().OleColumnDragDrop = true;
+    g->DragDropSettings().ShowCells = false;
+    g->SetSelection({3, 1, 3, 11});
+    const ui::TPoint p = PressInSelection(3, 0);
+    Move(p.X + 6, p.Y, ui::MK_LBUTTON);
+    ASSERT_EQ(runner.Runs, 1);
+    EXPECT_TRUE(runner.Formats.contains(ui::FormatMimeType(grid::CF_GRIDCOLUMN())));
+    EXPECT_EQ(log, (QStringList{"start 3,0", "stop 1"}));
+    // The header image goes with the drag.
+    EXPECT_FALSE(g->MoveButton()->Visible());
+}
+
+// ---- enhanced moves --------------------------------------------------------------------------------
+
+class EnhancedMoveTest : public MoveFixture {
+protected:
+    static void TArrowCheck(const grid::TArrowWindow* arrow, int left, int top) {
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_TRUE(arrow->Visible());
+        EXPECT_EQ(arrow->Left(), left);
+        EXPECT_EQ(arrow->Top(), top);
+    }
+    // The framework's press on a column header starts its column move; the grid's press would
+    // leave the moved column and the press offset.
+    void StartColumnMove(int col) {
+        g->SetOptions(g->Options() | ui::goColMoving);
+        g->DragDropSettings().ShowCells = false;
+        const ui::TPoint p = CellCentre(col, 0);
+        uitest::MouseDown(g, p.X, p.Y);
+        ASSERT_EQ(g->GridState(), ui::gsColMoving);
+        g->Movecell = col;
+        g->Clickposx = p.X;
+        g->Clickposy = p.Y;
+        g->MoveOfsX = p.X - g->CellRect(col, 0).Left;
+        g->MoveOfsY = p.Y - g->CellRect(col, 0).Top;
+    }
+};
+
+TEST_F(EnhancedMoveTest, HeaderDraggedPastTheRightEdgeScrollsOneColumnPerMove) {
+    StartColumnMove(2);
+    const int left = g->LeftCol();
+    Move(g->Width() + 10, 10, ui::MK_LBUTTON);
+    EXPECT_EQ(g->LeftCol(), left + 1);
+    Move(g->Width() + 12, 10, ui::MK_LBUTTON);
+    EXPECT_EQ(g->LeftCol(), left + 2);
+    // Back inside the grid the scrolling stops; left of the fixed column it goes back.
+    Move(CellCentre(4, 0), ui::MK_LBUTTON);
+    EXPECT_EQ(g->LeftCol(), left + 2);
+    Move(5, 10, ui::MK_LBUTTON);
+    EXPECT_EQ(g->LeftCol(), left + 1);
+
+    EXPECT_TRUE(g->MoveButton()->Visible());
+    EXPECT_TRUE(g->MoveButton()->Enabled());
+    EXPECT_EQ(g->MoveButton()->Caption(), "2:0");
+    EXPECT_EQ(ui::ScreenCursor(), ui::crDrag);
+    uitest::MouseUp(g, 5, 10);
+}
+
+TEST_F(EnhancedMoveTest, MoveButtonFollowsThePointerAtThePressOffset) {
+    StartColumnMove(2);
+    Move(CellCentre(4, 0).X + 3, 12, ui::MK_LBUTTON);
+    const grid::THeaderDragButton* b = g->MoveButton();
+    EXPECT_EQ(b->Left(), CellCentre(4, 0).X + 3 - g->MoveOfsX);
+    EXPECT_EQ(b->Top(), 12 - g->MoveOfsY);
+    EXPECT_EQ(b->Width(), g->ColWidths(2));
+    EXPECT_EQ(b->Height(), g->RowHeights(0));
+    // The drop arrows mark the column the pointer was over at the step before: right of the
+    // moved column, at its right edge.
+    Move(CellCentre(4, 0).X, 12, ui::MK_LBUTTON);
+    TArrowCheck(g->ArrowWindow(grid::arrUp), g->CellRect(4, 0).Left + g->ColWidths(4) - 5,
+                g->CellRect(4, 0).Bottom);
+    TArrowCheck(g->ArrowWindow(grid::arrDown), g->CellRect(4, 0).Left + g->ColWidths(4) - 5,
+                g->CellRect(4, 0).Top - 8);
+    // Left of it, at the left edge.
+    Move(CellCentre(1, 0).X, 12, ui::MK_LBUTTON);
+    Move(CellCentre(1, 0).X, 12, ui::MK_LBUTTON);
+    TArrowCheck(g->ArrowWindow(grid::arrUp), g->CellRect(1, 0).Left - 5, g->CellRect(1, 0).Bottom);
+    uitest::MouseUp(g, CellCentre(1, 0).X, 12);
+}
+
+TEST_F(EnhancedMoveTest, RefusedDropPositionShowsTheNoDropCursorAndMovesNothing) {
+    QList<int> asked;
+    g->OnColumnMoving = [&](ui::TComponent*, int col, bool& allow) {
+        asked << col;
+        allow = col != 4;
+    };
+    StartColumnMove(2);
+    Move(CellCentre(3, 0), ui::MK_LBUTTON);
+    EXPECT_EQ(ui::ScreenCursor(), ui::crDrag);
+    Move(CellCentre(4, 0), ui::MK_LBUTTON);
+    EXPECT_EQ(ui::ScreenCursor(), ui::crNoDrop);
+    EXPECT_EQ(asked, (QList<int>{3, 4}));
+    // The move steps themselves move no column.
+    for (int c = 0; c < g->ColCount(); ++c) EXPECT_EQ(g->Cells(c, 1), QStringLiteral("%1:1").arg(c));
+    Access::SetGridState(*g, ui::gsNormal);
+}
+
+TEST_F(EnhancedMoveTest, RefusedOnColumnMoveEndsTheMove) {
+    g->OnColumnMove = [](ui::TComponent*, int, bool& allow) { allow = false; };
+    StartColumnMove(2);
+    Move(CellCentre(4, 0), ui::MK_LBUTTON);
+    EXPECT_EQ(g->GridState(), ui::gsNormal);
+    EXPECT_FALSE(g->MoveButton()->Visible());
+}
+
+TEST_F(EnhancedMoveTest, RowHeaderDraggedBelowTheGridScrollsOneRowPerMove) {
+    g->SetOptions(g->Options() | ui::goRowMoving);
+    g->DragDropSettings().ShowCells = false;
+    QList<int> asked;
+    g->OnRowMoving = [&](ui::TComponent*, int row, bool& allow) {
+        asked << row;
+        allow = row != 3;
+    };
+    const ui::TPoint p = CellCentre(0, 2);
+    uitest::MouseDown(g, p.X, p.Y);
+    ASSERT_EQ(g->GridState(), ui::gsRowMoving);
+    g->Movecell = 2;
+    g->Clickposx = p.X;
+    g->Clickposy = p.Y;
+    Move(CellCentre(0, 4), ui::MK_LBUTTON);
+    EXPECT_EQ(ui::ScreenCursor(), ui::crDrag);
+    EXPECT_EQ(g->MoveButton()->Caption(), "0:2");
+    EXPECT_EQ(g->MoveButton()->Height(), g->RowHeights(2));
+    Move(CellCentre(0, 3), ui::MK_LBUTTON);
+    EXPECT_EQ(ui::ScreenCursor(), ui::crNoDrop);
+    const int top = g->TopRow();
+    Move(10, g->Height() + 5, ui::MK_LBUTTON);
+    EXPECT_EQ(g->TopRow(), top + 1);
+    Move(10, g->Height() + 8, ui::MK_LBUTTON);
+    EXPECT_EQ(g->TopRow(), top + 2);
+    EXPECT_EQ(asked.mid(0, 2), (QList<int>{4, 3}));
+    for (int r = 0; r < g->RowCount(); ++r) EXPECT_EQ(g->Cells(1, r), QStringLiteral("1:%1").arg(r));
+    Access::SetGridState(*g, ui::gsNormal);
+}
+
+TEST_F(EnhancedMoveTest, CancelModeEndsTheMove) {
+    StartColumnMove(2);
+    Move(CellCentre(4, 0), ui::MK_LBUTTON);
+    ASSERT_TRUE(g->MoveButton()->Visible());
+    ASSERT_EQ(ui::ScreenCursor(), ui::crDrag);
+    g->Perform(ui::WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(g->GridState(), ui::gsNormal);
+    EXPECT_EQ(ui::ScreenCursor(), ui::crDefault);
+    EXPECT_FALSE(g->MoveButton()->Visible());
+    EXPECT_FALSE(g->MoveButton()->Enabled());
+    EXPECT_FALSE(g->ArrowWindow(grid::arrUp)->Visible());
+    // Nothing moves any more.
+    const int left = g->LeftCol();
+    Move(g->Width() + 10, 10, ui::MK_LBUTTON);
+    EXPECT_EQ(g->LeftCol(), left);
+}
+
+TEST_F(EnhancedMoveTest, NoFeedbackWithoutEnhRowColMove) {
+    g->EnhRowColMove = false;
+    StartColumnMove(2);
+    Move(CellCentre(4, 0), ui::MK_LBUTTON);
+    EXPECT_FALSE(g->MoveButton()->Visible());
+    EXPECT_EQ(ui::ScreenCursor(), ui::crDefault);
+    uitest::MouseUp(g, CellCentre(4, 0).X, 10);
+}
+
+}  // namespace
+}  // namespace editingtest
