@@ -264,6 +264,17 @@ TEST_F(HtmlControlsFixture, AComboValueOutsideItsItemsShowsAsTextWithNothingSele
     g->FocusCellControl(2, 3, QString());
     uitest::Flush();
     EXPECT_EQ(Combo().Items().Count(), 3);
+
+    // Tab typed in the combo's edit part is the combo's: the value is stored and, the cell having
+    // no further control, the grid takes the focus.
+    Press(Qt::Key_Return, "\r");
+    Press(Qt::Key_End, "");
+    Type(QStringLiteral("s"));
+    Press(Qt::Key_Tab, "\t");
+    EXPECT_FALSE(g->FCtrlEditing);
+    EXPECT_FALSE(Combo().Visible());
+    EXPECT_EQ(Value(2, 3, "k"), QStringLiteral("purples"));
+    EXPECT_TRUE(g->Focused());
 }
 
 TEST_F(HtmlControlsFixture, ANonEditableComboIsAListOfDropCountRows) {
