@@ -182,6 +182,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
         FMoveButton->SetParent(this);
         FMoveButton->SetEnabled(false);
         FMoveButton->SetVisible(false);
+        CreateCellControls();
         FPaintScrollBar = new ui::TScrollBar(this);
         FPaintScrollBar->SetVisible(false);
         FPaintScrollBar->SetParent(this);
@@ -244,6 +245,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FFocusWindow = nullptr;
     delete FMoveButton;
     FMoveButton = nullptr;
+    FreeCellControls();
     delete FPaintScrollBar;
     FPaintScrollBar = nullptr;
     delete FScrollBar;

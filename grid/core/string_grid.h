@@ -786,6 +786,59 @@ public:
     std::function<void(ui::TComponent* sender, int col, int row)> OnRadioButtonClick;
     std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxClick;
 
+    // ---- HTML form controls worked in place, search footer actions (grid/editing:
+    // html_controls.cpp, search_actions.cpp) ------------------------------------------------------
+    // Lays the edit (EDIT, PASSWORD, MASK) or the combo (COMBO) over the control ctrlID of a cell
+    // and focuses it; col is the real column the value is written to, acol the displayed column the
+    // events get, controlRect the control's rectangle from the renderer. Other types: nothing.
+    void ShowCellControl(const QString& cellText, const QString& ctrlType, int row, int col, int acol,
+                         const ui::TRect& controlRect, const QString& ctrlVal, const QString& ctrlID);
+    // Writes the open control's value into its CONTROL tag, hides the control and fires
+    // OnControlEditDone; nothing while no control is open.
+    void ReadCellControl();
+    void ControlComboSelect();
+    // After Enter (tab false) or Tab left a control: the grid, the next cell (AdvanceAuto) or the
+    // cell's next control.
+    void LeaveCellControl(bool tab);
+    class TControlEdit* CellControlEdit() const {
+        return FEditControl;
+    }
+    class TControlCombo* CellControlCombo() const {
+        return FComboControl;
+    }
+    // The control being edited (FCtrlXY holds its real column and row).
+    QString FCtrlID, FCtrlType;
+    // (sender, row, displayed column, id, type, value, the items to fill, editable, rows dropped)
+    std::function<void(ui::TComponent* sender, int row, int col, const QString& ctrlID,
+                       const QString& ctrlType, const QString& ctrlVal, QStringList& values, bool& edit,
+                       int& dropCount)>
+        OnControlComboList;
+    // (sender, row, real column, item index, id, the item's text)
+    std::function<void(ui::TComponent* sender, int row, int col, int index, const QString& ctrlID,
+                       const QString& value)>
+        OnControlComboSelect;
+    // (sender, row, real column, id, type, the value written)
+    std::function<void(ui::TComponent* sender, int row, int col, const QString& ctrlID,
+                       const QString& ctrlType, const QString& value)>
+        OnControlEditDone;
+    // The next row after SearchCell satisfying every condition of the last FindMulti; -1 when none
+    // (SearchCell unchanged).
+    int FindMultiNext();
+    // (sender, the search text, clear to leave the text unsearched)
+    std::function<void(ui::TComponent* sender, const QString& value, bool& defaultSearch)> OnSearchEditChange;
+    // Fired before the search footer is hidden by its close button.
+    TGridNotifyEvent OnSearchFooterClose;
+
+private:
+    void CreateCellControls();
+    void FreeCellControls();
+    TFindParams SearchFooterParams(bool typing);
+    void RefreshSearchHighlight();
+    void SignalSearchEdit(bool found);
+    void SearchButtonClick(bool backward);
+    class TControlEdit* FEditControl = nullptr;
+    class TControlCombo* FComboControl = nullptr;
+
 protected:
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
     void KeyPress(char16_t& key) override;
@@ -906,12 +959,6 @@ public:
     std::function<void(ui::TComponent*sender, int row, int realRow)> OnContractNode, OnExpandNode;
     // The corner press selects all: r may be narrowed first.
     virtual void CornerSelectAll(ui::TGridRect& r) { (void)r; }
-    // Neutral defaults until the HTML form control editors exist: ShowCellControl shows nothing,
-    // ReadCellControl only ends control editing.
-    virtual void ShowCellControl(const QString& cellText, const QString& ctrlType, int row, int col,
-                                 int dispCol, const ui::TRect& controlRect, const QString& ctrlVal,
-                                 const QString& ctrlID);
-    virtual void ReadCellControl();
 
 protected:
     void WMLButtonDown(ui::TMessage& m) override;

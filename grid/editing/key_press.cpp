@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "grid/core/string_grid.h"
-#include "grid/support/html_text.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
@@ -156,14 +155,6 @@ void ZOzeVuzuroVize::WMKeyUp(ui::TMessage& m) {
         SetOptions(Options() | ui::goEditing);
         ShowInplaceEdit();
     }
-}
-
-void ZOzeVuzuroVize::FocusCellControl(int col, int row, const QString& id) {
-    const QString next = NextHTMLEditControlID(GetCellEx(DisplToRealCol(col), row), id);
-    // The in-place edit and combo of HTML form controls are not made yet, so even a cell with a
-    // further control hands the keys back to the grid.
-    (void)next;
-    if (CanFocus()) SetFocus();
 }
 
 }  // namespace grid

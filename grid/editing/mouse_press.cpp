@@ -836,17 +836,4 @@ void ZOzeVuzuroVize::FrameworkPress(ui::TMessage& m, int col, int row, bool canE
     if (rangeStart) FGridState = ui::gsSelecting;
 }
 
-// ---- neutral defaults until the HTML form control editors exist ---------------------------------
-
-void ZOzeVuzuroVize::ShowCellControl(const QString& cellText, const QString& ctrlType, int row, int col,
-                                     int dispCol, const ui::TRect& controlRect, const QString& ctrlVal,
-                                     const QString& ctrlID) {
-    (void)cellText, (void)ctrlType, (void)row, (void)col, (void)dispCol, (void)controlRect, (void)ctrlVal,
-        (void)ctrlID;
-}
-
-void ZOzeVuzuroVize::ReadCellControl() {
-    FCtrlEditing = false;
-}
-
 }  // namespace grid

@@ -275,11 +275,6 @@ void ZOzeVuzuroVize::HookSearchPanel() {
     panel.OnMatchCaseClick = [this](ui::TControl*) { SearchMatchCaseClick(); };
 }
 
-// The searching itself comes with the search footer actions (see grid/README.md).
-void ZOzeVuzuroVize::SearchEditChange() {}
-void ZOzeVuzuroVize::SearchCloseClick() {}
-void ZOzeVuzuroVize::SearchMatchCaseClick() {}
-
 // ---- hooks -------------------------------------------------------------------------------------
 
 void ZOzeVuzuroVize::ClipboardPasteDone(const ui::TGridRect& cellRect) {

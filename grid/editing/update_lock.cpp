@@ -113,10 +113,4 @@ void ZOzeVuzuroVize::CMCursorChanged(ui::TMessage& m) {
     Invokedchange = false;
 }
 
-// ---- the search footer's panel (until the panel exists, none of its parts) ----------------------
-
-void ZOzeVuzuroVize::SearchForwardClick() {}
-void ZOzeVuzuroVize::SearchBackwardClick() {}
-void ZOzeVuzuroVize::SearchHighLightClick() {}
-
 }  // namespace grid
