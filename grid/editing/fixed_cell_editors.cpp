@@ -8,6 +8,7 @@
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/string_grid.h"
+#include "grid/editing/editor_kinds.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_messages.h"
 #include "platform/ui/keys.h"
@@ -23,7 +24,11 @@ constexpr std::uint32_t kRefocusMessage = ui::WM_USER + 0x2F0;
 // The value goes through OnCellValidate; a valid one is stored (and applied as the column's
 // filter for a filter-edit cell) and the control hides; a refused one keeps the control open on
 // its cell. Nothing makes the fixed cell current: a fixed cell is never the grid's cursor.
-bool StopFixedEdit(ZOzeVuzuroVize* grid, ui::TWinControl& control, int col, int row, bool filterEdit) {
+bool StopFixedEdit(ZOzeVuzuroVize* grid, ui::TWinControl& control, int col, int row, bool filterEdit,
+                   bool& stopping) {
+    // Hiding the control moves the focus away from it, and that exit must not end the edit again.
+    if (stopping) return true;
+    TValueScope<bool> guard(stopping, true);
     if (!grid) {
         control.Hide();
         return true;
@@ -61,7 +66,7 @@ TGridTransEdit::TGridTransEdit(ui::TComponent* owner)
 }
 
 bool TGridTransEdit::StopEdit() {
-    return StopFixedEdit(FGrid, *this, FCol, FRow, FFilterEdit);
+    return StopFixedEdit(FGrid, *this, FCol, FRow, FFilterEdit, FStopping);
 }
 
 void TGridTransEdit::WndProc(ui::TMessage& m) {
@@ -94,7 +99,7 @@ TGridTransCombo::TGridTransCombo(ui::TComponent* owner)
 }
 
 bool TGridTransCombo::StopEdit() {
-    return StopFixedEdit(FGrid, *this, FCol, FRow, false);
+    return StopFixedEdit(FGrid, *this, FCol, FRow, false, FStopping);
 }
 
 int TGridTransCombo::DropWidth() {

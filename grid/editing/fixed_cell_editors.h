@@ -27,6 +27,7 @@ protected:
 
 private:
     ZOzeVuzuroVize* FGrid;
+    bool FStopping = false;
 };
 
 class TGridTransCombo : public ui::TCustomComboBox {
@@ -47,6 +48,7 @@ protected:
 
 private:
     ZOzeVuzuroVize* FGrid;
+    bool FStopping = false;
 };
 
 }  // namespace grid

@@ -317,11 +317,12 @@ void ZOzeVuzuroVize::ShowFilterDropDown(int col, int realCol, const ui::TRect& r
 }
 
 void ZOzeVuzuroVize::CloseFilterDropDown() {
-    if (FilterDropDownShown()) {
-        FDropList->Hide();
-        FDropCheckList->Hide();
-        FilterClose(FFilterCol);
-    }
+    // The list may have hidden itself already (it closes when the pointer leaves it); the column
+    // it was open for still hears of the close.
+    const bool open = FilterDropDownShown() || FFilterCol >= 0;
+    FDropList->Hide();
+    FDropCheckList->Hide();
+    if (open) FilterClose(FFilterCol);
     FFilterCol = -1;
 }
 
@@ -449,11 +450,11 @@ void ZOzeVuzuroVize::WMRButtonDown(ui::TMessage& m) {
                 SetRowSelect(arow, !GetRowSelect(arow));
             } else if (GetRowSelectCount() > 1 && PopupMenu()) {
                 if (!GetRowSelect(arow)) {
-                    ClearRowSelect();
+                    ClearRowSelectFlags();
                     SetRowSelect(arow, true);
                 }
             } else {
-                ClearRowSelect();
+                ClearRowSelectFlags();
                 SetRowSelect(arow, true);
             }
         }

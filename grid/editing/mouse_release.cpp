@@ -240,7 +240,7 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
     if (selectionClick && validCell && acol >= FixedCols() && arow >= FixedRows()) {
         if (FMouseActions->DisjunctRowSelect() && FDragDropSettings->OleDropSource) {
             const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
-            if (!ctrl) ClearRowSelect();
+            if (!ctrl) ClearRowSelectFlags();
             if (ctrl || FMouseActions->DisjunctRowSelectNoCtrl) {
                 SetRowSelect(arow, !GetRowSelect(arow));
                 if (OnMouseUp) OnMouseUp(this, ui::mbLeft, ui::ssCtrl, x, y);
