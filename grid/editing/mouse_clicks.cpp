@@ -27,11 +27,6 @@ QString QuotedIfBlank(const QString& s) {
     return u'"' + s + u'"';
 }
 
-// The disjunct cell key of (col, row): column low, row high.
-std::int64_t CellKey(int col, int row) {
-    return (static_cast<std::int64_t>(row) << 32) | static_cast<std::uint32_t>(col);
-}
-
 }  // namespace
 
 // ---- mouse-down and mouse-up steps -------------------------------------------------------------
@@ -198,10 +193,10 @@ void ZOzeVuzuroVize::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int
             if (OnSelectCell) OnSelectCell(this, base.X, base.Y, allow);
             if (!allow) refused = true;
             if (!refused) {
-                const std::int64_t key = CellKey(base.X, base.Y);
+                const std::int64_t key = CellSelectionKey(base.X, base.Y);
                 auto found = std::find(FSelectedCells.begin(), FSelectedCells.end(), key);
                 if (shift & ui::ssShift) {
-                    const std::int64_t pressed = CellKey(acol, arow);
+                    const std::int64_t pressed = CellSelectionKey(acol, arow);
                     if (std::find(FSelectedCells.begin(), FSelectedCells.end(), pressed) ==
                         FSelectedCells.end())
                         FSelectedCells.push_back(pressed);
@@ -212,7 +207,7 @@ void ZOzeVuzuroVize::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int
                         FSelectedCells.push_back(key);
                 } else {
                     for (std::int64_t k : FSelectedCells)
-                        RepaintCell(static_cast<int>(k & 0xFFFFFFFF), static_cast<int>(k >> 32));
+                        RepaintCell(CellSelectionKeyCol(k), CellSelectionKeyRow(k));
                     FSelectedCells.clear();
                     FSelectedCells.push_back(key);
                 }
@@ -229,12 +224,11 @@ void ZOzeVuzuroVize::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int
             for (int c = std::min(sel.Left, sel.Right); c <= std::max(sel.Left, sel.Right); ++c)
                 for (int r = std::min(sel.Top, sel.Bottom); r <= std::max(sel.Top, sel.Bottom); ++r) {
                     if (c == base.X && r == base.Y) continue;
-                    const std::int64_t k = CellKey(c, r);
+                    const std::int64_t k = CellSelectionKey(c, r);
                     if (std::find(FSelectedCells.begin(), FSelectedCells.end(), k) == FSelectedCells.end())
                         FSelectedCells.push_back(k);
                 }
-            for (std::int64_t k : FSelectedCells)
-                RepaintCell(static_cast<int>(k & 0xFFFFFFFF), static_cast<int>(k >> 32));
+            for (std::int64_t k : FSelectedCells) RepaintCell(CellSelectionKeyCol(k), CellSelectionKeyRow(k));
             RepaintCell(acol, arow);
         }
     }
@@ -417,7 +411,7 @@ void ZOzeVuzuroVize::WMRButtonDown(ui::TMessage& m) {
     const bool onCell = acol >= 0 && arow >= 0;
 
     if (FMouseActions->SelectOnRightClick && onCell && acol >= FixedCols() && arow >= FixedRows() &&
-        std::find(FSelectedCells.begin(), FSelectedCells.end(), CellKey(acol, arow)) ==
+        std::find(FSelectedCells.begin(), FSelectedCells.end(), CellSelectionKey(acol, arow)) ==
             FSelectedCells.end()) {
         if (!IsControlCell(acol, arow)) {
             if (OnRightClickCell) {

@@ -187,8 +187,7 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
         if (validCell && !FControlLook->NoDisabledButtonLook()) enabled = CanEditBaseCell(acol, arow);
         const bool heldFixed = held.X < FixedCols() || held.Y < FixedRows();
         const ui::TPoint base = validCell ? BaseCell(acol, arow) : ui::TPoint{-1, -1};
-        const bool expand =
-            held.X < ColCount() && held.Y < RowCount() && !GetExpandButtonRect(held.X, held.Y).IsEmpty();
+        const bool expand = held.X < ColCount() && held.Y < RowCount() && HasExpand(held.X, held.Y);
         if (enabled || FControlLook->NoDisabledButtonLook() || expand || heldFixed) {
             if (!IsNode(held.Y)) PushButton(held.X, held.Y, false);
             if (validCell) {
@@ -223,7 +222,7 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
     if (!moveEnd && validCell) {
         const ui::TPoint p{x, y};
         if ((HasButton(DisplToRealCol(acol), arow) && GetCellButtonRect(acol, arow).Contains(p)) ||
-            (!GetExpandButtonRect(acol, arow).IsEmpty() && GetExpandButtonRect(acol, arow).Contains(p)))
+            (HasExpand(acol, arow) && GetExpandButtonRect(acol, arow).Contains(p)))
             return;
     }
 

@@ -438,3 +438,39 @@ TEST_F(ReleaseFixture, FilterEditCellAppliesItsTextAsTheColumnFilter) {
 
 }  // namespace
 }  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// ---- disjunct cell clicks ----------------------------------------------------------------------------
+
+TEST_F(ReleaseFixture, DisjunctCellClicksAddToggleAndReplace) {
+    g->MouseActions().SetDisjunctCellSelect(true);
+    auto selected = [this] {
+        std::vector<std::pair<int, int>> cells;
+        for (std::int64_t k : g->SelectedCells())
+            cells.emplace_back(grid::ZOzeVuzuroVize::CellSelectionKeyCol(k),
+                               grid::ZOzeVuzuroVize::CellSelectionKeyRow(k));
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    };
+    using Cells = std::vector<std::pair<int, int>>;
+    ClickCell(2, 3);
+    EXPECT_EQ(selected(), (Cells{{2, 3}}));
+    const ui::TPoint p = Centre(4, 5);
+    Click(p.X, p.Y, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (Cells{{2, 3}, {4, 5}}));
+    const ui::TPoint q = Centre(2, 3);
+    Click(q.X, q.Y, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (Cells{{4, 5}}));
+    ClickCell(1, 1);
+    EXPECT_EQ(selected(), (Cells{{1, 1}}));
+
+    // OnSelectCell refusing leaves the list as it is.
+    g->OnSelectCell = [](ui::TControl*, int col, int, bool& canSelect) { canSelect = col != 6; };
+    ClickCell(6, 6);
+    EXPECT_EQ(selected(), (Cells{{1, 1}}));
+}
+
+}  // namespace
+}  // namespace editingtest
