@@ -141,7 +141,7 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
     FMouseDownMove = false;
     if (FLook == glListView) {
         RepaintRow(0);
-        if (FixedCols() > 0) Invalidate();
+        if (FixedCols() > 0) RepaintCol(0);
     }
     FMouseSelectStart = -1;
     if (!IsDesigning())
