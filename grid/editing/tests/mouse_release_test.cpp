@@ -1,5 +1,6 @@
 // The left button's release: touch taps and flicks, fixed-cell sizing, sorting on a header click,
 // column and row moves and the fill drag, driven by real press and release messages.
+#include "grid/core/cell_graphics.h"
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/support_lists.h"
@@ -88,6 +89,29 @@ TEST_F(ReleaseFixture, HorizontalTouchTapKeepsTheLeftColumn) {
     EXPECT_EQ(g->Col(), 7);
     EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(g->LeftCol(), 4);
+}
+
+// ---- held cell buttons ---------------------------------------------------------------------------
+
+TEST_F(ReleaseFixture, AHeldCellButtonClicksOnceWhenReleasedInsideNeverOutside) {
+    g->SetOptions(g->Options() | ui::goEditing);
+    g->AddButton(3, 4, 30, 14, "Go", grid::haCenter, grid::vaCenter);
+    QList<QPair<int, int>> clicks;
+    g->OnButtonClick = [&](ui::TComponent*, int col, int row) { clicks.append({col, row}); };
+    const ui::TRect b = g->GetCellButtonRect(3, 4);
+    ASSERT_FALSE(b.IsEmpty());
+
+    // What the press on the button leaves (the grid's own press, not the framework's).
+    g->FPushedCellButton = {3, 4};
+    uitest::MouseUp(g, (b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+    EXPECT_EQ(clicks, (QList<QPair<int, int>>{{3, 4}}));
+    EXPECT_EQ(g->FPushedCellButton, (ui::TPoint{-1, -1}));
+
+    g->FPushedCellButton = {3, 4};
+    const ui::TPoint away = Centre(5, 7);
+    uitest::MouseUp(g, away.X, away.Y);
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_EQ(g->FPushedCellButton, (ui::TPoint{-1, -1}));
 }
 
 // ---- fixed-cell sizing ----------------------------------------------------------------------------
