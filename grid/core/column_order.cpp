@@ -121,6 +121,7 @@ void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
             if (c < static_cast<int>(item->Objects.size()) && item->Objects[static_cast<std::size_t>(c)])
                 item->Objects[static_cast<std::size_t>(c)]->SetOwnerCol(c);
     }
+    ColumnMovedFollowers(fromIndex, toIndex, rf, rt);
 }
 
 void ZOzeVuzuroVize::MoveRow(int fromIndex, int toIndex) {

@@ -171,6 +171,8 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
             ApplyFilterEdit(static_cast<int>(FFltrPopup->Tag), static_cast<TFilterType>(item->Tag));
         };
     }
+    // The edit and combo over fixed cells.
+    CreateFixedCellEditors();
 
     // The run-time helpers the grid shows over itself.
     if (!IsDesigning()) {

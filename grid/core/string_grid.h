@@ -63,6 +63,8 @@ class TGridEditBtn;
 class TGridUnitEditBtn;
 class TEditLink;
 class TZvInplaceEdit;
+class TGridTransEdit;
+class TGridTransCombo;
 
 // The grid library's own errors.
 ZELTO_EXCEPTION_CLASS(VEvuDiraVeduz, rtl::Exception);
@@ -1016,7 +1018,7 @@ public:
     // cell hint; the drop markers' column and row during enhanced moves.
     ui::TPoint FHoverButton{-1, -1}, FHoverCell{-1, -1}, FHotFixedCell{-1, -1}, FLastHintPos{-1, -1};
     int FHoverlink = -1, FHoverButtonRow = -1;
-    QString FAnchor, FLastAnchorHint;
+    QString FHoverAnchor, FLastAnchorHint;
     ui::TGridRect FSizeSelection{-1, -1, -1, -1};
     int FMoveColInd = -1, FMoveRowInd = -1;
 
@@ -1046,6 +1048,56 @@ private:
     // Step results handed on within one move: a scroll-up of a row-header drag, the pointer on
     // the selection-resize handle.
     bool FHeaderScrolledUp = false;
+
+public:
+    // ---- release, clicks and fixed-cell editors (grid/editing: mouse_release.cpp,
+    // mouse_clicks.cpp, fixed_cell_editors.cpp) --------------------------------------------------
+    // The edit and combo shown over a fixed cell, made with the grid and hidden until used.
+    TGridTransEdit* FixedEdit() const { return EditTrans; }
+    TGridTransCombo* FixedComboBox() const { return ComboTrans; }
+    TGridTransEdit* EditTrans = nullptr;
+    TGridTransCombo* ComboTrans = nullptr;
+    // Shows the fixed-cell editor over (displayed col, row); filterEdit: a filter-edit cell.
+    void EditFixedCell(int col, int row, bool filterEdit);
+    // The fixed-cell edit's and combo's change and choice, told on as OnEditChange / OnComboChange.
+    void FixedEditChange();
+    void FixedComboSelect();
+    // One 10 ms step of a touch flick (FScrollTimer's tick).
+    void FlickScrollStep();
+    // The milliseconds the last sort by a header click took.
+    std::uint32_t SortTime = 0;
+    // The popup menu of the fixed cells' drop-down button.
+    ui::TPopupMenu* FixedDropDownMenu = nullptr;
+    // (sender, displayed column, row)
+    std::function<void(ui::TComponent* sender, int col, int row)> OnFixedCellClick;
+    // (sender, the selection at the press, the selection now)
+    std::function<void(ui::TComponent*sender, const ui::TGridRect&orig, const ui::TGridRect&now)>
+        OnSelectionResize, OnSelectionResized;
+    // (sender, real column, row, state / radio index)
+    std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxMouseUp;
+    std::function<void(ui::TComponent* sender, int col, int row, int index)> OnRadioMouseUp;
+    // (sender, row, displayed column)
+    std::function<void(ui::TComponent* sender, int row, int col)> OnRightClickCell;
+    std::function<void(ui::TComponent* sender, int col, int row, ui::TPopupMenu*& menu, bool& keepHighlight)>
+        OnFixedDropDownClick;
+
+protected:
+    friend class TGridPointerAccess;
+    void WMLButtonUp(ui::TMessage& m) override;
+    void WMLButtonDblClk(ui::TMessage& m) override;
+    void WMRButtonDown(ui::TMessage& m) override;
+    void WMRButtonUp(ui::TMessage& m) override;
+    void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
+    void MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
+    void RowMoved(int fromIndex, int toIndex) override;
+    // The column-moved step's bookkeeping of the sort column, sort indexes, Col and partners.
+    void ColumnMovedFollowers(int fromIndex, int toIndex, int realFrom, int realTo);
+    void CreateFixedCellEditors();
+    bool FixedCellEditorShown() const;
+    void SortOnHeaderClick(int col, int row, int x, int y, bool moveEnded);
+    void ShowFilterDropDown(int col, int realCol, const ui::TRect& r);
+    void CloseFilterDropDown();
+    bool FSyncMoving = false;
 
 public:
     // ---- auto-sizing (columns and rows to their measured content) --------------------------------

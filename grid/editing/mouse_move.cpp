@@ -363,8 +363,8 @@ bool ZOzeVuzuroVize::LinkHover(int x, int y, int col, int row) {
         FHoverlink = -1;
     };
     auto exitAnchor = [&] {
-        if (FAnchor.isEmpty()) return;
-        FAnchor.clear();
+        if (FHoverAnchor.isEmpty()) return;
+        FHoverAnchor.clear();
         if (OnAnchorExit) OnAnchorExit(this, row, realCol, QString());
     };
 
@@ -411,13 +411,13 @@ bool ZOzeVuzuroVize::LinkHover(int x, int y, int col, int row) {
     if (hit && (!p.AnchorVal.isEmpty() || !p.AnchorTitle.isEmpty())) {
         QString hint = p.AnchorTitle.isEmpty() ? p.AnchorVal : p.AnchorTitle;
         if (OnAnchorHint) OnAnchorHint(this, row, realCol, hint);
-        if (!FLastAnchorHint.isEmpty() && hint != FLastAnchorHint && p.AnchorVal != FAnchor) {
+        if (!FLastAnchorHint.isEmpty() && hint != FLastAnchorHint && p.AnchorVal != FHoverAnchor) {
             FLastAnchorHint = hint;
             ui::CancelHint();
         }
-        if (p.AnchorVal != FAnchor) {
-            FAnchor = p.AnchorVal;
-            if (OnAnchorEnter) OnAnchorEnter(this, row, realCol, FAnchor);
+        if (p.AnchorVal != FHoverAnchor) {
+            FHoverAnchor = p.AnchorVal;
+            if (OnAnchorEnter) OnAnchorEnter(this, row, realCol, FHoverAnchor);
         }
         return true;
     }

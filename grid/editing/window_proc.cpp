@@ -179,13 +179,6 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
     const int row = Row();
     TBaseGrid::WndProc(m);
     if (Destroying()) return;
-    // ---- neutral default: until the grid's own button release hides the sizing hint, it goes
-    // with the release here.
-    if (m.Msg == ui::WM_LBUTTONUP && FScrollHintShow) {
-        FScrollHintWnd->ReleaseHandle();
-        FScrollHintShow = false;
-    }
-    // ---- end of neutral default
     // The framework sets its bars' ranges again when the size or the layout changes; the
     // proportional thumbs follow once it has.
     if (m.Msg == ui::WM_SIZE || m.Msg == ui::WM_LBUTTONUP || m.Msg == ui::CM_UIACTIVATE)

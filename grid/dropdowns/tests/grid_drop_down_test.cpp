@@ -176,7 +176,7 @@ TEST_F(GridDropDownTest, ChoosingARowClosesUnlessTheGridIsEditable) {
     }
 }
 
-TEST_F(GridDropDownTest, DISABLED_AHeaderClickSortKeepsTheItemCurrent) {
+TEST_F(GridDropDownTest, AHeaderClickSortKeepsTheItemCurrent) {
     SetItems({{"Cherry"}, {"Apple"}, {"Banana"}});
     edit->SetSorting(gsSingleColumn);
     edit->SetItemIndex(0);

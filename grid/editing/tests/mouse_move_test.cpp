@@ -289,11 +289,11 @@ TEST_F(MouseMoveTest, AnAnchorIsEnteredOnceAndLeftWithAnEmptyAnchor) {
     EXPECT_EQ(g->Cursor(), grid::LinkCursor());
     Move(cell.Left + 12, cell.Top + 9);
     EXPECT_EQ(log, QStringList{"enter 1,2 x1"});
-    EXPECT_EQ(g->FAnchor, "x1");
+    EXPECT_EQ(g->FHoverAnchor, "x1");
     // Off the anchor, within the same cell.
     Move(cell.Left + 100, cell.Top + 9);
     EXPECT_EQ(log, (QStringList{"enter 1,2 x1", "exit 1,2 ''"}));
-    EXPECT_TRUE(g->FAnchor.isEmpty());
+    EXPECT_TRUE(g->FHoverAnchor.isEmpty());
     EXPECT_NE(g->Cursor(), grid::LinkCursor());
     // Back on it: entered again.
     Move(cell.Left + 8, cell.Top + 9);

@@ -193,9 +193,10 @@ TEST_F(MousePressTest, TouchScrollingStartsOffTheCurrentCell) {
     EXPECT_EQ(clicks[0], (ui::TPoint{3, 5}));
     EXPECT_EQ(g->Row(), 2);
     uitest::MouseUp(g, p.X, p.Y);
+    EXPECT_FALSE(g->FScrollStart);
+    EXPECT_EQ(g->Row(), 5) << "the release made it a tap on its cell";
 
-    g->FScrollStart = false;
-    PressCentre(1, 2);
+    PressCentre(3, 5);
     EXPECT_FALSE(g->FScrollStart);
     EXPECT_EQ(g->FrameworkPresses, 1);
 }

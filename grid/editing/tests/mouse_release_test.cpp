@@ -1,0 +1,366 @@
+// The left button's release: touch taps and flicks, fixed-cell sizing, sorting on a header click,
+// column and row moves and the fill drag, driven by real press and release messages.
+#include "grid/core/cell_graphics.h"
+#include "grid/core/look_settings.h"
+#include "grid/core/navigation_settings.h"
+#include "grid/core/support_lists.h"
+#include "grid/editing/tests/release_grid.h"
+
+namespace editingtest {
+namespace {
+
+using grid::TGridPointerAccess;
+
+// ---- touch ----------------------------------------------------------------------------------------
+
+TEST_F(ReleaseFixture, TouchTapSelectsTheCellAndTogglesAnEditableCheckBox) {
+    g->MouseActions().TouchScroll = true;
+    g->SetOptions(g->Options() | ui::goEditing);
+    g->AddCheckBox(3, 4, false, false);
+    int clicks = 0;
+    bool clickedState = false;
+    g->OnCheckBoxClick = [&](ui::TComponent*, int, int, bool state) {
+        ++clicks;
+        clickedState = state;
+    };
+    const ui::TPoint p = Centre(3, 4);
+    TGridPointerAccess::StartTouch(*g, p);
+    uitest::FakeClock().Advance(80);
+    uitest::MouseUp(g, p.X + 1, p.Y);
+
+    EXPECT_EQ(g->Col(), 3);
+    EXPECT_EQ(g->Row(), 4);
+    EXPECT_TRUE(g->IsChecked(3, 4));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(clickedState);
+    EXPECT_FALSE(g->FScrollStart);
+    EXPECT_EQ(g->ptdown.X, -1);
+
+    // Refused by CanEditCell: the cell is selected, the box stays.
+    g->OnCanEditCell = [](ui::TComponent*, int, int, bool& canEdit) { canEdit = false; };
+    TGridPointerAccess::StartTouch(*g, p);
+    uitest::MouseUp(g, p.X, p.Y);
+    EXPECT_TRUE(g->IsChecked(3, 4));
+    EXPECT_EQ(clicks, 1);
+}
+
+struct FlickCase {
+    const char* name;
+    int topAtPress, topAtRelease;
+    int releaseDy;        // release point minus press point
+    std::int64_t heldMs;  // press to release
+    int topAfter50, topAfterAll;
+};
+
+class TouchFlick : public ReleaseFixture, public ::testing::WithParamInterface<FlickCase> {};
+
+TEST_P(TouchFlick, GlidesTenRowsAtTenMillisecondsEachWithinHalfASecond) {
+    const FlickCase& c = GetParam();
+    g->SetRowCount(60);
+    g->MouseActions().TouchScroll = true;
+    g->SetTopRow(c.topAtPress);
+    const ui::TPoint p = Centre(2, 5);
+    TGridPointerAccess::StartTouch(*g, p);
+    g->SetTopRow(c.topAtRelease);  // what the drag scrolled
+    uitest::FakeClock().Advance(c.heldMs);
+    uitest::MouseUp(g, p.X, p.Y + c.releaseDy);
+    EXPECT_EQ(g->TopRow(), c.topAtRelease);
+    uitest::FakeClock().Advance(50);
+    EXPECT_EQ(g->TopRow(), c.topAfter50);
+    uitest::FakeClock().Advance(60);
+    EXPECT_EQ(g->TopRow(), c.topAfterAll);
+    uitest::FakeClock().Advance(500);
+    EXPECT_EQ(g->TopRow(), c.topAfterAll);  // the timer stopped
+}
+
+INSTANTIATE_TEST_SUITE_P(Release, TouchFlick,
+                         ::testing::Values(FlickCase{"Upwards", 3, 6, -60, 200, 11, 16},
+                                           FlickCase{"DownwardsStopsAtFixedRows", 9, 6, 60, 200, 1, 1},
+                                           FlickCase{"AfterHalfASecondNone", 3, 6, -60, 600, 6, 6}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ReleaseFixture, HorizontalTouchTapKeepsTheLeftColumn) {
+    g->SetColCount(30);
+    g->MouseActions().TouchScroll = true;
+    g->SetLeftCol(4);
+    const ui::TPoint p = Centre(7, 3);
+    TGridPointerAccess::StartTouch(*g, p);
+    uitest::MouseUp(g, p.X + 6, p.Y + 1);
+    EXPECT_EQ(g->Col(), 7);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->LeftCol(), 4);
+}
+
+// ---- held cell buttons ---------------------------------------------------------------------------
+
+TEST_F(ReleaseFixture, AHeldCellButtonClicksOnceWhenReleasedInsideNeverOutside) {
+    g->SetOptions(g->Options() | ui::goEditing);
+    g->AddButton(3, 4, 30, 14, "Go", grid::haCenter, grid::vaCenter);
+    QList<QPair<int, int>> clicks;
+    g->OnButtonClick = [&](ui::TComponent*, int col, int row) { clicks.append({col, row}); };
+    const ui::TRect b = g->GetCellButtonRect(3, 4);
+    ASSERT_FALSE(b.IsEmpty());
+
+    // What the press on the button leaves (the grid's own press, not the framework's).
+    g->FPushedCellButton = {3, 4};
+    uitest::MouseUp(g, (b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+    EXPECT_EQ(clicks, (QList<QPair<int, int>>{{3, 4}}));
+    EXPECT_EQ(g->FPushedCellButton, (ui::TPoint{-1, -1}));
+
+    g->FPushedCellButton = {3, 4};
+    const ui::TPoint away = Centre(5, 7);
+    uitest::MouseUp(g, away.X, away.Y);
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_EQ(g->FPushedCellButton, (ui::TPoint{-1, -1}));
+}
+
+// ---- fixed-cell sizing ----------------------------------------------------------------------------
+
+TEST_F(ReleaseFixture, FixedSizingReleasedBeforeTheLineStartGivesZeroNeverNegative) {
+    g->SetFixedCols(2);
+    g->SetFixedRows(2);
+    int endedCol = -1, endedRow = -1;
+    g->OnEndColumnSize = [&](ui::TComponent*, int col) { endedCol = col; };
+    g->OnEndRowSize = [&](ui::TComponent*, int row) { endedRow = row; };
+
+    // Column 1 starts at 40: released at 65 it is 25 wide, released at 20 it is 0 wide.
+    TGridPointerAccess::StartFixedColSizing(*g, 1);
+    uitest::MouseUp(g, 65, 10);
+    EXPECT_EQ(g->ColWidths(1), 25);
+    EXPECT_EQ(endedCol, 1);
+    TGridPointerAccess::StartFixedColSizing(*g, 1);
+    uitest::MouseUp(g, 20, 10);
+    EXPECT_EQ(g->ColWidths(1), 0);
+    EXPECT_FALSE(g->FSizingFixed);
+
+    // Row 1 starts at 20.
+    TGridPointerAccess::StartFixedRowSizing(*g, 1);
+    uitest::MouseUp(g, 10, 33);
+    EXPECT_EQ(g->RowHeights(1), 13);
+    EXPECT_EQ(endedRow, 1);
+    TGridPointerAccess::StartFixedRowSizing(*g, 1);
+    uitest::MouseUp(g, 10, 5);
+    EXPECT_EQ(g->RowHeights(1), 0);
+}
+
+TEST_F(ReleaseFixture, UpdateColumnSizeMayChangeTheFixedWidthOnceMore) {
+    g->OnUpdateColumnSize = [](ui::TComponent*, int, int& width) { width += 7; };
+    TGridPointerAccess::StartFixedColSizing(*g, 0);
+    uitest::MouseUp(g, 30, 10);
+    EXPECT_EQ(g->ColWidths(0), 37);
+}
+
+// ---- sorting on a header click --------------------------------------------------------------------
+
+class SortFixture : public ReleaseFixture {
+protected:
+    void SetUp() override {
+        ReleaseFixture::SetUp();
+        g->SortSettings().SetShow(true);
+        const QStringList two = {"b", "d", "a", "c", "b", "e", "a", "d", "c", "f", "a"};
+        for (int r = 1; r < 12; ++r) {
+            g->SetCells(2, r, two[r - 1]);
+            g->SetCells(1, r, QString::number(r));
+        }
+        g->InitSortXRef();
+        sorts.clear();
+        g->OnClickSort = [this](ui::TComponent*, int col) { sorts << col; };
+    }
+    QList<int> sorts;
+};
+
+TEST_F(SortFixture, WithUndoSortThreeClicksGiveAscendingDescendingUnsorted) {
+    g->SortSettings().UndoSort = true;
+    const QStringList original = Column(2);
+
+    ClickCell(2, 0);
+    QStringList ascending = original;
+    std::sort(ascending.begin(), ascending.end());
+    EXPECT_EQ(Column(2), ascending);
+    EXPECT_EQ(g->SortSettings().Column, 2);
+    EXPECT_EQ(g->SortSettings().Direction, grid::sdAscending);
+
+    ClickCell(2, 0);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(Column(2), descending);
+    EXPECT_EQ(g->SortSettings().Direction, grid::sdDescending);
+
+    ClickCell(2, 0);
+    EXPECT_EQ(Column(2), original);
+    EXPECT_EQ(g->SortSettings().Column, -1);
+    EXPECT_EQ(sorts, (QList<int>{2, 2, -1}));
+}
+
+TEST_F(SortFixture, WithoutUndoSortTheThirdClickSortsAscendingAgain) {
+    for (int i = 0; i < 3; ++i) ClickCell(2, 0);
+    EXPECT_EQ(g->SortSettings().Column, 2);
+    EXPECT_EQ(g->SortSettings().Direction, grid::sdAscending);
+}
+
+TEST_F(SortFixture, CtrlClickAddsAnIndexColumnAPlainClickLeavesItAlone) {
+    g->SortSettings().IndexShow = true;
+    g->SortSettings().IndexSortKey = grid::ikCtrl;
+    grid::TSortIndexList& list = g->SortIndexes();
+
+    ClickCell(2, 0);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetSortColumns(0), 2);
+
+    ui::SetKeyState(ui::VK_CONTROL, true);
+    const ui::TPoint p = Centre(1, 0);
+    Click(p.X, p.Y, Qt::ControlModifier);
+    ui::SetKeyState(ui::VK_CONTROL, false);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetSortColumns(1), 1);
+    EXPECT_TRUE(list.GetSortDirections(1));
+    EXPECT_EQ(g->SortSettings().Column, 2);
+    // Rows sorted on column 2, then column 1 inside equal texts.
+    EXPECT_EQ(g->Cells(2, 1), "a");
+    EXPECT_EQ(g->Cells(1, 1), "3");
+    EXPECT_EQ(g->Cells(1, 2), "7");
+
+    ClickCell(1, 0);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetSortColumns(0), 1);
+    EXPECT_EQ(g->SortSettings().Column, 1);
+    // A plain click on the only index column turns its direction.
+    ClickCell(1, 0);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_FALSE(list.GetSortDirections(0));
+}
+
+TEST_F(SortFixture, NoSortFromAFilteredColumnsButtonZone) {
+    g->OnGetColumnFilter = [](ui::TComponent*, int col, QStringList& filter) {
+        if (col == 2)
+            filter << "a"
+                   << "b";
+    };
+    const ui::TRect r = g->CellRect(2, 0);
+    Click(r.Right - 8, r.Top + 5);
+    EXPECT_EQ(g->SortSettings().Column, -1);
+    EXPECT_TRUE(sorts.isEmpty());
+    ClickCell(2, 0);  // the middle of the header sorts
+    EXPECT_EQ(g->SortSettings().Column, 2);
+}
+
+TEST_F(SortFixture, NoSortWhenRefusedIgnoredOrNotAHeaderRow) {
+    g->OnCanSort = [](ui::TComponent*, int col, bool& doSort) { doSort = col != 2; };
+    ClickCell(2, 0);
+    EXPECT_EQ(g->SortSettings().Column, -1);
+    ClickCell(3, 2);  // a data row
+    EXPECT_EQ(g->SortSettings().Column, -1);
+    ClickCell(0, 0);  // the corner
+    EXPECT_EQ(g->SortSettings().Column, -1);
+    ClickCell(3, 0);
+    EXPECT_EQ(g->SortSettings().Column, 3);
+    EXPECT_EQ(sorts, (QList<int>{3}));
+}
+
+TEST_F(SortFixture, BorderDoubleClickAutoSizesAndSortsNothing) {
+    g->SetOptions(g->Options() | ui::goColSizing);
+    g->MouseActions().AutoSizeColOnDblClick = true;
+    g->SetCells(2, 0, "a much longer header");
+    const ui::TRect r = g->CellRect(2, 0);
+    uitest::DoubleClick(g, r.Right - 1, r.Top + 5);
+    uitest::Flush();
+    EXPECT_GT(g->ColWidths(2), 40);
+    EXPECT_EQ(g->SortSettings().Column, -1);
+    EXPECT_TRUE(sorts.isEmpty());
+    ClickCell(2, 0);
+    EXPECT_EQ(g->SortSettings().Column, 2);
+}
+
+// ---- moves ------------------------------------------------------------------------------------------
+
+struct MoveCase {
+    const char* name;
+    int from, to, sortedOn, sortedAfter;
+};
+
+class ColumnMove : public ReleaseFixture, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ColumnMove, TheSortColumnFollowsAHeaderDrag) {
+    const MoveCase& c = GetParam();
+    g->SetOptions(g->Options() | ui::goColMoving);
+    g->SortSettings().SetShow(true);
+    g->SortSettings().Column = c.sortedOn;
+    const QString moved = g->Cells(c.from, 3);
+    const ui::TPoint from = Centre(c.from, 0), to = Centre(c.to, 0);
+    uitest::MouseDown(g, from.X, from.Y);
+    g->Clickposx = from.X;
+    g->Clickposy = from.Y;
+    uitest::MouseMove(g, (from.X + to.X) / 2, to.Y, Qt::LeftButton);
+    uitest::MouseMove(g, to.X, to.Y, Qt::LeftButton);
+    uitest::MouseUp(g, to.X, to.Y);
+    ASSERT_EQ(g->Cells(c.to, 3), moved);
+    EXPECT_EQ(g->SortSettings().Column, c.sortedAfter);
+    EXPECT_EQ(g->GridState(), ui::gsNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Release, ColumnMove,
+                         ::testing::Values(MoveCase{"TwoToFiveSortedOnFive", 2, 5, 5, 5},
+                                           MoveCase{"FiveToTwoSortedOnTwo", 5, 2, 2, 3},
+                                           MoveCase{"TwoToFiveSortedOnTwo", 2, 5, 2, 5},
+                                           MoveCase{"TwoToFiveSortedOnThree", 2, 5, 3, 2},
+                                           MoveCase{"TwoToFiveSortedOnSix", 2, 5, 6, 6}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ReleaseFixture, ColumnMoveCarriesTheIndexSortColumnsAndTheCurrentColumn) {
+    g->SortSettings().IndexShow = true;
+    g->SortIndexes().AddIndex(5, false);
+    g->SortIndexes().AddIndex(3, true);
+    g->MoveColRow(3, 4, true, true);
+    g->MoveColumn(5, 2);
+    EXPECT_EQ(g->SortIndexes().GetSortColumns(0), 2);
+    EXPECT_FALSE(g->SortIndexes().GetSortDirections(0));
+    EXPECT_EQ(g->SortIndexes().GetSortColumns(1), 4);
+    EXPECT_EQ(g->Col(), 4);
+    EXPECT_EQ(g->Row(), 4);
+}
+
+TEST_F(ReleaseFixture, RowMoveTellsOnRowMovedOnce) {
+    QList<QPair<int, int>> moves;
+    g->OnRowMoved = [&](ui::TControl*, int from, int to) { moves.append({from, to}); };
+    const QString moved = g->Cells(3, 2);
+    g->MoveRow(2, 6);
+    EXPECT_EQ(g->Cells(3, 6), moved);
+    EXPECT_EQ(moves, (QList<QPair<int, int>>{{2, 6}}));
+}
+
+// ---- the fill drag ---------------------------------------------------------------------------------
+
+TEST_F(ReleaseFixture, FillDragRepeatsTheCopiedBlockAndTellsBothSelections) {
+    g->Navigation().AllowSmartClipboard = true;
+    g->SetOptions(g->Options() | ui::goEditing | ui::goRangeSelect);
+    g->SetCells(1, 1, "a");
+    g->SetCells(1, 2, "b");
+    const ui::TGridRect block{1, 1, 1, 2};
+    g->SetSelection(block);
+    g->CopySelectionToClipboard();
+    TGridPointerAccess::StartFillDrag(*g, block);
+    const ui::TGridRect grown{1, 1, 1, 6};
+    g->SetSelection(grown);
+
+    QList<QPair<ui::TGridRect, ui::TGridRect>> resize, resized;
+    g->OnSelectionResize = [&](ui::TComponent*, const ui::TGridRect& o, const ui::TGridRect& n) {
+        resize.append({o, n});
+    };
+    g->OnSelectionResized = [&](ui::TComponent*, const ui::TGridRect& o, const ui::TGridRect& n) {
+        resized.append({o, n});
+    };
+    const ui::TPoint p = Centre(1, 6);
+    uitest::MouseUp(g, p.X, p.Y);
+
+    EXPECT_EQ(Column(1).mid(0, 7), (QStringList{"a", "b", "a", "b", "a", "b", "1:7"}));
+    ASSERT_EQ(resize.size(), 1);
+    ASSERT_EQ(resized.size(), 1);
+    EXPECT_EQ(resize[0].first, block);
+    EXPECT_EQ(resize[0].second, grown);
+    EXPECT_EQ(resized[0].first, block);
+    EXPECT_EQ(resized[0].second, grown);
+    EXPECT_FALSE(g->FMouseResize);
+}
+
+}  // namespace
+}  // namespace editingtest
