@@ -116,6 +116,11 @@ enum : int { dnkInteger = 0, dnkDecimal = 1, dnkOther = 2, dnkHex = 5 };
 // one "-" or more than one decimal separator D. Digits are "0".."9".
 int DropDownNumericKind(const QString& text, const rtl::FormatSettings& fs);
 
+// The widths of columns defined as `widths`, scaled to share `available` pixels in proportion
+// (their sum taken one pixel larger); the rounding rest is carried from column to column, a
+// column taking one pixel more whenever it passes 1, so the widths add up as the proportions do.
+std::vector<int> ProportionalWidths(const std::vector<int>& widths, int available);
+
 // ---- drawing routines ---------------------------------------------------------------------------
 
 // Percent ≥ 100 gives c1, ≤ 0 gives c2, otherwise the per-channel mix p × c1 + (1 − p) × c2.

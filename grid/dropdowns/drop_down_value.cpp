@@ -90,6 +90,26 @@ double ParseInvariantPrefix(const QString& s) {
 
 }  // namespace
 
+std::vector<int> ProportionalWidths(const std::vector<int>& widths, int available) {
+    int total = 1;
+    for (const int w : widths) total += w;
+    const double factor = static_cast<double>(available) / total;
+    std::vector<int> out;
+    out.reserve(widths.size());
+    double rest = 0;
+    for (const int w : widths) {
+        const double exact = factor * w;
+        int width = static_cast<int>(std::nearbyint(exact));
+        rest += exact - width;
+        if (rest > 1) {
+            ++width;
+            rest -= 1;
+        }
+        out.push_back(width);
+    }
+    return out;
+}
+
 int DropDownNumericKind(const QString& s, const rtl::FormatSettings& fs) {
     if (s.isEmpty() || s.count(QLatin1Char('-')) > 1 || s.count(QChar(fs.DecimalSeparator)) > 1)
         return dnkOther;

@@ -562,24 +562,14 @@ void TCustomZvGridDropDown::ScaleColumnsToWidth() {
     TZvColGrid& g = *FGrid;
     g.SetScrollBars(ssVertical);
     if (FColumns.Count() == 0) return;
-    int total = 1;
-    for (int i = 0; i < FColumns.Count(); ++i) total += FColumns.Items(i).Width;
+    std::vector<int> widths;
+    for (int i = 0; i < FColumns.Count(); ++i) widths.push_back(FColumns.Items(i).Width);
     int available = FDropDownForm->Width();
     if (g.VisibleRowCount() < g.RowCount() - g.FixedRows()) available -= GetSystemMetrics(SM_CXVSCROLL);
-    const double factor = static_cast<double>(available) / total;
-    double remainder = 0;
+    const std::vector<int> scaled = ProportionalWidths(widths, available);
     // Grid columns beyond the definitions keep their widths.
-    for (int i = 0; i < g.ColCount() && i < FColumns.Count(); ++i) {
-        const double exact = factor * FColumns.Items(i).Width;
-        const int w = static_cast<int>(std::nearbyint(exact));
-        remainder += exact - w;
-        if (remainder <= 1) {
-            g.SetColWidths(i, w);
-        } else {
-            g.SetColWidths(i, w + 1);
-            remainder -= 1;
-        }
-    }
+    for (int i = 0; i < g.ColCount() && i < static_cast<int>(scaled.size()); ++i)
+        g.SetColWidths(i, scaled[i]);
 }
 
 void TCustomZvGridDropDown::DoHideDropDown(bool canceled) {

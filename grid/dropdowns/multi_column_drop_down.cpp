@@ -344,25 +344,14 @@ void TZazAdazeZidovoDodaZuda::SizeColumnsToPopup() {
     TZvColGrid& g = *FZvColGrid;
     g.SetScrollBars(ssVertical);
     if (FColumns.Count() == 0) return;
-    int all = 1;
-    for (int k = 0; k < FColumns.Count(); ++k) all += FColumns.Items(k).Width;
+    std::vector<int> widths;
+    for (int k = 0; k < FColumns.Count(); ++k) widths.push_back(FColumns.Items(k).Width);
     int w = FDropDownForm->Width();
     if (g.VisibleRowCount() + g.FixedRows() < g.RowCount()) w -= GetSystemMetrics(SM_CXVSCROLL);
-    const double f = static_cast<double>(w) / all;
-    double s = 0;
+    const std::vector<int> scaled = ProportionalWidths(widths, w);
     // Grid columns without a definition keep their widths.
-    const int n = std::min(g.ColCount(), FColumns.Count());
-    for (int k = 0; k < n; ++k) {
-        const double e = f * FColumns.Items(k).Width;
-        const int width = static_cast<int>(std::nearbyint(e));
-        s += e - width;
-        if (s <= 1) {
-            g.SetColWidths(k, width);
-        } else {
-            g.SetColWidths(k, width + 1);
-            s -= 1;
-        }
-    }
+    for (int k = 0; k < g.ColCount() && k < static_cast<int>(scaled.size()); ++k)
+        g.SetColWidths(k, scaled[k]);
 }
 
 void TZazAdazeZidovoDodaZuda::GridSelectCell(int row) {

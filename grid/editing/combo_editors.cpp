@@ -272,17 +272,19 @@ void TGridCombo::KeyPress(char16_t& key) {
     if (key == 13 && OnReturnKey) OnReturnKey(this);
     if (key == 13 || key == 9) key = 0;
     DevEzizu::TDevEzizuBox::KeyPress(key);
-    if (ItemIndex() != before) {
-        const int index = ItemIndex();
-        QString text = Text();
-        const int col = FGrid->RealColIndex(FGrid->Col());
-        if (FGrid->OnComboChange) {
-            QString value = text;
-            FGrid->OnComboChange(FGrid, col, FGrid->Row(), index, value);
-        }
-        if (FGrid->OnComboObjectChange)
-            FGrid->OnComboObjectChange(FGrid, col, FGrid->Row(), index, text,
-                                       reinterpret_cast<std::uintptr_t>(Items().Objects(index)));
+    if (ItemIndex() != before) NotifyItemChange(ItemIndex(), Text());
+}
+
+void TGridCombo::NotifyItemChange(int index, const QString& text) {
+    const int col = FGrid->RealColIndex(FGrid->Col());
+    if (FGrid->OnComboChange) {
+        QString value = text;
+        FGrid->OnComboChange(FGrid, col, FGrid->Row(), index, value);
+    }
+    if (FGrid->OnComboObjectChange) {
+        QString value = text;
+        FGrid->OnComboObjectChange(FGrid, col, FGrid->Row(), index, value,
+                                   reinterpret_cast<std::uintptr_t>(Items().Objects(index)));
     }
 }
 
@@ -325,16 +327,10 @@ void TGridCombo::Wheel(bool towardsUser) {
         SetItemIndex(ItemIndex() - 1);
     }
     const int index = ItemIndex();
-    const int col = FGrid->RealColIndex(FGrid->Col());
-    QString text = Items().Strings(index);
-    if (FGrid->OnEditChange) FGrid->OnEditChange(FGrid, col, FGrid->Row(), text);
-    if (FGrid->OnComboChange) {
-        QString value = text;
-        FGrid->OnComboChange(FGrid, col, FGrid->Row(), index, value);
-    }
-    if (FGrid->OnComboObjectChange)
-        FGrid->OnComboObjectChange(FGrid, col, FGrid->Row(), index, text,
-                                   reinterpret_cast<std::uintptr_t>(Items().Objects(index)));
+    const QString text = Items().Strings(index);
+    if (FGrid->OnEditChange)
+        FGrid->OnEditChange(FGrid, FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), text);
+    NotifyItemChange(index, text);
 }
 
 void TGridCombo::CaretOnFocus() {

@@ -60,6 +60,8 @@ private:
     void StoreRefused(bool caretAtEnd);
     void TakeCurrentCell();
     void Wheel(bool towardsUser);
+    // OnComboChange and OnComboObjectChange for the item now chosen (the real column).
+    void NotifyItemChange(int index, const QString& text);
     void WalkOut(bool forward);
     void CaretOnFocus();
 
