@@ -175,6 +175,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
         for (const TArrowDirection d : {arrUp, arrDown, arrLeft, arrRight})
             FArrowWindows[d] = new TArrowWindow(this, d);
         FFocusWindow = new TGridFocusWindow(this);
+        CreateStandingEditors();
         FMoveButton = new THeaderDragButton(this);
         FMoveButton->SetGrid(this);
         FMoveButton->SetParent(this);
@@ -239,6 +240,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FreeGridItems();
     delete FFocusWindow;
     FFocusWindow = nullptr;
+    FreeEditorControls();
     delete FMoveButton;
     FMoveButton = nullptr;
     delete FPaintScrollBar;

@@ -165,6 +165,7 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
     if (FStartEditChar != 0) ui::PostMessage(control, ui::WM_CHAR, FStartEditChar, 0);
     if (info.IsEditCtrl) EditCtrl = control;
     FStartEditChar = 0;
+    adapter.Opened(*this, *control, kind);
 }
 
 void ZOzeVuzuroVize::HideEditorControl(int col, int row) {
