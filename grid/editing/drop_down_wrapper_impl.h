@@ -3,6 +3,7 @@
 // (drop_down_editors.cpp, calculator_editor.cpp).
 #include "grid/core/string_grid.h"
 #include "grid/editing/editor_key_protocol.h"
+#include "grid/editing/editor_kinds.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/keys.h"
@@ -64,6 +65,8 @@ void TGridDropDownWrapper<Base>::ShowText(const QString& text) {
         Base::SetText(text);
     else
         Base::SetRawText(text);
+    // The cell's text is no edit of the user's: leaving never asks for its mask.
+    ui::TCustomEdit::SetModified(false);
 }
 
 template <class Base>
@@ -76,19 +79,40 @@ void TGridDropDownWrapper<Base>::SelectShown(bool all) {
 }
 
 template <class Base>
-void TGridDropDownWrapper<Base>::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
+bool TGridDropDownWrapper<Base>::RunProtocol(std::uint16_t& key, ui::TShiftState shift) {
     Forced = false;
     WorkMode = key != ui::VK_BACK && key != ui::VK_DELETE;
-    const TEditorKeyProtocol::TRules rules = wrapperdetail::RulesOf(FKind);
-    const bool dropped = Base::DroppedDown();
-    if (!TEditorKeyProtocol::WrapperHandles(key, shift, rules, dropped)) {
+    if (key == ui::VK_RETURN) BeforeEnter();
+    TEditorKeyProtocol protocol(FGrid, *this);
+    return protocol.WrapperKeyDown(key, shift, wrapperdetail::RulesOf(FKind), Base::DroppedDown(),
+                                   [this] { Base::HideDropDown(false); });
+}
+
+template <class Base>
+void TGridDropDownWrapper<Base>::WMKeyDown(ui::TMessage& m) {
+    auto key = static_cast<std::uint16_t>(m.WParam);
+    const ui::TShiftState shift = ui::ShiftStateFromKeyboard();
+    if (FPassing ||
+        !TEditorKeyProtocol::WrapperHandles(key, shift, wrapperdetail::RulesOf(FKind), Base::DroppedDown())) {
+        Base::WMKeyDown(m);
+        return;
+    }
+    if (!RunProtocol(key, shift) || key == 0) return;
+    m.WParam = key;
+    TValueScope<bool> passing(FPassing, true);
+    Base::WMKeyDown(m);
+}
+
+template <class Base>
+void TGridDropDownWrapper<Base>::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
+    if (FPassing ||
+        !TEditorKeyProtocol::WrapperHandles(key, shift, wrapperdetail::RulesOf(FKind), Base::DroppedDown())) {
+        Forced = false;
+        WorkMode = key != ui::VK_BACK && key != ui::VK_DELETE;
         Base::KeyDown(key, shift);
         return;
     }
-    if (key == ui::VK_RETURN) BeforeEnter();
-    TEditorKeyProtocol protocol(FGrid, *this);
-    if (protocol.WrapperKeyDown(key, shift, rules, dropped, [this] { Base::HideDropDown(false); }))
-        Base::KeyDown(key, shift);
+    if (RunProtocol(key, shift)) Base::KeyDown(key, shift);
 }
 
 template <class Base>

@@ -24,8 +24,12 @@ ZOzeVuzuroVize& OwnerGrid(ui::TComponent* owner) {
 // ---- the shared key protocol --------------------------------------------------------------------
 
 void TEditorKeyProtocol::Cancel() {
-    FEditor.ShowText(FGrid.GetCurrentCell());
+    // The text the cell had when the edit began: an editor that writes while it is edited (the
+    // memo) changed the cell already, and Esc takes that back too.
+    const QString old = FGrid.CellCache();
+    FEditor.ShowText(old);
     FEditor.Cancelled = true;
+    if (FGrid.GetCurrentCell() != old) FGrid.RestoreEditCell();
     FGrid.HideInplaceEdit();
     if (FGrid.CanFocus()) FGrid.SetFocus();
 }
@@ -139,7 +143,10 @@ QString TGridSpin::StoredText() {
 }
 
 void TGridSpin::ShowText(const QString& text) {
+    // What the editor shows now is the cell's own text: the close has nothing to write unless
+    // the user changes it again.
     SetText(text);
+    StartValue = Text();
 }
 
 void TGridSpin::SelectShown(bool all) {
@@ -272,6 +279,11 @@ void TGridDatePicker::ReadCellText(const QString& text) {
 
 void TGridDatePicker::KeyPress(char16_t& key) {
     if (key >= u'0' && key <= u'9') {
+        if (SelectedField() != FDigitField) {
+            FDigitField = SelectedField();
+            FFieldDigits = 0;
+        }
+        ++FFieldDigits;
         const rtl::TDateTime v = DateTime();
         const rtl::DateParts d = rtl::DecodeDate(v);
         const rtl::TimeParts t = rtl::DecodeTime(v);
@@ -288,23 +300,39 @@ void TGridDatePicker::KeyPress(char16_t& key) {
     if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
 }
 
+// A field whose number can take no further digit: two were typed, or a second digit would make
+// it too big (a day from 4, a month from 2, an hour from 3, a minute or second from 6).
+static bool FieldComplete(int digits, int value, int max) {
+    return digits >= 2 || value * 10 > max;
+}
+
 void TGridDatePicker::ShiftFocus() {
     const rtl::TDateTime v = DateTime();
     const rtl::DateParts d = rtl::DecodeDate(v);
     const rtl::TimeParts t = rtl::DecodeTime(v);
+    auto moveOn = [this] {
+        FFieldDigits = 0;
+        ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
+    };
+    // The picker keeps a first digit open for a second one; the move waits until the field is
+    // complete, so a day of two digits can be typed.
     if (Kind() == ui::dtkTime) {
-        if (t.hour != Fth || t.minute != Ftm || t.second != Fts)
-            ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
+        if ((t.hour != Fth && FieldComplete(FFieldDigits, t.hour, 23)) ||
+            (t.minute != Ftm && FieldComplete(FFieldDigits, t.minute, 59)) ||
+            (t.second != Fts && FieldComplete(FFieldDigits, t.second, 59)))
+            moveOn();
         return;
     }
-    const bool day = d.day != Fd, month = d.month != Fm, year = d.year != Fy;
+    const bool day = d.day != Fd && FieldComplete(FFieldDigits, d.day, 31);
+    const bool month = d.month != Fm && FieldComplete(FFieldDigits, d.month, 12);
+    const bool year = d.year != Fy;
     if (Format().isEmpty()) {
-        if (day || month) ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
+        if (day || month) moveOn();
         return;
     }
     const char16_t last = Format().back().toLower().unicode();
     if ((day && last == u'd') || (month && last == u'm') || (year && last == u'y')) return;
-    if (day || month || year) ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
+    if (day || month || year) moveOn();
 }
 
 void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {

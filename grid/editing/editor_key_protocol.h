@@ -123,6 +123,9 @@ public:
     void MarkStart();
 
 protected:
+    // The protocol runs before the drop-down's own key handling, which may keep a key from the
+    // key-down step (a drop-down whose edit is not editable, the colour picker's arrows).
+    void WMKeyDown(ui::TMessage& m) override;
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
     void KeyPress(char16_t& key) override;
     void Change() override;
@@ -130,8 +133,12 @@ protected:
     void DoExit() override;
 
 private:
+    // Runs the protocol; true when the key goes on to the drop-down.
+    bool RunProtocol(std::uint16_t& key, ui::TShiftState shift);
     ZOzeVuzuroVize& FGrid;
     TGridDropDownKind FKind;
+    // A key the protocol handed on is being handled by the drop-down.
+    bool FPassing = false;
 };
 
 // The owner of an editor control as its grid; raises the framework's invalid-cast error for any
