@@ -37,6 +37,7 @@ void RegisterAll() {
     RegisterSection("Pickers: details, colours in four styles, images", BuildPickers);
     RegisterSection("Date pickers: the flat picker, the date-and-time picker", BuildDatePickers);
     RegisterSection("Drop-downs: a calculator, a time picker and its clock", BuildCalculatorClock);
+    RegisterSection("Grid cell editors: one column for each editor kind (click a cell)", BuildGridEditors);
 }
 
 constexpr int FormWidth = 760;

@@ -24,5 +24,6 @@ int BuildSimpleDropDowns(ui::TWinControl* parent, int top);  // section_simple_d
 int BuildPickers(ui::TWinControl* parent, int top);          // section_pickers.cpp
 int BuildDatePickers(ui::TWinControl* parent, int top);      // section_date_pickers.cpp
 int BuildCalculatorClock(ui::TWinControl* parent, int top);  // section_calculator_clock.cpp
+int BuildGridEditors(ui::TWinControl* parent, int top);      // section_grid_editors.cpp
 
 }  // namespace gallery
