@@ -1,7 +1,9 @@
 // The gallery's grid of cell editors: one column for each editor kind, its name in the header and
-// a value in the cell below that the kind's editor opens on. A click on a cell opens its editor.
+// a value in the cell below that the kind's editor opens on. A click on a cell opens its editor;
+// each finished edit is told on the standard output ("edDateEdit: 15/01/2023").
 #include <QString>
 #include <array>
+#include <cstdio>
 
 #include "gallery.h"
 #include "grid/core/string_grid.h"
@@ -69,6 +71,8 @@ constexpr int kGridHeight = 64;
 }  // namespace
 
 int BuildGridEditors(ui::TWinControl* parent, int top) {
+    // The grid's window messages ("GridEditDone" tells the end of an edit), as the program does.
+    grid::GridUnitStartup();
     auto* g = new grid::ZOzeVuzuroVize(parent);
     g->SetName(QStringLiteral("EditorGrid"));
     g->SetParent(parent);
@@ -87,6 +91,11 @@ int BuildGridEditors(ui::TWinControl* parent, int top) {
     }
     g->OnGetEditorType = [](ui::TComponent*, int col, int, grid::TEditorType& kind) {
         kind = static_cast<grid::TEditorType>(col);
+    };
+    g->OnEditCellDone = [g](ui::TComponent*, int col, int row) {
+        if (col < 0 || col >= grid::kEditorKindCount) return;
+        std::printf("%s: %s\n", kColumns[static_cast<std::size_t>(col)].Name, qPrintable(g->Cells(col, row)));
+        std::fflush(stdout);
     };
     // The combo kinds' items.
     g->OnGetEditorProp = [g](ui::TComponent*, int col, int, ui::TComponent*) {

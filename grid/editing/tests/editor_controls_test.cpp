@@ -381,3 +381,24 @@ TEST_F(EditorControls, TimeEditorWritesWithItsOwnFormatOnly) {
 
 }  // namespace
 }  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// The end of an edit is told once, after the key that ended it, for the editors of their own.
+TEST_F(EditorControls, EditCellDoneFollowsALeavingKey) {
+    QStringList done;
+    g->OnEditCellDone = [&](ui::TComponent*, int col, int row) {
+        done << QStringLiteral("%1,%2 %3").arg(col).arg(row).arg(g->Cells(col, row));
+    };
+    g->SetCells(1, 2, QStringLiteral("31/01/2023"));
+    auto* picker = static_cast<TGridDatePicker*>(Open(edDateEdit));
+    picker->SetSelectedField(0);
+    picker->Perform(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+    Key(picker, ui::VK_RETURN);
+    uitest::Flush();
+    EXPECT_EQ(done, QStringList{QStringLiteral("1,2 30/01/2023")});
+}
+
+}  // namespace
+}  // namespace editingtest
