@@ -22,6 +22,8 @@ class EditorControls : public GridEditFixture {
 protected:
     void SetUp() override {
         GridEditFixture::SetUp();
+        // No modifier held over from an earlier test: the editors read the keyboard's state.
+        for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL, ui::VK_MENU}) ui::SetKeyState(vk, false);
         g->OnCellValidate = [this](ui::TComponent*, int, int, QString& value, bool& valid) {
             ++validations;
             if (refuse) {
@@ -398,6 +400,121 @@ TEST_F(EditorControls, EditCellDoneFollowsALeavingKey) {
     Key(picker, ui::VK_RETURN);
     uitest::Flush();
     EXPECT_EQ(done, QStringList{QStringLiteral("1,2 30/01/2023")});
+}
+
+}  // namespace
+}  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// Which editors claim Tab (so that it reaches their key-down step instead of the form): the
+// wrappers and the date editor when the grid wants Tab (goTabs or a validation event), the spin
+// editor only with goTabs; Enter and Esc always.
+TEST_F(EditorControls, WhoClaimsTab) {
+    g->OnCellValidate = nullptr;
+    struct Case {
+        TEditorType kind;
+        bool goTabs, validation, claims;
+    };
+    for (const Case& c :
+         {Case{edControlDropDown, false, false, false}, Case{edControlDropDown, false, true, true},
+          Case{edControlDropDown, true, false, true}, Case{edDateEdit, false, false, false},
+          Case{edDateEdit, false, true, true}, Case{edSpinEdit, false, true, false},
+          Case{edSpinEdit, true, false, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.kind << " goTabs " << c.goTabs << " validation " << c.validation);
+        g->SetOptions(c.goTabs ? g->Options() | ui::goTabs : g->Options() & ~ui::goTabs);
+        g->OnCellValidate = nullptr;
+        if (c.validation) g->OnCellValidate = [](ui::TComponent*, int, int, QString&, bool&) {};
+        ui::TWinControl* e = Open(c.kind);
+        EXPECT_EQ(e->Perform(ui::CM_WANTSPECIALKEY, ui::VK_TAB, 0) != 0, c.claims);
+        if (c.kind != edControlDropDown) {
+            EXPECT_NE(e->Perform(ui::CM_WANTSPECIALKEY, ui::VK_RETURN, 0), 0);
+            EXPECT_NE(e->Perform(ui::CM_WANTSPECIALKEY, ui::VK_ESCAPE, 0), 0);
+        }
+        g->HideInplaceEdit();
+    }
+}
+
+// With a validation event and goTabs off, Tab in a wrapper stores and validates (the colour
+// picker its colour text) and the edit ends.
+TEST_F(EditorControls, TabWithValidationButNoGoTabs) {
+    auto* colour = static_cast<TGridColorDropDown*>(Open(edColorPickerDropDown));
+    colour->SetSelectedColor(ui::clBlue);
+    validations = 0;
+    Key(colour, ui::VK_TAB);
+    uitest::Flush();
+    EXPECT_EQ(validations, 1);
+    EXPECT_EQ(g->Cells(1, 2), colour->SelectedColorText());
+    EXPECT_FALSE(colour->Visible());
+}
+
+// Up with the pop-up open stores, validates and ends the edit without moving the cursor.
+TEST_F(EditorControls, UpWithThePopUpOpenStaysOnTheCell) {
+    g->SetCells(1, 2, QStringLiteral("3"));
+    auto* track = static_cast<TGridTrackbarDropDown*>(Open(edTrackbarDropDown));
+    track->ShowDropDown();
+    ASSERT_TRUE(track->DroppedDown());
+    track->SetPosition(6);
+    validations = 0;
+    Key(track, ui::VK_UP);
+    uitest::Flush();
+    EXPECT_EQ(validations, 1);
+    EXPECT_FALSE(track->DroppedDown());
+    EXPECT_FALSE(track->Visible());
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->Cells(1, 2), track->Text());
+    EXPECT_EQ(track->Text(), QStringLiteral("6"));
+}
+
+// The wrappers tell the grid's events: OnKeyPress with the editor as sender, OnEditChange with the
+// current cell.
+TEST_F(EditorControls, WrapperEvents) {
+    QStringList log;
+    g->OnKeyPress = [&](ui::TControl* sender, char16_t& key) {
+        log << QStringLiteral("key %1 from %2").arg(QChar(key)).arg(sender == g ? "grid" : "editor");
+    };
+    g->OnEditChange = [&](ui::TComponent*, int col, int row, const QString& v) {
+        log << QStringLiteral("change %1,%2 %3").arg(col).arg(row).arg(v);
+    };
+    auto* e = static_cast<TGridControlDropDown*>(Open(edControlDropDown));
+    e->SetSelStart(static_cast<int>(e->EditText().size()));
+    e->Perform(ui::WM_CHAR, u'x', 0);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("key x from editor"), QStringLiteral("change 1,2 1:2x")}));
+}
+
+// The button editor: Esc gives the cell back and hands Esc to the grid; an arrow moves the cursor.
+TEST_F(EditorControls, ButtonKeys) {
+    auto* button = Open(edButton);
+    ASSERT_NE(button, nullptr);
+    Key(button, ui::VK_ESCAPE);
+    EXPECT_FALSE(button->Visible() || button->Enabled());
+    EXPECT_FALSE(g->EditMode);
+    EXPECT_TRUE(g->Focused());
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("1:2"));
+    button = Open(edButton);
+    Key(button, ui::VK_DOWN);
+    EXPECT_FALSE(button->Visible());
+    EXPECT_EQ(g->Row(), 3);
+}
+
+// Inside the grid, Tab from the time part leaves the date-and-time editor and stores its value.
+// With goTabs the editor opens again on the next cell while the time part's first-field press is
+// still queued: the press must not take the focus back (two such presses, one per part, once
+// took it back and forth for ever).
+TEST_F(EditorControls, DateTimeLeavesWithTabFromTheTimePart) {
+    g->SetOptions(g->Options() | ui::goTabs);
+    g->SetCells(1, 2, QStringLiteral("01/02/2020 10:30:00"));
+    auto* picker = static_cast<TGridDateTimePicker*>(Open(edDateTimeEdit));
+    ASSERT_NE(picker->TimePicker(), nullptr);
+    picker->SetDateTime(rtl::EncodeDate(2020, 2, 3) + rtl::EncodeTime(10, 30, 0, 0));
+    picker->DoChange();
+    picker->TimePicker()->SetFocus();
+    picker->TimePicker()->Perform(ui::WM_KEYDOWN, ui::VK_TAB, 0);
+    uitest::Flush();
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("03/02/2020 10:30:00"));
+    EXPECT_EQ(g->Col(), 2);
 }
 
 }  // namespace

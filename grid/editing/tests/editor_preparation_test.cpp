@@ -18,6 +18,11 @@ using namespace grid;
 
 class EditorPreparation : public GridEditFixture {
 protected:
+    void SetUp() override {
+        GridEditFixture::SetUp();
+        // No modifier held over from an earlier test: the editors read the keyboard's state.
+        for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL, ui::VK_MENU}) ui::SetKeyState(vk, false);
+    }
     ui::TWinControl* Open(TEditorType kind, int col = 1, int row = 2) {
         UseKind(kind);
         GoTo(col, row);
