@@ -743,6 +743,8 @@ public:
     // (grid_life_cycle.cpp calls these two)
     void CreateStandingEditors();
     void FreeEditorControls();
+    // Clears the reference to an editor control that is being freed (edit_life_cycle.cpp calls it).
+    void ForgetEditorControl(ui::TComponent* component);
     TGridSpin* FEditSpin = nullptr;
     TGridDatePicker* FEditDate = nullptr;
     TGridDateTimePicker* FEditDateTime = nullptr;

@@ -30,6 +30,11 @@ void FreeCalculatorEditor(ZOzeVuzuroVize& grid) {
     ReleaseEditorControl(grid, control);
 }
 
+void ForgetCalculatorEditor(ZOzeVuzuroVize& grid, ui::TComponent* component) {
+    if (grid.FEditCalculator && static_cast<ui::TComponent*>(grid.FEditCalculator) == component)
+        grid.FEditCalculator = nullptr;
+}
+
 void ReleaseEditorControl(ZOzeVuzuroVize& grid, ui::TWinControl* control) {
     if (!control) return;
     grid.EditingNotification(control);

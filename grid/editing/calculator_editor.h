@@ -4,8 +4,9 @@
 #include "grid/editing/editor_key_protocol.h"
 
 namespace ui {
+class TComponent;
 class TWinControl;
-}
+}  // namespace ui
 
 namespace grid {
 
@@ -16,6 +17,8 @@ class ZOzeVuzuroVize;
 TEditorAdapter& CalculatorAdapter();
 // Frees the grid's calculator editor when it exists (its reference cleared first).
 void FreeCalculatorEditor(ZOzeVuzuroVize& grid);
+// Clears the grid's reference when its calculator editor is the component being freed.
+void ForgetCalculatorEditor(ZOzeVuzuroVize& grid, ui::TComponent* component);
 // Forgets an editor control everywhere the grid keeps it, then frees it (nothing for nullptr).
 void ReleaseEditorControl(ZOzeVuzuroVize& grid, ui::TWinControl* control);
 

@@ -240,6 +240,7 @@ void ZOzeVuzuroVize::EditingNotification(ui::TComponent* component) {
     for (ui::TWinControl*& control : FEditorControls)
         if (control == component) control = nullptr;
     if (EditCtrl == component) EditCtrl = nullptr;
+    ForgetEditorControl(component);
 }
 
 // ---- writing back -----------------------------------------------------------------------------------

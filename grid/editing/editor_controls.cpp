@@ -411,7 +411,7 @@ void TGridDatePicker::DoExit() {
 // ---- the date-and-time editor -------------------------------------------------------------------
 
 TGridDateTimePicker::TGridDateTimePicker(ui::TComponent* owner)
-    : VazOdidEderArirod::TVazOdidEderArirod(owner), FGrid(*static_cast<ZOzeVuzuroVize*>(owner)) {
+    : VazOdidEderArirod::TVazOdidEderArirod(owner), FGrid(OwnerGrid(owner)) {
     SetGridTabHandling(true);
 }
 

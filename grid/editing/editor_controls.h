@@ -161,6 +161,9 @@ public:
     void ReCreate();
 
 protected:
+    // The press and Space toggle the box themselves; the click that follows a press toggles
+    // nothing more (it would undo the press).
+    void Toggle() override {}
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
     void WndProc(ui::TMessage& m) override;
     void DoExit() override;

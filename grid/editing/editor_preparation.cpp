@@ -391,6 +391,25 @@ void ZOzeVuzuroVize::FreeEditorControls() {
     release(FGridButton);
 }
 
+void ZOzeVuzuroVize::ForgetEditorControl(ui::TComponent* component) {
+    auto forget = [component](auto*& field) {
+        if (field && static_cast<ui::TComponent*>(field) == component) field = nullptr;
+    };
+    forget(FEditDateTime);
+    forget(FEditDate);
+    forget(FEditSpin);
+    forget(FEditTrackBar);
+    forget(FEditMemo);
+    forget(FEditTimePicker);
+    forget(FEditDetailPicker);
+    forget(FEditColorPicker);
+    forget(FEditImagePicker);
+    forget(FEditControlPicker);
+    forget(FEditCheck);
+    forget(FGridButton);
+    ForgetCalculatorEditor(*this, component);
+}
+
 // ---- made on first use --------------------------------------------------------------------------
 
 TGridSpin* ZOzeVuzuroVize::SpinEdit() {

@@ -305,6 +305,13 @@ TEST_F(EditorControls, CheckBoxSpaceTogglesAndEnterEnds) {
     EXPECT_TRUE(box->Checked());
     Key(box, ui::VK_SPACE);
     EXPECT_FALSE(box->Checked());
+    // A real press and release, and Space pressed and released, toggle once each.
+    uitest::MouseDown(box, 3, 3);
+    uitest::MouseUp(box, 3, 3);
+    EXPECT_TRUE(box->Checked());
+    box->Perform(ui::WM_KEYDOWN, ui::VK_SPACE, 0);
+    box->Perform(ui::WM_KEYUP, ui::VK_SPACE, 0);
+    EXPECT_FALSE(box->Checked());
     Key(box, ui::VK_HOME);
     EXPECT_TRUE(box->Visible()) << "Home does not end the edit";
     Key(box, ui::VK_RETURN);

@@ -281,3 +281,21 @@ TEST_F(EditorPreparation, DateTimeKeepsTheOriginalValueAndItsHeight) {
 
 }  // namespace
 }  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// A control freed by someone else is forgotten: the next use makes a new one.
+TEST_F(EditorPreparation, AFreedControlIsMadeAnew) {
+    TGridSpin* first = g->SpinEdit();
+    delete first;
+    EXPECT_EQ(g->FEditSpin, nullptr);
+    TGridSpin* second = g->SpinEdit();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(g->SpinEdit(), second);
+    delete g->EditCheck();
+    EXPECT_EQ(g->EditCheck(), nullptr);
+}
+
+}  // namespace
+}  // namespace editingtest
