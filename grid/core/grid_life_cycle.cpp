@@ -179,6 +179,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
         for (const TArrowDirection d : {arrUp, arrDown, arrLeft, arrRight})
             FArrowWindows[d] = new TArrowWindow(this, d);
         FFocusWindow = new TGridFocusWindow(this);
+        CreateStandingEditors();
         FMoveButton = new THeaderDragButton(this);
         FMoveButton->SetGrid(this);
         FMoveButton->SetParent(this);
@@ -245,6 +246,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FreeGridItems();
     delete FFocusWindow;
     FFocusWindow = nullptr;
+    FreeEditorControls();
     delete FMoveButton;
     FMoveButton = nullptr;
     FreeCellControls();

@@ -290,6 +290,19 @@ class THeaderDragButton;
 class TSearchPanel;
 class TScrollControl;
 class THTMLHintWindow;
+class TGridSpin;
+class TGridDatePicker;
+class TGridDateTimePicker;
+class TGridCheckBox;
+class TGridButton;
+class TGridTrackbarDropDown;
+class TGridMemoDropDown;
+class TGridCalculatorDropDown;
+class TGridTimepickerDropDown;
+class TGridDetailPickerDropDown;
+class TGridColorDropDown;
+class TGridImageDropDown;
+class TGridControlDropDown;
 
 // Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
@@ -683,6 +696,76 @@ public:
     QString FOldCellTextWide;
     bool FOldModifiedValue = false;
     QString FNewCellText;
+    // ---- the editor controls of the spin, date, check box, button and drop-down kinds
+    // (grid/editing: editor_controls.cpp, drop_down_editors.cpp, editor_preparation.cpp) ---------
+    // Made on first use, owned and parented by the grid, hidden.
+    TGridSpin* SpinEdit();
+    TGridDatePicker* DateTimePicker();
+    TGridDateTimePicker* DateAndTimePicker();
+    TGridTrackbarDropDown* TrackbarDropDown();
+    TGridMemoDropDown* MemoDropDown();
+    TGridCalculatorDropDown* CalculatorDropDown();
+    TGridTimepickerDropDown* TimePickerDropDown();
+    TGridDetailPickerDropDown* DetailPickerDropDown();
+    TGridColorDropDown* ColorPickerDropDown();
+    TGridImageDropDown* ImagePickerDropDown();
+    TGridControlDropDown* ControlDropDown();
+    // Made with the grid (nullptr while designing).
+    TGridCheckBox* EditCheck() const { return FEditCheck; }
+    TGridButton* GridButton() const { return FGridButton; }
+    // The grid's own key-down step, for a key an editor control hands back.
+    void EditorPassKey(std::uint16_t& key, ui::TShiftState shift) { KeyDown(key, shift); }
+    // The grid's answer whether the current cell may be modified, for the editors' change step.
+    bool EditorCanModify() { return CanEditModify(); }
+    // A refused value keeps the current cell: the key that was refused does not move the cursor.
+    bool FNoAutoAdvance = false;
+    // The date-and-time editor's value when it opened.
+    double FOriginalDateTime = 0;
+    // (sender, displayed column, row, value, up)
+    std::function<void(ui::TComponent* sender, int col, int row, int value, bool up)> OnSpinClick;
+    std::function<void(ui::TComponent*sender, int col, int row, double value, bool up)> OnFloatSpinClick,
+        OnDateSpinClick, OnTimeSpinClick;
+    // (sender, row, displayed column)
+    std::function<void(ui::TComponent*sender, int row, int col)> OnDatePickerCloseUp, OnDatePickerDropDown;
+    // (sender, displayed column, row, button index)
+    std::function<void(ui::TComponent*sender, int col, int row, int buttonIndex)> OnDropDownHeaderButtonClick,
+        OnDropDownFooterButtonClick;
+    // (sender, displayed column, row, colour / image index) when the picker's selection changes
+    std::function<void(ui::TComponent* sender, int col, int row, ui::TColor colour)> OnColorSelect;
+    std::function<void(ui::TComponent* sender, int col, int row, int index)> OnImageSelect;
+    // (sender, displayed column, row, colour, text) / (sender, displayed column, row, index) before
+    // the picker's value is written
+    std::function<void(ui::TComponent* sender, int col, int row, ui::TColor& colour, QString& text)>
+        OnColorSelected;
+    std::function<void(ui::TComponent* sender, int col, int row, int& index)> OnImageSelected;
+    // (sender, text, date) reads a cell's text as the date editor's start value
+    std::function<void(ui::TComponent* sender, const QString& text, double& date)> OnCustomStrToDate;
+    // The handlers hooked on the controls.
+    void DatePickerChange(ui::TControl* sender);
+    void DatePickerCloseUp(ui::TControl* sender);
+    void DatePickerDropDown(ui::TControl* sender);
+    void DateTimePickerTimeChange(ui::TControl* sender);
+    void MemoDropDownChange(ui::TControl* sender);
+    void DropDownHeaderButtonClick(ui::TControl* sender, int buttonIndex);
+    void DropDownFooterButtonClick(ui::TControl* sender, int buttonIndex);
+    // (grid_life_cycle.cpp calls these two)
+    void CreateStandingEditors();
+    void FreeEditorControls();
+    // Clears the reference to an editor control that is being freed (edit_life_cycle.cpp calls it).
+    void ForgetEditorControl(ui::TComponent* component);
+    TGridSpin* FEditSpin = nullptr;
+    TGridDatePicker* FEditDate = nullptr;
+    TGridDateTimePicker* FEditDateTime = nullptr;
+    TGridTrackbarDropDown* FEditTrackBar = nullptr;
+    TGridMemoDropDown* FEditMemo = nullptr;
+    TGridCalculatorDropDown* FEditCalculator = nullptr;
+    TGridTimepickerDropDown* FEditTimePicker = nullptr;
+    TGridDetailPickerDropDown* FEditDetailPicker = nullptr;
+    TGridColorDropDown* FEditColorPicker = nullptr;
+    TGridImageDropDown* FEditImagePicker = nullptr;
+    TGridControlDropDown* FEditControlPicker = nullptr;
+    TGridCheckBox* FEditCheck = nullptr;
+    TGridButton* FGridButton = nullptr;
     // (sender, column, row, the editor link or nullptr)
     std::function<void(ui::TComponent* sender, int col, int row, ui::TComponent* editLink)> OnGetEditorProp;
     std::function<void(ui::TComponent* sender, int col, int row, ui::TComponent* editLink)>
@@ -702,12 +785,6 @@ public:
     // The application's own cell editor of the edCustom kind (not owned; forgotten when freed).
     TEditLink* EditLink() const { return FEditLink; }
     void SetEditLink(TEditLink* link);
-    // A key an editor control leaves to the grid's own key handling, and the modify check the
-    // editors ask on each change.
-    void EditorKeyToGrid(std::uint16_t& key, ui::TShiftState shift) { KeyDown(key, shift); }
-    bool EditorCanModify() { return CanEditModify(); }
-    // An editor refused a leaving key's value: the grid's key handling does not advance.
-    bool FNoAutoAdvance = false;
 
 protected:
     void CreateComboEditors();

@@ -164,7 +164,7 @@ void TGridCombo::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         {
             TValueScope<bool> alwaysEdit(nav.AlwaysEdit, false);
             if (FGrid->CanFocus()) FGrid->SetFocus();
-            FGrid->EditorKeyToGrid(key, shift);
+            FGrid->EditorPassKey(key, shift);
         }
         key = 0;
         return;
@@ -223,7 +223,7 @@ void TGridCombo::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
             TValueScope<bool> directClose(FGrid->MouseActions().DirectComboClose, false);
             FGrid->HideInplaceEdit();
         }
-        if (key == ui::VK_LEFT || key == ui::VK_RIGHT) FGrid->EditorKeyToGrid(key, shift);
+        if (key == ui::VK_LEFT || key == ui::VK_RIGHT) FGrid->EditorPassKey(key, shift);
         if (key == ui::VK_PRIOR || key == ui::VK_NEXT || key == ui::VK_LEFT || key == ui::VK_RIGHT ||
             key == ui::VK_UP || key == ui::VK_DOWN)
             key = 0;

@@ -16,6 +16,12 @@ namespace grid::VazOdidEderArirod {
 
 using namespace ui;
 
+// The picker's own message: the press into the first field after a focus gain.
+static std::uint32_t FirstFieldMessage() {
+    static const std::uint32_t id = RegisterWindowMessage(QStringLiteral("ZeltoDTPFirstField"));
+    return id;
+}
+
 std::uint32_t DTPShiftFocusMessage() {
     static const std::uint32_t id = RegisterWindowMessage(QStringLiteral("DTPShiftFocus"));
     return id;
@@ -73,6 +79,13 @@ void TCustomDateTimePicker::WndProc(TMessage& m) {
         DoAutoTab();
         return;
     }
+    if (m.Msg == FirstFieldMessage()) {
+        // Only while the picker still has the focus: a press that came after the focus moved on
+        // would take it back, and two such presses, one for each part of a date-and-time picker,
+        // took it back and forth for ever.
+        if (Focused()) Perform(WM_LBUTTONDOWN, 0, ShowCheckbox() ? MakeLParam(24, 2) : MakeLParam(2, 2));
+        return;
+    }
     switch (m.Msg) {
         case WM_GETDLGCODE:
             TFlatDatePicker::WndProc(m);
@@ -89,9 +102,8 @@ void TCustomDateTimePicker::WndProc(TMessage& m) {
             return;
         case WM_SETFOCUS:
             TFlatDatePicker::WndProc(m);
-            // Typing starts in the first field.
-            if (FAutoTab)
-                PostMessage(this, WM_LBUTTONDOWN, 0, ShowCheckbox() ? MakeLParam(24, 2) : MakeLParam(2, 2));
+            // Typing starts in the first field: a press there once the focus has settled.
+            if (FAutoTab) PostMessage(this, FirstFieldMessage());
             return;
         default: break;
     }

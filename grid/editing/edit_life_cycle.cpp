@@ -172,6 +172,7 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
     if (FStartEditChar != 0) ui::PostMessage(control, ui::WM_CHAR, FStartEditChar, 0);
     if (info.IsEditCtrl) EditCtrl = control;
     FStartEditChar = 0;
+    adapter.Opened(*this, *control, kind);
 }
 
 void ZOzeVuzuroVize::HideEditorControl(int col, int row) {
@@ -251,6 +252,7 @@ void ZOzeVuzuroVize::EditingNotification(ui::TComponent* component) {
         if (control == component) control = nullptr;
     if (EditCtrl == component) EditCtrl = nullptr;
     EditLinkNotification(component);
+    ForgetEditorControl(component);
 }
 
 // ---- writing back -----------------------------------------------------------------------------------

@@ -222,7 +222,7 @@ void TEditLink::EditKeyDown(ui::TControl*, std::uint16_t& key, ui::TShiftState s
         case ui::VK_DOWN: {
             const std::uint16_t k = key;
             std::uint16_t passed = key;
-            grid->EditorKeyToGrid(passed, shift);
+            grid->EditorPassKey(passed, shift);
             // The control is done with it: it must not act on the key as well.
             key = 0;
             disableAndFocusGrid();

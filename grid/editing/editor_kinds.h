@@ -58,6 +58,11 @@ public:
     // cell's own value for the kinds that keep one); kinds that store nothing leave the cell.
     virtual void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int realCol,
                            int row) = 0;
+    // After the control was shown and focused (and the typed start character posted): the steps
+    // that need a visible, focused control (opening its pop-up, a first step).
+    virtual void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind) {
+        (void)grid, (void)control, (void)kind;
+    }
 };
 
 // The adapter of a control kind: the registered one, else the stand-in.

@@ -38,6 +38,7 @@ void RegisterAll() {
     RegisterSection("Date pickers: the flat picker, the date-and-time picker", BuildDatePickers);
     RegisterSection("Drop-downs: a calculator, a time picker and its clock", BuildCalculatorClock);
     RegisterSection("Drop-downs: a grid", BuildGridDropDown);
+    RegisterSection("Grid cell editors: one column for each editor kind (click a cell)", BuildGridEditors);
 }
 
 constexpr int FormWidth = 760;

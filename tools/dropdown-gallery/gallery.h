@@ -25,5 +25,6 @@ int BuildPickers(ui::TWinControl* parent, int top);          // section_pickers.
 int BuildDatePickers(ui::TWinControl* parent, int top);      // section_date_pickers.cpp
 int BuildCalculatorClock(ui::TWinControl* parent, int top);  // section_calculator_clock.cpp
 int BuildGridDropDown(ui::TWinControl* parent, int top);     // section_grid_drop_down.cpp
+int BuildGridEditors(ui::TWinControl* parent, int top);      // section_grid_editors.cpp
 
 }  // namespace gallery

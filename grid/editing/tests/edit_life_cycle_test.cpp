@@ -15,7 +15,23 @@ namespace {
 
 using namespace grid;
 
-class EditLifeCycle : public GridEditFixture {};
+// The life cycle is told with the stand-in control of every kind: the real editors of the kinds
+// are taken out of the table for each test and put back after it.
+class EditLifeCycle : public GridEditFixture {
+protected:
+    void SetUp() override {
+        GridEditFixture::SetUp();
+        for (int k = 0; k < kEditorKindCount; ++k)
+            FSaved[k] = SetEditorAdapter(static_cast<TEditorType>(k), nullptr);
+    }
+    void TearDown() override {
+        GridEditFixture::TearDown();
+        for (int k = 0; k < kEditorKindCount; ++k) SetEditorAdapter(static_cast<TEditorType>(k), FSaved[k]);
+    }
+
+private:
+    TEditorAdapter* FSaved[kEditorKindCount]{};
+};
 
 TEST_F(EditLifeCycle, NoneKeepsEveryEditorClosed) {
     g->OnGetEditorType = [](ui::TComponent*, int col, int, TEditorType& e) {

@@ -1,0 +1,44 @@
+// The grid's calculator drop-down editor: the wrapper, the getter that makes it on first use, its
+// adapter and its release.
+#define ZELTO_CALCULATOR_EDITOR_CLASS
+#include "grid/editing/calculator_editor.h"
+
+#include "grid/editing/drop_down_adapter.h"
+#include "grid/editing/drop_down_wrapper_impl.h"
+
+namespace grid {
+
+template class TGridDropDownWrapper<TZedAvivezezidEzidurir>;
+
+TGridCalculatorDropDown* ZOzeVuzuroVize::CalculatorDropDown() {
+    if (!FEditCalculator) {
+        FEditCalculator = editordetail::NewDropDown<TGridCalculatorDropDown>(*this);
+        FEditCalculator->SetEditorEnabled(true);
+    }
+    return FEditCalculator;
+}
+
+TEditorAdapter& CalculatorAdapter() {
+    static editordetail::TDropDownAdapter<TGridCalculatorDropDown> adapter(
+        &ZOzeVuzuroVize::CalculatorDropDown);
+    return adapter;
+}
+
+void FreeCalculatorEditor(ZOzeVuzuroVize& grid) {
+    TGridCalculatorDropDown* control = grid.FEditCalculator;
+    grid.FEditCalculator = nullptr;
+    ReleaseEditorControl(grid, control);
+}
+
+void ForgetCalculatorEditor(ZOzeVuzuroVize& grid, ui::TComponent* component) {
+    if (grid.FEditCalculator && static_cast<ui::TComponent*>(grid.FEditCalculator) == component)
+        grid.FEditCalculator = nullptr;
+}
+
+void ReleaseEditorControl(ZOzeVuzuroVize& grid, ui::TWinControl* control) {
+    if (!control) return;
+    grid.EditingNotification(control);
+    delete control;
+}
+
+}  // namespace grid

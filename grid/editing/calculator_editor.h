@@ -1,0 +1,40 @@
+#pragma once
+// The grid's calculator drop-down editor. Its drop-down header declares names the item
+// selector's header declares too, so it lives apart from editor_controls.h.
+#include "grid/editing/editor_key_protocol.h"
+
+namespace ui {
+class TComponent;
+class TWinControl;
+}  // namespace ui
+
+namespace grid {
+
+class TEditorAdapter;
+class ZOzeVuzuroVize;
+
+// The adapter of edCalculatorDropDown.
+TEditorAdapter& CalculatorAdapter();
+// Frees the grid's calculator editor when it exists (its reference cleared first).
+void FreeCalculatorEditor(ZOzeVuzuroVize& grid);
+// Clears the grid's reference when its calculator editor is the component being freed.
+void ForgetCalculatorEditor(ZOzeVuzuroVize& grid, ui::TComponent* component);
+// Forgets an editor control everywhere the grid keeps it, then frees it (nothing for nullptr).
+void ReleaseEditorControl(ZOzeVuzuroVize& grid, ui::TWinControl* control);
+
+}  // namespace grid
+
+#ifdef ZELTO_CALCULATOR_EDITOR_CLASS
+#include "grid/dropdowns/calculator_drop_down.h"
+
+namespace grid {
+
+class TGridCalculatorDropDown : public TGridDropDownWrapper<TZedAvivezezidEzidurir> {
+public:
+    explicit TGridCalculatorDropDown(ui::TComponent* owner) : TGridDropDownWrapper(owner, gdCalculator) {}
+    // Enter shows the result before it is stored.
+    void BeforeEnter() override { CalcResult(); }
+};
+
+}  // namespace grid
+#endif

@@ -1,0 +1,586 @@
+// The shared key protocol of the editor controls, the spin, date, date-and-time, check box and
+// button editors.
+#include "grid/editing/editor_controls.h"
+
+#include <memory>
+
+#include "grid/core/string_grid.h"
+#include "grid/editing/editor_kinds.h"
+#include "platform/rtl/conversions.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/format_settings.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/timers.h"
+
+namespace grid {
+
+ZOzeVuzuroVize& OwnerGrid(ui::TComponent* owner) {
+    auto* grid = dynamic_cast<ZOzeVuzuroVize*>(owner);
+    if (!grid) throw rtl::EConvertError("Invalid class typecast");
+    return *grid;
+}
+
+// ---- the shared key protocol --------------------------------------------------------------------
+
+void TEditorKeyProtocol::Cancel() {
+    // The text the cell had when the edit began: an editor that writes while it is edited (the
+    // memo) changed the cell already, and Esc takes that back too.
+    const QString old = FGrid.CellCache();
+    FEditor.ShowText(old);
+    FEditor.Cancelled = true;
+    if (FGrid.GetCurrentCell() != old) FGrid.RestoreEditCell();
+    FGrid.HideInplaceEdit();
+    if (FGrid.CanFocus()) FGrid.SetFocus();
+}
+
+bool TEditorKeyProtocol::Store(const QString& value, std::uint16_t& key, TRefusedText refused, bool selectAll,
+                               bool keepCell) {
+    {
+        // The cell takes the text without opening an editor of its own.
+        TValueScope<bool> validating(FGrid.FValidating, true);
+        FGrid.SetCurrentCell(value);
+    }
+    if (!FGrid.ValidateCell(value)) {
+        FEditor.ShowText(refused == rtNewCellText ? FGrid.FNewCellText : FGrid.GetCurrentCell());
+        FEditor.SelectShown(selectAll);
+        key = 0;
+        if (keepCell) FGrid.FNoAutoAdvance = true;
+        return false;
+    }
+    FEditor.ShowText(FGrid.GetCurrentCell());
+    return true;
+}
+
+bool TEditorKeyProtocol::TabOut(ui::TShiftState shift, bool postTab) {
+    if (FGrid.Options() & ui::goTabs) {
+        FGrid.HideInplaceEdit();
+        if (FGrid.CanFocus()) FGrid.SetFocus();
+        FGrid.NavigateFromEditor(shift & ui::ssShift);
+        return true;
+    }
+    if (postTab) ui::PostMessage(&FGrid, ui::WM_KEYDOWN, ui::VK_TAB, 0);
+    return false;
+}
+
+void TEditorKeyProtocol::Finish(std::uint16_t& key, ui::TShiftState shift) {
+    FGrid.DoneInplaceEdit(key, shift);
+    if (FGrid.Navigation().AdvanceOnEnter && FGrid.Navigation().AdvanceAutoEdit) FGrid.ShowInplaceEdit();
+    key = 0;
+}
+
+bool TEditorKeyProtocol::WrapperHandles(std::uint16_t key, ui::TShiftState shift, const TRules& rules,
+                                        bool droppedDown) {
+    if (rules.OnlyLeavingKeysWhileOpen && droppedDown)
+        return key == ui::VK_TAB || key == ui::VK_RETURN || key == ui::VK_ESCAPE;
+    if (key == ui::VK_DOWN && (shift & ui::ssAlt)) return false;  // Alt+Down opens the pop-up
+    switch (key) {
+        case ui::VK_TAB:
+        case ui::VK_RETURN:
+        case ui::VK_ESCAPE:
+        case ui::VK_PRIOR:
+        case ui::VK_NEXT:
+        case ui::VK_END:
+        case ui::VK_UP:
+        case ui::VK_DOWN: return true;
+        case ui::VK_HOME: return rules.HandlesHome;
+        default: return false;
+    }
+}
+
+bool TEditorKeyProtocol::WrapperKeyDown(std::uint16_t& key, ui::TShiftState shift, const TRules& rules,
+                                        bool droppedDown, const std::function<void()>& closePopup) {
+    if (!WrapperHandles(key, shift, rules, droppedDown)) return true;
+    if (key == ui::VK_ESCAPE) {
+        Cancel();
+        return false;
+    }
+    const bool stores =
+        key == ui::VK_RETURN || (rules.ArrowsStore && (key == ui::VK_UP || key == ui::VK_DOWN));
+    if (stores && !Store(FEditor.StoredText(), key, rtNewCellText, true, true)) return false;
+    if (key == ui::VK_TAB && FGrid.EditorWantsTab()) {
+        if (!Store(FEditor.StoredText(), key, rtNewCellText, false, false)) return false;
+        if (TabOut(shift, true)) return false;
+    }
+    if (droppedDown) {
+        if (closePopup) closePopup();
+        FGrid.HideInplaceEdit();
+        if (key == ui::VK_LEFT || key == ui::VK_RIGHT) FGrid.EditorPassKey(key, shift);
+        if (key == ui::VK_PRIOR || key == ui::VK_NEXT || key == ui::VK_UP || key == ui::VK_DOWN) key = 0;
+    } else if (key == ui::VK_END) {
+        return true;
+    }
+    Finish(key, shift);
+    return true;
+}
+
+// ---- the spin editor ----------------------------------------------------------------------------
+
+TGridSpin::TGridSpin(ui::TComponent* owner) : zazided::TZazIdedEdit(owner), FGrid(OwnerGrid(owner)) {
+    MaxValue = 100;
+    MinValue = 0;
+    Increment = 1;
+}
+
+void TGridSpin::ReCreate() {
+    if (HandleAllocated() && !Visible()) DestroyHandle();
+}
+
+void TGridSpin::ClampToRange() {
+    if (SpinType() == zazided::sptNormal && MinValue != MaxValue) {
+        const int v = Value();
+        if (v < MinValue) SetValue(MinValue);
+        if (v > MaxValue) SetValue(MaxValue);
+    } else if (SpinType() == zazided::sptFloat && MinFloatValue != MaxFloatValue) {
+        const double v = FloatValue();
+        if (v < MinFloatValue) SetFloatValue(MinFloatValue);
+        if (v > MaxFloatValue) SetFloatValue(MaxFloatValue);
+    }
+}
+
+QString TGridSpin::StoredText() {
+    return UserChanged() ? Text() : FGrid.GetCurrentCell();
+}
+
+void TGridSpin::ShowText(const QString& text) {
+    // What the editor shows now is the cell's own text: the close has nothing to write unless
+    // the user changes it again.
+    SetText(text);
+    StartValue = Text();
+}
+
+void TGridSpin::SelectShown(bool all) {
+    if (all)
+        SelectAll();
+    else
+        SetSelStart(static_cast<int>(Text().size()));
+    Invalidate();
+}
+
+void TGridSpin::SpinClick(bool up) {
+    const int col = FGrid.Col(), row = FGrid.Row();
+    switch (SpinType()) {
+        case zazided::sptNormal:
+            if (FGrid.OnSpinClick) FGrid.OnSpinClick(&FGrid, col, row, Value(), up);
+            break;
+        case zazided::sptFloat:
+            if (FGrid.OnFloatSpinClick) FGrid.OnFloatSpinClick(&FGrid, col, row, FloatValue(), up);
+            break;
+        case zazided::sptDate:
+            if (FGrid.OnDateSpinClick) FGrid.OnDateSpinClick(&FGrid, col, row, DateValue(), up);
+            break;
+        case zazided::sptTime:
+            if (FGrid.OnTimeSpinClick) FGrid.OnTimeSpinClick(&FGrid, col, row, TimeValue(), up);
+            break;
+    }
+}
+
+void TGridSpin::UpClick(ui::TControl* sender) {
+    zazided::TZazIdedEdit::UpClick(sender);
+    SpinClick(true);
+}
+
+void TGridSpin::DownClick(ui::TControl* sender) {
+    zazided::TZazIdedEdit::DownClick(sender);
+    SpinClick(false);
+}
+
+void TGridSpin::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
+    if (key == ui::VK_END || key == ui::VK_HOME) {
+        const bool home = key == ui::VK_HOME;
+        if (SpinType() == zazided::sptNormal) SetValue(home ? MaxValue : MinValue);
+        if (SpinType() == zazided::sptFloat) SetFloatValue(home ? MaxFloatValue : MinFloatValue);
+        if (FGrid.OnSpinClick) FGrid.OnSpinClick(&FGrid, FGrid.Col(), FGrid.Row(), Value(), home);
+        zazided::TZazIdedEdit::KeyDown(key, shift);
+        return;
+    }
+    if (key != ui::VK_TAB && key != ui::VK_RETURN && key != ui::VK_ESCAPE) {
+        zazided::TZazIdedEdit::KeyDown(key, shift);
+        return;
+    }
+    TEditorKeyProtocol protocol(FGrid, *this);
+    if (key == ui::VK_ESCAPE) {
+        // The number conversions fall back to the lower limit, so a text that is no number never
+        // raises here.
+        SetText(FGrid.CellCache());
+        if (SpinType() == zazided::sptNormal) SetValue(Value());
+        if (SpinType() == zazided::sptFloat) SetFloatValue(FloatValue());
+        Cancelled = true;
+    } else {
+        ClampToRange();
+        if (!protocol.Store(StoredText(), key, rtCurrentCell, false, true)) return;
+        if (key == ui::VK_TAB && protocol.TabOut(shift, false)) return;
+    }
+    protocol.Finish(key, shift);
+    zazided::TZazIdedEdit::KeyDown(key, shift);
+}
+
+void TGridSpin::KeyPress(char16_t& key) {
+    if (key == ui::VK_ESCAPE || key == ui::VK_RETURN) {
+        key = 0;
+        return;
+    }
+    zazided::TZazIdedEdit::KeyPress(key);
+}
+
+void TGridSpin::Change() {
+    zazided::TZazIdedEdit::Change();
+    if (FGrid.OnEditChange && !FGrid.FNoEditChange)
+        FGrid.OnEditChange(&FGrid, FGrid.Col(), FGrid.Row(), Text());
+}
+
+void TGridSpin::WndProc(ui::TMessage& m) {
+    if (m.Msg == ui::CM_WANTSPECIALKEY && (m.WParam == ui::VK_RETURN || m.WParam == ui::VK_ESCAPE ||
+                                           (m.WParam == ui::VK_TAB && (FGrid.Options() & ui::goTabs)))) {
+        m.Result = 1;
+        return;
+    }
+    // Tab and Enter as characters: no beep.
+    if (m.Msg == ui::WM_CHAR && (m.WParam == ui::VK_TAB || m.WParam == ui::VK_RETURN)) return;
+    zazided::TZazIdedEdit::WndProc(m);
+}
+
+void TGridSpin::DoExit() {
+    ClampToRange();
+    FGrid.HideInplaceEdit();
+    zazided::TZazIdedEdit::DoExit();
+}
+
+// ---- the date editor ----------------------------------------------------------------------------
+
+TGridDatePicker::TGridDatePicker(ui::TComponent* owner)
+    : RidIvevUrerAridud::TRidIvevUrerAridud(owner), FGrid(OwnerGrid(owner)) {}
+
+void TGridDatePicker::ReCreate() {
+    if (HandleAllocated() && !Visible()) DestroyHandle();
+}
+
+QString TGridDatePicker::Text() const {
+    return Checked() ? DisplayText() : QString();
+}
+
+QString TGridDatePicker::StoredText() {
+    return FUserChanged ? Text() : FGrid.GetCurrentCell();
+}
+
+void TGridDatePicker::ReadCellText(const QString& text) {
+    const rtl::FormatSettings& fs = ui::AppFormatSettings();
+    rtl::TDateTime v = 0;
+    const bool time = Kind() == ui::dtkTime;
+    const bool ok =
+        time ? rtl::TryStrToTime(text.toStdString(), v, fs) : rtl::TryStrToDate(text.toStdString(), v, fs);
+    if (!ok)
+        SetDateTime(ui::Now());
+    else if (time)
+        SetTime(v);
+    else
+        SetDate(v);
+}
+
+void TGridDatePicker::KeyPress(char16_t& key) {
+    if (key >= u'0' && key <= u'9') {
+        if (SelectedField() != FDigitField) {
+            FDigitField = SelectedField();
+            FFieldDigits = 0;
+        }
+        ++FFieldDigits;
+        const rtl::TDateTime v = DateTime();
+        const rtl::DateParts d = rtl::DecodeDate(v);
+        const rtl::TimeParts t = rtl::DecodeTime(v);
+        Fy = static_cast<std::uint16_t>(d.year);
+        Fm = static_cast<std::uint16_t>(d.month);
+        Fd = static_cast<std::uint16_t>(d.day);
+        Fth = static_cast<std::uint16_t>(t.hour);
+        Ftm = static_cast<std::uint16_t>(t.minute);
+        Fts = static_cast<std::uint16_t>(t.second);
+        Ftms = static_cast<std::uint16_t>(t.millisecond);
+        ui::PostMessage(this, VazOdidEderArirod::DTPShiftFocusMessage());
+    }
+    RidIvevUrerAridud::TRidIvevUrerAridud::KeyPress(key);
+    if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
+}
+
+// A field whose number can take no further digit: two were typed, or a second digit would make
+// it too big (a day from 4, a month from 2, an hour from 3, a minute or second from 6).
+static bool FieldComplete(int digits, int value, int max) {
+    return digits >= 2 || value * 10 > max;
+}
+
+void TGridDatePicker::ShiftFocus() {
+    const rtl::TDateTime v = DateTime();
+    const rtl::DateParts d = rtl::DecodeDate(v);
+    const rtl::TimeParts t = rtl::DecodeTime(v);
+    auto moveOn = [this] {
+        FFieldDigits = 0;
+        ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
+    };
+    // The picker keeps a first digit open for a second one; the move waits until the field is
+    // complete, so a day of two digits can be typed.
+    if (Kind() == ui::dtkTime) {
+        if ((t.hour != Fth && FieldComplete(FFieldDigits, t.hour, 23)) ||
+            (t.minute != Ftm && FieldComplete(FFieldDigits, t.minute, 59)) ||
+            (t.second != Fts && FieldComplete(FFieldDigits, t.second, 59)))
+            moveOn();
+        return;
+    }
+    const bool day = d.day != Fd && FieldComplete(FFieldDigits, d.day, 31);
+    const bool month = d.month != Fm && FieldComplete(FFieldDigits, d.month, 12);
+    const bool year = d.year != Fy;
+    if (Format().isEmpty()) {
+        if (day || month) moveOn();
+        return;
+    }
+    const char16_t last = Format().back().toLower().unicode();
+    if ((day && last == u'd') || (month && last == u'm') || (year && last == u'y')) return;
+    if (day || month || year) moveOn();
+}
+
+void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
+    const bool handled = key == ui::VK_TAB || key == ui::VK_RETURN || key == ui::VK_ESCAPE ||
+                         key == ui::VK_PRIOR || key == ui::VK_NEXT || key == ui::VK_END;
+    // While the calendar is open its keys are the calendar's: it has no window of its own that
+    // could take them.
+    if (!handled || DroppedDown()) {
+        RidIvevUrerAridud::TRidIvevUrerAridud::KeyDown(key, shift);
+        return;
+    }
+    TEditorKeyProtocol protocol(FGrid, *this);
+    if (key == ui::VK_ESCAPE) {
+        ReadCellText(FGrid.GetCurrentCell());
+        Cancelled = true;
+    } else if (key == ui::VK_RETURN) {
+        // The typed field is complete once the field is left.
+        ui::SendMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
+        ui::SendMessage(this, ui::WM_KEYUP, ui::VK_RIGHT, 0);
+        if (!protocol.Store(StoredText(), key, rtNewCellText, false, true)) {
+            Invalidate();
+            return;
+        }
+    } else if (key == ui::VK_TAB && FGrid.EditorWantsTab()) {
+        if (!protocol.Store(StoredText(), key, rtNewCellText, false, false)) {
+            Invalidate();
+            return;
+        }
+        if (protocol.TabOut(shift, true)) return;
+    }
+    if (!FOldDropped) protocol.Finish(key, shift);
+    key = 0;
+}
+
+void TGridDatePicker::Change() {
+    FUserChanged = true;
+    RidIvevUrerAridud::TRidIvevUrerAridud::Change();
+}
+
+void TGridDatePicker::CNNotify(ui::TMessage& m) {
+    const auto* hdr = reinterpret_cast<const ui::NMHDR*>(m.LParam);
+    if (hdr && hdr->code == ui::DTN_DROPDOWN) FOldDropped = true;
+    if (hdr && hdr->code == ui::DTN_CLOSEUP) FOldDropped = false;
+    RidIvevUrerAridud::TRidIvevUrerAridud::CNNotify(m);
+}
+
+void TGridDatePicker::WndProc(ui::TMessage& m) {
+    if (m.Msg != 0 && m.Msg == VazOdidEderArirod::DTPShiftFocusMessage()) {
+        ShiftFocus();
+        return;
+    }
+    if (m.Msg == ui::CM_WANTSPECIALKEY && (m.WParam == ui::VK_RETURN || m.WParam == ui::VK_ESCAPE ||
+                                           (m.WParam == ui::VK_TAB && FGrid.EditorWantsTab()))) {
+        m.Result = 1;
+        return;
+    }
+    RidIvevUrerAridud::TRidIvevUrerAridud::WndProc(m);
+    if (m.Msg == ui::WM_NCPAINT) {
+        // Two pixels in the window colour around the field.
+        std::unique_ptr<ui::TCanvas> c = GetWindowCanvas();
+        if (!c) return;
+        ui::TRect r{0, 0, Width(), Height()};
+        c->Brush.SetColor(ui::clWindow);
+        for (int i = 0; i < 2; ++i) {
+            c->FrameRect(r);
+            r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+        }
+    }
+}
+
+void TGridDatePicker::DoExit() {
+    FGrid.HideInplaceEdit();
+    RidIvevUrerAridud::TRidIvevUrerAridud::DoExit();
+}
+
+// ---- the date-and-time editor -------------------------------------------------------------------
+
+TGridDateTimePicker::TGridDateTimePicker(ui::TComponent* owner)
+    : VazOdidEderArirod::TVazOdidEderArirod(owner), FGrid(OwnerGrid(owner)) {
+    SetGridTabHandling(true);
+}
+
+QString TGridDateTimePicker::CellText() {
+    const rtl::FormatSettings& fs = ui::AppFormatSettings();
+    const rtl::TDateTime v = DateTime();
+    return QString::fromStdString(rtl::DateToStr(v, fs) + " " + rtl::TimeToStr(v, fs));
+}
+
+QString TGridDateTimePicker::StoredText() {
+    return FUserChanged ? CellText() : FGrid.GetCurrentCell();
+}
+
+void TGridDateTimePicker::DoChange() {
+    FUserChanged = true;
+    VazOdidEderArirod::TVazOdidEderArirod::DoChange();
+}
+
+void TGridDateTimePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
+    const bool timeFocused = TimePicker() && TimePicker()->Focused();
+    if (key == ui::VK_ESCAPE) {
+        // The whole value goes back, the time included.
+        SetDateTime(FGrid.FOriginalDateTime);
+        Cancelled = true;
+        FGrid.HideInplaceEdit();
+        if (FGrid.CanFocus()) FGrid.SetFocus();
+        key = 0;
+        return;
+    }
+    if (key == ui::VK_RETURN) {
+        FGrid.HideInplaceEdit();
+        if (FGrid.CanFocus()) FGrid.SetFocus();
+        if (FGrid.Navigation().AdvanceOnEnter)
+            FGrid.AdvanceAfterEdit(FGrid.Col(), FGrid.Row(), false, false, true, true, false);
+        key = 0;
+        return;
+    }
+    const bool tabFromTime = key == ui::VK_TAB && shift == 0 && timeFocused && FGrid.EditorWantsTab();
+    const bool backFromDate =
+        shift == ui::ssShift && !timeFocused &&
+        (key == ui::VK_TAB || key == ui::VK_PRIOR || key == ui::VK_NEXT || key == ui::VK_END);
+    if (tabFromTime || backFromDate) {
+        const QString text = StoredText();
+        FGrid.HideInplaceEdit();
+        if (FGrid.CanFocus()) FGrid.SetFocus();
+        if (FUserChanged) FGrid.SetCurrentCell(text);
+        FGrid.NavigateFromEditor(shift & ui::ssShift);
+        key = 0;
+        return;
+    }
+    VazOdidEderArirod::TVazOdidEderArirod::KeyDown(key, shift);
+}
+
+// ---- the check box ------------------------------------------------------------------------------
+
+TGridCheckBox::TGridCheckBox(ui::TComponent* owner) : ui::TCheckBox(owner), FGrid(OwnerGrid(owner)) {}
+
+void TGridCheckBox::ReCreate() {
+    if (HandleAllocated() && !Visible()) DestroyHandle();
+}
+
+void TGridCheckBox::WndProc(ui::TMessage& m) {
+    if (m.Msg == ui::WM_LBUTTONDOWN) SetChecked(!Checked());
+    ui::TCheckBox::WndProc(m);
+}
+
+void TGridCheckBox::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
+    switch (key) {
+        case ui::VK_SPACE:
+            SetChecked(!Checked());
+            key = 0;
+            return;
+        case ui::VK_RETURN:
+        case ui::VK_ESCAPE:
+        case ui::VK_PRIOR:
+        case ui::VK_NEXT:
+        case ui::VK_END:
+        case ui::VK_LEFT:
+        case ui::VK_RIGHT:
+        case ui::VK_UP:
+        case ui::VK_DOWN: {
+            if (key == ui::VK_ESCAPE) SetCaption(FGrid.GetCurrentCell());
+            FGrid.HideInplaceEdit();
+            if (FGrid.CanFocus()) FGrid.SetFocus();
+            if (key == ui::VK_RETURN)
+                FGrid.AdvanceAfterEdit(FGrid.Col(), FGrid.Row(), false, false, true, true, false);
+            if (key == ui::VK_UP || key == ui::VK_DOWN) FGrid.EditorPassKey(key, shift);
+            key = 0;
+            return;
+        }
+        default: ui::TCheckBox::KeyDown(key, shift);
+    }
+}
+
+void TGridCheckBox::DoExit() {
+    FGrid.HideInplaceEdit();
+    ui::TCheckBox::DoExit();
+}
+
+// ---- the button ---------------------------------------------------------------------------------
+
+TGridButton::TGridButton(ui::TComponent* owner) : ui::TButton(owner), FGrid(OwnerGrid(owner)) {}
+
+void TGridButton::ReCreate() {
+    if (HandleAllocated() && !Visible()) DestroyHandle();
+}
+
+void TGridButton::StoreClick() {
+    if (Parent() != &FGrid) return;
+    QString result;
+    FGrid.EllipsClick(Caption(), result);
+    SetCaption(result);
+    FGrid.SetCurrentCell(result);
+}
+
+void TGridButton::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) {
+    if (button == ui::mbLeft) StoreClick();
+    ui::TButton::MouseUp(button, shift, x, y);
+}
+
+void TGridButton::KeyUp(std::uint16_t& key, ui::TShiftState shift) {
+    const bool space = key == ui::VK_SPACE;
+    if (space) StoreClick();
+    ui::TButton::KeyUp(key, shift);
+    if (space) {
+        if (CanFocus()) SetFocus();
+        Invalidate();
+    }
+}
+
+void TGridButton::Leave() {
+    SetVisible(false);
+    SetEnabled(false);
+    FGrid.EditMode = false;
+    if (FGrid.CanFocus()) FGrid.SetFocus();
+}
+
+void TGridButton::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
+    if (key == ui::VK_LEFT || key == ui::VK_RIGHT || key == ui::VK_UP || key == ui::VK_DOWN) {
+        const std::uint16_t k = key;
+        ui::SendMessage(&FGrid, ui::WM_KEYDOWN, k, 0);
+        Leave();
+        ui::SendMessage(&FGrid, ui::WM_KEYUP, k, 0);
+        key = 0;
+        return;
+    }
+    if (key == ui::VK_ESCAPE) {
+        Leave();
+        FGrid.RestoreEditCell();
+        ui::SendMessage(&FGrid, ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+        key = 0;
+        return;
+    }
+    ui::TButton::KeyDown(key, shift);
+}
+
+void TGridButton::WndProc(ui::TMessage& m) {
+    if (m.Msg == ui::CM_WANTSPECIALKEY &&
+        (m.WParam == ui::VK_ESCAPE || m.WParam == ui::VK_LEFT || m.WParam == ui::VK_RIGHT ||
+         m.WParam == ui::VK_UP || m.WParam == ui::VK_DOWN)) {
+        m.Result = 1;
+        return;
+    }
+    ui::TButton::WndProc(m);
+}
+
+void TGridButton::DoExit() {
+    FGrid.HideInplaceEdit();
+    ui::TButton::DoExit();
+}
+
+}  // namespace grid

@@ -1,0 +1,193 @@
+#pragma once
+// The grid's editor controls of the spin, date, date-and-time, check box, button and drop-down
+// kinds: thin subclasses of the stand-alone controls that tie each to its grid and give it the
+// grid's editing keys. The grid makes them (editor_preparation.cpp) and reaches them through the
+// editor adapter table (editor_kinds.h).
+// The shared key protocol and the wrapper template are in editor_key_protocol.h.
+#include <QString>
+#include <cstdint>
+
+#include "grid/dropdowns/colour_picker.h"
+#include "grid/dropdowns/control_drop_down.h"
+#include "grid/dropdowns/detail_drop_down.h"
+#include "grid/dropdowns/image_picker.h"
+#include "grid/dropdowns/memo_drop_down.h"
+#include "grid/dropdowns/time_picker_drop_down.h"
+#include "grid/dropdowns/track_bar_drop_down.h"
+#include "grid/editing/date_time_editor.h"
+#include "grid/editing/editor_key_protocol.h"
+#include "grid/editing/flat_date_picker.h"
+#include "grid/editing/spin_edit.h"
+#include "platform/ui/buttons.h"
+
+namespace grid {
+
+class TGridTrackbarDropDown : public TGridDropDownWrapper<TVarIdidoVurEredIrod> {
+public:
+    explicit TGridTrackbarDropDown(ui::TComponent* owner) : TGridDropDownWrapper(owner, gdTrackbar) {}
+};
+class TGridMemoDropDown : public TGridDropDownWrapper<TRazAvarIvovOzov> {
+public:
+    explicit TGridMemoDropDown(ui::TComponent* owner) : TGridDropDownWrapper(owner, gdMemo) {}
+};
+// TGridCalculatorDropDown is declared in calculator_editor.h (its drop-down header cannot be
+// included with the item selector's).
+class TGridTimepickerDropDown : public TGridDropDownWrapper<TRozOzodUvovizUzirAror> {
+public:
+    explicit TGridTimepickerDropDown(ui::TComponent* owner);
+};
+class TGridDetailPickerDropDown : public TGridDropDownWrapper<TDerOvurarIzazAziv> {
+public:
+    explicit TGridDetailPickerDropDown(ui::TComponent* owner) : TGridDropDownWrapper(owner, gdDetail) {}
+};
+class TGridColorDropDown : public TGridDropDownWrapper<TVidAzeriRurizaVavaDezi> {
+public:
+    explicit TGridColorDropDown(ui::TComponent* owner) : TGridDropDownWrapper(owner, gdColor) {}
+    QString ValueSignature() override;
+    // Enter and Tab store the selected colour's text.
+    QString ChangedText() override { return SelectedColorText(); }
+};
+class TGridImageDropDown : public TGridDropDownWrapper<TZezAdiveVediziReraDari> {
+public:
+    explicit TGridImageDropDown(ui::TComponent* owner) : TGridDropDownWrapper(owner, gdImage) {}
+    QString ValueSignature() override;
+};
+class TGridControlDropDown : public TGridDropDownWrapper<TZivUziveriRaviRovi> {
+public:
+    explicit TGridControlDropDown(ui::TComponent* owner) : TGridDropDownWrapper(owner, gdControl) {}
+};
+
+// ---- the spin editor ----------------------------------------------------------------------------
+
+class TGridSpin : public zazided::TZazIdedEdit, public TGridEditorText {
+public:
+    explicit TGridSpin(ui::TComponent* owner);
+    ZOzeVuzuroVize& Grid() const { return FGrid; }
+    // A number outside the limits comes back to the nearer one (never when the limits are equal;
+    // date and time are left alone).
+    void ClampToRange();
+    // Makes the window anew (the grid calls it before each edit).
+    void ReCreate();
+    // The text the editor started from, for UserChanged.
+    QString StartValue;
+
+    QString StoredText() override;
+    void ShowText(const QString& text) override;
+    void SelectShown(bool all) override;
+    bool UserChanged() override { return Text() != StartValue; }
+
+    void UpClick(ui::TControl* sender) override;
+    void DownClick(ui::TControl* sender) override;
+
+protected:
+    void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+    void Change() override;
+    void WndProc(ui::TMessage& m) override;
+    void DoExit() override;
+
+private:
+    void SpinClick(bool up);
+    ZOzeVuzuroVize& FGrid;
+};
+
+// ---- the date editors ---------------------------------------------------------------------------
+
+class TGridDatePicker : public RidIvevUrerAridud::TRidIvevUrerAridud, public TGridEditorText {
+public:
+    explicit TGridDatePicker(ui::TComponent* owner);
+    ZOzeVuzuroVize& Grid() const { return FGrid; }
+    // The value before the last digit key.
+    std::uint16_t Fy = 0, Fm = 0, Fd = 0, Fth = 0, Ftm = 0, Fts = 0, Ftms = 0;
+    // The month calendar is dropped.
+    bool FOldDropped = false;
+    // The field digits are typed into and how many were typed there.
+    int FDigitField = -1, FFieldDigits = 0;
+    bool Weeknumbers = false, ShowToday = true, ShowTodayCircle = true;
+    // After a digit: moves to the next field unless the last one was typed.
+    virtual void ShiftFocus();
+    void ReCreate();
+    // The shown value as text (empty when the check box is cleared).
+    QString Text() const;
+    // Reads a cell text into the value (a date, or a time for the time kind); now when it is
+    // neither.
+    void ReadCellText(const QString& text);
+    // Set by the user's changes after the editor opened.
+    bool FUserChanged = false;
+
+    QString StoredText() override;
+    void ShowText(const QString& text) override { ReadCellText(text); }
+    void SelectShown(bool) override {}
+    bool UserChanged() override { return FUserChanged; }
+
+protected:
+    void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+    void Change() override;
+    void CNNotify(ui::TMessage& m) override;
+    void WndProc(ui::TMessage& m) override;
+    void DoExit() override;
+
+private:
+    ZOzeVuzuroVize& FGrid;
+};
+
+class TGridDateTimePicker : public VazOdidEderArirod::TVazOdidEderArirod, public TGridEditorText {
+public:
+    explicit TGridDateTimePicker(ui::TComponent* owner);
+    ZOzeVuzuroVize& Grid() const { return FGrid; }
+    bool FUserChanged = false;
+    // The value as the cell stores it: the short date, a blank and the long time.
+    QString CellText();
+
+    QString StoredText() override;
+    void ShowText(const QString&) override {}
+    void SelectShown(bool) override {}
+    bool UserChanged() override { return FUserChanged; }
+    void DoChange() override;
+
+protected:
+    void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+
+private:
+    ZOzeVuzuroVize& FGrid;
+};
+
+// ---- the check box and the button ---------------------------------------------------------------
+
+class TGridCheckBox : public ui::TCheckBox {
+public:
+    explicit TGridCheckBox(ui::TComponent* owner);
+    void ReCreate();
+
+protected:
+    // The press and Space toggle the box themselves; the click that follows a press toggles
+    // nothing more (it would undo the press).
+    void Toggle() override {}
+    void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+    void WndProc(ui::TMessage& m) override;
+    void DoExit() override;
+
+private:
+    ZOzeVuzuroVize& FGrid;
+};
+
+class TGridButton : public ui::TButton {
+public:
+    explicit TGridButton(ui::TComponent* owner);
+    void ReCreate();
+
+protected:
+    void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+    void KeyUp(std::uint16_t& key, ui::TShiftState shift) override;
+    void MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
+    void WndProc(ui::TMessage& m) override;
+    void DoExit() override;
+
+private:
+    void StoreClick();
+    void Leave();
+    ZOzeVuzuroVize& FGrid;
+};
+
+}  // namespace grid

@@ -1,0 +1,543 @@
+// The editor controls of the spin, date, date-and-time, check box, button and drop-down kinds:
+// made by the grid (on first use, or with the grid for the check box and the button), prepared
+// for each cell through their adapters in the editor kinds table, read back on close, freed in
+// order with the grid; and the grid's handlers hooked on them.
+#include <array>
+#include <functional>
+
+#include "grid/core/string_grid.h"
+#include "grid/editing/calculator_editor.h"
+#include "grid/editing/drop_down_adapter.h"
+#include "grid/editing/editor_controls.h"
+#include "grid/editing/editor_kinds.h"
+#include "grid/support/cell_text.h"
+#include "platform/rtl/conversions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/format_settings.h"
+#include "platform/ui/image_list.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/timers.h"
+
+namespace grid {
+
+namespace {
+
+using namespace editordetail;
+
+const rtl::FormatSettings& Locale() {
+    return ui::AppFormatSettings();
+}
+
+// A date, a time or a date, a blank and a time.
+bool TryReadDateTime(const QString& text, rtl::TDateTime& value) {
+    const std::string t = text.trimmed().toStdString();
+    const rtl::FormatSettings& fs = Locale();
+    if (rtl::TryStrToDate(t, value, fs) || rtl::TryStrToTime(t, value, fs)) return true;
+    const std::size_t blank = t.find(' ');
+    if (blank == std::string::npos) return false;
+    rtl::TDateTime d = 0, tm = 0;
+    if (!rtl::TryStrToDate(t.substr(0, blank), d, fs) || !rtl::TryStrToTime(t.substr(blank + 1), tm, fs))
+        return false;
+    value = d + tm;
+    return true;
+}
+
+// ---- the spin kinds -----------------------------------------------------------------------------
+
+class TSpinAdapter : public TEditorAdapter {
+public:
+    ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.SpinEdit(); }
+    void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int, int,
+               const QString& text) override {
+        auto& spin = static_cast<TGridSpin&>(control);
+        spin.ReCreate();
+        spin.ExcelStyleDecimalSeparator = grid.ExcelStyleDecimalSeparator;
+        spin.Cancelled = false;
+        switch (kind) {
+            case edFloatSpinEdit: {
+                spin.SetSpinType(zazided::sptFloat);
+                double v = 0;
+                if (!rtl::TryStrToFloat(ExtractNumericText(text, Locale()).toStdString(), v,
+                                        rtl::FormatSettings::Invariant()))
+                    v = 0;
+                spin.SetFloatValue(v);
+                break;
+            }
+            case edTimeSpinEdit:
+                spin.SetSpinType(zazided::sptTime);
+                spin.SetText(text);
+                break;
+            case edDateSpinEdit: {
+                spin.SetSpinType(zazided::sptDate);
+                rtl::TDateTime d = 0;
+                if (text.isEmpty() || !rtl::TryStrToDate(text.toStdString(), d, Locale())) d = ui::Now();
+                spin.SetDateValue(d);
+                break;
+            }
+            default:
+                spin.SetSpinType(zazided::sptNormal);
+                spin.SetValue(LeadingInt(text));
+                break;
+        }
+        spin.StartValue = spin.Text();
+    }
+    void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType) override {
+        auto& spin = static_cast<TGridSpin&>(control);
+        // The edit was opened by a press on an always-visible spin button: that press steps once.
+        if (grid.FSpinUpClick) spin.IncValue(false);
+        if (grid.FSpinDnClick) spin.DecValue(false);
+        grid.FSpinUpClick = grid.FSpinDnClick = false;
+    }
+    void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int realCol,
+                   int row) override {
+        auto& spin = static_cast<TGridSpin&>(control);
+        if (spin.Cancelled || !spin.UserChanged()) return;
+        switch (kind) {
+            case edFloatSpinEdit: grid.SetFloats(realCol, row, spin.FloatValue()); break;
+            case edTimeSpinEdit: grid.SetEditedCellText(realCol, row, spin.Text()); break;
+            case edDateSpinEdit: grid.SetDates(realCol, row, spin.DateValue()); break;
+            default: grid.SetInts(realCol, row, spin.Value()); break;
+        }
+    }
+};
+
+// ---- the date kinds -----------------------------------------------------------------------------
+
+class TDateAdapter : public TEditorAdapter {
+public:
+    ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override {
+        return grid.DateTimePicker();
+    }
+    void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int, int,
+               const QString& text) override {
+        auto& picker = static_cast<TGridDatePicker&>(control);
+        picker.SetParent(&grid);
+        picker.ReCreate();
+        picker.Cancelled = false;
+        if (kind == edTimeEdit) {
+            picker.SetKind(ui::dtkTime);
+            rtl::TDateTime t = 0;
+            if (!text.isEmpty() && rtl::TryStrToTime(text.toStdString(), t, Locale()))
+                picker.SetTime(t);
+            else
+                picker.SetDateTime(ui::Now());
+        } else {
+            picker.SetKind(ui::dtkDate);
+            picker.SetDate(StartDate(grid, picker, text));
+            picker.SetDateMode(kind == edDateEditUpDown ? ui::dmUpDown : ui::dmComboBox);
+        }
+        picker.FUserChanged = false;
+    }
+    void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind) override {
+        if (kind != edTimeEdit && grid.MouseActions().DirectDateDrop)
+            ui::SendMessage(&control, ui::WM_KEYDOWN, ui::VK_F4, 0);
+    }
+    void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int realCol,
+                   int row) override {
+        auto& picker = static_cast<TGridDatePicker&>(control);
+        if (picker.Cancelled || !picker.FUserChanged) return;
+        if (kind != edTimeEdit) {
+            grid.SetEditedCellText(realCol, row, picker.Text());
+            return;
+        }
+        // The picker's own format, through a copy of the settings: the program's settings are
+        // never changed for it.
+        rtl::FormatSettings fs = Locale();
+        if (!picker.Format().isEmpty()) fs.LongTimeFormat = picker.Format().toStdString();
+        grid.SetEditedCellText(realCol, row, QString::fromStdString(rtl::TimeToStr(picker.Time(), fs)));
+    }
+
+private:
+    static rtl::TDateTime StartDate(ZOzeVuzuroVize& grid, TGridDatePicker& picker, const QString& text) {
+        const rtl::TDateTime now = ui::Now();
+        const rtl::TDateTime minDate = picker.MinDate(), maxDate = picker.MaxDate();
+        if (text.isEmpty()) {
+            if (maxDate == 0 && minDate == 0) return now;
+            if (maxDate != 0 && now > maxDate) return maxDate;
+            return now >= minDate ? now : minDate;
+        }
+        if (grid.OnCustomStrToDate) {
+            double d = now;
+            grid.OnCustomStrToDate(&grid, text, d);
+            return d;
+        }
+        rtl::TDateTime d = 0;
+        if (!TryReadDateTime(text, d)) return now;
+        if (maxDate != 0 && d > maxDate) d = maxDate - 1;
+        if (minDate != 0 && d <= minDate) d = minDate + 1;
+        return d;
+    }
+};
+
+class TDateTimeAdapter : public TEditorAdapter {
+public:
+    ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override {
+        return grid.DateAndTimePicker();
+    }
+    void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int, int,
+               const QString& text) override {
+        auto& picker = static_cast<TGridDateTimePicker&>(control);
+        picker.SetParent(&grid);
+        picker.Cancelled = false;
+        rtl::TDateTime d = 0;
+        if (text.isEmpty() || !TryReadDateTime(text, d)) d = ui::Now();
+        grid.FOriginalDateTime = d;
+        picker.SetKind(VazOdidEderArirod::dkDateTime);
+        picker.SetDateTime(d);
+        picker.SetBorderStyle(VazOdidEderArirod::bsNone);
+        picker.FUserChanged = false;
+    }
+    void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
+        // The picker keeps its own height when the cell is lower.
+        const int height = std::max(control.Height(), bounds.Height());
+        control.SetBounds(bounds.Left, bounds.Top, bounds.Width(), height);
+    }
+    void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
+                   int row) override {
+        auto& picker = static_cast<TGridDateTimePicker&>(control);
+        if (picker.Cancelled || !picker.FUserChanged) return;
+        grid.SetEditedCellText(realCol, row, picker.Checked() ? picker.CellText() : QString());
+    }
+};
+
+// ---- the check box and the button ---------------------------------------------------------------
+
+class TCheckBoxAdapter : public TEditorAdapter {
+public:
+    ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.EditCheck(); }
+    void Start(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, int, int,
+               const QString& text) override {
+        auto& box = static_cast<TGridCheckBox&>(control);
+        box.ReCreate();
+        box.SetCaption(text);
+        box.SetChecked(false);
+    }
+    // The check state is not the cell's.
+    void WriteBack(ZOzeVuzuroVize&, ui::TWinControl&, TEditorType, int, int) override {}
+};
+
+class TButtonAdapter : public TEditorAdapter {
+public:
+    ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.GridButton(); }
+    void Start(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, int, int,
+               const QString& text) override {
+        auto& button = static_cast<TGridButton&>(control);
+        button.ReCreate();
+        button.SetCaption(text);
+    }
+    // The click stores what EllipsClick answers; the close stores nothing.
+    void WriteBack(ZOzeVuzuroVize&, ui::TWinControl&, TEditorType, int, int) override {}
+};
+
+// ---- the drop-down kinds ------------------------------------------------------------------------
+
+}  // namespace
+
+namespace editordetail {
+
+template <>
+void TDropDownAdapter<TGridTrackbarDropDown>::StartValue(ZOzeVuzuroVize&, TGridTrackbarDropDown& e, int, int,
+                                                         const QString& text) {
+    e.SetPosition(LeadingInt(text));
+}
+
+template <>
+void TDropDownAdapter<TGridTimepickerDropDown>::StartValue(ZOzeVuzuroVize&, TGridTimepickerDropDown& e, int,
+                                                           int, const QString& text) {
+    e.SetEditorEnabled(true);
+    e.SetRawText(text);
+}
+
+template <>
+void TDropDownAdapter<TGridDetailPickerDropDown>::StartValue(ZOzeVuzuroVize&, TGridDetailPickerDropDown& e,
+                                                             int, int, const QString& text) {
+    e.SetEditorEnabled(true);
+    e.SetRawText(text);
+    for (int i = 0; i < e.Items().Count(); ++i)
+        if (e.Items().Items(i).Caption() == text) {
+            e.SetItemIndex(i);
+            break;
+        }
+}
+
+template <>
+void TDropDownAdapter<TGridColorDropDown>::StartValue(ZOzeVuzuroVize& grid, TGridColorDropDown& e, int col,
+                                                      int row, const QString&) {
+    const int realCol = grid.DisplToRealCol(col);
+    e.BeginUpdate();
+    e.EndUpdate();
+    e.SetSelectedColor(grid.GetCellType(realCol, row) == ctShape ? grid.GetShapeColor(realCol, row)
+                                                                 : grid.GetColors(realCol, row));
+}
+
+template <>
+void TDropDownAdapter<TGridColorDropDown>::WriteValue(ZOzeVuzuroVize& grid, TGridColorDropDown& e,
+                                                      int realCol, int row) {
+    ui::TColor colour = e.SelectedColor();
+    QString text = e.Text();
+    if (grid.OnColorSelected) grid.OnColorSelected(&grid, realCol, row, colour, text);
+    grid.SetEditedCellText(realCol, row, text);
+    if (grid.GetCellType(realCol, row) == ctShape)
+        grid.SetShapeColor(realCol, row, colour);
+    else
+        grid.SetColors(realCol, row, colour);
+}
+
+template <>
+void TDropDownAdapter<TGridImageDropDown>::StartValue(ZOzeVuzuroVize& grid, TGridImageDropDown& e, int col,
+                                                      int row, const QString&) {
+    const int realCol = grid.DisplToRealCol(col);
+    const TCellType type = grid.GetCellType(realCol, row);
+    e.SetRawText(QString());
+    if (type != ctImageList && type != ctDataImage) return;
+    e.Images = grid.GridImages();
+    if (e.Items().Count() == 0 && e.Images) e.AddImagesFromImageList();
+    int index = -1;
+    if (type == ctImageList)
+        grid.GetImageIdx(realCol, row, index);
+    else
+        index = LeadingInt(grid.GetCellEx(realCol, row));
+    e.SetItemIndex(index);
+    e.SetRawText(index >= 0 && index < e.Items().Count() ? e.Items().Items(index).Caption() : QString());
+}
+
+template <>
+void TDropDownAdapter<TGridImageDropDown>::WriteValue(ZOzeVuzuroVize& grid, TGridImageDropDown& e,
+                                                      int realCol, int row) {
+    int index = e.ItemIndex();
+    if (grid.OnImageSelected) grid.OnImageSelected(&grid, realCol, row, index);
+    const TCellType type = grid.GetCellType(realCol, row);
+    if (type == ctImageList)
+        grid.SetImageIdx(realCol, row, index);
+    else if (type == ctDataImage)
+        grid.SetEditedCellText(realCol, row, QString::number(index));
+}
+
+template <>
+void TDropDownAdapter<TGridMemoDropDown>::WriteValue(ZOzeVuzuroVize& grid, TGridMemoDropDown& e, int realCol,
+                                                     int row) {
+    grid.SetEditedCellText(realCol, row, e.MemoText().join(QStringLiteral("\r\n")));
+}
+
+}  // namespace editordetail
+
+namespace {
+
+// The adapters, registered once when the first grid is made.
+void RegisterAdapters() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    static TSpinAdapter spin;
+    static TDateAdapter date;
+    static TDateTimeAdapter dateTime;
+    static TCheckBoxAdapter check;
+    static TButtonAdapter button;
+    static TDropDownAdapter<TGridTrackbarDropDown> trackbar(&ZOzeVuzuroVize::TrackbarDropDown);
+    static TDropDownAdapter<TGridMemoDropDown> memo(&ZOzeVuzuroVize::MemoDropDown);
+    static TDropDownAdapter<TGridTimepickerDropDown> timePicker(&ZOzeVuzuroVize::TimePickerDropDown);
+    static TDropDownAdapter<TGridDetailPickerDropDown> detail(&ZOzeVuzuroVize::DetailPickerDropDown);
+    static TDropDownAdapter<TGridColorDropDown> colour(&ZOzeVuzuroVize::ColorPickerDropDown);
+    static TDropDownAdapter<TGridImageDropDown> image(&ZOzeVuzuroVize::ImagePickerDropDown);
+    static TDropDownAdapter<TGridControlDropDown> control(&ZOzeVuzuroVize::ControlDropDown);
+    for (TEditorType k : {edSpinEdit, edFloatSpinEdit, edTimeSpinEdit, edDateSpinEdit})
+        SetEditorAdapter(k, &spin);
+    for (TEditorType k : {edDateEdit, edDateEditUpDown, edTimeEdit}) SetEditorAdapter(k, &date);
+    SetEditorAdapter(edDateTimeEdit, &dateTime);
+    SetEditorAdapter(edCheckBox, &check);
+    SetEditorAdapter(edButton, &button);
+    SetEditorAdapter(edTrackbarDropDown, &trackbar);
+    SetEditorAdapter(edMemoDropDown, &memo);
+    SetEditorAdapter(edCalculatorDropDown, &CalculatorAdapter());
+    SetEditorAdapter(edTimePickerDropDown, &timePicker);
+    SetEditorAdapter(edDetailDropDown, &detail);
+    SetEditorAdapter(edColorPickerDropDown, &colour);
+    SetEditorAdapter(edImagePickerDropDown, &image);
+    SetEditorAdapter(edControlDropDown, &control);
+}
+
+}  // namespace
+
+// ---- made with the grid, freed with it ----------------------------------------------------------
+
+void ZOzeVuzuroVize::CreateStandingEditors() {
+    RegisterAdapters();
+    FEditCheck = Hidden(new TGridCheckBox(this), *this);
+    FEditCheck->SetEnabled(false);
+    FGridButton = Hidden(new TGridButton(this), *this);
+    FGridButton->SetEnabled(false);
+}
+
+void ZOzeVuzuroVize::FreeEditorControls() {
+    // The editors made on first use, then those made with the grid; each reference is cleared
+    // before its control goes, so nothing reaches a control being freed.
+    auto release = [this](auto*& field) {
+        ui::TWinControl* control = field;
+        field = nullptr;
+        ReleaseEditorControl(*this, control);
+    };
+    release(FEditDateTime);
+    release(FEditDate);
+    release(FEditSpin);
+    release(FEditTrackBar);
+    release(FEditMemo);
+    FreeCalculatorEditor(*this);
+    release(FEditTimePicker);
+    release(FEditDetailPicker);
+    release(FEditColorPicker);
+    release(FEditImagePicker);
+    release(FEditControlPicker);
+    release(FEditCheck);
+    release(FGridButton);
+}
+
+void ZOzeVuzuroVize::ForgetEditorControl(ui::TComponent* component) {
+    auto forget = [component](auto*& field) {
+        if (field && static_cast<ui::TComponent*>(field) == component) field = nullptr;
+    };
+    forget(FEditDateTime);
+    forget(FEditDate);
+    forget(FEditSpin);
+    forget(FEditTrackBar);
+    forget(FEditMemo);
+    forget(FEditTimePicker);
+    forget(FEditDetailPicker);
+    forget(FEditColorPicker);
+    forget(FEditImagePicker);
+    forget(FEditControlPicker);
+    forget(FEditCheck);
+    forget(FGridButton);
+    ForgetCalculatorEditor(*this, component);
+}
+
+// ---- made on first use --------------------------------------------------------------------------
+
+TGridSpin* ZOzeVuzuroVize::SpinEdit() {
+    if (!FEditSpin) {
+        FEditSpin = Hidden(new TGridSpin(this), *this);
+        FEditSpin->SetEnabled(false);
+        FEditSpin->SetHasBorder(false);
+        FEditSpin->SetIsWinXP(FIsWinXP);
+    }
+    return FEditSpin;
+}
+
+TGridDatePicker* ZOzeVuzuroVize::DateTimePicker() {
+    if (!FEditDate) {
+        FEditDate = Hidden(new TGridDatePicker(this), *this);
+        FEditDate->SetEnabled(false);
+        FEditDate->OnCloseUp = [this](ui::TControl* s) { DatePickerCloseUp(s); };
+        FEditDate->OnDropDown = [this](ui::TControl* s) { DatePickerDropDown(s); };
+        FEditDate->OnChange = [this](ui::TControl* s) { DatePickerChange(s); };
+    }
+    return FEditDate;
+}
+
+TGridDateTimePicker* ZOzeVuzuroVize::DateAndTimePicker() {
+    if (!FEditDateTime) {
+        FEditDateTime = Hidden(new TGridDateTimePicker(this), *this);
+        FEditDateTime->SetEnabled(false);
+        FEditDateTime->SetAutoTab(true);
+        FEditDateTime->OnCloseUp = [this](ui::TControl* s) { DatePickerCloseUp(s); };
+        FEditDateTime->OnTimeChange = [this](ui::TControl* s) { DateTimePickerTimeChange(s); };
+    }
+    return FEditDateTime;
+}
+
+TGridTrackbarDropDown* ZOzeVuzuroVize::TrackbarDropDown() {
+    if (!FEditTrackBar) {
+        FEditTrackBar = NewDropDown<TGridTrackbarDropDown>(*this);
+        FEditTrackBar->SetEditorEnabled(true);
+    }
+    return FEditTrackBar;
+}
+
+TGridMemoDropDown* ZOzeVuzuroVize::MemoDropDown() {
+    if (!FEditMemo) {
+        FEditMemo = NewDropDown<TGridMemoDropDown>(*this);
+        FEditMemo->OnMemoChange = [this](ui::TControl* s) { MemoDropDownChange(s); };
+    }
+    return FEditMemo;
+}
+
+TGridTimepickerDropDown* ZOzeVuzuroVize::TimePickerDropDown() {
+    if (!FEditTimePicker) FEditTimePicker = NewDropDown<TGridTimepickerDropDown>(*this);
+    return FEditTimePicker;
+}
+
+TGridDetailPickerDropDown* ZOzeVuzuroVize::DetailPickerDropDown() {
+    if (!FEditDetailPicker) FEditDetailPicker = NewDropDown<TGridDetailPickerDropDown>(*this);
+    return FEditDetailPicker;
+}
+
+TGridColorDropDown* ZOzeVuzuroVize::ColorPickerDropDown() {
+    if (!FEditColorPicker) {
+        FEditColorPicker = NewDropDown<TGridColorDropDown>(*this);
+        FEditColorPicker->AddDefaultColors();
+        FEditColorPicker->OnSelect = [this](ui::TControl*) {
+            if (OnColorSelect) OnColorSelect(this, Col(), Row(), FEditColorPicker->SelectedColor());
+        };
+    }
+    return FEditColorPicker;
+}
+
+TGridImageDropDown* ZOzeVuzuroVize::ImagePickerDropDown() {
+    if (!FEditImagePicker) {
+        FEditImagePicker = NewDropDown<TGridImageDropDown>(*this);
+        FEditImagePicker->OnSelect = [this](ui::TControl*) {
+            if (OnImageSelect) OnImageSelect(this, Col(), Row(), FEditImagePicker->ItemIndex());
+        };
+    }
+    return FEditImagePicker;
+}
+
+TGridControlDropDown* ZOzeVuzuroVize::ControlDropDown() {
+    if (!FEditControlPicker) FEditControlPicker = NewDropDown<TGridControlDropDown>(*this);
+    return FEditControlPicker;
+}
+
+// ---- the handlers hooked on the controls --------------------------------------------------------
+
+void ZOzeVuzuroVize::DateTimePickerTimeChange(ui::TControl* sender) {
+    if (OnDateTimeChange && FEditDateTime) OnDateTimeChange(sender, Col(), Row(), FEditDateTime->DateTime());
+}
+
+void ZOzeVuzuroVize::DatePickerChange(ui::TControl* sender) {
+    if (!OnEditChange || !FEditDate || FNoEditChange) return;
+    const rtl::FormatSettings& fs = Locale();
+    const std::string value = FEditDate->Kind() == ui::dtkTime ? rtl::TimeToStr(FEditDate->Time(), fs)
+                                                               : rtl::DateToStr(FEditDate->Date(), fs);
+    OnEditChange(sender, Col(), Row(), QString::fromStdString(value));
+}
+
+void ZOzeVuzuroVize::DatePickerCloseUp(ui::TControl* sender) {
+    if (OnDatePickerCloseUp) OnDatePickerCloseUp(sender, Row(), Col());
+    if (MouseActions().DirectDateClose) HideInplaceEdit();
+}
+
+void ZOzeVuzuroVize::DatePickerDropDown(ui::TControl* sender) {
+    if (FEditDate) {
+        if (auto* calendar = FEditDate->Calendar()) {
+            std::uint32_t style = calendar->Style();
+            if (FEditDate->Weeknumbers) style |= ui::MCS_WEEKNUMBERS;
+            if (!FEditDate->ShowToday) style |= ui::MCS_NOTODAY;
+            if (!FEditDate->ShowTodayCircle) style |= ui::MCS_NOTODAYCIRCLE;
+            calendar->SetStyle(style);
+        }
+    }
+    if (OnDatePickerDropDown) OnDatePickerDropDown(sender, Row(), Col());
+}
+
+void ZOzeVuzuroVize::MemoDropDownChange(ui::TControl*) {
+    if (FEditMemo) SetEditText(Col(), Row(), FEditMemo->MemoText().join(QStringLiteral("\r\n")));
+}
+
+void ZOzeVuzuroVize::DropDownHeaderButtonClick(ui::TControl* sender, int buttonIndex) {
+    if (OnDropDownHeaderButtonClick) OnDropDownHeaderButtonClick(sender, Col(), Row(), buttonIndex);
+}
+
+void ZOzeVuzuroVize::DropDownFooterButtonClick(ui::TControl* sender, int buttonIndex) {
+    if (OnDropDownFooterButtonClick) OnDropDownFooterButtonClick(sender, Col(), Row(), buttonIndex);
+}
+
+}  // namespace grid

@@ -1,0 +1,528 @@
+// The grid's editor controls between being shown and being hidden: the shared key protocol of
+// the drop-down wrappers and its differences, Esc, refused values, the spin editor's limits and
+// buttons, the date editor's field moves, the check box, and the close of an editor whose start
+// value was not the cell's.
+#include <QStringList>
+
+#include "grid/editing/calculator_editor.h"
+#include "grid/editing/editor_controls.h"
+#include "grid/editing/editor_kinds.h"
+#include "grid/editing/tests/fixture.h"
+#include "grid/editing/tests/grid_fixture.h"
+#include "platform/rtl/conversions.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/keys.h"
+
+namespace editingtest {
+namespace {
+
+using namespace grid;
+
+class EditorControls : public GridEditFixture {
+protected:
+    void SetUp() override {
+        GridEditFixture::SetUp();
+        // No modifier held over from an earlier test: the editors read the keyboard's state.
+        for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL, ui::VK_MENU}) ui::SetKeyState(vk, false);
+        g->OnCellValidate = [this](ui::TComponent*, int, int, QString& value, bool& valid) {
+            ++validations;
+            if (refuse) {
+                valid = false;
+                value = QStringLiteral("refused");
+            }
+        };
+    }
+    // Opens the editor of kind on (col, row).
+    ui::TWinControl* Open(TEditorType kind, int col = 1, int row = 2) {
+        UseKind(kind);
+        GoTo(col, row);
+        g->ShowInplaceEdit();
+        return g->EditorControl(kind);
+    }
+    static void Key(ui::TWinControl* c, std::uint16_t key) { c->Perform(ui::WM_KEYDOWN, key, 0); }
+
+    TSettingsScope settings{Settings(u'.', u',', "dd/mm/yyyy")};
+    int validations = 0;
+    bool refuse = false;
+};
+
+// The shared protocol, told on the control drop-down (a plain text wrapper): which keys store and
+// validate, which end the edit, and where the cursor goes.
+TEST_F(EditorControls, WrapperKeyProtocol) {
+    struct Case {
+        const char* name;
+        std::uint16_t key;
+        bool goTabs;
+        int validations;  // the keys that store run the validation once
+        const char* cell;
+        bool open;  // the editor is still open
+        int col, row;
+    };
+    const Case cases[] = {
+        {"Enter stores, validates and ends", ui::VK_RETURN, false, 1, "typed", false, 1, 2},
+        {"Up stores, validates and moves up", ui::VK_UP, false, 1, "typed", false, 1, 1},
+        {"Down stores, validates and moves down", ui::VK_DOWN, false, 1, "typed", false, 1, 3},
+        {"Tab with goTabs stores and moves on (the next cell's editor opens)", ui::VK_TAB, true, 1, "typed",
+         true, 2, 2},
+        {"Esc restores the cell", ui::VK_ESCAPE, false, 0, "1:2", false, 1, 2},
+        {"PgDn ends the edit; the close writes", ui::VK_NEXT, false, 0, "typed", false, 1, 2},
+        {"End goes to the drop-down", ui::VK_END, false, 0, "1:2", true, 1, 2},
+        {"Home goes to the drop-down", ui::VK_HOME, false, 0, "1:2", true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->SetOptions(c.goTabs ? g->Options() | ui::goTabs : g->Options() & ~ui::goTabs);
+        auto* e = static_cast<TGridControlDropDown*>(Open(edControlDropDown));
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->Focused());
+        EXPECT_EQ(e->Text(), QStringLiteral("1:2"));
+        e->SetRawText(QStringLiteral("typed"));
+        validations = 0;
+        Key(e, c.key);
+        uitest::Flush();
+        EXPECT_EQ(validations, c.validations);
+        EXPECT_EQ(g->Cells(1, 2), QString::fromLatin1(c.cell));
+        EXPECT_EQ(e->Visible(), c.open);
+        EXPECT_EQ(g->Col(), c.col);
+        EXPECT_EQ(g->Row(), c.row);
+        if (!c.open) {
+            EXPECT_TRUE(g->Focused());
+        }
+        g->HideInplaceEdit();
+        g->SetCells(1, 2, QStringLiteral("1:2"));
+        uitest::Flush();
+    }
+}
+
+// The differences of the colour picker and the calculator.
+TEST_F(EditorControls, WrapperDifferences) {
+    g->SetColors(1, 2, ui::clRed);
+    struct Case {
+        const char* name;
+        std::uint16_t key;
+        int validations;
+        bool open;
+    };
+    for (const Case& c : {Case{"Up neither stores nor validates", ui::VK_UP, 0, false},
+                          Case{"Down neither stores nor validates", ui::VK_DOWN, 0, false},
+                          Case{"Enter stores the colour text", ui::VK_RETURN, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* e = static_cast<TGridColorDropDown*>(Open(edColorPickerDropDown));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->SelectedColor(), ui::clRed) << "the picker starts from the cell's colour";
+        e->SetSelectedColor(ui::clBlue);
+        const QString colourText = e->SelectedColorText();
+        validations = 0;
+        Key(e, c.key);
+        uitest::Flush();
+        EXPECT_EQ(validations, c.validations);
+        EXPECT_EQ(e->Visible(), c.open);
+        if (c.key == ui::VK_RETURN) {
+            EXPECT_EQ(g->Cells(1, 2), colourText);
+        }
+        EXPECT_EQ(g->GetColors(1, 2), ui::clBlue) << "the close writes the colour";
+        g->SetColors(1, 2, ui::clRed);
+        g->SetCells(1, 2, QStringLiteral("1:2"));
+        GoTo(1, 2);
+    }
+    // Home ends the colour picker's edit; for the others it goes to the drop-down.
+    auto* colour = Open(edColorPickerDropDown);
+    Key(colour, ui::VK_HOME);
+    EXPECT_FALSE(colour->Visible());
+
+    // The calculator computes before Enter stores.
+    auto* calc = static_cast<ui::TCustomEdit*>(Open(edCalculatorDropDown));
+    ASSERT_NE(calc, nullptr);
+    calc->SetText(QString());
+    for (char16_t ch : {u'2', u'+', u'3'}) calc->Perform(ui::WM_CHAR, ch, 0);
+    ASSERT_EQ(calc->Text().toDouble(), 3.0);
+    validations = 0;
+    Key(calc, ui::VK_RETURN);
+    EXPECT_EQ(g->Cells(1, 2).toDouble(), 5.0);
+    EXPECT_EQ(validations, 1);
+}
+
+// Esc after typing gives the editor the cell's text back and the grid the focus, for a wrapper and
+// for the spin editor; the cell keeps its text.
+TEST_F(EditorControls, EscapeBringsTheCellTextBack) {
+    struct Case {
+        TEditorType kind;
+        const char* cell;
+    };
+    // The memo writes the cell while it is edited; Esc takes that back too.
+    for (const Case& c : {Case{edMemoDropDown, "12"}, Case{edTimePickerDropDown, "12:30:00"},
+                          Case{edDetailDropDown, "12"}, Case{edSpinEdit, "12"}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const QString cell = QString::fromLatin1(c.cell);
+        g->SetCells(1, 2, cell);
+        auto* e = static_cast<ui::TCustomEdit*>(Open(c.kind));
+        ASSERT_NE(e, nullptr);
+        e->SetSelStart(0);
+        for (char16_t ch : {u'4', u'5'}) e->Perform(ui::WM_CHAR, ch, 0);
+        ASSERT_NE(e->Text(), cell);
+        Key(e, ui::VK_ESCAPE);
+        uitest::Flush();
+        EXPECT_EQ(e->Text(), cell);
+        EXPECT_FALSE(e->Visible());
+        EXPECT_TRUE(g->Focused());
+        EXPECT_EQ(g->Cells(1, 2), cell);
+        EXPECT_FALSE(g->EditMode);
+    }
+}
+
+// A refused Enter keeps the wrapper open on the text validation left, all of it selected, and the
+// cursor where it was; the spin editor shows the cell's text with the caret at its end.
+TEST_F(EditorControls, RefusedEnterKeepsTheEditorOpen) {
+    refuse = true;
+    auto* e = static_cast<TGridMemoDropDown*>(Open(edMemoDropDown));
+    ASSERT_NE(e, nullptr);
+    e->SetRawText(QStringLiteral("typed"));
+    g->FNoAutoAdvance = false;
+    Key(e, ui::VK_RETURN);
+    uitest::Flush();
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(e->Text(), g->FNewCellText);
+    EXPECT_EQ(e->Text(), QStringLiteral("refused"));
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), static_cast<int>(e->EditText().size()));
+    EXPECT_TRUE(g->FNoAutoAdvance);
+    EXPECT_EQ(g->Col(), 1);
+    EXPECT_EQ(g->Row(), 2);
+    g->HideInplaceEdit();
+
+    g->SetCells(1, 3, QStringLiteral("7"));
+    auto* spin = static_cast<TGridSpin*>(Open(edSpinEdit, 1, 3));
+    spin->SetValue(9);
+    g->FNoAutoAdvance = false;
+    Key(spin, ui::VK_RETURN);
+    uitest::Flush();
+    EXPECT_TRUE(spin->Visible());
+    EXPECT_EQ(spin->Text(), g->GetCurrentCell()) << "the spin editor shows the cell's text";
+    EXPECT_EQ(spin->SelStart(), static_cast<int>(spin->Text().size()));
+    EXPECT_EQ(spin->SelLength(), 0);
+    EXPECT_TRUE(g->FNoAutoAdvance);
+    EXPECT_EQ(g->Row(), 3);
+}
+
+TEST_F(EditorControls, SpinLimitsAndKeys) {
+    auto* spin = static_cast<TGridSpin*>(Open(edSpinEdit));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->MinValue, 0);
+    EXPECT_EQ(spin->MaxValue, 100);
+    QStringList clicks;
+    g->OnSpinClick = [&](ui::TComponent*, int, int, int value, bool up) {
+        clicks << QStringLiteral("%1 %2").arg(value).arg(up ? "up" : "down");
+    };
+    struct Case {
+        int min, max;
+        std::uint16_t key;
+        int value;
+    };
+    // Equal limits: End and Home set that one number; unequal ones the lower and the upper.
+    for (const Case& c : {Case{5, 5, ui::VK_END, 5}, Case{5, 5, ui::VK_HOME, 5}, Case{2, 9, ui::VK_END, 2},
+                          Case{2, 9, ui::VK_HOME, 9}}) {
+        spin->MinValue = c.min;
+        spin->MaxValue = c.max;
+        spin->SetText(QStringLiteral("50"));
+        Key(spin, c.key);
+        EXPECT_EQ(spin->Value(), c.value);
+        EXPECT_EQ(clicks.last(),
+                  QStringLiteral("%1 %2").arg(c.value).arg(c.key == ui::VK_HOME ? "up" : "down"));
+    }
+    // Equal limits never clamp.
+    spin->MinValue = spin->MaxValue = 5;
+    spin->SetText(QStringLiteral("70"));
+    spin->ClampToRange();
+    EXPECT_EQ(spin->Value(), 70);
+    spin->MaxValue = 60;
+    spin->ClampToRange();
+    EXPECT_EQ(spin->Value(), 60);
+    spin->SetText(QStringLiteral("1"));
+    spin->ClampToRange();
+    EXPECT_EQ(spin->Value(), 5);
+}
+
+// A press on an always-visible spin button opens the editor, and the editor steps once. The press
+// itself belongs to the grid's mouse handling; here the flag is set as the press sets it.
+TEST_F(EditorControls, SpinButtonPressOpensAndStepsOnce) {
+    g->SetCells(1, 2, QStringLiteral("41"));
+    int clicks = 0;
+    g->OnSpinClick = [&](ui::TComponent*, int, int, int, bool) { ++clicks; };
+    for (bool up : {true, false}) {
+        SCOPED_TRACE(up);
+        (up ? g->FSpinUpClick : g->FSpinDnClick) = true;
+        auto* spin = static_cast<TGridSpin*>(Open(edSpinEdit));
+        EXPECT_EQ(spin->Value(), up ? 42 : 40);
+        EXPECT_FALSE(g->FSpinUpClick || g->FSpinDnClick);
+        g->HideInplaceEdit();
+        EXPECT_EQ(g->Cells(1, 2), up ? QStringLiteral("42") : QStringLiteral("40"));
+        g->SetCells(1, 2, QStringLiteral("41"));
+    }
+    EXPECT_EQ(clicks, 0) << "the opening step is no button click";
+}
+
+// "dd/MM/yyyy": the day's digits move on to the month; the year's digits end the date and stay.
+TEST_F(EditorControls, DatePickerMovesOnAfterTheDayButNotAfterTheYear) {
+    g->SetCells(1, 2, QStringLiteral("03/04/2021"));
+    auto* picker = static_cast<TGridDatePicker*>(Open(edDateEdit));
+    ASSERT_NE(picker, nullptr);
+    picker->SetFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->SetSelectedField(0);
+    for (char16_t ch : {u'1', u'5'}) {
+        picker->Perform(ui::WM_CHAR, ch, 0);
+        uitest::Flush();
+    }
+    EXPECT_EQ(rtl::DecodeDate(picker->Date()).day, 15);
+    EXPECT_EQ(picker->SelectedField(), 1) << "the month field is next";
+    // A first digit no second one can follow moves on at once.
+    picker->SetSelectedField(0);
+    picker->Perform(ui::WM_CHAR, u'7', 0);
+    uitest::Flush();
+    EXPECT_EQ(rtl::DecodeDate(picker->Date()).day, 7);
+    EXPECT_EQ(picker->SelectedField(), 1);
+    picker->SetSelectedField(0);
+    for (char16_t ch : {u'1', u'5'}) {
+        picker->Perform(ui::WM_CHAR, ch, 0);
+        uitest::Flush();
+    }
+    picker->SetSelectedField(2);
+    for (char16_t ch : {u'2', u'0', u'2', u'4'}) {
+        picker->Perform(ui::WM_CHAR, ch, 0);
+        uitest::Flush();
+    }
+    EXPECT_EQ(rtl::DecodeDate(picker->Date()).year, 2024);
+    EXPECT_EQ(picker->SelectedField(), 2) << "the year is the last field";
+    Key(picker, ui::VK_RETURN);
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("15/04/2024"));
+}
+
+TEST_F(EditorControls, CheckBoxSpaceTogglesAndEnterEnds) {
+    auto* box = static_cast<TGridCheckBox*>(Open(edCheckBox));
+    ASSERT_EQ(box, g->EditCheck()) << "the check box is made with the grid";
+    EXPECT_EQ(box->Caption(), QStringLiteral("1:2"));
+    EXPECT_FALSE(box->Checked());
+    Key(box, ui::VK_SPACE);
+    EXPECT_TRUE(box->Checked());
+    Key(box, ui::VK_SPACE);
+    EXPECT_FALSE(box->Checked());
+    // A real press and release, and Space pressed and released, toggle once each.
+    uitest::MouseDown(box, 3, 3);
+    uitest::MouseUp(box, 3, 3);
+    EXPECT_TRUE(box->Checked());
+    box->Perform(ui::WM_KEYDOWN, ui::VK_SPACE, 0);
+    box->Perform(ui::WM_KEYUP, ui::VK_SPACE, 0);
+    EXPECT_FALSE(box->Checked());
+    Key(box, ui::VK_HOME);
+    EXPECT_TRUE(box->Visible()) << "Home does not end the edit";
+    Key(box, ui::VK_RETURN);
+    EXPECT_FALSE(box->Visible());
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("1:2")) << "the check state is not stored";
+}
+
+// An editor whose start value is not the cell's (a fallback, or a date moved into the range)
+// writes nothing when it is closed without a change by the user.
+TEST_F(EditorControls, AnUnchangedFallbackIsNeverWritten) {
+    struct Case {
+        TEditorType kind;
+        const char* cell;
+    };
+    for (const Case& c : {Case{edSpinEdit, "abc"}, Case{edFloatSpinEdit, "abc"}, Case{edDateSpinEdit, "abc"},
+                          Case{edDateEdit, "abc"}, Case{edTimeEdit, "abc"}, Case{edDateTimeEdit, "abc"},
+                          Case{edTrackbarDropDown, "abc"}, Case{edSpinEdit, "7 apples"}}) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.cell);
+        g->SetCells(1, 2, QString::fromLatin1(c.cell));
+        ASSERT_NE(Open(c.kind), nullptr);
+        g->HideInplaceEdit();
+        EXPECT_EQ(g->Cells(1, 2), QString::fromLatin1(c.cell));
+        // Enter without a change stores the cell's own text as well.
+        Open(c.kind);
+        if (c.kind != edDateTimeEdit) {
+            Key(g->EditorControl(c.kind), ui::VK_RETURN);
+            EXPECT_EQ(g->Cells(1, 2), QString::fromLatin1(c.cell));
+        }
+        g->HideInplaceEdit();
+        uitest::Flush();
+    }
+    // A date moved inside MaxDate.
+    auto* picker = g->DateTimePicker();
+    picker->SetMaxDate(rtl::EncodeDate(2023, 12, 31));
+    g->SetCells(1, 2, QStringLiteral("05/01/2024"));
+    Open(edDateEdit);
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("05/01/2024"));
+}
+
+// Esc in the date-and-time editor brings the whole value back, its time included.
+TEST_F(EditorControls, DateTimeEscapeRestoresTheWholeValue) {
+    g->SetCells(1, 2, QStringLiteral("01/02/2020 10:30:00"));
+    auto* picker = static_cast<TGridDateTimePicker*>(Open(edDateTimeEdit));
+    ASSERT_NE(picker, nullptr);
+    const double original = g->FOriginalDateTime;
+    EXPECT_DOUBLE_EQ(original, rtl::EncodeDate(2020, 2, 1) + rtl::EncodeTime(10, 30, 0, 0));
+    picker->SetDateTime(rtl::EncodeDate(2021, 5, 6) + rtl::EncodeTime(18, 0, 0, 0));
+    picker->DoChange();  // as the user's edit reports it
+    Key(picker, ui::VK_ESCAPE);
+    EXPECT_DOUBLE_EQ(picker->DateTime(), original);
+    EXPECT_FALSE(picker->Visible());
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("01/02/2020 10:30:00"));
+
+    // Enter keeps the edited value.
+    Open(edDateTimeEdit);
+    picker->SetDateTime(rtl::EncodeDate(2021, 5, 6) + rtl::EncodeTime(18, 0, 0, 0));
+    picker->DoChange();
+    Key(picker, ui::VK_RETURN);
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("06/05/2021 18:00:00"));
+}
+
+// The time editor writes its value in its own format through a copy of the settings; the
+// program's long time format stays.
+TEST_F(EditorControls, TimeEditorWritesWithItsOwnFormatOnly) {
+    const std::string longTime = ui::AppFormatSettings().LongTimeFormat;
+    auto* picker = static_cast<TGridDatePicker*>(Open(edTimeEdit));
+    ASSERT_NE(picker, nullptr);
+    picker->SetFormat(QStringLiteral("hh:nn"));
+    picker->SetTime(rtl::EncodeTime(9, 5, 0, 0));
+    picker->FUserChanged = true;
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("09:05"));
+    EXPECT_EQ(ui::AppFormatSettings().LongTimeFormat, longTime);
+}
+
+}  // namespace
+}  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// The end of an edit is told once, after the key that ended it, for the editors of their own.
+TEST_F(EditorControls, EditCellDoneFollowsALeavingKey) {
+    QStringList done;
+    g->OnEditCellDone = [&](ui::TComponent*, int col, int row) {
+        done << QStringLiteral("%1,%2 %3").arg(col).arg(row).arg(g->Cells(col, row));
+    };
+    g->SetCells(1, 2, QStringLiteral("31/01/2023"));
+    auto* picker = static_cast<TGridDatePicker*>(Open(edDateEdit));
+    picker->SetSelectedField(0);
+    picker->Perform(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+    Key(picker, ui::VK_RETURN);
+    uitest::Flush();
+    EXPECT_EQ(done, QStringList{QStringLiteral("1,2 30/01/2023")});
+}
+
+}  // namespace
+}  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// Which editors claim Tab (so that it reaches their key-down step instead of the form): the
+// wrappers and the date editor when the grid wants Tab (goTabs or a validation event), the spin
+// editor only with goTabs; Enter and Esc always.
+TEST_F(EditorControls, WhoClaimsTab) {
+    g->OnCellValidate = nullptr;
+    struct Case {
+        TEditorType kind;
+        bool goTabs, validation, claims;
+    };
+    for (const Case& c :
+         {Case{edControlDropDown, false, false, false}, Case{edControlDropDown, false, true, true},
+          Case{edControlDropDown, true, false, true}, Case{edDateEdit, false, false, false},
+          Case{edDateEdit, false, true, true}, Case{edSpinEdit, false, true, false},
+          Case{edSpinEdit, true, false, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.kind << " goTabs " << c.goTabs << " validation " << c.validation);
+        g->SetOptions(c.goTabs ? g->Options() | ui::goTabs : g->Options() & ~ui::goTabs);
+        g->OnCellValidate = nullptr;
+        if (c.validation) g->OnCellValidate = [](ui::TComponent*, int, int, QString&, bool&) {};
+        ui::TWinControl* e = Open(c.kind);
+        EXPECT_EQ(e->Perform(ui::CM_WANTSPECIALKEY, ui::VK_TAB, 0) != 0, c.claims);
+        if (c.kind != edControlDropDown) {
+            EXPECT_NE(e->Perform(ui::CM_WANTSPECIALKEY, ui::VK_RETURN, 0), 0);
+            EXPECT_NE(e->Perform(ui::CM_WANTSPECIALKEY, ui::VK_ESCAPE, 0), 0);
+        }
+        g->HideInplaceEdit();
+    }
+}
+
+// With a validation event and goTabs off, Tab in a wrapper stores and validates (the colour
+// picker its colour text) and the edit ends.
+TEST_F(EditorControls, TabWithValidationButNoGoTabs) {
+    auto* colour = static_cast<TGridColorDropDown*>(Open(edColorPickerDropDown));
+    colour->SetSelectedColor(ui::clBlue);
+    validations = 0;
+    Key(colour, ui::VK_TAB);
+    uitest::Flush();
+    EXPECT_EQ(validations, 1);
+    EXPECT_EQ(g->Cells(1, 2), colour->SelectedColorText());
+    EXPECT_FALSE(colour->Visible());
+}
+
+// Up with the pop-up open stores, validates and ends the edit without moving the cursor.
+TEST_F(EditorControls, UpWithThePopUpOpenStaysOnTheCell) {
+    g->SetCells(1, 2, QStringLiteral("3"));
+    auto* track = static_cast<TGridTrackbarDropDown*>(Open(edTrackbarDropDown));
+    track->ShowDropDown();
+    ASSERT_TRUE(track->DroppedDown());
+    track->SetPosition(6);
+    validations = 0;
+    Key(track, ui::VK_UP);
+    uitest::Flush();
+    EXPECT_EQ(validations, 1);
+    EXPECT_FALSE(track->DroppedDown());
+    EXPECT_FALSE(track->Visible());
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->Cells(1, 2), track->Text());
+    EXPECT_EQ(track->Text(), QStringLiteral("6"));
+}
+
+// The wrappers tell the grid's events: OnKeyPress with the editor as sender, OnEditChange with the
+// current cell.
+TEST_F(EditorControls, WrapperEvents) {
+    QStringList log;
+    g->OnKeyPress = [&](ui::TControl* sender, char16_t& key) {
+        log << QStringLiteral("key %1 from %2").arg(QChar(key)).arg(sender == g ? "grid" : "editor");
+    };
+    g->OnEditChange = [&](ui::TComponent*, int col, int row, const QString& v) {
+        log << QStringLiteral("change %1,%2 %3").arg(col).arg(row).arg(v);
+    };
+    auto* e = static_cast<TGridControlDropDown*>(Open(edControlDropDown));
+    e->SetSelStart(static_cast<int>(e->EditText().size()));
+    e->Perform(ui::WM_CHAR, u'x', 0);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("key x from editor"), QStringLiteral("change 1,2 1:2x")}));
+}
+
+// The button editor: Esc gives the cell back and hands Esc to the grid; an arrow moves the cursor.
+TEST_F(EditorControls, ButtonKeys) {
+    auto* button = Open(edButton);
+    ASSERT_NE(button, nullptr);
+    Key(button, ui::VK_ESCAPE);
+    EXPECT_FALSE(button->Visible() || button->Enabled());
+    EXPECT_FALSE(g->EditMode);
+    EXPECT_TRUE(g->Focused());
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("1:2"));
+    button = Open(edButton);
+    Key(button, ui::VK_DOWN);
+    EXPECT_FALSE(button->Visible());
+    EXPECT_EQ(g->Row(), 3);
+}
+
+// Inside the grid, Tab from the time part leaves the date-and-time editor and stores its value.
+// With goTabs the editor opens again on the next cell while the time part's first-field press is
+// still queued: the press must not take the focus back (two such presses, one per part, once
+// took it back and forth for ever).
+TEST_F(EditorControls, DateTimeLeavesWithTabFromTheTimePart) {
+    g->SetOptions(g->Options() | ui::goTabs);
+    g->SetCells(1, 2, QStringLiteral("01/02/2020 10:30:00"));
+    auto* picker = static_cast<TGridDateTimePicker*>(Open(edDateTimeEdit));
+    ASSERT_NE(picker->TimePicker(), nullptr);
+    picker->SetDateTime(rtl::EncodeDate(2020, 2, 3) + rtl::EncodeTime(10, 30, 0, 0));
+    picker->DoChange();
+    picker->TimePicker()->SetFocus();
+    picker->TimePicker()->Perform(ui::WM_KEYDOWN, ui::VK_TAB, 0);
+    uitest::Flush();
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("03/02/2020 10:30:00"));
+    EXPECT_EQ(g->Col(), 2);
+}
+
+}  // namespace
+}  // namespace editingtest

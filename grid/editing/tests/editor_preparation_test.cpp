@@ -1,0 +1,301 @@
+// The editor controls the grid makes and prepares for a cell: made on first use (or with the
+// grid), reused, placed, filled with their start value, and the handlers the grid hooks on them.
+#include <QStringList>
+
+#include "grid/dropdowns/drop_down.h"
+#include "grid/editing/editor_controls.h"
+#include "grid/editing/editor_kinds.h"
+#include "grid/editing/tests/fixture.h"
+#include "grid/editing/tests/grid_fixture.h"
+#include "platform/rtl/conversions.h"
+#include "platform/ui/date_time_picker.h"
+#include "platform/ui/keys.h"
+
+namespace editingtest {
+namespace {
+
+using namespace grid;
+
+class EditorPreparation : public GridEditFixture {
+protected:
+    void SetUp() override {
+        GridEditFixture::SetUp();
+        // No modifier held over from an earlier test: the editors read the keyboard's state.
+        for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL, ui::VK_MENU}) ui::SetKeyState(vk, false);
+    }
+    ui::TWinControl* Open(TEditorType kind, int col = 1, int row = 2) {
+        UseKind(kind);
+        GoTo(col, row);
+        g->ShowInplaceEdit();
+        return g->EditorControl(kind);
+    }
+    TSettingsScope settings{Settings(u'.', u',', "dd/mm/yyyy")};
+};
+
+TEST_F(EditorPreparation, ControlsAreMadeOnFirstUseAndReused) {
+    // The check box and the button come with the grid; the others wait for their first use.
+    EXPECT_NE(g->EditCheck(), nullptr);
+    EXPECT_NE(g->GridButton(), nullptr);
+    EXPECT_FALSE(g->EditCheck()->Visible() || g->EditCheck()->Enabled());
+    EXPECT_EQ(g->FEditSpin, nullptr);
+    EXPECT_EQ(g->FEditDate, nullptr);
+    EXPECT_EQ(g->FEditTrackBar, nullptr);
+
+    auto* first = Open(edSpinEdit);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, g->FEditSpin);
+    EXPECT_EQ(first->Parent(), g);
+    EXPECT_EQ(first->Owner(), g);
+    g->HideInplaceEdit();
+    // The float kind and a later edit use the same control.
+    EXPECT_EQ(Open(edFloatSpinEdit, 2, 3), first);
+    g->HideInplaceEdit();
+    EXPECT_EQ(Open(edSpinEdit, 3, 3), first);
+    EXPECT_EQ(g->SpinEdit(), first);
+    g->HideInplaceEdit();
+
+    // Each getter makes its control once, hidden, on the grid.
+    using TGetter = std::function<ui::TWinControl*()>;
+    const TGetter getters[] = {
+        [&] { return g->DateTimePicker(); },      [&] { return g->DateAndTimePicker(); },
+        [&] { return g->TrackbarDropDown(); },    [&] { return g->MemoDropDown(); },
+        [&] { return g->TimePickerDropDown(); },  [&] { return g->DetailPickerDropDown(); },
+        [&] { return g->ColorPickerDropDown(); }, [&] { return g->ImagePickerDropDown(); },
+        [&] { return g->ControlDropDown(); },
+    };
+    for (const TGetter& get : getters) {
+        ui::TWinControl* c = get();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(get(), c);
+        EXPECT_FALSE(c->Visible());
+        EXPECT_EQ(c->Parent(), g);
+    }
+    EXPECT_GT(g->ColorPickerDropDown()->Colors().Count(), 0) << "the default colours are added";
+    // The calculator's class is declared apart (calculator_editor.h).
+    ASSERT_EQ(g->FEditCalculator, nullptr);
+    auto* calculator = g->CalculatorDropDown();
+    EXPECT_NE(calculator, nullptr);
+    EXPECT_EQ(g->CalculatorDropDown(), calculator);
+}
+
+TEST_F(EditorPreparation, DateStartValue) {
+    struct Case {
+        const char* name;
+        double minDate, maxDate;
+        const char* cell;
+        double expected;  // 0: now
+    };
+    const double dec31 = rtl::EncodeDate(2023, 12, 31);
+    const double jan10 = rtl::EncodeDate(2023, 1, 10);
+    const Case cases[] = {
+        {"inside the range", jan10, dec31, "15/06/2023", rtl::EncodeDate(2023, 6, 15)},
+        {"after MaxDate: the day before it", 0, dec31, "05/01/2024", rtl::EncodeDate(2023, 12, 30)},
+        {"on MinDate: the day after it", jan10, 0, "10/01/2023", rtl::EncodeDate(2023, 1, 11)},
+        {"not a date: now", 0, 0, "abc", 0},
+        {"empty, now after MaxDate: MaxDate", 0, jan10, "", jan10},
+        {"empty without limits: now", 0, 0, "", 0},
+    };
+    TGridDatePicker* picker = g->DateTimePicker();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker->SetMinDate(c.minDate);
+        picker->SetMaxDate(c.maxDate);
+        g->SetCells(1, 2, QString::fromLatin1(c.cell));
+        ASSERT_EQ(Open(edDateEdit), picker);
+        const double expected =
+            c.expected != 0 ? c.expected : static_cast<double>(static_cast<int>(ui::Now()));
+        EXPECT_DOUBLE_EQ(static_cast<double>(static_cast<int>(picker->Date())), expected);
+        EXPECT_EQ(picker->Kind(), ui::dtkDate);
+        EXPECT_EQ(picker->DateMode(), ui::dmComboBox);
+        g->HideInplaceEdit();
+        EXPECT_EQ(g->Cells(1, 2), QString::fromLatin1(c.cell)) << "an unchanged start value is not written";
+    }
+    picker->SetMinDate(0);
+    picker->SetMaxDate(0);
+    // The application's own reading of the text.
+    g->OnCustomStrToDate = [](ui::TComponent*, const QString&, double& d) {
+        d = rtl::EncodeDate(2001, 2, 3);
+    };
+    g->SetCells(1, 2, QStringLiteral("third of February"));
+    Open(edDateEditUpDown);
+    EXPECT_DOUBLE_EQ(picker->Date(), rtl::EncodeDate(2001, 2, 3));
+    EXPECT_EQ(picker->DateMode(), ui::dmUpDown);
+}
+
+TEST_F(EditorPreparation, DirectDateDropOpensTheCalendarWithTheGridsOptions) {
+    g->MouseActions().DirectDateDrop = true;
+    g->DateTimePicker()->Weeknumbers = true;
+    g->DateTimePicker()->ShowToday = false;
+    QStringList log;
+    g->OnDatePickerDropDown = [&](ui::TComponent*, int row, int col) {
+        log << QStringLiteral("drop %1,%2").arg(col).arg(row);
+    };
+    g->OnDatePickerCloseUp = [&](ui::TComponent*, int row, int col) {
+        log << QStringLiteral("close %1,%2").arg(col).arg(row);
+    };
+    auto* picker = static_cast<TGridDatePicker*>(Open(edDateEdit));
+    ASSERT_TRUE(picker->DroppedDown());
+    ui::TMonthCalendar* calendar = picker->Calendar();
+    ASSERT_NE(calendar, nullptr);
+    const std::uint32_t style = calendar ? calendar->Style() : 0;
+    EXPECT_TRUE(style & ui::MCS_WEEKNUMBERS);
+    EXPECT_TRUE(style & ui::MCS_NOTODAY);
+    EXPECT_FALSE(style & ui::MCS_NOTODAYCIRCLE);
+    EXPECT_TRUE(picker->FOldDropped);
+    // DirectDateClose ends the edit when the calendar closes.
+    g->MouseActions().DirectDateClose = true;
+    picker->CloseUp(false);
+    EXPECT_FALSE(picker->FOldDropped);
+    EXPECT_FALSE(picker->Visible());
+    EXPECT_EQ(log, (QStringList{QStringLiteral("drop 1,2"), QStringLiteral("close 1,2")}));
+}
+
+TEST_F(EditorPreparation, DateChangeReportsTheEditText) {
+    QStringList changes;
+    g->OnEditChange = [&](ui::TComponent*, int col, int row, const QString& v) {
+        changes << QStringLiteral("%1,%2 %3").arg(col).arg(row).arg(v);
+    };
+    g->SetCells(1, 2, QStringLiteral("03/04/2021"));
+    auto* picker = static_cast<TGridDatePicker*>(Open(edDateEdit));
+    picker->SetSelectedField(0);
+    picker->Perform(ui::WM_KEYDOWN, ui::VK_UP, 0);  // the user steps the day
+    EXPECT_EQ(changes, QStringList{QStringLiteral("1,2 04/04/2021")});
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("04/04/2021"));
+}
+
+TEST_F(EditorPreparation, ButtonCoversTheCellAndOnePixelAround) {
+    auto* button = Open(edButton);
+    ASSERT_EQ(button, g->GridButton());
+    const ui::TRect cell = g->CellRect(1, 2);
+    EXPECT_EQ(button->Left(), cell.Left - 1);
+    EXPECT_EQ(button->Top(), cell.Top - 1);
+    EXPECT_EQ(button->Width(), cell.Width() - 1 + 2);
+    EXPECT_EQ(button->Height(), cell.Height() - 1 + 2);
+    EXPECT_EQ(button->Caption(), QStringLiteral("1:2"));
+    // A click stores what OnEllipsClick answers.
+    g->OnEllipsClick = [](ui::TComponent*, int, int, QString& s) { s = QStringLiteral("clicked"); };
+    uitest::MouseDown(button, 3, 3);
+    uitest::MouseUp(button, 3, 3);
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("clicked"));
+}
+
+// The drop-down kinds' common frame: the grid's header and footer, its look, the properties event
+// before the start value, and the direct drop.
+TEST_F(EditorPreparation, DropDownFrame) {
+    g->ControlLook().DropDownHeader().Caption = QStringLiteral("head");
+    g->ControlLook().DropDownFooter().Caption = QStringLiteral("foot");
+    QStringList order;
+    g->OnGetEditorProp = [&](ui::TComponent*, int, int, ui::TComponent*) {
+        order << QStringLiteral("props, text '%1'").arg(g->MemoDropDown()->Text());
+    };
+    g->SetCells(1, 2, QStringLiteral("memo text"));
+    auto* memo = static_cast<TGridMemoDropDown*>(Open(edMemoDropDown));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(order, QStringList{QStringLiteral("props, text ''")});
+    EXPECT_EQ(memo->DropDownHeader().Caption, QStringLiteral("head"));
+    EXPECT_EQ(memo->DropDownFooter().Caption, QStringLiteral("foot"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("memo text"));
+    EXPECT_EQ(memo->SelStart(), 0);
+    EXPECT_EQ(memo->SelLength(), 0);
+    const ui::TRect cell = g->CellRect(1, 2);
+    EXPECT_EQ(memo->Left(), cell.Left);
+    EXPECT_EQ(memo->Width(), cell.Width() - 1);
+    EXPECT_TRUE(memo->Focused());
+    g->HideInplaceEdit();
+
+    // The header buttons report the cell.
+    QStringList clicks;
+    g->OnDropDownHeaderButtonClick = [&](ui::TComponent*, int col, int row, int index) {
+        clicks << QStringLiteral("%1,%2 #%3").arg(col).arg(row).arg(index);
+    };
+    Open(edControlDropDown, 2, 3);
+    g->ControlDropDown()->OnDropDownHeaderButtonClick(g->ControlDropDown(), 1);
+    EXPECT_EQ(clicks, QStringList{QStringLiteral("2,3 #1")});
+    g->HideInplaceEdit();
+
+    // DirectComboDrop opens the pop-up at once.
+    g->MouseActions().DirectComboDrop = true;
+    auto* track = static_cast<TGridTrackbarDropDown*>(Open(edTrackbarDropDown, 1, 4));
+    EXPECT_TRUE(track->DroppedDown());
+    g->HideInplaceEdit();
+}
+
+TEST_F(EditorPreparation, DropDownStartValues) {
+    // The track bar starts from the number the text begins with.
+    g->SetCells(1, 2, QStringLiteral("7 steps"));
+    auto* track = static_cast<TGridTrackbarDropDown*>(Open(edTrackbarDropDown));
+    EXPECT_EQ(track->Position(), 7);
+    g->HideInplaceEdit();
+
+    // The detail picker selects the item whose caption is the text.
+    TGridDetailPickerDropDown* detail = g->DetailPickerDropDown();
+    for (const char* caption : {"alpha", "beta", "gamma"})
+        detail->Items().Add().SetCaption(QString::fromLatin1(caption));
+    g->SetCells(1, 3, QStringLiteral("beta"));
+    Open(edDetailDropDown, 1, 3);
+    EXPECT_EQ(detail->ItemIndex(), 1);
+    EXPECT_TRUE(detail->EditorEnabled());
+    g->HideInplaceEdit();
+
+    // The colour picker starts from the cell's colour, or the shape's for a shape cell, and
+    // writes the chosen one back there.
+    g->SetColors(2, 2, ui::clYellow);
+    auto* colour = static_cast<TGridColorDropDown*>(Open(edColorPickerDropDown, 2, 2));
+    EXPECT_EQ(colour->SelectedColor(), ui::clYellow);
+    ui::TColor reported = ui::clNone;
+    g->OnColorSelected = [&](ui::TComponent*, int, int, ui::TColor& c, QString& text) {
+        reported = c;
+        text = QStringLiteral("chosen");
+    };
+    colour->SetSelectedColor(ui::clLime);
+    g->HideInplaceEdit();
+    EXPECT_EQ(reported, ui::clLime);
+    EXPECT_EQ(g->GetColors(2, 2), ui::clLime);
+    EXPECT_EQ(g->Cells(2, 2), QStringLiteral("chosen"));
+}
+
+// Freeing the grid with an editor open frees every control it made.
+TEST_F(EditorPreparation, TheGridFreesItsEditorsWithAnEditorOpen) {
+    Open(edDateTimeEdit);
+    g->CalculatorDropDown();
+    g->SpinEdit();
+    ASSERT_TRUE(g->EditMode);
+    delete g;
+    g = nullptr;
+    uitest::Flush();
+    EXPECT_EQ(form->ComponentCount(), 0);
+}
+
+TEST_F(EditorPreparation, DateTimeKeepsTheOriginalValueAndItsHeight) {
+    g->SetDefaultRowHeight(12);
+    g->SetCells(1, 2, QStringLiteral("01/02/2020 10:30:00"));
+    auto* picker = static_cast<TGridDateTimePicker*>(Open(edDateTimeEdit));
+    ASSERT_EQ(picker, g->FEditDateTime);
+    EXPECT_DOUBLE_EQ(g->FOriginalDateTime, rtl::EncodeDate(2020, 2, 1) + rtl::EncodeTime(10, 30, 0, 0));
+    EXPECT_DOUBLE_EQ(picker->DateTime(), g->FOriginalDateTime);
+    EXPECT_EQ(picker->Kind(), VazOdidEderArirod::dkDateTime);
+    EXPECT_GT(picker->Height(), 11) << "a low cell does not squeeze the picker";
+    EXPECT_EQ(g->EditCtrl, nullptr);
+}
+
+}  // namespace
+}  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// A control freed by someone else is forgotten: the next use makes a new one.
+TEST_F(EditorPreparation, AFreedControlIsMadeAnew) {
+    TGridSpin* first = g->SpinEdit();
+    delete first;
+    EXPECT_EQ(g->FEditSpin, nullptr);
+    TGridSpin* second = g->SpinEdit();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(g->SpinEdit(), second);
+    delete g->EditCheck();
+    EXPECT_EQ(g->EditCheck(), nullptr);
+}
+
+}  // namespace
+}  // namespace editingtest

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The gallery's grid of cell editors on a real X server, used as a person would: the grid scrolled
+# to the date column with real clicks on its scroll arrow, the date cell clicked twice (selected,
+# then edited), a real click on the editor's drop button opens the calendar, a click on the 18th
+# picks it, Enter ends the edit. The cell must show the picked day, and the gallery must report
+# the edit ("edDateEdit: 18/01/2023"). A screenshot of the screen is kept.
+# Usage: xvfb_date_cell.sh GALLERY SCREENSHOT. Exits 77 (skipped) without Xvfb, xdotool or
+# ImageMagick's import.
+set -euo pipefail
+gallery=$(realpath "$1")
+screenshot=$(realpath -m "$2")
+
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "xvfb_date_cell: $tool is not installed; skipped"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelto-gallery-xvfb.XXXXXX")
+xvfb_pid=""
+gallery_pid=""
+cleanup() {
+  [ -n "$gallery_pid" ] && kill "$gallery_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own (see app/window/tests/xvfb_smoke.sh); tall enough for the whole gallery.
+Xvfb -displayfd 3 -screen 0 1280x1280x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 300); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "xvfb_date_cell: Xvfb did not start within 30 seconds"
+  exit 1
+fi
+export DISPLAY=":$(head -1 "$work/display")"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The gallery's cells are written with day/month/year dates.
+export LC_ALL=C
+unset QT_QPA_PLATFORM
+"$gallery" >"$work/gallery.log" 2>&1 &
+gallery_pid=$!
+
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --onlyvisible --name "Drop-down gallery" 2>/dev/null | head -1) || true
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "xvfb_date_cell: the gallery's window did not appear"
+  cat "$work/gallery.log"
+  exit 1
+fi
+sleep 1
+
+# Points of the window's client area (no window manager, so no frame): the grid of cell editors
+# is the form's last section, its data row at y 1113, its scroll bar's right arrow at (742, 1135).
+click() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  sleep "${3:-0.3}"
+}
+for _ in 1 2 3 4 5 6; do click 742 1135 0.2; done  # the date column comes first in view
+click 70 1113 0.5                                  # select the date cell
+click 70 1113 0.8                                  # and edit it
+click 122 1113 0.8                                 # the editor's drop button opens the calendar
+
+# The calendar opens above the cell: a window of its own. The 18th of January 2023 is a Wednesday,
+# in the calendar's fourth week row.
+calendar=$(xdotool search --onlyvisible --name "" 2>/dev/null | grep -v "^$window$" | tail -1) || true
+status=0
+if [ -z "$calendar" ]; then
+  echo "xvfb_date_cell: no calendar opened"
+  status=1
+else
+  eval "$(xdotool getwindowgeometry --shell "$calendar")"
+  # The day cells: columns of 26 pixels from x 6, week rows of 17 pixels from y 40 (below the month
+  # and the day names); Wednesday is the third column, the 18th in the fourth row.
+  xdotool mousemove $((X + 6 + 2 * 26 + 13)) $((Y + 40 + 3 * 17 + 8)) click 1
+  sleep 0.6
+  xdotool key Return
+  sleep 0.8
+fi
+import -window root "$screenshot"
+
+if ! grep -q "^edDateEdit: 18/01/2023$" "$work/gallery.log"; then
+  echo "xvfb_date_cell: the picked day did not land in the cell"
+  status=1
+fi
+if ! kill -0 "$gallery_pid" 2>/dev/null; then
+  echo "xvfb_date_cell: the gallery ended on its own"
+  status=1
+fi
+[ "$status" -ne 0 ] && cat "$work/gallery.log"
+echo "xvfb_date_cell: screenshot $screenshot"
+exit "$status"
