@@ -16,7 +16,6 @@
 namespace grid {
 
 class ZOzeVuzuroVize;
-class TGridCalculatorDropDown;
 
 // What an editor control shows and what it stores, as the shared key protocol sees it.
 class TGridEditorText {
@@ -44,8 +43,8 @@ class TEditorKeyProtocol {
 public:
     TEditorKeyProtocol(ZOzeVuzuroVize& grid, TGridEditorText& editor) : FGrid(grid), FEditor(editor) {}
 
-    // Esc: the editor shows the cell's text again, the edit ends writing nothing and the grid
-    // takes the focus.
+    // Esc: the editor and the cell show the text the cell had when the edit began, the edit ends
+    // writing nothing and the grid takes the focus.
     void Cancel();
     // Stores value into the current cell and validates it. Refused: the editor shows the text
     // that validation left (or the cell's), all of it selected or the caret at its end, the key

@@ -115,6 +115,7 @@ public:
         picker.ReCreate();
         picker.Cancelled = false;
         if (kind == edTimeEdit) {
+            grid.FStartEditChar = 0;  // the time editor takes no typed start character
             picker.SetKind(ui::dtkTime);
             rtl::TDateTime t = 0;
             if (!text.isEmpty() && rtl::TryStrToTime(text.toStdString(), t, Locale()))
@@ -177,6 +178,7 @@ public:
     void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int, int,
                const QString& text) override {
         auto& picker = static_cast<TGridDateTimePicker&>(control);
+        grid.FStartEditChar = 0;  // no typed start character
         picker.SetParent(&grid);
         picker.Cancelled = false;
         rtl::TDateTime d = 0;
@@ -205,8 +207,9 @@ public:
 class TCheckBoxAdapter : public TEditorAdapter {
 public:
     ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.EditCheck(); }
-    void Start(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, int, int,
+    void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int, int,
                const QString& text) override {
+        grid.FStartEditChar = 0;  // no typed start character
         auto& box = static_cast<TGridCheckBox&>(control);
         box.ReCreate();
         box.SetCaption(text);
@@ -219,8 +222,9 @@ public:
 class TButtonAdapter : public TEditorAdapter {
 public:
     ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.GridButton(); }
-    void Start(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, int, int,
+    void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int, int,
                const QString& text) override {
+        grid.FStartEditChar = 0;  // no typed start character
         auto& button = static_cast<TGridButton&>(control);
         button.ReCreate();
         button.SetCaption(text);

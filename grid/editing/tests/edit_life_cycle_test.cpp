@@ -21,6 +21,8 @@ class EditLifeCycle : public GridEditFixture {
 protected:
     void SetUp() override {
         GridEditFixture::SetUp();
+        // No modifier held over from an earlier test: the editors read the keyboard's state.
+        for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL, ui::VK_MENU}) ui::SetKeyState(vk, false);
         for (int k = 0; k < kEditorKindCount; ++k)
             FSaved[k] = SetEditorAdapter(static_cast<TEditorType>(k), nullptr);
     }

@@ -299,3 +299,34 @@ TEST_F(EditorPreparation, AFreedControlIsMadeAnew) {
 
 }  // namespace
 }  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// The typed character that started the edit reaches the spin editor; the time, date-and-time,
+// check box and button editors take none.
+TEST_F(EditorPreparation, TheStartCharacter) {
+    struct Case {
+        TEditorType kind;
+        const char* cell;
+        bool takes;
+    };
+    for (const Case& c : {Case{edSpinEdit, "12", true}, Case{edTimeEdit, "10:30:00", false},
+                          Case{edDateTimeEdit, "01/02/2020 10:30:00", false}, Case{edCheckBox, "x", false},
+                          Case{edButton, "x", false}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        g->SetCells(1, 2, QString::fromLatin1(c.cell));
+        UseKind(c.kind);
+        GoTo(1, 2);
+        g->FStartEditChar = u'7';
+        g->ShowInplaceEdit();
+        uitest::Flush();
+        EXPECT_EQ(g->FStartEditChar, 0);
+        g->HideInplaceEdit();
+        EXPECT_EQ(g->Cells(1, 2), c.takes ? QStringLiteral("7") : QString::fromLatin1(c.cell));
+        uitest::Flush();
+    }
+}
+
+}  // namespace
+}  // namespace editingtest
