@@ -37,8 +37,8 @@ void RegisterAll() {
     RegisterSection("Pickers: details, several columns, colours in four styles, images", BuildPickers);
     RegisterSection("Date pickers: the flat picker, the date-and-time picker", BuildDatePickers);
     RegisterSection("Drop-downs: a calculator, a time picker and its clock", BuildCalculatorClock);
-    RegisterSection("Drop-downs: a grid", BuildGridDropDown);
     RegisterSection("Grid cell editors: one column for each editor kind (click a cell)", BuildGridEditors);
+    RegisterSection("Drop-downs: a grid", BuildGridDropDown);
 }
 
 constexpr int FormWidth = 760;

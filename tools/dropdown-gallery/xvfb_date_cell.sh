@@ -61,15 +61,15 @@ fi
 sleep 1
 
 # Points of the window's client area (no window manager, so no frame): the grid of cell editors
-# is the form's last section, its data row at y 1113, its scroll bar's right arrow at (742, 1135).
+# is the section after the calculator, its data row at y 1146, its scroll bar's right arrow at (742, 1168).
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
   sleep "${3:-0.3}"
 }
-for _ in 1 2 3 4 5 6; do click 742 1135 0.2; done  # the date column comes first in view
-click 70 1113 0.5                                  # select the date cell
-click 70 1113 0.8                                  # and edit it
-click 122 1113 0.8                                 # the editor's drop button opens the calendar
+for _ in 1 2 3 4 5 6; do click 742 1168 0.2; done  # the date column comes first in view
+click 70 1146 0.5                                  # select the date cell
+click 70 1146 0.8                                  # and edit it
+click 122 1146 0.8                                 # the editor's drop button opens the calendar
 
 # The calendar opens above the cell: a window of its own. The 18th of January 2023 is a Wednesday,
 # in the calendar's fourth week row.
