@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+#include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
 #include "grid/editing/calculator_editor.h"
 #include "grid/editing/drop_down_adapter.h"
@@ -233,6 +234,41 @@ public:
     void WriteBack(ZOzeVuzuroVize&, ui::TWinControl&, TEditorType, int, int) override {}
 };
 
+// The in-place rich edit: the cell's rich text, its formatting rectangle 2 pixels inside, its size
+// requests held back while the cell's content loads.
+class TRichEditAdapter : public TEditorAdapter {
+public:
+    ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override {
+        return grid.GetInplaceRichEdit();
+    }
+    void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int col, int row,
+               const QString&) override {
+        auto& e = static_cast<TZvRichEdit&>(control);
+        e.SetBorderWidth(0);
+        e.SetHideSelection(false);
+        e.Lock();
+        grid.CellToRich(grid.RealColIndex(col), row, e);
+        if (grid.Navigation().EditSelectAll) e.SelectAll();
+        e.SetModified(false);
+    }
+    void Place(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind,
+               const ui::TRect& bounds) override {
+        TEditorAdapter::Place(grid, control, kind, bounds);
+        ui::TRect inner{2, 2, bounds.Width() - 2, bounds.Height() - 2};
+        control.Perform(ui::EM_SETRECT, 0, reinterpret_cast<ui::LPARAM>(&inner));
+    }
+    void Opened(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType) override {
+        static_cast<TZvRichEdit&>(control).Unlock();
+    }
+    // Only what the user changed is written: the rich text of an untouched plain cell would
+    // otherwise replace its text.
+    void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
+                   int row) override {
+        auto& e = static_cast<TZvRichEdit&>(control);
+        if (e.Modified()) grid.SetEditedCellText(realCol, row, grid.RichToString(e));
+    }
+};
+
 // ---- the drop-down kinds ------------------------------------------------------------------------
 
 }  // namespace
@@ -337,6 +373,7 @@ void RegisterAdapters() {
     static TDateTimeAdapter dateTime;
     static TCheckBoxAdapter check;
     static TButtonAdapter button;
+    static TRichEditAdapter rich;
     static TDropDownAdapter<TGridTrackbarDropDown> trackbar(&ZOzeVuzuroVize::TrackbarDropDown);
     static TDropDownAdapter<TGridMemoDropDown> memo(&ZOzeVuzuroVize::MemoDropDown);
     static TDropDownAdapter<TGridTimepickerDropDown> timePicker(&ZOzeVuzuroVize::TimePickerDropDown);
@@ -350,6 +387,7 @@ void RegisterAdapters() {
     SetEditorAdapter(edDateTimeEdit, &dateTime);
     SetEditorAdapter(edCheckBox, &check);
     SetEditorAdapter(edButton, &button);
+    SetEditorAdapter(edRichEdit, &rich);
     SetEditorAdapter(edTrackbarDropDown, &trackbar);
     SetEditorAdapter(edMemoDropDown, &memo);
     SetEditorAdapter(edCalculatorDropDown, &CalculatorAdapter());

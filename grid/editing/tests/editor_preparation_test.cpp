@@ -2,6 +2,7 @@
 // grid), reused, placed, filled with their start value, and the handlers the grid hooks on them.
 #include <QStringList>
 
+#include "grid/core/html_hint.h"
 #include "grid/dropdowns/drop_down.h"
 #include "grid/editing/editor_controls.h"
 #include "grid/editing/editor_kinds.h"
@@ -326,6 +327,37 @@ TEST_F(EditorPreparation, TheStartCharacter) {
         EXPECT_EQ(g->Cells(1, 2), c.takes ? QStringLiteral("7") : QString::fromLatin1(c.cell));
         uitest::Flush();
     }
+}
+
+// The in-place rich edit shows the cell's text (all selected) inside a 2-pixel formatting margin,
+// takes a typed start character, writes its rich text back only when the user changed it.
+TEST_F(EditorPreparation, TheRichEditOpensOnTheCellsText) {
+    g->SetCells(1, 2, QStringLiteral("pasture"));
+    auto* e = dynamic_cast<TZvRichEdit*>(Open(edRichEdit));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e, g->GetInplaceRichEdit());
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(e->Text(), QStringLiteral("pasture"));
+    EXPECT_FALSE(e->Locked()) << "locked only while the content loads";
+    ui::TRect inner;
+    e->Perform(ui::EM_GETRECT, 0, reinterpret_cast<ui::LPARAM>(&inner));
+    EXPECT_EQ(inner, (ui::TRect{2, 2, e->Width() - 2, e->Height() - 2}));
+    // Closed untouched: the plain text stays plain.
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("pasture"));
+    uitest::Flush();
+
+    g->FStartEditChar = u'7';
+    Open(edRichEdit);
+    uitest::Flush();
+    ASSERT_TRUE(g->Navigation().EditSelectAll);
+    EXPECT_EQ(e->Text(), QStringLiteral("7")) << "the typed character replaces the selected text";
+    g->HideInplaceEdit();
+    EXPECT_TRUE(g->Cells(1, 2).startsWith(QStringLiteral("{\\rtf"))) << g->Cells(1, 2).toStdString();
+    // The cell's rich text opens as its text again.
+    Open(edRichEdit);
+    EXPECT_EQ(e->Text(), QStringLiteral("7"));
+    g->HideInplaceEdit();
 }
 
 }  // namespace
