@@ -35,8 +35,11 @@ ui::TSize ZOzeVuzuroVize::GetCellTextSize(int col, int row, bool wrap, bool rese
 void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& size, bool reserve, bool wrap,
                                      bool unlimited) {
     size = {0, 0};
-    // 1. The text (the in-place editor's text while editing arrives with the editing code).
-    QString text = GetFormattedCell(acol, row);
+    // 1. The text: what the default text editor shows while it edits this cell, so the cell can
+    //    grow as it is typed into; else the formatted cell text.
+    const ui::TInplaceEdit* editor = InplaceEditor();
+    const bool edited = EditorMode() && editor && editor->Visible() && dcol == Col() && row == Row();
+    QString text = edited ? editor->Text() : GetFormattedCell(acol, row);
     // 2., 3.
     const int kind = CellTextKind(text, EnableHTML);
     ui::TMeasuringCanvas canvas;

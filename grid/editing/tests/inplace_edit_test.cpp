@@ -197,6 +197,24 @@ TEST_F(InplaceEditTest, ALengthLimitStopsLettersButNotBackspace) {
 
 // The editor sits inside the cell's right and bottom grid lines (half a wide line more) and keeps
 // its text 3 pixels in.
+// While its editor shows, a cell is measured by the editor's text (what is being typed), not by
+// its formatted text; other cells and the closed cell by their formatted text.
+TEST_F(InplaceEditTest, TheEditedCellIsMeasuredByItsEditorsText) {
+    // Numbers shown with eight decimals: the formatted text is far wider than the typed one.
+    g->FloatFormat = QStringLiteral("%.8f");
+    g->OnGetFloatFormat = [](ui::TComponent*, int, int, bool&, QString&) {};
+    g->SetCells(2, 4, QStringLiteral("1.5"));
+    const int formatted = g->GetCellTextSize(2, 4, false, false).cx;
+    TZvInplaceEdit* editor = Open(edNormal, QStringLiteral("1.5"), 3);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Text(), QStringLiteral("1.5"));
+    const int typed = g->GetCellTextSize(2, 3, false, false).cx;
+    EXPECT_LT(typed, formatted - 20) << "the editor's 1.5, not 1.50000000";
+    EXPECT_EQ(g->GetCellTextSize(2, 4, false, false).cx, formatted) << "another cell: its formatted text";
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->GetCellTextSize(2, 3, false, false).cx, formatted) << "closed: the formatted text again";
+}
+
 TEST_F(InplaceEditTest, TheEditorFitsInsideTheCellsLines) {
     for (int lineWidth : {1, 3}) {
         SCOPED_TRACE(lineWidth);
