@@ -303,6 +303,8 @@ class TGridDetailPickerDropDown;
 class TGridColorDropDown;
 class TGridImageDropDown;
 class TGridControlDropDown;
+class TGridGridDropDown;
+class TGridZvGridDropDown;
 
 // Mixes two colours: percent of color1, the rest of color2, per channel (system colours resolved).
 // 100 or more gives color1; 0 or less, or color1 clNone, gives color2; color2 clNone gives color1.
@@ -710,6 +712,9 @@ public:
     TGridColorDropDown* ColorPickerDropDown();
     TGridImageDropDown* ImagePickerDropDown();
     TGridControlDropDown* ControlDropDown();
+    // (grid_picker_editors.cpp)
+    TGridGridDropDown* GridDropDown();
+    TGridZvGridDropDown* ZvGridDropDown();
     // Made with the grid (nullptr while designing).
     TGridCheckBox* EditCheck() const { return FEditCheck; }
     TGridButton* GridButton() const { return FGridButton; }
@@ -764,6 +769,8 @@ public:
     TGridColorDropDown* FEditColorPicker = nullptr;
     TGridImageDropDown* FEditImagePicker = nullptr;
     TGridControlDropDown* FEditControlPicker = nullptr;
+    TGridGridDropDown* FEditGridPicker = nullptr;
+    TGridZvGridDropDown* FEditZvGridPicker = nullptr;
     TGridCheckBox* FEditCheck = nullptr;
     TGridButton* FGridButton = nullptr;
     // (sender, column, row, the editor link or nullptr)

@@ -151,7 +151,7 @@ private:
     bool FInPress = false;
 };
 
-// ---- event types of the grid events the grid does not declare itself -------------------------
+// ---- event types of the OnGrid events -----------------------------------------------------------
 
 using TAnchorClickEvent =
     std::function<void(ui::TComponent* sender, int row, int col, const QString& anchor, bool& autoHandle)>;

@@ -26,9 +26,7 @@ private:
 
 }  // namespace
 
-// The grid events the grid declares are bound at each opening. The anchor, sizing-drag, move,
-// right-click and search-edit events are not yet declared by the grid: their operations are
-// called by whoever fires them (see grid/README.md).
+// The grid's events are bound at each opening.
 void TCustomZvGridDropDown::BindGridEvents() {
     TZvColGrid& g = *FGrid;
     using namespace std::placeholders;
@@ -94,6 +92,22 @@ void TCustomZvGridDropDown::BindGridEvents() {
     g.OnCanInsertRow = [this](TComponent* s, int r, bool& can) { GridCanInsertRow(s, r, can); };
     g.OnCanDeleteRow = [this](TComponent* s, int r, bool& can) { GridCanDeleteRow(s, r, can); };
     g.OnCheckBoxClick = [this](TComponent* s, int c, int r, bool st) { GridCheckBoxClick(s, c, r, st); };
+    g.OnAnchorClick = [this](TComponent* s, int r, int c, const QString& a, bool& autoHandle) {
+        GridAnchorClick(s, r, c, a, autoHandle);
+    };
+    g.OnAnchorEnter = [this](TComponent* s, int r, int c, const QString& a) { GridAnchorEnter(s, r, c, a); };
+    g.OnAnchorExit = [this](TComponent* s, int r, int c, const QString& a) { GridAnchorExit(s, r, c, a); };
+    g.OnAnchorHint = [this](TComponent* s, int r, int c, QString& a) { GridAnchorHint(s, r, c, a); };
+    g.OnColumnSizing = [this](TComponent* s, int c, int size) { GridColumnSizing(s, c, size); };
+    g.OnRowSizing = [this](TComponent* s, int r, int size) { GridRowSizing(s, r, size); };
+    g.OnColumnMove = [this](TComponent* s, int c, bool& a) { GridColumnMove(s, c, a); };
+    g.OnColumnMoving = [this](TComponent* s, int c, bool& a) { GridColumnMoving(s, c, a); };
+    g.OnRowMove = [this](TComponent* s, int r, bool& a) { GridRowMove(s, r, a); };
+    g.OnRowMoving = [this](TComponent* s, int r, bool& a) { GridRowMoving(s, r, a); };
+    g.OnRightClickCell = [this](TComponent* s, int r, int c) { GridRightClickCell(s, r, c); };
+    g.OnSearchEditChange = [this](TComponent* s, const QString& v, bool& d) {
+        GridSearchEditChange(s, v, d);
+    };
 }
 
 void TCustomZvGridDropDown::GridAnchorClick(TComponent* sender, int row, int col, const QString& anchor,

@@ -1,6 +1,6 @@
 #pragma once
 // The member definitions of the drop-down wrapper template, for the sources that instantiate it
-// (drop_down_editors.cpp, calculator_editor.cpp).
+// (drop_down_editors.cpp, calculator_editor.cpp, grid_picker_editors.cpp).
 #include "grid/core/string_grid.h"
 #include "grid/editing/editor_key_protocol.h"
 #include "grid/editing/editor_kinds.h"
@@ -83,6 +83,12 @@ bool TGridDropDownWrapper<Base>::RunProtocol(std::uint16_t& key, ui::TShiftState
     Forced = false;
     WorkMode = key != ui::VK_BACK && key != ui::VK_DELETE;
     if (key == ui::VK_RETURN) BeforeEnter();
+    if (key == ui::VK_ESCAPE && FKind == gdGridDropDown && Base::DroppedDown()) {
+        // The first Esc only takes back what the open list chose; the next one restores the cell.
+        Base::HideDropDown(true);
+        key = 0;
+        return false;
+    }
     TEditorKeyProtocol protocol(FGrid, *this);
     return protocol.WrapperKeyDown(key, shift, wrapperdetail::RulesOf(FKind), Base::DroppedDown(),
                                    [this] { Base::HideDropDown(false); });

@@ -92,7 +92,9 @@ enum TGridDropDownKind : std::uint8_t {
     gdDetail,
     gdColor,
     gdImage,
-    gdControl
+    gdControl,
+    gdGridDropDown,
+    gdZvGridDropDown
 };
 
 template <class Base>

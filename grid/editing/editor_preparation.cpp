@@ -11,6 +11,7 @@
 #include "grid/editing/drop_down_adapter.h"
 #include "grid/editing/editor_controls.h"
 #include "grid/editing/editor_kinds.h"
+#include "grid/editing/grid_picker_editors.h"
 #include "grid/support/cell_text.h"
 #include "platform/rtl/conversions.h"
 #include "platform/ui/application.h"
@@ -396,6 +397,7 @@ void RegisterAdapters() {
     SetEditorAdapter(edColorPickerDropDown, &colour);
     SetEditorAdapter(edImagePickerDropDown, &image);
     SetEditorAdapter(edControlDropDown, &control);
+    RegisterGridPickerEditors();
 }
 
 }  // namespace
@@ -424,6 +426,7 @@ void ZOzeVuzuroVize::FreeEditorControls() {
     release(FEditTrackBar);
     release(FEditMemo);
     FreeCalculatorEditor(*this);
+    FreeGridPickerEditors(*this);
     release(FEditTimePicker);
     release(FEditDetailPicker);
     release(FEditColorPicker);
@@ -450,6 +453,7 @@ void ZOzeVuzuroVize::ForgetEditorControl(ui::TComponent* component) {
     forget(FEditCheck);
     forget(FGridButton);
     ForgetCalculatorEditor(*this, component);
+    ForgetGridPickerEditors(*this, component);
 }
 
 // ---- made on first use --------------------------------------------------------------------------

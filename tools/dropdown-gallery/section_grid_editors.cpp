@@ -2,12 +2,15 @@
 // a value in the cell below that the kind's editor opens on. A click on a cell opens its editor;
 // each finished edit is told on the standard output ("edDateEdit: 15/01/2023").
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdio>
+#include <type_traits>
 
 #include "gallery.h"
 #include "grid/core/string_grid.h"
 #include "grid/editing/editor_kinds.h"
+#include "grid/editing/grid_picker_editors.h"
 
 namespace gallery {
 
@@ -55,10 +58,10 @@ constexpr std::array<TKindColumn, grid::kEditorKindCount> kColumns{{
     {"edCalculatorDropDown", "12"},
     {"edTimePickerDropDown", "14:30:00"},
     {"edDetailDropDown", "detail"},
-    {"edGridDropDown", "row"},
+    {"edGridDropDown", "Banana"},
     {"edColorPickerDropDown", ""},
     {"edImagePickerDropDown", ""},
-    {"edZvGridDropDown", "row"},
+    {"edZvGridDropDown", "Apricot"},
     {"edControlDropDown", "control"},
     {"edPositiveFloat", "0.5"},
     {"edNumericUnitEditBtn", "3 kg"},
@@ -67,6 +70,28 @@ constexpr std::array<TKindColumn, grid::kEditorKindCount> kColumns{{
 }};
 
 constexpr int kGridHeight = 64;
+
+// The rows of the two list drop-downs: a fruit and its colour.
+constexpr std::array<std::array<const char*, 2>, 4> kFruits{{
+    {"Apple", "red"},
+    {"Apricot", "orange"},
+    {"Banana", "yellow"},
+    {"Cherry", "dark red"},
+}};
+
+template <class Editor>
+void FillFruits(Editor& e) {
+    e.Columns().Clear();
+    e.Items().Clear();
+    for (const char* header : {"Fruit", "Colour"}) e.Columns().Add().Header = QString::fromLatin1(header);
+    for (const auto& fruit : kFruits) {
+        const QStringList texts{QString::fromLatin1(fruit[0]), QString::fromLatin1(fruit[1])};
+        if constexpr (std::is_same_v<Editor, grid::TGridGridDropDown>)
+            e.Items().Add().Text = texts;
+        else
+            e.Items().Add().SetText(texts);
+    }
+}
 
 }  // namespace
 
@@ -97,8 +122,10 @@ int BuildGridEditors(ui::TWinControl* parent, int top) {
         std::printf("%s: %s\n", kColumns[static_cast<std::size_t>(col)].Name, qPrintable(g->Cells(col, row)));
         std::fflush(stdout);
     };
-    // The combo kinds' items.
+    // The combo kinds' and the list drop-downs' items.
     g->OnGetEditorProp = [g](ui::TComponent*, int col, int, ui::TComponent*) {
+        if (col == grid::edGridDropDown) FillFruits(*g->GridDropDown());
+        if (col == grid::edZvGridDropDown) FillFruits(*g->ZvGridDropDown());
         if (col != grid::edComboEdit && col != grid::edComboList) return;
         g->ClearComboString();
         for (const char* item : {"red", "green", "blue"}) g->AddComboString(QString::fromLatin1(item));

@@ -620,4 +620,66 @@ TEST_F(GridDropDownTest, TopLeftChangesComeFromTheDropDownAndRowMovesFromTheGrid
     EXPECT_EQ(to, 4);
 }
 
+// The pop-up grid's anchor, sizing-drag, move, right-click and search-edit events reach the
+// drop-down's OnGrid events with their arguments, and an answer a handler gives goes back.
+TEST_F(GridDropDownTest, AnchorSizingMoveRightClickAndSearchEventsReachTheirOnGridEvents) {
+    QStringList heard;
+    edit->OnGridAnchorEnter = [&](ui::TComponent* s, int row, int col, const QString& anchor) {
+        EXPECT_EQ(s, Grid());
+        heard << QStringLiteral("anchor %1 %2 %3").arg(row).arg(col).arg(anchor);
+    };
+    edit->OnGridColumnSizing = [&](ui::TComponent* s, int col, int size) {
+        EXPECT_EQ(s, Grid());
+        heard << QStringLiteral("sizing %1 %2").arg(col).arg(size);
+    };
+    edit->OnGridRowMoving = [&](ui::TComponent* s, int row, bool& allow) {
+        EXPECT_EQ(s, Grid());
+        heard << QStringLiteral("moving %1").arg(row);
+        allow = false;
+    };
+    edit->OnGridRightClickCell = [&](ui::TComponent* s, int row, int col) {
+        EXPECT_EQ(s, Grid());
+        heard << QStringLiteral("right %1 %2").arg(row).arg(col);
+    };
+    edit->OnGridSearchEditChange = [&](ui::TComponent* s, const QString& value, bool& defaultSearch) {
+        EXPECT_EQ(s, Grid());
+        heard << QStringLiteral("search %1").arg(value);
+        defaultSearch = false;
+    };
+    Open();
+    TZvColGrid& g = *Grid();
+    // The rest of each family, by name only.
+    edit->OnGridAnchorClick = [&](ui::TComponent*, int, int, const QString&, bool&) { heard << "click"; };
+    edit->OnGridAnchorExit = [&](ui::TComponent*, int, int, const QString&) { heard << "exit"; };
+    edit->OnGridAnchorHint = [&](ui::TComponent*, int, int, QString&) { heard << "hint"; };
+    edit->OnGridRowSizing = [&](ui::TComponent*, int, int) { heard << "row sizing"; };
+    edit->OnGridColumnMove = [&](ui::TComponent*, int, bool&) { heard << "col move"; };
+    edit->OnGridColumnMoving = [&](ui::TComponent*, int, bool&) { heard << "col moving"; };
+    edit->OnGridRowMove = [&](ui::TComponent*, int, bool&) { heard << "row move"; };
+    bool flag = true;
+    QString text;
+    g.OnAnchorClick(&g, 1, 1, text, flag);
+    g.OnAnchorExit(&g, 1, 1, text);
+    g.OnAnchorHint(&g, 1, 1, text);
+    g.OnRowSizing(&g, 1, 20);
+    g.OnColumnMove(&g, 1, flag);
+    g.OnColumnMoving(&g, 1, flag);
+    g.OnRowMove(&g, 1, flag);
+    EXPECT_EQ(heard,
+              (QStringList{"click", "exit", "hint", "row sizing", "col move", "col moving", "row move"}));
+    heard.clear();
+    g.OnAnchorEnter(&g, 2, 1, QStringLiteral("link"));
+    g.OnColumnSizing(&g, 1, 44);
+    bool allow = true;
+    g.OnRowMoving(&g, 3, allow);
+    EXPECT_FALSE(allow);
+    g.OnRightClickCell(&g, 2, 0);
+    bool defaultSearch = true;
+    g.OnSearchEditChange(&g, QStringLiteral("ap"), defaultSearch);
+    EXPECT_FALSE(defaultSearch);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("anchor 2 1 link"), QStringLiteral("sizing 1 44"),
+                                  QStringLiteral("moving 3"), QStringLiteral("right 2 0"),
+                                  QStringLiteral("search ap")}));
+}
+
 }  // namespace
