@@ -330,6 +330,9 @@ TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifi
         reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common", true);
         reg.WriteInteger("UI Theme", 0);
     }
+    // The process's notifier looks for Office when it is made: one an earlier test made without
+    // Office goes, so the grid below makes it anew with the watcher.
+    if (TThemeNotifier* earlier = SharedThemeNotifier(nullptr); !earlier->RegMonitorThread()) delete earlier;
     ui::TWinControl owner(nullptr);
     auto* g = new ZOzeVuzuroVize(&owner);
     g->BeginLoading();
