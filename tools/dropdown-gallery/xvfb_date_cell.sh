@@ -10,42 +10,17 @@ set -euo pipefail
 gallery=$(realpath "$1")
 screenshot=$(realpath -m "$2")
 
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "xvfb_date_cell: $tool is not installed; skipped"
-    exit 77
-  fi
-done
+xvfb_name=xvfb_date_cell
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelto-gallery-xvfb.XXXXXX")
-xvfb_pid=""
-gallery_pid=""
-cleanup() {
-  [ -n "$gallery_pid" ] && kill "$gallery_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own (see app/window/tests/xvfb_smoke.sh); tall enough for the whole gallery.
-Xvfb -displayfd 3 -screen 0 1280x1280x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "xvfb_date_cell: Xvfb did not start within 30 seconds"
-  exit 1
-fi
-export DISPLAY=":$(head -1 "$work/display")"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# Tall enough for the whole gallery.
+xvfb_start 1280x1280x24
 
 # The gallery's cells are written with day/month/year dates.
 export LC_ALL=C
 unset QT_QPA_PLATFORM
 "$gallery" >"$work/gallery.log" 2>&1 &
-gallery_pid=$!
+app_pid=$!
 
 window=""
 for _ in $(seq 300); do
@@ -93,7 +68,7 @@ if ! grep -q "^edDateEdit: 18/01/2023$" "$work/gallery.log"; then
   echo "xvfb_date_cell: the picked day did not land in the cell"
   status=1
 fi
-if ! kill -0 "$gallery_pid" 2>/dev/null; then
+if ! kill -0 "$app_pid" 2>/dev/null; then
   echo "xvfb_date_cell: the gallery ended on its own"
   status=1
 fi

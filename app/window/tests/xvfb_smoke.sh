@@ -10,44 +10,15 @@ program=$(realpath "$1")
 examples=$(realpath "$2")
 screenshot=$(realpath -m "$3")
 
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "xvfb_smoke: $tool is not installed; skipped"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelto-xvfb.XXXXXX")
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+xvfb_name=xvfb_smoke
+source "$(dirname "$0")/../../../scripts/xvfb.sh"
 
 runs="$work/runs"
 mkdir -p "$runs" "$work/documents"
 cp "$examples/ruakura.silo.txt" "$runs/"
 for i in 1 2 3 4 5; do cp "$examples/dairy_farm.ztsx" "$runs/run$i.ztsx"; done
 
-# A display of our own: Xvfb picks a free number itself and writes it once it accepts clients, so
-# tests that start X servers at the same time never race for one number. -noreset: by default the
-# server resets when its last client leaves, so the probe below closing its connection could leave
-# the program knocking on a server in the middle of a reset on a busy machine.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "xvfb_smoke: Xvfb did not start within 30 seconds"
-  exit 1
-fi
-export DISPLAY=":$(head -1 "$work/display")"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_start 1280x1024x24
 
 # The examples are written with '.' decimals and day/month/year dates; the user's files and
 # folders are the test's own.
@@ -57,7 +28,7 @@ export XDG_DATA_HOME="$work/data"
 export XDG_DOCUMENTS_DIR="$work/documents"
 unset QT_QPA_PLATFORM
 (cd "$runs" && exec "$program") >"$work/program.log" 2>&1 &
-program_pid=$!
+app_pid=$!
 
 # The first visible window whose title matches, within 30 seconds; the test fails without it.
 find_window() {
@@ -65,7 +36,7 @@ find_window() {
   for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$program_pid" 2>/dev/null || break
+    kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
   echo "xvfb_smoke: no window \"$1\" appeared" >&2
@@ -113,7 +84,7 @@ if [ -f "$runs/run5.xlsx" ]; then
   echo "xvfb_smoke: the last file ran although the batch was cancelled"
   status=1
 fi
-if ! kill -0 "$program_pid" 2>/dev/null; then
+if ! kill -0 "$app_pid" 2>/dev/null; then
   echo "xvfb_smoke: the program ended on its own"
   status=1
 fi
