@@ -831,6 +831,9 @@ public:
     void NotifySelectionMoved();
     // Tab from an editor; false when the focus was handed to the form's next control.
     virtual bool NavigateFromEditor(bool backward);
+    // Tab out of an editor control with goTabs: the edit ends, the grid takes the focus and the
+    // cursor moves on (backwards with Shift).
+    void TabOutOfEditor(bool backward);
     // Enter and the automatic advance.
     virtual void AdvanceAfterEdit(int col, int row, bool showEditor, bool repeat, bool forward, bool autoEdit,
                                   bool force);

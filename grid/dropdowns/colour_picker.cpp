@@ -385,9 +385,7 @@ void TVidAzeriRurizaVavaDezi::UpdateDropDownSize() {
                                                 : static_cast<TControl*>(FSpectrum);
     const bool shown = content && content->Visible();
     const int w = shown ? content->Width() + 2 * DropDownBorderWidth : Width();
-    int h = 2 * DropDownBorderWidth;
-    if (DropDownHeader().Visible()) h += DropDownHeader().Height;
-    if (DropDownFooter().Visible()) h += DropDownFooter().Height;
+    int h = 2 * DropDownBorderWidth + StripsHeight();
     if (shown) h += content->Height();
     FDropDownForm->SetBounds(FDropDownForm->Left(), FDropDownForm->Top(), w, h);
 }

@@ -2,6 +2,8 @@
 // keys and wheel turns that reach it, and the settings whose writers act.
 #include "grid/dropdowns/drop_down.h"
 
+#include <algorithm>
+
 #include "platform/ui/application.h"
 #include "platform/ui/hints.h"
 #include "platform/ui/label.h"
@@ -128,6 +130,21 @@ void TZvCustomDropDown::BeforeDropDown() {
 }
 
 void TZvCustomDropDown::AdjustDropDownHeight(int&) {}
+
+int TZvCustomDropDown::StripsHeight() {
+    int h = 0;
+    if (DropDownHeader().Visible()) h += DropDownHeader().Height;
+    if (DropDownFooter().Visible()) h += DropDownFooter().Height;
+    return h;
+}
+
+void TZvCustomDropDown::FitWholeRows(int& height, int headerHeight, int rowHeight, int bottom) {
+    const int strips = StripsHeight();
+    // A row height below 1 would divide by zero; such rows count as one pixel high.
+    const int rh = std::max(1, rowHeight);
+    const int rows = height - strips - headerHeight - 2;
+    height = strips + headerHeight + (rows / rh) * rh + bottom;
+}
 
 void TZvCustomDropDown::FocusDropDownControl() {
     TWinControl* c = FocusControlAfterOpen;

@@ -644,6 +644,11 @@ public:
     virtual void UpdateDropDownButton();
     virtual void BeforeDropDown();
     virtual void AdjustDropDownHeight(int& height);
+    // The height the shown header and footer strips take.
+    int StripsHeight();
+    // Cuts height to whole rows of rowHeight (below 1 counts as 1) between the strips, a list
+    // header of headerHeight with 2 pixels, and bottom pixels more, for the list drop-downs.
+    void FitWholeRows(int& height, int headerHeight, int rowHeight, int bottom);
     virtual void FocusDropDownControl();
     virtual void DoShowDropDown();
     virtual void PlaceDropDownControl();

@@ -506,13 +506,7 @@ void TCustomZvGridDropDown::BeforeDropDown() {
 }
 
 void TCustomZvGridDropDown::AdjustDropDownHeight(int& height) {
-    int hf = 0;
-    if (DropDownHeader().Visible()) hf += DropDownHeader().Height;
-    if (DropDownFooter().Visible()) hf += DropDownFooter().Height;
-    // A row height below 1 counts as 1, so the whole-row rounding never divides by zero.
-    const int rowHeight = std::max(1, DropDownRowHeight);
-    const int b = height - hf - FHeaderHeight - 2;
-    height = hf + FHeaderHeight + (b / rowHeight) * rowHeight + 6;
+    FitWholeRows(height, FHeaderHeight, DropDownRowHeight, 6);
 }
 
 void TCustomZvGridDropDown::FocusDropDownControl() {

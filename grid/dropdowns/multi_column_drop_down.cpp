@@ -292,13 +292,7 @@ void TZazAdazeZidovoDodaZuda::UpdateDropDownSize() {
 }
 
 void TZazAdazeZidovoDodaZuda::AdjustDropDownHeight(int& height) {
-    int strips = 0;
-    if (DropDownHeader().Visible()) strips += DropDownHeader().Height;
-    if (DropDownFooter().Visible()) strips += DropDownFooter().Height;
-    // A row height below 1 would divide by zero; such rows count as one pixel high.
-    const int rowHeight = std::max(1, DropDownRowHeight);
-    const int rows = height - strips - HeaderHeight - 2;
-    height = strips + HeaderHeight + (rows / rowHeight) * rowHeight + 2;
+    FitWholeRows(height, HeaderHeight, DropDownRowHeight, 2);
 }
 
 void TZazAdazeZidovoDodaZuda::DoShowDropDown() {

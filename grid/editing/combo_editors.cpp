@@ -209,9 +209,7 @@ void TGridCombo::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         }
         TakeCurrentCell();
         if (FGrid->Options() & ui::goTabs) {
-            FGrid->HideInplaceEdit();
-            if (FGrid->CanFocus()) FGrid->SetFocus();
-            FGrid->NavigateFromEditor(shift & ui::ssShift);
+            FGrid->TabOutOfEditor(shift & ui::ssShift);
             key = 0;
             return;
         }
@@ -464,9 +462,7 @@ void TGridEditBtn::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
             return;
         }
         if (FGrid->Options() & ui::goTabs) {
-            FGrid->HideInplaceEdit();
-            if (FGrid->CanFocus()) FGrid->SetFocus();
-            FGrid->NavigateFromEditor(shift & ui::ssShift);
+            FGrid->TabOutOfEditor(shift & ui::ssShift);
             key = 0;
             return;
         }
@@ -642,9 +638,7 @@ void TGridUnitEditBtn::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         return;
     }
     if (key == ui::VK_TAB && (FGrid->Options() & ui::goTabs)) {
-        FGrid->HideInplaceEdit();
-        if (FGrid->CanFocus()) FGrid->SetFocus();
-        FGrid->NavigateFromEditor(shift & ui::ssShift);
+        FGrid->TabOutOfEditor(shift & ui::ssShift);
         key = 0;
         return;
     }

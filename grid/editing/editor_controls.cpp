@@ -54,9 +54,7 @@ bool TEditorKeyProtocol::Store(const QString& value, std::uint16_t& key, TRefuse
 
 bool TEditorKeyProtocol::TabOut(ui::TShiftState shift, bool postTab) {
     if (FGrid.Options() & ui::goTabs) {
-        FGrid.HideInplaceEdit();
-        if (FGrid.CanFocus()) FGrid.SetFocus();
-        FGrid.NavigateFromEditor(shift & ui::ssShift);
+        FGrid.TabOutOfEditor(shift & ui::ssShift);
         return true;
     }
     if (postTab) ui::PostMessage(&FGrid, ui::WM_KEYDOWN, ui::VK_TAB, 0);

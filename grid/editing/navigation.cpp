@@ -133,6 +133,12 @@ void ZOzeVuzuroVize::NotifySelectionMoved() {
 
 // ---- Tab ----------------------------------------------------------------------------------------------
 
+void ZOzeVuzuroVize::TabOutOfEditor(bool backward) {
+    HideInplaceEdit();
+    if (CanFocus()) SetFocus();
+    NavigateFromEditor(backward);
+}
+
 bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
     bool result = true;
     if (Navigation().AlwaysEdit) HideInplaceEdit();
