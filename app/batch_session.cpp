@@ -102,6 +102,7 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
                 FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != TLoadCode::Loaded && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
+            if (code == TLoadCode::Loaded) FNotes.back() = FModel->LoadNotice();
             if (code != TLoadCode::Loaded) {
                 if (code == TLoadCode::PastureOnly)
                     FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
@@ -304,6 +305,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         SetStatus(index, FileErrorStatus(code));
         return true;
     }
+    note = FModel->LoadNotice();
 
     FView.SetStatusLine("Running:  " + ShortenToMyDocuments(path));
     FView.SetCursor(TCursorKind::AppStart);
@@ -356,7 +358,8 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     }
     if (outcome.kind == TRunOutcome::Cancelled) FView.SetStatusLine("Cancelled");
     if (FRunCancelled) return false;
-    if (outcome.kind == TRunOutcome::Stopped) note = outcome.message;
+    if (outcome.kind == TRunOutcome::Stopped)
+        note = note.empty() ? outcome.message : outcome.message + "; " + note;
 
     const std::string& outName = FOutputFileNames[at];
     FView.SetStatusLine("Exporting to:  " + ShortenToMyDocuments(outName));

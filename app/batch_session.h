@@ -123,6 +123,8 @@ public:
     // Why the last LoadSimFile gave a code other than Loaded: the file's element, or the climate
     // file's line, field or cell at fault and what was expected.
     virtual std::string LoadProblem() const { return {}; }
+    // What the user should know of a load that succeeded; "" when nothing.
+    virtual std::string LoadNotice() const { return {}; }
     // Runs the simulation just loaded into the output store. dayDone is called after each
     // simulated day and answers whether the run is cancelled. May raise before the first day.
     virtual TRunOutcome RunSimulation(const std::function<bool()>& dayDone) = 0;

@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "app/batch_session_model.h"
 #include "app/file_utils.h"
@@ -22,20 +26,51 @@ bool FileExists(const std::string& name) {
     return !name.empty() && std::filesystem::is_regular_file(name, ec);
 }
 
-// The stored name when it names a file, else the same name in the simulation file's folder;
-// "" when neither exists.
+// Where a climate file named in a simulation is read from. A relative name (or a bare file name)
+// is looked for beside the simulation file, then the same file name alone there (a name stored on
+// another machine, perhaps with '\\' separators, keeps only its file name); an absolute name is used
+// as stored, else looked for beside the simulation file by its file name. The current folder is
+// never consulted: the results of a simulation must not depend on where the program was started.
+// "" when no candidate exists.
 std::string FindClimateFile(const std::string& stored, const std::string& folder) {
     std::string name = stored;
-    if (!FileExists(name)) {
-        // A name stored on another machine (perhaps with '\' separators) is looked for beside the
-        // simulation file.
-        std::string bare = stored;
-        for (char& c : bare)
-            if (c == '\\') c = kPathDelim;
-        const std::string candidate = folder + ExtractFileName(bare);
-        if (FileExists(candidate)) name = candidate;
+    for (char& c : name)
+        if (c == '\\') c = kPathDelim;
+    if (name.empty()) return {};
+    std::vector<std::string> candidates;
+    if (name.front() == kPathDelim)
+        candidates.push_back(name);
+    else
+        candidates.push_back(folder + name);
+    candidates.push_back(folder + ExtractFileName(name));
+    for (const std::string& candidate : candidates)
+        if (FileExists(candidate)) return candidate;
+    return {};
+}
+
+// Whether two files hold different bytes (a file that cannot be read counts as different).
+bool FilesDiffer(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return true;
+    std::array<char, 65536> ba{}, bb{};
+    while (fa && fb) {
+        fa.read(ba.data(), ba.size());
+        fb.read(bb.data(), bb.size());
+        if (fa.gcount() != fb.gcount() || !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin()))
+            return true;
     }
-    return FileExists(name) ? name : std::string();
+    return fa.eof() != fb.eof();
+}
+
+// A note for the user when a relative name also names a different file from the current folder:
+// that file is not read, and saying which one was keeps a surprise from going unnoticed.
+std::string OtherFileNotice(const std::string& kind, const std::string& stored, const std::string& read) {
+    std::error_code ec;
+    if (stored.empty() || stored.front() == kPathDelim || !FileExists(stored)) return {};
+    if (std::filesystem::equivalent(stored, read, ec) || !FilesDiffer(stored, read)) return {};
+    const std::filesystem::path other = std::filesystem::absolute(stored, ec);
+    return kind + " read from " + read + "; a different " + stored +
+           " in the folder the program was started from (" + other.string() + ") was not used";
 }
 
 // Why a document loaded without a document element.
@@ -68,6 +103,7 @@ bool TSimFileLoader::LoadSiloClimate(model::TQXsim& sim, const std::string& fold
         FProblem = NotFound("SILO climate file", FSILO_ClimateFileName, "SILO_ClimateFileName");
         return false;
     }
+    FNotice = OtherFileNotice("SILO climate file", FSILO_ClimateFileName, name);
     FSILO_ClimateFileName = name;
     std::string problem;
     if (ReadSiloClimateFile(*sim.Climate, name, FFormat, &problem) != kSiloGood) {
@@ -84,6 +120,7 @@ bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& fol
         FProblem = NotFound("climate workbook", FExcel_ClimateFileName, "Excel_ClimateFileName");
         return false;
     }
+    FNotice = OtherFileNotice("climate workbook", FExcel_ClimateFileName, name);
     FExcel_ClimateFileName = name;
     std::string problem;
     try {
@@ -121,6 +158,7 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
     using simfile::Child;
     modelText = "Error";
     FProblem.clear();
+    FNotice.clear();
     xml::IXMLDocument doc = xml::NewXMLDocument();
     try {
         // A text that is not well-formed loads as an empty document: NoDocumentElement below.

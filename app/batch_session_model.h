@@ -31,6 +31,9 @@ public:
     TLoadCode LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText);
     // Why the last LoadSimFile gave a code other than Loaded.
     const std::string& Problem() const { return FProblem; }
+    // What the user should know of the last LoadSimFile that loaded (which climate file was read
+    // when another of that name lies in the current folder); "" when nothing.
+    const std::string& Notice() const { return FNotice; }
     // Folder of the simulation file with its trailing separator.
     bool LoadSiloClimate(model::TQXsim& sim, const std::string& folder);
     bool LoadExcelClimate(model::TQXsim& sim, const std::string& folder);
@@ -47,6 +50,7 @@ private:
     TClimateFileParamsExcel FClimateFileParamsExcel;
     bool FUseSILO = false;
     std::string FProblem;
+    std::string FNotice;
 };
 
 // Whether the initial conditions are applied again before the day: on every later anniversary of
@@ -74,6 +78,7 @@ public:
 
     TLoadCode LoadSimFile(const std::string& fileName, std::string& model) override;
     std::string LoadProblem() const override { return FLoader.Problem(); }
+    std::string LoadNotice() const override { return FLoader.Notice(); }
     TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override;
     bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
                        const TRunOutcome& outcome) override;

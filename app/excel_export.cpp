@@ -207,6 +207,10 @@ std::vector<std::string> TZeltoExcelExport::InfoLines(int& lastRow) const {
         lines[r + 2] = "Stock:  " + sim.StockTypeName;
         r += 2;
     }
+    // Each switched-on paddock is listed under its own number (1..30), not counted 1..NoPaddocks:
+    // the paddock sheets and the simulation file name paddocks by their own numbers, and a farm of
+    // paddocks 5 and 9 listed as "Paddock 1" and "Paddock 2" would point the reader at the wrong
+    // sheets.
     for (int p = 1; p <= model::kMaxPaddocks; ++p) {
         if (!sim.ImplementPaddock[p]) continue;
         const TExportPaddock& pdk = sim.Paddocks[p];

@@ -10,6 +10,7 @@
 #include "app/batch_session_model.h"
 #include "model/climate.h"
 #include "model/sim.h"
+#include "platform/os/testing/current_folder.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "testdata/testdata.h"
@@ -86,6 +87,80 @@ TEST_F(BatchLoadTest, ClimateNamedWithAnotherMachinesFolderIsFoundBesideTheFile)
                                      "<SILO_ClimateFileName>C:\\Farm data\\ruakura.silo.txt");
     std::string modelText;
     EXPECT_EQ(TLoadCode::Loaded, Load(text, modelText));
+    EXPECT_EQ((dir / "ruakura.silo.txt").string(), loader.SILO_ClimateFileName());
+}
+
+// A climate file's text without its last year of days: a file of the same name but another span.
+std::string WithoutLastYear(const std::string& climate) {
+    std::string text = climate;
+    for (int i = 0; i < 366 && !text.empty(); ++i) {
+        text.pop_back();
+        text.erase(text.rfind('\n') + 1);
+    }
+    return text;
+}
+
+TEST_F(BatchLoadTest, ARelativeClimateNameIsReadBesideTheSimulationWhateverTheCurrentFolder) {
+    std::string modelText;
+    ASSERT_EQ(TLoadCode::Loaded, Load(example, modelText));
+    const double fullEnd = sim->Climate->Dates().dt_end;
+
+    os::testing::TTempFolder elsewhere{"zelto_cwd"};
+    WriteText(elsewhere.Path() / "ruakura.silo.txt", WithoutLastYear(ReadText(kClimate)));
+    fs::create_directories(elsewhere.Path() / "climate");
+    fs::create_directories(dir / "climate");
+    fs::copy_file(kClimate, dir / "climate" / "ruakura.silo.txt");
+    WriteText(elsewhere.Path() / "climate" / "ruakura.silo.txt", WithoutLastYear(ReadText(kClimate)));
+    const os::testing::TCurrentFolder cwd(elsewhere.Path());
+
+    for (const std::string stored :
+         {"ruakura.silo.txt", "climate/ruakura.silo.txt", "./climate/ruakura.silo.txt"}) {
+        SCOPED_TRACE(stored);
+        const std::string text =
+            Replace(example, "<SILO_ClimateFileName>ruakura.silo.txt", "<SILO_ClimateFileName>" + stored);
+        ASSERT_EQ(TLoadCode::Loaded, Load(text, modelText));
+        EXPECT_EQ((dir.string() + "/" + stored), loader.SILO_ClimateFileName());
+        EXPECT_EQ(fullEnd, sim->Climate->Dates().dt_end);
+        // The user hears which file was read, since the one the name also reaches from here differs.
+        EXPECT_NE(std::string::npos, loader.Notice().find("read from " + dir.string() + "/" + stored))
+            << loader.Notice();
+        EXPECT_NE(std::string::npos, loader.Notice().find("was not used")) << loader.Notice();
+    }
+
+    // The same file in both places, or none in the current folder: nothing to say.
+    fs::remove(elsewhere.Path() / "ruakura.silo.txt");
+    ASSERT_EQ(TLoadCode::Loaded, Load(example, modelText));
+    EXPECT_EQ("", loader.Notice());
+    fs::copy_file(kClimate, elsewhere.Path() / "ruakura.silo.txt");
+    ASSERT_EQ(TLoadCode::Loaded, Load(example, modelText));
+    EXPECT_EQ("", loader.Notice());
+}
+
+TEST_F(BatchLoadTest, ARelativeClimateNameMissingBesideTheSimulationIsNotTakenFromTheCurrentFolder) {
+    os::testing::TTempFolder elsewhere{"zelto_cwd"};
+    fs::copy_file(kClimate, elsewhere.Path() / "other.silo.txt");
+    const os::testing::TCurrentFolder cwd(elsewhere.Path());
+    std::string modelText;
+    EXPECT_EQ(TLoadCode::SiloClimate, Load(Replace(example, "<SILO_ClimateFileName>ruakura.silo.txt",
+                                                   "<SILO_ClimateFileName>other.silo.txt"),
+                                           modelText));
+}
+
+TEST_F(BatchLoadTest, AnAbsoluteClimateNameIsReadAsStored) {
+    os::testing::TTempFolder elsewhere{"zelto_abs"};
+    WriteText(elsewhere.Path() / "ruakura.silo.txt", WithoutLastYear(ReadText(kClimate)));
+    const std::string stored = (elsewhere.Path() / "ruakura.silo.txt").string();
+    std::string modelText;
+    ASSERT_EQ(TLoadCode::Loaded, Load(Replace(example, "<SILO_ClimateFileName>ruakura.silo.txt",
+                                              "<SILO_ClimateFileName>" + stored),
+                                      modelText));
+    EXPECT_EQ(stored, loader.SILO_ClimateFileName());
+    EXPECT_EQ("", loader.Notice());
+    // Gone from there, the file of that name beside the simulation is read instead.
+    fs::remove(stored);
+    ASSERT_EQ(TLoadCode::Loaded, Load(Replace(example, "<SILO_ClimateFileName>ruakura.silo.txt",
+                                              "<SILO_ClimateFileName>" + stored),
+                                      modelText));
     EXPECT_EQ((dir / "ruakura.silo.txt").string(), loader.SILO_ClimateFileName());
 }
 

@@ -21,6 +21,7 @@
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/office/workbook.h"
+#include "platform/os/testing/current_folder.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
@@ -216,6 +217,27 @@ TEST_F(BatchRunTest, UnwritableWorkbookGivesExportErrorAndTheNextFileStillRuns) 
     EXPECT_EQ(V({"Export error", "Done"}), Statuses());
     EXPECT_TRUE(fs::is_regular_file(dir / "open" / "b.xlsx"));
     EXPECT_FALSE(session->Note(1).empty());
+}
+
+// A climate file of the name the simulation stores, but of another span, in the folder the batch
+// is started from: the run reads the one beside the simulation and the file's note says so.
+TEST_F(BatchRunTest, ClimateBesideTheSimulationIsReadWhateverLiesInTheCurrentFolder) {
+    const std::string a = Write("a.ztsx", OneYear(example));
+    session->Load({a});
+    session->Run();
+    ASSERT_EQ(V({"Done"}), Statuses());
+    const double end = model->Sim().Climate->Dates().dt_end;
+
+    os::testing::TTempFolder elsewhere{"zelto_cwd"};
+    std::string shorter = ReadFileText(kClimate);
+    shorter.erase(shorter.rfind('\n', shorter.size() - 2) + 1);
+    std::ofstream(elsewhere.Path() / "ruakura.silo.txt", std::ios::binary) << shorter;
+    const os::testing::TCurrentFolder cwd(elsewhere.Path());
+    session->Run();
+    EXPECT_EQ(V({"Done"}), Statuses());
+    EXPECT_EQ(end, model->Sim().Climate->Dates().dt_end);
+    EXPECT_NE(std::string::npos, session->Note(1).find("read from " + (dir / "ruakura.silo.txt").string()))
+        << session->Note(1);
 }
 
 TEST_F(BatchRunTest, SecondRunAfterACompletedOneRunsEveryGoodFileAgain) {
