@@ -3,7 +3,6 @@
 // the file's refusal of a value are expected; crashes, hangs, sanitizer reports and any other
 // exception are the faults looked for. The file sits beside copies of the test SILO climates, so a
 // file naming one of them is read on into its paddocks and animals.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,15 +12,14 @@
 
 #include "app/batch_session_model.h"
 #include "app/sim_reader.h"
+#include "fuzz/fuzz_input_file.h"
 #include "model/sim.h"
 #include "testdata/testdata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;
     static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("zelto_simfile_fuzz_" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::create_directories(d, ec);
+        const fs::path d = fuzz::ProcessFolder("simfile_fuzz");
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             fs::copy_file(testdata::ClimateFile(climate), d / climate, fs::copy_options::skip_existing);
         return d;
