@@ -92,6 +92,8 @@ struct TAnimalParams {
     Single fF_mn = 0;
     int tf_sd_1 = 0, tf_sd_2 = 0;
     Single tf_f_1 = 0, tf_f_2 = 0;
+
+    bool operator==(const TAnimalParams&) const = default;
 };
 
 // A supplement: fibre, protein and soluble fractions of its dry matter, the digestibility of its

@@ -118,6 +118,8 @@ struct TNuParams {
     Single k_Pab = 0, lam_Pbuffer = 0;
     Single Atm_N_input_coeff = 0;
     Single lam_p = 0;
+
+    bool operator==(const TNuParams&) const = default;
 };
 
 // Litter and roots the plants hand to the soil.

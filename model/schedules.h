@@ -18,6 +18,8 @@ struct TFertParams_date {
     TScheduleDateArray FertDate{};
     TCSNDateArrayS FertDateAmount{};  // NO3 and NH4 amount of each dated entry
     int FertDateCount = 0;
+
+    bool operator==(const TFertParams_date&) const = default;
 };
 
 struct TFertParams {
@@ -32,6 +34,8 @@ struct TFertParams {
     TElArrayS LeafNuFracCrit{};
     int MinDaysBetweenApp = 0;
     TFertParams_date FertParams_date{};
+
+    bool operator==(const TFertParams&) const = default;
 };
 
 struct TFertEnv {
@@ -71,6 +75,8 @@ struct TIrrigParams_date {
     TScheduleDateArray IrrigDate{};
     int IrrigDateCount = 0;
     TDateArrayS IrrigDateAmount{};  // mm
+
+    bool operator==(const TIrrigParams_date&) const = default;
 };
 
 struct TIrrigParams {
@@ -86,6 +92,8 @@ struct TIrrigParams {
     int hour_start = 0, hour_end = 0;
     int MinDaysBetweenApp = 0;
     TIrrigParams_date IrrigParams_date{};
+
+    bool operator==(const TIrrigParams&) const = default;
 };
 
 struct TIrrigEnv {
@@ -128,6 +136,8 @@ struct TNitrInhibParams {
     Single NI_q = 0;      // shape of the recovery
     int App_dy = 0, App_mn = 0;
     bool Implement = false;
+
+    bool operator==(const TNitrInhibParams&) const = default;
 };
 
 class TNitrifInhib : public TQXclass {

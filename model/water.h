@@ -38,6 +38,8 @@ struct TWaterParams {
     Single inclination = 0;     // slope of the surface, m/m
     Single LatFlowLength = 0;   // length of the overland flow path, m
     Single disp_coeff = 0;      // share of the fc..wilting range whose solution is mobile
+
+    bool operator==(const TWaterParams&) const = default;
 };
 
 struct TWaterVars {

@@ -23,6 +23,7 @@ enum class FarmKind {
     SelfReplacing,       // ewes replaced from their own daughters, raised through yearly cohorts
     LargeDairyRotation,  // the largest farm a file can describe: 30 paddocks grazed in rotation by a
                          // milking herd
+    SetStockedCattle,    // one paddock, a constant herd of cattle all year
 };
 
 constexpr FarmKind kFiveFarms[] = {FarmKind::CuttingTrial, FarmKind::SetStockedSheep, FarmKind::DairyRotation,
@@ -37,6 +38,7 @@ inline std::string FarmName(FarmKind kind) {
         case FarmKind::TradingStock: return "TradingStock";
         case FarmKind::SelfReplacing: return "SelfReplacing";
         case FarmKind::LargeDairyRotation: return "LargeDairyRotation";
+        case FarmKind::SetStockedCattle: return "SetStockedCattle";
     }
     return "?";
 }
@@ -112,6 +114,16 @@ inline std::unique_ptr<TQXsim> MakeFarm(FarmKind kind, int years, bool patches =
             sim->SetMP_GrazeParams_array(1, g);
             sim->SetManOption_stock(atDairy, 3);
             sim->SetNoAnimals_init(atDairy, 1, 500);
+            break;
+        }
+        case FarmKind::SetStockedCattle: {
+            // The systems become cattle the way a file makes them so: each takes the preset's
+            // system whole.
+            const TQXanimal cattle(atCattle);
+            for (int s = 1; s <= kAnimalSystems; ++s) sim->Animals[s]->Assign(&cattle);
+            sim->SetManOption(1);
+            sim->SetManOption_stock(atCattle, 0);
+            sim->SetNoAnimals_init(atCattle, 1, 12);
             break;
         }
         case FarmKind::BreedingHerd: {

@@ -11,6 +11,7 @@
 
 #include "model/sim.h"
 #include "model/storage.h"
+#include "model/testing/output_record_farms.h"
 #include "model/testing/paddock_test_support.h"
 #include "model/testing/sim_test_support.h"
 
@@ -132,6 +133,32 @@ inline Fingerprints Compute(int paddockFirstYear, int paddockLastYear, int farmF
     auto sim = MakeFarm(farmFirstYear, farmLastYear);
     TStorage store;
     f.farmPaddockDays = RunFarm(*sim, &f.farm, &store);
+    f.storedValues = AddStore(f.store, store);
+    return f;
+}
+
+// A farm of each of the other animal types (a dairy herd grazing in rotation, a set-stocked
+// cattle herd) over `years` years: every daily record of its paddocks and animals, and every value
+// of its output store.
+struct HerdFingerprint {
+    int64_t paddockDays = 0, storedValues = 0;
+    Checksum farm, store;
+};
+
+inline HerdFingerprint ComputeHerd(record_test::FarmKind kind, int years) {
+    HerdFingerprint f;
+    auto sim = record_test::MakeFarm(kind, years);
+    TStorage store;
+    const bool ran = record_test::RunInto(*sim, store, [&] {
+        for (int p = 1; p <= kMaxPaddocks; ++p) {
+            if (!sim->GetImplementPaddock(p)) continue;
+            AddPaddock(&f.farm, *sim->Paddocks[p]);
+            ++f.paddockDays;
+        }
+        for (const auto& an : sim->Animals)
+            if (an) f.farm.Add(an->Vars());
+    });
+    if (!ran) throw rtl::EModelError("the output store refused the farm");
     f.storedValues = AddStore(f.store, store);
     return f;
 }

@@ -7,15 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <vector>
 
+#include "field_table.h"
 #include "model/plant.h"
 #include "model/plant_params.h"
 
@@ -51,48 +48,11 @@ struct CropRow {
 
 // --- Field access by name ------------------------------------------------------------------
 
-std::string Show(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.9g (0x%08x)", static_cast<double>(v), std::bit_cast<uint32_t>(v));
-    return buf;
-}
+using field_table::CompareRecord;
+using field_table::Expected;
+using field_table::Field;
+using field_table::Show;
 
-template <class T>
-std::string ShowField(const T& x) {
-    if constexpr (std::is_same_v<T, float>)
-        return Show(x);
-    else
-        return std::to_string(static_cast<long long>(x));
-}
-
-// Floats must match bit for bit; integers and Booleans must hold exactly the table's value.
-template <class T>
-bool Matches(const T& x, float expected) {
-    if constexpr (std::is_same_v<T, float>)
-        return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(expected);
-    else
-        return static_cast<float>(x) == expected && static_cast<T>(expected) == x;
-}
-
-template <class T>
-void Put(T& x, float v) {
-    x = static_cast<T>(v);
-}
-
-template <class Rec>
-struct Field {
-    std::string name;
-    void (*put)(Rec&, float);
-    bool (*matches)(const Rec&, float);
-    std::string (*show)(const Rec&);
-};
-
-#define ZT_FIELD(Rec, label, member)                                    \
-    Field<Rec> {                                                        \
-        label, [](Rec& r, float v) { Put(r.member, v); },               \
-            [](const Rec& r, float v) { return Matches(r.member, v); }, \
-            [](const Rec& r) { return ShowField(r.member); }            \
-    }
 #define P(member) ZT_FIELD(TPlantParams, #member, member)
 #define PE(member, index, label) ZT_FIELD(TPlantParams, #member "[" label "]", member[index])
 #define L(member) ZT_FIELD(TPleaf_Params, "leaf." #member, member)
@@ -252,9 +212,6 @@ const std::set<std::string> kDerivedFields = {"fNu_sheath_opt[N]", "fNu_sheath_m
 // Rows that describe the plant rather than its parameter record.
 const std::set<std::string> kPlantRows = {"C3", "Annual", "Legume", "CropKind"};
 
-// One set's expected values, by field name.
-using Expected = std::map<std::string, float>;
-
 template <class Row, std::size_t N>
 Expected ExpectedSet(const Row (&rows)[N], int column) {
     Expected e;
@@ -265,29 +222,6 @@ Expected ExpectedSet(const Row (&rows)[N], int column) {
     e["fNu_root_opt[N]"] = e["fNu_leaf_opt[N]"] * e["fNu_root_sf"];
     e["fNu_root_mx[N]"] = e["fNu_leaf_mx[N]"] * e["fNu_root_sf"];
     return e;
-}
-
-// Compares every field of `actual` with the expected set and reports each difference with the
-// species and field. Then builds the record the table describes and compares it whole, which
-// catches a field of the record that the field list above does not know.
-template <class Rec>
-void CompareRecord(const std::string& species, const std::vector<Field<Rec>>& fields, const Expected& e,
-                   const Rec& actual) {
-    Rec built{};
-    bool fieldDiffers = false;
-    for (const Field<Rec>& f : fields) {
-        auto it = e.find(f.name);
-        ASSERT_NE(it, e.end()) << "no expected value for " << f.name;
-        f.put(built, it->second);
-        if (!f.matches(actual, it->second)) {
-            fieldDiffers = true;
-            ADD_FAILURE() << species << ": " << f.name << " expected " << Show(it->second) << ", got "
-                          << f.show(actual);
-        }
-    }
-    if (!fieldDiffers) {
-        EXPECT_TRUE(built == actual) << species << ": the record differs in a field the table does not list";
-    }
 }
 
 std::string PastureName(int type) {

@@ -156,15 +156,16 @@ inline Single PlantCanopyPg(const PlantState& s) {
     const Ext k = s.P.k_light;
     const Ext Sun = s.Env.SunSecs;
     const Ext DL = s.Env.DayLength;
-    Single Pg = 0;
+    // The sum over the layers is a working value, not a stored quantity: extended precision.
+    Ext Pg = 0;
     for (int L = s.LCanopyStart; L <= s.LCanopyEnd; ++L) {
         const Single Psun = LeafPg(lf, s.leafParams, S((Ext(s.Env.JsPPF) + s.Env.Jd[L]) * k));
         const Single Pshade = LeafPg(lf, s.leafParams, S(k * s.Env.Jd[L]));
         const Ext phi = s.Env.phi_s[L - 1];
         const Ext dL = s.dL;
-        Pg = S(Pg + Sun * Psun * phi * dL + (1 - phi) * Sun * Pshade * dL + (DL - Sun) * Pshade * dL);
+        Pg += Sun * Psun * phi * dL + (1 - phi) * Sun * Pshade * dL + (DL - Sun) * Pshade * dL;
     }
-    return S(Ext(Pg) * s.V.GLF_water);
+    return S(Pg * s.V.GLF_water);
 }
 
 inline Single PlantCanopyPgMono(PlantState& s) {
@@ -180,30 +181,37 @@ inline Single PlantCanopyPgMono(PlantState& s) {
     const Ext Sun = s.Env.SunSecs;
     const Ext DL = s.Env.DayLength;
     const Ext dL = s.dL;
-    Single x = 0;
-    Single Pg = 0;
+    // The depth into the canopy and the sum over the layers are working values: extended precision.
+    Ext x = 0;
+    Ext Pg = 0;
     for (int L = 1; L <= n; ++L) {
         const Ext ekx = std::exp(-k * x);
         const Single Psun = LeafPg(lf, s.leafParams, S((ekx * s.Env.JdPPF + s.Env.JsPPF) * k));
         const Single Pshade = LeafPg(lf, s.leafParams, S(k * s.Env.JdPPF * ekx));
-        x = S(Ext(x) + dL);
-        const Ext phi = S(std::exp(-k * x));
-        Pg = S(Pg + Sun * Psun * phi * dL + (1 - phi) * Sun * Pshade * dL + (DL - Sun) * Pshade * dL);
+        x += dL;
+        const Ext phi = std::exp(-k * x);
+        Pg += Sun * Psun * phi * dL + (1 - phi) * Sun * Pshade * dL + (DL - Sun) * Pshade * dL;
     }
-    return S(Ext(Pg) * s.V.GLF_water);
+    return S(Pg * s.V.GLF_water);
 }
 
 // ---- respiration and growth ----
 
 inline void PlantCalcPhys(PlantState& s) {
     TPlantVars& V = s.V;
+    // Only the plant's record fields are stored quantities (single precision); the working values
+    // between them (the energy left, the substrate, the protein share, the growth) are kept in
+    // extended precision. The substrate is a small difference of two nearly equal amounts on a day
+    // when maintenance takes nearly all of the photosynthesis, so its rounding would otherwise be
+    // magnified into the day's growth and nitrogen demand.
     const Single canopy = s.ImplementMono ? PlantCanopyPgMono(s) : PlantCanopyPg(s);
-    V.Pg_day = S(Ext(canopy) * 1.2e-8L);
-    if (s.P.Implement_low_temps) V.Pg_day = S(Ext(V.Pg_day) * s.Tstress_low);
-    if (s.P.Implement_high_temps) V.Pg_day = S(Ext(V.Pg_day) * s.Tstress_high);
+    Ext Pg = Ext(canopy) * 1.2e-8L;
+    if (s.P.Implement_low_temps) Pg *= s.Tstress_low;
+    if (s.P.Implement_high_temps) Pg *= s.Tstress_high;
+    V.Pg_day = S(Pg);
 
-    const Single d = S(Ext(V.RNup) + V.RNfix);
-    Single E = S(Ext(V.Pg_day) - d);
+    const Ext d = Ext(V.RNup) + V.RNfix;
+    Ext E = Ext(V.Pg_day) - d;
     if (E <= 0 && d > 0) {
         V.RNup = S(Ext(V.RNup) * V.Pg_day / d);
         V.RNfix = S(Ext(V.RNfix) * V.Pg_day / d);
@@ -214,17 +222,17 @@ inline void PlantCalcPhys(PlantState& s) {
     const Single nl = std::min(V.fNu_leaf_live[elN], s.P.fNu_leaf_opt[elN]);
     const Single ns = std::min(V.fNu_sheath_live[elN], s.P.fNu_sheath_opt[elN]);
     const Single nr = std::min(V.fNu_root[elN], s.P.fNu_root_opt[elN]);
-    V.Rm = S((Ext(V.Wleaf_live[elC]) * nl + Ext(V.Wsheath_live[elC]) * ns + Ext(V.Wroot[elC]) * nr) *
-             V.m_coeff / s.P.fN_ref);
-    V.Rm = std::min(V.Rm, E);
-    const Single A = std::max(0.0f, S(Ext(E) - V.Rm));
-    const Single B =
-        S(2.8125L * (Ext(s.rho_shoot) * (Ext(nl) * (Ext(s.rho_leaf) + s.rho_grain) + Ext(ns) * s.rho_sheath) +
-                     (1 - Ext(s.rho_shoot)) * nr));
+    const Ext Rm = (Ext(V.Wleaf_live[elC]) * nl + Ext(V.Wsheath_live[elC]) * ns + Ext(V.Wroot[elC]) * nr) *
+                   V.m_coeff / s.P.fN_ref;
+    V.Rm = S(std::min(Rm, E));
+    const Ext A = std::max<Ext>(0, E - V.Rm);
+    const Ext B =
+        2.8125L * (Ext(s.rho_shoot) * (Ext(nl) * (Ext(s.rho_leaf) + s.rho_grain) + Ext(ns) * s.rho_sheath) +
+                   (1 - Ext(s.rho_shoot)) * nr);
     const Ext Yw = s.P.Yw, Yp = s.P.Yp;
-    V.Y_resp = S(1 / ((1 - Ext(B)) * (1 - Yw) / Yw + 1 + Ext(B) * (1 - Yp) / Yp));
+    V.Y_resp = S(1 / ((1 - B) * (1 - Yw) / Yw + 1 + B * (1 - Yp) / Yp));
     s.P.mu_ref = 1;
-    const Single G = S(Ext(s.P.mu_ref) * V.Y_resp * A);
+    const Ext G = Ext(s.P.mu_ref) * V.Y_resp * A;
     V.Rg = S((1 - Ext(V.Y_resp)) * G / V.Y_resp);
     V.Rd = S(Ext(V.Rm) + V.Rg + V.RNup + V.RNfix);
     V.dWsh[elC] = S(Ext(s.rho_shoot) * G);
@@ -295,12 +303,14 @@ inline void PlantCalcNuUptake(PlantState& s) {
     V.Nu_up_tot = TCSArrayS{};
     V.RNfix = 0;
     V.Nfix = 0;
-    Single Dn = S(((1 - Ext(s.rho_leaf)) * P.fNu_sheath_mx[elN] + Ext(s.rho_leaf) * P.fNu_leaf_mx[elN]) *
-                      V.dWsh[elC] +
-                  Ext(V.dWr[elC]) * P.fNu_root_mx[elN]);
+    // The demand, the weights, the supplies and the demand factors are working values (extended
+    // precision); the uptakes, totals and amounts of the plant's record are stored in single.
+    Ext Dn =
+        ((1 - Ext(s.rho_leaf)) * P.fNu_sheath_mx[elN] + Ext(s.rho_leaf) * P.fNu_leaf_mx[elN]) * V.dWsh[elC] +
+        Ext(V.dWr[elC]) * P.fNu_root_mx[elN];
     if (s.Legume) {
         V.Nfix = S(Ext(P.al_Nfix) * Dn);
-        Dn = S(Ext(Dn) - V.Nfix);
+        Dn -= V.Nfix;
     }
     if (V.dWsh[elC] <= 1e-10f) {
         s.nu_remob_leaf.fill(0);
@@ -311,12 +321,12 @@ inline void PlantCalcNuUptake(PlantState& s) {
         return;
     }
     const int np = s.opt.IncludePatches ? 2 : 1;
-    Single w[3] = {0, 1, 0};
+    Ext w[3] = {0, 1, 0};
     if (np == 2) {
-        w[1] = S(1 - Ext(s.Env.fa_patch));
+        w[1] = 1 - Ext(s.Env.fa_patch);
         w[2] = s.Env.fa_patch;
     }
-    TElPatchArrayS U{};
+    Ext U[3][elK + 1] = {};
     for (int L = 1; L <= s.soil.NoSoilLayers; ++L)
         for (int sp = csNO3; sp <= csK; ++sp) {
             const TElement el = ElementOf(sp);
@@ -326,16 +336,15 @@ inline void PlantCalcNuUptake(PlantState& s) {
                 const Single cap = S(Ext(P.lam_nu[sp]) * a * s.Env.Inorg_ppm[p][sp][L]);
                 const Single avail = S(Ext(s.Env.WInorg[p][sp][L]) * s.CP.fWrcL[L]);
                 V.Nu_up[p][sp][L] = std::min(cap, avail);
-                U[p][el] = S(Ext(U[p][el]) + V.Nu_up[p][sp][L]);
+                U[p][el] += V.Nu_up[p][sp][L];
             }
         }
-    Single f[3] = {1, 1, 1};
-    Single F = 0;
+    Ext f[3] = {1, 1, 1};
+    Ext F = 0;
     for (int p = 1; p <= np; ++p) {
-        const Single Av =
-            S(Ext(U[p][elN]) + s.nu_remob_leaf[elN] + s.nu_remob_sheath[elN] + s.nu_remob_root[elN]);
-        f[p] = (Dn < Av && Av > 1e-10f) ? S(Ext(Dn) / Av) : 1.0f;
-        F = S(Ext(F) + Ext(w[p]) * f[p]);
+        const Ext Av = U[p][elN] + s.nu_remob_leaf[elN] + s.nu_remob_sheath[elN] + s.nu_remob_root[elN];
+        f[p] = (Dn < Av && Av > 1e-10f) ? Dn / Av : 1;
+        F += w[p] * f[p];
     }
     s.nu_remob_leaf[elN] = S(Ext(s.nu_remob_leaf[elN]) * F);
     s.nu_remob_sheath[elN] = S(Ext(s.nu_remob_sheath[elN]) * F);
@@ -344,25 +353,25 @@ inline void PlantCalcNuUptake(PlantState& s) {
         for (int p = 1; p <= np; ++p)
             for (int sp : {csNO3, csNH4}) {
                 V.Nu_up[p][sp][L] = S(Ext(V.Nu_up[p][sp][L]) * f[p]);
-                V.Nu_up[0][sp][L] = S(Ext(V.Nu_up[0][sp][L]) + Ext(w[p]) * V.Nu_up[p][sp][L]);
+                V.Nu_up[0][sp][L] = S(Ext(V.Nu_up[0][sp][L]) + w[p] * V.Nu_up[p][sp][L]);
             }
     s.Nu_avail.fill(0);
     for (int sp = csNO3; sp <= csK; ++sp) {
         const TElement el = ElementOf(sp);
         if (!s.opt.ElActive[el]) continue;
-        Single tot = 0;
+        Ext tot = 0;
         for (int L = 1; L <= s.soil.NoSoilLayers; ++L)
-            for (int p = 1; p <= np; ++p) tot = S(tot + Ext(w[p]) * V.Nu_up[p][sp][L]);
-        V.Nu_up_tot[sp] = tot;
-        s.Nu_avail[el] = S(Ext(s.Nu_avail[el]) + tot);
+            for (int p = 1; p <= np; ++p) tot += w[p] * V.Nu_up[p][sp][L];
+        V.Nu_up_tot[sp] = S(tot);
+        s.Nu_avail[el] = S(Ext(s.Nu_avail[el]) + V.Nu_up_tot[sp]);
         if (sp != csNO3)
             s.Nu_avail[el] =
                 S(Ext(s.Nu_avail[el]) + s.nu_remob_leaf[el] + s.nu_remob_sheath[el] + s.nu_remob_root[el]);
     }
     V.RNup = S(Ext(P.Nup_resp_coeff) * V.Nu_up_tot[csNO3]);
-    V.GLF_Nu[elN] = Dn > 0 ? std::min(1.0f, S(Ext(s.Nu_avail[elN]) / Dn)) : 1.0f;
+    V.GLF_Nu[elN] = Dn > 0 ? std::min(1.0f, S(s.Nu_avail[elN] / Dn)) : 1.0f;
     if (s.Legume) {
-        if (s.Nu_avail[elN] < Dn) V.Nfix = S(Ext(V.Nfix) + Dn - s.Nu_avail[elN]);
+        if (s.Nu_avail[elN] < Dn) V.Nfix = S(V.Nfix + Dn - s.Nu_avail[elN]);
         V.RNfix = S(Ext(P.Nfix_resp_coeff) * V.Nfix);
         s.Nu_avail[elN] = S(Ext(s.Nu_avail[elN]) + V.Nfix);
     }

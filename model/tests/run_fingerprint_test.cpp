@@ -1,12 +1,14 @@
 // Whole-run results kept under test: the two standard runs of the model's benchmark over three
-// years, every daily record of the paddocks, plants, soils and animals and every value of the
-// farm's output store, checksummed and compared with the values kept here. Balances and
-// conservation checks pass for a result that changes while still balancing; these do not.
+// years and a dairy and a cattle farm over two, every daily record of the paddocks, plants, soils
+// and animals and every value of the farms' output stores, checksummed and compared with the
+// values kept here. Balances and conservation checks pass for a result that changes while still
+// balancing; these do not.
 //
 // A change of the model's results must change these values in the same commit and say why in its
 // message; the values below are then the new results' (print them with the failing test).
 // History:
 //   - first kept with the runs of 1971-1973.
+//   - the dairy rotation (Ruakura 1986-1987) and set-stocked cattle (Dalby 1971-1972) farms added.
 #include "model/testing/run_fingerprint.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,33 @@ TEST(RunFingerprint, BothRunsKeepEveryDailyValueAndEveryStoredValue) {
     EXPECT_EQ(fingerprint::Hex(f.paddock.h), kKept.paddock) << "the paddock's daily records";
     EXPECT_EQ(fingerprint::Hex(f.farm.h), kKept.farm) << "the farm's daily records";
     EXPECT_EQ(fingerprint::Hex(f.store.h), kKept.store) << "the farm's output store";
+}
+
+// The farms of the other two animal types, so that a change in the cattle's or the dairy cows'
+// daily path shows as well as one in the sheep's.
+struct KeptHerd {
+    record_test::FarmKind kind;
+    int years;
+    int64_t paddockDays;
+    const char* farm;
+    int64_t storedValues;
+    const char* store;
+};
+
+constexpr KeptHerd kKeptHerds[] = {
+    {record_test::FarmKind::DairyRotation, 2, 2920, "e7158d886a1a6e03", 1059896, "b43a3c5a5f97494a"},
+    {record_test::FarmKind::SetStockedCattle, 2, 731, "78fd7871ff42110a", 447740, "41af85a1765267c6"},
+};
+
+TEST(RunFingerprint, DairyAndCattleFarmsKeepEveryDailyValueAndEveryStoredValue) {
+    for (const KeptHerd& k : kKeptHerds) {
+        const std::string name = record_test::FarmName(k.kind);
+        const fingerprint::HerdFingerprint f = fingerprint::ComputeHerd(k.kind, k.years);
+        EXPECT_EQ(f.paddockDays, k.paddockDays) << name;
+        EXPECT_EQ(f.storedValues, k.storedValues) << name;
+        EXPECT_EQ(fingerprint::Hex(f.farm.h), k.farm) << name << ": the farm's daily records";
+        EXPECT_EQ(fingerprint::Hex(f.store.h), k.store) << name << ": the farm's output store";
+    }
 }
 
 }  // namespace

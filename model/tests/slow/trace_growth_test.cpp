@@ -576,8 +576,7 @@ TEST_P(GrowthTrace, RoutinesMatchTheIndependentTranscription) {
 
         if (sample) {
             // The whole step of each real plant against the transcription's.
-            for (const auto& [ps, r] : expected)
-                ComparePlant(Cmp{t, "plant day", where, 2e-5}, pdk->Plant(ps), r);
+            for (const auto& [ps, r] : expected) ComparePlant(Cmp{t, "plant day", where}, pdk->Plant(ps), r);
             if (sc.soilWater) {
                 // What the paddock handed to the soil water: the mineral N after the plants'
                 // uptake, and the plants' transpiration and cover.
