@@ -467,6 +467,10 @@ public:
     std::function<void(ui::TComponent* sender, int col)> OnClickSort;
     TGridNotifyEvent OnStartBlockFocus, OnEndBlockFocus;
     std::function<void(ui::TComponent* sender, int col, int row, QString& value)> OnEllipsClick;
+    // The unit editor's unit change (the grid hooks it when it makes the editor): fires
+    // OnUnitChanged with the column, the new unit and the row.
+    virtual void UnitEditUnitChanged(ui::TControl* sender, const QString& newUnit);
+    std::function<void(ui::TComponent* sender, int col, const QString& unit, int row)> OnUnitChanged;
 
 protected:
     bool DoMouseWheelDown(ui::TShiftState shift, ui::TPoint mousePos) override;

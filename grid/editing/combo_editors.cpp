@@ -50,13 +50,12 @@ void WalkOutOfEditor(ZOzeVuzuroVize& grid, const QString& text, bool forward, bo
     const TAdvanceDirection direction = nav.AdvanceDirection();
     const bool force = forceAnyDirection || !rowWise;
     if (force) nav.SetAdvanceDirection(adLeftRight);
-    try {
+    {
+        TScopeExit restore([&] {
+            if (force) nav.SetAdvanceDirection(direction);
+        });
         grid.AdvanceAfterEdit(col, row, false, false, forward, false, true);
-    } catch (...) {
-        if (force) nav.SetAdvanceDirection(direction);
-        throw;
     }
-    if (force) nav.SetAdvanceDirection(direction);
     if (nav.CursorWalkAlwaysEdit) grid.ShowInplaceEdit();
 }
 
@@ -158,7 +157,8 @@ void TGridCombo::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
     const bool altDown = key == ui::VK_DOWN && (shift & ui::ssAlt);
     TNavigation& nav = FGrid->Navigation();
 
-    // With ComboGetUpDown off the vertical arrows leave a closed combo for the grid.
+    // The vertical arrows leave a closed combo for the grid: with ComboGetUpDown off at once, the
+    // close writing the value back; with it on below, after storing and validating the value.
     if ((key == ui::VK_UP || key == ui::VK_DOWN) && !altDown && !DroppedDown() && !nav.ComboGetUpDown) {
         FGrid->HideInplaceEdit();
         {
@@ -177,8 +177,8 @@ void TGridCombo::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
     else
         handled = key == ui::VK_TAB || key == ui::VK_RETURN || key == ui::VK_ESCAPE || key == ui::VK_PRIOR ||
                   key == ui::VK_NEXT || key == ui::VK_END || key == ui::VK_UP || key == ui::VK_DOWN;
-    // Alt+Down opens the list; with ComboGetUpDown the arrows step the items.
-    if (altDown || (!ListMode() && (key == ui::VK_UP || key == ui::VK_DOWN))) handled = false;
+    // Alt+Down opens the list.
+    if (altDown) handled = false;
     if (!handled) {
         DevEzizu::TDevEzizuBox::KeyDown(key, shift);
         return;
@@ -697,9 +697,9 @@ void TGridUnitEditBtn::DoExit() {
 
 namespace {
 
-// The start value each editor opened with: a close that finds it unchanged writes nothing, so a
-// start value that is not the cell's own (an item chosen for an empty or unknown cell, the edit
-// text of a cell whose store text differs) never replaces the cell's value.
+// The cell's text each editor opened on: a close that finds the editor showing it writes
+// nothing, and one that finds anything else (the user's change, an item chosen for the cell by
+// AutoComboSelect or SetComboSelection) writes what the editor shows.
 struct TStartValue {
     const ui::TWinControl* Control = nullptr;
     QString Value;
@@ -749,7 +749,7 @@ public:
             }
             combo.SetItemIndex(index);
         }
-        FStart = {&control, combo.Text()};
+        FStart = {&control, editText};
     }
     void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
         auto& combo = static_cast<TGridCombo&>(control);
@@ -784,7 +784,10 @@ public:
     }
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
-        const QString text = static_cast<TGridCombo&>(control).Text();
+        auto& combo = static_cast<TGridCombo&>(control);
+        // A list that shows no item has no value to give: the cell keeps its text.
+        if (combo.Style() == ui::csDropDownList && combo.ItemIndex() < 0) return;
+        const QString text = combo.Text();
         if (FStart.Control == &control && FStart.Value == text) return;
         grid.SetEditedCellText(realCol, row, text);
     }
@@ -796,6 +799,7 @@ private:
 
 class TEditBtnAdapter : public TEditorAdapter {
 public:
+    bool PropertiesAfterStart() const override { return true; }
     ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.EditBtn(); }
     void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int col, int row,
                const QString& editText) override {
@@ -805,7 +809,7 @@ public:
         edit.SetText(editText);
         edit.SetMaxLength(grid.MaxEditLength);
         edit.WorkMode = true;
-        FStart = {&control, edit.Text()};
+        FStart = {&control, editText};
     }
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
@@ -820,6 +824,7 @@ private:
 
 class TUnitEditBtnAdapter : public TEditorAdapter {
 public:
+    bool PropertiesAfterStart() const override { return true; }
     ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.UnitEditBtn(); }
     void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int, int,
                const QString& editText) override {
@@ -831,7 +836,7 @@ public:
         edit.SetTextAndUnit(editText);
         // A text that ends in none of the units is the value alone, not an empty editor.
         if (edit.UnitID().isEmpty()) edit.SetText(editText);
-        FStart = {&control, edit.TextAndUnit()};
+        FStart = {&control, editText};
     }
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
@@ -884,6 +889,9 @@ void ZOzeVuzuroVize::CreateComboEditors() {
     FEditBtn->SetVisible(false);
     FEditBtn->SetParent(this);
     FUnitEditBtn = new TGridUnitEditBtn(this);
+    FUnitEditBtn->OnUnitChanged = [this](ui::TControl* sender, const QString& unit) {
+        UnitEditUnitChanged(sender, unit);
+    };
     FUnitEditBtn->SetVisible(false);
     FUnitEditBtn->SetParent(this);
     if (FEditorControls.size() < kEditorKindCount) {

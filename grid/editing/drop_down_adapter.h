@@ -56,7 +56,7 @@ public:
         };
         e.Cancelled = false;
         StartValue(grid, e, col, row, text);
-        e.MarkStart();
+        e.MarkStart(text);
     }
     void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
         control.SetBounds(bounds.Left, bounds.Top, 0, 0);

@@ -39,8 +39,12 @@ QString TGridDropDownWrapper<Base>::ValueSignature() {
 }
 
 template <class Base>
-void TGridDropDownWrapper<Base>::MarkStart() {
+void TGridDropDownWrapper<Base>::MarkStart(const QString& cellText) {
     StartValue = ValueSignature();
+    // A wrapper whose value is its text is unchanged only while it shows the cell's text; one
+    // that shows anything else (a prefix or suffix the cell lacks, a number read from a text)
+    // writes what it shows.
+    if (StartValue == Base::Text()) StartValue = cellText;
     Cancelled = false;
 }
 

@@ -158,8 +158,11 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
     }
     adapter.Prepare(*this, *control, kind);
     // The check box is the one kind whose opening asks no properties.
-    if (kind != edCheckBox) GetEditorProp(realCol, row, FEditLink);
+    const bool asksProperties = kind != edCheckBox;
+    const bool propertiesAfterStart = adapter.PropertiesAfterStart();
+    if (asksProperties && !propertiesAfterStart) GetEditorProp(realCol, row, FEditLink);
     adapter.Start(*this, *control, kind, col, row, GetEditText(col, row));
+    if (asksProperties && propertiesAfterStart) GetEditorProp(realCol, row, FEditLink);
     FNoEditChange = false;
     ui::TRect bounds{r.Left, r.Top, r.Left + width, r.Top + height};
     if (kind == edButton) bounds = {r.Left - 1, r.Top - 1, r.Left + width + 1, r.Top + height + 1};

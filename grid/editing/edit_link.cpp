@@ -9,12 +9,14 @@
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/popups.h"
+#include "platform/ui/window_procs.h"
 
 namespace grid {
 
 TEditLink::TEditLink(ui::TComponent* owner) : ui::TComponent(owner) {}
 
 TEditLink::~TEditLink() {
+    RestoreWinProc();
     if (FOwner) {
         FOwner->RemoveFreeNotification(this);
         if (FOwner->EditLink() == this) FOwner->SetEditLink(nullptr);
@@ -26,6 +28,10 @@ void TEditLink::Notification(ui::TComponent* component, ui::TOperation operation
     if (operation != ui::opRemove) return;
     if (component == FOwner) FOwner = nullptr;
     if (component == FPopupForm) FPopupForm = nullptr;
+    if (component == FSubClassedControl) {
+        FSubClassedControl = nullptr;
+        FSubClassed = false;
+    }
 }
 
 // ---- the base operations ------------------------------------------------------------------------------
@@ -54,9 +60,7 @@ void TEditLink::SetFocus(bool value) {
     if (value) {
         if (!control->Visible()) control->SetVisible(true);
         if (!control->Enabled()) control->SetEnabled(true);
-        // The kernel gives each control its own keys; there is no window procedure to replace,
-        // so the in-place control only notes that it is the grid's now.
-        if (EditStyle == esInplace && !FSubClassed) FSubClassed = true;
+        if (EditStyle == esInplace && !FSubClassed) SubClass(*control);
         if (control->CanFocus()) control->SetFocus();
     } else if (FOwner && FOwner->CanFocus()) {
         FOwner->SetFocus();
@@ -86,8 +90,7 @@ QString TEditLink::GetCellValue() {
 
 void TEditLink::SetCellValue(const QString& s) {
     if (!FOwner) return;
-    // A value the user never changed stays out of the cell: the editor may not be able to show
-    // the cell's own value.
+    // The editor still shows the cell's own text: nothing to write.
     if (FHasStartValue && s == FStartValue) return;
     FOwner->SetEditedCellText(FOwner->RealColIndex(FOwner->Col()), FOwner->Row(), s);
 }
@@ -117,10 +120,31 @@ void TEditLink::FormExit(ui::TControl* sender) {
     if (FOwner) FOwner->InvokedFocusChange = true;
 }
 
+void TEditLink::SubClass(ui::TWinControl& control) {
+    FSubClassedControl = &control;
+    control.FreeNotification(this);
+    FGridControlWndProc = ui::WindowProc(&control);
+    ui::SetWindowProc(&control, [this, &control](ui::TMessage& m) {
+        if (FGridControlWndProc)
+            FGridControlWndProc(m);
+        else
+            control.WndProc(m);
+        if (m.Msg == ui::WM_GETDLGCODE && FOwner && (FOwner->Options() & ui::goTabs))
+            m.Result |= ui::DLGC_WANTARROWS | ui::DLGC_WANTTAB | ui::DLGC_WANTALLKEYS;
+    });
+    FSubClassed = true;
+}
+
 void TEditLink::RestoreWinProc() {
+    if (FSubClassedControl) {
+        ui::SetWindowProc(FSubClassedControl, FGridControlWndProc);
+        FSubClassedControl->RemoveFreeNotification(this);
+        FSubClassedControl = nullptr;
+        FGridControlWndProc = nullptr;
+    }
+    FSubClassed = false;
     ui::TWinControl* control = GetEditControl();
     if (EditStyle != esInplace || !control) return;
-    FSubClassed = false;
     if (control->HandleAllocated()) control->Hide();
 }
 
@@ -288,8 +312,11 @@ void ZOzeVuzuroVize::ShowEditLink(int col, int row, const ui::TRect& cell, ui::T
     link.SetCellProps(color, font);
     link.SetProperties();
     GetEditorProp(realCol, row, &link);
-    link.SetEditorValue(GetEditText(col, row));
-    link.FStartValue = link.GetEditorValue();
+    // The cell's own text: a close that finds the editor showing it has nothing to write, while
+    // one that shows anything else (the link could not show the cell's value) writes what it shows.
+    const QString editText = GetEditText(col, row);
+    link.SetEditorValue(editText);
+    link.FStartValue = editText;
     link.FHasStartValue = true;
     link.SetFocus(true);
     FEditActive = true;

@@ -8,6 +8,7 @@
 // validation and closing.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "platform/ui/controls.h"
 
@@ -82,12 +83,20 @@ private:
     // The focus goes back to the grid while FForcedExit is set.
     void FocusGrid();
 
+    // Takes the in-place control's messages over: with goTabs its dialog-code answer adds Tab, the
+    // arrows and all keys, so they reach the control's key handling instead of the form's.
+    void SubClass(ui::TWinControl& control);
+
     ZOzeVuzuroVize* FOwner = nullptr;
     ui::TPoint FEditCell{-1, -1};
     ui::TForm* FPopupForm = nullptr;
     bool FForcedExit = false;
     bool FSubClassed = false;
-    // The value the editor opened with; a close that finds it unchanged writes nothing.
+    // The subclassed control and the window procedure it had before.
+    ui::TWinControl* FSubClassedControl = nullptr;
+    std::function<void(ui::TMessage&)> FGridControlWndProc;
+    // The cell's text the editor opened on; a close that finds the editor showing it writes
+    // nothing.
     QString FStartValue;
     bool FHasStartValue = false;
 };

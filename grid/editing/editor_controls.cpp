@@ -125,6 +125,8 @@ void TGridSpin::ReCreate() {
 }
 
 void TGridSpin::ClampToRange() {
+    // An emptied editor that may stay empty has no number to bring into range.
+    if (AllowEmptyValue && Text().trimmed().isEmpty()) return;
     if (SpinType() == zazided::sptNormal && MinValue != MaxValue) {
         const int v = Value();
         if (v < MinValue) SetValue(MinValue);

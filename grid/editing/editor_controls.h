@@ -64,11 +64,11 @@ public:
     explicit TGridSpin(ui::TComponent* owner);
     ZOzeVuzuroVize& Grid() const { return FGrid; }
     // A number outside the limits comes back to the nearer one (never when the limits are equal;
-    // date and time are left alone).
+    // date and time are left alone, and so is an emptied editor with AllowEmptyValue).
     void ClampToRange();
     // Makes the window anew (the grid calls it before each edit).
     void ReCreate();
-    // The text the editor started from, for UserChanged.
+    // The cell's text the editor opened on (or last showed), for UserChanged.
     QString StartValue;
 
     QString StoredText() override;
@@ -112,7 +112,8 @@ public:
     // Reads a cell text into the value (a date, or a time for the time kind); now when it is
     // neither.
     void ReadCellText(const QString& text);
-    // Set by the user's changes after the editor opened.
+    // Set by the user's changes after the editor opened, and at the opening when the picker
+    // could not show the cell's text.
     bool FUserChanged = false;
 
     QString StoredText() override;

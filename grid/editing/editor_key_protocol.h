@@ -21,15 +21,16 @@ class ZOzeVuzuroVize;
 class TGridEditorText {
 public:
     virtual ~TGridEditorText() = default;
-    // The text a leaving key stores: the cell's own text while the user changed nothing, so an
-    // editor that started from a fallback (now, the lower limit, 0) never writes it.
+    // The text a leaving key stores: the cell's own text while the editor still shows it, else
+    // what the editor shows.
     virtual QString StoredText() = 0;
     // Shows a text (the cell's after Esc and after an accepted value, the refused one after a
     // refusal).
     virtual void ShowText(const QString& text) = 0;
     // After a refusal: the whole text selected, or the caret after its last character.
     virtual void SelectShown(bool all) = 0;
-    // The user changed the value since the editor opened.
+    // The editor shows another value than the cell's: the user changed it, or the editor could
+    // not show the cell's own value when it opened.
     virtual bool UserChanged() = 0;
     // The edit ended with Esc: the close writes nothing.
     bool Cancelled = false;
@@ -120,8 +121,9 @@ public:
     virtual QString ChangedText();
     // Runs before Enter is handled (the calculator computes first).
     virtual void BeforeEnter() {}
-    // Marks the current value as the start value.
-    void MarkStart();
+    // Marks the start value: the value shown, or the cell's text for a wrapper whose value is
+    // its text.
+    void MarkStart(const QString& cellText);
 
 protected:
     // The protocol runs before the drop-down's own key handling, which may keep a key from the

@@ -11,7 +11,10 @@ namespace grid {
 
 namespace {
 
-constexpr TEditorKindInfo kText{ekText, false, false, false, false};
+constexpr TEditorKindInfo Text(std::uint8_t traits) {
+    return {ekText, false, false, false, false, traits};
+}
+constexpr std::uint8_t kAllTextTraits = tkWritesOnChange | tkReopensOnFocus | tkStaysOnScroll;
 constexpr TEditorKindInfo kControl{ekControl, true, false, true, false};
 constexpr TEditorKindInfo kOnce{ekControl, true, false, true, true};
 constexpr TEditorKindInfo kNoValue{ekControl, false, true, false, false};     // the check box
@@ -21,7 +24,7 @@ constexpr TEditorKindInfo kNotEditCtrl{ekControl, true, false, false, false};
 
 // In the order of TEditorType.
 constexpr std::array<TEditorKindInfo, kEditorKindCount> kKinds{
-    kText,                                      // edNormal
+    Text(kAllTextTraits),                       // edNormal
     kControl,                                   // edSpinEdit
     kOnce,                                      // edComboEdit
     kOnce,                                      // edComboList
@@ -32,15 +35,15 @@ constexpr std::array<TEditorKindInfo, kEditorKindCount> kKinds{
     kControl,                                   // edTimeEdit
     kButton,                                    // edButton
     {ekNoControl, false, false, false, false},  // edDataCheckBox
-    kText,                                      // edNumeric
-    kText,                                      // edPositiveNumeric
-    kText,                                      // edFloat
-    kText,                                      // edCapital
-    kText,                                      // edMixedCase
-    kText,                                      // edPassword
+    Text(tkWritesOnChange),                     // edNumeric
+    Text(tkWritesOnChange),                     // edPositiveNumeric
+    Text(tkWritesOnChange),                     // edFloat
+    Text(kAllTextTraits),                       // edCapital
+    Text(tkWritesOnChange | tkReopensOnFocus),  // edMixedCase
+    Text(tkWritesOnChange),                     // edPassword
     kOnce,                                      // edUnitEditBtn
-    kText,                                      // edLowerCase
-    kText,                                      // edUpperCase
+    Text(kAllTextTraits),                       // edLowerCase
+    Text(kAllTextTraits),                       // edUpperCase
     kControl,                                   // edFloatSpinEdit
     kControl,                                   // edTimeSpinEdit
     kControl,                                   // edDateSpinEdit
@@ -50,7 +53,7 @@ constexpr std::array<TEditorKindInfo, kEditorKindCount> kKinds{
     kControl,                                   // edRichEdit
     {ekNone, false, false, false, false},       // edNone
     kNotEditCtrl,                               // edDateTimeEdit
-    kText,                                      // edValidChars
+    Text(tkReopensOnFocus | tkStaysOnScroll),   // edValidChars
     kOnce,                                      // edTrackbarDropDown
     kOnce,                                      // edMemoDropDown
     kOnce,                                      // edCalculatorDropDown
@@ -61,7 +64,7 @@ constexpr std::array<TEditorKindInfo, kEditorKindCount> kKinds{
     kOwnColourOnce,                             // edImagePickerDropDown
     kOnce,                                      // edZvGridDropDown
     kOnce,                                      // edControlDropDown
-    kText,                                      // edPositiveFloat
+    Text(tkWritesOnChange),                     // edPositiveFloat
     kOnce,                                      // edNumericUnitEditBtn
     kOnce,                                      // edFloatUnitEditBtn
     kOnce,                                      // edMaskEditBtn

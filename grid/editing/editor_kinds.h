@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "grid/core/grid_types.h"
+#include "grid/editing/scope_guard.h"
 #include "platform/ui/controls.h"
 
 namespace grid {
@@ -30,11 +31,26 @@ struct TEditorKindInfo {
     // The value is written only while the editor is still open, so a second close writes nothing
     // (the combo, edit-button and drop-down kinds).
     bool WriteOnce;
+    // What the text kinds differ in (TTextKindTrait bits; 0 for every other kind).
+    std::uint8_t TextTraits = 0;
+};
+
+enum TTextKindTrait : std::uint8_t {
+    // Each change of the text editor becomes the cell's edit text (all but edValidChars).
+    tkWritesOnChange = 1,
+    // With AlwaysEdit the text editor opens again when the grid gets the focus (the plain texts:
+    // not the number and password kinds).
+    tkReopensOnFocus = 2,
+    // The editor stays open while the grid scrolls (the plain texts but edMixedCase).
+    tkStaysOnScroll = 4,
 };
 
 const TEditorKindInfo& EditorKindInfo(TEditorType kind);
 inline bool IsTextEditorKind(TEditorType kind) {
     return EditorKindInfo(kind).Class == ekText;
+}
+inline bool HasTextTrait(TEditorType kind, TTextKindTrait trait) {
+    return (EditorKindInfo(kind).TextTraits & trait) != 0;
 }
 
 // How the grid handles the control of one or more kinds.
@@ -45,6 +61,10 @@ public:
     virtual ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType kind) = 0;
     // Readies the control before OnGetEditorProp may change it (nothing by default).
     virtual void Prepare(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind);
+    // OnGetEditorProp comes after Start (the button, edit-button, unit, date and time kinds), so
+    // what a handler sets there (a caption, a date, MaxLength) is not overwritten; before it by
+    // default.
+    virtual bool PropertiesAfterStart() const { return false; }
     // Fills the control with its start value; editText is the grid's edit text of the cell.
     virtual void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int col, int row,
                        const QString& editText) = 0;
@@ -70,24 +90,5 @@ TEditorAdapter& EditorAdapter(TEditorType kind);
 // Registers an adapter for a kind (not owned; it must outlive the grids that use it); nullptr
 // puts the stand-in back. Answers the adapter registered before, nullptr for the stand-in.
 TEditorAdapter* SetEditorAdapter(TEditorType kind, TEditorAdapter* adapter);
-
-}  // namespace grid
-
-namespace grid {
-
-// Sets a flag or option for the length of a step and gives it its old value back on every exit,
-// an exception included.
-template <typename T>
-class TValueScope {
-public:
-    TValueScope(T& target, T value) : FTarget(target), FOld(target) { target = value; }
-    ~TValueScope() { FTarget = FOld; }
-    TValueScope(const TValueScope&) = delete;
-    TValueScope& operator=(const TValueScope&) = delete;
-
-private:
-    T& FTarget;
-    T FOld;
-};
 
 }  // namespace grid

@@ -81,7 +81,8 @@ public:
                 spin.SetValue(LeadingInt(text));
                 break;
         }
-        spin.StartValue = spin.Text();
+        // The cell's text: a spin that shows anything else writes what it shows.
+        spin.StartValue = text;
     }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType) override {
         auto& spin = static_cast<TGridSpin&>(control);
@@ -94,6 +95,10 @@ public:
                    int row) override {
         auto& spin = static_cast<TGridSpin&>(control);
         if (spin.Cancelled || !spin.UserChanged()) return;
+        if (spin.AllowEmptyValue && spin.Text().trimmed().isEmpty()) {
+            grid.SetEditedCellText(realCol, row, QString());
+            return;
+        }
         switch (kind) {
             case edFloatSpinEdit: grid.SetFloats(realCol, row, spin.FloatValue()); break;
             case edTimeSpinEdit: grid.SetEditedCellText(realCol, row, spin.Text()); break;
@@ -107,6 +112,7 @@ public:
 
 class TDateAdapter : public TEditorAdapter {
 public:
+    bool PropertiesAfterStart() const override { return true; }
     ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override {
         return grid.DateTimePicker();
     }
@@ -129,7 +135,9 @@ public:
             picker.SetDate(StartDate(grid, picker, text));
             picker.SetDateMode(kind == edDateEditUpDown ? ui::dmUpDown : ui::dmComboBox);
         }
-        picker.FUserChanged = false;
+        // A picker that cannot show the cell's text (now for an empty cell, a date moved inside
+        // the limits) writes what it shows.
+        picker.FUserChanged = ShownText(picker, kind) != text;
     }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind) override {
         if (kind != edTimeEdit && grid.MouseActions().DirectDateDrop)
@@ -139,18 +147,19 @@ public:
                    int row) override {
         auto& picker = static_cast<TGridDatePicker&>(control);
         if (picker.Cancelled || !picker.FUserChanged) return;
-        if (kind != edTimeEdit) {
-            grid.SetEditedCellText(realCol, row, picker.Text());
-            return;
-        }
-        // The picker's own format, through a copy of the settings: the program's settings are
-        // never changed for it.
-        rtl::FormatSettings fs = Locale();
-        if (!picker.Format().isEmpty()) fs.LongTimeFormat = picker.Format().toStdString();
-        grid.SetEditedCellText(realCol, row, QString::fromStdString(rtl::TimeToStr(picker.Time(), fs)));
+        grid.SetEditedCellText(realCol, row, ShownText(picker, kind));
     }
 
 private:
+    // The value as the close writes it. The time is written in the picker's own format, through a
+    // copy of the settings: the program's settings are never changed for it.
+    static QString ShownText(TGridDatePicker& picker, TEditorType kind) {
+        if (kind != edTimeEdit) return picker.Text();
+        rtl::FormatSettings fs = Locale();
+        if (!picker.Format().isEmpty()) fs.LongTimeFormat = picker.Format().toStdString();
+        return QString::fromStdString(rtl::TimeToStr(picker.Time(), fs));
+    }
+
     static rtl::TDateTime StartDate(ZOzeVuzuroVize& grid, TGridDatePicker& picker, const QString& text) {
         const rtl::TDateTime now = ui::Now();
         const rtl::TDateTime minDate = picker.MinDate(), maxDate = picker.MaxDate();
@@ -174,6 +183,7 @@ private:
 
 class TDateTimeAdapter : public TEditorAdapter {
 public:
+    bool PropertiesAfterStart() const override { return true; }
     ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override {
         return grid.DateAndTimePicker();
     }
@@ -189,7 +199,7 @@ public:
         picker.SetKind(VazOdidEderArirod::dkDateTime);
         picker.SetDateTime(d);
         picker.SetBorderStyle(VazOdidEderArirod::bsNone);
-        picker.FUserChanged = false;
+        picker.FUserChanged = ShownText(picker) != text;
     }
     void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
         // The picker keeps its own height when the cell is lower.
@@ -200,7 +210,12 @@ public:
                    int row) override {
         auto& picker = static_cast<TGridDateTimePicker&>(control);
         if (picker.Cancelled || !picker.FUserChanged) return;
-        grid.SetEditedCellText(realCol, row, picker.Checked() ? picker.CellText() : QString());
+        grid.SetEditedCellText(realCol, row, ShownText(picker));
+    }
+
+private:
+    static QString ShownText(TGridDateTimePicker& picker) {
+        return picker.Checked() ? picker.CellText() : QString();
     }
 };
 
@@ -223,6 +238,7 @@ public:
 
 class TButtonAdapter : public TEditorAdapter {
 public:
+    bool PropertiesAfterStart() const override { return true; }
     ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.GridButton(); }
     void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int, int,
                const QString& text) override {

@@ -63,11 +63,6 @@ void RegisterGridCursors() {
     ui::RegisterCursor(crCellSelector, CellSelectorCursor());
 }
 
-bool IsPlainTextKind(TEditorType kind) {
-    return kind == edNormal || kind == edCapital || kind == edMixedCase || kind == edLowerCase ||
-           kind == edUpperCase || kind == edValidChars;
-}
-
 }  // namespace
 
 // ---- focus --------------------------------------------------------------------------------------
@@ -84,7 +79,8 @@ void ZOzeVuzuroVize::WMSetFocus(ui::TMessage& m) {
                         row < TopRow() + VisibleRowCount();
     if (TZvInplaceEdit* editor = NormalEdit()) {
         const bool fromEditor = ui::FindControl(static_cast<std::uintptr_t>(m.WParam)) == editor;
-        if (!fromEditor && !moving && Navigation().AlwaysEdit && IsPlainTextKind(EditControl)) {
+        if (!fromEditor && !moving && Navigation().AlwaysEdit &&
+            HasTextTrait(EditControl, tkReopensOnFocus)) {
             bool canEdit = true;
             CanEditCell(GetRealCol(), row, canEdit);
             if (inView && canEdit) {

@@ -7,6 +7,7 @@
 #include "grid/core/navigation_settings.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
+#include "grid/editing/scope_guard.h"
 #include "grid/support/cell_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
@@ -17,22 +18,6 @@
 #include <cstdint>
 
 namespace grid {
-
-namespace {
-
-// Sets a flag for a scope and clears it on every way out.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
-}  // namespace
 
 // ---- WM_TIMER ----------------------------------------------------------------------------------
 
@@ -155,7 +140,7 @@ void ZOzeVuzuroVize::WMSize(ui::TMessage& m) {
         TBaseGrid::WMSize(m);
         updateProportions();
         if (FDisableSize) return;
-        TFlagScope disable(FDisableSize);
+        TValueScope<bool> disable(FDisableSize, true);
         UpdateFlatVertScroll();
         UpdateFlatHorzScroll();
         ShowFlatScrollBar(ui::SB_HORZ, VisibleColCount() + FixedCols() < ColCount());
@@ -172,7 +157,7 @@ void ZOzeVuzuroVize::WMSize(ui::TMessage& m) {
         if (col != stretchCol) others += ColWidths(col);
     bool stretched = false;
     {
-        TFlagScope inSize(FInWMSize);
+        TValueScope<bool> inSize(FInWMSize, true);
         if (others < width) {
             ApplyColumnStretch(FColumnSize->StretchColumn, width);
             stretched = true;

@@ -390,13 +390,12 @@ void TZvInplaceEdit::WalkOut(bool forward) {
     const TAdvanceDirection direction = nav.AdvanceDirection();
     const bool vertical = direction == adTopBottom || direction == adTopBottomInCol;
     if (vertical) nav.SetAdvanceDirection(adLeftRight);
-    try {
+    {
+        TScopeExit restore([&] {
+            if (vertical) nav.SetAdvanceDirection(direction);
+        });
         FGrid->AdvanceAfterEdit(col, row, true, false, forward, true, true);
-    } catch (...) {
-        if (vertical) nav.SetAdvanceDirection(direction);
-        throw;
     }
-    if (vertical) nav.SetAdvanceDirection(direction);
     if (nav.CursorWalkAlwaysEdit)
         FGrid->ShowInplaceEdit();
     else

@@ -12,6 +12,7 @@
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
 #include "grid/editing/editor_kinds.h"
+#include "grid/editing/key_state.h"
 #include "grid/support/cell_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/format_settings.h"
@@ -22,10 +23,6 @@
 namespace grid {
 
 namespace {
-
-bool KeyHeld(int vk) {
-    return ui::GetKeyState(vk) < 0;
-}
 
 // Ctrl, Shift and Alt from their keys; the kernel reports Alt as one key, left and right alike.
 ui::TShiftState LiveShiftState() {

@@ -16,6 +16,8 @@
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
 #include "grid/editing/inplace_edit.h"
+#include "grid/editing/key_state.h"
+#include "grid/editing/scope_guard.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_render.h"
 #include "grid/support/html_text.h"
@@ -32,10 +34,6 @@ namespace grid {
 
 namespace {
 
-bool KeyHeld(int vk) {
-    return ui::GetKeyState(vk) < 0;
-}
-
 // The one modifier the press's events carry: Alt, else Shift, else Ctrl.
 ui::TShiftState PressShiftState() {
     if (KeyHeld(ui::VK_MENU)) return ui::ssAlt;
@@ -46,20 +44,6 @@ ui::TShiftState PressShiftState() {
 
 constexpr int kBorderZone = 3;
 constexpr int kRateStep = 9;
-
-// Restores a value on every way out of a scope.
-template <typename T>
-class TRestore {
-public:
-    TRestore(T& ref, T value) : FRef(ref), FOld(ref) { FRef = value; }
-    ~TRestore() { FRef = FOld; }
-    TRestore(const TRestore&) = delete;
-    TRestore& operator=(const TRestore&) = delete;
-
-private:
-    T& FRef;
-    T FOld;
-};
 
 }  // namespace
 
@@ -296,7 +280,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     if (button || expand) {
         HideInplaceEdit();
         if (!F) {
-            TRestore<bool> force(FForceSel, true);
+            TValueScope<bool> force(FForceSel, true);
             SelectCell(ACol, ARow);
         }
         const ui::TRect b = button ? GetCellButtonRect(ACol, ARow) : GetExpandButtonRect(realCol, ARow);
@@ -774,7 +758,7 @@ void ZOzeVuzuroVize::FrameworkPress(ui::TMessage& m, int col, int row, bool canE
     if (bracket) BeginUpdate();
     try {
         // AlwaysEdit waits while the framework moves the cell.
-        std::optional<TRestore<bool>> alwaysEdit;
+        std::optional<TValueScope<bool>> alwaysEdit;
         if (!FSelHidden) alwaysEdit.emplace(Navigation().AlwaysEdit, false);
         PlainFrameworkPress(m);
     } catch (...) {

@@ -33,12 +33,6 @@ void SetHintText(ui::TControl* control, const QString& hint) {
     control->SetShowHint(!hint.isEmpty());
 }
 
-// The kinds whose editor stays open while the grid scrolls: the plain text editors.
-bool StaysOpenOnScroll(TEditorType kind) {
-    return kind == edNormal || kind == edCapital || kind == edLowerCase || kind == edUpperCase ||
-           kind == edValidChars;
-}
-
 }  // namespace
 
 // ---- scrolling ---------------------------------------------------------------------------------
@@ -57,7 +51,7 @@ void ZOzeVuzuroVize::TopLeftChanged() {
         (gradient && back.ColorTo() != ui::clNone))
         Invalidate();
 
-    if (EditMode && !StaysOpenOnScroll(EditControl)) HideInplaceEdit();
+    if (EditMode && !HasTextTrait(EditControl, tkStaysOnScroll)) HideInplaceEdit();
 
     UpdateFlatVertScroll();
     UpdateFlatHorzScroll();
@@ -303,6 +297,10 @@ void ZOzeVuzuroVize::EllipsClick(const QString& s, QString& result) {
     QString value = s;
     OnEllipsClick(this, GetRealCol(), Row(), value);
     result = value;
+}
+
+void ZOzeVuzuroVize::UnitEditUnitChanged(ui::TControl*, const QString& newUnit) {
+    if (OnUnitChanged) OnUnitChanged(this, Col(), newUnit, Row());
 }
 
 void ZOzeVuzuroVize::ShowModifiedChanged() {

@@ -205,11 +205,7 @@ bool ZOzeVuzuroVize::EditorCommand(ui::TMessage& m) {
         sender->Perform(ui::CN_COMMAND, m.WParam, m.LParam);
         if (FShowEditProcess) sender->Perform(ui::WM_SETREDRAW, 0, 0);
         if (!FNoEditChange && EditMode) {
-            const bool textKind = EditControl == edNormal || EditControl == edNumeric ||
-                                  EditControl == edPositiveNumeric || EditControl == edFloat ||
-                                  EditControl == edCapital || EditControl == edMixedCase ||
-                                  EditControl == edPassword || EditControl == edLowerCase ||
-                                  EditControl == edUpperCase || EditControl == edPositiveFloat;
+            const bool textKind = HasTextTrait(EditControl, tkWritesOnChange);
             const bool spinKind = EditControl == edSpinEdit || EditControl == edFloatSpinEdit ||
                                   EditControl == edTimeSpinEdit || EditControl == edDateSpinEdit;
             const bool buttonKind = EditControl == edEditBtn || EditControl == edNumericEditBtn ||
@@ -341,10 +337,7 @@ void ZOzeVuzuroVize::WheelMessage(ui::TMessage& m) {
     if (target >= 0 && target < RowCount() && action == waMoveSelection) {
         const int leftCol = LeftCol();
         StartUpdate();
-        struct TResetUpdate {
-            ZOzeVuzuroVize& Grid;
-            ~TResetUpdate() { Grid.ResetUpdate(); }
-        } reset{*this};
+        TScopeExit reset([this] { ResetUpdate(); });
         if (MouseActions().DisjunctRowSelect()) ClearRowSelectFlags();
         SetRow(target);
         // A row that may not be selected: step on by the same distance while inside the grid.
@@ -420,10 +413,7 @@ bool ZOzeVuzuroVize::WheelNotch(bool down, ui::TShiftState shift, ui::TPoint mou
     if ((Options() & ui::goRowSelect) && Navigation().KeepHorizScroll) {
         const int leftCol = LeftCol();
         StartUpdate();
-        struct TResetUpdate {
-            ZOzeVuzuroVize& Grid;
-            ~TResetUpdate() { Grid.ResetUpdate(); }
-        } reset{*this};
+        TScopeExit reset([this] { ResetUpdate(); });
         result = frameworkStep();
         SetLeftCol(leftCol);
     } else if (down || (Row() < RowCount() && Col() < ColCount())) {
@@ -442,10 +432,7 @@ void ZOzeVuzuroVize::Zoom(int x) {
         TValueScope<bool> scrollLock(FScrollLock, true);
         ZoomFactor = n;
         BeginUpdate();
-        struct TEndUpdate {
-            ZOzeVuzuroVize& Grid;
-            ~TEndUpdate() { Grid.EndUpdate(); }
-        } end{*this};
+        TScopeExit end([this] { EndUpdate(); });
         for (int col = 0; col < ColCount(); ++col) {
             const int w = ColWidths(col);
             if (w > 0 && w + x > 0) SetColWidths(col, w + x);

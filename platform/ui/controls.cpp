@@ -4,9 +4,11 @@
 #include "platform/ui/kernel_p.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/window_messages.h"
+#include "platform/ui/window_procs.h"
 
 #include <QPainter>
 #include <algorithm>
+#include <unordered_map>
 
 namespace ui {
 
@@ -22,8 +24,32 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
     };
 }
 
+namespace {
+
+std::unordered_map<const TControl*, TWndMethod>& WindowProcs() {
+    // Never freed: controls of static lifetime may still be destroyed after it otherwise.
+    static auto* procs = new std::unordered_map<const TControl*, TWndMethod>;
+    return *procs;
+}
+
+}  // namespace
+
+TWndMethod WindowProc(const TControl* control) {
+    const auto& procs = WindowProcs();
+    const auto it = procs.find(control);
+    return it == procs.end() ? TWndMethod() : it->second;
+}
+
+void SetWindowProc(TControl* control, TWndMethod proc) {
+    if (proc)
+        WindowProcs()[control] = std::move(proc);
+    else
+        WindowProcs().erase(control);
+}
+
 TControl::~TControl() {
     SetComponentState(csDestroying, true);
+    WindowProcs().erase(this);
     ForgetControl(this);
     if (FParent) FParent->RemoveControl(this);
     Kernel().Live.erase(this);
@@ -32,6 +58,14 @@ TControl::~TControl() {
 LRESULT TControl::Perform(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
     TMessage m{msg, wParam, lParam, 0};
     RunHooks(this, m);
+    if (const auto& procs = WindowProcs(); !procs.empty()) {
+        if (const auto it = procs.find(this); it != procs.end()) {
+            // A copy: the procedure may put the old one back while it runs.
+            const TWndMethod proc = it->second;
+            proc(m);
+            return m.Result;
+        }
+    }
     WndProc(m);
     return m.Result;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/control_messages.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
 
 namespace editingtest {
 namespace {
@@ -166,29 +167,66 @@ TEST_F(ComboEditors, RefusedEnterKeepsTheComboOpen) {
     EXPECT_EQ(g->Row(), 2);
 }
 
-// With ComboGetUpDown the arrows step the items; without it they leave the closed combo for the
-// grid, which moves on with the value stored.
-TEST_F(ComboEditors, VerticalArrowsFollowComboGetUpDown) {
-    for (bool getUpDown : {true, false}) {
-        SCOPED_TRACE(getUpDown);
-        g->Navigation().ComboGetUpDown = getUpDown;
+// Up and Down leave a closed editable combo for the grid, which moves on with the value in the
+// cell. With ComboGetUpDown the combo stores and validates before it leaves, and a refusal keeps
+// the editor open; without it the combo leaves at once and the grid's move validates the value
+// the close wrote, as any change of cell does.
+TEST_F(ComboEditors, VerticalArrowsLeaveTheClosedCombo) {
+    struct Case {
+        const char* name;
+        bool getUpDown;
+        bool refuse;
+        int validations, row;
+        bool open;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"ComboGetUpDown: stored, validated, left", true, false, 1, 3, false, "alpha"},
+        {"ComboGetUpDown, refused: the editor stays", true, true, 1, 2, true, "1:2"},
+        {"without ComboGetUpDown: left, written by the close", false, false, 1, 3, false, "alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->Navigation().ComboGetUpDown = c.getUpDown;
+        int validations = 0;
+        g->OnCellValidate = [&](ui::TComponent*, int, int, QString&, bool& valid) {
+            ++validations;
+            valid = !c.refuse;
+        };
         TGridCombo* combo = OpenCombo(edComboEdit, 1, 2);
         combo->SetItemIndex(0);
         uitest::PressKey(Qt::Key_Down);
-        if (getUpDown) {
-            EXPECT_TRUE(g->EditMode);
-            EXPECT_EQ(combo->ItemIndex(), 1);
-            EXPECT_EQ(g->Row(), 2);
-            g->HideInplaceEdit();
-            EXPECT_EQ(g->Cells(1, 2), QStringLiteral("beta"));
-        } else {
-            EXPECT_FALSE(g->EditMode);
-            EXPECT_EQ(g->Row(), 3);
-            EXPECT_EQ(g->Cells(1, 2), QStringLiteral("alpha"));
+        EXPECT_EQ(validations, c.validations);
+        EXPECT_EQ(g->EditMode, c.open);
+        EXPECT_EQ(g->Row(), c.row);
+        if (!c.refuse) {
+            EXPECT_EQ(g->Cells(1, 2), QString::fromLatin1(c.cell));
+        }
+        if (!c.open) {
             EXPECT_TRUE(g->Focused());
         }
+        g->OnCellValidate = nullptr;
+        g->HideInplaceEdit();
         g->SetCells(1, 2, QStringLiteral("1:2"));
     }
+}
+
+// AutoComboSelect chose the item for a cell that matched none: opened with F2 and closed by a
+// click on another cell, the cell holds that item.
+TEST_F(ComboEditors, AnItemChosenForTheCellReachesIt) {
+    g->Navigation().AutoComboSelect = true;
+    UseKind(edComboList);
+    g->SetCells(1, 3, QStringLiteral("zzz"));
+    GoTo(1, 3);
+    uitest::PressKey(Qt::Key_F2);
+    ASSERT_TRUE(g->EditMode);
+    ASSERT_EQ(g->EditCombo()->Text(), QStringLiteral("alpha"));
+    const ui::TRect r = g->CellRect(3, 5);
+    uitest::MouseDown(g, r.Left + 5, r.Top + 5);
+    uitest::MouseUp(g, r.Left + 5, r.Top + 5);
+    uitest::Flush();
+    EXPECT_FALSE(g->EditMode);
+    EXPECT_EQ(g->Cells(1, 3), QStringLiteral("alpha"));
 }
 
 TEST_F(ComboEditors, AutoComboDropSizeFitsTheWidestItem) {
@@ -215,14 +253,15 @@ TEST_F(ComboEditors, ComboListOpensOnTheCellsItem) {
         int selectBefore;  // SetComboSelection before the opening (-1: none)
         int selectInside;  // SetComboSelection inside OnGetEditorProp (-1: none)
         int expected;
-        int events;  // OnComboChange calls once shown
+        int events;          // OnComboChange calls once shown
+        const char* closed;  // the cell once the editor closed untouched
     };
     const Case cases[] = {
-        {"the cell's own item", "beta", true, -1, -1, 1, 0},
-        {"an unknown text with AutoComboSelect takes item 0", "zzz", true, -1, -1, 0, 1},
-        {"an unknown text without AutoComboSelect selects nothing", "zzz", false, -1, -1, -1, 0},
-        {"SetComboSelection inside OnGetEditorProp wins", "beta", true, -1, 2, 2, 0},
-        {"SetComboSelection before the opening is forgotten", "beta", true, 2, -1, 1, 0},
+        {"the cell's own item", "beta", true, -1, -1, 1, 0, "beta"},
+        {"an unknown text with AutoComboSelect takes item 0", "zzz", true, -1, -1, 0, 1, "alpha"},
+        {"an unknown text without AutoComboSelect selects nothing", "zzz", false, -1, -1, -1, 0, "zzz"},
+        {"SetComboSelection inside OnGetEditorProp wins", "beta", true, -1, 2, 2, 0, "gamma"},
+        {"SetComboSelection before the opening is forgotten", "beta", true, 2, -1, 1, 0, "beta"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,10 +284,10 @@ TEST_F(ComboEditors, ComboListOpensOnTheCellsItem) {
         if (c.events) {
             EXPECT_EQ(events[0], QStringLiteral("1,3 0 alpha"));
         }
-        // Closed without a choice of the user's, the cell keeps its own text, even where the
-        // editor opened on another item or on none.
+        // Closed without a choice of the user's, the cell holds the item the editor showed; a
+        // list that showed none leaves the cell's text.
         g->HideInplaceEdit();
-        EXPECT_EQ(g->Cells(1, 3), QString::fromLatin1(c.cell));
+        EXPECT_EQ(g->Cells(1, 3), QString::fromLatin1(c.closed));
         g->OnComboChange = nullptr;
         onProp = nullptr;
     }
@@ -499,6 +538,39 @@ TEST_F(ComboEditors, KeyboardKeysEndTheEdit) {
         g->SetCells(2, 2, QStringLiteral("2:2"));
         g->SetCells(3, 2, QStringLiteral("3:2"));
     }
+}
+
+// Picking another unit in the grid's unit editor (F4 opens the unit menu) fires the grid's
+// OnUnitChanged with the column, the unit and the row; picking the current unit fires nothing.
+TEST_F(ComboEditors, PickingAUnitFiresOnUnitChanged) {
+    const QStringList units{QStringLiteral("m"), QStringLiteral("mm")};
+    g->UnitEditBtn()->SetUnits(&units);
+    QStringList changes;
+    g->OnUnitChanged = [&](ui::TComponent* sender, int col, const QString& unit, int row) {
+        EXPECT_EQ(sender, g);
+        changes << QStringLiteral("%1 %2 %3").arg(col).arg(unit).arg(row);
+    };
+    QString pick = QStringLiteral("mm");
+    const ui::TMenuChooser previous =
+        ui::SetMenuChooser([&](ui::TPopupMenu& menu, ui::TPoint) -> ui::TMenuItem* {
+            for (int i = 0; i < menu.Items().Count(); ++i)
+                if (menu.Items().Items(i)->Caption == pick) return menu.Items().Items(i);
+            return nullptr;
+        });
+    UseKind(edUnitEditBtn);
+    g->SetCells(2, 3, QStringLiteral("5m"));
+    GoTo(2, 3);
+    g->ShowInplaceEdit();
+    ASSERT_EQ(g->UnitEditBtn()->UnitID(), QStringLiteral("m"));
+    uitest::PressKey(Qt::Key_F4);
+    EXPECT_EQ(changes, QStringList{QStringLiteral("2 mm 3")});
+    pick = QStringLiteral("mm");
+    uitest::PressKey(Qt::Key_F4);
+    EXPECT_EQ(changes.size(), 1);
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->Cells(2, 3), QStringLiteral("5mm"));
+    ui::SetMenuChooser(previous);
+    g->OnUnitChanged = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/window_procs.h"
 
 namespace editingtest {
 namespace {
@@ -156,6 +157,48 @@ TEST_F(EditLinkFixture, RefusedValueKeepsTheEditorOpen) {
     EXPECT_EQ(link->Edit()->Text(), g->Cells(2, 2));
 }
 
+// With goTabs a real Tab pressed in the in-place control reaches the link's key handling, not
+// the form's dialog keys: the value is validated and stored, the cursor moves to the next cell and
+// the editor opens there. Without goTabs the form keeps Tab: the focus moves on to the next control.
+TEST_F(EditLinkFixture, RealTabWithGoTabsMovesTheEditorToTheNextCell) {
+    auto* next = new ui::TEdit(form.get());
+    next->SetParent(form.get());
+    next->SetBounds(0, 270, 100, 22);
+    int validated = 0;
+    g->OnCellValidate = [&](ui::TComponent*, int, int, QString&, bool&) { ++validated; };
+    for (bool goTabs : {true, false}) {
+        SCOPED_TRACE(goTabs ? "goTabs" : "no goTabs");
+        g->SetOptions(goTabs ? g->Options() | ui::goTabs : g->Options() & ~ui::goTabs);
+        validated = 0;
+        Open(1, 2);
+        ASSERT_TRUE(link->Edit()->Focused());
+        link->Edit()->SetText(QStringLiteral("typed"));
+        uitest::PressKey(Qt::Key_Tab);
+        uitest::Flush();
+        if (goTabs) {
+            EXPECT_EQ(validated, 1);
+            EXPECT_EQ(g->Cells(1, 2), QStringLiteral("typed"));
+            EXPECT_EQ(g->Col(), 2);
+            EXPECT_EQ(g->Row(), 2);
+            EXPECT_TRUE(g->EditMode);
+            EXPECT_EQ(link->EditCell(), (ui::TPoint{2, 2}));
+            EXPECT_TRUE(link->Edit()->Focused());
+            EXPECT_EQ(link->Edit()->Text(), QStringLiteral("2:2"));
+            EXPECT_FALSE(next->Focused());
+        } else {
+            EXPECT_TRUE(next->Focused());
+            EXPECT_EQ(g->Col(), 1);
+        }
+        // Closed, the control answers its own dialog code again.
+        g->HideInplaceEdit();
+        EXPECT_FALSE(ui::WindowProc(link->Edit()));
+        EXPECT_EQ(link->Edit()->Perform(ui::WM_GETDLGCODE) & ui::DLGC_WANTTAB, 0);
+        g->SetCells(1, 2, QStringLiteral("1:2"));
+        g->SetFocus();
+        uitest::Flush();
+    }
+}
+
 TEST_F(EditLinkFixture, PopupOpensBelowTheCellOnItsOwnForm) {
     link->EditStyle = esPopup;
     link->AutoPopupWidth = true;
@@ -249,8 +292,10 @@ TEST_F(EditLinkFixture, SharedAndSideBySidePopupLinks) {
     g->HideInplaceEdit();
 }
 
-// An editor that cannot show the cell's value writes nothing back unless the user changed it.
-TEST_F(EditLinkFixture, UntouchedEditorLeavesTheCell) {
+// What the editor shows when it closes is what the cell holds: an editor that cannot show the
+// cell's value writes what it shows, while one that shows the cell's text writes nothing (an HTML
+// cell edited as plain text keeps its tags).
+TEST_F(EditLinkFixture, TheCloseWritesWhatTheEditorShows) {
     class TNumberLink : public TTestLink {
     public:
         using TTestLink::TTestLink;
@@ -265,7 +310,12 @@ TEST_F(EditLinkFixture, UntouchedEditorLeavesTheCell) {
     Open(3, 3);
     EXPECT_EQ(numbers->Edit()->Text(), QStringLiteral("0"));
     g->HideInplaceEdit();
-    EXPECT_EQ(g->Cells(3, 3), QStringLiteral("3:3"));
+    EXPECT_EQ(g->Cells(3, 3), QStringLiteral("0"));
+    g->SetCells(3, 4, QStringLiteral("<b>12</b>"));
+    Open(3, 4);
+    EXPECT_EQ(numbers->Edit()->Text(), QStringLiteral("12"));
+    g->HideInplaceEdit();
+    EXPECT_EQ(g->Cells(3, 4), QStringLiteral("<b>12</b>"));
     Open(3, 3);
     numbers->Edit()->SetText(QStringLiteral("42"));
     g->HideInplaceEdit();

@@ -319,28 +319,41 @@ TEST_F(EditorControls, CheckBoxSpaceTogglesAndEnterEnds) {
     EXPECT_EQ(g->Cells(1, 2), QStringLiteral("1:2")) << "the check state is not stored";
 }
 
-// An editor whose start value is not the cell's (a fallback, or a date moved into the range)
-// writes nothing when it is closed without a change by the user.
-TEST_F(EditorControls, AnUnchangedFallbackIsNeverWritten) {
+// What an editor shows when it closes is what the cell holds afterwards, also where it could not
+// show the cell's value (a fallback, a number read from the front of a text, a date moved into
+// the range): the close writes what it showed, and so does Enter; an editor opened again on that
+// cell shows it as it is and writes nothing more.
+TEST_F(EditorControls, TheCellHoldsWhatTheEditorShowed) {
     struct Case {
         TEditorType kind;
         const char* cell;
+        const char* written;  // nullptr: whatever the editor showed (now, the lower limit)
     };
-    for (const Case& c : {Case{edSpinEdit, "abc"}, Case{edFloatSpinEdit, "abc"}, Case{edDateSpinEdit, "abc"},
-                          Case{edDateEdit, "abc"}, Case{edTimeEdit, "abc"}, Case{edDateTimeEdit, "abc"},
-                          Case{edTrackbarDropDown, "abc"}, Case{edSpinEdit, "7 apples"}}) {
+    for (const Case& c : {Case{edSpinEdit, "abc", "0"}, Case{edSpinEdit, "7 apples", "7"},
+                          Case{edFloatSpinEdit, "abc", nullptr}, Case{edDateSpinEdit, "abc", nullptr},
+                          Case{edDateEdit, "abc", nullptr}, Case{edTimeEdit, "abc", nullptr},
+                          Case{edDateTimeEdit, "abc", nullptr}, Case{edTrackbarDropDown, "abc", nullptr}}) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.cell);
-        g->SetCells(1, 2, QString::fromLatin1(c.cell));
+        const QString original = QString::fromLatin1(c.cell);
+        g->SetCells(1, 2, original);
         ASSERT_NE(Open(c.kind), nullptr);
         g->HideInplaceEdit();
-        EXPECT_EQ(g->Cells(1, 2), QString::fromLatin1(c.cell));
-        // Enter without a change stores the cell's own text as well.
-        Open(c.kind);
-        if (c.kind != edDateTimeEdit) {
-            Key(g->EditorControl(c.kind), ui::VK_RETURN);
-            EXPECT_EQ(g->Cells(1, 2), QString::fromLatin1(c.cell));
+        const QString closed = g->Cells(1, 2);
+        EXPECT_NE(closed, original);
+        if (c.written) {
+            EXPECT_EQ(closed, QString::fromLatin1(c.written));
         }
+        Open(c.kind);
         g->HideInplaceEdit();
+        EXPECT_EQ(g->Cells(1, 2), closed) << "shown as it is, the cell is not written again";
+        // Enter without a change stores what the editor shows as well (the float kind's close
+        // writes the number in the grid's float format, Enter the editor's text).
+        if (c.kind == edFloatSpinEdit) continue;
+        g->SetCells(1, 2, original);
+        Open(c.kind);
+        Key(g->EditorControl(c.kind), ui::VK_RETURN);
+        g->HideInplaceEdit();
+        EXPECT_EQ(g->Cells(1, 2), closed);
         uitest::Flush();
     }
     // A date moved inside MaxDate.
@@ -349,7 +362,7 @@ TEST_F(EditorControls, AnUnchangedFallbackIsNeverWritten) {
     g->SetCells(1, 2, QStringLiteral("05/01/2024"));
     Open(edDateEdit);
     g->HideInplaceEdit();
-    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("05/01/2024"));
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("30/12/2023"));
 }
 
 // Esc in the date-and-time editor brings the whole value back, its time included.

@@ -1,15 +1,21 @@
 // The editor controls the grid makes and prepares for a cell: made on first use (or with the
 // grid), reused, placed, filled with their start value, and the handlers the grid hooks on them.
 #include <QStringList>
+#include <cmath>
+#include <functional>
+#include <utility>
 
 #include "grid/core/html_hint.h"
 #include "grid/dropdowns/drop_down.h"
+#include "grid/editing/combo_editors.h"
 #include "grid/editing/editor_controls.h"
 #include "grid/editing/editor_kinds.h"
 #include "grid/editing/tests/fixture.h"
 #include "grid/editing/tests/grid_fixture.h"
 #include "platform/rtl/conversions.h"
+#include "platform/rtl/dates.h"
 #include "platform/ui/date_time_picker.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/keys.h"
 
 namespace editingtest {
@@ -108,8 +114,11 @@ TEST_F(EditorPreparation, DateStartValue) {
         EXPECT_DOUBLE_EQ(static_cast<double>(static_cast<int>(picker->Date())), expected);
         EXPECT_EQ(picker->Kind(), ui::dtkDate);
         EXPECT_EQ(picker->DateMode(), ui::dmComboBox);
+        // What the picker shows is what the cell holds afterwards; a cell it shows as it is
+        // keeps its own text.
+        const QString shown = picker->Text();
         g->HideInplaceEdit();
-        EXPECT_EQ(g->Cells(1, 2), QString::fromLatin1(c.cell)) << "an unchanged start value is not written";
+        EXPECT_EQ(g->Cells(1, 2), shown);
     }
     picker->SetMinDate(0);
     picker->SetMaxDate(0);
@@ -358,6 +367,88 @@ TEST_F(EditorPreparation, TheRichEditOpensOnTheCellsText) {
     Open(edRichEdit);
     EXPECT_EQ(e->Text(), QStringLiteral("7"));
     g->HideInplaceEdit();
+}
+
+// OnGetEditorProp comes after the start value for the button, edit-button, unit, date, time and
+// date-and-time kinds, so what the handler sets there stays; the spin kind asks it first, so its
+// start value wins over the handler's.
+TEST_F(EditorPreparation, PropertiesSetInOnGetEditorPropStay) {
+    const double day = rtl::EncodeDate(2024, 2, 29);
+    const double time = rtl::EncodeTime(13, 45, 0, 0);
+    struct Case {
+        const char* name;
+        TEditorType kind;
+        std::function<void()> set;
+        std::function<bool()> kept;
+    };
+    const Case cases[] = {
+        {"button caption", edButton, [&] { g->GridButton()->SetCaption(QStringLiteral("Go")); },
+         [&] { return g->GridButton()->Caption() == QStringLiteral("Go"); }},
+        {"edit-button MaxLength", edEditBtn, [&] { g->EditBtn()->SetMaxLength(3); },
+         [&] { return g->EditBtn()->MaxLength() == 3; }},
+        {"unit MaxLength", edUnitEditBtn, [&] { g->UnitEditBtn()->SetMaxLength(4); },
+         [&] { return g->UnitEditBtn()->MaxLength() == 4; }},
+        {"date", edDateEdit, [&] { g->DateTimePicker()->SetDate(day); },
+         [&] { return static_cast<int>(g->DateTimePicker()->Date()) == static_cast<int>(day); }},
+        {"time", edTimeEdit, [&] { g->DateTimePicker()->SetTime(time); },
+         [&] { return std::abs(g->DateTimePicker()->Time() - time) < 1e-6; }},
+        {"date and time", edDateTimeEdit, [&] { g->DateAndTimePicker()->SetDateTime(day + time); },
+         [&] { return std::abs(g->DateAndTimePicker()->DateTime() - (day + time)) < 1e-6; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->OnGetEditorProp = [&](ui::TComponent*, int, int, ui::TComponent*) { c.set(); };
+        Open(c.kind);
+        EXPECT_TRUE(c.kept());
+        g->HideInplaceEdit();
+        g->SetCells(1, 2, QStringLiteral("1:2"));
+    }
+    g->OnGetEditorProp = [&](ui::TComponent*, int, int, ui::TComponent*) { g->SpinEdit()->SetValue(99); };
+    g->SetCells(1, 2, QStringLiteral("7"));
+    Open(edSpinEdit);
+    EXPECT_EQ(g->SpinEdit()->Value(), 7);
+    g->HideInplaceEdit();
+    g->OnGetEditorProp = nullptr;
+}
+
+// AllowEmptyValue: a spin editor the user empties stores an empty cell however the edit ends.
+TEST_F(EditorPreparation, AnEmptiedSpinEditorStoresAnEmptyCell) {
+    auto* other = new ui::TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(0, 270, 100, 22);
+    g->SetOptions(g->Options() | ui::goTabs);
+    g->SpinEdit()->AllowEmptyValue = true;
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"Enter", [] { uitest::PressKey(Qt::Key_Return); }},
+        {"Tab", [] { uitest::PressKey(Qt::Key_Tab); }},
+        {"a click on another cell",
+         [&] {
+             const ui::TRect r = g->CellRect(3, 4);
+             uitest::MouseDown(g, r.Left + 5, r.Top + 5);
+             uitest::MouseUp(g, r.Left + 5, r.Top + 5);
+         }},
+        {"a click on another control",
+         [&] {
+             uitest::MouseDown(other, 5, 5);
+             uitest::MouseUp(other, 5, 5);
+         }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        g->SetCells(1, 2, QStringLiteral("42"));
+        g->SetFocus();
+        auto* spin = static_cast<TGridSpin*>(Open(edSpinEdit));
+        ASSERT_TRUE(spin->Focused());
+        spin->SelectAll();
+        uitest::PressKey(Qt::Key_Backspace);
+        ASSERT_EQ(spin->Text(), QString());
+        end();
+        uitest::Flush();
+        EXPECT_EQ(g->Cells(1, 2), QString());
+        EXPECT_TRUE(g->Col() != 1 || !g->EditMode) << "the edit of the emptied cell ended";
+        if (g->EditMode) g->HideInplaceEdit();
+    }
+    g->SpinEdit()->AllowEmptyValue = false;
 }
 
 }  // namespace
