@@ -1,7 +1,8 @@
 # Sourced by the tests that use a program on a real X server (app/window/tests/xvfb_smoke.sh,
 # tools/dropdown-gallery/xvfb_date_cell.sh), with xvfb_name set to the test's name. Gives the
 # check for the tools (exit 77, skipped, without them), $work (a folder removed at exit), app_pid
-# (the program the test starts; killed at exit) and xvfb_start SIZE (a display of our own).
+# (the program the test starts; killed at exit), xvfb_start SIZE (a display of our own) and
+# xvfb_window NAME LOG (waits for the program's window).
 for tool in Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$xvfb_name: $tool is not installed; skipped"
@@ -37,4 +38,18 @@ xvfb_start() {
   DISPLAY=":$(head -1 "$work/display")"
   export DISPLAY
   for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Waits up to 30 seconds for a visible window named NAME and sets window to it; without one it
+# shows the program's LOG and ends the test as failed.
+xvfb_window() {
+  window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  echo "$xvfb_name: the window \"$1\" did not appear"
+  cat "$2"
+  exit 1
 }

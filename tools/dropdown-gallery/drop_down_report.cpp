@@ -1,5 +1,7 @@
 // The drop-downs' report on the standard output: where each one sits on the form and the value
 // each closing of its pop-up leaves.
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -43,9 +45,17 @@ QString Value(grid::TZvCustomDropDown* d) {
 
 void Report(grid::TZvCustomDropDown* d, const QString& caption) {
     Reported().push_back({d, Name(caption)});
+    // Told once the closing has run to its end: a drop-down brings back its choice after the
+    // base's closing has fired OnDropUp.
     d->OnDropUp = [d, name = Name(caption)](ui::TControl*, bool cancelled) {
-        std::printf("%s|%s|%s\n", qPrintable(name), cancelled ? "cancelled" : "kept", qPrintable(Value(d)));
-        std::fflush(stdout);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [d, name, cancelled] {
+                std::printf("%s|%s|%s\n", qPrintable(name), cancelled ? "cancelled" : "kept",
+                            qPrintable(Value(d)));
+                std::fflush(stdout);
+            },
+            Qt::QueuedConnection);
     };
 }
 

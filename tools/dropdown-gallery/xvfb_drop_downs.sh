@@ -15,7 +15,7 @@ xvfb_name=xvfb_drop_downs
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 
 # Tall enough for the whole gallery and a pop-up below its last row.
-xvfb_start 1280x1400x24
+xvfb_start 1280x1600x24
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
@@ -24,17 +24,7 @@ unset QT_QPA_PLATFORM
 "$gallery" >"$work/gallery.log" 2>&1 &
 app_pid=$!
 
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name "Drop-down gallery" 2>/dev/null | head -1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
-  echo "xvfb_drop_downs: the gallery's window did not appear"
-  cat "$work/gallery.log"
-  exit 1
-fi
+xvfb_window "Drop-down gallery" "$work/gallery.log"
 sleep 1
 
 declare -A EX EY EW EH
@@ -97,8 +87,9 @@ expect() {
 # the mouse, then a key move undone by Esc, then a key move kept by Enter. The points inside a
 # pop-up are its client coordinates (no window manager, so no frame).
 
-# A control drop-down: a list of seasons under the header "Pick a season"; its third item.
-open Control && shot control && at 40 70
+# A control drop-down: a list of seasons (items 13 pixels high) under the header "Pick a season";
+# its third item.
+open Control && shot control && at 40 57
 expect Control "kept|Winter"
 open Control && keys Escape
 expect Control "cancelled|Winter"
@@ -114,10 +105,10 @@ expect "Track bar" "cancelled|9"
 
 # The memo: a click into its text, a line typed after the last one; Esc brings back the whole text,
 # F4 keeps it (Enter breaks a line in the memo).
-open Memo && shot memo && at 60 30 && keys ctrl+End Return L i m e Escape
+open Memo && shot memo && at 60 30 && keys ctrl+End L i m e Return R y e Escape
 expect Memo "cancelled|Paddock notes / Resown in autumn"
-open Memo && at 60 30 && keys ctrl+End Return L i m e F4
-expect Memo "kept|Paddock notes / Resown in autumn / Lime"
+open Memo && at 60 30 && keys ctrl+End L i m e Return R y e F4
+expect Memo "kept|Paddock notes / Resown in autumn / Lime / Rye"
 
 # The detail drop-down (rows of 36 pixels below the header): its first opening shows the rows, and
 # a click on the third chooses it.
@@ -129,7 +120,7 @@ open Detail && keys Up Return
 expect Detail "kept|Paddock 2"
 
 # The multi-column drop-down: its second row.
-open Multi-column && shot multi-column && at 60 60
+open Multi-column && shot multi-column && at 60 80
 expect Multi-column "kept|Paddock 2"
 open Multi-column && keys Down Escape
 expect Multi-column "cancelled|Paddock 2"
@@ -164,36 +155,37 @@ expect "Colour cube" "cancelled|#FFFFFF"
 open "Colour cube" && keys Return
 expect "Colour cube" "kept|#FFFFFF"
 
-# The spectrum: a click on its left edge half-way down, pure red.
-open "Colour spectrum" && shot colour-spectrum && at 3 66
-expect "Colour spectrum" "kept|#FF0000"
+# The spectrum: a click near its left edge half-way down, a red.
+open "Colour spectrum" && shot colour-spectrum && at 14 75
+expect "Colour spectrum" "kept|#FF1800"
 open "Colour spectrum" && keys Escape
-expect "Colour spectrum" "cancelled|#FF0000"
+expect "Colour spectrum" "cancelled|#FF1800"
 open "Colour spectrum" && keys Return
-expect "Colour spectrum" "kept|#FF0000"
+expect "Colour spectrum" "kept|#FF1800"
 
-# The image picker: three images in a row; a click on the first.
-open Image && shot image && at 14 14
+# The image picker: three images in a row below the pop-up's header strip; a click on the first.
+open Image && shot image && at 14 37
 expect Image "kept|image 0"
 open Image && keys Right Escape
 expect Image "cancelled|image 0"
 open Image && keys Right Return
 expect Image "kept|image 1"
 
-# The calculator: its keys clicked with the mouse, Esc and Enter.
-open Calculator && shot calculator && keys Escape
-expect Calculator "cancelled|12,345.5"
+# The calculator: a click on its 7 key, Esc (back to the opening value) and Enter.
+open Calculator && shot calculator && at 56 50 && keys Escape
+expect Calculator "cancelled|12345.50"
 open Calculator && keys Return
-expect Calculator "kept|12,345.5"
+expect Calculator "kept|12345.50"
 
-# The time picker with its clock.
-open Time && shot time && keys Escape
+# The time picker with its clock: a click at three o'clock, Esc (back to the opening time), Enter.
+open Time && shot time && at 150 90 && keys Escape
 expect Time "cancelled|14:35:20"
 open Time && keys Return
 expect Time "kept|14:35:20"
 
-# The grid drop-down: a click on its third data row (rows of 22 pixels under a 25-pixel header).
-open Grid && shot grid && at 40 $((1 + 25 + 2 * 22 + 11))
+# The grid drop-down: a click on its third data row (rows of 22 pixels under the pop-up's header
+# strip and the grid's 25-pixel header row).
+open Grid && shot grid && at 40 $((1 + 22 + 25 + 2 * 22 + 11))
 expect Grid "kept|Banana"
 open Grid && keys Down Escape
 expect Grid "cancelled|Banana"
