@@ -171,11 +171,11 @@ expect Image "cancelled|image 0"
 open Image && keys Right Return
 expect Image "kept|image 1"
 
-# The calculator: a click on its 7 key, Esc (back to the opening value) and Enter.
-open Calculator && shot calculator && at 56 50 && keys Escape
-expect Calculator "cancelled|12345.50"
-open Calculator && keys Return
-expect Calculator "kept|12345.50"
+# The calculator: a click on its 7 key kept with Enter, then Esc.
+open Calculator && shot calculator && at 56 50 && keys Return
+expect Calculator "kept|7.00"
+open Calculator && keys Escape
+expect Calculator "cancelled|7.00"
 
 # The time picker with its clock: a click at three o'clock, Esc (back to the opening time), Enter.
 open Time && shot time && at 150 90 && keys Escape
