@@ -75,22 +75,14 @@ QString ColorToWebColorName(TColor color) {
 
 // ---- the picker ---------------------------------------------------------------------------------
 
-TVidAzeriRurizaVavaDezi::TVidAzeriRurizaVavaDezi(TComponent* owner) : TZvCustomDropDown(owner) {
+TVidAzeriRurizaVavaDezi::TVidAzeriRurizaVavaDezi(TComponent* owner)
+    : TZvCustomDropDown(owner), FTypeAhead(this) {
     FColors.OnChange = [] {};  // list edits reach the pop-up at its next synchronisation
-    FKeyTimer = new TTimer(this);
-    FKeyTimer->SetEnabled(false);
-    FKeyTimer->SetInterval(500);
-    FKeyTimer->SetOnTimer([this](TTimer* t) {
-        t->SetEnabled(false);
-        FCurSearch.clear();
-    });
     FDesignTime = (ComponentState() & csDesigning) && !(ComponentState() & csLoading);
 }
 
 TVidAzeriRurizaVavaDezi::~TVidAzeriRurizaVavaDezi() {
     FDestroying = true;
-    FKeyTimer->SetEnabled(false);
-    FKeyTimer->SetOnTimer(nullptr);
     if (FSelector) {
         FSelector->OnItemSelect = nullptr;
         FSelector->OnDrawItem = nullptr;
@@ -102,6 +94,9 @@ TVidAzeriRurizaVavaDezi::~TVidAzeriRurizaVavaDezi() {
 
 void TVidAzeriRurizaVavaDezi::AfterConstruction() {
     TZvCustomDropDown::AfterConstruction();
+    // The base's look, applied on the finished object, leaves the item colours alone: they keep
+    // the appearance's own preset until a look is chosen.
+    FItemAppearance.Assign(TItemAppearance());
     SetEditorEnabled(false);
     SetDropDownEnabled(true);
     SetDropDownHeight(200);
@@ -367,17 +362,7 @@ void TVidAzeriRurizaVavaDezi::UpdateDropDownSize() {
             TZvCustomDropDown::UpdateDropDownSize();
             return;
         }
-        FSelector->SetAlign(alNone);
-        int w = 0, h = 0;
-        FSelector->GetSelectorPanelSize(w, h);
-        if (DropDownWidth() >= 1) w = DropDownWidth();
-        if (DropDownHeight() >= 1) h = DropDownHeight();
-        FSelector->SetBounds(FSelector->Left(), FSelector->Top(), w, h);
-        TZvCustomDropDown::UpdateDropDownSize();
-        if (FSelector->VertScrollBar().IsScrollBarVisible())
-            FDropDownForm->SetBounds(FDropDownForm->Left(), FDropDownForm->Top(),
-                                     FDropDownForm->Width() + GetSystemMetrics(SM_CXVSCROLL),
-                                     FDropDownForm->Height());
+        SizePopupAroundSelector(*this, *FSelector);
         return;
     }
     TControl* content = FStyle == csDiscrete    ? static_cast<TControl*>(FPalette)
@@ -508,12 +493,20 @@ void TVidAzeriRurizaVavaDezi::PaintEdit() {
 
 // ---- keys and the wheel -------------------------------------------------------------------------
 
-void TVidAzeriRurizaVavaDezi::SelectOnSelector(int target) {
-    if (!FSelector || target < 0 || target >= FSelector->Items().Count()) return;
-    FInternalCall = true;
-    FSelector->SetItemIndex(target);
-    FInternalCall = false;
-    FSelector->ScrollItemInView(target);
+TSelectorMoves TVidAzeriRurizaVavaDezi::Moves() {
+    return {*FSelector,
+            FInternalCall,
+            [this] { return FItemIndex; },
+            DroppedDown(),
+            EditorEnabled(),
+            Columns,
+            [this] {
+                if (FSelector->Items().Count() != FColors.Count()) SyncItemSelector();
+                return FSelector->GetVisibleItemCount();
+            },
+            [this](TItemWalk walk) {
+                if (const auto i = WalkItemIndex(FItemIndex, FColors.Count(), walk)) SetItemIndex(*i);
+            }};
 }
 
 void TVidAzeriRurizaVavaDezi::WMKeyDown(TMessage& m) {
@@ -534,83 +527,13 @@ void TVidAzeriRurizaVavaDezi::WMKeyDown(TMessage& m) {
     if (GetKeyState(VK_MENU) < 0 || !Enabled()) return;
     const bool open = DroppedDown();
     if (FStyle == csList && FSelector) {
-        auto resyncAndCount = [&]() {
-            if (FSelector->Items().Count() != FColors.Count()) SyncItemSelector();
-            return FSelector->GetVisibleItemCount();
-        };
-        switch (key) {
-            case VK_RETURN:
-                if (!enterHandled && OnSelect) OnSelect(this);
-                return;
-            case VK_PRIOR: {
-                const int n = resyncAndCount();
-                if (n > 0) SelectOnSelector(std::max(0, FItemIndex - n));
-                return;
-            }
-            case VK_NEXT: {
-                const int n = resyncAndCount();
-                if (n > 0) SelectOnSelector(std::min(FItemIndex + n, FColors.Count() - 1));
-                return;
-            }
-            case VK_END:
-                if (open) {
-                    FInternalCall = true;
-                    FSelector->SelectLast();
-                    FInternalCall = false;
-                } else if (FColors.Count() > 0) {
-                    SetItemIndex(FColors.Count() - 1);
-                }
-                return;
-            case VK_HOME:
-                if (open) {
-                    FInternalCall = true;
-                    FSelector->SelectFirst();
-                    FInternalCall = false;
-                } else if (FColors.Count() > 0) {
-                    SetItemIndex(0);
-                }
-                return;
-            case VK_LEFT:
-            case VK_RIGHT:
-                if (open && !EditorEnabled()) {
-                    FInternalCall = true;
-                    if (key == VK_LEFT)
-                        FSelector->SelectPrevious();
-                    else
-                        FSelector->SelectNext();
-                    FInternalCall = false;
-                }
-                return;
-            case VK_UP:
-                if (open) {
-                    const int target = FItemIndex < 0 ? 0 : FItemIndex - Columns;
-                    if (target >= 0) SelectOnSelector(target);
-                } else if (FColors.Count() > 0) {
-                    if (FItemIndex < 0)
-                        SetItemIndex(0);
-                    else if (FItemIndex - 1 >= 0)
-                        SetItemIndex(FItemIndex - 1);
-                }
-                return;
-            case VK_DOWN:
-                if (open) {
-                    SelectOnSelector(FItemIndex < 0 ? 0 : FItemIndex + Columns);
-                } else if (FColors.Count() > 0) {
-                    if (FItemIndex < 0)
-                        SetItemIndex(0);
-                    else if (FItemIndex + 1 < FColors.Count())
-                        SetItemIndex(FItemIndex + 1);
-                }
-                return;
-            default: break;
+        if (key == VK_RETURN) {
+            if (!enterHandled && OnSelect) OnSelect(this);
+            return;
         }
-        if (GetKeyState(VK_CONTROL) < 0 || typed.isEmpty()) return;
-        FCurSearch += typed;
-        FInternalCall = true;
-        FSelector->LookupItem(FCurSearch);
-        FInternalCall = false;
+        if (MoveBySelectorKey(key, Moves()) || GetKeyState(VK_CONTROL) < 0 || typed.isEmpty()) return;
+        FTypeAhead.Add(typed, *FSelector, &FInternalCall);
         if (FSelector->ItemIndex() != FItemIndex) SetItemIndex(FSelector->ItemIndex());
-        FKeyTimer->SetEnabled(true);
         return;
     }
     if (FStyle == csDiscrete && FPalette) {
@@ -623,43 +546,24 @@ void TVidAzeriRurizaVavaDezi::WMKeyDown(TMessage& m) {
 
 void TVidAzeriRurizaVavaDezi::SelectNextValue() {
     TZvCustomDropDown::SelectNextValue();
-    if (!Enabled() || ReadOnly()) return;
-    if (FStyle == csList && FSelector) {
-        if (DroppedDown()) {
-            FSelector->HotNext();
-        } else {
-            FInternalCall = true;
-            FSelector->SelectNext();
-            FInternalCall = false;
-        }
-    } else if (FStyle == csDiscrete && FPalette) {
-        if (DroppedDown()) {
-            FPalette->HotNext();
-        } else {
-            FInternalCall = true;
-            FPalette->SelectNext();
-            FInternalCall = false;
-        }
-    }
+    Wheel(true);
 }
 
 void TVidAzeriRurizaVavaDezi::SelectPreviousValue() {
     TZvCustomDropDown::SelectPreviousValue();
+    Wheel(false);
+}
+
+void TVidAzeriRurizaVavaDezi::Wheel(bool down) {
     if (!Enabled() || ReadOnly()) return;
     if (FStyle == csList && FSelector) {
-        if (DroppedDown()) {
-            FSelector->HotPrevious();
-        } else {
-            FInternalCall = true;
-            FSelector->SelectPrevious();
-            FInternalCall = false;
-        }
+        SelectorWheel(*FSelector, FInternalCall, DroppedDown(), down);
     } else if (FStyle == csDiscrete && FPalette) {
         if (DroppedDown()) {
-            FPalette->HotPrevious();
+            down ? FPalette->HotNext() : FPalette->HotPrevious();
         } else {
             FInternalCall = true;
-            FPalette->SelectPrevious();
+            down ? FPalette->SelectNext() : FPalette->SelectPrevious();
             FInternalCall = false;
         }
     }

@@ -279,7 +279,7 @@ public:
     TCustomColorSelector* Palette() const { return FPalette; }
     TZvColorCubePanel* Cube() const { return FCube; }
     TZvColorSpectrumPanel* Spectrum() const { return FSpectrum; }
-    QString CurSearch() const { return FCurSearch; }
+    QString CurSearch() const { return FTypeAhead.Text(); }
 
     void CreateDropDownForm() override;
     void BeforeDropDown() override;
@@ -308,7 +308,8 @@ private:
     void PaletteItemSelect();
     void CubeSelect();
     void SpectrumSelect();
-    void SelectOnSelector(int target);
+    TSelectorMoves Moves();
+    void Wheel(bool down);
     void SizeAroundContent(ui::TControl* content);
     void PaintEdit();
     TColorItems FColors;
@@ -317,8 +318,7 @@ private:
     TCustomColorSelector* FPalette = nullptr;
     TZvColorCubePanel* FCube = nullptr;
     TZvColorSpectrumPanel* FSpectrum = nullptr;
-    ui::TTimer* FKeyTimer = nullptr;
-    QString FCurSearch;
+    TTypeAhead FTypeAhead;
     int FItemIndex = -1, FOldItemIndex = -1;
     ui::TColor FSelectedColor = ui::clNone, FOldSelectedColor = ui::clNone;
     TColorSelectionStyle FStyle = csList;

@@ -4,7 +4,7 @@ namespace grid {
 
 void TZivUziveriRaviRovi::Loaded() {
     TDuvAdevAvoz::Loaded();
-    if (!(ComponentState() & ui::csDesigning)) PlaceDropDownControl();
+    if (!(ComponentState() & ui::csDesigning)) DockControl();
 }
 
 }  // namespace grid

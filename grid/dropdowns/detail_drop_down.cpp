@@ -65,22 +65,13 @@ int TDetailItems::IndexOf(const QString& value) const {
 
 // ---- the drop-down ------------------------------------------------------------------------------
 
-TDerOvurarIzazAziv::TDerOvurarIzazAziv(TComponent* owner) : TZvCustomDropDown(owner) {
+TDerOvurarIzazAziv::TDerOvurarIzazAziv(TComponent* owner) : TZvCustomDropDown(owner), FTypeAhead(this) {
     FItems.OnChange = [] {};
-    FKeyTimer = new TTimer(this);
-    FKeyTimer->SetEnabled(false);
-    FKeyTimer->SetInterval(500);
-    FKeyTimer->SetOnTimer([this](TTimer* t) {
-        t->SetEnabled(false);
-        FCurSearch.clear();
-    });
     FCaptionFont.Assign(Font());
     FNotesFont.Assign(Font());
 }
 
 TDerOvurarIzazAziv::~TDerOvurarIzazAziv() {
-    FKeyTimer->SetEnabled(false);
-    FKeyTimer->SetOnTimer(nullptr);
     if (FItemSelector) {
         FItemSelector->OnItemSelect = nullptr;
         FItemSelector->OnDrawItem = nullptr;
@@ -91,6 +82,9 @@ TDerOvurarIzazAziv::~TDerOvurarIzazAziv() {
 
 void TDerOvurarIzazAziv::AfterConstruction() {
     TZvCustomDropDown::AfterConstruction();
+    // The base's look, applied on the finished object, leaves the item colours alone: they keep
+    // the appearance's own preset until a look is chosen.
+    FItemAppearance.Assign(TItemAppearance());
     SetEditorEnabled(true);
     SetDropDownEnabled(true);
 }
@@ -197,7 +191,12 @@ void TDerOvurarIzazAziv::UpdateDropDownSize() {
 
 void TDerOvurarIzazAziv::DoShowDropDown() {
     TZvCustomDropDown::DoShowDropDown();
-    if (DroppedDown() && FItemSelector && FItemSelector->CanFocus()) FItemSelector->SetFocus();
+    if (!DroppedDown() || !FItemSelector) return;
+    // The rows take the pop-up's width (RowSize), which is only known now that the pop-up is
+    // placed and shown: at the first opening no resize of the selector has laid them out yet.
+    FItemSelector->UpdateSelectorPanel();
+    FItemSelector->ScrollItemInView(FItemSelector->ItemIndex());
+    if (FItemSelector->CanFocus()) FItemSelector->SetFocus();
 }
 
 void TDerOvurarIzazAziv::DropDownFormSizing() {
@@ -274,14 +273,6 @@ void TDerOvurarIzazAziv::ItemChosen() {
         SelectAll();
     }
     if (!FInternalCall) DoHideDropDown(false);
-}
-
-void TDerOvurarIzazAziv::SelectOnSelector(int v) {
-    if (!FItemSelector || v < 0 || v >= FItemSelector->Items().Count()) return;
-    FInternalCall = true;
-    FItemSelector->SetItemIndex(v);
-    FInternalCall = false;
-    FItemSelector->ScrollItemInView(v);
 }
 
 void TDerOvurarIzazAziv::SetSelectionColorStyle(TSelectionColorStyle value) {
@@ -372,99 +363,45 @@ void TDerOvurarIzazAziv::KeyUp(std::uint16_t& key, TShiftState shift) {
 
 // ---- keys ---------------------------------------------------------------------------------------
 
+TSelectorMoves TDerOvurarIzazAziv::Moves() {
+    return {*FItemSelector,
+            FInternalCall,
+            [this] { return FItemSelector->ItemIndex(); },
+            DroppedDown(),
+            EditorEnabled(),
+            1,
+            [this] {
+                if (FItemSelector->Items().Count() != FItems.Count()) LoadSelector();
+                return FItemSelector->GetVisibleItemCount();
+            },
+            [this](TItemWalk walk) {
+                // Home and End choose only in an edit that takes no typing (else they move the caret).
+                if ((walk == TItemWalk::First || walk == TItemWalk::Last) && EditorEnabled()) return;
+                if (const auto i = WalkItemIndex(FItemIndex, FItems.Count(), walk)) SetItemIndex(*i);
+            }};
+}
+
 void TDerOvurarIzazAziv::WMKeyDown(TMessage& m) {
     const auto key = static_cast<std::uint16_t>(m.WParam);
     const bool open = DroppedDown();
-    if (Enabled() && GetKeyState(VK_MENU) >= 0) {
-        auto reloadAndCount = [&]() {
-            if (FItemSelector->Items().Count() != FItems.Count()) LoadSelector();
-            return FItemSelector->GetVisibleItemCount();
-        };
-        auto internal = [&](void (TZvCustomItemSelector::*step)()) {
-            FInternalCall = true;
-            (FItemSelector->*step)();
-            FInternalCall = false;
-        };
-        switch (key) {
-            case VK_PRIOR:
-                if (FItemSelector) {
-                    const int n = reloadAndCount();
-                    if (n >= 1) {
-                        int v = FItemSelector->ItemIndex() - n;
-                        if (v < 1) v = 0;
-                        SelectOnSelector(v);
-                    }
-                }
-                break;
-            case VK_NEXT:
-                if (FItemSelector) {
-                    const int n = reloadAndCount();
-                    if (n >= 1)
-                        SelectOnSelector(
-                            std::min(FItemSelector->ItemIndex() + n, FItemSelector->Items().Count() - 1));
-                }
-                break;
-            case VK_END:
-            case VK_HOME:
-                if (open && FItemSelector)
-                    internal(key == VK_END ? &TZvCustomItemSelector::SelectLast
-                                           : &TZvCustomItemSelector::SelectFirst);
-                else if (!open && !EditorEnabled())
-                    key == VK_END ? SelectLast() : SelectFirst();
-                break;
-            case VK_LEFT:
-            case VK_RIGHT:
-                if (open && !EditorEnabled() && FItemSelector)
-                    internal(key == VK_LEFT ? &TZvCustomItemSelector::SelectPrevious
-                                            : &TZvCustomItemSelector::SelectNext);
-                break;
-            case VK_UP:
-            case VK_DOWN:
-                if (open && FItemSelector) {
-                    const int cur = FItemSelector->ItemIndex();
-                    const int v = cur < 0 ? 0 : cur + (key == VK_UP ? -1 : 1);
-                    if (v >= 0) SelectOnSelector(v);
-                    Invalidate();
-                } else if (!open) {
-                    key == VK_UP ? SelectPrevious() : SelectNext();
-                }
-                break;
-            default:
-                if (GetKeyState(VK_CONTROL) >= 0 && FItemSelector) {
-                    const QString typed = TypeAheadText();
-                    if (!typed.isEmpty()) {
-                        FCurSearch += typed;
-                        FItemSelector->LookupItem(FCurSearch);
-                        FKeyTimer->SetEnabled(true);
-                    }
-                }
-                break;
-        }
-        if (open && (key == VK_PRIOR || key == VK_NEXT || key == VK_LEFT || key == VK_RIGHT || key == VK_UP ||
-                     key == VK_DOWN))
-            return;
+    if (Enabled() && GetKeyState(VK_MENU) >= 0 && FItemSelector) {
+        const bool moving = MoveBySelectorKey(key, Moves());
+        if (!moving && GetKeyState(VK_CONTROL) >= 0) FTypeAhead.Add(TypeAheadText(), *FItemSelector, nullptr);
+        if (moving && open && (key == VK_UP || key == VK_DOWN)) Invalidate();
+        // While open, the page and arrow keys are the list's alone.
+        if (moving && open && key != VK_HOME && key != VK_END) return;
     }
     TZvCustomDropDown::WMKeyDown(m);
 }
 
 void TDerOvurarIzazAziv::SelectNextValue() {
     TZvCustomDropDown::SelectNextValue();
-    if (DroppedDown() && FItemSelector) {
-        const int cur = FItemSelector->ItemIndex();
-        SelectOnSelector(cur < 0 ? 0 : cur + 1);
-    } else if (!DroppedDown()) {
-        SelectNext();
-    }
+    if (FItemSelector) MoveBySelectorKey(VK_DOWN, Moves());
 }
 
 void TDerOvurarIzazAziv::SelectPreviousValue() {
     TZvCustomDropDown::SelectPreviousValue();
-    if (DroppedDown() && FItemSelector) {
-        const int cur = FItemSelector->ItemIndex();
-        SelectOnSelector(cur < 0 ? 0 : cur - 1);
-    } else if (!DroppedDown()) {
-        SelectPrevious();
-    }
+    if (FItemSelector) MoveBySelectorKey(VK_UP, Moves());
 }
 
 }  // namespace grid

@@ -85,7 +85,7 @@ public:
     void SelectPrevious();
 
     TZvCustomItemSelector* ItemSelector() const { return FItemSelector; }
-    QString CurSearch() const { return FCurSearch; }
+    QString CurSearch() const { return FTypeAhead.Text(); }
     bool WorkMode() const { return FWorkMode; }
 
     void CreateDropDownForm() override;
@@ -109,14 +109,13 @@ protected:
 private:
     void LoadSelector();
     void ItemChosen();
-    void SelectOnSelector(int v);
+    TSelectorMoves Moves();
     void DrawRow(ui::TCanvas& canvas, ui::TRect r, int index);
     void RowSize(ui::TSize& size);
     TDetailItems FItems;
     TItemAppearance FItemAppearance;
     TZvCustomItemSelector* FItemSelector = nullptr;
-    ui::TTimer* FKeyTimer = nullptr;
-    QString FCurSearch;
+    TTypeAhead FTypeAhead;
     int FItemIndex = -1, FOldItemIndex = -1;
     ui::TFont FCaptionFont, FNotesFont;
     bool FInternalCall = false;

@@ -151,18 +151,22 @@ void TZvCustomDropDown::FocusDropDownControl() {
     if (c && c->TabStop() && c->CanFocus() && !c->Focused()) c->SetFocus();
 }
 
-void TZvCustomDropDown::PlaceDropDownControl() {
+void TZvCustomDropDown::DockControl() {
     if (!FControl || !FDropDownForm) return;
     if (FControl->Align() != alClient && !FDropDownForm->Visible()) {
         // The hidden pop-up first takes the control's size around it (with the border and the
         // strips that will show), so docking it in the client area keeps the size the control was
-        // given: that size sets the automatic pop-up size.
-        int h = FControl->Height() + 2 * DropDownBorderWidth;
-        if (FDropDownHeader->Visible()) h += FDropDownHeader->Height;
-        if (FDropDownFooter->Visible()) h += FDropDownFooter->Height;
+        // given: that size sets the automatic pop-up size. (At an opening the pop-up is already
+        // sized, UpdateDropDownSize, and the docking alone follows.)
         FDropDownForm->SetBounds(FDropDownForm->Left(), FDropDownForm->Top(),
-                                 FControl->Width() + 2 * DropDownBorderWidth, h);
+                                 FControl->Width() + 2 * DropDownBorderWidth,
+                                 FControl->Height() + 2 * DropDownBorderWidth + StripsHeight());
     }
+    PlaceDropDownControl();
+}
+
+void TZvCustomDropDown::PlaceDropDownControl() {
+    if (!FControl || !FDropDownForm) return;
     FControl->SetParent(FDropDownForm);
     const int top = FDropDownHeader->Visible() ? FDropDownHeader->Height + 2 : DropDownBorderWidth;
     FControl->SetTop(top);
@@ -307,7 +311,7 @@ void TZvCustomDropDown::SetControl(TControl* v) {
     if (v) {
         v->FreeNotification(this);
         // A control assigned while loading is docked when loading ends (Loaded).
-        if (!(ComponentState() & (csDesigning | csLoading))) PlaceDropDownControl();
+        if (!(ComponentState() & (csDesigning | csLoading))) DockControl();
     }
 }
 
@@ -471,12 +475,13 @@ void TZvCustomDropDown::KeyPress(char16_t& key) {
 }
 
 void TZvCustomDropDown::WantSpecialKey(TMessage& m) {
+    // An edit on no form answers nothing: no key is special to it.
     TForm* form = GetParentForm(this);
-    if (!form) {
-        TCustomMaskEdit::WndProc(m);
-        return;
-    }
+    if (!form) return;
     bool escStill = m.WParam == VK_ESCAPE;
+    // While the pop-up is open the Esc is the pop-up's alone: it is neither handed to the parent
+    // (a grid would end its cell edit, cancelling it, with the same key) nor left to the form's
+    // cancel button; the edit claims it below and its key-down closes the pop-up, cancelling.
     if (m.WParam == VK_ESCAPE && CanUndoEdits && !form->KeyPreview && !FDroppedDown) {
         SelectAll();
         SetModified(false);

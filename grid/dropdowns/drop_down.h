@@ -451,6 +451,8 @@ public:
     TZvFooter* Footer() const { return FFooter; }
     TZvHeader* Header() const { return FHeader; }
     TZvCustomDropDown* DuvAdevAvoz = nullptr;
+    // The form's bottom-right 10 pixels resize it; off unless the program turns it on (the
+    // footer's size grip follows the edit's DropDownSizeable instead).
     bool Sizeable = false;
     bool CancelOnDeActivate = true;
     bool BlockActivate = false;
@@ -545,6 +547,8 @@ public:
     TDropDownForm* DropDownForm() const { return FDropDownForm; }
     TDropDownEditButton* Button() const { return FButton; }
     ui::TControl* Control() const { return FControl; }
+    // Stores the content control and, outside design time and loading, docks it keeping its size
+    // (DockControl).
     void SetControl(ui::TControl* v);
     int UserDropDownWidth() const { return FUserDropDownWidth; }
     int UserDropDownHeight() const { return FUserDropDownHeight; }
@@ -724,6 +728,9 @@ protected:
     void Loaded() override;
     void DrawControlBorder();
     bool IsHot() const;
+    // Docks the content control (PlaceDropDownControl); a hidden pop-up first takes the control's
+    // size around it, so the control keeps the size it was given.
+    void DockControl();
 
     TDropDownForm* FDropDownForm = nullptr;
     TDropDownEditButton* FButton = nullptr;

@@ -82,7 +82,6 @@ void TDropDownForm::InitializeAndUpdate() {
         FFooter->OnDrawBackGround = e.OnDrawFooter;
         FFooter->OnGetText = e.OnGetFooterText;
     }
-    Sizeable = e.DropDownSizeable;
 }
 
 void TDropDownForm::Deactivated(std::uintptr_t activated) {

@@ -328,7 +328,15 @@ TCustomZvGridDropDown::~TCustomZvGridDropDown() {
 
 void TCustomZvGridDropDown::AfterConstruction() {
     FItems = CreateItems();
+    // The base applies its look to the finished object, but the colours this drop-down's own
+    // construction gives come after the base's look and hold over it: a white pop-up, the
+    // header's white-to-grey gradient and the line colours of the colour style.
+    const TColor color = DropDownColor, header = HeaderColor, headerTo = HeaderColorTo;
     TZvCustomDropDown::AfterConstruction();
+    DropDownColor = color;
+    HeaderColor = header;
+    HeaderColorTo = headerTo;
+    SetSelectionColorStyle(scOffice2007);
     if ((ComponentState() & csDesigning) && !(Owner() && (Owner()->ComponentState() & csLoading)))
         for (int i = 0; i < 3; ++i) FColumns.Add();
 }

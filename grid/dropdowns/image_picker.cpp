@@ -59,20 +59,12 @@ void TImageItems::Assign(const TImageItems& source) {
 
 // ---- the picker ---------------------------------------------------------------------------------
 
-TZezAdiveVediziReraDari::TZezAdiveVediziReraDari(TComponent* owner) : TZvCustomDropDown(owner) {
+TZezAdiveVediziReraDari::TZezAdiveVediziReraDari(TComponent* owner)
+    : TZvCustomDropDown(owner), FTypeAhead(this) {
     FItems.OnChange = [] {};  // item edits reach the pop-up at its next synchronisation
-    FKeyTimer = new TTimer(this);
-    FKeyTimer->SetEnabled(false);
-    FKeyTimer->SetInterval(500);
-    FKeyTimer->SetOnTimer([this](TTimer* t) {
-        t->SetEnabled(false);
-        FCurSearch.clear();
-    });
 }
 
 TZezAdiveVediziReraDari::~TZezAdiveVediziReraDari() {
-    FKeyTimer->SetEnabled(false);
-    FKeyTimer->SetOnTimer(nullptr);
     if (FSelector) {
         FSelector->OnItemSelect = nullptr;
         FSelector->OnDrawItem = nullptr;
@@ -81,6 +73,9 @@ TZezAdiveVediziReraDari::~TZezAdiveVediziReraDari() {
 
 void TZezAdiveVediziReraDari::AfterConstruction() {
     TZvCustomDropDown::AfterConstruction();
+    // The base's look, applied on the finished object, leaves the item colours alone: they keep
+    // the appearance's own preset until a look is chosen.
+    FItemAppearance.Assign(TItemAppearance());
     SetEditorEnabled(false);
     SetDropDownEnabled(true);
     SetCursor(crArrow);
@@ -215,17 +210,7 @@ void TZezAdiveVediziReraDari::UpdateDropDownSize() {
         TZvCustomDropDown::UpdateDropDownSize();
         return;
     }
-    FSelector->SetAlign(alNone);
-    int w = 0, h = 0;
-    FSelector->GetSelectorPanelSize(w, h);
-    if (DropDownWidth() >= 1) w = DropDownWidth();
-    if (DropDownHeight() >= 1) h = DropDownHeight();
-    FSelector->SetBounds(FSelector->Left(), FSelector->Top(), w, h);
-    TZvCustomDropDown::UpdateDropDownSize();
-    if (FSelector->VertScrollBar().IsScrollBarVisible())
-        FDropDownForm->SetBounds(FDropDownForm->Left(), FDropDownForm->Top(),
-                                 FDropDownForm->Width() + GetSystemMetrics(SM_CXVSCROLL),
-                                 FDropDownForm->Height());
+    SizePopupAroundSelector(*this, *FSelector);
 }
 
 void TZezAdiveVediziReraDari::SelectorItemSelect() {
@@ -282,16 +267,25 @@ void TZezAdiveVediziReraDari::PaintEdit() {
 
 // ---- keys and the wheel -------------------------------------------------------------------------
 
-void TZezAdiveVediziReraDari::SelectOnSelector(int target) {
-    if (!FSelector || target < 0 || target >= FSelector->Items().Count()) return;
-    FInternalCall = true;
-    FSelector->SetItemIndex(target);
-    FInternalCall = false;
-    FSelector->ScrollItemInView(target);
+TSelectorMoves TZezAdiveVediziReraDari::Moves() {
+    return {*FSelector,
+            FInternalCall,
+            [this] { return FItemIndex; },
+            DroppedDown(),
+            EditorEnabled(),
+            Columns,
+            [this] {
+                if (FSelector->Items().Count() != FItems.Count()) SyncItemSelector();
+                return FSelector->GetVisibleItemCount();
+            },
+            [this](TItemWalk walk) {
+                if (const auto i = WalkItemIndex(FItemIndex, FItems.Count(), walk)) SetItemIndex(*i);
+            }};
 }
 
 void TZezAdiveVediziReraDari::WMKeyDown(TMessage& m) {
     const auto key = static_cast<std::uint16_t>(m.WParam);
+    // The character the key types, read before the base may act on the key.
     const QString typed = TypeAheadText();
     bool enterHandled = false;
     if (Enabled() && DroppedDown() && key == VK_RETURN && FSelector && FSelector->ItemHot() >= 0) {
@@ -300,94 +294,22 @@ void TZezAdiveVediziReraDari::WMKeyDown(TMessage& m) {
     }
     TZvCustomDropDown::WMKeyDown(m);
     if (GetKeyState(VK_MENU) < 0 || !Enabled() || !FSelector) return;
-    const bool open = DroppedDown();
-    auto resyncAndCount = [&]() {
-        if (FSelector->Items().Count() != FItems.Count()) SyncItemSelector();
-        return FSelector->GetVisibleItemCount();
-    };
-    auto internal = [&](void (TZvCustomItemSelector::*step)()) {
-        FInternalCall = true;
-        (FSelector->*step)();
-        FInternalCall = false;
-    };
-    switch (key) {
-        case VK_RETURN:
-            if (!enterHandled && OnSelect) OnSelect(this);
-            return;
-        case VK_PRIOR: {
-            const int n = resyncAndCount();
-            if (n >= 1) SelectOnSelector(std::max(0, FItemIndex - n));
-            return;
-        }
-        case VK_NEXT: {
-            const int n = resyncAndCount();
-            if (n >= 1) SelectOnSelector(std::min(FItemIndex + n, FItems.Count() - 1));
-            return;
-        }
-        case VK_END:
-            if (open)
-                internal(&TZvCustomItemSelector::SelectLast);
-            else
-                SelectLast();
-            return;
-        case VK_HOME:
-            if (open)
-                internal(&TZvCustomItemSelector::SelectFirst);
-            else
-                SelectFirst();
-            return;
-        case VK_LEFT:
-            if (open && !EditorEnabled()) internal(&TZvCustomItemSelector::SelectPrevious);
-            return;
-        case VK_RIGHT:
-            if (open && !EditorEnabled()) internal(&TZvCustomItemSelector::SelectNext);
-            return;
-        case VK_UP:
-            if (open) {
-                const int target = FItemIndex < 0 ? 0 : FItemIndex - Columns;
-                if (target >= 0) SelectOnSelector(target);
-            } else {
-                SelectPrevious();
-            }
-            return;
-        case VK_DOWN:
-            if (open)
-                SelectOnSelector(FItemIndex < 0 ? 0 : FItemIndex + Columns);
-            else
-                SelectNext();
-            return;
-        default: break;
+    if (key == VK_RETURN) {
+        if (!enterHandled && OnSelect) OnSelect(this);
+        return;
     }
-    if (GetKeyState(VK_CONTROL) < 0 || typed.isEmpty()) return;
-    FCurSearch += typed;
-    FInternalCall = true;
-    FSelector->LookupItem(FCurSearch);
-    FInternalCall = false;
-    FKeyTimer->SetEnabled(true);
+    if (MoveBySelectorKey(key, Moves()) || GetKeyState(VK_CONTROL) < 0) return;
+    FTypeAhead.Add(typed, *FSelector, &FInternalCall);
 }
 
 void TZezAdiveVediziReraDari::SelectNextValue() {
     TZvCustomDropDown::SelectNextValue();
-    if (!Enabled() || ReadOnly() || !FSelector) return;
-    if (DroppedDown()) {
-        FSelector->HotNext();
-    } else {
-        FInternalCall = true;
-        FSelector->SelectNext();
-        FInternalCall = false;
-    }
+    if (Enabled() && !ReadOnly() && FSelector) SelectorWheel(*FSelector, FInternalCall, DroppedDown(), true);
 }
 
 void TZezAdiveVediziReraDari::SelectPreviousValue() {
     TZvCustomDropDown::SelectPreviousValue();
-    if (!Enabled() || ReadOnly() || !FSelector) return;
-    if (DroppedDown()) {
-        FSelector->HotPrevious();
-    } else {
-        FInternalCall = true;
-        FSelector->SelectPrevious();
-        FInternalCall = false;
-    }
+    if (Enabled() && !ReadOnly() && FSelector) SelectorWheel(*FSelector, FInternalCall, DroppedDown(), false);
 }
 
 }  // namespace grid

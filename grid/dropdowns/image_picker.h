@@ -81,7 +81,7 @@ public:
     void SelectPrevious();
 
     TZvCustomItemSelector* ItemSelector() const { return FSelector; }
-    QString CurSearch() const { return FCurSearch; }
+    QString CurSearch() const { return FTypeAhead.Text(); }
 
     void CreateDropDownForm() override;
     void BeforeDropDown() override;
@@ -101,13 +101,12 @@ private:
     void SyncItemSelector();
     void RebuildSelectorItems();
     void SelectorItemSelect();
-    void SelectOnSelector(int target);
+    TSelectorMoves Moves();
     void PaintEdit();
     TImageItems FItems;
     TItemAppearance FItemAppearance;
     TZvCustomItemSelector* FSelector = nullptr;
-    ui::TTimer* FKeyTimer = nullptr;
-    QString FCurSearch;
+    TTypeAhead FTypeAhead;
     int FItemIndex = -1, FOldItemIndex = -1;
     bool FInternalCall = false;
 };

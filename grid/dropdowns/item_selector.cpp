@@ -9,6 +9,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/hints.h"
 #include "platform/ui/image_list.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/timers.h"
 
 #include <algorithm>
 
@@ -159,6 +161,114 @@ std::optional<int> WalkItemIndex(int index, int count, TItemWalk walk) {
     return std::nullopt;
 }
 
+// ---- what the item-selector drop-downs share ----------------------------------------------------
+
+TTypeAhead::TTypeAhead(TComponent* owner) : FTimer(new TTimer(owner)) {
+    FTimer->SetEnabled(false);
+    FTimer->SetInterval(500);
+    FTimer->SetOnTimer([this](TTimer* t) {
+        t->SetEnabled(false);
+        FText.clear();
+    });
+}
+
+// The timer belongs to the owner, which frees it after this object.
+TTypeAhead::~TTypeAhead() {
+    FTimer->SetEnabled(false);
+    FTimer->SetOnTimer(nullptr);
+}
+
+void TTypeAhead::Add(const QString& typed, TZvCustomItemSelector& selector, bool* internalCall) {
+    if (typed.isEmpty()) return;
+    FText += typed;
+    if (internalCall) *internalCall = true;
+    selector.LookupItem(FText);
+    if (internalCall) *internalCall = false;
+    FTimer->SetEnabled(true);
+}
+
+void SelectOnSelector(TZvCustomItemSelector& selector, int index, bool& internalCall) {
+    if (index < 0 || index >= selector.Items().Count()) return;
+    internalCall = true;
+    selector.SetItemIndex(index);
+    internalCall = false;
+    selector.ScrollItemInView(index);
+}
+
+bool MoveBySelectorKey(std::uint16_t key, const TSelectorMoves& m) {
+    TZvCustomItemSelector& s = m.Selector;
+    auto internal = [&](void (TZvCustomItemSelector::*step)()) {
+        m.InternalCall = true;
+        (s.*step)();
+        m.InternalCall = false;
+    };
+    switch (key) {
+        case VK_PRIOR:
+        case VK_NEXT: {
+            const int n = m.PageSize();
+            if (n < 1) return true;
+            const int from = m.Current();
+            SelectOnSelector(
+                s, key == VK_PRIOR ? std::max(0, from - n) : std::min(from + n, s.Items().Count() - 1),
+                m.InternalCall);
+            return true;
+        }
+        case VK_END:
+        case VK_HOME:
+            if (m.Open)
+                internal(key == VK_END ? &TZvCustomItemSelector::SelectLast
+                                       : &TZvCustomItemSelector::SelectFirst);
+            else
+                m.WalkClosed(key == VK_END ? TItemWalk::Last : TItemWalk::First);
+            return true;
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (m.Open && !m.Editable)
+                internal(key == VK_LEFT ? &TZvCustomItemSelector::SelectPrevious
+                                        : &TZvCustomItemSelector::SelectNext);
+            return true;
+        case VK_UP:
+        case VK_DOWN: {
+            if (!m.Open) {
+                m.WalkClosed(key == VK_UP ? TItemWalk::Previous : TItemWalk::Next);
+                return true;
+            }
+            const int from = m.Current();
+            const int to = from < 0 ? 0 : key == VK_UP ? from - m.Step : from + m.Step;
+            SelectOnSelector(s, to, m.InternalCall);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void SizePopupAroundSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
+    TDropDownForm* form = d.DropDownForm();
+    if (!form) return;
+    s.SetAlign(alNone);
+    int w = 0, h = 0;
+    s.GetSelectorPanelSize(w, h);
+    if (d.DropDownWidth() >= 1) w = d.DropDownWidth();
+    if (d.DropDownHeight() >= 1) h = d.DropDownHeight();
+    s.SetBounds(s.Left(), s.Top(), w, h);
+    // The bars follow the new size now: a selector on a pop-up not yet shown is not aligned.
+    s.UpdateScrollBars();
+    d.TZvCustomDropDown::UpdateDropDownSize();
+    if (s.VertScrollBar().IsScrollBarVisible())
+        form->SetBounds(form->Left(), form->Top(), form->Width() + GetSystemMetrics(SM_CXVSCROLL),
+                        form->Height());
+}
+
+void SelectorWheel(TZvCustomItemSelector& selector, bool& internalCall, bool open, bool down) {
+    if (open) {
+        down ? selector.HotNext() : selector.HotPrevious();
+        return;
+    }
+    internalCall = true;
+    down ? selector.SelectNext() : selector.SelectPrevious();
+    internalCall = false;
+}
+
 // ---- items --------------------------------------------------------------------------------------
 
 TSelectorItem::TSelectorItem(TSelectorItems* collection) : FCollection(collection) {}
@@ -228,7 +338,8 @@ TZvCustomItemSelector::TZvCustomItemSelector(TComponent* owner) : TScrollingWinC
     FItems->OnChange = [this] { ItemsChanged(); };
     FItemAppearance = std::make_unique<TItemAppearance>();
     AutoScroll = true;
-    // The thumb moves the panel while it is dragged.
+    // The selector scrolls vertically only; the thumb moves the panel while it is dragged.
+    HorzScrollBar().SetVisible(false);
     VertScrollBar().Tracking = true;
     CreateSelectorPanel();
     UpdateSelectorPanel();

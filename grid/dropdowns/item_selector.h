@@ -67,6 +67,61 @@ enum class TItemWalk { First, Last, Next, Previous };
 std::optional<int> WalkItemIndex(int index, int count, TItemWalk walk);
 
 class TSelectorItems;
+class TZvCustomItemSelector;
+
+// The type-ahead of the drop-downs with an item selector: the keys typed within half a second of
+// the first make one search text, looked up on the selector after each key.
+class TTypeAhead {
+public:
+    // The timer is a component of owner.
+    explicit TTypeAhead(ui::TComponent* owner);
+    ~TTypeAhead();
+    TTypeAhead(const TTypeAhead&) = delete;
+    TTypeAhead& operator=(const TTypeAhead&) = delete;
+    QString Text() const { return FText; }
+    // Appends typed (the key's TypeAheadText; nothing when empty), looks the whole text up on the
+    // selector, with *internalCall set when given (the choice then leaves the pop-up open), and
+    // starts the half second unless it runs already.
+    void Add(const QString& typed, TZvCustomItemSelector& selector, bool* internalCall);
+
+private:
+    ui::TTimer* FTimer;
+    QString FText;
+};
+
+// Selects index on the selector as the drop-down's own move (internalCall set, so the pop-up stays
+// open) and scrolls it into view; nothing for an index outside the selector's items.
+void SelectOnSelector(TZvCustomItemSelector& selector, int index, bool& internalCall);
+
+// What the moving keys of a drop-down with an item selector work on.
+struct TSelectorMoves {
+    TZvCustomItemSelector& Selector;
+    bool& InternalCall;
+    std::function<int()> Current;  // the choice the moves start from, -1 for none
+    bool Open;                     // the pop-up is open
+    bool Editable;
+    int Step;  // Up and Down move by one row of this many items
+    // The page of Page Up and Page Down: the visible item count once the selector holds the
+    // drop-down's items.
+    std::function<int()> PageSize;
+    // Home, End, Up and Down while the pop-up is closed: the drop-down's own choice.
+    std::function<void(TItemWalk)> WalkClosed;
+};
+
+// Page Up and Page Down by a page (nothing for a page below 1); Home and End to the first and last
+// item; Left and Right by one item while open in a non-editable edit; Up and Down by a row while
+// open, by one item of the drop-down's own choice while closed. Moves while open select on the
+// selector without closing the pop-up. Answers whether the key is one of these.
+bool MoveBySelectorKey(std::uint16_t key, const TSelectorMoves& moves);
+
+// The pop-up size of the colour list and the image picker: the selector takes its panel's size, or
+// the drop-down's DropDownWidth and DropDownHeight when set; the pop-up is sized around it and,
+// when the items overflow it, grows by the vertical scroll bar's width, so the bar hides no item.
+void SizePopupAroundSelector(TZvCustomDropDown& dropDown, TZvCustomItemSelector& selector);
+
+// The wheel of the colour and image pickers: while open it moves the hot item, while closed it
+// selects the next or previous item without opening.
+void SelectorWheel(TZvCustomItemSelector& selector, bool& internalCall, bool open, bool down);
 
 class TSelectorItem {
 public:

@@ -99,8 +99,9 @@ void TRazAvarIvovOzov::MemoKeyDown(std::uint16_t& key, TShiftState shift) {
 void TRazAvarIvovOzov::BeforeDropDown() {
     TZvCustomDropDown::BeforeDropDown();
     if (FDropDownForm) FDropDownForm->CancelOnDeActivate = false;
+    if (FMemo && EditorEnabled()) FMemo->Lines().SetText(FMemoText.Text());
+    FOpenedLines = FMemoText.Lines();
     if (!FMemo) return;
-    if (EditorEnabled()) FMemo->Lines().SetText(FMemoText.Text());
     FMemo->SetPopupMenu(MemoPopup);
     FMemo->SetMaxLength(MaxLength());
     FMemo->SetScrollBars(MemoScrollBars);
@@ -126,9 +127,10 @@ void TRazAvarIvovOzov::UpdateEditText() {
             t = TruncateText(c, t, room, true);
         }
     }
+    const bool internal = FInternalUpdate;
     FInternalUpdate = true;
     SetRawText(t);
-    FInternalUpdate = false;
+    FInternalUpdate = internal;
 }
 
 // The edit's text becomes the whole memo text (the list's change does not write it back).
@@ -157,12 +159,20 @@ void TRazAvarIvovOzov::DoHideDropDown(bool canceled) {
     // The focus coming back to the edit must not open the pop-up again.
     const bool autoDrop = AutoDrop;
     AutoDrop = false;
-    if (canceled && FMemo) FMemo->Lines().SetText(FMemoText.Text());
-    const bool wasOpen = DroppedDown();
+    const bool restore = canceled && DroppedDown();
+    if (restore) {
+        // Cancelling brings back the whole text the pop-up opened with. The base's cancel then
+        // writes the edit text as it now stands, which must not become the memo text: the edit
+        // shows only the first line.
+        SetMemoText(FOpenedLines);
+        FOldText = Text();
+        FInternalUpdate = true;
+    }
     TZvCustomDropDown::DoHideDropDown(canceled);
-    // Cancelling brings back the text of the last SetText as the whole memo text, also when the
-    // edit's text (the first line) did not change and so ran no change of its own.
-    if (canceled && wasOpen) EditTextToMemo();
+    if (restore) {
+        FInternalUpdate = false;
+        UpdateEditText();
+    }
     AutoDrop = autoDrop;
 }
 

@@ -68,6 +68,7 @@ private:
     void UpdateEditText();
     void EditTextToMemo();
     TMemoTextList FMemoText;
+    QStringList FOpenedLines;  // the text when the pop-up opened: Esc brings it back
     ui::TMemo* FMemo = nullptr;
     bool FMemoReadOnly = false;
     bool FInternalUpdate = false;

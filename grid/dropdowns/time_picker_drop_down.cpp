@@ -189,6 +189,9 @@ void TRozOzodUvovizUzirAror::CreateDropDownForm() {
 
 void TRozOzodUvovizUzirAror::BeforeDropDown() {
     TZvCustomDropDown::BeforeDropDown();
+    // What a cancelled close writes back: the time the pop-up opens with (SetTime and the clock
+    // write the text without SetText).
+    FOldText = Text();
     if (!FPanelCtrl || !FZvWatch) return;
     FPanelCtrl->SetBounds(FPanelCtrl->Left(), FPanelCtrl->Top(), 170, 170);
     FDropDownForm->SetWidth(FDropDownForm->Width() + 1);

@@ -43,6 +43,9 @@ void TVarIdidoVurEredIrod::CreateDropDownForm() {
 void TVarIdidoVurEredIrod::BeforeDropDown() {
     TZvCustomDropDown::BeforeDropDown();
     if (FDropDownForm) FDropDownForm->CancelOnDeActivate = false;
+    // What a cancelled close writes back: the position the pop-up opens with (the position also
+    // changes without SetText, by the track bar, the keys and the drag).
+    FOldText = QString::number(FPosition);
     if (!FTrackBar) return;
     FTrackBar->SetMin(FMin);
     FTrackBar->SetMax(FMax);

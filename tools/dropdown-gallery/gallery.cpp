@@ -2,6 +2,8 @@
 // --screenshot FILE paints it offscreen into a PNG file and exits.
 #include "gallery.h"
 
+#include "drop_down_row.h"
+
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/format_settings.h"
@@ -107,7 +109,10 @@ int main(int argc, char** argv) {
     form.Show();
     ui::ActivateForm(&form);
 
-    if (!parser.isSet(screenshot)) return app.exec();
+    if (!parser.isSet(screenshot)) {
+        gallery::ReportPlaces();
+        return app.exec();
+    }
 
     ui::ProcessMessages();
     gallery::RepaintAll(form);

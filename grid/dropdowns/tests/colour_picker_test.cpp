@@ -216,6 +216,11 @@ TEST_F(ColourPickerTest, PageDownMovesByTheVisibleCountUpToTheLast) {
     EXPECT_EQ(edit->ItemIndex(), 7);
 }
 
+TEST_F(ColourPickerTest, AListTallerThanThePopupGrowsByTheScrollBarAndEveryColourCanBeClicked) {
+    ExpectEveryItemReachable(*edit, [&] { return edit->ItemIndex(); });
+    EXPECT_EQ(edit->SelectedColorText(), QStringLiteral("White"));
+}
+
 TEST_F(ColourPickerTest, TheEditShowsTheColourBox) {
     edit->SetSelectedColor(0x0000FF);
     edit->Repaint();

@@ -3,6 +3,7 @@
 #include "grid/dropdowns/detail_drop_down.h"
 
 #include "picker_fixture.h"
+#include "platform/ui/screen.h"
 
 namespace {
 
@@ -89,6 +90,38 @@ TEST_F(DetailTest, EscRestoresTheItemOfTheOpening) {
     EXPECT_FALSE(edit->DroppedDown());
     EXPECT_EQ(edit->ItemIndex(), 0);
     EXPECT_EQ(edit->EditText(), QStringLiteral("Apple"));
+}
+
+TEST_F(DetailTest, TheFirstOpeningLaysTheRowsOutAtThePopupsWidthAndAClickChoosesOne) {
+    edit->ShowDropDown();
+    ASSERT_TRUE(edit->DroppedDown());
+    grid::TZvCustomItemSelector* s = edit->ItemSelector();
+    grid::TCustomItemSelector* panel = s->Panel();
+    const int rowWidth = edit->DropDownForm()->Width() - 2 * ui::GetSystemMetrics(ui::SM_CXBORDER) - 4;
+    ASSERT_GT(rowWidth, 100);
+    for (int i = 0; i < 3; ++i) {
+        const ui::TRect r = panel->GetItemRect(i);
+        EXPECT_EQ(r.Width(), rowWidth) << i;
+        EXPECT_EQ(r.Height(), edit->ItemHeight) << i;
+    }
+    EXPECT_LE(panel->Width(), s->ClientWidth());
+    // The rows are painted: the caption's dark pixels in the third row.
+    panel->Repaint();
+    const ui::TRect third = panel->GetItemRect(2);
+    int dark = 0;
+    for (int y = third.Top; y < third.Bottom; ++y)
+        for (int x = third.Left; x < third.Left + 60; ++x)
+            if (ui::GetRValue(panel->SurfacePixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 10);
+    const int y = (third.Top + third.Bottom) / 2;
+    uitest::MouseMove(panel, third.Left + 20, y);
+    uitest::MouseDown(panel, third.Left + 20, y);
+    uitest::MouseUp(panel, third.Left + 20, y);
+    uitest::Flush();
+    EXPECT_EQ(edit->ItemIndex(), 2);
+    EXPECT_EQ(edit->EditText(), QStringLiteral("Banana"));
+    EXPECT_FALSE(edit->DroppedDown());
+    EXPECT_EQ(selects, 1);
 }
 
 TEST_F(DetailTest, DownWhileClosedStepsWithoutWrapping) {

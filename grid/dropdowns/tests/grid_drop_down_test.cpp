@@ -123,6 +123,23 @@ TEST_F(GridDropDownTest, ColumnsSizeToTheirTextAndWrappedRowsGrow) {
     edit->Images = nullptr;
 }
 
+TEST_F(GridDropDownTest, ItsOwnColoursHoldOverTheDefaultLookOnceMadeAndShown) {
+    Open();
+    EXPECT_EQ(edit->GetComponentStyle(), grid::tsOffice2007Luna);
+    EXPECT_EQ(edit->DropDownColor, ui::clWhite);
+    EXPECT_EQ(edit->HeaderColor, 0xFFFFFF);
+    EXPECT_EQ(edit->HeaderColorTo, 0x808080);
+    EXPECT_EQ(edit->LineColor(), 0xF1EDEB);
+    EXPECT_EQ(edit->FixedLineColor, 0xD1BBA4);
+    EXPECT_EQ(edit->SelectionColor, 0xD7FFFD);
+    // The pop-up's grid took them at the opening.
+    EXPECT_EQ(Grid()->Color(), ui::clWhite);
+    EXPECT_EQ(Grid()->HeaderColor, 0xFFFFFF);
+    EXPECT_EQ(Grid()->HeaderColorTo, 0x808080);
+    EXPECT_EQ(Grid()->LineColor, 0xF1EDEB);
+    EXPECT_EQ(Grid()->FixedLineColor, 0xD1BBA4);
+}
+
 TEST_F(GridDropDownTest, LooksSetTheHeaderAndLineColours) {
     struct Case {
         grid::TRUVIduze style;

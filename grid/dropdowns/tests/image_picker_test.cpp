@@ -110,6 +110,17 @@ TEST_F(ImagePickerTest, APictureWinsOverTheImageIndex) {
     edit->HideDropDown(true);
 }
 
+TEST_F(ImagePickerTest, AListTallerThanThePopupGrowsByTheScrollBarAndEveryImageCanBeClicked) {
+    ui::TImageList images(16, 16);
+    for (int i = 0; i < 12; ++i) images.Add(Filled(qRgb(20 * i, 100, 200), 16));
+    edit->Images = &images;
+    edit->AddImagesFromImageList();
+    for (int i = 0; i < 12; ++i) edit->Items().Items(i).SetCaption(QStringLiteral("Image %1").arg(i));
+    edit->SetDropDownHeight(120);
+    ExpectEveryItemReachable(*edit, [&] { return edit->ItemIndex(); });
+    edit->Images = nullptr;
+}
+
 TEST_F(ImagePickerTest, EscRestoresTheSelectionOfTheOpening) {
     for (const char* c : {"Apple", "Banana", "Cherry", "Damson"})
         edit->Items().Add().SetCaption(QString::fromUtf8(c));

@@ -2,6 +2,10 @@
 // the cell looks and the guards on the index writer and the visible count.
 #include "grid/dropdowns/item_selector.h"
 
+#include "grid/dropdowns/colour_picker.h"
+#include "grid/dropdowns/detail_drop_down.h"
+#include "grid/dropdowns/image_picker.h"
+
 #include "platform/ui/application.h"
 #include "platform/ui/testing/harness.h"
 
@@ -241,6 +245,55 @@ TEST(ItemAppearanceTest, StylesAndAssign) {
     grid::SetItemAppearanceStyle(&b, grid::tsCustom);
     EXPECT_EQ(b.ColorSelected, ui::clHighlight);
     grid::SetItemAppearanceStyle(nullptr, grid::tsWindowsXP);
+}
+
+// A picker made, shown and opened on a form: its item colours are the appearance's own preset,
+// in the picker and in the selector of its pop-up; a look chosen later still sets them.
+template <class T, class Fill>
+void ExpectOwnItemPreset(Fill fill) {
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(50, 50, 400, 300));
+    T* picker = grid::CreateDropDown<T>(form.get());
+    picker->SetParent(form.get());
+    picker->SetBounds(10, 10, 200, 21);
+    fill(*picker);
+    uitest::FakeClock().Advance(1000);
+    picker->ShowDropDown();
+    ASSERT_TRUE(picker->DroppedDown());
+    EXPECT_EQ(picker->GetComponentStyle(), grid::tsOffice2007Luna);
+    const grid::TItemAppearance preset;
+    for (const grid::TItemAppearance* a :
+         {&picker->ItemAppearance(), &picker->ItemSelector()->ItemAppearance()}) {
+        EXPECT_EQ(a->ColorStyle(), grid::scOffice2007);
+        EXPECT_EQ(a->ColorHot, 0xD7FFFD);
+        EXPECT_EQ(a->ColorSelected, 0xA6FFFB);
+        EXPECT_EQ(a->BorderColor, 0x8DD7D3);
+        EXPECT_EQ(a->EdgeColor, 0xC3D9DF);
+        EXPECT_EQ(a->ColorMirrorSelectedTo, preset.ColorMirrorSelectedTo);
+    }
+    picker->HideDropDown(false);
+    picker->SetComponentStyle(grid::tsOffice2007Luna);
+    EXPECT_EQ(picker->ItemAppearance().ColorHot, 0xEBFDFF);
+    EXPECT_EQ(picker->ItemAppearance().BorderColor, 0x42AEFE);
+    form.reset();
+    uitest::Flush();
+}
+
+TEST(PickerItemAppearanceTest, EachPickerStartsWithTheAppearancesOwnPreset) {
+    {
+        SCOPED_TRACE("detail");
+        ExpectOwnItemPreset<grid::TDerOvurarIzazAziv>(
+            [](grid::TDerOvurarIzazAziv& p) { p.Items().Add().SetCaption(QStringLiteral("One")); });
+    }
+    {
+        SCOPED_TRACE("image");
+        ExpectOwnItemPreset<grid::TZezAdiveVediziReraDari>(
+            [](grid::TZezAdiveVediziReraDari& p) { p.Items().Add().SetCaption(QStringLiteral("One")); });
+    }
+    {
+        SCOPED_TRACE("colour");
+        ExpectOwnItemPreset<grid::TVidAzeriRurizaVavaDezi>(
+            [](grid::TVidAzeriRurizaVavaDezi& p) { p.AddDefaultColors(); });
+    }
 }
 
 TEST(ItemSelectorPanelTest, APanelNeedsTheContainerAsOwner) {

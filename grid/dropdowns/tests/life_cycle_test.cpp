@@ -1,5 +1,7 @@
 // Opening, placing, sizing and closing the pop-up of a drop-down edit.
 #include "fixture.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/label.h"
 #include "platform/ui/popups.h"
 
 using namespace grid;
@@ -71,6 +73,7 @@ TEST_F(LifeCycleTest, TheSizeGivenByTheCornerOrTheGripIsRememberedUntilTheSettin
         edit->DropDownFooter().SetVisible(grip);
         edit->ShowDropDown();
         ASSERT_EQ(Popup()->Width(), 150);
+        edit->DropDownForm()->Sizeable = !grip;  // the corner resizes only a pop-up made sizeable
         TControl* target = Popup();
         int x = 148, y = 118;
         if (grip) {
@@ -105,6 +108,65 @@ TEST_F(LifeCycleTest, TheSizeGivenByTheCornerOrTheGripIsRememberedUntilTheSettin
     edit->ShowDropDown();
     EXPECT_EQ(Popup()->Width(), edit->Width());  // automatic: the edit's width
     EXPECT_EQ(Popup()->Height(), 160);
+}
+
+TEST_F(LifeCycleTest, TheCornerResizesOnlyAPopupMadeSizeable) {
+    // A content control over the client area, inside the form's one-pixel border.
+    auto* panel = new TPanel(form.get());
+    panel->SetBounds(0, 0, 150, 100);
+    edit->SetControl(panel);
+    edit->DropDownFooter().SetVisible(false);
+    for (bool sizeable : {false, true}) {
+        SCOPED_TRACE(sizeable);
+        uitest::FakeClock().Advance(300);
+        if (sizeable) edit->DropDownForm()->Sizeable = true;
+        edit->ShowDropDown();
+        ASSERT_TRUE(edit->DroppedDown());
+        EXPECT_TRUE(edit->DropDownSizeable);
+        EXPECT_EQ(edit->DropDownForm()->Sizeable, sizeable);
+        // The form's own bottom-right pixel, on its border, inside the 10-pixel corner.
+        const int w = Popup()->Width(), x = w - 1, y = Popup()->Height() - 1;
+        uitest::MouseDown(Popup(), x, y);
+        EXPECT_EQ(SizeTracking(), sizeable);
+        uitest::MouseMove(Popup(), x + 20, y + 20, Qt::LeftButton);
+        uitest::MouseUp(Popup(), x + 20, y + 20);
+        EXPECT_FALSE(SizeTracking());
+        EXPECT_EQ(Popup()->Width(), sizeable ? w + 20 : w);
+        edit->HideDropDown(false);
+        edit->ResetDropDownSize();
+    }
+}
+
+TEST_F(LifeCycleTest, EscInTheEditWhileThePopupIsOpenIsThePopupsAlone) {
+    // A dialog's cancel button and the edit's parent must not take the Esc that closes the pop-up.
+    auto* cancel = new TButton(form.get());
+    cancel->SetParent(form.get());
+    cancel->SetBounds(250, 20, 60, 24);
+    cancel->Cancel = true;
+    int cancels = 0;
+    cancel->OnClick = [&](TControl*) { ++cancels; };
+    std::vector<bool> dropUps;
+    edit->OnDropUp = [&](TControl*, bool cancelled) { dropUps.push_back(cancelled); };
+    edit->SetText("alpha");
+    edit->ShowDropDown();
+    ASSERT_TRUE(edit->DroppedDown());
+    // The edit holds the focus with the pop-up open (the pop-up lets the activation go).
+    edit->DropDownForm()->BlockActivate = true;
+    ActivateForm(form.get());
+    edit->SetFocus();
+    edit->DropDownForm()->BlockActivate = false;
+    ASSERT_TRUE(edit->Focused());
+    edit->SetSelText("beta");
+    uitest::PressKey(Qt::Key_Escape);
+    uitest::Flush();
+    EXPECT_FALSE(edit->DroppedDown());
+    EXPECT_EQ(dropUps, std::vector<bool>{true});
+    EXPECT_EQ(edit->Text(), "alpha");
+    EXPECT_EQ(cancels, 0);
+    // With the pop-up closed the Esc goes on to the dialog.
+    uitest::PressKey(Qt::Key_Escape);
+    uitest::Flush();
+    EXPECT_GT(cancels, 0);
 }
 
 TEST_F(LifeCycleTest, TheButtonClickThatClosesDoesNotReopenOneAfterTheGuardDoesAndARightClickNever) {

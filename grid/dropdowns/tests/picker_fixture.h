@@ -2,6 +2,7 @@
 // A form on an injected 1024 × 768 desktop holding one focused drop-down of class T made by the
 // factory, for the detail, colour and image picker tests.
 #include "fixture.h"
+#include "grid/dropdowns/item_selector.h"
 
 namespace dropdowntest {
 
@@ -26,6 +27,35 @@ protected:
     static void Type(char letter) {
         uitest::PressKey(Qt::Key_A + (letter >= 'a' ? letter - 'a' : letter - 'A'), Qt::NoModifier,
                          QString(QChar(letter)));
+    }
+
+    // Opens a picker whose list is taller than its pop-up: the pop-up has grown by the scroll
+    // bar's width, so the bar hides no cell; the wheel scrolls the last item into view and a click
+    // on it chooses it (itemIndex answers the picker's choice) and closes the pop-up.
+    template <class P, class Index>
+    static void ExpectEveryItemReachable(P& picker, Index itemIndex) {
+        picker.ShowDropDown();
+        ASSERT_TRUE(picker.DroppedDown());
+        grid::TZvCustomItemSelector* s = picker.ItemSelector();
+        grid::TCustomItemSelector* panel = s->Panel();
+        ASSERT_TRUE(s->VertScrollBar().IsScrollBarVisible());
+        EXPECT_EQ(picker.DropDownForm()->Width(), panel->Width() + ui::GetSystemMetrics(ui::SM_CXVSCROLL));
+        EXPECT_FALSE(s->HorzScrollBar().IsScrollBarVisible());
+        const int last = s->Items().Count() - 1;
+        for (int i = 0; i <= last; ++i)
+            EXPECT_LE(panel->Left() + panel->GetItemRect(i).Right, s->ClientWidth())
+                << "the bar covers item " << i;
+        const ui::TRect r = panel->GetItemRect(last);
+        for (int turn = 0; turn < 40 && panel->Top() + r.Bottom > s->ClientHeight(); ++turn)
+            uitest::Wheel(panel, r.Left + 5, 5, -120);
+        ASSERT_LE(panel->Top() + r.Bottom, s->ClientHeight()) << "the wheel brings the last item into view";
+        const int x = r.Left + 10, y = (r.Top + r.Bottom) / 2;
+        uitest::MouseMove(panel, x, y);
+        uitest::MouseDown(panel, x, y);
+        uitest::MouseUp(panel, x, y);
+        uitest::Flush();
+        EXPECT_EQ(itemIndex(), last);
+        EXPECT_FALSE(picker.DroppedDown());
     }
 
     ui::TScreenScope screen{std::make_unique<ui::TFixedScreen>(PrimaryOnly())};

@@ -131,6 +131,77 @@ TEST_F(SimpleDropDownsTest, TheTrackBarKeepsItsPositionForATextThatIsNoIntegerOr
     EXPECT_EQ(d->Position(), 2);
 }
 
+TEST_F(SimpleDropDownsTest, EscBringsBackThePositionTheTrackBarOpenedWith) {
+    auto* d = Make<TVarIdidoVurEredIrod>();
+    // Positions set without SetText: the property, then the keys over the closed edit.
+    d->SetPosition(5);
+    uitest::PressKey(Qt::Key_Down);
+    ASSERT_EQ(d->Text(), "6");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int opened = d->Position();
+        uitest::FakeClock().Advance(300);
+        d->ShowDropDown();
+        ASSERT_TRUE(d->DroppedDown());
+        d->TrackBar()->SetPosition(opened + 3);
+        ASSERT_EQ(d->Text(), QString::number(opened + 3));
+        uitest::PressKey(Qt::Key_Escape);
+        uitest::Flush();
+        EXPECT_FALSE(d->DroppedDown());
+        EXPECT_EQ(d->Position(), opened);
+        EXPECT_EQ(d->Text(), QString::number(opened));
+        // Enter keeps the moved position, and the next Esc comes back to that one.
+        d->ShowDropDown();
+        d->TrackBar()->SetPosition(opened + 1);
+        uitest::PressKey(Qt::Key_Return);
+        uitest::Flush();
+        EXPECT_FALSE(d->DroppedDown());
+        EXPECT_EQ(d->Position(), opened + 1);
+    }
+}
+
+TEST_F(SimpleDropDownsTest, EscBringsBackTheWholeMemoTextThePopupOpenedWith) {
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable);
+        auto* d = Make<TRazAvarIvovOzov>();
+        d->SetEditorEnabled(editable);
+        const QStringList lines{"Paddock notes", "Resown in autumn", "Lime in spring"};
+        d->SetMemoText(lines);
+        const QString shown = d->EditText();
+        d->ShowDropDown();
+        ASSERT_TRUE(d->DroppedDown());
+        d->Memo()->SetFocus();
+        d->Memo()->SetSel(0, 0);
+        uitest::PressKey(Qt::Key_Z, Qt::NoModifier, "z");
+        ASSERT_EQ(d->MemoText()[0], "zPaddock notes");
+        uitest::PressKey(Qt::Key_Escape);
+        uitest::Flush();
+        EXPECT_FALSE(d->DroppedDown());
+        EXPECT_EQ(d->MemoText(), lines);
+        EXPECT_EQ(d->EditText(), shown);
+        // The next opening starts from the text then kept: F4 keeps a change, Esc goes back to it.
+        uitest::FakeClock().Advance(300);
+        d->ShowDropDown();
+        d->Memo()->SetFocus();
+        d->Memo()->SetSel(0, 0);
+        uitest::PressKey(Qt::Key_Y, Qt::NoModifier, "y");
+        uitest::PressKey(Qt::Key_F4);
+        uitest::Flush();
+        const QStringList kept{"yPaddock notes", "Resown in autumn", "Lime in spring"};
+        ASSERT_EQ(d->MemoText(), kept);
+        uitest::FakeClock().Advance(300);
+        d->ShowDropDown();
+        d->Memo()->SetFocus();
+        d->Memo()->SelectAll();
+        uitest::PressKey(Qt::Key_Delete);
+        ASSERT_TRUE(d->MemoText().join(QString()).isEmpty());
+        uitest::PressKey(Qt::Key_Escape);
+        uitest::Flush();
+        EXPECT_EQ(d->MemoText(), kept);
+        delete d;
+    }
+}
+
 TEST_F(SimpleDropDownsTest, TheMemoShowsItsFirstLineAndMarksMoreInANonEditableEdit) {
     auto* d = Make<TRazAvarIvovOzov>();
     d->SetEditorEnabled(false);
@@ -143,7 +214,7 @@ TEST_F(SimpleDropDownsTest, TheMemoShowsItsFirstLineAndMarksMoreInANonEditableEd
     EXPECT_LT(d->EditText().size(), 200);
 }
 
-TEST_F(SimpleDropDownsTest, EnterBreaksALineInTheMemoAndEscRestoresTheTextAsTheWholeMemoText) {
+TEST_F(SimpleDropDownsTest, EnterBreaksALineInTheMemoAndEscRestoresTheOpeningText) {
     auto* d = Make<TRazAvarIvovOzov>();
     d->SetText("first");
     EXPECT_EQ(d->MemoText(), QStringList{"first"});

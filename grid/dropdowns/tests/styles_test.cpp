@@ -2,6 +2,9 @@
 #include "fixture.h"
 #include "grid/support/draw_gradient.h"
 
+#include <array>
+#include <set>
+
 using namespace grid;
 using namespace ui;
 using dropdowntest::DropDownFixture;
@@ -10,33 +13,142 @@ namespace {
 
 class StylesTest : public DropDownFixture {};
 
+// The 14 button colours in the order Color, ColorTo, BorderColor, ColorHot, ColorHotTo,
+// BorderColorHot, ColorDown, ColorDownTo, BorderColorDown, ColorDisabled, ColorDisabledTo,
+// ColorChecked, ColorCheckedTo, BorderColorChecked.
+using TButtonColours = std::array<TColor, 14>;
+
+TButtonColours ButtonColours(const TZvButtonAppearance& a) {
+    return {a.Color(),           a.ColorTo(),           a.BorderColor(),     a.ColorHot(),
+            a.ColorHotTo(),      a.BorderColorHot(),    a.ColorDown(),       a.ColorDownTo(),
+            a.BorderColorDown(), a.ColorDisabled(),     a.ColorDisabledTo(), a.ColorChecked(),
+            a.ColorCheckedTo(),  a.BorderColorChecked()};
+}
+
+void SetButtonColours(TZvButtonAppearance& a, TColor c) {
+    for (auto set : {&TZvButtonAppearance::SetColor, &TZvButtonAppearance::SetColorTo,
+                     &TZvButtonAppearance::SetBorderColor, &TZvButtonAppearance::SetColorHot,
+                     &TZvButtonAppearance::SetColorHotTo, &TZvButtonAppearance::SetBorderColorHot,
+                     &TZvButtonAppearance::SetColorDown, &TZvButtonAppearance::SetColorDownTo,
+                     &TZvButtonAppearance::SetBorderColorDown, &TZvButtonAppearance::SetColorDisabled,
+                     &TZvButtonAppearance::SetColorDisabledTo, &TZvButtonAppearance::SetColorChecked,
+                     &TZvButtonAppearance::SetColorCheckedTo, &TZvButtonAppearance::SetBorderColorChecked})
+        (a.*set)(c);
+}
+
+// The Office looks share their hot, down, disabled and down-button colours; the 2010 looks theirs.
+constexpr TButtonColours Office(TColor c, TColor to) {
+    return {c,        to,       clNone,   0xEBFDFF, 0xACECFF, 0x99CEDB, 0xAAD9FF,
+            0x6EBBFF, 0x42AEFE, 0xF2F2F2, 0xB6B6B6, 0x76AFF1, 0x4190F3, 0x45667B};
+}
+constexpr TButtonColours Office2010(TColor c, TColor to, TColor border) {
+    return {c,      to,       border,   0x8AE3FD, clNone,   0x58CAF1, 0x6CD0FF,
+            clNone, 0x308AC2, 0xF2F2F2, 0xB6B6B6, 0x45E1FE, clNone,   0x4FA0CE};
+}
+
 TEST_F(StylesTest, EachLookWritesItsPopupStripAndButtonColours) {
     struct Row {
         TRUVIduze Style;
-        TColor DropDownColor, DropDownColorTo, DropDownBorder;  // border clNone + 1: left unchanged
+        TColor DropDownColor, DropDownColorTo, DropDownBorder;  // Kept: left unchanged
         TColor HeaderColor, HeaderColorTo, HeaderBorder, FooterColor, FooterColorTo, FooterBorder, Font;
-        TColor ButtonColor, ButtonHot, ButtonCheckedBorder;
+        TButtonColours Buttons;
     };
     constexpr TColor Kept = 0x00123456;
+    constexpr TColor Face = clBtnFace, High = clHighlight, Inactive = clInactiveCaption;
     const Row rows[] = {
         {tsOffice2003Blue, 0xFFFFFF, clNone, Kept, 0xFCE1CB, 0xE0A57D, 0x000000, 0xFCE1CB, 0xE0A57D, 0x962D00,
-         0x000000, 0xFCE1CB, 0xEBFDFF, 0x45667B},
-        {tsOffice2003Classic, 0xF2F2F2, 0xF2F2F2, clNone, 0x808080, 0x808080, 0x808080, 0x808080, 0x808080,
-         0x808080, 0xFFFFFF, 0xFFFFFF, 0xD2BDB6, 0x808080},
+         0x000000, Office(0xFCE1CB, 0xE0A57D)},
+        {tsOffice2003Silver, 0xFFFFFF, clNone, Kept, 0xECE2E1, 0xB39698, 0x947C7C, 0xECE2E1, 0xB39698,
+         0x947C7C, 0x000000, Office(0xECE2E1, 0xB39698)},
+        {tsOffice2003Olive, 0xFFFFFF, clNone, clNone, 0xCFF0EA, 0x8CC0B1, 0x588060, 0xCFF0EA, 0x8CC0B1,
+         0x588060, 0x000000, Office(0xCFF0EA, 0x8CC0B1)},
+        {tsOffice2003Classic,
+         0xF2F2F2,
+         0xF2F2F2,
+         clNone,
+         0x808080,
+         0x808080,
+         0x808080,
+         0x808080,
+         0x808080,
+         0x808080,
+         0xFFFFFF,
+         {0xFFFFFF, 0xC9D1D5, clNone, 0xD2BDB6, 0xD2BDB6, 0x808080, 0xB59285, 0xB59285, 0x808080, 0xD8D5D4,
+          0xD8D5D4, 0xD8D5D4, 0xD8D5D4, 0x808080}},
         {tsOffice2007Luna, 0xF3E5DA, 0xF0DED0, clNone, 0xFFEFE3, 0xFFD2AF, 0xFFD2AF, 0xFFEFE3, 0xFFD2AF,
-         0xFFD2AF, 0x723708, 0xFFEFE3, 0xEBFDFF, 0x45667B},
-        {tsWindowsXP, 0xFFFFFF, clNone, Kept, 0xFFFFFF, clBtnFace, 0x808080, 0xFFFFFF, clBtnFace, 0x808080,
-         0x000000, 0xFFFFFF, 0xEFD3C6, 0x000000},
-        {tsWindowsVista, 0xFFFFFF, 0xFFFFFF, 0x979797, 0xFFFDF9, 0xFFFAF0, 0xFCF2DA, 0xFFFAF0, 0xFFFDF9,
-         0xFCF2DA, 0x000000, 0xFFFDF9, 0xFEF9F0, 0xFEDF9A},
-        {tsTerminal, 0xFFFFFF, 0xFFFFFF, 0x808080, clBtnFace, clBtnFace, clNone, clBtnFace, clBtnFace, clNone,
-         0x000000, clBtnFace, 0xC0C0C0, clHighlight},
+         0xFFD2AF, 0x723708, Office(0xFFEFE3, 0xFFDDC4)},
+        {tsOffice2007Obsidian, 0xFFFFFF, clNone, clNone, 0xF2F1F0, 0xC9C2BD, 0x5C534C, 0xF2F1F0, 0xC9C2BD,
+         0x5C534C, 0x433C37, Office(0xF2F1F0, 0xC9C2BD)},
+        {tsWindowsXP,
+         0xFFFFFF,
+         clNone,
+         Kept,
+         0xFFFFFF,
+         Face,
+         0x808080,
+         0xFFFFFF,
+         Face,
+         0x808080,
+         0x000000,
+         {0xFFFFFF, Face, clNone, 0xEFD3C6, 0xEFD3C6, High, Inactive, Inactive, High, 0xB6B6B6, 0xB6B6B6,
+          0xB9D8DC, 0xB9D8DC, 0x000000}},
+        {tsWhidbey, 0xF5F9FA, 0xF5F9FA, clNone, 0xEBEEEF, 0x7E9898, 0x962D00, 0xEBEEEF, 0x7E9898, 0x962D00,
+         0xFFFFFF, Office(0xFFFFFF, 0xDFEDF0)},
+        {tsOffice2007Silver, 0xF8F4F1, 0xF0E8E3, clNone, 0xF8F7F6, 0xE8E0DB, 0x74706F, 0xF8F7F6, 0xE8E0DB,
+         0x74706F, 0x8B4215, Office(0xF9F8F8, 0xE4E2DF)},
+        {tsWindowsVista,
+         0xFFFFFF,
+         0xFFFFFF,
+         0x979797,
+         0xFFFDF9,
+         0xFFFAF0,
+         0xFCF2DA,
+         0xFFFAF0,
+         0xFFFDF9,
+         0xFCF2DA,
+         0x000000,
+         {0xFFFDF9, 0xFFFAF0, 0xFCF2DA, 0xFEF9F0, 0xFFFAF0, 0xFCF2DA, 0xFEF9F0, 0xFDF0D7, 0xFEDF9A, 0xFFFFFF,
+          0xFFFFFF, 0xFEF9F0, 0xFDF0D7, 0xFEDF9A}},
+        {tsWindows7,
+         0xFFFFFF,
+         0xFFFFFF,
+         0x979797,
+         0xFDFBFA,
+         0xFDF3EB,
+         0xFBD6B8,
+         0xFDFBFA,
+         0xFDF3EB,
+         0xFBD6B8,
+         0x000000,
+         {0xFDFBFA, 0xFDF3EB, 0xFBD6B8, 0xFDFBFA, 0xFDF3EB, 0xFBD6B8, 0xFCEBDC, 0xFCDBC1, 0xCEA27D, 0xFFFFFF,
+          0xFFFFFF, 0xFEF9F0, 0xFCDBC1, 0xCEA27D}},
+        {tsTerminal,
+         0xFFFFFF,
+         0xFFFFFF,
+         0x808080,
+         Face,
+         Face,
+         clNone,
+         Face,
+         Face,
+         clNone,
+         0x000000,
+         {Face, Face, clNone, 0xC0C0C0, 0xC0C0C0, 0x808080, High, High, 0x808080, Face, Face, Face, Face,
+          High}},
+        {tsOffice2010Blue, 0xFFFFFF, 0xF1EFED, 0xEDEDEC, 0xFDF6EF, 0xF0DAC7, 0xC7B29F, 0xFDF6EF, 0xF0DAC7,
+         0xC7B29F, 0x5B391E, Office2010(0xFDF6EF, 0xF0DAC7, 0xC7B29F)},
+        {tsOffice2010Silver, 0xFFFFFF, 0xF1EFED, 0xEDEDEC, 0xFFFFFF, 0xEDE5E0, 0xD2CDC8, 0xFFFFFF, 0xEDE5E0,
+         0xD2CDC8, 0x5B391E, Office2010(0xFFFFFF, 0xEDE5E0, 0xD2CDC8)},
         {tsOffice2010Black, 0xFFFFFF, 0xF1EFED, 0xEDEDEC, 0xBFBFBF, 0x919191, 0x6D6D6D, 0xBFBFBF, 0x919191,
-         0x6D6D6D, 0xD7D7D6, 0xBFBFBF, 0x8AE3FD, 0x4FA0CE},
+         0x6D6D6D, 0xD7D7D6, Office2010(0xBFBFBF, 0x919191, 0xD7D7D6)},
     };
+    std::set<TRUVIduze> looks;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Style);
+        looks.insert(r.Style);
+        // Every colour starts at a value no look gives, so a colour a look does not write shows.
         edit->DropDownBorderColor = Kept;
+        SetButtonColours(edit->ButtonAppearance(), Kept);
         edit->SetComponentStyle(r.Style);
         EXPECT_EQ(edit->GetComponentStyle(), r.Style);
         EXPECT_EQ(edit->DropDownColor, r.DropDownColor);
@@ -52,9 +164,15 @@ TEST_F(StylesTest, EachLookWritesItsPopupStripAndButtonColours) {
         EXPECT_EQ(f.BorderColor, r.FooterBorder);
         EXPECT_EQ(h.Font.Color(), r.Font);
         EXPECT_EQ(f.Font.Color(), r.Font);
-        EXPECT_EQ(edit->ButtonAppearance().Color(), r.ButtonColor);
-        EXPECT_EQ(edit->ButtonAppearance().ColorHot(), r.ButtonHot);
-        EXPECT_EQ(edit->ButtonAppearance().BorderColorChecked(), r.ButtonCheckedBorder);
+        const TButtonColours buttons = ButtonColours(edit->ButtonAppearance());
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ(buttons[i], r.Buttons[i]) << "button colour " << i;
+    }
+    // The fifteen named looks: every style from the first to the last 2010 one but the custom one.
+    EXPECT_EQ(looks.size(), 15u);
+    for (int s = tsOffice2003Blue; s <= tsOffice2010Black; ++s) {
+        if (s == tsCustom) continue;
+        EXPECT_EQ(looks.count(static_cast<TRUVIduze>(s)), 1u) << s;
     }
 }
 

@@ -516,6 +516,24 @@ TEST_F(TimePickerTest, EscapeAfterClickingAnotherHourGivesTheTextBack) {
     EXPECT_EQ(w->Time(), At(10, 15));
 }
 
+TEST_F(TimePickerTest, EscapeGivesBackTheTimeThePopupOpenedWithAlsoAfterSetTime) {
+    picker->Animation = false;
+    picker->SetTime(At(14, 35));
+    ASSERT_EQ(picker->EditText(), QLatin1String("14:35:00"));
+    picker->ShowDropDown();
+    ASSERT_TRUE(picker->DroppedDown());
+    TZvWatch* w = picker->Watch();
+    const TPoint c = w->Centre();
+    uitest::MouseDown(w, c.X + 40, c.Y);
+    uitest::MouseUp(w, c.X + 40, c.Y);
+    ASSERT_EQ(rtl::DecodeTime(w->Time()).hour, 15);
+    uitest::PressKey(Qt::Key_Escape);
+    uitest::Flush();
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->EditText(), QLatin1String("14:35:00"));
+    EXPECT_EQ(picker->Time(), At(14, 35));
+}
+
 TEST_F(TimePickerTest, KeysOnThePopupGoToTheClockAndArrowsStayOffTheEdit) {
     picker->Animation = false;
     picker->SetTime(At(9, 0));

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Every drop-down of the gallery on one real X server and one start of the gallery, used as a
+# person would: a real click on each drop button opens the pop-up (a screenshot of the screen is
+# kept), a click on a row or item of the pop-up chooses it, and keys move the choice before Esc
+# (which brings back the value the pop-up opened with) and Enter (which keeps the new one). The
+# gallery tells where each drop-down sits ("at|name|left|top|width|height") and what each closing
+# left ("name|kept|value", "name|cancelled|value"); every closing is checked against that report.
+# Usage: xvfb_drop_downs.sh GALLERY SCREENSHOT_FOLDER. Exits 77 (skipped) without Xvfb, xdotool or
+# ImageMagick's import.
+set -euo pipefail
+gallery=$(realpath "$1")
+shots=$(realpath -m "$2")
+
+xvfb_name=xvfb_drop_downs
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+
+# Tall enough for the whole gallery and a pop-up below its last row.
+xvfb_start 1280x1600x24
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+
+export LC_ALL=C
+unset QT_QPA_PLATFORM
+"$gallery" >"$work/gallery.log" 2>&1 &
+app_pid=$!
+
+xvfb_window "Drop-down gallery" "$work/gallery.log"
+sleep 1
+
+declare -A EX EY EW EH
+while IFS='|' read -r tag name left top width height; do
+  [ "$tag" = at ] || continue
+  EX[$name]=$left EY[$name]=$top EW[$name]=$width EH[$name]=$height
+done <"$work/gallery.log"
+
+failures=0
+fail() {
+  echo "xvfb_drop_downs: $*"
+  failures=$((failures + 1))
+}
+
+# The pop-up now shown: the newest visible window that is not the gallery's; PX PY PW PH.
+popup() {
+  local id
+  id=$(xdotool search --onlyvisible --name "" 2>/dev/null | grep -v "^$window$" | tail -1) || true
+  [ -n "$id" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  PX=$X PY=$Y PW=$WIDTH PH=$HEIGHT
+}
+
+# A real click on the drop button of the named drop-down; the pop-up's geometry follows. The
+# button sits at the edit's right edge.
+open() {
+  local name=$1
+  xdotool mousemove --window "$window" $((EX[$name] + EW[$name] - 9)) $((EY[$name] + EH[$name] / 2)) click 1
+  sleep 0.6
+  if ! popup; then
+    fail "$name: no pop-up opened"
+    return 1
+  fi
+}
+
+# A click at a point of the open pop-up.
+at() {
+  xdotool mousemove $((PX + $1)) $((PY + $2)) click 1
+  sleep 0.5
+}
+
+keys() {
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.25
+  done
+  sleep 0.3
+}
+
+shot() { import -window root "$shots/$1.png"; }
+
+# The last closing the named drop-down told must be OUTCOME|VALUE.
+expect() {
+  local name=$1 want=$2 line
+  line=$(grep "^$name|" "$work/gallery.log" | tail -1) || true
+  [ "$line" = "$name|$want" ] || fail "$name: expected '$want', the gallery told '${line#*|}'"
+}
+
+# Each drop-down: opened by a click on its drop button (and looked at), a row or item chosen with
+# the mouse, then a key move undone by Esc, then a key move kept by Enter. The points inside a
+# pop-up are its client coordinates (no window manager, so no frame).
+
+# A control drop-down: a list of seasons (items 13 pixels high) under the header "Pick a season";
+# its third item.
+open Control && shot control && at 40 57
+expect Control "kept|Winter"
+open Control && keys Escape
+expect Control "cancelled|Winter"
+open Control && keys Return
+expect Control "kept|Winter"
+
+# The track bar (0 to 20 at 5): a click right of the thumb pages by 4; Esc brings back the value
+# the pop-up opened with.
+open "Track bar" && shot track-bar && at $((PW - 20)) 20 && keys Return
+expect "Track bar" "kept|9"
+open "Track bar" && at $((PW - 20)) 20 && keys Escape
+expect "Track bar" "cancelled|9"
+
+# The memo: a click into its text, a line typed after the last one; Esc brings back the whole text,
+# F4 keeps it (Enter breaks a line in the memo).
+open Memo && shot memo && at 60 30 && keys ctrl+End L i m e Return R y e Escape
+expect Memo "cancelled|Paddock notes / Resown in autumn"
+open Memo && at 60 30 && keys ctrl+End L i m e Return R y e F4
+expect Memo "kept|Paddock notes / Resown in autumn / Lime / Rye"
+
+# The detail drop-down (rows of 36 pixels below the header): its first opening shows the rows, and
+# a click on the third chooses it.
+open Detail && shot detail && at 60 $((1 + 22 + 2 + 2 * 36 + 18))
+expect Detail "kept|Paddock 3"
+open Detail && keys Up Escape
+expect Detail "cancelled|Paddock 3"
+open Detail && keys Up Return
+expect Detail "kept|Paddock 2"
+
+# The multi-column drop-down: its second row.
+open Multi-column && shot multi-column && at 60 80
+expect Multi-column "kept|Paddock 2"
+open Multi-column && keys Down Escape
+expect Multi-column "cancelled|Paddock 2"
+open Multi-column && keys Down Return
+expect Multi-column "kept|Paddock 3"
+
+# The colour list: taller than its pop-up, so it scrolls; the wheel brings White, the last colour,
+# into view and a click chooses it.
+open "Colour list" && shot colour-list
+xdotool mousemove $((PX + 40)) $((PY + 40)) click --repeat 16 --delay 60 5
+sleep 0.4
+at 40 $((PH - 14))
+expect "Colour list" "kept|White"
+open "Colour list" && keys Up Escape
+expect "Colour list" "cancelled|White"
+open "Colour list" && keys Up Return
+expect "Colour list" "kept|Aqua"
+
+# The colour palette: its first box.
+open "Colour palette" && shot colour-palette && at 10 10
+expect "Colour palette" "kept|#FFFFFF"
+open "Colour palette" && keys Right Escape
+expect "Colour palette" "cancelled|#FFFFFF"
+open "Colour palette" && keys Right Return
+expect "Colour palette" "kept|#000000"
+
+# The colour cube: its centre cell; Esc and Enter keep what it has.
+open "Colour cube" && shot colour-cube && at 91 80
+expect "Colour cube" "kept|#FFFFFF"
+open "Colour cube" && keys Escape
+expect "Colour cube" "cancelled|#FFFFFF"
+open "Colour cube" && keys Return
+expect "Colour cube" "kept|#FFFFFF"
+
+# The spectrum: a click near its left edge half-way down, a red.
+open "Colour spectrum" && shot colour-spectrum && at 14 75
+expect "Colour spectrum" "kept|#FF1800"
+open "Colour spectrum" && keys Escape
+expect "Colour spectrum" "cancelled|#FF1800"
+open "Colour spectrum" && keys Return
+expect "Colour spectrum" "kept|#FF1800"
+
+# The image picker: three images in a row below the pop-up's header strip; a click on the first.
+open Image && shot image && at 14 37
+expect Image "kept|image 0"
+open Image && keys Right Escape
+expect Image "cancelled|image 0"
+open Image && keys Right Return
+expect Image "kept|image 1"
+
+# The calculator: a click on its 7 key kept with Enter, then Esc.
+open Calculator && shot calculator && at 56 50 && keys Return
+expect Calculator "kept|7.00"
+open Calculator && keys Escape
+expect Calculator "cancelled|7.00"
+
+# The time picker with its clock: a click at three o'clock, Esc (back to the opening time), Enter.
+open Time && shot time && at 150 90 && keys Escape
+expect Time "cancelled|14:35:20"
+open Time && keys Return
+expect Time "kept|14:35:20"
+
+# The grid drop-down: a click on its third data row (rows of 22 pixels under the pop-up's header
+# strip and the grid's 25-pixel header row).
+open Grid && shot grid && at 40 $((1 + 22 + 25 + 2 * 22 + 11))
+expect Grid "kept|Banana"
+open Grid && keys Down Escape
+expect Grid "cancelled|Banana"
+open Grid && keys Down Return
+expect Grid "kept|Cherry"
+
+if ! kill -0 "$app_pid" 2>/dev/null; then
+  fail "the gallery ended on its own"
+fi
+[ "$failures" -ne 0 ] && cat "$work/gallery.log"
+echo "xvfb_drop_downs: screenshots in $shots"
+[ "$failures" -eq 0 ]
