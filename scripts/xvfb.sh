@@ -1,7 +1,8 @@
 # Sourced by the tests that use a program on a real X server (app/window/tests/xvfb_smoke.sh,
 # tools/dropdown-gallery/xvfb_date_cell.sh), with xvfb_name set to the test's name. Gives the
 # check for the tools (exit 77, skipped, without them), $work (a folder removed at exit), app_pid
-# (the program the test starts; killed at exit) and xvfb_start SIZE (a display of our own).
+# (the program the test starts; killed at exit), xvfb_start SIZE (a display of our own) and
+# xvfb_find_window TITLE LOG (the program's window).
 for tool in Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$xvfb_name: $tool is not installed; skipped"
@@ -37,4 +38,19 @@ xvfb_start() {
   DISPLAY=":$(head -1 "$work/display")"
   export DISPLAY
   for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# The first visible window whose title matches TITLE, within 30 seconds, written on standard
+# output; without it (or when the program ended) the test fails, showing the program's LOG.
+xvfb_find_window() {
+  local id=""
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    [ -n "$app_pid" ] && { kill -0 "$app_pid" 2>/dev/null || break; }
+    sleep 0.1
+  done
+  echo "$xvfb_name: no window \"$1\" appeared" >&2
+  cat "$2" >&2
+  return 1
 }

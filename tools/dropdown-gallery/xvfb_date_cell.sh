@@ -22,17 +22,7 @@ unset QT_QPA_PLATFORM
 "$gallery" >"$work/gallery.log" 2>&1 &
 app_pid=$!
 
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name "Drop-down gallery" 2>/dev/null | head -1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
-  echo "xvfb_date_cell: the gallery's window did not appear"
-  cat "$work/gallery.log"
-  exit 1
-fi
+window=$(xvfb_find_window "Drop-down gallery" "$work/gallery.log")
 sleep 1
 
 # Points of the window's client area (no window manager, so no frame): the grid of cell editors
