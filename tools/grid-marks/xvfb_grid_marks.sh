@@ -3,7 +3,9 @@
 # link (a real pointer move), which must report the anchor and underline it; then a screenshot of
 # the screen is taken and must show the marks in their colours: the red zigzag of the error
 # marker, the yellow bars of the modified rows, the blue of the filter-type images and the search
-# bar's arrows, and nowhere the magenta that the glyphs leave out.
+# bar's arrows, and nowhere the magenta that the glyphs leave out. A real click on the filter-type
+# button of the filter-edit row then opens its menu, whose items show the filter-type images (a
+# second screenshot, beside the first with "-menu").
 # Usage: xvfb_grid_marks.sh GRID_MARKS SCREENSHOT. Exits 77 (skipped) without Xvfb, xdotool or
 # ImageMagick's import.
 set -euo pipefail
@@ -55,6 +57,16 @@ echo "$xvfb_name: red $red, yellow $yellow, blue $blue, magenta $magenta"
 [ "$yellow" -ge 80 ] || { echo "$xvfb_name: no modified-row markers"; status=1; }
 [ "$blue" -ge 30 ] || { echo "$xvfb_name: no filter-type images or search glyphs"; status=1; }
 [ "$magenta" -eq 0 ] || { echo "$xvfb_name: a glyph's key colour shows"; status=1; }
+# The filter-type button of the filter-edit row opens the menu of filter types, each with its image.
+read -r _ filter_x filter_y < <(grep "^filter " "$work/marks.log")
+xdotool mousemove --window "$window" "$filter_x" "$filter_y" click 1
+sleep 1
+menu_shot="${screenshot%.png}-menu.png"
+import -window root "$menu_shot"
+xdotool key Escape
+menu_blue=$(screenshot="$menu_shot" count "#0046AA")
+echo "$xvfb_name: the menu's screenshot $menu_shot, blue $menu_blue"
+[ "$menu_blue" -ge $((blue + 60)) ] || { echo "$xvfb_name: the filter menu shows no images"; status=1; }
 if ! kill -0 "$app_pid" 2>/dev/null; then
   echo "$xvfb_name: the program ended on its own"
   status=1
