@@ -41,12 +41,13 @@ xvfb_start() {
 }
 
 # Sets window to the first visible window whose title matches TITLE, within 30 seconds; without it
-# the test fails with the program's output (LOG).
+# (or once the program has ended) the test fails with the program's output (LOG).
 xvfb_window() {
   window=""
   for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
     [ -n "$window" ] && return 0
+    [ -n "$app_pid" ] && { kill -0 "$app_pid" 2>/dev/null || break; }
     sleep 0.1
   done
   echo "$xvfb_name: no window \"$1\" appeared"

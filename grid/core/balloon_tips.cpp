@@ -3,7 +3,6 @@
 #include "grid/core/string_grid.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_text.h"
-#include "platform/rtl/streams.h"
 #include "platform/ui/application.h"
 #include "platform/ui/tool_tip.h"
 
@@ -54,9 +53,7 @@ void ZOzeVuzuroVize::BalloonTip(int col, int row, QString& title, QString& text,
         raw = HTMLToPlainText(raw);
     } else if (kind == ctkRichText) {
         TZvRichEdit& rich = *GetRichEdit();
-        const QByteArray bytes = raw.toLatin1();
-        rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        rich.Lines().LoadFromStream(&stream);
+        LoadRichCellText(rich, raw);
         raw = rich.Text();
     }
     for (int i = 0; i + 1 < raw.size(); ++i)

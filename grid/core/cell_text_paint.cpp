@@ -1,14 +1,16 @@
 // The text part of a cell: the displayed (formatted) text as HTML, rich text or plain text, with
 // password characters, the sort indicator of the sort column's header, the selection colours of
 // row selection, the filter drop-down glyph, the background picture and the outline of the selection
-// rectangle, and the search bar's highlight of matches. The filter-type image of the filter-edit
-// row and the error marker join when the grid gains them.
+// rectangle, the search bar's highlight of matches, the filter-type image of the filter-edit row
+// and the error marker under marked characters.
 #include <algorithm>
 
 #include "grid/core/cell_draw_context.h"
+#include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_render.h"
 #include "grid/support/selection_box.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/platform_facts.h"
 
 namespace grid {
@@ -17,6 +19,8 @@ namespace {
 
 // A single line is drawn from at most this many characters.
 constexpr int kMaxSingleLineText = 4096;
+// The filter-type image of the filter-edit row and the gap after it.
+constexpr int kFilterTypeRoom = 18;
 
 bool HasSortIndicatorAt(ZOzeVuzuroVize& g, int rcol, int row) {
     const ui::TPoint span = g.CellSpan(rcol, row);
@@ -69,6 +73,8 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         EvaluateCell(ctx.RCol, row, text);
         ctx.TextKind = CellTextKind(text, EnableHTML);
     }
+    int errPos = 0, errLen = 0;
+    GetMarker(ctx.RCol, row, errPos, errLen);
     if (CellIsPassword(ctx.RCol, row)) FillWithChar(text, PasswordChar);
 
     // 7.
@@ -95,6 +101,20 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             glyph.Transparent = true;
             canvas.Draw(at.Left, at.Top, glyph);
         }
+    }
+
+    // 10. Rows and columns outside a disjunct selection keep their own colours while the mouse
+    // is up. A font size the hook leaves alone is zoomed already.
+    if (ctx.RCol >= FixedCols() && row >= FixedRows() && !MouseButtonDown &&
+        ((MouseActions().DisjunctRowSelect() && !GetRowSelect(ctx.SelRow)) ||
+         (MouseActions().DisjunctColSelect() && !GetColSelect(ctx.ACol)))) {
+        urlColour = FURLColor;
+        canvas.Brush.SetColor(Color());
+        canvas.Font.SetColor(Font().Color());
+        const int zoomedSize = canvas.Font.Size();
+        GetCellColor(ctx.RCol, row, ctx.AState, canvas.Brush, canvas.Font);
+        if (ZoomFactor != 0 && canvas.Font.Size() != zoomedSize)
+            canvas.Font.SetSize(ZoomedFontSize(canvas.Font.Size(), ZoomFactor));
     }
 
     // 11. The background picture, for cells without a colour of their own.
@@ -182,7 +202,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     int indent = 0;
     tr.Left += XYOffset.X;
     tr.Top += XYOffset.Y;
-    tr.Right -= XYOffset.X;
+    if (!XYOffsetTopLeftOnly) tr.Right -= XYOffset.X;
     ctx.HAOriginal = ctx.HA;
     ctx.TextHeight = canvas.TextHeight(QStringLiteral("hg"));
     // Right-to-left reading keeps the left-to-right layout (the kernel never mirrors a grid): the
@@ -190,12 +210,27 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     const bool rtl = UseRightToLeftReading();
     // Room for the graphic beside, above or under the text; rows under a node are indented.
     if (ctx.Graphic) {
-        if (ctx.GraphicHAlign == haBeforeText) tr.Left += ctx.GraphicW;
+        if (ctx.GraphicHAlign == haBeforeText) {
+            tr.Left += ctx.GraphicW;
+            if (ctx.HA == ui::taLeftJustify) indent = ctx.GraphicW;
+        }
+        if (ctx.GraphicHAlign == haLeft) indent = ctx.GraphicW;
         if (ctx.GraphicHAlign == haAfterText) tr.Right -= ctx.GraphicW;
         if (ctx.GraphicVAlign == vaAboveText) tr.Top += ctx.GraphicH;
         if (ctx.GraphicVAlign == vaUnderText) tr.Bottom -= ctx.GraphicH;
     }
     if (ctx.RCol == 0 && HasNodes() && !IsNode(row)) tr.Left += RowIndent(row);
+    // The filter-edit row: the column's filter type as an image before the text, its name as the
+    // hint of an empty cell.
+    const bool filterEdit = HasFilterEdit(ctx.RCol, row);
+    QString typeHint;
+    if (filterEdit) {
+        const int type = FFilter->HasFilterType(ctx.RCol);
+        FFltrList->Draw(canvas, tr.Left, tr.Top, type);
+        tr.Left += kFilterTypeRoom;
+        indent += kFilterTypeRoom;
+        if (type < FFilterEdit->TypeNames().size()) typeHint = FFilterEdit->TypeNames()[type];
+    }
 
     const bool sortIndicator = ShowsSortIndicator(*this, ctx.RCol, row);
     auto sortGlyphY = [&](const ui::TRect& r) {
@@ -209,7 +244,8 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     auto indexAllowsGlyph = [&] { return SortIndexShowsGlyph(*this, ctx.RCol); };
 
     if (ctx.TextKind == ctkHTML) {
-        // 14. HTML.
+        // 14. HTML, beside the filter glyph's room.
+        if (ctx.FilterGlyph) tr.Right -= 18;
         tr.Left -= 1;
         if (sortIndicator) tr.Right -= 10;
         if (rtl) tr.Right += XYOffset.X;
@@ -222,9 +258,16 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         p.URLColor = urlColour;
         p.ShadowColor = 0x808080;
         p.ImageCache = FImageCache.get();
+        p.PictureContainer = FPictureContainer;
+        p.WindowHandle = ui::HandleOf(this);
         p.BiDiMode = BiDiMode;
         p.Images = GetCellImageList();
         p.BlinkOn = !FGridBlink;
+        // The anchor under the mouse, and the form control held down, belong to one cell.
+        p.HoverStyle = URLUnderlineOnHover;
+        p.HoverLink = FHoverCell.X == ctx.ACol && FHoverCell.Y == row ? FHoverlink : -1;
+        p.ControlPressed = FCtrlDown && FCtrlXY.X == ctx.ACol && FCtrlXY.Y == row;
+        p.PressedControlID = FCtrlDownId;
         RenderHTMLText(canvas, text, p);
         if (sortIndicator) {
             ctx.SortGlyphY = sortGlyphY(tr);
@@ -272,6 +315,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             tr.Right += XYOffset.X;
         }
         canvas.Brush.SetStyle(ui::bsClear);
+        if (ctx.FilterGlyph) tr.Right -= 16;
         if (ctx.HasGraphic && !text.isEmpty()) {
             ui::TRect m = tr;
             canvas.DrawText(text, m, format | ui::DT_CALCRECT);
@@ -290,14 +334,28 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
                 ui::TRect lr = tr;
                 tr.Top += canvas.DrawText(line, lr, lineFormat);
             }
+        } else if (text.isEmpty() && !typeHint.isEmpty()) {
+            const ui::TFontStyles style = canvas.Font.Style();
+            const ui::TColor colour = canvas.Font.Color();
+            canvas.Font.SetStyle(ui::fsItalic);
+            canvas.Font.SetColor(0x808080);
+            canvas.DrawText(typeHint, tr, format);
+            canvas.Font.SetStyle(style);
+            canvas.Font.SetColor(colour);
         } else {
+            if (filterEdit) canvas.Font.SetStyle(0);
             QString shown = text;
             if (format & ui::DT_SINGLELINE) shown = shown.left(kMaxSingleLineText);
             canvas.DrawText(shown, tr, format);
         }
+        // The error marker under the marked characters of a cell without another graphic.
+        if (errLen > 0 && ctx.Graphic &&
+            (ctx.Graphic->CellType() == ctEmpty || ctx.Graphic->CellType() == ctValue))
+            DrawZigzagErrorMark(*this, canvas, text, tr, ctx.TextHeight, errPos, errLen);
         canvas.Brush.SetStyle(ui::bsSolid);
         // The sort indicator.
         tr = ctx.Rect;
+        if (ctx.FilterGlyph) tr.Right -= 16;
         if (sortIndicator) {
             const int tw = std::max(0, std::min(tr.Right - tr.Left - 16, canvas.TextWidth(text)));
             int x = tr.Left + 8;

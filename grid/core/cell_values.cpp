@@ -3,6 +3,7 @@
 // the current cell and the version.
 #include <QRegularExpression>
 
+#include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
@@ -353,20 +354,7 @@ void ZOzeVuzuroVize::SetCurrentCellEditText(const QString& value) {
 // ---- rich-text cells ----------------------------------------------------------------------------
 
 void ZOzeVuzuroVize::CellToRich(int col, int row, ui::TCustomRichEdit& richEditor) {
-    const QString text = GetCellEx(col, row);
-    if (text.isEmpty()) {
-        richEditor.Lines().Clear();
-        return;
-    }
-    // RTF is 7-bit text; any other text that does not fit one byte a character travels as UTF-8
-    // with its byte-order mark, so no character is lost.
-    QByteArray bytes;
-    bool oneByte = true;
-    for (QChar c : text) oneByte = oneByte && c.unicode() < 0x100;
-    bytes = oneByte ? text.toLatin1() : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    stream.SetPosition(0);
-    richEditor.Lines().LoadFromStream(&stream);
+    LoadRichCellText(richEditor, GetCellEx(col, row));
 }
 
 QString ZOzeVuzuroVize::RichToString(ui::TCustomRichEdit& richEditor) {

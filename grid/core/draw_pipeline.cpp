@@ -1,7 +1,6 @@
 // DrawGridCell: the fixed order in which everything of a cell past its background and grid lines
 // is painted, from header backgrounds to the focus rectangle. The base cell painter calls it with
-// the rectangle inside the grid lines. The modified-row marker and the filter glyph join the order
-// when the grid gains them.
+// the rectangle inside the grid lines.
 #include "grid/core/cell_draw_context.h"
 #include "grid/support/cell_buttons.h"
 #include "grid/support/cell_drawing.h"
@@ -12,6 +11,9 @@
 namespace grid {
 
 namespace {
+
+// The width of the bar that marks a modified row.
+constexpr int kModifiedMarkWidth = 4;
 
 void LineOutside(ui::TCanvas& canvas, const ui::TRect& r, bool horz, bool vert) {
     if (horz) {
@@ -172,6 +174,14 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
         canvas.Draw(ctx.Rect.Left + 2, y, bmp);
         indicatorShift = bmp.Width() + 2;
         ctx.Rect.Left += indicatorShift;
+    }
+
+    // 14. A modified row: a bar in the marker's colour at the right edge of displayed column 0.
+    if (col == 0 && FShowModified->Enabled && GetRowModified(DisplToRealRow(row))) {
+        const ui::TColor brush = canvas.Brush.Color();
+        canvas.Brush.SetColor(FShowModified->Color());
+        canvas.FillRect({ctx.Rect.Right - kModifiedMarkWidth, ctx.Rect.Top, ctx.Rect.Right, ctx.Rect.Bottom});
+        canvas.Brush.SetColor(brush);
     }
 
     // 15.

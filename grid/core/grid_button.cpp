@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "grid/support/cell_drawing.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menus.h"
@@ -11,11 +12,6 @@
 namespace grid {
 
 namespace {
-
-// Halves to the even neighbour, as every rounding of the grid's painters.
-int RoundEven(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
 
 int Red(ui::TColor c) {
     return static_cast<int>(c & 0xFF);
@@ -81,13 +77,13 @@ void GridButtonGradient(ui::TCanvas& canvas, ui::TColor from, ui::TColor to, ui:
     const int h = r.Height();
     canvas.Brush.SetStyle(ui::bsSolid);
     for (int i = 0; i < 16; ++i) {
-        const int red = Red(from) + RoundEven(i * (Red(to) - Red(from)) / 16.0);
-        const int green = Green(from) + RoundEven(i * (Green(to) - Green(from)) / 16.0);
-        const int blue = Blue(from) + RoundEven(i * (Blue(to) - Blue(from)) / 16.0);
+        const int red = Red(from) + RoundToInt(i * (Red(to) - Red(from)) / 16.0);
+        const int green = Green(from) + RoundToInt(i * (Green(to) - Green(from)) / 16.0);
+        const int blue = Blue(from) + RoundToInt(i * (Blue(to) - Blue(from)) / 16.0);
         canvas.Brush.SetColor(static_cast<ui::TColor>(red | (green << 8) | (blue << 16)));
-        const int top = r.Top + RoundEven(i * h / 16.0);
+        const int top = r.Top + RoundToInt(i * h / 16.0);
         // The last band stops at the rectangle's bottom rather than one pixel below it.
-        const int bottom = std::min(r.Bottom, top + RoundEven(h / 16.0) + 1);
+        const int bottom = std::min(r.Bottom, top + RoundToInt(h / 16.0) + 1);
         canvas.FillRect(ui::Rect(r.Left, top, r.Right, bottom));
     }
     if (frame != ui::clNone) {
@@ -188,7 +184,7 @@ void TZvGridButton::SetGlyph(const ui::TBitmap& value) {
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QRgb p = img.pixel(x, y);
-                const int g = RoundEven((qRed(p) + qGreen(p) + qBlue(p)) / 3.0) / 2 + 96;
+                const int g = RoundToInt((qRed(p) + qGreen(p) + qBlue(p)) / 3.0) / 2 + 96;
                 img.setPixel(x, y, qRgb(g, g, g));
             }
         FGlyphDisabled->LoadFromImage(img);

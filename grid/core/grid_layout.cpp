@@ -5,6 +5,7 @@
 
 #include "grid/core/header_drag_button.h"
 #include "grid/core/string_grid.h"
+#include "grid/support/picture_container.h"
 #include "platform/ui/timers.h"
 
 namespace grid {
@@ -45,9 +46,18 @@ void ZOzeVuzuroVize::Notification(ui::TComponent* component, ui::TOperation oper
         if (it != FNotifierList.end()) FNotifierList.erase(it);
         if (component == FDragTmr) FDragTmr = nullptr;
         if (component == FMoveButton) FMoveButton = nullptr;
+        if (component == FPictureContainer) FPictureContainer = nullptr;
         EditingNotification(component);
     }
     TBaseGrid::Notification(component, operation);
+}
+
+void ZOzeVuzuroVize::SetPictureContainer(TPictureContainer* value) {
+    if (value == FPictureContainer) return;
+    if (FPictureContainer) FPictureContainer->RemoveFreeNotification(this);
+    FPictureContainer = value;
+    if (value) value->FreeNotification(this);
+    Invalidate();
 }
 
 void ZOzeVuzuroVize::RegisterNotifier(TGridChangeNotifier* notifier) {

@@ -15,9 +15,11 @@
 #include "platform/rtl/streams.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/platform_facts.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/theme.h"
@@ -162,10 +164,24 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     };
     FDropCheckList->OnClose = FDropList->OnClose;
     FFilterEdit = std::make_unique<TFilterEdit>(this);
+    // The filter types' images, by resource name in TFilterType order; one that cannot be found
+    // keeps its place empty so the later ones keep their indexes.
+    FFltrList = std::make_unique<ui::TImageList>(16, 16);
+    for (const char* name : {"ZVGRDSTARTSWITH", "ZVGRDENDSWITH", "ZVGRDCONTAINS", "ZVGRDNOTCONTAINS",
+                             "ZVGRDEQUAL", "ZVGRDNOTEQUAL", "ZVGRDLARGER", "ZVGRDSMALLER", "ZVGRDCLEAR"}) {
+        QImage image = ui::FindResourceBitmap(QLatin1String(name));
+        if (image.isNull()) {
+            image = QImage(16, 16, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+        }
+        FFltrList->Add(image);
+    }
     FFltrPopup = new ui::TPopupMenu(this);
+    FFltrPopup->Images = FFltrList.get();
     const QStringList& typeNames = FFilterEdit->TypeNames();
     for (int i = 0; i < 9 && i < typeNames.size(); ++i) {
         ui::TMenuItem* item = FFltrPopup->Items().Add(typeNames[i]);
+        item->ImageIndex = i;
         item->Tag = i;
         item->OnClick = [this, item](ui::TControl*) {
             ApplyFilterEdit(static_cast<int>(FFltrPopup->Tag), static_cast<TFilterType>(item->Tag));
@@ -263,6 +279,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FFilterEdit.reset();
     delete FFltrPopup;
     FFltrPopup = nullptr;
+    FFltrList.reset();
     FFocusHelper.reset();
     FIgnoreColumns.reset();
     FFloatingFooter.reset();

@@ -4,8 +4,10 @@
 #include "grid/core/string_grid.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_render.h"
+#include "grid/support/picture_container.h"
 #include "grid/support/wide_text.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
 #include "platform/ui/screen.h"
 
 namespace grid {
@@ -60,11 +62,25 @@ ui::TRect THTMLHintWindow::CalcHintRect(int maxWidth, const QString& hint, void*
 void THTMLHintWindow::ActivateHintData(ui::TRect rect, const QString& hint, void* data) {
     // The hint data is the grid only when a grid shows the hint (it passes itself).
     if (data) {
-        // The grid's images serve "IDX:" pictures in its hints.
-        if (auto* g = dynamic_cast<ZOzeVuzuroVize*>(static_cast<ui::TComponent*>(data)))
+        // The grid's images serve "IDX:" pictures in its hints, its container named ones.
+        if (auto* g = dynamic_cast<ZOzeVuzuroVize*>(static_cast<ui::TComponent*>(data))) {
             FImages = g->GetCellImageList();
+            SetPictureContainer(g->PictureContainer());
+        }
     }
     ActivateHint(rect, hint);
+}
+
+void THTMLHintWindow::SetPictureContainer(TPictureContainer* value) {
+    if (value == FPictureContainer) return;
+    if (FPictureContainer) FPictureContainer->RemoveFreeNotification(this);
+    FPictureContainer = value;
+    if (value) value->FreeNotification(this);
+}
+
+void THTMLHintWindow::Notification(ui::TComponent* component, ui::TOperation operation) {
+    ui::THintWindow::Notification(component, operation);
+    if (operation == ui::opRemove && component == FPictureContainer) FPictureContainer = nullptr;
 }
 
 void THTMLHintWindow::ActivateHint(ui::TRect rect, const QString& hint) {
@@ -115,6 +131,39 @@ void THTMLHintWindow::PaintWindow(ui::TCanvas& canvas) {
 }
 
 // ---- the rich edit --------------------------------------------------------------------------------
+
+void LoadRichCellText(ui::TCustomRichEdit& edit, const QString& text) {
+    if (text.isEmpty()) {
+        edit.Lines().Clear();
+        return;
+    }
+    QByteArray bytes;
+    if (text.startsWith(QStringLiteral("{\\rtf"))) {
+        // A group of its own keeps the fallback count at one whatever \uc the text set; a
+        // surrogate pair stays in one group so it arrives whole.
+        bytes.reserve(text.size() + 16);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x80) {
+                bytes += static_cast<char>(c);
+                continue;
+            }
+            auto word = [&bytes](char16_t u) {
+                bytes += "\\u" + QByteArray::number(static_cast<std::int16_t>(u)) + '?';
+            };
+            bytes += "{\\uc1";
+            word(c);
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                word(text[++i].unicode());
+            bytes += '}';
+        }
+    } else {
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    }
+    rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    stream.SetPosition(0);
+    edit.Lines().LoadFromStream(&stream);
+}
 
 TZvRichEdit::TZvRichEdit(ui::TComponent* owner) : ui::TCustomRichEdit(owner) {
     FGrid = dynamic_cast<ZOzeVuzuroVize*>(owner);

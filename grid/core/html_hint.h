@@ -32,8 +32,11 @@ public:
 
 protected:
     void PaintWindow(ui::TCanvas& canvas) override;
+    // A freed picture container is forgotten.
+    void Notification(ui::TComponent* component, ui::TOperation operation) override;
 
 private:
+    void SetPictureContainer(TPictureContainer* value);
     // Measures a hint; answers whether it is wide text (one line in the last grid's face).
     bool Measure(const QString& hint, int maxWidth, int& width, int& height);
     ui::TImageList* FImages = nullptr;
@@ -41,6 +44,12 @@ private:
     int FTextHeight = 0, FTextWidth = 0;
     QString FWideCaption;
 };
+
+// Loads a cell's text into a rich edit without losing a character, the one way every reader of
+// rich-text cells (painting, measuring, balloons, the in-place editor) loads it. RTF travels as
+// 7-bit bytes, so each character beyond ASCII goes in as its Unicode control word; any other text
+// is loaded as plain text in UTF-8.
+void LoadRichCellText(ui::TCustomRichEdit& edit, const QString& text);
 
 // The face of the font of the last grid that showed a hint; wide hints are drawn in it.
 QString HintGridFontName();

@@ -8,6 +8,7 @@
 
 #include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
+#include "grid/support/cell_drawing.h"
 #include "grid/support/html_render.h"
 #include "grid/support/theme_notifier.h"
 #include "platform/rtl/numeric.h"
@@ -20,11 +21,6 @@ namespace grid {
 namespace {
 
 using rtl::MulDiv;
-
-// Round with halves to the even neighbour (the default rounding mode).
-int RoundEven(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
 
 constexpr int kMetroBarSize = 6;
 constexpr int kMinThumb = 20;
@@ -88,8 +84,8 @@ void TScrollControl::ThumbExtent(int& start, int& length) const {
     const double track = extent - fixedSize - trailingSize;
     const double shown = static_cast<double>(visible) / std::max(1, count);
     const double scrolled = static_cast<double>(first - fixed) / std::max(1, count - fixed);
-    start = fixedSize + RoundEven(track * scrolled);
-    length = std::max(kMinThumb, RoundEven(track * shown));
+    start = fixedSize + RoundToInt(track * scrolled);
+    length = std::max(kMinThumb, RoundToInt(track * shown));
     if (start + length > extent) start = extent - length;
 }
 
@@ -151,7 +147,7 @@ void TScrollControl::MouseMove(ui::TShiftState shift, int x, int y) {
     const int count = vert ? g->RowCount() : g->ColCount();
     const int fixed = vert ? g->FixedRows() : g->FixedCols();
     const int page = vert ? g->VisibleRowCount() : g->VisibleColCount();
-    const int moved = RoundEven(static_cast<double>((vert ? y : x) - FDownPos) / room * count);
+    const int moved = RoundToInt(static_cast<double>((vert ? y : x) - FDownPos) / room * count);
     const int target = std::max(fixed, std::min(FDownRow + moved, count - page));
     if (vert)
         g->SetTopRow(target);

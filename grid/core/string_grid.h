@@ -57,6 +57,7 @@ class TEncoding;
 namespace grid {
 
 class THTMLPictureCache;
+class TPictureContainer;
 class ZOzeVuzuroVize;
 class TGridCombo;
 class TGridEditBtn;
@@ -1696,6 +1697,10 @@ public:
     ui::TFont& ScratchFont() { return *cf; }
     ui::TBitmap& RowIndicator() { return *FRowIndicator; }
     THTMLPictureCache& ImageCache() { return *FImageCache; }
+    // Named pictures of HTML cells and hints (IMG SRC and BODY BACKGROUND without ":"); not
+    // owned: freeing it clears the reference.
+    TPictureContainer* PictureContainer() const { return FPictureContainer; }
+    void SetPictureContainer(TPictureContainer* value);
 
     // Header texts written into row 0 / column 0; setting them runs the change hook.
     const QStringList& ColumnHeaders() const { return FColumnHeaders; }
@@ -2695,6 +2700,8 @@ public:
     TDropList& DropList() { return *FDropList; }
     TDropCheckList& DropCheckList() { return *FDropCheckList; }
     ui::TPopupMenu& FilterPopup() { return *FFltrPopup; }
+    // The nine filter-type images of the filter-edit row and its menu, in TFilterType order.
+    ui::TImageList& FilterTypeImages() { return *FFltrList; }
     bool FilterIncremental = false;
     // The column whose list is open, -1 while none is.
     int FilterCol() const { return FFilterCol; }
@@ -3003,6 +3010,7 @@ private:
     std::unique_ptr<TMouseActions> FMouseActions;
     QStringList FColumnHeaders;
     std::unique_ptr<THTMLPictureCache> FImageCache;
+    TPictureContainer* FPictureContainer = nullptr;
     std::unique_ptr<TIntList> FOrigColSizes;
     std::unique_ptr<ui::TFont> FFixedFont;
     std::unique_ptr<ui::TFont> FActiveCellFont;
@@ -3127,6 +3135,7 @@ private:
     TDropList* FDropList = nullptr;
     TDropCheckList* FDropCheckList = nullptr;
     ui::TPopupMenu* FFltrPopup = nullptr;
+    std::unique_ptr<ui::TImageList> FFltrList;
     int FFilterCol = -1;
     TFilterData& AddNarrowDownCondition(const QString& condition, bool removeAccented, int col, bool quote);
     void ShowFilteredRowsAgain();

@@ -9,18 +9,11 @@
 #include "grid/core/html_hint.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_render.h"
-#include "platform/rtl/streams.h"
 #include "platform/ui/printing.h"
 
 namespace grid {
 
 namespace {
-
-void LoadRich(TZvRichEdit& edit, const QString& rtf) {
-    const QByteArray bytes = rtf.toLatin1();
-    rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    edit.Lines().LoadFromStream(&stream);
-}
 
 constexpr int kUnlimited = 65535;
 
@@ -73,6 +66,7 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
         p.URLColor = FURLColor;
         p.ShadowColor = 0x808080;
         p.ImageCache = FImageCache.get();
+        p.PictureContainer = FPictureContainer;
         p.Images = GetCellImageList();
         RenderHTMLText(canvas, text, p);
         size = {p.XSize + 2, p.YSize + 2};
@@ -85,7 +79,7 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
         rich->Clear();
         rich->SetBounds(0, 0, 0, 0);
         rich->SetWordWrap(false);
-        LoadRich(*rich, text);
+        LoadRichCellText(*rich, text);
         text = rich->Text();
     }
     // 8. Rotation.
@@ -136,7 +130,7 @@ void ZOzeVuzuroVize::MeasureCellText(int acol, int dcol, int row, ui::TSize& siz
 void ZOzeVuzuroVize::DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas& canvas) {
     if (IsDesigning()) return;
     TZvRichEdit& rich = *GetRichEdit();
-    LoadRich(rich, GetCellEx(col, row));
+    CellToRich(col, row, rich);
     rich.SetTransparent(true);
     // Selection colouring.
     const int dcol = DisplColIndex(col);

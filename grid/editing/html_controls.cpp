@@ -214,6 +214,7 @@ void ZOzeVuzuroVize::FocusCellControl(int col, int row, const QString& id) {
         p.ControlID = next;
         p.WordWrap = !EnhTextSize;
         p.ImageCache = FImageCache.get();
+        p.PictureContainer = PictureContainer();
         p.Images = GetCellImageList();
         RenderHTMLText(canvas, text, p);
         if (p.ControlID == next && (IsEditType(p.ControlType) || p.ControlType == QLatin1String("COMBO"))) {

@@ -394,6 +394,7 @@ bool ZOzeVuzuroVize::LinkHover(int x, int y, int col, int row) {
     p.WordWrap = !EnhTextSize;
     p.Images = GetCellImageList();
     p.ImageCache = FImageCache.get();
+    p.PictureContainer = PictureContainer();
     const bool hit = RenderHTMLText(canvas, text, p) && p.ControlID.isEmpty();
 
     if (URLUnderlineOnHover) {
@@ -550,6 +551,7 @@ void ZOzeVuzuroVize::BuildCellHint(QString& hintStr, ui::THintInfo& hintInfo) {
             p.XPos = cursor.X;
             p.YPos = cursor.Y;
             p.CheckHotSpot = true;
+            p.PictureContainer = PictureContainer();
             if (RenderHTMLText(canvas, raw, p) && p.ControlID.isEmpty() && !p.AnchorVal.isEmpty()) {
                 QString text = p.AnchorTitle.isEmpty() ? p.AnchorVal : p.AnchorTitle;
                 if (OnAnchorHint) OnAnchorHint(this, row, realCol, text);

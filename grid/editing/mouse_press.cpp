@@ -532,6 +532,7 @@ bool ZOzeVuzuroVize::PressAnchor(int col, int row, const ui::TRect& r, int x, in
         p.CheckHotSpot = true;
         p.WordWrap = !EnhTextSize;
         p.ImageCache = FImageCache.get();
+        p.PictureContainer = PictureContainer();
         p.Images = GetCellImageList();
         if (RenderHTMLText(canvas, text, p)) {
             anchor = p.AnchorVal;

@@ -93,6 +93,7 @@ ui::TSize TPrintRun::HTML(const QString& text, int points, const ui::TRect& box,
     p.URLColor = Grid.URLColor();
     p.ShadowColor = 0x808080;
     p.ImageCache = &Grid.ImageCache();
+    p.PictureContainer = Grid.PictureContainer();
     p.Images = Grid.GetCellImageList();
     RenderHTMLText(Canvas, text, p);
     return {static_cast<int>(std::lround(p.XSize * F)), static_cast<int>(std::lround(p.YSize * F))};

@@ -19,15 +19,13 @@ using ui::TCanvas;
 using ui::TColor;
 using ui::TRect;
 
-namespace {
-
-// Nearest integer, halves to even, kept in the int range (a NaN counts as 0), so a wild value
-// can neither overflow nor reach the canvas as garbage.
 int RoundToInt(double v) {
     if (std::isnan(v)) return 0;
     constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     return static_cast<int>(rtl::Round(std::clamp(v, lo, hi)));
 }
+
+namespace {
 
 int TruncToInt(double v) {
     if (std::isnan(v)) return 0;

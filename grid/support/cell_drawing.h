@@ -18,6 +18,10 @@
 
 namespace grid {
 
+// Nearest integer, halves to even (as every rounding of the grid's painters), kept in the int
+// range (a NaN counts as 0), so a wild value can neither overflow nor reach the canvas as garbage.
+int RoundToInt(double v);
+
 // ---- fills ------------------------------------------------------------------------------------
 
 // Fills r with strips from `from` to `to`: the extent (width when horizontal, else height) less

@@ -15,14 +15,6 @@ bool IsSeparator(QChar c, char16_t separator) {
     return separator != 0 && c.unicode() == separator;
 }
 
-QString AsciiUpper(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(static_cast<char16_t>(c.unicode() - 32));
-    }
-    return out;
-}
-
 // The run-time's whole-text integer rule. It accepts ASCII only, so any other unit fails at once
 // (and short texts need no allocation on the way).
 bool ToInt(QStringView text, int& value) {
@@ -176,7 +168,7 @@ void StripURLProtocol(QString& text) {
 }
 
 bool ParseR1C1Reference(const QString& text, QPoint& point) {
-    const QString t = AsciiUpper(text);
+    const QString t = AsciiUpperCaseText(text);
     if (t.size() <= 3 || t[0] != u'R') return false;
     const qsizetype c = t.indexOf(u'C', 1);
     if (c < 0) return false;
@@ -379,7 +371,7 @@ int FindTextPosVar(const QString& sub, const QString& text, int& pos) {
 }
 
 int PosInUpperCase(const QString& sub, const QString& text) {
-    return sub.isEmpty() ? 0 : Position(AsciiUpper(text).indexOf(sub));
+    return sub.isEmpty() ? 0 : Position(AsciiUpperCaseText(text).indexOf(sub));
 }
 
 QString CutTextBefore(QString& text, const QString& delimiter) {
@@ -453,6 +445,18 @@ QString LowerCaseText(const QString& text) {
     QString out = text;
     for (QChar& c : out) c = c.toLower();
     return out;
+}
+
+QString AsciiUpperCaseText(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(static_cast<char16_t>(c.unicode() - 32));
+    }
+    return out;
+}
+
+bool SameTextAscii(const QString& a, const QString& b) {
+    return a.size() == b.size() && AsciiUpperCaseText(a) == AsciiUpperCaseText(b);
 }
 
 QString TrimBlanksAndControls(const QString& text) {

@@ -147,6 +147,10 @@ int CountClosingQuotes(QChar quote, const QString& text);
 // Each unit mapped to upper (lower) case on its own.
 QString UpperCaseText(const QString& text);
 QString LowerCaseText(const QString& text);
+// Only the ASCII letters a-z mapped to upper case; every other unit kept.
+QString AsciiUpperCaseText(const QString& text);
+// Equal texts when ASCII letters are compared without regard to case.
+bool SameTextAscii(const QString& a, const QString& b);
 // Blanks and control characters (up to U+0020) removed at both ends.
 QString TrimBlanksAndControls(const QString& text);
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_text.h"
 #include "grid/support/picture_container.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/image_list.h"
 #include "platform/ui/painter_bridge.h"
 #include "platform/ui/platform_facts.h"
+#include "platform/ui/printing.h"
 
 namespace grid {
 
@@ -41,9 +43,10 @@ bool ThemedDrawingAvailable() {
     return available;
 }
 
-int RoundHalfEven(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+int LogicalPixelsPerInch(const ui::TCanvas& canvas) {
+    const auto* page = dynamic_cast<const ui::TPainterCanvas*>(&canvas);
+    if (page && page->MapMode() != ui::MM_TEXT) return 96;
+    return std::max(1, canvas.PixelsPerInch());
 }
 
 constexpr TColor kRed = 0x000000FF;
@@ -208,8 +211,10 @@ private:
         WidthCache.insert(key, m.Width());
         return m.Width();
     }
+    // Pictures and icons take their size at 96 pixels per inch, scaled to the canvas's logical
+    // units: a device's own resolution, or 96 on a page drawn in screen units.
     int Scaled(int v) const {
-        return static_cast<int>(static_cast<long long>(v) * C.Font.PixelsPerInch() / 96);
+        return static_cast<int>(static_cast<long long>(v) * LogicalPixelsPerInch(C) / 96);
     }
     void SetStyle(ui::TFontStyles style, bool on) {
         C.Font.SetStyle(on ? C.Font.Style() | style : C.Font.Style() & ~style);
@@ -840,8 +845,8 @@ void TRenderer::Image(const QString& tag) {
                     ui::TBitmap bitmap;
                     P.Images->GetBitmap(index, bitmap);
                     StretchDrawBitmap(C,
-                                      TRect{X, top, X + RoundHalfEven(P.Images->Width() * Res),
-                                            top + RoundHalfEven(P.Images->Height() * Res)},
+                                      TRect{X, top, X + RoundToInt(P.Images->Width() * Res),
+                                            top + RoundToInt(P.Images->Height() * Res)},
                                       bitmap);
                 }
             }
@@ -862,9 +867,9 @@ void TRenderer::Image(const QString& tag) {
             dh = height;
         } else if (width > 0) {
             dw = width;
-            dh = RoundHalfEven(static_cast<double>(ph) * width / pw);
+            dh = RoundToInt(static_cast<double>(ph) * width / pw);
         } else if (height > 0) {
-            dw = RoundHalfEven(static_cast<double>(pw) * height / ph);
+            dw = RoundToInt(static_cast<double>(pw) * height / ph);
             dh = height;
         }
         dw = std::clamp(dw, 0, kHTMLMaxExtent);
@@ -926,7 +931,7 @@ void TRenderer::Control(const QString& tag) {
     const int T = TextBottom;
     const int x = X;
     const TColor border = Themed ? TColor(0x00B99D7F) : TColor(0x00808080);
-    const int box16 = RoundHalfEven(Res * 16);
+    const int box16 = RoundToInt(Res * 16);
     const bool checked = UpperCaseText(c.Value) == QLatin1String("TRUE");
 
     if (Drawing) {
@@ -1077,8 +1082,7 @@ void DrawShellIcon(ui::TCanvas& canvas, int x, int y, const QString& name, bool 
     ui::TBitmap bitmap;
     bitmap.LoadFromImage(onWhite);
     const double f = std::clamp(factor == factor ? factor : 1.0, 0.0, 64.0);
-    StretchDrawBitmap(canvas, TRect{x, y, x + RoundHalfEven(size.cx * f), y + RoundHalfEven(size.cy * f)},
-                      bitmap);
+    StretchDrawBitmap(canvas, TRect{x, y, x + RoundToInt(size.cx * f), y + RoundToInt(size.cy * f)}, bitmap);
 }
 
 void StretchDrawBitmap(ui::TCanvas& canvas, const TRect& rect, const ui::TBitmap& bitmap) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <algorithm>
 
+#include "grid/support/cell_text.h"
 #include "grid/support/gdip_picture.h"
 
 namespace grid {
@@ -14,17 +15,6 @@ namespace {
 std::uint16_t Word(const QByteArray& d, qsizetype at) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(d[at]) | static_cast<std::uint8_t>(d[at + 1])
                                                                              << 8);
-}
-
-bool SameTextAscii(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'a' && x <= u'z') x -= 32;
-        if (y >= u'a' && y <= u'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "platform/ui/menus.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/window_messages.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <map>
 
 namespace ui {
@@ -43,6 +46,11 @@ void TPopupMenu::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component == FPopupComponent) FPopupComponent = nullptr;
 }
 
+QImage TPopupMenu::ItemImage(const TMenuItem& item) const {
+    if (!Images || item.ImageIndex < 0 || item.ImageIndex >= Images->Count()) return {};
+    return Images->Image(item.ImageIndex);
+}
+
 namespace {
 
 // The production chooser: a QMenu run at the point (never a kernel form: the menu's own loop
@@ -62,6 +70,8 @@ TMenuItem* ChooseWithQMenu(TPopupMenu& menu, TPoint screen) {
                 fill(*sub, *item);
             } else {
                 QAction* a = into.addAction(item->Caption);
+                if (const QImage image = menu.ItemImage(*item); !image.isNull())
+                    a->setIcon(QIcon(QPixmap::fromImage(image)));
                 a->setEnabled(item->Enabled);
                 a->setCheckable(item->Checked);
                 a->setChecked(item->Checked);

@@ -3,11 +3,14 @@
 // replaceable chooser (a QMenu in production; tests script the choice).
 #include "platform/ui/controls.h"
 
+#include <QImage>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace ui {
+
+class TImageList;
 
 class TMenuItem : public TComponent {
 public:
@@ -17,6 +20,8 @@ public:
     bool Enabled = true;
     bool Visible = true;
     bool Checked = false;
+    // The picture of the menu's Images shown beside the caption; -1 for none.
+    int ImageIndex = -1;
     TNotifyEvent OnClick;
     // Sub-items (owned).
     int Count() const { return static_cast<int>(FItems.size()); }
@@ -36,6 +41,10 @@ class TPopupMenu : public TComponent {
 public:
     explicit TPopupMenu(TComponent* owner);
     TMenuItem& Items() { return FItems; }
+    // The pictures of the items' ImageIndex; not owned (the menu's owner keeps it alive).
+    TImageList* Images = nullptr;
+    // The picture an item shows: its ImageIndex in Images; a null image for none.
+    QImage ItemImage(const TMenuItem& item) const;
     // The control whose right click opened the menu (while it is open and after).
     TControl* PopupComponent() const { return FPopupComponent; }
     void SetPopupComponent(TControl* c);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -13,7 +14,7 @@
 
 namespace ui {
 
-enum class TThemeClass { Button, ComboBox, Spin, Header, Progress };
+enum class TThemeClass { Button, ComboBox, Spin, Header, Progress, TrackBar };
 
 struct TThemeData {
     const char* Name;
@@ -24,12 +25,13 @@ namespace {
 
 // One record per class: a handle is the address of its class's record, so opening twice gives
 // the same handle and nothing is ever freed twice or leaked.
-const std::array<TThemeData, 5> kClasses{{
+const std::array<TThemeData, 6> kClasses{{
     {"button", TThemeClass::Button},
     {"combobox", TThemeClass::ComboBox},
     {"spin", TThemeClass::Spin},
     {"header", TThemeClass::Header},
     {"progress", TThemeClass::Progress},
+    {"trackbar", TThemeClass::TrackBar},
 }};
 
 bool KnownHandle(HTHEME theme) {
@@ -104,6 +106,53 @@ bool DrawButtonPart(QPainter& p, QStyle& style, const QRect& r, int part, int st
     }
 }
 
+// The channel fills its rectangle as the slider's groove; a thumb is the slider's handle with the
+// rectangle as its whole extent.
+bool DrawTrackBarPart(QPainter& p, QStyle& style, const QRect& r, int part, int state) {
+    const bool track = part == TKP_TRACK || part == TKP_TRACKVERT;
+    if (track ? state != TRS_NORMAL
+              : part < TKP_THUMB || part > TKP_THUMBRIGHT || state < TUS_NORMAL || state > TUS_DISABLED)
+        return false;
+    const bool vertical = part == TKP_TRACKVERT || part >= TKP_THUMBVERT;
+    QStyleOptionSlider o;
+    const int look = state == TUS_HOT ? 1 : state == TUS_PRESSED ? 2 : state == TUS_DISABLED ? 3 : 0;
+    Prepare(o, style, r, track ? 0 : look);
+    if (state == TUS_FOCUSED) o.state |= QStyle::State_HasFocus;
+    o.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
+    if (!vertical) o.state |= QStyle::State_Horizontal;
+    o.minimum = o.maximum = o.sliderPosition = o.sliderValue = 0;
+    o.tickPosition = QSlider::NoTicks;
+    if (track) {
+        // A channel shows no value: the style's filled part stays in the channel's colour.
+        o.palette.setBrush(QPalette::Highlight, o.palette.button());
+        o.subControls = QStyle::SC_SliderGroove;
+        style.drawComplexControl(QStyle::CC_Slider, &o, &p, nullptr);
+        return true;
+    }
+    // The handle is laid out across the whole rectangle: the style's own length and thickness
+    // follow it, so the thumb is as large as the control asks.
+    o.subControls = QStyle::SC_SliderHandle;
+    o.activeSubControls =
+        state == TUS_PRESSED || state == TUS_HOT ? QStyle::SC_SliderHandle : QStyle::SC_None;
+    const QRect handle = style.subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, nullptr);
+    p.save();
+    if (handle.isValid() && handle.size() != r.size()) {
+        p.translate(r.topLeft());
+        p.scale(static_cast<double>(r.width()) / handle.width(),
+                static_cast<double>(r.height()) / handle.height());
+        p.translate(-handle.topLeft());
+    }
+    // The style draws its handle alike in every state: a disabled thumb is faded, a hot one lit
+    // and a pressed one shaded over the style's drawing.
+    if (state == TUS_DISABLED) p.setOpacity(0.5);
+    style.drawComplexControl(QStyle::CC_Slider, &o, &p, nullptr);
+    const QRect face = handle.isValid() ? handle.adjusted(2, 2, -2, -2) : r;
+    if (state == TUS_HOT) p.fillRect(face, QColor(255, 255, 255, 110));
+    if (state == TUS_PRESSED) p.fillRect(face, QColor(0, 0, 0, 40));
+    p.restore();
+    return true;
+}
+
 bool DrawPart(QPainter& p, TThemeClass cls, const QRect& r, int part, int state) {
     QStyle& style = FusionStyle();
     switch (cls) {
@@ -148,6 +197,7 @@ bool DrawPart(QPainter& p, TThemeClass cls, const QRect& r, int part, int state)
                               nullptr);
             return true;
         }
+        case TThemeClass::TrackBar: return DrawTrackBarPart(p, style, r, part, state);
     }
     return false;
 }

@@ -9,8 +9,8 @@ namespace ui {
 class TWinControl;
 
 // The theme painter: themed parts (buttons, check boxes, radio buttons, combo and spin arrows,
-// header items, progress bars) drawn through one Fusion style onto a canvas. Callers open the
-// theme data of a class for a window, draw parts in states and close it again; a class the
+// header items, progress bars, track-bar channels and thumbs) drawn through one Fusion style onto a canvas.
+// Callers open the theme data of a class for a window, draw parts in states and close it again; a class the
 // painter does not know, or a desktop without themed drawing, opens nothing, and the caller
 // falls back on the classic frame controls (`TCanvas::DrawFrameControl`).
 //
@@ -24,7 +24,7 @@ struct TThemeData;
 using HTHEME = const TThemeData*;
 
 // The first class of a semicolon-separated list that the painter knows (without case):
-// "button", "combobox", "spin", "header", "progress". Null when themed drawing is off or no
+// "button", "combobox", "spin", "header", "progress", "trackbar". Null when themed drawing is off or no
 // class is known. The window is accepted for the callers' sake; the look does not depend on it.
 HTHEME OpenThemeData(const TWinControl* window, const QString& classList);
 
@@ -96,6 +96,23 @@ enum : int {
     PP_BARVERT = 2,
     PP_CHUNK = 3,
     PP_CHUNKVERT = 4,
+    // "trackbar": the channel (one state) and the thumb, pointing down, up or both ways along a
+    // horizontal bar, right, left or both ways along a vertical one. Tick marks are not a part:
+    // the control draws them.
+    TKP_TRACK = 1,
+    TKP_TRACKVERT = 2,
+    TKP_THUMB = 3,
+    TKP_THUMBBOTTOM = 4,
+    TKP_THUMBTOP = 5,
+    TKP_THUMBVERT = 6,
+    TKP_THUMBLEFT = 7,
+    TKP_THUMBRIGHT = 8,
+    TRS_NORMAL = 1,
+    TUS_NORMAL = 1,
+    TUS_HOT = 2,
+    TUS_PRESSED = 3,
+    TUS_FOCUSED = 4,
+    TUS_DISABLED = 5,
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "platform/ui/trackbar.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/theme.h"
 
 #include <algorithm>
 
@@ -115,6 +116,7 @@ void TTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     const int along = FOrientation == trHorizontal ? x : y;
     if (ThumbRect().Contains({x, y})) {
         FDragging = true;
+        Invalidate();  // the thumb shows pressed
         FDragOffset = along - ValueToPixel(FPosition);
         return;
     }
@@ -127,7 +129,10 @@ void TTrackBar::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (button == mbLeft) FDragging = false;
+    if (button == mbLeft && FDragging) {
+        FDragging = false;
+        Invalidate();
+    }
     TCustomControl::MouseUp(button, shift, x, y);
 }
 
@@ -135,10 +140,17 @@ void TTrackBar::Dispatch(TMessage& m) {
     TCustomControl::Dispatch(m);
     if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) Invalidate();
     if (m.Msg == WM_CANCELMODE) FDragging = false;
+    if (m.Msg == WM_ENABLE) Invalidate();
 }
 
 void TTrackBar::Paint() {
-    PaintClassic(Canvas());
+    HTHEME theme = OpenThemeData(this, QStringLiteral("trackbar"));
+    if (!theme) {
+        PaintClassic(Canvas());
+        return;
+    }
+    PaintThemed(Canvas(), theme);
+    CloseThemeData(theme);
 }
 
 // Face colour, a sunken channel, tick marks, the raised thumb and the focus rectangle.
@@ -148,6 +160,37 @@ void TTrackBar::PaintClassic(TCanvas& c) {
     c.FillRect(client);
     TRect channel = ChannelRect();
     c.DrawEdge(channel, EDGE_SUNKEN, BF_RECT);
+    PaintTicks(c);
+    if (SliderVisible) {
+        TRect t = ThumbRect();
+        c.DrawEdge(t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    }
+    if (Focused()) c.DrawFocusRect(client);
+}
+
+// The same places in the theme's parts: the channel, the ticks as in the classic look, the thumb
+// pointing where the ticks are, in the state of the control.
+void TTrackBar::PaintThemed(TCanvas& c, HTHEME theme) {
+    const TRect client = ClientRect();
+    c.Brush.SetColor(Color());
+    c.FillRect(client);
+    const bool horizontal = FOrientation == trHorizontal;
+    DrawThemeBackground(theme, c, horizontal ? TKP_TRACK : TKP_TRACKVERT, TRS_NORMAL, ChannelRect());
+    PaintTicks(c);
+    if (SliderVisible) {
+        int part = horizontal ? TKP_THUMBBOTTOM : TKP_THUMBRIGHT;
+        if (TickMarks == tmTopLeft) part = horizontal ? TKP_THUMBTOP : TKP_THUMBLEFT;
+        if (TickMarks == tmBoth) part = horizontal ? TKP_THUMB : TKP_THUMBVERT;
+        const int state = !Enabled()  ? TUS_DISABLED
+                          : FDragging ? TUS_PRESSED
+                          : Focused() ? TUS_FOCUSED
+                                      : TUS_NORMAL;
+        DrawThemeBackground(theme, c, part, state, ThumbRect());
+    }
+    if (Focused()) c.DrawFocusRect(client);
+}
+
+void TTrackBar::PaintTicks(TCanvas& c) {
     const TRect thumb = ThumbRect();
     if (TickStyle == tsAuto && Frequency > 0) {
         c.Pen.SetColor(clBtnText);
@@ -169,11 +212,6 @@ void TTrackBar::PaintClassic(TCanvas& c) {
         for (long long v = FMin; v < FMax; v += Frequency) tick(static_cast<int>(v));
         tick(FMax);
     }
-    if (SliderVisible) {
-        TRect t = thumb;
-        c.DrawEdge(t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    }
-    if (Focused()) c.DrawFocusRect(client);
 }
 
 }  // namespace ui

@@ -6,6 +6,8 @@
 
 namespace ui {
 
+struct TThemeData;
+
 enum TTrackBarOrientation { trHorizontal, trVertical };
 enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
 enum TTickStyle { tsNone, tsAuto, tsManual };
@@ -49,8 +51,10 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Dispatch(TMessage& m) override;
-    // The classic paint; the themed look is drawn the same way until the theme painter draws it.
+    // The classic look, and the themed one while themed drawing is on (theme.h, "trackbar").
     void PaintClassic(TCanvas& c);
+    void PaintThemed(TCanvas& c, const TThemeData* theme);
+    void PaintTicks(TCanvas& c);
 
 private:
     // Maps a rectangle given along/across the channel to client coordinates.

@@ -30,21 +30,7 @@ unset QT_QPA_PLATFORM
 (cd "$runs" && exec "$program") >"$work/program.log" 2>&1 &
 app_pid=$!
 
-# The first visible window whose title matches, within 30 seconds; the test fails without it.
-find_window() {
-  local id=""
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "xvfb_smoke: no window \"$1\" appeared" >&2
-  cat "$work/program.log" >&2
-  return 1
-}
-
-window=$(find_window "Harvello Batch")
+xvfb_window "Harvello Batch" "$work/program.log"
 # Clicks at a point of the window's client area (the window has no frame without a window
 # manager). The controls' places are the window's layout.
 click() {
@@ -53,7 +39,10 @@ click() {
 }
 
 click 76 169  # Load
-dialog=$(find_window "^Open$")
+main=$window
+xvfb_window "^Open$" "$work/program.log"
+dialog=$window
+window=$main
 xdotool windowfocus --sync "$dialog"
 sleep 0.5
 xdotool type --delay 5 '"run1.ztsx" "run2.ztsx" "run3.ztsx" "run4.ztsx" "run5.ztsx"'

@@ -99,6 +99,47 @@ TEST_F(MeasureFixture, RichTextCellsMeasureAndDraw) {
     EXPECT_FALSE(G().GetRichEdit()->FormatCacheHeld());
 }
 
+// One loader reads rich-text cells for the in-place editor, the balloon, the measure and the
+// painter: a cell holding "€" and "中" as characters reads as the same cell written with RTF's
+// Unicode words, never as question marks.
+TEST_F(MeasureFixture, RichTextKeepsEveryCharacterWhereverItIsRead) {
+    const QString head = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ");
+    const QString literal = head + QStringLiteral("Preis 5 \u20AC und \u4E2D}");
+    const QString escaped = head + QStringLiteral("Preis 5 \\u8364? und \\u20013?}");
+    const QString lost = head + QStringLiteral("Preis 5 ? und ?}");
+    const QString shown = QStringLiteral("Preis 5 \u20AC und \u4E2D");
+    G().SetCellEx(3, 1, literal);
+    TZvRichEdit& rich = *G().GetInplaceRichEdit();
+    G().CellToRich(3, 1, rich);
+    EXPECT_EQ(rich.Text(), shown);
+    QString title, text;
+    TBalloonIcon icon = biInfo;
+    G().BalloonTip(3, 1, title, text, icon);
+    EXPECT_EQ(text, shown);
+    // A character beyond the 16-bit range arrives whole; plain text in a rich edit too.
+    G().SetCellEx(3, 1, head + QStringLiteral("G \U0001D11E}"));
+    G().CellToRich(3, 1, rich);
+    EXPECT_EQ(rich.Text(), QStringLiteral("G \U0001D11E"));
+    G().SetCellEx(3, 1, QStringLiteral("5 \u20AC, \u00E9"));
+    G().CellToRich(3, 1, rich);
+    EXPECT_EQ(rich.Text(), QStringLiteral("5 \u20AC, \u00E9"));
+
+    auto measureAndDraw = [&](const QString& cell) {
+        G().SetCellEx(3, 1, cell);
+        const ui::TSize size = G().GetCellTextSize(3, 1, false, false);
+        ui::TRecordingCanvas canvas(200, 40);
+        canvas.Brush.SetColor(ui::clWhite);
+        canvas.FillRect({0, 0, 200, 40});
+        G().DrawRichCell(3, 1, {0, 0, 200, 40}, canvas);
+        return std::pair{size, canvas.Image().copy()};
+    };
+    const auto asWritten = measureAndDraw(literal), asWords = measureAndDraw(escaped),
+               asQuestions = measureAndDraw(lost);
+    EXPECT_EQ(asWritten.first, asWords.first);
+    EXPECT_TRUE(asWritten.second == asWords.second);
+    EXPECT_FALSE(asWritten.second == asQuestions.second);
+}
+
 // A page canvas at the printer's 600 dpi in the metric mapping: the cell's rectangle in 0.1 mm is
 // laid out in twips from that resolution, as large on paper as on the screen, and a selected
 // cell keeps its own colours there.

@@ -9,6 +9,7 @@
 #include "grid/support/theme_binding.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/platform_facts.h"
+#include "platform/ui/printing.h"
 #include "platform/ui/testing/image_bytes.h"
 #include "qstring_print.h"
 
@@ -743,6 +744,133 @@ TEST(HTMLRenderObjects, StretchDrawBitmapCopiesEveryPixel) {
     StretchDrawBitmap(s.C, TRect{10, 10, 30, 20}, b);
     EXPECT_EQ(Count(s, 10, 30, 10, 20, [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; }), 200);
     EXPECT_EQ(Count(s, 0, kW, 0, kH, [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; }), 200);
+}
+
+// ---- layout and colour rules pinned on the surface ---------------------------------------------
+
+bool Dark(QRgb c) {
+    return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+TEST(HTMLRenderPins, ParagraphAlignmentPlacesTheLine) {
+    // The working rectangle starts one pixel in; the free width is shared by the alignment.
+    const QString block = QStringLiteral("\u2588\u2588");
+    auto inkLeft = [&](const QString& align) {
+        TSurface s;
+        THTMLRenderParams p = Params(TRect{0, 0, 200, kH});
+        Draw(s, QStringLiteral("<P ALIGN=\"%1\">").arg(align) + block + QStringLiteral("</P>"), p);
+        return Bounds(s, Dark).Left;
+    };
+    TSurface s;
+    const int w = s.Width(block), left = inkLeft(QStringLiteral("LEFT"));
+    EXPECT_EQ(inkLeft(QStringLiteral("CENTER")), left + (199 - w) / 2);
+    EXPECT_EQ(inkLeft(QStringLiteral("RIGHT")), left + 199 - w);
+    EXPECT_EQ(inkLeft(QStringLiteral("center")), left + (199 - w) / 2);  // values upper-cased
+}
+
+TEST(HTMLRenderPins, PictureAlignmentRaisesTheTextOfItsLine) {
+    ui::TImageList list(40, 40);
+    list.Add(Filled(40, 40, qRgb(0, 128, 0)));
+    auto textBounds = [&](const char* align) {
+        TSurface s;
+        THTMLRenderParams p = Params();
+        p.Images = &list;
+        Draw(s, QStringLiteral("<IMG SRC=\"IDX:0\"%1>\u2588").arg(QLatin1String(align)), p);
+        EXPECT_EQ(p.YSize, 40) << align;
+        return Bounds(s, Dark);
+    };
+    TSurface s;
+    const int gh = s.GH();
+    const TRect bottom = textBounds(""), top = textBounds(" ALIGN=\"TOP\""),
+                middle = textBounds(" ALIGN=\"MIDDLE\"");
+    ASSERT_FALSE(bottom.IsEmpty());
+    EXPECT_GT(bottom.Bottom, 40 - 3);
+    // TOP raises the text by line height - height of "gh", MIDDLE by half of it.
+    EXPECT_EQ(top.Bottom, bottom.Bottom - (40 - gh));
+    EXPECT_EQ(middle.Bottom, bottom.Bottom - (40 - gh) / 2);
+}
+
+TEST(HTMLRenderPins, EveryFontSizeStepHasItsPoints) {
+    TSurface s;
+    const QString text = QStringLiteral("ghwmghwmghwm");
+    for (const auto& [size, points] :
+         {std::pair{1, 8}, std::pair{2, 10}, std::pair{3, 12}, std::pair{4, 14}, std::pair{5, 16}}) {
+        const THTMLRenderParams p =
+            Measure(s, QStringLiteral("<FONT SIZE=\"%1\">").arg(size) + text + QStringLiteral("</FONT>"),
+                    TRect{0, 0, 2000, 2000});
+        TSurface sized;
+        sized.C.Font.SetSize(points);
+        EXPECT_EQ(p.XSize, sized.Width(text)) << size;
+        // One point more or less is a different width: the steps are told apart.
+        sized.C.Font.SetSize(points + 1);
+        EXPECT_NE(p.XSize, sized.Width(text)) << size;
+    }
+}
+
+TEST(HTMLRenderPins, AnAnchorWrappedOntoTheNextLineHoversThere) {
+    TSurface s;
+    const int gh = s.GH();
+    const QString first = QStringLiteral("aaaa "), second = QStringLiteral("bbbb");
+    // Narrow enough that the anchor's second word starts the second line.
+    const TRect r{0, 0, 1 + s.Width(first) + s.Width(QStringLiteral("bb")), kH};
+    THTMLRenderParams p = Params(r);
+    p.CheckHotSpot = true;
+    p.XPos = 1 + s.Width(QStringLiteral("bb"));
+    p.YPos = gh + gh / 2;
+    EXPECT_TRUE(
+        RenderHTMLText(s.C, QStringLiteral("<A HREF=\"u\">") + first + second + QStringLiteral("</A>"), p));
+    EXPECT_EQ(p.YSize, 2 * gh);
+    EXPECT_EQ(p.MouseLink, 1);
+    EXPECT_EQ(p.AnchorVal, QStringLiteral("u"));
+    // The rectangle of the line the anchor ends on, from that line's left.
+    EXPECT_EQ(p.HoverRect, (TRect{1, gh, 1 + s.Width(second), 2 * gh}));
+}
+
+TEST(HTMLRenderPins, ClosingAHoveredAnchorGivesBackTheBrush) {
+    TSurface s;
+    THTMLRenderParams p = Params();
+    p.HoverColor = ui::clYellow;
+    p.HoverLink = 1;
+    Draw(s, QStringLiteral("<A HREF=\"a\">www</A>www"), p);
+    auto yellow = [](QRgb c) { return (c & 0xFFFFFF) == 0xFFFF00; };
+    const int end = 1 + s.Width(QStringLiteral("www")), gh = s.GH();
+    EXPECT_GT(Count(s, 1, end, 0, gh, yellow), 0);
+    EXPECT_EQ(Count(s, end, kW, 0, kH, yellow), 0);
+}
+
+TEST(HTMLRenderPins, BodyColourIsWhatClosingFontReturnsTo) {
+    // The paragraph band is red; </FONT> takes the brush from the FONT/BODY slot, which BODY
+    // filled with yellow, so the text after it stands on yellow.
+    TSurface s;
+    THTMLRenderParams p = Params(TRect{0, 0, 200, kH});
+    Draw(s, QStringLiteral("<BODY BGCOLOR=\"clYellow\"><P BGCOLOR=\"clRed\"></FONT>www"), p);
+    auto yellow = [](QRgb c) { return (c & 0xFFFFFF) == 0xFFFF00; };
+    const int gh = s.GH();
+    EXPECT_GT(Count(s, 1, 1 + s.Width(QStringLiteral("www")), 0, gh, yellow), 0);
+    EXPECT_GT(Count(s, 150, 200, 0, gh, PureRed), 0);
+    EXPECT_GT(Count(s, 0, 200, gh + 2, kH, yellow), 0);
+}
+
+TEST(HTMLRenderPins, PicturesFollowTheCanvasResolution) {
+    ui::TImageList list(16, 16);
+    list.Add(Filled(16, 16, qRgb(255, 0, 0)));
+    auto measure = [&](int dpi, int mapMode) {
+        QImage page(200, 100, QImage::Format_RGB32);
+        page.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
+        page.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
+        ui::TPainterCanvas canvas(&page);
+        canvas.SetMapMode(mapMode);
+        THTMLRenderParams p = Params(TRect{0, 0, 200, 100});
+        p.Images = &list;
+        p.CheckHeight = true;
+        RenderHTMLText(canvas, QStringLiteral("<IMG SRC=\"IDX:0\">"), p);
+        return p.XSize;
+    };
+    EXPECT_EQ(measure(96, ui::MM_TEXT), 16);
+    EXPECT_EQ(measure(120, ui::MM_TEXT), 20);
+    EXPECT_EQ(measure(192, ui::MM_TEXT), 32);
+    // A page drawn in screen units keeps the picture's own size.
+    EXPECT_EQ(measure(600, ui::MM_SCREEN), 16);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // offered to a scripted chooser on a right click.
 #include "harness.h"
 #include "platform/ui/hints.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/screen.h"
 
@@ -250,6 +251,29 @@ TEST_F(MenuTest, ARightClickOffersTheItemsAndTheChosenOneFires) {
     uitest::MouseDown(control, 30, 20);
     uitest::MouseUp(control, 30, 20);
     EXPECT_EQ(asked, 5);
+}
+
+TEST(MenuImages, AnItemShowsThePictureOfItsIndexInTheMenusImages) {
+    TPopupMenu m(nullptr);
+    TMenuItem* first = m.Items().Add("First");
+    TMenuItem* second = m.Items().Add("Second");
+    TMenuItem* none = m.Items().Add("None");
+    TMenuItem* outside = m.Items().Add("Outside");
+    first->ImageIndex = 0;
+    second->ImageIndex = 1;
+    outside->ImageIndex = 2;
+    EXPECT_TRUE(m.ItemImage(*first).isNull());  // no list yet
+    TImageList list(16, 16);
+    for (QRgb c : {qRgb(255, 0, 0), qRgb(0, 0, 255)}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(c);
+        list.Add(image);
+    }
+    m.Images = &list;
+    EXPECT_EQ(m.ItemImage(*first).pixel(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(m.ItemImage(*second).pixel(3, 3), qRgb(0, 0, 255));
+    EXPECT_TRUE(m.ItemImage(*none).isNull());
+    EXPECT_TRUE(m.ItemImage(*outside).isNull());
 }
 
 TEST_F(MenuTest, WithoutAMenuTheParentsMenuIsOfferedAndAFreedMenuIsForgotten) {

@@ -2,10 +2,12 @@
 // its window scroll bars, panel and image.
 #include "harness.h"
 #include "platform/ui/label.h"
+#include "platform/ui/platform_facts.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/scrolling.h"
 #include "platform/ui/speedbutton.h"
 #include "platform/ui/testing/image_bytes.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/trackbar.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +314,8 @@ TEST_F(SmallControlsTest, TrackBarKeysChangeThePositionAndOnChangeCountsOnlyChan
 }
 
 TEST_F(SmallControlsTest, ClassicTrackBarPixels) {
+    TPlatformFactsScope facts;
+    PlatformFacts().ThemesActive = false;
     auto* t = Add<TTrackBar>(10, 10, 150, 45);
     t->SetPosition(3);
     auto pixel = [t](int x, int y) {
@@ -347,7 +351,55 @@ TEST_F(SmallControlsTest, ClassicTrackBarPixels) {
     EXPECT_NE(pixel(0, 0), ColorToRGB(clBtnFace));
 }
 
-// ---- scrolling
+// With themes the channel and the thumb are the theme painter's parts, the thumb pointing at the
+// ticks and showing the control's state; the ticks stay the control's own lines.
+TEST_F(SmallControlsTest, ThemedTrackBarDrawsItsChannelAndThumbAsThemeParts) {
+    auto* t = Add<TTrackBar>(10, 10, 150, 45);
+    t->SetPosition(3);
+    int ticks = 0;
+    auto themed = [&] {
+        QStringList log;
+        t->Canvas().SetLog(&log);
+        t->Invalidate();
+        t->Update();
+        t->Canvas().SetLog(nullptr);
+        QStringList parts;
+        ticks = 0;
+        for (const QString& l : log) {
+            if (l.startsWith(QStringLiteral("DrawThemeBackground"))) parts << l.section(u' ', 1, 4);
+            ticks += l.startsWith(QStringLiteral("LineTo"));
+        }
+        return parts;
+    };
+    auto at = [](const TRect& r) {
+        return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+    };
+    auto expected = [&](int channel, int part, int state) {
+        return QStringList{QStringLiteral("trackbar %1 1 ").arg(channel) + at(t->ChannelRect()),
+                           QStringLiteral("trackbar %1 %2 ").arg(part).arg(state) + at(t->ThumbRect())};
+    };
+    EXPECT_EQ(themed(), expected(TKP_TRACK, TKP_THUMBBOTTOM, TUS_NORMAL));
+    EXPECT_EQ(ticks, 11);
+    t->TickMarks = tmBoth;
+    EXPECT_EQ(themed(), expected(TKP_TRACK, TKP_THUMB, TUS_NORMAL));
+    EXPECT_EQ(ticks, 22);
+    t->TickMarks = tmTopLeft;
+    EXPECT_EQ(themed(), expected(TKP_TRACK, TKP_THUMBTOP, TUS_NORMAL));
+    t->TickMarks = tmBottomRight;
+    t->SetFocus();
+    EXPECT_EQ(themed(), expected(TKP_TRACK, TKP_THUMBBOTTOM, TUS_FOCUSED));
+    const TRect r = t->ThumbRect();
+    uitest::MouseDown(t, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(themed(), expected(TKP_TRACK, TKP_THUMBBOTTOM, TUS_PRESSED));
+    uitest::MouseUp(t, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    t->SetEnabled(false);
+    EXPECT_EQ(themed(), expected(TKP_TRACK, TKP_THUMBBOTTOM, TUS_DISABLED));
+    t->SetEnabled(true);
+    t->SetOrientation(trVertical);
+    EXPECT_EQ(themed(), expected(TKP_TRACKVERT, TKP_THUMBRIGHT, TUS_NORMAL));  // disabling took the focus
+}
+
+// ---- scrolling// ---- scrolling
 // ----------------------------------------------------------------------------------------------
 
 class TLoggedScrollBox : public TScrollingWinControl {

@@ -63,6 +63,14 @@ const TPartCase kParts[] = {
     {"progress", PP_BARVERT, 1},
     {"progress", PP_CHUNK, 1},
     {"progress", PP_CHUNKVERT, 1},
+    {"trackbar", TKP_TRACK, 1},
+    {"trackbar", TKP_TRACKVERT, 1},
+    {"trackbar", TKP_THUMB, 5},
+    {"trackbar", TKP_THUMBBOTTOM, 5},
+    {"trackbar", TKP_THUMBTOP, 5},
+    {"trackbar", TKP_THUMBVERT, 5},
+    {"trackbar", TKP_THUMBLEFT, 5},
+    {"trackbar", TKP_THUMBRIGHT, 5},
 };
 
 TEST(ThemePainter, EveryPartAndStateDrawsInsideItsRectangleOnlyAndIsLogged) {
@@ -103,7 +111,10 @@ TEST(ThemePainter, PartsAndStatesAClassLacksDrawNothing) {
                  {"combobox", 1, 5},
                  {"spin", 5, 1},
                  {"header", 4, 1},
-                 {"progress", 5, 1}};
+                 {"progress", 5, 1},
+                 {"trackbar", TKP_TRACK, 2},
+                 {"trackbar", TKP_THUMB, 6},
+                 {"trackbar", 9, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(
             QStringLiteral("%1 %2 %3").arg(QLatin1String(c.Class)).arg(c.Part).arg(c.State).toStdString());
@@ -135,6 +146,9 @@ TEST(ThemePainter, StatesThatMeanDifferentThingsLookDifferent) {
         {"button", BP_PUSHBUTTON, PBS_NORMAL, PBS_DISABLED},
         {"combobox", CP_DROPDOWNBUTTON, CBXS_NORMAL, CBXS_DISABLED},
         {"spin", SPNP_UP, UPS_NORMAL, UPS_DISABLED},
+        {"trackbar", TKP_THUMBBOTTOM, TUS_NORMAL, TUS_PRESSED},
+        {"trackbar", TKP_THUMBBOTTOM, TUS_NORMAL, TUS_HOT},
+        {"trackbar", TKP_THUMBBOTTOM, TUS_NORMAL, TUS_DISABLED},
     };
     for (const auto& c : pairs) {
         SCOPED_TRACE(QStringLiteral("%1 %2: %3 / %4")
