@@ -2918,8 +2918,8 @@ private:
     // leaves in place when it removes its source (-1 when the drop landed elsewhere).
     bool FOleDragging = false;
     ui::TGridRect FOleDropWritten{-1, -1, -1, -1};
-    // What the last TextToCells did with the fields: written, and those with text left out
-    // (outside the grid, not editable, refused by the paste event).
+    // What the last TextToCells did with the fields: written, and those with text left out of
+    // normal cells (outside the grid, not editable, refused by the paste event).
     int FTextFieldsWritten = 0, FTextFieldsLeft = 0;
     int FOleDragCol = -1;
     int FOleDragIndex = -1;

@@ -171,7 +171,8 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
                         OnClipboardAfterPasteCell(this, c, r, value);
                 }
             }
-            if (!written && !fields[f].isEmpty()) ++FTextFieldsLeft;
+            // A field for a fixed cell (the row header that whole rows carry) is no data left out.
+            if (!written && !fields[f].isEmpty() && c >= FixedCols() && r >= FixedRows()) ++FTextFieldsLeft;
             ++n;
             if (!last || place) ++c;
             if (Navigation().AllowClipboardColGrow && ColCount() < c) SetColCount(c);

@@ -175,7 +175,7 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
                 // selection flags move with their rows, so the drag's source still removes or
                 // clears its own cells afterwards.
                 ui::TGridRect& source = g.FDropSelection;
-                if (g.FOleDragging && source.Top >= row) {
+                if (source.Top >= row) {
                     source.Top += blockRows;
                     source.Bottom += blockRows;
                 }

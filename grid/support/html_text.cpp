@@ -1,5 +1,6 @@
 #include "grid/support/html_text.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 
@@ -276,7 +277,19 @@ QString SafeTag(const QString& text, qsizetype i, qsizetype& len) {
 QString SafeHTMLMarkup(const QString& text) {
     QString out;
     out.reserve(text.size() + 16);
+    static const QRegularExpression entity(
+        QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);"));
     for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == u'&') {
+            // An entity stays; an ampersand of the text is escaped.
+            out += entity.match(text, i, QRegularExpression::NormalMatch,
+                                QRegularExpression::AnchorAtOffsetMatchOption)
+                           .hasMatch()
+                       ? QStringLiteral("&")
+                       : QStringLiteral("&amp;");
+            ++i;
+            continue;
+        }
         if (text[i] != u'<') {
             out += text[i++];
             continue;

@@ -58,7 +58,7 @@ QString EscapeHTMLText(const QString& text, bool withTable);
 // HI, HR, I, IMG, IND, LI, P, R, S, SHAD, SUB, SUP, U, UL, Z) stay with their attributes, but for
 // event handlers ("on..."), "style" and values that are script addresses ("javascript:",
 // "vbscript:", "data:"); every other "<" (script, a table cell's end tag, a frame, a comment, a tag
-// left open) is escaped and shows as text.
+// left open) is escaped and shows as text, and so is an "&" that starts no entity.
 QString SafeHTMLMarkup(const QString& text);
 // One pass, the inverse of EscapeHTMLText: "&lt;", "&gt;", "&amp;", "&quot;" and, with the table,
 // its names (case as spelled). A text already unescaped once is never unescaped again, so

@@ -335,6 +335,7 @@ TEST_F(DragBetweenGridsTest, AMoveEmptiesItsSourceOnlyWhenTheDropWroteTheCells) 
 // part (a copy), a drop the target's event refused.
 TEST_F(DragBetweenGridsTest, EscapePartialAndRefusedDropsKeepTheSource) {
     other->SetOptions(other->Options() | ui::goEditing);
+    other->Navigation().AllowClipboardColGrow = false;
     g->SetSelection({1, 2, 2, 3});
     struct TCase {
         const char* Name;
@@ -342,7 +343,7 @@ TEST_F(DragBetweenGridsTest, EscapePartialAndRefusedDropsKeepTheSource) {
         bool Escape;  // the drag is cancelled
         bool Refuse;  // OnOleDrop refuses
     } const cases[] = {{"Escape", 2, true, false},
-                       {"the last column takes one of two", 5, false, false},
+                       {"the last column takes one of two (no column growth)", 5, false, false},
                        {"OnOleDrop refuses", 2, false, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

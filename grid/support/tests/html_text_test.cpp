@@ -102,7 +102,7 @@ TEST(HTMLEscaping, SafeMarkupKeepsTheMiniHTMLAndNothingThatRunsScript) {
         {"<b", "&lt;b"},
         {"<b title=\"never closed>", "&lt;b title=\"never closed>"},
         {"<!-- c --><iframe src=x>", "&lt;!-- c -->&lt;iframe src=x>"},
-        {"a < b & c > d", "a &lt; b & c > d"},
+        {"a < b & c > d &amp; &#233; &x", "a &lt; b &amp; c > d &amp; &#233; &amp;x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SafeHTMLMarkup(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
