@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     QMimeData mime;
     switch (flags % 5) {
-        case 0: mime.setData(ui::FormatMimeType(grid::CF_GRIDCELLS_DRAG()), bytes); break;
+        case 0: mime.setData(ui::FormatMimeType(grid::CF_CELLBLOCK()), bytes); break;
         case 1: mime.setData(ui::FormatMimeType(grid::CF_GRIDCOLUMN()), bytes); break;
         case 2: mime.setData(ui::FormatMimeType(grid::CF_RTF()), bytes); break;
         case 3: mime.setData(QStringLiteral("text/plain"), bytes); break;

@@ -1134,6 +1134,9 @@ private:
     void ForgetStaleHints(int col, int row);
     void SizingEventsAndHint(int x, int y);
     void OleDragStart(int x, int y, int col, int row);
+    // The picture, header image and drop arrows of a drag go, whichever way it ended.
+    void EndOleDragPictures();
+    void RemoveMovedCells();
     void EnhancedMoveStep(int x, int y, int col, int row);
     ui::TForm* FHoverButtonForm = nullptr;
     ui::TForm* FMoveForm = nullptr;
@@ -1449,6 +1452,9 @@ public:
     int PasteFromClipboardCore(int col, int row, int& rows, int& cols);
     // TAB and line-break text into cells from (col, row); the number of fields visited.
     int TextToCells(int col, int row, int& rows, int& cols, const QString& text);
+    // Whether typed or pasted text may land in the cells at all (editing, AllowClipboardAlways or
+    // RangeSelectAndEdit); a text drop is refused without it.
+    bool TakesTypedText();
     // The widest line's field count and the number of lines ended by a break.
     static void TextBlockSize(const QString& text, int& cols, int& lines);
     // A raw parse from the selection's top-left cell: no events, no undo, no editable test.
@@ -2909,6 +2915,7 @@ protected:
 private:
     friend class TGridLifeCycleAccess;
     friend class TGridDropTarget;
+    friend class TGridDropSource;
     void HookSettings();
     void MergedColumnsChanged();
     bool Destroying() const { return FDestroying; }
@@ -2918,6 +2925,13 @@ private:
     bool FFreshlyDropped = false;
     int FStreamID = 0;
     ui::TGridRect FDropSelection{-1, -1, -1, -1};
+    // While the grid's own drag of cells runs: the block a drop on this grid wrote, which a move
+    // leaves in place when it removes its source (-1 when the drop landed elsewhere).
+    bool FOleDragging = false;
+    ui::TGridRect FOleDropWritten{-1, -1, -1, -1};
+    // What the last TextToCells did with the fields: written, and those with text left out of
+    // normal cells (outside the grid, not editable, refused by the paste event).
+    int FTextFieldsWritten = 0, FTextFieldsLeft = 0;
     int FOleDragCol = -1;
     int FOleDragIndex = -1;
     ui::TCustomListBox* FOleDragList = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "grid/core/check_arrow.h"
 #include "grid/core/header_drag_button.h"
@@ -61,8 +62,10 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
         FMoveForm = SelectionToForm(area);
         ShowSelection = true;
         if (FMoveForm) {
-            const int left = UseRightToLeftAlignment() ? p.X + ColWidths(0) - FMoveForm->Width() : p.X;
-            FMoveForm->SetBounds(left, p.Y, FMoveForm->Width(), FMoveForm->Height());
+            // Beside the pointer, where the drag keeps it: a window under the pointer would be
+            // taken for the drop target.
+            const int left = UseRightToLeftAlignment() ? p.X + ColWidths(0) - FMoveForm->Width() : p.X + 4;
+            FMoveForm->SetBounds(left, p.Y + 4, FMoveForm->Width(), FMoveForm->Height());
             FMoveForm->Show();
         }
     }
@@ -76,11 +79,9 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
             FMoveButton->SetCaption(GetCellEx(realCol, 0));
             FMoveButton->Show();
         }
-        if (RunColumnDragDrop(source, realCol, offered, effect) != ui::DRAGDROP_S_CANCEL && OnOleDragStop)
-            OnOleDragStop(this, effect);
-        if (FMoveButton) FMoveButton->Hide();
-        for (const TArrowDirection d : {arrUp, arrDown})
-            if (TArrowWindow* a = ArrowWindow(d)) a->Hide();
+        const ui::TDragResult r = RunColumnDragDrop(source, realCol, offered, effect);
+        EndOleDragPictures();
+        if (r != ui::DRAGDROP_S_CANCEL && OnOleDragStop) OnOleDragStop(this, effect);
         return;
     }
 
@@ -92,22 +93,75 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
                              RealColIndex(FDropSelection.Right), FDropSelection.Bottom},
                             *stream);
     }
-    if (RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect, offered, stream.get()) ==
-        ui::DRAGDROP_S_CANCEL)
-        return;
-    if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) {
-        if (dd.OleRemoveRows && (Options() & ui::goRowSelect)) {
-            if (MouseActions().DisjunctRowSelect())
-                RemoveSelectedRows();
-            else
-                DeleteRowRange(FDropSelection.Top, FDropSelection.Bottom - FDropSelection.Top + 1);
-        } else if (MouseActions().DisjunctRowSelect()) {
-            ClearSelection();
-        } else {
-            ClearRect(FDropSelection.Left, FDropSelection.Top, FDropSelection.Right, FDropSelection.Bottom);
+    FOleDragging = true;
+    FOleDropWritten = {-1, -1, -1, -1};
+    const ui::TDragResult r =
+        RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect, offered, stream.get());
+    FOleDragging = false;
+    EndOleDragPictures();
+    if (r == ui::DRAGDROP_S_CANCEL) return;
+    // The drop answered a move only when it wrote every dragged cell: only then the source goes.
+    if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) RemoveMovedCells();
+    if (OnOleDragStop) OnOleDragStop(this, effect);
+}
+
+void ZOzeVuzuroVize::EndOleDragPictures() {
+    delete FMoveForm;
+    FMoveForm = nullptr;
+    if (FMoveButton) FMoveButton->Hide();
+    for (const TArrowDirection d : {arrUp, arrDown, arrLeft})
+        if (TArrowWindow* a = ArrowWindow(d)) a->Hide();
+}
+
+namespace {
+
+// The part of rect outside keep (both normalised), as up to four rectangles.
+std::vector<ui::TGridRect> RectOutside(const ui::TGridRect& rect, const ui::TGridRect& keep) {
+    if (keep.Left > rect.Right || keep.Right < rect.Left || keep.Top > rect.Bottom || keep.Bottom < rect.Top)
+        return {rect};
+    std::vector<ui::TGridRect> out;
+    if (rect.Top < keep.Top) out.push_back({rect.Left, rect.Top, rect.Right, keep.Top - 1});
+    if (rect.Bottom > keep.Bottom) out.push_back({rect.Left, keep.Bottom + 1, rect.Right, rect.Bottom});
+    const int top = std::max(rect.Top, keep.Top), bottom = std::min(rect.Bottom, keep.Bottom);
+    if (rect.Left < keep.Left) out.push_back({rect.Left, top, keep.Left - 1, bottom});
+    if (rect.Right > keep.Right) out.push_back({keep.Right + 1, top, rect.Right, bottom});
+    return out;
+}
+
+}  // namespace
+
+// After a move: the dragged rows go or the dragged cells are emptied, all but what a drop on this
+// same grid wrote over them.
+void ZOzeVuzuroVize::RemoveMovedCells() {
+    const ui::TGridRect written = FOleDropWritten;
+    const bool wroteHere = written.Top >= 0;
+    const auto writtenRow = [&](int r) { return wroteHere && r >= written.Top && r <= written.Bottom; };
+    const bool disjunct = MouseActions().DisjunctRowSelect();
+    if (disjunct && wroteHere) {
+        // Rows the drop wrote are no longer the ones dragged.
+        for (int r = written.Top; r <= written.Bottom && r < RowCount(); ++r) {
+            const int key = MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r;
+            if (key < static_cast<int>(FRowSelect.size()) && FRowSelect[static_cast<std::size_t>(key)])
+                SetRowSelect(key, false);
         }
     }
-    if (OnOleDragStop) OnOleDragStop(this, effect);
+    if (DragDropSettings().OleRemoveRows && (Options() & ui::goRowSelect)) {
+        if (disjunct) {
+            RemoveSelectedRows();
+        } else {
+            for (int r = FDropSelection.Bottom; r >= FDropSelection.Top; --r)
+                if (!writtenRow(r)) DeleteRowRange(r, 1);
+        }
+    } else if (disjunct) {
+        ClearSelection();
+    } else {
+        const ui::TGridRect s{std::min(FDropSelection.Left, FDropSelection.Right),
+                              std::min(FDropSelection.Top, FDropSelection.Bottom),
+                              std::max(FDropSelection.Left, FDropSelection.Right),
+                              std::max(FDropSelection.Top, FDropSelection.Bottom)};
+        for (const ui::TGridRect& part : RectOutside(s, wroteHere ? written : ui::TGridRect{-1, -1, -2, -2}))
+            ClearRect(part.Left, part.Top, part.Right, part.Bottom);
+    }
 }
 
 // ---- enhanced row and column moves ---------------------------------------------------------------

@@ -417,6 +417,8 @@ void TZvInplaceEdit::KeyUp(std::uint16_t& key, ui::TShiftState shift) {
         }
     }
     ui::TInplaceEdit::KeyUp(key, shift);
+    // A descendant follows whether the text being typed is a formula.
+    FGrid->EditFormulaMode(Text().startsWith(QLatin1Char('=')));
     DoChange();
     FitWhileTyping();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/core/string_grid.h"
+#include "grid/services/exit_guard.h"
 #include "grid/services/text_files.h"
 #include "grid/support/cell_text.h"
 #include "platform/ui/application.h"
@@ -71,15 +72,8 @@ QString AlignText(const QString& text, int w, TAlignment ha) {
     return s;
 }
 
-// Restores the screen cursor when the export ends, however it ends.
-struct TCursorGuard {
-    ui::TCursor Saved = ui::ScreenCursor();
-    TCursorGuard() { ui::SetScreenCursor(ui::crHourGlass); }
-    ~TCursorGuard() { ui::SetScreenCursor(Saved); }
-};
-
 void WriteASCII(ZOzeVuzuroVize& g, const QString& fileName, bool unicode, bool append) {
-    TCursorGuard cursor;
+    THourGlass hourGlass;
     QStringList existing;
     if (append && IsExistingFile(fileName)) existing = ReadTextFileLines(fileName);
     TTextFileWriter out(fileName, unicode ? g.FileEncoding() : os::TEncoding::ANSI());

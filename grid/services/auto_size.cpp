@@ -108,7 +108,8 @@ void ZOzeVuzuroVize::FitRowHeight(int row, bool growOnly, int padding) {
     int tallest = 0;
     for (int c = 0; c < ColCount(); ++c) {
         const int real = DisplToRealCol(c);
-        if (IsYMergedCell(real, row) && !IsBaseCell(real, row)) continue;
+        // A vertical merge spans rows of their own heights: its text sizes none of them.
+        if (IsYMergedCell(real, row)) continue;
         if (IsIgnoredColumn(real)) continue;
         // MeasureCellText measures in the cell's font (fixed or normal, the cell colour hook, the
         // zoom, held to at least 1 point).
@@ -220,8 +221,10 @@ void ZOzeVuzuroVize::AutoFitColumns(bool doFixedCells) {
                                    VisibleRowCount() + FixedRows() < RowCount();
     const int sb =
         (ScrollBarAlways == saVert || scrollsVertically) ? ui::GetSystemMetrics(ui::SM_CXVSCROLL) : 0;
-    // The non-client border the kernel gives the grid's BorderStyle.
-    const int border = BorderStyle() == bsSingle ? Width() - ClientWidth() : 0;
+    // The non-client border the kernel gives the grid's BorderStyle, without the scroll bar
+    // (already counted in sb).
+    const ui::TRect frame = ui::TWinControl::NonClientInsets();
+    const int border = BorderStyle() == bsSingle ? frame.Left + frame.Right : 0;
     int first = 0, last = ColCount() - 1, room = Width();
     if (!doFixedCells) {
         first = FixedCols();

@@ -798,6 +798,102 @@ void ZOzeVuzuroVize::SaveRectToBinStream(const ui::TRect& rect, rtl::TStream& st
     ExportNotification(esExportDone, -1);
 }
 
+namespace {
+
+// The fields of a cell's properties record and of its graphic record, each read into the carrier
+// that the record's values are gathered in; a field not listed is no property of the format.
+using TCellPropReader = void (*)(TCellProperties&, const TValue&);
+using TGraphicReader = void (*)(TCellGraphic&, const TValue&);
+
+template <class R>
+struct TFieldReader {
+    const char* Name;
+    R Read;
+};
+
+const TFieldReader<TCellPropReader> kCellPropReaders[] = {
+    {"IsBaseCell", [](TCellProperties& p, const TValue& v) { p.SetIsBaseCell(AsBool(v)); }},
+    {"CellSpanX", [](TCellProperties& p, const TValue& v) { p.SetCellSpanX(AsInt32(v)); }},
+    {"CellSpanY", [](TCellProperties& p, const TValue& v) { p.SetCellSpanY(AsInt32(v)); }},
+    {"Alignment",
+     [](TCellProperties& p, const TValue& v) {
+         p.SetAlignment(static_cast<TAlignment>(AsEnum(v, kAlignmentNames)));
+     }},
+    {"BorderColor", [](TCellProperties& p, const TValue& v) { p.SetBorderColor(AsColor(v)); }},
+    {"BorderWidth", [](TCellProperties& p, const TValue& v) { p.SetBorderWidth(AsInt32(v)); }},
+    {"BrushColor", [](TCellProperties& p, const TValue& v) { p.SetBrushColor(AsColor(v)); }},
+    {"BrushColorTo", [](TCellProperties&, const TValue& v) { AsColor(v); }},
+    {"BrushStyle",
+     [](TCellProperties& p, const TValue& v) {
+         p.SetBrushStyle(static_cast<ui::TBrushStyle>(AsEnum(v, kBrushStyleNames)));
+     }},
+    // An address of the writing process: checked, never taken.
+    {"CellObject", [](TCellProperties&, const TValue& v) { AsInt(v); }},
+    {"FontColor", [](TCellProperties& p, const TValue& v) { p.SetFontColor(AsColor(v)); }},
+    {"FontName", [](TCellProperties& p, const TValue& v) { p.SetFontName(AsText(v)); }},
+    {"FontSize", [](TCellProperties& p, const TValue& v) { p.SetFontSize(AsInt32(v)); }},
+    {"FontStyle",
+     [](TCellProperties& p, const TValue& v) {
+         if (v.Tag != vaSet) InvalidValue();
+         ui::TFontStyles styles = 0;
+         for (const QString& m : v.Names) {
+             const int i = static_cast<int>(kFontStyleNames.indexOf(m));
+             if (i < 0) InvalidValue();
+             styles |= static_cast<ui::TFontStyles>(1 << i);
+         }
+         p.SetFontStyle(styles);
+     }},
+    {"Editor", [](TCellProperties& p,
+                  const TValue& v) { p.SetEditor(static_cast<TEditorType>(AsEnum(v, kEditorNames))); }},
+    {"GradientDirection", [](TCellProperties&, const TValue& v) { AsEnum(v, kGradientNames); }},
+    {"ReadOnly", [](TCellProperties& p, const TValue& v) { p.SetReadOnly(AsBool(v)); }},
+    {"VAlignment",
+     [](TCellProperties& p, const TValue& v) {
+         p.SetVAlignment(static_cast<TVAlignment>(AsEnum(v, kVAlignmentNames)));
+     }},
+    {"WordWrap", [](TCellProperties& p, const TValue& v) { p.SetWordWrap(AsBool(v)); }},
+    {"NodeLevel", [](TCellProperties& p, const TValue& v) { p.SetNodeLevel(AsInt32(v)); }},
+    // Resolved by name only: no such control here.
+    {"Control",
+     [](TCellProperties&, const TValue& v) {
+         if (v.Tag != vaIdent) InvalidValue();
+     }},
+};
+
+const TFieldReader<TGraphicReader> kGraphicReaders[] = {
+    {"CellType", [](TCellGraphic& g,
+                    const TValue& v) { g.SetCellType(static_cast<TCellType>(AsEnum(v, kCellTypeNames))); }},
+    {"CellVAlign",
+     [](TCellGraphic& g, const TValue& v) {
+         g.SetCellVAlign(static_cast<TCellVAlign>(AsEnum(v, kCellVAlignNames)));
+     }},
+    {"CellHAlign",
+     [](TCellGraphic& g, const TValue& v) {
+         g.SetCellHAlign(static_cast<TCellHAlign>(AsEnum(v, kCellHAlignNames)));
+     }},
+    {"CellIndex", [](TCellGraphic& g, const TValue& v) { g.SetCellIndex(AsInt32(v)); }},
+    {"CellTransparent", [](TCellGraphic& g, const TValue& v) { g.SetCellTransparent(AsBool(v)); }},
+    {"CellBoolean", [](TCellGraphic& g, const TValue& v) { g.SetCellBoolean(AsBool(v)); }},
+    {"CellCheckBoxState",
+     [](TCellGraphic& g, const TValue& v) {
+         g.SetCellCheckBoxState(static_cast<TCheckBoxState>(AsEnum(v, kCheckStateNames)));
+     }},
+    {"CellAngle", [](TCellGraphic& g, const TValue& v) { g.SetCellAngle(AsInt32(v)); }},
+    {"CellValue", [](TCellGraphic& g, const TValue& v) { g.SetCellValue(AsFloat(v)); }},
+    {"CellErrFrom", [](TCellGraphic& g, const TValue& v) { g.SetCellErrFrom(AsInt32(v)); }},
+    {"CellErrLen", [](TCellGraphic& g, const TValue& v) { g.SetCellErrLen(AsInt32(v)); }},
+    {"CellText", [](TCellGraphic& g, const TValue& v) { g.SetCellText(AsText(v)); }},
+};
+
+template <class R, std::size_t N>
+R FieldReader(const TFieldReader<R> (&table)[N], const QString& field) {
+    for (const TFieldReader<R>& f : table)
+        if (field == QLatin1String(f.Name)) return f.Read;
+    return nullptr;
+}
+
+}  // namespace
+
 void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream) {
     const std::vector<std::uint8_t> bytes = stream.ReadRest();
     TRecordReader reader(bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -890,59 +986,13 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
                 const QString field = name.startsWith(QLatin1String("CellProperties."))
                                           ? name.mid(15)
                                           : (name == QLatin1String("HasGraphic") ? name : QString());
-                if (field == QLatin1String("HasGraphic"))
+                if (field == QLatin1String("HasGraphic")) {
                     hasGraphic = AsBool(v);
-                else if (field == QLatin1String("IsBaseCell"))
-                    carrier.SetIsBaseCell(AsBool(v));
-                else if (field == QLatin1String("CellSpanX"))
-                    carrier.SetCellSpanX(AsInt32(v));
-                else if (field == QLatin1String("CellSpanY"))
-                    carrier.SetCellSpanY(AsInt32(v));
-                else if (field == QLatin1String("Alignment"))
-                    carrier.SetAlignment(static_cast<TAlignment>(AsEnum(v, kAlignmentNames)));
-                else if (field == QLatin1String("BorderColor"))
-                    carrier.SetBorderColor(AsColor(v));
-                else if (field == QLatin1String("BorderWidth"))
-                    carrier.SetBorderWidth(AsInt32(v));
-                else if (field == QLatin1String("BrushColor"))
-                    carrier.SetBrushColor(AsColor(v));
-                else if (field == QLatin1String("BrushColorTo"))
-                    AsColor(v);
-                else if (field == QLatin1String("BrushStyle"))
-                    carrier.SetBrushStyle(static_cast<ui::TBrushStyle>(AsEnum(v, kBrushStyleNames)));
-                else if (field == QLatin1String("CellObject"))
-                    AsInt(v);  // an address of the writing process: never taken
-                else if (field == QLatin1String("FontColor"))
-                    carrier.SetFontColor(AsColor(v));
-                else if (field == QLatin1String("FontName"))
-                    carrier.SetFontName(AsText(v));
-                else if (field == QLatin1String("FontSize"))
-                    carrier.SetFontSize(AsInt32(v));
-                else if (field == QLatin1String("FontStyle")) {
-                    if (v.Tag != vaSet) InvalidValue();
-                    ui::TFontStyles s = 0;
-                    for (const QString& m : v.Names) {
-                        const int i = static_cast<int>(kFontStyleNames.indexOf(m));
-                        if (i < 0) InvalidValue();
-                        s |= static_cast<ui::TFontStyles>(1 << i);
-                    }
-                    carrier.SetFontStyle(s);
-                } else if (field == QLatin1String("Editor"))
-                    carrier.SetEditor(static_cast<TEditorType>(AsEnum(v, kEditorNames)));
-                else if (field == QLatin1String("GradientDirection"))
-                    AsEnum(v, kGradientNames);
-                else if (field == QLatin1String("ReadOnly"))
-                    carrier.SetReadOnly(AsBool(v));
-                else if (field == QLatin1String("VAlignment"))
-                    carrier.SetVAlignment(static_cast<TVAlignment>(AsEnum(v, kVAlignmentNames)));
-                else if (field == QLatin1String("WordWrap"))
-                    carrier.SetWordWrap(AsBool(v));
-                else if (field == QLatin1String("NodeLevel"))
-                    carrier.SetNodeLevel(AsInt32(v));
-                else if (field == QLatin1String("Control")) {
-                    if (v.Tag != vaIdent) InvalidValue();  // resolved by name only: no such control here
-                } else
-                    NoSuchProperty(name);
+                    continue;
+                }
+                const TCellPropReader read = FieldReader(kCellPropReaders, field);
+                if (!read) NoSuchProperty(name);
+                read(carrier, v);
             }
             carrier.SetOwnerCol(col);
             carrier.SetOwnerRow(row);
@@ -959,34 +1009,13 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
             for (const auto& [name, v] : rec.Entries) {
                 const QString field =
                     name.startsWith(QLatin1String("CellGraphic.")) ? name.mid(12) : QString();
-                if (field == QLatin1String("CellType"))
-                    carrier.SetCellType(static_cast<TCellType>(AsEnum(v, kCellTypeNames)));
-                else if (field == QLatin1String("CellVAlign"))
-                    carrier.SetCellVAlign(static_cast<TCellVAlign>(AsEnum(v, kCellVAlignNames)));
-                else if (field == QLatin1String("CellHAlign"))
-                    carrier.SetCellHAlign(static_cast<TCellHAlign>(AsEnum(v, kCellHAlignNames)));
-                else if (field == QLatin1String("CellIndex"))
-                    carrier.SetCellIndex(AsInt32(v));
-                else if (field == QLatin1String("CellTransparent"))
-                    carrier.SetCellTransparent(AsBool(v));
-                else if (field == QLatin1String("CellCreated"))
+                if (field == QLatin1String("CellCreated")) {
                     created = AsBool(v);
-                else if (field == QLatin1String("CellBoolean"))
-                    carrier.SetCellBoolean(AsBool(v));
-                else if (field == QLatin1String("CellCheckBoxState"))
-                    carrier.SetCellCheckBoxState(static_cast<TCheckBoxState>(AsEnum(v, kCheckStateNames)));
-                else if (field == QLatin1String("CellAngle"))
-                    carrier.SetCellAngle(AsInt32(v));
-                else if (field == QLatin1String("CellValue"))
-                    carrier.SetCellValue(AsFloat(v));
-                else if (field == QLatin1String("CellErrFrom"))
-                    carrier.SetCellErrFrom(AsInt32(v));
-                else if (field == QLatin1String("CellErrLen"))
-                    carrier.SetCellErrLen(AsInt32(v));
-                else if (field == QLatin1String("CellText"))
-                    carrier.SetCellText(AsText(v));
-                else
-                    NoSuchProperty(name);
+                    continue;
+                }
+                const TGraphicReader read = FieldReader(kGraphicReaders, field);
+                if (!read) NoSuchProperty(name);
+                read(carrier, v);
             }
             TCellGraphic* g = CreateCellGraphic(col, row);
             g->Assign(&carrier);

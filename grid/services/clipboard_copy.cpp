@@ -9,6 +9,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
 #include "grid/core/undo_redo.h"
+#include "grid/services/clipboard_formats.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/wide_text.h"
 #include "platform/os/codepages.h"
@@ -18,20 +19,6 @@
 #include "platform/ui/rtf.h"
 
 namespace grid {
-
-namespace {
-
-std::uint32_t RtfFormat() {
-    return ui::RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
-}
-std::uint32_t CellsFormat() {
-    return ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));
-}
-std::uint32_t HtmlFormat() {
-    return ui::RegisterClipboardFormat(QStringLiteral("HTML Format"));
-}
-
-}  // namespace
 
 QString ZOzeVuzuroVize::SelectionToText(const ui::TGridRect& rect, bool onlySelected) {
     FClipTopLeft = {rect.Left, rect.Top};
@@ -81,17 +68,14 @@ QString ZOzeVuzuroVize::GetSelectionAsText() {
 void ZOzeVuzuroVize::CopyCellRTFToClipboard(int col, int row) {
     const QString s = GetCellEx(col, row);
     if (!s.contains(QLatin1String("{\\"))) return;
-    // Rich text is 8-bit by its own definition; the ANSI code page is what other programs read.
-    const os::TBytes bytes = os::TEncoding::ANSI().GetBytes(s.toStdU16String());
-    ui::Clipboard().SetFormat(RtfFormat(), QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<qsizetype>(bytes.size())));
+    ui::Clipboard().SetFormat(CF_RTF(), RichTextBytes(s));
 }
 
 void ZOzeVuzuroVize::CopyCellsToClipboard(const ui::TGridRect& rect) {
     rtl::TMemoryStream ms;
     SaveRectToBinStream({rect.Left, rect.Top, rect.Right, rect.Bottom}, ms);
-    ui::Clipboard().SetFormat(CellsFormat(), QByteArray(reinterpret_cast<const char*>(ms.Memory()),
-                                                        static_cast<qsizetype>(ms.Size())));
+    ui::Clipboard().SetFormat(CF_CELLBLOCK(), QByteArray(reinterpret_cast<const char*>(ms.Memory()),
+                                                         static_cast<qsizetype>(ms.Size())));
 }
 
 void ZOzeVuzuroVize::CopyToClipboardCore(const ui::TGridRect& rect, bool onlySelected) {
@@ -210,7 +194,7 @@ void ZOzeVuzuroVize::CopyToClipBoardAsHTML() {
     ui::TClipboard& clip = ui::Clipboard();
     clip.Open();
     clip.SetAsText(html);
-    clip.SetFormat(HtmlFormat(), html.toUtf8());
+    clip.SetFormat(CF_HTMLPAGE(), html.toUtf8());
     clip.Close();
 }
 

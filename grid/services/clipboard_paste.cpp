@@ -8,6 +8,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
+#include "grid/services/clipboard_formats.h"
 #include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/wide_text.h"
@@ -23,13 +24,6 @@
 namespace grid {
 
 namespace {
-
-std::uint32_t RtfFormat() {
-    return ui::RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
-}
-std::uint32_t CellsFormat() {
-    return ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));
-}
 
 // A field of several lines as a spreadsheet quotes it: the quotes go, vertical tabs are breaks.
 QString Unquote(QString s) {
@@ -85,6 +79,11 @@ bool TextToDateTime(const QString& s, rtl::TDateTime& t, const rtl::FormatSettin
 
 }  // namespace
 
+bool ZOzeVuzuroVize::TakesTypedText() {
+    return (Options() & ui::goEditing) || Navigation().AllowClipboardAlways ||
+           MouseActions().RangeSelectAndEdit;
+}
+
 bool ZOzeVuzuroVize::AllowFmtClipboard() {
     return Navigation().AllowFmtClipboard;
 }
@@ -120,9 +119,11 @@ void ZOzeVuzuroVize::TextBlockSize(const QString& text, int& cols, int& lines) {
 int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QString& text) {
     rows = 0;
     cols = 0;
-    if (col < 0 || row < 0) return 0;
+    FTextFieldsWritten = 0;
+    FTextFieldsLeft = text.isEmpty() ? 0 : 1;
+    if (col < 0 || row < 0 || !TakesTypedText()) return 0;
+    FTextFieldsLeft = 0;
     const bool always = Navigation().AllowClipboardAlways;
-    if (!(Options() & ui::goEditing) && !always && !MouseActions().RangeSelectAndEdit) return 0;
     TZvGridUndoRedo* undo = UndoRedo();
     if (undo) undo->StartSequence();
     int n = 0;
@@ -142,6 +143,7 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
             const bool last = f + 1 == fields.size();
             if (!last) ++cols;
             QString value = Unquote(fields[f]);
+            bool written = false;
             const bool place = c <= ColCount() && r <= RowCount() &&
                                (always || IsEditable(DisplToRealCol(c), r)) &&
                                (!last || broken || !fields[f].isEmpty());
@@ -156,6 +158,8 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
                     OnClipboardBeforePasteCell(this, c, r, value, allow);
                 }
                 if (allow) {
+                    written = true;
+                    ++FTextFieldsWritten;
                     SetPastedCell(c, r, value);
                     changed.Left = std::min(changed.Left, c);
                     changed.Right = std::max(changed.Right, c);
@@ -167,6 +171,8 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
                         OnClipboardAfterPasteCell(this, c, r, value);
                 }
             }
+            // A field for a fixed cell (the row header that whole rows carry) is no data left out.
+            if (!written && !fields[f].isEmpty() && c >= FixedCols() && r >= FixedRows()) ++FTextFieldsLeft;
             ++n;
             if (!last || place) ++c;
             if (Navigation().AllowClipboardColGrow && ColCount() < c) SetColCount(c);
@@ -180,6 +186,9 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
         }
     }
     rows -= 1;
+    // A field written just past the last column or row is kept but not shown.
+    if (FTextFieldsWritten > 0 && (changed.Right >= ColCount() || changed.Bottom >= RowCount()))
+        ++FTextFieldsLeft;
     if (undo) undo->StopSequence();
     MarkPastedRows(FClipTopLeft, changed, FClipLastOp);
     CellsChanged({DisplToRealCol(changed.Left), changed.Top, DisplToRealCol(changed.Right), changed.Bottom});
@@ -190,8 +199,8 @@ int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& col
     ui::TClipboard& clip = ui::Clipboard();
     rows = 0;
     cols = 0;
-    if (AllowFmtClipboard() && clip.HasFormat(CellsFormat())) {
-        const QByteArray block = clip.GetFormat(CellsFormat());
+    if (AllowFmtClipboard() && clip.HasFormat(CF_CELLBLOCK())) {
+        const QByteArray block = clip.GetFormat(CF_CELLBLOCK());
         // The header is checked before anything of the grid changes.
         const TGridStreamHeader h = ReadGridStreamHeader(block);
         BeginPaste();
@@ -211,14 +220,9 @@ int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& col
         EndPaste();
         return h.ColCount * h.RowCount;
     }
-    if (Navigation().AllowRTFClipboard && clip.HasFormat(RtfFormat())) {
-        // Rich text is 8-bit: the ANSI code page both ways.
-        const QByteArray bytes = clip.GetFormat(RtfFormat());
-        const qsizetype end = bytes.indexOf('\0');
-        const QByteArray raw = end < 0 ? bytes : bytes.left(end);
-        const std::u16string text = os::TEncoding::ANSI().GetString(
-            reinterpret_cast<const std::uint8_t*>(raw.constData()), static_cast<std::size_t>(raw.size()));
-        if (IsEditable(DisplToRealCol(col), row)) SetPastedCell(col, row, QString::fromStdU16String(text));
+    if (Navigation().AllowRTFClipboard && clip.HasFormat(CF_RTF())) {
+        const QString text = RichTextFromBytes(clip.GetFormat(CF_RTF()));
+        if (IsEditable(DisplToRealCol(col), row)) SetPastedCell(col, row, text);
         rows = 1;
         cols = 1;
         return 0;
@@ -356,8 +360,8 @@ void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
         const auto pieces = Pieces(WithLineBreaks(ui::Clipboard().AsText()));
         int m = column ? static_cast<int>(pieces.size()) - (pieces.back().first.isEmpty() ? 1 : 0)
                        : static_cast<int>(pieces.front().first.split(QLatin1Char('\t')).size());
-        if (AllowFmtClipboard() && ui::Clipboard().HasFormat(CellsFormat())) {
-            const TGridStreamHeader h = ReadGridStreamHeader(ui::Clipboard().GetFormat(CellsFormat()));
+        if (AllowFmtClipboard() && ui::Clipboard().HasFormat(CF_CELLBLOCK())) {
+            const TGridStreamHeader h = ReadGridStreamHeader(ui::Clipboard().GetFormat(CF_CELLBLOCK()));
             m = column ? h.RowCount : h.ColCount;
         }
         if (m >= 1) {

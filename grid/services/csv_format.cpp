@@ -270,10 +270,10 @@ void ReadFields(const QString& rec, QChar d, F&& take) {
                 const qsizetype p = delimiterFrom(i);
                 if (p >= 0) i = p + 1;
             } else {
-                // No closing quote: an empty field, then on after the next delimiter.
-                take(QString());
-                const qsizetype p = delimiterFrom(i);
-                if (p >= 0) i = p + 1;
+                // No closing quote: the rest of the record is the field, as for a last field,
+                // so no text is lost.
+                take(UndoubleChar(kQuote, rec.mid(i + 1)));
+                return;
             }
         } else {
             const qsizetype p = delimiterFrom(i);

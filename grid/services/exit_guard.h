@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "grid/core/string_grid.h"
+#include "platform/ui/application.h"
 
 namespace grid {
 
@@ -31,6 +32,18 @@ public:
 private:
     F FAction;
     int FUncaught;
+};
+
+// The hourglass while a long operation runs; the former cursor back on every way out.
+class THourGlass {
+public:
+    THourGlass() : FOld(ui::ScreenCursor()) { ui::SetScreenCursor(ui::crHourGlass); }
+    ~THourGlass() { ui::SetScreenCursor(FOld); }
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+
+private:
+    ui::TCursor FOld;
 };
 
 // BeginUpdate now, EndUpdate when the scope ends.

@@ -5,8 +5,14 @@
 
 #include <QFileInfo>
 
+#include "grid/core/check_arrow.h"
+#include "grid/core/header_drag_button.h"
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/support_lists.h"
+#include "grid/services/cell_stream.h"
+#include "platform/ui/application.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/list_box.h"
 
 namespace grid {
@@ -32,40 +38,121 @@ void TGridDropTarget::DropCell(ui::TPoint pt, bool columnDrag, int& col, int& ro
     }
 }
 
+namespace {
+
+void HideDropMarkers(ZOzeVuzuroVize& g, bool moveButton) {
+    for (const TArrowDirection d : {arrUp, arrDown, arrLeft})
+        if (TArrowWindow* a = g.ArrowWindow(d)) a->Hide();
+    if (moveButton && g.MoveButton()) g.MoveButton()->Hide();
+}
+
+// Unselected rows' flags at row, the flags and the selected rows below moving down with their rows.
+void InsertRowSelectFlags(ZOzeVuzuroVize& g, int row, int count) {
+    std::vector<int>& flags = g.RowSelectList();
+    const int at = g.MouseActions().RowSelectPersistent ? g.DisplToRealRow(row) : row;
+    if (at < static_cast<int>(flags.size()))
+        flags.insert(flags.begin() + at, static_cast<std::size_t>(count), 0);
+    TIntList& selected = g.SelectedRows();
+    for (int i = 0; i < selected.Count(); ++i)
+        if (selected.Items(i) >= at) selected.SetItems(i, selected.Items(i) + count);
+}
+
+// A drag whose drop goes to DropText: text, and nothing the drop prefers or adds.
+bool TextOnly(TDropFormats formats) {
+    const TDropFormats text = DropFormatBit(dfText) | (RTFDropEnabled() ? 0 : DropFormatBit(dfRTF));
+    return (formats & DropFormatBit(dfText)) && !(formats & ~text);
+}
+
+}  // namespace
+
+bool TGridDropTarget::InsideOwnRows(int row, bool append) const {
+    ZOzeVuzuroVize& g = *FGrid;
+    const ui::TGridRect& source = g.FDropSelection;
+    return g.FOleDragging && g.DragDropSettings().OleInsertRows && !append &&
+           !g.MouseActions().DisjunctRowSelect() && row > source.Top && row <= source.Bottom;
+}
+
 void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats formats) {
+    ZOzeVuzuroVize& g = *FGrid;
     const bool columnDrag = formats & DropFormatBit(dfCol);
     int col = -1, row = -1;
     bool append = false;
     DropCell(pt, columnDrag, col, row, append);
+    const ui::TPoint client = g.ScreenToClient(pt);
     allow = col >= 0 && row >= 0;
+    // Near the edges the grid scrolls under the pointer, horizontally at the pace of its timer.
+    if (allow && !columnDrag) {
+        if ((row < g.FixedRows() && g.TopRow() > g.FixedRows()) ||
+            (client.Y < 8 && g.FixedRows() == 0 && g.TopRow() > 0))
+            g.SetTopRow(g.TopRow() - 1);
+        else if (row == g.TopRow() + g.VisibleRowCount() && row < g.RowCount())
+            g.SetTopRow(g.TopRow() + 1);
+        if (g.FTimerTicks % 2 == 0) {
+            ++g.FTimerTicks;
+            if (col < std::max(1, g.FixedCols()) && g.LeftCol() > g.FixedCols())
+                g.SetLeftCol(g.LeftCol() - 1);
+            else if (col == g.LeftCol() + g.VisibleColCount() && col < g.ColCount())
+                g.SetLeftCol(g.LeftCol() + 1);
+        }
+    }
     if (!columnDrag) {
-        if (row >= 0 && row < FGrid->FixedRows() && !(FGrid->RowCount() == 1 && FGrid->FixedRowAlways()))
-            allow = false;
+        if (row >= 0 && row < g.FixedRows() && !(g.RowCount() == 1 && g.FixedRowAlways())) allow = false;
     } else {
-        const ui::TPoint client = FGrid->ScreenToClient(pt);
-        const ui::TRect lastCol = FGrid->CellRect(FGrid->ColCount() - 1, 0);
+        const ui::TRect lastCol = g.CellRect(g.ColCount() - 1, 0);
         if (client.X >= lastCol.Right && lastCol.Right > lastCol.Left) {
-            col = FGrid->ColCount();
+            col = g.ColCount();
             row = 0;
             allow = true;
         } else {
-            allow = allow && row < FGrid->FixedRows() && col >= FGrid->FixedCols();
+            allow = allow && row < g.FixedRows() && col >= g.FixedCols();
         }
     }
     const bool files = formats & DropFormatBit(dfFile);
     if (files || (formats & DropFormatBit(dfGridCells))) allow = true;
-    if (FGrid->OnOleDragOver) FGrid->OnOleDragOver(FGrid, row, col, allow);
+    // Text a grid cannot write is refused, so the drag shows it and a move keeps its source; rows
+    // inserted inside the grid's own dragged rows would split them.
+    if (TextOnly(formats) && (!g.TakesTypedText() || InsideOwnRows(row, append))) allow = false;
+    if (g.OnOleDragOver) g.OnOleDragOver(&g, row, col, allow);
     allow = allow && ((col >= 0 && row >= 0) || files);
+
+    // Where the drop lands: arrows above and below a header for a column, beside the row for cells;
+    // the other arrows hide.
+    TArrowWindow* up = g.ArrowWindow(arrUp);
+    TArrowWindow* down = g.ArrowWindow(arrDown);
+    TArrowWindow* left = g.ArrowWindow(arrLeft);
+    const bool marked = allow && col >= 0 && row >= 0;
+    if (marked && columnDrag && up && down) {
+        const ui::TRect header = g.CellRect(std::min(col, g.ColCount() - 1), 0);
+        const int x = col >= g.ColCount() ? header.Right : header.Left;
+        down->SetBounds(x - 5, header.Top - 8, down->Width(), down->Height());
+        up->SetBounds(x - 5, header.Bottom, up->Width(), up->Height());
+    } else if (marked && !columnDrag && left) {
+        const int c = g.DragDropSettings().OleEntireRows ? std::max(g.FixedCols(), g.LeftCol()) : col;
+        const ui::TRect r = g.CellRect(c, row);
+        const int y = append || (row == 0 && g.FixedRowAlways()) ? r.Bottom : r.Top;
+        left->SetBounds(r.Left - 10, y - 5, left->Width(), left->Height());
+    }
+    if (up) up->SetVisible(marked && columnDrag);
+    if (down) down->SetVisible(marked && columnDrag);
+    if (left) left->SetVisible(marked && !columnDrag);
+}
+
+void TGridDropTarget::DragMouseLeave() {
+    HideDropMarkers(*FGrid, false);
 }
 
 void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
     ZOzeVuzuroVize& g = *FGrid;
     const TDragDropSettings& dd = g.DragDropSettings();
+    HideDropMarkers(g, true);
     int col = -1, row = -1;
     bool append = false;
     DropCell(pt, false, col, row, append);
     // A drop beside the cells has no cell to write to.
-    if (col < 0 || row < 0) return;
+    if (col < 0 || row < 0 || !g.TakesTypedText() || InsideOwnRows(row, append)) {
+        ReportDrop(ui::DROPEFFECT_NONE);
+        return;
+    }
     if (dd.OleEntireRows) col = 0;
     if (g.Options() & ui::goRowSelect) col = dd.OleEntireRows ? 0 : g.FixedCols();
     int cols = 0, lines = 0;
@@ -84,14 +171,15 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
                 g.SetRowCount(g.RowCount() + blockRows);
                 ++row;
             } else {
-                // Rows inserted above the grid's own dragged block push it down, so the drag's
-                // source still removes its own rows afterwards.
-                ui::TGridRect source = g.DropSelection();
-                if (dd.OleRemoveRows && source.Top >= row) {
+                // Rows inserted above the grid's own dragged block push it down, and the rows'
+                // selection flags move with their rows, so the drag's source still removes or
+                // clears its own cells afterwards.
+                ui::TGridRect& source = g.FDropSelection;
+                if (source.Top >= row) {
                     source.Top += blockRows;
                     source.Bottom += blockRows;
-                    g.SetDropSelection(source);
                 }
+                if (g.MouseActions().DisjunctRowSelect()) InsertRowSelectFlags(g, row, blockRows);
                 g.InsertRows(row, blockRows, true);
             }
             g.SetTopRow(top > g.FixedRows() && !append ? top + 1 : top);
@@ -102,25 +190,46 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
         dropped = {left, row, left + cols - ((g.Options() & ui::goRowSelect) ? g.FixedCols() : 1),
                    row + blockRows - 1};
         g.SetSelection(dropped);
+        if (g.FTextFieldsWritten == 0)
+            ReportDrop(ui::DROPEFFECT_NONE);
+        else if (g.FTextFieldsLeft > 0)
+            ReportDrop(ui::DROPEFFECT_COPY);
+        if (g.FOleDragging) g.FOleDropWritten = {col, row, col + std::max(cols, 1) - 1, row + blockRows - 1};
+    } else {
+        ReportDrop(ui::DROPEFFECT_NONE);
     }
     if (g.OnOleDropped) g.OnOleDropped(&g, dropped);
 }
 
 void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
+    ZOzeVuzuroVize& g = *FGrid;
+    HideDropMarkers(g, true);
     int col = -1, row = -1;
-    FGrid->ScreenToCell(pt, col, row);
-    if (col < 0 || row < 0) return;
-    ms.SetPosition(0);
-    try {
-        FGrid->LoadAtPointFromBinStream({col, row}, ms);
-    } catch (const rtl::Exception&) {
-        // A damaged block from another program: what it held before the damage stays.
+    g.ScreenToCell(pt, col, row);
+    if (col < 0 || row < 0) {
+        ReportDrop(ui::DROPEFFECT_NONE);
+        return;
     }
-    if (FGrid->OnOleDropped) FGrid->OnOleDropped(FGrid, FGrid->Selection());
+    try {
+        ms.SetPosition(0);
+        const TGridStreamHeader h = ReadGridStreamHeader(ms);
+        ms.SetPosition(0);
+        g.LoadAtPointFromBinStream({col, row}, ms);
+        // Cells that landed beyond the grid are kept but not shown: the source keeps them too.
+        if (col + h.ColCount > g.ColCount() || row + h.RowCount > g.RowCount())
+            ReportDrop(ui::DROPEFFECT_COPY);
+        if (g.FOleDragging) g.FOleDropWritten = {col, row, col + h.ColCount - 1, row + h.RowCount - 1};
+    } catch (const rtl::Exception&) {
+        // A damaged block from another program: what it held before the damage stays, and the
+        // source keeps all of it.
+        ReportDrop(ui::DROPEFFECT_NONE);
+    }
+    if (g.OnOleDropped) g.OnOleDropped(&g, g.Selection());
 }
 
 void TGridDropTarget::DropCol(ui::TPoint pt, int col) {
     ZOzeVuzuroVize& g = *FGrid;
+    HideDropMarkers(g, true);
     int c = -1, r = -1;
     g.ScreenToCell(pt, c, r);
     int target = c < 0 ? g.ColCount() : c;
@@ -146,48 +255,72 @@ void TGridDropTarget::DropCol(ui::TPoint pt, int col) {
     if (g.OnOleDropCol) g.OnOleDropCol(&g, r, col, target);
 }
 
+// Rich text and a URL go into the one cell under the pointer: never all a drag may carry, so the
+// source keeps its data.
 void TGridDropTarget::DropRTF(ui::TPoint pt, const QString& s) {
-    int col = -1, row = -1;
-    FGrid->ScreenToCell(pt, col, row);
-    if (col < 0 || row < 0) return;
-    bool allow = true;
-    if (FGrid->OnOleDrop) FGrid->OnOleDrop(FGrid, row, col, s, allow);
-    if (allow) FGrid->SetCellEx(FGrid->RealColIndex(col), row, s);
+    DropIntoCell(pt, s, false);
 }
 
 void TGridDropTarget::DropURL(ui::TPoint pt, const QString& s) {
-    int col = -1, row = -1;
-    FGrid->ScreenToCell(pt, col, row);
-    if (col < 0 || row < 0) return;
-    bool allow = true;
-    if (FGrid->OnOleDropURL) FGrid->OnOleDropURL(FGrid, row, col, s, allow);
-    if (allow) FGrid->SetCellEx(FGrid->RealColIndex(col), row, s);
+    DropIntoCell(pt, s, true);
 }
 
-void TGridDropTarget::DropFiles(ui::TPoint pt, const QStringList& files) {
-    if (files.size() != 1) return;
-    const QString& name = files.front();
+void TGridDropTarget::DropIntoCell(ui::TPoint pt, const QString& s, bool url) {
+    HideDropMarkers(*FGrid, false);
+    const TOleDragDropEvent& event = url ? FGrid->OnOleDropURL : FGrid->OnOleDrop;
     int col = -1, row = -1;
     FGrid->ScreenToCell(pt, col, row);
-    bool allow = true;
-    if (FGrid->OnOleDropFile) FGrid->OnOleDropFile(FGrid, row, col, name, allow);
-    if (!allow) return;
-    // The file's own extension decides, never a folder name that happens to contain one.
-    const QString ext = QFileInfo(name).suffix().toUpper();
-    if (ext == QLatin1String("CSV")) {
-        bool load = true;
-        if (FGrid->OnOleDrop) FGrid->OnOleDrop(FGrid, -1, -1, name, load);
-        if (load) FGrid->LoadFromCSV(name);
+    bool allow = col >= 0 && row >= 0;
+    if (allow && event) event(FGrid, row, col, s, allow);
+    if (allow) FGrid->SetCellEx(FGrid->RealColIndex(col), row, s);
+    ReportDrop(allow ? ui::DROPEFFECT_COPY : ui::DROPEFFECT_NONE);
+}
+
+// A dropped file is read, never taken: the effect is at most a copy, so no file manager deletes it.
+void TGridDropTarget::DropFiles(ui::TPoint pt, const QStringList& files) {
+    HideDropMarkers(*FGrid, false);
+    bool loaded = false;
+    if (files.size() == 1) {
+        const QString& name = files.front();
+        int col = -1, row = -1;
+        FGrid->ScreenToCell(pt, col, row);
+        bool allow = true;
+        if (FGrid->OnOleDropFile) FGrid->OnOleDropFile(FGrid, row, col, name, allow);
+        // The file's own extension decides, never a folder name that happens to contain one.
+        const QString ext = QFileInfo(name).suffix().toUpper();
+        const auto load = [&](auto&& read) {
+            bool go = true;
+            if (FGrid->OnOleDrop) FGrid->OnOleDrop(FGrid, -1, -1, name, go);
+            if (go) {
+                read();
+                loaded = true;
+            }
+        };
+        if (allow && ext == QLatin1String("CSV")) load([&] { FGrid->LoadFromCSV(name); });
+        if (allow && ext.startsWith(QLatin1String("XLS"))) load([&] { FGrid->LoadFromXLS(name); });
     }
-    if (ext.startsWith(QLatin1String("XLS"))) {
-        bool load = true;
-        if (FGrid->OnOleDrop) FGrid->OnOleDrop(FGrid, -1, -1, name, load);
-        if (load) FGrid->LoadFromXLS(name);
-    }
+    ReportDrop(loaded ? ui::DROPEFFECT_COPY : ui::DROPEFFECT_NONE);
 }
 
 void TGridDropSource::CurrentEffect(int effect) {
     if (effect == ui::DROPEFFECT_COPY || effect == ui::DROPEFFECT_MOVE) FLastEffect = effect;
+}
+
+// The picture of the dragged cells keeps beside the pointer; without it the header image has its
+// bottom-left corner at the pointer (a child of the grid: client pixels).
+void TGridDropSource::QueryDrag() {
+    const ui::TPoint p = ui::GetCursorPos();
+    if (FGrid->DragDropSettings().ShowCells) {
+        if (ui::TForm* f = FGrid->FMoveForm) f->SetBounds(p.X + 4, p.Y + 4, f->Width(), f->Height());
+    } else if (THeaderDragButton* b = FGrid->MoveButton()) {
+        const ui::TPoint c = FGrid->ScreenToClient(p);
+        b->SetBounds(c.X, c.Y - b->Height(), b->Width(), b->Height());
+    }
+}
+
+void TGridDropSource::DragFinished() {
+    delete FGrid->FMoveForm;
+    FGrid->FMoveForm = nullptr;
 }
 
 // ---- the grid's registration as a drop target ----------------------------------------------

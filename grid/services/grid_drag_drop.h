@@ -18,11 +18,16 @@ public:
     void DropFiles(ui::TPoint pt, const QStringList& files) override;
     void DropURL(ui::TPoint pt, const QString& s) override;
     void DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats formats) override;
+    void DragMouseLeave() override;
 
 private:
     // The cell under a screen point, moved to the append position (below the last row) when
     // whole rows are appended; append tells which.
     void DropCell(ui::TPoint pt, bool columnDrag, int& col, int& row, bool& append) const;
+    // Rows a text drop would insert inside the grid's own dragged rows.
+    bool InsideOwnRows(int row, bool append) const;
+    // Rich text or a URL into the cell under the pointer when the grid's event for it allows it.
+    void DropIntoCell(ui::TPoint pt, const QString& s, bool url);
     ZOzeVuzuroVize* FGrid;
 };
 
@@ -30,6 +35,9 @@ class TGridDropSource : public TZVGDropSource {
 public:
     explicit TGridDropSource(ZOzeVuzuroVize* grid) : FGrid(grid) {}
     void CurrentEffect(int effect) override;
+    // The dragged picture (or header image) follows the pointer; it goes when the drag ends.
+    void QueryDrag() override;
+    void DragFinished() override;
     // The last copy or move effect shown (0 before any).
     int LastEffect() const { return FLastEffect; }
 

@@ -25,6 +25,13 @@ namespace grid {
 
 namespace {
 
+// A link whose address would run script ("javascript://..." holds "://" too) stays text.
+bool ScriptAddress(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    return t.startsWith(QLatin1String("javascript:")) || t.startsWith(QLatin1String("vbscript:")) ||
+           t.startsWith(QLatin1String("data:"));
+}
+
 const QString kCRLF = QStringLiteral("\r\n");
 
 QString Quoted(const QString& s) {
@@ -148,7 +155,7 @@ QString ZOzeVuzuroVize::SaveToHTMLString(const QString& dir) {
     // text would be.
     const auto linked = [&](const QString& raw,
                             const std::function<QString(const QString&)>& show) -> QString {
-        if (!URLShow() || raw.contains(QStringLiteral("</"))) return show(raw);
+        if (!URLShow() || raw.contains(QStringLiteral("</")) || ScriptAddress(raw)) return show(raw);
         QString label;
         if (raw.contains(QStringLiteral("mailto:")))
             label = raw.mid(raw.indexOf(QStringLiteral("mailto:")) + 7);
@@ -191,12 +198,13 @@ QString ZOzeVuzuroVize::SaveToHTMLString(const QString& dir) {
         tag += u'>';
 
         const QString raw = SaveCell(rcol, r);
+        // Cell data never brings script into the page: a text the grid paints as mini-HTML keeps
+        // its own markup only, any other text is escaped (with the named characters when
+        // ConvertSpecialChars asks for them).
+        const bool markup = CellTextKind(raw, EnableHTML) == ctkHTML;
         const auto show = [&](const QString& t) {
-            QString s = t;
-            if (!header) {
-                if (hs.ConvertSpecialChars) s = EscapeHTMLText(s, true);
-                if (hs.NonBreakingText) s = SpacesToNbsp(s);
-            }
+            QString s = markup ? SafeHTMLMarkup(t) : EscapeHTMLText(t, !header && hs.ConvertSpecialChars);
+            if (!header && hs.NonBreakingText) s = SpacesToNbsp(s);
             return CRToBRTags(s);
         };
         QString text = linked(raw, show);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "grid/core/string_grid.h"
+#include "grid/services/exit_guard.h"
 #include "grid/support/cell_text.h"
 #include "platform/office/database.h"
 #include "platform/office/word_document.h"
@@ -23,18 +24,6 @@ namespace {
 std::string Utf8(const QString& s) {
     return s.toStdString();
 }
-
-// The hourglass while an exchange runs; the former cursor back on every path.
-class THourGlass {
-public:
-    THourGlass() : FOld(ui::ScreenCursor()) { ui::SetScreenCursor(ui::crHourGlass); }
-    ~THourGlass() { ui::SetScreenCursor(FOld); }
-    THourGlass(const THourGlass&) = delete;
-    THourGlass& operator=(const THourGlass&) = delete;
-
-private:
-    ui::TCursor FOld;
-};
 
 // Quits an application when the exchange created it, on every path.
 template <class App>

@@ -18,31 +18,19 @@ QString Mime(std::uint32_t format) {
     return ui::FormatMimeType(format);
 }
 
-QByteArray Ansi(const QString& s) {
-    const os::TBytes b = os::TEncoding::ANSI().GetBytes(s.toStdU16String());
-    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
-}
-
 // The effect a drag shows: Ctrl copies, else a move when the source allows it.
 int EffectChoice(int keyState, int allowed) {
     if (keyState & ui::MK_CONTROL) return ui::DROPEFFECT_COPY;
     return (allowed & ui::DROPEFFECT_MOVE) ? ui::DROPEFFECT_MOVE : ui::DROPEFFECT_COPY;
 }
 
-}  // namespace
+// Effects ordered by what they leave the source: none keeps it, a copy keeps it, a move takes it.
+int EffectRank(int effect) {
+    if (effect & ui::DROPEFFECT_MOVE) return 2;
+    return (effect & ui::DROPEFFECT_COPY) ? 1 : 0;
+}
 
-std::uint32_t CF_RTF() {
-    return ui::RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
-}
-std::uint32_t CF_GRIDCOLUMN() {
-    return ui::RegisterClipboardFormat(QStringLiteral("Grid Column"));
-}
-std::uint32_t CF_GRIDCELLS_DRAG() {
-    return ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));
-}
-std::uint32_t CF_URL() {
-    return ui::RegisterClipboardFormat(QStringLiteral("UniformResourceLocator"));
-}
+}  // namespace
 
 void SetRTFDropEnabled(bool value) {
     gRTFDrop = value;
@@ -72,11 +60,7 @@ bool TEnumFormats::HasRTF() const {
 }
 
 QString TEnumFormats::RTF() const {
-    QByteArray raw = FData.data(Mime(CF_RTF()));
-    const qsizetype zero = raw.indexOf('\0');
-    if (zero >= 0) raw.truncate(zero);
-    return QString::fromStdU16String(os::TEncoding::ANSI().GetString(
-        reinterpret_cast<const std::uint8_t*>(raw.constData()), static_cast<std::size_t>(raw.size())));
+    return RichTextFromBytes(FData.data(Mime(CF_RTF())));
 }
 
 bool TEnumFormats::HasCol() const {
@@ -120,11 +104,11 @@ QString TEnumFormats::URL() const {
 }
 
 bool TEnumFormats::HasGridCells() const {
-    return HasFormat(CF_GRIDCELLS_DRAG());
+    return HasFormat(CF_CELLBLOCK());
 }
 
 std::unique_ptr<rtl::TMemoryStream> TEnumFormats::Stream() const {
-    const QByteArray b = FData.data(Mime(CF_GRIDCELLS_DRAG()));
+    const QByteArray b = FData.data(Mime(CF_CELLBLOCK()));
     if (b.size() < 8) return nullptr;
     std::uint32_t len = 0;
     for (int i = 0; i < 4; ++i) len |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[i])) << (8 * i);
@@ -172,11 +156,15 @@ void TZVGDropTarget::Drop(const QMimeData& data, int keyState, ui::TPoint pt, in
     }
     const TEnumFormats f(data);
     const int choice = EffectChoice(keyState, effect);
+    FDropResult = choice;
     if (f.HasCol()) {
         DropCol(pt, f.Col());
     } else {
         if (f.HasGridCells()) {
-            if (auto ms = f.Stream()) DropStream(pt, *ms);
+            if (auto ms = f.Stream())
+                DropStream(pt, *ms);
+            else
+                ReportDrop(ui::DROPEFFECT_NONE);  // a block that does not read: nothing taken
         } else if (f.HasRTF() && gRTFDrop) {
             DropRTF(pt, f.RTF());
         } else if (f.HasText()) {
@@ -185,7 +173,12 @@ void TZVGDropTarget::Drop(const QMimeData& data, int keyState, ui::TPoint pt, in
         if (f.HasFile()) DropFiles(pt, f.Files());
         if (f.HasURL()) DropURL(pt, f.URL());
     }
-    effect = choice;
+    effect = FDropResult;
+}
+
+void TZVGDropTarget::ReportDrop(int effect) {
+    if (EffectRank(effect) < EffectRank(FDropResult))
+        FDropResult = EffectRank(effect) == 0 ? ui::DROPEFFECT_NONE : ui::DROPEFFECT_COPY;
 }
 
 void TZVGDropTarget::DropText(ui::TPoint, const QString&) {}
@@ -203,7 +196,7 @@ void TZVGDropTarget::DragMouseLeave() {}
 TSourceEnumFormatEtc::TSourceEnumFormatEtc(bool hasCol, bool hasGridCells)
     : FFormats{ui::CF_TEXT, ui::CF_UNICODETEXT, CF_RTF()} {
     if (hasCol) FFormats.push_back(CF_GRIDCOLUMN());
-    if (hasGridCells) FFormats.push_back(CF_GRIDCELLS_DRAG());
+    if (hasGridCells) FFormats.push_back(CF_CELLBLOCK());
 }
 
 bool TSourceEnumFormatEtc::Next(int n, std::vector<std::uint32_t>& out) {
@@ -234,26 +227,26 @@ bool TSourceDataObject::QueryGetData(std::uint32_t format) const {
     if (!FText.isEmpty() &&
         (format == ui::CF_TEXT || format == ui::CF_UNICODETEXT || (format == CF_RTF() && gRTFDrop)))
         return true;
-    if (FStream && format == CF_GRIDCELLS_DRAG()) return true;
+    if (FStream && format == CF_CELLBLOCK()) return true;
     return FCol != -1 && format == CF_GRIDCOLUMN();
 }
 
 std::unique_ptr<QMimeData> TSourceDataObject::ToMimeData() const {
     auto data = std::make_unique<QMimeData>();
     if (QueryGetData(ui::CF_UNICODETEXT)) data->setText(FText);
-    if (QueryGetData(CF_RTF())) data->setData(Mime(CF_RTF()), Ansi(FRtf));
+    if (QueryGetData(CF_RTF())) data->setData(Mime(CF_RTF()), RichTextBytes(FRtf));
     if (QueryGetData(CF_GRIDCOLUMN())) {
         QByteArray b;
         for (int i = 0; i < 4; ++i) b.append(static_cast<char>(static_cast<std::uint32_t>(FCol) >> (8 * i)));
         data->setData(Mime(CF_GRIDCOLUMN()), b);
     }
-    if (FStream && QueryGetData(CF_GRIDCELLS_DRAG())) {
+    if (FStream && QueryGetData(CF_CELLBLOCK())) {
         const auto len = static_cast<std::uint32_t>(FStream->Bytes().size());
         QByteArray b;
         for (int i = 0; i < 4; ++i) b.append(static_cast<char>(len >> (8 * i)));
         b.append(QByteArray(4, '\0'));
         b.append(reinterpret_cast<const char*>(FStream->Memory()), static_cast<qsizetype>(len));
-        data->setData(Mime(CF_GRIDCELLS_DRAG()), b);
+        data->setData(Mime(CF_CELLBLOCK()), b);
     }
     return data;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "grid/services/clipboard_formats.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/drag_drop.h"
 
@@ -20,12 +21,6 @@ using TDropFormats = std::uint8_t;  // bit 1 << TDropFormat
 inline constexpr TDropFormats DropFormatBit(TDropFormat f) {
     return static_cast<TDropFormats>(1u << f);
 }
-
-// The registered formats of dragged data, registered on first use.
-std::uint32_t CF_RTF();
-std::uint32_t CF_GRIDCOLUMN();
-std::uint32_t CF_GRIDCELLS_DRAG();
-std::uint32_t CF_URL();
 
 // Lets rich text be offered and accepted (off at start-up).
 void SetRTFDropEnabled(bool value);
@@ -84,9 +79,18 @@ public:
     virtual void DragMouseEnter();
     virtual void DragMouseLeave();
 
+protected:
+    // What a drop virtual did with the data, for the effect Drop answers: DROPEFFECT_NONE when it
+    // wrote nothing, DROPEFFECT_COPY when the source must keep its data (part of it was not
+    // taken, or taking it is no move), DROPEFFECT_MOVE when it took all. A virtual that reports
+    // nothing leaves the effect chosen; Drop answers the lowest report of its virtuals, so a move
+    // removes its source only when the drop took everything.
+    void ReportDrop(int effect);
+
 private:
     bool FOk = false;
     TDropFormats FDropFormats = 0;
+    int FDropResult = 0;
 };
 
 // The format list a source offers: text, Unicode text, rich text, then the column and the cells

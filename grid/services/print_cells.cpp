@@ -260,12 +260,17 @@ int TPrintRun::RowHeight(int row) {
     } else if (ps.UseFixedHeight) {
         h = ps.FixedHeight;
     } else {
-        int last = 0;
+        int tallest = 0;
+        bool measured = false;
         for (int c = Grid.FPrintRect.Left; c <= Grid.FPrintRect.Right; ++c) {
             if (Grid.IsYMergedCell(Grid.DisplToRealCol(c), row)) continue;
-            last = std::max(last, CellPrintSize(c, row).cy);
+            tallest = std::max(tallest, CellPrintSize(c, row).cy);
+            measured = true;
         }
-        h = last + last / 8;
+        // A row of merged cells only has nothing of its own to measure: it takes the height last
+        // measured rather than none.
+        if (measured) LastMeasuredHeight = tallest;
+        h = LastMeasuredHeight + LastMeasuredHeight / 8;
     }
     if (Grid.OnPrintSetRowHeight) Grid.OnPrintSetRowHeight(&Grid, row, h);
     CachedRow = row;

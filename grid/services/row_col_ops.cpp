@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "grid/core/floating_footer.h"
 #include "grid/core/string_grid.h"
+#include "grid/editing/editor_kinds.h"
+#include "grid/services/exit_guard.h"
 
 namespace grid {
 
@@ -16,6 +19,24 @@ void FreeProps(TCellProperties* props) {
     ui::TPersistent* graphic = props->GraphicObject();
     if (graphic && typeid(*graphic) == typeid(TCellGraphic)) delete graphic;
     delete props;
+}
+
+// A cell's properties with its plain graphic and, when the grid owns the cells' objects, the user
+// object it carries.
+void FreeCellObjects(TCellProperties* props, bool ownsObjects) {
+    if (props && ownsObjects && props->CellObject())
+        delete reinterpret_cast<ui::TPersistent*>(props->CellObject());
+    FreeProps(props);
+}
+
+// Removed rows lower the real index of every hidden row after them by one each.
+void LowerHiddenRows(std::vector<std::unique_ptr<ZOzeVuzuroVize::TGridItem>>& items,
+                     const std::vector<int>& removedReal) {
+    for (auto& item : items) {
+        int below = 0;
+        for (int r : removedReal) below += r < item->Idx;
+        item->Idx -= below;
+    }
 }
 
 // Removes count entries at index from a list of flags indexed by row (when the list reaches it).
@@ -107,17 +128,19 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
             if (r < static_cast<int>(FRowSelect.size()) && FRowSelect[static_cast<std::size_t>(r)])
                 SetRowSelect(r, false);
 
+    // No edit is entered while the rows move; the current cell, held inside the normal cells, is
+    // offered to the focus check first (its answer does not stop the removal).
+    TValueScope<bool> entered(FEntered, false);
+    SelectCell(std::max(FixedCols(), std::min(Col(), ColCount() - 1)),
+               std::max(FixedRows(), std::min(Row(), RowCount() - 1)));
+
     const int savedTop = TopRow();
     const int savedRow = Row();
     BeginUpdate();
     try {
         // Hidden rows below lose one real index per removed row beneath them.
         if (!FGridItems.empty()) {
-            for (auto& item : FGridItems) {
-                int below = 0;
-                for (int r : removedReal) below += r < item->Idx;
-                item->Idx -= below;
-            }
+            LowerHiddenRows(FGridItems, removedReal);
             ClearHiddenRowLookup();
         }
         EraseEntries(*FModifiedRows, rowIndex, rCount);
@@ -203,11 +226,7 @@ void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
     EndUpdate();
     // Removed rows lower the real index of every hidden row after them; hiding leaves them alone.
     if (!FHidingRows && !FGridItems.empty()) {
-        for (auto& item : FGridItems) {
-            int below = 0;
-            for (int r : removedReal) below += r < item->Idx;
-            item->Idx -= below;
-        }
+        LowerHiddenRows(FGridItems, removedReal);
         ClearHiddenRowLookup();
     }
     CellsChanged(ui::TRect{0, rowIndex, ColCount() - 1, rowIndex + rCount});
@@ -239,16 +258,22 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
     }
     std::vector<int> removedReal;
     for (int k = 0; k < count; ++k) removedReal.push_back(DisplToRealRow(row + k));
+    TValueScope<bool> entered(FEntered, false);
+    // Whole-row selection is off while the rows go, so the moves of the current row select
+    // nothing on their way; it comes back at the end.
+    const bool rowSelect = (Options() & ui::goRowSelect) && FixedRows() < RowCount() - 1;
+    if (rowSelect) SetOptions(Options() & ~ui::goRowSelect);
+    TExitAction rowSelectBack([&] {
+        if (rowSelect && FixedRows() < RowCount()) SetOptions(Options() | ui::goRowSelect);
+    });
+    // With nodes the current cell goes to the node column's neighbour, off the node glyphs.
+    if (HasNodes() && Row() < RowCount()) TBaseGrid::SetCol(FixedCols());
     const int savedTop = TopRow();
     const int savedRow = Row();
     BeginUpdate();
     try {
         if (renumberHidden && !FGridItems.empty()) {
-            for (auto& item : FGridItems) {
-                int below = 0;
-                for (int r : removedReal) below += r < item->Idx;
-                item->Idx -= below;
-            }
+            LowerHiddenRows(FGridItems, removedReal);
             ClearHiddenRowLookup();
         }
         const int total = RowCount();
@@ -273,6 +298,7 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
     }
     EndUpdate();
     CellsChanged(ui::TRect{0, row, ColCount() - 1, row + count});
+    if (TopRow() >= RowCount() - 1 && RowCount() > 0) SetTopRow(RowCount() - 1);
     if (FControlList->Count() > 0) CellControlsUpdate(false);
 }
 
@@ -315,6 +341,8 @@ void ZOzeVuzuroVize::InsertRows(int rowIndex, int rCount, bool updateCellControl
 void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCellControls) {
     if (rCount <= 0 || rowIndex < 0) return;
     rowIndex = std::min(rowIndex, RowCount());
+    // The floating footer's row keeps its place as the last row: nothing is inserted below it.
+    if (FFloatingFooter->Visible() && RowCount() > 0) rowIndex = std::min(rowIndex, RowCount() - 1);
     if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
     const int old = RowCount();
     SetRowCount(old + rCount);
@@ -340,8 +368,14 @@ void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCell
 }
 
 void ZOzeVuzuroVize::AddRow() {
-    InsertRows(RowCount(), 1, true);
-    ClearRows(RowCount() - 1, 1);
+    // The floating footer's row stays last: the new row goes above it.
+    if (FFloatingFooter->Visible()) {
+        InsertRows(RowCount() - 1, 1, true);
+        if (FFloatingFooter->FooterStyle() == fsFixedLastRow) ClearRows(RowCount() - 2, 1);
+    } else {
+        InsertRows(RowCount(), 1, true);
+        ClearRows(RowCount() - 1, 1);
+    }
 }
 
 // ---- columns -----------------------------------------------------------------------------------------
@@ -404,6 +438,18 @@ void ZOzeVuzuroVize::RemoveCols(int colIndex, int cCount) {
     if (cCount <= 0 || colIndex < 0 || colIndex >= all) return;
     cCount = std::min(cCount, all - colIndex);
     SplitBlocksInCols(colIndex, colIndex + cCount - 1, false);
+    // The columns are cleared first, so everything a clear frees (graphics, properties, the
+    // objects the grid owns) goes and the change is told. ClearCols addresses a hidden column
+    // after the shown ones, in order.
+    {
+        int hiddenBefore = 0;
+        for (int c = 0; c < colIndex; ++c) hiddenBefore += !ColumnVisible(c);
+        for (int c = colIndex; c < colIndex + cCount; ++c) {
+            const bool shown = ColumnVisible(c);
+            ClearCols(shown ? RealToDisplCol(c) : ColCount() + hiddenBefore, 1);
+            hiddenBefore += !shown;
+        }
+    }
 
     std::vector<TColumnSide> side;
     for (int c = 0; c < all; ++c) {
@@ -416,8 +462,9 @@ void ZOzeVuzuroVize::RemoveCols(int colIndex, int cCount) {
     side.erase(side.begin() + colIndex, side.begin() + colIndex + cCount);
 
     for (int r = 0; r < RowCount(); ++r) {
+        // What the clear kept (ClearTextOnly) goes with the column.
         for (int c = colIndex; c < colIndex + cCount; ++c) {
-            FreeProps(GetGridObject(c, r));
+            FreeCellObjects(GetGridObject(c, r), OwnsObjects);
             SetGridObject(c, r, nullptr);
         }
         for (int c = colIndex; c < all; ++c) {
@@ -434,7 +481,7 @@ void ZOzeVuzuroVize::RemoveCols(int colIndex, int cCount) {
     }
     for (auto& item : FGridItems) {
         for (int k = 0; k < cCount && colIndex < static_cast<int>(item->Texts.size()); ++k) {
-            FreeProps(item->Objects[static_cast<std::size_t>(colIndex)]);
+            FreeCellObjects(item->Objects[static_cast<std::size_t>(colIndex)], OwnsObjects);
             item->Objects.erase(item->Objects.begin() + colIndex);
             item->Texts.removeAt(colIndex);
         }
@@ -517,20 +564,25 @@ void ZOzeVuzuroVize::ClearNormalCols(int colIndex, int cCount) {
 
 void ZOzeVuzuroVize::ClearNormalCells() {
     if (RowCount() <= 0 || ColCount() <= 0) return;
+    // The nodes live in column 0: a clear that reaches it takes them (and shows their rows) first.
+    if (FixedCols() == 0 && HasNodes()) RemoveAllNodes();
     ClearRect(FixedCols(), FixedRows(), ColCount() - FFixedRightCols - 1, RowCount() - FFixedFooters - 1);
 }
 
 void ZOzeVuzuroVize::Clear() {
-    if (RowCount() <= 0 || ColCount() <= 0) return;
-    ClearRect(0, 0, AllColCount() - 1, RowCount() - 1);
+    if (!Destroying() && HasNodes()) RemoveAllNodes();
+    if (RowCount() > 0 && ColCount() > 0) ClearRect(0, 0, AllColCount() - 1, RowCount() - 1);
+    SearchInc.clear();
     if (FNumHidden > 0) Invalidate();
 }
 
 void ZOzeVuzuroVize::ClearAll() {
-    if (RowCount() <= 0 || ColCount() <= 0) return;
-    ClearRect(0, 0, std::max(FMaxColCount, AllColCount()) - 1, std::max(FMaxRowCount, RowCount()) - 1);
+    if (!Destroying() && HasNodes()) RemoveAllNodes();
+    if (RowCount() > 0 && ColCount() > 0)
+        ClearRect(0, 0, std::max(FMaxColCount, AllColCount()) - 1, std::max(FMaxRowCount, RowCount()) - 1);
     for (auto& item : FGridItems)
         for (QString& text : item->Texts) text.clear();
+    SearchInc.clear();
     if (FNumHidden > 0) Invalidate();
 }
 

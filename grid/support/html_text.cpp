@@ -1,5 +1,6 @@
 #include "grid/support/html_text.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 
@@ -189,6 +190,119 @@ QString EscapeHTMLText(const QString& text, bool withTable) {
             }
         }
         out += c;
+    }
+    return out;
+}
+
+namespace {
+
+bool IsMiniHTMLTag(const QString& upperName) {
+    static const QStringList names{"A",  "B",    "BLINK", "BODY", "BR",  "CONTROL", "E", "FONT",
+                                   "HI", "HR",   "I",     "IMG",  "IND", "LI",      "P", "R",
+                                   "S",  "SHAD", "SUB",   "SUP",  "U",   "UL",      "Z"};
+    return names.contains(upperName);
+}
+
+// An attribute a browser would run: an event handler, a style, a script address as its value.
+bool RunsScript(const QString& name, const QString& value) {
+    const QString n = name.toLower();
+    if (n.startsWith(QLatin1String("on")) || n == QLatin1String("style")) return true;
+    QString v;
+    for (const QChar c : value)
+        if (!c.isSpace() && c.unicode() >= 32) v += c.toLower();
+    return v.startsWith(QLatin1String("javascript:")) || v.startsWith(QLatin1String("vbscript:")) ||
+           v.startsWith(QLatin1String("data:"));
+}
+
+// The tag that starts at i ("<"), rebuilt without what runs script; its length in len. Empty when
+// it is no mini-HTML tag or never ends.
+QString SafeTag(const QString& text, qsizetype i, qsizetype& len) {
+    const qsizetype n = text.size();
+    qsizetype k = i + 1;
+    const bool closing = k < n && text[k] == u'/';
+    if (closing) ++k;
+    const qsizetype nameStart = k;
+    while (k < n && text[k].isLetter()) ++k;
+    const QString name = text.mid(nameStart, k - nameStart);
+    if (name.isEmpty() || !IsMiniHTMLTag(name.toUpper())) return {};
+    QString out = QLatin1Char('<') + (closing ? QStringLiteral("/") : QString()) + name;
+    while (k < n) {
+        while (k < n && text[k].isSpace()) ++k;
+        if (k >= n) return {};
+        if (text[k] == u'>') {
+            len = k + 1 - i;
+            return out + QLatin1Char('>');
+        }
+        if (text[k] == u'/') {
+            ++k;
+            continue;
+        }
+        const qsizetype a = k;
+        while (k < n && !text[k].isSpace() && text[k] != u'=' && text[k] != u'>' && text[k] != u'/') ++k;
+        const QString attr = text.mid(a, k - a);
+        QString raw, value;
+        bool oddValue = false;
+        qsizetype v = k;
+        while (v < n && text[v].isSpace()) ++v;
+        if (v < n && text[v] == u'=') {
+            ++v;
+            while (v < n && text[v].isSpace()) ++v;
+            const qsizetype start = v;
+            if (v < n && (text[v] == u'"' || text[v] == u'\'')) {
+                const QChar q = text[v];
+                const qsizetype end = text.indexOf(q, v + 1);
+                if (end < 0) return {};
+                value = text.mid(v + 1, end - v - 1);
+                v = end + 1;
+            } else {
+                while (v < n && !text[v].isSpace() && text[v] != u'>') ++v;
+                value = text.mid(start, v - start);
+                // A browser reads quotes, "<", "=" and "`" in an unquoted value its own way.
+                for (const QChar c : value)
+                    if (c == u'"' || c == u'\'' || c == u'<' || c == u'=' || c == u'`') oddValue = true;
+            }
+            raw = text.mid(start, v - start);
+            k = v;
+        }
+        const bool wellFormed =
+            !attr.isEmpty() && !attr.contains(u'<') && !attr.contains(u'"') && !attr.contains(u'\'');
+        if (wellFormed && !oddValue && !RunsScript(attr, value))
+            out += QLatin1Char(' ') + attr + (raw.isEmpty() ? QString() : QLatin1Char('=') + raw);
+    }
+    return {};
+}
+
+}  // namespace
+
+QString SafeHTMLMarkup(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    static const QRegularExpression entity(
+        QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);"));
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == u'&') {
+            // An entity stays; an ampersand of the text is escaped.
+            out += entity.match(text, i, QRegularExpression::NormalMatch,
+                                QRegularExpression::AnchorAtOffsetMatchOption)
+                           .hasMatch()
+                       ? QStringLiteral("&")
+                       : QStringLiteral("&amp;");
+            ++i;
+            continue;
+        }
+        if (text[i] != u'<') {
+            out += text[i++];
+            continue;
+        }
+        qsizetype len = 0;
+        const QString tag = SafeTag(text, i, len);
+        if (tag.isEmpty()) {
+            out += QLatin1String("&lt;");
+            ++i;
+        } else {
+            out += tag;
+            i += len;
+        }
     }
     return out;
 }

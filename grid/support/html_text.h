@@ -54,6 +54,12 @@ bool LeadingHTMLInteger(const QString& value, int low, int high, int& result);
 // One pass: "&" "&amp;", '"' "&quot;", "<" "&lt;", ">" "&gt;"; with the table its characters
 // become their entity names.
 QString EscapeHTMLText(const QString& text, bool withTable);
+// Mini-HTML made safe to put into a web page: its own tags (A, B, BLINK, BODY, BR, CONTROL, E, FONT,
+// HI, HR, I, IMG, IND, LI, P, R, S, SHAD, SUB, SUP, U, UL, Z) stay with their attributes, but for
+// event handlers ("on..."), "style" and values that are script addresses ("javascript:",
+// "vbscript:", "data:"); every other "<" (script, a table cell's end tag, a frame, a comment, a tag
+// left open) is escaped and shows as text, and so is an "&" that starts no entity.
+QString SafeHTMLMarkup(const QString& text);
 // One pass, the inverse of EscapeHTMLText: "&lt;", "&gt;", "&amp;", "&quot;" and, with the table,
 // its names (case as spelled). A text already unescaped once is never unescaped again, so
 // "&amp;quot;" gives "&quot;".

@@ -1,5 +1,6 @@
 #include "platform/ui/drag_drop.h"
 
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -7,8 +8,10 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 
@@ -184,7 +187,19 @@ TDragResult TQtDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSource& sou
     drag->setMimeData(data.release());
     QObject::connect(drag, &QDrag::actionChanged,
                      [&source](Qt::DropAction a) { source.GiveFeedback(EffectsOf(a)); });
+    // Qt's loop asks the source nothing while it runs; the source is still asked on every step of
+    // the loop, with the pointer where it is (what follows the pointer follows it), the button
+    // held while the loop goes on.
+    QTimer steps;
+    steps.setInterval(15);
+    QObject::connect(&steps, &QTimer::timeout, [&source] {
+        const QPoint p = QCursor::pos();
+        SetCursorPos({p.x(), p.y()});
+        source.QueryContinueDrag(false, MK_LBUTTON);
+    });
+    steps.start();
     const Qt::DropAction done = drag->exec(ActionsOf(okEffects), ActionOf(okEffects));
+    steps.stop();
     effect = EffectsOf(done);
     source.GiveFeedback(effect);
     // Qt ran the loop itself; the source still hears how it ended.
@@ -203,6 +218,8 @@ TDragResult TScriptedDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSourc
     int shown = DROPEFFECT_NONE;
     for (const TStep& step : Steps) {
         const int keys = step.Kind == skRelease ? step.KeyState & ~MK_LBUTTON : step.KeyState;
+        // The pointer is at the step's point when the loop asks the source.
+        if (step.Kind == skMove) SetCursorPos(step.Pt);
         const TDragResult r = source.QueryContinueDrag(step.Kind == skEscape, keys);
         if (r == DRAGDROP_S_CANCEL) {
             if (target) target->DragLeave();

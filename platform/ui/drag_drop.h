@@ -63,8 +63,9 @@ public:
                             int& effect) = 0;
 };
 
-// The drag through Qt (QDrag::exec): Qt owns the loop; the source hears the effects shown and is
-// asked once at the end (Escape when nothing accepted the drop).
+// The drag through Qt (QDrag::exec): Qt owns the loop; the source hears the effects shown, is asked
+// to go on every 15 ms while the loop runs (the pointer's position in GetCursorPos) and once at the
+// end (Escape when nothing accepted the drop).
 class TQtDragRunner : public TDragRunner {
 public:
     TDragResult Run(std::unique_ptr<QMimeData> data, IDropSource& source, int okEffects,
@@ -72,8 +73,8 @@ public:
 };
 
 // A drag played from a script of steps, for tests without a window system: each step moves the
-// mouse to a screen point with key states (entering and leaving registered targets as the point
-// crosses windows), releases the button (drop) or presses Escape.
+// mouse (and GetCursorPos) to a screen point with key states (entering and leaving registered targets as the
+// point crosses windows), releases the button (drop) or presses Escape.
 class TScriptedDragRunner : public TDragRunner {
 public:
     enum TStepKind { skMove, skRelease, skEscape };

@@ -6,7 +6,9 @@
 
 #include "grid/core/check_arrow.h"
 #include "grid/core/header_drag_button.h"
+#include "grid/core/navigation_settings.h"
 #include "grid/editing/tests/move_fixture.h"
+#include "grid/services/grid_drag_drop.h"
 #include "grid/services/ole_drag_drop.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/drag_drop.h"
@@ -81,7 +83,7 @@ TEST_F(DragStartTest, MovingMoreThanThreePixelsStartsTheDrag) {
     EXPECT_EQ(runner.Text, "1:1\t2:1\r\n1:2\t2:2");
     EXPECT_TRUE(runner.Formats.contains(QStringLiteral("text/plain")));
     // The cells travel as a cell stream only with the formatted clipboard.
-    EXPECT_FALSE(runner.Formats.contains(ui::FormatMimeType(grid::CF_GRIDCELLS_DRAG())));
+    EXPECT_FALSE(runner.Formats.contains(ui::FormatMimeType(grid::CF_CELLBLOCK())));
     EXPECT_EQ(log, (QStringList{"start 1,1", "stop 1"}));
     EXPECT_EQ(g->DropSelection(), (ui::TGridRect{1, 1, 2, 2}));
     // A copy leaves the cells.
@@ -98,7 +100,7 @@ TEST_F(DragStartTest, FormattedClipboardAddsTheCellStream) {
     const ui::TPoint p = PressInSelection(2, 3);
     Move(p.X, p.Y + 10, ui::MK_LBUTTON);
     ASSERT_EQ(runner.Runs, 1);
-    EXPECT_TRUE(runner.Formats.contains(ui::FormatMimeType(grid::CF_GRIDCELLS_DRAG())));
+    EXPECT_TRUE(runner.Formats.contains(ui::FormatMimeType(grid::CF_CELLBLOCK())));
 }
 
 TEST_F(DragStartTest, NothingStartsWithoutTheConditions) {
@@ -216,6 +218,214 @@ TEST_F(DragStartTest, AHeaderDragWithColumnDragDropOffersTheColumn) {
     EXPECT_EQ(log, (QStringList{"start 3,0", "stop 1"}));
     // The header image goes with the drag.
     EXPECT_FALSE(g->MoveButton()->Visible());
+}
+
+// ---- drags played through the drop targets of grids ---------------------------------------------------
+
+// The fixture's grid as the source, a second grid beside it, both taking drops, and a scripted drag.
+class DragBetweenGridsTest : public DragStartTest {
+protected:
+    void SetUp() override {
+        DragStartTest::SetUp();
+        ui::SetDragRunner(&script);
+        form->SetBounds(100, 100, 560, 300);
+        other = new TMoveGrid(form.get());
+        other->SetParent(form.get());
+        other->SetColCount(6);
+        other->SetRowCount(8);
+        other->SetDefaultColWidth(40);
+        other->SetDefaultRowHeight(20);
+        other->SetBounds(270, 10, 250, 180);
+        for (int r = 0; r < other->RowCount(); ++r)
+            for (int c = 0; c < other->ColCount(); ++c)
+                other->SetCells(c, r, QStringLiteral("o%1:%2").arg(c).arg(r));
+        uitest::Flush();
+        ownTarget = std::make_unique<grid::TGridDropTarget>(g);
+        otherTarget = std::make_unique<grid::TGridDropTarget>(other);
+        ASSERT_TRUE(ui::RegisterDragDrop(g, ownTarget.get()));
+        ASSERT_TRUE(ui::RegisterDragDrop(other, otherTarget.get()));
+    }
+    void TearDown() override {
+        ui::RevokeDragDrop(g);
+        ui::RevokeDragDrop(other);
+        DragStartTest::TearDown();
+    }
+    static ui::TPoint ScreenCentre(grid::ZOzeVuzuroVize* grid, int col, int row) {
+        const ui::TRect r = grid->CellRect(col, row);
+        return grid->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    }
+    // Presses inside the selection at (col, row) and moves on: the drag plays the script.
+    void Drag(int col, int row) {
+        const ui::TPoint p = PressInSelection(col, row);
+        Move(p.X + 8, p.Y, ui::MK_LBUTTON);
+    }
+    QString Column(grid::ZOzeVuzuroVize* grid, int col, int from, int to) {
+        QStringList out;
+        for (int r = from; r <= to; ++r) out << grid->Cells(col, r);
+        return out.join(' ');
+    }
+    ui::TScriptedDragRunner script;
+    TMoveGrid* other = nullptr;
+    std::unique_ptr<grid::TGridDropTarget> ownTarget, otherTarget;
+};
+
+// Rows 10 and 11 of twenty, selected disjunctly, moved to row 2: every row keeps its text once.
+TEST_F(DragBetweenGridsTest, DisjunctRowsMovedInsideTheGridMoveExactlyTheRowsDragged) {
+    g->SetRowCount(20);
+    for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    g->MouseActions().SetDisjunctRowSelect(true);
+    g->Navigation().AllowClipboardAlways = true;
+    auto& dd = g->DragDropSettings();
+    dd.OleRemoveRows = dd.OleInsertRows = dd.OleEntireRows = true;
+    g->SetRowSelect(10, true);
+    g->SetRowSelect(11, true);
+    g->SetSelection({1, 10, 9, 10});
+    script.Move(ScreenCentre(g, 1, 3)).Move(ScreenCentre(g, 1, 2)).Release();
+    Drag(1, 10);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    EXPECT_EQ(g->RowCount(), 20);
+    EXPECT_EQ(Column(g, 1, 0, 19), "r0 r1 r10 r11 r2 r3 r4 r5 r6 r7 r8 r9 r12 r13 r14 r15 r16 r17 r18 r19");
+    EXPECT_EQ(g->RowSelectCount(), 0) << "the moved rows are gone from the selection with their flags";
+}
+
+// A move out of a grid that does not edit: a grid that takes no text refuses the drop and the
+// source keeps every cell; a grid that takes it gets the cells, and only then the source is emptied.
+TEST_F(DragBetweenGridsTest, AMoveEmptiesItsSourceOnlyWhenTheDropWroteTheCells) {
+    g->SetSelection({1, 2, 2, 3});
+    QList<bool> shown;
+    other->OnOleDragOver = [&](ui::TComponent*, int, int, bool& allow) { shown << allow; };
+    struct TCase {
+        const char* Name;
+        bool Editing;
+        int Effect;
+    } const cases[] = {{"refused: no editing", false, ui::DROPEFFECT_NONE},
+                       {"taken: editing", true, ui::DROPEFFECT_MOVE}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        shown.clear();
+        log.clear();
+        other->SetOptions(c.Editing ? other->Options() | ui::goEditing : other->Options() & ~ui::goEditing);
+        script.Steps.clear();
+        script.Move(ScreenCentre(g, 3, 3))
+            .Move(ScreenCentre(other, 2, 2))
+            .Move(ScreenCentre(other, 2, 3))
+            .Release();
+        Drag(1, 2);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last(), c.Editing) << "the refusing cursor shows over a grid that takes no text";
+        if (!c.Editing) {
+            EXPECT_EQ(log, QStringList{"start 1,2"}) << "a refused drag ends as a no-op";
+            EXPECT_EQ(g->Cells(1, 2), "1:2");
+            EXPECT_EQ(g->Cells(2, 3), "2:3");
+            EXPECT_EQ(other->Cells(2, 3), "o2:3");
+        } else {
+            EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(c.Effect));
+            EXPECT_EQ(other->Cells(2, 3), "1:2");
+            EXPECT_EQ(other->Cells(3, 4), "2:3");
+            for (const ui::TPoint cell :
+                 {ui::TPoint{1, 2}, ui::TPoint{2, 2}, ui::TPoint{1, 3}, ui::TPoint{2, 3}})
+                EXPECT_TRUE(g->Cells(cell.X, cell.Y).isEmpty());
+        }
+        EXPECT_EQ(g->MoveForm(), nullptr) << "the picture of the cells goes with the drag";
+    }
+}
+
+// Every other way a drag ends keeps the source: Escape, a drop of which the target took only a
+// part (a copy), a drop the target's event refused.
+TEST_F(DragBetweenGridsTest, EscapePartialAndRefusedDropsKeepTheSource) {
+    other->SetOptions(other->Options() | ui::goEditing);
+    other->Navigation().AllowClipboardColGrow = false;
+    g->SetSelection({1, 2, 2, 3});
+    struct TCase {
+        const char* Name;
+        int Col;      // target column of the drop
+        bool Escape;  // the drag is cancelled
+        bool Refuse;  // OnOleDrop refuses
+    } const cases[] = {{"Escape", 2, true, false},
+                       {"the last column takes one of two (no column growth)", 5, false, false},
+                       {"OnOleDrop refuses", 2, false, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        other->OnOleDrop = [&](ui::TComponent*, int, int, const QString&, bool& allow) { allow = !c.Refuse; };
+        script.Steps.clear();
+        script.Move(ScreenCentre(other, c.Col, 5));
+        if (c.Escape)
+            script.Escape();
+        else
+            script.Release();
+        Drag(1, 2);
+        EXPECT_NE(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        EXPECT_EQ(g->Cells(1, 2), "1:2");
+        EXPECT_EQ(g->Cells(2, 3), "2:3");
+        EXPECT_EQ(g->MoveForm(), nullptr);
+    }
+    EXPECT_EQ(other->Cells(5, 5), "1:2") << "the part that fits was copied";
+}
+
+// A block moved one cell right and down inside its own grid: the cells the drop wrote stay, the rest
+// of the source is emptied.
+TEST_F(DragBetweenGridsTest, AMoveOverlappingItsOwnSourceKeepsWhatTheDropWrote) {
+    g->Navigation().AllowClipboardAlways = true;
+    g->SetSelection({1, 2, 2, 3});
+    script.Move(ScreenCentre(g, 2, 3)).Release();
+    Drag(1, 2);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    EXPECT_EQ(g->Cells(2, 3), "1:2");
+    EXPECT_EQ(g->Cells(3, 3), "2:2");
+    EXPECT_EQ(g->Cells(2, 4), "1:3");
+    EXPECT_EQ(g->Cells(3, 4), "2:3");
+    EXPECT_TRUE(g->Cells(1, 2).isEmpty());
+    EXPECT_TRUE(g->Cells(2, 2).isEmpty());
+    EXPECT_TRUE(g->Cells(1, 3).isEmpty());
+}
+
+// The picture of the dragged cells stays beside the pointer while the drag runs and goes with it;
+// the next drag makes its own.
+TEST_F(DragBetweenGridsTest, ThePictureFollowsThePointerAndGoesWhenTheDragEnds) {
+    g->DragDropSettings().ShowCells = true;
+    g->SetSelection({1, 2, 2, 3});
+    QList<ui::TPoint> at;
+    other->OnOleDragOver = [&](ui::TComponent*, int, int, bool&) {
+        ASSERT_NE(g->MoveForm(), nullptr);
+        at << ui::TPoint{g->MoveForm()->Left(), g->MoveForm()->Top()};
+    };
+    // The grid's drag-over event comes from the second step over it on (the first enters it).
+    const ui::TPoint a = ScreenCentre(other, 1, 1), b = ScreenCentre(other, 3, 4);
+    script.Move(a).Move(a).Move(b).Escape();
+    Drag(1, 2);
+    EXPECT_EQ(at, (QList<ui::TPoint>{{a.X + 4, a.Y + 4}, {b.X + 4, b.Y + 4}}));
+    EXPECT_EQ(g->MoveForm(), nullptr);
+    at.clear();
+    script.Steps.clear();
+    script.Move(b).Move(b).Release();
+    Drag(1, 2);
+    EXPECT_EQ(at, (QList<ui::TPoint>{{b.X + 4, b.Y + 4}})) << "a new picture, at the pointer";
+    EXPECT_EQ(g->MoveForm(), nullptr);
+}
+
+// While a drag passes over a grid: the arrow beside the drop row, scrolling at the bottom edge, and
+// no arrow left once the drag is gone.
+TEST_F(DragBetweenGridsTest, DropArrowAndScrollingWhileADragPasses) {
+    other->SetOptions(other->Options() | ui::goEditing);
+    other->SetRowCount(30);
+    grid::TArrowWindow* arrow = other->ArrowWindow(grid::arrLeft);
+    ASSERT_NE(arrow, nullptr);
+    bool allow = false;
+    otherTarget->DragMouseMove(ScreenCentre(other, 2, 3), allow, grid::DropFormatBit(grid::dfText));
+    EXPECT_TRUE(allow);
+    EXPECT_TRUE(arrow->Visible());
+    EXPECT_EQ(arrow->Left(), other->CellRect(2, 3).Left - 10);
+    EXPECT_EQ(arrow->Top(), other->CellRect(2, 3).Top - 5);
+    // The row cut by the bottom edge scrolls into view, one row per step.
+    const int top = other->TopRow();
+    const int cut = top + other->VisibleRowCount();
+    const ui::TRect below = other->CellRect(1, cut - 1);
+    otherTarget->DragMouseMove(other->ClientToScreen({below.Left + 5, below.Bottom + 3}), allow,
+                               grid::DropFormatBit(grid::dfText));
+    EXPECT_EQ(other->TopRow(), top + 1);
+    otherTarget->DragMouseLeave();
+    EXPECT_FALSE(arrow->Visible());
 }
 
 // ---- enhanced moves --------------------------------------------------------------------------------

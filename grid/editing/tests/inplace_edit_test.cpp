@@ -37,6 +37,8 @@ public:
         EditorMessages.push_back(static_cast<std::uint16_t>(m.WParam));
     }
     void EditorKeyDown(std::uint16_t& key, ui::TShiftState) override { EditorKeys.push_back(key); }
+    std::vector<bool> FormulaModes;
+    void EditFormulaMode(bool isFormula) override { FormulaModes.push_back(isFormula); }
 };
 
 class InplaceEditTest : public GridEditFixture {
@@ -549,6 +551,17 @@ TEST_F(InplaceEditTest, AltBackspaceKeepsTheEditorOpenOnlyUntilItHearsFromTheUse
     other->SetFocus();
     uitest::Flush();
     EXPECT_FALSE(TextEditorShown());
+}
+
+TEST_F(InplaceEditTest, TheFormulaModeIsToldOnEveryKeyUp) {
+    TZvInplaceEdit* editor = Open(edNormal, QString(), 0);
+    ASSERT_NE(editor, nullptr);
+    rec->FormulaModes.clear();
+    Type(QStringLiteral("=1"));
+    EXPECT_EQ(rec->FormulaModes, (std::vector<bool>{true, true}));
+    editor->SetSel(0, 1);
+    Type(QStringLiteral("x"));
+    EXPECT_EQ(rec->FormulaModes.back(), false);
 }
 
 TEST_F(InplaceEditTest, TheEditChangeEventFollowsTypingButNotLoading) {

@@ -265,6 +265,36 @@ TEST(AutoFit, FillsTheRoomExactly) {
     }
 }
 
+TEST(AutoFit, FillsTheClientWidthWhileTheVerticalBarShows) {
+    TGridBox box(4, 40);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.SetOptions(g.Options() & ~(ui::goVertLine | ui::goFixedVertLine));
+    const ui::TRect frame = g.ui::TWinControl::NonClientInsets();
+    ASSERT_LT(g.ClientWidth(), g.Width() - frame.Left - frame.Right) << "the vertical bar shows";
+    for (int c = 0; c < 4; ++c) g.SetColWidths(c, 30 + c);
+    g.AutoFitColumns(false);
+    int sum = 0;
+    for (int c = 0; c < 4; ++c) sum += g.ColWidths(c);
+    EXPECT_EQ(sum, g.ClientWidth());
+    g.AutoFitColumns(true);
+    sum = 0;
+    for (int c = 0; c < 4; ++c) sum += g.ColWidths(c);
+    EXPECT_EQ(sum, g.ClientWidth());
+}
+
+TEST(AutoSize, AVerticalMergeSizesNoneOfItsRows) {
+    TGridBox box(3, 4);
+    ZOzeVuzuroVize& g = *box.grid;
+    const int gh = GhHeightIn(g.Font());
+    g.Multilinecells = true;
+    g.SetWordWrap(true);
+    g.SetCells(1, 1, QStringLiteral("one\r\ntwo\r\nthree"));
+    g.MergeCells(1, 1, 1, 2);
+    g.SetCells(2, 1, QStringLiteral("single"));
+    g.AutoSizeRow(1, 0);
+    EXPECT_EQ(g.RowHeights(1), gh + g.TotalYOffset() + 2 * g.GridLineWidth());
+}
+
 TEST(AutoFit, RemainderGoesToTheWidestDataColumn) {
     TGridBox box(4, 3);
     ZOzeVuzuroVize& g = *box.grid;

@@ -12,6 +12,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
+#include "grid/services/clipboard_formats.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
 #include "platform/ui/clipboard.h"
@@ -20,13 +21,6 @@
 
 namespace grid {
 namespace {
-
-std::uint32_t Rtf() {
-    return ui::RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
-}
-std::uint32_t Cells() {
-    return ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));
-}
 
 void Editable(ZOzeVuzuroVize& g, int cols, int rows) {
     g.SetColCount(cols);
@@ -96,8 +90,8 @@ TEST(GridClipboard, CopyPutsEveryFormatInOneSet) {
     EXPECT_EQ(g.ClipLastOp(), coCopy);
     EXPECT_EQ(ui::Clipboard().AsText(), QStringLiteral("caf\u00e9\tx"));
     // 8-bit rich text: no UTF-16 zero bytes.
-    EXPECT_EQ(ui::Clipboard().GetFormat(Rtf()), QByteArray("{\\rtf1\\ansi caf\\'e9}"));
-    const TGridStreamHeader h = ReadGridStreamHeader(ui::Clipboard().GetFormat(Cells()));
+    EXPECT_EQ(ui::Clipboard().GetFormat(CF_RTF()), QByteArray("{\\rtf1\\ansi caf\\'e9}"));
+    const TGridStreamHeader h = ReadGridStreamHeader(ui::Clipboard().GetFormat(CF_CELLBLOCK()));
     EXPECT_EQ(h.ColCount, 2);
     EXPECT_EQ(h.RowCount, 1);
     EXPECT_EQ(h.ID, g.StreamID());
@@ -261,7 +255,7 @@ TEST(GridClipboard, RichTextPastesIntoOneCellAs8Bit) {
     Editable(g, 4, 4);
     g.Navigation().AllowRTFClipboard = true;
     ui::Clipboard().Clear();
-    ui::Clipboard().SetFormat(Rtf(), QByteArray("{\\rtf1 \xe9}\0junk", 14));
+    ui::Clipboard().SetFormat(CF_RTF(), QByteArray("{\\rtf1 \xe9}\0junk", 14));
     int rows = 0, cols = 0;
     EXPECT_EQ(g.PasteFromClipboardCore(1, 1, rows, cols), 0);
     EXPECT_EQ(g.GetCellEx(1, 1), QStringLiteral("{\\rtf1 \u00e9}"));
@@ -300,9 +294,9 @@ TEST(GridClipboard, ADamagedCellBlockIsRefusedBeforeTheGridChanges) {
     g.Navigation().AllowFmtClipboard = true;
     g.SetCellEx(0, 0, QStringLiteral("kept"));
     ui::Clipboard().Clear();
-    ui::Clipboard().SetFormat(Cells(), QByteArray("TPF0\x0bTGridPropIO\0\x08"
-                                                  "ColCount\x04\xff\xff\xff\x7f\0\0",
-                                                  33));
+    ui::Clipboard().SetFormat(CF_CELLBLOCK(), QByteArray("TPF0\x0bTGridPropIO\0\x08"
+                                                         "ColCount\x04\xff\xff\xff\x7f\0\0",
+                                                         33));
     int rows = 0, cols = 0;
     EXPECT_THROW(g.PasteFromClipboardCore(1, 1, rows, cols), rtl::Exception);
     EXPECT_EQ(g.ColCount(), 3);

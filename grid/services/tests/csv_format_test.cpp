@@ -192,13 +192,19 @@ TEST(CSV, EdgeCases) {
              g.LoadFromCSV(Q(dir / "mid.csv"));
              EXPECT_EQ(Texts(g), (TRows{{"a", "x,y", "b", " "}}));
          }},
-        {"unterminated quotes: an inner field reads empty, a last field keeps its text",
+        {"mend: an unterminated quote keeps its text: an inner field takes the rest of its line",
          [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {
              g.Delimiter = u',';
-             WriteBytes(dir / "open.csv", "a,\"b\r\n");
-             g.LoadFromCSV(Q(dir / "open.csv"));
-             EXPECT_EQ(g.Cells(0, 0), QStringLiteral("a"));
-             EXPECT_EQ(g.Cells(1, 0), QStringLiteral("b"));
+             WriteBytes(dir / "last.csv", "a,\"b\r\n");
+             g.LoadFromCSV(Q(dir / "last.csv"));
+             EXPECT_EQ(Texts(g), (TRows{{"a", "b"}}));
+             // The open quote joins the following lines into its record; its field keeps them.
+             ZOzeVuzuroVize r(nullptr);
+             r.Delimiter = u',';
+             r.SetColCount(1);
+             WriteBytes(dir / "open.csv", "x,\"un\"\"ended\r\ny,z\r\n");
+             r.LoadFromCSV(Q(dir / "open.csv"));
+             EXPECT_EQ(Texts(r), (TRows{{"x", "un\"ended\r\ny,z"}}));
          }},
         {"JavaCSV: ^ for an empty field, ~ for a line break",
          [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {

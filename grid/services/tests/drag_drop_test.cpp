@@ -128,7 +128,7 @@ TEST(DropUnit, FormatsOffered) {
     EXPECT_EQ(all(*TSourceDataObject("t", "", -1, nullptr).EnumFormatEtc()), three);
     rtl::TMemoryStream ms;
     const std::vector<std::uint32_t> five{ui::CF_TEXT, ui::CF_UNICODETEXT, CF_RTF(), CF_GRIDCOLUMN(),
-                                          CF_GRIDCELLS_DRAG()};
+                                          CF_CELLBLOCK()};
     auto e = TSourceDataObject("t", "", 2, &ms).EnumFormatEtc();
     EXPECT_EQ(all(*e), five);
     std::vector<std::uint32_t> got;
@@ -146,7 +146,7 @@ TEST(DropUnit, FormatsOffered) {
 TEST(DropUnit, LengthsInDroppedDataAreChecked) {
     QMimeData data;
     QByteArray cells("\xff\xff\x00\x00\0\0\0\0abc", 11);
-    data.setData(ui::FormatMimeType(CF_GRIDCELLS_DRAG()), cells);
+    data.setData(ui::FormatMimeType(CF_CELLBLOCK()), cells);
     data.setData(ui::FormatMimeType(CF_GRIDCOLUMN()), QByteArray("\x01\x00", 2));
     const TEnumFormats f(data);
     EXPECT_TRUE(f.HasGridCells());
@@ -154,7 +154,7 @@ TEST(DropUnit, LengthsInDroppedDataAreChecked) {
     EXPECT_EQ(f.Col(), -1) << "a column shorter than its four bytes";
     cells[0] = 3;
     cells[1] = 0;
-    data.setData(ui::FormatMimeType(CF_GRIDCELLS_DRAG()), cells);
+    data.setData(ui::FormatMimeType(CF_CELLBLOCK()), cells);
     ASSERT_NE(TEnumFormats(data).Stream(), nullptr);
     EXPECT_EQ(TEnumFormats(data).Stream()->Size(), 3);
 }

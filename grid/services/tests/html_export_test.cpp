@@ -206,6 +206,40 @@ TEST(HTMLExport, EdgeCases) {
              g.AppendToHTML(Q(dir / "new.html"));  // a missing file to append to is ignored
              EXPECT_EQ(ReadBytes(dir / "new.html").substr(0, 14), "<html><body>\r\n");
          }},
+        {"mend: no script from cell data reaches the page, whatever ConvertSpecialChars says",
+         [](ZOzeVuzuroVize& g, const std::filesystem::path&) {
+             g.SetCells(1, 0, QStringLiteral("<script>h()</script>"));
+             g.SetCells(1, 1, QStringLiteral("</td><script>alert(1)</script>"));
+             g.SetCells(2, 1, QStringLiteral("a<script>b & \"c\""));
+             g.SetCells(1, 2, QStringLiteral("<img src=x onerror=alert(2)><b style=\"x\">b</b>"));
+             g.SetURLShow(true);
+             g.SetCells(2, 2, QStringLiteral("javascript://%0aalert(3)"));
+             for (const bool convert : {false, true}) {
+                 SCOPED_TRACE(convert ? "ConvertSpecialChars" : "plain");
+                 g.HTMLSettings().ConvertSpecialChars = convert;
+                 const QString page = g.SaveToHTMLString(QString());
+                 EXPECT_FALSE(page.contains(QStringLiteral("<script"), Qt::CaseInsensitive))
+                     << page.toStdString();
+                 EXPECT_FALSE(page.contains(QStringLiteral("onerror"), Qt::CaseInsensitive));
+                 EXPECT_FALSE(page.contains(QStringLiteral("style=\"x")));
+                 EXPECT_FALSE(page.contains(QStringLiteral("href=\"javascript")));
+                 EXPECT_TRUE(page.contains(QStringLiteral(">a&lt;script&gt;b &amp; &quot;c&quot;</td>")));
+                 EXPECT_TRUE(page.contains(QStringLiteral("&lt;/td>&lt;script>alert(1)&lt;/script></td>")));
+                 EXPECT_TRUE(page.contains(QStringLiteral(">&lt;script>h()&lt;/script></td>")));
+                 EXPECT_TRUE(page.contains(QStringLiteral("<img src=x><b>b</b></td>")));
+             }
+         }},
+        {"mini-HTML cells keep their markup",
+         [](ZOzeVuzuroVize& g, const std::filesystem::path&) {
+             g.SetCells(1, 1,
+                        QStringLiteral("<B>bold</B> <font color=\"red\" onmouseover=\"x()\">r</font> "
+                                       "<a href=\"http://x.org\">l</a><br><a href='javascript:y()'>j</a>"));
+             const QString page = g.SaveToHTMLString(QString());
+             EXPECT_TRUE(
+                 page.contains(QStringLiteral("<B>bold</B> <font color=\"red\">r</font> "
+                                              "<a href=\"http://x.org\">l</a><br><a>j</a></td>")))
+                 << page.toStdString();
+         }},
         {"a node cell is written with a + before its text",
          [](ZOzeVuzuroVize& g, const std::filesystem::path&) {
              g.SetCells(1, 1, QStringLiteral("branch"));

@@ -451,6 +451,19 @@ QRect InkIn(const TPage& page, const ui::TRect& r) {
     return ink;
 }
 
+TEST(PrintCells, ARowOfMergedCellsOnlyTakesTheLastMeasuredHeight) {
+    TPrintBox box(2, 4);
+    ZOzeVuzuroVize& g = *box.grid;
+    g.MergeCells(0, 1, 1, 2);
+    g.MergeCells(1, 1, 1, 2);
+    TPage page;
+    const auto heights = RowHeights(g, page);
+    ASSERT_TRUE(heights.count(0) && heights.count(1) && heights.count(2));
+    EXPECT_GT(heights.at(0), 0);
+    EXPECT_EQ(heights.at(1), heights.at(0));
+    EXPECT_EQ(heights.at(2), heights.at(0));
+}
+
 TEST(PrintCells, HTMLTextIsRenderedAndSizesItsRow) {
     TPrintBox box(3, 3);
     ZOzeVuzuroVize& g = *box.grid;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/core/floating_footer.h"
 #include "grid/core/string_grid.h"
 
 namespace grid {
@@ -139,6 +140,86 @@ TEST(RowColOps, EdgeCases) {
              g.ClearRows(1, 1);
              EXPECT_EQ(freed, 2);
          }},
+        {"AddRow with a fixed-last-row floating footer adds the row above the footer row",
+         [](ZOzeVuzuroVize& g) {
+             g.FloatingFooter().SetVisible(true);
+             g.SetCells(1, 4, QStringLiteral("last data"));
+             g.AddRow();
+             EXPECT_EQ(g.RowCount(), 7);
+             EXPECT_EQ(g.Cells(0, 6), Text(0, 5)) << "the footer row stays last";
+             EXPECT_TRUE(g.Cells(0, 5).isEmpty());
+             EXPECT_EQ(g.Cells(1, 4), QStringLiteral("last data"));
+             EXPECT_EQ(g.FixedFooters(), 1);
+         }},
+        {"InsertRows at the end with the floating footer shown keeps the footer row last",
+         [](ZOzeVuzuroVize& g) {
+             g.FloatingFooter().SetVisible(true);
+             g.InsertRows(g.RowCount(), 2, true);
+             EXPECT_EQ(g.RowCount(), 8);
+             EXPECT_EQ(g.Cells(0, 7), Text(0, 5));
+             EXPECT_TRUE(g.Cells(0, 5).isEmpty());
+             EXPECT_TRUE(g.Cells(0, 6).isEmpty());
+         }},
+        {"RemoveCols frees the user objects the grid owns, also those a text-only clear kept",
+         [](ZOzeVuzuroVize& g) {
+             int freed = 0;
+             for (int r : {1, 2})
+                 g.SetObjectEx(
+                     2, r,
+                     reinterpret_cast<std::uintptr_t>(static_cast<ui::TPersistent*>(new TCounted(freed))));
+             g.OwnsObjects = true;
+             g.RemoveCols(2, 1);
+             EXPECT_EQ(freed, 2);
+             g.SetObjectEx(
+                 1, 1, reinterpret_cast<std::uintptr_t>(static_cast<ui::TPersistent*>(new TCounted(freed))));
+             g.ClearTextOnly = true;
+             g.RemoveCols(1, 1);
+             EXPECT_EQ(freed, 3);
+             EXPECT_EQ(g.ColCount(), 2);
+         }},
+        {"Clear and ClearNormalCells take the nodes (showing their rows) and the typed search",
+         [](ZOzeVuzuroVize& g) {
+             g.AddNode(1, 3);
+             g.ContractNode(1);
+             ASSERT_EQ(g.RowCount(), 4);
+             g.SearchInc = QStringLiteral("ab");
+             g.Clear();
+             EXPECT_EQ(g.NumNodes(), 0);
+             EXPECT_EQ(g.RowCount(), 6) << "the contracted rows are shown again";
+             EXPECT_TRUE(g.SearchInc.isEmpty());
+             EXPECT_TRUE(g.Cells(1, 2).isEmpty());
+             g.SetFixedCols(0);
+             g.AddNode(2, 2);
+             g.ClearNormalCells();
+             EXPECT_EQ(g.NumNodes(), 0);
+         }},
+        {"removing rows keeps the floating footer: its row last, never current, its settings",
+         [](ZOzeVuzuroVize& g) {
+             g.FloatingFooter().SetVisible(true);
+             for (const bool display : {false, true}) {
+                 g.SetRow(g.RowCount() - 2);
+                 if (display)
+                     g.DeleteRowRange(1, 1);
+                 else
+                     g.RemoveRows(2, 2);
+                 EXPECT_EQ(g.Cells(0, g.RowCount() - 1), Text(0, 5));
+                 EXPECT_EQ(g.Row(), g.RowCount() - 2);
+                 EXPECT_TRUE(g.FloatingFooter().Visible());
+                 EXPECT_EQ(g.FixedFooters(), 1);
+                 EXPECT_TRUE(g.HideLastRow());
+             }
+             EXPECT_EQ(g.RowCount(), 3);
+         }},
+        {"DeleteRowRange with nodes puts the current cell in the first normal column",
+         [](ZOzeVuzuroVize& g) {
+             g.AddNode(1, 2);
+             g.SetCol(3);
+             g.SetRow(4);
+             ASSERT_EQ(g.Col(), 3);
+             g.DeleteRowRange(3, 1);
+             EXPECT_EQ(g.Col(), g.FixedCols());
+             EXPECT_EQ(g.Row(), 4);
+         }},
         {"IsCell matches the whole text with its case",
          [](ZOzeVuzuroVize& g) {
              g.SetCells(2, 3, QStringLiteral("ABC"));
@@ -158,6 +239,32 @@ TEST(RowColOps, EdgeCases) {
         g.SetFixedRows(1);
         c.Check(g);
     }
+}
+
+// The focus check that removing rows asks, with the current cell held inside the normal cells.
+class TSelectCellGrid : public ZOzeVuzuroVize {
+public:
+    using ZOzeVuzuroVize::ZOzeVuzuroVize;
+    QList<QPoint> Asked;
+
+protected:
+    bool SelectCell(int col, int row) override {
+        Asked << QPoint(col, row);
+        return ZOzeVuzuroVize::SelectCell(col, row);
+    }
+};
+
+TEST(RowColOps, RemoveRowsAsksTheFocusCheckForTheCurrentCell) {
+    TSelectCellGrid g(nullptr);
+    Fill(g, 4, 6);
+    g.SetFixedRows(1);
+    g.SetCol(2);
+    g.SetRow(5);
+    g.Asked.clear();
+    g.RemoveRows(1, 2);
+    ASSERT_FALSE(g.Asked.isEmpty());
+    EXPECT_EQ(g.Asked.first(), QPoint(2, 5));
+    EXPECT_EQ(g.Row(), 3);
 }
 
 TEST(RowColOps, RemoveRowListCompactsTheRowsAndFreesTheRemovedOnes) {

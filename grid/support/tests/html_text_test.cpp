@@ -85,6 +85,29 @@ TEST(HTMLEscaping, EscapeAndUnescape) {
     EXPECT_EQ(UnescapeHTMLText(QStringLiteral("&Eacute;&foo;&"), true), QStringLiteral("É&foo;&"));
 }
 
+TEST(HTMLEscaping, SafeMarkupKeepsTheMiniHTMLAndNothingThatRunsScript) {
+    const struct {
+        const char* In;
+        const char* Out;
+    } cases[] = {
+        {"<b>bold</b><I>i</I><br><FONT color=\"red\" face='Arial'>f</FONT>",
+         "<b>bold</b><I>i</I><br><FONT color=\"red\" face='Arial'>f</FONT>"},
+        {"<script>x()</script>", "&lt;script>x()&lt;/script>"},
+        {"</td><td>", "&lt;/td>&lt;td>"},
+        {"<b onclick=\"x()\" ONMOUSEOVER=y style=\"a\">b</b>", "<b>b</b>"},
+        {"<a href=\" JavaScript:x()\">l</a><a href=\"http://x.org\">m</a>",
+         "<a>l</a><a href=\"http://x.org\">m</a>"},
+        {"<img src=data:image/png;base64,AA><img src=\"pic.png\">", "<img><img src=\"pic.png\">"},
+        {"<b x=a\"onclick=y>t", "<b>t"},
+        {"<b", "&lt;b"},
+        {"<b title=\"never closed>", "&lt;b title=\"never closed>"},
+        {"<!-- c --><iframe src=x>", "&lt;!-- c -->&lt;iframe src=x>"},
+        {"a < b & c > d &amp; &#233; &x", "a &lt; b &amp; c > d &amp; &#233; &amp;x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SafeHTMLMarkup(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
+}
+
 TEST(HTMLEscaping, UnescapeUndoesEscapeForRandomTexts) {
     const QString pieces[] = {QStringLiteral("*amp;"),    QStringLiteral("&quot;"), QStringLiteral("&amp;"),
                               QStringLiteral("é"),        QStringLiteral("»"),      QStringLiteral("<"),

@@ -9,10 +9,12 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <memory>
 
 #include "grid/core/navigation_settings.h"
+#include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
 #include "grid/services/grid_drag_drop.h"
 #include "platform/ui/clipboard.h"
@@ -151,6 +153,147 @@ TEST(ExchangeXcb, ADragFromOneGridToAnotherThroughQt) {
     EXPECT_EQ(effect, ui::DROPEFFECT_COPY);
     EXPECT_EQ(b->GetCellEx(2, 3), QStringLiteral("dragged"));
     ui::RevokeDragDrop(b);
+}
+
+// A real pointer drag: xdotool presses at `from`, moves past the drag threshold, goes to `to` and
+// releases there, while this process answers the X server (the drag loop runs inside the grid's
+// mouse handling). With `shot`, the screen is grabbed while the pointer rests over `to`.
+void PointerDrag(ui::TPoint from, ui::TPoint to, const QString& shot = QString()) {
+    if (!shot.isEmpty())
+        QProcess::startDetached("sh",
+                                {"-c", QStringLiteral("sleep 1.7; import -window root '%1'").arg(shot)});
+    QProcess mouse;
+    mouse.start("xdotool", {"mousemove",
+                            QString::number(from.X),
+                            QString::number(from.Y),
+                            "mousedown",
+                            "1",
+                            "sleep",
+                            "0.4",
+                            "mousemove",
+                            QString::number(from.X + 12),
+                            QString::number(from.Y + 2),
+                            "sleep",
+                            "0.4",
+                            "mousemove",
+                            QString::number(to.X),
+                            QString::number(to.Y - 3),
+                            "sleep",
+                            "0.4",
+                            "mousemove",
+                            QString::number(to.X),
+                            QString::number(to.Y),
+                            "sleep",
+                            "1.2",
+                            "mousemove",
+                            QString::number(to.X + 1),
+                            QString::number(to.Y),
+                            "sleep",
+                            "0.3",
+                            "mouseup",
+                            "1"});
+    QElapsedTimer t;
+    t.start();
+    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) Pump(20);
+    Pump(300);
+}
+
+// Where screenshots go: $ZELTO_SCREENSHOT_DIR when set (kept), else a folder the test removes.
+struct TShots {
+    QTemporaryDir Temp;
+    QString Dir = qEnvironmentVariableIsSet("ZELTO_SCREENSHOT_DIR")
+                      ? qEnvironmentVariable("ZELTO_SCREENSHOT_DIR")
+                      : Temp.path();
+    QString File(const QString& name) const { return Dir + QLatin1Char('/') + name; }
+};
+
+ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
+    const ui::TRect rc = g->CellRect(c, r);
+    return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
+}
+
+ZOzeVuzuroVize* GridOn(ui::TForm* form, int left, int width, int height) {
+    auto* g = new ZOzeVuzuroVize(form);
+    g->SetParent(form);
+    g->SetBounds(left, 0, width, height);
+    g->SetDefaultColWidth(48);
+    g->SetDefaultRowHeight(20);
+    g->SetColCount(4);
+    g->SetRowCount(8);
+    for (int r = 0; r < g->RowCount(); ++r)
+        for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    g->DragDropSettings().SetOleDropTarget(true);
+    return g;
+}
+
+// Cells moved by a real pointer drag out of a grid that does not edit: a grid that takes no text
+// refuses the drop and the source keeps every cell; a grid that edits takes them, and only then the
+// source is emptied.
+TEST(ExchangeXcb, APointerDragMovesCellsOnlyWhereTheyAreWritten) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 780, 240));
+    ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
+    ZOzeVuzuroVize* refusing = GridOn(form.get(), 260, 250, 200);
+    ZOzeVuzuroVize* taking = GridOn(form.get(), 520, 250, 200);
+    source->DragDropSettings().OleDropSource = true;
+    taking->SetOptions(taking->Options() | ui::goEditing);
+    for (ZOzeVuzuroVize* g : {refusing, taking})
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("t%1:%2").arg(c).arg(r));
+    form->Show();
+    Pump(400);
+    ASSERT_TRUE(refusing->OleDropTargetAssigned());
+
+    source->SetSelection({1, 1, 2, 2});
+    Pump(100);
+    PointerDrag(ScreenCentre(source, 1, 1), ScreenCentre(refusing, 1, 4), shots.File("drag_refused.png"));
+    EXPECT_EQ(source->Cells(1, 1), "1:1");
+    EXPECT_EQ(source->Cells(2, 2), "2:2");
+    EXPECT_EQ(refusing->Cells(1, 4), "t1:4");
+    EXPECT_EQ(source->MoveForm(), nullptr) << "the picture goes with the drag";
+
+    source->SetSelection({1, 1, 2, 2});
+    Pump(100);
+    PointerDrag(ScreenCentre(source, 1, 1), ScreenCentre(taking, 1, 4), shots.File("drag_taken.png"));
+    EXPECT_EQ(taking->Cells(1, 4), "1:1");
+    EXPECT_EQ(taking->Cells(2, 4), "2:1");
+    EXPECT_EQ(taking->Cells(1, 5), "1:2");
+    EXPECT_EQ(taking->Cells(2, 5), "2:2");
+    for (const ui::TPoint c : {ui::TPoint{1, 1}, ui::TPoint{2, 1}, ui::TPoint{1, 2}, ui::TPoint{2, 2}})
+        EXPECT_TRUE(source->Cells(c.X, c.Y).isEmpty()) << c.X << "," << c.Y;
+    EXPECT_EQ(source->MoveForm(), nullptr);
+    Pump(200);
+    // The drop arrow left nothing behind.
+    EXPECT_FALSE(taking->ArrowWindow(arrLeft)->Visible());
+}
+
+// Rows selected disjunctly and moved by a real pointer drag inside their own grid: every row's text
+// is there once afterwards, the moved rows at the drop row.
+TEST(ExchangeXcb, APointerDragOfDisjunctRowsInsideTheGridKeepsEveryRow) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 300, 480));
+    ZOzeVuzuroVize* g = GridOn(form.get(), 0, 280, 460);
+    g->SetRowCount(20);
+    for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    g->MouseActions().SetDisjunctRowSelect(true);
+    g->Navigation().AllowClipboardAlways = true;
+    TDragDropSettings& dd = g->DragDropSettings();
+    dd.OleDropSource = dd.OleRemoveRows = dd.OleInsertRows = dd.OleEntireRows = true;
+    form->Show();
+    Pump(400);
+    g->SetRowSelect(10, true);
+    g->SetRowSelect(11, true);
+    Pump(100);
+    PointerDrag(ScreenCentre(g, 1, 10), ScreenCentre(g, 1, 2), shots.File("drag_rows.png"));
+    QStringList rows;
+    for (int r = 0; r < g->RowCount(); ++r) rows << g->Cells(1, r);
+    EXPECT_EQ(rows.join(' '), "r0 r1 r10 r11 r2 r3 r4 r5 r6 r7 r8 r9 r12 r13 r14 r15 r16 r17 r18 r19");
+    EXPECT_EQ(g->MoveForm(), nullptr);
 }
 
 }  // namespace
