@@ -1,0 +1,79 @@
+# Sourced by the tests that drive the program's window on a real X server (xvfb_*.sh here), with
+# xvfb_name set and scripts/xvfb.sh already sourced. Gives start_program FOLDER (the program
+# started bare in FOLDER, on a display of our own, with the user's folders the test's own: the
+# documents folder is $documents), $window (the program's window), find_window TITLE, click X Y
+# [PAUSE] (a real pointer click at a point of the window's client area: without a window manager
+# the window has no frame), shot NAME (a screenshot of the window into $shots/NAME.png, kept for
+# looking at) and differing WxH+X+Y A B (how many pixels of that rectangle differ between two
+# screenshots).
+documents="$work/documents"
+mkdir -p "$documents" "$shots"
+
+start_program() {
+  xvfb_start 1280x1024x24
+  # The examples are written with '.' decimals and day/month/year dates.
+  export LC_ALL=C
+  export ZELTO_SETTINGS_FILE="$work/settings.reg"
+  export XDG_DATA_HOME="$work/data"
+  export XDG_DOCUMENTS_DIR="$documents"
+  unset QT_QPA_PLATFORM
+  (cd "$1" && exec "$program") >"$work/program.log" 2>&1 &
+  app_pid=$!
+  window=$(find_window "Harvello Batch")
+  sleep 0.5
+}
+
+# The first visible window whose title matches, within 30 seconds; the test fails without it.
+find_window() {
+  local id=""
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$xvfb_name: no window \"$1\" appeared" >&2
+  cat "$work/program.log" >&2
+  return 1
+}
+
+# Whether a window whose title matches is shown.
+shown() {
+  xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+click() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  sleep "${3:-0.3}"
+}
+
+shot() {
+  import -window "$window" "$shots/$1.png"
+}
+
+differing() {
+  convert "$2" -crop "$1" +repage "$work/crop-a.png"
+  convert "$3" -crop "$1" +repage "$work/crop-b.png"
+  compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 || true
+}
+
+# Types file names into the open Load dialog and waits for it to close.
+load_files() {
+  local dialog
+  dialog=$(find_window "^Open$")
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.5
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  for _ in $(seq 100); do
+    shown "^Open$" || break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+
+failures=0
+fail() {
+  echo "$xvfb_name: $*"
+  failures=$((failures + 1))
+}
