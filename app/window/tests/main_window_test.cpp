@@ -18,6 +18,7 @@
 #include "platform/os/testing/temp_folder.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/hints.h"
 #include "platform/ui/label.h"
 #include "platform/ui/testing/harness.h"
 #include "testdata/testdata.h"
@@ -606,6 +607,23 @@ TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbook) {
     EXPECT_FALSE(Window->Showing());
     EXPECT_TRUE(fs::is_empty(Output()));
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+}
+
+// The pointer resting on a name shows the whole path in the cell's hint; on the status line cut
+// short, its whole text.
+TEST_F(MainWindowTest, HintsTellWholeNamesAndNotes) {
+    const std::string deep =
+        Example("a_simulation_file_with_a_name_far_wider_than_its_column_in_the_list.ztsx",
+                "runs/a/folder/nested/deep/below");
+    Load({deep});
+    ASSERT_NE(deep, Cell(1, 1));
+    const ui::TRect r = Window->ZVG_SimInfo->CellRect(1, 1);
+    uitest::MouseMove(Window->ZVG_SimInfo, r.Left + 10, r.Top + 5);
+    uitest::FakeClock().Advance(ui::HintPause() + 100);
+    uitest::Flush();
+    ui::THintWindow* shown = ui::ShownHintWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(QString::fromStdString(deep), shown->Caption());
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ start_program() {
   export ZELTO_SETTINGS_FILE="$work/settings.reg"
   export XDG_DATA_HOME="$work/data"
   export XDG_DOCUMENTS_DIR="$documents"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM
   (cd "$1" && exec "$program") >"$work/program.log" 2>&1 &
   app_pid=$!
@@ -47,8 +49,10 @@ click() {
   sleep "${3:-0.3}"
 }
 
+# From the screen, so that what shows over the window (a hint, a message box) is in it too.
 shot() {
-  import -window "$window" "$shots/$1.png"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/$1.png"
 }
 
 differing() {
@@ -70,6 +74,21 @@ load_files() {
     sleep 0.1
   done
   sleep 0.5
+}
+
+# Which of the rectangles WxH+X+Y given after the two screenshots hold a differing pixel: their
+# indexes (from 0), one a line.
+changed_rectangles() {
+  local a=$1 b=$2
+  shift 2
+  convert "$a" "$b" -compose difference -composite -threshold 0 txt:- |
+    awk -v rects="$*" '
+      BEGIN { n = split(rects, r, " ")
+              for (i = 1; i <= n; i++) { split(r[i], p, /[x+]/); w[i] = p[1]; h[i] = p[2]; x[i] = p[3]; y[i] = p[4] } }
+      /^[0-9]/ && !/#000000/ { split($1, c, /[,:]/)
+              for (i = 1; i <= n; i++)
+                if (c[1] >= x[i] && c[1] < x[i] + w[i] && c[2] >= y[i] && c[2] < y[i] + h[i]) hit[i] = 1 }
+      END { for (i = 1; i <= n; i++) if (hit[i]) print i - 1 }'
 }
 
 failures=0

@@ -46,8 +46,8 @@ click 76 169  # now it opens in sub
 load_files '"only_here.ztsx"'
 shot list
 
-# The list's rows: the heading 22 pixels and a line, each row the same; row r's middle.
-row_y() { echo $((409 + 2 + 23 * $1 + 11)); }
+# The list's rows: the heading and each row 22 pixels below the panel's 409; row r's middle.
+row_y() { echo $((409 + 2 + 22 * $1 + 11)); }
 heading="900x20+0+411"
 # A click on the Status cell of the second row scrolls nothing: the heading stays as it was.
 click 900 "$(row_y 2)"
@@ -57,20 +57,25 @@ changed=$(differing "$heading" "$shots/list.png" "$shots/status-click.png")
 
 # The long name's cell: one line (the row below it unchanged by it), and its hint when the
 # pointer rests on it.
+# The pointer comes from the panel (after the click above, the list shows no hint until the
+# pointer has left it) and comes to rest in small steps.
+xdotool mousemove --window "$window" 600 200
+sleep 0.2
+xdotool mousemove --window "$window" 190 "$(row_y 1)"
+sleep 0.1
 xdotool mousemove --window "$window" 200 "$(row_y 1)"
-sleep 1.5
+sleep 1.2
 shot hint
-changed=$(differing 400x40+120+$(($(row_y 1) + 12)) "$shots/status-click.png" "$shots/hint.png")
+changed=$(differing 400x40+180+$(($(row_y 1) + 12)) "$shots/status-click.png" "$shots/hint.png")
 [ "$changed" -gt 200 ] || fail "no hint appeared over the long name ($changed pixels changed)"
 xdotool mousemove --window "$window" 600 200
 sleep 0.5
 
 # ---- a file's note ----
 status="690x36+262+370"
-shot before-note
 click 200 "$(row_y 2)"  # the file without its climate
 shot note
-changed=$(differing "$status" "$shots/before-note.png" "$shots/note.png")
+changed=$(differing "$status" "$shots/list.png" "$shots/note.png")
 [ "$changed" -gt 100 ] || fail "choosing the failed file showed no note"
 # "Simulation number:" 2, then Remove: the note goes with the file.
 click 280 206
@@ -78,7 +83,7 @@ xdotool key End BackSpace BackSpace BackSpace
 xdotool type 2
 click 76 205  # Remove
 shot removed
-changed=$(differing "$status" "$shots/before-note.png" "$shots/removed.png")
+changed=$(differing "$status" "$shots/list.png" "$shots/removed.png")
 [ "$changed" -eq 0 ] || fail "the note stayed after its file was removed ($changed pixels)"
 
 # ---- a Tab cycle through every control ----
@@ -89,35 +94,39 @@ controls=(105x27+24+156 105x27+24+192 65x24+258+194 105x27+24+228 400x19+24+276 
           240x19+500+246 240x19+500+268 240x19+500+290 180x19+500+312 180x19+500+334 65x24+826+322
           105x27+24+368 105x27+142+368 970x280+2+411)
 n=${#controls[@]}
-click 600 200  # a click on a label takes nothing
 xdotool windowfocus --sync "$window"
 xdotool key Tab
 sleep 0.3
 shot focus-00
-first=-1
-for i in $(seq 0 $((n - 1))); do
-  [ "$(differing "${controls[$i]}" "$shots/removed.png" "$shots/focus-00.png")" -gt 0 ] && first=$i
-done
-[ "$first" -ge 0 ] || fail "Tab gave no control a visible focus"
 prev=00
+declare -a stepped
 for step in $(seq 1 "$n"); do
   xdotool key Tab
   sleep 0.3
   cur=$(printf '%02d' "$step")
   shot "focus-$cur"
   # Between one Tab and the next only the control that lost the focus and the one that took it
-  # may change.
-  changes=0
-  for i in $(seq 0 $((n - 1))); do
-    [ "$(differing "${controls[$i]}" "$shots/focus-$prev.png" "$shots/focus-$cur.png")" -gt 0 ] &&
-      changes=$((changes + 1))
-  done
-  [ "$changes" -eq 2 ] || fail "Tab $step changed $changes controls' look, not 2 (focus-$prev.png, focus-$cur.png)"
+  # change their look.
+  stepped[$step]=$(changed_rectangles "$shots/focus-$prev.png" "$shots/focus-$cur.png" "${controls[@]}" |
+    tr '\n' ' ')
+  count=$(echo "${stepped[$step]}" | wc -w)
+  [ "$count" -eq 2 ] || fail "Tab $step changed the look of controls ${stepped[$step]}, not 2 (focus-$prev.png, focus-$cur.png)"
   prev=$cur
 done
-# A whole cycle later the window looks as it did: no frame was left behind.
-changed=$(differing 974x409+0+0 "$shots/focus-00.png" "$shots/focus-$prev.png")
-[ "$changed" -eq 0 ] || fail "after a whole Tab cycle $changed pixels of the panel differ (frames left behind)"
+# A whole cycle later the window looks as it did: no frame was left behind. The control focused
+# at both ends (the one the first Tab left and the second did not reach) is left out: an edit's
+# caret blinks.
+start=""
+for i in ${stepped[1]}; do [[ " ${stepped[2]} " == *" $i "* ]] || start=$i; done
+mask=()
+if [ -n "$start" ]; then
+  IFS='x+' read -r w h x y <<<"${controls[$start]}"
+  mask=(-fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))")
+fi
+convert "$shots/focus-00.png" "${mask[@]}" "$work/start.png"
+convert "$shots/focus-$prev.png" "${mask[@]}" "$work/end.png"
+changed=$(differing 974x698+0+0 "$work/start.png" "$work/end.png")
+[ "$changed" -eq 0 ] || fail "after a whole Tab cycle $changed pixels differ (frames left behind)"
 
 # ---- Run refuses files that would write one workbook ----
 click 76 241  # Clear
@@ -126,10 +135,10 @@ for d in one two; do cp "$examples/dairy_farm.ztsx" "$examples/ruakura.silo.txt"
 click 76 169
 load_files "\"$documents/one/dairy_farm.ztsx\" \"$documents/two/dairy_farm.ztsx\""
 click 76 381  # Run
-box=$(find_window "^Information$") || fail "Run showed no message"
+find_window "^Information$" >/dev/null || fail "Run showed no message"
 sleep 0.5
-import -window root "$shots/refused.png"
-xdotool key --window "$box" Return
+shot refused
+xdotool key Return  # the box has the keyboard
 sleep 1
 shown "^Information$" && fail "the message did not close"
 ls "$documents"/*.xlsx >/dev/null 2>&1 && fail "a workbook was written although the run was refused"
@@ -168,7 +177,7 @@ xdotool windowsize "$window" 300 200
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -ge 900 ] && [ "$HEIGHT" -ge 480 ] || fail "the window shrank to ${WIDTH}x${HEIGHT}"
-import -window root "$shots/minimum.png"
+shot minimum
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended on its own"
 if [ "$failures" -ne 0 ]; then
