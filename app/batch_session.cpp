@@ -1,9 +1,15 @@
 #include "app/batch_session.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <set>
 
 #include "app/file_utils.h"
 #include "platform/rtl/dates.h"
@@ -41,6 +47,25 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Why workbooks cannot be written into the folder ("" when they can).
+std::string FolderProblem(const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec)) return "it does not exist";
+    if (!std::filesystem::is_directory(folder, ec)) return "it is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return "";
+}
+
+// "1 and 3", "1, 3 and 4".
+std::string NumberList(const std::vector<int>& numbers) {
+    std::string text;
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        if (k > 0) text += k + 1 == numbers.size() ? " and " : ", ";
+        text += std::to_string(numbers[k]);
+    }
+    return text;
+}
+
 // Clears the running mark however the batch ends.
 class RunningMark {
 public:
@@ -66,15 +91,25 @@ void TBatchSession::Setup() {
     static const char* const kHeadings[] = {"File name", "Output file", "Model", "Status"};
     for (int c = kColFile; c <= kColStatus; ++c) FView.SetCellEx(c, 0, kHeadings[c - 1]);
     FView.SetCellEx(kColNumber, 1, "1");
+    FitColumns();
+}
+
+void TBatchSession::FitColumns() {
     const int w0 = FView.TextWidth("00000");
     const int w3 = static_cast<int>(rtl::Trunc(1.1 * FView.TextWidth("MMMMMMMMM")));
     const int w4 = static_cast<int>(rtl::Trunc(1.1 * FView.TextWidth("MMMMMMMMMMMMMM")));
-    const int w1 = (FView.ClientWidth() - (w0 + 2)) / 2 - (w3 + w4) / 2 - 2;
+    const int w1 = (FView.ListWidth() - (w0 + 2)) / 2 - (w3 + w4) / 2 - 2;
     FView.SetColWidth(kColNumber, w0);
     FView.SetColWidth(kColModel, w3);
     FView.SetColWidth(kColStatus, w4);
     FView.SetColWidth(kColFile, w1);
     FView.SetColWidth(kColOutput, w1);
+    for (int i = 0; i < FFileCount; ++i)
+        FView.SetCellEx(kColFile, i + 1, DisplayName(FSimFileNames[static_cast<std::size_t>(i)], kColFile));
+    // Clear leaves the output names of the files it removed until the next rebuild.
+    for (int i = 0; i < FFileCount && i < static_cast<int>(FOutputFileNames.size()); ++i)
+        FView.SetCellEx(kColOutput, i + 1,
+                        DisplayName(FOutputFileNames[static_cast<std::size_t>(i)], kColOutput));
 }
 
 std::string TBatchSession::DisplayName(const std::string& path, int col) const {
@@ -223,6 +258,23 @@ std::vector<std::vector<int>> TBatchSession::SharedOutputFiles() const {
     return shared;
 }
 
+std::vector<std::string> TBatchSession::RunProblems() const {
+    std::vector<std::string> problems;
+    for (const std::vector<int>& group : SharedOutputFiles())
+        problems.push_back("files " + NumberList(group) + " would write the same workbook " +
+                           FOutputFileNames[static_cast<std::size_t>(group.front() - 1)]);
+    std::set<std::string> folders;
+    for (int i = 0; i < FFileCount; ++i)
+        if (FSimFileStatus[static_cast<std::size_t>(i)] == kOK)
+            folders.insert(ExtractFilePath(FOutputFileNames[static_cast<std::size_t>(i)]));
+    for (std::string folder : folders) {
+        while (folder.size() > 1 && folder.back() == kPathDelim) folder.pop_back();
+        const std::string problem = FolderProblem(folder);
+        if (!problem.empty()) problems.push_back("cannot write workbooks to " + folder + ": " + problem);
+    }
+    return problems;
+}
+
 void TBatchSession::SetStatus(int index, const std::string& text) {
     FView.SetCellEx(kColStatus, index + 1, text);
 }
@@ -233,6 +285,7 @@ void TBatchSession::Run() {
         FView.ShowMessage(TMessageKind::Confirmation, "Run what??");
         return;
     }
+    if (ReadChoices) Choices = ReadChoices();
     if (!(Choices.GHG || Choices.Stock || Choices.Paddock || Choices.SoilWater || Choices.SoilN)) {
         FView.ShowMessage(TMessageKind::Confirmation, "No point in running with nothing to export!");
         return;
@@ -365,6 +418,8 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     FView.SetStatusLine("Exporting to:  " + ShortenToMyDocuments(outName));
     bool exported = false;
     try {
+        // What the boxes say now is what this file exports, whatever they said at Run.
+        if (ReadChoices) Choices = ReadChoices();
         exported = FModel->ExportResults(path, Choices, outcome);
     } catch (const std::exception& e) {
         note = ErrorText(e);
@@ -383,15 +438,44 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         FModel->DiscardWorkbook();
         return false;
     }
-    try {
-        FModel->SaveWorkbook(outName);
-        SetStatus(index, outcome.kind == TRunOutcome::Stopped ? kStatusIncomplete : kStatusDone);
-    } catch (const std::exception& e) {
-        note = ErrorText(e);
-        FModel->DiscardWorkbook();
-        SetStatus(index, kStatusExportError);
+    FView.SetStatusLine("Saving:  " + ShortenToMyDocuments(outName));
+    switch (SaveWorkbook(outName, note)) {
+        case TSaveEnd::Saved:
+            if (note.empty()) note = FModel->ExportNote();
+            SetStatus(index, outcome.kind == TRunOutcome::Stopped ? kStatusIncomplete : kStatusDone);
+            // A Cancel that came as the save ended ends the batch here.
+            return !FRunCancelled;
+        case TSaveEnd::Failed: SetStatus(index, kStatusExportError); return true;
+        case TSaveEnd::Cancelled: FView.SetStatusLine("Cancelled"); return false;
     }
     return true;
+}
+
+TBatchSession::TSaveEnd TBatchSession::SaveWorkbook(const std::string& outName, std::string& note) {
+    std::atomic<bool> cancel{false};
+    std::future<void> saving =
+        std::async(std::launch::async, [this, &outName, &cancel] { FModel->SaveWorkbook(outName, &cancel); });
+    try {
+        while (saving.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            FView.ProcessMessages();
+            if (FRunCancelled) cancel.store(true);
+        }
+    } catch (...) {
+        // The save still uses the workbook: it is stopped and waited for before anything goes on.
+        cancel.store(true);
+        saving.wait();
+        FModel->DiscardWorkbook();
+        throw;
+    }
+    try {
+        saving.get();
+        return TSaveEnd::Saved;
+    } catch (const std::exception& e) {
+        FModel->DiscardWorkbook();
+        if (cancel.load()) return TSaveEnd::Cancelled;
+        note = ErrorText(e);
+        return TSaveEnd::Failed;
+    }
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // Cancel buttons. What the user sees goes through IBatchView (the window, or the command line);
 // what reads, simulates and exports goes through IBatchModel, so the session's bookkeeping does
 // not depend on how a simulation is run.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -64,7 +65,9 @@ public:
     virtual void SetOutputFolderLabel(const std::string& text, bool enabled) = 0;
     // The largest number the "Simulation number:" box accepts.
     virtual void SetRemoveMaximum(int value) = 0;
-    virtual int ClientWidth() const = 0;
+    // The width the file list's columns share: the list's client width with its vertical scroll
+    // bar showing, so that the columns fit however many files are loaded.
+    virtual int ListWidth() const = 0;
 
     // ---- The file list ----
     virtual int RowCount() const = 0;  // heading row included
@@ -86,7 +89,7 @@ public:
 // How reading a simulation file ended. The number is what the file list shows after "File error: ".
 enum class TLoadCode : int {
     Loaded = 0,
-    NotXml = 1,             // not loadable as XML
+    NotXml = 1,             // the file cannot be opened (its load as XML raised)
     NoDocumentElement = 2,  // no document element (a text that is not well-formed loads empty)
     NoSection = 3,          // no "QXsim" or "ClimateFile"
     BadValue = 4,           // a value that does not convert, or that the model cannot take
@@ -132,12 +135,16 @@ public:
     // started); may raise. outcome tells the workbook how the run ended.
     virtual bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
                                const TRunOutcome& outcome) = 0;
-    // Saves the exported workbook under the name and closes it; raises on failure.
-    virtual void SaveWorkbook(const std::string& fileName) = 0;
+    // Saves the exported workbook under the name and closes it; raises on failure. Runs on a
+    // thread of its own during a batch: cancel is set from the session's thread when the user
+    // cancels, and a save that sees it raises and leaves neither the workbook nor a temporary file.
+    virtual void SaveWorkbook(const std::string& fileName, const std::atomic<bool>* cancel = nullptr) = 0;
     // Closes the exported workbook without saving it.
     virtual void DiscardWorkbook() = 0;
     // The first and last day the loaded simulation runs; false when not known.
     virtual bool SimDates(double& /*first*/, double& /*last*/) const { return false; }
+    // What the last export left out of what was asked for ("" when nothing).
+    virtual std::string ExportNote() const { return {}; }
 };
 
 // Status texts of the file list.
@@ -153,6 +160,9 @@ public:
 
     // Sets up the file list's heading, numbers and column widths (the window's creation).
     void Setup();
+    // Sizes the columns to the view's ListWidth and shows each name in its column again (whole
+    // when it fits, else shortened); after the view was resized.
+    void FitColumns();
 
     void Load(const std::vector<std::string>& fileNames);
     // n is the "Simulation number:" (1-based).
@@ -169,6 +179,9 @@ public:
     bool Busy() const { return FRunning; }
 
     TExportChoices Choices;  // the export check boxes and "Export paddock no:"
+    // When set, asked for the choices when each file's export starts (and at Run), so a change
+    // made during a run applies from the next export on.
+    std::function<TExportChoices()> ReadChoices;
 
     const std::string& OutputDir() const { return FOutputDir; }
     bool SaveToSimFileDir() const { return FSaveToSimFileDir; }
@@ -185,6 +198,9 @@ public:
     // Groups of file numbers (1-based, ascending) of loaded files whose workbooks would have the
     // same name, so that the later one would replace the earlier's.
     std::vector<std::vector<int>> SharedOutputFiles() const;
+    // What keeps the loaded files from running as they are, one text per problem: files that would
+    // write the same workbook, output folders that cannot be written. Empty when they can run.
+    std::vector<std::string> RunProblems() const;
 
 private:
     std::string DisplayName(const std::string& path, int col) const;
@@ -196,6 +212,10 @@ private:
     bool RunFileSteps(int index, bool& started);
     void SetStatus(int index, const std::string& text);
     void ShowFileEnded(int index, bool started, double seconds);
+    // Saves the exported workbook on a thread of its own while the view goes on handling messages;
+    // a Cancel meanwhile stops the save. note := the error of a failed save.
+    enum class TSaveEnd { Saved, Failed, Cancelled };
+    TSaveEnd SaveWorkbook(const std::string& outName, std::string& note);
 
     IBatchView& FView;
     std::unique_ptr<IBatchModel> FModel;

@@ -176,7 +176,20 @@ bool TBatchModel::ExportResults(const std::string& simFileName, const TExportCho
     TExportChoices chosen = choices;
     // The profile of a single-paddock simulation is its own paddock.
     if (QXsim->Single_pdk_sim()) chosen.ProfilePaddock = QXsim->FSingle_pdk;
+    FExportNote.clear();
     if (!app::ExportResults(xlExport, chosen)) return false;
+    const int profile = chosen.ProfilePaddock;
+    if ((chosen.SoilWater || chosen.SoilN) && !FExportSim.SinglePdkSim &&
+        !(profile >= 1 && profile <= model::kMaxPaddocks && FExportSim.ImplementPaddock[profile])) {
+        // The whole farm's profiles are there; the paddock asked for has none to give.
+        std::string paddocks;
+        for (int p = 1; p <= model::kMaxPaddocks; ++p)
+            if (FExportSim.ImplementPaddock[p])
+                paddocks += (paddocks.empty() ? "" : ", ") + std::to_string(p);
+        FExportNote = "Export paddock no: " + std::to_string(profile) + " is not a paddock of this farm (" +
+                      (paddocks.empty() ? std::string("it has none") : "its paddocks: " + paddocks) +
+                      "), so its soil profile sheets were left out";
+    }
     if (outcome.kind == TRunOutcome::Stopped && xlExport.xlBook != nullptr) {
         // The Info sheet says where the stored days end, below its own lines.
         int lastRow = 0;
@@ -189,12 +202,12 @@ bool TBatchModel::ExportResults(const std::string& simFileName, const TExportCho
     return true;
 }
 
-void TBatchModel::SaveWorkbook(const std::string& fileName) {
+void TBatchModel::SaveWorkbook(const std::string& fileName, const std::atomic<bool>* cancel) {
     if (xlExport.xlBook == nullptr) throw EExportError("No workbook to save");
     office::Workbook* book = xlExport.xlBook;
     xlExport.xlBook = nullptr;
     try {
-        book->SaveAs(fileName);
+        book->SaveAs(fileName, cancel);
     } catch (...) {
         try {
             book->Close();

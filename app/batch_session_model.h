@@ -82,9 +82,10 @@ public:
     TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override;
     bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
                        const TRunOutcome& outcome) override;
-    void SaveWorkbook(const std::string& fileName) override;
+    void SaveWorkbook(const std::string& fileName, const std::atomic<bool>* cancel = nullptr) override;
     void DiscardWorkbook() override;
     bool SimDates(double& first, double& last) const override;
+    std::string ExportNote() const override { return FExportNote; }
 
     model::TQXsim& Sim() { return *QXsim; }
     model::TStorage& Storage() { return FStorage; }
@@ -98,6 +99,7 @@ private:
     model::TStorage FStorage;
     TZeltoExcelExport xlExport;
     TExportSim FExportSim;
+    std::string FExportNote;
 };
 
 }  // namespace app

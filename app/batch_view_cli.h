@@ -54,7 +54,7 @@ public:
     void ProcessMessages() override;
     void SetOutputFolderLabel(const std::string&, bool) override {}
     void SetRemoveMaximum(int) override {}
-    int ClientWidth() const override { return width_; }
+    int ListWidth() const override { return width_; }
 
     int RowCount() const override { return list_.RowCount(); }
     void SetRowCount(int rows) override { list_.SetRowCount(rows); }

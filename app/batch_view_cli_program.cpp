@@ -195,49 +195,15 @@ std::string Absolute(const std::string& name) {
     return ec ? name : path.lexically_normal().string();
 }
 
-// Why workbooks cannot be written into the folder ("" when they can).
-std::string FolderProblem(const std::string& folder) {
-    std::error_code ec;
-    if (!std::filesystem::exists(folder, ec)) return "it does not exist";
-    if (!std::filesystem::is_directory(folder, ec)) return "it is not a folder";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-    return "";
-}
-
-// "1 and 3", "1, 3 and 4".
-std::string NumberList(const std::vector<int>& numbers) {
-    std::string text;
-    for (std::size_t k = 0; k < numbers.size(); ++k) {
-        if (k > 0) text += k + 1 == numbers.size() ? " and " : ", ";
-        text += std::to_string(numbers[k]);
-    }
-    return text;
-}
-
 // What would spoil the batch however its files run: workbooks that would replace each other, and
 // folders where they cannot be written. Both are told before hours of simulation, not after.
 bool CanRunAsGiven(const TBatchSession& session, std::ostream& err) {
-    bool ok = true;
-    for (const std::vector<int>& group : session.SharedOutputFiles()) {
-        err << "zeltobatch: files " << NumberList(group) << " would write the same workbook "
-            << session.OutputFileNames()[static_cast<std::size_t>(group.front() - 1)] << '\n';
-        ok = false;
-    }
-    if (!ok) err << "zeltobatch: rename such files, or write each workbook beside its simulation file (-s)\n";
-    std::set<std::string> folders;
-    for (int i = 1; i <= session.FileCount(); ++i) {
-        if (session.SimFileStatus()[static_cast<std::size_t>(i - 1)] != "OK") continue;
-        folders.insert(ExtractFilePath(session.OutputFileNames()[static_cast<std::size_t>(i - 1)]));
-    }
-    for (std::string folder : folders) {
-        while (folder.size() > 1 && folder.back() == kPathDelim) folder.pop_back();
-        const std::string problem = FolderProblem(folder);
-        if (problem.empty()) continue;
-        err << "zeltobatch: cannot write workbooks to " << folder << ": " << problem << '\n';
-        ok = false;
-    }
-    if (!ok) err << "zeltobatch: nothing was run\n";
-    return ok;
+    const std::vector<std::string> problems = session.RunProblems();
+    for (const std::string& problem : problems) err << "zeltobatch: " << problem << '\n';
+    if (!session.SharedOutputFiles().empty())
+        err << "zeltobatch: rename such files, or write each workbook beside its simulation file (-s)\n";
+    if (!problems.empty()) err << "zeltobatch: nothing was run\n";
+    return problems.empty();
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ public:
                        const app::TRunOutcome& o) override {
         return Time(exporting, [&] { return inner_->ExportResults(f, c, o); });
     }
-    void SaveWorkbook(const std::string& f) override {
+    void SaveWorkbook(const std::string& f, const std::atomic<bool>* cancel) override {
         Time(exporting, [&] {
-            inner_->SaveWorkbook(f);
+            inner_->SaveWorkbook(f, cancel);
             return 0;
         });
     }

@@ -427,7 +427,8 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
               printed);
     EXPECT_EQ(
         "Loading simulations\nRunning:  My Documents/good.ztsx\nFile 1 of 1: 1 Jul 2005 to 30 Jun 2006\n"
-        "Exporting to:  My Documents/out/good.xlsx\nFile 1 of 1: Done, T\n"
+        "Exporting to:  My Documents/out/good.xlsx\nSaving:  My Documents/out/good.xlsx\nFile 1 of 1: Done, "
+        "T\n"
         "1 file: 1 done, 0 failed; total time T\n",
         WithoutTimes(logged));
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/batch_view_cli.h"
 #include "platform/rtl/dates.h"
@@ -33,14 +34,16 @@ struct Script {
     bool exportFails = false;
     bool exportThrows = false;
     bool saveThrows = false;
+    bool cancelDuringSave = false;  // asks for Cancel while saving and stops once the session passes it on
+    std::string exportNote;         // what the export says it left out
     bool dated = true;  // the model tells the simulated dates: `days` days from 1 July 2005
 };
 
 class ScriptedModel final : public IBatchModel {
 public:
     ScriptedModel(std::map<std::string, Script>& scripts, std::vector<std::string>& calls,
-                  TCliBatchView& view)
-        : scripts_(scripts), calls_(calls), view_(view) {}
+                  TCliBatchView& view, std::vector<TExportChoices>& choices)
+        : scripts_(scripts), calls_(calls), view_(view), choices_(choices) {}
 
     TLoadCode LoadSimFile(const std::string& fileName, std::string& model) override {
         calls_.push_back("load " + fileName);
@@ -75,16 +78,28 @@ public:
         }
         return out;
     }
-    bool ExportResults(const std::string& simFileName, const TExportChoices&, const TRunOutcome&) override {
+    bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
+                       const TRunOutcome&) override {
         calls_.push_back("export " + simFileName);
+        choices_.push_back(choices);
         const Script& s = scripts_[simFileName];
         if (s.exportThrows) throw std::runtime_error("sheet write failed");
         return !s.exportFails;
     }
-    void SaveWorkbook(const std::string& fileName) override {
+    void SaveWorkbook(const std::string& fileName, const std::atomic<bool>* cancel) override {
         calls_.push_back("save " + fileName);
-        if (scripts_[current_].saveThrows) throw std::runtime_error("cannot write " + fileName);
+        const Script& s = scripts_.at(current_);
+        if (s.saveThrows) throw std::runtime_error("cannot write " + fileName);
+        if (s.cancelDuringSave) {
+            view_.RequestCancel();
+            // As the workbook's save does: it goes on until it sees the cancel, then raises.
+            for (int k = 0; k < 10000 && !(cancel != nullptr && cancel->load()); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (cancel != nullptr && cancel->load()) throw std::runtime_error("the save was cancelled");
+        }
     }
+    std::string ExportNote() const override { return scripts_.at(current_).exportNote; }
+
     void DiscardWorkbook() override { calls_.push_back("discard"); }
     bool SimDates(double& first, double& last) const override {
         const Script& s = scripts_.at(current_);
@@ -97,6 +112,7 @@ private:
     std::map<std::string, Script>& scripts_;
     std::vector<std::string>& calls_;
     TCliBatchView& view_;
+    std::vector<TExportChoices>& choices_;
     std::map<std::string, int> reads_;
     std::string current_;
     std::string problem_;
@@ -113,7 +129,8 @@ public:
 class BatchSessionTest : public ::testing::Test {
 protected:
     BatchSessionTest()
-        : view(log, 240), session(view, std::make_unique<ScriptedModel>(scripts, calls, view), "/out/") {
+        : view(log, 240),
+          session(view, std::make_unique<ScriptedModel>(scripts, calls, view, exportedChoices), "/out/") {
         session.Setup();
         session.Choices = TExportChoices{true, true, true, true, true, 1};
         view.OnCancel([this] { session.Cancel(); });
@@ -171,6 +188,7 @@ protected:
     std::ostringstream log;
     std::map<std::string, Script> scripts;
     std::vector<std::string> calls;
+    std::vector<TExportChoices> exportedChoices;
     RecordingView view;
     TBatchSession session;
 };
@@ -395,10 +413,54 @@ TEST_F(BatchSessionTest, CancelEndsTheBatchAtTheDayAndLeavesTheStatusEmpty) {
     EXPECT_EQ(0, Count("run /s/c.ztsx"));
     EXPECT_EQ(0, Count("export /s/b.ztsx"));
     EXPECT_TRUE(session.RunCancelled());
-    EXPECT_EQ("Running:  /s/a.ztsx\nExporting to:  /out/a.xlsx\nRunning:  /s/b.ztsx\nCancelled\n", log.str());
+    EXPECT_EQ(
+        "Running:  /s/a.ztsx\nExporting to:  /out/a.xlsx\nSaving:  /out/a.xlsx\nRunning:  "
+        "/s/b.ztsx\nCancelled\n",
+        log.str());
     // The file cancelled and the one never started both count as cancelled.
     EXPECT_EQ("end 2/3 Cancelled", Progress().end()[-2]);
     EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
+}
+
+// The save runs beside the session, which goes on handling messages: a Cancel then stops the save,
+// leaves the file's status empty, says "Cancelled" and ends the batch.
+TEST_F(BatchSessionTest, CancelDuringTheSaveStopsItAndEndsTheBatch) {
+    scripts["/s/b.ztsx"].cancelDuringSave = true;
+    session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx"});
+    log.str("");
+    session.Run();
+    EXPECT_EQ(V({"Done", "", ""}), Statuses());
+    EXPECT_EQ(1, Count("save /out/b.xlsx"));
+    EXPECT_EQ(1, Count("discard"));
+    EXPECT_EQ(0, Count("run /s/c.ztsx"));
+    EXPECT_EQ(V({"", "", ""}), Notes());
+    EXPECT_EQ(
+        "Running:  /s/a.ztsx\nExporting to:  /out/a.xlsx\nSaving:  /out/a.xlsx\nRunning:  /s/b.ztsx\n"
+        "Exporting to:  /out/b.xlsx\nSaving:  /out/b.xlsx\nCancelled\n",
+        log.str());
+    EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
+}
+
+// Each export takes the choices as they are when it starts; a note of what it left out stays
+// with the file.
+TEST_F(BatchSessionTest, EachExportTakesTheChoicesOfItsStartAndKeepsItsNote) {
+    scripts["/s/b.ztsx"].exportNote = "soil profile sheets left out";
+    session.Load({"/s/a.ztsx", "/s/b.ztsx"});
+    int asked = 0;
+    session.ReadChoices = [&] {
+        ++asked;
+        // Changed while the first file ran: the second file exports without stock, paddock 3.
+        return asked <= 2 ? TExportChoices{true, true, true, true, true, 1}
+                          : TExportChoices{true, false, true, true, true, 3};
+    };
+    session.Run();
+    ASSERT_EQ(2u, exportedChoices.size());
+    EXPECT_TRUE(exportedChoices[0].Stock);
+    EXPECT_EQ(1, exportedChoices[0].ProfilePaddock);
+    EXPECT_FALSE(exportedChoices[1].Stock);
+    EXPECT_EQ(3, exportedChoices[1].ProfilePaddock);
+    EXPECT_EQ(V({"Done", "Done"}), Statuses());
+    EXPECT_EQ(V({"", "soil profile sheets left out"}), Notes());
 }
 
 // Which file of how many, its dates before its first day, each simulated month once, how each

@@ -159,10 +159,16 @@ int TISpinEdit::MinHeight() const {
     return h + std::min(h, s) / 4 + GetSystemMetrics(SM_CYBORDER) * 4 + 2;
 }
 
-// The text ends two pixels before the button; the bottom one pixel below the client area.
+// The number keeps a margin from the border and ends two pixels before the button; its line is
+// centred in the client area's height, so it lines up with a label centred on the control.
 void TISpinEdit::SetEditRect() {
     if (!FButton || !HandleAllocated()) return;
-    TRect r{0, 0, ClientWidth() - FButton->Width() - 2, ClientHeight() + 1};
+    TMeasuringCanvas c;
+    c.Font.Assign(Font());
+    const int line = c.TextMetrics().Height;
+    const int top = std::max(0, (ClientHeight() - line) / 2);
+    TRect r{kTextMargin, top, std::max(kTextMargin, ClientWidth() - FButton->Width() - 2),
+            ClientHeight() + 1};
     SendMessage(this, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
 }
 

@@ -62,6 +62,8 @@ public:
 
     // Text height of the font + min(it, the system font's) / 4 + 4 borders + 2.
     int MinHeight() const;
+    // Pixels between the left border and the number.
+    static constexpr int kTextMargin = 3;
 
 protected:
     void WndProc(ui::TMessage& m) override;

@@ -1,7 +1,9 @@
 #include "app/window/main_window.h"
 
 #include <QDir>
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "app/batch_session_model.h"
 #include "app/file_utils.h"
@@ -9,8 +11,10 @@
 #include "grid/core/string_grid.h"
 #include "platform/ui/application.h"
 #include "platform/ui/buttons.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scrolling.h"
 
 namespace app {
 
@@ -19,6 +23,12 @@ namespace {
 constexpr int kClientWidth = 974;
 constexpr int kClientHeight = 698;
 constexpr int kTopPanelHeight = 409;
+// The status line starts right of Cancel and keeps this far from the window's right edge.
+constexpr int kStatusLeft = 262;
+constexpr int kStatusTop = 368;
+constexpr int kMargin = 12;
+// The list below the panel keeps its heading and two rows in view at the smallest size.
+constexpr int kListMinHeight = 3 * 22 + 24;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -70,6 +80,9 @@ TFrmZeltoBatch::TFrmZeltoBatch(ui::TComponent* owner, TMainWindowSetup setup) : 
     const std::string outputDir = setup.OutputDir.empty() ? DefaultOutputDir() : setup.OutputDir;
     FSession = std::make_unique<TBatchSession>(*this, std::move(setup.Model), outputDir);
     FOD_OutputFolder = Q(FSession->OutputDir());
+    // The Load dialog opens in the documents folder, then in the folder last loaded from.
+    dlg_Load.InitialDir = Q(DefaultOutputDir());
+    FSession->ReadChoices = [this] { return ChoicesShown(); };
     FSession->Setup();
 }
 
@@ -132,7 +145,7 @@ void TFrmZeltoBatch::CreateControls() {
     Lbl_Main_2->SetCaption(QStringLiteral("Compiled with model version ") +
                            QString::fromLatin1(kModelVersion));
     // Both headings centred over the window, whatever their measured widths.
-    for (ui::TLabel* l : {Lbl_Main_1, Lbl_Main_2}) l->SetLeft((ClientWidth() - l->Width()) / 2);
+    for (ui::TLabel* l : {Lbl_Main_1, Lbl_Main_2}) l->SetLeft((ui::TForm::ClientWidth() - l->Width()) / 2);
 
     Label104 = label(Pnl_Top, 24, 84, "\u2022 Single or multiple files can be loaded");
     Label1 =
@@ -181,7 +194,18 @@ void TFrmZeltoBatch::CreateControls() {
     // Running.
     Btn_Run = button(Pnl_Top, 24, 368, "Run", &TFrmZeltoBatch::Btn_RunClick);
     Btn_Cancel = button(Pnl_Top, 142, 368, "Cancel", &TFrmZeltoBatch::Btn_CancelClick);
-    Lbl_Status = label(Pnl_Top, 262, 374, "");
+    // Wide enough for the longest note's first lines; what does not fit is in its hint.
+    Lbl_Status = label(Pnl_Top, kStatusLeft, kStatusTop, "");
+    Lbl_Status->SetAutoSize(false);
+    Lbl_Status->SetWordWrap(true);
+    Lbl_Status->SetShowAccelChar(false);
+    Lbl_Status->SetBounds(kStatusLeft, kStatusTop + 1, kClientWidth - kStatusLeft - kMargin,
+                          kTopPanelHeight - kStatusTop - 3);
+    Lbl_Status->SetShowHint(true);
+
+    // Each spin edit's caption is centred on it, as the number inside it is.
+    for (auto [caption, spin] : {std::pair{Label3, ISE_Remove}, std::pair{Label6, ISE_L_pdkNo}})
+        caption->SetTop(spin->Top() + (spin->Height() - caption->Height()) / 2);
 
     ZVG_SimInfo = new grid::ZOzeVuzuroVize(this);
     ZVG_SimInfo->SetParent(this);
@@ -195,11 +219,32 @@ void TFrmZeltoBatch::CreateControls() {
     ZVG_SimInfo->SetDefaultRowHeight(22);
     ZVG_SimInfo->SetScrollBars(ui::ssBoth);
     ZVG_SimInfo->ShowSelection = false;
+    // One line per file: a name too wide for its column is cut at the column's edge (never into a
+    // half second line) and told whole in the cell's hint.
+    ZVG_SimInfo->SetWordWrap(false);
+    // The kernel asks a control for its hint only when it has one; each cell then gives its own.
+    ZVG_SimInfo->SetHint(QStringLiteral("Simulation files"));
+    ZVG_SimInfo->SetShowHint(true);
+    ZVG_SimInfo->OnGridHint = [this](ui::TComponent*, int row, int col, QString& hint) {
+        hint.clear();
+        if (row < 1 || row > FSession->FileCount()) return;
+        const auto at = static_cast<std::size_t>(row - 1);
+        if (col == 1) hint = Q(FSession->SimFileNames()[at]);
+        if (col == 2 && at < FSession->OutputFileNames().size()) hint = Q(FSession->OutputFileNames()[at]);
+        if (col == 4) hint = Q(FSession->Note(row));
+    };
     // A file's note (why it failed, where an incomplete run stopped) is told when its row is
     // chosen, so the list's short statuses need not hold it.
     ZVG_SimInfo->OnSelectCell = [this](ui::TControl*, int, int row, bool& canSelect) {
         if (canSelect) ShowNote(row);
     };
+
+    // Below this size a control would be cut off.
+    int right = 0;
+    for (int i = 0; i < Pnl_Top->ControlCount(); ++i)
+        if (Pnl_Top->Controls(i) != Lbl_Status)  // it follows the width
+            right = std::max(right, Pnl_Top->Controls(i)->Left() + Pnl_Top->Controls(i)->Width());
+    SetConstraints({right + kMargin, kTopPanelHeight + kListMinHeight, 0, 0});
 
     dlg_Load.Title = QStringLiteral("Open");
     dlg_Load.Filter = QStringLiteral("Zelto|*.hvsx; *.krtx; *.ztsx");
@@ -223,12 +268,26 @@ void TFrmZeltoBatch::Btn_LoadClick() {
 
 void TFrmZeltoBatch::Btn_removeClick() {
     if (FSession->Busy()) return;
-    FSession->Remove(ISE_Remove->Value());
+    const int n = ISE_Remove->Value();
+    const int count = FSession->FileCount();
+    FSession->Remove(n);
+    if (FNoteRow == 0 || FSession->FileCount() == count) return;
+    // The note of a removed file goes; one of a file further down follows its new number.
+    if (n == FNoteRow) {
+        FNoteRow = 0;
+        ShowStatus(QString());
+    } else if (n < FNoteRow) {
+        ShowNote(FNoteRow - 1);
+    }
 }
 
 void TFrmZeltoBatch::Btn_ClearClick() {
     if (FSession->Busy()) return;
     FSession->Clear();
+    if (FNoteRow != 0 && FSession->FileCount() == 0) {
+        FNoteRow = 0;
+        ShowStatus(QString());
+    }
 }
 
 void TFrmZeltoBatch::Btn_OutputFolderClick() {
@@ -251,15 +310,36 @@ void TFrmZeltoBatch::ChB_SaveToSimFileDirClick() {
     FSession->SetSaveToSimFileDir(ChB_SaveToSimFileDir->Checked());
 }
 
+TExportChoices TFrmZeltoBatch::ChoicesShown() const {
+    TExportChoices c;
+    c.GHG = ChB_exGHG->Checked();
+    c.Stock = ChB_exStock->Checked();
+    c.Paddock = ChB_exPaddock->Checked();
+    c.SoilWater = ChB_exSWC->Checked();
+    c.SoilN = ChB_exSoilN->Checked();
+    // A number typed and not yet left counts as it will be once left: within the box's limits.
+    c.ProfilePaddock = ISE_L_pdkNo->CheckValue(ISE_L_pdkNo->Value());
+    return c;
+}
+
 void TFrmZeltoBatch::Btn_RunClick() {
     if (FSession->Busy()) return;
-    FSession->Choices.GHG = ChB_exGHG->Checked();
-    FSession->Choices.Stock = ChB_exStock->Checked();
-    FSession->Choices.Paddock = ChB_exPaddock->Checked();
-    FSession->Choices.SoilWater = ChB_exSWC->Checked();
-    FSession->Choices.SoilN = ChB_exSoilN->Checked();
-    FSession->Choices.ProfilePaddock = ISE_L_pdkNo->Value();
-    FShowingNote = false;
+    const TExportChoices c = ChoicesShown();
+    // What would spoil the batch is told before hours of simulation, not found after them (after
+    // the session's own refusals of an empty list and of nothing to export).
+    if (FSession->FileCount() >= 1 && (c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
+        const std::vector<std::string> problems = FSession->RunProblems();
+        if (!problems.empty()) {
+            std::string text = "Nothing was run:";
+            for (const std::string& problem : problems) text += "\n\n" + problem;
+            if (!FSession->SharedOutputFiles().empty())
+                text +=
+                    "\n\nRename such files, or save each workbook in the same folder as its simulation file.";
+            ShowMessage(TMessageKind::Information, text);
+            return;
+        }
+    }
+    FNoteRow = 0;
     EnableForRun(true);
     try {
         FSession->Run();
@@ -285,15 +365,57 @@ void TFrmZeltoBatch::ShowNote(int row) {
     if (FSession->Busy()) return;
     const std::string& note = FSession->Note(row);
     if (!note.empty()) {
-        Lbl_Status->SetCaption(Q("File " + std::to_string(row) + ": " + note));
-        FShowingNote = true;
-    } else if (FShowingNote) {
-        Lbl_Status->SetCaption(QString());
-        FShowingNote = false;
+        ShowStatus(Q("File " + std::to_string(row) + ": " + note));
+        FNoteRow = row;
+    } else if (FNoteRow != 0) {
+        ShowStatus(QString());
+        FNoteRow = 0;
     }
 }
 
+void TFrmZeltoBatch::ShowStatus(const QString& text) {
+    ui::TMeasuringCanvas c;
+    c.Font.Assign(Lbl_Status->Font());
+    const std::uint32_t flags = Lbl_Status->DrawTextFlags() | ui::DT_CALCRECT;
+    const int height = Lbl_Status->Height();
+    auto fits = [&](const QString& t) {
+        ui::TRect r{0, 0, Lbl_Status->Width(), 0};
+        c.DrawText(t, r, flags);
+        return r.Height() <= height && r.Width() <= Lbl_Status->Width();
+    };
+    QString shown = text;
+    if (!fits(text)) {
+        // The longest start of the text that fits with "..." after it.
+        const QString ellipsis = QStringLiteral("...");
+        int lo = 0, hi = static_cast<int>(text.size());
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fits(text.left(mid) + ellipsis))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        shown = text.left(lo).trimmed() + ellipsis;
+    }
+    Lbl_Status->SetCaption(shown);
+    Lbl_Status->SetHint(shown == text ? QString() : text);
+}
+
+void TFrmZeltoBatch::FitToWidth() {
+    if (!Lbl_Status || !FSession) return;
+    Lbl_Status->SetWidth(std::max(40, ui::TForm::ClientWidth() - kStatusLeft - kMargin));
+    // The whole text again, cut anew for the new width.
+    const QString whole = Lbl_Status->Hint().isEmpty() ? Lbl_Status->Caption() : Lbl_Status->Hint();
+    ShowStatus(whole);
+    FSession->FitColumns();
+}
+
 void TFrmZeltoBatch::Dispatch(ui::TMessage& m) {
+    if (m.Msg == ui::WM_SIZE) {
+        ui::TForm::Dispatch(m);
+        FitToWidth();
+        return;
+    }
     if (m.Msg == ui::WM_CLOSE && FSession && FSession->Busy()) {
         // The run still uses the model and the list: it is cancelled, and the window closes
         // once it has returned.
@@ -308,8 +430,8 @@ void TFrmZeltoBatch::Dispatch(ui::TMessage& m) {
 // ---- IBatchView -----------------------------------------------------------------------------
 
 void TFrmZeltoBatch::SetStatusLine(const std::string& text) {
-    FShowingNote = false;
-    Lbl_Status->SetCaption(Q(text));
+    FNoteRow = 0;
+    ShowStatus(Q(text));
     // Shown at once: the run that follows keeps the event loop busy.
     Lbl_Status->Repaint();
 }
@@ -342,8 +464,10 @@ void TFrmZeltoBatch::SetRemoveMaximum(int value) {
     ISE_Remove->SetMaxValue(value);
 }
 
-int TFrmZeltoBatch::ClientWidth() const {
-    return ui::TForm::ClientWidth();
+int TFrmZeltoBatch::ListWidth() const {
+    // The vertical bar is counted whether it shows yet or not: the columns must fit with it.
+    ui::TWindowScrollBars& bars = ZVG_SimInfo->WindowScrollBars();
+    return ZVG_SimInfo->ClientWidth() - (bars.Visible(ui::SB_VERT) ? 0 : bars.BarWidth());
 }
 
 int TFrmZeltoBatch::RowCount() const {

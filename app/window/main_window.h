@@ -100,7 +100,7 @@ public:
     void ProcessMessages() override;
     void SetOutputFolderLabel(const std::string& text, bool enabled) override;
     void SetRemoveMaximum(int value) override;
-    int ClientWidth() const override;
+    int ListWidth() const override;
     int RowCount() const override;
     void SetRowCount(int rows) override;
     std::string GetCellEx(int col, int row) const override;
@@ -119,13 +119,20 @@ private:
     // The buttons that change the list or start a run are off while a batch runs; Cancel stays.
     void EnableForRun(bool running);
     void ShowNote(int row);
+    // The status line: wrapped in its place; a text longer than the place holds ends in "..." and
+    // shows whole in the label's hint.
+    void ShowStatus(const QString& text);
+    // What the export boxes and "Export paddock no:" say now.
+    TExportChoices ChoicesShown() const;
+    // Places what follows the window's width: the status line and the file list's columns.
+    void FitToWidth();
 
     std::unique_ptr<TZTFrmOptions> FFrmOptions;
     std::unique_ptr<TBatchSession> FSession;
     // The close button was pressed during a run: the window closes once the run has returned.
     bool FCloseAfterRun = false;
-    // The status line shows a file's note (not a status of the program's own).
-    bool FShowingNote = false;
+    // The file whose note the status line shows (0: it shows a status of the program's own).
+    int FNoteRow = 0;
 };
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // its workbooks, worksheets and ranges, with exactly the members the batch program and the grid
 // use. Workbooks are saved as .xlsx (libxlsxwriter, constant-memory mode, rows streamed in
 // order) and read from .xlsx/.xlsm packages. Every failure raises EOleException.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 namespace office {
 
 ZELTO_EXCEPTION_CLASS(EOleException, rtl::Exception);
+// A save given up because its caller asked for it: neither the workbook nor a temporary file is left.
+ZELTO_EXCEPTION_CLASS(ESaveCancelled, EOleException);
 
 // The value of one cell.
 struct Empty {
@@ -148,7 +151,9 @@ public:
 
     // Always writes .xlsx, replacing an existing file; written to a temporary file in the target
     // folder and renamed over the target, so a failed save leaves the old file as it was.
-    void SaveAs(const std::string& fileName);
+    // cancel (when given) may be set from another thread while the save runs: it is looked at
+    // between rows and before the rename, and once set the save ends with ESaveCancelled.
+    void SaveAs(const std::string& fileName, const std::atomic<bool>* cancel = nullptr);
     // Saves under the name the workbook was opened or last saved with (as .xlsx content).
     void Save();
     // Makes this the application's active workbook.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/office/sheet_store.h"
 #include "platform/office/workbook.h"
@@ -32,7 +33,16 @@ void Check(lxw_error err, const std::string& what) {
     if (err != LXW_NO_ERROR) throw EOleException(what + ": " + lxw_strerror(err));
 }
 
-void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateFormat) {
+[[noreturn]] void SaveCancelled(const std::string& fileName) {
+    throw ESaveCancelled("The save of '" + fileName + "' was cancelled");
+}
+
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateFormat,
+                const std::atomic<bool>* cancel, const std::string& fileName) {
     for (const auto& [col, width] : store.columnWidths)
         Check(worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1),
                                    width, nullptr),
@@ -49,6 +59,7 @@ void WriteSheet(lxw_worksheet* ws, const SheetStore& store, lxw_format* dateForm
     size_t next = 0;
     int current = blocks.empty() ? 0 : blocks.front()->row0;
     while (next < blocks.size() || !active.empty()) {
+        if (Cancelled(cancel)) SaveCancelled(fileName);
         if (active.empty() && next < blocks.size()) current = std::max(current, blocks[next]->row0);
         while (next < blocks.size() && blocks[next]->row0 <= current) active.push_back(blocks[next++]);
         const lxw_row_t xr = static_cast<lxw_row_t>(current - 1);
@@ -178,7 +189,7 @@ private:
 
 }  // namespace
 
-void Workbook::SaveAs(const std::string& fileName) {
+void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* cancel) {
     if (Closed()) throw EOleException("The workbook is closed");
     fs::path target = fileName;
     fs::path folder = target.parent_path();
@@ -197,6 +208,7 @@ void Workbook::SaveAs(const std::string& fileName) {
     options.tmpdir = tmpdir.data();
     lxw_workbook* wb = workbook_new_opt(tmp.c_str(), &options);
     if (wb == nullptr) throw EOleException("Cannot create the workbook '" + fileName + "'");
+    std::vector<lxw_worksheet*> added;
     try {
         lxw_format* dateFormat = workbook_add_format(wb);
         format_set_num_format(dateFormat, "yyyy-mm-dd");
@@ -204,15 +216,30 @@ void Workbook::SaveAs(const std::string& fileName) {
             Worksheet& sheet = Worksheets(i);
             lxw_worksheet* ws = workbook_add_worksheet(wb, rtl::XmlSafeUtf8(sheet.Name()).c_str());
             if (ws == nullptr) throw EOleException("Cannot add the sheet '" + sheet.Name() + "'");
+            added.push_back(ws);
             if (i == ActiveSheetIndex()) worksheet_activate(ws);
-            WriteSheet(ws, sheet.Store(), dateFormat);
+            WriteSheet(ws, sheet.Store(), dateFormat, cancel, fileName);
         }
+    } catch (const ESaveCancelled&) {
+        // Nothing of a cancelled save is written: the rows so far are dropped with the workbook.
+        // Freeing it does not close the sheets' row files (closing it would write them out first).
+        for (lxw_worksheet* ws : added)
+            if (ws->optimize_tmpfile != nullptr) {
+                std::fclose(ws->optimize_tmpfile);
+                ws->optimize_tmpfile = nullptr;
+                ws->file = nullptr;
+            }
+        lxw_workbook_free(wb);
+        throw;
     } catch (...) {
         workbook_close(wb);
         throw;
     }
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) throw EOleException("Cannot save '" + fileName + "': " + lxw_strerror(err));
+    // The packing above cannot be interrupted; a cancel that came during it still keeps the old
+    // workbook and drops the new one.
+    if (Cancelled(cancel)) SaveCancelled(fileName);
     fs::rename(tmp, target, ec);
     if (ec) throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced");
     temporary.Keep();

@@ -17,6 +17,8 @@ void TControl::SetConstraints(const TSizeConstraints& c) {
     if (c == FConstraints) return;
     FConstraints = c;
     SetBounds(FLeft, FTop, FWidth, FHeight);
+    // A window's limits go to the window system even when its size stays.
+    if (auto* window = dynamic_cast<TWinControl*>(this); window && !FParent) window->SyncWidgetGeometry();
 }
 
 void TControl::SetAlign(TAlign v) {

@@ -66,6 +66,7 @@ void TButton::WndProc(TMessage& m) {
         case WM_KILLFOCUS:
             FSpacePressed = false;
             if (!FMousePressed) SetDown(false);
+            Invalidate();  // the focus frame goes with the focus
             break;
         case WM_SETFOCUS:
         case CM_TEXTCHANGED:

@@ -556,8 +556,15 @@ void TWinControl::SyncWidgetGeometry() {
     if (FParent) {
         const TRect nc = FParent->NonClientInsets();
         FWidget->setGeometry(nc.Left + FLeft, nc.Top + FTop, FWidth, FHeight);
-    } else
+    } else {
+        // A window's size limits go to the window system too, so that a window manager keeps a
+        // resize by the user within them instead of the window snapping back.
+        const TSizeConstraints& c = Constraints();
+        FWidget->setMinimumSize(c.MinWidth, c.MinHeight);
+        FWidget->setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX,
+                                c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
         FWidget->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
+    }
 }
 
 // Controls larger than any screen only waste memory on their surface, so the surface stops at

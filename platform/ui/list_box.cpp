@@ -280,6 +280,11 @@ void TCustomListBox::WndProc(TMessage& m) {
             return;
         }
         case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            // The current item's focus frame comes and goes with the focus.
+            Invalidate();
+            break;
         case LB_GETCOUNT: m.Result = n; return;
         case LB_GETCURSEL: m.Result = FItemIndex; return;
         case LB_SETCURSEL:

@@ -6,12 +6,14 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/control_messages.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/spin_button.h"
 #include "platform/ui/testing/harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -448,6 +450,9 @@ TEST_F(ISpinEditTest, ADisabledSpinEditTakesNoClickOnItsButton) {
 
 TEST_F(ISpinEditTest, TheButtonAndTheTextAreaAfterAResize) {
     const int minimum = spin->MinHeight();
+    TMeasuringCanvas measure;
+    measure.Font.Assign(spin->Font());
+    const int line = measure.TextMetrics().Height;
     struct Case {
         bool ctl3d;
         int width, height;
@@ -470,8 +475,10 @@ TEST_F(ISpinEditTest, TheButtonAndTheTextAreaAfterAResize) {
         spin->SetBounds(10, 20, c.width, c.height);
         EXPECT_EQ(spin->Height(), c.height_after);
         EXPECT_EQ(spin->Button()->BoundsRect(), c.button);
+        // The number keeps a margin from the border, and its line is centred in the height.
         const TRect text = spin->EditRect();
-        EXPECT_EQ(text, (TRect{0, 0, spin->ClientWidth() - 15 - 2, spin->ClientHeight() + 1}));
+        EXPECT_EQ(text, (TRect{TISpinEdit::kTextMargin, std::max(0, (spin->ClientHeight() - line) / 2),
+                               spin->ClientWidth() - 15 - 2, spin->ClientHeight() + 1}));
     }
 }
 

@@ -13,12 +13,15 @@
 #include "app/window/ispin_edit.h"
 #include "app/window/main_window.h"
 #include "grid/core/string_grid.h"
+#include "platform/office/workbook.h"
 #include "platform/os/testing/environment.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/hints.h"
 #include "platform/ui/label.h"
 #include "platform/ui/testing/harness.h"
+#include "testdata/testdata.h"
 
 namespace {
 
@@ -61,6 +64,20 @@ public:
     int Processed = 0;
     std::function<void(int)> OnProcess;
 };
+
+// The sheets of a workbook, read with our own reader.
+std::vector<std::string> SheetNames(const fs::path& workbook) {
+    office::Application app;
+    office::Workbook& book = app.GetWorkbooks().Open(workbook.string());
+    std::vector<std::string> names;
+    for (int i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
+    book.Close();
+    return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -128,6 +145,11 @@ protected:
         return Window->TextWidth(shown) <= Window->ColWidth(col) ? shown : app::ShortenPath(path);
     }
     std::string OutputCellFor(const std::string& workbook) { return Shown(workbook, 2); }
+    void ChooseRow(int row) {
+        const ui::TRect r = Window->ZVG_SimInfo->CellRect(1, row);
+        uitest::MouseDown(Window->ZVG_SimInfo, r.Left + 4, r.Top + 4);
+        uitest::MouseUp(Window->ZVG_SimInfo, r.Left + 4, r.Top + 4);
+    }
 
     os::testing::TTempFolder Folder{"window"};
     os::testing::TSavedEnvironment Environment{"ZELTO_SETTINGS_FILE", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"};
@@ -155,11 +177,15 @@ TEST_F(MainWindowTest, CreationShowsTheEmptyListWithItsHeadings) {
     EXPECT_EQ(QString::fromStdString(Output().string() + "/"), w.Lbl_OutputFolder->Caption());
 
     // The five widths: the number column fits "00000", model and status a tenth more than 9 and 14
-    // M, the two name columns share what is left.
+    // M, the two name columns share what is left of the list's width with its vertical scroll bar.
+    const int cw = w.ListWidth();
+    const int bar = w.ZVG_SimInfo->WindowScrollBars().BarWidth();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(w.ZVG_SimInfo->Width() - bar - w.ZVG_SimInfo->BorderWidth() * 2, cw);
     const int w0 = w.TextWidth("00000");
     const int w3 = static_cast<int>(1.1 * w.TextWidth("MMMMMMMMM"));
     const int w4 = static_cast<int>(1.1 * w.TextWidth("MMMMMMMMMMMMMM"));
-    const int w1 = (974 - (w0 + 2)) / 2 - (w3 + w4) / 2 - 2;
+    const int w1 = (cw - (w0 + 2)) / 2 - (w3 + w4) / 2 - 2;
     EXPECT_GT(w0, 20);
     EXPECT_EQ(std::vector<int>({w0, w1, w1, w3, w4}),
               std::vector<int>({w.ColWidth(0), w.ColWidth(1), w.ColWidth(2), w.ColWidth(3), w.ColWidth(4)}));
@@ -290,7 +316,8 @@ TEST_F(MainWindowTest, RunWritesTheWorkbookAndTellsEachStep) {
     EXPECT_EQ("Done", Cell(4, 1));
     const std::string workbook = (Output() / "a.xlsx").string();
     EXPECT_EQ(std::vector<std::string>({"", "Running:  " + app::ShortenToMyDocuments(a),
-                                        "Exporting to:  " + app::ShortenToMyDocuments(workbook), ""}),
+                                        "Exporting to:  " + app::ShortenToMyDocuments(workbook),
+                                        "Saving:  " + app::ShortenToMyDocuments(workbook), ""}),
               Window->StatusLines);
     EXPECT_TRUE(Window->Btn_Load->Enabled());
     EXPECT_TRUE(Window->Btn_Run->Enabled());
@@ -384,6 +411,219 @@ TEST_F(MainWindowTest, ChoosingARowTellsItsNote) {
     uitest::MouseDown(Window->ZVG_SimInfo, first.Left + 4, first.Top + 4);
     uitest::MouseUp(Window->ZVG_SimInfo, first.Left + 4, first.Top + 4);
     EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
+}
+
+// A note longer than the status line holds ends in "..." and is whole in the label's hint; the
+// note of a file goes when the file is removed or the list cleared, and follows a file that moves
+// up.
+TEST_F(MainWindowTest, NotesAreReadableWholeAndGoWithTheirFiles) {
+    const std::string a = Example("a.ztsx");
+    const std::string longName = std::string(300, 'w') + ".silo.txt";
+    const std::string b = Variant("b.ztsx", "ruakura.silo.txt", "nowhere.silo.txt");
+    const std::string c = Variant("c.ztsx", "ruakura.silo.txt", longName);
+    Load({a, b, c});
+    ui::TLabel* status = Window->Lbl_Status;
+    ChooseRow(3);
+    EXPECT_TRUE(status->Caption().startsWith(QStringLiteral("File 3: "))) << status->Caption().toStdString();
+    EXPECT_TRUE(status->Caption().endsWith(QStringLiteral("..."))) << status->Caption().toStdString();
+    EXPECT_EQ(QStringLiteral("File 3: ") + QString::fromStdString(Window->Session().Note(3)), status->Hint());
+    EXPECT_TRUE(status->Hint().contains(QString::fromStdString(longName)));
+    // What is shown fits the label: its lines, measured as it draws them, are within its bounds.
+    {
+        ui::TMeasuringCanvas measure;
+        measure.Font.Assign(status->Font());
+        ui::TRect r{0, 0, status->Width(), 0};
+        measure.DrawText(status->Caption(), r, status->DrawTextFlags() | ui::DT_CALCRECT);
+        EXPECT_LE(r.Height(), status->Height());
+        EXPECT_LE(status->Left() + status->Width(), Window->ClientWidth());
+    }
+
+    Window->ISE_Remove->SetValue(1);
+    Click(Window->Btn_remove);
+    EXPECT_TRUE(status->Caption().startsWith(QStringLiteral("File 2: "))) << status->Caption().toStdString();
+    Click(Window->Btn_remove);  // file 1 (b): not the note's file
+    EXPECT_TRUE(status->Caption().startsWith(QStringLiteral("File 1: "))) << status->Caption().toStdString();
+    Load({b});
+    ChooseRow(2);
+    EXPECT_TRUE(status->Caption().startsWith(QStringLiteral("File 2: ")));
+    EXPECT_TRUE(status->Hint().isEmpty()) << "a note that fits needs no hint";
+    Window->ISE_Remove->SetValue(2);
+    Click(Window->Btn_remove);
+    EXPECT_EQ(QString(), status->Caption());
+    ChooseRow(1);
+    EXPECT_TRUE(status->Caption().startsWith(QStringLiteral("File 1: ")));
+    Click(Window->Btn_Clear);
+    EXPECT_EQ(QString(), status->Caption());
+    EXPECT_EQ(QString(), status->Hint());
+}
+
+// Before a run the window checks what the command line checks, names the files and the folder or
+// workbook, and runs nothing.
+TEST_F(MainWindowTest, RunRefusesUnwritableFoldersAndSharedWorkbooksBeforeRunning) {
+    const std::string a = Example("farm.ztsx", "one");
+    const std::string b = Example("farm.ztsx", "two");
+    Load({a, b});
+    Dialogs.ExpectMessage();
+    Window->Processed = 0;
+    Click(Window->Btn_Run);
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[0].find("files 1 and 2 would write the same workbook " +
+                                                    (Output() / "farm.xlsx").string()))
+        << Messages()[0];
+    EXPECT_NE(std::string::npos, Messages()[0].find("Nothing was run")) << Messages()[0];
+    EXPECT_EQ(0, Window->Processed) << "a day was simulated";
+
+    // Each beside its simulation file, into a folder that has gone meanwhile.
+    Click(Window->ChB_SaveToSimFileDir);
+    fs::rename(Folder.Path() / "two", Folder.Path() / "gone");
+    Dialogs.ExpectMessage();
+    Click(Window->Btn_Run);
+    ASSERT_EQ(2u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[1].find("cannot write workbooks to " +
+                                                    (Folder.Path() / "two").string() + ": it does not exist"))
+        << Messages()[1];
+    EXPECT_EQ(0, Window->Processed);
+    EXPECT_FALSE(fs::exists(Folder.Path() / "one" / "farm.xlsx"));
+    EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+}
+
+// The export boxes are read when each file's export starts: a box unticked during the run leaves
+// its sheets out of the workbook exported after it.
+TEST_F(MainWindowTest, ExportChoicesChangedDuringARunApplyToTheExportsAfterTheChange) {
+    Load({Example("a.ztsx")});
+    Window->OnProcess = [&](int n) {
+        if (n == 20) {
+            EXPECT_TRUE(Window->ChB_exStock->Enabled());
+            Click(Window->ChB_exStock);
+            Window->ISE_L_pdkNo->SetValue(30);
+        }
+    };
+    Click(Window->Btn_Run);
+    EXPECT_EQ("Done", Cell(4, 1));
+    const std::vector<std::string> sheets = SheetNames(Output() / "a.xlsx");
+    EXPECT_FALSE(Has(sheets, "Animal 1, data"));
+    EXPECT_TRUE(Has(sheets, "Pdk 1, data"));
+}
+
+// A multi-paddock farm whose "Export paddock no:" it does not have: the workbook has no profile
+// sheets of that paddock and the file's note says so.
+TEST_F(MainWindowTest, AMissingProfilePaddockIsToldInTheFilesNote) {
+    const fs::path dir = Folder.Path() / "rotation";
+    fs::create_directories(dir);
+    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
+    fs::copy_file(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_rotation.ztsx", dir / "rotation.ztsx");
+    Load({(dir / "rotation.ztsx").string()});
+    Window->ISE_L_pdkNo->SetValue(7);
+    Click(Window->Btn_Run);
+    EXPECT_EQ("Done", Cell(4, 1));
+    const std::string& note = Window->Session().Note(1);
+    EXPECT_NE(std::string::npos, note.find("Export paddock no: 7 is not a paddock of this farm")) << note;
+    EXPECT_NE(std::string::npos, note.find("1, 2, 3, 4")) << note;
+    EXPECT_NE(std::string::npos, note.find("soil profile sheets were left out")) << note;
+    const std::vector<std::string> sheets = SheetNames(Output() / "rotation.xlsx");
+    EXPECT_TRUE(Has(sheets, "Soil water, whole farm"));
+    for (const std::string& name : sheets) EXPECT_EQ(std::string::npos, name.find("pdk 7")) << name;
+    // A paddock the farm has: its sheets, and no note.
+    Window->ISE_L_pdkNo->SetValue(2);
+    Click(Window->Btn_Run);
+    EXPECT_EQ("", Window->Session().Note(1));
+    EXPECT_TRUE(Has(SheetNames(Output() / "rotation.xlsx"), "Soil water, pdk 2"));
+}
+
+// The Load dialog opens in the documents folder, then in the folder loaded from last.
+TEST_F(MainWindowTest, LoadDialogOpensWhereTheLastFilesCameFrom) {
+    const std::string a = Example("a.ztsx", "somewhere/else");
+    Load({a});
+    Dialogs.ExpectOpenFiles({});
+    Click(Window->Btn_Load);
+    ASSERT_EQ(2u, Dialogs.Requests().size());
+    EXPECT_EQ(QString::fromStdString((Folder.Path() / "documents").string()),
+              Dialogs.Requests()[0].open.InitialDir);
+    EXPECT_EQ(QString::fromStdString((Folder.Path() / "somewhere" / "else").string() + "/"),
+              Dialogs.Requests()[1].open.InitialDir);
+}
+
+// No smaller than what shows every control; the list's columns follow the width, with the
+// vertical scroll bar counted, and a name never wraps to a second line.
+TEST_F(MainWindowTest, MinimumSizeAndColumnsThatFollowTheWidth) {
+    TFrmZeltoBatch& w = *Window;
+    w.SetBounds(w.Left(), w.Top(), 300, 200);
+    const ui::TSizeConstraints limits = w.Constraints();
+    EXPECT_EQ(limits.MinWidth, w.Width());
+    EXPECT_EQ(limits.MinHeight, w.Height());
+    for (int i = 0; i < w.Pnl_Top->ControlCount(); ++i) {
+        ui::TControl* c = w.Pnl_Top->Controls(i);
+        EXPECT_LE(c->Left() + c->Width(), w.Pnl_Top->ClientWidth())
+            << c->Name().toStdString() << " " << c->Caption().toStdString();
+    }
+    EXPECT_GE(w.ZVG_SimInfo->ClientHeight(), 3 * 22);
+    const auto fits = [&] {
+        int total = 0;
+        for (int c = 0; c < 5; ++c) total += w.ColWidth(c) + w.ZVG_SimInfo->GridLineWidth();
+        return total <= w.ListWidth();
+    };
+    EXPECT_TRUE(fits());
+    const int narrow = w.ColWidth(1);
+    w.SetBounds(w.Left(), w.Top(), 1400, 800);
+    EXPECT_TRUE(fits());
+    EXPECT_GT(w.ColWidth(1), narrow + 200);  // each name column takes half of what the window gained
+    EXPECT_FALSE(w.ZVG_SimInfo->WordWrap());
+    // Enough files for the vertical bar: still no horizontal one.
+    std::vector<std::string> many;
+    for (int k = 0; k < 40; ++k) many.push_back(Example("f" + std::to_string(k) + ".ztsx"));
+    Load(many);
+    EXPECT_TRUE(w.ZVG_SimInfo->WindowScrollBars().Visible(ui::SB_VERT));
+    EXPECT_FALSE(w.ZVG_SimInfo->WindowScrollBars().Visible(ui::SB_HORZ));
+}
+
+// Cancel pressed while the workbook is saved (the window handles its messages meanwhile): no
+// workbook and no temporary file, the file's status empty, "Cancelled", and the batch ends.
+// Closing the window during the save cancels it the same way.
+TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbook) {
+    Load({Example("a.ztsx"), Example("b.ztsx")});
+    int duringSave = 0;
+    Window->OnProcess = [&](int) {
+        if (Window->StatusLines.empty() || Window->StatusLines.back().rfind("Saving:  ", 0) != 0) return;
+        if (++duringSave == 1) Click(Window->Btn_Cancel);
+    };
+    Click(Window->Btn_Run);
+    EXPECT_GE(duringSave, 1) << "the window handled no message during the save";
+    EXPECT_EQ(QStringLiteral("Cancelled"), Window->Lbl_Status->Caption());
+    EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Output())) left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_TRUE(Window->Btn_Run->Enabled());
+
+    int closed = 0;
+    Window->OnClosed = [&] { ++closed; };
+    duringSave = 0;
+    Window->OnProcess = [&](int) {
+        if (Window->StatusLines.back().rfind("Saving:  ", 0) == 0 && ++duringSave == 1) Window->Close();
+    };
+    Click(Window->Btn_Run);
+    EXPECT_GE(duringSave, 1);
+    EXPECT_EQ(1, closed);
+    EXPECT_FALSE(Window->Showing());
+    EXPECT_TRUE(fs::is_empty(Output()));
+    EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+}
+
+// The pointer resting on a name shows the whole path in the cell's hint; on the status line cut
+// short, its whole text.
+TEST_F(MainWindowTest, HintsTellWholeNamesAndNotes) {
+    const std::string deep =
+        Example("a_simulation_file_with_a_name_far_wider_than_its_column_in_the_list.ztsx",
+                "runs/a/folder/nested/deep/below");
+    Load({deep});
+    ASSERT_NE(deep, Cell(1, 1));
+    const ui::TRect r = Window->ZVG_SimInfo->CellRect(1, 1);
+    uitest::MouseMove(Window->ZVG_SimInfo, r.Left + 10, r.Top + 5);
+    uitest::FakeClock().Advance(ui::HintPause() + 100);
+    uitest::Flush();
+    ui::THintWindow* shown = ui::ShownHintWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(QString::fromStdString(deep), shown->Caption());
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/office/sheet_store.h"
@@ -253,6 +256,69 @@ TEST_F(WorkbookTest, FailedSaveLeavesTheOldWorkbook) {
     book.SaveAs(file.string());
     EXPECT_FALSE(content(file) == old) << "the good save left the old workbook";
     EXPECT_GT(fs::file_size(file), 100u);
+}
+
+// Open descriptors of this process: a cancelled save must not leave one behind.
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator("/proc/self/fd")) (void)e, ++n;
+    return n;
+}
+
+// A save cancelled before it starts or while its rows are written (from another thread, as the
+// window cancels a save running beside it) raises, keeps the old workbook as it was and leaves no
+// temporary file and no open file.
+TEST_F(WorkbookTest, CancelledSaveLeavesTheOldWorkbookAndNothingElse) {
+    const fs::path file = dir_ / "book.xlsx";
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetCell(1, 1, 1.0);
+    book.SaveAs(file.string());
+    const auto oldSize = fs::file_size(file);
+    const auto oldTime = fs::last_write_time(file);
+    const size_t descriptors = OpenDescriptors();
+    // Enough rows that writing them takes a while.
+    constexpr int kRows = 300000;
+    VariantArray rows(kRows, 4);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < 4; ++c) rows.At(r, c) = r * 4.0 + c;
+    book.Worksheets(1).GetRange(1, 1, kRows, 4).SetValue(rows);
+
+    std::atomic<bool> cancel{true};
+    EXPECT_THROW(book.SaveAs(file.string(), &cancel), ESaveCancelled);
+
+    cancel = false;
+    std::exception_ptr raised;
+    std::thread save([&] {
+        try {
+            book.SaveAs(file.string(), &cancel);
+        } catch (...) {
+            raised = std::current_exception();
+        }
+    });
+    // Cancelled once its temporary file is there, that is while it writes.
+    bool started = false;
+    for (int k = 0; k < 5000 && !started; ++k) {
+        for (auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().rfind(".book.xlsx.", 0) == 0) started = true;
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cancel = true;
+    save.join();
+    EXPECT_TRUE(started);
+    ASSERT_TRUE(raised != nullptr) << "the save ended without seeing the cancel";
+    EXPECT_THROW(std::rethrow_exception(raised), ESaveCancelled);
+
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>({"book.xlsx"}), names);
+    EXPECT_EQ(oldSize, fs::file_size(file));
+    EXPECT_TRUE(oldTime == fs::last_write_time(file));
+    EXPECT_EQ(descriptors, OpenDescriptors());
+    // Not cancelled, the same workbook saves whole.
+    cancel = false;
+    book.SaveAs(file.string(), &cancel);
+    EXPECT_GT(fs::file_size(file), oldSize * 10);
 }
 
 // A save killed before its rename leaves its temporary file; the next save of the same workbook

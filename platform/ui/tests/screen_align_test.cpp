@@ -4,6 +4,7 @@
 #include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
+#include <QWidget>
 #include <memory>
 
 using namespace ui;
@@ -154,6 +155,18 @@ TEST(Align, ConstraintsHoldOnEveryBoundsChangeAndInsideAlignment) {
     // A form's own size obeys its constraints too.
     form->SetConstraints({0, 0, 250, 0});
     EXPECT_EQ(form->Width(), 250);
+    // The window system holds a form's window to them too, so a resize by the user (through a
+    // window manager) stays within them, and one that went past them is undone.
+    form->SetConstraints({220, 150, 0, 0});
+    QWidget* w = form->Widget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->minimumSize(), QSize(220, 150));
+    EXPECT_EQ(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    w->resize(100, 100);
+    uitest::Flush();
+    EXPECT_GE(form->Width(), 220);
+    EXPECT_GE(form->Height(), 150);
+    EXPECT_EQ(QSize(form->Width(), form->Height()), w->size());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "harness.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/date_time_picker.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/layered.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/platform_facts.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/spin_button.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/tool_tip.h"
+#include "platform/ui/trackbar.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -776,6 +779,46 @@ TEST_F(StandardControlsTest, ButtonAndCheckBoxPixelsThemedAndClassic) {
         EXPECT_TRUE(
             log.join('\n').contains(QString("DrawThemeBackground button %1 %2").arg(BP_CHECKBOX).arg(state)))
             << log.join('\n').toStdString();
+    }
+}
+
+// Every control that draws a focus frame draws it only while it has the focus: the repaint that
+// follows losing the focus (only what was invalidated is painted again) leaves it as it was
+// before it had the focus, so only one control ever shows a frame.
+TEST_F(StandardControlsTest, FocusFramesGoWithTheFocus) {
+    auto* other = Add<TButton>(300, 250, 60, 24);
+    auto* button = Add<TButton>(10, 10, 80, 24);
+    button->SetCaption(QStringLiteral("Press"));
+    auto* box = Add<TCheckBox>(10, 40, 90, 17);
+    box->SetCaption(QStringLiteral("Tick"));
+    auto* list = Add<TListBox>(10, 70, 90, 60);
+    list->Items().Add(QStringLiteral("one"));
+    list->Items().Add(QStringLiteral("two"));
+    list->SetItemIndex(0);
+    auto* combo = Add<TComboBox>(120, 10, 100, 22);
+    combo->SetStyle(csDropDownList);
+    combo->Items().Add(QStringLiteral("first"));
+    combo->SetItemIndex(0);
+    auto* track = Add<TTrackBar>(120, 40, 150, 30);
+    auto* picker = Add<TDateTimePicker>(120, 80, 120, 22);
+    auto* grid = Add<TStringGrid>(120, 110, 200, 100);
+    grid->SetCol(1);
+    grid->SetRow(1);
+    const std::pair<const char*, TWinControl*> controls[] = {
+        {"button", button},   {"check box", box},      {"list box", list},    {"combo box", combo},
+        {"track bar", track}, {"date picker", picker}, {"string grid", grid},
+    };
+    for (const auto& [name, c] : controls) {
+        SCOPED_TRACE(name);
+        other->SetFocus();
+        c->Repaint();
+        const QImage unfocused = c->Surface().copy();
+        c->SetFocus();
+        c->Update();
+        EXPECT_NE(c->Surface(), unfocused) << "no focus frame";
+        other->SetFocus();
+        c->Update();
+        EXPECT_EQ(c->Surface(), unfocused) << "the focus frame stayed";
     }
 }
 

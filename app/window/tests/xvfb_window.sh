@@ -1,0 +1,90 @@
+# Sourced by the tests that drive the program's window on a real X server (xvfb_*.sh here), with
+# xvfb_name set and scripts/xvfb.sh already sourced. Gives start_program FOLDER (the program
+# started bare in FOLDER, on a display of our own, with the user's folders the test's own: the
+# documents folder is $documents), $window (the program's window), find_window TITLE, click X Y
+# [PAUSE] (a real pointer click at a point of the window's client area: without a window manager
+# the window has no frame), shot NAME (a screenshot of the window into $shots/NAME.png, kept for
+# looking at) and differing WxH+X+Y A B (how many pixels of that rectangle differ between two
+# screenshots).
+documents="$work/documents"
+mkdir -p "$documents" "$shots"
+
+start_program() {
+  xvfb_start 1280x1024x24
+  # The examples are written with '.' decimals and day/month/year dates.
+  export LC_ALL=C
+  export ZELTO_SETTINGS_FILE="$work/settings.reg"
+  export XDG_DATA_HOME="$work/data"
+  export XDG_DOCUMENTS_DIR="$documents"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  unset QT_QPA_PLATFORM
+  (cd "$1" && exec "$program") >"$work/program.log" 2>&1 &
+  app_pid=$!
+  window=$(find_window "Harvello Batch")
+  sleep 0.5
+}
+
+# The first visible window whose title matches, within 30 seconds, on standard output; without it
+# the program's output goes to standard error and the answer is failure.
+find_window() {
+  (xvfb_window "$1" "$work/program.log" >&2 && echo "$window")
+}
+
+# Whether a window whose title matches is shown.
+shown() {
+  xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+click() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  sleep "${3:-0.3}"
+}
+
+# From the screen, so that what shows over the window (a hint, a message box) is in it too.
+shot() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/$1.png"
+}
+
+differing() {
+  convert "$2" -crop "$1" +repage "$work/crop-a.png"
+  convert "$3" -crop "$1" +repage "$work/crop-b.png"
+  compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 || true
+}
+
+# Types file names into the open Load dialog and waits for it to close.
+load_files() {
+  local dialog
+  dialog=$(find_window "^Open$")
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.5
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  for _ in $(seq 100); do
+    shown "^Open$" || break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+
+# Which of the rectangles WxH+X+Y given after the two screenshots hold a differing pixel: their
+# indexes (from 0), one a line.
+changed_rectangles() {
+  local a=$1 b=$2
+  shift 2
+  convert "$a" "$b" -compose difference -composite -threshold 0 txt:- |
+    awk -v rects="$*" '
+      BEGIN { n = split(rects, r, " ")
+              for (i = 1; i <= n; i++) { split(r[i], p, /[x+]/); w[i] = p[1]; h[i] = p[2]; x[i] = p[3]; y[i] = p[4] } }
+      /^[0-9]/ && !/#000000/ { split($1, c, /[,:]/)
+              for (i = 1; i <= n; i++)
+                if (c[1] >= x[i] && c[1] < x[i] + w[i] && c[2] >= y[i] && c[2] < y[i] + h[i]) hit[i] = 1 }
+      END { for (i = 1; i <= n; i++) if (hit[i]) print i - 1 }'
+}
+
+failures=0
+fail() {
+  echo "$xvfb_name: $*"
+  failures=$((failures + 1))
+}
