@@ -219,7 +219,7 @@ void ZOzeVuzuroVize::AutoFitColumns(bool doFixedCells) {
     const bool scrollsVertically = (ScrollBars() == ui::ssVertical || ScrollBars() == ui::ssBoth) &&
                                    VisibleRowCount() + FixedRows() < RowCount();
     const int sb =
-        (ScrollBarAlways == saVert || scrollsVertically) ? ui::GetSystemMetrics(ui::SM_CXVSCROLL) : 0;
+        (ScrollBarAlways() == saVert || scrollsVertically) ? ui::GetSystemMetrics(ui::SM_CXVSCROLL) : 0;
     // The non-client border the kernel gives the grid's BorderStyle.
     const int border = BorderStyle() == bsSingle ? Width() - ClientWidth() : 0;
     int first = 0, last = ColCount() - 1, room = Width();

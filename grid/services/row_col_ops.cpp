@@ -140,7 +140,7 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
                 EmptyRowSlots(i);
             }
         }
-        SetRowCount(count - rCount);
+        SetRowCountKeepingFooter(count - rCount);
         FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
 
         if (savedRow < RowCount() - FFixedFooters) {
@@ -187,7 +187,7 @@ void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
             FRowSelect.erase(
                 FRowSelect.begin() + rowIndex,
                 FRowSelect.begin() + std::min<int>(rowIndex + rCount, static_cast<int>(FRowSelect.size())));
-        SetRowCount(count - rCount);
+        SetRowCountKeepingFooter(count - rCount);
         if (!FHidingRows) FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
         if (savedRow < RowCount()) {
             if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
@@ -265,7 +265,7 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
             FRowSelect.erase(
                 FRowSelect.begin() + row,
                 FRowSelect.begin() + std::min<int>(row + count, static_cast<int>(FRowSelect.size())));
-        SetRowCount(total - count);
+        SetRowCountKeepingFooter(total - count);
         KeepCurrentRowAfterRowsLeft(savedRow, savedTop);
     } catch (...) {
         EndUpdate();
@@ -300,7 +300,7 @@ void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
         ++w;
     }
     for (int i = w; i < RowCount(); ++i) EmptyRowSlots(i);
-    SetRowCount(RowCount() - removed);
+    SetRowCountKeepingFooter(RowCount() - removed);
     CellControlsUpdate(false);
 }
 
@@ -317,7 +317,7 @@ void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCell
     rowIndex = std::min(rowIndex, RowCount());
     if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
     const int old = RowCount();
-    SetRowCount(old + rCount);
+    SetRowCountKeepingFooter(old + rCount);
     for (int i = RowCount() - 1; i >= rowIndex + rCount; --i) {
         CopyRow(i - rCount, i);
         SetRowHeights(i, RowHeights(i - rCount));
