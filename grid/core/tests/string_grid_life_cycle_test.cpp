@@ -318,18 +318,24 @@ TEST(StringGridDestruction, ADestroyedGridIsNoLongerTheFocusFrameGrid) {
     EXPECT_EQ(FocusFrameGrid(), nullptr);
 }
 
-TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifier) {
-    // An Office of the 2007 family or later in the settings store gives the notifier a watcher.
-    os::testing::TSavedEnvironment environment{"ZELTO_SETTINGS_FILE"};
-    os::testing::TTempFolder folder("zelto-grid-core");
-    const std::filesystem::path file = folder.Path() / "settings.reg";
-    ::setenv("ZELTO_SETTINGS_FILE", file.c_str(), 1);
-    {
+// A settings store of its own for the test holding an Office 15.0 (2013): the theme notifier
+// made under it gets a watcher.
+struct TOffice15Settings {
+    os::testing::TSavedEnvironment Environment{"ZELTO_SETTINGS_FILE"};
+    os::testing::TTempFolder Folder{"zelto-grid-core"};
+    TOffice15Settings() {
+        const std::filesystem::path file = Folder.Path() / "settings.reg";
+        ::setenv("ZELTO_SETTINGS_FILE", file.c_str(), 1);
         os::TRegistry reg(file);
         reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common\\General", true);
         reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common", true);
         reg.WriteInteger("UI Theme", 0);
     }
+};
+
+TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifier) {
+    // An Office of the 2007 family or later in the settings store gives the notifier a watcher.
+    TOffice15Settings office;
     // The process's notifier looks for Office when it is made: one an earlier test made without
     // Office goes, so the grid below makes it anew with the watcher.
     if (TThemeNotifier* earlier = FindSharedThemeNotifier(); earlier && !earlier->RegMonitorThread())
@@ -357,16 +363,7 @@ TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifi
 // never joined, or AutoThemeAdapt switched off before the grid joined leave no notifier (with a
 // running watcher) that nobody owns.
 TEST(StringGridDestruction, LeavingTheThemeNotifierMakesNone) {
-    os::testing::TSavedEnvironment environment{"ZELTO_SETTINGS_FILE"};
-    os::testing::TTempFolder folder("zelto-grid-core");
-    const std::filesystem::path file = folder.Path() / "settings.reg";
-    ::setenv("ZELTO_SETTINGS_FILE", file.c_str(), 1);
-    {
-        os::TRegistry reg(file);
-        reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common\\General", true);
-        reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common", true);
-        reg.WriteInteger("UI Theme", 0);
-    }
+    TOffice15Settings office;
     delete FindSharedThemeNotifier();
     ASSERT_EQ(FindSharedThemeNotifier(), nullptr);
     std::unique_ptr<ui::TForm> form(uitest::NewForm(0, 0, 300, 200));
