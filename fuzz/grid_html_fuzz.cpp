@@ -40,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[0], more = data[1];
     const QString text = gridfuzz::Text(data + 2, size - 2, (flags & 0x80) != 0);
 
-    static ui::TImageList list = [] {
-        ui::TImageList l(16, 16);
+    static ui::TImageList& list = *[] {
+        auto* l = new ui::TImageList(16, 16);
         QImage img(16, 16, QImage::Format_ARGB32);
         img.fill(qRgb(0, 128, 0));
-        l.Add(img);
-        l.Add(img);
+        l->Add(img);
+        l->Add(img);
         return l;
     }();
     // Pictures named "a" … "e" of sizes 1 × 1 to 5 × 5 (the web-address cache stays out: it reads files).

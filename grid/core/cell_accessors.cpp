@@ -197,7 +197,11 @@ void ZOzeVuzuroVize::CalcSizingState(int x, int y, ui::TGridState& state, int& i
     if (r < FixedRows() && c >= 0 && OnColumnSize) {
         bool allow = true;
         OnColumnSize(this, c, allow);
-        if (!allow) state = ui::gsNormal;
+        if (!allow) {
+            state = ui::gsNormal;
+            // The hover step's fixed-column sizing is vetoed as well.
+            FSizeFixed = false;
+        }
     }
     MouseToCell(x, y - 6, c, r);
     if (c < FixedCols() && r >= 0 && OnRowSize) {

@@ -275,8 +275,11 @@ bool ZOzeVuzuroVize::RemoveCellGraphic(int col, int row, TCellType cellType) {
 }
 
 TCellGraphic* ZOzeVuzuroVize::GetCellGraphic(int col, int row) {
-    if (col == 0 && MouseActions().HotmailRowSelect()) return RowCheckBoxGraphic(row);
     if (col < 0 || row < 0) return nullptr;
+    // The shared row check box answers for the grid's rows only: a row past the grid has no
+    // selection state to show (and asking for it would raise).
+    if (col == 0 && MouseActions().HotmailRowSelect())
+        return row < RowCount() ? RowCheckBoxGraphic(row) : nullptr;
     return dynamic_cast<TCellGraphic*>(GetGraphicObjectEx(col, row));
 }
 

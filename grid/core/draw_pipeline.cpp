@@ -43,7 +43,9 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
     ctx.Rect = rect;
     // 2.
     ctx.RCol = RealColIndex(col);
-    ctx.SelRow = row;  // the real row once rows can be hidden
+    // Persistent disjunct row flags are kept by real row.
+    ctx.SelRow =
+        MouseActions().DisjunctRowSelect() && MouseActions().RowSelectPersistent ? DisplToRealRow(row) : row;
     const ui::TGridOptions options = Options();
     // 3. The filter drop-down row shows a glyph where the column offers filter entries.
     ctx.FilterGlyph = row == FilterDropDownRow() && row < FixedRows() && GetColumnFilter(ctx.RCol, true);

@@ -66,29 +66,35 @@ double ZOzeVuzuroVize::GetTimes(int col, int row) {
 
 // ---- header lists ------------------------------------------------------------------------------------
 
+// Assigning fires the list's change (the hook, then row 0 shown); row 0 is then cleared of any
+// older header and shown again.
 void ZOzeVuzuroVize::SetColumnHeaders(const QStringList& value) {
-    FColumnHeaders = value;
+    FColumnHeaders.Assign(value);
     if (FixedRows() > 0) ClearColumnHeaders();
+    ShowColumnHeaders();
+}
+
+void ZOzeVuzuroVize::ColumnHeadersListChanged() {
     ColumnHeadersChanged();
     ShowColumnHeaders();
 }
 
 void ZOzeVuzuroVize::SetRowHeaders(const QStringList& value) {
-    FRowHeaders = value;
+    FRowHeaders.Assign(value);
     if (IsDesigning() && FixedCols() > 0) ClearRowHeaders();
     ShowRowHeaders();
 }
 
 void ZOzeVuzuroVize::ShowColumnHeaders() {
     if (FixedRows() <= 0) return;
-    for (int i = 0; i < FColumnHeaders.size() && i < TotalColCount(); ++i)
-        SetCells(i, 0, BackslashNToCR(FColumnHeaders[i]));
+    for (int i = 0; i < FColumnHeaders.Count() && i < TotalColCount(); ++i)
+        SetCells(i, 0, BackslashNToCR(FColumnHeaders.Strings(i)));
 }
 
 void ZOzeVuzuroVize::ShowRowHeaders() {
     if (FixedCols() <= 0) return;
-    for (int i = 0; i < FRowHeaders.size() && i < RowCount(); ++i)
-        SetCells(0, i, BackslashNToCR(FRowHeaders[i]));
+    for (int i = 0; i < FRowHeaders.Count() && i < RowCount(); ++i)
+        SetCells(0, i, BackslashNToCR(FRowHeaders.Strings(i)));
 }
 
 void ZOzeVuzuroVize::ClearColumnHeaders() {
@@ -97,6 +103,19 @@ void ZOzeVuzuroVize::ClearColumnHeaders() {
 
 void ZOzeVuzuroVize::ClearRowHeaders() {
     for (int r = 0; r < RowCount(); ++r) SetCells(0, r, QString());
+}
+
+// ---- small writers -------------------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::SetShowDesignHelper(bool value) {
+    if (value == FShowDesignHelper) return;
+    FShowDesignHelper = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetScrollBarAlways(TScrollBarAlways value) {
+    FScrollBarAlways = value;
+    UpdateScrollBarState(false);
 }
 
 }  // namespace grid

@@ -36,10 +36,10 @@ void TFloatingFooter::Invalidate() {
 void TFloatingFooter::AdjustExtraRow(TFooterStyle style) {
     if (!FGrid || FGrid->IsDesigning()) return;
     if (style != fsFixedLastRow && FVisible && !FDidInc) {
-        FGrid->SetRowCount(FGrid->RowCount() + 1);
+        FGrid->SetRowCountKeepingFooter(FGrid->RowCount() + 1);
         FDidInc = true;
     } else if ((style == fsFixedLastRow || !FVisible) && FDidInc) {
-        FGrid->SetRowCount(FGrid->RowCount() - 1);
+        FGrid->SetRowCountKeepingFooter(FGrid->RowCount() - 1);
         FDidInc = false;
     }
 }

@@ -2,10 +2,14 @@
 // drag scrolling on the grid's own timer, scrolling a cell into view, listeners and notifiers.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "grid/core/cell_checker.h"
 #include "grid/core/header_drag_button.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/picture_container.h"
+#include "platform/ui/image_list.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/timers.h"
 
 namespace grid {
@@ -40,6 +44,11 @@ void TDragScrollOptions::Assign(const ui::TPersistent* source) {
 
 void ZOzeVuzuroVize::Notification(ui::TComponent* component, ui::TOperation operation) {
     if (operation == ui::opRemove) {
+        // The components the grid refers to without owning them: a freed one is forgotten, never
+        // drawn from or popped up again.
+        if (component == FGridImages) FGridImages = nullptr;
+        if (component == FFixedDropDownMenu) FFixedDropDownMenu = nullptr;
+        if (component == FCellChecker) FCellChecker = nullptr;
         if (!FDestroying && FSyncGrid && FSyncGrid->Grid() == component) FSyncGrid->SetGrid(nullptr);
         // A notifier freed while registered is forgotten, never told of a change.
         auto it = std::find(FNotifierList.begin(), FNotifierList.end(), component);
@@ -52,11 +61,30 @@ void ZOzeVuzuroVize::Notification(ui::TComponent* component, ui::TOperation oper
     TBaseGrid::Notification(component, operation);
 }
 
+namespace {
+// A referenced component's free notification follows the reference: the new one is asked for,
+// the old one dropped.
+void FollowReference(ui::TComponent& grid, ui::TComponent* from, ui::TComponent* to) {
+    if (from == to) return;
+    if (from) from->RemoveFreeNotification(&grid);
+    if (to) to->FreeNotification(&grid);
+}
+}  // namespace
+
+void ZOzeVuzuroVize::SetGridImages(ui::TImageList* value) {
+    ui::TImageList* old = std::exchange(FGridImages, value);
+    FollowReference(*this, old, value);
+}
+
+void ZOzeVuzuroVize::SetFixedDropDownMenu(ui::TPopupMenu* menu) {
+    ui::TPopupMenu* old = std::exchange(FFixedDropDownMenu, menu);
+    FollowReference(*this, old, menu);
+}
+
 void ZOzeVuzuroVize::SetPictureContainer(TPictureContainer* value) {
     if (value == FPictureContainer) return;
-    if (FPictureContainer) FPictureContainer->RemoveFreeNotification(this);
-    FPictureContainer = value;
-    if (value) value->FreeNotification(this);
+    TPictureContainer* old = std::exchange(FPictureContainer, value);
+    FollowReference(*this, old, value);
     Invalidate();
 }
 

@@ -52,6 +52,7 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FSortSettings = std::make_unique<TSortSettings>(this);
     FDragDropSettings = std::make_unique<TDragDropSettings>();
     FDragDropSettings->OnOleDropTargetChange = [this](bool on) { OleDropTargetChanged(on); };
+    FDragDropSettings->OnOleAcceptChange = [this] { ApplyOleAcceptSettings(); };
     FDragScrollOptions = std::make_unique<TDragScrollOptions>();
     FControlLook = std::make_unique<TControlLook>(this);
     FNavigation = std::make_unique<TNavigation>();
@@ -227,6 +228,8 @@ void ZOzeVuzuroVize::HookSettings() {
     FMouseActions->OnIsDesigning = [this](ui::TPersistent* s, bool& d) { MouseActionsIsDesigning(s, d); };
     FMouseActions->OnInvalidate = [this](ui::TPersistent* s) { MouseActionsInvalidate(s); };
     FMergedColumns->OnChange = [this](TIntList*, int, int) { MergedColumnsChanged(); };
+    FColumnHeaders.OnChange = [this] { ColumnHeadersListChanged(); };
+    FRowHeaders.OnChange = [this] { ShowRowHeaders(); };
 }
 
 ZOzeVuzuroVize::~ZOzeVuzuroVize() {
@@ -235,7 +238,7 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     // may send to, and its drag-scroll timer goes with it.
     if (FocusFrameGrid() == this) SetFocusFrameGrid(nullptr);
     if (FThemeRegistered) {
-        if (TThemeNotifier* n = SharedThemeNotifier(nullptr)) n->UnRegisterWindow(FThemeHandle);
+        if (TThemeNotifier* n = FindSharedThemeNotifier()) n->UnRegisterWindow(FThemeHandle);
         FThemeRegistered = false;
     }
     StopDragScroll();
@@ -309,11 +312,13 @@ ZOzeVuzuroVize::~ZOzeVuzuroVize() {
     FSizeWhileTyping.reset();
     FImageCache.reset();
     FMouseActions.reset();
-    FColumnHeaders.clear();
+    FColumnHeaders.OnChange = nullptr;
+    FColumnHeaders.Clear();
     FGrouping.reset();
     FFixedFont.reset();
     FActiveCellFont.reset();
-    FRowHeaders.clear();
+    FRowHeaders.OnChange = nullptr;
+    FRowHeaders.Clear();
     LookupItems.clear();
     FRowSelect.clear();
     FColSelect.clear();
@@ -397,6 +402,7 @@ void ZOzeVuzuroVize::Loaded() {
     FOldCursor = Cursor();
     ShowColumnHeaders();
     ShowRowHeaders();
+    ApplyOleAcceptSettings();
     // A look read from the resource is applied once, now that every property is in.
     if (FLook == glVUD) {
         FLook = glCustom;
@@ -486,13 +492,13 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     InvalidEntryText = s.InvalidEntryText;
     SetOptions(s.Options());
     for (int c = 0; c < ColCount(); ++c) SetColWidths(c, s.ColWidths(c));
-    SetColumnHeaders(s.FColumnHeaders);
+    SetColumnHeaders(s.FColumnHeaders.Items());
     for (int r = 0; r < RowCount(); ++r) SetRowHeights(r, s.RowHeights(r));
     SetScrollProportional(s.ScrollProportional());
     ScrollSynch = s.ScrollSynch;
     FScrollWidth = s.FScrollWidth;
     ScrollHints = s.ScrollHints;
-    ScrollBarAlways = s.ScrollBarAlways;
+    FScrollBarAlways = s.FScrollBarAlways;
     SetScrollBars(s.ScrollBars());
     SetScrollColor(s.ScrollColor());
     SetScrollType(s.ScrollType());
@@ -619,7 +625,7 @@ void ZOzeVuzuroVize::UpdateScrollBarState(bool force) {
     ui::TWindowScrollBars& bars = WindowScrollBars();
     const bool rowsFit = VisibleRowCount() + FixedRows() >= RowCount();
     const bool colsFit = VisibleColCount() + FixedCols() >= ColCount();
-    if (ScrollBarAlways == saNone) {
+    if (ScrollBarAlways() == saNone) {
         if (!force) return;
         if (rowsFit) bars.ShowScrollBar(ui::SB_VERT, false);
         if (colsFit) bars.ShowScrollBar(ui::SB_HORZ, false);
@@ -627,9 +633,9 @@ void ZOzeVuzuroVize::UpdateScrollBarState(bool force) {
     }
     const ui::TScrollStyle sb = ScrollBars();
     if (rowsFit && (sb == ui::ssVertical || sb == ui::ssBoth))
-        bars.ShowScrollBar(ui::SB_VERT, ScrollBarAlways == saVert || ScrollBarAlways == saBoth);
+        bars.ShowScrollBar(ui::SB_VERT, ScrollBarAlways() == saVert || ScrollBarAlways() == saBoth);
     if (colsFit && (sb == ui::ssHorizontal || sb == ui::ssBoth))
-        bars.ShowScrollBar(ui::SB_HORZ, ScrollBarAlways == saHorz || ScrollBarAlways == saBoth);
+        bars.ShowScrollBar(ui::SB_HORZ, ScrollBarAlways() == saHorz || ScrollBarAlways() == saBoth);
     bars.EnableScrollBar(ui::SB_VERT, rowsFit ? ui::ESB_DISABLE_BOTH : ui::ESB_ENABLE_BOTH);
     bars.EnableScrollBar(ui::SB_HORZ, colsFit ? ui::ESB_DISABLE_BOTH : ui::ESB_ENABLE_BOTH);
 }

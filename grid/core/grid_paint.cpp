@@ -184,7 +184,7 @@ int ZOzeVuzuroVize::DesignHelperHitTest(int x, int y) {
 }
 
 void ZOzeVuzuroVize::PaintDesignHelper() {
-    if (!IsDesigning() || !ShowDesignHelper) return;
+    if (!IsDesigning() || !FShowDesignHelper) return;
     ui::TCanvas& canvas = Canvas();
     const int th = DesignTextHeight();
     const int w = ClientWidth(), h = ClientHeight();
@@ -220,7 +220,7 @@ void ZOzeVuzuroVize::PaintDesignHelper() {
 
 void ZOzeVuzuroVize::CMDesignHitTest(ui::TMessage& m) {
     TBaseGrid::CMDesignHitTest(m);
-    if (!IsDesigning() || !ShowDesignHelper) return;
+    if (!IsDesigning() || !FShowDesignHelper) return;
     const int choice = DesignHelperHitTest(ui::XFromLParam(m.LParam), ui::YFromLParam(m.LParam));
     if (choice != FDesignHelperChoice) {
         const int w = ClientWidth(), h = ClientHeight();
@@ -266,10 +266,7 @@ void ZOzeVuzuroVize::DesignHelperClick(int x, int y) {
             if (picked) SetLook(chosen);
             break;
         }
-        case 4:
-            ShowDesignHelper = false;
-            Invalidate();
-            return;
+        case 4: SetShowDesignHelper(false); return;
         default: return;
     }
     // The designer registers a change only when the form changes: nudge its width there and back.

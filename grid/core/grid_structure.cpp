@@ -5,27 +5,45 @@
 #include <cstdlib>
 
 #include "grid/core/string_grid.h"
+#include "platform/rtl/numeric.h"
 
 namespace grid {
 
-namespace {
-// MulDiv: a * b / c rounded to nearest.
-int MulDivRound(int a, int b, int c) {
-    if (c == 0) return -1;
-    return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
-}
-}  // namespace
-
 void ZOzeVuzuroVize::SetRowCount(int value) {
+    const int old = RowCount();
+    if (old == FixedRows() && FFixedRowAlways && FSelHidden) UnHideSelection();
     TBaseGrid::SetRowCount(value);
     // The framework keeps at least one row: what follows uses the count it applied.
     const int applied = RowCount();
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
     FMaxRowCount = std::max(FMaxRowCount, applied);
     SetNormalRowCount(applied);
+    UpdateFooter();
     UpdateVertScrollProportion();
     UpdateHorzScrollProportion();
     UpdateScrollBarState(false);
+    // Only the fixed-last-row style makes the last row a footer; the preview styles' last row is
+    // an ordinary row.
+    if (FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow && applied != old &&
+        !FKeepFooterRow)
+        MoveFooterRow(old - 1, applied - 1);
+}
+
+// The floating footer is the last row: when the count changes it moves, with its texts and cell
+// objects (its calculations), to the new last row, and the row it left becomes an ordinary empty
+// row. The target row's own objects are freed first; the old row only drops its references.
+void ZOzeVuzuroVize::MoveFooterRow(int from, int to) {
+    if (from < 0 || to < 0 || from == to) return;
+    for (int c = 0; c < AllColCount(); ++c) {
+        TCellProperties* moved = GetGridObject(c, from);
+        if (GetGridObject(c, to) != moved) FreeCellProps(c, to);
+        SetCells(c, to, Cells(c, from));
+        SetGridObject(c, to, moved);
+        SetCells(c, from, QString());
+        SetGridObject(c, from, nullptr);
+    }
+    CalcFooter(-1);
+    Invalidate();
 }
 
 void ZOzeVuzuroVize::SetColCount(int value) {
@@ -90,7 +108,11 @@ void ZOzeVuzuroVize::SetRow(int value) {
         OnRowChanged(this, oldRow, Row());
         FLastReportedRow = Row();
     }
+    // Under disjunct row selection the new current row is the selected one.
+    if (FMouseActions->DisjunctRowSelect()) SelectionToRowSelect(false);
     if (FSyncGrid && FSyncGrid->Grid() && FSyncGrid->SelectionRow) FSyncGrid->Grid()->SetRow(Row());
+    // The last row is not left under the search bar.
+    if (value == RowCount() - 1 && FSearchFooter->Visible()) AdjustTopRowForSearchPanel();
 }
 
 void ZOzeVuzuroVize::SetTopRow(int value) {
@@ -101,6 +123,9 @@ void ZOzeVuzuroVize::SetTopRow(int value) {
 void ZOzeVuzuroVize::SetDefaultRowHeight(int value) {
     TBaseGrid::SetDefaultRowHeight(value);
     if (IsDesigning()) FFixedRowHeight = value;
+    // The floating footer is one row high: a footer shown later is never 0 pixels high.
+    FFloatingFooter->SetHeight(value);
+    if (FFloatingFooter->Visible() && FFooterPanel) FFooterPanel->SetHeight(value);
 }
 
 void ZOzeVuzuroVize::SetFixedRowHeight(int value) {
@@ -189,9 +214,10 @@ bool ZOzeVuzuroVize::IsOnSizingBorder(int x, int y) const {
 }
 
 void ZOzeVuzuroVize::ChangeScale(int m, int d) {
+    TBaseGrid::ChangeScale(m, d);
     if (IsDesigning() || m == d) return;
-    FFixedFont->SetSize(MulDivRound(FFixedFont->Size(), m, d));
-    FActiveCellFont->SetSize(MulDivRound(FActiveCellFont->Size(), m, d));
+    FFixedFont->SetSize(rtl::MulDiv(FFixedFont->Size(), m, d));
+    FActiveCellFont->SetSize(rtl::MulDiv(FActiveCellFont->Size(), m, d));
 }
 
 }  // namespace grid

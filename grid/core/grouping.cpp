@@ -242,6 +242,10 @@ void ZOzeVuzuroVize::SubGroup(int colIndex) {
                 previous = kNoGroupValue;
             }
         }
+        // A walk that ended on the outer grouping's own summary row adds no summary row: that one
+        // already closes the last group, and a second would stay behind as a data row when the
+        // sub-groups and groups are undone.
+        const bool endsOnSummary = s != -1 && IsSummary(s);
         if (s == -1 || plain(s)) {
             if (s == -1) {
                 InsertChildRow(DisplToRealRow(r), 0);
@@ -256,7 +260,7 @@ void ZOzeVuzuroVize::SubGroup(int colIndex) {
             }
         }
         if (r <= RowCount() - 1 && plain(r - 1)) SetCells(colIndex, r, QString());
-        if (g.Summary) AddSummaryRow(std::min(r, RowCount()));
+        if (g.Summary && !endsOnSummary) AddSummaryRow(std::min(r, RowCount()));
     }
     if (RowCount() > FixedRows()) SetRow(FixedRows());
 }

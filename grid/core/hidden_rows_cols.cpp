@@ -170,7 +170,7 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
         if (FMouseActions->DisjunctRowSelect() && !FMouseActions->RowSelectPersistent)
             for (auto it = displayRows.rbegin(); it != displayRows.rend(); ++it)
                 if (*it < static_cast<int>(FRowSelect.size())) FRowSelect.erase(FRowSelect.begin() + *it);
-        SetRowCount(total - static_cast<int>(displayRows.size()));
+        SetRowCountKeepingFooter(total - static_cast<int>(displayRows.size()));
         KeepCurrentRowAfterRowsLeft(savedRow, savedTop);
     } catch (...) {
         EndUpdate();
@@ -199,7 +199,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     }
     std::vector<int> heights(static_cast<std::size_t>(old));
     for (int i = 0; i < old; ++i) heights[static_cast<std::size_t>(i)] = RowHeights(i);
-    SetRowCount(old + m);
+    SetRowCountKeepingFooter(old + m);
     int src = old - 1;
     for (int t = old + m - 1, k = m - 1; t >= 0 && k >= 0; --t) {
         if (at[static_cast<std::size_t>(k)] == t) {

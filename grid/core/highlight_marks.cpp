@@ -52,27 +52,47 @@ void ZOzeVuzuroVize::UnTagRange(int fromCol, int fromRow, int toCol, int toRow, 
         }
 }
 
+namespace {
+// The ranges of the routines below, inclusive. Without doFixed a range leaves out the fixed rows
+// and columns at both ends; `hidden` columns are added to the last column where a routine reaches
+// the hidden columns too.
+struct TTagRange {
+    int FromCol, FromRow, ToCol, ToRow;
+};
+
+TTagRange ColumnRange(const ZOzeVuzuroVize& g, bool doFixed, int col) {
+    return {col, doFixed ? 0 : g.FixedRows(), col, g.RowCount() - 1 - (doFixed ? 0 : g.FixedFooters())};
+}
+
+TTagRange RowRange(const ZOzeVuzuroVize& g, bool doFixed, int row, int hidden) {
+    return {doFixed ? 0 : g.FixedCols(), row, g.ColCount() - 1 - (doFixed ? 0 : g.FixedRightCols()) + hidden,
+            row};
+}
+
+TTagRange GridRange(const ZOzeVuzuroVize& g, bool doFixed, int hidden) {
+    const TTagRange rows = ColumnRange(g, doFixed, 0), cols = RowRange(g, doFixed, 0, hidden);
+    return {cols.FromCol, rows.FromRow, cols.ToCol, rows.ToRow};
+}
+}  // namespace
+
 void ZOzeVuzuroVize::HilightInCell(bool doCase, int col, int row, const QString& hiText, bool fullText) {
     TagRange(col, row, col, row, hiText, kHighlightTag, fullText, doCase);
 }
 
 void ZOzeVuzuroVize::HilightInCol(bool doFixed, bool doCase, int col, const QString& hiText, bool fullText) {
-    const int r1 = doFixed ? 0 : FixedRows(), r2 = doFixed ? RowCount() - 1 : RowCount() - FFixedFooters - 1;
-    TagRange(col, r1, col, r2, hiText, kHighlightTag, fullText, doCase);
+    const TTagRange r = ColumnRange(*this, doFixed, col);
+    TagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, hiText, kHighlightTag, fullText, doCase);
 }
 
 void ZOzeVuzuroVize::HilightInRow(bool doFixed, bool doCase, int row, const QString& hiText, bool fullText) {
-    const int c1 = doFixed ? 0 : FixedCols(),
-              c2 = doFixed ? ColCount() - 1 : ColCount() - FFixedRightCols - 1;
-    TagRange(c1, row, c2, row, hiText, kHighlightTag, fullText, doCase);
+    const TTagRange r = RowRange(*this, doFixed, row, 0);
+    TagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, hiText, kHighlightTag, fullText, doCase);
 }
 
 void ZOzeVuzuroVize::HilightInGrid(bool doFixed, bool doCase, const QString& hiText, bool fullText) {
-    if (doFixed)
-        TagRange(0, 0, ColCount() - 1, RowCount() - 1, hiText, kHighlightTag, fullText, doCase);
-    else
-        TagRange(FixedCols(), FixedRows(), ColCount() - FFixedRightCols - 1 + NumHiddenColumns(),
-                 RowCount() - FFixedFooters - 1, hiText, kHighlightTag, fullText, doCase);
+    // Without doFixed the highlight reaches the hidden columns too.
+    const TTagRange r = GridRange(*this, doFixed, doFixed ? 0 : NumHiddenColumns());
+    TagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, hiText, kHighlightTag, fullText, doCase);
 }
 
 void ZOzeVuzuroVize::MarkInCell(bool doCase, int col, int row, const QString& hiText) {
@@ -80,22 +100,18 @@ void ZOzeVuzuroVize::MarkInCell(bool doCase, int col, int row, const QString& hi
 }
 
 void ZOzeVuzuroVize::MarkInCol(bool doFixed, bool doCase, int col, const QString& hiText) {
-    const int r1 = doFixed ? 0 : FixedRows(), r2 = doFixed ? RowCount() - 1 : RowCount() - FFixedFooters - 1;
-    TagRange(col, r1, col, r2, hiText, kMarkTag, false, doCase);
+    const TTagRange r = ColumnRange(*this, doFixed, col);
+    TagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, hiText, kMarkTag, false, doCase);
 }
 
 void ZOzeVuzuroVize::MarkInRow(bool doFixed, bool doCase, int row, const QString& hiText) {
-    const int c1 = doFixed ? 0 : FixedCols(),
-              c2 = doFixed ? ColCount() - 1 : ColCount() - FFixedRightCols - 1;
-    TagRange(c1, row, c2, row, hiText, kMarkTag, false, doCase);
+    const TTagRange r = RowRange(*this, doFixed, row, 0);
+    TagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, hiText, kMarkTag, false, doCase);
 }
 
 void ZOzeVuzuroVize::MarkInGrid(bool doFixed, bool doCase, const QString& hiText) {
-    if (doFixed)
-        TagRange(0, 0, ColCount() - 1, RowCount() - 1, hiText, kMarkTag, false, doCase);
-    else
-        TagRange(FixedCols(), FixedRows(), ColCount() - FFixedRightCols - 1, RowCount() - FFixedFooters - 1,
-                 hiText, kMarkTag, false, doCase);
+    const TTagRange r = GridRange(*this, doFixed, 0);
+    TagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, hiText, kMarkTag, false, doCase);
 }
 
 void ZOzeVuzuroVize::UnHilightInCell(int col, int row) {
@@ -107,41 +123,34 @@ void ZOzeVuzuroVize::UnMarkInCell(int col, int row) {
 }
 
 void ZOzeVuzuroVize::UnHilightInCol(bool doFixed, int col) {
-    const int r1 = doFixed ? 0 : FixedRows(), r2 = doFixed ? RowCount() - 1 : RowCount() - FFixedFooters - 1;
-    UnTagRange(col, r1, col, r2, kHighlightTag);
+    const TTagRange r = ColumnRange(*this, doFixed, col);
+    UnTagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, kHighlightTag);
 }
 
 void ZOzeVuzuroVize::UnMarkInCol(bool doFixed, int col) {
-    const int r1 = doFixed ? 0 : FixedRows(), r2 = doFixed ? RowCount() - 1 : RowCount() - FFixedFooters - 1;
-    UnTagRange(col, r1, col, r2, kMarkTag);
+    const TTagRange r = ColumnRange(*this, doFixed, col);
+    UnTagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, kMarkTag);
 }
 
+// The removals reach the hidden columns in rows and in the whole grid.
 void ZOzeVuzuroVize::UnHilightInRow(bool doFixed, int row) {
-    const int c1 = doFixed ? 0 : FixedCols();
-    const int c2 = (doFixed ? ColCount() - 1 : ColCount() - FFixedRightCols - 1) + NumHiddenColumns();
-    UnTagRange(c1, row, c2, row, kHighlightTag);
+    const TTagRange r = RowRange(*this, doFixed, row, NumHiddenColumns());
+    UnTagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, kHighlightTag);
 }
 
 void ZOzeVuzuroVize::UnMarkInRow(bool doFixed, int row) {
-    const int c1 = doFixed ? 0 : FixedCols();
-    const int c2 = (doFixed ? ColCount() - 1 : ColCount() - FFixedRightCols - 1) + NumHiddenColumns();
-    UnTagRange(c1, row, c2, row, kMarkTag);
+    const TTagRange r = RowRange(*this, doFixed, row, NumHiddenColumns());
+    UnTagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, kMarkTag);
 }
 
 void ZOzeVuzuroVize::UnHilightInGrid(bool doFixed) {
-    if (doFixed)
-        UnTagRange(0, 0, AllColCount() - 1, RowCount() - 1, kHighlightTag);
-    else
-        UnTagRange(FixedCols(), FixedRows(), AllColCount() - FFixedRightCols - 1,
-                   RowCount() - FFixedFooters - 1, kHighlightTag);
+    const TTagRange r = GridRange(*this, doFixed, NumHiddenColumns());
+    UnTagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, kHighlightTag);
 }
 
 void ZOzeVuzuroVize::UnMarkInGrid(bool doFixed) {
-    if (doFixed)
-        UnTagRange(0, 0, AllColCount() - 1, RowCount() - 1, kMarkTag);
-    else
-        UnTagRange(FixedCols(), FixedRows(), AllColCount() - FFixedRightCols - 1,
-                   RowCount() - FFixedFooters - 1, kMarkTag);
+    const TTagRange r = GridRange(*this, doFixed, NumHiddenColumns());
+    UnTagRange(r.FromCol, r.FromRow, r.ToCol, r.ToRow, kMarkTag);
 }
 
 // ---- checking ------------------------------------------------------------------------------------------

@@ -281,6 +281,7 @@ void ZOzeVuzuroVize::ApplyLook(TGridLook look) {
             break;
         case glCustom: break;
         default: {
+            PassStyleToDropDowns(tsWindowsXP);
             SetSelectionStyle(ssDefault);
             if (IsLoading()) break;
             const bool vudOrXP = look == glVUD || look == glXP;
@@ -419,6 +420,7 @@ void ZOzeVuzuroVize::SetComponentStyle(TRUVIduze style) {
     // A look change inside SetStyle stores the look's own style; editors made later must take
     // the style asked for here, as the ones that exist already do.
     FStyle = style;
+    PassStyleToDropDowns(style);
     if (style != tsCustom && FScrollType == ssMetro) SetScrollType(ssNormal);
 }
 
@@ -448,6 +450,7 @@ void ZOzeVuzuroVize::SetColorTones(const TColorTones& tones) {
     LoadGlyph(cl, &TControlLook::SetUnCheckedGlyph, "metrocheckoff");
     LoadGlyph(cl, &TControlLook::SetRadioOffGlyph, "metroradiooff");
     LoadGlyph(cl, &TControlLook::SetRadioOnGlyph, "metroradioon");
+    PassTonesToEditors();
     cl.SetFlatButton(true);
     FFloatingFooter->SetColor(fg.BrushColor);
     FSearchFooter->SetColor(fg.BrushColor);
@@ -467,6 +470,25 @@ void ZOzeVuzuroVize::SetTheme(TXPColorScheme scheme) {
     FControlLook->SetFixedGradientTo(s.LookTo);
     FSearchFooter->SetColor(s.Footer);
     FSearchFooter->SetColorTo(s.FooterTo);
+}
+
+// ---- spreadsheet mode and sizing with the form ---------------------------------------------------------
+
+void ZOzeVuzuroVize::SetSpreadSheet(bool value) {
+    FSpreadSheet = value;
+    // Either value switches the spreadsheet behaviour on; nothing is switched back off.
+    SelectionRectangle = true;
+    SelectionResizer = true;
+    FNavigation->AllowSmartClipboard = true;
+    SetOptions(Options() | ui::goRangeSelect | ui::goEditing);
+    FMouseActions->RangeSelectAndEdit = true;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetSizeWithForm(bool value) {
+    if (value == FSizeWithForm) return;
+    FSizeWithForm = value;
+    SetAnchors(ui::akLeft | ui::akTop | ui::akRight | ui::akBottom);
 }
 
 }  // namespace grid

@@ -474,8 +474,13 @@ void ZOzeVuzuroVize::SetAutoThemeAdapt(bool value) {
 }
 
 void ZOzeVuzuroVize::FollowThemeNotifier(bool on) {
-    TThemeNotifier* n = SharedThemeNotifier(on ? Owner() : nullptr);
-    if (!n) return;
+    // Only joining makes the notifier: leaving one that is gone, or that this grid never joined,
+    // must not start a new one (with its watcher) that nobody owns.
+    TThemeNotifier* n = on ? SharedThemeNotifier(Owner()) : FindSharedThemeNotifier();
+    if (!n) {
+        FThemeRegistered = false;
+        return;
+    }
     if (on && !FThemeRegistered) {
         HandleNeeded();
         FThemeHandle = ui::HandleOf(this);

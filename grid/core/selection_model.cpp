@@ -291,7 +291,9 @@ void ZOzeVuzuroVize::SwapCells(ui::TGridCoord fromCell, ui::TGridCoord toCell) {
 QStringList ZOzeVuzuroVize::DistinctValues(int col, bool caseSensitive) {
     QMap<QString, QString> byKey;
     for (int r = FixedRows(); r <= RowCount() - FFixedFooters - 1; ++r) {
-        const QString text = GetCellEx(col, r);
+        // The text a save writes: check boxes as their check texts, OnSaveCell's answer, rich
+        // and HTML text as plain text.
+        const QString text = SaveCell(col, r);
         const QString key = caseSensitive ? text : text.toUpper();
         if (!byKey.contains(key)) byKey.insert(key, text);
     }

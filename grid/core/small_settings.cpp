@@ -1,6 +1,8 @@
 // The small settings objects' copying and writers, and the search edit's Enter handling.
 #include "grid/core/small_settings.h"
 
+#include "grid/services/ole_drag_drop.h"
+
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
@@ -10,10 +12,11 @@ void TDragDropSettings::Assign(const ui::TPersistent* source) {
     const auto* s = dynamic_cast<const TDragDropSettings*>(source);
     if (!s) return;
     ShowCells = s->ShowCells;
-    OleAcceptFiles = s->OleAcceptFiles;
-    OleAcceptText = s->OleAcceptText;
-    OleAcceptURLs = s->OleAcceptURLs;
-    OleDropRTF = s->OleDropRTF;
+    FOleAcceptFiles = s->FOleAcceptFiles;
+    FOleAcceptText = s->FOleAcceptText;
+    FOleAcceptURLs = s->FOleAcceptURLs;
+    if (OnOleAcceptChange) OnOleAcceptChange();
+    FOleDropRTF = s->FOleDropRTF;
     OleEntireRows = s->OleEntireRows;
     OleDropSource = s->OleDropSource;
     OleRemoveRows = s->OleRemoveRows;
@@ -30,6 +33,29 @@ void TDragDropSettings::SetOleDropTarget(bool value) {
     if (value == FOleDropTarget) return;
     FOleDropTarget = value;
     if (OnOleDropTargetChange) OnOleDropTargetChange(value);
+}
+
+void TDragDropSettings::SetAccept(bool& field, bool value) {
+    if (value == field) return;
+    field = value;
+    if (OnOleAcceptChange) OnOleAcceptChange();
+}
+
+void TDragDropSettings::SetOleAcceptFiles(bool value) {
+    SetAccept(FOleAcceptFiles, value);
+}
+
+void TDragDropSettings::SetOleAcceptText(bool value) {
+    SetAccept(FOleAcceptText, value);
+}
+
+void TDragDropSettings::SetOleAcceptURLs(bool value) {
+    SetAccept(FOleAcceptURLs, value);
+}
+
+void TDragDropSettings::SetOleDropRTF(bool value) {
+    SetRTFDropEnabled(value);
+    FOleDropRTF = value;
 }
 
 void TBalloonSettings::Assign(const ui::TPersistent* source) {

@@ -10,15 +10,24 @@
 
 namespace grid {
 
-// The switches of the grid's drag and drop; Assign copies all fifteen as plain values.
+// The switches of the grid's drag and drop; Assign copies all fifteen as plain values (the
+// accept switches tell the grid once).
 class TDragDropSettings : public ui::TPersistent {
 public:
     void Assign(const ui::TPersistent* source) override;
     bool ShowCells = true;
-    bool OleAcceptFiles = true;
-    bool OleAcceptText = true;
-    bool OleAcceptURLs = true;
-    bool OleDropRTF = false;
+    // What the grid's drop target accepts; each writer tells the grid (OnOleAcceptChange), which
+    // hands the three to its drop target.
+    bool OleAcceptFiles() const { return FOleAcceptFiles; }
+    void SetOleAcceptFiles(bool value);
+    bool OleAcceptText() const { return FOleAcceptText; }
+    void SetOleAcceptText(bool value);
+    bool OleAcceptURLs() const { return FOleAcceptURLs; }
+    void SetOleAcceptURLs(bool value);
+    std::function<void()> OnOleAcceptChange;
+    // Switches the process's acceptance of dropped rich text (SetRTFDropEnabled), then stores.
+    bool OleDropRTF() const { return FOleDropRTF; }
+    void SetOleDropRTF(bool value);
     bool OleEntireRows = false;
     bool OleDropSource = false;
     bool OleRemoveRows = false;
@@ -36,7 +45,10 @@ public:
     bool OleColumnsOnly = false;
 
 private:
+    void SetAccept(bool& field, bool value);
     bool FOleDropTarget = false;
+    bool FOleAcceptFiles = true, FOleAcceptText = true, FOleAcceptURLs = true;
+    bool FOleDropRTF = false;
 };
 
 class TBalloonSettings : public ui::TPersistent {

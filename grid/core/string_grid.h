@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "grid/core/base_grid.h"
@@ -596,7 +597,8 @@ public:
     int SaveRowCount() const;
     void ScreenToCell(ui::TPoint screen, int& col, int& row) const;
     bool IsOnSizingBorder(int x, int y) const;
-    void ChangeScale(int m, int d);
+    // The framework's scaling, then the fixed and active-cell fonts (not at design time).
+    void ChangeScale(int m, int d) override;
 
     // ---- layout reactions ----------------------------------------------------------------------
     void StretchColumns();
@@ -741,7 +743,9 @@ public:
     std::function<void(ui::TComponent*sender, int col, int row, int buttonIndex)> OnDropDownHeaderButtonClick,
         OnDropDownFooterButtonClick;
     // (sender, displayed column, row, colour / image index) when the picker's selection changes
-    std::function<void(ui::TComponent* sender, int col, int row, ui::TColor colour)> OnColorSelect;
+    // (sender, displayed column, row, the picked colour, its text)
+    std::function<void(ui::TComponent* sender, int col, int row, ui::TColor colour, const QString& text)>
+        OnColorSelect;
     std::function<void(ui::TComponent* sender, int col, int row, int index)> OnImageSelect;
     // (sender, displayed column, row, colour, text) / (sender, displayed column, row, index) before
     // the picker's value is written
@@ -1161,8 +1165,10 @@ public:
     void FlickScrollStep();
     // The milliseconds the last sort by a header click took.
     std::uint32_t SortTime = 0;
-    // The popup menu of the fixed cells' drop-down button.
-    ui::TPopupMenu* FixedDropDownMenu = nullptr;
+    // The popup menu of the fixed cells' drop-down button; not owned, forgotten when freed.
+    ui::TPopupMenu* FixedDropDownMenu() const { return FFixedDropDownMenu; }
+    void SetFixedDropDownMenu(ui::TPopupMenu* menu);
+    ui::TPopupMenu* FFixedDropDownMenu = nullptr;
     // (sender, displayed column, row)
     std::function<void(ui::TComponent* sender, int col, int row)> OnFixedCellClick;
     // (sender, the selection at the press, the selection now)
@@ -1247,6 +1253,8 @@ public:
     void LoadPrintSettings(const QString& key, const QString& section);
     void ShowColumnHeaders();
     void ShowRowHeaders();
+    // The column header list's change: the hook, then row 0.
+    void ColumnHeadersListChanged();
     void ApplySearchFooter();
     void AdaptToOfficeTheme();
     void AdaptToVclStyle(bool force);
@@ -1422,6 +1430,15 @@ public:
     bool OwnsObjects = false;
     // While set, a clear drops the properties reference without freeing it.
     bool FNilObjects = false;
+    // While set (row primitives that shift the rows themselves), a row-count change leaves the
+    // floating footer's row where the caller put it.
+    bool FKeepFooterRow = false;
+    void MoveFooterRow(int from, int to);
+    void SetRowCountKeepingFooter(int value) {
+        const bool keep = std::exchange(FKeepFooterRow, true);
+        SetRowCount(value);
+        FKeepFooterRow = keep;
+    }
     // While set, a clear sends no cells-changed notice.
     bool FBlockCellChange = false;
 
@@ -1709,9 +1726,13 @@ public:
     void SetPictureContainer(TPictureContainer* value);
 
     // Header texts written into row 0 / column 0; setting them runs the change hook.
+    // The header lists; changed in place (Add, SetStrings ...) they show at once: a column
+    // header change runs ColumnHeadersChanged and writes row 0, a row header change column 0.
     const QStringList& ColumnHeaders() const { return FColumnHeaders; }
+    TNotifyStringList& ColumnHeaders() { return FColumnHeaders; }
     void SetColumnHeaders(const QStringList& value);
     const QStringList& RowHeaders() const { return FRowHeaders; }
+    TNotifyStringList& RowHeaders() { return FRowHeaders; }
     void SetRowHeaders(const QStringList& value);
     QStringList Sortlist;
     QStringList LookupItems;
@@ -1731,6 +1752,18 @@ public:
     void SetTheme(TXPColorScheme scheme);
     TRUVIduze ComponentStyle() const { return FStyle; }
     const TColorTones& ColorTones() const { return FTones; }
+    // The presets' share for the editors the grid has made (grid/editing/editor_preparation.cpp):
+    // a component style for the drop-downs; the tones for the drop-downs and the in-place
+    // editors' buttons.
+    void PassStyleToDropDowns(TRUVIduze style);
+    void PassTonesToEditors();
+    // Either value anchors the grid to all four sides of its parent.
+    bool SizeWithForm() const { return FSizeWithForm; }
+    void SetSizeWithForm(bool value);
+    // Either value switches the spreadsheet behaviour on (nothing is switched back off).
+    bool SpreadSheet() const { return FSpreadSheet; }
+    void SetSpreadSheet(bool value);
+    bool FSizeWithForm = false, FSpreadSheet = false;
     // The look's identifier name and caption; glCustom (or an unknown ordinal) leaves text as it is.
     static void GetLookName(TGridLook look, QString& text);
     static void GetLookCaption(TGridLook look, QString& text);
@@ -1891,7 +1924,9 @@ public:
     QString FilterDropDownCheckUnCheckAll;
     QString XMLEncoding = QStringLiteral("ISO-8859-1");
     QString FilterDropDownClear = QStringLiteral("(All)");
-    bool ShowDesignHelper = true;
+    bool ShowDesignHelper() const { return FShowDesignHelper; }
+    void SetShowDesignHelper(bool value);  // a change repaints
+    bool FShowDesignHelper = true;
     bool EnhRowColMove = true;
     TEditorType DefaultEditor = edNormal;
     ui::TColor DisabledFontColor = 0xC0C0C0;
@@ -1954,7 +1989,9 @@ public:
     bool FilterNormalCellsOnly = true;
     bool VirtualEdit = false;
     bool AnchorHint = false;
-    TScrollBarAlways ScrollBarAlways = saNone;
+    TScrollBarAlways ScrollBarAlways() const { return FScrollBarAlways; }
+    void SetScrollBarAlways(TScrollBarAlways value);  // stores and updates the scroll bars
+    TScrollBarAlways FScrollBarAlways = saNone;
     bool AutoHideSelection = false;
     bool AutoNumAlign = false;
     bool AutoThemeAdapt = false;
@@ -2519,9 +2556,10 @@ public:
     void SetCellControls(int col, int row, ui::TControl* control);
     int NumCellControls() const { return FNumCellControls; }
     // Grid settings whose writers repaint or apply what they store.
-    // The image list of image-list, data-image and multi-image cells; not owned; no repaint.
+    // The image list of image-list, data-image and multi-image cells; not owned (forgotten when
+    // freed); no repaint.
     ui::TImageList* GridImages() const { return FGridImages; }
-    void SetGridImages(ui::TImageList* value) { FGridImages = value; }
+    void SetGridImages(ui::TImageList* value);
     ui::TColor URLColor() const { return FURLColor; }
     void SetURLColor(ui::TColor value);
     bool URLShow() const { return FURLShow; }
@@ -2865,6 +2903,8 @@ public:
     void RegisterOleDropTarget();
     void RevokeOleDropTarget();
     bool OleDropTargetAssigned() const { return FOleDropTargetAssigned; }
+    // Hands DragDropSettings' OleAcceptText, OleAcceptFiles and OleAcceptURLs to the drop target.
+    void ApplyOleAcceptSettings();
     TBalloonSettings& Balloon() { return *FBalloon; }
     void SetBalloon(const TBalloonSettings& value) { FBalloon->Assign(&value); }
     // The balloon tool tips of the cells: one tool-tip window for the whole grid that asks the grid
@@ -3022,13 +3062,13 @@ private:
     std::unique_ptr<TBands> FBands;
     std::unique_ptr<TSizeWhileTyping> FSizeWhileTyping;
     std::unique_ptr<TMouseActions> FMouseActions;
-    QStringList FColumnHeaders;
+    TNotifyStringList FColumnHeaders;
     std::unique_ptr<THTMLPictureCache> FImageCache;
     TPictureContainer* FPictureContainer = nullptr;
     std::unique_ptr<TIntList> FOrigColSizes;
     std::unique_ptr<ui::TFont> FFixedFont;
     std::unique_ptr<ui::TFont> FActiveCellFont;
-    QStringList FRowHeaders;
+    TNotifyStringList FRowHeaders;
     std::vector<int> FRowSelect, FColSelect;
     std::unique_ptr<TSortIndexList> FSortIndexes;
     std::unique_ptr<TIntList> FSortRowXRef, FUnSortRowXRef, FMergedColumns;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <algorithm>
 #include <string>
 
 #include "platform/rtl/conversions.h"
@@ -329,6 +330,40 @@ void TFileStringList::Write(const QString& s) {
 void TFileStringList::WriteLn(const QString& s) {
     Lines << cache + s;
     cache.clear();
+}
+
+// ---- TNotifyStringList ---------------------------------------------------------------------------------
+
+void TNotifyStringList::SetStrings(int index, const QString& value) {
+    if (index < 0 || index >= Count()) return;
+    FItems[index] = value;
+    Changed();
+}
+
+void TNotifyStringList::Add(const QString& value) {
+    FItems.append(value);
+    Changed();
+}
+
+void TNotifyStringList::Insert(int index, const QString& value) {
+    FItems.insert(std::clamp(index, 0, Count()), value);
+    Changed();
+}
+
+void TNotifyStringList::Delete(int index) {
+    if (index < 0 || index >= Count()) return;
+    FItems.removeAt(index);
+    Changed();
+}
+
+void TNotifyStringList::Clear() {
+    FItems.clear();
+    Changed();
+}
+
+void TNotifyStringList::Assign(const QStringList& value) {
+    FItems = value;
+    Changed();
 }
 
 }  // namespace grid

@@ -81,6 +81,31 @@ private:
 };
 
 // Sort keys: bits 0..30 of an entry are the column, bit 31 set means descending.
+// Texts that tell their owner of every change (the grid's column and row header lists): each
+// writer changes the list and then fires OnChange once.
+class TNotifyStringList {
+public:
+    const QStringList& Items() const { return FItems; }
+    operator const QStringList&() const { return FItems; }
+    friend bool operator==(const TNotifyStringList& a, const QStringList& b) { return a.FItems == b; }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    // An index outside the list reads as empty.
+    QString Strings(int index) const { return index >= 0 && index < Count() ? FItems[index] : QString(); }
+    void SetStrings(int index, const QString& value);  // outside the list: nothing
+    void Add(const QString& value);
+    void Insert(int index, const QString& value);  // clamped to the list
+    void Delete(int index);                        // outside the list: nothing
+    void Clear();
+    void Assign(const QStringList& value);
+    std::function<void()> OnChange;
+
+private:
+    void Changed() {
+        if (OnChange) OnChange();
+    }
+    QStringList FItems;
+};
+
 class TSortIndexList : public TIntList {
 public:
     TSortIndexList() : TIntList(0, 0) {}

@@ -30,6 +30,10 @@ void FreeCalculatorEditor(ZOzeVuzuroVize& grid) {
     ReleaseEditorControl(grid, control);
 }
 
+TZvCustomDropDown* CalculatorDropDownOf(ZOzeVuzuroVize& grid) {
+    return grid.FEditCalculator;
+}
+
 void ForgetCalculatorEditor(ZOzeVuzuroVize& grid, ui::TComponent* component) {
     if (grid.FEditCalculator && static_cast<ui::TComponent*>(grid.FEditCalculator) == component)
         grid.FEditCalculator = nullptr;

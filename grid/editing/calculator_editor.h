@@ -11,12 +11,15 @@ class TWinControl;
 namespace grid {
 
 class TEditorAdapter;
+class TZvCustomDropDown;
 class ZOzeVuzuroVize;
 
 // The adapter of edCalculatorDropDown.
 TEditorAdapter& CalculatorAdapter();
 // Frees the grid's calculator editor when it exists (its reference cleared first).
 void FreeCalculatorEditor(ZOzeVuzuroVize& grid);
+// The grid's calculator editor as a drop-down, nullptr while it is not made.
+TZvCustomDropDown* CalculatorDropDownOf(ZOzeVuzuroVize& grid);
 // Clears the grid's reference when its calculator editor is the component being freed.
 void ForgetCalculatorEditor(ZOzeVuzuroVize& grid, ui::TComponent* component);
 // Forgets an editor control everywhere the grid keeps it, then frees it (nothing for nullptr).

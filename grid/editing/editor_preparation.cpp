@@ -8,6 +8,7 @@
 #include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
 #include "grid/editing/calculator_editor.h"
+#include "grid/editing/combo_editors.h"
 #include "grid/editing/drop_down_adapter.h"
 #include "grid/editing/editor_controls.h"
 #include "grid/editing/editor_kinds.h"
@@ -472,6 +473,68 @@ void ZOzeVuzuroVize::ForgetEditorControl(ui::TComponent* component) {
     ForgetGridPickerEditors(*this, component);
 }
 
+// ---- the presets' share -------------------------------------------------------------------------
+
+void ZOzeVuzuroVize::PassStyleToDropDowns(TRUVIduze style) {
+    if (IsDesigning()) return;
+    auto pass = [style](auto* d) {
+        if (d) d->SetComponentStyle(style);
+    };
+    pass(FEditColorPicker);
+    pass(FEditImagePicker);
+    pass(FEditGridPicker);
+    pass(FEditDetailPicker);
+    pass(FEditTimePicker);
+    pass(CalculatorDropDownOf(*this));
+    pass(FEditMemo);
+}
+
+void ZOzeVuzuroVize::PassTonesToEditors() {
+    if (IsDesigning()) return;
+    const TColorTone& bg = FTones.Background;
+    const TColorTone& hover = FTones.Hover;
+    const TColorTone& sel = FTones.Selected;
+    // The in-place editors' buttons: face, hot, pressed and border.
+    auto colourButton = [&](auto& b) {
+        b.ButtonColor = bg.BrushColor;
+        b.ButtonColorHot = hover.BrushColor;
+        b.ButtonColorDown = sel.BrushColor;
+        b.ButtonBorderColor = bg.BorderColor;
+    };
+    if (FEditBtn && FEditBtn->Button()) {
+        colourButton(*FEditBtn->Button());
+        FEditBtn->Button()->Invalidate();
+    }
+    if (FEditCombo) {
+        colourButton(*FEditCombo);
+        FEditCombo->SetBorderColor(Color());
+        FEditCombo->SetFlat(true);
+        FEditCombo->Invalidate();
+    }
+    if (FEditSpin && FEditSpin->Button()) {
+        colourButton(*FEditSpin->Button());
+        FEditSpin->Button()->ColorsChanged();
+    }
+    if (FEditDate) {
+        colourButton(*FEditDate);
+        FEditDate->SetBorderColor(bg.BrushColor);
+        FEditDate->SetMetroStyle(true);
+    }
+    // Then the drop-downs, each with the tones stored.
+    auto pass = [this](auto* d) {
+        if (d) d->SetColorTones(FTones);
+    };
+    pass(FEditMemo);
+    pass(FEditTrackBar);
+    pass(FEditTimePicker);
+    pass(CalculatorDropDownOf(*this));
+    pass(FEditZvGridPicker);
+    pass(FEditDetailPicker);
+    pass(FEditGridPicker);
+    pass(FEditColorPicker);
+    pass(FEditImagePicker);
+}
+
 // ---- made on first use --------------------------------------------------------------------------
 
 TGridSpin* ZOzeVuzuroVize::SpinEdit() {
@@ -537,7 +600,9 @@ TGridColorDropDown* ZOzeVuzuroVize::ColorPickerDropDown() {
         FEditColorPicker = NewDropDown<TGridColorDropDown>(*this);
         FEditColorPicker->AddDefaultColors();
         FEditColorPicker->OnSelect = [this](ui::TControl*) {
-            if (OnColorSelect) OnColorSelect(this, Col(), Row(), FEditColorPicker->SelectedColor());
+            if (OnColorSelect)
+                OnColorSelect(this, Col(), Row(), FEditColorPicker->SelectedColor(),
+                              FEditColorPicker->SelectedColorText());
         };
     }
     return FEditColorPicker;

@@ -136,7 +136,7 @@ void ZOzeVuzuroVize::WMSize(ui::TMessage& m) {
         }
     };
 
-    if (!FColumnSize->Stretch() || ScrollBarAlways == saHorz || ScrollBarAlways == saBoth) {
+    if (!FColumnSize->Stretch() || ScrollBarAlways() == saHorz || ScrollBarAlways() == saBoth) {
         TBaseGrid::WMSize(m);
         updateProportions();
         if (FDisableSize) return;
@@ -164,14 +164,14 @@ void ZOzeVuzuroVize::WMSize(ui::TMessage& m) {
         }
     }
     const int stretchWidth = stretchCol >= 0 && stretchCol < ColCount() ? ColWidths(stretchCol) : 0;
-    if (ScrollBarAlways == saNone) {
+    if (ScrollBarAlways() == saNone) {
         if (horzBar) bars.ShowScrollBar(ui::SB_HORZ, width < others + stretchWidth);
         if (vertBar) bars.ShowScrollBar(ui::SB_VERT, VisibleRowCount() < RowCount() - FixedRows());
-    } else if (ScrollBarAlways == saVert && vertBar) {
+    } else if (ScrollBarAlways() == saVert && vertBar) {
         bars.ShowScrollBar(ui::SB_VERT, true);
     }
     updateProportions();
-    if (stretched && ScrollBarAlways == saNone && OnGridResize) OnGridResize(this);
+    if (stretched && ScrollBarAlways() == saNone && OnGridResize) OnGridResize(this);
     // The framework's handling lays out the docked panels and fires the resize step; the bars
     // decided above stay, as the framework decides a bar again only when its range changes.
     TBaseGrid::WMSize(m);

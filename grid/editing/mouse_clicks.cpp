@@ -58,10 +58,10 @@ void ZOzeVuzuroVize::MouseDown(ui::TMouseButton button, ui::TShiftState shift, i
         if (x > r.Right - 16 && x < right && IsHoverFixedCell(acol, arow) &&
             FControlLook->FixedDropDownButton) {
             FDropDownDown = true;
-            if (FixedDropDownMenu || OnFixedDropDownClick) {
+            if (FFixedDropDownMenu || OnFixedDropDownClick) {
                 FNoMouseLeave = true;
-                if (FixedDropDownMenu) FixedDropDownMenu->Tag = acol;
-                ui::TPopupMenu* menu = FixedDropDownMenu;
+                if (FFixedDropDownMenu) FFixedDropDownMenu->Tag = acol;
+                ui::TPopupMenu* menu = FFixedDropDownMenu;
                 bool keep = false;
                 if (OnFixedDropDownClick) OnFixedDropDownClick(this, acol, arow, menu, keep);
                 if (menu) {

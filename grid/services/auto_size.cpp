@@ -220,7 +220,7 @@ void ZOzeVuzuroVize::AutoFitColumns(bool doFixedCells) {
     const bool scrollsVertically = (ScrollBars() == ui::ssVertical || ScrollBars() == ui::ssBoth) &&
                                    VisibleRowCount() + FixedRows() < RowCount();
     const int sb =
-        (ScrollBarAlways == saVert || scrollsVertically) ? ui::GetSystemMetrics(ui::SM_CXVSCROLL) : 0;
+        (ScrollBarAlways() == saVert || scrollsVertically) ? ui::GetSystemMetrics(ui::SM_CXVSCROLL) : 0;
     // The non-client border the kernel gives the grid's BorderStyle, without the scroll bar
     // (already counted in sb).
     const ui::TRect frame = ui::TWinControl::NonClientInsets();

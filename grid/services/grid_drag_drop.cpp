@@ -336,7 +336,16 @@ void ZOzeVuzuroVize::RegisterOleDropTarget() {
     // A designed grid takes no drops; a grid without a window yet registers when it gets one.
     if (IsDesigning() || FOleDropTargetAssigned || !HandleAllocated()) return;
     if (!FOleDropTarget) FOleDropTarget = std::make_unique<TGridDropTarget>(this);
+    ApplyOleAcceptSettings();
     FOleDropTargetAssigned = ui::RegisterDragDrop(this, FOleDropTarget.get());
+}
+
+void ZOzeVuzuroVize::ApplyOleAcceptSettings() {
+    auto* target = dynamic_cast<TZVGDropTarget*>(FOleDropTarget.get());
+    if (!target) return;
+    target->AcceptText = FDragDropSettings->OleAcceptText();
+    target->AcceptFiles = FDragDropSettings->OleAcceptFiles();
+    target->AcceptURLs = FDragDropSettings->OleAcceptURLs();
 }
 
 void ZOzeVuzuroVize::RevokeOleDropTarget() {

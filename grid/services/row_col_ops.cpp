@@ -163,7 +163,7 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
                 EmptyRowSlots(i);
             }
         }
-        SetRowCount(count - rCount);
+        SetRowCountKeepingFooter(count - rCount);
         FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
 
         if (savedRow < RowCount() - FFixedFooters) {
@@ -210,7 +210,7 @@ void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
             FRowSelect.erase(
                 FRowSelect.begin() + rowIndex,
                 FRowSelect.begin() + std::min<int>(rowIndex + rCount, static_cast<int>(FRowSelect.size())));
-        SetRowCount(count - rCount);
+        SetRowCountKeepingFooter(count - rCount);
         if (!FHidingRows) FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
         if (savedRow < RowCount()) {
             if (Row() != savedRow) TBaseGrid::SetRow(savedRow);
@@ -290,7 +290,7 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
             FRowSelect.erase(
                 FRowSelect.begin() + row,
                 FRowSelect.begin() + std::min<int>(row + count, static_cast<int>(FRowSelect.size())));
-        SetRowCount(total - count);
+        SetRowCountKeepingFooter(total - count);
         KeepCurrentRowAfterRowsLeft(savedRow, savedTop);
     } catch (...) {
         EndUpdate();
@@ -326,7 +326,7 @@ void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
         ++w;
     }
     for (int i = w; i < RowCount(); ++i) EmptyRowSlots(i);
-    SetRowCount(RowCount() - removed);
+    SetRowCountKeepingFooter(RowCount() - removed);
     CellControlsUpdate(false);
 }
 
@@ -345,7 +345,7 @@ void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCell
     if (FFloatingFooter->Visible() && RowCount() > 0) rowIndex = std::min(rowIndex, RowCount() - 1);
     if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
     const int old = RowCount();
-    SetRowCount(old + rCount);
+    SetRowCountKeepingFooter(old + rCount);
     for (int i = RowCount() - 1; i >= rowIndex + rCount; --i) {
         CopyRow(i - rCount, i);
         SetRowHeights(i, RowHeights(i - rCount));

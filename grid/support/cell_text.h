@@ -9,8 +9,8 @@
 // is the simple one, unit by unit, so a text never changes its length. Integers in texts follow
 // the run-time's integer rule (rtl::StrToInt): leading blanks, a sign, decimal digits or
 // hexadecimal after "$", "x" or "0x", nothing after. Failure shows in the result (0, empty, false,
-// kind 2); only ParseUSShortDate, ParseEUShortDate and IncrementDate's impossible results raise,
-// as their callers expect (see each).
+// kind 2; the US and EU short-date parsers answer 0); only IncrementDate's impossible results
+// raise, as its callers expect.
 #include <QPoint>
 #include <QString>
 #include <QStringList>

@@ -359,4 +359,8 @@ TThemeNotifier* SharedThemeNotifier(ui::TComponent* owner) {
     return gSharedNotifier;
 }
 
+TThemeNotifier* FindSharedThemeNotifier() {
+    return gSharedNotifier;
+}
+
 }  // namespace grid

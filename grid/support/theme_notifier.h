@@ -168,5 +168,8 @@ private:
 // The process's notifier, made on the first call with `owner` as its owner; later calls return
 // it whatever their owner. It is forgotten when destroyed, so the next call makes a new one.
 TThemeNotifier* SharedThemeNotifier(ui::TComponent* owner);
+// The process's notifier when one exists, nullptr otherwise; never makes one. Leaving the notifier
+// (unregistering, switching off) asks this, so it cannot leave an ownerless notifier behind.
+TThemeNotifier* FindSharedThemeNotifier();
 
 }  // namespace grid

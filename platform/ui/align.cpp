@@ -1,6 +1,8 @@
 // Size constraints and alignment of child controls.
 #include "platform/ui/controls.h"
 
+#include "platform/rtl/numeric.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -43,6 +45,20 @@ void TWinControl::Realign() {
     } leave{FAligning};
     TRect r = ClientRect();
     AdjustClientRect(r);
+    // Children without alignment keep their distance to the edges they are anchored to.
+    const TSize client{r.Width(), r.Height()};
+    if (FAnchorClient.cx >= 0 && client != FAnchorClient) {
+        const int dw = client.cx - FAnchorClient.cx, dh = client.cy - FAnchorClient.cy;
+        for (TControl* c : FControls) {
+            const TAnchors a = c->Anchors();
+            if (c->Align() != alNone || !(a & (akRight | akBottom))) continue;
+            int left = c->Left(), top = c->Top(), width = c->Width(), height = c->Height();
+            if (a & akRight) (a & akLeft) ? width += dw : left += dw;
+            if (a & akBottom) (a & akTop) ? height += dh : top += dh;
+            c->SetBounds(left, top, std::max(0, width), std::max(0, height));
+        }
+    }
+    FAnchorClient = client;
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
         std::vector<TControl*> list;
         for (TControl* c : FControls)
@@ -80,6 +96,30 @@ void TWinControl::Realign() {
         }
     }
     ControlsAligned();
+}
+
+namespace {
+int Scaled(int v, int m, int d) {
+    return rtl::MulDiv(v, m, d);
+}
+}  // namespace
+
+void TControl::ChangeScale(int m, int d) {
+    if (m == d || d == 0) return;
+    if (!FParentFont) FFont.SetSize(Scaled(FFont.Size(), m, d));
+    SetBounds(Scaled(FLeft, m, d), Scaled(FTop, m, d), Scaled(FWidth, m, d), Scaled(FHeight, m, d));
+}
+
+void TWinControl::ChangeScale(int m, int d) {
+    if (m == d || d == 0) return;
+    // Children first, in the parent's old client coordinates; then the control itself (its new
+    // size must not move anchored children a second time).
+    for (TControl* c : std::vector<TControl*>(FControls)) c->ChangeScale(m, d);
+    ++FAligning;
+    TControl::ChangeScale(m, d);
+    --FAligning;
+    FAnchorClient = {-1, -1};
+    Realign();
 }
 
 }  // namespace ui

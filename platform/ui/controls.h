@@ -144,6 +144,10 @@ enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 // Where a control docks inside its parent's AdjustClientRect (alNone: its own bounds).
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// The parent's edges a control without alignment keeps its distance to when the parent's client
+// area changes size; left and right (top and bottom) together stretch it.
+enum TAnchorKind : std::uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = std::uint8_t;
 
 class TPopupMenu;
 
@@ -182,6 +186,13 @@ public:
     void ConstrainSize(int& width, int& height) const;
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign v);
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors v) { FAnchors = v; }
+    // Scaling for another screen resolution: the control's bounds (and its font when it has its
+    // own) by m / d, rounded to nearest; a windowed control scales its children first. ScaleBy
+    // runs ChangeScale, which descendants extend with what else they size.
+    void ScaleBy(int m, int d) { ChangeScale(m, d); }
+    virtual void ChangeScale(int m, int d);
     // The menu a right click (WM_CONTEXTMENU) offers; nullptr passes the request to the parent.
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* menu);
@@ -318,6 +329,7 @@ private:
     bool FShowHint = false;
     TSizeConstraints FConstraints;
     TAlign FAlign = alNone;
+    TAnchors FAnchors = akLeft | akTop;
     TPopupMenu* FPopupMenu = nullptr;
     std::uint32_t FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
     std::uint32_t FControlState = 0;
@@ -396,8 +408,10 @@ public:
     TRect ClientRect() const override;
     TPoint ClientOrigin() const override;
     void SetBounds(int left, int top, int width, int height) override;
+    void ChangeScale(int m, int d) override;
     // Lays the aligned children out inside AdjustClientRect's rectangle (on every resize, and when
-    // an aligned child changes its bounds, visibility or alignment).
+    // an aligned child changes its bounds, visibility or alignment), and moves or stretches the
+    // anchored ones by the change of the client size.
     void Realign();
     // The part of the client area aligned children fill (a frame or a header may shrink it).
     virtual void AdjustClientRect(TRect& rect) const { rect = ClientRect(); }
@@ -510,7 +524,8 @@ private:
     bool FRedraw = true;
     int FPaintDepth = 0;
     int FAligning = 0;
-    bool FInQtPaint = false;  // the screen is being refreshed already
+    TSize FAnchorClient{-1, -1};  // the client size the anchored children were last placed for
+    bool FInQtPaint = false;      // the screen is being refreshed already
 };
 
 // A windowed control that paints itself (override Paint, draw on Canvas).

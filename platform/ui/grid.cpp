@@ -133,6 +133,19 @@ void TCustomGrid::SetDefaultRowHeight(int value) {
     RowHeightsChanged();
 }
 
+void TCustomGrid::ChangeScale(int m, int d) {
+    TCustomControl::ChangeScale(m, d);
+    if (m == d || d == 0) return;
+    // The defaults reset every size: each column and row gets its own old size scaled after.
+    const std::vector<int> widths = FColWidths, heights = FRowHeights;
+    SetDefaultColWidth(rtl::MulDiv(FDefaultColWidth, m, d));
+    SetDefaultRowHeight(rtl::MulDiv(FDefaultRowHeight, m, d));
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        SetColWidths(static_cast<int>(i), rtl::MulDiv(widths[i], m, d));
+    for (std::size_t i = 0; i < heights.size(); ++i)
+        SetRowHeights(static_cast<int>(i), rtl::MulDiv(heights[i], m, d));
+}
+
 int TCustomGrid::ColWidths(int index) const {
     if (index < 0 || index >= FColCount) return FDefaultColWidth;
     return FColWidths[static_cast<std::size_t>(index)];

@@ -207,6 +207,8 @@ public:
     int GridHeight() const;
 
     TRect NonClientInsets() const override;
+    // Besides the bounds: the default sizes and every column width and row height, each by m / d.
+    void ChangeScale(int m, int d) override;
 
 protected:
     // ---- the virtual steps ------------------------------------------------------------------

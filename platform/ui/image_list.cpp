@@ -10,7 +10,8 @@
 
 namespace ui {
 
-TImageList::TImageList(int width, int height) : FWidth(std::max(1, width)), FHeight(std::max(1, height)) {}
+TImageList::TImageList(int width, int height, TComponent* owner)
+    : TComponent(owner), FWidth(std::max(1, width)), FHeight(std::max(1, height)) {}
 
 int TImageList::Add(const QImage& image) {
     QImage img = image.convertToFormat(QImage::Format_ARGB32);

@@ -4,15 +4,17 @@
 #include <QString>
 #include <vector>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 
 namespace ui {
 
 // Pictures of one width and height, addressed by a 0-based index. Pictures keep their alpha
-// channel and are blended onto the canvas when drawn.
-class TImageList {
+// channel and are blended onto the canvas when drawn. A component, so that whoever keeps a pointer
+// to a list can ask for its free notification.
+class TImageList : public TComponent {
 public:
-    TImageList(int width = 16, int height = 16);
+    TImageList(int width = 16, int height = 16, TComponent* owner = nullptr);
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     int Count() const { return static_cast<int>(FImages.size()); }

@@ -264,6 +264,24 @@ TEST(CellGraphics, TheRowCheckBoxAnswersForColumnZero) {
     EXPECT_EQ(g.GetCellType(0, 2), ctNode);
 }
 
+// Outside the grid's rows the shared row check box answers nothing, whether or not the rows are
+// selected disjunctly (the selection of such a row cannot be read).
+TEST(CellGraphics, TheRowCheckBoxIsNoGraphicOutsideTheRows) {
+    TGraphicsGrid g;
+    g.MouseActions().SetHotmailRowSelect(true);
+    for (bool disjunct : {true, false}) {
+        SCOPED_TRACE(disjunct);
+        g.MouseActions().SetDisjunctRowSelectDirect(disjunct);
+        for (int row : {-1, g.RowCount(), g.RowCount() + 5}) {
+            SCOPED_TRACE(row);
+            TCellGraphic* graphic = reinterpret_cast<TCellGraphic*>(1);
+            EXPECT_NO_THROW(graphic = g.GetCellGraphic(0, row));
+            EXPECT_EQ(graphic, nullptr);
+        }
+        EXPECT_NE(g.GetCellGraphic(0, g.RowCount() - 1), nullptr);
+    }
+}
+
 TEST(CellGraphics, KindQueriesLookAtTheMergeBaseCell) {
     TGraphicsGrid g;
     g.CreateCellGraphic(1, 1)->SetButton(30, 16, QStringLiteral("b"), haLeft, vaTop);

@@ -381,6 +381,56 @@ TEST(Fills, HeaderListsDatesAndTimes) {
     EXPECT_THROW(g.GetDates(2, 2), rtl::EConvertError);
 }
 
+// The header lists changed in place show at once; a column header change runs the grid's hook.
+TEST(Fills, HeaderListsChangedInPlaceShowAtOnce) {
+    struct THookGrid : ZOzeVuzuroVize {
+        THookGrid() : ZOzeVuzuroVize(nullptr) {}
+        int Hooks = 0;
+        void ColumnHeadersChanged() override { ++Hooks; }
+    } g;
+    g.SetColCount(3);
+    g.SetRowCount(3);
+    g.SetFixedRows(1);
+    g.ColumnHeaders().Add(QStringLiteral("#"));
+    g.ColumnHeaders().Add(QStringLiteral("a\\nb"));
+    EXPECT_EQ(g.Cells(1, 0), QStringLiteral("a\rb"));
+    EXPECT_EQ(g.Hooks, 2);
+    g.ColumnHeaders().SetStrings(0, QStringLiteral("No."));
+    EXPECT_EQ(g.Cells(0, 0), QStringLiteral("No."));
+    EXPECT_EQ(g.ColumnHeaders(), (QStringList{QStringLiteral("No."), QStringLiteral("a\\nb")}));
+    g.RowHeaders().Add(QStringLiteral("x"));
+    g.RowHeaders().Add(QStringLiteral("r1"));
+    EXPECT_EQ(g.Cells(0, 1), QStringLiteral("r1"));
+    g.RowHeaders().SetStrings(1, QStringLiteral("r2"));
+    EXPECT_EQ(g.Cells(0, 1), QStringLiteral("r2"));
+    EXPECT_EQ(g.Hooks, 3) << "row headers run no column hook";
+}
+
+// ShowDesignHelper repaints on a change; ScrollBarAlways updates the bars when set.
+TEST(SmallSettings, DesignHelperAndScrollBarAlwaysTakeEffectWhenSet) {
+    struct TCountGrid : ZOzeVuzuroVize {
+        TCountGrid() : ZOzeVuzuroVize(nullptr) {}
+        int Invalidations = 0;
+        void Invalidate() override {
+            ++Invalidations;
+            ZOzeVuzuroVize::Invalidate();
+        }
+    } g;
+    g.SetShowDesignHelper(false);
+    EXPECT_FALSE(g.ShowDesignHelper());
+    EXPECT_EQ(g.Invalidations, 1);
+    g.SetShowDesignHelper(false);
+    EXPECT_EQ(g.Invalidations, 1) << "no change, no repaint";
+
+    g.SetRowCount(3);  // every row fits
+    g.WindowScrollBars().ShowScrollBar(ui::SB_VERT, false);
+    g.SetScrollBarAlways(saVert);
+    EXPECT_TRUE(g.WindowScrollBars().Visible(ui::SB_VERT)) << "shown without waiting for a resize";
+    EXPECT_EQ(g.WindowScrollBars().DisabledArrows(ui::SB_VERT), ui::ESB_DISABLE_BOTH);
+    g.SetScrollBarAlways(saHorz);
+    EXPECT_FALSE(g.WindowScrollBars().Visible(ui::SB_VERT));
+}
+
 }  // namespace
 }  // namespace grid
 
@@ -390,7 +440,7 @@ namespace {
 TEST(SmallSettings, DefaultsCopiesAndEvents) {
     ZOzeVuzuroVize g(nullptr);
     EXPECT_TRUE(g.DragDropSettings().ShowCells);
-    EXPECT_TRUE(g.DragDropSettings().OleAcceptURLs);
+    EXPECT_TRUE(g.DragDropSettings().OleAcceptURLs());
     EXPECT_FALSE(g.DragDropSettings().OleDropTarget());
     EXPECT_EQ(g.ShowModified().Color(), ui::TColor{0x00FFFF});
     EXPECT_EQ(g.Balloon().InitialDelay, -1);

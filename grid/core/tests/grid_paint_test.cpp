@@ -268,7 +268,7 @@ TEST(DesignHelper, TheHitTestFindsEachChoiceInTheBoxCorner) {
     h.G().SetDesigning(false);
     EXPECT_EQ(h.G().Perform(ui::CM_DESIGNHITTEST, 0, ui::MakeLParam(h.W - 8, h.Top + 8)), 0);
     h.G().SetDesigning(true);
-    h.G().ShowDesignHelper = false;
+    h.G().SetShowDesignHelper(false);
     EXPECT_EQ(h.G().Perform(ui::CM_DESIGNHITTEST, 0, ui::MakeLParam(h.W - 8, h.Top + 8)), 0);
 }
 
@@ -400,7 +400,7 @@ TEST(DesignHelper, ClicksToggleEditingChooseALookAndCloseTheBox) {
     EXPECT_EQ(g.Look(), glWin7);
 
     g.DesignHelperClick(h.W - 8, h.Top + 8);
-    EXPECT_FALSE(g.ShowDesignHelper);
+    EXPECT_FALSE(g.ShowDesignHelper());
 }
 
 // ---- the date picker's notice and the footer hook

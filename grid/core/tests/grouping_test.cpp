@@ -239,6 +239,43 @@ TEST(Grouping, SubGroupsInsideGroupsAndBack) {
                                    QStringLiteral("n3|y"), QStringLiteral("H2:b"), QStringLiteral("n4|z")}));
 }
 
+// With summaries, sub-grouping and ungrouping both levels gives back exactly the rows the grid
+// started with: the outer summary row closes the last group, and no second one is left as data.
+TEST(Grouping, SubGroupsWithSummariesGiveBackTheRows) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(5);
+    g.SetRowCount(8);
+    g.SetFixedRows(1);
+    const char* rows[7][4] = {{"n1", "a", "x", "1"}, {"n2", "a", "x", "2"}, {"n3", "a", "y", "3"},
+                              {"n4", "b", "z", "4"}, {"n5", "b", "z", "5"}, {"n6", "c", "w", "6"},
+                              {"n7", "c", "v", "7"}};
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 4; ++c) g.SetCells(c + 1, r + 1, QString::fromUtf8(rows[r][c]));
+    auto table = [&g] {
+        QStringList out;
+        for (int r = 0; r < g.RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g.ColCount(); ++c) cells << g.Cells(c, r);
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const QStringList before = table();
+    g.SortSettings().AutoSortForGrouping = false;  // the rows stay in their order
+    g.Grouping().Summary = true;
+    g.Group(2);  // columns now: nodes, name, sub-category, value
+    const int grouped = g.RowCount();
+    g.SubGroup(2);
+    int summaries = 0;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r) summaries += g.IsSummary(r);
+    EXPECT_EQ(summaries, 3) << "one per group, none added by the sub-groups";
+    g.SubUnGroup(2);
+    EXPECT_EQ(g.RowCount(), grouped);
+    g.UnGroup();
+    EXPECT_EQ(g.RowCount(), 8);
+    EXPECT_EQ(table(), before);
+}
+
 TEST(Grouping, GroupCountInDisplayTextAndSettingsCopy) {
     ZOzeVuzuroVize g(nullptr);
     FillGroups(g);

@@ -161,6 +161,25 @@ TEST(SelectionModel, DistinctValues) {
     EXPECT_TRUE(g.DistinctValues(1, false).isEmpty());
 }
 
+// The distinct values are the texts a save writes: check boxes as their check texts, what
+// OnSaveCell makes of a text, rich text as its plain text.
+TEST(SelectionModel, DistinctValuesAreTheSavedTexts) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(2);
+    g.SetRowCount(6);
+    g.SetFixedRows(1);
+    g.AddCheckBox(1, 1, ui::cbChecked);
+    g.AddCheckBox(1, 2, ui::cbUnchecked);
+    g.AddCheckBox(1, 3, ui::cbChecked);
+    g.SetCells(1, 4, QStringLiteral("{\\rtf1\\ansi plain}"));
+    g.SetCells(1, 5, QStringLiteral("secret"));
+    g.OnSaveCell = [](ui::TComponent*, int, int row, QString& value) {
+        if (row == 5) value = QStringLiteral("hidden");
+    };
+    EXPECT_EQ(g.DistinctValues(1, true), (QStringList{QStringLiteral("hidden"), QStringLiteral("N"),
+                                                      QStringLiteral("plain"), QStringLiteral("Y")}));
+}
+
 TEST(SelectionModel, RepaintRect) {
     TGridOnForm<ZOzeVuzuroVize> f(200, 120);
     Fill(*f.G, 5, 20);

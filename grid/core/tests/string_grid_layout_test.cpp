@@ -5,7 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "grid/core/cell_checker.h"
 #include "grid/core/string_grid.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/image_list.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/timers.h"
 
@@ -302,6 +306,38 @@ TEST(StringGridNotifiers, AFreedNotifierIsForgotten) {
     n.reset();
     EXPECT_EQ(g.NotifierCount(), 0);
     g.CellsChanged({0, 0, 1, 1});  // the sanitizer run finds a call into the freed notifier
+}
+
+// Components the grid refers to without owning them are forgotten when freed, whoever owns them;
+// one replaced by another is no longer watched.
+TEST(StringGridNotification, FreedComponentsAreForgotten) {
+    ui::TForm form(nullptr);
+    ZOzeVuzuroVize g(nullptr);
+    auto* images = new ui::TImageList(16, 16);  // no owner: only the free notification tells
+    auto* sibling = new ui::TImageList(16, 16, &form);
+    auto* menu = new ui::TPopupMenu(&form);
+    auto* checker = new ZOzeVuzuroVizeCheck(nullptr);
+    g.SetGridImages(images);
+    g.SetFixedDropDownMenu(menu);
+    g.SetCellChecker(checker);
+    g.CreateCellGraphic(1, 1)->SetImageIdx(0, haLeft, vaTop);
+    delete images;
+    EXPECT_EQ(g.GridImages(), nullptr);
+    EXPECT_EQ(g.GetCellImageList(), nullptr);
+    EXPECT_EQ(g.GetCellGraphicSize(1, 1).X, 0) << "no list to measure from";
+    g.SetGridImages(sibling);
+    delete menu;
+    EXPECT_EQ(g.FixedDropDownMenu(), nullptr);
+    EXPECT_EQ(g.GridImages(), sibling);
+    delete checker;
+    EXPECT_EQ(g.CellChecker(), nullptr);
+
+    // A list replaced by another keeps no link to the grid: freeing it later changes nothing.
+    ui::TImageList other(8, 8);
+    g.SetGridImages(&other);
+    delete sibling;
+    EXPECT_EQ(g.GridImages(), &other);
+    g.SetGridImages(nullptr);
 }
 
 }  // namespace

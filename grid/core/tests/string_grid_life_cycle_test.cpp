@@ -255,7 +255,7 @@ TEST(StringGridScrollBars, ScrollBarAlwaysKeepsOrHidesTheBarsOfFittingRowsAndCol
         ZOzeVuzuroVize g(nullptr);
         g.SetRowCount(3);  // every row fits
         g.WindowScrollBars().ShowScrollBar(ui::SB_VERT, true);
-        g.ScrollBarAlways = c.Always;
+        g.SetScrollBarAlways(c.Always);
         g.UpdateScrollBarState(c.Force);
         SCOPED_TRACE(static_cast<int>(c.Always) * 2 + c.Force);
         EXPECT_EQ(g.WindowScrollBars().Visible(ui::SB_VERT), c.VertShown);
@@ -266,7 +266,7 @@ TEST(StringGridScrollBars, ScrollBarAlwaysKeepsOrHidesTheBarsOfFittingRowsAndCol
 TEST(StringGridScrollBars, RowsThatDoNotFitKeepTheirArrowsEnabled) {
     ZOzeVuzuroVize g(nullptr);
     g.SetRowCount(100);
-    g.ScrollBarAlways = saVert;
+    g.SetScrollBarAlways(saVert);
     g.WindowScrollBars().EnableScrollBar(ui::SB_VERT, ui::ESB_DISABLE_BOTH);
     g.UpdateScrollBarState(false);
     EXPECT_EQ(g.WindowScrollBars().DisabledArrows(ui::SB_VERT), ui::ESB_ENABLE_BOTH);
@@ -318,27 +318,34 @@ TEST(StringGridDestruction, ADestroyedGridIsNoLongerTheFocusFrameGrid) {
     EXPECT_EQ(FocusFrameGrid(), nullptr);
 }
 
-TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifier) {
-    // An Office of the 2007 family or later in the settings store gives the notifier a watcher.
-    os::testing::TSavedEnvironment environment{"ZELTO_SETTINGS_FILE"};
-    os::testing::TTempFolder folder("zelto-grid-core");
-    const std::filesystem::path file = folder.Path() / "settings.reg";
-    ::setenv("ZELTO_SETTINGS_FILE", file.c_str(), 1);
-    {
+// A settings store of its own for the test holding an Office 15.0 (2013): the theme notifier
+// made under it gets a watcher.
+struct TOffice15Settings {
+    os::testing::TSavedEnvironment Environment{"ZELTO_SETTINGS_FILE"};
+    os::testing::TTempFolder Folder{"zelto-grid-core"};
+    TOffice15Settings() {
+        const std::filesystem::path file = Folder.Path() / "settings.reg";
+        ::setenv("ZELTO_SETTINGS_FILE", file.c_str(), 1);
         os::TRegistry reg(file);
         reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common\\General", true);
         reg.OpenKey("\\Software\\Microsoft\\Office\\15.0\\Common", true);
         reg.WriteInteger("UI Theme", 0);
     }
+};
+
+TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifier) {
+    // An Office of the 2007 family or later in the settings store gives the notifier a watcher.
+    TOffice15Settings office;
     // The process's notifier looks for Office when it is made: one an earlier test made without
     // Office goes, so the grid below makes it anew with the watcher.
-    if (TThemeNotifier* earlier = SharedThemeNotifier(nullptr); !earlier->RegMonitorThread()) delete earlier;
+    if (TThemeNotifier* earlier = FindSharedThemeNotifier(); earlier && !earlier->RegMonitorThread())
+        delete earlier;
     ui::TWinControl owner(nullptr);
     auto* g = new ZOzeVuzuroVize(&owner);
     g->BeginLoading();
     g->AutoThemeAdapt = true;
     g->Loaded();
-    TThemeNotifier* notifier = SharedThemeNotifier(nullptr);
+    TThemeNotifier* notifier = FindSharedThemeNotifier();
     ASSERT_NE(notifier, nullptr);
     ASSERT_NE(notifier->RegMonitorThread(), nullptr);
     TRegMonitorThread& watcher = *notifier->RegMonitorThread();
@@ -350,6 +357,44 @@ TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifi
     delete g;
     std::lock_guard<std::mutex> lock(watcher.WinListLock());
     EXPECT_FALSE(watcher.WinList().HasValue(handle));
+}
+
+// Leaving the theme notifier never makes one: a grid destroyed after its notifier, a grid that
+// never joined, or AutoThemeAdapt switched off before the grid joined leave no notifier (with a
+// running watcher) that nobody owns.
+TEST(StringGridDestruction, LeavingTheThemeNotifierMakesNone) {
+    TOffice15Settings office;
+    delete FindSharedThemeNotifier();
+    ASSERT_EQ(FindSharedThemeNotifier(), nullptr);
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(0, 0, 300, 200));
+
+    // A grid with a window that never followed the Office look.
+    auto* plain = new ZOzeVuzuroVize(form.get());
+    plain->SetParent(form.get());
+    plain->HandleNeeded();
+    delete plain;
+    EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
+
+    // Switched on before it had a window (so it never joined), then off.
+    auto* early = new ZOzeVuzuroVize(form.get());
+    early->SetAutoThemeAdapt(true);
+    early->SetParent(form.get());
+    early->HandleNeeded();
+    early->SetAutoThemeAdapt(false);
+    EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
+    delete early;
+
+    // Joined, then its notifier is destroyed first.
+    auto* joined = new ZOzeVuzuroVize(form.get());
+    joined->SetParent(form.get());
+    joined->HandleNeeded();
+    joined->SetAutoThemeAdapt(true);
+    TThemeNotifier* notifier = FindSharedThemeNotifier();
+    ASSERT_NE(notifier, nullptr);
+    EXPECT_NE(notifier->RegMonitorThread(), nullptr);
+    delete notifier;
+    delete joined;
+    EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
 }
 
 TEST(StringGridDestruction, TheFocusFrameGridLosesItsFrameWhenItsCellLeavesTheView) {

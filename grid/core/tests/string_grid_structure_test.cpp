@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "grid/core/cell_properties.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/tests/test_grid.h"
+#include "platform/ui/forms.h"
 
 namespace grid {
 namespace {
@@ -165,6 +168,107 @@ TEST(StringGridStructure, ASynchronisedGridFollowsTheCurrentCell) {
     g.SyncGrid().SelectionColumn = true;
     g.SetCol(2);
     EXPECT_EQ(partner.Col(), 2);
+}
+
+// The floating footer is the grid's last row: a count change moves its texts and calculations to
+// the new last row and leaves the row it left an ordinary empty row.
+TEST(StringGridStructure, TheFloatingFooterRowFollowsTheRowCount) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(10);
+    g.FloatingFooter().SetVisible(true);
+    for (int r = 1; r <= 8; ++r) g.SetCells(1, r, QString::number(r));
+    g.FloatingFooter().SetColumnCalc(1, acSUM);
+    g.SetCells(2, 9, QStringLiteral("total"));
+    ASSERT_EQ(g.Cells(1, 9), QStringLiteral("36.00"));
+
+    g.SetRowCount(12);
+    for (int r : {9, 10}) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(g.Cells(1, r).isEmpty());
+        EXPECT_TRUE(g.Cells(2, r).isEmpty());
+        EXPECT_EQ(g.FloatingFooter().GetColumnCalc(1), acSUM);
+        EXPECT_FALSE(g.HasCellProperties(1, r)) << "the calculation went with the footer";
+    }
+    EXPECT_EQ(g.Cells(2, 11), QStringLiteral("total"));
+    EXPECT_EQ(g.Cells(1, 11), QStringLiteral("36.00"));
+
+    g.SetCells(1, 9, QStringLiteral("4"));
+    g.SetRowCount(5);  // the footer comes up to row 4 and sums rows 1 to 3 again
+    EXPECT_EQ(g.Cells(2, 4), QStringLiteral("total"));
+    EXPECT_EQ(g.Cells(1, 4), QStringLiteral("6.00"));
+    EXPECT_EQ(g.FloatingFooter().GetColumnCalc(1), acSUM);
+
+    // Inserting and removing rows shift the rows themselves: the footer stays the last row once.
+    g.InsertRows(2, 2);
+    EXPECT_EQ(g.RowCount(), 7);
+    EXPECT_EQ(g.Cells(2, 6), QStringLiteral("total"));
+    g.RemoveRows(2, 2);
+    EXPECT_EQ(g.Cells(2, 4), QStringLiteral("total"));
+    EXPECT_EQ(g.Cells(1, 3), QStringLiteral("3"));
+}
+
+TEST(StringGridStructure, APreviewFooterMovesNoRow) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(5);
+    g.FloatingFooter().SetFooterStyle(fsColumnPreview);
+    g.SetCells(1, 4, QStringLiteral("data"));
+    g.FloatingFooter().SetVisible(true);  // adds one empty row below the data
+    EXPECT_EQ(g.RowCount(), 6);
+    EXPECT_EQ(g.Cells(1, 4), QStringLiteral("data"));
+    g.SetRowCount(8);
+    EXPECT_EQ(g.Cells(1, 4), QStringLiteral("data"));
+    g.FloatingFooter().SetFooterStyle(fsFixedLastRow);  // gives the added row back
+    EXPECT_EQ(g.Cells(1, 4), QStringLiteral("data"));
+}
+
+TEST(StringGridStructure, TheDefaultRowHeightIsTheFloatingFootersHeight) {
+    TGridOnForm<ZOzeVuzuroVize> f(300, 200);
+    f.G->FloatingFooter().SetVisible(true);
+    EXPECT_EQ(f.G->FloatingFooter().Height(), 22);
+    EXPECT_EQ(f.G->FooterPanel()->Height(), 21) << "a footer made visible is never 0 pixels high";
+    f.G->SetDefaultRowHeight(30);
+    EXPECT_EQ(f.G->FloatingFooter().Height(), 30);
+    EXPECT_EQ(f.G->FooterPanel()->Height(), 30);
+}
+
+TEST(StringGridStructure, TheRowWriterSelectsTheRowAndKeepsItAboveTheSearchBar) {
+    TGridOnForm<ZOzeVuzuroVize> f(300, 200);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetRowCount(40);
+    g.MouseActions().SetDisjunctRowSelect(true);
+    g.SetRow(4);
+    EXPECT_TRUE(g.GetRowSelect(4));
+    g.SetRow(6);
+    EXPECT_TRUE(g.GetRowSelect(6));
+    EXPECT_TRUE(g.GetRowSelect(4)) << "disjunct: rows selected before stay selected";
+    EXPECT_EQ(g.RowSelectCount(), 2);
+
+    g.MouseActions().SetDisjunctRowSelect(false);
+    g.SearchFooter().SetVisible(true);
+    g.SetRow(39);
+    EXPECT_TRUE(g.LastRowAboveSearchPanel()) << "the last row is not left under the search bar";
+}
+
+TEST(StringGridStructure, ScalingSizesTheGridItsRowsColumnsAndFonts) {
+    TGridOnForm<ZOzeVuzuroVize> f(200, 100);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetColCount(3);
+    g.SetColWidths(2, 50);
+    g.SetRowHeights(3, 30);
+    g.FixedFont().SetSize(9);
+    g.ActiveCellFont().SetSize(8);
+    const int defaultWidth = g.DefaultColWidth();
+    f.Form->ScaleBy(120, 96);
+    EXPECT_EQ(g.Width(), 250);
+    EXPECT_EQ(g.Height(), 125);
+    EXPECT_EQ(g.DefaultRowHeight(), 28) << "22 * 1.25 rounds to nearest";
+    EXPECT_EQ(g.RowHeights(1), 28);
+    EXPECT_EQ(g.RowHeights(3), 38);
+    EXPECT_EQ(g.ColWidths(2), 63);
+    EXPECT_EQ(g.ColWidths(1), (defaultWidth * 120 + 48) / 96);
+    EXPECT_EQ(g.FixedFont().Size(), 11);
+    EXPECT_EQ(g.ActiveCellFont().Size(), 10);
 }
 
 }  // namespace

@@ -453,3 +453,101 @@ TEST_F(EditorPreparation, AnEmptiedSpinEditorStoresAnEmptyCell) {
 
 }  // namespace
 }  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+using namespace grid;
+
+// ---- the presets' share for the editors the grid has made ----------------------------------------
+
+TEST_F(EditorPreparation, ColourTonesReachTheMadeEditorsEveryTime) {
+    TGridSpin* spin = g->SpinEdit();
+    TGridDatePicker* date = g->DateTimePicker();
+    TGridMemoDropDown* memo = g->MemoDropDown();
+    TColorTones tones;
+    tones.Background = {0x101010, 0x202020, 0x303030};
+    tones.Hover = {0x404040, 0, 0};
+    tones.Selected = {0x505050, 0, 0xFFFFFF};
+    for (ui::TColor hover : {0x404040u, 0x606060u}) {
+        SCOPED_TRACE(hover);
+        tones.Hover.BrushColor = hover;
+        g->SetColorTones(tones);
+        auto expectButton = [&](const auto& b) {
+            EXPECT_EQ(b.ButtonColor, 0x101010u);
+            EXPECT_EQ(b.ButtonColorHot, hover);
+            EXPECT_EQ(b.ButtonColorDown, 0x505050u);
+            EXPECT_EQ(b.ButtonBorderColor, 0x202020u);
+        };
+        expectButton(*g->EditBtn()->Button());
+        expectButton(*g->EditCombo());
+        expectButton(*spin->Button());
+        expectButton(*date);
+        expectButton(*memo->Button());
+        EXPECT_TRUE(g->EditCombo()->Flat());
+        EXPECT_EQ(g->EditCombo()->BorderColor(), g->Color());
+        EXPECT_EQ(date->BorderColor(), 0x101010u);
+        EXPECT_TRUE(date->MetroStyle());
+        EXPECT_EQ(memo->BorderColor(), 0x202020u);
+    }
+}
+
+TEST_F(EditorPreparation, LookAndComponentStylesReachTheMadeDropDowns) {
+    TGridColorDropDown* colour = g->ColorPickerDropDown();
+    TGridMemoDropDown* memo = g->MemoDropDown();
+    g->SetComponentStyle(tsOffice2010Blue);
+    EXPECT_EQ(colour->GetComponentStyle(), tsOffice2010Blue);
+    EXPECT_EQ(memo->GetComponentStyle(), tsOffice2010Blue);
+    g->SetLook(glStandard);  // a basic look hands the Windows XP style to the drop-downs
+    EXPECT_EQ(colour->GetComponentStyle(), tsWindowsXP);
+    EXPECT_EQ(memo->GetComponentStyle(), tsWindowsXP);
+}
+
+// A colour picked in the colour picker reaches OnColorSelect with its text.
+TEST_F(EditorPreparation, OnColorSelectCarriesTheColoursText) {
+    auto* colour = static_cast<TGridColorDropDown*>(Open(edColorPickerDropDown, 2, 3));
+    ui::TColor picked = ui::clNone;
+    QString text;
+    int calls = 0;
+    g->OnColorSelect = [&](ui::TComponent*, int col, int row, ui::TColor c, const QString& t) {
+        ++calls;
+        EXPECT_EQ(col, 2);
+        EXPECT_EQ(row, 3);
+        picked = c;
+        text = t;
+    };
+    colour->SetItemIndex(1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(picked, colour->SelectedColor());
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(text, colour->SelectedColorText());
+    g->HideInplaceEdit();
+}
+
+// The spreadsheet writer switches the spreadsheet behaviour on for either value.
+TEST_F(EditorPreparation, SpreadSheetSwitchesItsBehaviourOn) {
+    g->SetOptions(g->Options() & ~(ui::goRangeSelect | ui::goEditing));
+    g->SetSpreadSheet(false);
+    EXPECT_TRUE(g->SelectionRectangle);
+    EXPECT_TRUE(g->SelectionResizer);
+    EXPECT_TRUE(g->Navigation().AllowSmartClipboard);
+    EXPECT_TRUE(g->MouseActions().RangeSelectAndEdit);
+    EXPECT_TRUE(g->Options() & ui::goRangeSelect);
+    EXPECT_TRUE(g->Options() & ui::goEditing);
+    EXPECT_FALSE(g->SpreadSheet());
+}
+
+// Sizing with the form: the grid keeps its distance to all four sides of its parent.
+TEST_F(EditorPreparation, SizeWithFormKeepsTheGridsDistanceToItsParentsSides) {
+    g->SetBounds(10, 10, 300, 200);
+    g->SetSizeWithForm(true);
+    EXPECT_TRUE(g->SizeWithForm());
+    form->SetBounds(form->Left(), form->Top(), form->Width() + 50, form->Height() + 30);
+    EXPECT_EQ(g->Left(), 10);
+    EXPECT_EQ(g->Top(), 10);
+    EXPECT_EQ(g->Width(), 350);
+    EXPECT_EQ(g->Height(), 230);
+}
+
+}  // namespace
+}  // namespace editingtest

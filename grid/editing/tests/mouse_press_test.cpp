@@ -17,6 +17,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/testing/harness.h"
 
 namespace {
@@ -520,6 +521,69 @@ TEST_F(MousePressTest, CaretPositioningPutsTheCaretUnderTheClick) {
     EXPECT_FALSE(g->LButFlg);
     ASSERT_TRUE(EditorShown());
     EXPECT_NE(g->NormalEdit()->SelStart(), middle);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- components the grid refers to, and the header sizing veto --------------------------------
+
+// A drop-down menu freed while the grid refers to it is forgotten: the next press on a header's
+// drop-down part neither writes to it nor pops it up.
+TEST_F(MousePressTest, AFreedFixedDropDownMenuIsForgotten) {
+    int offered = 0;
+    ui::TMenuChooser previous = ui::SetMenuChooser([&](ui::TPopupMenu&, ui::TPoint) {
+        ++offered;
+        return nullptr;
+    });
+    g->HoverFixedCells = grid::hfAll;
+    g->ControlLook().FixedDropDownButton = true;
+    auto* menu = new ui::TPopupMenu(nullptr);
+    g->SetFixedDropDownMenu(menu);
+    const ui::TRect r = g->CellRect(2, 0);
+    const int x = r.Right - 8, y = (r.Top + r.Bottom) / 2;
+    uitest::MouseMove(g, x, y);
+    Press(x, y);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(menu->Tag, 2) << "the menu learns the column";
+
+    delete menu;
+    EXPECT_EQ(g->FixedDropDownMenu(), nullptr);
+    ui::TPopupMenu* handed = reinterpret_cast<ui::TPopupMenu*>(1);
+    g->OnFixedDropDownClick = [&](ui::TComponent*, int, int, ui::TPopupMenu*& m, bool&) { handed = m; };
+    uitest::MouseMove(g, x, y);
+    Press(x, y);
+    EXPECT_EQ(handed, nullptr) << "the event is offered no menu";
+    EXPECT_EQ(offered, 1);
+    ui::SetMenuChooser(previous);
+}
+
+// An OnColumnSize veto over a fixed column's border stops the fixed-column sizing the hover step
+// found there, as it stops the framework's sizing.
+TEST_F(MousePressTest, AVetoedColumnSizeStopsAFixedColumnsSizing) {
+    g->MouseActions().SizeFixedCol = true;
+    const int width = g->ColWidths(0);
+    const int border = width + 1;
+    std::vector<int> asked;
+    g->OnColumnSize = [&](ui::TComponent*, int col, bool& allow) {
+        asked.push_back(col);
+        allow = col != 0;
+    };
+    uitest::MouseMove(g, border - 1, 10);
+    uitest::MouseDown(g, border - 1, 10);
+    uitest::MouseMove(g, border + 30, 10, Qt::LeftButton);
+    uitest::MouseUp(g, border + 30, 10);
+    EXPECT_FALSE(asked.empty());
+    EXPECT_FALSE(g->FSizingFixed);
+    EXPECT_EQ(g->ColWidths(0), width);
+
+    g->OnColumnSize = nullptr;  // without the veto the same gesture sizes the fixed column
+    uitest::MouseMove(g, border - 1, 10);
+    uitest::MouseDown(g, border - 1, 10);
+    uitest::MouseMove(g, border + 30, 10, Qt::LeftButton);
+    uitest::MouseUp(g, border + 30, 10);
+    EXPECT_NE(g->ColWidths(0), width);
 }
 
 }  // namespace

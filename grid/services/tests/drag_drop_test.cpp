@@ -430,5 +430,73 @@ TEST(GridDropRegistration, FollowsTheSwitchAndTheWindow) {
     EXPECT_EQ(ui::RegisteredDropTarget(d), nullptr);
 }
 
+// What the grid's settings accept reaches its drop target: switched on before the window exists,
+// read at loading, and changed later; a drag of what is refused drops nothing.
+TEST(GridDropRegistration, TheAcceptSettingsReachTheDropTarget) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString csv = dir.filePath("cells.csv");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("p,q\r\n");
+    }
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(0, 0, 300, 300));
+    auto* g = new ZOzeVuzuroVize(form.get());
+    g->BeginLoading();
+    g->DragDropSettings().SetOleAcceptFiles(false);
+    g->DragDropSettings().SetOleDropTarget(true);
+    g->Loaded();
+    g->SetParent(form.get());
+    g->SetBounds(0, 0, 280, 280);
+    g->SetOptions(g->Options() | ui::goEditing);
+    g->HandleNeeded();
+    ASSERT_TRUE(g->OleDropTargetAssigned());
+    ui::TScriptedDragRunner run;
+    ui::SetDragRunner(&run);
+    const ui::TRect cell = g->CellRect(1, 1);
+    const ui::TPoint at = g->ClientToScreen({cell.Left + 5, cell.Top + 5});
+    // The effect of the drop: none when the target refused what was dragged.
+    auto drag = [&](std::unique_ptr<QMimeData> data) {
+        run.Steps.clear();
+        run.Move(at).Release();
+        TZVGDropSource src;
+        int effect = 0;
+        ui::DoDragDrop(std::move(data), src, ui::DROPEFFECT_COPY, effect);
+        return effect;
+    };
+    auto files = [&] {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl::fromLocalFile(csv)});
+        return data;
+    };
+    g->SetCells(1, 1, QStringLiteral("old"));
+    EXPECT_EQ(drag(files()), ui::DROPEFFECT_NONE) << "files refused since loading";
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("old"));
+    EXPECT_EQ(drag(Data("t", "", -1, false)), ui::DROPEFFECT_COPY) << "text still taken";
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("t"));
+
+    g->DragDropSettings().SetOleAcceptText(false);
+    EXPECT_EQ(drag(Data("u", "", -1, false)), ui::DROPEFFECT_NONE) << "text refused once switched off";
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("t"));
+    g->DragDropSettings().SetOleAcceptFiles(true);
+    g->OnOleDrop = [](ui::TComponent*, int, int, const QString&, bool& allow) { allow = true; };
+    EXPECT_EQ(drag(files()), ui::DROPEFFECT_COPY) << "files taken once switched on";
+    EXPECT_EQ(g->Cells(1, 0), QStringLiteral("q"));
+    ui::SetDragRunner(nullptr);
+}
+
+// OleDropRTF is the drag-and-drop unit's switch for rich text.
+TEST(GridDropRegistration, OleDropRTFSwitchesRichTextDrops) {
+    ZOzeVuzuroVize g(nullptr);
+    g.DragDropSettings().SetOleDropRTF(true);
+    EXPECT_TRUE(RTFDropEnabled());
+    EXPECT_TRUE(g.DragDropSettings().OleDropRTF());
+    EXPECT_TRUE(TSourceDataObject("t", "{\\rtf1 r}", -1, nullptr).QueryGetData(CF_RTF()));
+    g.DragDropSettings().SetOleDropRTF(false);
+    EXPECT_FALSE(RTFDropEnabled());
+    EXPECT_FALSE(TSourceDataObject("t", "{\\rtf1 r}", -1, nullptr).QueryGetData(CF_RTF()));
+}
+
 }  // namespace
 }  // namespace grid

@@ -135,6 +135,48 @@ TEST(Align, ChildrenFillTheAdjustedClientRectInTheFixedOrder) {
     EXPECT_EQ(client->BoundsRect(), Rect(3, 13, 222, 162));
 }
 
+// Children without alignment keep their distance to the edges they are anchored to.
+TEST(Align, AnchoredChildrenFollowTheEdgesTheyAreAnchoredTo) {
+    std::unique_ptr<TForm> form(uitest::NewForm(0, 0, 300, 200));
+    auto* panel = new TCustomControl(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(0, 0, 200, 150);
+    TControl* plain = Child(panel, alNone, 20, 20);
+    TControl* right = Child(panel, alNone, 20, 20, false);
+    TControl* stretched = Child(panel, alNone, 100, 50);
+    plain->SetBounds(10, 10, 20, 20);
+    right->SetBounds(170, 120, 20, 20);
+    right->SetAnchors(akRight | akBottom);
+    stretched->SetBounds(10, 40, 100, 50);
+    stretched->SetAnchors(akLeft | akTop | akRight | akBottom);
+    panel->SetBounds(0, 0, 230, 170);
+    EXPECT_EQ(plain->BoundsRect(), Rect(10, 10, 30, 30));
+    EXPECT_EQ(right->BoundsRect(), Rect(200, 140, 220, 160));
+    EXPECT_EQ(stretched->BoundsRect(), Rect(10, 40, 140, 110));
+    panel->SetBounds(0, 0, 100, 100);  // shrinking never gives a negative size
+    EXPECT_EQ(stretched->BoundsRect(), Rect(10, 40, 10, 40));
+}
+
+// ScaleBy scales the bounds of a control and of its children, and a font of its own.
+TEST(Align, ScaleByScalesBoundsChildrenAndOwnFonts) {
+    std::unique_ptr<TForm> form(uitest::NewForm(0, 0, 300, 200));
+    auto* panel = new TCustomControl(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(8, 8, 200, 100);
+    TControl* child = Child(panel, alNone, 40, 20);
+    child->SetBounds(10, 12, 40, 20);
+    child->SetParentFont(false);
+    child->Font().SetSize(8);
+    TControl* top = Child(panel, alTop, 10, 16);
+    panel->ScaleBy(3, 2);
+    EXPECT_EQ(panel->BoundsRect(), Rect(12, 12, 312, 162));
+    EXPECT_EQ(child->BoundsRect(), Rect(15, 18, 75, 48));
+    EXPECT_EQ(child->Font().Size(), 12);
+    EXPECT_EQ(top->BoundsRect(), Rect(0, 0, 300, 24)) << "scaled, then aligned again";
+    panel->ScaleBy(2, 2);  // no change
+    EXPECT_EQ(panel->BoundsRect(), Rect(12, 12, 312, 162));
+}
+
 TEST(Align, ConstraintsHoldOnEveryBoundsChangeAndInsideAlignment) {
     std::unique_ptr<TForm> form(uitest::NewForm(0, 0, 300, 200));
     auto* c = new TCustomControl(form.get());
