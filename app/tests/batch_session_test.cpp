@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -399,6 +400,17 @@ TEST_F(BatchSessionTest, CancelEndsTheBatchAtTheDayAndLeavesTheStatusEmpty) {
     // The file cancelled and the one never started both count as cancelled.
     EXPECT_EQ("end 2/3 Cancelled", Progress().end()[-2]);
     EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
+}
+
+// The command line's batch starts when it begins to read the files: a slow read counts in the
+// total time, which is no longer "0.0 s" after minutes of reading.
+TEST_F(BatchSessionTest, TheBatchTimeCountsFromTheStartGiven) {
+    const auto start = std::chrono::steady_clock::now() - std::chrono::seconds(3);
+    session.Load({"/s/a.ztsx"});
+    session.Run(start);
+    ASSERT_FALSE(view.progress.empty());
+    EXPECT_EQ(view.progress.back().stage, TBatchProgress::BatchEnded);
+    EXPECT_GE(view.progress.back().seconds, 3);
 }
 
 // Which file of how many, its dates before its first day, each simulated month once, how each
