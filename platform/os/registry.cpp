@@ -39,16 +39,16 @@ std::string FoldedName(const std::string& s) {
 bool ReadLine(std::istream& in, std::string& line, std::size_t max, bool& tooLong) {
     line.clear();
     tooLong = false;
-    std::streambuf* buf = in.rdbuf();
+    // Through the stream, which turns a read error (a folder in the file's place) into its end.
+    char c = 0;
     for (;;) {
-        const int c = buf->sbumpc();
-        if (c == std::char_traits<char>::eof()) return !line.empty();
+        if (!in.get(c)) return !line.empty();
         if (c == '\n') return true;
         if (line.size() == max) {
             tooLong = true;
             return true;
         }
-        line += static_cast<char>(c);
+        line += c;
     }
 }
 
