@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(g.ColCount() == 3 && g.RowCount() == 3 && g.Cells(2, 2) == QStringLiteral("kept"));
     }
     if (headerGood) {
-        const std::int64_t cols = header.ColCount, rows = header.RowCount;
-        Check(g.ColCount() <= std::max<std::int64_t>(3, col + cols));
-        Check(g.RowCount() <= std::max<std::int64_t>(3, row + rows) + ((flags & 16) ? rows : 0));
+        const std::int64_t blockCols = header.ColCount, blockRows = header.RowCount;
+        Check(g.ColCount() <= std::max<std::int64_t>(3, col + blockCols));
+        Check(g.RowCount() <= std::max<std::int64_t>(3, row + blockRows) + ((flags & 16) ? blockRows : 0));
         Check(grid::FitsGrid(g.ColCount(), g.RowCount()));
     }
     return 0;
