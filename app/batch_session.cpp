@@ -280,6 +280,10 @@ void TBatchSession::SetStatus(int index, const std::string& text) {
 }
 
 void TBatchSession::Run() {
+    Run(std::chrono::steady_clock::now());
+}
+
+void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
     if (FRunning) return;
     if (FFileCount < 1) {
         FView.ShowMessage(TMessageKind::Confirmation, "Run what??");
@@ -290,7 +294,6 @@ void TBatchSession::Run() {
         FView.ShowMessage(TMessageKind::Confirmation, "No point in running with nothing to export!");
         return;
     }
-    const auto batchStart = std::chrono::steady_clock::now();
     {
         const RunningMark running(FRunning);
         FRunCancelled = false;

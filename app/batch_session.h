@@ -172,6 +172,9 @@ public:
     void SetSaveToSimFileDir(bool value);
     void UpdateOutputFileNames();
     void Run();
+    // As Run, with the batch's total time counted from batchStart: the command line starts its
+    // batch when it begins to read the files, so a slow read counts too.
+    void Run(std::chrono::steady_clock::time_point batchStart);
     void Cancel();
 
     // False (with nothing done) while a batch runs: Load, Remove, Clear, the output folder and

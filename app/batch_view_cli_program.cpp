@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -250,6 +251,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (args.sameFolder) session.SetSaveToSimFileDir(true);
     std::vector<std::string> files;
     for (const std::string& f : args.files) files.push_back(Absolute(f));
+    const auto batchStart = std::chrono::steady_clock::now();
     session.Load(files);
     // An interrupt while the files were read: nothing is run.
     if (g_signal != 0) {
@@ -257,7 +259,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         return kExitSignalBase + g_signal;
     }
     if (!CanRunAsGiven(session, err)) return kExitUsage;
-    session.Run();
+    session.Run(batchStart);
 
     // The list shows the real paths; the window's shortened forms are for its narrow columns.
     out << "\t" << view.GetCellEx(1, 0) << '\t' << view.GetCellEx(2, 0) << '\t' << view.GetCellEx(3, 0)

@@ -12,9 +12,15 @@
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/excerpt.h"
 
 namespace app {
 namespace {
+
+// A SILO line is about a hundred characters, and a file holds at most a header and the days a
+// climate store takes: beyond either it is not a SILO file, and reading on would only fill memory.
+constexpr std::size_t kMaxSiloLineLength = 4096;
+constexpr std::size_t kMaxSiloLines = model::kMaxClimateDays + 1000;
 
 struct SiloDay {
     double date;
@@ -39,6 +45,12 @@ std::string Field(const std::string& line, int k) {
     return BeforeBlank(s);
 }
 
+// Why the file cannot be used: the line and field at fault and what was expected.
+class SiloError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 std::vector<std::string> LoadLines(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw rtl::EInOutError(std::string("it cannot be opened: ") + std::strerror(errno));
@@ -46,6 +58,13 @@ std::vector<std::string> LoadLines(const std::string& fileName) {
     // Lines end in CR LF, LF or CR; a final line break does not start another line.
     std::vector<std::string> lines;
     std::string line;
+    const auto endLine = [&] {
+        if (lines.size() == kMaxSiloLines)
+            throw SiloError("more than " + std::to_string(kMaxSiloLines) + " lines; expected at most " +
+                            std::to_string(model::kMaxClimateDays) + " days after the header");
+        lines.push_back(line);
+        line.clear();
+    };
     bool afterCR = false;  // an LF right after a CR ends no further line, even across pieces
     char piece[1 << 16];
     while (in.read(piece, sizeof piece) || in.gcount() > 0) {
@@ -55,16 +74,19 @@ std::vector<std::string> LoadLines(const std::string& fileName) {
             if (c == '\n' && afterCR) {
                 afterCR = false;
             } else if (c == '\r' || c == '\n') {
-                lines.push_back(line);
-                line.clear();
+                endLine();
                 afterCR = c == '\r';
             } else {
+                if (line.size() == kMaxSiloLineLength)
+                    throw SiloError("line " + std::to_string(lines.size() + 1) + " is longer than " +
+                                    std::to_string(kMaxSiloLineLength) + " characters ('" +
+                                    rtl::Excerpt(line) + "')");
                 line += c;
                 afterCR = false;
             }
         }
     }
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty()) endLine();
     return lines;
 }
 
@@ -72,12 +94,6 @@ bool IsDataStart(const std::string& line) {
     int32_t v;
     return rtl::TryStrToInt(line.substr(0, 8), v) && v > 19010100;
 }
-
-// Why the file cannot be used: the line and field at fault and what was expected.
-class SiloError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 [[noreturn]] void Fail(size_t lineIndex, const std::string& field, const std::string& what) {
     throw SiloError("line " + std::to_string(lineIndex + 1) + ", " + field + ": " + what);
@@ -88,9 +104,10 @@ float Number(const std::string& text, double scale, size_t lineIndex, const char
              const rtl::FormatSettings& fs) {
     if (text.empty()) Fail(lineIndex, field, "missing; expected a number");
     double v = 0;
-    if (!rtl::TryStrToFloat(text, v, fs)) Fail(lineIndex, field, "'" + text + "' is not a finite number");
+    if (!rtl::TryStrToFloat(text, v, fs))
+        Fail(lineIndex, field, "'" + rtl::Excerpt(text) + "' is not a finite number");
     if (!(std::fabs(v * scale) <= std::numeric_limits<float>::max()))
-        Fail(lineIndex, field, text + " is out of range");
+        Fail(lineIndex, field, rtl::Excerpt(text) + " is out of range");
     return static_cast<float>(v * scale);
 }
 
@@ -98,7 +115,7 @@ float Number(const std::string& text, double scale, size_t lineIndex, const char
 float Amount(const std::string& text, double scale, size_t lineIndex, const char* field,
              const rtl::FormatSettings& fs) {
     const float v = Number(text, scale, lineIndex, field, fs);
-    if (v < 0) Fail(lineIndex, field, text + " is below 0; expected 0 or more");
+    if (v < 0) Fail(lineIndex, field, rtl::Excerpt(text) + " is below 0; expected 0 or more");
     return v;
 }
 
@@ -128,7 +145,7 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
     const size_t m = elev.find('m');
     int32_t metres = 0;
     if (m == std::string::npos || !rtl::TryStrToInt(elev.substr(0, m), metres))
-        Fail(14, "elevation", "'" + elev + "'; expected whole metres followed by 'm'");
+        Fail(14, "elevation", "'" + rtl::Excerpt(elev) + "'; expected whole metres followed by 'm'");
     params.elevation = static_cast<float>(metres);
 
     size_t first = 0;

@@ -1,7 +1,8 @@
 // Fuzz target of the grid's private clipboard block. The bytes after the flag byte are put on the
 // clipboard as the cell block and pasted at a point the flag chooses, with the grid allowed to
 // grow (and, by the flag, in insert mode). A block whose header the reader refuses must leave the
-// grid as it was; no block may make the grid larger than its counts say.
+// grid as it was; no block may make the grid larger than its counts say, or than a grid holds.
+#include <algorithm>
 #include <cstdint>
 
 #include "grid/core/navigation_settings.h"
@@ -17,7 +18,8 @@ using gridfilefuzz::Check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1 || size > 16384) return 0;
+    // A copied block of a few thousand cells is tens of kilobytes; a whole sheet's, megabytes.
+    if (size < 1 || size > (1 << 20)) return 0;
     gridfilefuzz::StartQt("grid_clipboard_block_fuzz");
     const std::uint8_t flags = data[0];
     const QByteArray block(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
@@ -49,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(g.ColCount() == 3 && g.RowCount() == 3 && g.Cells(2, 2) == QStringLiteral("kept"));
     }
     if (headerGood) {
-        Check(g.ColCount() <= std::max(3, col + header.ColCount));
-        Check(g.RowCount() <= std::max(3, row + header.RowCount) + ((flags & 16) ? header.RowCount : 0));
+        const std::int64_t blockCols = header.ColCount, blockRows = header.RowCount;
+        Check(g.ColCount() <= std::max<std::int64_t>(3, col + blockCols));
+        Check(g.RowCount() <= std::max<std::int64_t>(3, row + blockRows) + ((flags & 16) ? blockRows : 0));
+        Check(grid::FitsGrid(g.ColCount(), g.RowCount()));
     }
     return 0;
 }

@@ -5,6 +5,9 @@
 // texts come back in their documented form (line breaks and VT as CR LF, leading blanks of a
 // field written unquoted dropped, a field of blanks keeping one blank when it ends its line).
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "grid_file_fuzz.h"
 #include "platform/os/codepages.h"
@@ -40,8 +43,30 @@ QString DocumentedForm(const QString& text, QChar d, bool lastField) {
 
 }  // namespace
 
+#ifdef ZELTO_LIBFUZZER
+// libFuzzer's length control kept CSV inputs at a few dozen bytes, where no quoting, multi-line
+// field or delimiter guess happens: the dictionary and a lifted length control come with the
+// target, unless given on the command line.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static std::string dict = std::string("-dict=") + ZELTO_FUZZ_DICT;
+    static std::string lengths = "-len_control=0";
+    const auto given = [](const char* flag) {
+        for (const char* a : args)
+            if (std::strncmp(a, flag, std::strlen(flag)) == 0) return true;
+        return false;
+    };
+    if (!given("-dict=")) args.push_back(dict.data());
+    if (!given("-len_control=")) args.push_back(lengths.data());
+    *argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    *argv = args.data();
+    return 0;
+}
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1 || size > 8192) return 0;
+    if (size < 1 || size > 65536) return 0;
     gridfilefuzz::StartQt("grid_csv_fuzz");
     static const char16_t delimiters[] = {u'\0', u',', u';', u'\t', u'|', u'#', u'-', u'&'};
     const std::uint8_t flags = data[0];

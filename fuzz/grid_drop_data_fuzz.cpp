@@ -15,7 +15,8 @@ using gridfilefuzz::Check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1 || size > 16384) return 0;
+    // A dragged block of a few thousand cells is tens of kilobytes; a whole sheet's, megabytes.
+    if (size < 1 || size > (1 << 20)) return 0;
     gridfilefuzz::StartQt("grid_drop_data_fuzz");
     const std::uint8_t flags = data[0];
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

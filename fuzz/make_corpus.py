@@ -86,6 +86,19 @@ def cells_workbooks(out):
     workbook(os.path.join(out, "far-cell.xlsx"), [("S", '<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>')])
 
 
+def grid_workbooks(out):
+    """The grid's workbook import: cells far apart (a range the grid cannot hold, a column of a
+    million rows) and a realistic sheet of a few thousand cells."""
+    workbook(os.path.join(out, "corner-to-corner.xlsx"),
+             [("S", '<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="XFD1048576"><v>2</v></c></row>')])
+    workbook(os.path.join(out, "a-million-rows.xlsx"),
+             [("S", '<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="A1048576"><v>2</v></c></row>')])
+    workbook(os.path.join(out, "sparse.xlsx"),
+             [("S", '<row r="2"><c r="B2" t="inlineStr"><is><t>b</t></is></c></row>'
+                    '<row r="500"><c r="C500"><v>3</v></c></row><row r="2000"><c r="Z2000" t="b"><v>1</v></c></row>')])
+    workbook(os.path.join(out, "site-400-days.xlsx"), [("Site", climate_rows(400))])
+
+
 def climate_rows(days, text=False, iso=False):
     rows = ['<row r="1">' + "".join('<c t="inlineStr"><is><t>%s</t></is></c>' % h
                                     for h in ["Date", "Rain", "Tmn", "Tmx", "Radn", "VP", "WS", "CO2"]) + "</row>"]
@@ -183,6 +196,7 @@ def docx_documents(out):
 
 
 cells_workbooks(folder("xlsx_read_fuzz"))
+grid_workbooks(folder("grid_xlsx_load_fuzz"))
 docx_documents(folder("docx_append_fuzz"))
 climate_workbooks(folder("excel_climate_fuzz"))
 climate_workbooks(folder("xlsx_read_fuzz"))

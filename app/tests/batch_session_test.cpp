@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -461,6 +462,17 @@ TEST_F(BatchSessionTest, EachExportTakesTheChoicesOfItsStartAndKeepsItsNote) {
     EXPECT_EQ(3, exportedChoices[1].ProfilePaddock);
     EXPECT_EQ(V({"Done", "Done"}), Statuses());
     EXPECT_EQ(V({"", "soil profile sheets left out"}), Notes());
+}
+
+// The command line's batch starts when it begins to read the files: a slow read counts in the
+// total time, which is no longer "0.0 s" after minutes of reading.
+TEST_F(BatchSessionTest, TheBatchTimeCountsFromTheStartGiven) {
+    const auto start = std::chrono::steady_clock::now() - std::chrono::seconds(3);
+    session.Load({"/s/a.ztsx"});
+    session.Run(start);
+    ASSERT_FALSE(view.progress.empty());
+    EXPECT_EQ(view.progress.back().stage, TBatchProgress::BatchEnded);
+    EXPECT_GE(view.progress.back().seconds, 3);
 }
 
 // Which file of how many, its dates before its first day, each simulated month once, how each

@@ -125,6 +125,15 @@ TEST_F(SiloTest, FailuresGiveOneHundredAndLeaveTheStore) {
          "line 21, date: 20010103 does not follow the day before; expected one line per day, in order"},
         {"a day past the store", Header(good14, good15) + LongRun(54901),
          "line 54918, date: 20510424 is more than 54900 days after the first day"},
+        {"a line past the length bound", Header(good14, good15) + "20010101 " + std::string(5000, '9') + "\n",
+         "line 18 is longer than 4096 characters ('20010101 " + std::string(31, '9') + "...')"},
+        {"a long field quoted by its start",
+         Header(good14, good15) + "20010101   1 1-01-2000 " + std::string(4000, 'x') +
+             " 0 1 0 1 0 1 0 1 0 1 0\n",
+         "line 18, T.Max: '" + std::string(40, 'x') + "...' is not a finite number"},
+        {"more lines than a header and a climate store's days",
+         Header(good14, good15) + std::string(56000, '\n'),
+         "more than 55900 lines; expected at most 54900 days after the header"},
         {"a short file", "one line\n",
          "fewer than 15 lines; expected the latitude on line 14 and the elevation on line 15"},
     };

@@ -71,6 +71,15 @@ class TGridTransCombo;
 // The grid library's own errors.
 ZELTO_EXCEPTION_CLASS(VEvuDiraVeduz, rtl::Exception);
 
+// The most cells a grid holds: it counts its cells (a selection's, a paste's) in an int, so a load
+// or paste that would make ColCount × RowCount larger is refused before anything changes.
+inline constexpr std::int64_t kMaxGridCells = 2147483647;
+// Whether a grid of cols × rows stays within kMaxGridCells (each count within an int).
+inline bool FitsGrid(std::int64_t cols, std::int64_t rows) {
+    return cols >= 0 && rows >= 0 && cols <= kMaxGridCells && rows <= kMaxGridCells &&
+           (cols == 0 || rows <= kMaxGridCells / cols);
+}
+
 enum TGridLook : std::uint8_t {
     glStandard,
     glSoft,

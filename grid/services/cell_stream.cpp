@@ -547,11 +547,19 @@ TGridStreamHeader HeaderFromRecord(const TRecord& r, std::int64_t bytesLeft) {
             NoSuchProperty(name);
     }
     // Every cell of the rectangle has a record: counts the remaining bytes cannot hold are lies.
-    // An empty side does not excuse the other: a paste grows the grid by each count.
-    if (h.ColCount < 0 || h.RowCount < 0 ||
-        static_cast<std::int64_t>(std::max(h.ColCount, 1)) * std::max(h.RowCount, 1) * kMinCellRecordBytes >
-            bytesLeft)
-        throw rtl::EReadError("Invalid stream format: the cell counts exceed the data");
+    // An empty side does not excuse the other: a paste grows the grid by each count. Compared by
+    // division: the product of two counts near 2^31 and the record size passes 2^63.
+    const std::int64_t cols = std::max(h.ColCount, 1), rows = std::max(h.RowCount, 1);
+    if (h.ColCount < 0 || h.RowCount < 0 || cols > bytesLeft / kMinCellRecordBytes / rows)
+        throw rtl::EReadError(
+            QStringLiteral("Invalid stream format: the cell counts exceed the data (%1 columns "
+                           "and %2 rows; %3 bytes follow the header, a cell takes at "
+                           "least %4)")
+                .arg(h.ColCount)
+                .arg(h.RowCount)
+                .arg(bytesLeft)
+                .arg(kMinCellRecordBytes)
+                .toStdString());
     if (h.FullGrid) {
         if (h.ColCount < 1 || h.RowCount < 1) InvalidFormat();
         SplitSizes(h.ColWidths, h.ColCount);

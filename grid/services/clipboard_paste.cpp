@@ -1,6 +1,9 @@
 // Clipboard paste: the private cell format, else rich text into one cell, else TAB and line-break
 // text parsed into cells (the parser dropped text shares). A paste into a larger selection fills
 // it: one value everywhere, two values a series, other blocks repeated with their own size.
+#include <algorithm>
+#include <cstdint>
+
 #include "grid/core/cell_properties.h"
 #include "grid/core/floating_footer.h"
 #include "grid/core/navigation_settings.h"
@@ -203,12 +206,29 @@ int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& col
         const QByteArray block = clip.GetFormat(CF_CELLBLOCK());
         // The header is checked before anything of the grid changes.
         const TGridStreamHeader h = ReadGridStreamHeader(block);
-        BeginPaste();
         const bool rowGrow = Navigation().AllowClipboardRowGrow, colGrow = Navigation().AllowClipboardColGrow;
         const bool insert = Navigation().ClipboardPasteAction == paInsert;
+        // The block's far corner and the grid it leaves, in 64 bits: a point and a count near
+        // 2^31 pass an int.
+        const std::int64_t right = static_cast<std::int64_t>(col) + h.ColCount;
+        const std::int64_t bottom = static_cast<std::int64_t>(row) + h.RowCount;
+        const std::int64_t newCols = colGrow ? std::max<std::int64_t>(ColCount(), right) : ColCount();
+        const std::int64_t newRows =
+            (rowGrow ? std::max<std::int64_t>(RowCount(), bottom) : RowCount()) + (insert ? h.RowCount : 0);
+        const bool grows = newCols > ColCount() || newRows > RowCount();
+        if (!FitsGrid(right, bottom) || (grows && !FitsGrid(newCols, newRows)))
+            throw rtl::EReadError(QStringLiteral("The block of %1 columns and %2 rows pasted at column %3, "
+                                                 "row %4 makes the grid larger than it can hold (%5 cells)")
+                                      .arg(h.ColCount)
+                                      .arg(h.RowCount)
+                                      .arg(col)
+                                      .arg(row)
+                                      .arg(kMaxGridCells)
+                                      .toStdString());
+        BeginPaste();
         if (rowGrow || colGrow || insert) {
-            if (col + h.ColCount >= ColCount() && colGrow) SetColCount(col + h.ColCount);
-            if (row + h.RowCount >= RowCount() && rowGrow) SetRowCount(row + h.RowCount);
+            if (right >= ColCount() && colGrow) SetColCount(static_cast<int>(right));
+            if (bottom >= RowCount() && rowGrow) SetRowCount(static_cast<int>(bottom));
             rows = RowCount();
             cols = ColCount();
             if (insert) InsertRows(row, h.RowCount, true);
@@ -218,7 +238,8 @@ int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& col
         MarkPastedRows(h.ID == StreamID() ? FClipTopLeft : ui::TPoint{-1, -1},
                        {col, row, col + h.ColCount - 1, row + h.RowCount - 1}, FClipLastOp);
         EndPaste();
-        return h.ColCount * h.RowCount;
+        return static_cast<int>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(h.ColCount) * h.RowCount, kMaxGridCells));
     }
     if (Navigation().AllowRTFClipboard && clip.HasFormat(CF_RTF())) {
         const QString text = RichTextFromBytes(clip.GetFormat(CF_RTF()));

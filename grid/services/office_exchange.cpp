@@ -4,9 +4,12 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <variant>
 
 #include "grid/core/string_grid.h"
 #include "grid/services/exit_guard.h"
@@ -104,12 +107,25 @@ void LoadXLS(ZOzeVuzuroVize& grid, const QString& fileName, const QString* sheet
         }
         const QString address = QString::fromStdString(sheet->UsedRange().Address());
         const TUsedRangeBounds b = ParseUsedRangeAddress(address);
-        if (b.FirstCol != -1 && b.FirstRow != -1 && b.LastCol != -1 && b.LastRow != -1) {
+        const bool bounded = b.FirstCol != -1 && b.FirstRow != -1 && b.LastCol != -1 && b.LastRow != -1;
+        const int colOffset = grid.SaveFixedCells || grid.SaveFixedCols ? 0 : formerFixedCols;
+        const int rowOffset = grid.SaveFixedCells || grid.SaveFixedRows ? 0 : formerFixedRows;
+        {
+            // The grid the range makes, checked before anything of the grid changes.
+            const std::int64_t cols =
+                (bounded ? std::int64_t{b.LastCol} - b.FirstCol + 1 : grid.ColCount()) + colOffset;
+            const std::int64_t rows =
+                (bounded ? std::int64_t{b.LastRow} - b.FirstRow + 1 : grid.RowCount()) + rowOffset;
+            if (!FitsGrid(cols, rows))
+                throw VEvuDiraVeduz("The used range " + Utf8(address) + " of " + std::to_string(cols) +
+                                    " columns and " + std::to_string(rows) +
+                                    " rows is larger than the grid can hold (" +
+                                    std::to_string(kMaxGridCells) + " cells)");
+        }
+        if (bounded) {
             grid.SetColCount(b.LastCol - b.FirstCol + 1);
             grid.SetRowCount(b.LastRow - b.FirstRow + 1);
         }
-        const int colOffset = grid.SaveFixedCells || grid.SaveFixedCols ? 0 : formerFixedCols;
-        const int rowOffset = grid.SaveFixedCells || grid.SaveFixedRows ? 0 : formerFixedRows;
         if (colOffset > 0) grid.SetColCount(grid.ColCount() + colOffset);
         if (rowOffset > 0) grid.SetRowCount(grid.RowCount() + rowOffset);
         if (formerFixedCols < grid.ColCount()) grid.SetFixedCols(formerFixedCols);
@@ -120,21 +136,31 @@ void LoadXLS(ZOzeVuzuroVize& grid, const QString& fileName, const QString* sheet
             if (auto text = ValueText(sheet->Cell(b.FirstRow, b.FirstCol), fs))
                 grid.LoadCell(colOffset, rowOffset, *text);
         } else {
-            const office::VariantArray values =
-                sheet
-                    ->GetRange(office::ColumnLetters(b.FirstCol) + std::to_string(b.FirstRow),
-                               office::ColumnLetters(b.LastCol) + std::to_string(b.LastRow))
-                    .Value();
-            for (int r = 1; r <= grid.RowCount() - rowOffset; ++r)
-                for (int c = 1; c <= grid.ColCount() - colOffset; ++c) {
-                    std::optional<QString> text;
-                    try {
-                        text = ValueText(values.At(r - 1, c - 1), fs);
-                    } catch (const office::EOleException&) {
-                        throw rtl::Exception("Incorrect XLS file");
-                    }
-                    if (text) grid.LoadCell(colOffset + c - 1, rowOffset + r - 1, *text);
+            // The cells the sheet holds, not the rectangle between its first and last: a sheet
+            // with one far cell is two cells, not billions. An empty cell of the range empties
+            // the grid's cell, so the grid's texts in the range that the sheet leaves empty are
+            // emptied first.
+            const ui::TGridRect range{colOffset, rowOffset, grid.ColCount() - 1, grid.RowCount() - 1};
+            const auto inRange = [&](int row, int column) {
+                return row >= b.FirstRow && column >= b.FirstCol &&
+                       row - b.FirstRow + rowOffset <= range.Bottom &&
+                       column - b.FirstCol + colOffset <= range.Right;
+            };
+            if (!bounded) throw office::EOleException("'" + Utf8(address) + "' is not a valid range");
+            try {
+                for (const ui::TGridCoord& cell : grid.TextCellsIn(range)) {
+                    const int row = cell.Y - rowOffset + b.FirstRow, column = cell.X - colOffset + b.FirstCol;
+                    if (std::holds_alternative<office::Empty>(sheet->Cell(row, column)))
+                        grid.LoadCell(cell.X, cell.Y, QString());
                 }
+                sheet->ForEachCell([&](int row, int column, const office::Variant& value) {
+                    if (!inRange(row, column)) return;
+                    if (auto text = ValueText(value, fs))
+                        grid.LoadCell(colOffset + column - b.FirstCol, rowOffset + row - b.FirstRow, *text);
+                });
+            } catch (const office::EOleException&) {
+                throw rtl::Exception("Incorrect XLS file");
+            }
         }
         book.Close();
     } catch (...) {

@@ -7,8 +7,10 @@
 // the mapping CR -> #9, LF -> #8, #0 -> #1, so no break reaches the file raw. Header counts and
 // widths are checked before the grid changes: a negative or absurd one is a corrupt file.
 #include <QByteArray>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "grid/core/string_grid.h"
@@ -29,6 +31,12 @@ constexpr std::int64_t kMaxFileRows = 16777216;
 constexpr std::int64_t kMaxColumnWidth = 65535;
 
 const QString kCorruptFile = QStringLiteral("File contains no data or corrupt file ");
+
+// Why declared counts are refused that each pass but together make more cells than a grid holds.
+std::string TooManyCells(std::int64_t cols, std::int64_t rows) {
+    return std::to_string(cols) + " columns and " + std::to_string(rows) +
+           " rows are more cells than a grid holds (" + std::to_string(kMaxGridCells) + ")";
+}
 
 // Every line break (CR LF, CR, LF) as CR LF, then mapped to control characters, so the text fits
 // on one line; a text without a break is kept as it is.
@@ -195,6 +203,9 @@ void ZOzeVuzuroVize::LoadFromFile(const QString& fileName) {
         rows.Value > kMaxFileRows)
         corrupt();
     if (colOffset + cols.Value == 0 || rowOffset + rows.Value == 0) corrupt();
+    if (!FitsGrid(colOffset + cols.Value, rowOffset + rows.Value))
+        throw VEvuDiraVeduz((kCorruptFile + fileName).toStdString() + ": " +
+                            TooManyCells(cols.Value, rows.Value));
     for (qsizetype k = 1; k < lines.size(); ++k) {
         if (!lines[k].startsWith(QStringLiteral("cw")) || !lines[k].contains(u',')) continue;
         QString w = lines[k].mid(3);
@@ -280,6 +291,8 @@ void ZOzeVuzuroVize::LoadFromStream(rtl::TStream& stream) {
         if (cols < 0 || rows < 0 || cols > kMaxFileColumns || rows > kMaxFileRows) corrupt();
         newCols = cols + SaveStartCol();
         newRows = rows + SaveStartRow();
+        if (!FitsGrid(newCols, newRows))
+            throw VEvuDiraVeduz("Stream contains corrupt data: " + TooManyCells(cols, rows));
     }
     for (std::size_t k = lines.empty() ? 0 : 1; k < lines.size(); ++k) {
         QString line = lines[k].Text;

@@ -234,6 +234,11 @@ void Range::SetValue(const VariantArray& values) {
 }
 
 VariantArray Range::Value() const {
+    const std::int64_t cells = static_cast<std::int64_t>(RowCount()) * ColumnCount();
+    if (cells > kMaxValueCells)
+        throw EOleException("The range " + Address() + " holds " + std::to_string(cells) +
+                            " cells; at most " + std::to_string(kMaxValueCells) +
+                            " are read as one array of values");
     VariantArray out(RowCount(), ColumnCount());
     const auto& idx = sheet_->Store().Index();
     for (auto it = idx.lower_bound(firstRow_); it != idx.end() && it->first <= lastRow_; ++it)
@@ -315,6 +320,12 @@ void Worksheet::SetCell(int row, int column, const Variant& value) {
 Variant Worksheet::Cell(int row, int column) const {
     CheckCell(row, column);
     return Store().Decode(Store().Lookup(row, column));
+}
+
+void Worksheet::ForEachCell(
+    const std::function<void(int row, int column, const Variant& value)>& visit) const {
+    for (const auto& [row, cells] : Store().Index())
+        for (const auto& [column, cell] : cells) visit(row, column, Store().Decode(cell));
 }
 
 Range Worksheet::GetRange(const std::string& first, const std::string& last) {

@@ -65,6 +65,9 @@ int ColumnNumber(const std::string& letters);
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// The most cells Range::Value gives as one array (about 640 MB of values): a sheet's far corner
+// must not turn into an array of billions of empty cells. Walk a sheet with ForEachCell instead.
+constexpr std::int64_t kMaxValueCells = std::int64_t{1} << 24;
 constexpr int xlWBATWorksheet = -4167;
 
 class Workbook;
@@ -79,6 +82,7 @@ public:
     // Fills the range row by row from the array; cells of the range past the array are emptied,
     // array entries past the range are ignored.
     void SetValue(const VariantArray& values);
+    // The range's values as one array; raises when the range holds more than kMaxValueCells cells.
     VariantArray Value() const;
     void SetColumnWidth(double width);
     // The absolute A1 address: "$B$2" for one cell, "$A$1:$D$20" for more.
@@ -107,6 +111,9 @@ public:
 
     void SetCell(int row, int column, const Variant& value);
     Variant Cell(int row, int column) const;
+    // Every cell the sheet holds, row by row and left to right: the walk takes what the sheet
+    // stores, however far apart its cells lie.
+    void ForEachCell(const std::function<void(int row, int column, const Variant& value)>& visit) const;
     Range GetRange(const std::string& first, const std::string& last);
     Range GetRange(int firstRow, int firstCol, int lastRow, int lastCol);
     // The smallest rectangle holding every cell with a value; an empty sheet gives A1.

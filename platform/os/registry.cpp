@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace os {
 namespace fs = std::filesystem;
@@ -16,6 +20,37 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHeader = "ZeltoSettings 1";
+// A settings line holds one value or one key: a megabyte is no setting. Keys nest at most as
+// deep as the registry lets them; the tree is written and freed by recursion.
+constexpr std::size_t kMaxLine = std::size_t{1} << 20;
+constexpr std::size_t kMaxKeyDepth = 512;
+
+// A name as SameName compares it: ASCII letters without case.
+std::string FoldedName(const std::string& s) {
+    std::string f = s;
+    for (char& c : f)
+        if (static_cast<unsigned char>(c) < 0x80)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return f;
+}
+
+// The next line (without its LF) into line; false at the end. A line longer than max stops the
+// read there with tooLong set, so a huge line is never held whole.
+bool ReadLine(std::istream& in, std::string& line, std::size_t max, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    // Through the stream, which turns a read error (a folder in the file's place) into its end.
+    char c = 0;
+    for (;;) {
+        if (!in.get(c)) return !line.empty();
+        if (c == '\n') return true;
+        if (line.size() == max) {
+            tooLong = true;
+            return true;
+        }
+        line += c;
+    }
+}
 
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -137,6 +172,7 @@ struct RegNode {
 struct RegistryTree {
     RegNode root;
     bool damaged = false;
+    std::string problem;  // why a damaged file did not read
 
     RegNode* Find(const std::vector<std::string>& path) {
         RegNode* node = &root;
@@ -181,49 +217,79 @@ struct RegistryTree {
         for (const auto& c : node.children) Write(out, *c, path.empty() ? c->name : path + "\\" + c->name);
     }
 
+    // Reads the file; false (with why in `problem`) for one that is not a settings file. Names are
+    // looked up through indexes, so a file of many keys or values reads in time that follows its
+    // size.
     bool Parse(std::istream& in) {
         std::string line;
-        if (!std::getline(in, line) || line != kHeader) return false;
+        bool tooLong = false;
+        if (!ReadLine(in, line, kMaxLine, tooLong) || tooLong || line != kHeader) {
+            problem = "line 1 is not \"" + std::string(kHeader) + "\"";
+            return false;
+        }
+        std::unordered_map<const RegNode*, std::unordered_map<std::string, RegNode*>> children;
+        std::unordered_map<const RegNode*, std::unordered_set<std::string>> names;
         RegNode* current = nullptr;
-        while (std::getline(in, line)) {
+        std::size_t number = 1;
+        const auto fail = [&](const std::string& why) {
+            problem = "line " + std::to_string(number) + ": " + why;
+            return false;
+        };
+        while (ReadLine(in, line, kMaxLine, tooLong)) {
+            ++number;
+            if (tooLong) return fail("longer than " + std::to_string(kMaxLine) + " characters");
             if (line.empty()) continue;
             size_t pos = 0;
             if (line[0] == '[') {
                 pos = 1;
                 std::string path;
-                if (!Unquote(line, pos, path) || pos + 1 != line.size() || line[pos] != ']') return false;
+                if (!Unquote(line, pos, path) || pos + 1 != line.size() || line[pos] != ']')
+                    return fail("not a key");
                 const auto parts = SplitKey(path);
-                if (parts.empty()) return false;
-                current = Create(parts);
+                if (parts.empty()) return fail("not a key");
+                if (parts.size() > kMaxKeyDepth)
+                    return fail("a key " + std::to_string(parts.size()) + " levels deep; at most " +
+                                std::to_string(kMaxKeyDepth));
+                RegNode* node = &root;
+                for (const std::string& part : parts) {
+                    RegNode*& child = children[node][FoldedName(part)];
+                    if (child == nullptr) {
+                        node->children.push_back(std::make_unique<RegNode>());
+                        child = node->children.back().get();
+                        child->name = part;
+                    }
+                    node = child;
+                }
+                current = node;
                 continue;
             }
-            if (current == nullptr || line.size() < 2 || line[1] != ' ') return false;
+            if (current == nullptr || line.size() < 2 || line[1] != ' ') return fail("not a value");
             RegValue v;
             pos = 2;
-            if (!Unquote(line, pos, v.name) || pos >= line.size() || line[pos] != ' ') return false;
+            if (!Unquote(line, pos, v.name) || pos >= line.size() || line[pos] != ' ')
+                return fail("not a value");
             ++pos;
             const std::string rest = line.substr(pos);
             switch (line[0]) {
                 case 's':
                 case 'e': {
                     size_t p = 0;
-                    if (!Unquote(rest, p, v.text) || p != rest.size()) return false;
+                    if (!Unquote(rest, p, v.text) || p != rest.size()) return fail("not a string value");
                     v.type = line[0] == 's' ? TRegDataType::rdString : TRegDataType::rdExpandString;
                     break;
                 }
                 case 'i':
-                    if (!ParseHex(rest, v.bytes) || v.bytes.size() != 4) return false;
+                    if (!ParseHex(rest, v.bytes) || v.bytes.size() != 4) return fail("not an integer value");
                     v.type = TRegDataType::rdInteger;
                     break;
                 case 'b':
-                    if (!ParseHex(rest, v.bytes)) return false;
+                    if (!ParseHex(rest, v.bytes)) return fail("not a binary value");
                     v.type = TRegDataType::rdBinary;
                     break;
-                default: return false;
+                default: return fail("not a value");
             }
-            auto same = std::find_if(current->values.begin(), current->values.end(),
-                                     [&](const RegValue& x) { return SameName(x.name, v.name); });
-            if (same != current->values.end()) return false;
+            if (!names[current].insert(FoldedName(v.name)).second)
+                return fail("a value named twice in its key");
             current->values.push_back(std::move(v));
         }
         return true;
@@ -248,8 +314,10 @@ TRegistry::TRegistry(const fs::path& file)
     std::ifstream in(file_, std::ios::binary);
     if (!in) return;  // no file yet: an empty store
     if (!tree_->Parse(in)) {
+        const std::string problem = tree_->problem;
         tree_ = std::make_unique<RegistryTree>();
         tree_->damaged = true;
+        tree_->problem = problem;
     }
 }
 
@@ -257,6 +325,10 @@ TRegistry::~TRegistry() = default;
 
 bool TRegistry::Damaged() const {
     return tree_->damaged;
+}
+
+const std::string& TRegistry::Problem() const {
+    return tree_->problem;
 }
 
 static std::vector<std::string> Resolve(const std::vector<std::string>& current, const std::string& key) {

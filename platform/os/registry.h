@@ -69,6 +69,9 @@ public:
 
     // True when the file existed but could not be read as a settings file (it is left untouched).
     bool Damaged() const;
+    // Why a damaged file did not read: the line at fault and what is wrong with it ("line 3:
+    // longer than 1048576 characters").
+    const std::string& Problem() const;
 
 private:
     const RegValue* FindValue(const std::string& name) const;

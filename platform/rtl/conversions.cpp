@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/excerpt.h"
 
 namespace rtl {
 namespace {
@@ -61,10 +62,10 @@ bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t& out)
 }
 
 [[noreturn]] void InvalidInteger(const std::string& text) {
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw EConvertError("'" + Excerpt(text) + "' is not a valid integer value");
 }
 [[noreturn]] void InvalidFloat(const std::string& text) {
-    throw EConvertError("'" + text + "' is not a valid floating point value");
+    throw EConvertError("'" + Excerpt(text) + "' is not a valid floating point value");
 }
 
 // Copies the number into C syntax ('.' as separator), checking the grammar on the way.
@@ -327,7 +328,7 @@ bool TryStrToDate(const std::string& text, TDateTime& value, const FormatSetting
 
 TDateTime StrToDate(const std::string& text, const FormatSettings& fs) {
     TDateTime v;
-    if (!TryStrToDate(text, v, fs)) throw EConvertError("'" + text + "' is not a valid date");
+    if (!TryStrToDate(text, v, fs)) throw EConvertError("'" + Excerpt(text) + "' is not a valid date");
     return v;
 }
 
@@ -341,7 +342,7 @@ bool TryStrToTime(const std::string& text, TDateTime& value, const FormatSetting
 
 TDateTime StrToTime(const std::string& text, const FormatSettings& fs) {
     TDateTime v;
-    if (!TryStrToTime(text, v, fs)) throw EConvertError("'" + text + "' is not a valid time");
+    if (!TryStrToTime(text, v, fs)) throw EConvertError("'" + Excerpt(text) + "' is not a valid time");
     return v;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ui/grids.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ui {
 
@@ -95,6 +96,21 @@ TGridObject TStringGrid::Objects(int col, int row) const {
 
 void TStringGrid::SetObjects(int col, int row, TGridObject value) {
     Slot(col, row)->Object = value;
+}
+
+std::vector<TGridCoord> TStringGrid::TextCellsIn(const TGridRect& r) const {
+    std::vector<TGridCoord> cells;
+    for (const auto& [row, data] : FRows) {
+        if (row < r.Top || row > r.Bottom) continue;
+        const auto end = std::min<std::int64_t>(static_cast<std::int64_t>(r.Right) + 1,
+                                                static_cast<std::int64_t>(data.size()));
+        for (std::int64_t col = std::max(r.Left, 0); col < end; ++col)
+            if (!data[static_cast<std::size_t>(col)].Text.isEmpty())
+                cells.push_back({static_cast<int>(col), row});
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const TGridCoord& a, const TGridCoord& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    return cells;
 }
 
 void TStringGrid::ClearStore() {

@@ -407,6 +407,9 @@ public:
     TGridStrings Cols(int col) { return TGridStrings(*this, false, col); }
     // Drops every stored text and object, inside the counts and beyond.
     void ClearStore();
+    // The cells of the rectangle that hold a text, row by row and left to right: a walk over what
+    // the store holds, however large the rectangle.
+    std::vector<TGridCoord> TextCellsIn(const TGridRect& r) const;
 
 protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;

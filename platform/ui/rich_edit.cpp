@@ -232,7 +232,7 @@ void TRichEditLines::SetText(const QString& text) {
     else if (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
         t.chop(1);
     FEdit->SetPlainDocument(t);
-    FEdit->Loaded();
+    FEdit->DocumentLoaded();
 }
 
 void TRichEditLines::LoadFromStream(rtl::TStream* stream) {
@@ -244,7 +244,7 @@ void TRichEditLines::LoadFromStream(rtl::TStream* stream) {
         auto doc = std::make_unique<QTextDocument>();
         ReadRtf(data, *doc, FEdit->FDefault);
         FEdit->FDoc = std::move(doc);
-        FEdit->Loaded();
+        FEdit->DocumentLoaded();
         return;
     }
     std::u16string text;
@@ -355,7 +355,7 @@ void TCustomRichEdit::SetPlainDocument(const QString& text) {
     c.insertText(NormalizedBreaks(text), f);
 }
 
-void TCustomRichEdit::Loaded() {
+void TCustomRichEdit::DocumentLoaded() {
     FCaret = FAnchor = 0;
     FScrollX = FScrollY = 0;
     ClearUndo();
@@ -753,7 +753,7 @@ void TCustomRichEdit::DefaultHandler(TMessage& m) {
         case CM_TEXTCHANGED:
             if (!FSyncing) {
                 SetPlainDocument(TControl::Text());
-                Loaded();
+                DocumentLoaded();
             }
             return;
         case WM_LBUTTONDOWN:

@@ -243,7 +243,7 @@ private:
     // After a change: the layout, the caret in view, FText, EN_CHANGE and EN_REQUESTRESIZE.
     void Changed(bool byUser);
     // The document was replaced by the program.
-    void Loaded();
+    void DocumentLoaded();
     // After a change of formats only: the layout, Modified, EN_REQUESTRESIZE.
     void FormatChanged();
     // Replaces the document with unformatted text in the default format.

@@ -554,6 +554,9 @@ TEST(CellStream, BadHeadersAreRefusedBeforeTheGridChanges) {
                                                               .End()
                                                               .D},
         {"negative count", header(-1, 1, "", "", false)},
+        {"counts near 2^31 on both sides", header(0x7FFFFFFF, 0x7FFFFFFF, "", "", false)},
+        {"counts near 2^31 on both sides, full grid", header(0x7FFFFFFF, 0x7FFFFFFF, "1", "1", true)},
+        {"counts whose product with the record size passes 2^63", header(0x7FFFFFFF, 1 << 28, "", "", false)},
         {"not a record", QByteArray("XPF0junk")},
         {"another class first", TBytes().Rec("TGridCellIO").I8("Col", 0).End().D},
         {"unknown property", TBytes().Rec("TGridPropIO").I8("Bogus", 0).End().D},
@@ -565,6 +568,19 @@ TEST(CellStream, BadHeadersAreRefusedBeforeTheGridChanges) {
         EXPECT_THROW(Load(g, {0, 0}, c.Bytes), rtl::Exception);
         ExpectUnchanged(g);
         EXPECT_THROW(ReadGridStreamHeader(c.Bytes), rtl::Exception);
+    }
+    // Counts the data cannot hold are told as such, with the counts, whatever their size.
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full grid" : "rectangle");
+        try {
+            ReadGridStreamHeader(header(0x7FFFFFFF, 0x7FFFFFFF, "1", "1", full));
+            ADD_FAILURE() << "counts near 2^31 passed";
+        } catch (const rtl::Exception& e) {
+            EXPECT_NE(
+                e.Message().find("the cell counts exceed the data (2147483647 columns and 2147483647 rows"),
+                std::string::npos)
+                << e.Message();
+        }
     }
 }
 

@@ -304,6 +304,65 @@ TEST(GridClipboard, ADamagedCellBlockIsRefusedBeforeTheGridChanges) {
     EXPECT_EQ(g.GetCellEx(0, 0), QStringLiteral("kept"));
 }
 
+// A block whose far corner passes 2^31, or that would make the grid hold more cells than an int
+// counts, is refused before anything of the grid changes; one that fits pastes.
+TEST(GridClipboard, ABlockTheGridCannotHoldIsRefusedBeforeTheGridChanges) {
+    // The clipboard's block: a row of `cols` cells copied from another grid.
+    auto copyRow = [](int cols) {
+        ZOzeVuzuroVize a(nullptr);
+        a.SetColCount(cols);
+        a.SetRowCount(1);
+        a.SetFixedCols(0);
+        a.SetFixedRows(0);
+        a.Navigation().AllowFmtClipboard = true;
+        a.SetCellEx(0, 0, QStringLiteral("first"));
+        a.SetSelection({0, 0, cols - 1, 0});
+        a.CopySelectionToClipboard();
+    };
+    struct TCase {
+        const char* Name;
+        int BlockCols, GridRows, Col, Row;
+        bool Insert, Refused;
+    };
+    const TCase cases[] = {
+        {"two cells pasted where their right edge passes 2^31", 2, 3, 2147483646, 0, false, true},
+        {"a cell pasted where its bottom passes 2^31", 1, 3, 0, 2147483647, false, true},
+        {"4096 columns into a grid of 2^20 rows", 4096, 1 << 20, 2048, 0, false, true},
+        {"2048 columns into a grid of 2^20 - 1 rows: 2^31 - 2048 cells", 2048, (1 << 20) - 1, 0, 0, false,
+         false},
+        {"the same block inserted: one row more passes 2^31 - 1", 2048, (1 << 20) - 1, 0, 0, true, true},
+        {"4096 columns into a small grid", 4096, 3, 2048, 0, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        copyRow(c.BlockCols);
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 3, c.GridRows);
+        g.Navigation().AllowFmtClipboard = true;
+        g.Navigation().AllowClipboardColGrow = true;
+        g.Navigation().AllowClipboardRowGrow = true;
+        if (c.Insert) g.Navigation().ClipboardPasteAction = paInsert;
+        g.SetCellEx(0, 0, QStringLiteral("kept"));
+        int rows = 0, cols = 0;
+        if (c.Refused) {
+            try {
+                g.PasteFromClipboardCore(c.Col, c.Row, rows, cols);
+                ADD_FAILURE() << "pasted";
+            } catch (const rtl::Exception& e) {
+                EXPECT_NE(e.Message().find("larger than it can hold (2147483647 cells)"), std::string::npos)
+                    << e.Message();
+            }
+            EXPECT_EQ(g.ColCount(), 3);
+            EXPECT_EQ(g.RowCount(), c.GridRows);
+            EXPECT_EQ(g.GetCellEx(0, 0), QStringLiteral("kept"));
+        } else {
+            EXPECT_EQ(g.PasteFromClipboardCore(c.Col, c.Row, rows, cols), c.BlockCols);
+            EXPECT_EQ(g.GetCellEx(c.Col, c.Row), QStringLiteral("first"));
+            EXPECT_GE(g.ColCount(), c.Col + c.BlockCols);
+        }
+    }
+}
+
 TEST(GridClipboard, TextBlockSize) {
     struct TCase {
         QString Text;

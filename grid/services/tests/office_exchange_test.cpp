@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "grid/core/string_grid.h"
@@ -168,6 +169,69 @@ TEST_F(OfficeExchangeTest, ValuesBecomeTheLocalesTexts) {
         g.SetCells(8, 0, "gone");  // an empty value empties the cell
         g.LoadFromXLSSheet(QString::fromStdString(File("values.xlsx")), "Data");
         EXPECT_EQ(Row(g, 0), c.texts);
+    }
+}
+
+// A workbook holding the given cells (row, column, text) on its one sheet.
+void MakeSparseWorkbook(const std::string& file,
+                        const std::vector<std::tuple<int, int, std::string>>& cells) {
+    office::Application app;
+    office::Workbook& book = app.GetWorkbooks().Add();
+    for (const auto& [row, col, text] : cells) book.Worksheets(1).SetCell(row, col, text);
+    book.SaveAs(file);
+}
+
+// The load walks the cells the sheet holds, not the rectangle between its first and last cell:
+// only held cells and the grid's own texts in the range are loaded. A range the grid cannot hold
+// (A1 and XFD1048576: 17 billion cells) is refused before the grid changes.
+TEST_F(OfficeExchangeTest, LoadWalksTheHeldCellsAndRefusesARangeTheGridCannotHold) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::tuple<int, int, std::string>> Cells;
+        bool Refused;
+        int Cols, Rows;
+    };
+    const TCase cases[] = {
+        {"A1 and J10", {{1, 1, "a"}, {10, 10, "j"}}, false, 10, 10},
+        {"A1 and A1048576", {{1, 1, "a"}, {office::kMaxRows, 1, "far"}}, false, 1, office::kMaxRows},
+        {"A1 and XFD1", {{1, 1, "a"}, {1, office::kMaxColumns, "far"}}, false, office::kMaxColumns, 1},
+        {"A1 and XFD1048576", {{1, 1, "a"}, {office::kMaxRows, office::kMaxColumns, "far"}}, true, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeSparseWorkbook(File("sparse.xlsx"), c.Cells);
+        ZOzeVuzuroVize g(nullptr);
+        g.SaveFixedCells = true;
+        g.SetColCount(3);
+        g.SetRowCount(3);
+        g.SetCells(1, 1, "gone");  // inside every range, empty in every sheet
+        int loads = 0;
+        g.OnLoadCell = [&loads](ui::TComponent*, int, int, QString&) { ++loads; };
+        if (c.Refused) {
+            try {
+                g.LoadFromXLS(QString::fromStdString(File("sparse.xlsx")));
+                ADD_FAILURE() << "loaded";
+            } catch (const VEvuDiraVeduz& e) {
+                EXPECT_EQ(
+                    e.Message(),
+                    "The used range $A$1:$XFD$1048576 of 16384 columns and 1048576 rows is larger than the "
+                    "grid can hold (2147483647 cells)");
+            }
+            EXPECT_EQ(g.ColCount(), 3);
+            EXPECT_EQ(g.RowCount(), 3);
+            EXPECT_EQ(g.Cells(1, 1), "gone");
+            EXPECT_EQ(loads, 0);
+            continue;
+        }
+        g.LoadFromXLS(QString::fromStdString(File("sparse.xlsx")));
+        EXPECT_EQ(g.ColCount(), c.Cols);
+        EXPECT_EQ(g.RowCount(), c.Rows);
+        for (const auto& [row, col, text] : c.Cells)
+            EXPECT_EQ(g.Cells(col - 1, row - 1), QString::fromStdString(text));
+        const bool emptied = c.Cols > 1 && c.Rows > 1;
+        if (emptied) EXPECT_EQ(g.Cells(1, 1), "");
+        EXPECT_EQ(loads, static_cast<int>(c.Cells.size()) + (emptied ? 1 : 0))
+            << "a cell loaded for each held cell and each emptied one";
     }
 }
 

@@ -152,6 +152,32 @@ TEST(Ranges, WritesOverlapAndReadBack) {
     EXPECT_THROW(block.At(2, 0), EOleException);
 }
 
+// A sheet is walked by the cells it holds, however far apart; a range's values as one array are
+// refused past kMaxValueCells before anything is allocated.
+TEST(Ranges, FarCellsAreWalkedAndAHugeArrayIsRefused) {
+    Application app;
+    Worksheet& ws = app.GetWorkbooks().Add().Worksheets(1);
+    ws.SetCell(kMaxRows, kMaxColumns, std::string("far"));
+    ws.SetCell(1, 1, 1.5);
+    ws.SetCell(1, 3, std::string("c"));
+    std::vector<std::string> seen;
+    ws.ForEachCell([&](int row, int col, const Variant& v) {
+        seen.push_back(std::to_string(row) + "," + std::to_string(col) + "," +
+                       (std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "number"));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"1,1,number", "1,3,c", "1048576,16384,far"}));
+    EXPECT_EQ(ws.UsedRange().Address(), "$A$1:$XFD$1048576");
+    try {
+        ws.UsedRange().Value();
+        ADD_FAILURE() << "17 billion cells given as one array";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(
+            e.Message(),
+            "The range $A$1:$XFD$1048576 holds 17179869184 cells; at most 16777216 are read as one array "
+            "of values");
+    }
+}
+
 TEST(Ranges, SheetsShareTheWorkbooksCellStorageWithoutOverlap) {
     // The blocks of all sheets are carved from one workbook arena: blocks of two sheets in turn,
     // together more than one of its chunks, one block larger than a chunk among them; each keeps

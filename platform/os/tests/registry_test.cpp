@@ -118,6 +118,49 @@ TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsNeverOverwritten) {
     EXPECT_EQ(content.str(), garbage);
 }
 
+// Past a bound (a line of more than a megabyte, a key nested deeper than 512 levels) the file
+// is damaged with the line and the bound; a file of many keys and values reads in time that
+// follows its size (names are found through indexes, not by comparing each with all before it).
+TEST_F(RegistryTest, BoundsAndLargeFiles) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::string Problem;
+    };
+    std::string deep = "[\"";
+    for (int i = 0; i < 600; ++i) deep += i ? "\\\\k" : "k";
+    deep += "\"]";
+    const TCase cases[] = {
+        {"a line of two megabytes",
+         "ZeltoSettings 1\n[\"A\"]\ns \"v\" \"" + std::string(2 << 20, 'x') + "\"\n",
+         "line 3: longer than 1048576 characters"},
+        {"a key 600 levels deep", "ZeltoSettings 1\n" + deep + "\n",
+         "line 2: a key 600 levels deep; at most 512"},
+        {"a value named twice, ignoring case", "ZeltoSettings 1\n[\"A\"]\ns \"v\" \"1\"\ns \"V\" \"2\"\n",
+         "line 4: a value named twice in its key"},
+        {"not a settings file", "Settings\n", "line 1 is not \"ZeltoSettings 1\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << c.Text;
+        TRegistry reg(file_);
+        EXPECT_TRUE(reg.Damaged());
+        EXPECT_EQ(reg.Problem(), c.Problem);
+    }
+    std::ostringstream many;
+    many << "ZeltoSettings 1\n[\"Values\"]\n";
+    for (int i = 0; i < 200000; ++i) many << "s \"v" << i << "\" \"x\"\n";
+    for (int i = 0; i < 50000; ++i) many << "[\"Keys\\\\k" << i << "\"]\n";
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << many.str();
+    TRegistry reg(file_);
+    EXPECT_FALSE(reg.Damaged()) << reg.Problem();
+    ASSERT_TRUE(reg.OpenKey("\\Values", false));
+    EXPECT_EQ(reg.ReadString("V199999"), "x");
+    EXPECT_EQ(reg.GetValueNames().size(), 200000u);
+    ASSERT_TRUE(reg.OpenKey("\\Keys", false));
+    EXPECT_EQ(reg.GetKeyNames().size(), 50000u);
+}
+
 TEST_F(RegistryTest, ReadOnlyFolderIsReported) {
     if (::geteuid() == 0) {
         // root writes through permission bits; make the target path a directory instead so the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/excerpt.h"
 #include "platform/rtl/utf.h"
 
 using namespace rtl;
@@ -72,6 +73,30 @@ TEST(Conversions, Integers) {
 
 // A separator outside ASCII (the Arabic decimal separator, a no-break space between date parts)
 // is written and read as its UTF-8 sequence.
+// A conversion error quotes at most 40 bytes of the text, cut at a character boundary: a value of
+// a hundred megabytes must not become a message of a hundred megabytes.
+TEST(Conversions, ErrorsQuoteAnExcerpt) {
+    // "é" is two bytes: byte 40 is the second half of one, so the excerpt stops before it.
+    const std::string longText = "é" + std::string(37, 'x') + "éééé";
+    const std::string excerpt = "é" + std::string(37, 'x');
+    const std::function<void(const std::string&)> conversions[] = {
+        [](const std::string& t) { rtl::StrToInt(t); },
+        [](const std::string& t) { rtl::StrToFloat(t, rtl::FormatSettings::Invariant()); },
+        [](const std::string& t) { rtl::StrToDate(t, rtl::FormatSettings::Invariant()); },
+        [](const std::string& t) { rtl::StrToTime(t, rtl::FormatSettings::Invariant()); },
+    };
+    for (const auto& convert : conversions) {
+        try {
+            convert(longText);
+            ADD_FAILURE() << "converted";
+        } catch (const rtl::EConvertError& e) {
+            EXPECT_EQ(e.Message().rfind("'" + excerpt + "...' is not a valid ", 0), 0u) << e.Message();
+        }
+    }
+    EXPECT_EQ(rtl::Excerpt("short"), "short");
+    EXPECT_EQ(rtl::Excerpt(std::string(41, 'a')), std::string(40, 'a') + "...");
+}
+
 TEST(Conversions, SeparatorsOutsideAscii) {
     FormatSettings fs = FormatSettings::Invariant();
     fs.DecimalSeparator = u'\u066B';

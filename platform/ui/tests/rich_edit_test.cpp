@@ -106,6 +106,18 @@ TEST_F(RichEditTest, LoadsRtfOrPlainTextAndSavesThem) {
     EXPECT_FALSE(edit->Modified());
 }
 
+// A rich edit is a component like any other: the end of its loading bracket clears csLoading and
+// leaves the document, its caret and its undo alone.
+TEST_F(RichEditTest, TheLoadingBracketEndsAsForEveryComponent) {
+    edit->SetText(QStringLiteral("kept"));
+    edit->SetSel(2, 2);
+    edit->BeginLoading();
+    static_cast<TComponent*>(edit)->Loaded();
+    EXPECT_FALSE(edit->ComponentState() & csLoading);
+    EXPECT_EQ(edit->Text(), QStringLiteral("kept"));
+    EXPECT_EQ(edit->SelStart(), 2);
+}
+
 TEST_F(RichEditTest, AttributesThroughTheCharFormatMessages) {
     edit->SetText(QStringLiteral("normal raised"));
     edit->SetSel(7, 13);
