@@ -19,6 +19,12 @@ namespace app {
 
 namespace {
 
+// A note of secondary interest after the file's own reason, if any.
+void AddNote(std::string& note, const std::string& more) {
+    if (more.empty()) return;
+    note = note.empty() ? more : note + "; " + more;
+}
+
 constexpr int kColNumber = 0, kColFile = 1, kColOutput = 2, kColModel = 3, kColStatus = 4;
 constexpr const char* kOK = "OK";
 constexpr const char* kError = "ERROR";
@@ -137,7 +143,7 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
                 FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != TLoadCode::Loaded && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
-            if (code == TLoadCode::Loaded) FNotes.back() = FModel->LoadNotice();
+            AddNote(FNotes.back(), FModel->LoadNotice());
             if (code != TLoadCode::Loaded) {
                 if (code == TLoadCode::PastureOnly)
                     FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
@@ -344,6 +350,9 @@ bool TBatchSession::RunFile(int index) {
     FFileStart = std::chrono::steady_clock::now();
     bool started = false;
     const bool goOn = RunFileSteps(index, started);
+    // Which climate file was read, when a different one of its name lies in the current folder:
+    // after the file's own reason, whatever the file's outcome.
+    AddNote(FNotes[static_cast<std::size_t>(index)], FModel->LoadNotice());
     ShowFileEnded(index, started, SecondsSince(FFileStart));
     return goOn;
 }
@@ -361,7 +370,6 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         SetStatus(index, FileErrorStatus(code));
         return true;
     }
-    note = FModel->LoadNotice();
 
     FView.SetStatusLine("Running:  " + ShortenToMyDocuments(path));
     FView.SetCursor(TCursorKind::AppStart);
@@ -414,8 +422,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     }
     if (outcome.kind == TRunOutcome::Cancelled) FView.SetStatusLine("Cancelled");
     if (FRunCancelled) return false;
-    if (outcome.kind == TRunOutcome::Stopped)
-        note = note.empty() ? outcome.message : outcome.message + "; " + note;
+    if (outcome.kind == TRunOutcome::Stopped) note = outcome.message;
 
     const std::string& outName = FOutputFileNames[at];
     FView.SetStatusLine("Exporting to:  " + ShortenToMyDocuments(outName));

@@ -87,7 +87,7 @@ std::string NotFound(const std::string& kind, const std::string& stored, const c
     if (stored.empty())
         return "no " + kind +
                " named; expected ClimateFile/ClimateFile/FileLoaded TRUE and the file's name in " + path;
-    return kind + " " + stored + " (element " + path + ") not found, as named or beside the simulation file";
+    return kind + " " + stored + " (element " + path + ") not found beside the simulation file";
 }
 
 }  // namespace

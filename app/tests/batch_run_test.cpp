@@ -238,6 +238,19 @@ TEST_F(BatchRunTest, ClimateBesideTheSimulationIsReadWhateverLiesInTheCurrentFol
     EXPECT_EQ(end, model->Sim().Climate->Dates().dt_end);
     EXPECT_NE(std::string::npos, session->Note(1).find("read from " + (dir / "ruakura.silo.txt").string()))
         << session->Note(1);
+
+    // The file beside the simulation cut to its header: the file fails on it, and its note tells
+    // both why and that the good file in the current folder was not used.
+    std::string header = ReadFileText(kClimate);
+    header.erase(header.find("\n19") + 1);
+    std::ofstream(dir / "ruakura.silo.txt", std::ios::binary | std::ios::trunc) << header;
+    fs::copy_file(kClimate, elsewhere.Path() / "ruakura.silo.txt", fs::copy_options::overwrite_existing);
+    session->Run();
+    EXPECT_EQ(V({"File error: 5"}), Statuses());
+    EXPECT_NE(std::string::npos,
+              session->Note(1).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))
+        << session->Note(1);
+    EXPECT_NE(std::string::npos, session->Note(1).find("was not used")) << session->Note(1);
 }
 
 TEST_F(BatchRunTest, SecondRunAfterACompletedOneRunsEveryGoodFileAgain) {
@@ -700,7 +713,7 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyEachFileFailed) {
          {"File error: 5",
           "SILO climate file elsewhere.silo.txt (element ClimateFile/ClimateFile/SILO_ClimateFileName) not "
           "found, "
-          "as named or beside the simulation file"}},
+          "not found beside the simulation file"}},
         {"climate_unnamed",
          Replace(year, "<FileLoaded>TRUE</FileLoaded>", "<FileLoaded>FALSE</FileLoaded>"),
          {"File error: 5",
@@ -783,9 +796,9 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
              ": worksheet \"Site\", cell B20 (rain): 'wet' is not a valid floating point value; expected a "
              "number"},
         {"missing", fromBook("gone.xlsx", "Site", 1),
-         "climate workbook gone.xlsx (element ClimateFile/ClimateFile/Excel_ClimateFileName) not found, as "
-         "named "
-         "or beside the simulation file"},
+         "climate workbook gone.xlsx (element ClimateFile/ClimateFile/Excel_ClimateFileName) not found "
+         "beside "
+         "the simulation file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
