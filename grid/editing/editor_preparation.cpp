@@ -140,6 +140,12 @@ public:
         // the limits) writes what it shows.
         picker.FUserChanged = ShownText(picker, kind) != text;
     }
+    // OnGetEditorProp comes after Start for these kinds: a date or time a handler set there is
+    // what the picker shows, so the close writes it.
+    void Shown(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int col, int row) override {
+        auto& picker = static_cast<TGridDatePicker&>(control);
+        if (ShownText(picker, kind) != grid.GetEditText(col, row)) picker.FUserChanged = true;
+    }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind) override {
         if (kind != edTimeEdit && grid.MouseActions().DirectDateDrop)
             ui::SendMessage(&control, ui::WM_KEYDOWN, ui::VK_F4, 0);
@@ -201,6 +207,11 @@ public:
         picker.SetDateTime(d);
         picker.SetBorderStyle(VazOdidEderArirod::bsNone);
         picker.FUserChanged = ShownText(picker) != text;
+    }
+    // As for the date kinds: a value OnGetEditorProp set after Start is written on closing.
+    void Shown(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int col, int row) override {
+        auto& picker = static_cast<TGridDateTimePicker&>(control);
+        if (ShownText(picker) != grid.GetEditText(col, row)) picker.FUserChanged = true;
     }
     void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
         // The picker keeps its own height when the cell is lower.

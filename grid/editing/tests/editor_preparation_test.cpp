@@ -411,6 +411,39 @@ TEST_F(EditorPreparation, PropertiesSetInOnGetEditorPropStay) {
     g->OnGetEditorProp = nullptr;
 }
 
+// A date or time OnGetEditorProp sets is what the picker shows, so the close writes it to the cell
+// even when the user touched nothing.
+TEST_F(EditorPreparation, ADateOrTimeSetInOnGetEditorPropReachesTheCell) {
+    const double day = rtl::EncodeDate(2024, 2, 29);
+    const double time = rtl::EncodeTime(13, 45, 0, 0);
+    const struct {
+        const char* name;
+        TEditorType kind;
+        const char* cell;
+        std::function<void()> set;
+    } cases[] = {
+        {"date", edDateEdit, "01/01/2020", [&] { g->DateTimePicker()->SetDate(day); }},
+        {"time", edTimeEdit, "08:00:00", [&] { g->DateTimePicker()->SetTime(time); }},
+        {"date and time", edDateTimeEdit, "01/01/2020 08:00:00",
+         [&] { g->DateAndTimePicker()->SetDateTime(day + time); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->SetCells(1, 2, QString::fromLatin1(c.cell));
+        g->OnGetEditorProp = [&](ui::TComponent*, int, int, ui::TComponent*) { c.set(); };
+        g->SetFocus();
+        ui::TWinControl* editor = Open(c.kind);
+        ASSERT_NE(editor, nullptr);
+        const QString shown = editor->Text();
+        ASSERT_NE(shown, QString::fromLatin1(c.cell));
+        uitest::PressKey(Qt::Key_Return);
+        uitest::Flush();
+        if (g->EditMode) g->HideInplaceEdit();
+        EXPECT_NE(g->Cells(1, 2), QString::fromLatin1(c.cell));
+    }
+    g->OnGetEditorProp = nullptr;
+}
+
 // AllowEmptyValue: a spin editor the user empties stores an empty cell however the edit ends.
 TEST_F(EditorPreparation, AnEmptiedSpinEditorStoresAnEmptyCell) {
     auto* other = new ui::TEdit(form.get());
