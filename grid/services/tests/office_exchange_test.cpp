@@ -229,7 +229,9 @@ TEST_F(OfficeExchangeTest, LoadWalksTheHeldCellsAndRefusesARangeTheGridCannotHol
         for (const auto& [row, col, text] : c.Cells)
             EXPECT_EQ(g.Cells(col - 1, row - 1), QString::fromStdString(text));
         const bool emptied = c.Cols > 1 && c.Rows > 1;
-        if (emptied) EXPECT_EQ(g.Cells(1, 1), "");
+        if (emptied) {
+            EXPECT_EQ(g.Cells(1, 1), "");
+        }
         EXPECT_EQ(loads, static_cast<int>(c.Cells.size()) + (emptied ? 1 : 0))
             << "a cell loaded for each held cell and each emptied one";
     }
