@@ -132,11 +132,7 @@ void THTMLHintWindow::PaintWindow(ui::TCanvas& canvas) {
 
 // ---- the rich edit --------------------------------------------------------------------------------
 
-void LoadRichCellText(ui::TCustomRichEdit& edit, const QString& text) {
-    if (text.isEmpty()) {
-        edit.Lines().Clear();
-        return;
-    }
+QByteArray RichCellBytes(const QString& text) {
     QByteArray bytes;
     if (text.startsWith(QStringLiteral("{\\rtf"))) {
         // A group of its own keeps the fallback count at one whatever \uc the text set; a
@@ -160,6 +156,15 @@ void LoadRichCellText(ui::TCustomRichEdit& edit, const QString& text) {
     } else {
         bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     }
+    return bytes;
+}
+
+void LoadRichCellText(ui::TCustomRichEdit& edit, const QString& text) {
+    if (text.isEmpty()) {
+        edit.Lines().Clear();
+        return;
+    }
+    const QByteArray bytes = RichCellBytes(text);
     rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     stream.SetPosition(0);
     edit.Lines().LoadFromStream(&stream);

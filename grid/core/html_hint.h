@@ -50,6 +50,8 @@ private:
 // 7-bit bytes, so each character beyond ASCII goes in as its Unicode control word; any other text
 // is loaded as plain text in UTF-8.
 void LoadRichCellText(ui::TCustomRichEdit& edit, const QString& text);
+// The bytes LoadRichCellText loads, for readers that parse RTF themselves.
+QByteArray RichCellBytes(const QString& text);
 
 // The face of the font of the last grid that showed a hint; wide hints are drawn in it.
 QString HintGridFontName();

@@ -423,9 +423,7 @@ QString ZOzeVuzuroVize::SaveCell(int col, int row) {
             text.remove(u'\n');
         } else {
             TZvRichEdit& rich = *GetRichEdit();
-            const QByteArray bytes = text.toLatin1();
-            rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-            rich.Lines().LoadFromStream(&stream);
+            LoadRichCellText(rich, text);
             text = rich.Text();
         }
     }

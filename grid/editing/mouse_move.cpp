@@ -508,6 +508,13 @@ void ZOzeVuzuroVize::CMMouseLeave(ui::TMessage& m) {
         SetHoverRowIdx(-1);
         if (old < RowCount()) RepaintRow(old);
     }
+    // The pointer is on no link of the grid any more: the underlined one is drawn plain again.
+    if (FHoverCell.X >= 0) {
+        const ui::TPoint cell = FHoverCell;
+        FHoverCell = {-1, -1};
+        FHoverlink = -1;
+        RepaintCell(cell.X, cell.Y);
+    }
     if (HoverButtons().Enabled && FHoverButtonForm && FHoverButtonForm->Visible() &&
         !FHoverButtonForm->BoundsRect().Contains(ui::GetCursorPos()))
         FHoverButtonForm->Hide();

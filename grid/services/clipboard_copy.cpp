@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include "grid/core/cell_properties.h"
+#include "grid/core/html_hint.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
@@ -45,7 +46,8 @@ QString ZOzeVuzuroVize::SelectionToText(const ui::TGridRect& rect, bool onlySele
                 if (s.contains(QLatin1String("</"))) s = GetStrippedCell(real, r);
             } else if (s.contains(QLatin1String("{\\"))) {
                 QTextDocument doc;
-                ui::ReadRtf(s.toLatin1(), doc, ui::TRichCharFormat());
+                ui::ReadRtf(s.startsWith(QLatin1String("{\\rtf")) ? RichCellBytes(s) : s.toUtf8(), doc,
+                            ui::TRichCharFormat());
                 s = doc.toPlainText();
             }
             if (ExcelClipboardFormat && TextLineCount(s, Multilinecells) > 1) {

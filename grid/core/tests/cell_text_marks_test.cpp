@@ -156,6 +156,11 @@ TEST_F(MarksFixture, WithUnderlineOnHoverOnlyTheLinkUnderTheMouseIsUnderlined) {
     EXPECT_FALSE(Underlined(other, Cell(3, 2), first + shift + 1, first + shift + w - 1));
     uitest::MouseMove(&G(), first + w / 2, Cell(2, 4).Top + 5);
     EXPECT_EQ(underlines(), std::pair(false, false));
+    // Leaving the grid for its form leaves the link too.
+    uitest::MouseMove(&G(), first + w / 2, y);
+    EXPECT_EQ(underlines(), std::pair(true, false));
+    uitest::MouseMove(Host.Form.get(), G().Width() + 20, 10);
+    EXPECT_EQ(underlines(), std::pair(false, false));
 }
 
 TEST_F(MarksFixture, AFormButtonHeldDownDrawsPressedInItsCellOnly) {

@@ -116,6 +116,11 @@ TEST_F(MeasureFixture, RichTextKeepsEveryCharacterWhereverItIsRead) {
     TBalloonIcon icon = biInfo;
     G().BalloonTip(3, 1, title, text, icon);
     EXPECT_EQ(text, shown);
+    // What the grid saves of the cell (exports, distinct values, OnSaveCell) keeps them too.
+    const bool rtf = G().SaveWithRTF;
+    G().SaveWithRTF = false;
+    EXPECT_EQ(G().SaveCell(3, 1).trimmed(), shown);
+    G().SaveWithRTF = rtf;
     // A character beyond the 16-bit range arrives whole; plain text in a rich edit too.
     G().SetCellEx(3, 1, head + QStringLiteral("G \U0001D11E}"));
     G().CellToRich(3, 1, rich);
