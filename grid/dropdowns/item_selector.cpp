@@ -249,14 +249,7 @@ void SizePopupAroundSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
     int w = 0, h = 0;
     s.GetSelectorPanelSize(w, h);
     if (d.DropDownWidth() >= 1) w = d.DropDownWidth();
-    if (d.DropDownHeight() >= 1) {
-        // Docked, the selector gets the pop-up's height less its border and the strips shown: the
-        // bars are decided at that height, or a list a little taller than it would keep its bar
-        // over its items.
-        h = d.DropDownHeight() - 2 * d.DropDownBorderWidth;
-        if (d.DropDownHeader().Visible()) h -= d.DropDownHeader().Height;
-        if (d.DropDownFooter().Visible()) h -= d.DropDownFooter().Height;
-    }
+    if (d.DropDownHeight() >= 1) h = d.DropDownHeight();
     s.SetBounds(s.Left(), s.Top(), w, h);
     // The bars follow the new size now: a selector on a pop-up not yet shown is not aligned.
     s.UpdateScrollBars();

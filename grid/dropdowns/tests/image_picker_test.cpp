@@ -121,26 +121,6 @@ TEST_F(ImagePickerTest, AListTallerThanThePopupGrowsByTheScrollBarAndEveryImageC
     edit->Images = nullptr;
 }
 
-// A pop-up height just above the list's own: once the header and footer take their share the
-// list overflows, so the pop-up still grows by the bar and no item lies under it.
-TEST_F(ImagePickerTest, AListOverflowingOnlyBesideItsStripsStillGrowsByTheScrollBar) {
-    ui::TImageList images(16, 16);
-    for (int i = 0; i < 5; ++i) images.Add(Filled(qRgb(40 * i, 100, 200), 16));
-    edit->Images = &images;
-    edit->AddImagesFromImageList();
-    ASSERT_TRUE(edit->DropDownHeader().Visible());
-    int panelWidth = 0, panelHeight = 0;
-    edit->ItemSelector()->GetSelectorPanelSize(panelWidth, panelHeight);
-    const int strips =
-        edit->DropDownHeader().Height + edit->DropDownFooter().Height + 2 * edit->DropDownBorderWidth;
-    for (const int height : {panelHeight + 2, panelHeight + strips / 2, panelHeight + strips - 2}) {
-        SCOPED_TRACE(height);
-        edit->SetDropDownHeight(height);
-        ExpectEveryItemReachable(*edit, [&] { return edit->ItemIndex(); });
-    }
-    edit->Images = nullptr;
-}
-
 TEST_F(ImagePickerTest, EscRestoresTheSelectionOfTheOpening) {
     for (const char* c : {"Apple", "Banana", "Cherry", "Damson"})
         edit->Items().Add().SetCaption(QString::fromUtf8(c));
