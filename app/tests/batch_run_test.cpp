@@ -712,8 +712,7 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyEachFileFailed) {
          Replace(year, "ruakura.silo.txt", "elsewhere.silo.txt"),
          {"File error: 5",
           "SILO climate file elsewhere.silo.txt (element ClimateFile/ClimateFile/SILO_ClimateFileName) not "
-          "found, "
-          "not found beside the simulation file"}},
+          "found beside the simulation file"}},
         {"climate_unnamed",
          Replace(year, "<FileLoaded>TRUE</FileLoaded>", "<FileLoaded>FALSE</FileLoaded>"),
          {"File error: 5",

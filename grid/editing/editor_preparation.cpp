@@ -139,12 +139,13 @@ public:
         // A picker that cannot show the cell's text (now for an empty cell, a date moved inside
         // the limits) writes what it shows.
         picker.FUserChanged = ShownText(picker, kind) != text;
+        FStartText = text;
     }
     // OnGetEditorProp comes after Start for these kinds: a date or time a handler set there is
     // what the picker shows, so the close writes it.
-    void Shown(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int col, int row) override {
+    void Shown(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType kind, int, int) override {
         auto& picker = static_cast<TGridDatePicker&>(control);
-        if (ShownText(picker, kind) != grid.GetEditText(col, row)) picker.FUserChanged = true;
+        if (ShownText(picker, kind) != FStartText) picker.FUserChanged = true;
     }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind) override {
         if (kind != edTimeEdit && grid.MouseActions().DirectDateDrop)
@@ -158,6 +159,7 @@ public:
     }
 
 private:
+    QString FStartText;  // the cell's edit text the editor opened with
     // The value as the close writes it. The time is written in the picker's own format, through a
     // copy of the settings: the program's settings are never changed for it.
     static QString ShownText(TGridDatePicker& picker, TEditorType kind) {
@@ -207,11 +209,12 @@ public:
         picker.SetDateTime(d);
         picker.SetBorderStyle(VazOdidEderArirod::bsNone);
         picker.FUserChanged = ShownText(picker) != text;
+        FStartText = text;
     }
     // As for the date kinds: a value OnGetEditorProp set after Start is written on closing.
-    void Shown(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int col, int row) override {
+    void Shown(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, int, int) override {
         auto& picker = static_cast<TGridDateTimePicker&>(control);
-        if (ShownText(picker) != grid.GetEditText(col, row)) picker.FUserChanged = true;
+        if (ShownText(picker) != FStartText) picker.FUserChanged = true;
     }
     void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
         // The picker keeps its own height when the cell is lower.
@@ -226,6 +229,7 @@ public:
     }
 
 private:
+    QString FStartText;  // the cell's edit text the editor opened with
     static QString ShownText(TGridDateTimePicker& picker) {
         return picker.Checked() ? picker.CellText() : QString();
     }
