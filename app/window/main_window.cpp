@@ -270,14 +270,18 @@ void TFrmZeltoBatch::Btn_removeClick() {
     if (FSession->Busy()) return;
     const int n = ISE_Remove->Value();
     const int count = FSession->FileCount();
+    // Taking out the row moves the list's current cell, which may show another row's note: the
+    // note shown before the removal decides what is shown after it.
+    const int noteRow = FNoteRow;
     FSession->Remove(n);
-    if (FNoteRow == 0 || FSession->FileCount() == count) return;
-    // The note of a removed file goes; one of a file further down follows its new number.
-    if (n == FNoteRow) {
+    if (noteRow == 0 || FSession->FileCount() == count) return;
+    // The note of a removed file goes; one of another file stays, under its new number.
+    if (n == noteRow) {
         FNoteRow = 0;
         ShowStatus(QString());
-    } else if (n < FNoteRow) {
-        ShowNote(FNoteRow - 1);
+    } else {
+        FNoteRow = 0;
+        ShowNote(n < noteRow ? noteRow - 1 : noteRow);
     }
 }
 
