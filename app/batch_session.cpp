@@ -451,7 +451,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     FView.SetStatusLine("Saving:  " + ShortenToMyDocuments(outName));
     switch (SaveWorkbook(outName, note)) {
         case TSaveEnd::Saved:
-            if (note.empty()) note = FModel->ExportNote();
+            AddNote(note, FModel->ExportNote());
             SetStatus(index, outcome.kind == TRunOutcome::Stopped ? kStatusIncomplete : kStatusDone);
             // A Cancel that came as the save ended ends the batch here.
             return !FRunCancelled;

@@ -145,7 +145,9 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         for (char& c : stored)
             if (c == '\\') c = kPathDelim;
         const std::string icFile = FOptions.GetFullPdkFileName(FileTitle(stored));
-        if (!FileExists(icFile)) {
+        // Without a user folder (no home folder, or a relative one) the name would be looked for in
+        // the current folder, which must never decide a run: such a file counts as not found.
+        if (!std::filesystem::path(icFile).is_absolute() || !FileExists(icFile)) {
             outcome.message = "Can't find the initialisation file: \n\r\n\r" + options.UserPdkVars_IC_name;
             outcome.reason = "the initialisation file " + options.UserPdkVars_IC_name +
                              " (element QXsim/ZTOptions/UserPdkVars_IC_name) is not in the user folder as " +
