@@ -307,11 +307,12 @@ TEST(GridClipboard, ADamagedCellBlockIsRefusedBeforeTheGridChanges) {
 // A block whose far corner passes 2^31, or that would make the grid hold more cells than an int
 // counts, is refused before anything of the grid changes; one that fits pastes.
 TEST(GridClipboard, ABlockTheGridCannotHoldIsRefusedBeforeTheGridChanges) {
-    // The clipboard's block: a row of `cols` cells copied from another grid.
+    // The clipboard's block: a row of `cols` cells copied from another grid, one of two rows so
+    // that the block is not the whole grid (whose stream would replace the target whole).
     auto copyRow = [](int cols) {
         ZOzeVuzuroVize a(nullptr);
         a.SetColCount(cols);
-        a.SetRowCount(1);
+        a.SetRowCount(2);
         a.SetFixedCols(0);
         a.SetFixedRows(0);
         a.Navigation().AllowFmtClipboard = true;
