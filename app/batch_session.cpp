@@ -191,12 +191,15 @@ void TBatchSession::Remove(int n) {
     FSimFileNames.erase(FSimFileNames.begin() + at);
     FSimFileStatus.erase(FSimFileStatus.begin() + at);
     FNotes.erase(FNotes.begin() + at);
-    if (FFileCount < 2)
+    // The count follows the lists before the view moves: taking out a row moves the list's
+    // current cell, and the view then asks for the note of the row it lands on.
+    const bool lastFile = FFileCount < 2;
+    --FFileCount;
+    if (lastFile)
         FView.ClearRows(n, 1);
     else
         FView.RemoveRows(n, 1);
     for (int r = 1; r < FView.RowCount(); ++r) FView.SetCellEx(kColNumber, r, std::to_string(r));
-    --FFileCount;
     UpdateOutputFileNames();
 }
 
@@ -243,7 +246,8 @@ std::string TBatchSession::Status(int i) const {
 
 const std::string& TBatchSession::Note(int i) const {
     static const std::string none;
-    return i >= 1 && i <= FFileCount ? FNotes[static_cast<std::size_t>(i - 1)] : none;
+    return i >= 1 && static_cast<std::size_t>(i) <= FNotes.size() ? FNotes[static_cast<std::size_t>(i - 1)]
+                                                                  : none;
 }
 
 std::vector<std::vector<int>> TBatchSession::SharedOutputFiles() const {
