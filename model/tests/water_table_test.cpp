@@ -1,6 +1,6 @@
 // The soil water's defaults and its seven presets against a table typed independently of the
-// soil water code (water_table_data.inc), field by field, and the drainage near field capacity
-// that those values give, worked by hand.
+// soil water code (water_table_data.inc), field by field, and a dry day of drainage that those
+// values give, worked by hand.
 //
 // A slip in a preset's field capacity, conductivity or in q_fc moves every day's drainage, and a
 // transcription that reads its numbers from the model's own record cannot see it.
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +133,76 @@ double Worked(const char* field, int preset) {
     return 0;
 }
 
+// The soil water with its by-layer exponents in view.
+class WaterWithExponents : public TQXwater {
+public:
+    using TQXwater::TQXwater;
+    Single Exponent(int layer) const { return sigma[layer]; }
+};
+
+double Typed(const std::string& field, int preset) {
+    for (const WaterPresetRow& r : kWaterPresetRows)
+        if (field == r.field) return static_cast<float>(r.v[preset]);
+    for (const WaterScalarRow& r : kWaterScalarRows)
+        if (field == r.field) return r.value;
+    for (const WaterScalarRow& r : kBaseSoilRows)
+        if (field == r.field) return r.value;
+    ADD_FAILURE() << "no typed row " << field;
+    return 0;
+}
+
+double StartPosition(int layer) {
+    return kDrainStartTop - kDrainStartPerLayer * layer;
+}
+
+struct DrainDay {
+    int layers = 0, steps = 0;
+    std::array<double, kMaxLayers + 1> sigma{}, th0{}, th{};
+    double drainage = 0;
+};
+
+// The dry day worked from the typed values of a preset. With no surface water nothing
+// infiltrates; each step every layer above field capacity passes Ksat (theta/sat)^sigma, at most
+// its excess over field capacity, to the layer below, and the last layer's to the drainage.
+DrainDay WorkDrainDay(int preset) {
+    DrainDay d;
+    d.layers = static_cast<int>(Typed("NoSoilLayers", preset));
+    const double q_fc = Typed("q_fc", preset);
+    std::array<double, kMaxLayers + 1> fc{}, sat{}, K{};
+    for (int L = 1; L <= kMaxLayers; ++L) {
+        const std::string h = "[" + std::to_string(kLayerHorizon[L]) + "]";
+        fc[L] = Typed("H_th_fc" + h, preset);
+        sat[L] = 1 - Typed("H_BD" + h, preset) / 2650;
+        K[L] = std::min(Typed("H_Ksat" + h, preset), 1.0);
+        d.sigma[L] = std::log(q_fc / K[L]) / std::log(fc[L] / sat[L]);
+    }
+    const int n = d.layers;
+    for (int L = 1; L <= n; ++L) d.th0[L] = fc[L] + StartPosition(L) * (sat[L] - fc[L]);
+    d.th = d.th0;
+    auto flux = [&](int L) { return K[L] * std::pow(d.th[L] / sat[L], d.sigma[L]); };
+
+    // A dry day's steps follow the fastest layer's drainage: b = max(1, flux/((sat - fc) dz)),
+    // trunc(b + 1) raised to a multiple of 24.
+    double b = 1;
+    for (int L = 1; L <= n; ++L) b = std::max(b, flux(L) / ((sat[L] - fc[L]) * kBaseDz[L]));
+    const int N = (static_cast<int>(b + 1) + 23) / 24 * 24;
+    d.steps = N;
+
+    for (int step = 1; step <= N; ++step) {
+        std::array<double, kMaxLayers + 1> Q{};
+        for (int L = 1; L <= n; ++L)
+            if (d.th[L] > fc[L]) Q[L] = std::min(flux(L), (d.th[L] - fc[L]) * kBaseDz[L] * N);
+        for (int L = 1; L <= n; ++L) {
+            d.th[L] += (Q[L - 1] - Q[L]) / (N * kBaseDz[L]);
+            // No layer reaches saturation from this profile, so nothing backs up.
+            if (d.th[L] > sat[L])
+                ADD_FAILURE() << "layer " << L << " saturated: the worked day does not back up";
+        }
+        d.drainage += Q[n] / N;
+    }
+    return d;
+}
+
 // Fields computed by the soil water from the typed ones; compared with the hand-worked rows.
 constexpr double kRel = 1e-5;
 
@@ -198,20 +269,51 @@ TEST(WaterTable, EveryPresetMatches) {
     }
 }
 
-// Drainage of each preset's top horizon: the conductivity curve passes through q_fc at field
-// capacity, and halfway to saturation it gives the hand-worked flux.
-TEST(WaterTable, DrainageNearFieldCapacityOfEveryPreset) {
+// One dry day of drainage on each preset from the stated profile, worked from the typed values:
+// the exponent of every layer, the number of steps, every layer's content after the day and the
+// water drained below the profile. A slip in any horizon's field capacity, conductivity or bulk
+// density, or in q_fc, moves the exponent and with it the day.
+TEST(WaterTable, DryDayOfDrainageOfEveryPreset) {
     for (int preset = 0; preset < kPresets; ++preset) {
         const std::string what = PresetName(preset);
-        TQXwater w(preset);
-        const TWaterParams& p = w.Params();
-        const Single fc = p.th_fc[1], sat = p.th_sat[1], K = p.Ksat[1], sigma = p.H_sigma[1];
-        EXPECT_TRUE(field_table::Near(w.fn_q_th(fc, K, sat, sigma), kDrainAtFc, 2e-5))
-            << what << ": flux at field capacity " << w.fn_q_th(fc, K, sat, sigma);
-        const Single halfway = (fc + sat) / 2;
-        EXPECT_TRUE(field_table::Near(w.fn_q_th(halfway, K, sat, sigma), kDrainHalfwayToSat[preset], 2e-5))
-            << what << ": flux halfway to saturation " << w.fn_q_th(halfway, K, sat, sigma)
-            << ", worked by hand " << kDrainHalfwayToSat[preset];
+        const DrainDay hand = WorkDrainDay(preset);
+
+        WaterWithExponents w(preset);
+        for (int L = 1; L <= kMaxLayers; ++L)
+            EXPECT_TRUE(field_table::Near(w.Exponent(L), hand.sigma[L], kRel))
+                << what << " layer " << L << ": exponent " << w.Exponent(L) << ", worked by hand "
+                << hand.sigma[L];
+
+        // The profile is handed over as initial conditions, as a farm hands the user's over.
+        TWaterVars_IC ic{};
+        for (int L = 1; L <= hand.layers; ++L) {
+            ic.th_sf_coeff[L] = 3;
+            ic.th_sf[L] = static_cast<Single>(StartPosition(L));
+        }
+        w.SetVars_IC(ic);
+        w.SetResetICs(1);
+        w.Init();
+        for (int L = 1; L <= hand.layers; ++L)
+            ASSERT_NEAR(w.Vars().th[L], hand.th0[L], 1e-6) << what << " layer " << L << " at the start";
+
+        w.SetToday(40000);
+        TWater_Env dry{};
+        dry.fday = 0.5f;
+        w.SetEnv(dry);
+        w.RunOneDay();
+
+        EXPECT_EQ(w.dt_steps(), hand.steps) << what;
+        EXPECT_TRUE(field_table::Near(w.Vars().Drainage, hand.drainage, 2e-5))
+            << what << ": drainage " << w.Vars().Drainage << " m, worked by hand " << hand.drainage;
+        for (int L = 1; L <= hand.layers; ++L) {
+            // The day's change of content, near its worked value; single-precision contents
+            // carry about 1e-7 of rounding through the day's steps.
+            const double got = w.Vars().th[L] - hand.th0[L], worked = hand.th[L] - hand.th0[L];
+            EXPECT_NEAR(got, worked, 1e-4 * std::abs(worked) + 3e-7)
+                << what << " layer " << L << " (horizon " << kLayerHorizon[L] << "): change of content";
+        }
+        EXPECT_EQ(w.Vars().Runoff, 0.0f) << what;
+        EXPECT_EQ(w.Vars().Evap, 0.0f) << what;
     }
 }
 
