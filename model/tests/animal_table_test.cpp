@@ -15,6 +15,7 @@
 #include "field_table.h"
 #include "model/animal.h"
 #include "model/sim.h"
+#include "supplement_table.h"
 
 using namespace model;
 using field_table::Expected;
@@ -25,10 +26,6 @@ namespace {
 struct AnimalRow {
     const char* field;
     std::array<double, 3> v;  // Sheep, Cattle, Dairy
-};
-struct SupplementRow {
-    const char* name;
-    double fF, fP, digTot, fS, digF, phi, ECH4;
 };
 struct ProteinStepRow {
     int type;
@@ -236,25 +233,7 @@ TEST(AnimalTable, TheFarmsSystemsHoldTheirPresets) {
 TEST(AnimalTable, SupplementsOfEverySystem) {
     for (int type : {atSheep, atCattle, atDairy}) {
         TQXanimal a(type);
-        struct Held {
-            const TAnimalSupp& s;
-            Single phi, ech4;
-        };
-        const Held held[] = {{a.Conc(), a.phi_conc_ME, a.ECH4_coeff_conc},
-                             {a.MR(), a.phi_MR_ME, a.ECH4_coeff_MR},
-                             {a.Forage(), a.phi_frg_ME, a.ECH4_coeff_frg}};
-        for (int i = 0; i < 3; ++i) {
-            const SupplementRow& r = kSupplementRows[i];
-            const std::string what = std::string(TypeName(type)) + " " + r.name;
-            const Held& h = held[i];
-            EXPECT_EQ(h.s.fF, static_cast<float>(r.fF)) << what;
-            EXPECT_EQ(h.s.fP, static_cast<float>(r.fP)) << what;
-            EXPECT_EQ(h.s.digTot, static_cast<float>(r.digTot)) << what;
-            EXPECT_TRUE(field_table::Near(h.s.fS, r.fS, kRel)) << what << " fS " << h.s.fS;
-            EXPECT_TRUE(field_table::Near(h.s.digF, r.digF, kRel)) << what << " digF " << h.s.digF;
-            EXPECT_TRUE(field_table::Near(h.phi, r.phi, kRel)) << what << " ME per kg C " << h.phi;
-            EXPECT_TRUE(field_table::Near(h.ech4, r.ECH4, kRel)) << what << " methane coefficient " << h.ech4;
-        }
+        supplement_table::ExpectSupplementsOf(TypeName(type), a);
     }
 }
 

@@ -5,12 +5,15 @@
 
 #include <array>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "field_table.h"
 #include "model/sim.h"
+#include "supplement_table.h"
 
 using namespace model;
 
@@ -90,6 +93,17 @@ TEST(FarmTable, TableCoversEverySettingOnce) {
         EXPECT_TRUE(FarmFields().count(name)) << "row " << name << " names no setting";
     }
     for (const auto& [name, get] : FarmFields()) EXPECT_TRUE(seen.count(name)) << "no row " << name;
+
+    // Every field of a supplement is a column of the supplement table, typed or worked, and its
+    // rows are the farm's three supplements in the order the tests pair them with.
+    std::vector<std::string> columns = supplement_table::TypedColumns();
+    for (const std::string& c : supplement_table::WorkedColumns()) columns.push_back(c);
+    field_table::ExpectRowsCoverFields("supplement", supplement_table::SupplementFields(), columns);
+    static_assert(sizeof(TAnimalSupp) == 5 * sizeof(Single), "a new supplement field needs a column");
+    const char* const order[] = {"Conc", "MR", "Forage"};
+    ASSERT_EQ(std::size(supplement_table::kSupplementRows), std::size(order));
+    for (std::size_t i = 0; i < std::size(order); ++i)
+        EXPECT_STREQ(supplement_table::kSupplementRows[i].name, order[i]);
 }
 
 TEST(FarmTable, SettingsOfEdition0) {
@@ -122,6 +136,23 @@ TEST(FarmTable, SettingsOfEditions1And2) {
     const auto two = TQXsim::Create(2);
     EXPECT_EQ(two->NuRemoved(), kEdition2NuRemoved);
     for (int s = 1; s <= kAnimalSystems; ++s) EXPECT_EQ(two->Animals[s]->AnimalType(), kEdition2AnimalType);
+}
+
+// The farm's own three supplements, completed, and each animal system's after the farm handed
+// them on, with the ME per kg C and the methane coefficient each system derived from them: the
+// sheep systems of edition 0 and the dairy systems of edition 2.
+TEST(FarmTable, SupplementsOfTheFarmAndEverySystem) {
+    using supplement_table::kSupplementRows;
+    for (int edition : {0, 2}) {
+        const auto sim = TQXsim::Create(edition);
+        const std::string farm = "edition " + std::to_string(edition);
+        const TAnimalSupp* const own[] = {&sim->Conc(), &sim->MR(), &sim->Forage()};
+        for (int i = 0; i < 3; ++i)
+            supplement_table::ExpectSupplement(farm + " farm " + kSupplementRows[i].name, *own[i],
+                                               kSupplementRows[i]);
+        for (int s = 1; s <= kAnimalSystems; ++s)
+            supplement_table::ExpectSupplementsOf(farm + " system " + std::to_string(s), *sim->Animals[s]);
+    }
 }
 
 // The four monthly feed-management tables and the weight-triggered feeding, in every month.

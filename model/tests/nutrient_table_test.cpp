@@ -32,6 +32,7 @@ struct NutrientPresetRow {
     std::array<double, kPresets> v;
 };
 
+#include "ghg_table_data.inc"
 #include "nutrient_table_data.inc"
 
 #define N(member) ZT_FIELD(TNuParams, #member, member)
@@ -244,8 +245,8 @@ TEST(NutrientTable, NitrificationN2OReachesTheRecordedNetCO2e) {
         ASSERT_EQ(recorded(var), 0.0) << "output " << var << " must be 0 for the net to be the N2O's alone";
     EXPECT_TRUE(field_table::Near(recorded(poN2Odenitr), kPaddockNitrifN2ORecorded, 1e-5))
         << "recorded N2O " << recorded(poN2Odenitr) << ", worked by hand " << kPaddockNitrifN2ORecorded;
-    // 44/28 kg N2O per kg N, 310 kg CO2-e per kg N2O.
-    const double net = 44.0 / 28.0 * kPaddockNitrifN2ORecorded * 310;
+    // The N2O's nitrogen as N2O, weighed by the farm's default factor.
+    const double net = kN2OperN * kPaddockNitrifN2ORecorded * kN2OtoCO2e;
     EXPECT_TRUE(field_table::Near(recorded(poNetCO2e), net, 1e-5))
         << "recorded net CO2-e " << recorded(poNetCO2e) << ", worked by hand " << net;
 }
