@@ -299,6 +299,9 @@ TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
     EXPECT_TRUE(source->Cells(1, 1).isEmpty());
     EXPECT_TRUE(source->Cells(2, 2).isEmpty());
 
+    // The moved cells back in place for the second drag.
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c) source->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
     source->SetOptions(source->Options() | ui::goRowSelect);
     source->MouseActions().SetDisjunctRowSelect(true);
     source->Navigation().AllowFmtClipboard = true;
