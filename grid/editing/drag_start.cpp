@@ -10,6 +10,7 @@
 #include "grid/core/check_arrow.h"
 #include "grid/core/header_drag_button.h"
 #include "grid/core/string_grid.h"
+#include "grid/services/cell_stream.h"
 #include "grid/services/grid_drag_drop.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/application.h"
@@ -88,10 +89,19 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
     FDropSelection = GetSelection();
     std::unique_ptr<rtl::TMemoryStream> stream;
     if (Navigation().AllowFmtClipboard) {
-        stream = std::make_unique<rtl::TMemoryStream>();
-        SaveRectToBinStream({RealColIndex(FDropSelection.Left), FDropSelection.Top,
-                             RealColIndex(FDropSelection.Right), FDropSelection.Bottom},
-                            *stream);
+        // The block carries the cells the text carries (the flagged rows of a disjunct selection,
+        // the shown columns), so a drop takes the same cells whichever it reads and a move removes
+        // only what was carried. Its columns are numbered as shown, which places whole rows where
+        // they were.
+        int left = 0, right = -1;
+        std::vector<int> rows, cols;
+        SelectedTextCells(*this, left, right, rows);
+        for (int c = left; c <= right; ++c) cols.push_back(RealColIndex(c));
+        if (!rows.empty() && !cols.empty()) {
+            stream = std::make_unique<rtl::TMemoryStream>();
+            SaveCellBlockToBinStream(
+                *this, cols, rows, {left, rows.front()}, [&](int i) { return ColWidths(left + i); }, *stream);
+        }
     }
     FOleDragging = true;
     FOleDropWritten = {-1, -1, -1, -1};
@@ -153,7 +163,13 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
                 if (!writtenRow(r)) DeleteRowRange(r, 1);
         }
     } else if (disjunct) {
-        ClearSelection();
+        // The flagged rows' dragged columns only: the rest of those rows never left.
+        const int left = std::min(FDropSelection.Left, FDropSelection.Right),
+                  right = std::max(FDropSelection.Left, FDropSelection.Right);
+        for (int r = FixedRows(); r < RowCount(); ++r) {
+            const int key = MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r;
+            if (GetRowSelect(key)) ClearRect(left, r, right, r);
+        }
     } else {
         const ui::TGridRect s{std::min(FDropSelection.Left, FDropSelection.Right),
                               std::min(FDropSelection.Top, FDropSelection.Bottom),

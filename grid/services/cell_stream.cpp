@@ -661,39 +661,52 @@ int ZOzeVuzuroVize::StreamID() {
     return FStreamID;
 }
 
-void ZOzeVuzuroVize::SaveRectToBinStream(const ui::TRect& rect, rtl::TStream& stream) {
-    const int cols = rect.Right - rect.Left + 1, rows = rect.Bottom - rect.Top + 1;
+namespace {
+
+std::vector<int> Span(int from, int to) {
+    std::vector<int> out;
+    for (int i = from; i <= to; ++i) out.push_back(i);
+    return out;
+}
+
+// The cells of the given real columns and rows, recorded as one block numbered on from
+// numberedFrom, the width of its i-th column from colWidth.
+void WriteCells(ZOzeVuzuroVize& grid, const std::vector<int>& cols, const std::vector<int>& rows,
+                ui::TPoint numberedFrom, const std::function<int(int)>& colWidth, bool fullGrid,
+                rtl::TStream& stream) {
+    const int colCount = static_cast<int>(cols.size()), rowCount = static_cast<int>(rows.size());
     QByteArray out;
     {
         TRecordWriter w("TGridPropIO");
-        w.Int("ColCount", cols);
-        w.Int("RowCount", rows);
-        w.Text("ColWidths", JoinSizes(std::max(cols, 0), [&](int i) { return ColWidths(rect.Left + i); }));
-        w.Text("RowHeights", JoinSizes(std::max(rows, 0), [&](int i) { return RowHeights(rect.Top + i); }));
-        const bool full = SaveFixedCells
-                              ? rows == RowCount() && cols == ColCount()
-                              : rows == RowCount() - FixedRows() && cols == ColCount() - FixedCols();
-        w.Bool("FullGrid", full);
-        w.Int("ID", StreamID());
+        w.Int("ColCount", colCount);
+        w.Int("RowCount", rowCount);
+        w.Text("ColWidths", JoinSizes(colCount, colWidth));
+        w.Text("RowHeights", JoinSizes(rowCount, [&](int i) {
+                   return grid.RowHeights(rows[static_cast<std::size_t>(i)]);
+               }));
+        w.Bool("FullGrid", fullGrid);
+        w.Int("ID", grid.StreamID());
         out += w.Finish();
     }
-    ExportNotification(esExportStart, rect.Top);
+    grid.ExportNotification(esExportStart, rows.empty() ? numberedFrom.Y : rows.front());
     int lastProgress = -1;
-    for (int r = rect.Top; r <= rect.Bottom; ++r) {
-        ExportNotification(esExportNextRow, r);
-        for (int c = rect.Left; c <= rect.Right; ++c) {
-            const bool hasProp = HasCellProperties(c, r);
+    for (int j = 0; j < rowCount; ++j) {
+        const int r = rows[static_cast<std::size_t>(j)];
+        grid.ExportNotification(esExportNextRow, r);
+        for (int k = 0; k < colCount; ++k) {
+            const int c = cols[static_cast<std::size_t>(k)];
+            const bool hasProp = grid.HasCellProperties(c, r);
             TRecordWriter cw("TGridCellIO");
-            cw.Int("Col", static_cast<std::uint16_t>(c));
-            cw.Int("Row", static_cast<std::uint16_t>(r));
-            cw.Text("Cell", GetCellEx(c, r));
+            cw.Int("Col", static_cast<std::uint16_t>(numberedFrom.X + k));
+            cw.Int("Row", static_cast<std::uint16_t>(numberedFrom.Y + j));
+            cw.Text("Cell", grid.GetCellEx(c, r));
             cw.Bool("HasProp", hasProp);
             out += cw.Finish();
             if (!hasProp) continue;
 
-            const TCellProperties* p = GetCellProperties(c, r);
-            TCellGraphic* g = GetCellGraphic(c, r);
-            const TCellType kind = GetCellType(c, r);
+            const TCellProperties* p = grid.GetCellProperties(c, r);
+            TCellGraphic* g = grid.GetCellGraphic(c, r);
+            const TCellType kind = grid.GetCellType(c, r);
             // A payload the grid did not make belongs to the caller and does not travel.
             const bool hasGraphic = g && kind != ctEmpty && (!IsPayloadKind(kind) || g->CellCreated());
             TRecordWriter pw("TGridCellPropIO");
@@ -793,17 +806,42 @@ void ZOzeVuzuroVize::SaveRectToBinStream(const ui::TRect& rect, rtl::TStream& st
             }
             out += yw.Finish();
         }
-        if (OnFileProgress) {
-            const int pct =
-                static_cast<int>(std::lround((r - rect.Top) * 100.0 / std::max(1, rect.Bottom - rect.Top)));
+        if (grid.OnFileProgress) {
+            const int pct = static_cast<int>(std::lround(j * 100.0 / std::max(1, rowCount - 1)));
             if (pct != lastProgress) {
                 lastProgress = pct;
-                OnFileProgress(this, static_cast<std::int16_t>(pct));
+                grid.OnFileProgress(&grid, static_cast<std::int16_t>(pct));
             }
         }
     }
     stream.WriteBuffer(out.constData(), out.size());
-    ExportNotification(esExportDone, -1);
+    grid.ExportNotification(esExportDone, -1);
+}
+
+// A rectangle's cells (real columns), numbered as they stand.
+void WriteRect(ZOzeVuzuroVize& grid, const ui::TRect& rect, bool fullGrid, rtl::TStream& stream) {
+    WriteCells(
+        grid, Span(rect.Left, rect.Right), Span(rect.Top, rect.Bottom), {rect.Left, rect.Top},
+        [&](int i) { return grid.ColWidths(rect.Left + i); }, fullGrid, stream);
+}
+
+}  // namespace
+
+void ZOzeVuzuroVize::SaveRectToBinStream(const ui::TRect& rect, rtl::TStream& stream) {
+    const int cols = rect.Right - rect.Left + 1, rows = rect.Bottom - rect.Top + 1;
+    const bool full = SaveFixedCells ? rows == RowCount() && cols == ColCount()
+                                     : rows == RowCount() - FixedRows() && cols == ColCount() - FixedCols();
+    WriteRect(*this, rect, full, stream);
+}
+
+void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const ui::TRect& rect, rtl::TStream& stream) {
+    WriteRect(grid, rect, false, stream);
+}
+
+void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const std::vector<int>& cols,
+                              const std::vector<int>& rows, ui::TPoint numberedFrom,
+                              const std::function<int(int)>& colWidth, rtl::TStream& stream) {
+    WriteCells(grid, cols, rows, numberedFrom, colWidth, false, stream);
 }
 
 namespace {
@@ -902,21 +940,35 @@ R FieldReader(const TFieldReader<R> (&table)[N], const QString& field) {
 
 }  // namespace
 
-void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream) {
+namespace {
+
+// The stream's records into the grid; a block (block) as LoadCellBlockFromBinStream takes it.
+ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream, bool block,
+                            bool atRecordedCol) {
     const std::vector<std::uint8_t> bytes = stream.ReadRest();
     TRecordReader reader(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     // The header is checked whole before anything of the grid changes.
     // The record first: only the bytes after it must hold the counted cells.
     const TRecord headerRecord = reader.ReadRecord();
-    const TGridStreamHeader h = HeaderFromRecord(headerRecord, reader.Left());
+    TGridStreamHeader h = HeaderFromRecord(headerRecord, reader.Left());
+    // A dropped block never replaces the grid it lands on, whatever its writer said.
+    if (block) h.FullGrid = false;
+    // A block's columns count over the shown ones, as dropped text's fields do; the real column of
+    // a shown one past the last lies past the hidden ones too.
+    const auto realCol = [&](int shown) {
+        if (!block) return shown;
+        return shown < grid.ColCount() ? grid.DisplToRealCol(shown)
+                                       : grid.AllColCount() + shown - grid.ColCount();
+    };
+    ui::TGridRect placed{-1, -1, -1, -1};
     if (h.FullGrid) {
         const std::vector<int> widths = SplitSizes(h.ColWidths, h.ColCount);
         const std::vector<int> heights = SplitSizes(h.RowHeights, h.RowCount);
-        Clear();
-        SetRowCount(h.RowCount);
-        SetColCount(h.ColCount);
-        for (int i = 0; i < h.ColCount; ++i) SetColWidths(i, widths[i]);
-        for (int i = 0; i < h.RowCount; ++i) SetRowHeights(i, heights[i]);
+        grid.Clear();
+        grid.SetRowCount(h.RowCount);
+        grid.SetColCount(h.ColCount);
+        for (int i = 0; i < h.ColCount; ++i) grid.SetColWidths(i, widths[i]);
+        for (int i = 0; i < h.RowCount; ++i) grid.SetRowHeights(i, heights[i]);
     }
 
     struct TMerge {
@@ -931,7 +983,7 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
     TCellType payloadKind = ctNone;
 
     auto applyMerges = [&] {
-        for (const TMerge& m : merges) MergeCells(m.Col, m.Row, m.SpanX + 1, m.SpanY + 1);
+        for (const TMerge& m : merges) grid.MergeCells(m.Col, m.Row, m.SpanX + 1, m.SpanY + 1);
         merges.clear();
     };
     struct TMergeGuard {
@@ -962,32 +1014,39 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
                 haveOrigin = true;
                 originCol = c;
                 originRow = r;
+                if (atRecordedCol) point.X = c;
             }
             col = c + point.X - originCol;
             row = r + point.Y - originRow;
             if (col < 0 || row < 0) InvalidFormat();
+            const int shownCol = col;
+            col = realCol(shownCol);
+            placed = placed.Left < 0
+                         ? ui::TGridRect{shownCol, row, shownCol, row}
+                         : ui::TGridRect{std::min(placed.Left, shownCol), std::min(placed.Top, row),
+                                         std::max(placed.Right, shownCol), std::max(placed.Bottom, row)};
             if (h.FullGrid) {
                 // Cells may lie beyond the recorded counts (written without the fixed cells).
-                if (col >= ColCount()) SetColCount(col + 1);
-                if (row >= RowCount()) SetRowCount(row + 1);
+                if (col >= grid.ColCount()) grid.SetColCount(col + 1);
+                if (row >= grid.RowCount()) grid.SetRowCount(row + 1);
             }
-            SetCellEx(col, row, text);
+            grid.SetCellEx(col, row, text);
             if (row != lastRow) {
                 lastRow = row;
-                const int pct = static_cast<int>(std::lround(row * 100.0 / std::max(1, RowCount())));
-                if (OnFileProgress && pct != lastProgress) {
+                const int pct = static_cast<int>(std::lround(row * 100.0 / std::max(1, grid.RowCount())));
+                if (grid.OnFileProgress && pct != lastProgress) {
                     lastProgress = pct;
-                    OnFileProgress(this, static_cast<std::int16_t>(pct));
+                    grid.OnFileProgress(&grid, static_cast<std::int16_t>(pct));
                 }
             }
             // A cell beyond the grid keeps its text as the store keeps any text; properties there
             // would outlive the grid's own freeing, which covers its counts.
-            const bool inside = col < ColCount() && row < RowCount();
+            const bool inside = shownCol < grid.ColCount() && row < grid.RowCount();
             expect = hasProp && inside ? TExpect::Props : TExpect::Nothing;
         } else if (cls == QLatin1String("TGridCellPropIO")) {
             if (expect != TExpect::Props) continue;
-            TCellProperties* target = GetCellProperties(col, row);
-            TCellProperties carrier(this, col, row);
+            TCellProperties* target = grid.GetCellProperties(col, row);
+            TCellProperties carrier(&grid, col, row);
             carrier.Assign(target);
             bool hasGraphic = false;
             for (const auto& [name, v] : rec.Entries) {
@@ -1007,7 +1066,7 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
             const bool wasMerged = target->CellSpanX() >= 0 || target->CellSpanY() >= 0;
             target->Assign(&carrier);
             if (target->IsBaseCell() && (target->CellSpanX() > 0 || target->CellSpanY() > 0) && !wasMerged &&
-                col + target->CellSpanX() < ColCount() && row + target->CellSpanY() < RowCount())
+                col + target->CellSpanX() < grid.ColCount() && row + target->CellSpanY() < grid.RowCount())
                 merges.push_back({col, row, target->CellSpanX(), target->CellSpanY()});
             expect = hasGraphic ? TExpect::Graphic : TExpect::Nothing;
         } else if (cls == QLatin1String("TGridGraphicIO")) {
@@ -1025,7 +1084,7 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
                 if (!read) NoSuchProperty(name);
                 read(carrier, v);
             }
-            TCellGraphic* g = CreateCellGraphic(col, row);
+            TCellGraphic* g = grid.CreateCellGraphic(col, row);
             g->Assign(&carrier);
             // The graphic's own copy leaves the tri-state state out; the record carries it.
             g->SetCellCheckBoxState(carrier.CellCheckBoxState());
@@ -1047,7 +1106,7 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
                    cls == QLatin1String("TGridSLIO")) {
             if (expect != TExpect::Payload || cls != QLatin1String(PayloadClass(payloadKind))) continue;
             expect = TExpect::Nothing;
-            TCellGraphic* g = GetCellGraphic(col, row);
+            TCellGraphic* g = grid.GetCellGraphic(col, row);
             if (!g) continue;
             const TValue* data = nullptr;
             for (const auto& [name, v] : rec.Entries) {
@@ -1131,8 +1190,8 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
                             list->Add(v);
                         }
                         const int c = col, r = row;
-                        list->OnChange = [this, c, r](TIntList*, int, int) {
-                            RepaintCell(DisplColIndex(c), r);
+                        list->OnChange = [&grid, c, r](TIntList*, int, int) {
+                            grid.RepaintCell(grid.DisplColIndex(c), r);
                         };
                         g->CellBitmap().SetObject(list.release());
                     }
@@ -1146,6 +1205,18 @@ void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStr
             InvalidFormat();
         }
     }
+    return placed;
+}
+
+}  // namespace
+
+void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream) {
+    LoadBinStream(*this, point, stream, false, false);
+}
+
+ui::TGridRect LoadCellBlockFromBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream,
+                                         bool atRecordedCol) {
+    return LoadBinStream(grid, point, stream, true, atRecordedCol);
 }
 
 void ZOzeVuzuroVize::SaveToBinStream(rtl::TStream& stream) {

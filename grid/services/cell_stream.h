@@ -6,12 +6,21 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace rtl {
 class TStream;
 }
+namespace ui {
+struct TPoint;
+struct TRect;
+struct TGridRect;
+}  // namespace ui
 
 namespace grid {
+
+class ZOzeVuzuroVize;
 
 // The first record of every cell stream.
 struct TGridStreamHeader {
@@ -29,6 +38,21 @@ struct TGridStreamHeader {
 // shorter than the counts or holding a non-number.
 TGridStreamHeader ReadGridStreamHeader(rtl::TStream& stream);
 TGridStreamHeader ReadGridStreamHeader(const QByteArray& bytes);
+
+// A block of cells for the clipboard or a drag: never a whole grid, also when it holds every cell
+// (only a saved grid replaces the grid it is loaded into). The rectangle's cells (real columns) as
+// they stand; or the cells of the real columns and rows listed, recorded as one block numbered on
+// from numberedFrom, the width of its i-th column from colWidth.
+void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const ui::TRect& rect, rtl::TStream& stream);
+void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const std::vector<int>& cols,
+                              const std::vector<int>& rows, ui::TPoint numberedFrom,
+                              const std::function<int(int)>& colWidth, rtl::TStream& stream);
+
+// A dropped block: never a whole grid, whatever its header says; its columns count over the shown
+// ones from point (atRecordedCol: from the shown column recorded with its first cell) as dropped
+// text's fields do. Answers the shown rectangle its cells took ({-1, -1, -1, -1} for none).
+ui::TGridRect LoadCellBlockFromBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream,
+                                         bool atRecordedCol);
 
 // The fewest bytes one cell record can take; counts are checked against it.
 inline constexpr int kMinCellRecordBytes = 40;

@@ -10,6 +10,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
 #include "grid/core/undo_redo.h"
+#include "grid/services/cell_stream.h"
 #include "grid/services/clipboard_formats.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/wide_text.h"
@@ -75,7 +76,7 @@ void ZOzeVuzuroVize::CopyCellRTFToClipboard(int col, int row) {
 
 void ZOzeVuzuroVize::CopyCellsToClipboard(const ui::TGridRect& rect) {
     rtl::TMemoryStream ms;
-    SaveRectToBinStream({rect.Left, rect.Top, rect.Right, rect.Bottom}, ms);
+    SaveCellBlockToBinStream(*this, {rect.Left, rect.Top, rect.Right, rect.Bottom}, ms);
     ui::Clipboard().SetFormat(CF_CELLBLOCK(), QByteArray(reinterpret_cast<const char*>(ms.Memory()),
                                                          static_cast<qsizetype>(ms.Size())));
 }

@@ -65,6 +65,23 @@ bool TextOnly(TDropFormats formats) {
 
 }  // namespace
 
+void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int>& rows) {
+    const ui::TGridRect s = g.Selection();
+    // Dragged rows carry every column, whatever part of them is selected.
+    const bool entireRows = g.DragDropSettings().OleEntireRows;
+    left = entireRows ? 0 : s.Left;
+    right = entireRows ? g.ColCount() - 1 : s.Right;
+    rows.clear();
+    if (g.MouseActions().DisjunctRowSelect()) {
+        for (int r = g.FixedRows(); r < g.RowCount(); ++r) {
+            const int key = g.MouseActions().RowSelectPersistent ? g.DisplToRealRow(r) : r;
+            if (g.GetRowSelect(key)) rows.push_back(r);
+        }
+    } else {
+        for (int r = s.Top; r <= s.Bottom; ++r) rows.push_back(r);
+    }
+}
+
 bool TGridDropTarget::InsideOwnRows(int row, bool append) const {
     ZOzeVuzuroVize& g = *FGrid;
     const ui::TGridRect& source = g.FDropSelection;
@@ -111,7 +128,9 @@ void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats for
     if (files || (formats & DropFormatBit(dfGridCells))) allow = true;
     // Text a grid cannot write is refused, so the drag shows it and a move keeps its source; rows
     // inserted inside the grid's own dragged rows would split them.
-    if (TextOnly(formats) && (!g.TakesTypedText() || InsideOwnRows(row, append))) allow = false;
+    if (TextOnly(formats) && !g.TakesTypedText()) allow = false;
+    if ((formats & (DropFormatBit(dfText) | DropFormatBit(dfGridCells))) && InsideOwnRows(row, append))
+        allow = false;
     if (g.OnOleDragOver) g.OnOleDragOver(&g, row, col, allow);
     allow = allow && ((col >= 0 && row >= 0) || files);
 
@@ -127,7 +146,8 @@ void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats for
         down->SetBounds(x - 5, header.Top - 8, down->Width(), down->Height());
         up->SetBounds(x - 5, header.Bottom, up->Width(), up->Height());
     } else if (marked && !columnDrag && left) {
-        const int c = g.DragDropSettings().OleEntireRows ? std::max(g.FixedCols(), g.LeftCol()) : col;
+        const int c = g.DragDropSettings().OleEntireRows ? std::max(g.FixedCols(), g.LeftCol())
+                                                         : std::max(col, g.FixedCols());
         const ui::TRect r = g.CellRect(c, row);
         const int y = append || (row == 0 && g.FixedRowAlways()) ? r.Bottom : r.Top;
         left->SetBounds(r.Left - 10, y - 5, left->Width(), left->Height());
@@ -155,6 +175,9 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
     }
     if (dd.OleEntireRows) col = 0;
     if (g.Options() & ui::goRowSelect) col = dd.OleEntireRows ? 0 : g.FixedCols();
+    // Over the row header the block starts at the first normal column, where the dropped block is
+    // selected: a row header takes no field.
+    if (!dd.OleEntireRows) col = std::max(col, g.FixedCols());
     int cols = 0, lines = 0;
     ZOzeVuzuroVize::TextBlockSize(s, cols, lines);
     // Rows that hold something: a final line break starts no row of its own.
@@ -164,26 +187,7 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
     if (g.OnOleDrop) g.OnOleDrop(&g, row, col, s, allow);
     ui::TGridRect dropped{col, row, col, row};
     if (allow) {
-        if (row == 0 && g.RowCount() == 1 && g.FixedRowAlways()) row = 1;
-        if (dd.OleInsertRows) {
-            const int top = g.TopRow();
-            if (append) {
-                g.SetRowCount(g.RowCount() + blockRows);
-                ++row;
-            } else {
-                // Rows inserted above the grid's own dragged block push it down, and the rows'
-                // selection flags move with their rows, so the drag's source still removes or
-                // clears its own cells afterwards.
-                ui::TGridRect& source = g.FDropSelection;
-                if (source.Top >= row) {
-                    source.Top += blockRows;
-                    source.Bottom += blockRows;
-                }
-                if (g.MouseActions().DisjunctRowSelect()) InsertRowSelectFlags(g, row, blockRows);
-                g.InsertRows(row, blockRows, true);
-            }
-            g.SetTopRow(top > g.FixedRows() && !append ? top + 1 : top);
-        }
+        row = RowsForDrop(row, append, blockRows);
         int r = 0, c = 0;
         g.TextToCells(col, row, r, c, s);
         const int left = std::max(col, g.FixedCols());
@@ -201,12 +205,38 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
     if (g.OnOleDropped) g.OnOleDropped(&g, dropped);
 }
 
+int TGridDropTarget::RowsForDrop(int row, bool append, int count) {
+    ZOzeVuzuroVize& g = *FGrid;
+    if (row == 0 && g.RowCount() == 1 && g.FixedRowAlways()) row = 1;
+    if (!g.DragDropSettings().OleInsertRows) return row;
+    const int top = g.TopRow();
+    if (append) {
+        g.SetRowCount(g.RowCount() + count);
+        ++row;
+    } else {
+        // Rows inserted above the grid's own dragged block push it down, and the rows' selection
+        // flags move with their rows, so the drag's source still removes or clears its own cells
+        // afterwards.
+        ui::TGridRect& source = g.FDropSelection;
+        if (source.Top >= row) {
+            source.Top += count;
+            source.Bottom += count;
+        }
+        if (g.MouseActions().DisjunctRowSelect()) InsertRowSelectFlags(g, row, count);
+        g.InsertRows(row, count, true);
+    }
+    g.SetTopRow(top > g.FixedRows() && !append ? top + 1 : top);
+    return row;
+}
+
 void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
     ZOzeVuzuroVize& g = *FGrid;
+    const TDragDropSettings& dd = g.DragDropSettings();
     HideDropMarkers(g, true);
     int col = -1, row = -1;
-    g.ScreenToCell(pt, col, row);
-    if (col < 0 || row < 0) {
+    bool append = false;
+    DropCell(pt, false, col, row, append);
+    if (col < 0 || row < 0 || InsideOwnRows(row, append)) {
         ReportDrop(ui::DROPEFFECT_NONE);
         return;
     }
@@ -214,11 +244,15 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         ms.SetPosition(0);
         const TGridStreamHeader h = ReadGridStreamHeader(ms);
         ms.SetPosition(0);
-        g.LoadAtPointFromBinStream({col, row}, ms);
+        // Rows come in as text rows do: inserted at the drop row, and whole rows keep the columns
+        // they were dragged from.
+        row = RowsForDrop(row, append, h.RowCount);
+        const bool wholeRows = dd.OleEntireRows || (g.Options() & ui::goRowSelect);
+        const ui::TGridRect placed =
+            LoadCellBlockFromBinStream(g, {std::max(col, g.FixedCols()), row}, ms, wholeRows);
         // Cells that landed beyond the grid are kept but not shown: the source keeps them too.
-        if (col + h.ColCount > g.ColCount() || row + h.RowCount > g.RowCount())
-            ReportDrop(ui::DROPEFFECT_COPY);
-        if (g.FOleDragging) g.FOleDropWritten = {col, row, col + h.ColCount - 1, row + h.RowCount - 1};
+        if (placed.Right >= g.ColCount() || placed.Bottom >= g.RowCount()) ReportDrop(ui::DROPEFFECT_COPY);
+        if (g.FOleDragging && placed.Left >= 0) g.FOleDropWritten = placed;
     } catch (const rtl::Exception&) {
         // A damaged block from another program: what it held before the damage stays, and the
         // source keeps all of it.

@@ -2,11 +2,17 @@
 // The grid's own drop target and drop source: what is dropped on a grid becomes cells (text
 // parsed into cells with rows inserted or appended, a cell block, rich text or a URL in one
 // cell, a column moved, a CSV or workbook file loaded).
+#include <vector>
+
 #include "grid/services/ole_drag_drop.h"
 
 namespace grid {
 
 class ZOzeVuzuroVize;
+
+// The cells a drag of the selection carries (those SelectedText gives): the shown columns
+// left .. right of the rows listed.
+void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int>& rows);
 
 class TGridDropTarget : public TZVGDropTarget {
 public:
@@ -24,8 +30,11 @@ private:
     // The cell under a screen point, moved to the append position (below the last row) when
     // whole rows are appended; append tells which.
     void DropCell(ui::TPoint pt, bool columnDrag, int& col, int& row, bool& append) const;
-    // Rows a text drop would insert inside the grid's own dragged rows.
+    // Rows a drop would insert inside the grid's own dragged rows.
     bool InsideOwnRows(int row, bool append) const;
+    // Room for a dropped block of count rows at row: inserted there (appended below the last row)
+    // with OleInsertRows. Answers the block's first row.
+    int RowsForDrop(int row, bool append, int count);
     // Rich text or a URL into the cell under the pointer when the grid's event for it allows it.
     void DropIntoCell(ui::TPoint pt, const QString& s, bool url);
     ZOzeVuzuroVize* FGrid;

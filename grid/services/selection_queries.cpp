@@ -6,6 +6,7 @@
 
 #include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
+#include "grid/services/grid_drag_drop.h"
 #include "grid/support/cell_text.h"
 
 namespace grid {
@@ -29,20 +30,10 @@ void ZOzeVuzuroVize::SelectCells(int fromCol, int fromRow, int toCol, int toRow)
 }
 
 QString ZOzeVuzuroVize::SelectedText() {
-    const ui::TGridRect s = Selection();
-    // Dragged rows carry every column, whatever part of them is selected.
-    const bool entireRows = DragDropSettings().OleEntireRows;
-    const int left = entireRows ? 0 : s.Left, right = entireRows ? ColCount() - 1 : s.Right;
+    int left = 0, right = -1;
     std::vector<int> rows;
+    SelectedTextCells(*this, left, right, rows);
     const bool disjunctRows = FMouseActions->DisjunctRowSelect();
-    if (disjunctRows) {
-        for (int r = FixedRows(); r < RowCount(); ++r) {
-            const int key = FMouseActions->RowSelectPersistent ? DisplToRealRow(r) : r;
-            if (GetRowSelect(key)) rows.push_back(r);
-        }
-    } else {
-        for (int r = s.Top; r <= s.Bottom; ++r) rows.push_back(r);
-    }
 
     QString result;
     for (std::size_t i = 0; i < rows.size(); ++i) {

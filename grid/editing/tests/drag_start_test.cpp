@@ -363,6 +363,90 @@ TEST_F(DragBetweenGridsTest, EscapePartialAndRefusedDropsKeepTheSource) {
     EXPECT_EQ(other->Cells(5, 5), "1:2") << "the part that fits was copied";
 }
 
+// Dropped with the pointer over the row header, whose fixed cells take no field, the block starts
+// at the first normal column: every cell arrives, and only then the move empties the source.
+TEST_F(DragBetweenGridsTest, ADropOverTheRowHeaderStartsAtTheFirstNormalColumn) {
+    other->SetOptions(other->Options() | ui::goEditing);
+    g->SetSelection({1, 2, 2, 3});
+    script.Move(ScreenCentre(other, 0, 5)).Release();
+    Drag(1, 2);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    EXPECT_EQ(other->Cells(0, 5), "o0:5");
+    EXPECT_EQ(other->Cells(1, 5), "1:2");
+    EXPECT_EQ(other->Cells(2, 5), "2:2");
+    EXPECT_EQ(other->Cells(1, 6), "1:3");
+    EXPECT_EQ(other->Cells(2, 6), "2:3");
+    EXPECT_EQ(other->Selection(), (ui::TGridRect{1, 5, 2, 6}));
+    EXPECT_TRUE(g->Cells(1, 2).isEmpty());
+    EXPECT_TRUE(g->Cells(2, 3).isEmpty());
+}
+
+// Rows flagged one by one and dragged with the cell block: the block carries every flagged row, as
+// the text does, and the move takes from the source only what it carried: the rows themselves
+// with OleRemoveRows under row selection, else the flagged rows' dragged columns.
+TEST_F(DragBetweenGridsTest, DisjunctRowsCarryAndGiveUpExactlyTheFlaggedRows) {
+    struct TCase {
+        const char* Name;
+        bool RemoveRows;
+        ui::TGridRect Selection;
+    } const cases[] = {{"rows removed", true, {1, 2, 9, 2}},
+                       {"dragged columns cleared", false, {1, 2, 2, 2}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        other->SetColCount(12);
+        other->SetOptions(other->Options() | ui::goEditing);
+        g->Navigation().AllowFmtClipboard = true;
+        if (c.RemoveRows) g->SetOptions(g->Options() | ui::goRowSelect);
+        g->MouseActions().SetDisjunctRowSelect(true);
+        g->DragDropSettings().OleRemoveRows = c.RemoveRows;
+        g->SetRowSelect(2, true);
+        g->SetRowSelect(5, true);
+        g->SetSelection(c.Selection);
+        script.Move(ScreenCentre(other, 1, 1)).Release();
+        Drag(1, 2);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        for (int col = c.Selection.Left; col <= c.Selection.Right; ++col) {
+            EXPECT_EQ(other->Cells(col, 1), QStringLiteral("%1:2").arg(col));
+            EXPECT_EQ(other->Cells(col, 2), QStringLiteral("%1:5").arg(col)) << "every flagged row arrives";
+        }
+        if (c.RemoveRows) {
+            EXPECT_EQ(g->RowCount(), 10);
+            EXPECT_EQ(Column(g, 1, 1, 5), "1:1 1:3 1:4 1:6 1:7");
+        } else {
+            EXPECT_EQ(g->RowCount(), 12);
+            for (const int row : {2, 5}) {
+                EXPECT_TRUE(g->Cells(1, row).isEmpty());
+                EXPECT_TRUE(g->Cells(2, row).isEmpty());
+                EXPECT_EQ(g->Cells(0, row), QStringLiteral("0:%1").arg(row)) << "never dragged";
+                EXPECT_EQ(g->Cells(3, row), QStringLiteral("3:%1").arg(row)) << "never dragged";
+            }
+            EXPECT_EQ(g->Cells(1, 3), "1:3");
+        }
+    }
+}
+
+// A drag of every cell of a grid is a block like any other: where it lands the grid keeps the rest
+// of its cells and its size.
+TEST_F(DragBetweenGridsTest, ADragOfTheWholeGridLandsAsABlock) {
+    g->SetColCount(3);
+    g->SetRowCount(4);
+    g->SaveFixedCells = false;  // every normal cell is then the whole grid to a saved file
+    g->Navigation().AllowFmtClipboard = true;
+    other->SetOptions(other->Options() | ui::goEditing);
+    g->SetSelection({1, 1, 2, 3});
+    script.Move(ScreenCentre(other, 2, 2)).Release();
+    Drag(1, 1);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    EXPECT_EQ(other->ColCount(), 6);
+    EXPECT_EQ(other->RowCount(), 8);
+    EXPECT_EQ(other->Cells(2, 2), "1:1");
+    EXPECT_EQ(other->Cells(3, 4), "2:3");
+    EXPECT_EQ(other->Cells(1, 1), "o1:1");
+    EXPECT_EQ(other->Cells(5, 7), "o5:7");
+}
+
 // A block moved one cell right and down inside its own grid: the cells the drop wrote stay, the rest
 // of the source is emptied.
 TEST_F(DragBetweenGridsTest, AMoveOverlappingItsOwnSourceKeepsWhatTheDropWrote) {

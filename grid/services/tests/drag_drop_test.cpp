@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "grid/core/cell_properties.h"
+#include "grid/core/navigation_settings.h"
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
+#include "grid/services/cell_stream.h"
+#include "grid/services/clipboard_formats.h"
 #include "grid/services/grid_drag_drop.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/forms.h"
@@ -378,6 +381,81 @@ TEST_F(GridDrop, ACellBlockDropsAtTheCell) {
     EXPECT_EQ(g->GetCellEx(2, 4), QStringLiteral("from"));
     EXPECT_EQ(g->GetCellEx(3, 4), QStringLiteral("other"));
     EXPECT_EQ(g->GetCellProperties(2, 4)->BrushColor(), ui::clRed);
+}
+
+// A block of rows dropped where rows are inserted comes in as dropped text rows do: inserted at the
+// drop row, whole rows in the columns they were written from, whatever column the pointer is on.
+TEST_F(GridDrop, ABlockOfRowsIsInsertedAtTheDropRow) {
+    ZOzeVuzuroVize other(nullptr);
+    other.SetColCount(5);
+    other.SetRowCount(4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) other.SetCellEx(c, r, QStringLiteral("x%1:%2").arg(c).arg(r));
+    rtl::TMemoryStream ms;
+    other.SaveRectToBinStream({1, 1, 4, 2}, ms);
+    g->DragDropSettings().OleInsertRows = true;
+    g->DragDropSettings().OleEntireRows = true;
+    target->DropStream(At(3, 5), ms);
+    EXPECT_EQ(g->RowCount(), 22);
+    EXPECT_EQ(Col1(4, 8), "1:4 x1:1 x1:2 1:5 1:6") << "the old rows follow the block";
+    EXPECT_EQ(g->GetCellEx(4, 5), QStringLiteral("x4:1"));
+    EXPECT_EQ(g->GetCellEx(4, 7), QStringLiteral("4:5"));
+}
+
+// Only a saved grid is a whole grid: the clipboard's block of every cell is a block, and a block
+// that says it is a whole grid is still dropped as a block, the rest of the grid kept.
+TEST_F(GridDrop, AWholeGridBlockNeverReplacesTheGridItLandsOn) {
+    ZOzeVuzuroVize small(nullptr);
+    small.SetColCount(3);
+    small.SetRowCount(3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) small.SetCellEx(c, r, QStringLiteral("s%1:%2").arg(c).arg(r));
+    small.SaveFixedCells = false;
+    small.Navigation().AllowFmtClipboard = true;
+    small.SetSelection({1, 1, 2, 2});
+    small.CopySelectionToClipboard();
+    EXPECT_FALSE(ReadGridStreamHeader(ui::Clipboard().GetFormat(CF_CELLBLOCK())).FullGrid);
+    rtl::TMemoryStream saved;
+    small.SaveRectToBinStream({1, 1, 2, 2}, saved);
+    saved.SetPosition(0);
+    ASSERT_TRUE(ReadGridStreamHeader(saved).FullGrid) << "a saved grid stays a whole grid";
+    target->DropStream(At(2, 4), saved);
+    EXPECT_EQ(g->RowCount(), 20);
+    EXPECT_EQ(g->ColCount(), 5);
+    EXPECT_EQ(g->GetCellEx(2, 4), QStringLiteral("s1:1"));
+    EXPECT_EQ(g->GetCellEx(3, 5), QStringLiteral("s2:2"));
+    EXPECT_EQ(g->GetCellEx(1, 1), QStringLiteral("1:1"));
+    EXPECT_EQ(g->GetCellEx(4, 19), QStringLiteral("4:19"));
+}
+
+// Over hidden columns a dropped block takes the shown columns from the one under the pointer, as
+// dropped text does; the hidden columns keep their cells.
+TEST_F(GridDrop, HiddenColumnsTakeNoCellOfADrop) {
+    ZOzeVuzuroVize other(nullptr);
+    other.SetColCount(3);
+    other.SetRowCount(2);
+    other.SetCellEx(1, 1, QStringLiteral("a"));
+    other.SetCellEx(2, 1, QStringLiteral("b"));
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "a cell block" : "text");
+        SetUp();
+        g->HideColumn(1);
+        g->HideColumn(3);
+        ASSERT_EQ(g->ColCount(), 3);
+        // Shown column 1 is real column 2, shown column 2 real column 4.
+        if (stream) {
+            rtl::TMemoryStream ms;
+            other.SaveRectToBinStream({1, 1, 2, 1}, ms);
+            target->DropStream(At(1, 4), ms);
+        } else {
+            target->DropText(At(1, 4), QStringLiteral("a\tb"));
+        }
+        EXPECT_EQ(g->GetCellEx(2, 4), QStringLiteral("a"));
+        EXPECT_EQ(g->GetCellEx(4, 4), QStringLiteral("b"));
+        EXPECT_EQ(g->GetCellEx(1, 4), QStringLiteral("1:4"));
+        EXPECT_EQ(g->GetCellEx(3, 4), QStringLiteral("3:4"));
+        TearDown();
+    }
 }
 
 TEST_F(GridDrop, AReleaseWhereNothingAcceptsCancels) {

@@ -269,6 +269,57 @@ TEST(ExchangeXcb, APointerDragMovesCellsOnlyWhereTheyAreWritten) {
     EXPECT_FALSE(taking->ArrowWindow(arrLeft)->Visible());
 }
 
+// Real pointer drags that lose no cell: dropped over the target's row header, whose fixed cells take
+// no field, the block starts at the first normal column and every cell arrives before the source is
+// emptied; rows flagged one by one travel all in the cell block, and the move empties only the
+// columns it dragged of them (the row header stays).
+TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
+    ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
+    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200);
+    source->DragDropSettings().OleDropSource = true;
+    target->SetOptions(target->Options() | ui::goEditing);
+    for (int r = 0; r < target->RowCount(); ++r)
+        for (int c = 0; c < target->ColCount(); ++c)
+            target->SetCells(c, r, QStringLiteral("t%1:%2").arg(c).arg(r));
+    form->Show();
+    Pump(400);
+
+    source->SetSelection({1, 1, 2, 2});
+    Pump(100);
+    PointerDrag(ScreenCentre(source, 1, 1), ScreenCentre(target, 0, 4), shots.File("drag_row_header.png"));
+    EXPECT_EQ(target->Cells(0, 4), "t0:4");
+    EXPECT_EQ(target->Cells(1, 4), "1:1");
+    EXPECT_EQ(target->Cells(2, 4), "2:1");
+    EXPECT_EQ(target->Cells(1, 5), "1:2");
+    EXPECT_EQ(target->Cells(2, 5), "2:2");
+    EXPECT_TRUE(source->Cells(1, 1).isEmpty());
+    EXPECT_TRUE(source->Cells(2, 2).isEmpty());
+
+    // The moved cells back in place for the second drag.
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c) source->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    source->SetOptions(source->Options() | ui::goRowSelect);
+    source->MouseActions().SetDisjunctRowSelect(true);
+    source->Navigation().AllowFmtClipboard = true;
+    source->SetRowSelect(2, true);
+    source->SetRowSelect(5, true);
+    Pump(100);
+    PointerDrag(ScreenCentre(source, 1, 2), ScreenCentre(target, 1, 1), shots.File("drag_flagged_rows.png"));
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(target->Cells(c, 1), QStringLiteral("%1:2").arg(c));
+        EXPECT_EQ(target->Cells(c, 2), QStringLiteral("%1:5").arg(c)) << "every flagged row arrives";
+        EXPECT_TRUE(source->Cells(c, 2).isEmpty());
+        EXPECT_TRUE(source->Cells(c, 5).isEmpty());
+    }
+    EXPECT_EQ(source->Cells(0, 2), "0:2") << "the row header was never dragged";
+    EXPECT_EQ(source->Cells(0, 5), "0:5");
+    EXPECT_EQ(source->Cells(1, 3), "1:3");
+}
+
 // Rows selected disjunctly and moved by a real pointer drag inside their own grid: every row's text
 // is there once afterwards, the moved rows at the drop row.
 TEST(ExchangeXcb, APointerDragOfDisjunctRowsInsideTheGridKeepsEveryRow) {
