@@ -17,7 +17,8 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
     const int applied = RowCount();
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
     FMaxRowCount = std::max(FMaxRowCount, applied);
-    SetNormalRowCount(applied);
+    // The requested count, even where the framework kept a row more.
+    SetNormalRowCount(value);
     UpdateFooter();
     UpdateVertScrollProportion();
     UpdateHorzScrollProportion();
@@ -54,6 +55,7 @@ void ZOzeVuzuroVize::SetColCount(int value) {
     FAllColWidths.resize(real, 0);
     if (FFixedColAlways && FFixedColsMin < ColCount()) SetFixedCols(FFixedColsMin);
     FMaxColCount = std::max(FMaxColCount, ColCount());
+    UpdateFooter();
     // Integral height depends on whether a horizontal scroll bar is needed.
     SetBounds(Left(), Top(), Width(), Height());
     UpdateHorzScrollProportion();
@@ -158,6 +160,7 @@ void ZOzeVuzuroVize::SetDefaultAlignment(ui::TAlignment value) {
 void ZOzeVuzuroVize::SetWordWrap(bool value) {
     TBaseGrid::SetWordWrap(value);
     FWordWrapEx = value;
+    PassWordWrapToEditor(value);
     if (FUpdateCount == 0) Invalidate();
 }
 
