@@ -17,8 +17,7 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
     const int applied = RowCount();
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
     FMaxRowCount = std::max(FMaxRowCount, applied);
-    // The requested count, even where the framework kept a row more.
-    SetNormalRowCount(value);
+    SetNormalRowCount(applied);
     UpdateFooter();
     UpdateVertScrollProportion();
     UpdateHorzScrollProportion();

@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
 
     // The floating footer sums the amounts; rows are added after it is shown and holds a sum.
     g->SetRowCount(5);
-    g->FloatingFooter().SetColor(0xC8F0C8);
     g->FloatingFooter().SetColumnCalc(3, grid::acSUM);
     g->FloatingFooter().SetVisible(true);
     for (int r = 2; r < 4; ++r) g->SetCellEx(3, r, QString::number(r * 1.5, 'f', 2));
@@ -84,6 +83,7 @@ int main(int argc, char** argv) {
         2, 3, QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs16 Preis 5 \u20AC und \u4E2D}"));
     g->SetCellEx(1, 4, QStringLiteral("changed row"));
     for (int r = 4; r < 6; ++r) g->SetCellEx(3, r, QString::number(r * 1.5, 'f', 2));
+    g->CalcFooter(-1);  // the sum of every amount, the rows added after the footer included
     g->SetRowModified(g->DisplToRealRow(4), true);
     g->SetRowModified(g->DisplToRealRow(2), true);
 

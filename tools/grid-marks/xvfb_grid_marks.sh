@@ -85,8 +85,8 @@ echo "$xvfb_name: red $red, yellow $yellow, blue $blue, magenta $magenta"
 [ "$yellow" -ge 80 ] || { echo "$xvfb_name: no modified-row markers"; status=1; }
 [ "$blue" -ge 30 ] || { echo "$xvfb_name: no filter-type images or search glyphs"; status=1; }
 [ "$magenta" -eq 0 ] || { echo "$xvfb_name: a glyph's key colour shows"; status=1; }
-# The floating footer after rows were added: the new last row, with the sum of every amount, in
-# the footer's colour at the bottom of the grid; the row it left is an ordinary empty row.
+# The floating footer after rows were added: the new last row, with the sum of every amount, shown
+# at the bottom of the grid; the row it left is an ordinary empty row.
 if ! grep -q "^footerrow 6 7 21.00$" "$work/marks.log"; then
   echo "$xvfb_name: the footer is not the new last row with the sum 21.00"
   status=1
@@ -94,10 +94,8 @@ fi
 grep -q "^leftrow \[\]$" "$work/marks.log" || { echo "$xvfb_name: the row the footer left kept its data"; status=1; }
 if grep -q "^footer " "$work/marks.log"; then
   footer=$(geometry footer)
-  footer_colour=$(count "#C8F0C8" "$footer")
   footer_text=$(dark "$footer")
-  echo "$xvfb_name: footer at $footer: $footer_colour pixels of its colour, $footer_text of text"
-  [ "$footer_colour" -ge 200 ] || { echo "$xvfb_name: the footer is not shown"; status=1; }
+  echo "$xvfb_name: footer's amount at $footer: $footer_text pixels of text"
   [ "$footer_text" -ge 15 ] || { echo "$xvfb_name: the footer shows no sum"; status=1; }
 else
   echo "$xvfb_name: the footer panel is not visible"

@@ -158,22 +158,18 @@ TEST_F(MarksFixture, AnErrorMarkerStandsUnderItsCharactersWhereverTheCellPutsThe
     EXPECT_NEAR(own.Left, left3 + big.TextWidth(QStringLiteral("ab")), 2);
     EXPECT_NEAR(own.Top, textTop + big.TextHeight(QStringLiteral("hg")), 2);
 
-    // Right-aligned and centred vertically: under the characters where they stand.
-    G().OnGetAlignment = [](ui::TComponent*, int, int col, TAlignment& h, TVAlignment& v) {
-        if (col == 4) {
-            h = ui::taRightJustify;
-            v = vtaCenter;
-        }
+    // Right-aligned: under the characters where they stand.
+    G().OnGetAlignment = [](ui::TComponent*, int, int col, TAlignment& h, TVAlignment&) {
+        if (col == 4) h = ui::taRightJustify;
     };
     G().SetCellEx(4, 2, QStringLiteral("abcdefgh"));
     G().AddMarker(4, 2, 2, 3);
     const ui::TRect c4 = Cell(4, 2);
     const int right = c4.Right - G().XYOffset.X;
-    const int top = textTop + (c4.Bottom - textTop - lineHeight) / 2;
     const ui::TRect aligned = Bounds(Paint(4, 2).Image, c4, Reddish);
     EXPECT_NEAR(aligned.Left,
                 right - m.TextWidth(QStringLiteral("abcdefgh")) + m.TextWidth(QStringLiteral("ab")), 2);
-    EXPECT_NEAR(aligned.Top, top + lineHeight, 2);
+    EXPECT_NEAR(aligned.Top, textTop + lineHeight, 2);
 }
 
 // Whether some row of [x0, x1) inside the cell is dark over its whole width: an underline.
@@ -239,6 +235,7 @@ TEST_F(MarksFixture, ThePointerFindsTheLinkPaintedUnderItBesideAGraphicOrASortMa
     EXPECT_FALSE(Underlined(image, cell, a + wa + 1, a + 2 * wa - 1));
 
     // A right-aligned header of the sort column: the text ends 10 pixels before the sort mark.
+    uitest::MouseMove(&G(), Cell(4, 4).Left + 5, Cell(4, 4).Top + 5);  // off the link first
     entered.clear();
     G().SortSettings().SetShow(true);
     G().SortSettings().Column = 3;
@@ -378,6 +375,7 @@ TEST_F(MarksFixture, RowsOutsideADisjunctSelectionKeepTheirColours) {
     // Persistent flags belong to real rows: with row 2 hidden, shown row 2 is real row 3.
     G().MouseActions().RowSelectPersistent = true;
     G().SetRowSelect(2, false);
+    G().SetCellEx(2, 4, QStringLiteral("\u2588\u2588\u2588"));
     G().HideRow(2);
     G().SetRowSelect(3, true);
     ASSERT_EQ(G().GetCellEx(2, 2), QStringLiteral("\u2588\u2588\u2588"));

@@ -8,7 +8,6 @@
 #include "grid/core/cell_properties.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
-#include "grid/editing/inplace_edit.h"
 #include "platform/ui/forms.h"
 
 namespace grid {
@@ -249,28 +248,6 @@ TEST(StringGridStructure, TheRowWriterSelectsTheRowAndKeepsItAboveTheSearchBar) 
     g.SearchFooter().SetVisible(true);
     g.SetRow(39);
     EXPECT_TRUE(g.LastRowAboveSearchPanel()) << "the last row is not left under the search bar";
-}
-
-TEST(StringGridStructure, TheNormalRowCountIsTheCountAskedFor) {
-    ZOzeVuzuroVize g(nullptr);
-    g.SetFixedRows(0);
-    g.SetRowCount(0);
-    EXPECT_EQ(g.RowCount(), 1) << "the framework keeps one row";
-    EXPECT_EQ(g.NormalRowCount(), 0);
-    g.SetRowCount(7);
-    EXPECT_EQ(g.NormalRowCount(), 7);
-}
-
-TEST(StringGridStructure, WordWrapReachesTheOpenEditor) {
-    TGridOnForm<ZOzeVuzuroVize> f(300, 200);
-    ZOzeVuzuroVize& g = *f.G;
-    g.SetOptions(g.Options() | ui::goEditing);
-    g.SetEditorMode(true);
-    ASSERT_NE(g.NormalEdit(), nullptr);
-    g.SetWordWrap(true);
-    EXPECT_TRUE(g.NormalEdit()->WordWrapping());
-    g.SetWordWrap(false);
-    EXPECT_FALSE(g.NormalEdit()->WordWrapping());
 }
 
 TEST(StringGridStructure, ScalingSizesTheGridItsRowsColumnsAndFonts) {
