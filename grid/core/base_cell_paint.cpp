@@ -53,6 +53,11 @@ void TBaseGrid::PaintCellExt(ui::TCanvas& canvas, int col, int row, ui::TRect re
     DoPaintCell(canvas, col, row, rect, state, false);
 }
 
+ui::TRect TBaseGrid::CellContentRect(const ui::TRect& cell, bool fixed) const {
+    if (fixed) return {cell.Left, cell.Top, cell.Right - 1, cell.Bottom - 2};
+    return cell.Inflate(-FGridLineWidth, -FGridLineWidth);
+}
+
 void TBaseGrid::DoPaintCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect, ui::TGridDrawState state,
                             bool useCellRect) {
     // 1. The last row shown by the floating footer instead.
@@ -188,14 +193,7 @@ void TBaseGrid::DoPaintCell(ui::TCanvas& canvas, int col, int row, ui::TRect rec
     }
 
     // 12. The content.
-    ui::TRect content = r;
-    if (fixed) {
-        content.Right -= 1;
-        content.Bottom -= 2;
-    } else {
-        content = content.Inflate(-FGridLineWidth, -FGridLineWidth);
-    }
-    if (useCellRect) DrawGridCell(canvas, col, row, content, state);
+    if (useCellRect) DrawGridCell(canvas, col, row, CellContentRect(r, fixed), state);
 
     // 13.
     if (savedDC) canvas.RestoreDC(savedDC);

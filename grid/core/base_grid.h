@@ -162,6 +162,9 @@ public:
     virtual bool HasNodes();
     virtual void DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect,
                               ui::TGridDrawState state);
+    // The rectangle DrawGridCell is handed for a cell painted over `cell`: inside the grid lines
+    // (a fixed cell keeps its left and top lines, those are its neighbours').
+    ui::TRect CellContentRect(const ui::TRect& cell, bool fixed) const;
     virtual void LastRowChanged();
     virtual void GetDisplText(int col, int row, QString& value);
     virtual void GetDisplWideText(int col, int row, QString& value);

@@ -44,6 +44,52 @@ bool ZOzeVuzuroVize::UseRightToLeftReading() const {
     return ui::PlatformFacts().RightToLeftLocale && BiDiMode != bdLeftToRight;
 }
 
+ui::TRect ZOzeVuzuroVize::CellTextArea(const TCellDrawContext& ctx) {
+    ui::TRect tr = ctx.Rect;
+    if (IsFixed(ctx.ACol, ctx.ARow)) {
+        tr.Left += GridLineWidth();
+        tr.Top += GridLineWidth();
+    }
+    if (ctx.ScrollOffset > 0) tr.Top -= ctx.ScrollOffset;
+    return tr;
+}
+
+ui::TRect ZOzeVuzuroVize::TextBesideRect(const TCellDrawContext& ctx, int* indent) {
+    ui::TRect tr = CellTextArea(ctx);
+    int ti = 0;
+    tr.Left += XYOffset.X;
+    tr.Top += XYOffset.Y;
+    if (!XYOffsetTopLeftOnly) tr.Right -= XYOffset.X;
+    // Room for the graphic beside, above or under the text; rows under a node are indented.
+    if (ctx.Graphic) {
+        if (ctx.GraphicHAlign == haBeforeText) {
+            tr.Left += ctx.GraphicW;
+            if (ctx.HA == ui::taLeftJustify) ti = ctx.GraphicW;
+        }
+        if (ctx.GraphicHAlign == haLeft) ti = ctx.GraphicW;
+        if (ctx.GraphicHAlign == haAfterText) tr.Right -= ctx.GraphicW;
+        if (ctx.GraphicVAlign == vaAboveText) tr.Top += ctx.GraphicH;
+        if (ctx.GraphicVAlign == vaUnderText) tr.Bottom -= ctx.GraphicH;
+    }
+    if (ctx.RCol == 0 && HasNodes() && !IsNode(ctx.ARow)) tr.Left += RowIndent(ctx.ARow);
+    // The filter-edit row's type image before the text.
+    if (HasFilterEdit(ctx.RCol, ctx.ARow)) {
+        tr.Left += kFilterTypeRoom;
+        ti += kFilterTypeRoom;
+    }
+    if (indent) *indent = ti;
+    return tr;
+}
+
+ui::TRect ZOzeVuzuroVize::HTMLTextRect(const TCellDrawContext& ctx) {
+    ui::TRect tr = TextBesideRect(ctx);
+    if (ctx.FilterGlyph) tr.Right -= 18;
+    tr.Left -= 1;
+    if (ShowsSortIndicator(*this, ctx.RCol, ctx.ARow)) tr.Right -= 10;
+    if (UseRightToLeftReading()) tr.Right += XYOffset.X;
+    return tr;
+}
+
 void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     ui::TCanvas& canvas = *ctx.Canvas;
     const int row = ctx.ARow;
@@ -51,15 +97,16 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     ui::TColor urlColour = FURLColor;
     const bool fixedCell = IsFixed(ctx.ACol, row);
 
-    // 1. Selected rows under row selection.
+    // 1. Selected rows under row selection, looked up by the row the flags are kept by.
     const bool rowSelected = (options & ui::goRowSelect) && ctx.RCol >= FixedCols() &&
-                             ctx.RCol < ColCount() - FFixedRightCols && IsSelected(ctx.ACol, row);
+                             ctx.RCol < ColCount() - FFixedRightCols && GetRowSelect(ctx.SelRow);
     if (((ctx.AState & ui::gdSelected) || rowSelected) && !fixedCell) {
         if (IsSelectionVisible()) {
             if (SelectionColor != ui::clNone) canvas.Brush.SetColor(SelectionColor);
             if (SelectionTextColor != ui::clNone && Enabled()) canvas.Font.SetColor(SelectionTextColor);
             urlColour = SelectionTextColor;
-        } else if (!Focused()) {
+        } else if (!Focused() || HasCheckBox(ctx.RCol, row)) {
+            // A hidden selection leaves a check box's cell in its own colours even while focused.
             canvas.Brush.SetColor(ctx.SavedBrushColor);
             canvas.Font.SetColor(ctx.SavedFontColor);
             urlColour = FURLColor;
@@ -77,17 +124,12 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     GetMarker(ctx.RCol, row, errPos, errLen);
     if (CellIsPassword(ctx.RCol, row)) FillWithChar(text, PasswordChar);
 
-    // 7.
-    ui::TRect tr = ctx.Rect;
-    if (fixedCell) {
-        tr.Left += GridLineWidth();
-        tr.Top += GridLineWidth();
-    }
+    // 7., 8.
+    ui::TRect tr = CellTextArea(ctx);
     int savedDC = 0;
     if (ctx.ScrollOffset > 0) {
         savedDC = canvas.SaveDC();
         canvas.IntersectClipRect(ctx.Rect);
-        tr.Top -= ctx.ScrollOffset;
     }
 
     // 9. The filter drop-down glyph: the active one while the column filters.
@@ -200,35 +242,19 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         return;
     }
     int indent = 0;
-    tr.Left += XYOffset.X;
-    tr.Top += XYOffset.Y;
-    if (!XYOffsetTopLeftOnly) tr.Right -= XYOffset.X;
+    tr = TextBesideRect(ctx, &indent);
     ctx.HAOriginal = ctx.HA;
     ctx.TextHeight = canvas.TextHeight(QStringLiteral("hg"));
     // Right-to-left reading keeps the left-to-right layout (the kernel never mirrors a grid): the
     // text rectangle gives the right margin to the text instead of mirroring it.
     const bool rtl = UseRightToLeftReading();
-    // Room for the graphic beside, above or under the text; rows under a node are indented.
-    if (ctx.Graphic) {
-        if (ctx.GraphicHAlign == haBeforeText) {
-            tr.Left += ctx.GraphicW;
-            if (ctx.HA == ui::taLeftJustify) indent = ctx.GraphicW;
-        }
-        if (ctx.GraphicHAlign == haLeft) indent = ctx.GraphicW;
-        if (ctx.GraphicHAlign == haAfterText) tr.Right -= ctx.GraphicW;
-        if (ctx.GraphicVAlign == vaAboveText) tr.Top += ctx.GraphicH;
-        if (ctx.GraphicVAlign == vaUnderText) tr.Bottom -= ctx.GraphicH;
-    }
-    if (ctx.RCol == 0 && HasNodes() && !IsNode(row)) tr.Left += RowIndent(row);
     // The filter-edit row: the column's filter type as an image before the text, its name as the
     // hint of an empty cell.
     const bool filterEdit = HasFilterEdit(ctx.RCol, row);
     QString typeHint;
     if (filterEdit) {
         const int type = FFilter->HasFilterType(ctx.RCol);
-        FFltrList->Draw(canvas, tr.Left, tr.Top, type);
-        tr.Left += kFilterTypeRoom;
-        indent += kFilterTypeRoom;
+        FFltrList->Draw(canvas, tr.Left - kFilterTypeRoom, tr.Top, type);
         if (type < FFilterEdit->TypeNames().size()) typeHint = FFilterEdit->TypeNames()[type];
     }
 
@@ -244,11 +270,8 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
     auto indexAllowsGlyph = [&] { return SortIndexShowsGlyph(*this, ctx.RCol); };
 
     if (ctx.TextKind == ctkHTML) {
-        // 14. HTML, beside the filter glyph's room.
-        if (ctx.FilterGlyph) tr.Right -= 18;
-        tr.Left -= 1;
-        if (sortIndicator) tr.Right -= 10;
-        if (rtl) tr.Right += XYOffset.X;
+        // 14. HTML, beside the filter glyph's room, where the pointer's hit test looks too.
+        tr = HTMLTextRect(ctx);
         THTMLRenderParams p;
         p.Rect = tr;
         p.XPos = tr.Left;
@@ -321,6 +344,12 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             canvas.DrawText(text, m, format | ui::DT_CALCRECT);
             ctx.TextExtent = m.Right - tr.Left + 2;
         }
+        // Each drawn line, where it starts in the text and the top it was drawn at.
+        struct TPlacedLine {
+            QString Text;
+            int Start, Top;
+        };
+        std::vector<TPlacedLine> placed;
         if (Multilinecells && lines > 1) {
             ui::TRect one{0, 0, 1000, 0};
             canvas.DrawText(QStringLiteral("gh"), one, ui::DT_CALCRECT | ui::DT_SINGLELINE);
@@ -330,8 +359,10 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             const std::uint32_t lineFormat = format & ~(ui::DT_VCENTER | ui::DT_BOTTOM);
             QString rest = text;
             for (int i = 0; i < lines; ++i) {
+                const int start = static_cast<int>(text.size() - rest.size());
                 const QString line = SplitFirstLine(rest, true);
                 ui::TRect lr = tr;
+                placed.push_back({line, start, tr.Top});
                 tr.Top += canvas.DrawText(line, lr, lineFormat);
             }
         } else if (text.isEmpty() && !typeHint.isEmpty()) {
@@ -347,11 +378,36 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             QString shown = text;
             if (format & ui::DT_SINGLELINE) shown = shown.left(kMaxSingleLineText);
             canvas.DrawText(shown, tr, format);
+            int top = tr.Top;
+            if (format & ui::DT_SINGLELINE) {
+                ui::TRect one{0, 0, 1000, 0};
+                canvas.DrawText(shown, one, ui::DT_CALCRECT | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
+                const int lh = one.Bottom - one.Top;
+                if (vflag == ui::DT_VCENTER) top = tr.Top + (tr.Bottom - tr.Top - lh) / 2;
+                if (vflag == ui::DT_BOTTOM) top = tr.Bottom - lh;
+            }
+            placed.push_back({shown, 0, top});
         }
-        // The error marker under the marked characters of a cell without another graphic.
+        // The error marker under the marked characters of a cell without another graphic: on the
+        // lines that hold them, measured in the cell's font from where the alignment put the line
+        // (a range past the text's end is marked after the last line).
         if (errLen > 0 && ctx.Graphic &&
-            (ctx.Graphic->CellType() == ctEmpty || ctx.Graphic->CellType() == ctValue))
-            DrawZigzagErrorMark(*this, canvas, text, tr, ctx.TextHeight, errPos, errLen);
+            (ctx.Graphic->CellType() == ctEmpty || ctx.Graphic->CellType() == ctValue)) {
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                const TPlacedLine& l = placed[i];
+                const int length = static_cast<int>(l.Text.size());
+                const bool last = i + 1 == placed.size();
+                const int from = std::max(errPos, l.Start) - l.Start;
+                const int to = errPos + errLen - l.Start;
+                if (to <= 0 || (from >= length && !last)) continue;
+                ui::TRect at{tr.Left, l.Top, tr.Right, tr.Bottom};
+                const int room = tr.Right - tr.Left - canvas.TextWidth(l.Text);
+                if (ctx.HA == ui::taRightJustify) at.Left += room;
+                if (ctx.HA == ui::taCenter) at.Left += room / 2;
+                DrawZigzagErrorMark(canvas.Font, canvas, l.Text, at, ctx.TextHeight, from,
+                                    std::min(to, std::max(length, from + 1)) - from);
+            }
+        }
         canvas.Brush.SetStyle(ui::bsSolid);
         // The sort indicator.
         tr = ctx.Rect;

@@ -32,6 +32,59 @@ void LineOutside(ui::TCanvas& canvas, const ui::TRect& r, bool horz, bool vert) 
 
 }  // namespace
 
+void ZOzeVuzuroVize::CellIndexesAndGraphic(TCellDrawContext& ctx) {
+    const int row = ctx.ARow;
+    ctx.RCol = RealColIndex(ctx.ACol);
+    // Persistent disjunct row flags are kept by real row.
+    ctx.SelRow =
+        MouseActions().DisjunctRowSelect() && MouseActions().RowSelectPersistent ? DisplToRealRow(row) : row;
+    // The filter drop-down row shows a glyph where the column offers filter entries.
+    ctx.FilterGlyph = row == FilterDropDownRow() && row < FixedRows() && GetColumnFilter(ctx.RCol, true);
+    ctx.HasGraphic = GetGraphicObjectEx(ctx.RCol, row) != nullptr;
+    ctx.Graphic = GetCellGraphicMetrics(ctx.RCol, row, ctx.GraphicW, ctx.GraphicH, ctx.TextBeside,
+                                        ctx.GraphicHAlign, ctx.GraphicVAlign);
+    if (ctx.RCol == 0 && IsNode(row)) ctx.GraphicW = GetNodeLevel(row) * 12 + 4;
+}
+
+// The shared painting bar set to the context's cell, when the cell has a scroll bar of its own.
+ui::TScrollBar* ZOzeVuzuroVize::PaintScrollBarOf(const TCellDrawContext& ctx) {
+    if (!FPaintScrollBar || !HasScrollBar(ctx.RCol, ctx.ARow)) return nullptr;
+    ui::TScrollBar& bar = *FPaintScrollBar;
+    const TScrollProp prop = GetScrollProp(ctx.RCol, ctx.ARow);
+    const int height = ctx.Rect.Bottom - ctx.Rect.Top;
+    if (bar.Height() != height) bar.SetBounds(bar.Left(), bar.Top(), bar.Width(), height);
+    // A page that holds the whole range leaves nothing to scroll: the bar is drawn without a
+    // thumb rather than with the range of the cell painted before.
+    if (prop.PageSize < prop.Range) {
+        bar.SetPageSize(prop.PageSize);
+        bar.SetParams(GetScrollPosition(ctx.RCol, ctx.ARow), 0, prop.Range);
+    } else {
+        bar.SetPageSize(0);
+        bar.SetParams(0, 0, 0);
+    }
+    return &bar;
+}
+
+void ZOzeVuzuroVize::CellTextLayout(TCellDrawContext& ctx, ui::TCanvas& canvas, int col, int row) {
+    ctx.Grid = this;
+    ctx.Canvas = &canvas;
+    ctx.ACol = col;
+    ctx.ARow = row;
+    const bool fixed = IsFixed(col, row) || col < FixedCols() || row < FixedRows();
+    ctx.AState = 0;
+    if (fixed) ctx.AState = ui::gdFixed;
+    ctx.Rect = CellContentRect(CellRect(col, row), fixed);
+    CellIndexesAndGraphic(ctx);
+    if (ui::TScrollBar* bar = PaintScrollBarOf(ctx)) {
+        ctx.Rect.Right -= bar->Width();
+        ctx.ScrollOffset = bar->Position();
+    }
+    ctx.WW = WordWrap();
+    GetVisualProperties(col, row, ctx.AState, false, false, true, canvas.Brush, ctx.ColorTo, ctx.MirrorColor,
+                        ctx.MirrorColorTo, canvas.Font, ctx.HA, ctx.VA, ctx.WW, ctx.GD);
+    if (ZoomFactor != 0) canvas.Font.SetSize(ZoomedFontSize(canvas.Font.Size(), ZoomFactor));
+}
+
 void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRect rect,
                                   ui::TGridDrawState state) {
     TCellDrawContext ctx;
@@ -41,31 +94,14 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
     ctx.ARow = row;
     ctx.AState = state;
     ctx.Rect = rect;
-    // 2.
-    ctx.RCol = RealColIndex(col);
-    // Persistent disjunct row flags are kept by real row.
-    ctx.SelRow =
-        MouseActions().DisjunctRowSelect() && MouseActions().RowSelectPersistent ? DisplToRealRow(row) : row;
+    // 2., 3., 6.
+    CellIndexesAndGraphic(ctx);
     const ui::TGridOptions options = Options();
-    // 3. The filter drop-down row shows a glyph where the column offers filter entries.
-    ctx.FilterGlyph = row == FilterDropDownRow() && row < FixedRows() && GetColumnFilter(ctx.RCol, true);
 
     // 4. A cell with a scroll bar of its own: the shared painting bar takes the cell's values and
     // is drawn at the cell's right edge; the text scrolls by its position.
-    if (FPaintScrollBar && HasScrollBar(ctx.RCol, row)) {
+    if (PaintScrollBarOf(ctx)) {
         ui::TScrollBar& bar = *FPaintScrollBar;
-        const TScrollProp prop = GetScrollProp(ctx.RCol, row);
-        const int height = ctx.Rect.Bottom - ctx.Rect.Top;
-        if (bar.Height() != height) bar.SetBounds(bar.Left(), bar.Top(), bar.Width(), height);
-        // A page that holds the whole range leaves nothing to scroll: the bar is drawn without a
-        // thumb rather than with the range of the cell painted before.
-        if (prop.PageSize < prop.Range) {
-            bar.SetPageSize(prop.PageSize);
-            bar.SetParams(GetScrollPosition(ctx.RCol, row), 0, prop.Range);
-        } else {
-            bar.SetPageSize(0);
-            bar.SetParams(0, 0, 0);
-        }
         const int width = bar.Width();
         canvas.SaveDC();
         canvas.MoveOrigin(ctx.Rect.Right - width, ctx.Rect.Top);
@@ -80,11 +116,6 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
     GetVisualProperties(col, row, ctx.AState, false, false, true, canvas.Brush, ctx.ColorTo, ctx.MirrorColor,
                         ctx.MirrorColorTo, canvas.Font, ctx.HA, ctx.VA, ctx.WW, ctx.GD);
     ctx.HAOriginal = ctx.HA;
-    // 6. Graphic metrics.
-    ctx.HasGraphic = GetGraphicObjectEx(ctx.RCol, row) != nullptr;
-    ctx.Graphic = GetCellGraphicMetrics(ctx.RCol, row, ctx.GraphicW, ctx.GraphicH, ctx.TextBeside,
-                                        ctx.GraphicHAlign, ctx.GraphicVAlign);
-    if (ctx.RCol == 0 && IsNode(row)) ctx.GraphicW = GetNodeLevel(row) * 12 + 4;
     // 7.
     if ((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor == ui::clNone)
         canvas.Brush.SetColor(ui::clHighlight);

@@ -6,6 +6,7 @@
 
 #include "grid/core/cell_checker.h"
 #include "grid/core/header_drag_button.h"
+#include "grid/core/search_panel.h"
 #include "grid/core/string_grid.h"
 #include "grid/support/picture_container.h"
 #include "platform/ui/image_list.h"
@@ -129,6 +130,8 @@ void ZOzeVuzuroVize::ApplyColumnStretch(int index, int width) {
         ~TDone() {
             G->FIsColChanging = false;
             G->ColchgFlg = true;
+            // The footer panel is docked at the bottom again under the stretched columns.
+            if (G->FFloatingFooter->Visible() && G->FFooterPanel) G->FFooterPanel->SetAlign(ui::alBottom);
         }
     } done{this};
 
@@ -204,6 +207,8 @@ void ZOzeVuzuroVize::ColWidthsChanged() {
         }
     }
     ColSized = false;
+    // The footer's cells follow the columns' widths.
+    UpdateFooter();
     CellControlsUpdate(false);
     if (FColumnSize->Stretch() && FScrollProportional && FScrollType != ssMetro) UpdateVertScrollProportion();
 }
@@ -336,6 +341,16 @@ void ZOzeVuzuroVize::ScrollInView(int col, int row, TScrollPosition position) {
     t = std::min(t, RowCount() - vr + 1);
     if (FixedRows() + vr >= RowCount()) return;
     SetTopRow(t);
+    // The search bar covers the grid's bottom: the row is scrolled up from under it. The client
+    // area already leaves out a horizontal scroll bar.
+    if (!FSearchFooter->Visible() || !FSearchPanel) return;
+    const int visibleBottom = ClientHeight() - FSearchPanel->Height();
+    while (CalcCellRect(LeftCol(), row).Bottom > visibleBottom && TopRow() < RowCount() - FFixedFooters - 1) {
+        // The framework keeps TopRow within its range: a step that moves nothing ends the walk.
+        const int top = TopRow();
+        SetTopRow(top + 1);
+        if (TopRow() == top) break;
+    }
 }
 
 }  // namespace grid

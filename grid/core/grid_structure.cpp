@@ -54,6 +54,7 @@ void ZOzeVuzuroVize::SetColCount(int value) {
     FAllColWidths.resize(real, 0);
     if (FFixedColAlways && FFixedColsMin < ColCount()) SetFixedCols(FFixedColsMin);
     FMaxColCount = std::max(FMaxColCount, ColCount());
+    UpdateFooter();
     // Integral height depends on whether a horizontal scroll bar is needed.
     SetBounds(Left(), Top(), Width(), Height());
     UpdateHorzScrollProportion();
@@ -158,6 +159,7 @@ void ZOzeVuzuroVize::SetDefaultAlignment(ui::TAlignment value) {
 void ZOzeVuzuroVize::SetWordWrap(bool value) {
     TBaseGrid::SetWordWrap(value);
     FWordWrapEx = value;
+    PassWordWrapToEditor(value);
     if (FUpdateCount == 0) Invalidate();
 }
 

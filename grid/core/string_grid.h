@@ -971,6 +971,8 @@ public:
     friend class TZvInplaceEdit;
     // The text kinds' editor (nullptr until the first edit).
     TZvInplaceEdit* NormalEdit() const;
+    // The grid's word wrap reaches its text editor, when one is made.
+    void PassWordWrapToEditor(bool value);
     // The characters edValidChars takes; when empty, the characters of ValidCharSet (0..255).
     QString ValidChars;
     std::bitset<256> ValidCharSet;
@@ -1144,6 +1146,7 @@ private:
     bool OnSelectionResizeHandle(int x, int y);
     void HoverSelectMode(int x, int y, int col, int row, bool onResizeHandle);
     bool LinkHover(int x, int y, int col, int row);
+    void ForgetHoverLink();
     void ForgetStaleHints(int col, int row);
     void SizingEventsAndHint(int x, int y);
     void OleDragStart(int x, int y, int col, int row);
@@ -2162,6 +2165,21 @@ public:
     TGridProgressAppearance& ProgressAppearance() { return *FProgressAppearance; }
     // Paints the text part of one cell (the pipeline's text step).
     void DrawCellText(TCellDrawContext& ctx);
+    // Where a cell's text goes, for the painter and the pointer alike. The area: inside a fixed
+    // cell's lines, shifted up by the cell's own scroll bar. Beside: that area past the offsets,
+    // the graphic's room, a node row's indent and the filter type's image (`indent` takes the
+    // indent of the text's first character). HTML: the rectangle the renderer lays the markup
+    // out in, clear of the filter glyph and the sort mark.
+    ui::TRect CellTextArea(const TCellDrawContext& ctx);
+    ui::TRect TextBesideRect(const TCellDrawContext& ctx, int* indent = nullptr);
+    ui::TRect HTMLTextRect(const TCellDrawContext& ctx);
+    // The context the pipeline builds for a cell, as far as the text's place depends on it: the
+    // indexes, the rectangle inside the grid lines less the cell's own scroll bar, the filter
+    // glyph and the graphic's metrics; the canvas takes the cell's font as the pipeline sets it.
+    void CellTextLayout(TCellDrawContext& ctx, ui::TCanvas& canvas, int col, int row);
+    // The indexes, the filter glyph and the graphic's metrics of the context's cell.
+    void CellIndexesAndGraphic(TCellDrawContext& ctx);
+    ui::TScrollBar* PaintScrollBarOf(const TCellDrawContext& ctx);
     // The reading order of cell texts. The kernel lays every control out left to right, so a
     // right-to-left mode keeps the grid's layout and only reads its texts right to left, on a
     // system whose locale reads right to left (ui::PlatformFacts().RightToLeftLocale).

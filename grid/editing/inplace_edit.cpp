@@ -43,6 +43,10 @@ TZvInplaceEdit* ZOzeVuzuroVize::NormalEdit() const {
     return dynamic_cast<TZvInplaceEdit*>(InplaceEditor());
 }
 
+void ZOzeVuzuroVize::PassWordWrapToEditor(bool value) {
+    if (TZvInplaceEdit* editor = NormalEdit()) editor->SetWordWrap(value);
+}
+
 // ---- contents and look --------------------------------------------------------------------------
 
 void TZvInplaceEdit::UpdateContents() {

@@ -30,6 +30,7 @@ public:
     bool VAlign() const { return FValign; }
     void SetVAlign(bool value) { FValign = value; }
     bool WordWrapping() const { return FWordWrap; }
+    void SetWordWrap(bool value) { FWordWrap = value; }
     // Alt+Backspace is held: a focus loss meanwhile is ignored.
     bool AltBack() const { return FAltBack; }
     // Whether lookup completion may run for the current key.

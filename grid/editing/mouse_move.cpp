@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "grid/core/cell_draw_context.h"
 #include "grid/core/html_hint.h"
-#include "grid/core/string_grid.h"
 #include "grid/editing/edit_button.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_render.h"
@@ -116,6 +116,8 @@ void ZOzeVuzuroVize::MouseMove(ui::TShiftState shift, int x, int y) {
     const bool selectModeCursor =
         FMouseSelectMode == msAll || FMouseSelectMode == msColumn || FMouseSelectMode == msRow;
     const bool overLink = onCell && LinkHover(x, y, col, row);
+    // Off the cells (the empty area past the last column or row) the pointer is on no link.
+    if (!onCell) ForgetHoverLink();
 
     ForgetStaleHints(col, row);
 
@@ -353,15 +355,22 @@ void ZOzeVuzuroVize::HoverSelectMode(int x, int y, int col, int row, bool onResi
 
 // Links under the pointer: the link cursor, the hovered link's underline and the anchor events.
 // True when the pointer is on a link.
+// The underlined link is drawn plain again.
+void ZOzeVuzuroVize::ForgetHoverLink() {
+    if (FHoverCell.X < 0) return;
+    const ui::TPoint cell = FHoverCell;
+    FHoverCell = {-1, -1};
+    FHoverlink = -1;
+    RepaintCell(cell.X, cell.Y);
+}
+
 bool ZOzeVuzuroVize::LinkHover(int x, int y, int col, int row) {
     const int realCol = RealColIndex(col);
-    if (realCol < 0 || realCol >= AllColCount() || row >= RowCount()) return false;
+    if (realCol < 0 || realCol >= AllColCount() || row >= RowCount()) {
+        ForgetHoverLink();
+        return false;
+    }
     const QString text = GetCellEx(realCol, row);
-    auto leaveHoverLink = [this] {
-        if (FHoverCell.X >= 0) RepaintCell(FHoverCell.X, FHoverCell.Y);
-        FHoverCell = {-1, -1};
-        FHoverlink = -1;
-    };
     auto exitAnchor = [&] {
         if (FHoverAnchor.isEmpty()) return;
         FHoverAnchor.clear();
@@ -369,25 +378,18 @@ bool ZOzeVuzuroVize::LinkHover(int x, int y, int col, int row) {
     };
 
     if (CellTextKind(text, EnableHTML) != ctkHTML) {
-        if (URLUnderlineOnHover && FHoverCell.X >= 0) leaveHoverLink();
+        if (URLUnderlineOnHover) ForgetHoverLink();
         // A plain cell holds no anchor: one left for it is left.
         exitAnchor();
         return URLShow() && HasURLPrefix(text);
     }
 
-    ui::TRect r = CellRect(col, row);
-    r.Left += 1 + XYOffset.X;
-    r.Top += 1 + XYOffset.Y;
-    r.Right -= XYOffset.X;
-    if (HasCheckBox(realCol, row)) r.Left += ControlLook().CheckSize();
-    if (HasScrollBar(realCol, row)) {
-        r.Right -= ui::GetSystemMetrics(ui::SM_CXVSCROLL);
-        r.Top -= std::max(0, GetScrollPosition(realCol, row));
-    }
+    // The text is asked where and in the font the painter lays it out.
     ui::TMeasuringCanvas canvas;
-    canvas.Font.Assign(row < FixedRows() || col < FixedCols() ? FixedFont() : Font());
+    TCellDrawContext layout;
+    CellTextLayout(layout, canvas, col, row);
     THTMLRenderParams p;
-    p.Rect = r;
+    p.Rect = HTMLTextRect(layout);
     p.XPos = x;
     p.YPos = y;
     p.CheckHotSpot = true;
@@ -400,7 +402,7 @@ bool ZOzeVuzuroVize::LinkHover(int x, int y, int col, int row) {
     if (URLUnderlineOnHover) {
         const int link = hit ? p.MouseLink : -1;
         if (!SameCell(FHoverCell, col, row) || FHoverlink != link) {
-            leaveHoverLink();
+            ForgetHoverLink();
             if (link >= 0) {
                 FHoverCell = {col, row};
                 FHoverlink = link;
@@ -508,13 +510,8 @@ void ZOzeVuzuroVize::CMMouseLeave(ui::TMessage& m) {
         SetHoverRowIdx(-1);
         if (old < RowCount()) RepaintRow(old);
     }
-    // The pointer is on no link of the grid any more: the underlined one is drawn plain again.
-    if (FHoverCell.X >= 0) {
-        const ui::TPoint cell = FHoverCell;
-        FHoverCell = {-1, -1};
-        FHoverlink = -1;
-        RepaintCell(cell.X, cell.Y);
-    }
+    // The pointer is on no link of the grid any more.
+    ForgetHoverLink();
     if (HoverButtons().Enabled && FHoverButtonForm && FHoverButtonForm->Visible() &&
         !FHoverButtonForm->BoundsRect().Contains(ui::GetCursorPos()))
         FHoverButtonForm->Hide();

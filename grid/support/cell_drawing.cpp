@@ -436,10 +436,15 @@ void DrawCellShape(TCanvas& canvas, int x, int y, int w, int h, int shape, TColo
 
 void DrawZigzagErrorMark(const ui::TWinControl& owner, TCanvas& canvas, const QString& text, const TRect& r,
                          int textHeight, int first, int count) {
-    // Character positions as a one-line text box at r shows them in the owner's font: a
-    // character's left edge is the width of the text before it.
+    DrawZigzagErrorMark(owner.Font(), canvas, text, r, textHeight, first, count);
+}
+
+void DrawZigzagErrorMark(const ui::TFont& font, TCanvas& canvas, const QString& text, const TRect& r,
+                         int textHeight, int first, int count) {
+    // Character positions as a one-line text box at r shows them in the font: a character's left
+    // edge is the width of the text before it.
     ui::TMeasuringCanvas measure;
-    measure.Font.Assign(owner.Font());
+    measure.Font.Assign(font);
     const int length = static_cast<int>(text.size());
     auto leftOf = [&](int index) { return index <= 0 ? 0 : measure.TextWidth(text.left(index)); };
     const int startX = first < length ? leftOf(first) : leftOf(length) + 4;

@@ -143,6 +143,9 @@ void DrawCellShape(ui::TCanvas& canvas, int x, int y, int w, int h, int shape, u
 // r on one line in the owner's font, textHeight below the line's top.
 void DrawZigzagErrorMark(const ui::TWinControl& owner, ui::TCanvas& canvas, const QString& text,
                          const ui::TRect& r, int textHeight, int first, int count);
+// The same with the characters measured in `font` (a cell's own font).
+void DrawZigzagErrorMark(const ui::TFont& font, ui::TCanvas& canvas, const QString& text, const ui::TRect& r,
+                         int textHeight, int first, int count);
 
 // ---- text ---------------------------------------------------------------------------------------
 

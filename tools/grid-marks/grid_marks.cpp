@@ -4,8 +4,12 @@
 // were added, and the search bar with its glyphs. Used by xvfb_grid_marks.sh on a real X server.
 //
 // On start it writes, one a line on standard output, the client points the script needs:
-// "link X Y" (the middle of the first link) and "filter X Y" (the filter-type button of the
-// filter-edit row), and "anchor TEXT" whenever the mouse enters a link.
+// "link X Y" (the middle of the first link), "empty X Y" (the empty area past the last column, on
+// the link's row) and "filter X Y" (the filter-type button of the filter-edit row); the screen
+// rectangles "linkcell L T R B" (the link's cell) and "footer L T R B" (the footer's amount)
+// with "footerrow ROW COUNT TEXT" (the row the footer shows, the row count and the sum),
+// "leftrow [TEXT]" (what the row the footer left holds after the rows were added); and
+// "anchor TEXT" whenever the mouse enters a link.
 #include <QApplication>
 #include <QFont>
 #include <cstdio>
@@ -63,10 +67,14 @@ int main(int argc, char** argv) {
     // Modified rows are marked in column 0.
     g->ShowModified().Enabled = true;
 
-    // The floating footer sums the amounts; rows are added after it is shown.
+    // The floating footer sums the amounts; rows are added after it is shown and holds a sum.
+    g->SetRowCount(5);
     g->FloatingFooter().SetColumnCalc(3, grid::acSUM);
     g->FloatingFooter().SetVisible(true);
+    for (int r = 2; r < 4; ++r) g->SetCellEx(3, r, QString::number(r * 1.5, 'f', 2));
     g->SetRowCount(7);
+    // The row the footer left is an ordinary empty row.
+    Say(QStringLiteral("leftrow [%1]").arg(g->GetCellEx(3, 4)));
 
     g->SetCellEx(1, 2, QStringLiteral("a mistpyed word"));
     g->AddMarker(1, 2, 2, 7);
@@ -74,7 +82,8 @@ int main(int argc, char** argv) {
     g->SetCellEx(
         2, 3, QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs16 Preis 5 \u20AC und \u4E2D}"));
     g->SetCellEx(1, 4, QStringLiteral("changed row"));
-    for (int r = 2; r < 6; ++r) g->SetCellEx(3, r, QString::number(r * 1.5, 'f', 2));
+    for (int r = 4; r < 6; ++r) g->SetCellEx(3, r, QString::number(r * 1.5, 'f', 2));
+    g->CalcFooter(-1);  // the sum of every amount, the rows added after the footer included
     g->SetRowModified(g->DisplToRealRow(4), true);
     g->SetRowModified(g->DisplToRealRow(2), true);
 
@@ -89,6 +98,21 @@ int main(int argc, char** argv) {
     const ui::TPoint linkAt = g->ClientToScreen({link.Left + g->XYOffset.X + 20, link.Top + 8});
     const ui::TPoint formLink = form.ScreenToClient(linkAt);
     Say(QStringLiteral("link %1 %2").arg(formLink.X).arg(formLink.Y));
+    auto sayScreenRect = [&](const QString& name, ui::TWinControl* control, const ui::TRect& r) {
+        const ui::TPoint a = control->ClientToScreen({r.Left, r.Top});
+        const ui::TPoint b = control->ClientToScreen({r.Right, r.Bottom});
+        Say(QStringLiteral("%1 %2 %3 %4 %5").arg(name).arg(a.X).arg(a.Y).arg(b.X).arg(b.Y));
+    };
+    sayScreenRect(QStringLiteral("linkcell"), g, link);
+    const ui::TPoint empty =
+        form.ScreenToClient(g->ClientToScreen({g->CellRect(3, 3).Right + 15, link.Top + 8}));
+    Say(QStringLiteral("empty %1 %2").arg(empty.X).arg(empty.Y));
+    const int last = g->RowCount() - 1;
+    if (grid::TFooterPanel* panel = g->FooterPanel(); panel && panel->Visible()) {
+        const ui::TRect amount = g->CellRect(3, 0);
+        sayScreenRect(QStringLiteral("footer"), panel, {amount.Left, 0, amount.Right, panel->ClientHeight()});
+    }
+    Say(QStringLiteral("footerrow %1 %2 %3").arg(last).arg(g->RowCount()).arg(g->GetFormattedCell(3, last)));
     const ui::TRect filter = g->CellRect(2, 1);
     const ui::TPoint filterAt = form.ScreenToClient(g->ClientToScreen({filter.Left + 8, filter.Top + 8}));
     Say(QStringLiteral("filter %1 %2").arg(filterAt.X).arg(filterAt.Y));

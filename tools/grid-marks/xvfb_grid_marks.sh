@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The grid-marks grid on a real X server, as a person sees it: the pointer is moved onto the first
-# link (a real pointer move), which must report the anchor and underline it; then a screenshot of
-# the screen is taken and must show the marks in their colours: the red zigzag of the error
-# marker, the yellow bars of the modified rows, the blue of the filter-type images and the search
-# bar's arrows, and nowhere the magenta that the glyphs leave out. A real click on the filter-type
+# link (a real pointer move), which must report the anchor and underline it, and then onto the
+# empty area past the last column, which must leave the link plain again (screenshots of each,
+# the last beside the first with "-left"); the screenshot on the link must show the marks in their
+# colours: the red zigzag of the error marker, the yellow bars of the modified rows, the blue of
+# the filter-type images and the search bar's arrows, nowhere the magenta that the glyphs leave
+# out, and the floating footer, with the sum of the amounts, below the rows added after it was
+# shown. The lack of a font for Chinese is reported. A real click on the filter-type
 # button of the filter-edit row then opens its menu, whose items show the filter-type images (a
 # second screenshot, beside the first with "-menu").
 # Usage: xvfb_grid_marks.sh GRID_MARKS SCREENSHOT. Exits 77 (skipped) without Xvfb, xdotool or
@@ -34,6 +37,23 @@ for _ in $(seq 50); do grep -q "^filter " "$work/marks.log" && break; sleep 0.1;
 sleep 1
 
 read -r _ link_x link_y < <(grep "^link " "$work/marks.log")
+read -r _ empty_x empty_y < <(grep "^empty " "$work/marks.log")
+# A screen rectangle the program wrote ("NAME L T R B") as a geometry for convert's -crop.
+geometry() { grep "^$1 " "$work/marks.log" | head -1 | { read -r _ l t r b; echo "$((r - l))x$((b - t))+$l+$t"; }; }
+link_cell=$(geometry linkcell)
+# Pixels of one exact colour in the screenshot ($screenshot), or in a part of it (a geometry).
+count() {
+  convert "$screenshot" ${2:+-crop "$2" +repage} -alpha off -fill black +opaque "$1" -fill white -opaque "$1" \
+    -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# Dark pixels (text) in a part of the screenshot.
+dark() { convert "$screenshot" -crop "$1" +repage -colorspace gray -threshold 40% -negate -format "%[fx:int(mean*w*h+0.5)]" info:; }
+# The links' colour in the link's cell: the underline adds to it while the pointer is on a link.
+link_colour="#0000FF"
+plain_shot="$work/plain.png"
+import -window root "$plain_shot"
+plain_link=$(screenshot="$plain_shot" count "$link_colour" "$link_cell")
+
 # Two steps, so the grid sees the pointer arrive over the cell and then on the link.
 xdotool mousemove --window "$window" "$link_x" $((link_y - 30))
 sleep 0.3
@@ -46,8 +66,16 @@ if ! grep -q "^anchor first$" "$work/marks.log"; then
   echo "$xvfb_name: the pointer on the link did not enter it"
   status=1
 fi
-# Pixels of one exact colour in the screenshot.
-count() { convert "$screenshot" -alpha off -fill black +opaque "$1" -fill white -opaque "$1" -format "%[fx:int(mean*w*h+0.5)]" info:; }
+hovered_link=$(count "$link_colour" "$link_cell")
+# The pointer goes on to the grid's empty area past the last column: the link is left.
+left_shot="${screenshot%.png}-left.png"
+xdotool mousemove --window "$window" "$empty_x" "$empty_y"
+sleep 1
+import -window root "$left_shot"
+left_link=$(screenshot="$left_shot" count "$link_colour" "$link_cell")
+echo "$xvfb_name: link colour in the link's cell: $plain_link before, $hovered_link on the link, $left_link off it ($left_shot)"
+[ "$hovered_link" -ge $((plain_link + 20)) ] || { echo "$xvfb_name: the hovered link is not underlined"; status=1; }
+[ "$left_link" -le $((plain_link + 2)) ] || { echo "$xvfb_name: the link stays underlined with the pointer off it"; status=1; }
 red=$(count "#FF0000")
 yellow=$(count "#FFFF00")
 blue=$(count "#0046AA")
@@ -57,6 +85,27 @@ echo "$xvfb_name: red $red, yellow $yellow, blue $blue, magenta $magenta"
 [ "$yellow" -ge 80 ] || { echo "$xvfb_name: no modified-row markers"; status=1; }
 [ "$blue" -ge 30 ] || { echo "$xvfb_name: no filter-type images or search glyphs"; status=1; }
 [ "$magenta" -eq 0 ] || { echo "$xvfb_name: a glyph's key colour shows"; status=1; }
+# The floating footer after rows were added: the new last row, with the sum of every amount, shown
+# at the bottom of the grid; the row it left is an ordinary empty row.
+if ! grep -q "^footerrow 6 7 21.00$" "$work/marks.log"; then
+  echo "$xvfb_name: the footer is not the new last row with the sum 21.00"
+  status=1
+fi
+grep -q "^leftrow \[\]$" "$work/marks.log" || { echo "$xvfb_name: the row the footer left kept its data"; status=1; }
+if grep -q "^footer " "$work/marks.log"; then
+  footer=$(geometry footer)
+  footer_text=$(dark "$footer")
+  echo "$xvfb_name: footer's amount at $footer: $footer_text pixels of text"
+  [ "$footer_text" -ge 15 ] || { echo "$xvfb_name: the footer shows no sum"; status=1; }
+else
+  echo "$xvfb_name: the footer panel is not visible"
+  status=1
+fi
+# The rich-text cell holds a Chinese character: without a font for it the X server shows a box,
+# which is the machine's lack, not the grid's; say so rather than pass it by.
+if command -v fc-list >/dev/null 2>&1 && [ -z "$(fc-list :lang=zh 2>/dev/null)" ]; then
+  echo "$xvfb_name: NOTE no font for Chinese is installed (fc-list :lang=zh is empty): the rich-text cell's \"中\" shows as a box"
+fi
 # The filter-type button of the filter-edit row opens the menu of filter types, each with its image.
 read -r _ filter_x filter_y < <(grep "^filter " "$work/marks.log")
 xdotool mousemove --window "$window" "$filter_x" "$filter_y" click 1

@@ -121,6 +121,57 @@ TEST_F(MarksFixture, AnErrorMarkerZigzagsUnderTheMarkedCharactersOnly) {
     EXPECT_EQ(Count(Paint(2, 2).Image, cell, Reddish), 0);
 }
 
+TEST_F(MarksFixture, AnErrorMarkerStandsUnderItsCharactersWhereverTheCellPutsThem) {
+    G().Multilinecells = true;
+    G().SetRowHeights(2, 80);
+    const int textLeft = Cell(2, 2).Left + G().XYOffset.X, textTop = Cell(2, 2).Top + G().XYOffset.Y;
+    ui::TMeasuringCanvas m;
+    m.Font.Assign(G().Font());
+    const int lineHeight = m.TextHeight(QStringLiteral("hg"));
+
+    // The second of two lines: "klm" is the third to fifth character of "ijklmnop".
+    G().SetCellEx(2, 2, QStringLiteral("abcdefgh\r\nijklmnop"));
+    G().AddMarker(2, 2, 12, 3);
+    const ui::TRect second = Bounds(Paint(2, 2).Image, Cell(2, 2), Reddish);
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_NEAR(second.Left, textLeft + m.TextWidth(QStringLiteral("ij")), 2);
+    EXPECT_LE(second.Right, textLeft + m.TextWidth(QStringLiteral("ijklm")) + 4);
+    EXPECT_NEAR(second.Top, textTop + 2 * lineHeight, 2);
+
+    // A range over the line break marks the end of the first line and the start of the second.
+    G().AddMarker(2, 2, 6, 6);
+    const QImage both = Paint(2, 2).Image;
+    const ui::TRect firstLine =
+        Bounds(both, {Cell(2, 2).Left, textTop, Cell(2, 2).Right, textTop + lineHeight + 6}, Reddish);
+    EXPECT_NEAR(firstLine.Left, textLeft + m.TextWidth(QStringLiteral("abcdef")), 2);
+    EXPECT_NEAR(Bounds(both, Cell(2, 2), Reddish).Left, textLeft, 2);
+
+    // A cell's own font: measured and placed in it.
+    G().SetCellEx(3, 2, QStringLiteral("abcdefgh"));
+    G().SetFontSizes(3, 2, 20);
+    G().AddMarker(3, 2, 2, 3);
+    ui::TMeasuringCanvas big;
+    big.Font.Assign(G().Font());
+    big.Font.SetSize(20);
+    const int left3 = Cell(3, 2).Left + G().XYOffset.X;
+    const ui::TRect own = Bounds(Paint(3, 2).Image, Cell(3, 2), Reddish);
+    EXPECT_NEAR(own.Left, left3 + big.TextWidth(QStringLiteral("ab")), 2);
+    EXPECT_NEAR(own.Top, textTop + big.TextHeight(QStringLiteral("hg")), 2);
+
+    // Right-aligned: under the characters where they stand.
+    G().OnGetAlignment = [](ui::TComponent*, int, int col, TAlignment& h, TVAlignment&) {
+        if (col == 4) h = ui::taRightJustify;
+    };
+    G().SetCellEx(4, 2, QStringLiteral("abcdefgh"));
+    G().AddMarker(4, 2, 2, 3);
+    const ui::TRect c4 = Cell(4, 2);
+    const int right = c4.Right - G().XYOffset.X;
+    const ui::TRect aligned = Bounds(Paint(4, 2).Image, c4, Reddish);
+    EXPECT_NEAR(aligned.Left,
+                right - m.TextWidth(QStringLiteral("abcdefgh")) + m.TextWidth(QStringLiteral("ab")), 2);
+    EXPECT_NEAR(aligned.Top, textTop + lineHeight, 2);
+}
+
 // Whether some row of [x0, x1) inside the cell is dark over its whole width: an underline.
 bool Underlined(const QImage& image, const ui::TRect& cell, int x0, int x1) {
     for (int y = cell.Top; y < cell.Bottom; ++y) {
@@ -161,6 +212,45 @@ TEST_F(MarksFixture, WithUnderlineOnHoverOnlyTheLinkUnderTheMouseIsUnderlined) {
     EXPECT_EQ(underlines(), std::pair(true, false));
     uitest::MouseMove(Host.Form.get(), G().Width() + 20, 10);
     EXPECT_EQ(underlines(), std::pair(false, false));
+}
+
+TEST_F(MarksFixture, ThePointerFindsTheLinkPaintedUnderItBesideAGraphicOrASortMark) {
+    G().URLUnderlineOnHover = true;
+    G().SetURLColor(ui::clBlack);
+    QStringList entered;
+    G().OnAnchorEnter = [&](ui::TComponent*, int, int, const QString& anchor) { entered << anchor; };
+    const QString links = QStringLiteral("<A HREF=\"a\">aaaa</A><A HREF=\"b\">bbbb</A>");
+    const int wa = TextWidth(QStringLiteral("aaaa"));
+
+    // A 16-pixel picture before the text: the links start 16 pixels further right.
+    G().SetCellEx(2, 2, links);
+    ui::TBitmap picture(16, 16);
+    G().AddBitmap(2, 2, &picture, false, haBeforeText, vaTop);
+    const ui::TRect cell = Cell(2, 2);
+    const int a = cell.Left + G().XYOffset.X - 1 + 16;  // where the painter starts "aaaa"
+    uitest::MouseMove(&G(), a + wa - 3, cell.Top + G().XYOffset.Y + 5);
+    EXPECT_EQ(entered, QStringList{QStringLiteral("a")});
+    const QImage image = Paint(2, 2).Image;
+    EXPECT_TRUE(Underlined(image, cell, a + 1, a + wa - 1));
+    EXPECT_FALSE(Underlined(image, cell, a + wa + 1, a + 2 * wa - 1));
+
+    // A right-aligned header of the sort column: the text ends 10 pixels before the sort mark.
+    uitest::MouseMove(&G(), Cell(4, 4).Left + 5, Cell(4, 4).Top + 5);  // off the link first
+    entered.clear();
+    G().SortSettings().SetShow(true);
+    G().SortSettings().Column = 3;
+    G().SetCellEx(3, 0, QStringLiteral("<P ALIGN=\"RIGHT\">") + links + QStringLiteral("</P>"));
+    const ui::TRect header = Cell(3, 0);
+    const int end = header.Right - G().XYOffset.X - 10;  // where the painter ends "bbbb"
+    ui::TMeasuringCanvas fixed;
+    fixed.Font.Assign(G().FixedFont());
+    const int wb = fixed.TextWidth(QStringLiteral("bbbb"));
+    const int wfa = fixed.TextWidth(QStringLiteral("aaaa"));
+    const int headerY = header.Top + G().GridLineWidth() + G().XYOffset.Y + 5;
+    uitest::MouseMove(&G(), end - wb - wfa + 3, headerY);
+    EXPECT_EQ(entered, QStringList{QStringLiteral("a")});
+    const QImage sorted = Paint(3, 0).Image;
+    EXPECT_TRUE(Underlined(sorted, header, end - wb - wfa + 1, end - wb - 1));
 }
 
 TEST_F(MarksFixture, AFormButtonHeldDownDrawsPressedInItsCellOnly) {
@@ -281,6 +371,37 @@ TEST_F(MarksFixture, RowsOutsideADisjunctSelectionKeepTheirColours) {
     const QImage other = Paint(2, 3, ui::gdSelected).Image;
     EXPECT_EQ(Count(other, Cell(2, 3), Reddish), 0);
     EXPECT_GT(Count(other, Cell(2, 3), Dark), 20);
+
+    // Persistent flags belong to real rows: with row 2 hidden, shown row 2 is real row 3.
+    G().MouseActions().RowSelectPersistent = true;
+    G().SetRowSelect(2, false);
+    G().SetCellEx(2, 4, QStringLiteral("\u2588\u2588\u2588"));
+    G().HideRow(2);
+    G().SetRowSelect(3, true);
+    ASSERT_EQ(G().GetCellEx(2, 2), QStringLiteral("\u2588\u2588\u2588"));
+    EXPECT_GT(Count(Paint(2, 2, ui::gdSelected).Image, Cell(2, 2), Reddish), 20);
+    const QImage below = Paint(2, 3, ui::gdSelected).Image;  // real row 4
+    EXPECT_EQ(Count(below, Cell(2, 3), Reddish), 0);
+    EXPECT_GT(Count(below, Cell(2, 3), Dark), 20);
+}
+
+TEST_F(MarksFixture, AHiddenSelectionGivesACheckBoxCellItsOwnColoursBackInAFocusedGrid) {
+    G().SetOptions(G().Options() | ui::goRowSelect);
+    G().ShowSelection = false;
+    G().SetFocus();
+    ASSERT_TRUE(G().Focused());
+    // The background hook paints its own text colour into every cell.
+    G().OnCustomCellBkgDraw = [](ui::TComponent*, ui::TCanvas& canvas, int, int, ui::TGridDrawState,
+                                 ui::TRect, bool) { canvas.Font.SetColor(ui::clRed); };
+    const QString blocks = QStringLiteral("\u2588\u2588\u2588");
+    G().SetCellEx(2, 2, blocks);
+    G().SetCellEx(3, 2, blocks);
+    G().AddCheckBox(3, 2, false, false);
+    // Without a check box the focused grid leaves the colours as they are.
+    EXPECT_GT(Count(Paint(2, 2, ui::gdSelected).Image, Cell(2, 2), Reddish), 20);
+    const QImage box = Paint(3, 2, ui::gdSelected).Image;
+    EXPECT_EQ(Count(box, Cell(3, 2), Reddish), 0);
+    EXPECT_GT(Count(box, Cell(3, 2), Dark), 20);
 }
 
 TEST_F(MarksFixture, TheFilterEditRowShowsTheFilterTypeBeforeTheTextAndItsNameInAnEmptyCell) {

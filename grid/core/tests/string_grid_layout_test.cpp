@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "grid/core/cell_checker.h"
+#include "grid/core/floating_footer.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/tests/test_grid.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/menus.h"
@@ -278,6 +280,25 @@ TEST(StringGridScrollInView, WithEveryRowVisibleNothingScrollsVertically) {
     EXPECT_EQ(g.Row(), 1);
     g.ScrollInView(1, 5, spMiddle);  // outside the grid: nothing
     EXPECT_EQ(g.Row(), 1);
+}
+
+TEST(StringGridScrollInView, TheLastRowComesOutFromUnderTheSearchBar) {
+    TGridOnForm<ZOzeVuzuroVize> f(300, 200);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetRowCount(40);
+    g.SearchFooter().SetVisible(true);
+    g.ScrollInView(1, 39, spTrailing);
+    EXPECT_EQ(g.Row(), 39);
+    EXPECT_TRUE(g.LastRowAboveSearchPanel());
+}
+
+TEST(StringGridStretch, StretchingDocksTheFloatingFooterAtTheBottomAgain) {
+    TGridOnForm<ZOzeVuzuroVize> f(300, 200);
+    ZOzeVuzuroVize& g = *f.G;
+    g.FloatingFooter().SetVisible(true);
+    g.FooterPanel()->SetAlign(ui::alNone);
+    g.StretchColumns();
+    EXPECT_EQ(g.FooterPanel()->Align(), ui::alBottom);
 }
 
 class TCountingNotifier : public TGridChangeNotifier {
