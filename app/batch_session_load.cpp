@@ -21,11 +21,6 @@ namespace app {
 
 namespace {
 
-bool FileExists(const std::string& name) {
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
-
 // Where a climate file named in a simulation is read from. A relative name (or a bare file name)
 // is looked for beside the simulation file, then the same file name alone there (a name stored on
 // another machine, perhaps with '\\' separators, keeps only its file name); an absolute name is used

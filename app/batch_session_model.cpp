@@ -17,15 +17,6 @@
 
 namespace app {
 
-namespace {
-
-bool FileExists(const std::string& name) {
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
-
-}  // namespace
-
 bool IsStartAnniversary(double day, double start) {
     if (rtl::Trunc(day) <= rtl::Trunc(start)) return false;
     const rtl::DateParts d = rtl::DecodeDate(day);

@@ -11,6 +11,11 @@
 namespace app {
 namespace fs = std::filesystem;
 
+bool FileExists(const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
 bool ForceDir(const std::string& folder) {
     if (folder.empty()) return false;
     std::error_code ec;

@@ -9,6 +9,8 @@ namespace app {
 
 constexpr char kPathDelim = '/';
 
+// Whether the name is that of an existing regular file (a link to one counts); never throws.
+bool FileExists(const std::string& name);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDir(const std::string& folder);
 

@@ -20,10 +20,6 @@ namespace {
 
 const QString kError = QStringLiteral("Error");
 
-QString Fmt(const QString& format, std::initializer_list<rtl::FormatArg> args) {
-    return QString::fromStdU16String(rtl::Format(format.toStdU16String(), args, AppFormatSettings()));
-}
-
 // Decimal digits, letter numbers and other numbers.
 bool IsNumberChar(char16_t c) {
     switch (QChar::category(static_cast<char32_t>(c))) {
@@ -156,7 +152,7 @@ long double TZedAvivezezidEzidurir::Value() {
 }
 
 void TZedAvivezezidEzidurir::SetValue(long double v) {
-    SetText(Fmt(QStringLiteral("%g"), {static_cast<double>(v)}));
+    SetText(ui::AppFormat(QStringLiteral("%g"), {static_cast<double>(v)}));
 }
 
 void TZedAvivezezidEzidurir::SetShowThousandSeparator(bool v) {
@@ -214,7 +210,7 @@ void TZedAvivezezidEzidurir::DoPercent() {
     if (Text().isEmpty() || Text() == kError) SetText(QStringLiteral("0"));
     const long double x = ParsedOrZero();
     const long double r = rtl::Guarded([&] { return FPrevval * x / 100; }, 0.0L);
-    SetText(Fmt(QStringLiteral("%g"), {static_cast<double>(FitsDisplay(r) ? r : 0.0L)}));
+    SetText(ui::AppFormat(QStringLiteral("%g"), {static_cast<double>(FitsDisplay(r) ? r : 0.0L)}));
 }
 
 void TZedAvivezezidEzidurir::ClearAll() {

@@ -16,7 +16,6 @@ class TCustomEdit;
 
 namespace grid {
 
-enum TItemLayout { ilCaptionLeft, ilCaptionRight, ilCaptionTop, ilCaptionBottom };
 enum TButtonPanelType { plCalculator, plCustom };
 
 using TCalculatorButtonClickEvent = std::function<void(ui::TControl* sender, int index)>;

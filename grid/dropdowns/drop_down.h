@@ -10,6 +10,7 @@
 // is the one that runs. Create every drop-down through CreateDropDown<T>(owner), which runs them;
 // a descendant that adds construction steps of its own overrides AfterConstruction and calls the
 // inherited one first.
+#include "grid/core/grid_button.h"
 #include "grid/support/office_style.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/mask_edit.h"
@@ -36,8 +37,11 @@ enum TDropPosition { dpAuto, dpDown, dpUp };
 enum TGradientDirection { gdHorizontal, gdVertical };
 enum TSelectionColorStyle { scOffice2007, scWindowsVista, scWindows7, scCustom };
 enum TButtonAlignment { baLeft, baRight };
+// Where an item's caption sits beside its picture (selectors, calculator buttons).
+enum TItemLayout { ilCaptionLeft, ilCaptionRight, ilCaptionTop, ilCaptionBottom };
 enum TButtonStyle { bsButton, bsDropDown };
-enum TZvButtonStyle { tasButton, tasCheck };
+// The drop-downs' buttons and the grid's own are pushed or toggled alike.
+using TZvButtonStyle = TZvGridButtonStyle;
 enum TZvButtonState { absUp, absDisabled, absDown, absDropDown, absExclusive };
 enum TLabelPosition {
     lpLeftTop,

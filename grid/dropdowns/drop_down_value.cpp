@@ -26,10 +26,6 @@ bool IsHexLetter(QChar c) {
     return (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
 }
 
-QString Fmt(const QString& format, std::initializer_list<rtl::FormatArg> args) {
-    return QString::fromStdU16String(rtl::Format(format.toStdU16String(), args, AppFormatSettings()));
-}
-
 // The text without every thousands separator (a locale without one has nothing to remove).
 QString WithoutThousands(QString s, char16_t t) {
     if (t) s.remove(QChar(t));
@@ -149,7 +145,7 @@ void TZvCustomDropDown::SetRawText(const QString& value) {
 }
 
 QString TZvCustomDropDown::FormatFloat(double value, char16_t type) const {
-    return Fmt(QStringLiteral("%.") + QString::number(FPrecision) + QChar(type), {value});
+    return ui::AppFormat(QStringLiteral("%.") + QString::number(FPrecision) + QChar(type), {value});
 }
 
 void TZvCustomDropDown::SetText(const QString& value) {
@@ -219,19 +215,21 @@ void TZvCustomDropDown::SetFloatValue(double value) {
     const bool general = FPrecision < 0;
     switch (FEditType) {
         case etString:
-        case etFloat: SetText(general ? Fmt(QStringLiteral("%g"), {value}) : FormatFloat(value, u'f')); break;
+        case etFloat:
+            SetText(general ? ui::AppFormat(QStringLiteral("%g"), {value}) : FormatFloat(value, u'f'));
+            break;
         case etNumeric:
-            SetText(general ? Fmt(QStringLiteral("%g"), {value}) : FormatFloat(value, u'n'));
+            SetText(general ? ui::AppFormat(QStringLiteral("%g"), {value}) : FormatFloat(value, u'n'));
             break;
         case etMoney:
-            SetText(general ? Fmt(QStringLiteral("%g"), {value}) : FormatFloat(value, u'f'));
+            SetText(general ? ui::AppFormat(QStringLiteral("%g"), {value}) : FormatFloat(value, u'f'));
             FormatMoney();
             break;
         case etHex: {
             // A value outside the 64-bit range has no hexadecimal text: the text stays.
             const double t = std::trunc(value);
             if (std::isfinite(t) && t >= -9223372036854775808.0 && t < 9223372036854775808.0)
-                SetText(Fmt(QStringLiteral("%x"), {static_cast<long long>(t)}));
+                SetText(ui::AppFormat(QStringLiteral("%x"), {static_cast<long long>(t)}));
             break;
         }
         default: break;
@@ -247,7 +245,7 @@ void TZvCustomDropDown::SetIntValue(int value) {
             SetText(QString::number(value));
             FormatMoney();
             break;
-        case etHex: SetText(Fmt(QStringLiteral("%x"), {value})); break;
+        case etHex: SetText(ui::AppFormat(QStringLiteral("%x"), {value})); break;
         default: break;
     }
     SetModified(true);
@@ -264,7 +262,8 @@ void TZvCustomDropDown::FormatMoney() {
     const int d = static_cast<int>(v.indexOf(QChar(fs.DecimalSeparator)));
     const QString fraction = d >= 0 ? v.mid(d, 255) : QString();
     const double whole = std::trunc(std::fabs(GetFloatValue()));
-    QString integer = Fmt(AutoThousandSeparator ? QStringLiteral("%n") : QStringLiteral("%f"), {whole});
+    QString integer =
+        ui::AppFormat(AutoThousandSeparator ? QStringLiteral("%n") : QStringLiteral("%f"), {whole});
     const int cut = static_cast<int>(integer.indexOf(QChar(fs.DecimalSeparator)));
     if (cut >= 0) integer.truncate(cut);
     const QString value = sign + integer + fraction;

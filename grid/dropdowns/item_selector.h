@@ -21,7 +21,6 @@ class TImageList;
 namespace grid {
 
 enum TSelectorType { stImage, stColor };
-enum TItemLayout { ilCaptionLeft, ilCaptionRight, ilCaptionTop, ilCaptionBottom };
 
 // Sender: the inner panel for the selector's own events, the drop-down for the pickers'.
 using TDrawItemEvent = std::function<void(ui::TControl* sender, ui::TCanvas& canvas, ui::TRect r, int index)>;

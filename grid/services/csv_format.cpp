@@ -19,7 +19,6 @@ namespace {
 
 constexpr char16_t kQuote = u'"';
 constexpr char16_t kVT = u'\v';
-const QString kCRLF = QStringLiteral("\r\n");
 
 bool HasLineBreak(const QString& s) {
     return s.contains(u'\r') || s.contains(u'\n');

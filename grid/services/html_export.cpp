@@ -32,8 +32,6 @@ bool ScriptAddress(const QString& text) {
            t.startsWith(QLatin1String("data:"));
 }
 
-const QString kCRLF = QStringLiteral("\r\n");
-
 QString Quoted(const QString& s) {
     return u'"' + s + u'"';
 }

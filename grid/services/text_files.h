@@ -23,6 +23,9 @@ class TComponent;
 
 namespace grid {
 
+// The line end every text format of the grid writes.
+inline const QString kCRLF = QStringLiteral("\r\n");
+
 // A file's lines, decoded block by block: a UTF-8, UTF-16 LE or UTF-16 BE byte order mark chooses
 // that encoding (and is dropped), otherwise the ANSI code page; with an encoding given, its own
 // mark is dropped when the bytes start with it. Lines end at CR LF, CR and LF; a break at the

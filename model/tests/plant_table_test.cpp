@@ -202,7 +202,6 @@ const std::vector<Field<TPleaf_Params>>& LeafFields() {
 #undef P
 #undef PE
 #undef L
-#undef ZT_FIELD
 
 // The N entries of the sheath and root ratios follow from the leaf ratios; the table holds the
 // leaf ratios and the scale factors, so these are checked from them rather than typed twice.

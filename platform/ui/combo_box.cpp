@@ -13,7 +13,7 @@ namespace {
 
 // Room the frame (2) and the margin around the edit part (1) take on each side.
 constexpr int FrameWidth = 2;
-constexpr int EditMargin = 1;
+constexpr int EditPartMargin = 1;
 // Characters typed within this many milliseconds of each other form one prefix.
 constexpr std::uint32_t PrefixTimeout = 1000;
 
@@ -76,7 +76,7 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomControl(owner) {
     SetBorderWidth(FrameWidth);
     FEdit = new TComboEdit(*this);
     FEdit->SetParent(this);
-    SetBounds(0, 0, 145, FEditHeight + 2 * (FrameWidth + EditMargin));
+    SetBounds(0, 0, 145, FEditHeight + 2 * (FrameWidth + EditPartMargin));
     Layout();
 }
 
@@ -123,14 +123,15 @@ void TCustomComboBox::SetStyle(TComboBoxStyle v) {
 TRect TCustomComboBox::ButtonRect() const {
     if (FStyle == csSimple) return {};
     const int w = GetSystemMetrics(SM_CXVSCROLL);
-    const int bottom = std::min(ClientHeight(), FEditHeight + 2 * EditMargin);
+    const int bottom = std::min(ClientHeight(), FEditHeight + 2 * EditPartMargin);
     return Rect(std::max(0, ClientWidth() - w), 0, ClientWidth(), bottom);
 }
 
 TRect TCustomComboBox::ItemRect() const {
     const TRect b = ButtonRect();
-    const int right = FStyle == csSimple ? ClientWidth() - EditMargin : b.Left - EditMargin;
-    return Rect(EditMargin, EditMargin, std::max(EditMargin, right), EditMargin + FEditHeight);
+    const int right = FStyle == csSimple ? ClientWidth() - EditPartMargin : b.Left - EditPartMargin;
+    return Rect(EditPartMargin, EditPartMargin, std::max(EditPartMargin, right),
+                EditPartMargin + FEditHeight);
 }
 
 void TCustomComboBox::Layout() {
@@ -139,13 +140,13 @@ void TCustomComboBox::Layout() {
         FEdit->SetBounds(r.Left, r.Top, r.Width(), r.Height());
     }
     if (FStyle == csSimple) {
-        const int top = ItemRect().Bottom + EditMargin;
+        const int top = ItemRect().Bottom + EditPartMargin;
         FList->SetBounds(0, top, ClientWidth(), std::max(0, ClientHeight() - top));
     }
 }
 
 void TCustomComboBox::SetBounds(int left, int top, int width, int height) {
-    if (FStyle != csSimple && FEditHeight > 0) height = FEditHeight + 2 * (FrameWidth + EditMargin);
+    if (FStyle != csSimple && FEditHeight > 0) height = FEditHeight + 2 * (FrameWidth + EditPartMargin);
     TCustomControl::SetBounds(left, top, width, height);
 }
 

@@ -17,4 +17,8 @@ void SetAppFormatSettings(const rtl::FormatSettings& settings) {
     Holder() = settings;
 }
 
+QString AppFormat(const QString& format, std::initializer_list<rtl::FormatArg> args) {
+    return QString::fromStdU16String(rtl::Format(format.toStdU16String(), args, Holder()));
+}
+
 }  // namespace ui

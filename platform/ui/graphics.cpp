@@ -59,6 +59,10 @@ QRgb ToQRgb(TColor c) {
     return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
 }
 
+QColor ToQColor(TColor c) {
+    return QColor::fromRgb(ToQRgb(c));
+}
+
 TColor FromQRgb(QRgb p) {
     return RGB(qRed(p), qGreen(p), qBlue(p));
 }

@@ -3,6 +3,7 @@
 // grid's drawing code is written against (rectangles and lines leave out their right/bottom edge
 // and end point, raster modes such as XOR, text drawn on the brush colour unless the brush is
 // clear), drawing into a QImage so results are pixel-exact and independent of any screen.
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRegion>
@@ -163,6 +164,8 @@ inline constexpr int GetBValue(TColor c) {
 // Between a TColor and a QImage pixel (0xFFRRGGBB).
 QRgb ToQRgb(TColor c);
 TColor FromQRgb(QRgb p);
+// The opaque Qt colour of a TColor, system colours resolved.
+QColor ToQColor(TColor c);
 
 // ---- drawing tools --------------------------------------------------------------------------
 

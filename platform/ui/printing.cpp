@@ -18,10 +18,6 @@ QString RectText(const TRect& r) {
     return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
 }
 
-QColor ToQColor(TColor c) {
-    return QColor::fromRgb(ToQRgb(ColorToRGB(c)));
-}
-
 // Mnemonic prefixes removed: "&&" is an ampersand, a single "&" disappears.
 QString StripPrefixes(const QString& s) {
     QString out;
@@ -665,7 +661,7 @@ TPrinterFactory& Factory() {
     return f;
 }
 
-std::unique_ptr<TPrinter>& Current() {
+std::unique_ptr<TPrinter>& CurrentPrinter() {
     static std::unique_ptr<TPrinter> p;
     return p;
 }
@@ -674,12 +670,12 @@ std::unique_ptr<TPrinter>& Current() {
 
 void SetPrinterFactory(TPrinterFactory factory) {
     Factory() = factory ? std::move(factory) : TPrinterFactory(MakeDefaultPrinter);
-    Current().reset();
+    CurrentPrinter().reset();
 }
 
 TPrinter& Printer() {
-    if (!Current()) Current() = std::make_unique<TPrinter>(Factory()());
-    return *Current();
+    if (!CurrentPrinter()) CurrentPrinter() = std::make_unique<TPrinter>(Factory()());
+    return *CurrentPrinter();
 }
 
 TPrinterFactory PdfPrinterFactory(const QString& fileName) {

@@ -23,11 +23,6 @@ namespace ui {
 
 namespace {
 
-QColor ToQColor(TColor c) {
-    const TColor rgb = ColorToRGB(c);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
 // Paragraph and line separators as the text gives them.
 QString WithLineBreaks(QString s) {
     s.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));

@@ -20,10 +20,6 @@ enum : int {
     PropFirst,
 };
 
-QColor ToQColor(TColor c) {
-    const TColor rgb = ColorToRGB(c);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
 TColor FromQColor(const QColor& c) {
     return RGB(c.red(), c.green(), c.blue());
 }

@@ -26,7 +26,7 @@ public:
     }
 };
 
-std::unique_ptr<TScreenService>& Current() {
+std::unique_ptr<TScreenService>& CurrentScreen() {
     static std::unique_ptr<TScreenService> service = std::make_unique<TQtScreen>();
     return service;
 }
@@ -98,12 +98,12 @@ TFont TScreenService::SystemFont() const {
 }
 
 TScreenService& ScreenService() {
-    return *Current();
+    return *CurrentScreen();
 }
 
 std::unique_ptr<TScreenService> SetScreenService(std::unique_ptr<TScreenService> service) {
-    std::unique_ptr<TScreenService> old = std::move(Current());
-    Current() = service ? std::move(service) : std::make_unique<TQtScreen>();
+    std::unique_ptr<TScreenService> old = std::move(CurrentScreen());
+    CurrentScreen() = service ? std::move(service) : std::make_unique<TQtScreen>();
     return old;
 }
 
