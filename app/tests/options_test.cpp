@@ -74,6 +74,28 @@ TEST_F(OptionsTest, EmptyStoreKeepsEveryDefault) {
     EXPECT_TRUE(reg.KeyExists("\\Software\\WFN\\Zelto"));
 }
 
+// A settings file that does not read is named with its fault for the program to show; the
+// defaults stand in and the file stays as it was, also after the options are saved.
+TEST_F(OptionsTest, UnreadableSettingsFileIsNamedWithItsFaultAndKept) {
+    const std::string damaged = "ZeltoSettings 1\n[\\Software\n";
+    std::ofstream(regFile_, std::ios::binary) << damaged;
+    auto o = Make();
+    o->ReadFromReg();
+    EXPECT_EQ("Settings file " + regFile_ +
+                  " not read (line 2: not a key): the defaults are used and the file is left as it is",
+              o->SettingsProblem());
+    EXPECT_EQ(-1, o->MainFormLeft);
+    o->MainFormLeft = 7;
+    EXPECT_THROW(o->SaveToReg(), os::ERegistryException);
+    std::ifstream in(regFile_, std::ios::binary);
+    EXPECT_EQ(damaged, std::string(std::istreambuf_iterator<char>(in), {}));
+
+    // Mended, the file reads and the problem is gone.
+    std::ofstream(regFile_, std::ios::binary) << "ZeltoSettings 1\n";
+    o->ReadFromReg();
+    EXPECT_EQ("", o->SettingsProblem());
+}
+
 TEST_F(OptionsTest, StoredValuesAndTheTwoGraphRounds) {
     {
         os::TRegistry reg(regFile_);
