@@ -440,7 +440,8 @@ TEST(CSV, RecordsPastTheBoundsAreRefusedWithTheGridAsItWas) {
     const std::string line(1 << 20, 'x');
     std::string openQuote = "a,b\r\n\"";
     for (int k = 0; k < 16; ++k) openQuote += line + "\r\n";
-    const auto fields = [](int n) { return std::string(static_cast<std::size_t>(n - 1), ',') + "\r\n"; };
+    // n fields: the reader takes no empty field after a record's last delimiter.
+    const auto fields = [](int n) { return std::string(static_cast<std::size_t>(n - 1), ',') + "x\r\n"; };
     std::string tooManyCells = "a,b\r\n" + fields(65536 - first);
     for (int r = 0; r < 32768; ++r) tooManyCells += "x\r\n";
     const struct {

@@ -209,17 +209,30 @@ TEST(XML, DeclaredEncodingsForbiddenCharactersAndLineBreaks) {
 // Mend: a deep document is walked without recursion.
 TEST(XML, DeepNestingIsWalkedWithoutRecursion) {
     os::testing::TTempFolder dir("g50");
-    constexpr int kDepth = 200000;
-    std::string text = "<l>";
-    for (int i = 0; i < kDepth; ++i) text += "<n><v>" + std::to_string(i % 10) + "</v>";
-    for (int i = 0; i < kDepth; ++i) text += "</n>";
-    text += "</l>";
-    WriteBytes(dir.Path() / "deep.xml", text);
+    const auto nested = [](int depth) {
+        std::string text = "<l>";
+        for (int i = 0; i < depth; ++i) text += "<n><v>" + std::to_string(i % 10) + "</v>";
+        for (int i = 0; i < depth; ++i) text += "</n>";
+        return text + "</l>";
+    };
+    // As deep as a record may be wide (each level is a column).
+    constexpr int kDepth = 65536;
+    WriteBytes(dir.Path() / "deep.xml", nested(kDepth));
     ZOzeVuzuroVize g(nullptr);
     g.LoadFromXML(Q(dir.Path() / "deep.xml"));
     EXPECT_EQ(g.RowCount(), 1);
     EXPECT_EQ(g.ColCount(), kDepth);
     EXPECT_EQ(g.Cells(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(g.Cells(kDepth - 2, 0), QString::number((kDepth - 2) % 10));
+    // Deeper is wider than a grid takes from a text file: refused with the grid as it was.
+    WriteBytes(dir.Path() / "deeper.xml", nested(200000));
+    try {
+        g.LoadFromXML(Q(dir.Path() / "deeper.xml"));
+        ADD_FAILURE() << "loaded";
+    } catch (const VEvuDiraVeduz& e) {
+        EXPECT_STREQ("Record 1 gives more than 65536 columns", e.what());
+    }
+    EXPECT_EQ(g.ColCount(), kDepth);
     EXPECT_EQ(g.Cells(kDepth - 2, 0), QString::number((kDepth - 2) % 10));
 }
 
@@ -316,7 +329,7 @@ TEST(XML, DocumentsPastTheBoundsAreRefusedWithTheGridAsItWas) {
          "Record 1 gives more than 65536 columns"},
         {"more cells than a grid holds", tooManyCells,
          std::to_string(40000 + probe.SaveStartCol()) + " columns and " +
-             std::to_string(60001 + probe.FixedRows()) +
+             std::to_string(60001 + probe.SaveStartRow()) +
              " rows are more cells than a grid holds (2147483647)"},
     };
     for (const auto& c : cases) {
@@ -341,8 +354,8 @@ TEST(XML, DocumentsPastTheBoundsAreRefusedWithTheGridAsItWas) {
     ZOzeVuzuroVize g(nullptr);
     g.LoadFromXML(Q(dir.Path() / "at.xml"));
     EXPECT_EQ(g.ColCount(), 65536);
-    EXPECT_EQ(g.Cells(g.SaveStartCol() + 1, g.FixedRows()).size(), kMaxTextLineLength);
-    EXPECT_EQ(g.Cells(65535, g.FixedRows() + 1), QStringLiteral("1"));
+    EXPECT_EQ(g.Cells(g.SaveStartCol() + 1, g.SaveStartRow()).size(), kMaxTextLineLength);
+    EXPECT_EQ(g.Cells(65535, g.SaveStartRow() + 1), QStringLiteral("1"));
 }
 
 }  // namespace
