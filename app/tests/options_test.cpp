@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "app/options.h"
 #include "platform/os/registry.h"
@@ -87,8 +88,9 @@ TEST_F(OptionsTest, UnreadableSettingsFileIsNamedWithItsFaultAndKept) {
     EXPECT_EQ(-1, o->MainFormLeft);
     o->MainFormLeft = 7;
     EXPECT_THROW(o->SaveToReg(), os::ERegistryException);
-    std::ifstream in(regFile_, std::ios::binary);
-    EXPECT_EQ(damaged, std::string(std::istreambuf_iterator<char>(in), {}));
+    std::stringstream kept;
+    kept << std::ifstream(regFile_, std::ios::binary).rdbuf();
+    EXPECT_EQ(damaged, kept.str());
 
     // Mended, the file reads and the problem is gone.
     std::ofstream(regFile_, std::ios::binary) << "ZeltoSettings 1\n";

@@ -86,7 +86,7 @@ TEST(BalloonTips, TheWindowFollowsEnableAndAsksOnlyWhileEnabled) {
     EXPECT_EQ(answered.Text, "tip text");
     EXPECT_EQ(answered.Title, " ");
     EXPECT_EQ(answered.Icon, ui::TTI_INFO);
-    EXPECT_EQ(g->LastBalloonCell(), ui::TPoint(1, 1));
+    EXPECT_EQ(g->LastBalloonCell(), (ui::TPoint{1, 1}));
 
     g->BeginLoading();  // switched off without the window being released
     g->Balloon().SetEnable(false);
