@@ -232,6 +232,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
 
     TZTFrmOptions options(0, [&err](const std::string& message) { err << message << std::endl; });
     options.ReadFromReg();
+    if (!options.SettingsProblem().empty()) err << options.SettingsProblem() << '\n';
     rtl::FormatSettings fs = rtl::FormatSettings::FromLocale(args.locale);
 
     // Without a folder given, the documents folder as in the window, or the current folder on a

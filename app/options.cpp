@@ -213,6 +213,12 @@ std::string TZTFrmOptions::LayoutKey(int n) const {
 
 void TZTFrmOptions::ReadFromReg() {
     auto reg = OpenRegistry();
+    settingsProblem_.clear();
+    if (reg->Damaged()) {
+        const std::string file = registryFile_.empty() ? os::DefaultSettingsFile().string() : registryFile_;
+        settingsProblem_ = "Settings file " + file + " not read (" + reg->Problem() +
+                           "): the defaults are used and the file is left as it is";
+    }
     reg->OpenKey(RegKey, true);
     Guard(UserName, [&] { return reg->ReadString("UserName"); });
     Guard(CurrentDir, [&] { return reg->ReadString("CurrentDir"); });

@@ -62,6 +62,10 @@ public:
     void SetRegistryFile(const std::string& file) { registryFile_ = file; }
 
     void ReadFromReg();
+    // Why the last ReadFromReg found the settings file unreadable (empty when it read): the file
+    // and the line at fault. The defaults stand in for it, and it is never written over, so the
+    // user must learn of it where the program starts.
+    const std::string& SettingsProblem() const { return settingsProblem_; }
     void SaveToReg();
     void SaveClimateFileConfig();
     void Assign(const TZTFrmOptions& source);
@@ -180,6 +184,7 @@ private:
     TUserFileList pasture_{".plx", {}}, crop_{".crx", {}}, water_{".hyx", {}}, nutrient_{".nux", {}},
         pdk_{".pdkx", {}}, animal_{".anx", {}};
     std::string registryFile_;
+    std::string settingsProblem_;
     std::string documents_;
     bool documentsSet_ = false;
 };

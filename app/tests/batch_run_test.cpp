@@ -22,6 +22,7 @@
 #include "model/storage.h"
 #include "platform/office/workbook.h"
 #include "platform/os/testing/current_folder.h"
+#include "platform/os/testing/environment.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
@@ -500,6 +501,21 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
 }
 
 // What would spoil the batch is told before any file is simulated, and nothing is run.
+// A settings file that does not read is told before the batch starts; the batch still runs.
+TEST_F(BatchRunTest, HeadlessProgramTellsASettingsFileItCannotRead) {
+    const os::testing::TSavedEnvironment saved{"ZELTO_SETTINGS_FILE"};
+    const std::string settings = Write("settings.reg", "not a settings file\n");
+    ::setenv("ZELTO_SETTINGS_FILE", settings.c_str(), 1);
+    const std::string missing = (dir / "missing.ztsx").string();
+    std::string printed, logged;
+    EXPECT_EQ(1, RunProgram({"--locale", "C", missing.c_str()}, printed, logged));
+    EXPECT_EQ(0u, logged.find("Settings file " + settings +
+                              " not read (line 1 is not \"ZeltoSettings 1\"): the defaults are used and the "
+                              "file is left as it is\nLoading simulations\n"))
+        << logged;
+    EXPECT_NE(std::string::npos, printed.find("\tError\tFile error: 1\n")) << printed;
+}
+
 TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCannotWrite) {
     const std::string year = OneYear(example);
     const std::string a = Write("a.ztsx", year);

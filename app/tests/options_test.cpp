@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "app/options.h"
 #include "platform/os/registry.h"
@@ -72,6 +73,29 @@ TEST_F(OptionsTest, EmptyStoreKeepsEveryDefault) {
     // The read creates the edition key.
     os::TRegistry reg(regFile_);
     EXPECT_TRUE(reg.KeyExists("\\Software\\WFN\\Zelto"));
+}
+
+// A settings file that does not read is named with its fault for the program to show; the
+// defaults stand in and the file stays as it was, also after the options are saved.
+TEST_F(OptionsTest, UnreadableSettingsFileIsNamedWithItsFaultAndKept) {
+    const std::string damaged = "ZeltoSettings 1\n[\\Software\n";
+    std::ofstream(regFile_, std::ios::binary) << damaged;
+    auto o = Make();
+    o->ReadFromReg();
+    EXPECT_EQ("Settings file " + regFile_ +
+                  " not read (line 2: not a key): the defaults are used and the file is left as it is",
+              o->SettingsProblem());
+    EXPECT_EQ(-1, o->MainFormLeft);
+    o->MainFormLeft = 7;
+    EXPECT_THROW(o->SaveToReg(), os::ERegistryException);
+    std::stringstream kept;
+    kept << std::ifstream(regFile_, std::ios::binary).rdbuf();
+    EXPECT_EQ(damaged, kept.str());
+
+    // Mended, the file reads and the problem is gone.
+    std::ofstream(regFile_, std::ios::binary) << "ZeltoSettings 1\n";
+    o->ReadFromReg();
+    EXPECT_EQ("", o->SettingsProblem());
 }
 
 TEST_F(OptionsTest, StoredValuesAndTheTwoGraphRounds) {

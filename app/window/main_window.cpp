@@ -84,6 +84,7 @@ TFrmZeltoBatch::TFrmZeltoBatch(ui::TComponent* owner, TMainWindowSetup setup) : 
     dlg_Load.InitialDir = Q(DefaultOutputDir());
     FSession->ReadChoices = [this] { return ChoicesShown(); };
     FSession->Setup();
+    if (FFrmOptions && !FFrmOptions->SettingsProblem().empty()) SetStatusLine(FFrmOptions->SettingsProblem());
 }
 
 TFrmZeltoBatch::~TFrmZeltoBatch() {

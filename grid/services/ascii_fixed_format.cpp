@@ -187,12 +187,23 @@ void ZOzeVuzuroVize::LoadFromFixed(const QString& fileName, TIntList& positions,
     } catch (const rtl::EStreamError&) {
         throw VEvuDiraVeduz(("File " + fileName + " not found").toStdString());
     }
+    // The grid the lines make is known before it changes.
+    const qsizetype kept = maxRows >= 0 ? std::min<qsizetype>(lines.size(), maxRows) : lines.size();
+    const std::int64_t cols = std::int64_t{SaveStartCol()} + positions.Count() - 1;
+    const std::int64_t rows = std::max<std::int64_t>(RowCount(), std::int64_t{SaveStartRow()} + kept);
+    if (positions.Count() - 1 > kMaxFileColumns)
+        throw VEvuDiraVeduz(std::to_string(positions.Count() - 1) +
+                            " fixed-width fields; a grid takes at most " + std::to_string(kMaxFileColumns) +
+                            " columns");
+    if (!FitsGrid(cols, rows)) throw VEvuDiraVeduz(TooManyCells(cols, rows));
     std::vector<int> sorted = positions.Values();
     std::sort(sorted.begin(), sorted.end());
     positions.Clear();
     for (const int p : sorted) positions.Insert(positions.Count(), p);
 
-    SetColCount(SaveStartCol() + positions.Count() - 1);
+    SetColCount(static_cast<int>(cols));
+    // The rows at once: growing them a line at a time costs a pass over every row each.
+    if (rows > RowCount()) SetRowCount(static_cast<int>(rows));
     const bool realCols = SaveHiddenCells;
     int row = SaveStartRow();
     for (qsizetype k = 0; k < lines.size(); ++k) {

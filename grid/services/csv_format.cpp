@@ -160,21 +160,29 @@ private:
 };
 
 // The records of the lines: a line is joined to the one before (with CR LF between) while a
-// quoted field of that record is open.
+// quoted field of that record is open. A record is held to the length of a line, so a quote left
+// open does not gather the rest of the file into one field.
 QStringList JoinRecords(const QStringList& lines, std::optional<QChar> delimiter) {
     QStringList records;
     records.reserve(lines.size());
     TRecordScanner scanner(delimiter);
     bool open = false;
-    for (const QString& line : lines) {
+    qsizetype firstLine = 0;  // of the record being read, from 0
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QString& line = lines[k];
         if (open) {
             QString& record = records.last();
+            if (record.size() + kCRLF.size() + line.size() > kMaxTextLineLength)
+                throw VEvuDiraVeduz("The record starting on line " + std::to_string(firstLine + 1) +
+                                    " is longer than " + std::to_string(kMaxTextLineLength) +
+                                    " characters (a quoted field left open?)");
             record += kCRLF;
             record += line;
             scanner.Feed(kCRLF);
         } else {
             records << line;
             scanner.Reset();
+            firstLine = k;
         }
         scanner.Feed(line);
         open = scanner.QuoteOpen();
@@ -195,7 +203,7 @@ QStringList FirstRecordsByParity(const QStringList& lines, int count) {
             records << line;
             quotes = 0;
         }
-        quotes += static_cast<int>(line.count(kQuote));
+        quotes = (quotes + static_cast<int>(line.count(kQuote) % 2)) % 2;
     }
     return records;
 }
@@ -352,7 +360,30 @@ void ZOzeVuzuroVize::ReadCSVLines(QStringList& lines, bool insert, int maxRows) 
     QStringList records = JoinRecords(lines, d.isNull() ? std::nullopt : std::optional<QChar>(d));
     lines.clear();
 
+    const int firstCol = SaveStartCol();
+    const bool realCols = SaveHiddenCells;
+    const int h = realCols ? NumHiddenColumns() : 0;
+    qsizetype k = LoadFirstRow ? 0 : 1;
+    const qsizetype counted = std::max<qsizetype>(0, records.size() - k);
+    const qsizetype toStore = maxRows > 0 ? std::min<qsizetype>(counted, maxRows) : counted;
     int row = insert ? RowCount() : SaveStartRow();
+
+    // The grid the records make is known before it changes: each record within the columns a
+    // text file may give, the widest record and every row within what a grid holds.
+    qsizetype widest = 0;
+    for (qsizetype j = k; j < k + toStore; ++j) {
+        qsizetype fields = 0;
+        ReadFields(records[j], d, [&fields](const QString&) { ++fields; });
+        if (firstCol + fields > kMaxFileColumns)
+            throw VEvuDiraVeduz("Record " + std::to_string(j + 1) + " has " + std::to_string(fields) +
+                                " fields; a grid takes at most " + std::to_string(kMaxFileColumns) +
+                                " columns");
+        widest = std::max(widest, fields);
+    }
+    const std::int64_t cols = std::max<std::int64_t>(ColCount(), firstCol + widest - h);
+    const std::int64_t rows = std::int64_t{row} + counted + FixedFooters();
+    if (!FitsGrid(cols + h, rows)) throw VEvuDiraVeduz(TooManyCells(cols + h, rows));
+
     // Records inserted under a shown floating footer go above it: the footer's row is emptied
     // for them and its texts move to the new last row.
     QStringList footer;
@@ -362,22 +393,20 @@ void ZOzeVuzuroVize::ReadCSVLines(QStringList& lines, bool insert, int maxRows) 
         ResetRowCells(RowCount() - 1);
         --row;
     }
-    const int firstCol = SaveStartCol();
-    const bool realCols = SaveHiddenCells;
-    const int h = realCols ? NumHiddenColumns() : 0;
-    qsizetype k = LoadFirstRow ? 0 : 1;
     TFileProgress progress(OnFileProgress, this);
-    const qsizetype counted = records.size() - k;
     if (progress.Active()) {
         if (insert)
             SetRowCount(RowCount() + static_cast<int>(counted));
         else
             SetRowCount(row + static_cast<int>(counted) + FixedFooters());
     }
+    // The columns at once: growing them a field at a time costs a pass over every column each.
+    if (cols > ColCount()) SetColCount(static_cast<int>(cols));
     int stored = 0;
     for (; k < records.size(); ++k) {
         if (maxRows > 0 && stored >= maxRows) break;
-        if (row >= RowCount() - FixedFooters()) SetRowCount(row + 1000);
+        if (row >= RowCount() - FixedFooters())
+            SetRowCount(row + FixedFooters() + static_cast<int>(std::min<qsizetype>(1000, toStore - stored)));
         int c = firstCol;
         ReadFields(records[k], d, [&](QString field) {
             if (JavaCSV)
@@ -385,7 +414,6 @@ void ZOzeVuzuroVize::ReadCSVLines(QStringList& lines, bool insert, int maxRows) 
             else if (field.contains(kVT))
                 VTToCRLF(field);
             LoadCell(realCols ? c : DisplToRealCol(c), row, field);
-            if (c + 1 >= h + ColCount()) SetColCount(c + 1 - h);
             ++c;
         });
         records[k] = QString();  // the record's text is not needed again

@@ -24,19 +24,12 @@ namespace grid {
 
 namespace {
 
-// The largest counts and width a file may ask for: a grid of 2^16 columns, 2^24 rows, and a
-// column 65,535 pixels wide. Anything beyond is a damaged file, not a grid.
-constexpr std::int64_t kMaxFileColumns = 65536;
+// The largest row count and width a file may ask for: 2^24 rows (with kMaxFileColumns columns)
+// and a column 65,535 pixels wide. Anything beyond is a damaged file, not a grid.
 constexpr std::int64_t kMaxFileRows = 16777216;
 constexpr std::int64_t kMaxColumnWidth = 65535;
 
 const QString kCorruptFile = QStringLiteral("File contains no data or corrupt file ");
-
-// Why declared counts are refused that each pass but together make more cells than a grid holds.
-std::string TooManyCells(std::int64_t cols, std::int64_t rows) {
-    return std::to_string(cols) + " columns and " + std::to_string(rows) +
-           " rows are more cells than a grid holds (" + std::to_string(kMaxGridCells) + ")";
-}
 
 // Every line break (CR LF, CR, LF) as CR LF, then mapped to control characters, so the text fits
 // on one line; a text without a break is kept as it is.

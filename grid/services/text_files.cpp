@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "grid/core/string_grid.h"
+
 namespace grid {
 
 namespace {
@@ -22,6 +24,11 @@ bool StartsWith(const std::uint8_t* bytes, std::size_t count, const os::TBytes& 
 constexpr qsizetype kFlushUnits = 1 << 16;
 
 }  // namespace
+
+std::string TooManyCells(std::int64_t cols, std::int64_t rows) {
+    return std::to_string(cols) + " columns and " + std::to_string(rows) +
+           " rows are more cells than a grid holds (" + std::to_string(kMaxGridCells) + ")";
+}
 
 std::string FileNameUtf8(const QString& fileName) {
     return fileName.toStdString();
@@ -55,8 +62,10 @@ public:
             }
             start = i + 1;
         }
-        if (start < n)
+        if (start < n) {
+            CheckLength(FPartial.size() + static_cast<qsizetype>(n - start));
             FPartial.append(reinterpret_cast<const QChar*>(p + start), static_cast<qsizetype>(n - start));
+        }
     }
     QStringList Finish() {
         if (!FPartial.isEmpty()) FLines << FPartial;
@@ -65,7 +74,14 @@ public:
     }
 
 private:
+    // A line past the bound stops the read before more of it is held.
+    void CheckLength(qsizetype length) const {
+        if (length > kMaxTextLineLength)
+            throw rtl::Exception("Line " + std::to_string(FLines.size() + 1) + " is longer than " +
+                                 std::to_string(kMaxTextLineLength) + " characters");
+    }
     void Take(const char16_t* p, std::size_t n) {
+        CheckLength(FPartial.size() + static_cast<qsizetype>(n));
         if (FPartial.isEmpty()) {
             FLines << QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(n));
         } else {

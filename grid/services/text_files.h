@@ -26,10 +26,22 @@ namespace grid {
 // The line end every text format of the grid writes.
 inline const QString kCRLF = QStringLiteral("\r\n");
 
+// The longest line the grid's text formats read, in UTF-16 units: a record of thousands of wide
+// cells fits many times over, while a line without end (a damaged or hostile file) is refused
+// once it passes this, before it takes more memory.
+inline constexpr qsizetype kMaxTextLineLength = qsizetype{1} << 24;
+
+// The most columns a text file may give a grid (2^16): a wider record is a damaged file, not a
+// table.
+inline constexpr std::int64_t kMaxFileColumns = 65536;
+// Why counts are refused that each pass but together make more cells than a grid holds.
+std::string TooManyCells(std::int64_t cols, std::int64_t rows);
+
 // A file's lines, decoded block by block: a UTF-8, UTF-16 LE or UTF-16 BE byte order mark chooses
 // that encoding (and is dropped), otherwise the ANSI code page; with an encoding given, its own
 // mark is dropped when the bytes start with it. Lines end at CR LF, CR and LF; a break at the
-// very end adds no line. A file that cannot be opened raises rtl::EFOpenError.
+// very end adds no line. A file that cannot be opened raises rtl::EFOpenError; a line longer
+// than kMaxTextLineLength raises rtl::Exception "Line <n> is longer than <bound> characters".
 QStringList ReadTextFileLines(const QString& fileName);
 QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding);
 // The lines from a stream's position to its end (byte order mark detection, else ANSI).

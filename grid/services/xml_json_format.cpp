@@ -12,6 +12,7 @@
 
 #include "grid/core/string_grid.h"
 #include "grid/services/text_files.h"
+#include "platform/rtl/excerpt.h"
 #include "xml/dom.h"
 #include "xml/encoding.h"
 
@@ -231,7 +232,12 @@ void ZOzeVuzuroVize::LoadFromXML(const QString& fileName, bool levelToRow, bool 
     const int rowOffset = (SaveFixedCells || SaveFixedRows) && !loadFieldDescr ? 0 : FixedRows();
     const bool headerRow = SaveFixedCells || SaveFixedRows;
     int maxCol = colOffset, maxRow = rowOffset;
-    int row = 0, column = 0, level = 1;
+    int row = 0, column = 0, level = 1, index = 0;
+    // The document is walked twice: first only to learn the grid it makes and to check each text
+    // against the bounds, so that a document past one is refused with the grid as it was; then
+    // to load it. widest counts every column written, also an empty element's past the last text.
+    bool apply = false;
+    std::int64_t widest = 0;
 
     // The children the walk counts: the element children and, in mixed content, each run of
     // text that is not blank; a node without element children has one child when it holds text
@@ -276,11 +282,20 @@ void ZOzeVuzuroVize::LoadFromXML(const QString& fileName, bool levelToRow, bool 
     const auto targetCol = [&] { return column + colOffset; };
     const auto realCol = [&](int c) { return SaveHiddenCells ? c : DisplToRealCol(c); };
     const auto targetRow = [&] { return std::max(0, row + rowOffset); };
-    // Room grows by half the count at least, so a wide or long document does not resize the grid
-    // once per cell; the counts are set to what was read at the end.
-    const auto makeRoom = [&] {
-        if (targetCol() >= ColCount()) SetColCount(std::max(targetCol() + 1, ColCount() + ColCount() / 2));
-        if (targetRow() >= RowCount()) SetRowCount(std::max(targetRow() + 1, RowCount() + RowCount() / 2));
+    // A cell's text: loaded, or (on the first walk) checked against the bounds.
+    const auto put = [&](int c, int r, const QString& text, const std::u16string& name) {
+        if (apply) {
+            LoadCell(c, r, text);
+            return;
+        }
+        if (text.size() > kMaxTextLineLength)
+            throw VEvuDiraVeduz("The text of " + rtl::Excerpt(os::Utf16ToUtf8(name)) + " in record " +
+                                std::to_string(index + 1) + " is longer than " +
+                                std::to_string(kMaxTextLineLength) + " characters");
+        widest = std::max<std::int64_t>(widest, std::int64_t{c} + 1);
+        if (widest > kMaxFileColumns)
+            throw VEvuDiraVeduz("Record " + std::to_string(index + 1) + " gives more than " +
+                                std::to_string(kMaxFileColumns) + " columns");
     };
     const auto noteLargest = [&] {
         maxCol = std::max(maxCol, targetCol());
@@ -296,9 +311,8 @@ void ZOzeVuzuroVize::LoadFromXML(const QString& fileName, bool levelToRow, bool 
         if (element) {
             int count = 0;
             for (xml::TXMLNode* a = node->FirstAttribute(); a; a = a->NextSibling(), ++count) {
-                makeRoom();
-                if (headerFree()) LoadCell(realCol(targetCol()), 0, Utf16(a->NodeName()));
-                LoadCell(realCol(targetCol()), targetRow(), unescape(a->NodeValue()));
+                if (headerFree()) put(realCol(targetCol()), 0, Utf16(a->NodeName()), a->NodeName());
+                put(realCol(targetCol()), targetRow(), unescape(a->NodeValue()), a->NodeName());
                 noteLargest();
                 ++column;
             }
@@ -317,37 +331,49 @@ void ZOzeVuzuroVize::LoadFromXML(const QString& fileName, bool levelToRow, bool 
             ++level;
             for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
         } else if (kids.empty()) {
-            LoadCell(realCol(targetCol()), targetRow(), QString());
+            put(realCol(targetCol()), targetRow(), QString(), node->NodeName());
             ++column;
         } else {
-            makeRoom();
-            if (loadFieldDescr && headerFree()) LoadCell(realCol(targetCol()), 0, Utf16(node->NodeName()));
+            if (loadFieldDescr && headerFree())
+                put(realCol(targetCol()), 0, Utf16(node->NodeName()), node->NodeName());
             QString value = unescape(node->Text());
             if (QuoteEmptyCells && value == QStringLiteral("\"\"")) value.clear();
-            LoadCell(realCol(targetCol()), targetRow(), value);
+            put(realCol(targetCol()), targetRow(), value, node->NodeName());
             noteLargest();
             ++column;
         }
     };
 
-    int index = 0;
-    for (xml::TXMLNode* child = root->FirstChild(); child; child = child->NextSibling()) {
-        const xml::TXMLNodeType t = child->NodeType();
-        if (t != xml::ntElement && t != xml::ntText && t != xml::ntCData) continue;
-        if (t != xml::ntElement && QString::fromStdU16String(child->Text()).trimmed().isEmpty()) continue;
-        column = 0;
-        level = 1;
-        // The first record goes to row 0: row -1 only when its reading moves on a row first.
-        if (levelToRow && index == 0 && !child->HasAttributes() && children(child).size() > 1) row = -1;
-        stack.assign(1, child);
-        while (!stack.empty()) {
-            xml::TXMLNode* node = stack.back();
-            stack.pop_back();
-            readNode(node);
+    const auto walk = [&] {
+        row = 0;
+        index = 0;
+        for (xml::TXMLNode* child = root->FirstChild(); child; child = child->NextSibling()) {
+            const xml::TXMLNodeType t = child->NodeType();
+            if (t != xml::ntElement && t != xml::ntText && t != xml::ntCData) continue;
+            if (t != xml::ntElement && QString::fromStdU16String(child->Text()).trimmed().isEmpty()) continue;
+            column = 0;
+            level = 1;
+            // The first record goes to row 0: row -1 only when its reading moves on a row first.
+            if (levelToRow && index == 0 && !child->HasAttributes() && children(child).size() > 1) row = -1;
+            stack.assign(1, child);
+            while (!stack.empty()) {
+                xml::TXMLNode* node = stack.back();
+                stack.pop_back();
+                readNode(node);
+            }
+            if (!levelToRow) ++row;
+            ++index;
         }
-        if (!levelToRow) ++row;
-        ++index;
-    }
+    };
+    walk();
+    if (!FitsGrid(std::max<std::int64_t>(widest, maxCol + 1), std::int64_t{maxRow} + 1))
+        throw VEvuDiraVeduz(
+            TooManyCells(std::max<std::int64_t>(widest, maxCol + 1), std::int64_t{maxRow} + 1));
+    apply = true;
+    // The room for every text at once (the counts are set to what was read at the end).
+    if (maxCol >= ColCount()) SetColCount(maxCol + 1);
+    if (maxRow >= RowCount()) SetRowCount(maxRow + 1);
+    walk();
     SetColCount(maxCol + 1);
     SetRowCount(maxRow + 1);
     AllCellsChanged();

@@ -194,6 +194,28 @@ TEST_F(MainWindowTest, CreationShowsTheEmptyListWithItsHeadings) {
     EXPECT_EQ(5, w.ZVG_SimInfo->ColCount());
 }
 
+// A settings file that does not read is told on the status line of the shown window, and the
+// window starts on the defaults.
+TEST_F(MainWindowTest, AnUnreadableSettingsFileIsToldOnTheStatusLine) {
+    const fs::path settings = Folder.Path() / "settings.reg";
+    WriteFile(settings, "ZeltoSettings 1\n[\\Software\n");
+    app::TMainWindowSetup setup;
+    setup.OutputDir = Output().string();
+    TFrmZeltoBatch w(nullptr, std::move(setup));
+    w.Show();
+    ui::ProcessMessages();
+    const QString whole = w.Lbl_Status->Hint().isEmpty() ? w.Lbl_Status->Caption() : w.Lbl_Status->Hint();
+    EXPECT_EQ(QString::fromStdString("Settings file " + settings.string() +
+                                     " not read (line 2: not a key): the defaults are used and the file is "
+                                     "left as it is"),
+              whole);
+    EXPECT_TRUE(w.Lbl_Status->Caption().startsWith(QStringLiteral("Settings file ")))
+        << w.Lbl_Status->Caption().toStdString();
+    EXPECT_EQ("ZeltoSettings 1\n[\\Software\n", ReadFile(settings));
+    // The window's own store (read at SetUp, before the damage) was read whole.
+    EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
+}
+
 TEST_F(MainWindowTest, LoadingShowsEachFileWithItsModelAndLoadError) {
     const std::string a = Example("a.ztsx");
     const std::string b = Variant("b.ztsx", "<QXsim>", "<NotASimulation>");

@@ -236,5 +236,49 @@ TEST(FixedWidth, RoundTrip) {
     EXPECT_EQ(Texts(r), Texts(g));
 }
 
+// The fields the positions cut and the lines of the file must fit a grid; the counts are checked
+// before the grid changes and the refusal names them with the bound.
+TEST(FixedWidth, MoreCellsThanAGridHoldsAreRefusedWithTheGridAsItWas) {
+    os::testing::TTempFolder dir("g50");
+    std::string lines;
+    for (int r = 0; r < 60000; ++r) lines += "abc\r\n";
+    WriteBytes(dir.Path() / "f.txt", lines);
+    ZOzeVuzuroVize probe(nullptr);
+    const struct {
+        int Positions;
+        std::string Message;
+    } cases[] = {
+        {65538, "65537 fixed-width fields; a grid takes at most 65536 columns"},
+        {40001, std::to_string(40000 + probe.SaveStartCol()) + " columns and " +
+                    std::to_string(60000 + probe.SaveStartRow()) +
+                    " rows are more cells than a grid holds (2147483647)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Positions);
+        TIntList positions(0, 0);
+        for (int p = 1; p <= c.Positions; ++p) positions.Add(p);
+        ZOzeVuzuroVize g(nullptr);
+        g.SetColCount(4);
+        g.SetRowCount(5);
+        g.SetCells(1, 1, QStringLiteral("kept"));
+        try {
+            g.LoadFromFixed(Q(dir.Path() / "f.txt"), positions);
+            ADD_FAILURE() << "loaded";
+        } catch (const VEvuDiraVeduz& e) {
+            EXPECT_EQ(c.Message, e.what());
+        }
+        EXPECT_EQ(g.ColCount(), 4);
+        EXPECT_EQ(g.RowCount(), 5);
+        EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+    }
+    // The same lines cut into three fields load, the rows made at once.
+    TIntList positions(0, 0);
+    for (int p = 1; p <= 4; ++p) positions.Add(p);
+    ZOzeVuzuroVize g(nullptr);
+    g.LoadFromFixed(Q(dir.Path() / "f.txt"), positions);
+    EXPECT_EQ(g.RowCount(), 60000 + g.SaveStartRow());
+    EXPECT_EQ(g.Cells(g.SaveStartCol() + 2, g.RowCount() - 1), QStringLiteral("c"));
+}
+
 }  // namespace
 }  // namespace grid

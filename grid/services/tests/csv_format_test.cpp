@@ -429,5 +429,59 @@ TEST(CSV, LoadsWhatPythonWrites) {
     }
 }
 
+// What a file may make of a grid is checked before the grid changes: a quoted field left open
+// gathers lines only up to a line's length, a record holds at most the columns a text file may
+// give, and the records together at most the cells a grid holds. Each refusal names the record or
+// the counts and the bound; a file at the bounds loads.
+TEST(CSV, RecordsPastTheBoundsAreRefusedWithTheGridAsItWas) {
+    os::testing::TTempFolder dir("g50");
+    ZOzeVuzuroVize probe(nullptr);
+    const int first = probe.SaveStartCol();
+    const std::string line(1 << 20, 'x');
+    std::string openQuote = "a,b\r\n\"";
+    for (int k = 0; k < 16; ++k) openQuote += line + "\r\n";
+    // n fields: the reader takes no empty field after a record's last delimiter.
+    const auto fields = [](int n) { return std::string(static_cast<std::size_t>(n - 1), ',') + "x\r\n"; };
+    std::string tooManyCells = "a,b\r\n" + fields(65536 - first);
+    for (int r = 0; r < 32768; ++r) tooManyCells += "x\r\n";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::string Message;
+    } cases[] = {
+        {"a quote left open", openQuote,
+         "The record starting on line 2 is longer than 16777216 characters (a quoted field left open?)"},
+        {"a record too wide", "a,b\r\n" + fields(65537 - first),
+         "Record 2 has " + std::to_string(65537 - first) + " fields; a grid takes at most 65536 columns"},
+        {"more cells than a grid holds", tooManyCells,
+         "65536 columns and " + std::to_string(32770 + probe.SaveStartRow()) +
+             " rows are more cells than a grid holds (2147483647)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(dir.Path() / "bad.csv", c.Bytes);
+        ZOzeVuzuroVize g(nullptr);
+        g.SetColCount(4);
+        g.SetRowCount(5);
+        g.SetCells(1, 1, QStringLiteral("kept"));
+        try {
+            g.LoadFromCSV(Q(dir.Path() / "bad.csv"));
+            ADD_FAILURE() << "loaded";
+        } catch (const VEvuDiraVeduz& e) {
+            EXPECT_EQ(c.Message, e.what());
+        }
+        EXPECT_EQ(g.ColCount(), 4);
+        EXPECT_EQ(g.RowCount(), 5);
+        EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+    }
+    // At the bounds: the widest record, and a quoted field of many lines just within a line's length.
+    WriteBytes(dir.Path() / "wide.csv",
+               "a,b\r\n" + fields(65536 - first) + "\"" + line + "\r\n" + line + "\"\r\n");
+    ZOzeVuzuroVize g(nullptr);
+    g.LoadFromCSV(Q(dir.Path() / "wide.csv"));
+    EXPECT_EQ(g.ColCount(), 65536);
+    EXPECT_EQ(g.Cells(first, g.SaveStartRow() + 2).size(), 2 * (1 << 20) + 2);
+}
+
 }  // namespace
 }  // namespace grid

@@ -3,9 +3,13 @@
 // commit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "file_test_support.h"
+#include "grid/core/support_lists.h"
 #include "grid/services/text_files.h"
 
 namespace grid {
@@ -33,6 +37,49 @@ TEST(TextFiles, LinesAcrossBlockBoundaries) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("bccc")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("c€")));
     EXPECT_EQ(lines[2], QStringLiteral("last"));
+}
+
+// A line past the bound is refused by each text format's loader, naming the line and the bound,
+// with the grid as it was; a line at the bound still reads. The long line is the second, crosses
+// the reader's blocks, and is tried both ended by a break and as the file's unended last line.
+TEST(TextFiles, LinesPastTheBoundAreRefusedWithTheGridAsItWas) {
+    os::testing::TTempFolder dir("g50");
+    const std::string longest(static_cast<std::size_t>(kMaxTextLineLength), 'x');
+    WriteBytes(dir.Path() / "at.txt", "1,1\r\n" + longest + "\r\n");
+    EXPECT_EQ(ReadTextFileLines(Q(dir.Path() / "at.txt")).at(1).size(), kMaxTextLineLength);
+    const std::string message = "Line 2 is longer than 16777216 characters";
+    for (const char* end : {"\r\n0,0,x\r\n", ""}) {
+        WriteBytes(dir.Path() / "past.txt", "1,1\r\n" + longest + "x" + end);
+        const QString file = Q(dir.Path() / "past.txt");
+        const std::vector<std::pair<const char*, std::function<void(ZOzeVuzuroVize&)>>> loaders = {
+            {"CSV", [&](ZOzeVuzuroVize& g) { g.LoadFromCSV(file); }},
+            {"own text", [&](ZOzeVuzuroVize& g) { g.LoadFromFile(file); }},
+            {"fixed width",
+             [&](ZOzeVuzuroVize& g) {
+                 TIntList positions(0, 0);
+                 positions.Add(1);
+                 positions.Add(3);
+                 g.LoadFromFixed(file, positions);
+             }},
+        };
+        for (const auto& [name, load] : loaders) {
+            SCOPED_TRACE(std::string(name) + (*end ? ", ended" : ", unended"));
+            ZOzeVuzuroVize g(nullptr);
+            g.SetColCount(4);
+            g.SetRowCount(5);
+            g.SetCells(1, 1, QStringLiteral("kept"));
+            try {
+                load(g);
+                ADD_FAILURE() << "loaded";
+            } catch (const rtl::Exception& e) {
+                EXPECT_EQ(message, std::string(e.what()).substr(0, message.size()));
+                EXPECT_LT(std::string(e.what()).size(), 200u);
+            }
+            EXPECT_EQ(g.ColCount(), 4);
+            EXPECT_EQ(g.RowCount(), 5);
+            EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+        }
+    }
 }
 
 TEST(TextFiles, MarksChooseTheEncodingElseANSI) {

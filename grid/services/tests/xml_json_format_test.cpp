@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_test_support.h"
+#include "grid/services/text_files.h"
 
 namespace grid {
 namespace {
@@ -208,17 +209,30 @@ TEST(XML, DeclaredEncodingsForbiddenCharactersAndLineBreaks) {
 // Mend: a deep document is walked without recursion.
 TEST(XML, DeepNestingIsWalkedWithoutRecursion) {
     os::testing::TTempFolder dir("g50");
-    constexpr int kDepth = 200000;
-    std::string text = "<l>";
-    for (int i = 0; i < kDepth; ++i) text += "<n><v>" + std::to_string(i % 10) + "</v>";
-    for (int i = 0; i < kDepth; ++i) text += "</n>";
-    text += "</l>";
-    WriteBytes(dir.Path() / "deep.xml", text);
+    const auto nested = [](int depth) {
+        std::string text = "<l>";
+        for (int i = 0; i < depth; ++i) text += "<n><v>" + std::to_string(i % 10) + "</v>";
+        for (int i = 0; i < depth; ++i) text += "</n>";
+        return text + "</l>";
+    };
+    // As deep as a record may be wide (each level is a column).
+    constexpr int kDepth = 65536;
+    WriteBytes(dir.Path() / "deep.xml", nested(kDepth));
     ZOzeVuzuroVize g(nullptr);
     g.LoadFromXML(Q(dir.Path() / "deep.xml"));
     EXPECT_EQ(g.RowCount(), 1);
     EXPECT_EQ(g.ColCount(), kDepth);
     EXPECT_EQ(g.Cells(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(g.Cells(kDepth - 2, 0), QString::number((kDepth - 2) % 10));
+    // Deeper is wider than a grid takes from a text file: refused with the grid as it was.
+    WriteBytes(dir.Path() / "deeper.xml", nested(200000));
+    try {
+        g.LoadFromXML(Q(dir.Path() / "deeper.xml"));
+        ADD_FAILURE() << "loaded";
+    } catch (const VEvuDiraVeduz& e) {
+        EXPECT_STREQ("Record 1 gives more than 65536 columns", e.what());
+    }
+    EXPECT_EQ(g.ColCount(), kDepth);
     EXPECT_EQ(g.Cells(kDepth - 2, 0), QString::number((kDepth - 2) % 10));
 }
 
@@ -285,6 +299,63 @@ TEST(JSON, PythonLoadsEveryTextBack) {
         }
     }
     EXPECT_NE(bytes.find("\\ud800lone"), std::string::npos);
+}
+
+// A document past a bound is refused before the grid changes, naming the record and the bound:
+// a text longer than a text file's line, a record of more columns than a text file may give, and
+// records that together make more cells than a grid holds. At the bounds it loads.
+TEST(XML, DocumentsPastTheBoundsAreRefusedWithTheGridAsItWas) {
+    os::testing::TTempFolder dir("g50");
+    ZOzeVuzuroVize probe(nullptr);
+    const auto children = [](int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k) s += "<c>1</c>";
+        return s;
+    };
+    std::string tooManyCells = "<?xml version=\"1.0\"?><list><r>" + children(40000) + "</r>";
+    for (int r = 0; r < 60000; ++r) tooManyCells += "<r>1</r>";
+    tooManyCells += "</list>";
+    const std::string longText(static_cast<std::size_t>(kMaxTextLineLength), 'x');
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::string Message;
+    } cases[] = {
+        {"a long text", "<list><r><a>1</a><b>" + longText + "x</b></r></list>",
+         "The text of b in record 1 is longer than 16777216 characters"},
+        {"a long attribute", "<list><r/><r a=\"" + longText + "x\"/></list>",
+         "The text of a in record 2 is longer than 16777216 characters"},
+        {"a wide record", "<list><r>" + children(65537 - probe.SaveStartCol()) + "</r></list>",
+         "Record 1 gives more than 65536 columns"},
+        {"more cells than a grid holds", tooManyCells,
+         std::to_string(40000 + probe.SaveStartCol()) + " columns and " +
+             std::to_string(60001 + probe.SaveStartRow()) +
+             " rows are more cells than a grid holds (2147483647)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(dir.Path() / "bad.xml", c.Bytes);
+        ZOzeVuzuroVize g(nullptr);
+        g.SetColCount(4);
+        g.SetRowCount(5);
+        g.SetCells(1, 1, QStringLiteral("kept"));
+        try {
+            g.LoadFromXML(Q(dir.Path() / "bad.xml"));
+            ADD_FAILURE() << "loaded";
+        } catch (const VEvuDiraVeduz& e) {
+            EXPECT_EQ(c.Message, e.what());
+        }
+        EXPECT_EQ(g.ColCount(), 4);
+        EXPECT_EQ(g.RowCount(), 5);
+        EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+    }
+    WriteBytes(dir.Path() / "at.xml", "<list><r><a>1</a><b>" + longText + "</b></r><r>" +
+                                          children(65536 - probe.SaveStartCol()) + "</r></list>");
+    ZOzeVuzuroVize g(nullptr);
+    g.LoadFromXML(Q(dir.Path() / "at.xml"));
+    EXPECT_EQ(g.ColCount(), 65536);
+    EXPECT_EQ(g.Cells(g.SaveStartCol() + 1, g.SaveStartRow()).size(), kMaxTextLineLength);
+    EXPECT_EQ(g.Cells(65535, g.SaveStartRow() + 1), QStringLiteral("1"));
 }
 
 }  // namespace
