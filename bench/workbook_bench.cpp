@@ -2,9 +2,9 @@
 // its default threads and with one), through plain libxlsxwriter calls, and with openpyxl's
 // write-only mode (Debian's Python). The ratios against the peers are what matters; absolute
 // times depend on the machine. Times are wall-clock: the object model's save runs on several
-// threads. Each case also reports the file's size and how far the process's peak resident memory
-// rose above what it held when the writing began (for ours: when the save began, the cells being
-// held by then).
+// threads. Each case also reports the file's size, the process's peak resident memory while it
+// wrote (`peak_MB`: for ours filling the workbook and saving it), and for ours how far that peak
+// rose above what the process held when the save began (`save_rise_MB`, the cells held by then).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -55,8 +55,9 @@ fs::path Target(const char* name) {
 }
 
 void OurObjectModel(benchmark::State& state) {
-    double rise = 0;
+    double rise = 0, peak = 0;
     for (auto _ : state) {
+        ResetPeakMemory();
         office::Application app;
         office::Workbook& book = app.GetWorkbooks().Add();
         for (int s = 0; s < kSheets; ++s) {
@@ -68,22 +69,25 @@ void OurObjectModel(benchmark::State& state) {
             ws.GetRange(2, 1, kRows + 1, kCols).SetValue(block);
         }
         book.SetSaveThreads(static_cast<int>(state.range(0)));
+        const double held = StatusBytes("VmHWM:");
         ResetPeakMemory();
         const double before = StatusBytes("VmRSS:");
         book.SaveAs(Target("ours").string());
-        rise = std::max(rise, StatusBytes("VmHWM:") - before);
+        const double saving = StatusBytes("VmHWM:");
+        rise = std::max(rise, saving - before);
+        peak = std::max({peak, held, saving});
     }
     state.counters["file_MB"] = static_cast<double>(fs::file_size(Target("ours"))) / 1e6;
-    state.counters["peak_rise_MB"] = rise / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["save_rise_MB"] = rise / 1e6;
     fs::remove(Target("ours"));
     state.counters["cells"] = kSheets * kRows * kCols;
 }
 
 void PlainLibxlsxwriter(benchmark::State& state) {
-    double rise = 0;
+    double peak = 0;
     for (auto _ : state) {
         ResetPeakMemory();
-        const double before = StatusBytes("VmRSS:");
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook* wb = workbook_new_opt(Target("plain").c_str(), &options);
@@ -95,10 +99,10 @@ void PlainLibxlsxwriter(benchmark::State& state) {
                                            Value(s, r, c), nullptr);
         }
         if (workbook_close(wb) != LXW_NO_ERROR) state.SkipWithError("libxlsxwriter failed");
-        rise = std::max(rise, StatusBytes("VmHWM:") - before);
+        peak = std::max(peak, StatusBytes("VmHWM:"));
     }
     state.counters["file_MB"] = static_cast<double>(fs::file_size(Target("plain"))) / 1e6;
-    state.counters["peak_rise_MB"] = rise / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
     fs::remove(Target("plain"));
 }
 

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -39,10 +40,10 @@ namespace {
 
 // The most characters a cell's text may have, as spreadsheet programs allow.
 constexpr std::size_t kMaxTextChars = 32767;
-// A piece of a sheet ends after the row that brings it to this many cells (about 400 kB of XML
-// for numbers, made whole and then deflated): smaller pieces deflate a little worse, larger ones
-// take more memory per thread.
-constexpr std::size_t kPieceCells = 1 << 14;
+// A piece of a sheet ends after the row that brings it to this many cells (about 200 kB of XML
+// for numbers, made whole and then deflated): smaller pieces deflate a little worse (half as
+// large, 1 % larger), larger ones take more memory per thread.
+constexpr std::size_t kPieceCells = 1 << 13;
 // libdeflate's level 5 deflates sheets of numbers about 2.5 times as fast as zlib's default level
 // (libxlsxwriter's), to a size about 2 % smaller; level 4 is faster still, but on some sheets a
 // fifth larger.
@@ -234,11 +235,18 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     }
 }
 
-// The column letters of every column, made once: each cell's reference needs its column's.
-const std::vector<std::string>& ColumnNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> n(static_cast<std::size_t>(kMaxColumns) + 1);
-        for (int c = 1; c <= kMaxColumns; ++c) n[static_cast<std::size_t>(c)] = ColumnLetters(c);
+// The letters of every column (at most three, then their count), made once: each cell's reference
+// needs its column's.
+using ColumnName = std::array<char, 4>;
+const std::vector<ColumnName>& ColumnNames() {
+    static const std::vector<ColumnName> names = [] {
+        std::vector<ColumnName> n(static_cast<std::size_t>(kMaxColumns) + 1);
+        for (int c = 1; c <= kMaxColumns; ++c) {
+            const std::string letters = ColumnLetters(c);
+            ColumnName& name = n[static_cast<std::size_t>(c)];
+            std::copy(letters.begin(), letters.end(), name.begin());
+            name[3] = static_cast<char>(letters.size());
+        }
         return n;
     }();
     return names;
@@ -328,7 +336,7 @@ void AppendTextCell(std::string& out, std::string_view ref, const std::string& g
 // block's flag is cleared and an empty stored block brings the end to a byte boundary. Where the
 // final block starts is known only by decoding the blocks (as zlib's gzjoin example does):
 // inflate stops at each block's end, and the next bit is the next block's final flag.
-void JoinableEnd(std::vector<unsigned char>& bytes) {
+void JoinableEnd(std::vector<unsigned char>& bytes, std::vector<unsigned char>& junk) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw EOleException("Cannot compress the workbook");
     z.next_in = bytes.data();
@@ -337,7 +345,6 @@ void JoinableEnd(std::vector<unsigned char>& bytes) {
     // flag already cleared, so the end is told by this and not by inflate.
     bool last = (bytes[0] & 1u) != 0;
     bytes[0] &= static_cast<unsigned char>(~1u);
-    thread_local std::vector<unsigned char> junk(std::size_t{1} << 16);
     int rc = Z_OK;
     while (true) {
         z.next_out = junk.data();
@@ -379,6 +386,7 @@ struct PieceWorkspace {
     libdeflate_compressor* compressor;
     std::string xml;
     std::vector<unsigned char> deflated;
+    std::vector<unsigned char> inflated = std::vector<unsigned char>(std::size_t{1} << 16);  // thrown away
 };
 
 struct PieceResult {
@@ -393,7 +401,7 @@ struct PieceResult {
 void MakePiece(const SheetPlan& sheet, const Piece& piece, PieceWorkspace& space, PieceResult& result,
                const std::atomic<bool>* cancel) {
     const SheetStore& store = *sheet.store;
-    const std::vector<std::string>& columns = ColumnNames();
+    const std::vector<ColumnName>& columns = ColumnNames();
     std::string& xml = space.xml;
     xml.clear();
     if (piece.first) xml += SheetHead(sheet);
@@ -415,10 +423,11 @@ void MakePiece(const SheetPlan& sheet, const Piece& piece, PieceWorkspace& space
                 xml += R"(">)";
                 open = true;
             }
-            const std::string& letters = columns[static_cast<std::size_t>(col)];
-            std::memcpy(ref, letters.data(), letters.size());
-            std::memcpy(ref + letters.size(), rowDigits.data(), rowDigits.size());
-            const std::string_view cellRef(ref, letters.size() + rowDigits.size());
+            const ColumnName& letters = columns[static_cast<std::size_t>(col)];
+            const auto length = static_cast<std::size_t>(letters[3]);
+            std::memcpy(ref, letters.data(), 3);
+            std::memcpy(ref + length, rowDigits.data(), rowDigits.size());
+            const std::string_view cellRef(ref, length + rowDigits.size());
             switch (v.kind) {
                 case CellKind::Empty: break;
                 case CellKind::Text:
@@ -450,7 +459,7 @@ void MakePiece(const SheetPlan& sheet, const Piece& piece, PieceWorkspace& space
                                                       space.deflated.data(), space.deflated.size());
     if (n == 0) throw EOleException("Cannot compress the workbook");
     result.bytes.assign(space.deflated.begin(), space.deflated.begin() + static_cast<std::ptrdiff_t>(n));
-    if (!piece.last) JoinableEnd(result.bytes);
+    if (!piece.last) JoinableEnd(result.bytes, space.inflated);
 }
 
 // ---- the pieces' workers --------------------------------------------------------------------
@@ -487,7 +496,7 @@ public:
             if (Claimable()) {
                 const std::size_t k = claimed_++;
                 lock.unlock();
-                Make(k);
+                Make(k, callerSpace_);
                 lock.lock();
             } else {
                 done_.wait(lock);
@@ -512,18 +521,19 @@ private:
     // starts at the first piece not yet released.
     bool Claimable() const { return claimed_ < pieces_.size() && claimed_ < released_ + window_; }
     void Work() {
+        std::unique_ptr<PieceWorkspace> space;
         std::unique_lock lock(mutex_);
         while (true) {
             wake_.wait(lock, [&] { return stop_ || Claimable(); });
             if (stop_) return;
             const std::size_t k = claimed_++;
             lock.unlock();
-            Make(k);
+            Make(k, space);
             lock.lock();
         }
     }
-    void Make(std::size_t k) {
-        thread_local std::unique_ptr<PieceWorkspace> space;
+    // The workspaces go with the save, so a save leaves no buffers behind.
+    void Make(std::size_t k, std::unique_ptr<PieceWorkspace>& space) {
         PieceResult result;
         try {
             if (!space) space = std::make_unique<PieceWorkspace>();
@@ -549,6 +559,7 @@ private:
     std::condition_variable wake_, done_;
     std::size_t claimed_ = 0, released_ = 0;
     bool stop_ = false;
+    std::unique_ptr<PieceWorkspace> callerSpace_;
     std::vector<std::thread> helpers_;
 };
 
