@@ -1,7 +1,7 @@
 // Saving a workbook as an .xlsx package. Each sheet's XML is cut into pieces of whole rows; the
-// pieces are made and deflated side by side on a few threads, each as a run of deflate blocks
-// that starts fresh and ends on a byte boundary, so written one after another in sheet order
-// they form the sheet's single deflate stream. The zip container is minizip's, the sheets given
+// pieces are made and deflated (libdeflate) side by side on a few threads, each as a run of
+// deflate blocks that starts fresh and ends on a byte boundary, so written one after another in
+// sheet order they form the sheet's single deflate stream. The zip container is minizip's, the sheets given
 // to it as raw (already deflated) entries. Only the pieces in flight are held, so the memory a
 // save needs does not grow with the number of cells, and since where a piece ends depends on the
 // cells alone, the same workbook gives the same bytes whatever the number of threads.
@@ -21,7 +21,6 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
