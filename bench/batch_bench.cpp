@@ -1,11 +1,13 @@
 // A batch of several simulation files (the example farm over one, two and five years) loaded and
-// run as the headless program does. Besides the wall time per batch it reports how the time
-// splits between reading (the file and its climate), simulating and exporting, as shares of the
-// batch measured in the same run, and the process's peak resident memory.
+// run as the headless program does, and the four-paddock rotation over 30 years alone. Besides
+// the wall time it reports how the time splits between reading (the file and its climate),
+// simulating and exporting, and for the batch the process's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -46,14 +48,14 @@ public:
         return Time(exporting, [&] { return inner_->ExportResults(f, c, o); });
     }
     void SaveWorkbook(const std::string& f, const std::atomic<bool>* cancel) override {
-        Time(exporting, [&] {
+        Time(saving, [&] {
             inner_->SaveWorkbook(f, cancel);
             return 0;
         });
     }
     void DiscardWorkbook() override { inner_->DiscardWorkbook(); }
 
-    double read = 0, simulate = 0, exporting = 0;
+    double read = 0, simulate = 0, exporting = 0, saving = 0;  // exporting: filling the workbook
 
 private:
     std::unique_ptr<app::IBatchModel> inner_;
@@ -105,7 +107,7 @@ void BM_BatchOfSeveralFiles(benchmark::State& state) {
             allDone = allDone && session.Status(i) == app::kStatusDone;
         read += t->read;
         simulate += t->simulate;
-        exporting += t->exporting;
+        exporting += t->exporting + t->saving;
     }
     const double total = read + simulate + exporting;
     rusage usage{};
@@ -118,6 +120,62 @@ void BM_BatchOfSeveralFiles(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_BatchOfSeveralFiles)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The bundled four-paddock rotation over 30 years of Ruakura weather (1986-2015), every output
+// chosen: what a researcher's largest file costs, by phase (seconds), with the workbook's size.
+void BM_ThirtyYearRotation(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("zelto_batch_bench_30y_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
+    std::string text = ReadText(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_rotation.ztsx");
+    text.replace(text.find("<dt_Start>01/01/2010"), 20, "<dt_Start>01/01/1986");
+    text.replace(text.find("<dt_End>31/12/2013"), 18, "<dt_End>31/12/2015");
+    const fs::path file = dir / "rotation_30y.ztsx";
+    std::ofstream(file) << text;
+
+    app::TZTFrmOptions options(0, [](const std::string&) {});
+    NullBuffer nothing;
+    std::ostream quiet(&nothing);
+    double read = 0, simulate = 0, exporting = 0, saving = 0;
+    bool allDone = true;
+    for (auto _ : state) {
+        app::TCliBatchView view(quiet);
+        auto timed = std::make_unique<TimedModel>(
+            std::make_unique<app::TBatchModel>(options, rtl::FormatSettings::Invariant()));
+        TimedModel* t = timed.get();
+        app::TBatchSession session(view, std::move(timed), (dir / "out").string());
+        session.Setup();
+        session.Choices = app::TExportChoices{true, true, true, true, true, 1};
+        session.Load({file.string()});
+        session.Run();
+        allDone = allDone && session.Status(1) == app::kStatusDone;
+        read += t->read;
+        simulate += t->simulate;
+        exporting += t->exporting;
+        saving += t->saving;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["read_s"] = read / n;
+    state.counters["simulate_s"] = simulate / n;
+    // The export: filling the workbook's sheets, then saving it.
+    state.counters["fill_s"] = exporting / n;
+    state.counters["save_s"] = saving / n;
+    state.counters["export_s"] = (exporting + saving) / n;
+    std::uintmax_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "out"))
+        if (e.is_regular_file() && e.path().extension() == ".xlsx") bytes += e.file_size();
+    state.counters["workbook_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["all_done"] = allDone ? 1 : 0;
+    // BATCH_BENCH_KEEP=<folder> keeps the workbook there, to look into or profile its writing.
+    if (const char* keep = std::getenv("BATCH_BENCH_KEEP"))
+        for (const auto& e : fs::recursive_directory_iterator(dir / "out"))
+            if (e.path().extension() == ".xlsx")
+                fs::copy_file(e.path(), fs::path(keep) / e.path().filename(),
+                              fs::copy_options::overwrite_existing);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_ThirtyYearRotation)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

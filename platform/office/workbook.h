@@ -1,8 +1,10 @@
 #pragma once
 // An in-process stand-in for the spreadsheet application's automation server: the application,
 // its workbooks, worksheets and ranges, with exactly the members the batch program and the grid
-// use. Workbooks are saved as .xlsx (libxlsxwriter, constant-memory mode, rows streamed in
-// order) and read from .xlsx/.xlsm packages. Every failure raises EOleException.
+// use. Workbooks are saved as .xlsx (the sheets' rows made and deflated in pieces on a few threads,
+// streamed into a minizip package) and read from .xlsx/.xlsm packages. Every failure raises
+// EOleException.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -163,6 +165,9 @@ public:
     void SaveAs(const std::string& fileName, const std::atomic<bool>* cancel = nullptr);
     // Saves under the name the workbook was opened or last saved with (as .xlsx content).
     void Save();
+    // How many threads a save makes the sheets' XML on; 0 (the default) for one per processor
+    // the process may run on, at most eight. The file is the same whatever the number.
+    void SetSaveThreads(int threads) { saveThreads_ = std::max(0, threads); }
     // Makes this the application's active workbook.
     void Activate();
     std::uint64_t ActivationOrder() const { return activation_; }
@@ -193,6 +198,7 @@ private:
     bool date1904_ = false;
     bool closed_ = false;
     int nextSheetNumber_ = 1;
+    int saveThreads_ = 0;
     std::uint64_t activation_ = 0;
 };
 

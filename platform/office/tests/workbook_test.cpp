@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "platform/office/sheet_store.h"
+#include "platform/office/xlsx_parts.h"
 #include "platform/os/testing/temp_folder.h"
 
 using namespace office;
@@ -501,5 +506,154 @@ TEST_F(WorkbookTest, LegacyWorkbookIsRefusedClearly) {
         FAIL() << "a legacy workbook opened";
     } catch (const EOleException& e) {
         EXPECT_NE(e.Message().find("legacy .xls"), std::string::npos) << e.Message();
+    }
+}
+
+namespace {
+
+// Doubles whose text is easy to get wrong: the shortest text of each must read back as the same
+// bits, and a whole number below 1e16 as an integer.
+std::vector<double> AwkwardNumbers() {
+    std::vector<double> v = {0.1 + 0.2,
+                             5e-324,
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(),
+                             1e15,
+                             1e16,
+                             9007199254740993.0,
+                             1234567890123456.5,
+                             123456789012345678.0,
+                             0.0001,
+                             1.5e-7,
+                             -3,
+                             0,
+                             static_cast<double>(0.1f),
+                             static_cast<double>(3.4028235e38f),
+                             43101.999988425923};
+    // Random bit patterns (finite ones) and single-precision values, as the model records them.
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 3000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        double d;
+        std::memcpy(&d, &x, sizeof d);
+        if (std::isfinite(d)) v.push_back(d);
+        v.push_back(static_cast<double>(static_cast<float>(static_cast<double>(x % 2000000) / 977.0 - 1000)));
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(NumberText, ShortestTextReadsBackAsTheSameDouble) {
+    for (double d : AwkwardNumbers()) {
+        char text[xlsx::kNumberTextSize];
+        const std::string_view s(text, xlsx::NumberText(d, text));
+        double back = 0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), back);
+        ASSERT_TRUE(r.ec == std::errc() && r.ptr == s.data() + s.size()) << s;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(d)) << s;
+        const bool looksWhole = s.find_first_of(".E") == std::string_view::npos;
+        EXPECT_EQ(looksWhole, std::fabs(d) < 1e16 && d == std::trunc(d)) << s;
+    }
+}
+
+// openpyxl reads every number back as the same double, integers as int and the rest as float.
+TEST_F(WorkbookTest, OpenpyxlReadsEveryNumberBackExactly) {
+    const std::vector<double> numbers = AwkwardNumbers();
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    VariantArray block(static_cast<int>(numbers.size()), 1);
+    for (size_t i = 0; i < numbers.size(); ++i) block.At(static_cast<int>(i), 0) = numbers[i];
+    book.Worksheets(1).GetRange(1, 1, static_cast<int>(numbers.size()), 1).SetValue(block);
+    const fs::path file = dir_ / "numbers.xlsx";
+    book.SaveAs(file.string());
+    const std::string out = RunPython(R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]
+for (v,) in ws.iter_rows(values_only=True):
+    print(type(v).__name__, float(v).hex())
+)",
+                                      file);
+    std::istringstream lines(out);
+    std::string kind, hex;
+    size_t i = 0;
+    for (; lines >> kind >> hex && i < numbers.size(); ++i) {
+        const double d = numbers[i];
+        double back = 0;
+        std::from_chars(hex.data() + (hex[0] == '-') + 2, hex.data() + hex.size(), back,
+                        std::chars_format::hex);
+        if (hex[0] == '-') back = -back;
+        EXPECT_EQ(back, d) << i << " " << hex;
+        EXPECT_EQ(std::signbit(back), std::signbit(d)) << i << " " << hex;
+        EXPECT_EQ(kind, std::fabs(d) < 1e16 && d == std::trunc(d) ? "int" : "float") << i << " " << hex;
+    }
+    EXPECT_EQ(i, numbers.size()) << out.substr(0, 400);
+}
+
+// A workbook saved on one thread and on several is the same file, byte for byte, and reads back
+// whole. Its sheets are cut into several pieces each (more cells than a piece takes), with texts,
+// dates, booleans, blocks that overlap and a row left empty by a later write.
+TEST_F(WorkbookTest, SavedOnSeveralThreadsTheFileIsTheSame) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    constexpr int kRows = 9000, kCols = 30;  // 270,000 cells a sheet
+    for (int s = 0; s < 3; ++s) {
+        Worksheet& ws = s == 0 ? book.Worksheets(1) : book.AddSheetAfterLast();
+        ws.SetName("Sheet & <" + std::to_string(s) + ">");
+        VariantArray block(kRows, kCols);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                Variant& v = block.At(r, c);
+                switch ((r * 7 + c + s) % 11) {
+                    case 0:
+                        v = std::string("text ") + std::to_string(r) + (c % 2 ? " & more" : "\t\n");
+                        break;
+                    case 1: v = DateValue{40000.0 + r}; break;
+                    case 2: v = (r + c) % 2 == 0; break;
+                    case 3: v = static_cast<int16_t>(r % 3000 - 1500); break;
+                    case 4: break;
+                    default: v = static_cast<double>(static_cast<float>((r * kCols + c) * 0.37 + s));
+                }
+            }
+        ws.GetRange(2, 2, kRows + 1, kCols + 1).SetValue(block);
+        ws.GetRange(5000, 10, 5000, 12).SetValue(VariantArray(1, 3));  // three cells emptied again
+        ws.GetRange(7, 1, 7, 40).SetValue(VariantArray(1, 40));        // a row emptied whole
+        ws.SetCell(kRows + 40, 3, std::string("last"));
+        ws.SetColumnWidth(2, 14);
+    }
+    book.Worksheets(2).Activate();
+    std::vector<std::string> files;
+    for (int threads : {1, 2, 5, 8}) {
+        book.SetSaveThreads(threads);
+        const fs::path file = dir_ / ("book" + std::to_string(threads) + ".xlsx");
+        book.SaveAs(file.string());
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        files.push_back(bytes.str());
+    }
+    for (size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(files[i] == files[0]) << "threads case " << i;
+
+    Workbook& back = app.GetWorkbooks().Open((dir_ / "book5.xlsx").string());
+    ASSERT_EQ(back.WorksheetCount(), 3);
+    EXPECT_EQ(back.ActiveSheetIndex(), 2);
+    for (int s = 1; s <= 3; ++s) {
+        Worksheet& written = book.Worksheets(s);
+        Worksheet& read = back.Worksheets(s);
+        EXPECT_EQ(read.Name(), written.Name());
+        size_t cells = 0;
+        read.ForEachCell([&](int row, int column, const Variant& value) {
+            ++cells;
+            const Variant expected = written.Cell(row, column);
+            if (const auto* text = std::get_if<std::string>(&expected))
+                EXPECT_EQ(value, Variant(*text)) << row << "," << column;
+            else if (const auto* small = std::get_if<int16_t>(&expected))
+                EXPECT_EQ(value, Variant(static_cast<double>(*small))) << row << "," << column;
+            else
+                EXPECT_EQ(value, expected) << row << "," << column;
+        });
+        size_t expectedCells = 0;
+        written.ForEachCell([&](int, int, const Variant&) { ++expectedCells; });
+        EXPECT_EQ(cells, expectedCells);
     }
 }

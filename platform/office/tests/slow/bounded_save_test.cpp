@@ -30,7 +30,8 @@ void ResetPeak() {
 }  // namespace
 
 // Ten million numbers in 100 blocks of 1000 rows × 100 columns. Holding them costs what it costs;
-// saving them must not: the writer streams rows and keeps only the current one.
+// saving them must not: the writer holds only the pieces of sheet XML its threads are deflating
+// and the deflated ones waiting to be written.
 TEST(BoundedSave, TenMillionCells) {
     office::Application app;
     office::Workbook& book = app.GetWorkbooks().Add();
@@ -51,6 +52,6 @@ TEST(BoundedSave, TenMillionCells) {
                 before, static_cast<long>(fs::file_size(file) / 1000000));
     fs::remove(file);
     ASSERT_GT(before, 0) << "no peak figure on this kernel";
-    // One row of 100 cells plus libxlsxwriter's buffers: far below the 160 MB the cells take.
+    // A few pieces of XML and their deflated bytes per thread: far below the 160 MB the cells take.
     EXPECT_LT(during, 64 * 1024);
 }
