@@ -1,6 +1,7 @@
 // Sorting 100,000 rows x 5 columns (numbers, words, dates) with the string grid's QSort, by a
-// number, a word and a date column, and removing the first data row with RemoveRows, against
-// QStandardItemModel's sort and removeRows on the same data in the same run. The peer holds
+// number, a word and a date column, and removing or inserting the first data row (RemoveRows,
+// InsertRows), against QStandardItemModel's sort, removeRows and insertRows on the same data in the
+// same run. The peer holds
 // numbers as doubles and dates as QDate (its natural typed data); ours holds the texts and reads
 // them under the sort's automatic style. Each sort starts from the unsorted order.
 #include <benchmark/benchmark.h>
@@ -130,6 +131,18 @@ void RemovePeer(benchmark::State& state) {
     for (auto _ : state) model.removeRows(0, 1);
 }
 
+void InsertOurs(benchmark::State& state) {
+    grid::ZOzeVuzuroVize g(nullptr);
+    MakeOurs(g);
+    for (auto _ : state) g.InsertRows(g.FixedRows(), 1);
+}
+
+void InsertPeer(benchmark::State& state) {
+    QStandardItemModel model;
+    MakePeer(model);
+    for (auto _ : state) model.insertRows(0, 1);
+}
+
 const bool kRegistered = [] {
     const struct {
         const char* Name;
@@ -150,6 +163,12 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark("BM_RemoveFirstRow/QStandardItemModel", RemovePeer)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
+    benchmark::RegisterBenchmark("BM_InsertFirstRow/zelto", InsertOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("BM_InsertFirstRow/QStandardItemModel", InsertPeer)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
     return true;
 }();
 
@@ -161,11 +180,13 @@ int main(int argc, char** argv) {
         return std::string("BM_Sort/") + kind + "/" + who + "/iterations:3";
     };
     auto remove = [](const char* who) { return std::string("BM_RemoveFirstRow/") + who + "/iterations:20"; };
+    auto insert = [](const char* who) { return std::string("BM_InsertFirstRow/") + who + "/iterations:20"; };
     return bench::RunAgainstQtPeers(
         argc, argv,
         {{sort("numbers", "zelto"), sort("numbers", "QStandardItemModel"),
           "sorting 100,000 rows by numbers (ms)"},
          {sort("words", "zelto"), sort("words", "QStandardItemModel"), "sorting 100,000 rows by words (ms)"},
          {sort("dates", "zelto"), sort("dates", "QStandardItemModel"), "sorting 100,000 rows by dates (ms)"},
-         {remove("zelto"), remove("QStandardItemModel"), "removing the first data row of 100,000 (ms)"}});
+         {remove("zelto"), remove("QStandardItemModel"), "removing the first data row of 100,000 (ms)"},
+         {insert("zelto"), insert("QStandardItemModel"), "inserting a first data row into 100,000 (ms)"}});
 }

@@ -127,6 +127,7 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
         return;
     }
     const int cols = AllColCount();
+    const bool wholeRows = StoreWidth() <= cols;
     std::vector<int> displayRows;  // ascending, as the real rows
     std::vector<std::unique_ptr<TGridItem>> items;
     for (int r : todo) {
@@ -135,11 +136,16 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
         item->Idx = r;
         item->Height = RowHeights(d);
         item->Level = level;
+        item->Texts.reserve(cols);
+        item->Objects.reserve(static_cast<std::size_t>(cols));
         for (int c = 0; c < cols; ++c) {
             item->Texts.append(Cells(c, d));
             item->Objects.push_back(GetGridObject(c, d));
+            // The item holds the properties now; they keep the row they had.
+            if (wholeRows && item->Objects.back()) SetGridObject(c, d, nullptr);
         }
-        EmptyRowSlots(d);
+        // Whole rows move at once below (and the texts left behind are emptied there).
+        if (!wholeRows) EmptyRowSlots(d);
         items.push_back(std::move(item));
         displayRows.push_back(d);
     }
@@ -155,7 +161,25 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
         const int total = RowCount();
         std::size_t next = 0;
         int w = displayRows.front();
-        for (int i = w; i < total; ++i) {
+        if (wholeRows) {
+            // The rows that stay first, in their order, then the hidden ones, which are emptied.
+            std::vector<int> from;
+            from.reserve(static_cast<std::size_t>(total - w));
+            std::vector<int> gone;
+            for (int i = w; i < total; ++i) {
+                if (next < displayRows.size() && displayRows[next] == i) {
+                    ++next;
+                    gone.push_back(i - displayRows.front());
+                } else {
+                    from.push_back(i - displayRows.front());
+                }
+            }
+            w += static_cast<int>(from.size());
+            from.insert(from.end(), gone.begin(), gone.end());
+            PermuteRows(displayRows.front(), from);
+            next = displayRows.size();
+        }
+        for (int i = w; i < total && !wholeRows; ++i) {
             if (next < displayRows.size() && displayRows[next] == i) {
                 ++next;
                 continue;
@@ -166,7 +190,10 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
             }
             ++w;
         }
-        for (int i = w; i < total; ++i) EmptyRowSlots(i);
+        if (wholeRows)
+            ClearStoreRows(w, total);
+        else
+            for (int i = w; i < total; ++i) EmptyRowSlots(i);
         if (FMouseActions->DisjunctRowSelect() && !FMouseActions->RowSelectPersistent)
             for (auto it = displayRows.rbegin(); it != displayRows.rend(); ++it)
                 if (*it < static_cast<int>(FRowSelect.size())) FRowSelect.erase(FRowSelect.begin() + *it);
@@ -181,22 +208,11 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
     CellControlsUpdate(false);
 }
 
-// Puts the items' rows back at their real indexes in one pass from the bottom; the items are
-// freed.
-void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
-    ClearHiddenRowLookup();
-    if (items.empty()) return;
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
-    if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
-    // Where each item lands, lowest first: past the shown rows below it and the items before it.
-    const int old = RowCount();
+// The items put back row by row from the bottom (the store holds cells beyond the real columns,
+// which stay where they are): the grid grows by the items first.
+void ZOzeVuzuroVize::ShowItemsRowByRow(std::vector<std::unique_ptr<TGridItem>>& items,
+                                       const std::vector<int>& at, int old) {
     const int m = static_cast<int>(items.size());
-    std::vector<int> at(static_cast<std::size_t>(m));
-    for (int k = 0; k < m; ++k) {
-        int p = std::min(RealToDisplRow(items[static_cast<std::size_t>(k)]->Idx), old + k);
-        if (k > 0) p = std::max(p, at[static_cast<std::size_t>(k - 1)] + 1);
-        at[static_cast<std::size_t>(k)] = p;
-    }
     std::vector<int> heights(static_cast<std::size_t>(old));
     for (int i = 0; i < old; ++i) heights[static_cast<std::size_t>(i)] = RowHeights(i);
     SetRowCountKeepingFooter(old + m);
@@ -221,6 +237,52 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
             --src;
         }
     }
+}
+
+// Puts the items' rows back at their real indexes in one pass from the bottom; the items are
+// freed.
+void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
+    ClearHiddenRowLookup();
+    if (items.empty()) return;
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
+    if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
+    // Where each item lands, lowest first: past the shown rows below it and the items before it.
+    const int old = RowCount();
+    const int m = static_cast<int>(items.size());
+    std::vector<int> at(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) {
+        int p = std::min(RealToDisplRow(items[static_cast<std::size_t>(k)]->Idx), old + k);
+        if (k > 0) p = std::max(p, at[static_cast<std::size_t>(k - 1)] + 1);
+        at[static_cast<std::size_t>(k)] = p;
+    }
+    if (StoreWidth() <= AllColCount()) {
+        // The items go into the new rows at the end, then every row from the first item's place
+        // takes its place in one move.
+        SetRowCountKeepingFooter(old + m);
+        ClearStoreRows(old, old + m);
+        const int first = at.front();
+        std::vector<int> from;
+        from.reserve(static_cast<std::size_t>(old + m - first));
+        int shown = first;
+        for (int t = first, k = 0; t < old + m; ++t) {
+            if (k < m && at[static_cast<std::size_t>(k)] == t) {
+                TGridItem& item = *items[static_cast<std::size_t>(k)];
+                const int n = std::min(static_cast<int>(item.Texts.size()), AllColCount());
+                for (int c = 0; c < n; ++c) {
+                    SetStoreCell(c, old + k, item.Texts[c], item.Objects[static_cast<std::size_t>(c)]);
+                    item.Objects[static_cast<std::size_t>(c)] = nullptr;
+                }
+                SetRowHeights(old + k, item.Height);
+                from.push_back(old + k - first);
+                ++k;
+            } else {
+                from.push_back(shown++ - first);
+            }
+        }
+        PermuteRows(first, from);
+    } else {
+        ShowItemsRowByRow(items, at, old);
+    }
     for (int k = 0; k < m; ++k) {
         const int p = at[static_cast<std::size_t>(k)];
         if (FModifiedRows->Count() > p) FModifiedRows->Insert(p, 0);
@@ -229,6 +291,22 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     ClearHiddenRowLookup();
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
+}
+
+// The hidden rows that match, taken out of the store in one pass (the others close up in their
+// order), so showing many rows costs the hidden rows once, not once per row shown.
+std::vector<std::unique_ptr<ZOzeVuzuroVize::TGridItem>> ZOzeVuzuroVize::TakeGridItems(
+    const std::function<bool(const TGridItem&)>& which) {
+    std::vector<std::unique_ptr<TGridItem>> items;
+    auto kept = FGridItems.begin();
+    for (auto& item : FGridItems) {
+        if (which(*item))
+            items.push_back(std::move(item));
+        else
+            *kept++ = std::move(item);
+    }
+    FGridItems.erase(kept, FGridItems.end());
+    return items;
 }
 
 // Frees what hidden rows still hold (their cell properties and plain cell graphics).
@@ -300,16 +378,7 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
 void ZOzeVuzuroVize::UnHideRows(int fromRow, int toRow) {
     ClearHiddenRowLookup();
     if (!IsHiddenRow(fromRow)) return;
-    std::vector<std::unique_ptr<TGridItem>> items;
-    for (auto it = FGridItems.begin(); it != FGridItems.end();) {
-        if ((*it)->Idx >= fromRow && (*it)->Idx <= toRow) {
-            items.push_back(std::move(*it));
-            it = FGridItems.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    ShowItems(std::move(items));
+    ShowItems(TakeGridItems([=](const TGridItem& item) { return item.Idx >= fromRow && item.Idx <= toRow; }));
 }
 
 void ZOzeVuzuroVize::UnHideRow(int row) {
@@ -336,16 +405,7 @@ void ZOzeVuzuroVize::UnHideRowList() {
     const int level = FFilterLevel - 1;
     // Only this level's rows come back; rows hidden by other means or other levels stay hidden.
     if (Row() >= RowCount()) FocusCell(FixedCols(), FixedRows());
-    std::vector<std::unique_ptr<TGridItem>> items;
-    for (auto it = FGridItems.begin(); it != FGridItems.end();) {
-        if ((*it)->Level == level) {
-            items.push_back(std::move(*it));
-            it = FGridItems.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    ShowItems(std::move(items));
+    ShowItems(TakeGridItems([level](const TGridItem& item) { return item.Level == level; }));
 }
 
 void ZOzeVuzuroVize::KeepCurrentRowAfterRowsLeft(int savedRow, int savedTop) {

@@ -171,15 +171,9 @@ void ZOzeVuzuroVize::UpdateSubNodeCount(int row, int delta) {
 // Shows the rows a node hid, between two real rows; rows hidden by anything else stay hidden.
 void ZOzeVuzuroVize::UnHideNodeRows(int fromRow, int toRow) {
     ClearHiddenRowLookup();
-    std::vector<std::unique_ptr<TGridItem>> items;
-    for (auto it = FGridItems.begin(); it != FGridItems.end();) {
-        if ((*it)->Level == kHiddenByNode && (*it)->Idx >= fromRow && (*it)->Idx <= toRow) {
-            items.push_back(std::move(*it));
-            it = FGridItems.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    auto items = TakeGridItems([=](const TGridItem& item) {
+        return item.Level == kHiddenByNode && item.Idx >= fromRow && item.Idx <= toRow;
+    });
     if (!items.empty()) ShowItems(std::move(items));
 }
 

@@ -3122,6 +3122,9 @@ private:
     void BuildHiddenRowLookup() const;
     void HideRealRows(const std::vector<int>& rows, int level);
     void ShowItems(std::vector<std::unique_ptr<TGridItem>> items);
+    std::vector<std::unique_ptr<TGridItem>> TakeGridItems(const std::function<bool(const TGridItem&)>& which);
+    void ShowItemsRowByRow(std::vector<std::unique_ptr<TGridItem>>& items, const std::vector<int>& at,
+                           int old);
     void FreeGridItems();
 
     // Sorting
@@ -3132,6 +3135,11 @@ private:
     bool SortCheckState(int col, int row, const QString& text);
     int CompareForSort(int row1, int row2, int col);
     void SortRows(int col, int start, int end);
+    // The same quicksort on the rows' keys read once per row, the rows moved once at the end;
+    // false (nothing done) when a handler, a setting or the rows' contents need the row-by-row way.
+    struct TSortKeys;
+    bool SortRowsByKeys(int col, int start, int end);
+    int CompareSortKeys(TSortKeys& keys, int col, int a, int b);
     void CopyToSortScratch(int row);
     void EmptySortScratch();
     // Texts and object slots of every real column and the heights of two rows change places.
@@ -3147,6 +3155,15 @@ private:
     // Row and column primitives
     void CopyRow(int from, int to);
     void EmptyRowSlots(int row);
+    // Whole rows at once (texts, object slots and heights; each cell's properties learn their
+    // row): the rows first..last - 1 in the order std::rotate(first, middle, last) gives, or row
+    // first + k taking row first + from[k]. False, with nothing moved, when the store holds cells
+    // beyond the real columns: the row primitives leave those in place, so the caller moves the
+    // rows one by one.
+    bool RotateRows(int first, int middle, int last);
+    bool PermuteRows(int first, const std::vector<int>& from);
+    void FollowOwnerRows(int first, int last);
+    void ShiftRowsUp(int index, int count, int total, bool withHeights);
     void SplitBlocksInRows(int fromRow, int toRow, bool acrossOnly);
     void SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly);
 

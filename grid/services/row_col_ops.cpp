@@ -58,12 +58,54 @@ void ZOzeVuzuroVize::CopyRow(int from, int to) {
     }
 }
 
+bool ZOzeVuzuroVize::RotateRows(int first, int middle, int last) {
+    if (StoreWidth() > AllColCount()) return false;
+    RotateStoreRows(first, middle, last);
+    FollowOwnerRows(first, last);
+    return true;
+}
+
+bool ZOzeVuzuroVize::PermuteRows(int first, const std::vector<int>& from) {
+    if (StoreWidth() > AllColCount()) return false;
+    PermuteStoreRows(first, from);
+    FollowOwnerRows(first, first + static_cast<int>(from.size()));
+    return true;
+}
+
+void ZOzeVuzuroVize::FollowOwnerRows(int first, int last) {
+    if (StoreObjectCount() == 0) return;
+    const int cols = AllColCount();
+    for (int r = first; r < last; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (TCellProperties* props = GetGridObject(c, r)) props->SetOwnerRow(r);
+}
+
 // Empty texts and object slots over every real column; nothing is freed.
 void ZOzeVuzuroVize::EmptyRowSlots(int row) {
     const int cols = AllColCount();
     for (int c = 0; c < cols; ++c) {
         SetCells(c, row, QString());
         SetGridObject(c, row, nullptr);
+    }
+}
+
+// Rows index + count .. total - 1 move up by count (with their heights when withHeights) and the
+// last count rows are emptied: the removed rows' slots, or what the rows moved from.
+void ZOzeVuzuroVize::ShiftRowsUp(int index, int count, int total, bool withHeights) {
+    if (index + count < total) {
+        // Whole rows as one block when the heights go along (the block carries them).
+        if (withHeights && RotateRows(index, index + count, total)) {
+            ClearStoreRows(total - count, total);
+            return;
+        }
+    }
+    for (int i = index; i < total; ++i) {
+        if (i + count < total) {
+            CopyRow(i + count, i);
+            if (withHeights) SetRowHeights(i, RowHeights(i + count));
+        } else {
+            EmptyRowSlots(i);
+        }
     }
 }
 
@@ -155,14 +197,7 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
                 FSelectedRows->SetItems(i, FSelectedRows->Items(i) - rCount);
 
         const int count = RowCount();
-        for (int i = rowIndex; i < count; ++i) {
-            if (i + rCount < count) {
-                CopyRow(i + rCount, i);
-                SetRowHeights(i, RowHeights(i + rCount));
-            } else {
-                EmptyRowSlots(i);
-            }
-        }
+        ShiftRowsUp(rowIndex, rCount, count, true);
         SetRowCountKeepingFooter(count - rCount);
         FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
 
@@ -200,12 +235,7 @@ void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
     BeginUpdate();
     try {
         const int count = RowCount();
-        for (int i = rowIndex; i < count; ++i) {
-            if (i + rCount < count)
-                CopyRow(i + rCount, i);
-            else
-                EmptyRowSlots(i);
-        }
+        ShiftRowsUp(rowIndex, rCount, count, false);
         if (rowIndex < static_cast<int>(FRowSelect.size()))
             FRowSelect.erase(
                 FRowSelect.begin() + rowIndex,
@@ -277,14 +307,7 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
             ClearHiddenRowLookup();
         }
         const int total = RowCount();
-        for (int i = row; i < total; ++i) {
-            if (i + count < total) {
-                CopyRow(i + count, i);
-                SetRowHeights(i, RowHeights(i + count));
-            } else {
-                EmptyRowSlots(i);
-            }
-        }
+        ShiftRowsUp(row, count, total, true);
         if (FMouseActions->DisjunctRowSelect() && !FMouseActions->RowSelectPersistent &&
             row < static_cast<int>(FRowSelect.size()))
             FRowSelect.erase(
@@ -346,14 +369,17 @@ void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCell
     if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
     const int old = RowCount();
     SetRowCountKeepingFooter(old + rCount);
-    for (int i = RowCount() - 1; i >= rowIndex + rCount; --i) {
-        CopyRow(i - rCount, i);
-        SetRowHeights(i, RowHeights(i - rCount));
+    // The rows below move down as one block past the new rows, which come in empty.
+    if (RotateRows(rowIndex, RowCount() - rCount, RowCount())) {
+        ClearStoreRows(rowIndex, rowIndex + rCount);
+    } else {
+        for (int i = RowCount() - 1; i >= rowIndex + rCount; --i) {
+            CopyRow(i - rCount, i);
+            SetRowHeights(i, RowHeights(i - rCount));
+        }
+        for (int i = rowIndex; i < rowIndex + rCount; ++i) EmptyRowSlots(i);
     }
-    for (int i = rowIndex; i < rowIndex + rCount; ++i) {
-        EmptyRowSlots(i);
-        SetRowHeights(i, DefaultRowHeight());
-    }
+    for (int i = rowIndex; i < rowIndex + rCount; ++i) SetRowHeights(i, DefaultRowHeight());
     for (int k = 0; k < rCount; ++k) {
         if (FModifiedRows->Count() > rowIndex) FModifiedRows->Insert(rowIndex, 0);
         if (FUseEnabledRows && FEnabledRows->Count() > rowIndex) FEnabledRows->Insert(rowIndex, 0);

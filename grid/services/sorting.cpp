@@ -288,6 +288,238 @@ int ZOzeVuzuroVize::CompareRows(int col, int row1, int row2, TSortDirection dir)
     }
 }
 
+// ---- comparing keys read once per row ----------------------------------------------------------------
+
+// One column's texts of the rows being sorted, with what the comparisons read from them, each
+// value read on its first need. A row's key gives the same answers as its text does in
+// CompareRows while nothing can tell a read per row from a read per comparison: no format or
+// display handler, no merged cells, no check-box cells, no style that calls a handler.
+struct ZOzeVuzuroVize::TSortKeys {
+    struct TKey {
+        QString Text;
+        QString Plain;  // the HTML style's plain text
+        double Number = 0, Date = 0, DateTime = 0, Time = 0, Short = 0;
+        bool IsNumber = false, HasDateSep = false, HasTimeSep = false;
+        bool NumberOk = false, PreparedEmpty = false;
+        signed char DateTest = -1, TimeTest = -1;
+        unsigned char Have = 0;
+    };
+    enum : unsigned char { kNumber = 1, kDate = 2, kDateTime = 4, kTime = 8, kShort = 16, kPlain = 32 };
+
+    ZOzeVuzuroVize& Owner;
+    int First = 0, Count = 0;
+    TSortStyle Style = ssAutomatic;
+    const rtl::FormatSettings& Fs = ui::AppFormatSettings();
+    std::vector<std::vector<TKey>> Cols;
+
+    TSortKeys(ZOzeVuzuroVize& owner, int first, int count) : Owner(owner), First(first), Count(count) {}
+
+    std::vector<TKey>& Column(int col) {
+        if (static_cast<std::size_t>(col) >= Cols.size()) Cols.resize(static_cast<std::size_t>(col) + 1);
+        std::vector<TKey>& keys = Cols[static_cast<std::size_t>(col)];
+        if (keys.empty() && Count > 0) {
+            keys.resize(static_cast<std::size_t>(Count));
+            const QChar dateSep(Fs.DateSeparator), timeSep(Fs.TimeSeparator);
+            for (int k = 0; k < Count; ++k) {
+                TKey& key = keys[static_cast<std::size_t>(k)];
+                key.Text = Owner.SortText(col, First + k);
+                key.IsNumber = IsNumberKind(NumericTextKind(key.Text, Fs));
+                key.HasDateSep = key.Text.contains(dateSep);
+                key.HasTimeSep = key.Text.contains(timeSep);
+                key.DateTest = static_cast<signed char>(SeparatorTest(key.Text, dateSep));
+                key.TimeTest = static_cast<signed char>(SeparatorTest(key.Text, timeSep));
+            }
+        }
+        return keys;
+    }
+
+    void ReadNumber(TKey& key) {
+        if (key.Have & kNumber) return;
+        const QString p = PrepareNumber(key.Text, {}, {}, Style == ssFinancial, Fs);
+        key.NumberOk = ReadSortNumber(p, key.Number) || p.trimmed().isEmpty();
+        key.PreparedEmpty = p.isEmpty();
+        key.Have |= kNumber;
+    }
+    double When(TKey& key, TSortStyle style) {
+        switch (style) {
+            case ssDate:
+                if (!(key.Have & kDate)) key.Date = ReadDate(key.Text, Fs, false);
+                key.Have |= kDate;
+                return key.Date;
+            case ssDateTime:
+                if (!(key.Have & kDateTime)) key.DateTime = ReadDate(key.Text, Fs, true);
+                key.Have |= kDateTime;
+                return key.DateTime;
+            case ssTime:
+                if (!(key.Have & kTime)) key.Time = ReadTime(key.Text, Fs);
+                key.Have |= kTime;
+                return key.Time;
+            default:
+                if (!(key.Have & kShort))
+                    key.Short =
+                        style == ssShortDateEU ? ParseEUShortDate(key.Text) : ParseUSShortDate(key.Text);
+                key.Have |= kShort;
+                return key.Short;
+        }
+    }
+    const QString& Plain(TKey& key) {
+        if (!(key.Have & kPlain)) key.Plain = HTMLToPlainText(key.Text);
+        key.Have |= kPlain;
+        return key.Plain;
+    }
+};
+
+// CompareRows on two rows' keys (a and b count from the first sorted row), step for step.
+int ZOzeVuzuroVize::CompareSortKeys(TSortKeys& keys, int col, int a, int b) {
+    ++Compares;
+    std::vector<TSortKeys::TKey>& column = keys.Column(col);
+    TSortKeys::TKey& x = column[static_cast<std::size_t>(a)];
+    TSortKeys::TKey& y = column[static_cast<std::size_t>(b)];
+    TSortStyle style = keys.Style;
+    const TSortStyle alpha = FSortSettings->IgnoreCase ? ssAlphaNoCase : ssAlphabetic;
+    if (style == ssAutomatic) {
+        if (x.IsNumber) {
+            style = ssNumeric;
+        } else {
+            style = alpha;
+            if (x.DateTest >= 0) {
+                if (x.DateTest == 1 && y.HasDateSep) style = x.HasTimeSep ? ssDateTime : ssDate;
+            } else if (x.TimeTest == 1 && y.HasTimeSep) {
+                style = ssTime;
+            }
+        }
+    }
+    if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase)
+        style = x.IsNumber && y.IsNumber ? ssNumeric : style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
+
+    bool empty1 = x.Text.isEmpty(), empty2 = y.Text.isEmpty();
+    int res = 0;
+    switch (style) {
+        case ssAlphabetic:
+        case ssAlphaCase: res = x.Text.compare(y.Text); break;
+        case ssAlphaNoCase: res = CompareAsciiNoCase(x.Text, y.Text); break;
+        case ssAnsiAlphaCase: res = CompareLocale(x.Text, y.Text, true); break;
+        case ssAnsiAlphaNoCase: res = CompareLocale(x.Text, y.Text, false); break;
+        case ssNumeric:
+        case ssFinancial:
+            keys.ReadNumber(x);
+            keys.ReadNumber(y);
+            empty1 = x.PreparedEmpty;
+            empty2 = y.PreparedEmpty;
+            res = x.NumberOk || y.NumberOk ? CompareValues(x.Number, y.Number) : 0;
+            break;
+        case ssDate:
+        case ssDateTime:
+        case ssShortDateEU:
+        case ssShortDateUS:
+        case ssTime: res = CompareValues(keys.When(x, style), keys.When(y, style)); break;
+        case ssHTML: {
+            const QString& p1 = keys.Plain(x);
+            const QString& p2 = keys.Plain(y);
+            empty1 = p1.isEmpty();
+            empty2 = p2.isEmpty();
+            res = p1.compare(p2);
+            break;
+        }
+        case ssNatural: res = NaturalCompareText(x.Text, y.Text); break;
+        default: res = x.Text.compare(y.Text); break;
+    }
+    if (FSortSettings->IgnoreBlanks && empty1 != empty2) {
+        const int first = FSortSettings->BlankPos == blFirst ? -1 : 1;
+        res = empty1 ? first : -first;
+        if (FSortSettings->Direction == sdDescending) res = -res;
+    }
+    return res < 0 ? -1 : res > 0 ? 1 : 0;
+}
+
+bool ZOzeVuzuroVize::SortRowsByKeys(int col, int start, int end) {
+    if (start >= end || col < 0) return false;
+    TSortKeys keys(*this, start, end - start + 1);
+    keys.Style = FSortSettings->AutoFormat   ? ssAutomatic
+                 : FSortSettings->IgnoreCase ? ssAlphaNoCase
+                                             : FSortSettings->DefaultFormat;
+    switch (keys.Style) {
+        case ssCustom:
+        case ssRaw:
+        case ssImages:
+        case ssCheckBox: return false;
+        default: break;
+    }
+    // What a read per comparison could see differently, or what a swap does beyond the rows.
+    if (OnGetFormat || FSortSettings->SingleColumn || MergeCount() > 0 || StoreWidth() > AllColCount() ||
+        FUseEnabledRows || FModifiedRows->Count() > start || end >= FSortRowXRef->Count() ||
+        (FMouseActions->DisjunctRowSelect() && FNavigation->MoveRowOnSort))
+        return false;
+    if (FSortSettings->SortOnVirtualCells &&
+        (OnGetDisplText || OnGetDisplWideText || (FGrouping && FGrouping->ShowGroupCount)))
+        return false;
+    // Check boxes choose their own style in the automatic one.
+    if (keys.Style == ssAutomatic && (StoreObjectCount() > 0 || MouseActions().HotmailRowSelect())) {
+        const int lastCol = FSortSettings->Full ? AllColCount() - 1 : col;
+        for (int c = col; c <= lastCol; ++c)
+            for (int r = start; r <= end; ++r) {
+                const TCellType type = GetCellType(c, r);
+                if (type == ctCheckBox || type == ctDataCheckBox || type == ctVirtCheckBox ||
+                    type == ctRowCheckBox)
+                    return false;
+            }
+    }
+
+    keys.Cols.resize(static_cast<std::size_t>(std::max(AllColCount(), col + 1)));
+    // CompareRowsByColumns on keys.
+    auto compare = [&](int a, int b) {
+        for (int c = col;; ++c) {
+            if (IsIgnoredColumn(c)) return 0;
+            const int res = CompareSortKeys(keys, c, a, b);
+            if (res != 0 || !FSortSettings->Full || c > AllColCount() - 2) return res;
+        }
+    };
+    // SortRows on the order: order[k] is the key (and first place) of the row at start + k.
+    std::vector<int> order(static_cast<std::size_t>(keys.Count));
+    for (int k = 0; k < keys.Count; ++k) order[static_cast<std::size_t>(k)] = k;
+    auto at = [&](int row) -> int& { return order[static_cast<std::size_t>(row - start)]; };
+    const int wanted = SortDir;
+    auto sortPart = [&](auto& self, int first, int last) -> void {
+        while (first < last) {
+            const int pivot = at(first + (last - first) / 2);
+            int i = first, j = last;
+            do {
+                while (compare(pivot, at(i)) == wanted && i < last) ++i;
+                while (compare(at(j), pivot) == wanted && first < j) --j;
+                if (j >= i) {
+                    if (i != j && compare(at(i), at(j)) != 0) {
+                        ++Swaps;
+                        std::swap(at(i), at(j));
+                    }
+                    ++i;
+                    --j;
+                }
+            } while (j >= i);
+            if (j - first < last - i) {
+                if (first < j) self(self, first, j);
+                first = i;
+            } else {
+                if (i < last) self(self, i, last);
+                last = j;
+            }
+        }
+    };
+    sortPart(sortPart, start, end);
+
+    // The rows, their cross-reference entries and the row the current one follows, moved once.
+    TIntList& xref = *FSortRowXRef;
+    std::vector<int> refs(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) refs[k] = xref.Items(start + order[k]);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        if (xref.Items(start + static_cast<int>(k)) != refs[k])
+            xref.SetItems(start + static_cast<int>(k), refs[k]);
+    if (SortRow >= start && SortRow <= end)
+        SortRow =
+            start + static_cast<int>(std::find(order.begin(), order.end(), SortRow - start) - order.begin());
+    PermuteRows(start, order);
+    return true;
+}
+
 int ZOzeVuzuroVize::CompareRowsByColumns(int col, int row1, int row2) {
     for (;;) {
         if (IsIgnoredColumn(col)) return 0;
@@ -477,7 +709,7 @@ void ZOzeVuzuroVize::QuickSort(int col, int left, int right) {
     });
     FSortIndexed = false;
     SortDir = FSortSettings->Direction == sdDescending ? -1 : 1;
-    SortRows(col, left, right);
+    if (!SortRowsByKeys(col, left, right)) SortRows(col, left, right);
 }
 
 void ZOzeVuzuroVize::QuickSortIndexed(int left, int right) {

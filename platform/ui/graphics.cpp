@@ -3,6 +3,7 @@
 #include "platform/rtl/numeric.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -414,10 +415,17 @@ void TCanvas::PutDev(int x, int y, QRgb color, TPenMode mode) {
 void TCanvas::FillDev(const QRect& r, TColor color, TPenMode mode) {
     if (!FSurface || r.isEmpty()) return;
     const QRgb c = ToQRgb(color);
+    // Fills are most of a repaint (every cell's background): the copy mode writes whole spans.
+    uchar* bits = FSurface->bits();
+    const qsizetype stride = FSurface->bytesPerLine();
+    const QRgb solid = Rop2(0, c, pmCopy);
     for (const QRect& part : FClip.intersected(r)) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(FSurface->scanLine(y));
-            for (int x = part.left(); x <= part.right(); ++x) line[x] = Rop2(line[x], c, mode);
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            if (mode == pmCopy)
+                std::fill(line + part.left(), line + part.right() + 1, solid);
+            else
+                for (int x = part.left(); x <= part.right(); ++x) line[x] = Rop2(line[x], c, mode);
         }
     }
 }
@@ -943,9 +951,51 @@ int LastFitting(int lo, int hi, F fits) {
     return best;
 }
 
+// Text widths by font, resolution and text. A grid repaints the same cell texts in the same few
+// fonts again and again, and shaping a text for its width is most of what drawing it costs; the
+// memo forgets everything once it holds many texts.
+int MemoAdvance(const QFontMetrics& fm, const QFont& font, int dpi, const QString& text) {
+    struct TKey {
+        QFont Font;
+        int Dpi;
+        bool operator==(const TKey& o) const { return Dpi == o.Dpi && Font == o.Font; }
+    };
+    struct TFontWidths {
+        TKey Key;
+        QHash<QString, int> Widths;
+    };
+    static thread_local std::vector<TFontWidths> memo;
+    static thread_local int held = 0;
+    constexpr int kMostTexts = 20000;
+    TFontWidths* entry = nullptr;
+    for (TFontWidths& e : memo)
+        if (e.Key.Dpi == dpi && e.Key.Font == font) {
+            entry = &e;
+            break;
+        }
+    if (!entry) {
+        if (memo.size() >= 16) {
+            memo.clear();
+            held = 0;
+        }
+        memo.push_back({{font, dpi}, {}});
+        entry = &memo.back();
+    }
+    if (const auto it = entry->Widths.constFind(text); it != entry->Widths.constEnd()) return *it;
+    const int w = fm.horizontalAdvance(text);
+    if (held >= kMostTexts) {
+        for (TFontWidths& e : memo) e.Widths.clear();
+        held = 0;
+    }
+    entry->Widths.insert(text, w);
+    ++held;
+    return w;
+}
+
 struct TextLine {
     QString Text;
     int Underline = -1;  // index of the mnemonic character, or -1
+    int Width = -1;      // measured once, when first asked
 };
 
 // Removes mnemonic prefixes: "&&" is a literal ampersand, "&x" underlines x.
@@ -985,8 +1035,9 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
         tabChars = static_cast<int>((format >> 8) & 0xFF);
     const int tabWidth = std::max(1, tabChars * std::max(1, tm.AveCharWidth));
 
+    const int dpi = FSurface ? FSurface->logicalDpiY() : 0;
     auto width = [&](const QString& s) {
-        if (!expandTabs || !s.contains(QLatin1Char('\t'))) return fm.horizontalAdvance(s);
+        if (!expandTabs || !s.contains(QLatin1Char('\t'))) return MemoAdvance(fm, f, dpi, s);
         int w = 0;
         const QStringList parts = s.split(QLatin1Char('\t'));
         for (int i = 0; i < parts.size(); ++i) {
@@ -1014,9 +1065,14 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
     const bool noPrefix = format & DT_NOPREFIX;
     const int maxWidth = r.Width();
     std::vector<TextLine> lines;
+    // A line's width is measured once, however many steps below ask for it (shaping is the cost).
+    auto lineWidth = [&](TextLine& line) {
+        if (line.Width < 0) line.Width = width(line.Text);
+        return line.Width;
+    };
     for (const QString& src : raw) {
-        const TextLine stripped = StripPrefix(src, noPrefix);
-        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || width(stripped.Text) <= maxWidth) {
+        TextLine stripped = StripPrefix(src, noPrefix);
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || lineWidth(stripped) <= maxWidth) {
             lines.push_back(stripped);
             continue;
         }
@@ -1092,7 +1148,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
         const bool endOnly = !(format & (DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS));
         for (std::size_t i = endOnly && !lines.empty() ? lines.size() - 1 : 0; i < lines.size(); ++i) {
             TextLine& line = lines[i];
-            if (width(line.Text) <= maxWidth) continue;
+            if (lineWidth(line) <= maxWidth) continue;
+            line.Width = -1;
             if (format & DT_PATH_ELLIPSIS) {
                 const int slash = static_cast<int>(std::max(line.Text.lastIndexOf(QLatin1Char('\\')),
                                                             line.Text.lastIndexOf(QLatin1Char('/'))));
@@ -1119,7 +1176,7 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
     }
 
     int widest = 0;
-    for (const TextLine& l : lines) widest = std::max(widest, width(l.Text));
+    for (TextLine& l : lines) widest = std::max(widest, lineWidth(l));
     const int total = lineHeight * static_cast<int>(lines.size());
 
     if (format & DT_CALCRECT) {
@@ -1140,8 +1197,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
     const QRect clip = (format & DT_NOCLIP) ? QRect() : Dev(r);
     const bool prefixOnly = format & DT_PREFIXONLY;
     const bool hidePrefix = format & DT_HIDEPREFIX;
-    for (const TextLine& line : lines) {
-        const int w = width(line.Text);
+    for (TextLine& line : lines) {
+        const int w = lineWidth(line);
         int x = r.Left;
         if (format & DT_CENTER)
             x = r.Left + (r.Width() - w) / 2;

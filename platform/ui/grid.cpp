@@ -577,6 +577,9 @@ void TCustomGrid::InvalidateGrid() {
 }
 
 void TCustomGrid::InvalidateCell(int col, int row) {
+    // Nothing to mark without a window or while redrawing is off (a bulk write): the cell's place
+    // is not worth working out.
+    if (!HandleAllocated() || !RedrawEnabled()) return;
     const TRect r = CellRect(col, row);
     if (r.IsEmpty()) return;
     const TRect withLines = r.Inflate(0, 0);
@@ -623,6 +626,28 @@ void TCustomGrid::MoveRow(int from, int to) {
     RowMoved(from, to);
     RowHeightsChanged();
     InvalidateGrid();
+}
+
+void TCustomGrid::RotateRowHeights(int first, int middle, int last) {
+    last = std::min(last, FRowCount);
+    if (first < 0 || first >= middle || middle >= last) return;
+    const auto b = FRowHeights.begin();
+    if (std::adjacent_find(b + first, b + last, std::not_equal_to<>()) == b + last) return;
+    std::rotate(b + first, b + middle, b + last);
+    RowHeightsChanged();
+}
+
+void TCustomGrid::PermuteRowHeights(int first, const std::vector<int>& from) {
+    const std::size_t n = from.size();
+    if (first < 0 || static_cast<std::size_t>(first) + n > static_cast<std::size_t>(FRowCount)) return;
+    const auto b = FRowHeights.begin() + first;
+    if (std::adjacent_find(b, b + static_cast<std::ptrdiff_t>(n), std::not_equal_to<>()) ==
+        b + static_cast<std::ptrdiff_t>(n))
+        return;
+    std::vector<int> moved(n);
+    for (std::size_t k = 0; k < n; ++k) moved[k] = b[from[k]];
+    std::copy(moved.begin(), moved.end(), b);
+    RowHeightsChanged();
 }
 
 void TCustomGrid::DeleteRow(int row) {

@@ -62,16 +62,20 @@ TStringGrid::TStringGrid(TComponent* owner) : TCustomDrawGrid(owner) {}
 TStringGrid::~TStringGrid() = default;
 
 const TStringGrid::TCellData* TStringGrid::Find(int col, int row) const {
-    if (col < 0 || row < 0) return nullptr;
-    const auto it = FRows.find(row);
-    if (it == FRows.end() || static_cast<std::size_t>(col) >= it->second.size()) return nullptr;
-    return &it->second[static_cast<std::size_t>(col)];
+    if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return nullptr;
+    const TRowData& data = FRows[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(col) >= data.size()) return nullptr;
+    return &data[static_cast<std::size_t>(col)];
 }
 
 TStringGrid::TCellData* TStringGrid::Slot(int col, int row) {
     if (col < 0 || row < 0) throw EInvalidGridOperation(GridIndexErrorText);
-    TRowData& data = FRows[row];
-    if (static_cast<std::size_t>(col) >= data.size()) data.resize(static_cast<std::size_t>(col) + 1);
+    if (static_cast<std::size_t>(row) >= FRows.size()) FRows.resize(static_cast<std::size_t>(row) + 1);
+    TRowData& data = FRows[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(col) >= data.size()) {
+        data.resize(static_cast<std::size_t>(col) + 1);
+        FStoreWidth = std::max(FStoreWidth, col + 1);
+    }
     return &data[static_cast<std::size_t>(col)];
 }
 
@@ -95,27 +99,88 @@ TGridObject TStringGrid::Objects(int col, int row) const {
 }
 
 void TStringGrid::SetObjects(int col, int row, TGridObject value) {
-    Slot(col, row)->Object = value;
+    if (!value) {
+        // Clearing a slot the store never made makes none.
+        TCellData* d = const_cast<TCellData*>(Find(col, row));
+        if (!d) {
+            if (col < 0 || row < 0) throw EInvalidGridOperation(GridIndexErrorText);
+            return;
+        }
+        if (d->Object) --FObjectCount;
+        d->Object = nullptr;
+        return;
+    }
+    TCellData* d = Slot(col, row);
+    if (!d->Object) ++FObjectCount;
+    d->Object = value;
 }
 
 std::vector<TGridCoord> TStringGrid::TextCellsIn(const TGridRect& r) const {
     std::vector<TGridCoord> cells;
-    for (const auto& [row, data] : FRows) {
-        if (row < r.Top || row > r.Bottom) continue;
+    const std::int64_t last = std::min<std::int64_t>(r.Bottom, static_cast<std::int64_t>(FRows.size()) - 1);
+    for (std::int64_t row = std::max(r.Top, 0); row <= last; ++row) {
+        const TRowData& data = FRows[static_cast<std::size_t>(row)];
         const auto end = std::min<std::int64_t>(static_cast<std::int64_t>(r.Right) + 1,
                                                 static_cast<std::int64_t>(data.size()));
         for (std::int64_t col = std::max(r.Left, 0); col < end; ++col)
             if (!data[static_cast<std::size_t>(col)].Text.isEmpty())
-                cells.push_back({static_cast<int>(col), row});
+                cells.push_back({static_cast<int>(col), static_cast<int>(row)});
     }
-    std::sort(cells.begin(), cells.end(),
-              [](const TGridCoord& a, const TGridCoord& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
     return cells;
 }
 
 void TStringGrid::ClearStore() {
     FRows.clear();
+    FStoreWidth = 0;
+    FObjectCount = 0;
     InvalidateGrid();
+}
+
+void TStringGrid::RotateStoreRows(int first, int middle, int last) {
+    if (first < 0 || first >= middle || middle >= last) return;
+    if (static_cast<std::size_t>(last) > FRows.size()) FRows.resize(static_cast<std::size_t>(last));
+    std::rotate(FRows.begin() + first, FRows.begin() + middle, FRows.begin() + last);
+    RotateRowHeights(first, middle, last);
+    StoreRowsMoved(first, last);
+}
+
+void TStringGrid::PermuteStoreRows(int first, const std::vector<int>& from) {
+    if (first < 0 || from.empty()) return;
+    const std::size_t end = static_cast<std::size_t>(first) + from.size();
+    if (FRows.size() < end) FRows.resize(end);
+    std::vector<TRowData> moved(from.size());
+    for (std::size_t k = 0; k < from.size(); ++k)
+        moved[k] = std::move(FRows[static_cast<std::size_t>(first + from[k])]);
+    std::move(moved.begin(), moved.end(), FRows.begin() + first);
+    PermuteRowHeights(first, from);
+    StoreRowsMoved(first, static_cast<int>(end));
+}
+
+void TStringGrid::ClearStoreRows(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, static_cast<int>(FRows.size()));
+    if (first >= last) return;
+    for (int r = first; r < last; ++r) {
+        TRowData& data = FRows[static_cast<std::size_t>(r)];
+        for (const TCellData& d : data)
+            if (d.Object) --FObjectCount;
+        data.clear();
+    }
+    StoreRowsMoved(first, last);
+}
+
+void TStringGrid::SetStoreCell(int col, int row, const QString& text, TGridObject object) {
+    TCellData* d = Slot(col, row);
+    d->Text = text;
+    FObjectCount += (object != nullptr) - (d->Object != nullptr);
+    d->Object = object;
+}
+
+// What a write of every moved cell would have done: repaint, refill an open editor on them.
+void TStringGrid::StoreRowsMoved(int first, int last) {
+    InvalidateGrid();
+    if (FEditorMode && FInplaceEdit && FInplaceRow >= first && FInplaceRow < last)
+        FInplaceEdit->UpdateContents();
 }
 
 void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
@@ -125,9 +190,12 @@ void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
 
 void TStringGrid::ColumnMoved(int from, int to) {
     const std::size_t need = static_cast<std::size_t>(std::max(from, to)) + 1;
-    for (auto& [row, data] : FRows) {
+    for (TRowData& data : FRows) {
         if (data.size() <= static_cast<std::size_t>(std::min(from, to))) continue;
-        if (data.size() < need) data.resize(need);
+        if (data.size() < need) {
+            data.resize(need);
+            FStoreWidth = std::max(FStoreWidth, static_cast<int>(need));
+        }
         TCellData moved = std::move(data[static_cast<std::size_t>(from)]);
         data.erase(data.begin() + from);
         data.insert(data.begin() + to, std::move(moved));
@@ -136,19 +204,14 @@ void TStringGrid::ColumnMoved(int from, int to) {
 }
 
 void TStringGrid::RowMoved(int from, int to) {
-    TRowData moved;
-    if (auto it = FRows.find(from); it != FRows.end()) {
-        moved = std::move(it->second);
-        FRows.erase(it);
+    const std::size_t need = static_cast<std::size_t>(std::max(from, to)) + 1;
+    if (static_cast<std::size_t>(std::min(from, to)) < FRows.size()) {
+        if (FRows.size() < need) FRows.resize(need);
+        if (from < to)
+            std::rotate(FRows.begin() + from, FRows.begin() + from + 1, FRows.begin() + to + 1);
+        else
+            std::rotate(FRows.begin() + to, FRows.begin() + from, FRows.begin() + from + 1);
     }
-    const int step = from < to ? 1 : -1;
-    for (int r = from; r != to; r += step) {
-        if (auto it = FRows.find(r + step); it != FRows.end()) {
-            FRows[r] = std::move(it->second);
-            FRows.erase(r + step);
-        }
-    }
-    if (!moved.empty()) FRows[to] = std::move(moved);
     TCustomDrawGrid::RowMoved(from, to);
 }
 

@@ -305,6 +305,10 @@ protected:
     bool FEditorMode = false;
     TInplaceEdit* FInplaceEdit = nullptr;
     int FInplaceCol = -1, FInplaceRow = -1;
+    // The heights of the rows first..last - 1 (inside the row count) put in the order of row
+    // first + k taking row first + from[k]'s; RowHeightsChanged once when a height changed.
+    void PermuteRowHeights(int first, const std::vector<int>& from);
+    void RotateRowHeights(int first, int middle, int last);
 
 private:
     void ChangeSize(int newColCount, int newRowCount);
@@ -411,6 +415,24 @@ public:
     // the store holds, however large the rectangle.
     std::vector<TGridCoord> TextCellsIn(const TGridRect& r) const;
 
+    // Whole rows of the store at once, for descendants that move many rows (removing, inserting,
+    // sorting, hiding): each row moves with every column it holds, so a caller that must leave
+    // the columns from some count on in place uses them only while StoreWidth() is within that
+    // count. Rows inside the row count take their heights along; neither changes a count; the
+    // moved rows are repainted and an open editor on a moved cell is refilled.
+    // The rows first..last - 1 take the order std::rotate(first, middle, last) gives them.
+    void RotateStoreRows(int first, int middle, int last);
+    // Row first + k takes what row first + from[k] held; from is a permutation of 0..n - 1.
+    void PermuteStoreRows(int first, const std::vector<int>& from);
+    // Empties the rows first..last - 1 (texts and objects, nothing freed), repainting once.
+    void ClearStoreRows(int first, int last);
+    // A cell's text and object at once, for a caller that repaints the rows it fills itself.
+    void SetStoreCell(int col, int row, const QString& text, TGridObject object);
+    // The most columns a row of the store has held since it was last cleared, and the number of
+    // cells holding an object.
+    int StoreWidth() const { return FStoreWidth; }
+    int StoreObjectCount() const { return FObjectCount; }
+
 protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
     void ColumnMoved(int from, int to) override;
@@ -426,7 +448,12 @@ private:
     using TRowData = std::vector<TCellData>;
     TCellData* Slot(int col, int row);
     const TCellData* Find(int col, int row) const;
-    std::unordered_map<int, TRowData> FRows;
+    void StoreRowsMoved(int first, int last);
+    // Indexed by row: removing or inserting a row moves the rows below as one block, not row by
+    // row through a hash.
+    std::vector<TRowData> FRows;
+    int FStoreWidth = 0;
+    int FObjectCount = 0;
     bool FEditWriting = false;  // SetEditText is writing the editor's text
 };
 

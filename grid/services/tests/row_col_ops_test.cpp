@@ -417,5 +417,79 @@ TEST(RowColOps, RemovingAHiddenColumnLowersTheHiddenCount) {
     EXPECT_EQ(g.Cells(1, 0), Text(2, 0));
 }
 
+// Rows move as whole blocks unless the store holds a cell beyond the real columns: those cells
+// stay at their row, so the rows then move cell by cell. Both ways leave the same cells, heights,
+// cell properties (which learn their row) and hidden rows; filtering moves rows the same ways.
+TEST(RowColOps, WholeRowMovesMatchTheCellByCellWay) {
+    struct TCase {
+        std::string Name;
+        std::function<void(ZOzeVuzuroVize&)> Change;
+    };
+    const std::vector<TCase> cases = {
+        {"removing rows", [](ZOzeVuzuroVize& g) { g.RemoveRows(2, 3); }},
+        {"removing the first data row", [](ZOzeVuzuroVize& g) { g.RemoveRows(1, 1); }},
+        {"inserting rows", [](ZOzeVuzuroVize& g) { g.InsertRows(3, 2, true); }},
+        {"deleting a row range", [](ZOzeVuzuroVize& g) { g.DeleteRowRange(4, 5); }},
+        {"hiding and showing rows",
+         [](ZOzeVuzuroVize& g) {
+             g.HideRows(3, 5);
+             g.HideRow(12);
+             g.UnHideRow(4);
+         }},
+        {"filtering",
+         [](ZOzeVuzuroVize& g) {
+             TFilterData& f = g.Filter().Add();
+             f.Column = 1;
+             f.Condition = QStringLiteral("*1*");
+             g.SetFilterActive(true);
+         }},
+        {"filtering on and off",
+         [](ZOzeVuzuroVize& g) {
+             TFilterData& f = g.Filter().Add();
+             f.Column = 1;
+             f.Condition = QStringLiteral("*2*");
+             g.SetFilterActive(true);
+             g.SetFilterActive(false);
+         }},
+    };
+    constexpr int kCols = 3, kRows = 20, kFar = 6;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize blocks(nullptr), cells(nullptr);
+        for (ZOzeVuzuroVize* g : {&blocks, &cells}) {
+            Fill(*g, kCols, kRows);
+            g->SetFixedRows(1);
+            g->SetColors(1, 6, 0x112233);
+            g->GetCellProperties(2, 15)->SetGraphicObject(new TCellGraphic());
+        }
+        // A cell past the columns, where neither moves a row: it stays at row 10.
+        cells.SetCells(kFar, 10, QStringLiteral("far"));
+        TCellProperties* props[] = {blocks.GetGridObject(1, 6), cells.GetGridObject(1, 6)};
+        c.Change(blocks);
+        c.Change(cells);
+        ASSERT_EQ(blocks.RowCount(), cells.RowCount());
+        for (int r = 0; r < blocks.RowCount() + 2; ++r) {
+            for (int col = 0; col < kCols; ++col) {
+                EXPECT_EQ(blocks.Cells(col, r), cells.Cells(col, r)) << col << "," << r;
+                EXPECT_EQ(blocks.GetGridObject(col, r) != nullptr, cells.GetGridObject(col, r) != nullptr)
+                    << col << "," << r;
+            }
+            if (r < blocks.RowCount()) {
+                EXPECT_EQ(blocks.RowHeights(r), cells.RowHeights(r)) << r;
+            }
+        }
+        EXPECT_EQ(cells.Cells(kFar, 10), QStringLiteral("far"));
+        EXPECT_EQ(props[0]->OwnerRow(), props[1]->OwnerRow());
+        ASSERT_EQ(blocks.NumHiddenRows(), cells.NumHiddenRows());
+        for (int k = 0; k < blocks.NumHiddenRows(); ++k) {
+            const auto& a = *blocks.GridItems()[static_cast<std::size_t>(k)];
+            const auto& b = *cells.GridItems()[static_cast<std::size_t>(k)];
+            EXPECT_EQ(a.Idx, b.Idx);
+            EXPECT_EQ(a.Texts, b.Texts);
+            EXPECT_EQ(a.Height, b.Height);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace grid

@@ -489,5 +489,99 @@ TEST(Sorting, SwapsCarryTheRowFlags) {
     EXPECT_EQ(g.SelectedRows().Items(0), 2);
 }
 
+// A sort with no handler reads each row's keys once and moves the rows once at the end; a format
+// handler that changes nothing makes the same sort compare row by row. Both must give the same
+// rows, cross reference, current row, comparisons and exchanges, on texts that mix the automatic
+// style's kinds (numbers, dates, times, words, blanks, texts with a leading number), with ties for
+// the following columns, cell properties and row heights.
+TEST(Sorting, KeysReadOncePerRowSortAsTheRowByRowComparison) {
+    ui::TFormatSettingsScope scope;
+    ui::SetAppFormatSettings(DayFirst());
+    const char* kinds[] = {"12",         "3.5",      "-7",    "12kg", "",         "abc", "Abd",
+                           "01/02/2013", "3/1/2013", "10:30", "9:05", "<b>x</b>", "b",   "12/05/2013 10:00",
+                           "1e3",        " 4 "};
+    std::vector<QString> texts;
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int i = 0; i < 300; ++i) texts.push_back(QString::fromUtf8(kinds[next() % 16]));
+    struct TCase {
+        std::string Name;
+        std::function<void(ZOzeVuzuroVize&)> SetUp;
+        int Col;
+        TSortDirection Dir;
+    };
+    auto style = [](TSortStyle s) {
+        return [s](ZOzeVuzuroVize& g) {
+            g.SortSettings().AutoFormat = false;
+            g.SortSettings().DefaultFormat = s;
+        };
+    };
+    const std::vector<TCase> cases = {
+        {"automatic, following columns on ties", {}, 1, sdAscending},
+        {"automatic, descending", {}, 2, sdDescending},
+        {"automatic, one column", [](ZOzeVuzuroVize& g) { g.SortSettings().Full = false; }, 2, sdAscending},
+        {"automatic without case", [](ZOzeVuzuroVize& g) { g.SortSettings().IgnoreCase = true; }, 1,
+         sdAscending},
+        {"blanks first, descending",
+         [](ZOzeVuzuroVize& g) {
+             g.SortSettings().IgnoreBlanks = true;
+             g.SortSettings().BlankPos = blFirst;
+         },
+         1, sdDescending},
+        {"numeric", style(ssNumeric), 1, sdAscending},
+        {"financial, blanks last",
+         [&](ZOzeVuzuroVize& g) {
+             style(ssFinancial)(g);
+             g.SortSettings().IgnoreBlanks = true;
+         },
+         1, sdAscending},
+        {"dates", style(ssDate), 1, sdAscending},
+        {"date and time", style(ssDateTime), 1, sdDescending},
+        {"times", style(ssTime), 2, sdAscending},
+        {"short dates", style(ssShortDateUS), 1, sdAscending},
+        {"HTML", style(ssHTML), 1, sdAscending},
+        {"natural", style(ssNatural), 1, sdAscending},
+        {"alphanumeric without case", style(ssAlphaNumericNoCase), 1, sdAscending},
+        {"locale without case", style(ssAnsiAlphaNoCase), 2, sdAscending},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize keyed(nullptr), rowByRow(nullptr);
+        for (ZOzeVuzuroVize* g : {&keyed, &rowByRow}) {
+            FillColumn(*g, texts);
+            g->SetColCount(4);
+            for (int r = 1; r < g->RowCount(); ++r) {
+                // Few values, so the sort column's ties go on to the next columns.
+                g->SetCells(2, r, texts[static_cast<std::size_t>((r * 7) % 300)].left(2));
+                g->SetCells(3, r, texts[static_cast<std::size_t>((r * 13) % 300)]);
+            }
+            g->SetColors(1, 5, 0x112233);
+            g->SetColors(3, 40, 0x445566);
+            g->SetRowHeights(9, 40);
+            g->SetRow(20);
+            g->Navigation().MoveRowOnSort = true;
+            if (c.SetUp) c.SetUp(*g);
+        }
+        TCellProperties* props[] = {keyed.GetGridObject(1, 5), rowByRow.GetGridObject(1, 5)};
+        const std::vector<QString> unsorted = DataColumn(keyed, 0);
+        rowByRow.OnGetFormat = [](ui::TComponent*, int, TSortStyle&, QString&, QString&) {};
+        keyed.Sort(c.Col, c.Dir);
+        rowByRow.Sort(c.Col, c.Dir);
+        for (int col = 0; col < 4; ++col) EXPECT_EQ(DataColumn(keyed, col), DataColumn(rowByRow, col)) << col;
+        EXPECT_NE(DataColumn(keyed, 0), unsorted) << "the rows moved";
+        EXPECT_EQ(keyed.Compares, rowByRow.Compares);
+        EXPECT_EQ(keyed.Swaps, rowByRow.Swaps);
+        EXPECT_EQ(keyed.Row(), rowByRow.Row());
+        EXPECT_EQ(keyed.SortRowXRef().Values(), rowByRow.SortRowXRef().Values());
+        for (int r = 0; r < keyed.RowCount(); ++r)
+            EXPECT_EQ(keyed.RowHeights(r), rowByRow.RowHeights(r)) << r;
+        EXPECT_EQ(props[0]->OwnerRow(), props[1]->OwnerRow());
+        EXPECT_EQ(keyed.GetGridObject(1, props[0]->OwnerRow()), props[0]);
+    }
+}
+
 }  // namespace
 }  // namespace grid
