@@ -58,10 +58,22 @@ def directives_of(path):
         return frozenset(line.strip() for line in f if re.match(r"^using namespace [\w:]+;", line))
 
 
+def source_names(folder, source):
+    """The names a source declares, those of the .inc files it includes from its folder too: an
+    .inc has no include guard, so two sources including it cannot share a translation unit."""
+    declared, local = names_of(os.path.join(folder, source))
+    with open(os.path.join(folder, source), encoding="utf-8") as f:
+        for inc in re.findall(r'^#include "([\w.]+\.inc)"', f.read(), re.M):
+            if os.path.exists(os.path.join(folder, inc)):
+                d, l = source_names(folder, inc)
+                declared |= d | {"#include " + inc}
+                local |= l
+    return declared, local
+
+
 def groups_for(folder):
     sources = sorted(f for f in os.listdir(folder) if f.endswith(".cpp"))
-    info = {f: names_of(os.path.join(folder, f)) + (directives_of(os.path.join(folder, f)),)
-            for f in sources}
+    info = {f: source_names(folder, f) + (directives_of(os.path.join(folder, f)),) for f in sources}
     groups = []  # [files, declared, local, directives]
     for f in sources:
         declared, local, directives = info[f]
