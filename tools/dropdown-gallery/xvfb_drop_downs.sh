@@ -187,7 +187,8 @@ expect Image "kept|image 1"
 # click on the last image chooses it.
 open "Image list" && shot image-list
 eval "$(xdotool getwindowgeometry --shell "$window")"
-whole=$(pixels "$shots/image-list.png" "$EW" "$EH" $((X + EX["Image list"])) $((Y + EY["Image list"])) "rgb(200,40,40)")
+n="Image list"
+whole=$(pixels "$shots/image-list.png" "${EW[$n]}" "${EH[$n]}" $((X + EX[$n])) $((Y + EY[$n])) "rgb(200,40,40)")
 first=$(pixels "$shots/image-list.png" "$PW" "$PH" "$PX" "$PY" "rgb(200,40,40)")
 [ "$whole" -gt 100 ] || fail "Image list: the edit shows no whole first image ($whole pixels)"
 [ "$first" = "$whole" ] || fail "Image list: the first image shows $first of its $whole pixels"
