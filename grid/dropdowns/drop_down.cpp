@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "grid/dropdowns/popup_limits.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hints.h"
 #include "platform/ui/label.h"
@@ -19,8 +20,6 @@ namespace {
 // The drop button and the mouse refuse to reopen a pop-up that lost its activation this recently:
 // the click that closed it must not open it again.
 constexpr std::uint32_t kReopenGuardMs = 250;
-constexpr int kMinPopupWidth = 80;
-constexpr int kMinPopupHeight = 50;
 }  // namespace
 
 TZvCustomDropDown::TZvCustomDropDown(TComponent* owner) : TCustomMaskEdit(owner) {

@@ -114,6 +114,39 @@ void TZvColGrid::Notification(TComponent* component, TOperation operation) {
     ZOzeVuzuroVize::Notification(component, operation);
 }
 
+void TZvColGrid::GetVisualProperties(int col, int row, TGridDrawState& state, bool print, bool select,
+                                     bool remap, TBrush& brush, TColor& colorTo, TColor& mirrorColor,
+                                     TColor& mirrorColorTo, TFont& font, TAlignment& ha, TVAlignment& va,
+                                     bool& ww, TCellGradientDirection& gd) {
+    ZOzeVuzuroVize::GetVisualProperties(col, row, state, print, select, remap, brush, colorTo, mirrorColor,
+                                        mirrorColorTo, font, ha, va, ww, gd);
+    if (print || row >= FixedRows()) return;
+    font.Assign(HeaderFont);
+    if (HeaderColor == clNone) return;
+    brush.SetColor(HeaderColor);
+    colorTo = HeaderColorTo;
+    mirrorColor = mirrorColorTo = clNone;
+    gd = GradientVertical;
+}
+
+// The string grid draws no lines here (its line width is 0): the header rows get a line of
+// FixedLineColor at their bottom and between their cells, the data rows lines of LineColor as wide
+// as GridLineWidth where the options ask for them.
+void TZvColGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+    ZOzeVuzuroVize::DrawCell(col, row, rect, state);
+    TCanvas& canvas = Canvas();
+    const TGridOptions o = Options();
+    const bool header = row < FixedRows();
+    const int w = header ? 1 : FGridLineWidth;
+    if (w <= 0) return;
+    canvas.Brush.SetStyle(bsSolid);
+    canvas.Brush.SetColor(header ? FixedLineColor : LineColor);
+    if (o & (header ? goFixedHorzLine : goHorzLine))
+        canvas.FillRect({rect.Left, rect.Bottom - w, rect.Right, rect.Bottom});
+    if (o & (header ? goFixedVertLine : goVertLine))
+        canvas.FillRect({rect.Right - w, rect.Top, rect.Right, rect.Bottom});
+}
+
 bool TZvColGrid::SelectCell(int col, int row) {
     return ZOzeVuzuroVize::SelectCell(col, row);
 }

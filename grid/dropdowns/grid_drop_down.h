@@ -129,9 +129,16 @@ public:
     void LoadItems();
     void AutoSizeColumn(int col);
     void UpdateRowHeights();
+    // The header rows take the pop-up grid's own header colours and font over the look's.
+    void GetVisualProperties(int col, int row, ui::TGridDrawState& state, bool print, bool select, bool remap,
+                             ui::TBrush& brush, ui::TColor& colorTo, ui::TColor& mirrorColor,
+                             ui::TColor& mirrorColorTo, ui::TFont& font, TAlignment& ha, TVAlignment& va,
+                             bool& ww, TCellGradientDirection& gd) override;
 
 protected:
     void Notification(ui::TComponent* component, ui::TOperation operation) override;
+    // The cell as the string grid paints it, then the pop-up grid's own lines.
+    void DrawCell(int col, int row, const ui::TRect& rect, ui::TGridDrawState state) override;
     bool SelectCell(int col, int row) override;
     void Resize() override;
     void WndProc(ui::TMessage& m) override;

@@ -2,6 +2,7 @@
 // out, paints and picks the cells.
 #include "grid/dropdowns/item_selector.h"
 
+#include "grid/dropdowns/popup_limits.h"
 #include "grid/support/html_render.h"
 #include "grid/support/html_text.h"
 #include "grid/support/selection_box.h"
@@ -246,17 +247,22 @@ void SizePopupAroundSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
     TDropDownForm* form = d.DropDownForm();
     if (!form) return;
     s.SetAlign(alNone);
-    int w = 0, h = 0;
-    s.GetSelectorPanelSize(w, h);
-    if (d.DropDownWidth() >= 1) w = d.DropDownWidth();
-    if (d.DropDownHeight() >= 1) h = d.DropDownHeight();
-    s.SetBounds(s.Left(), s.Top(), w, h);
-    // The bars follow the new size now: a selector on a pop-up not yet shown is not aligned.
-    s.UpdateScrollBars();
+    int panelWidth = 0, panelHeight = 0;
+    s.GetSelectorPanelSize(panelWidth, panelHeight);
+    const int border = 2 * d.DropDownBorderWidth, strips = d.StripsHeight();
+    // An automatic width holds the panel inside the pop-up's border.
+    int width = d.DropDownWidth() >= 1 ? d.DropDownWidth() : panelWidth + border;
+    int height = d.DropDownHeight() >= 1 ? d.DropDownHeight() : panelHeight + border + strips;
+    s.SetBounds(s.Left(), s.Top(), width, d.DropDownHeight() >= 1 ? d.DropDownHeight() : panelHeight);
     d.TZvCustomDropDown::UpdateDropDownSize();
-    if (s.VertScrollBar().IsScrollBarVisible())
-        form->SetBounds(form->Left(), form->Top(), form->Width() + GetSystemMetrics(SM_CXVSCROLL),
-                        form->Height());
+    // The bars are decided at the room the docked list really gets: the pop-up's size (never below
+    // its minimum) less the border and the strips shown. A bar that shows widens (or heightens)
+    // the pop-up by its own breadth, so the room for the items stays and no item lies under it.
+    const int roomWidth = std::max(width, kMinPopupWidth) - border;
+    const int roomHeight = std::max(height, kMinPopupHeight) - border - strips;
+    if (panelHeight > roomHeight) width += GetSystemMetrics(SM_CXVSCROLL);
+    if (panelWidth > roomWidth) height += GetSystemMetrics(SM_CYHSCROLL);
+    form->SetBounds(form->Left(), form->Top(), width, height);
 }
 
 void SelectorWheel(TZvCustomItemSelector& selector, bool& internalCall, bool open, bool down) {

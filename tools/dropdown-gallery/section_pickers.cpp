@@ -1,6 +1,6 @@
 // The gallery's section of the pickers: a detail drop-down with notes, a multi-column drop-down, a
 // colour picker in each of its four styles and an image picker over a small image list, one under
-// the other.
+// the other, and an image picker whose list is a little shorter than its pop-up.
 #include "drop_down_row.h"
 #include "gallery.h"
 #include "grid/dropdowns/colour_picker.h"
@@ -97,6 +97,24 @@ int BuildPickers(ui::TWinControl* parent, int top) {
     image->Columns = 3;
     image->AddImagesFromImageList();
     image->SetItemIndex(2);
+    top += kHeight + kGap;
+
+    // An image list a little shorter than its pop-up, but taller than the room the header and
+    // footer leave it: the pop-up widens by its scroll bar, so the images right of their captions
+    // all show whole.
+    static ui::TImageList paddocks(16, 16);
+    if (paddocks.Count() == 0)
+        for (QColor c : {QColor(200, 40, 40), QColor(40, 150, 40), QColor(40, 80, 200), QColor(220, 160, 0),
+                         QColor(150, 40, 170), QColor(0, 170, 170)})
+            paddocks.Add(Disc(c));
+    auto* list = Place<grid::TZezAdiveVediziReraDari>(parent, top, QStringLiteral("Image list:"));
+    list->Images = &paddocks;
+    list->Layout = grid::ilCaptionLeft;
+    list->AddImagesFromImageList();
+    for (int i = 0; i < list->Items().Count(); ++i)
+        list->Items().Items(i).SetCaption(QStringLiteral("Paddock %1").arg(i + 1));
+    list->SetDropDownHeight(164);
+    list->SetItemIndex(0);
     top += kHeight + kGap;
     return top;
 }

@@ -6,13 +6,17 @@
 # gallery tells where each drop-down sits ("at|name|left|top|width|height") and what each closing
 # left ("name|kept|value", "name|cancelled|value"); every closing is checked against that report.
 # Usage: xvfb_drop_downs.sh GALLERY SCREENSHOT_FOLDER. Exits 77 (skipped) without Xvfb, xdotool or
-# ImageMagick's import.
+# ImageMagick's import and convert.
 set -euo pipefail
 gallery=$(realpath "$1")
 shots=$(realpath -m "$2")
 
 xvfb_name=xvfb_drop_downs
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+if ! command -v convert >/dev/null 2>&1; then
+  echo "$xvfb_name: convert is not installed; skipped"
+  exit 77
+fi
 
 # Tall enough for the whole gallery and a pop-up below its last row.
 xvfb_start 1280x1600x24
@@ -75,6 +79,12 @@ keys() {
 }
 
 shot() { import -window root "$shots/$1.png"; }
+
+# How many pixels of a screenshot's rectangle (WIDTH HEIGHT LEFT TOP) have exactly COLOUR.
+pixels() {
+  convert "$1" -crop "$2x$3+$4+$5" +repage -alpha off -fill black +opaque "$6" -fill white -opaque "$6" \
+    -format "%[fx:round(mean*w*h)]" info:
+}
 
 # The last closing the named drop-down told must be OUTCOME|VALUE.
 expect() {
@@ -170,6 +180,29 @@ open Image && keys Right Escape
 expect Image "cancelled|image 0"
 open Image && keys Right Return
 expect Image "kept|image 1"
+
+# The image list a little shorter than its pop-up (images right of their captions): at the
+# opening the first image, and once the wheel has scrolled to the end the last image, show as many
+# pixels of their colour as the edit's picture of the first image: no scroll bar covers them. A
+# click on the last image chooses it.
+open "Image list" && shot image-list
+eval "$(xdotool getwindowgeometry --shell "$window")"
+n="Image list"
+whole=$(pixels "$shots/image-list.png" "${EW[$n]}" "${EH[$n]}" $((X + EX[$n])) $((Y + EY[$n])) "rgb(200,40,40)")
+first=$(pixels "$shots/image-list.png" "$PW" "$PH" "$PX" "$PY" "rgb(200,40,40)")
+[ "$whole" -gt 100 ] || fail "Image list: the edit shows no whole first image ($whole pixels)"
+[ "$first" = "$whole" ] || fail "Image list: the first image shows $first of its $whole pixels"
+xdotool mousemove $((PX + 20)) $((PY + 60)) click --repeat 8 --delay 60 5
+sleep 0.4
+shot image-list-end
+last=$(pixels "$shots/image-list-end.png" "$PW" "$PH" "$PX" "$PY" "rgb(0,170,170)")
+[ "$last" = "$whole" ] || fail "Image list: the last image shows $last of its $whole pixels"
+at 20 $((PH - 1 - 22 - 2 - 12))
+expect "Image list" "kept|image 5"
+open "Image list" && keys Up Escape
+expect "Image list" "cancelled|image 5"
+open "Image list" && keys Up Return
+expect "Image list" "kept|image 4"
 
 # The calculator: a click on its 7 key kept with Enter, then Esc.
 open Calculator && shot calculator && at 56 50 && keys Return

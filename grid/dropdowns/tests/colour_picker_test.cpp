@@ -221,6 +221,26 @@ TEST_F(ColourPickerTest, AListTallerThanThePopupGrowsByTheScrollBarAndEveryColou
     EXPECT_EQ(edit->SelectedColorText(), QStringLiteral("White"));
 }
 
+// The colour list with a header strip, DropDownHeight around the list's height and the pop-up
+// width set or automatic: the bar shows exactly when the list overflows the room left beside the
+// strip, and then widens the pop-up.
+TEST_F(ColourPickerTest, TheListsBarFollowsTheRoomBesideTheHeader) {
+    edit->DropDownHeader().SetVisible(true);
+    edit->SetDropDownHeight(0);
+    edit->ShowDropDown();
+    const int listHeight = edit->ItemSelector()->Panel()->Height();
+    edit->HideDropDown(true);
+    const int around = edit->StripsHeight() + 2 * edit->DropDownBorderWidth;
+    for (const int height : {listHeight - 40, listHeight, listHeight + 3, listHeight + around - 1,
+                             listHeight + around, listHeight + 150}) {
+        SCOPED_TRACE(height);
+        edit->SetDropDownHeight(height);
+        edit->ResetDropDownSize();
+        edit->SetItemIndex(0);
+        ExpectEveryItemReachable(*edit, [&] { return edit->ItemIndex(); });
+    }
+}
+
 TEST_F(ColourPickerTest, TheEditShowsTheColourBox) {
     edit->SetSelectedColor(0x0000FF);
     edit->Repaint();

@@ -6,6 +6,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/image_list.h"
 
+#include <cstdlib>
+
 namespace {
 
 using dropdowntest::PickerFixture;
@@ -159,6 +161,53 @@ TEST_F(GridDropDownTest, LooksSetTheHeaderAndLineColours) {
         EXPECT_EQ(edit->LineColor(), c.line) << c.style;
         EXPECT_EQ(edit->FixedLineColor, c.fixedLine) << c.style;
         EXPECT_EQ(edit->SelectionTextColor, c.selectionText) << c.style;
+    }
+}
+
+// What the pop-up grid paints, read back from its surface: the header rows in HeaderColor to
+// HeaderColorTo from top to bottom with their text in HeaderFont's colour and a FixedLineColor
+// line at their bottom; the data rows with a LineColor line GridLineWidth high at theirs.
+TEST_F(GridDropDownTest, ThePopupGridPaintsItsOwnHeaderAndLineColours) {
+    struct Case {
+        const char* what;
+        ui::TColor header, headerTo, text, line, fixedLine;
+        int lineWidth;
+    };
+    for (const Case c :
+         {Case{"plain header", 0x3060C0, 0x3060C0, 0x00FFFF, 0x00A000, 0xA00000, 1},
+          Case{"gradient header, wide lines", 0xFFFFFF, 0x808080, 0x0000C0, 0x2040FF, 0x106010, 3}}) {
+        SCOPED_TRACE(c.what);
+        edit->SetComponentStyle(grid::tsOffice2007Luna);
+        edit->HeaderColor = c.header;
+        edit->HeaderColorTo = c.headerTo;
+        edit->HeaderFont().SetColor(c.text);
+        edit->SetLineColor(c.line);
+        edit->FixedLineColor = c.fixedLine;
+        Open();
+        TZvColGrid& g = *Grid();
+        g.SetGridLineWidth(c.lineWidth);
+        g.Repaint();
+        const ui::TRect h = g.CellRect(0, 0);
+        const int x = h.Left + 2;
+        const ui::TColor top = g.SurfacePixel(x, h.Top), bottom = g.SurfacePixel(x, h.Bottom - 2);
+        if (c.headerTo == c.header) {
+            EXPECT_EQ(top, c.header);
+            EXPECT_EQ(bottom, c.header);
+        } else {  // the gradient runs down from HeaderColor to HeaderColorTo
+            EXPECT_LE(std::abs(int(top & 0xFF) - int(c.header & 0xFF)), 4);
+            EXPECT_LE(std::abs(int(bottom & 0xFF) - int(c.headerTo & 0xFF)), 8);
+        }
+        EXPECT_EQ(g.SurfacePixel(x, h.Bottom - 1), c.fixedLine);
+        // The header text "Fruit" in HeaderFont's colour.
+        int textPixels = 0;
+        for (int y = h.Top + 2; y < h.Bottom - 2; ++y)
+            for (int px = h.Left + 2; px < h.Right - 2; ++px) textPixels += g.SurfacePixel(px, y) == c.text;
+        EXPECT_GT(textPixels, 5);
+        const ui::TRect d = g.CellRect(0, 2);  // a data row that is not the current one
+        for (int k = 1; k <= c.lineWidth; ++k)
+            EXPECT_EQ(g.SurfacePixel(d.Left + 10, d.Bottom - k), c.line) << k;
+        EXPECT_EQ(g.SurfacePixel(d.Left + 1, d.Bottom - c.lineWidth - 1), ui::clWhite);
+        edit->HideDropDown(true);
     }
 }
 

@@ -121,6 +121,56 @@ TEST_F(ImagePickerTest, AListTallerThanThePopupGrowsByTheScrollBarAndEveryImageC
     edit->Images = nullptr;
 }
 
+// DropDownHeight around the list's own height, with the header and footer shown: the bars are
+// decided at the height the docked list gets, so a pop-up a little taller than the list still
+// overflows beside the strips and widens by the bar. Images alone make a list narrower than the
+// pop-up's minimum width; with captions it is wider, and a bar decided at the wrong height would
+// cover the captions' ends and bring a horizontal bar.
+TEST_F(ImagePickerTest, ThePopupsBarsFollowTheRoomTheDockedListGets) {
+    ui::TImageList images(16, 16);
+    for (int i = 0; i < 5; ++i) images.Add(Filled(qRgb(40 * i, 100, 200), 16));
+    edit->Images = &images;
+    edit->AddImagesFromImageList();
+    ASSERT_TRUE(edit->DropDownHeader().Visible());
+    ASSERT_TRUE(edit->DropDownFooter().Visible());
+    const int around = edit->StripsHeight() + 2 * edit->DropDownBorderWidth;
+    for (const bool captions : {false, true}) {
+        SCOPED_TRACE(captions ? "with captions" : "images alone");
+        for (int i = 0; i < 5; ++i)
+            edit->Items().Items(i).SetCaption(captions ? QStringLiteral("Paddock number %1").arg(i)
+                                                       : QString());
+        edit->SetDropDownHeight(0);
+        edit->ResetDropDownSize();
+        edit->ShowDropDown();
+        const int listWidth = edit->ItemSelector()->Panel()->Width();
+        const int listHeight = edit->ItemSelector()->Panel()->Height();
+        edit->HideDropDown(true);
+        if (!captions) {
+            EXPECT_EQ(listWidth, 24 + 4);  // a 16-pixel image with its 4-pixel insets, in the margins
+            EXPECT_EQ(listHeight, 5 * 24 + 4);
+        } else {
+            EXPECT_GT(listWidth, grid::kMinPopupWidth);
+        }
+        struct Case {
+            const char* what;
+            int height;
+        };
+        for (const Case c :
+             {Case{"automatic", 0}, Case{"below the list", listHeight - 30},
+              Case{"equal to the list", listHeight}, Case{"just above the list", listHeight + 2},
+              Case{"one short of the strips", listHeight + around - 1},
+              Case{"holding list and strips", listHeight + around},
+              Case{"far above the list", listHeight + 200}}) {
+            SCOPED_TRACE(c.what);
+            edit->SetDropDownHeight(c.height);
+            edit->ResetDropDownSize();
+            edit->SetItemIndex(-1);
+            ExpectEveryItemReachable(*edit, [&] { return edit->ItemIndex(); });
+        }
+    }
+    edit->Images = nullptr;
+}
+
 TEST_F(ImagePickerTest, EscRestoresTheSelectionOfTheOpening) {
     for (const char* c : {"Apple", "Banana", "Cherry", "Damson"})
         edit->Items().Add().SetCaption(QString::fromUtf8(c));

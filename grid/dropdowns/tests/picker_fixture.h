@@ -3,6 +3,9 @@
 // factory, for the detail, colour and image picker tests.
 #include "fixture.h"
 #include "grid/dropdowns/item_selector.h"
+#include "grid/dropdowns/popup_limits.h"
+
+#include <algorithm>
 
 namespace dropdowntest {
 
@@ -29,18 +32,30 @@ protected:
                          QString(QChar(letter)));
     }
 
-    // Opens a picker whose list is taller than its pop-up: the pop-up has grown by the scroll
-    // bar's width, so the bar hides no cell; the wheel scrolls the last item into view and a click
-    // on it chooses it (itemIndex answers the picker's choice) and closes the pop-up.
+    // Opens the picker and checks its pop-up against the room its docked list gets: the pop-up's
+    // height (DropDownHeight, or list, border and strips; never below the minimum) less the
+    // border and strips. A list taller than that room shows the vertical bar and the pop-up has
+    // grown by the bar's width, so the bar hides no cell; a list that fits shows no bar. No
+    // horizontal bar ever shows with an automatic width. The wheel scrolls the last item into
+    // view and a click on it chooses it (itemIndex answers the picker's choice) and closes the
+    // pop-up.
     template <class P, class Index>
     static void ExpectEveryItemReachable(P& picker, Index itemIndex) {
         picker.ShowDropDown();
         ASSERT_TRUE(picker.DroppedDown());
         grid::TZvCustomItemSelector* s = picker.ItemSelector();
         grid::TCustomItemSelector* panel = s->Panel();
-        ASSERT_TRUE(s->VertScrollBar().IsScrollBarVisible());
-        EXPECT_EQ(picker.DropDownForm()->Width(), panel->Width() + ui::GetSystemMetrics(ui::SM_CXVSCROLL));
+        const int border = 2 * picker.DropDownBorderWidth, strips = picker.StripsHeight();
+        const int height = std::max(
+            picker.DropDownHeight() >= 1 ? picker.DropDownHeight() : panel->Height() + border + strips,
+            grid::kMinPopupHeight);
+        const bool overflows = panel->Height() > height - border - strips;
+        EXPECT_EQ(s->VertScrollBar().IsScrollBarVisible(), overflows);
         EXPECT_FALSE(s->HorzScrollBar().IsScrollBarVisible());
+        EXPECT_EQ(picker.DropDownForm()->Height(), height);
+        EXPECT_EQ(picker.DropDownForm()->Width(),
+                  std::max(panel->Width() + border + (overflows ? ui::GetSystemMetrics(ui::SM_CXVSCROLL) : 0),
+                           grid::kMinPopupWidth));
         const int last = s->Items().Count() - 1;
         for (int i = 0; i <= last; ++i)
             EXPECT_LE(panel->Left() + panel->GetItemRect(i).Right, s->ClientWidth())
