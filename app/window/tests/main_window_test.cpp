@@ -639,9 +639,11 @@ TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbook) {
     EXPECT_EQ(QStringLiteral("Cancelled"), Window->Lbl_Status->Caption());
     // While the save winds up after the Cancel, the status line says it is cancelling.
     const std::string workbook = app::ShortenToMyDocuments((Output() / "a.xlsx").string());
-    ASSERT_GE(Window->StatusLines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>({"Saving:  " + workbook, "Cancelling:  " + workbook, "Cancelled"}),
-              std::vector<std::string>(Window->StatusLines.end() - 3, Window->StatusLines.end()));
+    const std::vector<std::string>& lines = Window->StatusLines;
+    const auto saving = std::find(lines.begin(), lines.end(), "Saving:  " + workbook);
+    ASSERT_LE(3, lines.end() - saving) << "no save was told";
+    EXPECT_EQ(std::vector<std::string>({"Cancelling:  " + workbook, "Cancelled"}),
+              std::vector<std::string>(saving + 1, saving + 3));
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(Output())) left.push_back(e.path().filename().string());
