@@ -202,7 +202,7 @@ void TFrmZeltoBatch::CreateControls() {
     Label4 = label(Pnl_Top, kExportLeft, 226, "Export options:");
     ChB_exGHG = checkBox(Pnl_Top, kExportLeft, 246, 240, "Whole farrm GHG emissions", true);
     ChB_exStock = checkBox(Pnl_Top, kExportLeft, 268, 240, "Stock data", true);
-    ChB_exPaddock = checkBox(Pnl_Top, kExportLeft, 290, 240, "Paddock", true);
+    ChB_exPaddock = checkBox(Pnl_Top, kExportLeft, 290, 180, "Paddock", true);  // clear of the brace
     ChB_exSWC = checkBox(Pnl_Top, kExportLeft, 312, 180, "Soil water content", true);
     ChB_exSoilN = checkBox(Pnl_Top, kExportLeft, 334, 180, "Inorganic nitrogen", true);
     // A brace grouping the two soil boxes, with the paddock they are exported for.

@@ -75,6 +75,11 @@ std::vector<std::string> SheetNames(const fs::path& workbook) {
     return names;
 }
 
+// What a label says whole: its hint when its caption is cut short.
+QString Whole(ui::TLabel* label) {
+    return label->Hint().isEmpty() ? label->Caption() : label->Hint();
+}
+
 bool Has(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -174,7 +179,7 @@ TEST_F(MainWindowTest, CreationShowsTheEmptyListWithItsHeadings) {
     EXPECT_EQ(2, w.RowCount());
     EXPECT_EQ("1", Cell(0, 1));
     EXPECT_EQ(QString(), w.Lbl_Status->Caption());
-    EXPECT_EQ(QString::fromStdString(Output().string() + "/"), w.Lbl_OutputFolder->Caption());
+    EXPECT_EQ(QString::fromStdString(Output().string() + "/"), Whole(w.Lbl_OutputFolder));
 
     // The five widths: the number column fits "00000", model and status a tenth more than 9 and 14
     // M, the two name columns share what is left of the list's width with its vertical scroll bar.
@@ -300,12 +305,12 @@ TEST_F(MainWindowTest, SameFolderBoxAndOutputFolderRewriteTheOutputColumn) {
     Dialogs.ExpectPickFolder(QString::fromStdString(other.string()));
     Click(Window->Btn_OutputFolder);
     EXPECT_EQ(QString::fromStdString(Output().string()), Dialogs.Requests().back().initialDir);
-    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Window->Lbl_OutputFolder->Caption());
+    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Whole(Window->Lbl_OutputFolder));
     EXPECT_EQ(OutputCellFor((other / "b.xlsx").string()), Cell(2, 2));
     // Cancelled: nothing changes.
     Dialogs.ExpectPickFolder(QString());
     Click(Window->Btn_OutputFolder);
-    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Window->Lbl_OutputFolder->Caption());
+    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Whole(Window->Lbl_OutputFolder));
 }
 
 TEST_F(MainWindowTest, RunWritesTheWorkbookAndTellsEachStep) {
@@ -477,7 +482,7 @@ TEST_F(MainWindowTest, RunRefusesUnwritableFoldersAndSharedWorkbooksBeforeRunnin
     Dialogs.ExpectMessage();
     Click(Window->Btn_Run);
     ASSERT_EQ(2u, Messages().size());
-    EXPECT_NE(std::string::npos, Messages()[1].find("cannot write workbooks to " +
+    EXPECT_NE(std::string::npos, Messages()[1].find("file 2 cannot write its workbook to " +
                                                     (Folder.Path() / "two").string() + ": it does not exist"))
         << Messages()[1];
     EXPECT_EQ(0, Window->Processed);
@@ -589,9 +594,9 @@ TEST_F(MainWindowTest, MinimumSizeAndColumnsThatFollowTheWidth) {
         << "cut more than needed";
     ExpectEveryControlWhole(w, "at the window's first size");
     // A short one is shown whole, with no hint.
-    Dialogs.ExpectPickFolder(QString::fromStdString(Output().string()));
+    Dialogs.ExpectPickFolder(QStringLiteral("/"));
     Click(w.Btn_OutputFolder);
-    EXPECT_EQ(QString::fromStdString(Output().string() + "/"), folder->Caption());
+    EXPECT_EQ(QStringLiteral("/"), folder->Caption());
     EXPECT_EQ(QString(), folder->Hint());
     Dialogs.ExpectPickFolder(QString::fromStdString(deep.string()));
     Click(w.Btn_OutputFolder);

@@ -89,7 +89,7 @@ changed=$(differing "$status" "$shots/list.png" "$shots/removed.png")
 # the same-folder box, Output folder, the five export boxes, Export paddock no, Run, Cancel, and
 # the list.
 controls=(105x27+24+156 105x27+24+192 65x24+258+194 105x27+24+228 400x19+24+276 105x27+24+304
-          240x19+500+246 240x19+500+268 240x19+500+290 180x19+500+312 180x19+500+334 65x24+826+322
+          240x19+500+246 240x19+500+268 180x19+500+290 180x19+500+312 180x19+500+334 65x24+826+322
           105x27+24+368 105x27+142+368 970x280+2+411)
 n=${#controls[@]}
 xdotool windowfocus --sync "$window"
