@@ -183,7 +183,7 @@ answer_dialog "^Output folder$" "$deep"
 xdotool mousemove --window "$window" 600 200
 sleep 0.3
 shot long-folder
-boxes="260x115+490+240"  # the export boxes, the brace and "Export paddock no:" left of it
+boxes="250x22+490+306"  # the row of "Soil water content" and the brace, where the label would run
 folder_label="346x18+142+308"
 changed=$(differing "$boxes" "$shots/before-folder.png" "$shots/long-folder.png")
 [ "$changed" -eq 0 ] || fail "the output folder ran into the export boxes ($changed pixels changed)"
@@ -215,7 +215,9 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -ge 900 ] && [ "$HEIGHT" -ge 480 ] || fail "the window shrank to ${WIDTH}x${HEIGHT}"
 shot minimum
-xdotool windowsize "$window" 1400 900
+# Wholly on the screen, so that the screenshot holds the whole window.
+xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1250 900
 sleep 1
 shot wide
 for size in minimum wide; do
