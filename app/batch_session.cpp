@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <future>
 #include <map>
-#include <set>
 
 #include "app/file_utils.h"
 #include "platform/rtl/dates.h"
@@ -62,13 +61,17 @@ std::string FolderProblem(const std::string& folder) {
     return "";
 }
 
-// "1 and 3", "1, 3 and 4".
-std::string NumberList(const std::vector<int>& numbers) {
-    std::string text;
-    for (std::size_t k = 0; k < numbers.size(); ++k) {
+// "file 2", "files 1 and 3", "files 1, 3 and 4"; past a few numbers, how many more: "files 1, 2, 3,
+// 4, 5 and 35 more" (a message naming hundreds of files is not read).
+std::string FilesList(const std::vector<int>& numbers) {
+    constexpr std::size_t kNamed = 5;
+    const std::size_t named = numbers.size() > kNamed + 1 ? kNamed : numbers.size();
+    std::string text = numbers.size() == 1 ? "file " : "files ";
+    for (std::size_t k = 0; k < named; ++k) {
         if (k > 0) text += k + 1 == numbers.size() ? " and " : ", ";
         text += std::to_string(numbers[k]);
     }
+    if (named < numbers.size()) text += " and " + std::to_string(numbers.size() - named) + " more";
     return text;
 }
 
@@ -271,16 +274,23 @@ std::vector<std::vector<int>> TBatchSession::SharedOutputFiles() const {
 std::vector<std::string> TBatchSession::RunProblems() const {
     std::vector<std::string> problems;
     for (const std::vector<int>& group : SharedOutputFiles())
-        problems.push_back("files " + NumberList(group) + " would write the same workbook " +
+        problems.push_back(FilesList(group) + " would write the same workbook " +
                            FOutputFileNames[static_cast<std::size_t>(group.front() - 1)]);
-    std::set<std::string> folders;
+    // The files writing to each folder, so that the user knows which ones to move or which folder to
+    // choose anew.
+    std::map<std::string, std::vector<int>> byFolder;
     for (int i = 0; i < FFileCount; ++i)
         if (FSimFileStatus[static_cast<std::size_t>(i)] == kOK)
-            folders.insert(ExtractFilePath(FOutputFileNames[static_cast<std::size_t>(i)]));
-    for (std::string folder : folders) {
+            byFolder[ExtractFilePath(FOutputFileNames[static_cast<std::size_t>(i)])].push_back(i + 1);
+    for (const auto& [withDelimiter, files] : byFolder) {
+        std::string folder = withDelimiter;
         while (folder.size() > 1 && folder.back() == kPathDelim) folder.pop_back();
         const std::string problem = FolderProblem(folder);
-        if (!problem.empty()) problems.push_back("cannot write workbooks to " + folder + ": " + problem);
+        if (!problem.empty())
+            problems.push_back(
+                FilesList(files) +
+                (files.size() == 1 ? " cannot write its workbook to " : " cannot write their workbooks to ") +
+                folder + ": " + problem);
     }
     return problems;
 }
@@ -472,7 +482,12 @@ TBatchSession::TSaveEnd TBatchSession::SaveWorkbook(const std::string& outName, 
     try {
         while (saving.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
             FView.ProcessMessages();
-            if (FRunCancelled) cancel.store(true);
+            if (FRunCancelled && !cancel.load()) {
+                cancel.store(true);
+                // The save stops between rows at once, but the file's final packing cannot be
+                // interrupted: the wait for it is told, not left silent.
+                FView.SetStatusLine("Cancelling:  " + ShortenToMyDocuments(outName));
+            }
         }
     } catch (...) {
         // The save still uses the workbook: it is stopped and waited for before anything goes on.

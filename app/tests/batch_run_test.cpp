@@ -548,11 +548,12 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCanno
 
     const std::string notThere = (dir / "not-there").string();
     EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", notThere.c_str(), a.c_str()}, printed, logged));
-    EXPECT_EQ("Loading simulations\nzeltobatch: cannot write workbooks to " + notThere +
+    EXPECT_EQ("Loading simulations\nzeltobatch: file 1 cannot write its workbook to " + notThere +
                   ": it does not exist\nzeltobatch: nothing was run\n",
               logged);
     EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", a.c_str(), b.c_str()}, printed, logged));
-    EXPECT_NE(std::string::npos, logged.find("cannot write workbooks to " + a + ": it is not a folder\n"))
+    EXPECT_NE(std::string::npos,
+              logged.find("file 1 cannot write its workbook to " + a + ": it is not a folder\n"))
         << logged;
     EXPECT_FALSE(fs::exists(dir / "b.xlsx"));
 

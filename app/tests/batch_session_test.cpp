@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -96,6 +97,8 @@ public:
             // As the workbook's save does: it goes on until it sees the cancel, then raises.
             for (int k = 0; k < 10000 && !(cancel != nullptr && cancel->load()); ++k)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The file's final packing, which no cancel interrupts, still takes its time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (cancel != nullptr && cancel->load()) throw std::runtime_error("the save was cancelled");
         }
     }
@@ -423,8 +426,9 @@ TEST_F(BatchSessionTest, CancelEndsTheBatchAtTheDayAndLeavesTheStatusEmpty) {
     EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
 }
 
-// The save runs beside the session, which goes on handling messages: a Cancel then stops the save,
-// leaves the file's status empty, says "Cancelled" and ends the batch.
+// The save runs beside the session, which goes on handling messages: a Cancel then stops the save
+// (saying so while the save winds up), leaves the file's status empty, says "Cancelled" and ends
+// the batch.
 TEST_F(BatchSessionTest, CancelDuringTheSaveStopsItAndEndsTheBatch) {
     scripts["/s/b.ztsx"].cancelDuringSave = true;
     session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx"});
@@ -437,7 +441,7 @@ TEST_F(BatchSessionTest, CancelDuringTheSaveStopsItAndEndsTheBatch) {
     EXPECT_EQ(V({"", "", ""}), Notes());
     EXPECT_EQ(
         "Running:  /s/a.ztsx\nExporting to:  /out/a.xlsx\nSaving:  /out/a.xlsx\nRunning:  /s/b.ztsx\n"
-        "Exporting to:  /out/b.xlsx\nSaving:  /out/b.xlsx\nCancelled\n",
+        "Exporting to:  /out/b.xlsx\nSaving:  /out/b.xlsx\nCancelling:  /out/b.xlsx\nCancelled\n",
         log.str());
     EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
 }
@@ -532,6 +536,25 @@ TEST_F(BatchSessionTest, FilesThatWouldWriteOneWorkbookAreFoundBeforeTheRun) {
     session.Remove(7);
     session.Remove(6);
     EXPECT_TRUE(session.SharedOutputFiles().empty());
+}
+
+// The problems found before a run name the files they concern: each folder that cannot be written
+// with the files writing to it, and past a few files, how many more.
+TEST_F(BatchSessionTest, RunProblemsNameTheFilesOfEachFolderAndWorkbook) {
+    ASSERT_FALSE(std::filesystem::exists("/out"));
+    session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx", "/s/d.ztsx", "/s/e.ztsx", "/s/f.ztsx", "/t/g.ztsx"});
+    EXPECT_EQ(V({"files 1, 2, 3, 4, 5 and 2 more cannot write their workbooks to /out: it does not exist"}),
+              session.RunProblems());
+    session.SetSaveToSimFileDir(true);
+    EXPECT_EQ(V({"files 1, 2, 3, 4, 5 and 6 cannot write their workbooks to /s: it does not exist",
+                 "file 7 cannot write its workbook to /t: it does not exist"}),
+              session.RunProblems());
+    session.Clear();
+    session.Load({"/1/a.ztsx", "/2/a.ztsx", "/3/a.ztsx", "/4/a.ztsx", "/5/a.ztsx", "/6/a.ztsx", "/7/a.ztsx"});
+    session.SetSaveToSimFileDir(false);
+    EXPECT_EQ(V({"files 1, 2, 3, 4, 5 and 2 more would write the same workbook /out/a.xlsx",
+                 "files 1, 2, 3, 4, 5 and 2 more cannot write their workbooks to /out: it does not exist"}),
+              session.RunProblems());
 }
 
 TEST(CliBatchViewTest, ProgressTextsAndTimes) {

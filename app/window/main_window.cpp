@@ -27,6 +27,9 @@ constexpr int kTopPanelHeight = 409;
 constexpr int kStatusLeft = 262;
 constexpr int kStatusTop = 368;
 constexpr int kMargin = 12;
+// The output folder's label runs from beside its button up to the export boxes' column.
+constexpr int kFolderLeft = 142;
+constexpr int kExportLeft = 500;
 // The list below the panel keeps its heading and two rows in view at the smallest size.
 constexpr int kListMinHeight = 3 * 22 + 24;
 
@@ -36,6 +39,20 @@ QString Q(const std::string& text) {
 
 std::string U(const QString& text) {
     return text.toStdString();
+}
+
+// The greatest n in 0..most for which fits(n) holds, fits being true up to some n and false after.
+template <typename Fits>
+int LongestFitting(int most, Fits fits) {
+    int lo = 0, hi = most;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
 }
 
 // The output folder the window starts with: the documents folder, or the home folder on a
@@ -145,8 +162,7 @@ void TFrmZeltoBatch::CreateControls() {
     Lbl_Main_2 = label(Pnl_Top, 0, 48, "");
     Lbl_Main_2->SetCaption(QStringLiteral("Compiled with model version ") +
                            QString::fromLatin1(kModelVersion));
-    // Both headings centred over the window, whatever their measured widths.
-    for (ui::TLabel* l : {Lbl_Main_1, Lbl_Main_2}) l->SetLeft((ui::TForm::ClientWidth() - l->Width()) / 2);
+    CentreHeadings();
 
     Label104 = label(Pnl_Top, 24, 84, "\u2022 Single or multiple files can be loaded");
     Label1 =
@@ -167,24 +183,29 @@ void TFrmZeltoBatch::CreateControls() {
         checkBox(Pnl_Top, 24, 276, 400, "Save output to same folder as simulation file", false);
     ChB_SaveToSimFileDir->OnClick = [this](ui::TControl*) { ChB_SaveToSimFileDirClick(); };
     Btn_OutputFolder = button(Pnl_Top, 24, 304, "Output folder", &TFrmZeltoBatch::Btn_OutputFolderClick);
-    Lbl_OutputFolder = label(Pnl_Top, 142, 310, "");
+    // A folder too long for its place is cut in its middle, and shown whole in the label's hint.
+    Lbl_OutputFolder = label(Pnl_Top, kFolderLeft, 310, "/");
+    Lbl_OutputFolder->SetAutoSize(false);
+    Lbl_OutputFolder->SetShowAccelChar(false);
+    Lbl_OutputFolder->SetWidth(kExportLeft - kMargin - kFolderLeft);
+    Lbl_OutputFolder->SetShowHint(true);
 
     // What the workbooks hold.
-    Label7 = label(Pnl_Top, 500, 156, "All stock and paddock data are exported");
-    Label8 = label(Pnl_Top, 500, 176, "");
+    Label7 = label(Pnl_Top, kExportLeft, 156, "All stock and paddock data are exported");
+    Label8 = label(Pnl_Top, kExportLeft, 176, "");
     Label8->SetAutoSize(false);
     Label8->SetWordWrap(true);
-    Label8->SetBounds(500, 176, 450, 42);
+    Label8->SetBounds(kExportLeft, 176, 450, 42);
     Label8->SetCaption(
         QStringLiteral("Soil profile data exported for single paddock number if it is a single "
                        "paddock simulation, or selected paddock (if implemented) for "
                        "multiple-paddock simulations"));
-    Label4 = label(Pnl_Top, 500, 226, "Export options:");
-    ChB_exGHG = checkBox(Pnl_Top, 500, 246, 240, "Whole farrm GHG emissions", true);
-    ChB_exStock = checkBox(Pnl_Top, 500, 268, 240, "Stock data", true);
-    ChB_exPaddock = checkBox(Pnl_Top, 500, 290, 240, "Paddock", true);
-    ChB_exSWC = checkBox(Pnl_Top, 500, 312, 180, "Soil water content", true);
-    ChB_exSoilN = checkBox(Pnl_Top, 500, 334, 180, "Inorganic nitrogen", true);
+    Label4 = label(Pnl_Top, kExportLeft, 226, "Export options:");
+    ChB_exGHG = checkBox(Pnl_Top, kExportLeft, 246, 240, "Whole farrm GHG emissions", true);
+    ChB_exStock = checkBox(Pnl_Top, kExportLeft, 268, 240, "Stock data", true);
+    ChB_exPaddock = checkBox(Pnl_Top, kExportLeft, 290, 180, "Paddock", true);  // clear of the brace
+    ChB_exSWC = checkBox(Pnl_Top, kExportLeft, 312, 180, "Soil water content", true);
+    ChB_exSoilN = checkBox(Pnl_Top, kExportLeft, 334, 180, "Inorganic nitrogen", true);
     // A brace grouping the two soil boxes, with the paddock they are exported for.
     Label5 = label(Pnl_Top, 684, 306, "}");
     Label5->Font().SetName(QStringLiteral("Symbol"));
@@ -362,7 +383,7 @@ void TFrmZeltoBatch::Btn_CancelClick() {
 
 void TFrmZeltoBatch::EnableForRun(bool running) {
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{
-             Btn_Load, Btn_remove, Btn_Clear, Btn_OutputFolder, ChB_SaveToSimFileDir, Btn_Run})
+             Btn_Load, Btn_remove, ISE_Remove, Btn_Clear, Btn_OutputFolder, ChB_SaveToSimFileDir, Btn_Run})
         c->SetEnabled(!running);
 }
 
@@ -392,22 +413,22 @@ void TFrmZeltoBatch::ShowStatus(const QString& text) {
     if (!fits(text)) {
         // The longest start of the text that fits with "..." after it.
         const QString ellipsis = QStringLiteral("...");
-        int lo = 0, hi = static_cast<int>(text.size());
-        while (lo < hi) {
-            const int mid = (lo + hi + 1) / 2;
-            if (fits(text.left(mid) + ellipsis))
-                lo = mid;
-            else
-                hi = mid - 1;
-        }
-        shown = text.left(lo).trimmed() + ellipsis;
+        const int kept = LongestFitting(static_cast<int>(text.size()),
+                                        [&](int n) { return fits(text.left(n) + ellipsis); });
+        shown = text.left(kept).trimmed() + ellipsis;
     }
     Lbl_Status->SetCaption(shown);
     Lbl_Status->SetHint(shown == text ? QString() : text);
 }
 
+void TFrmZeltoBatch::CentreHeadings() {
+    // Centred over the window, whatever their measured widths.
+    for (ui::TLabel* l : {Lbl_Main_1, Lbl_Main_2}) l->SetLeft((ui::TForm::ClientWidth() - l->Width()) / 2);
+}
+
 void TFrmZeltoBatch::FitToWidth() {
     if (!Lbl_Status || !FSession) return;
+    CentreHeadings();
     Lbl_Status->SetWidth(std::max(40, ui::TForm::ClientWidth() - kStatusLeft - kMargin));
     // The whole text again, cut anew for the new width.
     const QString whole = Lbl_Status->Hint().isEmpty() ? Lbl_Status->Caption() : Lbl_Status->Hint();
@@ -461,7 +482,24 @@ void TFrmZeltoBatch::ProcessMessages() {
 }
 
 void TFrmZeltoBatch::SetOutputFolderLabel(const std::string& text, bool enabled) {
-    Lbl_OutputFolder->SetCaption(Q(text));
+    const QString whole = Q(text);
+    const int room = Lbl_OutputFolder->Width();
+    ui::TMeasuringCanvas c;
+    c.Font.Assign(Lbl_OutputFolder->Font());
+    QString shown = whole;
+    if (c.TextWidth(whole) > room) {
+        // Its start (where it lies) and its end (the folder itself) are what tell one folder from
+        // another: the middle goes.
+        const QString ellipsis = QStringLiteral("...");
+        const auto cut = [&](int kept) {
+            const int tail = (kept + 1) / 2;
+            return whole.left(kept - tail) + ellipsis + whole.right(tail);
+        };
+        shown = cut(LongestFitting(static_cast<int>(whole.size()) - 1,
+                                   [&](int kept) { return c.TextWidth(cut(kept)) <= room; }));
+    }
+    Lbl_OutputFolder->SetCaption(shown);
+    Lbl_OutputFolder->SetHint(shown == whole ? QString() : whole);
     Lbl_OutputFolder->SetEnabled(enabled);
 }
 

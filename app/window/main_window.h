@@ -116,7 +116,8 @@ protected:
 
 private:
     void CreateControls();
-    // The buttons that change the list or start a run are off while a batch runs; Cancel stays.
+    // The buttons that change the list or start a run, and the number Remove takes, are off while
+    // a batch runs; Cancel and the export choices stay.
     void EnableForRun(bool running);
     void ShowNote(int row);
     // The status line: wrapped in its place; a text longer than the place holds ends in "..." and
@@ -124,8 +125,10 @@ private:
     void ShowStatus(const QString& text);
     // What the export boxes and "Export paddock no:" say now.
     TExportChoices ChoicesShown() const;
-    // Places what follows the window's width: the status line and the file list's columns.
+    // Places what follows the window's width: the headings, the status line and the file list's
+    // columns.
     void FitToWidth();
+    void CentreHeadings();
 
     std::unique_ptr<TZTFrmOptions> FFrmOptions;
     std::unique_ptr<TBatchSession> FSession;

@@ -75,6 +75,11 @@ std::vector<std::string> SheetNames(const fs::path& workbook) {
     return names;
 }
 
+// What a label says whole: its hint when its caption is cut short.
+QString Whole(ui::TLabel* label) {
+    return label->Hint().isEmpty() ? label->Caption() : label->Hint();
+}
+
 bool Has(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -174,7 +179,7 @@ TEST_F(MainWindowTest, CreationShowsTheEmptyListWithItsHeadings) {
     EXPECT_EQ(2, w.RowCount());
     EXPECT_EQ("1", Cell(0, 1));
     EXPECT_EQ(QString(), w.Lbl_Status->Caption());
-    EXPECT_EQ(QString::fromStdString(Output().string() + "/"), w.Lbl_OutputFolder->Caption());
+    EXPECT_EQ(QString::fromStdString(Output().string() + "/"), Whole(w.Lbl_OutputFolder));
 
     // The five widths: the number column fits "00000", model and status a tenth more than 9 and 14
     // M, the two name columns share what is left of the list's width with its vertical scroll bar.
@@ -322,12 +327,12 @@ TEST_F(MainWindowTest, SameFolderBoxAndOutputFolderRewriteTheOutputColumn) {
     Dialogs.ExpectPickFolder(QString::fromStdString(other.string()));
     Click(Window->Btn_OutputFolder);
     EXPECT_EQ(QString::fromStdString(Output().string()), Dialogs.Requests().back().initialDir);
-    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Window->Lbl_OutputFolder->Caption());
+    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Whole(Window->Lbl_OutputFolder));
     EXPECT_EQ(OutputCellFor((other / "b.xlsx").string()), Cell(2, 2));
     // Cancelled: nothing changes.
     Dialogs.ExpectPickFolder(QString());
     Click(Window->Btn_OutputFolder);
-    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Window->Lbl_OutputFolder->Caption());
+    EXPECT_EQ(QString::fromStdString(other.string() + "/"), Whole(Window->Lbl_OutputFolder));
 }
 
 TEST_F(MainWindowTest, RunWritesTheWorkbookAndTellsEachStep) {
@@ -374,20 +379,17 @@ TEST_F(MainWindowTest, CancelOnADayEndsTheBatchAndClicksMeanwhileDoNothing) {
     std::vector<bool> enabled;
     Window->OnProcess = [&](int n) {
         if (n == 50) {
-            enabled = {Window->Btn_Load->Enabled(),
-                       Window->Btn_remove->Enabled(),
-                       Window->Btn_Clear->Enabled(),
-                       Window->Btn_OutputFolder->Enabled(),
-                       Window->ChB_SaveToSimFileDir->Enabled(),
-                       Window->Btn_Run->Enabled(),
-                       Window->Btn_Cancel->Enabled()};
+            enabled = {Window->Btn_Load->Enabled(),         Window->Btn_remove->Enabled(),
+                       Window->ISE_Remove->Enabled(),       Window->Btn_Clear->Enabled(),
+                       Window->Btn_OutputFolder->Enabled(), Window->ChB_SaveToSimFileDir->Enabled(),
+                       Window->Btn_Run->Enabled(),          Window->Btn_Cancel->Enabled()};
             Click(Window->Btn_Load);  // no dialog may open: none is scripted
         }
         if (n == 100) Click(Window->Btn_Cancel);
     };
     Window->Processed = 0;
     Click(Window->Btn_Run);
-    EXPECT_EQ(std::vector<bool>({false, false, false, false, false, false, true}), enabled);
+    EXPECT_EQ(std::vector<bool>({false, false, false, false, false, false, false, true}), enabled);
     EXPECT_EQ(QStringLiteral("Cancelled"), Window->Lbl_Status->Caption());
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
     EXPECT_FALSE(fs::exists(Output() / "a.xlsx"));
@@ -395,6 +397,7 @@ TEST_F(MainWindowTest, CancelOnADayEndsTheBatchAndClicksMeanwhileDoNothing) {
     // The run ended near the day of the click, and the buttons are back.
     EXPECT_LT(Window->Processed, 110);
     EXPECT_TRUE(Window->Btn_Load->Enabled());
+    EXPECT_TRUE(Window->ISE_Remove->Enabled());
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
@@ -501,7 +504,7 @@ TEST_F(MainWindowTest, RunRefusesUnwritableFoldersAndSharedWorkbooksBeforeRunnin
     Dialogs.ExpectMessage();
     Click(Window->Btn_Run);
     ASSERT_EQ(2u, Messages().size());
-    EXPECT_NE(std::string::npos, Messages()[1].find("cannot write workbooks to " +
+    EXPECT_NE(std::string::npos, Messages()[1].find("file 2 cannot write its workbook to " +
                                                     (Folder.Path() / "two").string() + ": it does not exist"))
         << Messages()[1];
     EXPECT_EQ(0, Window->Processed);
@@ -565,19 +568,66 @@ TEST_F(MainWindowTest, LoadDialogOpensWhereTheLastFilesCameFrom) {
               Dialogs.Requests()[1].open.InitialDir);
 }
 
+// Every control of the panel inside the window and clear of the others; the headings centred.
+void ExpectEveryControlWhole(TFrmZeltoBatch& w, const char* when) {
+    SCOPED_TRACE(when);
+    const auto name = [](ui::TControl* c) {
+        return (c->Name() + QLatin1Char(' ') + c->Caption()).toStdString();
+    };
+    for (int i = 0; i < w.Pnl_Top->ControlCount(); ++i) {
+        ui::TControl* c = w.Pnl_Top->Controls(i);
+        EXPECT_LE(c->Left() + c->Width(), w.Pnl_Top->ClientWidth()) << name(c);
+        EXPECT_GE(c->Left(), 0) << name(c);
+        for (int j = i + 1; j < w.Pnl_Top->ControlCount(); ++j) {
+            ui::TControl* d = w.Pnl_Top->Controls(j);
+            const bool apart = c->Left() + c->Width() <= d->Left() || d->Left() + d->Width() <= c->Left() ||
+                               c->Top() + c->Height() <= d->Top() || d->Top() + d->Height() <= c->Top();
+            EXPECT_TRUE(apart) << name(c) << " overlaps " << name(d);
+        }
+    }
+    for (ui::TLabel* l : {w.Lbl_Main_1, w.Lbl_Main_2})
+        EXPECT_EQ((w.ClientWidth() - l->Width()) / 2, l->Left());
+}
+
 // No smaller than what shows every control; the list's columns follow the width, with the
-// vertical scroll bar counted, and a name never wraps to a second line.
+// vertical scroll bar counted, and a name never wraps to a second line. A long output folder is
+// cut in its middle to its place, whole in its hint, at any size.
 TEST_F(MainWindowTest, MinimumSizeAndColumnsThatFollowTheWidth) {
     TFrmZeltoBatch& w = *Window;
+    // A folder outside the documents folder, far longer than the label's place.
+    const fs::path deep = Folder.Path() / "a" / "rather" / "long" / "chain" / "of" / "folders" / "holding" /
+                          "the" / "workbooks" / "of" / "this" / "batch" / "of" / "farm" / "simulations";
+    fs::create_directories(deep);
+    Dialogs.ExpectPickFolder(QString::fromStdString(deep.string()));
+    Click(w.Btn_OutputFolder);
+    const QString whole = QString::fromStdString(deep.string() + "/");
+    ui::TLabel* folder = w.Lbl_OutputFolder;
+    EXPECT_EQ(whole, folder->Hint());
+    EXPECT_TRUE(folder->Caption().contains(QStringLiteral("..."))) << folder->Caption().toStdString();
+    EXPECT_TRUE(folder->Caption().startsWith(QString::fromStdString(Folder.Path().string().substr(0, 5))))
+        << folder->Caption().toStdString();
+    EXPECT_TRUE(folder->Caption().endsWith(QStringLiteral("simulations/")))
+        << folder->Caption().toStdString();
+    ui::TMeasuringCanvas measure;
+    measure.Font.Assign(folder->Font());
+    EXPECT_LE(measure.TextWidth(folder->Caption()), folder->Width());
+    EXPECT_GT(measure.TextWidth(folder->Caption()),
+              folder->Width() - 2 * measure.TextWidth(QStringLiteral("W")))
+        << "cut more than needed";
+    ExpectEveryControlWhole(w, "at the window's first size");
+    // A short one is shown whole, with no hint.
+    Dialogs.ExpectPickFolder(QStringLiteral("/"));
+    Click(w.Btn_OutputFolder);
+    EXPECT_EQ(QStringLiteral("/"), folder->Caption());
+    EXPECT_EQ(QString(), folder->Hint());
+    Dialogs.ExpectPickFolder(QString::fromStdString(deep.string()));
+    Click(w.Btn_OutputFolder);
+
     w.SetBounds(w.Left(), w.Top(), 300, 200);
     const ui::TSizeConstraints limits = w.Constraints();
     EXPECT_EQ(limits.MinWidth, w.Width());
     EXPECT_EQ(limits.MinHeight, w.Height());
-    for (int i = 0; i < w.Pnl_Top->ControlCount(); ++i) {
-        ui::TControl* c = w.Pnl_Top->Controls(i);
-        EXPECT_LE(c->Left() + c->Width(), w.Pnl_Top->ClientWidth())
-            << c->Name().toStdString() << " " << c->Caption().toStdString();
-    }
+    ExpectEveryControlWhole(w, "at the smallest size");
     EXPECT_GE(w.ZVG_SimInfo->ClientHeight(), 3 * 22);
     const auto fits = [&] {
         int total = 0;
@@ -587,6 +637,8 @@ TEST_F(MainWindowTest, MinimumSizeAndColumnsThatFollowTheWidth) {
     EXPECT_TRUE(fits());
     const int narrow = w.ColWidth(1);
     w.SetBounds(w.Left(), w.Top(), 1400, 800);
+    ExpectEveryControlWhole(w, "at a larger size");
+    EXPECT_EQ(whole, folder->Hint());
     EXPECT_TRUE(fits());
     EXPECT_GT(w.ColWidth(1), narrow + 200);  // each name column takes half of what the window gained
     EXPECT_FALSE(w.ZVG_SimInfo->WordWrap());
@@ -608,9 +660,17 @@ TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbook) {
         if (Window->StatusLines.empty() || Window->StatusLines.back().rfind("Saving:  ", 0) != 0) return;
         if (++duringSave == 1) Click(Window->Btn_Cancel);
     };
+    Window->StatusLines.clear();
     Click(Window->Btn_Run);
     EXPECT_GE(duringSave, 1) << "the window handled no message during the save";
     EXPECT_EQ(QStringLiteral("Cancelled"), Window->Lbl_Status->Caption());
+    // While the save winds up after the Cancel, the status line says it is cancelling.
+    const std::string workbook = app::ShortenToMyDocuments((Output() / "a.xlsx").string());
+    const std::vector<std::string>& lines = Window->StatusLines;
+    const auto saving = std::find(lines.begin(), lines.end(), "Saving:  " + workbook);
+    ASSERT_LE(3, lines.end() - saving) << "no save was told";
+    EXPECT_EQ(std::vector<std::string>({"Cancelling:  " + workbook, "Cancelled"}),
+              std::vector<std::string>(saving + 1, saving + 3));
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(Output())) left.push_back(e.path().filename().string());

@@ -5,19 +5,14 @@
 # temporary file is left, the file's status stays empty, the status line says "Cancelled" and the
 # second file of the batch never runs. Then a second run is stopped by closing the window (the
 # window system's close request) during its save: the program ends, leaving no workbook and no
-# temporary file. Screenshots go to SHOTS (saving.png, covered.png, uncovered.png, cancelled.png).
+# temporary file. Screenshots go to SHOTS (saving.png, covered.png, uncovered.png, cancelling.png,
+# cancelled.png).
 # Usage: xvfb_save_cancel.sh PROGRAM EXAMPLES_DIR CLIMATE_DIR SHOTS. Exits 77 (skipped) without
 # Xvfb, xdotool or ImageMagick.
 set -euo pipefail
-program=$(realpath "$1")
-examples=$(realpath "$2")
-climates=$(realpath "$3")
-shots=$(realpath -m "$4")
-
 xvfb_name=xvfb_save_cancel
-source "$(dirname "$0")/../../../scripts/xvfb.sh"
 source "$(dirname "$0")/xvfb_window.sh"
-rm -f "$shots"/{saving,covered,uncovered,cancelled}.png
+rm -f "$shots"/{saving,covered,uncovered,cancelling,cancelled}.png
 
 # The four-paddock rotation over the climate's whole thirty years, twice.
 cp "$climates/ruakura.silo.txt" "$documents/"
@@ -88,6 +83,13 @@ changed=$(repaint_misses saving uncovered)
 [ "$changed" -eq 0 ] || fail "0.2 s after being uncovered during the save, $changed pixels were not repainted"
 
 click 194 381 0  # Cancel
+# The save stops between rows at once; its final packing cannot be stopped, and while it lasts the
+# status line says the save is being cancelled (it read "Saving:" before).
+shot cancelling
+if [ -n "$(leftovers)" ]; then
+  changed=$(differing 690x36+262+370 "$shots/saving.png" "$shots/cancelling.png")
+  [ "$changed" -gt 100 ] || fail "the status line did not change while the cancelled save wound up"
+fi
 for _ in $(seq 100); do
   [ -z "$(leftovers)" ] && break
   sleep 0.1
@@ -137,10 +139,4 @@ else
   app_pid=""
 fi
 [ -z "$(leftovers)" ] || fail "closing during the save left $(leftovers | tr '\n' ' ')"
-
-if [ "$failures" -ne 0 ]; then
-  ls -la "$documents"
-  cat "$work/program.log"
-fi
-echo "$xvfb_name: screenshots in $shots"
-[ "$failures" -eq 0 ]
+finish

@@ -3,18 +3,13 @@
 # the example typed into the real Load dialog (which opens in the documents folder), the
 # same-folder box ticked, Run, and a real Cancel click two seconds into the run (once the first
 # workbook is written). The first workbook must be beside its simulation file, the last one must
-# not exist; a screenshot of the window is kept.
-# Usage: xvfb_smoke.sh PROGRAM EXAMPLES_DIR SCREENSHOT. Exits 77 (skipped) without Xvfb, xdotool
-# or ImageMagick's import.
+# not exist; a screenshot of the window is kept in SHOTS (cancelled.png).
+# Usage: xvfb_smoke.sh PROGRAM EXAMPLES_DIR CLIMATE_DIR SHOTS. Exits 77 (skipped) without Xvfb,
+# xdotool or ImageMagick.
 set -euo pipefail
-program=$(realpath "$1")
-examples=$(realpath "$2")
-screenshot=$(realpath -m "$3")
-
 xvfb_name=xvfb_smoke
-source "$(dirname "$0")/../../../scripts/xvfb.sh"
-shots="$work/shots"
 source "$(dirname "$0")/xvfb_window.sh"
+rm -f "$shots/cancelled.png"
 
 runs="$documents"
 cp "$examples/ruakura.silo.txt" "$runs/"
@@ -34,14 +29,8 @@ for _ in $(seq 600); do
 done
 click 194 381  # Cancel
 sleep 2
-import -window root "$screenshot"
+shot cancelled
 
 [ -f "$runs/run1.xlsx" ] || fail "the first workbook was not written beside its simulation file"
 [ ! -f "$runs/run5.xlsx" ] || fail "the last file ran although the batch was cancelled"
-kill -0 "$app_pid" 2>/dev/null || fail "the program ended on its own"
-if [ "$failures" -ne 0 ]; then
-  ls -l "$runs"
-  cat "$work/program.log"
-fi
-echo "xvfb_smoke: screenshot $screenshot"
-[ "$failures" -eq 0 ]
+finish

@@ -1,11 +1,21 @@
-# Sourced by the tests that drive the program's window on a real X server (xvfb_*.sh here), with
-# xvfb_name set and scripts/xvfb.sh already sourced. Gives start_program FOLDER (the program
-# started bare in FOLDER, on a display of our own, with the user's folders the test's own: the
-# documents folder is $documents), $window (the program's window), find_window TITLE, click X Y
-# [PAUSE] (a real pointer click at a point of the window's client area: without a window manager
-# the window has no frame), shot NAME (a screenshot of the window into $shots/NAME.png, kept for
-# looking at) and differing WxH+X+Y A B (how many pixels of that rectangle differ between two
-# screenshots).
+# The shared part of the drives of the program's window on a real X server (xvfb_*.sh here). A
+# drive sets -euo pipefail and xvfb_name, then sources this with its arguments PROGRAM EXAMPLES_DIR
+# CLIMATE_DIR SHOTS, which become $program, $examples, $climates and $shots (the folder its
+# screenshots are kept in, for looking at); scripts/xvfb.sh comes with it (a drive exits 77,
+# skipped, without Xvfb, xdotool or ImageMagick). Gives start_program FOLDER (the program started
+# bare in FOLDER, on a display of our own, with the user's folders the test's own: the documents
+# folder is $documents), $window (the program's window), find_window TITLE, click X Y [PAUSE] (a
+# real pointer click at a point of the window's client area: without a window manager the window
+# has no frame), shot NAME (a screenshot of the window into $shots/NAME.png), load_files NAMES and
+# answer_dialog TITLE TEXT (a dialog answered from the keyboard), differing WxH+X+Y A B
+# (how many pixels of that rectangle differ between two screenshots), fail TEXT (a failed check;
+# the drive goes on) and finish (the drive's end: the program still alive unless the drive ended
+# it itself and cleared $app_pid, its log shown on a failure, and the exit status).
+program=$(realpath "$1")
+examples=$(realpath "$2")
+climates=$(realpath "$3")
+shots=$(realpath -m "$4")
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/xvfb.sh"
 documents="$work/documents"
 mkdir -p "$documents" "$shots"
 
@@ -53,19 +63,25 @@ differing() {
   compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 || true
 }
 
-# Types file names into the open Load dialog and waits for it to close.
-load_files() {
+# Types TEXT into the open dialog whose title matches TITLE, presses Return and waits for the
+# dialog to close.
+answer_dialog() {
   local dialog
-  dialog=$(find_window "^Open$")
+  dialog=$(find_window "$1")
   xdotool windowfocus --sync "$dialog"
   sleep 0.5
-  xdotool type --delay 5 "$1"
+  xdotool type --delay 5 "$2"
   xdotool key Return
   for _ in $(seq 100); do
-    shown "^Open$" || break
+    shown "$1" || break
     sleep 0.1
   done
   sleep 0.5
+}
+
+# Types file names into the open Load dialog.
+load_files() {
+  answer_dialog "^Open$" "$1"
 }
 
 # Which of the rectangles WxH+X+Y given after the two screenshots hold a differing pixel: their
@@ -87,4 +103,14 @@ failures=0
 fail() {
   echo "$xvfb_name: $*"
   failures=$((failures + 1))
+}
+
+finish() {
+  if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then fail "the program ended on its own"; fi
+  if [ "$failures" -ne 0 ]; then
+    ls -la "$documents"
+    cat "$work/program.log"
+  fi
+  echo "$xvfb_name: screenshots in $shots"
+  exit $((failures == 0 ? 0 : 1))
 }

@@ -8,18 +8,16 @@
 # - a Tab cycle through every control leaves one focus frame, on the control that has the focus;
 # - Run refuses two files that would write one workbook, in a message box, and runs nothing;
 # - an export box unticked during a run leaves its sheets out of the workbook exported after;
-# - the window does not shrink below its minimum size.
-# Screenshots go to SHOTS: list.png, hint.png, note.png, focus-NN.png, refused.png, minimum.png.
+# - a long output folder outside the documents folder is cut in its middle, clear of the export
+#   boxes, and shows whole in its hint;
+# - the window does not shrink below its minimum size; at that size and a larger one the headings
+#   are centred and no control moves.
+# Screenshots go to SHOTS: list.png, hint.png, note.png, focus-NN.png, refused.png,
+# long-folder.png, folder-hint.png, minimum.png, wide.png.
 # Usage: xvfb_window_items.sh PROGRAM EXAMPLES_DIR CLIMATE_DIR SHOTS. Exits 77 (skipped) without
 # Xvfb, xdotool or ImageMagick.
 set -euo pipefail
-program=$(realpath "$1")
-examples=$(realpath "$2")
-climates=$(realpath "$3")
-shots=$(realpath -m "$4")
-
 xvfb_name=xvfb_window_items
-source "$(dirname "$0")/../../../scripts/xvfb.sh"
 source "$(dirname "$0")/xvfb_window.sh"
 rm -f "$shots"/*.png
 
@@ -91,7 +89,7 @@ changed=$(differing "$status" "$shots/list.png" "$shots/removed.png")
 # the same-folder box, Output folder, the five export boxes, Export paddock no, Run, Cancel, and
 # the list.
 controls=(105x27+24+156 105x27+24+192 65x24+258+194 105x27+24+228 400x19+24+276 105x27+24+304
-          240x19+500+246 240x19+500+268 240x19+500+290 180x19+500+312 180x19+500+334 65x24+826+322
+          240x19+500+246 240x19+500+268 180x19+500+290 180x19+500+312 180x19+500+334 65x24+826+322
           105x27+24+368 105x27+142+368 970x280+2+411)
 n=${#controls[@]}
 xdotool windowfocus --sync "$window"
@@ -172,17 +170,63 @@ print(" | ".join(re.findall(r"<sheet name=\"([^\"]*)\"", zipfile.ZipFile(sys.arg
   esac
 fi
 
-# ---- the smallest size ----
+# ---- a long output folder ----
+# Outside the documents folder and far longer than its place: cut in its middle, it leaves the
+# export boxes beside it as they were, and shows whole in its hint.
+deep="$work/a/rather/long/chain/of/folders/holding/the/workbooks/of/this/batch/of/farm/simulations"
+mkdir -p "$deep"
+xdotool mousemove --window "$window" 600 200
+sleep 0.3
+shot before-folder
+click 76 317  # Output folder
+answer_dialog "^Output folder$" "$deep"
+xdotool mousemove --window "$window" 600 200
+sleep 0.3
+shot long-folder
+boxes="250x22+490+306"  # the row of "Soil water content" and the brace, where the label would run
+folder_label="346x18+142+308"
+changed=$(differing "$boxes" "$shots/before-folder.png" "$shots/long-folder.png")
+[ "$changed" -eq 0 ] || fail "the output folder ran into the export boxes ($changed pixels changed)"
+changed=$(differing "$folder_label" "$shots/before-folder.png" "$shots/long-folder.png")
+[ "$changed" -gt 100 ] || fail "the output folder's label did not change ($changed pixels)"
+xdotool mousemove --window "$window" 200 316
+sleep 0.1
+xdotool mousemove --window "$window" 210 316
+sleep 1.2
+shot folder-hint
+changed=$(differing 700x40+142+326 "$shots/long-folder.png" "$shots/folder-hint.png")
+[ "$changed" -gt 200 ] || fail "no hint showed the whole output folder ($changed pixels changed)"
+xdotool mousemove --window "$window" 600 200
+sleep 0.5
+
+# How far the middle of the maroon heading lies from the middle of the window, in pixels.
+heading_off_centre() {
+  local width
+  width=$(identify -format %w "$shots/$1.png")
+  convert "$shots/$1.png" -crop "${width}x45+0+0" +repage txt:- |
+    awk -v w="$width" '
+      /#800000/ { split($1, c, /[,:]/); if (min == "" || c[1] < min) min = c[1]; if (c[1] > max) max = c[1] }
+      END { if (min == "") print 9999; else { d = (min + max) / 2 - w / 2; print int(d < 0 ? -d : d) } }'
+}
+
+# ---- the smallest size, and a larger one ----
 xdotool windowsize "$window" 300 200
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -ge 900 ] && [ "$HEIGHT" -ge 480 ] || fail "the window shrank to ${WIDTH}x${HEIGHT}"
 shot minimum
+# Wholly on the screen, so that the screenshot holds the whole window.
+xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1250 900
+sleep 1
+shot wide
+for size in minimum wide; do
+  changed=$(differing "$boxes" "$shots/long-folder.png" "$shots/$size.png")
+  [ "$changed" -eq 0 ] || fail "at the $size size the export boxes changed ($changed pixels)"
+  changed=$(differing "$folder_label" "$shots/long-folder.png" "$shots/$size.png")
+  [ "$changed" -eq 0 ] || fail "at the $size size the output folder's label changed ($changed pixels)"
+  off=$(heading_off_centre "$size")
+  [ "$off" -le 3 ] || fail "at the $size size the heading is $off pixels off the window's middle"
+done
 
-kill -0 "$app_pid" 2>/dev/null || fail "the program ended on its own"
-if [ "$failures" -ne 0 ]; then
-  ls -la "$documents"
-  cat "$work/program.log"
-fi
-echo "$xvfb_name: screenshots in $shots"
-[ "$failures" -eq 0 ]
+finish
