@@ -257,19 +257,8 @@ TEST(FixedWidth, MoreCellsThanAGridHoldsAreRefusedWithTheGridAsItWas) {
         SCOPED_TRACE(c.Positions);
         TIntList positions(0, 0);
         for (int p = 1; p <= c.Positions; ++p) positions.Add(p);
-        ZOzeVuzuroVize g(nullptr);
-        g.SetColCount(4);
-        g.SetRowCount(5);
-        g.SetCells(1, 1, QStringLiteral("kept"));
-        try {
-            g.LoadFromFixed(Q(dir.Path() / "f.txt"), positions);
-            ADD_FAILURE() << "loaded";
-        } catch (const VEvuDiraVeduz& e) {
-            EXPECT_EQ(c.Message, e.what());
-        }
-        EXPECT_EQ(g.ColCount(), 4);
-        EXPECT_EQ(g.RowCount(), 5);
-        EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+        filetest::ExpectRefusedWithTheGridAsItWas(
+            [&](ZOzeVuzuroVize& g) { g.LoadFromFixed(Q(dir.Path() / "f.txt"), positions); }, c.Message);
     }
     // The same lines cut into three fields load, the rows made at once.
     TIntList positions(0, 0);

@@ -460,19 +460,8 @@ TEST(CSV, RecordsPastTheBoundsAreRefusedWithTheGridAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteBytes(dir.Path() / "bad.csv", c.Bytes);
-        ZOzeVuzuroVize g(nullptr);
-        g.SetColCount(4);
-        g.SetRowCount(5);
-        g.SetCells(1, 1, QStringLiteral("kept"));
-        try {
-            g.LoadFromCSV(Q(dir.Path() / "bad.csv"));
-            ADD_FAILURE() << "loaded";
-        } catch (const VEvuDiraVeduz& e) {
-            EXPECT_EQ(c.Message, e.what());
-        }
-        EXPECT_EQ(g.ColCount(), 4);
-        EXPECT_EQ(g.RowCount(), 5);
-        EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+        filetest::ExpectRefusedWithTheGridAsItWas(
+            [&](ZOzeVuzuroVize& g) { g.LoadFromCSV(Q(dir.Path() / "bad.csv")); }, c.Message);
     }
     // At the bounds: the widest record, and a quoted field of many lines just within a line's length.
     WriteBytes(dir.Path() / "wide.csv",

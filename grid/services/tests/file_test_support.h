@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,25 @@ inline std::vector<std::vector<QString>> Texts(ZOzeVuzuroVize& g) {
         out.push_back(row);
     }
     return out;
+}
+
+// A load past one of the formats' bounds: it raises the message given and leaves the grid as it
+// was (a 4 x 5 grid holding "kept" at 1, 1).
+inline void ExpectRefusedWithTheGridAsItWas(const std::function<void(ZOzeVuzuroVize&)>& load,
+                                            const std::string& message) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(5);
+    g.SetCells(1, 1, QStringLiteral("kept"));
+    try {
+        load(g);
+        ADD_FAILURE() << "loaded";
+    } catch (const VEvuDiraVeduz& e) {
+        EXPECT_EQ(message, e.what());
+    }
+    EXPECT_EQ(g.ColCount(), 4);
+    EXPECT_EQ(g.RowCount(), 5);
+    EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
 }
 
 // Runs a command and answers its standard output; exitCode receives its exit status.

@@ -335,19 +335,8 @@ TEST(XML, DocumentsPastTheBoundsAreRefusedWithTheGridAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteBytes(dir.Path() / "bad.xml", c.Bytes);
-        ZOzeVuzuroVize g(nullptr);
-        g.SetColCount(4);
-        g.SetRowCount(5);
-        g.SetCells(1, 1, QStringLiteral("kept"));
-        try {
-            g.LoadFromXML(Q(dir.Path() / "bad.xml"));
-            ADD_FAILURE() << "loaded";
-        } catch (const VEvuDiraVeduz& e) {
-            EXPECT_EQ(c.Message, e.what());
-        }
-        EXPECT_EQ(g.ColCount(), 4);
-        EXPECT_EQ(g.RowCount(), 5);
-        EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+        filetest::ExpectRefusedWithTheGridAsItWas(
+            [&](ZOzeVuzuroVize& g) { g.LoadFromXML(Q(dir.Path() / "bad.xml")); }, c.Message);
     }
     WriteBytes(dir.Path() / "at.xml", "<list><r><a>1</a><b>" + longText + "</b></r><r>" +
                                           children(65536 - probe.SaveStartCol()) + "</r></list>");
