@@ -102,6 +102,9 @@ int BuildGridEditors(ui::TWinControl* parent, int top) {
     g->SetName(QStringLiteral("EditorGrid"));
     g->SetParent(parent);
     g->SetBounds(8, top, 744, kGridHeight);
+    // Where the grid sits in the form, for the X-server drive (the sections above it may grow).
+    std::printf("at|Grid cell editors|%d|%d|%d|%d\n", g->Left(), g->Top(), g->Width(), g->Height());
+    std::fflush(stdout);
     g->SetColCount(grid::kEditorKindCount);
     g->SetRowCount(2);
     g->SetFixedCols(0);

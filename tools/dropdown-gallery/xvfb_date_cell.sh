@@ -25,16 +25,24 @@ app_pid=$!
 xvfb_window "Drop-down gallery" "$work/gallery.log"
 sleep 1
 
-# Points of the window's client area (no window manager, so no frame): the grid of cell editors
-# is the section after the calculator, its data row at y 1146, its scroll bar's right arrow at (742, 1168).
+# Points of the window's client area (no window manager, so no frame). The gallery tells where the
+# grid of cell editors sits ("at|Grid cell editors|left|top|width|height"): its data row is the
+# second of 22 pixels, its horizontal scroll bar's right arrow in the bottom right corner.
+IFS='|' read -r _ _ gx gy gw gh < <(grep -m1 "^at|Grid cell editors|" "$work/gallery.log")
+if [ -z "${gy:-}" ]; then
+  echo "xvfb_date_cell: the gallery did not tell where its grid of cell editors is"
+  kill "$app_pid" 2>/dev/null || true
+  exit 1
+fi
+row=$((gy + 22 + 11))
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
   sleep "${3:-0.3}"
 }
-for _ in 1 2 3 4 5 6; do click 742 1168 0.2; done  # the date column comes first in view
-click 70 1146 0.5                                  # select the date cell
-click 70 1146 0.8                                  # and edit it
-click 122 1146 0.8                                 # the editor's drop button opens the calendar
+for _ in 1 2 3 4 5 6; do click $((gx + gw - 10)) $((gy + gh - 10)) 0.2; done  # the date column comes first in view
+click $((gx + 62)) "$row" 0.5                                                   # select the date cell
+click $((gx + 62)) "$row" 0.8                                                   # and edit it
+click $((gx + 114)) "$row" 0.8                                                  # the editor's drop button opens the calendar
 
 # The calendar opens above the cell: a window of its own. The 18th of January 2023 is a Wednesday,
 # in the calendar's fourth week row.
