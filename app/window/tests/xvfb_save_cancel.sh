@@ -20,6 +20,9 @@ sed -e 's|<dt_Start>[^<]*</dt_Start>|<dt_Start>01/01/1986</dt_Start>|' \
     -e 's|<dt_End>[^<]*</dt_End>|<dt_End>31/12/2015</dt_End>|' \
     "$examples/dairy_rotation.ztsx" >"$documents/thirty.ztsx"
 cp "$documents/thirty.ztsx" "$documents/second.ztsx"
+# On one processor, so that the save (one thread a processor) lasts the few seconds this drive
+# needs to act during it, whatever the machine.
+program_prefix="taskset -c $(/usr/bin/python3 -c 'import os; print(min(os.sched_getaffinity(0)))')"
 start_program "$work"
 
 # Waits (up to a few minutes) for the save of thirty.xlsx to start: its temporary file appears.

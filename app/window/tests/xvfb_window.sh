@@ -19,6 +19,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/xvfb.sh"
 documents="$work/documents"
 mkdir -p "$documents" "$shots"
 
+# start_program FOLDER: the program started in FOLDER on the X server; program_prefix, when set,
+# is a command it runs under (taskset, say).
 start_program() {
   xvfb_start 1280x1024x24
   # The examples are written with '.' decimals and day/month/year dates.
@@ -29,7 +31,7 @@ start_program() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM
-  (cd "$1" && exec "$program") >"$work/program.log" 2>&1 &
+  (cd "$1" && exec ${program_prefix:-} "$program") >"$work/program.log" 2>&1 &
   app_pid=$!
   window=$(find_window "Harvello Batch")
   sleep 0.5
