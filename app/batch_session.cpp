@@ -484,8 +484,8 @@ TBatchSession::TSaveEnd TBatchSession::SaveWorkbook(const std::string& outName, 
             FView.ProcessMessages();
             if (FRunCancelled && !cancel.load()) {
                 cancel.store(true);
-                // The save stops between rows at once, but the file's final packing cannot be
-                // interrupted: the wait for it is told, not left silent.
+                // The save stops at the next row or piece of a sheet, not at once: the wait for
+                // it is told, not left silent.
                 FView.SetStatusLine("Cancelling:  " + ShortenToMyDocuments(outName));
             }
         }

@@ -86,8 +86,8 @@ changed=$(repaint_misses saving uncovered)
 [ "$changed" -eq 0 ] || fail "0.2 s after being uncovered during the save, $changed pixels were not repainted"
 
 click 194 381 0  # Cancel
-# The save stops between rows at once; its final packing cannot be stopped, and while it lasts the
-# status line says the save is being cancelled (it read "Saving:" before).
+# The save stops at its next row or piece of a sheet; while it winds up the status line says the
+# save is being cancelled (it read "Saving:" before).
 shot cancelling
 if [ -n "$(leftovers)" ]; then
   changed=$(differing 690x36+262+370 "$shots/saving.png" "$shots/cancelling.png")
