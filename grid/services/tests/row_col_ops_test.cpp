@@ -459,12 +459,12 @@ TEST(RowColOps, WholeRowMovesMatchTheCellByCellWay) {
         for (ZOzeVuzuroVize* g : {&blocks, &cells}) {
             Fill(*g, kCols, kRows);
             g->SetFixedRows(1);
-            g->SetColors(1, 6, 0x112233);
+            g->SetColors(1, 16, 0x112233);  // on a row no case removes, so its properties live on
             g->GetCellProperties(2, 15)->SetGraphicObject(new TCellGraphic());
         }
         // A cell past the columns, where neither moves a row: it stays at row 10.
         cells.SetCells(kFar, 10, QStringLiteral("far"));
-        TCellProperties* props[] = {blocks.GetGridObject(1, 6), cells.GetGridObject(1, 6)};
+        TCellProperties* props[] = {blocks.GetGridObject(1, 16), cells.GetGridObject(1, 16)};
         c.Change(blocks);
         c.Change(cells);
         ASSERT_EQ(blocks.RowCount(), cells.RowCount());
