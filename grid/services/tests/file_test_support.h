@@ -57,10 +57,10 @@ inline std::vector<std::vector<QString>> Texts(ZOzeVuzuroVize& g) {
     return out;
 }
 
-// A load past one of the formats' bounds: it raises the message given and leaves the grid as it
-// was (a 4 x 5 grid holding "kept" at 1, 1).
+// A load past one of the formats' bounds: it raises an error that check accepts and leaves the grid
+// as it was (a 4 x 5 grid holding "kept" at 1, 1).
 inline void ExpectRefusedWithTheGridAsItWas(const std::function<void(ZOzeVuzuroVize&)>& load,
-                                            const std::string& message) {
+                                            const std::function<void(const rtl::Exception&)>& check) {
     ZOzeVuzuroVize g(nullptr);
     g.SetColCount(4);
     g.SetRowCount(5);
@@ -68,12 +68,20 @@ inline void ExpectRefusedWithTheGridAsItWas(const std::function<void(ZOzeVuzuroV
     try {
         load(g);
         ADD_FAILURE() << "loaded";
-    } catch (const VEvuDiraVeduz& e) {
-        EXPECT_EQ(message, e.what());
+    } catch (const rtl::Exception& e) {
+        check(e);
     }
     EXPECT_EQ(g.ColCount(), 4);
     EXPECT_EQ(g.RowCount(), 5);
     EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+}
+// The same with the grid's own error and its whole message.
+inline void ExpectRefusedWithTheGridAsItWas(const std::function<void(ZOzeVuzuroVize&)>& load,
+                                            const std::string& message) {
+    ExpectRefusedWithTheGridAsItWas(load, [&](const rtl::Exception& e) {
+        EXPECT_NE(dynamic_cast<const VEvuDiraVeduz*>(&e), nullptr) << e.what();
+        EXPECT_EQ(message, e.what());
+    });
 }
 
 // Runs a command and answers its standard output; exitCode receives its exit status.

@@ -64,20 +64,10 @@ TEST(TextFiles, LinesPastTheBoundAreRefusedWithTheGridAsItWas) {
         };
         for (const auto& [name, load] : loaders) {
             SCOPED_TRACE(std::string(name) + (*end ? ", ended" : ", unended"));
-            ZOzeVuzuroVize g(nullptr);
-            g.SetColCount(4);
-            g.SetRowCount(5);
-            g.SetCells(1, 1, QStringLiteral("kept"));
-            try {
-                load(g);
-                ADD_FAILURE() << "loaded";
-            } catch (const rtl::Exception& e) {
+            filetest::ExpectRefusedWithTheGridAsItWas(load, [&](const rtl::Exception& e) {
                 EXPECT_EQ(message, std::string(e.what()).substr(0, message.size()));
                 EXPECT_LT(std::string(e.what()).size(), 200u);
-            }
-            EXPECT_EQ(g.ColCount(), 4);
-            EXPECT_EQ(g.RowCount(), 5);
-            EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+            });
         }
     }
 }
