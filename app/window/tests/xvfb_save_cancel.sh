@@ -39,19 +39,30 @@ leftovers() {
   ls -a "$documents" | grep -E '\.xlsx' || true
 }
 
-# Covers the window with a window of another program and takes it away again; $2 is the
-# screenshot taken 0.2 s after.
-cover_and_uncover() {
-  local cover_pid
+# A window of another program over the program's window, made once and kept unmapped: covering and
+# uncovering is then a map and an unmap, quick however busy the machine, so that both happen well
+# inside the save.
+make_cover() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   convert -size "${WIDTH}x${HEIGHT}" xc:magenta "$work/cover.png"
   display -geometry "+${X}+${Y}" -immutable "$work/cover.png" >/dev/null 2>&1 &
   cover_pid=$!
-  for _ in $(seq 50); do shown "ImageMagick" && break; sleep 0.1; done
+  cover=""
+  for _ in $(seq 300); do
+    cover=$(xdotool search --onlyvisible --name "ImageMagick" 2>/dev/null | head -1) || true
+    [ -n "$cover" ] && break
+    sleep 0.1
+  done
+  [ -n "$cover" ] || { fail "the covering window never appeared"; finish; }
+  xdotool windowunmap --sync "$cover"
+}
+# Covers the window and takes the cover away again; $1 is the screenshot while covered, $2 the one
+# taken 0.2 s after.
+cover_and_uncover() {
+  xdotool windowmap --sync "$cover" windowraise "$cover"
   sleep 0.3
   shot "$1"
-  kill "$cover_pid"
-  wait "$cover_pid" 2>/dev/null || true
+  xdotool windowunmap --sync "$cover"
   sleep 0.2
   shot "$2"
 }
@@ -64,6 +75,7 @@ repaint_misses() {
 
 click 76 169  # Load
 load_files '"thirty.ztsx" "second.ztsx"'
+make_cover
 # The check can tell: a program that does not repaint (stopped here) shows the cover's pixels.
 shot idle
 kill -STOP "$app_pid"
@@ -142,4 +154,5 @@ else
   app_pid=""
 fi
 [ -z "$(leftovers)" ] || fail "closing during the save left $(leftovers | tr '\n' ' ')"
+kill "$cover_pid" 2>/dev/null || true
 finish

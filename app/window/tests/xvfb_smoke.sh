@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The window on a real X server, used as a person would: the program started bare, five copies of
 # the example typed into the real Load dialog (which opens in the documents folder), the
-# same-folder box ticked, Run, and a real Cancel click two seconds into the run (once the first
-# workbook is written). The first workbook must be beside its simulation file, the last one must
-# not exist; a screenshot of the window is kept in SHOTS (cancelled.png).
+# same-folder box ticked, Run, and a real Cancel click once the first workbook is written. The
+# first workbook must be beside its simulation file, the last one must not exist; a screenshot of
+# the window is kept in SHOTS (cancelled.png). The four files after the first run thirty years, so
+# that however fast the machine, the batch is still on them when Cancel comes.
 # Usage: xvfb_smoke.sh PROGRAM EXAMPLES_DIR CLIMATE_DIR SHOTS. Exits 77 (skipped) without Xvfb,
 # xdotool or ImageMagick.
 set -euo pipefail
@@ -12,8 +13,13 @@ source "$(dirname "$0")/xvfb_window.sh"
 rm -f "$shots/cancelled.png"
 
 runs="$documents"
-cp "$examples/ruakura.silo.txt" "$runs/"
-for i in 1 2 3 4 5; do cp "$examples/dairy_farm.ztsx" "$runs/run$i.ztsx"; done
+cp "$climates/ruakura.silo.txt" "$runs/"
+cp "$examples/dairy_farm.ztsx" "$runs/run1.ztsx"
+for i in 2 3 4 5; do
+  sed -e 's|<dt_Start>[^<]*</dt_Start>|<dt_Start>01/01/1986</dt_Start>|' \
+      -e 's|<dt_End>[^<]*</dt_End>|<dt_End>31/12/2015</dt_End>|' \
+      "$examples/dairy_farm.ztsx" >"$runs/run$i.ztsx"
+done
 start_program "$work"
 
 click 76 169  # Load
@@ -22,9 +28,8 @@ sleep 0.5
 
 click 34 285  # Save output to same folder as simulation file
 click 76 381  # Run
-start=$(date +%s)
-for _ in $(seq 600); do
-  [ -f "$runs/run1.xlsx" ] && [ $(($(date +%s) - start)) -ge 2 ] && break
+for _ in $(seq 1200); do
+  [ -f "$runs/run1.xlsx" ] && break
   sleep 0.1
 done
 click 194 381  # Cancel
