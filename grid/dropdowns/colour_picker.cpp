@@ -355,6 +355,13 @@ void TVidAzeriRurizaVavaDezi::SetColorSelectionStyle(TColorSelectionStyle v) {
     if (FDropDownForm) FDropDownForm->Invalidate();
 }
 
+// The pop-up opens at the size remembered from the last opening when there is one, not at the
+// one UpdateDropDownSize computed: its bars are decided again at the size it really has.
+void TVidAzeriRurizaVavaDezi::DoShowDropDown() {
+    TZvCustomDropDown::DoShowDropDown();
+    if (DroppedDown() && FStyle == csList && FSelector) FitOpenPopupToSelector(*this, *FSelector);
+}
+
 void TVidAzeriRurizaVavaDezi::UpdateDropDownSize() {
     if (!FDropDownForm) return;
     if (FStyle == csList) {

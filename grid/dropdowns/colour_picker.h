@@ -285,6 +285,7 @@ public:
     void BeforeDropDown() override;
     void PlaceDropDownControl() override;
     void UpdateDropDownSize() override;
+    void DoShowDropDown() override;
     void DoHideDropDown(bool canceled) override;
     void DropDownFormDestroy() override;
     void SelectNextValue() override;

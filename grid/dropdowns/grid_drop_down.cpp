@@ -99,6 +99,9 @@ TZvColGrid::TZvColGrid(TComponent* owner) : ZOzeVuzuroVize(owner) {
     SetFixedCols(0);
     SetOptions((Options() & ~goRangeSelect) | goHorzLine | goRowSelect);
     SetBorderStyle(bsNone);
+    // No 3-D look: the grid is flat, so no look paints its header over the vertical HeaderColor →
+    // HeaderColorTo gradient and the header's edges are the FixedLineColor lines DrawCell draws.
+    Flat = true;
     SetGridLineWidth(1);
 }
 

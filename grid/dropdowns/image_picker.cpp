@@ -205,6 +205,13 @@ void TZezAdiveVediziReraDari::BeforeDropDown() {
     FOldItemIndex = FItemIndex;
 }
 
+// The pop-up opens at the size remembered from the last opening when there is one, not at the
+// one UpdateDropDownSize computed: its bars are decided again at the size it really has.
+void TZezAdiveVediziReraDari::DoShowDropDown() {
+    TZvCustomDropDown::DoShowDropDown();
+    if (DroppedDown() && FSelector) FitOpenPopupToSelector(*this, *FSelector);
+}
+
 void TZezAdiveVediziReraDari::UpdateDropDownSize() {
     if (!FSelector || !FDropDownForm) {
         TZvCustomDropDown::UpdateDropDownSize();

@@ -86,6 +86,7 @@ public:
     void CreateDropDownForm() override;
     void BeforeDropDown() override;
     void UpdateDropDownSize() override;
+    void DoShowDropDown() override;
     void DoHideDropDown(bool canceled) override;
     void SelectNextValue() override;
     void SelectPreviousValue() override;

@@ -243,6 +243,29 @@ bool MoveBySelectorKey(std::uint16_t key, const TSelectorMoves& m) {
     }
 }
 
+namespace {
+
+// The bars a docked list of panelWidth × panelHeight shows in a pop-up of width × height: the room
+// is the pop-up's size (never below its minimum) less the border and the strips shown, and a bar
+// that shows narrows the room the other bar is decided by.
+struct TPopupBars {
+    bool Vert = false, Horz = false;
+    int RoomWidth = 0, RoomHeight = 0;  // without the bars
+};
+
+TPopupBars BarsAt(TZvCustomDropDown& d, int panelWidth, int panelHeight, int width, int height) {
+    TPopupBars b;
+    b.RoomWidth = std::max(width, kMinPopupWidth) - 2 * d.DropDownBorderWidth;
+    b.RoomHeight = std::max(height, kMinPopupHeight) - 2 * d.DropDownBorderWidth - d.StripsHeight();
+    for (int round = 0; round < 2; ++round) {
+        b.Vert = panelHeight > b.RoomHeight - (b.Horz ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+        b.Horz = panelWidth > b.RoomWidth - (b.Vert ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    }
+    return b;
+}
+
+}  // namespace
+
 void SizePopupAroundSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
     TDropDownForm* form = d.DropDownForm();
     if (!form) return;
@@ -255,14 +278,46 @@ void SizePopupAroundSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
     int height = d.DropDownHeight() >= 1 ? d.DropDownHeight() : panelHeight + border + strips;
     s.SetBounds(s.Left(), s.Top(), width, d.DropDownHeight() >= 1 ? d.DropDownHeight() : panelHeight);
     d.TZvCustomDropDown::UpdateDropDownSize();
-    // The bars are decided at the room the docked list really gets: the pop-up's size (never below
-    // its minimum) less the border and the strips shown. A bar that shows widens (or heightens)
-    // the pop-up by its own breadth, so the room for the items stays and no item lies under it.
-    const int roomWidth = std::max(width, kMinPopupWidth) - border;
-    const int roomHeight = std::max(height, kMinPopupHeight) - border - strips;
-    if (panelHeight > roomHeight) width += GetSystemMetrics(SM_CXVSCROLL);
-    if (panelWidth > roomWidth) height += GetSystemMetrics(SM_CYHSCROLL);
+    // The bars are decided at the room the docked list really gets. A bar that shows widens (or
+    // heightens) the pop-up by its own breadth, so the room for the items stays: no item lies
+    // under the vertical bar, and the horizontal bar, which scrolls to the items' right ends, takes
+    // no row from them.
+    const TPopupBars room = BarsAt(d, panelWidth, panelHeight, width, height);
+    if (panelHeight > room.RoomHeight) width += GetSystemMetrics(SM_CXVSCROLL);
+    const bool horz = panelWidth > room.RoomWidth;
+    if (horz) height += GetSystemMetrics(SM_CYHSCROLL);
+    // Allowed only where it is wanted: a bar left free would stay on after a passing smaller size
+    // (both bars then keep each other shown).
+    s.HorzScrollBar().SetVisible(horz);
     form->SetBounds(form->Left(), form->Top(), width, height);
+}
+
+void FitOpenPopupToSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
+    TDropDownForm* form = d.DropDownForm();
+    if (!form || !form->Visible()) return;
+    int panelWidth = 0, panelHeight = 0;
+    s.GetSelectorPanelSize(panelWidth, panelHeight);
+    int width = form->Width(), height = form->Height();
+    TPopupBars bars;
+    // A bar that covers items which fit the room without it widens (heightens) the pop-up by what
+    // the items lack beside it; items that do not fit even without it are reached by the other bar.
+    for (bool grew = true; grew;) {
+        grew = false;
+        bars = BarsAt(d, panelWidth, panelHeight, width, height);
+        const int lackWidth = panelWidth - (bars.RoomWidth - GetSystemMetrics(SM_CXVSCROLL));
+        if (bars.Vert && lackWidth > 0 && lackWidth <= GetSystemMetrics(SM_CXVSCROLL)) {
+            width += lackWidth;
+            grew = true;
+        }
+        const int lackHeight = panelHeight - (bars.RoomHeight - GetSystemMetrics(SM_CYHSCROLL));
+        if (bars.Horz && lackHeight > 0 && lackHeight <= GetSystemMetrics(SM_CYHSCROLL)) {
+            height += lackHeight;
+            grew = true;
+        }
+    }
+    s.HorzScrollBar().SetVisible(bars.Horz);  // decided at the final size by the last round
+    if (width != form->Width() || height != form->Height())
+        form->SetBounds(form->Left(), form->Top(), width, height);
 }
 
 void SelectorWheel(TZvCustomItemSelector& selector, bool& internalCall, bool open, bool down) {
@@ -344,7 +399,8 @@ TZvCustomItemSelector::TZvCustomItemSelector(TComponent* owner) : TScrollingWinC
     FItems->OnChange = [this] { ItemsChanged(); };
     FItemAppearance = std::make_unique<TItemAppearance>();
     AutoScroll = true;
-    // The selector scrolls vertically only; the thumb moves the panel while it is dragged.
+    // The selector scrolls vertically; the thumb moves the panel while it is dragged. The pickers
+    // let the horizontal bar show in a pop-up narrower than the items (SizePopupAroundSelector).
     HorzScrollBar().SetVisible(false);
     VertScrollBar().Tracking = true;
     CreateSelectorPanel();

@@ -115,8 +115,13 @@ bool MoveBySelectorKey(std::uint16_t key, const TSelectorMoves& moves);
 
 // The pop-up size of the colour list and the image picker: the selector takes its panel's size, or
 // the drop-down's DropDownWidth and DropDownHeight when set; the pop-up is sized around it and,
-// when the items overflow it, grows by the vertical scroll bar's width, so the bar hides no item.
+// when the items overflow it, grows by the vertical scroll bar's width, so the bar hides no item
+// (and by the horizontal bar's height when the items are wider than a DropDownWidth).
 void SizePopupAroundSelector(TZvCustomDropDown& dropDown, TZvCustomItemSelector& selector);
+// The bars decided again at the size the open pop-up really has (a size remembered from the last
+// opening wins over the computed one): a bar that shows over items which fit the room without it
+// grows the pop-up by what they lack beside it.
+void FitOpenPopupToSelector(TZvCustomDropDown& dropDown, TZvCustomItemSelector& selector);
 
 // The wheel of the colour and image pickers: while open it moves the hot item, while closed it
 // selects the next or previous item without opening.

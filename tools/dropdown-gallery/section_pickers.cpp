@@ -1,6 +1,7 @@
 // The gallery's section of the pickers: a detail drop-down with notes, a multi-column drop-down, a
 // colour picker in each of its four styles and an image picker over a small image list, one under
-// the other, and an image picker whose list is a little shorter than its pop-up.
+// the other, an image picker whose list is a little shorter than its pop-up, and two short image
+// lists, one of them narrower than its items.
 #include "drop_down_row.h"
 #include "gallery.h"
 #include "grid/dropdowns/colour_picker.h"
@@ -116,6 +117,24 @@ int BuildPickers(ui::TWinControl* parent, int top) {
     list->SetDropDownHeight(164);
     list->SetItemIndex(0);
     top += kHeight + kGap;
+
+    // Two image lists of four, images right of their captions: one whose pop-up the user may make
+    // shorter (it reopens at that size, wider by the scroll bar it then needs), and one whose
+    // DropDownWidth is narrower than its items (its horizontal bar scrolls to the images).
+    for (const bool narrow : {false, true}) {
+        auto* four = Place<grid::TZezAdiveVediziReraDari>(
+            parent, top, narrow ? QStringLiteral("Narrow list:") : QStringLiteral("Short list:"));
+        four->Images = &paddocks;
+        four->Layout = grid::ilCaptionLeft;
+        four->AddImagesFromImageList();
+        while (four->Items().Count() > 4) four->Items().Delete(four->Items().Count() - 1);
+        for (int i = 0; i < four->Items().Count(); ++i)
+            four->Items().Items(i).SetCaption(
+                (narrow ? QStringLiteral("Paddock number %1") : QStringLiteral("Paddock %1")).arg(i + 1));
+        if (narrow) four->SetDropDownWidth(90);
+        four->SetItemIndex(0);
+        top += kHeight + kGap;
+    }
     return top;
 }
 

@@ -204,6 +204,58 @@ expect "Image list" "cancelled|image 5"
 open "Image list" && keys Up Return
 expect "Image list" "kept|image 4"
 
+# In an open short list, a click on the second item chooses it; Up with Esc brings it back, Up
+# with Enter keeps the first.
+choose_second() {
+  at 20 $((1 + 22 + 2 + 24 + 12))
+  expect "$1" "kept|image 1"
+  open "$1" && keys Up Escape
+  expect "$1" "cancelled|image 1"
+  open "$1" && keys Up Return
+  expect "$1" "kept|image 0"
+}
+
+# The short list (four images right of their captions, the pop-up sized to them): its first image
+# shows whole. The footer's size grip dragged 30 pixels up makes the pop-up shorter; reopened, it
+# keeps that height and widens by the vertical bar it now needs, so the first image still shows
+# whole beside the bar.
+n="Short list"
+open "$n" && shot short-list
+eval "$(xdotool getwindowgeometry --shell "$window")"
+whole=$(pixels "$shots/short-list.png" "${EW[$n]}" "${EH[$n]}" $((X + EX[$n])) $((Y + EY[$n])) "rgb(200,40,40)")
+first=$(pixels "$shots/short-list.png" "$PW" "$PH" "$PX" "$PY" "rgb(200,40,40)")
+[ "$whole" -gt 100 ] || fail "$n: the edit shows no whole first image ($whole pixels)"
+[ "$first" = "$whole" ] || fail "$n: the first image shows $first of its $whole pixels"
+w0=$PW h0=$PH
+xdotool mousemove $((PX + PW - 4)) $((PY + PH - 4)) mousedown 1
+sleep 0.2
+xdotool mousemove $((PX + PW - 4)) $((PY + PH - 20))
+sleep 0.2
+xdotool mousemove $((PX + PW - 4)) $((PY + PH - 34)) mouseup 1
+sleep 0.4
+popup && shot short-list-resized
+[ "$PH" -eq $((h0 - 30)) ] || fail "$n: the grip left the pop-up ${PH} high, not $((h0 - 30))"
+keys Escape
+expect "$n" "cancelled|image 0"
+open "$n" && shot short-list-reopened
+[ "$PH" -eq $((h0 - 30)) ] || fail "$n: reopened ${PH} high, not the $((h0 - 30)) the user left"
+[ "$PW" -gt "$w0" ] || fail "$n: reopened ${PW} wide, not widened by the scroll bar beyond $w0"
+first=$(pixels "$shots/short-list-reopened.png" "$PW" "$PH" "$PX" "$PY" "rgb(200,40,40)")
+[ "$first" = "$whole" ] || fail "$n: reopened, the first image shows $first of its $whole pixels"
+choose_second "$n"
+
+# The narrow list (DropDownWidth below its items' width): the pop-up is heightened by the
+# horizontal bar and the bar shows above the footer; clicks in its trough, near its right end,
+# scroll to the images, and the first one then shows whole. A click on the second item chooses it.
+n="Narrow list"
+open "$n" && shot narrow-list
+xdotool mousemove $((PX + PW - 22)) $((PY + PH - 1 - 22 - 8)) click --repeat 2 --delay 200 1
+sleep 0.4
+shot narrow-list-scrolled
+first=$(pixels "$shots/narrow-list-scrolled.png" "$PW" "$PH" "$PX" "$PY" "rgb(200,40,40)")
+[ "$first" = "$whole" ] || fail "$n: scrolled to the right, the first image shows $first of its $whole pixels"
+choose_second "$n"
+
 # The calculator: a click on its 7 key kept with Enter, then Esc.
 open Calculator && shot calculator && at 56 50 && keys Return
 expect Calculator "kept|7.00"

@@ -241,6 +241,28 @@ TEST_F(ColourPickerTest, TheListsBarFollowsTheRoomBesideTheHeader) {
     }
 }
 
+// The colour list the user made wide enough for all its colours and then shorter again: each
+// reopening decides the bar at the remembered size, so the bar that shows again widens the pop-up
+// and covers no caption.
+TEST_F(ColourPickerTest, AReopenedListDecidesItsBarAtTheRememberedSize) {
+    edit->SetDropDownHeight(0);
+    edit->ShowDropDown();
+    grid::TDropDownForm& popup = *edit->DropDownForm();
+    const int w = popup.Width(), h = popup.Height();
+    EXPECT_FALSE(edit->ItemSelector()->VertScrollBar().IsScrollBarVisible());
+    popup.SetBounds(popup.Left(), popup.Top(), w, h - 60);
+    uitest::PressKey(Qt::Key_Escape);
+    edit->ShowDropDown();
+    EXPECT_EQ(popup.Height(), h - 60);
+    // Wider by what the colours lack beside the bar (the bar's breadth when the width was theirs).
+    EXPECT_EQ(popup.Width(),
+              std::max(w, edit->ItemSelector()->Panel()->Width() + 2 * edit->DropDownBorderWidth +
+                              ui::GetSystemMetrics(ui::SM_CXVSCROLL)));
+    EXPECT_TRUE(edit->ItemSelector()->VertScrollBar().IsScrollBarVisible());
+    ExpectNoItemBeyondTheBars(*edit);
+    uitest::PressKey(Qt::Key_Escape);
+}
+
 TEST_F(ColourPickerTest, TheEditShowsTheColourBox) {
     edit->SetSelectedColor(0x0000FF);
     edit->Repaint();

@@ -164,9 +164,10 @@ TEST_F(GridDropDownTest, LooksSetTheHeaderAndLineColours) {
     }
 }
 
-// What the pop-up grid paints, read back from its surface: the header rows in HeaderColor to
-// HeaderColorTo from top to bottom with their text in HeaderFont's colour and a FixedLineColor
-// line at their bottom; the data rows with a LineColor line GridLineWidth high at theirs.
+// What the pop-up grid paints under the default look, read back from its surface: the header rows
+// in HeaderColor to HeaderColorTo from top to bottom (the same colour across a row) with their text in
+// HeaderFont's colour and a FixedLineColor line at their bottom; the data rows with a LineColor line
+// GridLineWidth high at theirs.
 TEST_F(GridDropDownTest, ThePopupGridPaintsItsOwnHeaderAndLineColours) {
     struct Case {
         const char* what;
@@ -187,18 +188,30 @@ TEST_F(GridDropDownTest, ThePopupGridPaintsItsOwnHeaderAndLineColours) {
         TZvColGrid& g = *Grid();
         g.SetGridLineWidth(c.lineWidth);
         g.Repaint();
-        const ui::TRect h = g.CellRect(0, 0);
-        const int x = h.Left + 2;
-        const ui::TColor top = g.SurfacePixel(x, h.Top), bottom = g.SurfacePixel(x, h.Bottom - 2);
+        // Read in the middle of the second header cell, clear of its text: top against bottom of
+        // a middle column, and its left against its right end along the top and bottom rows.
+        const ui::TRect h = g.CellRect(1, 0);
+        const int mid = (h.Left + h.Right) / 2, left = h.Left + 3, right = h.Right - 4;
+        const int topRow = h.Top + 1, bottomRow = h.Bottom - 3;
+        const ui::TColor top = g.SurfacePixel(mid, topRow), bottom = g.SurfacePixel(mid, bottomRow);
+        auto near = [](ui::TColor a, ui::TColor b, int by) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > by) return false;
+            return true;
+        };
         if (c.headerTo == c.header) {
             EXPECT_EQ(top, c.header);
             EXPECT_EQ(bottom, c.header);
         } else {  // the gradient runs down from HeaderColor to HeaderColorTo
-            EXPECT_LE(std::abs(int(top & 0xFF) - int(c.header & 0xFF)), 4);
-            EXPECT_LE(std::abs(int(bottom & 0xFF) - int(c.headerTo & 0xFF)), 8);
+            EXPECT_TRUE(near(top, c.header, 12)) << std::hex << top;
+            EXPECT_TRUE(near(bottom, c.headerTo, 16)) << std::hex << bottom;
         }
-        EXPECT_EQ(g.SurfacePixel(x, h.Bottom - 1), c.fixedLine);
-        // The header text "Fruit" in HeaderFont's colour.
+        for (const int y : {topRow, bottomRow}) {
+            EXPECT_TRUE(near(g.SurfacePixel(left, y), g.SurfacePixel(mid, y), 2)) << "left at " << y;
+            EXPECT_TRUE(near(g.SurfacePixel(right, y), g.SurfacePixel(mid, y), 2)) << "right at " << y;
+        }
+        EXPECT_EQ(g.SurfacePixel(mid, h.Bottom - 1), c.fixedLine);
+        // The header text "Colour" in HeaderFont's colour.
         int textPixels = 0;
         for (int y = h.Top + 2; y < h.Bottom - 2; ++y)
             for (int px = h.Left + 2; px < h.Right - 2; ++px) textPixels += g.SurfacePixel(px, y) == c.text;

@@ -171,6 +171,102 @@ TEST_F(ImagePickerTest, ThePopupsBarsFollowTheRoomTheDockedListGets) {
     edit->Images = nullptr;
 }
 
+// A DropDownWidth narrower than the captions: the pop-up heightens by the horizontal bar and that
+// bar shows, scrolling to the items' right ends, so the rows keep their whole room.
+TEST_F(ImagePickerTest, APopupNarrowerThanItsItemsShowsTheHorizontalBarItGrewFor) {
+    ui::TImageList images(16, 16);
+    for (int i = 0; i < 4; ++i) images.Add(Filled(qRgb(40 * i, 100, 200), 16));
+    edit->Images = &images;
+    edit->Layout = grid::ilCaptionLeft;  // the images at the items' right ends
+    edit->AddImagesFromImageList();
+    for (int i = 0; i < 4; ++i) edit->Items().Items(i).SetCaption(QStringLiteral("Paddock number %1").arg(i));
+    edit->ShowDropDown();
+    const int listWidth = edit->ItemSelector()->Panel()->Width();
+    const int listHeight = edit->ItemSelector()->Panel()->Height();
+    edit->HideDropDown(true);
+    ASSERT_GT(listWidth, 120);
+    const int around = edit->StripsHeight() + 2 * edit->DropDownBorderWidth;
+    const int bar = ui::GetSystemMetrics(ui::SM_CYHSCROLL);
+    struct Case {
+        const char* what;
+        int width, height;
+        bool vert;
+        int formWidth, formHeight;
+    };
+    for (const Case c :
+         {Case{"automatic height", 100, 0, false, 100, listHeight + around + bar},
+          Case{"a height for the list", 100, listHeight + around, false, 100, listHeight + around + bar},
+          Case{"a height below the list", 100, listHeight, true, 100 + bar, listHeight + bar},
+          Case{"wide enough", listWidth + 2, 0, false, listWidth + 2, listHeight + around}}) {
+        SCOPED_TRACE(c.what);
+        edit->SetDropDownWidth(c.width);
+        edit->SetDropDownHeight(c.height);
+        edit->ResetDropDownSize();
+        edit->ShowDropDown();
+        grid::TZvCustomItemSelector* s = edit->ItemSelector();
+        EXPECT_EQ(s->HorzScrollBar().IsScrollBarVisible(), c.width < listWidth + 2);
+        EXPECT_EQ(s->VertScrollBar().IsScrollBarVisible(), c.vert);
+        EXPECT_EQ(edit->DropDownForm()->Width(), c.formWidth);
+        EXPECT_EQ(edit->DropDownForm()->Height(), c.formHeight);
+        if (!c.vert) {
+            EXPECT_EQ(s->ClientHeight(), listHeight) << "the rows keep their room";
+        }
+        ExpectNoItemBeyondTheBars(*edit);
+        edit->HideDropDown(true);
+    }
+    edit->Images = nullptr;
+}
+
+// The size remembered from the last opening wins over the computed one, and the bars are decided at
+// it: a pop-up the user made shorter, or whose list grew since, widens by the vertical bar it now
+// needs (once: the next opening keeps that size); one made narrower shows the horizontal bar and
+// heightens by what the rows lack beside it; one made larger keeps its size without bars.
+TEST_F(ImagePickerTest, AReopenedPopupDecidesItsBarsAtTheSizeItOpensWith) {
+    ui::TImageList images(16, 16);
+    for (int i = 0; i < 12; ++i) images.Add(Filled(qRgb(20 * i, 100, 200), 16));
+    edit->Images = &images;
+    edit->Layout = grid::ilCaptionLeft;
+    const int bar = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    struct Case {
+        const char* what;
+        int dw, dh;    // the user's change of the pop-up's size while open
+        int addItems;  // items added after closing (as wide as the first four)
+        bool vert, horz;
+        int grownWidth, grownHeight;  // the reopened pop-up beyond the remembered size
+    };
+    for (const Case c : {Case{"made shorter", 0, -40, 0, true, false, bar, 0},
+                         Case{"list grown", 0, 0, 6, true, false, bar, 0},
+                         Case{"made narrower", -30, 0, 0, false, true, 0, bar},
+                         Case{"made larger", 30, 30, 0, false, false, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        edit->Items().Clear();
+        edit->AddImagesFromImageList();
+        while (edit->Items().Count() > 4) edit->Items().Delete(edit->Items().Count() - 1);
+        for (int i = 0; i < 4; ++i)
+            edit->Items().Items(i).SetCaption(QStringLiteral("Paddock number %1").arg(i));
+        edit->ResetDropDownSize();
+        edit->ShowDropDown();
+        grid::TDropDownForm& popup = *edit->DropDownForm();
+        const int w = popup.Width() + c.dw, h = popup.Height() + c.dh;
+        popup.SetBounds(popup.Left(), popup.Top(), w, h);
+        uitest::PressKey(Qt::Key_Escape);
+        ASSERT_FALSE(edit->DroppedDown());
+        for (int i = 0; i < c.addItems; ++i)
+            edit->Items().Add().SetCaption(QStringLiteral("Paddock number %1").arg(4 + i));
+        for (const int opening : {1, 2}) {
+            SCOPED_TRACE(opening);
+            edit->ShowDropDown();
+            EXPECT_EQ(popup.Width(), w + c.grownWidth);
+            EXPECT_EQ(popup.Height(), h + c.grownHeight);
+            EXPECT_EQ(edit->ItemSelector()->VertScrollBar().IsScrollBarVisible(), c.vert);
+            EXPECT_EQ(edit->ItemSelector()->HorzScrollBar().IsScrollBarVisible(), c.horz);
+            ExpectNoItemBeyondTheBars(*edit);
+            uitest::PressKey(Qt::Key_Escape);
+        }
+    }
+    edit->Images = nullptr;
+}
+
 TEST_F(ImagePickerTest, EscRestoresTheSelectionOfTheOpening) {
     for (const char* c : {"Apple", "Banana", "Cherry", "Damson"})
         edit->Items().Add().SetCaption(QString::fromUtf8(c));

@@ -73,6 +73,28 @@ protected:
         EXPECT_FALSE(picker.DroppedDown());
     }
 
+    // The open picker's bars agree with its pop-up: a bar shows exactly when the items overflow
+    // the selector's client area (which lies beside the bars) that way, and scrolled to the
+    // ends by the bars every item's right and bottom end lies inside it: no item is cut off under
+    // or beyond a bar. The bars go back to the start afterwards.
+    template <class P>
+    static void ExpectNoItemBeyondTheBars(P& picker) {
+        ASSERT_TRUE(picker.DroppedDown());
+        grid::TZvCustomItemSelector* s = picker.ItemSelector();
+        grid::TCustomItemSelector* panel = s->Panel();
+        EXPECT_EQ(s->HorzScrollBar().IsScrollBarVisible(), panel->Width() > s->ClientWidth());
+        EXPECT_EQ(s->VertScrollBar().IsScrollBarVisible(), panel->Height() > s->ClientHeight());
+        ui::SendMessage(s, ui::WM_HSCROLL, ui::SB_BOTTOM, 0);
+        ui::SendMessage(s, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
+        for (int i = 0; i < s->Items().Count(); ++i) {
+            const ui::TRect r = panel->GetItemRect(i);
+            EXPECT_LE(panel->Left() + r.Right, s->ClientWidth()) << "the right end of item " << i;
+            EXPECT_LE(panel->Top() + r.Bottom, s->ClientHeight()) << "the bottom of item " << i;
+        }
+        ui::SendMessage(s, ui::WM_HSCROLL, ui::SB_TOP, 0);
+        ui::SendMessage(s, ui::WM_VSCROLL, ui::SB_TOP, 0);
+    }
+
     ui::TScreenScope screen{std::make_unique<ui::TFixedScreen>(PrimaryOnly())};
     std::unique_ptr<ui::TForm> form;
     T* edit = nullptr;
