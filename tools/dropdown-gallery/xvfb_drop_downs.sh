@@ -268,9 +268,22 @@ expect Time "cancelled|14:35:20"
 open Time && keys Return
 expect Time "kept|14:35:20"
 
-# The grid drop-down: a click on its third data row (rows of 22 pixels under the pop-up's header
-# strip and the grid's 25-pixel header row).
-open Grid && shot grid && at 40 $((1 + 22 + 25 + 2 * 22 + 11))
+# The grey level (0 to 255) of a screenshot's pixel at X Y.
+grey() { convert "$1" -format "%[fx:round(255*p{$2,$3}.intensity)]" info:; }
+
+# The grid drop-down: its header row (25 pixels under the pop-up's header strip) runs from white at
+# its top to grey at its bottom, the same across the row; a click on its third data row (rows of
+# 22 pixels under the header row).
+open Grid && shot grid
+hx=$((PX + PW / 2 + 6)) hr=$((PX + PW - 8)) hm=$((PX + 3 * PW / 4))
+top=$(grey "$shots/grid.png" "$hm" $((PY + 1 + 22 + 1)))
+bottom=$(grey "$shots/grid.png" "$hm" $((PY + 1 + 22 + 22)))
+[ "$top" -gt 235 ] && [ "$bottom" -lt 170 ] || fail "Grid: the header runs from grey $top to $bottom, not white to grey"
+for y in $((PY + 1 + 22 + 1)) $((PY + 1 + 22 + 22)); do
+  l=$(grey "$shots/grid.png" "$hx" "$y") r=$(grey "$shots/grid.png" "$hr" "$y")
+  [ $((l - r)) -le 3 ] && [ $((r - l)) -le 3 ] || fail "Grid: across the header at $y, grey $l at the left, $r at the right"
+done
+at 40 $((1 + 22 + 25 + 2 * 22 + 11))
 expect Grid "kept|Banana"
 open Grid && keys Down Escape
 expect Grid "cancelled|Banana"
