@@ -256,7 +256,9 @@ int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& col
             if (insert) InsertRows(row, h.RowCount, true);
         }
         rtl::TMemoryStream ms(std::vector<std::uint8_t>(block.begin(), block.end()));
-        LoadAtPointFromBinStream({col, row}, ms);
+        // A block, as a drop takes it: its columns count over the shown ones, never into a hidden
+        // column, and it never replaces the grid.
+        LoadCellBlockFromBinStream(*this, {col, row}, ms, false);
         MarkPastedRows(h.ID == StreamID() ? FClipTopLeft : ui::TPoint{-1, -1},
                        {col, row, col + h.ColCount - 1, row + h.RowCount - 1}, FClipLastOp);
         EndPaste();

@@ -173,8 +173,11 @@ void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats for
     } else if (marked && !columnDrag && left) {
         const int c = g.DragDropSettings().OleEntireRows ? std::max(g.FixedCols(), g.LeftCol())
                                                          : std::max(col, g.FixedCols());
-        const ui::TRect r = g.CellRect(c, row);
-        const int y = append || (row == 0 && g.FixedRowAlways()) ? r.Bottom : r.Top;
+        // A block over the header lands in the first normal row: the arrow stands there.
+        const bool block =
+            (formats & DropFormatBit(dfGridCells)) && row < g.FixedRows() && g.RowCount() > g.FixedRows();
+        const ui::TRect r = g.CellRect(c, block ? g.FixedRows() : row);
+        const int y = append || (row == 0 && g.FixedRowAlways() && !block) ? r.Bottom : r.Top;
         left->SetBounds(r.Left - 10, y - 5, left->Width(), left->Height());
     }
     if (up) up->SetVisible(marked && columnDrag);

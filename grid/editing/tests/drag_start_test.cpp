@@ -462,6 +462,7 @@ TEST_F(DragBetweenGridsTest, AFieldTheDropCannotWriteKeepsTheSource) {
          [](TMoveGrid& t) {
              t.HideColumn(2);
              t.Navigation().AllowClipboardColGrow = false;
+             t.Navigation().AllowClipboardAlways = true;  // column 0 would take a field
          },
          {1, 2, 2, 2},
          4,
@@ -492,6 +493,16 @@ TEST_F(DragBetweenGridsTest, AFieldTheDropCannotWriteKeepsTheSource) {
 // normal row; a field past the last shown column of a grid with a hidden column grows the grid to
 // it; an editor open on the target is closed (its edit kept) before the drop writes, so it cannot
 // write its old text over the dropped cell afterwards. The move empties the source only then.
+// An editor of the kind opened on cell (2, 3) of the grid, as a user's F2 there opens it.
+void OpenEditor(TMoveGrid& t, grid::TEditorType kind) {
+    t.OnGetEditorType = [kind](ui::TComponent*, int, int, grid::TEditorType& e) { e = kind; };
+    t.SetFocus();
+    t.SetCol(2);
+    t.SetRow(3);
+    t.ShowInplaceEdit();
+    ASSERT_TRUE(t.EditMode);
+}
+
 TEST_F(DragBetweenGridsTest, EveryDroppedCellStaysWhereItBelongs) {
     struct TCase {
         const char* Name;
@@ -507,13 +518,12 @@ TEST_F(DragBetweenGridsTest, EveryDroppedCellStaysWhereItBelongs) {
          [](TMoveGrid&, TMoveGrid& t) { t.HideColumn(2); },
          {4, 3},
          {{{5, 3}, "1:2"}, {{6, 3}, "2:2"}, {{5, 4}, "1:3"}, {{6, 4}, "2:3"}, {{0, 3}, "o0:3"}}},
-        {"an editor open on the dropped cell",
-         [](TMoveGrid&, TMoveGrid& t) {
-             t.SetCol(2);
-             t.SetRow(3);
-             t.ShowInplaceEdit();
-             ASSERT_TRUE(t.EditorMode());
-         },
+        {"a spin editor open on the dropped cell",
+         [](TMoveGrid&, TMoveGrid& t) { OpenEditor(t, grid::edSpinEdit); },
+         {2, 3},
+         {{{2, 3}, "1:2"}, {{3, 3}, "2:2"}, {{2, 4}, "1:3"}}},
+        {"a date editor open on the dropped cell",
+         [](TMoveGrid&, TMoveGrid& t) { OpenEditor(t, grid::edDateEdit); },
          {2, 3},
          {{{2, 3}, "1:2"}, {{3, 3}, "2:2"}, {{2, 4}, "1:3"}}},
     };
@@ -527,7 +537,7 @@ TEST_F(DragBetweenGridsTest, EveryDroppedCellStaysWhereItBelongs) {
         script.Steps.clear();
         script.Move(ScreenCentre(other, c.At.X, c.At.Y)).Release();
         Drag(1, 2);
-        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
         // Whatever editor the target has goes before its cells are read.
         other->HideInplaceEdit();
         other->SetCol(1);
