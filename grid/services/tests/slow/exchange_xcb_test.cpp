@@ -191,7 +191,8 @@ ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
     return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
 }
 
-ZOzeVuzuroVize* GridOn(ui::TForm* form, int left, int width, int height) {
+// A 4 x 8 grid at left on the form, "c:r" in every cell after the prefix, taking drops.
+ZOzeVuzuroVize* GridOn(ui::TForm* form, int left, int width, int height, const QString& prefix = QString()) {
     auto* g = new ZOzeVuzuroVize(form);
     g->SetParent(form);
     g->SetBounds(left, 0, width, height);
@@ -200,7 +201,8 @@ ZOzeVuzuroVize* GridOn(ui::TForm* form, int left, int width, int height) {
     g->SetColCount(4);
     g->SetRowCount(8);
     for (int r = 0; r < g->RowCount(); ++r)
-        for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+        for (int c = 0; c < g->ColCount(); ++c)
+            g->SetCells(c, r, prefix + QStringLiteral("%1:%2").arg(c).arg(r));
     g->DragDropSettings().SetOleDropTarget(true);
     return g;
 }
@@ -214,13 +216,10 @@ TEST(ExchangeXcb, APointerDragMovesCellsOnlyWhereTheyAreWritten) {
     TShots shots;
     std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 780, 240));
     ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
-    ZOzeVuzuroVize* refusing = GridOn(form.get(), 260, 250, 200);
-    ZOzeVuzuroVize* taking = GridOn(form.get(), 520, 250, 200);
+    ZOzeVuzuroVize* refusing = GridOn(form.get(), 260, 250, 200, "t");
+    ZOzeVuzuroVize* taking = GridOn(form.get(), 520, 250, 200, "t");
     source->DragDropSettings().OleDropSource = true;
     taking->SetOptions(taking->Options() | ui::goEditing);
-    for (ZOzeVuzuroVize* g : {refusing, taking})
-        for (int r = 0; r < g->RowCount(); ++r)
-            for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("t%1:%2").arg(c).arg(r));
     form->Show();
     Pump(400);
     ASSERT_TRUE(refusing->OleDropTargetAssigned());
@@ -258,12 +257,9 @@ TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
     TShots shots;
     std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
     ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
-    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200);
+    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200, "t");
     source->DragDropSettings().OleDropSource = true;
     target->SetOptions(target->Options() | ui::goEditing);
-    for (int r = 0; r < target->RowCount(); ++r)
-        for (int c = 0; c < target->ColCount(); ++c)
-            target->SetCells(c, r, QStringLiteral("t%1:%2").arg(c).arg(r));
     form->Show();
     Pump(400);
 
@@ -335,7 +331,7 @@ TEST(ExchangeXcb, APointerDragNeverTakesWhatItDidNotCarry) {
     TShots shots;
     std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
     ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
-    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200);
+    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200, "t");
     TDragDropSettings& dd = source->DragDropSettings();
     dd.OleDropSource = dd.OleRemoveRows = true;
     source->SetOptions(source->Options() | ui::goRowSelect);
@@ -343,9 +339,6 @@ TEST(ExchangeXcb, APointerDragNeverTakesWhatItDidNotCarry) {
     // Row headers holding nothing: only the hidden column holds what the drag does not carry.
     for (int r = 0; r < source->RowCount(); ++r) source->SetCells(0, r, QString());
     target->SetOptions(target->Options() | ui::goEditing);
-    for (int r = 0; r < target->RowCount(); ++r)
-        for (int c = 0; c < target->ColCount(); ++c)
-            target->SetCells(c, r, QStringLiteral("t%1:%2").arg(c).arg(r));
     form->Show();
     Pump(400);
 
