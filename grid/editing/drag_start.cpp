@@ -103,13 +103,23 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
                 *this, cols, rows, {left, rows.front()}, [&](int i) { return ColWidths(left + i); }, *stream);
         }
     }
+    // A cell holding a TAB or a line break falls apart in the text: without the block such a drag
+    // only copies, and with it the move stands only when a drop took the block.
+    const bool whole = SelectedTextIsWhole(*this);
+    const int blocksTaken = CellBlocksTaken();
     FOleDragging = true;
     FOleDropWritten = {-1, -1, -1, -1};
-    const ui::TDragResult r =
-        RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect, offered, stream.get());
+    SetCellDragSource(this);
+    struct TSourceEnd {
+        ~TSourceEnd() { SetCellDragSource(nullptr); }
+    } sourceEnd;
+    const ui::TDragResult r = RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect,
+                                              whole || stream ? offered : ui::DROPEFFECT_COPY, stream.get());
     FOleDragging = false;
     EndOleDragPictures();
     if (r == ui::DRAGDROP_S_CANCEL) return;
+    if (effect == ui::DROPEFFECT_MOVE && !whole && CellBlocksTaken() == blocksTaken)
+        effect = ui::DROPEFFECT_COPY;
     // The drop answered a move only when it wrote every dragged cell: only then the source goes.
     if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) RemoveMovedCells();
     if (OnOleDragStop) OnOleDragStop(this, effect);
@@ -124,6 +134,36 @@ void ZOzeVuzuroVize::EndOleDragPictures() {
 }
 
 namespace {
+
+// Whether a dragged row holds something the drag did not carry (a hidden column, the row header
+// left out of the selection): such rows stay, and only their dragged cells are emptied.
+bool DraggedRowsKeepCells(ZOzeVuzuroVize& g, const ui::TGridRect& s, const ui::TGridRect& written) {
+    const bool entireRows = g.DragDropSettings().OleEntireRows;
+    const int left = entireRows ? 0 : std::min(s.Left, s.Right);
+    const int right = entireRows ? g.ColCount() - 1 : std::max(s.Left, s.Right);
+    std::vector<bool> carried(static_cast<std::size_t>(g.AllColCount()), false);
+    for (int c = std::max(left, 0); c <= right && c < g.ColCount(); ++c)
+        carried[static_cast<std::size_t>(g.DisplToRealCol(c))] = true;
+    const auto holdsUncarried = [&](int r) {
+        if (written.Top >= 0 && r >= written.Top && r <= written.Bottom) return false;
+        for (int c = 0; c < g.AllColCount(); ++c) {
+            if (carried[static_cast<std::size_t>(c)]) continue;
+            const TCellGraphic* cg = g.GetCellGraphic(c, r);
+            if (!g.GetCellEx(c, r).isEmpty() || (cg && cg->CellType() != ctNone)) return true;
+        }
+        return false;
+    };
+    if (g.MouseActions().DisjunctRowSelect()) {
+        for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+            if (g.GetRowSelect(g.MouseActions().RowSelectPersistent ? g.DisplToRealRow(r) : r) &&
+                holdsUncarried(r))
+                return true;
+        return false;
+    }
+    for (int r = std::min(s.Top, s.Bottom); r <= std::max(s.Top, s.Bottom) && r < g.RowCount(); ++r)
+        if (holdsUncarried(r)) return true;
+    return false;
+}
 
 // The part of rect outside keep (both normalised), as up to four rectangles.
 std::vector<ui::TGridRect> RectOutside(const ui::TGridRect& rect, const ui::TGridRect& keep) {
@@ -155,7 +195,8 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
                 SetRowSelect(key, false);
         }
     }
-    if (DragDropSettings().OleRemoveRows && (Options() & ui::goRowSelect)) {
+    if (DragDropSettings().OleRemoveRows && (Options() & ui::goRowSelect) &&
+        !DraggedRowsKeepCells(*this, FDropSelection, written)) {
         if (disjunct) {
             RemoveSelectedRows();
         } else {
@@ -165,15 +206,16 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
     } else if (disjunct) {
         // The flagged rows' dragged columns only: the rest of those rows never left.
         const int left = std::min(FDropSelection.Left, FDropSelection.Right),
-                  right = std::max(FDropSelection.Left, FDropSelection.Right);
+                  right = std::min(std::max(FDropSelection.Left, FDropSelection.Right), ColCount() - 1);
         for (int r = FixedRows(); r < RowCount(); ++r) {
             const int key = MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r;
             if (GetRowSelect(key)) ClearRect(left, r, right, r);
         }
     } else {
+        // Shown columns only: the hidden ones were never dragged.
         const ui::TGridRect s{std::min(FDropSelection.Left, FDropSelection.Right),
                               std::min(FDropSelection.Top, FDropSelection.Bottom),
-                              std::max(FDropSelection.Left, FDropSelection.Right),
+                              std::min(std::max(FDropSelection.Left, FDropSelection.Right), ColCount() - 1),
                               std::max(FDropSelection.Top, FDropSelection.Bottom)};
         for (const ui::TGridRect& part : RectOutside(s, wroteHere ? written : ui::TGridRect{-1, -1, -2, -2}))
             ClearRect(part.Left, part.Top, part.Right, part.Bottom);

@@ -12,6 +12,7 @@
 #include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
 #include "grid/services/clipboard_formats.h"
+#include "grid/services/grid_drag_drop.h"
 #include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/wide_text.h"
@@ -99,11 +100,25 @@ void ZOzeVuzuroVize::MarkPastedRows(ui::TPoint sourceTopLeft, const ui::TGridRec
     for (int r = pastedRect.Top; r <= pastedRect.Bottom; ++r) SetRowModified(r, true);
 }
 
+namespace {
+
+// A plain check box takes the pasted value as its state.
+bool IsPlainCheckBox(ZOzeVuzuroVize& g, int realCol, int row) {
+    const TCellGraphic* cg = g.GetCellGraphic(realCol, row);
+    return cg && cg->CellType() == ctCheckBox;
+}
+
+// Whether the cell takes a pasted value whole: a plain check box holds only its state.
+bool HoldsPastedValue(ZOzeVuzuroVize& g, int realCol, int row, const QString& value) {
+    return !IsPlainCheckBox(g, realCol, row) || value == g.CheckTrue || value == g.CheckFalse;
+}
+
+}  // namespace
+
 void ZOzeVuzuroVize::SetPastedCell(int col, int row, const QString& value) {
     const int real = DisplToRealCol(col);
     if (UndoRedo()) UndoRedo()->RegisterChange(real, row, GetCellEx(real, row), value);
-    TCellGraphic* g = GetCellGraphic(real, row);
-    if (g && g->CellType() == ctCheckBox)
+    if (IsPlainCheckBox(*this, real, row))
         SetCheckBoxState(real, row, value == CheckTrue);
     else
         SetCellEx(real, row, value);
@@ -147,9 +162,12 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
             if (!last) ++cols;
             QString value = Unquote(fields[f]);
             bool written = false;
-            const bool place = c <= ColCount() && r <= RowCount() &&
-                               (always || IsEditable(DisplToRealCol(c), r)) &&
-                               (!last || broken || !fields[f].isEmpty());
+            bool place = c <= ColCount() && r <= RowCount() && (!last || broken || !fields[f].isEmpty());
+            // Past the last shown column lie the hidden ones: a field there has no column of its
+            // own until the grid grows to it, else it is left out (never written over another).
+            const bool hidden = AllColCount() > ColCount();
+            if (place && hidden && c == ColCount() && Navigation().AllowClipboardColGrow) SetColCount(c + 1);
+            place = place && (c < ColCount() || !hidden) && (always || IsEditable(DisplToRealCol(c), r));
             if (place) {
                 bool allow = true;
                 const bool wide = value.startsWith(QLatin1String("|\\"));
@@ -161,8 +179,9 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
                     OnClipboardBeforePasteCell(this, c, r, value, allow);
                 }
                 if (allow) {
-                    written = true;
-                    ++FTextFieldsWritten;
+                    // A check box keeps only its state: other text is not taken.
+                    written = HoldsPastedValue(*this, DisplToRealCol(c), r, value);
+                    if (written) ++FTextFieldsWritten;
                     SetPastedCell(c, r, value);
                     changed.Left = std::min(changed.Left, c);
                     changed.Right = std::max(changed.Right, c);
@@ -174,8 +193,11 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
                         OnClipboardAfterPasteCell(this, c, r, value);
                 }
             }
-            // A field for a fixed cell (the row header that whole rows carry) is no data left out.
-            if (!written && !fields[f].isEmpty() && c >= FixedCols() && r >= FixedRows()) ++FTextFieldsLeft;
+            // A field that holds something and was not taken is left out, also one for a fixed
+            // cell (a normal column of a grid with fewer fixed columns); only the dragging grid's
+            // own row header, landing in this grid's, is a label no cell needs to keep.
+            const bool rowHeader = f < DroppedRowHeaderFields() && c < FixedCols();
+            if (!written && !fields[f].isEmpty() && !rowHeader) ++FTextFieldsLeft;
             ++n;
             if (!last || place) ++c;
             if (Navigation().AllowClipboardColGrow && ColCount() < c) SetColCount(c);
@@ -234,7 +256,9 @@ int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& col
             if (insert) InsertRows(row, h.RowCount, true);
         }
         rtl::TMemoryStream ms(std::vector<std::uint8_t>(block.begin(), block.end()));
-        LoadAtPointFromBinStream({col, row}, ms);
+        // A block, as a drop takes it: its columns count over the shown ones, never into a hidden
+        // column, and it never replaces the grid.
+        LoadCellBlockFromBinStream(*this, {col, row}, ms, false);
         MarkPastedRows(h.ID == StreamID() ? FClipTopLeft : ui::TPoint{-1, -1},
                        {col, row, col + h.ColCount - 1, row + h.RowCount - 1}, FClipLastOp);
         EndPaste();

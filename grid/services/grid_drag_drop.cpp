@@ -57,6 +57,19 @@ void InsertRowSelectFlags(ZOzeVuzuroVize& g, int row, int count) {
         if (selected.Items(i) >= at) selected.SetItems(i, selected.Items(i) + count);
 }
 
+// An editor open on the grid holds the text its cell had and writes it back when it closes: it is
+// closed (its edit kept) before a drop changes cells or rows, so the dropped cells stay.
+void EndEditBeforeDrop(ZOzeVuzuroVize& g) {
+    g.HideInplaceEdit();
+}
+
+// Cell blocks a drop of this program has taken, counted for the drag's source: the block carries
+// cells whole that its text cannot.
+int gCellBlocksTaken = 0;
+
+ZOzeVuzuroVize* gCellDragSource = nullptr;
+int gDroppedRowHeaderFields = 0;
+
 // A drag whose drop goes to DropText: text, and nothing the drop prefers or adds.
 bool TextOnly(TDropFormats formats) {
     const TDropFormats text = DropFormatBit(dfText) | (RTFDropEnabled() ? 0 : DropFormatBit(dfRTF));
@@ -80,6 +93,18 @@ void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int
     } else {
         for (int r = s.Top; r <= s.Bottom; ++r) rows.push_back(r);
     }
+}
+
+void SetCellDragSource(ZOzeVuzuroVize* g) {
+    gCellDragSource = g;
+}
+
+int DroppedRowHeaderFields() {
+    return gDroppedRowHeaderFields;
+}
+
+int CellBlocksTaken() {
+    return gCellBlocksTaken;
 }
 
 bool TGridDropTarget::InsideOwnRows(int row, bool append) const {
@@ -148,8 +173,11 @@ void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats for
     } else if (marked && !columnDrag && left) {
         const int c = g.DragDropSettings().OleEntireRows ? std::max(g.FixedCols(), g.LeftCol())
                                                          : std::max(col, g.FixedCols());
-        const ui::TRect r = g.CellRect(c, row);
-        const int y = append || (row == 0 && g.FixedRowAlways()) ? r.Bottom : r.Top;
+        // A block over the header lands in the first normal row: the arrow stands there.
+        const bool block =
+            (formats & DropFormatBit(dfGridCells)) && row < g.FixedRows() && g.RowCount() > g.FixedRows();
+        const ui::TRect r = g.CellRect(c, block ? g.FixedRows() : row);
+        const int y = append || (row == 0 && g.FixedRowAlways() && !block) ? r.Bottom : r.Top;
         left->SetBounds(r.Left - 10, y - 5, left->Width(), left->Height());
     }
     if (up) up->SetVisible(marked && columnDrag);
@@ -187,9 +215,20 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
     if (g.OnOleDrop) g.OnOleDrop(&g, row, col, s, allow);
     ui::TGridRect dropped{col, row, col, row};
     if (allow) {
+        EndEditBeforeDrop(g);
         row = RowsForDrop(row, append, blockRows);
         int r = 0, c = 0;
-        g.TextToCells(col, row, r, c, s);
+        // Whole rows of a grid of this program begin with its row header.
+        ZOzeVuzuroVize* from = gCellDragSource;
+        gDroppedRowHeaderFields =
+            col == 0 && from && from->DragDropSettings().OleEntireRows ? from->FixedCols() : 0;
+        try {
+            g.TextToCells(col, row, r, c, s);
+        } catch (...) {
+            gDroppedRowHeaderFields = 0;
+            throw;
+        }
+        gDroppedRowHeaderFields = 0;
         const int left = std::max(col, g.FixedCols());
         dropped = {left, row, left + cols - ((g.Options() & ui::goRowSelect) ? g.FixedCols() : 1),
                    row + blockRows - 1};
@@ -240,10 +279,13 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         ReportDrop(ui::DROPEFFECT_NONE);
         return;
     }
+    // Over the header the block starts at the first normal row: a fixed row takes no cell.
+    if (row < g.FixedRows() && g.RowCount() > g.FixedRows()) row = g.FixedRows();
     try {
         ms.SetPosition(0);
         const TGridStreamHeader h = ReadGridStreamHeader(ms);
         ms.SetPosition(0);
+        EndEditBeforeDrop(g);
         // Rows come in as text rows do: inserted at the drop row, and whole rows keep the columns
         // they were dragged from.
         row = RowsForDrop(row, append, h.RowCount);
@@ -253,6 +295,7 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         // Cells that landed beyond the grid are kept but not shown: the source keeps them too.
         if (placed.Right >= g.ColCount() || placed.Bottom >= g.RowCount()) ReportDrop(ui::DROPEFFECT_COPY);
         if (g.FOleDragging && placed.Left >= 0) g.FOleDropWritten = placed;
+        if (placed.Left >= 0) ++gCellBlocksTaken;
     } catch (const rtl::Exception&) {
         // A damaged block from another program: what it held before the damage stays, and the
         // source keeps all of it.
@@ -306,6 +349,7 @@ void TGridDropTarget::DropIntoCell(ui::TPoint pt, const QString& s, bool url) {
     FGrid->ScreenToCell(pt, col, row);
     bool allow = col >= 0 && row >= 0;
     if (allow && event) event(FGrid, row, col, s, allow);
+    if (allow) EndEditBeforeDrop(*FGrid);
     if (allow) FGrid->SetCellEx(FGrid->RealColIndex(col), row, s);
     ReportDrop(allow ? ui::DROPEFFECT_COPY : ui::DROPEFFECT_NONE);
 }

@@ -14,6 +14,22 @@ class ZOzeVuzuroVize;
 // left .. right of the rows listed.
 void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int>& rows);
 
+// Whether the text of those cells carries every one whole: a TAB or a line break in a cell
+// splits it into several cells where the text is dropped.
+bool SelectedTextIsWhole(ZOzeVuzuroVize& g);
+
+// How many cell blocks the grids of this program have taken by drops so far: a drag that offered
+// its cells as a block learns from it whether the drop read the block (whole cells) or the text.
+int CellBlocksTaken();
+
+// The grid of this program whose drag of cells runs now (nullptr when none), set by its drag:
+// a drop learns from it what the dragged text holds.
+void SetCellDragSource(ZOzeVuzuroVize* g);
+// While a drop parses whole rows dragged out of a grid of this program, the number of leading
+// fields of each row that are that grid's row header (0 otherwise): a row header of the target
+// need not take them, they are labels rather than data.
+int DroppedRowHeaderFields();
+
 class TGridDropTarget : public TZVGDropTarget {
 public:
     explicit TGridDropTarget(ZOzeVuzuroVize* grid) : FGrid(grid) {}

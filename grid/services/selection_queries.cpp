@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QRegularExpression>
+
 #include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
 #include "grid/services/grid_drag_drop.h"
@@ -54,6 +56,19 @@ QString ZOzeVuzuroVize::SelectedText() {
         if (disjunctRows || i + 1 < rows.size()) result += QStringLiteral("\r\n");
     }
     return result;
+}
+
+bool SelectedTextIsWhole(ZOzeVuzuroVize& g) {
+    int left = 0, right = -1;
+    std::vector<int> rows;
+    SelectedTextCells(g, left, right, rows);
+    // A field ends at a TAB and a row at a line break. The quoting for spreadsheets
+    // (ExcelClipboardFormat) is not read back by a drop either: no such cell travels whole.
+    static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n\\v]"));
+    for (const int r : rows)
+        for (int c = left; c <= right; ++c)
+            if (g.GetCellEx(g.DisplToRealCol(c), r).contains(breaks)) return false;
+    return true;
 }
 
 bool ZOzeVuzuroVize::GetSelectedCells(int col, int row) {

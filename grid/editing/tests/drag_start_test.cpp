@@ -3,6 +3,8 @@
 // moves. The press state (a press inside the selection, its point, the moved column) is set
 // directly: the grid's press has tests of its own.
 #include <QMimeData>
+#include <functional>
+#include <vector>
 
 #include "grid/core/check_arrow.h"
 #include "grid/core/header_drag_button.h"
@@ -159,17 +161,23 @@ TEST_F(DragStartTest, AMoveRemovesOrClearsTheDraggedData) {
     struct Case {
         const char* name;
         bool removeRows, copyAlways, rowSelect;
+        bool entireRows;  // the drag carries the row header too
+        int hidden;       // a hidden column, -1 for none
         int effect;
         int rowCount;
         const char *row2, *row3;  // column 1 of rows 2 and 3 afterwards
     } const cases[] = {
-        {"move with OleRemoveRows under row selection", true, false, true, ui::DROPEFFECT_MOVE, 10, "1:4",
-         "1:5"},
-        {"the same with OleCopyAlways", true, true, true, ui::DROPEFFECT_MOVE, 12, "1:2", "1:3"},
-        {"a copy keeps the rows", true, false, true, ui::DROPEFFECT_COPY, 12, "1:2", "1:3"},
-        {"a move without OleRemoveRows clears the cells", false, false, true, ui::DROPEFFECT_MOVE, 12, "",
-         ""},
-        {"OleRemoveRows needs row selection", true, false, false, ui::DROPEFFECT_MOVE, 12, "", ""},
+        {"move with OleRemoveRows under row selection", true, false, true, true, -1, ui::DROPEFFECT_MOVE, 10,
+         "1:4", "1:5"},
+        {"the same with OleCopyAlways", true, true, true, true, -1, ui::DROPEFFECT_MOVE, 12, "1:2", "1:3"},
+        {"a copy keeps the rows", true, false, true, true, -1, ui::DROPEFFECT_COPY, 12, "1:2", "1:3"},
+        {"a move without OleRemoveRows clears the cells", false, false, true, true, -1, ui::DROPEFFECT_MOVE,
+         12, "", ""},
+        {"OleRemoveRows needs row selection", true, false, false, true, -1, ui::DROPEFFECT_MOVE, 12, "", ""},
+        // Rows holding cells the drag did not carry stay; only what was carried is emptied.
+        {"the row header left out of the drag keeps the rows", true, false, true, false, -1,
+         ui::DROPEFFECT_MOVE, 12, "", ""},
+        {"a hidden column keeps the rows", true, false, true, true, 5, ui::DROPEFFECT_MOVE, 12, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +187,8 @@ TEST_F(DragStartTest, AMoveRemovesOrClearsTheDraggedData) {
         log.clear();
         g->DragDropSettings().OleRemoveRows = c.removeRows;
         g->DragDropSettings().OleCopyAlways = c.copyAlways;
+        g->DragDropSettings().OleEntireRows = c.entireRows;
+        if (c.hidden >= 0) g->HideColumn(c.hidden);
         if (c.rowSelect) g->SetOptions(g->Options() | ui::goRowSelect);
         g->SetSelection(c.rowSelect ? ui::TGridRect{1, 2, 9, 3} : ui::TGridRect{1, 2, 2, 3});
         runner.Effect = c.effect;
@@ -190,6 +200,47 @@ TEST_F(DragStartTest, AMoveRemovesOrClearsTheDraggedData) {
         EXPECT_EQ(g->Cells(1, 3), c.row3);
         EXPECT_EQ(g->Cells(1, 1), "1:1");
         EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(c.effect));
+        if (c.rowCount == 12 && c.effect == ui::DROPEFFECT_MOVE) {
+            EXPECT_EQ(g->GetCellEx(0, 2), "0:2") << "the row header is never emptied";
+            if (c.hidden >= 0) {
+                EXPECT_EQ(g->GetCellEx(c.hidden, 2), QStringLiteral("%1:2").arg(c.hidden));
+                EXPECT_EQ(g->GetCellEx(c.hidden, 3), QStringLiteral("%1:3").arg(c.hidden));
+            }
+        }
+    }
+}
+
+// A cell holding a TAB or a line break falls apart into several cells in the drag's text. Without
+// the cell block the drag offers only a copy; with it, a drop that took the text (another program
+// answering move) still leaves the source whole.
+TEST_F(DragStartTest, CellsTheTextSplitsAreNeverGivenUpForTheText) {
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        bool Block, Excel;
+    } const cases[] = {{"a TAB, no block", "a\tb", false, false},
+                       {"a line break, no block", "two\r\nlines", false, false},
+                       {"a line break with the block, taken as text", "two\r\nlines", true, false},
+                       {"a line break quoted for spreadsheets", "two\r\nlines", false, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        runner = TRecordingRunner();
+        log.clear();
+        g->Navigation().AllowFmtClipboard = c.Block;
+        g->ExcelClipboardFormat = c.Excel;
+        g->SetCells(1, 2, QString::fromUtf8(c.Text));
+        g->SetSelection({1, 2, 2, 3});
+        runner.Effect = ui::DROPEFFECT_MOVE;
+        const ui::TPoint p = PressInSelection(1, 2);
+        Move(p.X + 8, p.Y, ui::MK_LBUTTON);
+        ASSERT_EQ(runner.Runs, 1);
+        EXPECT_EQ(runner.OkEffects,
+                  c.Block ? ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE : ui::DROPEFFECT_COPY);
+        EXPECT_EQ(g->Cells(1, 2), QString::fromUtf8(c.Text));
+        EXPECT_EQ(g->Cells(2, 3), "2:3");
+        EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_COPY));
     }
 }
 
@@ -381,6 +432,121 @@ TEST_F(DragBetweenGridsTest, ADropOverTheRowHeaderStartsAtTheFirstNormalColumn) 
     EXPECT_TRUE(g->Cells(2, 3).isEmpty());
 }
 
+// A drop that cannot write a dragged field leaves it out, never writes it over another cell, and
+// answers no move: the source keeps every cell.
+TEST_F(DragBetweenGridsTest, AFieldTheDropCannotWriteKeepsTheSource) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TMoveGrid&)> Prepare;
+        ui::TGridRect Dragged;
+        int Col;      // shown column of the drop in the target, row 3
+        int Written;  // real column of the target that takes the field Landed
+        const char* Landed;
+    } const cases[] = {
+        {"whole rows onto a grid with more fixed columns",
+         [](TMoveGrid& t) {
+             t.SetFixedCols(2);
+             t.DragDropSettings().OleEntireRows = true;
+         },
+         {1, 2, 3, 2},
+         3,
+         2,
+         "3:2"},
+        {"text onto a check box",
+         [](TMoveGrid& t) { t.AddCheckBox(2, 3, false, false); },
+         {1, 2, 2, 2},
+         2,
+         3,
+         "2:2"},
+        {"past the last shown column of a grid with a hidden column",
+         [](TMoveGrid& t) {
+             t.HideColumn(2);
+             t.Navigation().AllowClipboardColGrow = false;
+             t.Navigation().AllowClipboardAlways = true;  // column 0 would take a field
+         },
+         {1, 2, 2, 2},
+         4,
+         5,
+         "1:2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        other->SetOptions(other->Options() | ui::goEditing);
+        c.Prepare(*other);
+        g->SetSelection(c.Dragged);
+        script.Steps.clear();
+        script.Move(ScreenCentre(other, c.Col, 3)).Release();
+        Drag(c.Dragged.Left, c.Dragged.Top);
+        EXPECT_NE(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        for (int col = c.Dragged.Left; col <= c.Dragged.Right; ++col)
+            EXPECT_EQ(g->Cells(col, 2), QStringLiteral("%1:2").arg(col)) << "the source keeps column " << col;
+        EXPECT_EQ(other->GetCellEx(c.Written, 3), c.Landed);
+        for (const int col : {0, 1})
+            EXPECT_EQ(other->GetCellEx(col, 3), QStringLiteral("o%1:3").arg(col))
+                << "nothing written over it";
+    }
+}
+
+// Drops that write every cell where it belongs: a block over the header row starts at the first
+// normal row; a field past the last shown column of a grid with a hidden column grows the grid to
+// it; an editor open on the target is closed (its edit kept) before the drop writes, so it cannot
+// write its old text over the dropped cell afterwards. The move empties the source only then.
+// An editor of the kind opened on cell (2, 3) of the grid, as a user's F2 there opens it.
+void OpenEditor(TMoveGrid& t, grid::TEditorType kind) {
+    t.OnGetEditorType = [kind](ui::TComponent*, int, int, grid::TEditorType& e) { e = kind; };
+    t.SetFocus();
+    t.SetCol(2);
+    t.SetRow(3);
+    t.ShowInplaceEdit();
+    ASSERT_TRUE(t.EditMode);
+}
+
+TEST_F(DragBetweenGridsTest, EveryDroppedCellStaysWhereItBelongs) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TMoveGrid& source, TMoveGrid& target)> Prepare;
+        ui::TPoint At;                                       // shown cell of the drop in the target
+        std::vector<std::pair<ui::TPoint, QString>> Landed;  // real cells of the target
+    } const cases[] = {
+        {"a block over the header row",
+         [](TMoveGrid& s, TMoveGrid&) { s.Navigation().AllowFmtClipboard = true; },
+         {2, 0},
+         {{{2, 1}, "1:2"}, {{3, 1}, "2:2"}, {{2, 2}, "1:3"}, {{3, 2}, "2:3"}, {{2, 0}, "o2:0"}}},
+        {"text past the last shown column, the grid grows",
+         [](TMoveGrid&, TMoveGrid& t) { t.HideColumn(2); },
+         {4, 3},
+         {{{5, 3}, "1:2"}, {{6, 3}, "2:2"}, {{5, 4}, "1:3"}, {{6, 4}, "2:3"}, {{0, 3}, "o0:3"}}},
+        {"a spin editor open on the dropped cell",
+         [](TMoveGrid&, TMoveGrid& t) { OpenEditor(t, grid::edSpinEdit); },
+         {2, 3},
+         {{{2, 3}, "1:2"}, {{3, 3}, "2:2"}, {{2, 4}, "1:3"}}},
+        {"a date editor open on the dropped cell",
+         [](TMoveGrid&, TMoveGrid& t) { OpenEditor(t, grid::edDateEdit); },
+         {2, 3},
+         {{{2, 3}, "1:2"}, {{3, 3}, "2:2"}, {{2, 4}, "1:3"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        other->SetOptions(other->Options() | ui::goEditing);
+        c.Prepare(*g, *other);
+        g->SetSelection({1, 2, 2, 3});
+        script.Steps.clear();
+        script.Move(ScreenCentre(other, c.At.X, c.At.Y)).Release();
+        Drag(1, 2);
+        EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        // Whatever editor the target has goes before its cells are read.
+        other->HideInplaceEdit();
+        other->SetCol(1);
+        for (const auto& [cell, text] : c.Landed) EXPECT_EQ(other->GetCellEx(cell.X, cell.Y), text);
+        EXPECT_TRUE(g->Cells(1, 2).isEmpty());
+        EXPECT_TRUE(g->Cells(2, 3).isEmpty());
+    }
+}
+
 // Rows flagged one by one and dragged with the cell block: the block carries every flagged row, as
 // the text does, and the move takes from the source only what it carried: the rows themselves
 // with OleRemoveRows under row selection, else the flagged rows' dragged columns.
@@ -403,6 +569,9 @@ TEST_F(DragBetweenGridsTest, DisjunctRowsCarryAndGiveUpExactlyTheFlaggedRows) {
         g->DragDropSettings().OleRemoveRows = c.RemoveRows;
         g->SetRowSelect(2, true);
         g->SetRowSelect(5, true);
+        // Row headers holding nothing: the rows hold only what the drag carries, so they can go.
+        if (c.RemoveRows)
+            for (const int row : {2, 5}) g->SetCells(0, row, QString());
         g->SetSelection(c.Selection);
         script.Move(ScreenCentre(other, 1, 1)).Release();
         Drag(1, 2);

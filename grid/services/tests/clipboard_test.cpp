@@ -157,6 +157,28 @@ TEST(GridClipboard, PasteOfText) {
              EXPECT_EQ(Column(g, 2, 0, 1), QStringLiteral("a,x\ny"));
              EXPECT_EQ(g.GetCellEx(3, 1), QStringLiteral("c"));
          }},
+        {"past the last shown column of a grid with a hidden column a field is left out", "a\tb",
+         [](ZOzeVuzuroVize& g) {
+             g.SetCellEx(0, 0, QStringLiteral("keep"));
+             g.HideColumn(1);
+             g.Navigation().AllowClipboardColGrow = false;
+         },
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(g.GetCellEx(3, 0), QStringLiteral("a"));
+             EXPECT_EQ(g.GetCellEx(0, 0), QStringLiteral("keep")) << "never written over column 0";
+             EXPECT_TRUE(g.GetCellEx(1, 0).isEmpty()) << "nor the hidden column";
+         }},
+        {"past the last shown column of a grid with a hidden column the grid grows to the field", "a\tb",
+         [](ZOzeVuzuroVize& g) {
+             g.SetCellEx(0, 0, QStringLiteral("keep"));
+             g.HideColumn(1);
+         },
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(g.ColCount(), 4);
+             EXPECT_EQ(g.GetCellEx(g.DisplToRealCol(3), 0), QStringLiteral("b"));
+             EXPECT_EQ(g.GetCellEx(0, 0), QStringLiteral("keep"));
+             EXPECT_TRUE(g.GetCellEx(1, 0).isEmpty());
+         }},
         {"no editing changes nothing", "a\tb",
          [](ZOzeVuzuroVize& g) { g.SetOptions(g.Options() & ~ui::goEditing); },
          [](ZOzeVuzuroVize& g) {
@@ -286,6 +308,30 @@ TEST(GridClipboard, CellsWithColoursAndMergesTravelToAnotherGrid) {
     EXPECT_TRUE(b.IsMergedCell(3, 2));
     EXPECT_EQ(b.GetCellProperties(2, 2)->BrushColor(), ui::clAqua);
     EXPECT_EQ(b.GetCellProperties(2, 3)->FontColor(), 0x00123456);
+}
+
+// A pasted block counts its columns over the shown ones, as pasted text does: a hidden column
+// between them keeps its cell.
+TEST(GridClipboard, APastedBlockPassesOverHiddenColumns) {
+    ZOzeVuzuroVize a(nullptr);
+    a.SetColCount(4);
+    a.SetRowCount(3);
+    a.Navigation().AllowFmtClipboard = true;
+    a.SetCellEx(1, 1, QStringLiteral("x"));
+    a.SetCellEx(2, 1, QStringLiteral("y"));
+    a.SetSelection({1, 1, 2, 1});
+    a.CopySelectionToClipboard();
+
+    ZOzeVuzuroVize b(nullptr);
+    Editable(b, 5, 3);
+    b.Navigation().AllowFmtClipboard = true;
+    b.SetCellEx(2, 1, QStringLiteral("hidden"));
+    b.HideColumn(2);
+    int rows = 0, cols = 0;
+    b.PasteFromClipboardCore(1, 1, rows, cols);
+    EXPECT_EQ(b.GetCellEx(1, 1), QStringLiteral("x"));
+    EXPECT_EQ(b.GetCellEx(3, 1), QStringLiteral("y"));
+    EXPECT_EQ(b.GetCellEx(2, 1), QStringLiteral("hidden"));
 }
 
 TEST(GridClipboard, ADamagedCellBlockIsRefusedBeforeTheGridChanges) {

@@ -243,8 +243,12 @@ TEST_F(GridDrop, RowsMovedUpwardsRemoveTheirOwnSource) {
     run.Move(At(1, 11)).Move(At(1, 2)).Release();
     TGridDropSource src(g);
     int effect = 0;
-    ASSERT_EQ(RunTextDragDrop(src, text, "", effect, ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE, nullptr),
-              ui::DRAGDROP_S_DROP);
+    // The grid's own drag: the row header its whole rows carry lands in its row header.
+    SetCellDragSource(g);
+    const ui::TDragResult result =
+        RunTextDragDrop(src, text, "", effect, ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE, nullptr);
+    SetCellDragSource(nullptr);
+    ASSERT_EQ(result, ui::DRAGDROP_S_DROP);
     ASSERT_EQ(effect, ui::DROPEFFECT_MOVE);
     EXPECT_EQ(src.LastEffect(), ui::DROPEFFECT_MOVE);
     // The drag's source removes its rows after a move, where they are now.

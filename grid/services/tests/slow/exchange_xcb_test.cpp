@@ -52,6 +52,46 @@ void Pump(int ms) {
     }
 }
 
+// The pauses of a scripted pointer drag, in seconds: after the press, after the move past the drag
+// threshold, on arriving near the target, resting on it, and before the release.
+struct TDragPauses {
+    double Press = 0.4, Start = 0.4, Arrive = 0.4, Rest = 1.2, Release = 0.3;
+};
+
+// Starts xdotool's real pointer drag: a press at `from`, a move to `via` (past the drag threshold),
+// to 3 pixels above `to`, onto `to`, one pixel on, and the release there. The caller keeps
+// answering the X server (it owns the drag loop) until the process ends.
+void StartPointerDrag(QProcess& mouse, ui::TPoint from, ui::TPoint via, ui::TPoint to, const TDragPauses& p) {
+    const auto n = [](int v) { return QString::number(v); };
+    const auto t = [](double v) { return QString::number(v); };
+    QStringList script{"mousemove", n(from.X), n(from.Y), "mousedown", "1", "sleep", t(p.Press)};
+    script << "mousemove" << n(via.X) << n(via.Y) << "sleep" << t(p.Start);
+    script << "mousemove" << n(to.X) << n(to.Y - 3) << "sleep" << t(p.Arrive);
+    script << "mousemove" << n(to.X) << n(to.Y) << "sleep" << t(p.Rest);
+    script << "mousemove" << n(to.X + 1) << n(to.Y) << "sleep" << t(p.Release) << "mouseup"
+           << "1";
+    mouse.start("xdotool", script);
+}
+
+void WaitForPointer(QProcess& mouse) {
+    QElapsedTimer t;
+    t.start();
+    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) Pump(20);
+    Pump(300);
+}
+
+// A real pointer drag whose drag loop runs inside the grid's mouse handling: from `from` past the
+// threshold to `to`, released there. With `shot`, the screen is grabbed while the pointer rests
+// over `to`.
+void PointerDrag(ui::TPoint from, ui::TPoint to, const QString& shot = QString()) {
+    if (!shot.isEmpty())
+        QProcess::startDetached("sh",
+                                {"-c", QStringLiteral("sleep 1.7; import -window root '%1'").arg(shot)});
+    QProcess mouse;
+    StartPointerDrag(mouse, from, {from.X + 12, from.Y + 2}, to, TDragPauses());
+    WaitForPointer(mouse);
+}
+
 TEST(ExchangeXcb, XclipReadsTextHtmlAndRichText) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xclip").isEmpty()) GTEST_SKIP() << "xclip is not installed";
@@ -119,30 +159,12 @@ TEST(ExchangeXcb, ADragFromOneGridToAnotherThroughQt) {
     };
     const ui::TPoint from = centre(a, 1, 1), to = centre(b, 2, 3);
     QProcess mouse;
-    mouse.start("xdotool", {"mousemove",
-                            QString::number(from.X),
-                            QString::number(from.Y),
-                            "mousedown",
-                            "1",
-                            "sleep",
-                            "0.6",
-                            "mousemove",
-                            QString::number(from.X + 30),
-                            QString::number(from.Y + 5),
-                            "sleep",
-                            "0.3",
-                            "mousemove",
-                            QString::number(to.X),
-                            QString::number(to.Y),
-                            "sleep",
-                            "0.3",
-                            "mousemove",
-                            QString::number(to.X + 1),
-                            QString::number(to.Y),
-                            "sleep",
-                            "0.3",
-                            "mouseup",
-                            "1"});
+    // The drag loop starts here, after the press: the pointer rests longer on the source.
+    TDragPauses pauses;
+    pauses.Press = 0.6;
+    pauses.Start = pauses.Arrive = pauses.Release = 0.3;
+    pauses.Rest = 0.3;
+    StartPointerDrag(mouse, from, {from.X + 30, from.Y + 5}, to, pauses);
     Pump(300);
     TGridDropSource source(a);
     int effect = 0;
@@ -153,49 +175,6 @@ TEST(ExchangeXcb, ADragFromOneGridToAnotherThroughQt) {
     EXPECT_EQ(effect, ui::DROPEFFECT_COPY);
     EXPECT_EQ(b->GetCellEx(2, 3), QStringLiteral("dragged"));
     ui::RevokeDragDrop(b);
-}
-
-// A real pointer drag: xdotool presses at `from`, moves past the drag threshold, goes to `to` and
-// releases there, while this process answers the X server (the drag loop runs inside the grid's
-// mouse handling). With `shot`, the screen is grabbed while the pointer rests over `to`.
-void PointerDrag(ui::TPoint from, ui::TPoint to, const QString& shot = QString()) {
-    if (!shot.isEmpty())
-        QProcess::startDetached("sh",
-                                {"-c", QStringLiteral("sleep 1.7; import -window root '%1'").arg(shot)});
-    QProcess mouse;
-    mouse.start("xdotool", {"mousemove",
-                            QString::number(from.X),
-                            QString::number(from.Y),
-                            "mousedown",
-                            "1",
-                            "sleep",
-                            "0.4",
-                            "mousemove",
-                            QString::number(from.X + 12),
-                            QString::number(from.Y + 2),
-                            "sleep",
-                            "0.4",
-                            "mousemove",
-                            QString::number(to.X),
-                            QString::number(to.Y - 3),
-                            "sleep",
-                            "0.4",
-                            "mousemove",
-                            QString::number(to.X),
-                            QString::number(to.Y),
-                            "sleep",
-                            "1.2",
-                            "mousemove",
-                            QString::number(to.X + 1),
-                            QString::number(to.Y),
-                            "sleep",
-                            "0.3",
-                            "mouseup",
-                            "1"});
-    QElapsedTimer t;
-    t.start();
-    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) Pump(20);
-    Pump(300);
 }
 
 // Where screenshots go: $ZELTO_SCREENSHOT_DIR when set (kept), else a folder the test removes.
@@ -212,7 +191,8 @@ ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
     return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
 }
 
-ZOzeVuzuroVize* GridOn(ui::TForm* form, int left, int width, int height) {
+// A 4 x 8 grid at left on the form, "c:r" in every cell after the prefix, taking drops.
+ZOzeVuzuroVize* GridOn(ui::TForm* form, int left, int width, int height, const QString& prefix = QString()) {
     auto* g = new ZOzeVuzuroVize(form);
     g->SetParent(form);
     g->SetBounds(left, 0, width, height);
@@ -221,7 +201,8 @@ ZOzeVuzuroVize* GridOn(ui::TForm* form, int left, int width, int height) {
     g->SetColCount(4);
     g->SetRowCount(8);
     for (int r = 0; r < g->RowCount(); ++r)
-        for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+        for (int c = 0; c < g->ColCount(); ++c)
+            g->SetCells(c, r, prefix + QStringLiteral("%1:%2").arg(c).arg(r));
     g->DragDropSettings().SetOleDropTarget(true);
     return g;
 }
@@ -235,13 +216,10 @@ TEST(ExchangeXcb, APointerDragMovesCellsOnlyWhereTheyAreWritten) {
     TShots shots;
     std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 780, 240));
     ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
-    ZOzeVuzuroVize* refusing = GridOn(form.get(), 260, 250, 200);
-    ZOzeVuzuroVize* taking = GridOn(form.get(), 520, 250, 200);
+    ZOzeVuzuroVize* refusing = GridOn(form.get(), 260, 250, 200, "t");
+    ZOzeVuzuroVize* taking = GridOn(form.get(), 520, 250, 200, "t");
     source->DragDropSettings().OleDropSource = true;
     taking->SetOptions(taking->Options() | ui::goEditing);
-    for (ZOzeVuzuroVize* g : {refusing, taking})
-        for (int r = 0; r < g->RowCount(); ++r)
-            for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("t%1:%2").arg(c).arg(r));
     form->Show();
     Pump(400);
     ASSERT_TRUE(refusing->OleDropTargetAssigned());
@@ -279,12 +257,9 @@ TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
     TShots shots;
     std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
     ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
-    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200);
+    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200, "t");
     source->DragDropSettings().OleDropSource = true;
     target->SetOptions(target->Options() | ui::goEditing);
-    for (int r = 0; r < target->RowCount(); ++r)
-        for (int c = 0; c < target->ColCount(); ++c)
-            target->SetCells(c, r, QStringLiteral("t%1:%2").arg(c).arg(r));
     form->Show();
     Pump(400);
 
@@ -345,6 +320,49 @@ TEST(ExchangeXcb, APointerDragOfDisjunctRowsInsideTheGridKeepsEveryRow) {
     for (int r = 0; r < g->RowCount(); ++r) rows << g->Cells(1, r);
     EXPECT_EQ(rows.join(' '), "r0 r1 r10 r11 r2 r3 r4 r5 r6 r7 r8 r9 r12 r13 r14 r15 r16 r17 r18 r19");
     EXPECT_EQ(g->MoveForm(), nullptr);
+}
+
+// Real pointer drags that give up only what the drop took: rows moved with OleRemoveRows out of a
+// grid with a hidden column stay with that column (only their dragged cells are emptied); a block
+// of cells dropped over the target's header row lands in its first normal row, the header intact.
+TEST(ExchangeXcb, APointerDragNeverTakesWhatItDidNotCarry) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
+    ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
+    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200, "t");
+    TDragDropSettings& dd = source->DragDropSettings();
+    dd.OleDropSource = dd.OleRemoveRows = true;
+    source->SetOptions(source->Options() | ui::goRowSelect);
+    source->HideColumn(3);
+    // Row headers holding nothing: only the hidden column holds what the drag does not carry.
+    for (int r = 0; r < source->RowCount(); ++r) source->SetCells(0, r, QString());
+    target->SetOptions(target->Options() | ui::goEditing);
+    form->Show();
+    Pump(400);
+
+    source->SetSelection({1, 2, 2, 3});
+    Pump(100);
+    PointerDrag(ScreenCentre(source, 1, 2), ScreenCentre(target, 1, 4), shots.File("drag_rows_hidden.png"));
+    EXPECT_EQ(target->Cells(1, 4), "1:2");
+    EXPECT_EQ(target->Cells(2, 5), "2:3");
+    EXPECT_EQ(source->RowCount(), 8) << "rows holding a hidden column stay";
+    EXPECT_EQ(source->GetCellEx(3, 2), "3:2");
+    EXPECT_EQ(source->GetCellEx(3, 3), "3:3");
+    EXPECT_TRUE(source->Cells(1, 2).isEmpty());
+    EXPECT_TRUE(source->Cells(2, 3).isEmpty());
+
+    source->Navigation().AllowFmtClipboard = true;
+    source->SetSelection({1, 5, 2, 5});
+    Pump(100);
+    PointerDrag(ScreenCentre(source, 1, 5), ScreenCentre(target, 2, 0), shots.File("drag_block_header.png"));
+    EXPECT_EQ(target->Cells(2, 0), "t2:0") << "the header row takes no cell";
+    EXPECT_EQ(target->Cells(3, 0), "t3:0");
+    EXPECT_EQ(target->Cells(2, 1), "1:5");
+    EXPECT_EQ(target->Cells(3, 1), "2:5");
+    EXPECT_TRUE(source->Cells(1, 5).isEmpty());
+    EXPECT_EQ(source->GetCellEx(3, 5), "3:5");
 }
 
 }  // namespace
