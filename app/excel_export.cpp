@@ -111,16 +111,26 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
                 arr.At(0, 3) = std::string("Day");
             }
             arr.At(0, tc) = Title(n, j);
+            // The calendar is carried from day to day rather than decoded for every row of every
+            // block: a results workbook has millions of such rows.
+            rtl::DateParts p;
+            int doy = 0;
             for (int r = 1; r < rows; ++r) {
                 const double date = static_cast<double>(day0 + r - 1);
-                const rtl::DateParts p = rtl::DecodeDate(date);
+                if (r == 1) {
+                    p = rtl::DecodeDate(date);
+                    doy = rtl::DayOfTheYear(date);
+                } else if (++doy, ++p.day > rtl::MonthDays(p.year, p.month)) {
+                    p.day = 1;
+                    if (++p.month > 12) p.month = 1, ++p.year, doy = 1;
+                }
                 if (first) {
                     arr.At(r, 0) = office::DateValue{date};
                     arr.At(r, 1) = static_cast<int16_t>(p.year);
                     arr.At(r, 2) = static_cast<int16_t>(p.month);
                     arr.At(r, 3) = static_cast<int16_t>(p.day);
                 }
-                arr.At(r, tc) = Scaled(v.Getx(item, subItem, p.year, rtl::DayOfTheYear(date)), sf);
+                arr.At(r, tc) = Scaled(v.Getx(item, subItem, p.year, doy), sf);
             }
             return;
         }
