@@ -22,10 +22,11 @@ struct CellValue {
 
 // Storage for the cell blocks of one workbook's sheets. Blocks are never dropped before their
 // workbook, so they are carved one after another from large zero mappings shared by all the
-// sheets, and cells left empty are never written (an empty CellValue is all zero bytes).
-// Everything goes with the arena. The mappings are kept on small pages: a huge page is cleared
-// whole by the kernel when first touched, and on a virtual machine that clear was at times ten
-// times slower than the small pages a results sheet actually fills.
+// sheets; everything goes with the arena. Every cell a block keeps is written as soon as it is
+// carved, so the mappings are advised for huge pages and each block's pages are committed in one
+// call before it is filled: on the virtual machines we measured on, a fresh small page cost a
+// trap to the host on first write however it was committed (filling a results sheet took as
+// long as saving it), a huge page one trap per 512 of them.
 class CellArena {
 public:
     // `count` empty cells, valid as long as the arena, to be written at once: a large run's

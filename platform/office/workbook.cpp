@@ -143,7 +143,7 @@ CellValue* CellArena::Allocate(std::size_t count) {
         // Mapped room costs nothing until written, so chunks are generous: a results sheet's
         // blocks come out of a few of them.
         constexpr std::size_t kChunk = std::size_t{16} << 20;
-        chunks_.emplace_back(std::max(bytes, kChunk), os::ZeroPages::Pages::Small);
+        chunks_.emplace_back(std::max(bytes, kChunk), os::ZeroPages::Pages::Huge);
         used_ = 0;
     }
     // The fresh mapping implicitly holds the cells; its zero bytes are empty cells.
@@ -151,8 +151,7 @@ CellValue* CellArena::Allocate(std::size_t count) {
     used_ += (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
     if (bytes >= kPopulateMin) {
         // Every cell of a block is written right after this, so its pages are committed in one
-        // call: a fault per page, on a virtual machine, cost as much as the rest of the filling.
-        // Where the kernel cannot, the writes fault the pages in as before.
+        // call rather than a fault at a time; where the kernel cannot, the writes fault them in.
         const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
         const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
         const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) / page * page;
@@ -178,7 +177,16 @@ void SheetStore::AddBlock(int row0, int col0, const VariantArray& values, int ro
     for (int r = 0; r < b.givenRows; ++r) {
         const Variant* given = &values.At(r, 0);
         CellValue* out = b.cells + static_cast<size_t>(r) * perRow;
-        for (int c = 0; c < b.givenCols; ++c) out[c] = Encode(given[c]);
+        for (int c = 0; c < b.givenCols; ++c) {
+            // Numbers, nearly every cell of a results sheet, go straight into the cell (its other
+            // bytes are the arena's zeros) rather than through a whole cell made and copied.
+            if (const double* d = std::get_if<double>(&given[c])) {
+                out[c].num = *d;
+                out[c].kind = CellKind::Number;
+            } else {
+                out[c] = Encode(given[c]);
+            }
+        }
     }
     blocks.push_back(b);
     indexValid_ = false;
