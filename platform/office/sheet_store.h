@@ -23,10 +23,10 @@ struct CellValue {
 // Storage for the cell blocks of one workbook's sheets. Blocks are never dropped before their
 // workbook, so they are carved one after another from large zero mappings shared by all the
 // sheets; everything goes with the arena. Every cell a block keeps is written as soon as it is
-// carved, so the mappings are advised for huge pages and each block's pages are committed in one
-// call before it is filled: on the virtual machines we measured on, a fresh small page cost a
-// trap to the host on first write however it was committed (filling a results sheet took as
-// long as saving it), a huge page one trap per 512 of them.
+// carved, so each block's pages are committed in one call before it is filled rather than a
+// fault at a time. The mappings stay on small pages: huge ones made the last page's rest part of
+// the peak and, on a machine short of free huge pages, had the kernel compact memory first,
+// without filling results sheets any faster in our measurements.
 class CellArena {
 public:
     // `count` empty cells, valid as long as the arena, to be written at once: a large run's

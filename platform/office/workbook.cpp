@@ -143,7 +143,7 @@ CellValue* CellArena::Allocate(std::size_t count) {
         // Mapped room costs nothing until written, so chunks are generous: a results sheet's
         // blocks come out of a few of them.
         constexpr std::size_t kChunk = std::size_t{16} << 20;
-        chunks_.emplace_back(std::max(bytes, kChunk), os::ZeroPages::Pages::Huge);
+        chunks_.emplace_back(std::max(bytes, kChunk), os::ZeroPages::Pages::Small);
         used_ = 0;
     }
     // The fresh mapping implicitly holds the cells; its zero bytes are empty cells.
