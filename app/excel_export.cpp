@@ -65,7 +65,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const int years = std::max(d.NoYrs_full, 0);
             rows = years + 1;
             cols = first ? 2 : 1;
-            arr = office::VariantArray(rows, cols);
+            arr.Reset(rows, cols);
             arr.At(0, first ? 1 : 0) = Title(0, 0);
             for (int r = 1; r <= years; ++r) {
                 const int year = d.yr_start_full + r - 1;
@@ -83,7 +83,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const TSt_data& v = Stored(0);
             rows = 14;
             cols = kStatCols;
-            arr = office::VariantArray(rows, cols);
+            arr.Reset(rows, cols);
             arr.At(0, 0) = Title(0, 0);
             for (int c = 1; c < kStatCols; ++c) arr.At(1, c) = std::string(kStatHeadings[c - 1]);
             for (int m = 1; m <= 12; ++m) {
@@ -102,7 +102,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
                 throw EExportError("The run has more days than a sheet has rows");
             rows = static_cast<int>(days) + 1;
             cols = first ? 5 : 1;
-            arr = office::VariantArray(rows, cols);
+            arr.Reset(rows, cols);
             const int tc = first ? 4 : 0;
             if (first) {
                 arr.At(0, 0) = std::string("Date");
@@ -138,7 +138,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const TSt_data& v = Stored(0);
             rows = kDoyRows;
             cols = kStatCols;
-            arr = office::VariantArray(rows, cols);
+            arr.Reset(rows, cols);
             arr.At(0, 0) = Title(0, 0);
             arr.At(1, 0) = std::string("Day of year");
             for (int c = 1; c < kStatCols; ++c) arr.At(1, c) = std::string(kStatHeadings[c - 1]);
@@ -308,10 +308,9 @@ std::string TZeltoExcelExport::Cell(int row, int col) const {
 
 int TZeltoExcelExport::PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first,
                                 int n, int j) {
-    office::VariantArray arr;
     int cols = 0, rows = 0;
-    info.Write2arrV(item, subItem, cols, rows, arr, first, n, j);
-    xlSheet->GetRange(Cell(row, col), Cell(row + rows, col + cols)).SetValue(arr);
+    info.Write2arrV(item, subItem, cols, rows, arrV, first, n, j);
+    xlSheet->GetRange(Cell(row, col), Cell(row + rows, col + cols)).SetValue(arrV);
     return cols;
 }
 

@@ -158,6 +158,24 @@ TEST(Ranges, WritesOverlapAndReadBack) {
     EXPECT_THROW(block.At(2, 0), EOleException);
 }
 
+// An array refilled block after block starts each block empty, whatever the last one held.
+TEST(Ranges, AResetArrayHoldsOnlyEmptyCells) {
+    VariantArray a(3, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) a.At(r, c) = r == c ? Variant{std::string("text")} : Variant{1.5 * r};
+    for (const auto& [rows, cols] : {std::pair{2, 2}, std::pair{4, 5}, std::pair{3, 3}}) {
+        a.Reset(rows, cols);
+        ASSERT_EQ(a.Rows(), rows);
+        ASSERT_EQ(a.Cols(), cols);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                EXPECT_TRUE(std::holds_alternative<Empty>(a.At(r, c))) << r << "," << c;
+        EXPECT_THROW(a.At(rows, 0), EOleException);
+        EXPECT_THROW(a.At(0, cols), EOleException);
+        a.At(rows - 1, cols - 1) = std::string("left over");
+    }
+}
+
 // A sheet is walked by the cells it holds, however far apart; a range's values as one array are
 // refused past kMaxValueCells before anything is allocated.
 TEST(Ranges, FarCellsAreWalkedAndAHugeArrayIsRefused) {
