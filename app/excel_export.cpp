@@ -65,7 +65,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const int years = std::max(d.NoYrs_full, 0);
             rows = years + 1;
             cols = first ? 2 : 1;
-            arr = office::VariantArray(rows, cols);
+            arr.Reset(rows, cols);
             arr.At(0, first ? 1 : 0) = Title(0, 0);
             for (int r = 1; r <= years; ++r) {
                 const int year = d.yr_start_full + r - 1;
@@ -83,7 +83,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const TSt_data& v = Stored(0);
             rows = 14;
             cols = kStatCols;
-            arr = office::VariantArray(rows, cols);
+            arr.Reset(rows, cols);
             arr.At(0, 0) = Title(0, 0);
             for (int c = 1; c < kStatCols; ++c) arr.At(1, c) = std::string(kStatHeadings[c - 1]);
             for (int m = 1; m <= 12; ++m) {
@@ -102,7 +102,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
                 throw EExportError("The run has more days than a sheet has rows");
             rows = static_cast<int>(days) + 1;
             cols = first ? 5 : 1;
-            arr = office::VariantArray(rows, cols);
+            arr.Reset(rows, cols);
             const int tc = first ? 4 : 0;
             if (first) {
                 arr.At(0, 0) = std::string("Date");
@@ -111,16 +111,26 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
                 arr.At(0, 3) = std::string("Day");
             }
             arr.At(0, tc) = Title(n, j);
+            // The calendar is carried from day to day rather than decoded for every row of every
+            // block: a results workbook has millions of such rows.
+            rtl::DateParts p;
+            int doy = 0;
             for (int r = 1; r < rows; ++r) {
                 const double date = static_cast<double>(day0 + r - 1);
-                const rtl::DateParts p = rtl::DecodeDate(date);
+                if (r == 1) {
+                    p = rtl::DecodeDate(date);
+                    doy = rtl::DayOfTheYear(date);
+                } else if (++doy, ++p.day > rtl::MonthDays(p.year, p.month)) {
+                    p.day = 1;
+                    if (++p.month > 12) p.month = 1, ++p.year, doy = 1;
+                }
                 if (first) {
                     arr.At(r, 0) = office::DateValue{date};
                     arr.At(r, 1) = static_cast<int16_t>(p.year);
                     arr.At(r, 2) = static_cast<int16_t>(p.month);
                     arr.At(r, 3) = static_cast<int16_t>(p.day);
                 }
-                arr.At(r, tc) = Scaled(v.Getx(item, subItem, p.year, rtl::DayOfTheYear(date)), sf);
+                arr.At(r, tc) = Scaled(v.Getx(item, subItem, p.year, doy), sf);
             }
             return;
         }
@@ -128,7 +138,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const TSt_data& v = Stored(0);
             rows = kDoyRows;
             cols = kStatCols;
-            arr = office::VariantArray(rows, cols);
+            arr.Reset(rows, cols);
             arr.At(0, 0) = Title(0, 0);
             arr.At(1, 0) = std::string("Day of year");
             for (int c = 1; c < kStatCols; ++c) arr.At(1, c) = std::string(kStatHeadings[c - 1]);
@@ -298,10 +308,9 @@ std::string TZeltoExcelExport::Cell(int row, int col) const {
 
 int TZeltoExcelExport::PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first,
                                 int n, int j) {
-    office::VariantArray arr;
     int cols = 0, rows = 0;
-    info.Write2arrV(item, subItem, cols, rows, arr, first, n, j);
-    xlSheet->GetRange(Cell(row, col), Cell(row + rows, col + cols)).SetValue(arr);
+    info.Write2arrV(item, subItem, cols, rows, arrV, first, n, j);
+    xlSheet->GetRange(Cell(row, col), Cell(row + rows, col + cols)).SetValue(arrV);
     return cols;
 }
 

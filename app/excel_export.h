@@ -129,6 +129,8 @@ public:
     // The lines of the Info sheet (rows from 0) and the index of the last one used.
     std::vector<std::string> InfoLines(int& lastRow) const;
 
+    // The block being written; refilled block after block, so its memory is committed once.
+    office::VariantArray arrV;
     office::Application* xlOLE = nullptr;
     office::Workbook* xlBook = nullptr;  // owned by the application
     office::Worksheet* xlSheet = nullptr;

@@ -343,6 +343,29 @@ TEST_F(SheetLayoutTest, GreenhouseGasSheetColumns) {
     EXPECT_DOUBLE_EQ(Number(s, 4, 20), -static_cast<double>(v));
 }
 
+// Every row of a daily block carries its own day: the date, its year, month and day, and the
+// value stored for that year and day of the year, across month ends, year ends and leap days.
+TEST_F(SheetLayoutTest, DailyRowsFollowTheCalendar) {
+    ex().ExportGHG(0);
+    office::Worksheet& s = Sheet();
+    const model::TSt_data& stored = *run_.Store().St_pdk[model::poSoilCbalance];
+    const double first = rtl::EncodeDate(2000, 7, 1), last = rtl::EncodeDate(2010, 12, 31);
+    int row = 4, leapDays = 0;
+    for (double date = first; date <= last; ++date, ++row) {
+        const rtl::DateParts p = rtl::DecodeDate(date);
+        SCOPED_TRACE(std::to_string(p.year) + "-" + std::to_string(p.month) + "-" + std::to_string(p.day));
+        ASSERT_EQ(std::get<office::DateValue>(s.Cell(row, 15)).day, date);
+        ASSERT_EQ(std::get<int16_t>(s.Cell(row, 16)), p.year);
+        ASSERT_EQ(std::get<int16_t>(s.Cell(row, 17)), p.month);
+        ASSERT_EQ(std::get<int16_t>(s.Cell(row, 18)), p.day);
+        const float v = stored.Getx(0, 0, p.year, rtl::DayOfTheYear(date));
+        ASSERT_DOUBLE_EQ(Number(s, row, 20), -static_cast<double>(v));
+        leapDays += p.month == 2 && p.day == 29;
+    }
+    EXPECT_EQ(leapDays, 2);  // 2004 and 2008
+    EXPECT_TRUE(IsEmpty(s, row, 15));
+}
+
 TEST_F(SheetLayoutTest, PaddockDataSheetBlocksAndSlotCurves) {
     ex().ExportPdk_data(2);
     office::Worksheet& s = Sheet();

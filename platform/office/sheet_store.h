@@ -22,13 +22,15 @@ struct CellValue {
 
 // Storage for the cell blocks of one workbook's sheets. Blocks are never dropped before their
 // workbook, so they are carved one after another from large zero mappings shared by all the
-// sheets, and cells left empty are never written (an empty CellValue is all zero bytes).
-// Everything goes with the arena. The mappings are kept on small pages: a huge page is cleared
-// whole by the kernel when first touched, and on a virtual machine that clear was at times ten
-// times slower than the small pages a results sheet actually fills.
+// sheets; everything goes with the arena. Every cell a block keeps is written as soon as it is
+// carved, so each block's pages are committed in one call before it is filled rather than a
+// fault at a time. The mappings stay on small pages: huge ones made the last page's rest part of
+// the peak and, on a machine short of free huge pages, had the kernel compact memory first,
+// without filling results sheets any faster in our measurements.
 class CellArena {
 public:
-    // `count` empty cells, valid as long as the arena.
+    // `count` empty cells, valid as long as the arena, to be written at once: a large run's
+    // pages are committed in one call rather than a fault at a time.
     CellValue* Allocate(std::size_t count);
 
 private:
@@ -36,10 +38,24 @@ private:
     std::size_t used_ = 0;  // bytes given out of the last chunk
 };
 
+inline constexpr CellValue kEmptyCell{};
+
+// A range written in one go. Only the cells of the array it was given are kept: a results
+// block's range is a row and a column wider than its array, and what lies past the array is
+// empty, so keeping it would double the memory a sheet of one-column blocks fills.
 struct CellBlock {
-    int row0 = 0, col0 = 0, rows = 0, cols = 0;
-    uint64_t seq = 0;            // later blocks win where they overlap earlier ones
-    CellValue* cells = nullptr;  // rows × cols, row by row, in the store's arena
+    int row0 = 0, col0 = 0, rows = 0, cols = 0;  // the range
+    int givenRows = 0, givenCols = 0;            // the cells kept, from the range's first cell
+    uint64_t seq = 0;                            // later blocks win where they overlap earlier ones
+    CellValue* cells = nullptr;                  // givenRows × givenCols, row by row, in the arena
+
+    // The cell at (r, c) of the range (0 <= r < rows, 0 <= c < cols).
+    const CellValue& At(int r, int c) const {
+        return r < givenRows && c < givenCols
+                   ? cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(givenCols) +
+                           static_cast<std::size_t>(c)]
+                   : kEmptyCell;
+    }
 };
 
 struct SheetStore {

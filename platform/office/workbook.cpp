@@ -1,10 +1,14 @@
 #include "platform/office/workbook.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -126,6 +130,10 @@ Variant SheetStore::Decode(const CellValue& c) const {
     return Empty{};
 }
 
+// Blocks from this size on have their pages committed at once; a call per small block (a single
+// cell written) would cost more than the faults it saves.
+constexpr std::size_t kPopulateMin = std::size_t{64} << 10;
+
 CellValue* CellArena::Allocate(std::size_t count) {
     static_assert(std::is_trivially_copyable_v<CellValue> && std::is_trivially_destructible_v<CellValue>);
     if (count == 0) return nullptr;
@@ -139,9 +147,17 @@ CellValue* CellArena::Allocate(std::size_t count) {
         used_ = 0;
     }
     // The fresh mapping implicitly holds the cells; its zero bytes are empty cells.
-    auto* cells = reinterpret_cast<CellValue*>(static_cast<char*>(chunks_.back().data()) + used_);
+    char* start = static_cast<char*>(chunks_.back().data()) + used_;
     used_ += (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-    return std::launder(cells);
+    if (bytes >= kPopulateMin) {
+        // Every cell of a block is written right after this, so its pages are committed in one
+        // call rather than a fault at a time; where the kernel cannot, the writes fault them in.
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
+        const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) / page * page;
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+    return std::launder(reinterpret_cast<CellValue*>(start));
 }
 
 void SheetStore::AddBlock(int row0, int col0, const VariantArray& values, int rows, int cols) {
@@ -152,15 +168,25 @@ void SheetStore::AddBlock(int row0, int col0, const VariantArray& values, int ro
     b.cols = cols;
     b.seq = nextSeq++;
     // Each given cell is written once, row by row from the array's own rows; cells past the array
-    // are the arena's empty cells, never written.
-    const int givenRows = std::min(rows, values.Rows());
-    const int givenCols = std::min(cols, values.Cols());
-    const size_t perRow = static_cast<size_t>(cols);
-    b.cells = arena_->Allocate(static_cast<size_t>(rows) * perRow);
-    for (int r = 0; r < givenRows && givenCols > 0; ++r) {
+    // are not kept.
+    b.givenRows = std::max(0, std::min(rows, values.Rows()));
+    b.givenCols = std::max(0, std::min(cols, values.Cols()));
+    if (b.givenCols == 0) b.givenRows = 0;
+    const size_t perRow = static_cast<size_t>(b.givenCols);
+    b.cells = arena_->Allocate(static_cast<size_t>(b.givenRows) * perRow);
+    for (int r = 0; r < b.givenRows; ++r) {
         const Variant* given = &values.At(r, 0);
         CellValue* out = b.cells + static_cast<size_t>(r) * perRow;
-        for (int c = 0; c < givenCols; ++c) out[c] = Encode(given[c]);
+        for (int c = 0; c < b.givenCols; ++c) {
+            // Numbers, nearly every cell of a results sheet, go straight into the cell (its other
+            // bytes are the arena's zeros) rather than through a whole cell made and copied.
+            if (const double* d = std::get_if<double>(&given[c])) {
+                out[c].num = *d;
+                out[c].kind = CellKind::Number;
+            } else {
+                out[c] = Encode(given[c]);
+            }
+        }
     }
     blocks.push_back(b);
     indexValid_ = false;
@@ -173,8 +199,7 @@ const std::map<int, std::map<int, CellValue>>& SheetStore::Index() const {
             for (int r = 0; r < b.rows; ++r) {
                 auto& row = index_[b.row0 + r];
                 for (int c = 0; c < b.cols; ++c) {
-                    const CellValue& v = b.cells[static_cast<size_t>(r) * static_cast<size_t>(b.cols) +
-                                                 static_cast<size_t>(c)];
+                    const CellValue& v = b.At(r, c);
                     if (v.kind == CellKind::Empty)
                         row.erase(b.col0 + c);
                     else

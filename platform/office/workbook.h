@@ -41,6 +41,13 @@ class VariantArray {
 public:
     VariantArray() = default;
     VariantArray(int rows, int cols) : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows) * cols) {}
+    // Makes it rows × cols of empty cells, keeping the room it has: an array refilled block
+    // after block commits its memory once, not once a block.
+    void Reset(int rows, int cols) {
+        rows_ = rows;
+        cols_ = cols;
+        cells_.assign(static_cast<size_t>(rows) * static_cast<size_t>(cols), Variant{});
+    }
     int Rows() const { return rows_; }
     int Cols() const { return cols_; }
     Variant& At(int r, int c) { return cells_[Index(r, c)]; }

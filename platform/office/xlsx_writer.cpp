@@ -75,7 +75,8 @@ struct SweepState {
 };
 
 // Visits a sheet's rows in ascending order, each with its cells merged from the blocks that cover
-// it (a later block wins where blocks overlap), in column order; empty cells are visited too.
+// it (a later block wins where blocks overlap, its empty cells too), in column order; an empty
+// cell may or may not be visited.
 class RowSweep {
 public:
     RowSweep(const std::vector<const CellBlock*>& blocks, SweepState state)
@@ -94,21 +95,18 @@ public:
     // The cells of the entered row: visit(column, cell) in column order.
     template <class Visit>
     void Cells(Visit&& visit) {
-        auto rowOf = [&](const CellBlock* b) {
-            return &b->cells[static_cast<std::size_t>(s_.row - b->row0) * static_cast<std::size_t>(b->cols)];
-        };
         if (s_.active.size() == 1) {
-            // One block covers the row (a results sheet): its cells are already in column order.
+            // One block covers the row (a results sheet): its cells are already in column order,
+            // and the empty ones past its array need no visit.
             const CellBlock* b = s_.active.front();
-            const CellValue* cells = rowOf(b);
-            for (int c = 0; c < b->cols; ++c) visit(b->col0 + c, cells[c]);
+            const int r = s_.row - b->row0;
+            for (int c = 0; r < b->givenRows && c < b->givenCols; ++c) visit(b->col0 + c, b->At(r, c));
             return;
         }
         pending_.clear();
-        for (const CellBlock* b : s_.active) {
-            const CellValue* cells = rowOf(b);
-            for (int c = 0; c < b->cols; ++c) pending_.push_back({b->col0 + c, b->seq, &cells[c]});
-        }
+        for (const CellBlock* b : s_.active)
+            for (int c = 0; c < b->cols; ++c)
+                pending_.push_back({b->col0 + c, b->seq, &b->At(s_.row - b->row0, c)});
         std::sort(pending_.begin(), pending_.end(), [](const PendingCell& a, const PendingCell& b) {
             return a.col != b.col ? a.col < b.col : a.seq < b.seq;
         });

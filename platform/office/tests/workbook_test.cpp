@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -157,6 +158,24 @@ TEST(Ranges, WritesOverlapAndReadBack) {
     EXPECT_THROW(block.At(2, 0), EOleException);
 }
 
+// An array refilled block after block starts each block empty, whatever the last one held.
+TEST(Ranges, AResetArrayHoldsOnlyEmptyCells) {
+    VariantArray a(3, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) a.At(r, c) = r == c ? Variant{std::string("text")} : Variant{1.5 * r};
+    for (const auto& [rows, cols] : {std::pair{2, 2}, std::pair{4, 5}, std::pair{3, 3}}) {
+        a.Reset(rows, cols);
+        ASSERT_EQ(a.Rows(), rows);
+        ASSERT_EQ(a.Cols(), cols);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                EXPECT_TRUE(std::holds_alternative<Empty>(a.At(r, c))) << r << "," << c;
+        EXPECT_THROW(a.At(rows, 0), EOleException);
+        EXPECT_THROW(a.At(0, cols), EOleException);
+        a.At(rows - 1, cols - 1) = std::string("left over");
+    }
+}
+
 // A sheet is walked by the cells it holds, however far apart; a range's values as one array are
 // refused past kMaxValueCells before anything is allocated.
 TEST(Ranges, FarCellsAreWalkedAndAHugeArrayIsRefused) {
@@ -206,13 +225,15 @@ TEST(Ranges, SheetsShareTheWorkbooksCellStorageWithoutOverlap) {
         const Written& w = written[i];
         const CellBlock& b = sheets[w.sheet]->Store().blocks[i / 2];
         ASSERT_EQ(b.col0, w.col);
+        // Only the given column is kept; the rest of the range reads as empty.
+        ASSERT_EQ(b.givenCols, 1);
+        ASSERT_EQ(b.givenRows, w.rows);
         for (int r : {0, w.rows / 2, w.rows - 1}) {
             SCOPED_TRACE(std::to_string(i) + " " + std::to_string(r));
-            const CellValue* row = &b.cells[static_cast<size_t>(r) * 3];
-            EXPECT_EQ(row[0].kind, CellKind::Number);
-            EXPECT_EQ(row[0].num, static_cast<double>(i) * 1e6 + r);
-            EXPECT_EQ(row[1].kind, CellKind::Empty);
-            EXPECT_EQ(row[2].kind, CellKind::Empty);
+            EXPECT_EQ(b.cells[r].kind, CellKind::Number);
+            EXPECT_EQ(b.At(r, 0).num, static_cast<double>(i) * 1e6 + r);
+            EXPECT_EQ(b.At(r, 1).kind, CellKind::Empty);
+            EXPECT_EQ(b.At(r, 2).kind, CellKind::Empty);
         }
     }
     book.Close();
@@ -588,6 +609,42 @@ for (v,) in ws.iter_rows(values_only=True):
         EXPECT_EQ(kind, std::fabs(d) < 1e16 && d == std::trunc(d) ? "int" : "float") << i << " " << hex;
     }
     EXPECT_EQ(i, numbers.size()) << out.substr(0, 400);
+}
+
+// A range wider and taller than its array empties the cells past the array, over what earlier
+// writes put there, both as the sheet reads and as it is saved.
+TEST_F(WorkbookTest, ARangeLargerThanItsArrayEmptiesTheRest) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    Worksheet& ws = book.Worksheets(1);
+    VariantArray full(4, 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) full.At(r, c) = r * 10.0 + c + 1;
+    ws.GetRange("A1", "D4").SetValue(full);
+    VariantArray corner(2, 1);
+    corner.At(0, 0) = std::string("kept");
+    corner.At(1, 0) = 2.5;
+    ws.GetRange("B2", "D4").SetValue(corner);  // a 3 × 3 range given 2 × 1 cells
+    const std::map<std::pair<int, int>, std::string> expected = {
+        {{1, 1}, "1"},  {{1, 2}, "2"},  {{1, 3}, "3"},    {{1, 4}, "4"},  {{2, 1}, "11"},
+        {{3, 1}, "21"}, {{4, 1}, "31"}, {{2, 2}, "kept"}, {{3, 2}, "2.5"}};
+    const auto cells = [](const Worksheet& sheet) {
+        std::map<std::pair<int, int>, std::string> seen;
+        sheet.ForEachCell([&](int row, int column, const Variant& v) {
+            if (const auto* t = std::get_if<std::string>(&v))
+                seen[{row, column}] = *t;
+            else if (const auto* d = std::get_if<double>(&v)) {
+                std::ostringstream text;
+                text << *d;
+                seen[{row, column}] = text.str();
+            }
+        });
+        return seen;
+    };
+    EXPECT_EQ(cells(ws), expected);
+    const fs::path file = dir_ / "emptied.xlsx";
+    book.SaveAs(file.string());
+    EXPECT_EQ(cells(app.GetWorkbooks().Open(file.string()).Worksheets(1)), expected);
 }
 
 // A workbook saved on one thread and on several is the same file, byte for byte, and reads back
