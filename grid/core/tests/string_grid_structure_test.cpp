@@ -250,6 +250,61 @@ TEST(StringGridStructure, TheRowWriterSelectsTheRowAndKeepsItAboveTheSearchBar) 
     EXPECT_TRUE(g.LastRowAboveSearchPanel()) << "the last row is not left under the search bar";
 }
 
+// An advance remembers where it began (its guard against looping round the grid); the Col and Row
+// writers end it, so that a later advance is not taken for one that came back to its start. The
+// advance's own moves go through the same writers and still report and return to their start.
+TEST(StringGridStructure, TheColAndRowWritersForgetTheStartOfTheLastAdvance) {
+    TGridOnForm<ZOzeVuzuroVize> f(400, 250);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetColCount(6);
+    g.SetRowCount(8);
+    g.SetOptions(g.Options() | ui::goEditing);
+    g.Navigation().AdvanceOnEnter = true;
+    bool allow = false;
+    g.OnAutoAdvance = [&](ui::TComponent*, int, int, int&, int&, bool& ok) { ok = allow; };
+    const auto at = [&] { return std::pair{g.Col(), g.Row()}; };
+    const auto start = [&] { return std::pair{g.FAECol, g.FAERow}; };
+
+    g.FocusCell(2, 3);
+    g.AdvanceAfterEdit(2, 3, false, false, true, true, false);  // refused: the cursor stays
+    EXPECT_EQ(at(), std::pair(2, 3));
+    EXPECT_EQ(start(), std::pair(2, 3));
+    allow = true;
+    g.AdvanceAfterEdit(2, 3, false, true, true, true, false);  // back at its start: the loop ends
+    EXPECT_EQ(at(), std::pair(2, 3));
+
+    for (const bool byCol : {true, false}) {
+        SCOPED_TRACE(byCol);
+        allow = false;
+        g.FocusCell(2, 3);
+        g.AdvanceAfterEdit(2, 3, false, false, true, true, false);
+        ASSERT_EQ(start(), std::pair(2, 3));
+        if (byCol)
+            g.SetCol(4);
+        else
+            g.SetRow(4);
+        EXPECT_EQ(start(), std::pair(-1, -1));
+        allow = true;
+        g.AdvanceAfterEdit(2, 3, false, true, true, true, false);
+        EXPECT_EQ(at(), std::pair(3, 3)) << "an advance from the old start moves on";
+    }
+
+    // Onto a check box with the editor shown: the cursor passes through the start cell, lands on
+    // the box and the change is reported from the start.
+    std::vector<std::vector<int>> changing;
+    g.OnCellChanging = [&](ui::TComponent*, int oldRow, int oldCol, int newRow, int newCol, bool&) {
+        changing.push_back({oldRow, oldCol, newRow, newCol});
+    };
+    g.AddCheckBox(4, 3, false, false);
+    g.FocusCell(3, 3);
+    g.AdvanceAfterEdit(3, 3, true, false, true, true, false);
+    EXPECT_EQ(at(), std::pair(4, 3));
+    ASSERT_FALSE(changing.empty());
+    EXPECT_EQ(changing.front(), (std::vector<int>{3, 3, 3, 4}));
+    EXPECT_EQ(changing.back(), (std::vector<int>{3, 3, 3, 4}));
+    EXPECT_EQ(start(), std::pair(-1, -1));
+}
+
 TEST(StringGridStructure, ScalingSizesTheGridItsRowsColumnsAndFonts) {
     TGridOnForm<ZOzeVuzuroVize> f(200, 100);
     ZOzeVuzuroVize& g = *f.G;
