@@ -329,6 +329,41 @@ TEST(StringGridNotifiers, AFreedNotifierIsForgotten) {
     g.CellsChanged({0, 0, 1, 1});  // the sanitizer run finds a call into the freed notifier
 }
 
+// The floating footer's cells follow the columns: a column widened left of the summed one moves
+// the sum right, and a column count that drops the summed column takes its sum away, each once
+// the panel repaints what was invalidated.
+TEST(StringGridFooter, TheFooterFollowsTheColumnWidthsAndTheColumnCount) {
+    TGridOnForm<ZOzeVuzuroVize> f(400, 200);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetColCount(4);
+    g.SetRowCount(6);
+    g.SetDefaultColWidth(60);
+    g.FloatingFooter().SetColumnCalc(3, acSUM);
+    g.FloatingFooter().SetVisible(true);
+    for (int r = 1; r < 5; ++r) g.SetCells(3, r, QString::number(r));
+    g.CalcFooter(-1);
+    g.HandleNeeded();
+    TFooterPanel* panel = g.FooterPanel();
+    ASSERT_NE(panel, nullptr);
+    // The leftmost pixel of text on the panel, -1 without any.
+    const auto firstInk = [&] {
+        ui::ProcessMessages();
+        panel->Update();
+        for (int x = 0; x < panel->ClientWidth(); ++x)
+            for (int y = 0; y < panel->ClientHeight(); ++y) {
+                const ui::TColor p = panel->SurfacePixel(x, y);
+                if ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) < 300) return x;
+            }
+        return -1;
+    };
+    const int before = firstInk();
+    ASSERT_GE(before, g.CellRect(3, 1).Left);
+    g.SetColWidths(1, 110);
+    EXPECT_EQ(firstInk(), before + 50);
+    g.SetColCount(3);
+    EXPECT_EQ(firstInk(), -1);
+}
+
 // ---- editors and sizes ----------------------------------------------------------------------------------
 
 // A shown grid of 6 x 8 cells of 60 x 20 with one fixed row and column, editable, with its cell
