@@ -178,10 +178,16 @@ void ZOzeVuzuroVize::SetUserRowSizing(int row, int startHeight) {
     Rowclickedsize = startHeight;
 }
 
+void ZOzeVuzuroVize::HideEditorOverCheckBox() {
+    if (HasCheckBox(Col(), Row())) HideEditor();
+}
+
 void ZOzeVuzuroVize::ColWidthsChanged() {
     if (!FColumnSize) return;  // still being built
     if (ColchgFlg && HandleAllocated() && FColumnSize->Stretch())
         ApplyColumnStretch(FColumnSize->StretchColumn, -1);
+    // A sizing hint of the designer would stand beside the old border.
+    if (IsDesigning()) HideScrollHint();
     TBaseGrid::ColWidthsChanged();
     ColSizeFlg = true;
     if (ColSized && FMouseActions->AllColumnSize && Colclickedsize > 0 && Colclicked >= 0 &&
@@ -206,7 +212,10 @@ void ZOzeVuzuroVize::ColWidthsChanged() {
             Rowclicked = -1;
         }
     }
+    // An open editor control follows its cell.
+    PlaceEditorControl();
     ColSized = false;
+    HideEditorOverCheckBox();
     // The footer's cells follow the columns' widths.
     UpdateFooter();
     CellControlsUpdate(false);
@@ -215,6 +224,7 @@ void ZOzeVuzuroVize::ColWidthsChanged() {
 
 void ZOzeVuzuroVize::RowHeightsChanged() {
     if (!FMouseActions) return;  // still being built
+    if (IsDesigning()) HideScrollHint();
     TBaseGrid::RowHeightsChanged();
     if (RowSized && FMouseActions->AllRowSize && Rowclickedsize > 0 && Rowclicked >= 0 &&
         Rowclicked < RowCount()) {
@@ -235,6 +245,7 @@ void ZOzeVuzuroVize::RowHeightsChanged() {
         Rowclicked = -1;
     }
     RowSized = false;
+    HideEditorOverCheckBox();
     CellControlsUpdate(false);
 }
 

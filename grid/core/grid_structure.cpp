@@ -98,6 +98,10 @@ void ZOzeVuzuroVize::SetFixedCols(int value) {
 
 void ZOzeVuzuroVize::SetCol(int value) {
     TBaseGrid::SetCol(value);
+    // A cell made current from outside ends the last advance: its start is no longer where the
+    // cursor came from.
+    FAECol = -1;
+    FAERow = -1;
     if (FSyncGrid && FSyncGrid->Grid() && FSyncGrid->SelectionColumn) FSyncGrid->Grid()->SetCol(Col());
 }
 
@@ -105,6 +109,8 @@ void ZOzeVuzuroVize::SetRow(int value) {
     const int oldRow = Row();
     if (Col() < 0 || Col() >= ColCount()) MoveColRow(FixedCols(), value, true, true);
     TBaseGrid::SetRow(value);
+    FAECol = -1;
+    FAERow = -1;
     if (Row() != FLastReportedRow && OnRowChanged) {
         OnRowChanged(this, oldRow, Row());
         FLastReportedRow = Row();

@@ -315,6 +315,11 @@ void ZOzeVuzuroVize::ShowScrollHint(int index, const QString& prefix) {
     FScrollHintShow = true;
 }
 
+void ZOzeVuzuroVize::HideScrollHint() {
+    if (FScrollHintWnd) FScrollHintWnd->ReleaseHandle();
+    FScrollHintShow = false;
+}
+
 void ZOzeVuzuroVize::WMHScroll(ui::TMessage& m) {
     if (IsDesigning()) {
         TBaseGrid::WndProc(m);
@@ -325,8 +330,7 @@ void ZOzeVuzuroVize::WMHScroll(ui::TMessage& m) {
     const int c = MulDiv(pos, ColCount() - VisibleColCount() - FixedCols(), 127) + FixedCols();
     if (ScrollHints == shHorizontal || ScrollHints == shBoth) {
         if (code == ui::SB_ENDSCROLL) {
-            FScrollHintWnd->ReleaseHandle();
-            FScrollHintShow = false;
+            HideScrollHint();
         } else if (code == ui::SB_THUMBTRACK) {
             ShowScrollHint(c, QStringLiteral("Col : "));
         }
@@ -340,7 +344,7 @@ void ZOzeVuzuroVize::WMHScroll(ui::TMessage& m) {
             Invalidate();
         if (ColCount() == 1) Repaint();
     }
-    if (HasCheckBox(Col(), Row())) HideEditor();
+    HideEditorOverCheckBox();
     UpdateFooter();
 }
 
@@ -375,8 +379,7 @@ void ZOzeVuzuroVize::WMVScroll(ui::TMessage& m) {
     const int r = MulDiv(pos, RowCount() - VisibleRowCount() - FixedRows(), 127) + FixedRows();
     if (ScrollHints == shVertical || ScrollHints == shBoth) {
         if (code == ui::SB_ENDSCROLL) {
-            FScrollHintWnd->ReleaseHandle();
-            FScrollHintShow = false;
+            HideScrollHint();
         } else if (code == ui::SB_THUMBTRACK) {
             ShowScrollHint(r, QStringLiteral("Row : "));
         }
@@ -393,7 +396,7 @@ void ZOzeVuzuroVize::WMVScroll(ui::TMessage& m) {
     if (code == ui::SB_LINEUP && footer && atEnd) SetTopRow(TopRow() - 1);
     if ((code == ui::SB_ENDSCROLL || code == ui::SB_LINEDOWN) && footer && atEnd)
         AdjustTopRowForSearchPanel();
-    if (HasCheckBox(Col(), Row())) HideEditor();
+    HideEditorOverCheckBox();
 }
 
 // ---- small writers beside the scroll bars -----------------------------------------------------------

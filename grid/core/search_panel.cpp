@@ -71,7 +71,12 @@ void TSearchPanel::CreateWnd() {
     // The search buttons work on the text: enabled exactly while there is one.
     const bool hasText = !FEdit->Text().isEmpty();
 
-    FEdit->SetBounds(25, 6, 110, FEdit->Height());
+    // An edit is as high as a line of its font and its sunken border (4 pixels above and below);
+    // the framework's edit is made without a size, and a box of no height can be neither seen
+    // nor clicked.
+    ui::TMeasuringCanvas measure;
+    measure.Font.Assign(FEdit->Font());
+    FEdit->SetBounds(25, 6, 110, measure.TextMetrics().Height + 8);
 
     FForwardButton->SetBounds(140, 5, 90, 23);
     SetHintText(FForwardButton, HintFindNext);

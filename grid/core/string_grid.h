@@ -646,6 +646,9 @@ public:
     void HideCellEdit();
     // Places, fills, shows and focuses the control of EditControl over the cell.
     void ShowEditorControl(int col, int row);
+    // An open editor control (or custom editor in the cell) is put on its cell's rectangle again,
+    // after the columns or rows around it changed size.
+    void PlaceEditorControl();
     // Writes the open control's value back and hides it.
     void HideEditorControl(int col, int row);
     // End of an edit: OnEditingDone now, OnEditCellDone (real column) through the posted
@@ -1902,6 +1905,7 @@ public:
 
 private:
     void ShowScrollHint(int index, const QString& prefix);
+    void HideScrollHint();
     bool FScrollProportional = false;
     TScrollControl* vscrlctrl = nullptr;
     TScrollControl* hscrlctrl = nullptr;
@@ -2962,6 +2966,8 @@ protected:
     void ColumnMoved(int fromIndex, int toIndex) override;
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
+    // The framework's text editor never stands over a check box of the current cell.
+    void HideEditorOverCheckBox();
     void Notification(ui::TComponent* component, ui::TOperation operation) override;
     // The drag-scroll timer's tick.
     void DragScrollTimerTick();

@@ -72,6 +72,27 @@ void ZOzeVuzuroVize::GetEditorProp(int col, int row, ui::TComponent* editLink) {
 
 // ---- opening and closing ----------------------------------------------------------------------------
 
+namespace {
+
+// The cell's rectangle as an editor takes it: with right-to-left alignment one pixel in from
+// the left.
+ui::TRect EditorCellRect(const ZOzeVuzuroVize& grid, int col, int row) {
+    ui::TRect r = grid.CellRect(col, row);
+    if (grid.UseRightToLeftAlignment()) ++r.Left;
+    return r;
+}
+
+// A control's bounds on the cell: the cell less its right and bottom lines; the button kind one
+// pixel larger on every side.
+ui::TRect EditorControlBounds(const ui::TRect& r, TEditorType kind) {
+    const int width = r.Right - r.Left - 1;
+    const int height = r.Bottom - r.Top - 1;
+    if (kind == edButton) return {r.Left - 1, r.Top - 1, r.Left + width + 1, r.Top + height + 1};
+    return {r.Left, r.Top, r.Left + width, r.Top + height};
+}
+
+}  // namespace
+
 void ZOzeVuzuroVize::ShowInplaceEdit() {
     if (IsControlCell(GetRealCol(), Row())) return;
     if (Row() < TopRow()) SetTopRow(Row());
@@ -111,10 +132,7 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
     FEditing = true;
     FSpecialEditor = true;
     FEditActive = true;
-    ui::TRect r = CellRect(col, row);
-    if (UseRightToLeftAlignment()) ++r.Left;
-    const int width = r.Right - r.Left - 1;
-    const int height = r.Bottom - r.Top - 1;
+    const ui::TRect r = EditorCellRect(*this, col, row);
     const int realCol = DisplToRealCol(col);
 
     ui::TGridDrawState state = 0;
@@ -164,9 +182,7 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
     adapter.Start(*this, *control, kind, col, row, GetEditText(col, row));
     if (asksProperties && propertiesAfterStart) GetEditorProp(realCol, row, FEditLink);
     FNoEditChange = false;
-    ui::TRect bounds{r.Left, r.Top, r.Left + width, r.Top + height};
-    if (kind == edButton) bounds = {r.Left - 1, r.Top - 1, r.Left + width + 1, r.Top + height + 1};
-    adapter.Place(*this, *control, kind, bounds);
+    adapter.Place(*this, *control, kind, EditorControlBounds(r, kind));
     control->SetEnabled(true);
     control->Show();
     if (!info.OwnColour) control->SetColor(brush.Color());
@@ -176,6 +192,21 @@ void ZOzeVuzuroVize::ShowEditorControl(int col, int row) {
     if (info.IsEditCtrl) EditCtrl = control;
     FStartEditChar = 0;
     adapter.Opened(*this, *control, kind);
+}
+
+void ZOzeVuzuroVize::PlaceEditorControl() {
+    if (!EditMode || !FSpecialEditor) return;
+    const ui::TPoint base = BaseCell(DisplToRealCol(Col()), Row());
+    const ui::TRect r = EditorCellRect(*this, RealToDisplCol(base.X), base.Y);
+    // A cell out of view has no rectangle: the control stays where it is.
+    if (r.IsEmpty()) return;
+    if (EditControl == edCustom) {
+        if (FEditLink && FEditLink->EditStyle != esPopup) FEditLink->SetRect(r);
+        return;
+    }
+    ui::TWinControl* control = EditorControl(EditControl);
+    if (!control || !control->Visible()) return;
+    EditorAdapter(EditControl).Place(*this, *control, EditControl, EditorControlBounds(r, EditControl));
 }
 
 void ZOzeVuzuroVize::HideEditorControl(int col, int row) {

@@ -297,6 +297,8 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
     } else if (col == FAECol && row == FAERow) {
         return;
     }
+    // The start is kept here: the Col and Row writers that move the cursor forget FAECol/FAERow.
+    const int startCol = FAECol, startRow = FAERow;
     FStartEditChar = 0;
     const TAdvanceDirection dir = nav.AdvanceDirection();
     const bool rowWise = dir == adLeftRight || dir == adLeftRightInRow;
@@ -334,7 +336,7 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
     // One step per pass; a read-only cell passed over with AdvanceSkipReadOnlyCells takes the next
     // pass, until an editable cell or the start cell comes round again.
     for (bool first = true;; first = false) {
-        if (!first && col == FAECol && row == FAERow) return;
+        if (!first && col == startCol && row == startRow) return;
         const ui::TPoint s = CellSpan(DisplToRealCol(col), row);
         const int sx = std::max(s.X, 0);
         const int dataEnd = ColCount() - VisibleFixedRightCols() - 1;
@@ -412,14 +414,14 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
         CanEditCell(DisplToRealCol(col), row, canGo);
         if (canGo) {
             bool allow = true;
-            if (OnAutoAdvance) OnAutoAdvance(this, FAERow, FAECol, row, col, allow);
-            if (allow && OnCellChanging) OnCellChanging(this, FAERow, FAECol, row, col, allow);
+            if (OnAutoAdvance) OnAutoAdvance(this, startRow, startCol, row, col, allow);
+            if (allow && OnCellChanging) OnCellChanging(this, startRow, startCol, row, col, allow);
             TValueScope<bool> disable(FDisableChange, true);
             if (allow) {
                 SetCol(col);
                 SetRow(row);
             } else {
-                SelectCell(FAECol, FAERow);
+                SelectCell(startCol, startRow);
             }
             break;
         }
@@ -432,7 +434,6 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
     }
 
     if (!showEditor) return;
-    const int startCol = FAECol, startRow = FAERow;
     if (ui::TControl* control = GetCellControls(DisplToRealCol(Col()), Row())) {
         if (auto* windowed = dynamic_cast<ui::TWinControl*>(control); windowed && windowed->CanFocus()) {
             windowed->SetFocus();

@@ -6,7 +6,9 @@
 // On start it writes, one a line on standard output, the client points the script needs:
 // "link X Y" (the middle of the first link), "empty X Y" (the empty area past the last column, on
 // the link's row) and "filter X Y" (the filter-type button of the filter-edit row); the screen
-// rectangles "linkcell L T R B" (the link's cell) and "footer L T R B" (the footer's amount)
+// rectangles "linkcell L T R B" (the link's cell), "footer L T R B" (the footer's amount),
+// "searchedit", "findnext" and "matchcase" (the search bar's text box, the caption's room on its
+// find-next button and the match-case box's text)
 // with "footerrow ROW COUNT TEXT" (the row the footer shows, the row count and the sum),
 // "leftrow [TEXT]" (what the row the footer left holds after the rows were added); and
 // "anchor TEXT" whenever the mouse enters a link.
@@ -14,6 +16,7 @@
 #include <QFont>
 #include <cstdio>
 
+#include "grid/core/search_panel.h"
 #include "grid/core/string_grid.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
@@ -87,8 +90,14 @@ int main(int argc, char** argv) {
     g->SetRowModified(g->DisplToRealRow(4), true);
     g->SetRowModified(g->DisplToRealRow(2), true);
 
-    // The search bar with its glyphs.
-    g->SearchFooter().SetVisible(true);
+    // The search bar with its glyphs and its texts: a grid made in code has no captions until its
+    // program gives them, as a program that shows the bar does.
+    grid::TSearchFooter& search = g->SearchFooter();
+    search.SetFindNextCaption(QStringLiteral("Find &next"));
+    search.SetFindPrevCaption(QStringLiteral("Find &previous"));
+    search.SetHighLightCaption(QStringLiteral("Highlight"));
+    search.SetMatchCaseCaption(QStringLiteral("Match case"));
+    search.SetVisible(true);
 
     form.Show();
     ui::ActivateForm(&form);
@@ -113,6 +122,17 @@ int main(int argc, char** argv) {
         sayScreenRect(QStringLiteral("footer"), panel, {amount.Left, 0, amount.Right, panel->ClientHeight()});
     }
     Say(QStringLiteral("footerrow %1 %2 %3").arg(last).arg(g->RowCount()).arg(g->GetFormattedCell(3, last)));
+    // The search bar: its text box, the caption's room on the find-next button (past its glyph)
+    // and the match-case box's text.
+    if (grid::TSearchPanel* bar = g->SearchPanel(); bar && bar->Visible()) {
+        sayScreenRect(QStringLiteral("searchedit"), bar, bar->EditControl()->BoundsRect());
+        const ui::TRect next = bar->ForwardButton()->BoundsRect();
+        sayScreenRect(QStringLiteral("findnext"), bar,
+                      {next.Left + 26, next.Top + 3, next.Right - 3, next.Bottom - 3});
+        grid::TZvCheckBox* box = bar->MatchCase();
+        sayScreenRect(QStringLiteral("matchcase"), box,
+                      {box->BoxRect().Right + 2, 0, box->Width(), box->Height()});
+    }
     const ui::TRect filter = g->CellRect(2, 1);
     const ui::TPoint filterAt = form.ScreenToClient(g->ClientToScreen({filter.Left + 8, filter.Top + 8}));
     Say(QStringLiteral("filter %1 %2").arg(filterAt.X).arg(filterAt.Y));

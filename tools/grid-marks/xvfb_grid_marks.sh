@@ -5,8 +5,8 @@
 # the last beside the first with "-left"); the screenshot on the link must show the marks in their
 # colours: the red zigzag of the error marker, the yellow bars of the modified rows, the blue of
 # the filter-type images and the search bar's arrows, nowhere the magenta that the glyphs leave
-# out, and the floating footer, with the sum of the amounts, below the rows added after it was
-# shown. The lack of a font for Chinese is reported. A real click on the filter-type
+# out, the floating footer, with the sum of the amounts, below the rows added after it was
+# shown, and the search bar's text box and captions. The lack of a font for Chinese is reported. A real click on the filter-type
 # button of the filter-edit row then opens its menu, whose items show the filter-type images (a
 # second screenshot, beside the first with "-menu").
 # Usage: xvfb_grid_marks.sh GRID_MARKS SCREENSHOT. Exits 77 (skipped) without Xvfb, xdotool or
@@ -46,8 +46,9 @@ count() {
   convert "$screenshot" ${2:+-crop "$2" +repage} -alpha off -fill black +opaque "$1" -fill white -opaque "$1" \
     -format "%[fx:int(mean*w*h+0.5)]" info:
 }
-# Dark pixels (text) in a part of the screenshot.
-dark() { convert "$screenshot" -crop "$1" +repage -colorspace gray -threshold 40% -negate -format "%[fx:int(mean*w*h+0.5)]" info:; }
+# Dark pixels (text) in a part of the screenshot; a second argument lowers what counts as dark (a
+# percentage of white, 40 unless given), so that greyed text and the grey of a border count.
+dark() { convert "$screenshot" -crop "$1" +repage -colorspace gray -threshold "${2:-40}%" -negate -format "%[fx:int(mean*w*h+0.5)]" info:; }
 # The links' colour in the link's cell: the underline adds to it while the pointer is on a link.
 link_colour="#0000FF"
 plain_shot="$work/plain.png"
@@ -101,6 +102,18 @@ else
   echo "$xvfb_name: the footer panel is not visible"
   status=1
 fi
+# The search bar: its text box shows its border, the find-next button its caption beside the glyph
+# (greyed while the box is empty) and the match-case box its text.
+for part in searchedit findnext matchcase; do
+  if ! grep -q "^$part " "$work/marks.log"; then
+    echo "$xvfb_name: the search bar's $part is not reported"
+    status=1
+    continue
+  fi
+  ink=$(dark "$(geometry "$part")" 75)
+  echo "$xvfb_name: search bar's $part at $(geometry "$part"): $ink pixels of ink"
+  [ "$ink" -ge 40 ] || { echo "$xvfb_name: the search bar's $part shows nothing"; status=1; }
+done
 # The rich-text cell holds a Chinese character: without a font for it the X server shows a box,
 # which is the machine's lack, not the grid's; say so rather than pass it by.
 if command -v fc-list >/dev/null 2>&1 && [ -z "$(fc-list :lang=zh 2>/dev/null)" ]; then

@@ -429,6 +429,30 @@ TEST(GridScrollHints, DraggingTheThumbShowsTheLineThatComesToTheTop) {
     EXPECT_FALSE(g.ScrollHintWindow()->Visible());
 }
 
+// A hint shown while the grid is designed goes when a column or row changes size (it would stand
+// beside the old border); at run time the size change leaves it.
+TEST(GridScrollHints, AColumnOrRowSizedInTheDesignerTakesAShownHintAway) {
+    struct TCase {
+        bool Designing, Columns;
+    };
+    for (const TCase c : {TCase{true, true}, TCase{true, false}, TCase{false, true}, TCase{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "designing " << c.Designing << " columns " << c.Columns);
+        TShownGrid s(1000);
+        ZOzeVuzuroVize& g = *s.G;
+        g.ScrollHints = shVertical;
+        g.Perform(ui::WM_VSCROLL, ScrollCode(ui::SB_THUMBTRACK, 64));
+        ASSERT_TRUE(g.ScrollHintWindow()->Visible());
+        g.SetDesigning(c.Designing);
+        if (c.Columns)
+            g.SetColWidths(1, 90);
+        else
+            g.SetRowHeights(2, 30);
+        EXPECT_EQ(g.FScrollHintShow, !c.Designing);
+        EXPECT_EQ(g.ScrollHintWindow()->Visible(), !c.Designing);
+        g.SetDesigning(false);
+    }
+}
+
 TEST(GridScrollHints, EachBarShowsItsHintOnlyWhenAskedForAndTheEventMayRewordIt) {
     struct TCase {
         TScrollHintType Hints;

@@ -187,6 +187,81 @@ TEST(SearchPanel, PaintsItsColourOrGradientUnderALineInTheGridLineColour) {
     for (int y = 2; y < 32; ++y) EXPECT_GE(blue(y), blue(y - 1));
 }
 
+// Pixels of text in a part of a window's surface: darker than the bar's light colours and not the
+// blue of the glyphs.
+int TextPixels(const ui::TWinControl& c, const ui::TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+            const ui::TColor p = c.SurfacePixel(x, y);
+            const int red = static_cast<int>(p & 0xFF), green = static_cast<int>((p >> 8) & 0xFF),
+                      blue = static_cast<int>((p >> 16) & 0xFF);
+            if (red + green + blue < 3 * 170 && blue - red < 40) ++n;
+        }
+    return n;
+}
+
+// The captions are the footer's texts: a grid made in code has none until its program sets them
+// (a bare bar shows each glyph at its button's corner); set, they show beside the glyphs, greyed
+// while the buttons wait for text, and beside the match-case box.
+TEST(SearchPanel, TheFootersCaptionsShowOnTheButtonsAndBesideTheMatchCaseBox) {
+    for (const bool captions : {false, true}) {
+        SCOPED_TRACE(captions);
+        TSearchHost h([&](TPanelGrid& g) {
+            if (!captions) return;
+            g.SearchFooter().SetFindNextCaption(QStringLiteral("Find &next"));
+            g.SearchFooter().SetFindPrevCaption(QStringLiteral("Find &previous"));
+            g.SearchFooter().SetHighLightCaption(QStringLiteral("Highlight"));
+            g.SearchFooter().SetMatchCaseCaption(QStringLiteral("Match case"));
+        });
+        TSearchPanel& p = h.P();
+        // The caption's room on each button: past the glyph's place (x + 26) to the button's edge.
+        const auto captionPixels = [&](TZvGridButton* b) {
+            return TextPixels(p, ui::Rect(b->Left() + 26, b->Top() + 3, b->Left() + b->Width() - 3,
+                                          b->Top() + b->Height() - 3));
+        };
+        const auto boxPixels = [&] {
+            TZvCheckBox& box = *p.MatchCase();
+            return TextPixels(box,
+                              ui::Rect(box.BoxRect().Right + 2, 0, box.ClientWidth(), box.ClientHeight()));
+        };
+        ui::ProcessMessages();
+        p.Repaint();
+        for (TZvGridButton* b : {p.ForwardButton(), p.BackwardButton(), p.HiliteButton()}) {
+            if (captions)
+                EXPECT_GE(captionPixels(b), 30) << b->Caption().toStdString() << " (greyed)";
+            else
+                EXPECT_EQ(captionPixels(b), 0);
+        }
+        if (captions)
+            EXPECT_GE(boxPixels(), 60);
+        else
+            EXPECT_EQ(boxPixels(), 0);
+        if (!captions) continue;
+        p.EditControl()->SetFocus();
+        uitest::PressKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        ui::ProcessMessages();
+        p.Repaint();
+        for (TZvGridButton* b : {p.ForwardButton(), p.BackwardButton(), p.HiliteButton()})
+            EXPECT_GE(captionPixels(b), 30) << b->Caption().toStdString() << " (enabled)";
+    }
+}
+
+// The text box is as high as a bordered edit of its font (the bar's only part the pointer types
+// into): a box of no height could be neither seen nor clicked.
+TEST(SearchPanel, TheTextBoxHoldsALineOfItsFontInsideTheBar) {
+    TSearchHost h;
+    TSearchPanel& p = h.P();
+    ui::TMeasuringCanvas measure;
+    measure.Font.Assign(p.EditControl()->Font());
+    const int line = measure.TextMetrics().Height;
+    EXPECT_EQ(p.EditControl()->BoundsRect(), ui::Bounds(25, 6, 110, line + 8));
+    EXPECT_LE(p.EditControl()->Top() + p.EditControl()->Height(), p.Height());
+    ui::ProcessMessages();
+    // The window system finds the box under a point in its middle.
+    EXPECT_EQ(p.Widget()->childAt(QPoint(80, 6 + (line + 8) / 2)), p.EditControl()->Widget());
+}
+
 TEST(SearchPanel, MovesKeepTheTargetAboveTheBar) {
     // 20 rows of 22 pixels, a fixed row, 246 pixels of client height: ten rows show under the
     // fixed row; the bar's 32 pixels leave room to 216.

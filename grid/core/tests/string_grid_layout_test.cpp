@@ -329,6 +329,120 @@ TEST(StringGridNotifiers, AFreedNotifierIsForgotten) {
     g.CellsChanged({0, 0, 1, 1});  // the sanitizer run finds a call into the freed notifier
 }
 
+// The floating footer's cells follow the columns: a column widened left of the summed one moves
+// the sum right, and a column count that drops the summed column takes its sum away, each once
+// the panel repaints what was invalidated.
+TEST(StringGridFooter, TheFooterFollowsTheColumnWidthsAndTheColumnCount) {
+    TGridOnForm<ZOzeVuzuroVize> f(400, 200);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetColCount(4);
+    g.SetRowCount(6);
+    g.SetDefaultColWidth(60);
+    g.FloatingFooter().SetColumnCalc(3, acSUM);
+    g.FloatingFooter().SetVisible(true);
+    for (int r = 1; r < 5; ++r) g.SetCells(3, r, QString::number(r));
+    g.CalcFooter(-1);
+    g.HandleNeeded();
+    TFooterPanel* panel = g.FooterPanel();
+    ASSERT_NE(panel, nullptr);
+    // The leftmost pixel of text on the panel, -1 without any.
+    const auto firstInk = [&] {
+        ui::ProcessMessages();
+        panel->Update();
+        for (int x = 0; x < panel->ClientWidth(); ++x)
+            for (int y = 0; y < panel->ClientHeight(); ++y) {
+                const ui::TColor p = panel->SurfacePixel(x, y);
+                if ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) < 300) return x;
+            }
+        return -1;
+    };
+    const int before = firstInk();
+    ASSERT_GE(before, g.CellRect(3, 1).Left);
+    g.SetColWidths(1, 110);
+    EXPECT_EQ(firstInk(), before + 50);
+    g.SetColCount(3);
+    EXPECT_EQ(firstInk(), -1);
+}
+
+// ---- editors and sizes ----------------------------------------------------------------------------------
+
+// A shown grid of 6 x 8 cells of 60 x 20 with one fixed row and column, editable, with its cell
+// (2, 3) current.
+struct TEditingGrid {
+    TEditingGrid() : Form(uitest::NewForm(0, 0, 520, 300)) {
+        GridUnitStartup();
+        G = new ZOzeVuzuroVize(Form.get());
+        G->SetParent(Form.get());
+        G->SetBounds(0, 0, 480, 240);
+        G->SetDefaultColWidth(60);
+        G->SetDefaultRowHeight(20);
+        G->SetColCount(6);
+        G->SetRowCount(8);
+        G->SetOptions(G->Options() | ui::goEditing);
+        G->SetFocus();
+        G->FocusCell(2, 3);
+        uitest::Flush();
+    }
+    ~TEditingGrid() {
+        if (ui::ActiveForm()) ui::ActivateForm(nullptr);
+        Form.reset();
+        uitest::Flush();
+    }
+    std::unique_ptr<ui::TForm> Form;
+    ZOzeVuzuroVize* G = nullptr;
+};
+
+// An editor control open on a cell stays on the cell while the columns change width: its own
+// column's and one to the left of it. (Rows changing height leave it.)
+TEST(StringGridSizing, AnOpenEditorControlFollowsItsCellWhenColumnsChangeWidth) {
+    for (const TEditorType kind : {edComboList, edSpinEdit}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TEditingGrid e;
+        ZOzeVuzuroVize& g = *e.G;
+        g.OnGetEditorType = [kind](ui::TComponent*, int, int, TEditorType& k) { k = kind; };
+        uitest::PressKey(Qt::Key_F2);
+        ASSERT_TRUE(g.EditMode);
+        ui::TWinControl* control = g.EditorControl(kind);
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->Visible());
+        const auto onCell = [&] {
+            const ui::TRect r = g.CellRect(2, 3);
+            EXPECT_EQ(control->Left(), r.Left);
+            EXPECT_EQ(control->Top(), r.Top);
+            EXPECT_EQ(control->Width(), r.Width() - 1);
+        };
+        onCell();
+        g.SetColWidths(2, 110);
+        onCell();
+        g.SetColWidths(1, 30);
+        onCell();
+        EXPECT_TRUE(g.EditMode);
+    }
+}
+
+// The framework's text editor never stays over a check box: a column or row changing size hides
+// it once the current cell holds one.
+TEST(StringGridSizing, ASizeChangeHidesTheTextEditorOverACheckBox) {
+    for (const bool columns : {true, false}) {
+        SCOPED_TRACE(columns);
+        TEditingGrid e;
+        ZOzeVuzuroVize& g = *e.G;
+        uitest::PressKey(Qt::Key_F2);
+        ASSERT_TRUE(g.EditorMode());
+        const auto resize = [&](int size) {
+            if (columns)
+                g.SetColWidths(4, size);
+            else
+                g.SetRowHeights(5, size);
+        };
+        resize(70);
+        EXPECT_TRUE(g.EditorMode()) << "a text cell keeps its editor";
+        g.AddCheckBox(2, 3, false, false);
+        resize(80);
+        EXPECT_FALSE(g.EditorMode());
+    }
+}
+
 // Components the grid refers to without owning them are forgotten when freed, whoever owns them;
 // one replaced by another is no longer watched.
 TEST(StringGridNotification, FreedComponentsAreForgotten) {

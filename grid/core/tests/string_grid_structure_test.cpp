@@ -8,7 +8,9 @@
 #include "grid/core/cell_properties.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
+#include "grid/editing/inplace_edit.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/testing/harness.h"
 
 namespace grid {
 namespace {
@@ -248,6 +250,113 @@ TEST(StringGridStructure, TheRowWriterSelectsTheRowAndKeepsItAboveTheSearchBar) 
     g.SearchFooter().SetVisible(true);
     g.SetRow(39);
     EXPECT_TRUE(g.LastRowAboveSearchPanel()) << "the last row is not left under the search bar";
+}
+
+// An advance remembers where it began (its guard against looping round the grid); the Col and Row
+// writers end it, so that a later advance is not taken for one that came back to its start. The
+// advance's own moves go through the same writers and still report and return to their start.
+TEST(StringGridStructure, TheColAndRowWritersForgetTheStartOfTheLastAdvance) {
+    TGridOnForm<ZOzeVuzuroVize> f(400, 250);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetColCount(6);
+    g.SetRowCount(8);
+    g.SetOptions(g.Options() | ui::goEditing);
+    g.Navigation().AdvanceOnEnter = true;
+    bool allow = false;
+    g.OnAutoAdvance = [&](ui::TComponent*, int, int, int&, int&, bool& ok) { ok = allow; };
+    const auto at = [&] { return std::pair{g.Col(), g.Row()}; };
+    const auto start = [&] { return std::pair{g.FAECol, g.FAERow}; };
+
+    g.FocusCell(2, 3);
+    g.AdvanceAfterEdit(2, 3, false, false, true, true, false);  // refused: the cursor stays
+    EXPECT_EQ(at(), std::pair(2, 3));
+    EXPECT_EQ(start(), std::pair(2, 3));
+    allow = true;
+    g.AdvanceAfterEdit(2, 3, false, true, true, true, false);  // back at its start: the loop ends
+    EXPECT_EQ(at(), std::pair(2, 3));
+
+    for (const bool byCol : {true, false}) {
+        SCOPED_TRACE(byCol);
+        allow = false;
+        g.FocusCell(2, 3);
+        g.AdvanceAfterEdit(2, 3, false, false, true, true, false);
+        ASSERT_EQ(start(), std::pair(2, 3));
+        if (byCol)
+            g.SetCol(4);
+        else
+            g.SetRow(4);
+        EXPECT_EQ(start(), std::pair(-1, -1));
+        allow = true;
+        g.AdvanceAfterEdit(2, 3, false, true, true, true, false);
+        EXPECT_EQ(at(), std::pair(3, 3)) << "an advance from the old start moves on";
+    }
+
+    // Onto a check box with the editor shown: the cursor passes through the start cell, lands on
+    // the box and the change is reported from the start.
+    std::vector<std::vector<int>> changing;
+    g.OnCellChanging = [&](ui::TComponent*, int oldRow, int oldCol, int newRow, int newCol, bool&) {
+        changing.push_back({oldRow, oldCol, newRow, newCol});
+    };
+    g.AddCheckBox(4, 3, false, false);
+    g.FocusCell(3, 3);
+    g.AdvanceAfterEdit(3, 3, true, false, true, true, false);
+    EXPECT_EQ(at(), std::pair(4, 3));
+    ASSERT_FALSE(changing.empty());
+    EXPECT_EQ(changing.front(), (std::vector<int>{3, 3, 3, 4}));
+    EXPECT_EQ(changing.back(), (std::vector<int>{3, 3, 3, 4}));
+    EXPECT_EQ(start(), std::pair(-1, -1));
+}
+
+// Word wrap shows at once: the long text of a high cell breaks into a second line after the grid
+// repaints what the switch invalidated; while an update runs nothing is invalidated. An open text
+// editor wraps with the grid.
+TEST(StringGridStructure, WordWrapRepaintsUnlessUpdatingAndReachesTheTextEditor) {
+    TGridOnForm<ZOzeVuzuroVize> f(400, 200);
+    ZOzeVuzuroVize& g = *f.G;
+    g.SetColCount(3);
+    g.SetRowCount(4);
+    g.SetColWidths(1, 60);
+    g.SetRowHeights(2, 44);
+    g.SetCells(1, 2, QStringLiteral("alpha beta gamma delta"));
+    g.SetOptions(g.Options() | ui::goEditing);
+    const ui::TRect cell = g.CellRect(1, 2);  // not the current cell: no selection colour
+    // The height of the cell's text: the pixel rows holding text.
+    const auto textHeight = [&] {
+        int rows = 0;
+        for (int y = cell.Top + 1; y < cell.Bottom - 1; ++y)
+            for (int x = cell.Left + 1; x < cell.Right - 1; ++x) {
+                const ui::TColor p = g.SurfacePixel(x, y);
+                if ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) < 300) {
+                    ++rows;
+                    break;
+                }
+            }
+        return rows;
+    };
+    g.SetWordWrap(false);  // a grid wraps from the start
+    ui::ProcessMessages();
+    g.Update();
+    const int oneLine = textHeight();
+    ASSERT_GT(oneLine, 5);
+
+    g.StartUpdate();
+    g.SetWordWrap(true);
+    EXPECT_TRUE(g.InvalidRegion().isEmpty()) << "no repaint while an update runs";
+    g.ResetUpdate();
+    g.SetWordWrap(false);
+    g.Update();
+    g.SetWordWrap(true);
+    EXPECT_FALSE(g.InvalidRegion().isEmpty());
+    g.Update();
+    EXPECT_GT(textHeight(), oneLine + 8) << "a second line";
+
+    g.SetFocus();
+    g.FocusCell(1, 2);
+    uitest::PressKey(Qt::Key_F2);
+    ASSERT_NE(g.NormalEdit(), nullptr);
+    EXPECT_TRUE(g.NormalEdit()->WordWrapping());
+    g.SetWordWrap(false);
+    EXPECT_FALSE(g.NormalEdit()->WordWrapping());
 }
 
 TEST(StringGridStructure, ScalingSizesTheGridItsRowsColumnsAndFonts) {
