@@ -4,6 +4,7 @@
 // standard runs, a grazed grass-clover paddock on Dalby weather (soil water, nutrients, urine
 // patches) and a 4-paddock farm under rotational grazing with its animals. A change meant to leave
 // results alone can be shown to leave every one of them unchanged, and a test keeps their values.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,16 +20,33 @@ namespace fingerprint {
 
 using namespace model;
 
-// FNV-1a over the bytes of each record, day after day.
+// FNV-1a over the bytes of each record, day after day. The records hold numbers only, but for the
+// plant's (see AddPlant), so their bytes are their values.
 struct Checksum {
     uint64_t h = 1469598103934665603ull;
     template <class T>
     void Add(const T& record) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const auto* p = reinterpret_cast<const unsigned char*>(&record);
-        for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 1099511628211ull;
+        AddBytes(reinterpret_cast<const unsigned char*>(&record), sizeof(T));
+    }
+    void AddBytes(const unsigned char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     }
 };
+
+// The plant's record: the bytes of its values, with the padding after its one bool taken as zero.
+// Padding holds no value of the run, only what a copy of the record left there, and that differs
+// between compilers (zeros in GCC's builds, other bytes in clang's).
+inline void AddPlant(Checksum& sum, const TPlantVars& v) {
+    constexpr std::size_t flagEnd = offsetof(TPlantVars, vswitch) + sizeof(bool);
+    constexpr std::size_t next = offsetof(TPlantVars, Wr_depth);
+    static_assert(next >= flagEnd && next - flagEnd < alignof(Single));
+    const auto* p = reinterpret_cast<const unsigned char*>(&v);
+    const unsigned char zeros[alignof(Single)] = {};
+    sum.AddBytes(p, flagEnd);
+    sum.AddBytes(zeros, next - flagEnd);
+    sum.AddBytes(p + next, sizeof(TPlantVars) - next);
+}
 
 inline void AddPaddock(Checksum* sum, const TQXPaddock& pdk) {
     if (!sum) return;
@@ -36,7 +54,7 @@ inline void AddPaddock(Checksum* sum, const TQXPaddock& pdk) {
     sum->Add(pdk.Water().Vars());
     sum->Add(pdk.Nutrient().Vars());
     for (int ps = 1; ps <= kMaxSlots; ++ps)
-        if (pdk.ActivePlant(ps)) sum->Add(pdk.Plant(ps).Vars());
+        if (pdk.ActivePlant(ps)) AddPlant(*sum, pdk.Plant(ps).Vars());
 }
 
 // Every value of the output store — each variable of the four groups, item, sub-item, year and

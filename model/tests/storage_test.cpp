@@ -321,7 +321,7 @@ TEST(Storage, UnwrittenSubItemsCommitNoMemory) {
     TSt_data v;
     v.SetDates(MakeStorageDates(EncodeDate(1960, 1, 1), EncodeDate(1999, 12, 31)));
     v.Initx(2, kMaxLayers);
-    const uint64_t before = CommittedBytes(v.Block());
+    const uint64_t before = CommittedBytes(v.Block(), v.BlockBytes());
     const int layers = 5;
     for (int item = 1; item <= 2; ++item)
         for (int layer = 1; layer <= layers; ++layer)
@@ -339,7 +339,7 @@ TEST(Storage, UnwrittenSubItemsCommitNoMemory) {
     EXPECT_EQ(v.GetStats_mn(2, 20, 3, stMax), 0.0f);
     EXPECT_EQ(v.GetStats_mn(2, layers, 3, stMax), 31 * (1.5f + layers));
 
-    const uint64_t committed = CommittedBytes(v.Block()) - before;
+    const uint64_t committed = CommittedBytes(v.Block(), v.BlockBytes()) - before;
     const uint64_t row = 40ull * kStoredDays * sizeof(Single);  // one item's sub-item, all years
     const uint64_t written = 3ull * layers * row;               // items 0..2, layers 1..5
     EXPECT_GE(committed, written) << "the measurement saw the written pages";
@@ -361,7 +361,12 @@ TEST(Storage, VariablesShareTheStoreMappingsWithoutOverlap) {
             EXPECT_EQ(static_cast<const unsigned char*>((*group)[v + 1]->Block()),
                       here + (*group)[v]->BlockBytes());
         }
-    const uint64_t before = CommittedBytes(s.St_pdk_L[0]->Block());
+    // The soil-layer mapping: from the first variable's share to the end of the last one's.
+    const auto* layers = static_cast<const unsigned char*>(s.St_pdk_L.front()->Block());
+    const std::size_t layerBytes =
+        static_cast<std::size_t>(static_cast<const unsigned char*>(s.St_pdk_L.back()->Block()) +
+                                 s.St_pdk_L.back()->BlockBytes() - layers);
+    const uint64_t before = CommittedBytes(layers, layerBytes);
     for (const auto& v : s.St_pdk_L)
         for (int day = 1; day <= 365; ++day) v->Setx(1, 3, 1970, day, 2.0f);
     for (const auto& v : s.St_pdk_L) {
@@ -370,7 +375,7 @@ TEST(Storage, VariablesShareTheStoreMappingsWithoutOverlap) {
         EXPECT_EQ(v->Getx(2, 3, 1970, 200), 0.0f);
     }
     // One year of one layer is 1,468 bytes: at most two pages each.
-    const uint64_t committed = CommittedBytes(s.St_pdk_L[0]->Block()) - before;
+    const uint64_t committed = CommittedBytes(layers, layerBytes) - before;
     EXPECT_GE(committed, s.St_pdk_L.size() * 1468);
     EXPECT_LE(committed, s.St_pdk_L.size() * 2 * os::PageSize());
 }

@@ -1,5 +1,6 @@
 #include "platform/os/memory.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -68,27 +70,34 @@ uint64_t AvailableMemory() {
     return available;
 }
 
-uint64_t CommittedBytes(const void* address) {
-    std::ifstream smaps("/proc/self/smaps");
-    const auto where = reinterpret_cast<uintptr_t>(address);
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::istringstream fields(line);
-        std::string first;
-        fields >> first;
-        const auto dash = first.find('-');
-        if (dash != std::string::npos && first.find(':') == std::string::npos) {
-            const uintptr_t lo = std::stoull(first.substr(0, dash), nullptr, 16);
-            const uintptr_t hi = std::stoull(first.substr(dash + 1), nullptr, 16);
-            inside = where >= lo && where < hi;
-        } else if (inside && first == "Anonymous:") {
-            uint64_t kb = 0;
-            fields >> kb;
-            return kb * 1024;
+uint64_t CommittedBytes(const void* address, std::size_t bytes) {
+    if (bytes == 0) return 0;
+    const std::size_t page = PageSize();
+    const auto from = reinterpret_cast<uintptr_t>(address) / page;
+    const auto to = (reinterpret_cast<uintptr_t>(address) + (bytes - 1)) / page + 1;
+    // /proc/self/pagemap holds one 64-bit entry a page: bit 63 present, 62 swapped out, 56 mapped
+    // by this process alone. A page read but never written may be the system's shared zero page,
+    // present but not exclusive, and holds nothing of its own.
+    const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    constexpr uint64_t kPresent = uint64_t{1} << 63, kSwapped = uint64_t{1} << 62,
+                       kExclusive = uint64_t{1} << 56;
+    std::vector<uint64_t> entries(std::min<uintptr_t>(to - from, 4096));
+    uint64_t pages = 0;
+    for (uintptr_t at = from; at < to;) {
+        const std::size_t want = std::min<uintptr_t>(to - at, entries.size());
+        const ssize_t got =
+            pread(fd, entries.data(), want * sizeof(uint64_t), static_cast<off_t>(at * sizeof(uint64_t)));
+        if (got < static_cast<ssize_t>(sizeof(uint64_t))) break;
+        const std::size_t n = static_cast<std::size_t>(got) / sizeof(uint64_t);
+        for (std::size_t k = 0; k < n; ++k) {
+            const uint64_t e = entries[k];
+            if ((e & kSwapped) != 0 || ((e & kPresent) != 0 && (e & kExclusive) != 0)) ++pages;
         }
+        at += n;
     }
-    return 0;
+    close(fd);
+    return pages * page;
 }
 
 uint64_t ResidentBytes() {

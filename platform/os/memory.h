@@ -19,9 +19,13 @@ std::size_t PageSize();
 // group's limit where one applies.
 uint64_t AvailableMemory();
 
-// Bytes of anonymous memory the kernel has committed in the mapping that contains `address`
-// (0 when no mapping contains it), and in the whole process: for measuring what is really used.
-uint64_t CommittedBytes(const void* address);
+// Bytes of the pages overlapping [address, address + bytes) that hold memory of their own
+// (written, or on some kernels read, and not given back; swapped out included), and the process's
+// resident memory: for measuring what is really used. The range is measured page by page, not as
+// the kernel's whole mapping around it: the kernel joins neighbouring mappings of the same kind
+// into one, and what the neighbours (another table, the sanitizers' own memory) hold is not the
+// range's. A page written before a fork and still shared with the child is not counted.
+uint64_t CommittedBytes(const void* address, std::size_t bytes);
 uint64_t ResidentBytes();
 
 // One anonymous private mapping, released on destruction. Reads as zero until written.

@@ -20,15 +20,26 @@ using Double = double;
 using Extended = long double;
 static_assert(LDBL_MANT_DIG == 64, "Extended must be the x87 80-bit format");
 
+// A whole number held in a floating-point type, as int64. Where int64 has no such value (2^63 or
+// more, below -2^63, an infinity, NaN) the answer is the x86-64 conversion instruction's: INT64_MIN
+// with FE_INVALID raised, which the model's floating-point check then reports. In C++ that
+// conversion is undefined, so the range is tested before it.
+template <class F>
+int64_t WholeToInt64(F x) {
+    if (x >= F(-0x1p63) && x < F(0x1p63)) return static_cast<int64_t>(x);
+    std::feraiseexcept(FE_INVALID);
+    return INT64_MIN;
+}
+
 // Nearest integer, halves to even (the default rounding mode); never std::round.
 inline int64_t Round(double x) {
-    return static_cast<int64_t>(std::nearbyint(x));
+    return WholeToInt64(std::nearbyint(x));
 }
 inline int64_t Round(long double x) {
-    return static_cast<int64_t>(std::nearbyint(x));
+    return WholeToInt64(std::nearbyint(x));
 }
 inline int64_t Round(float x) {
-    return static_cast<int64_t>(std::nearbyint(x));
+    return WholeToInt64(std::nearbyint(x));
 }
 
 // a * b / c in 64 bits, rounded to the nearest with halves away from zero; 0 for c = 0 (the
@@ -42,13 +53,13 @@ inline int MulDiv(int a, int b, int c) {
 
 // Drops the fraction toward zero.
 inline int64_t Trunc(double x) {
-    return static_cast<int64_t>(std::trunc(x));
+    return WholeToInt64(std::trunc(x));
 }
 inline int64_t Trunc(long double x) {
-    return static_cast<int64_t>(std::trunc(x));
+    return WholeToInt64(std::trunc(x));
 }
 inline int64_t Trunc(float x) {
-    return static_cast<int64_t>(std::trunc(x));
+    return WholeToInt64(std::trunc(x));
 }
 
 // The floating-point exceptions the model treats as errors: no finite result.

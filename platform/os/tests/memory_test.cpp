@@ -20,13 +20,13 @@ TEST(ZeroPages, ReadsAsZeroAndCommitsOnlyWhatIsWritten) {
     const std::size_t page = os::PageSize();
     EXPECT_EQ(pages.size() % page, 0u);
     EXPECT_GE(pages.size(), 10000u);
-    EXPECT_EQ(CommittedBytes(pages.data()), 0u);
+    EXPECT_EQ(CommittedBytes(pages.data(), pages.size()), 0u);
 
     ZeroPagesBox<BigTable> box;
-    EXPECT_EQ(CommittedBytes(&*box), 0u);
+    EXPECT_EQ(CommittedBytes(&*box, sizeof(BigTable)), 0u);
     (*box)[1000] = 2.5f;
     (*box)[900000] = -1.0f;
-    EXPECT_EQ(CommittedBytes(&*box), 2 * page);
+    EXPECT_EQ(CommittedBytes(&*box, sizeof(BigTable)), 2 * page);
     EXPECT_EQ((*box)[1000], 2.5f);
     EXPECT_EQ((*box)[999], 0.0f);
     EXPECT_EQ((*box)[900000], -1.0f);
@@ -36,6 +36,20 @@ TEST(ZeroPages, ReadsAsZeroAndCommitsOnlyWhatIsWritten) {
     EXPECT_EQ((*copy)[900000], -1.0f);
     (*copy)[1000] = 7;
     EXPECT_EQ((*box)[1000], 2.5f);
+}
+
+// A range is measured by its own pages: the kernel keeps neighbouring mappings of the same kind as
+// one (here one mapping holds them all), and what a neighbour holds is not the range's.
+TEST(ZeroPages, CommittedBytesCountsTheRangesOwnPagesOnly) {
+    const std::size_t page = os::PageSize();
+    ZeroPages pages(4 * page, ZeroPages::Pages::Small);
+    auto* bytes = static_cast<unsigned char*>(pages.data());
+    bytes[3 * page + 10] = 1;
+    EXPECT_EQ(CommittedBytes(bytes, 3 * page), 0u);
+    EXPECT_EQ(CommittedBytes(bytes + 3 * page + 100, 1), page);
+    EXPECT_EQ(CommittedBytes(bytes + 2 * page + 1, page), page);  // ends in the written page
+    EXPECT_EQ(CommittedBytes(bytes, 4 * page), page);
+    EXPECT_EQ(CommittedBytes(bytes, 0), 0u);
 }
 
 TEST(ZeroPages, MovesOwnershipAndReleases) {
@@ -66,12 +80,12 @@ TEST(WholePages, BlocksHoldTheirValuesAndLargeOnesAreUnmappedWhole) {
         const bool ownMapping = values.size() * sizeof(uint64_t) >= os::kWholePagesMin;
         if (ownMapping) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % os::PageSize(), 0u) << bytes;
-            EXPECT_GT(CommittedBytes(last), 0u) << bytes;
+            EXPECT_GT(CommittedBytes(last, sizeof *last), 0u) << bytes;
         }
         std::vector<uint64_t, os::WholePagesAllocator<uint64_t>>().swap(values);
         if (ownMapping) {
-            EXPECT_EQ(CommittedBytes(first), 0u) << bytes;
-            EXPECT_EQ(CommittedBytes(last), 0u) << bytes;
+            EXPECT_EQ(CommittedBytes(first, sizeof *first), 0u) << bytes;
+            EXPECT_EQ(CommittedBytes(last, sizeof *last), 0u) << bytes;
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
@@ -88,6 +90,137 @@ TEST(Numeric, RoundHalvesToEvenAndTruncTowardZero) {
     for (size_t i = 0; i < std::size(in); ++i) EXPECT_EQ(Round(in[i]), rounded[i]) << in[i];
     EXPECT_EQ(Trunc(-2.7), -2);
     EXPECT_EQ(Trunc(2.7f), 2);
+}
+
+// The processor's own conversions to int64: rounding under the current mode (nearest, halves to
+// even) and truncating. Each gives INT64_MIN and raises FE_INVALID where int64 has no such value.
+int64_t ProcessorRound(double x) {
+    int64_t r;
+    asm volatile("cvtsd2si %1, %0" : "=r"(r) : "x"(x));
+    return r;
+}
+int64_t ProcessorTrunc(double x) {
+    int64_t r;
+    asm volatile("cvttsd2si %1, %0" : "=r"(r) : "x"(x));
+    return r;
+}
+int64_t ProcessorRound(float x) {
+    int64_t r;
+    asm volatile("cvtss2si %1, %0" : "=r"(r) : "x"(x));
+    return r;
+}
+int64_t ProcessorTrunc(float x) {
+    int64_t r;
+    asm volatile("cvttss2si %1, %0" : "=r"(r) : "x"(x));
+    return r;
+}
+int64_t ProcessorRound(long double x) {
+    int64_t r;
+    asm volatile("fistpll %0" : "=m"(r) : "t"(x) : "st");
+    return r;
+}
+int64_t ProcessorTrunc(long double x) {
+    int64_t r;
+    asm volatile("fisttpll %0" : "=m"(r) : "t"(x) : "st");
+    return r;
+}
+
+// Round and Trunc give what the processor's conversion gives for every value, int64's bounds, the
+// values that have no int64 and halves included, and raise FE_INVALID exactly where it does (and
+// nothing else: a whole number converts exactly).
+template <class F>
+struct WholeCase {
+    F x;
+    std::optional<int64_t> round, trunc;  // none: int64 has no such value
+};
+constexpr std::nullopt_t kNone = std::nullopt;
+
+template <class F>
+void ExpectTheProcessorsConversions(std::initializer_list<WholeCase<F>> cases) {
+    for (const WholeCase<F>& c : cases) {
+        // Called through a pointer the compiler cannot see through, so that the conversion stays
+        // between clearing and reading the flags (it does not order floating-point operations
+        // against those calls otherwise).
+        const auto convert = [&](int64_t (*how)(F)) {
+            int64_t (*volatile opaque)(F) = how;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const int64_t value = opaque(c.x);
+            return std::pair{value,
+                             std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW)};
+        };
+        const auto round = convert(&Round);
+        const auto trunc = convert(&Trunc);
+        const auto processorRound = convert(&ProcessorRound);
+        const auto processorTrunc = convert(&ProcessorTrunc);
+        EXPECT_EQ(round.first, processorRound.first) << c.x;
+        EXPECT_EQ(trunc.first, processorTrunc.first) << c.x;
+        EXPECT_EQ(round.second, processorRound.second) << c.x;
+        EXPECT_EQ(trunc.second, processorTrunc.second) << c.x;
+        const auto expected = [](std::optional<int64_t> value) {
+            return value ? std::pair(*value, 0) : std::pair(INT64_MIN, FE_INVALID);
+        };
+        EXPECT_EQ(round, expected(c.round)) << c.x;
+        EXPECT_EQ(trunc, expected(c.trunc)) << c.x;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST(Numeric, RoundAndTruncGiveTheProcessorsConversionAtAndBeyondInt64sBounds) {
+    constexpr int64_t kMin = INT64_MIN, kMax = INT64_MAX;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double dBelow = std::nextafter(0x1p63, 0.0);  // 2^63 - 1024
+    ExpectTheProcessorsConversions<double>({
+        {2.5, 2, 2},
+        {-2.5, -2, -2},
+        {3.5, 4, 3},
+        {-0.5, 0, 0},
+        {-0x1p63, kMin, kMin},
+        {dBelow, int64_t{0x7FFFFFFFFFFFFC00}, int64_t{0x7FFFFFFFFFFFFC00}},
+        {0x1p63, kNone, kNone},
+        {std::nextafter(-0x1p63, -inf), kNone, kNone},
+        {1e300, kNone, kNone},
+        {inf, kNone, kNone},
+        {-inf, kNone, kNone},
+        {nan, kNone, kNone},
+        {-nan, kNone, kNone},
+    });
+    const float fBelow = std::nextafter(0x1p63f, 0.0f);  // 2^63 - 2^39
+    ExpectTheProcessorsConversions<float>({
+        {2.5f, 2, 2},
+        {-1.5f, -2, -1},
+        {-0x1p63f, kMin, kMin},
+        {fBelow, int64_t{0x7FFFFF8000000000}, int64_t{0x7FFFFF8000000000}},
+        {0x1p63f, kNone, kNone},
+        {std::nextafter(-0x1p63f, -HUGE_VALF), kNone, kNone},
+        {HUGE_VALF, kNone, kNone},
+        {std::numeric_limits<float>::quiet_NaN(), kNone, kNone},
+    });
+    // Extended holds every int64 and the halves next to int64's ends.
+    const long double lnan = std::numeric_limits<long double>::quiet_NaN();
+    ExpectTheProcessorsConversions<long double>({
+        {2.5L, 2, 2},
+        {-3.5L, -4, -3},
+        {-0x1p63L, kMin, kMin},
+        {-0x1p63L + 0.5L, kMin, kMin + 1},  // the half rounds to the even end
+        {0x1p63L - 1, kMax, kMax},
+        {0x1p63L - 1.5L, kMax - 1, kMax - 1},
+        {0x1p63L - 0.5L, kNone, kMax},  // rounds up to 2^63: no int64; truncates to the largest
+        {0x1p63L, kNone, kNone},
+        {-0x1p63L - 1, kNone, kNone},
+        {1e4000L, kNone, kNone},
+        {-HUGE_VALL, kNone, kNone},
+        {HUGE_VALL, kNone, kNone},
+        {lnan, kNone, kNone},
+    });
+}
+
+TEST(Numeric, AConversionWithoutAnInt64AnswerReachesTheDailyCheck) {
+    ClearFloatingPointFlags();
+    EXPECT_EQ(Trunc(std::numeric_limits<long double>::infinity()), INT64_MIN);
+    EXPECT_THROW(CheckFloatingPoint("day 1"), EModelError);
+    EXPECT_EQ(Round(-0x1p63L), INT64_MIN);
+    EXPECT_NO_THROW(CheckFloatingPoint("day 2"));
 }
 
 TEST(Numeric, GuardedGivesTheFallbackOnTrappedOperations) {
