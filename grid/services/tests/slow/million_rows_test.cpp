@@ -24,7 +24,7 @@ QString Number(int value) {
     return QString::number(value / 100.0, 'f', 2);
 }
 
-// Row i's word: two syllables picked by i, so a tenth of the rows hold "ze".
+// Row i's word: two syllables picked by i, so 19 rows in 100 hold "ze".
 std::string Word(int i) {
     static const char* syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo", "ze", "pa"};
     return std::string(syllables[i % 10]) + syllables[(i / 10) % 10] + "x";
