@@ -294,135 +294,189 @@ int ZOzeVuzuroVize::CompareRows(int col, int row1, int row2, TSortDirection dir)
 // value read on its first need. A row's key gives the same answers as its text does in
 // CompareRows while nothing can tell a read per row from a read per comparison: no format or
 // display handler, no merged cells, no check-box cells, no style that calls a handler.
+//
+// A key is small (16 bytes) and the texts are kept only when a comparison can read them: a column
+// that compares as numbers throughout (every text a number under the automatic style, or a
+// numeric style) keeps each row's number and flags alone. Sorting 100,000 rows then touches a
+// few megabytes of fresh memory instead of ten, which is most of what such a sort costs.
 struct ZOzeVuzuroVize::TSortKeys {
     struct TKey {
-        QString Text;
-        QString Plain;  // the HTML style's plain text
-        double Number = 0, Date = 0, DateTime = 0, Time = 0, Short = 0;
-        bool IsNumber = false, HasDateSep = false, HasTimeSep = false;
-        bool NumberOk = false, PreparedEmpty = false;
+        double Number = 0;
+        unsigned char Bits = 0, Have = 0;
         signed char DateTest = -1, TimeTest = -1;
-        unsigned char Have = 0;
     };
+    enum : unsigned char {
+        kIsNumber = 1,
+        kHasDateSep = 2,
+        kHasTimeSep = 4,
+        kNumberOk = 8,
+        kPreparedEmpty = 16,
+        kTextEmpty = 32
+    };
+    // What a key has read (Have); the date values sit in When, one list per kind.
     enum : unsigned char { kNumber = 1, kDate = 2, kDateTime = 4, kTime = 8, kShort = 16, kPlain = 32 };
+    enum { kWhenDate, kWhenDateTime, kWhenTime, kWhenShort, kWhenKinds };
+    struct TColumn {
+        std::vector<TKey> Keys;
+        std::vector<QString> Texts;  // empty while no comparison can read them
+        std::vector<QString> Plain;  // the HTML style's plain texts, on first need
+        std::vector<double> When[kWhenKinds];
+    };
 
     ZOzeVuzuroVize& Owner;
     int First = 0, Count = 0;
     TSortStyle Style = ssAutomatic;
     const rtl::FormatSettings& Fs = ui::AppFormatSettings();
-    std::vector<std::vector<TKey>> Cols;
+    std::vector<TColumn> Cols;
 
     TSortKeys(ZOzeVuzuroVize& owner, int first, int count) : Owner(owner), First(first), Count(count) {}
 
-    std::vector<TKey>& Column(int col) {
+    TColumn& Column(int col) {
         if (static_cast<std::size_t>(col) >= Cols.size()) Cols.resize(static_cast<std::size_t>(col) + 1);
-        std::vector<TKey>& keys = Cols[static_cast<std::size_t>(col)];
-        if (keys.empty() && Count > 0) {
-            keys.resize(static_cast<std::size_t>(Count));
-            const QChar dateSep(Fs.DateSeparator), timeSep(Fs.TimeSeparator);
-            for (int k = 0; k < Count; ++k) {
-                TKey& key = keys[static_cast<std::size_t>(k)];
-                key.Text = Owner.SortText(col, First + k);
-                key.IsNumber = IsNumberKind(NumericTextKind(key.Text, Fs));
-                key.HasDateSep = key.Text.contains(dateSep);
-                key.HasTimeSep = key.Text.contains(timeSep);
-                key.DateTest = static_cast<signed char>(SeparatorTest(key.Text, dateSep));
-                key.TimeTest = static_cast<signed char>(SeparatorTest(key.Text, timeSep));
-            }
-        }
-        return keys;
+        TColumn& column = Cols[static_cast<std::size_t>(col)];
+        if (column.Keys.empty() && Count > 0) Read(column, col);
+        return column;
     }
 
-    void ReadNumber(TKey& key) {
-        if (key.Have & kNumber) return;
-        const QString p = PrepareNumber(key.Text, {}, {}, Style == ssFinancial, Fs);
-        key.NumberOk = ReadSortNumber(p, key.Number) || p.trimmed().isEmpty();
-        key.PreparedEmpty = p.isEmpty();
-        key.Have |= kNumber;
-    }
-    double When(TKey& key, TSortStyle style) {
-        switch (style) {
-            case ssDate:
-                if (!(key.Have & kDate)) key.Date = ReadDate(key.Text, Fs, false);
-                key.Have |= kDate;
-                return key.Date;
-            case ssDateTime:
-                if (!(key.Have & kDateTime)) key.DateTime = ReadDate(key.Text, Fs, true);
-                key.Have |= kDateTime;
-                return key.DateTime;
-            case ssTime:
-                if (!(key.Have & kTime)) key.Time = ReadTime(key.Text, Fs);
-                key.Have |= kTime;
-                return key.Time;
-            default:
-                if (!(key.Have & kShort))
-                    key.Short =
-                        style == ssShortDateEU ? ParseEUShortDate(key.Text) : ParseUSShortDate(key.Text);
-                key.Have |= kShort;
-                return key.Short;
+    // Only the numeric styles never read a text; the automatic and alphanumeric ones read texts
+    // once a row is not a number.
+    void Read(TColumn& column, int col) {
+        const bool numeric = Style == ssNumeric || Style == ssFinancial;
+        const bool numericWhileNumbers =
+            Style == ssAutomatic || Style == ssAlphaNumeric || Style == ssAlphaNumericNoCase;
+        bool keepTexts = !numeric && !numericWhileNumbers;
+        column.Keys.resize(static_cast<std::size_t>(Count));
+        if (keepTexts) column.Texts.resize(static_cast<std::size_t>(Count));
+        const QChar dateSep(Fs.DateSeparator), timeSep(Fs.TimeSeparator);
+        for (int k = 0; k < Count; ++k) {
+            TKey& key = column.Keys[static_cast<std::size_t>(k)];
+            QString text = Owner.SortText(col, First + k);
+            const bool number = IsNumberKind(NumericTextKind(text, Fs));
+            key.Bits = static_cast<unsigned char>(
+                (number ? kIsNumber : 0) | (text.contains(dateSep) ? kHasDateSep : 0) |
+                (text.contains(timeSep) ? kHasTimeSep : 0) | (text.isEmpty() ? kTextEmpty : 0));
+            key.DateTest = static_cast<signed char>(SeparatorTest(text, dateSep));
+            key.TimeTest = static_cast<signed char>(SeparatorTest(text, timeSep));
+            if (!keepTexts && numericWhileNumbers && !number) {
+                // The first row that is no number: from now on its texts may be compared.
+                keepTexts = true;
+                column.Texts.resize(static_cast<std::size_t>(Count));
+                for (int j = 0; j < k; ++j)
+                    column.Texts[static_cast<std::size_t>(j)] = Owner.SortText(col, First + j);
+            }
+            if (numeric || numericWhileNumbers) {
+                if (!keepTexts) ReadNumber(key, text);
+            }
+            if (keepTexts) column.Texts[static_cast<std::size_t>(k)] = std::move(text);
         }
     }
-    const QString& Plain(TKey& key) {
-        if (!(key.Have & kPlain)) key.Plain = HTMLToPlainText(key.Text);
+
+    static bool Has(const TKey& key, unsigned char bit) { return (key.Bits & bit) != 0; }
+    const QString& Text(TColumn& column, int k) { return column.Texts[static_cast<std::size_t>(k)]; }
+
+    void ReadNumber(TKey& key, const QString& text) {
+        if (key.Have & kNumber) return;
+        const QString p = PrepareNumber(text, {}, {}, Style == ssFinancial, Fs);
+        const bool ok = ReadSortNumber(p, key.Number) || p.trimmed().isEmpty();
+        key.Bits |= static_cast<unsigned char>((ok ? kNumberOk : 0) | (p.isEmpty() ? kPreparedEmpty : 0));
+        key.Have |= kNumber;
+    }
+    void ReadNumber(TColumn& column, int k) {
+        TKey& key = column.Keys[static_cast<std::size_t>(k)];
+        if (!(key.Have & kNumber)) ReadNumber(key, Text(column, k));
+    }
+    double When(TColumn& column, int k, TSortStyle style) {
+        TKey& key = column.Keys[static_cast<std::size_t>(k)];
+        const int kind = style == ssDate       ? kWhenDate
+                         : style == ssDateTime ? kWhenDateTime
+                         : style == ssTime     ? kWhenTime
+                                               : kWhenShort;
+        const unsigned char bit = kind == kWhenDate       ? kDate
+                                  : kind == kWhenDateTime ? kDateTime
+                                  : kind == kWhenTime     ? kTime
+                                                          : kShort;
+        std::vector<double>& values = column.When[kind];
+        if (values.empty()) values.resize(static_cast<std::size_t>(Count));
+        double& value = values[static_cast<std::size_t>(k)];
+        if (!(key.Have & bit)) {
+            const QString& text = Text(column, k);
+            switch (style) {
+                case ssDate: value = ReadDate(text, Fs, false); break;
+                case ssDateTime: value = ReadDate(text, Fs, true); break;
+                case ssTime: value = ReadTime(text, Fs); break;
+                case ssShortDateEU: value = ParseEUShortDate(text); break;
+                default: value = ParseUSShortDate(text); break;
+            }
+            key.Have |= bit;
+        }
+        return value;
+    }
+    const QString& Plain(TColumn& column, int k) {
+        TKey& key = column.Keys[static_cast<std::size_t>(k)];
+        if (column.Plain.empty()) column.Plain.resize(static_cast<std::size_t>(Count));
+        QString& plain = column.Plain[static_cast<std::size_t>(k)];
+        if (!(key.Have & kPlain)) plain = HTMLToPlainText(Text(column, k));
         key.Have |= kPlain;
-        return key.Plain;
+        return plain;
     }
 };
 
 // CompareRows on two rows' keys (a and b count from the first sorted row), step for step.
 int ZOzeVuzuroVize::CompareSortKeys(TSortKeys& keys, int col, int a, int b) {
     ++Compares;
-    std::vector<TSortKeys::TKey>& column = keys.Column(col);
-    TSortKeys::TKey& x = column[static_cast<std::size_t>(a)];
-    TSortKeys::TKey& y = column[static_cast<std::size_t>(b)];
+    using K = TSortKeys;
+    K::TColumn& column = keys.Column(col);
+    const K::TKey& x = column.Keys[static_cast<std::size_t>(a)];
+    const K::TKey& y = column.Keys[static_cast<std::size_t>(b)];
     TSortStyle style = keys.Style;
     const TSortStyle alpha = FSortSettings->IgnoreCase ? ssAlphaNoCase : ssAlphabetic;
     if (style == ssAutomatic) {
-        if (x.IsNumber) {
+        if (K::Has(x, K::kIsNumber)) {
             style = ssNumeric;
         } else {
             style = alpha;
             if (x.DateTest >= 0) {
-                if (x.DateTest == 1 && y.HasDateSep) style = x.HasTimeSep ? ssDateTime : ssDate;
-            } else if (x.TimeTest == 1 && y.HasTimeSep) {
+                if (x.DateTest == 1 && K::Has(y, K::kHasDateSep))
+                    style = K::Has(x, K::kHasTimeSep) ? ssDateTime : ssDate;
+            } else if (x.TimeTest == 1 && K::Has(y, K::kHasTimeSep)) {
                 style = ssTime;
             }
         }
     }
     if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase)
-        style = x.IsNumber && y.IsNumber ? ssNumeric : style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
+        style = K::Has(x, K::kIsNumber) && K::Has(y, K::kIsNumber) ? ssNumeric
+                : style == ssAlphaNumeric                          ? ssAlphabetic
+                                                                   : ssAlphaNoCase;
 
-    bool empty1 = x.Text.isEmpty(), empty2 = y.Text.isEmpty();
+    bool empty1 = K::Has(x, K::kTextEmpty), empty2 = K::Has(y, K::kTextEmpty);
     int res = 0;
     switch (style) {
-        case ssAlphabetic:
-        case ssAlphaCase: res = x.Text.compare(y.Text); break;
-        case ssAlphaNoCase: res = CompareAsciiNoCase(x.Text, y.Text); break;
-        case ssAnsiAlphaCase: res = CompareLocale(x.Text, y.Text, true); break;
-        case ssAnsiAlphaNoCase: res = CompareLocale(x.Text, y.Text, false); break;
         case ssNumeric:
         case ssFinancial:
-            keys.ReadNumber(x);
-            keys.ReadNumber(y);
-            empty1 = x.PreparedEmpty;
-            empty2 = y.PreparedEmpty;
-            res = x.NumberOk || y.NumberOk ? CompareValues(x.Number, y.Number) : 0;
+            keys.ReadNumber(column, a);
+            keys.ReadNumber(column, b);
+            empty1 = K::Has(x, K::kPreparedEmpty);
+            empty2 = K::Has(y, K::kPreparedEmpty);
+            res = K::Has(x, K::kNumberOk) || K::Has(y, K::kNumberOk) ? CompareValues(x.Number, y.Number) : 0;
             break;
+        case ssAlphaNoCase: res = CompareAsciiNoCase(keys.Text(column, a), keys.Text(column, b)); break;
+        case ssAnsiAlphaCase: res = CompareLocale(keys.Text(column, a), keys.Text(column, b), true); break;
+        case ssAnsiAlphaNoCase: res = CompareLocale(keys.Text(column, a), keys.Text(column, b), false); break;
         case ssDate:
         case ssDateTime:
         case ssShortDateEU:
         case ssShortDateUS:
-        case ssTime: res = CompareValues(keys.When(x, style), keys.When(y, style)); break;
+        case ssTime: res = CompareValues(keys.When(column, a, style), keys.When(column, b, style)); break;
         case ssHTML: {
-            const QString& p1 = keys.Plain(x);
-            const QString& p2 = keys.Plain(y);
+            const QString& p1 = keys.Plain(column, a);
+            const QString& p2 = keys.Plain(column, b);
             empty1 = p1.isEmpty();
             empty2 = p2.isEmpty();
             res = p1.compare(p2);
             break;
         }
-        case ssNatural: res = NaturalCompareText(x.Text, y.Text); break;
-        default: res = x.Text.compare(y.Text); break;
+        case ssNatural: res = NaturalCompareText(keys.Text(column, a), keys.Text(column, b)); break;
+        default: res = keys.Text(column, a).compare(keys.Text(column, b)); break;
     }
     if (FSortSettings->IgnoreBlanks && empty1 != empty2) {
         const int first = FSortSettings->BlankPos == blFirst ? -1 : 1;
@@ -466,8 +520,17 @@ bool ZOzeVuzuroVize::SortRowsByKeys(int col, int start, int end) {
     }
 
     keys.Cols.resize(static_cast<std::size_t>(std::max(AllColCount(), col + 1)));
-    // CompareRowsByColumns on keys.
+    // CompareRowsByColumns on keys. The partition compares the pivot with its own row (the row
+    // by row sort compares it with its copy): every column ties, so only the count is kept, and
+    // the columns after the sort column are read only for rows that really tie.
     auto compare = [&](int a, int b) {
+        if (a == b) {
+            for (int c = col;; ++c) {
+                if (IsIgnoredColumn(c)) return 0;
+                ++Compares;
+                if (!FSortSettings->Full || c > AllColCount() - 2) return 0;
+            }
+        }
         for (int c = col;; ++c) {
             if (IsIgnoredColumn(c)) return 0;
             const int res = CompareSortKeys(keys, c, a, b);

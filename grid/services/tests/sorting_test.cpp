@@ -519,6 +519,15 @@ TEST(Sorting, KeysReadOncePerRowSortAsTheRowByRowComparison) {
             g.SortSettings().DefaultFormat = s;
         };
     };
+    // Column 1 made of number texts (few, so they tie), with a word at row wordRow when it is one.
+    auto numbersOnly = [](int wordRow) {
+        return [wordRow](ZOzeVuzuroVize& g) {
+            const char* numbers[] = {"12", "3.5", "-7", "1e3", " 4 ", "0012", "12.0", "-0.5"};
+            for (int r = 1; r < g.RowCount(); ++r)
+                g.SetCells(1, r,
+                           r == wordRow ? QStringLiteral("abc") : QString::fromUtf8(numbers[(r * 5) % 8]));
+        };
+    };
     const std::vector<TCase> cases = {
         {"automatic, following columns on ties", {}, 1, sdAscending},
         {"automatic, descending", {}, 2, sdDescending},
@@ -546,6 +555,27 @@ TEST(Sorting, KeysReadOncePerRowSortAsTheRowByRowComparison) {
         {"natural", style(ssNatural), 1, sdAscending},
         {"alphanumeric without case", style(ssAlphaNumericNoCase), 1, sdAscending},
         {"locale without case", style(ssAnsiAlphaNoCase), 2, sdAscending},
+        // Columns of numbers alone keep no texts; a word late in one makes every text readable.
+        {"numbers only, following columns on ties", numbersOnly(-1), 1, sdAscending},
+        {"numbers only, descending, blanks last",
+         [&](ZOzeVuzuroVize& g) {
+             numbersOnly(-1)(g);
+             g.SortSettings().IgnoreBlanks = true;
+         },
+         1, sdDescending},
+        {"numbers only, alphanumeric",
+         [&](ZOzeVuzuroVize& g) {
+             numbersOnly(-1)(g);
+             style(ssAlphaNumeric)(g);
+         },
+         1, sdAscending},
+        {"numbers, then a word", numbersOnly(250), 1, sdAscending},
+        {"numbers, then a word, alphanumeric without case",
+         [&](ZOzeVuzuroVize& g) {
+             numbersOnly(250)(g);
+             style(ssAlphaNumericNoCase)(g);
+         },
+         1, sdDescending},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
