@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/ui/gdiplus_p.h"
+#include "platform/ui/gif_header.h"
 
 namespace ui::gdiplus {
 
@@ -107,17 +108,11 @@ Status Decode(const QByteArray& bytes, GpImage*& out) {
     if (kind == ifUndefined) return UnknownImageFormat;
     const QSize size = reader.size();
     if (size.isValid() && !ImageSizeAllowed(size.width(), size.height())) return OutOfMemory;
-    // A GIF decodes onto its whole logical screen, while the size the reader reports may be a
-    // frame's: a screen over the limits is refused from the header before it is allocated (a GIF
-    // of 43 bytes would otherwise make an image of up to 256 MB, only to refuse it once decoded).
-    if (kind == ifGIF && bytes.size() >= 10) {
-        const auto word = [&bytes](int at) {
-            return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8;
-        };
-        const int width = word(6);
-        const int height = word(8);
-        if (width > 0 && height > 0 && !ImageSizeAllowed(width, height)) return OutOfMemory;
-    }
+    // A GIF's screen over the limits is refused before the decoder makes it (a GIF of 43 bytes
+    // would otherwise make an image of up to 256 MB, only to have it refused once decoded).
+    if (const QSize screen = GifScreenSize(bytes);
+        screen.isValid() && !ImageSizeAllowed(screen.width(), screen.height()))
+        return OutOfMemory;
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         return reader.error() == QImageReader::UnsupportedFormatError ? UnknownImageFormat : GenericError;
