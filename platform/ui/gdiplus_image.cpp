@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/ui/gdiplus_p.h"
+#include "platform/ui/gif_header.h"
 
 namespace ui::gdiplus {
 
@@ -107,6 +108,11 @@ Status Decode(const QByteArray& bytes, GpImage*& out) {
     if (kind == ifUndefined) return UnknownImageFormat;
     const QSize size = reader.size();
     if (size.isValid() && !ImageSizeAllowed(size.width(), size.height())) return OutOfMemory;
+    // A GIF's screen over the limits is refused before the decoder makes it (a GIF of 43 bytes
+    // would otherwise make an image of up to 256 MB, only to have it refused once decoded).
+    if (const QSize screen = GifScreenSize(bytes);
+        screen.isValid() && !ImageSizeAllowed(screen.width(), screen.height()))
+        return OutOfMemory;
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         return reader.error() == QImageReader::UnsupportedFormatError ? UnknownImageFormat : GenericError;

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "platform/ui/gif_header.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/painter_bridge.h"
 
@@ -44,6 +45,7 @@ QImage ReadImage(const QByteArray& bytes, const char* format, int frame, QByteAr
     if (formatOut) *formatOut = r.Image.format();
     const QSize declared = r.Image.size();
     if (declared.isValid() && !SizeAllowed(declared)) return {};
+    if (const QSize screen = GifScreenSize(bytes); screen.isValid() && !SizeAllowed(screen)) return {};
     QImage image;
     for (int i = 0; i <= frame; ++i) {
         image = r.Image.read();

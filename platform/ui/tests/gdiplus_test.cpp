@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -854,6 +855,16 @@ TEST(GdiplusImages, DamagedHugeAndForeignDataFailWithoutCrashing) {
     const std::uint32_t crc = Crc32(huge.mid(12, 17));
     for (int i = 0; i < 4; ++i) huge[29 + i] = char(crc >> (24 - 8 * i));
     EXPECT_EQ(ImageOf(huge)->GetLastStatus(), OutOfMemory);
+    // A GIF of one 1 x 1 frame on a logical screen of 65286 x 252: the decoder makes the whole
+    // screen (66 MB, for 43 bytes) though the size it reports is the frame's, so the screen is
+    // refused from the header, before any decoding; a decoder allowed 1 MB shows that order.
+    QByteArray wideGif = QByteArray::fromHex(
+        "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    wideGif.replace(6, 4, QByteArray::fromHex("06fffc00"));
+    const int allocationLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    EXPECT_EQ(ImageOf(wideGif)->GetLastStatus(), OutOfMemory);
+    QImageReader::setAllocationLimit(allocationLimit);
     TGPBitmap tooBig(100000, 100000);
     EXPECT_EQ(tooBig.GetLastStatus(), OutOfMemory);
     TGPBitmap badFormat(4, 4, 12345);
