@@ -92,15 +92,16 @@ sleep 0.3
 shot saving
 cover_and_uncover covered uncovered
 saving=$(ls -a "$documents" | grep -c '^\.thirty\.xlsx\.' || true)
-[ "$saving" -eq 1 ] || fail "the save was over before the window was uncovered; nothing was measured"
-# Everything but the status line, whose text may have moved on.
-changed=$(repaint_misses saving uncovered)
-[ "$changed" -eq 0 ] || fail "0.2 s after being uncovered during the save, $changed pixels were not repainted"
-
+# Cancel at once: the screenshots are compared afterwards, which on a busy machine takes longer
+# than what is left of the save.
 click 194 381 0  # Cancel
 # The save stops at its next row or piece of a sheet; while it winds up the status line says the
 # save is being cancelled (it read "Saving:" before).
 shot cancelling
+[ "$saving" -eq 1 ] || fail "the save was over before the window was uncovered; nothing was measured"
+# Everything but the status line, whose text may have moved on.
+changed=$(repaint_misses saving uncovered)
+[ "$changed" -eq 0 ] || fail "0.2 s after being uncovered during the save, $changed pixels were not repainted"
 if [ -n "$(leftovers)" ]; then
   changed=$(differing 690x36+262+370 "$shots/saving.png" "$shots/cancelling.png")
   [ "$changed" -gt 100 ] || fail "the status line did not change while the cancelled save wound up"
