@@ -305,6 +305,19 @@ TEST_F(ImagePickerTest, AReopenedPopupNeedingBothBarsShowsThem) {
             EXPECT_TRUE(s->VertScrollBar().IsScrollBarVisible());
             EXPECT_TRUE(s->HorzScrollBar().IsScrollBarVisible());
             ExpectNoItemBeyondTheBars(*edit);
+            // A click on each bar's far arrow scrolls the list; none reaches the items behind.
+            const int item = edit->ItemIndex();
+            for (const int bar : {ui::SB_HORZ, ui::SB_VERT}) {
+                const ui::TRect r = s->WindowScrollBars().BarRect(bar);
+                const int x = bar == ui::SB_HORZ ? r.Right - 4 : (r.Left + r.Right) / 2;
+                const int y = bar == ui::SB_HORZ ? (r.Top + r.Bottom) / 2 : r.Bottom - 4;
+                uitest::MouseDown(s, x, y);
+                uitest::MouseUp(s, x, y);
+                ASSERT_TRUE(edit->DroppedDown());
+            }
+            EXPECT_GT(s->HorzScrollBar().Position(), 0);
+            EXPECT_GT(s->VertScrollBar().Position(), 0);
+            EXPECT_EQ(edit->ItemIndex(), item);
             uitest::PressKey(Qt::Key_Escape);
         }
     }
