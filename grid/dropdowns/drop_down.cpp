@@ -186,6 +186,16 @@ void TZvCustomDropDown::UpdateDropDownSize() {
     FDropDownForm->SetBounds(FDropDownForm->Left(), FDropDownForm->Top(), w, h);
 }
 
+void TZvCustomDropDown::KeepDropDownInWorkArea() {
+    if (!FDropDownForm) return;
+    TDropDownForm& form = *FDropDownForm;
+    const TPoint p = Parent() ? Parent()->ClientToScreen({Left(), Top()}) : ClientOrigin();
+    const TRect work =
+        Screen::MonitorCount() > 0 ? Screen::MonitorFromPoint(p).WorkareaRect : Screen::WorkAreaRect();
+    if (work.Left >= 0 && form.Left() + form.Width() > work.Right && form.Left() < work.Right)
+        form.SetBounds(work.Right - form.Width(), form.Top(), form.Width(), form.Height());
+}
+
 void TZvCustomDropDown::DoShowDropDown() {
     if ((ComponentState() & csDesigning) || !FDropDownForm || FDropDownForm->Visible() || !Enabled() ||
         ReadOnly())
@@ -221,10 +231,7 @@ void TZvCustomDropDown::DoShowDropDown() {
     if (OnDropDown) OnDropDown(this, acceptdrop);
     if (!acceptdrop) return;
 
-    const TRect work =
-        Screen::MonitorCount() > 0 ? Screen::MonitorFromPoint(p).WorkareaRect : Screen::WorkAreaRect();
-    if (work.Left >= 0 && form.Left() + form.Width() > work.Right && form.Left() < work.Right)
-        form.SetBounds(work.Right - form.Width(), form.Top(), form.Width(), form.Height());
+    KeepDropDownInWorkArea();
     p = {form.Left(), form.Top()};
     if (FUserDropDownWidth != -1) form.SetBounds(form.Left(), form.Top(), FUserDropDownWidth, form.Height());
     if (FUserDropDownHeight != -1) form.SetBounds(form.Left(), form.Top(), form.Width(), FUserDropDownHeight);

@@ -654,6 +654,9 @@ public:
     virtual void AdjustDropDownHeight(int& height);
     // The height the shown header and footer strips take.
     int StripsHeight();
+    // Moves the pop-up left so its right edge stays inside the work area of the monitor the edit
+    // is on.
+    void KeepDropDownInWorkArea();
     // Cuts height to whole rows of rowHeight (below 1 counts as 1) between the strips, a list
     // header of headerHeight with 2 pixels, and bottom pixels more, for the list drop-downs.
     void FitWholeRows(int& height, int headerHeight, int rowHeight, int bottom);

@@ -264,6 +264,12 @@ TPopupBars BarsAt(TZvCustomDropDown& d, int panelWidth, int panelHeight, int wid
     return b;
 }
 
+// A horizontal bar that goes takes the list back to its left end: nothing could scroll it back.
+void ShowHorzBar(TZvCustomItemSelector& s, bool show) {
+    if (!show) s.HorzScrollBar().SetPosition(0);
+    s.HorzScrollBar().SetVisible(show);
+}
+
 }  // namespace
 
 void SizePopupAroundSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
@@ -288,7 +294,7 @@ void SizePopupAroundSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
     if (horz) height += GetSystemMetrics(SM_CYHSCROLL);
     // Allowed only where it is wanted: a bar left free would stay on after a passing smaller size
     // (both bars then keep each other shown).
-    s.HorzScrollBar().SetVisible(horz);
+    ShowHorzBar(s, horz);
     form->SetBounds(form->Left(), form->Top(), width, height);
 }
 
@@ -315,9 +321,12 @@ void FitOpenPopupToSelector(TZvCustomDropDown& d, TZvCustomItemSelector& s) {
             grew = true;
         }
     }
-    s.HorzScrollBar().SetVisible(bars.Horz);  // decided at the final size by the last round
-    if (width != form->Width() || height != form->Height())
-        form->SetBounds(form->Left(), form->Top(), width, height);
+    ShowHorzBar(s, bars.Horz);  // decided at the final size by the last round
+    if (width == form->Width() && height == form->Height()) return;
+    // Grown where it stands; a pop-up the program placed (OnGetDropDownPos) stays there, any
+    // other is kept inside the work area as at its opening.
+    form->SetBounds(form->Left(), form->Top(), width, height);
+    if (!d.OnGetDropDownPos) d.KeepDropDownInWorkArea();
 }
 
 void SelectorWheel(TZvCustomItemSelector& selector, bool& internalCall, bool open, bool down) {

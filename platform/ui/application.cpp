@@ -358,7 +358,11 @@ TControl* MouseTarget(TWinControl* host, TPoint screen) {
     auto* cur = dynamic_cast<TWinControl*>(top);
     if (!cur || !cur->Visible()) return nullptr;
     for (;;) {
-        TControl* child = cur->ControlAtPos(cur->ScreenToClient(screen), true);
+        const TPoint p = cur->ScreenToClient(screen);
+        // A point on a window's border or scroll bars, outside its client area, is the window's
+        // own, even where a child scrolled partly out of the client area lies behind it.
+        if (p.X < 0 || p.Y < 0 || p.X >= cur->ClientWidth() || p.Y >= cur->ClientHeight()) return cur;
+        TControl* child = cur->ControlAtPos(p, true);
         if (!child || !child->Enabled()) return cur;
         auto* w = dynamic_cast<TWinControl*>(child);
         if (!w) return child;

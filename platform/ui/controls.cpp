@@ -556,6 +556,19 @@ void TWinControl::SyncWidgetGeometry() {
     if (FParent) {
         const TRect nc = FParent->NonClientInsets();
         FWidget->setGeometry(nc.Left + FLeft, nc.Top + FTop, FWidth, FHeight);
+        // A child window shows only inside its parent's client area: one scrolled partly out of
+        // it (a list larger than its scrolling container) must not cover the parent's border and
+        // scroll bars, which the parent paints beside its client area.
+        const QRect shown = QRect(FLeft, FTop, FWidth, FHeight) &
+                            QRect(0, 0, FParent->ClientWidth(), FParent->ClientHeight());
+        if (shown == QRect(FLeft, FTop, FWidth, FHeight)) {
+            if (!FWidget->mask().isEmpty()) FWidget->clearMask();
+        } else {
+            // An empty mask would show the whole child: a child wholly outside shows a rectangle
+            // outside itself, that is nothing.
+            FWidget->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1)
+                                             : QRegion(shown.translated(-FLeft, -FTop)));
+        }
     } else {
         // A window's size limits go to the window system too, so that a window manager keeps a
         // resize by the user within them instead of the window snapping back.
@@ -668,6 +681,9 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
     }
     if (resized) {
         if (FWidget) ResizeSurface();
+        // The children show inside the new client area only.
+        for (TControl* c : FControls)
+            if (auto* w = dynamic_cast<TWinControl*>(c)) w->SyncWidgetGeometry();
         FNCInvalid = true;
         InvalidateRect(nullptr, true);
         Perform(WM_SIZE, 0, MakeLParam(ClientWidth(), ClientHeight()));

@@ -267,6 +267,165 @@ TEST_F(ImagePickerTest, AReopenedPopupDecidesItsBarsAtTheSizeItOpensWith) {
     edit->Images = nullptr;
 }
 
+// A pop-up the user left both narrower and shorter than its items reopens at that size with both
+// bars shown, each scrolling to the items it covers: the short and narrow lists of four and the
+// list of six made small, as on the gallery.
+TEST_F(ImagePickerTest, AReopenedPopupNeedingBothBarsShowsThem) {
+    ui::TImageList images(16, 16);
+    for (int i = 0; i < 6; ++i) images.Add(Filled(qRgb(40 * i, 100, 200), 16));
+    edit->Images = &images;
+    edit->Layout = grid::ilCaptionLeft;
+    struct Case {
+        const char* what;
+        const char* caption;
+        int items, dropDownWidth, dropDownHeight;
+        int width, height;  // the size the user leaves the pop-up at
+    };
+    for (const Case c : {Case{"short list", "Paddock %1", 4, 0, 0, 80, 116},
+                         Case{"list of six", "Paddock %1", 6, 0, 164, 87, 188},
+                         Case{"narrow list", "Paddock number %1", 4, 90, 0, 130, 123}}) {
+        SCOPED_TRACE(c.what);
+        edit->Items().Clear();
+        edit->AddImagesFromImageList();
+        while (edit->Items().Count() > c.items) edit->Items().Delete(edit->Items().Count() - 1);
+        for (int i = 0; i < c.items; ++i)
+            edit->Items().Items(i).SetCaption(QString::fromUtf8(c.caption).arg(i + 1));
+        edit->SetDropDownWidth(c.dropDownWidth);
+        edit->SetDropDownHeight(c.dropDownHeight);
+        edit->ResetDropDownSize();
+        edit->ShowDropDown();
+        grid::TDropDownForm& popup = *edit->DropDownForm();
+        popup.SetBounds(popup.Left(), popup.Top(), c.width, c.height);
+        uitest::PressKey(Qt::Key_Escape);
+        ASSERT_FALSE(edit->DroppedDown());
+        for (const int opening : {1, 2}) {
+            SCOPED_TRACE(opening);
+            edit->ShowDropDown();
+            grid::TZvCustomItemSelector* s = edit->ItemSelector();
+            EXPECT_TRUE(s->VertScrollBar().IsScrollBarVisible());
+            EXPECT_TRUE(s->HorzScrollBar().IsScrollBarVisible());
+            ExpectNoItemBeyondTheBars(*edit);
+            // A click on each bar's far arrow scrolls the list; none reaches the items behind.
+            const int item = edit->ItemIndex();
+            for (const int bar : {ui::SB_HORZ, ui::SB_VERT}) {
+                const ui::TRect r = s->WindowScrollBars().BarRect(bar);
+                const int x = bar == ui::SB_HORZ ? r.Right - 4 : (r.Left + r.Right) / 2;
+                const int y = bar == ui::SB_HORZ ? (r.Top + r.Bottom) / 2 : r.Bottom - 4;
+                uitest::MouseDown(s, x, y);
+                uitest::MouseUp(s, x, y);
+                ASSERT_TRUE(edit->DroppedDown());
+            }
+            EXPECT_GT(s->HorzScrollBar().Position(), 0);
+            EXPECT_GT(s->VertScrollBar().Position(), 0);
+            EXPECT_EQ(edit->ItemIndex(), item);
+            uitest::PressKey(Qt::Key_Escape);
+        }
+    }
+    edit->Images = nullptr;
+}
+
+// A list scrolled sideways whose horizontal bar goes at a later opening starts at its left end
+// again: no item stays cut off at its left with no bar to scroll it back.
+TEST_F(ImagePickerTest, TheHorizontalBarGoingScrollsTheListBackToItsLeftEnd) {
+    ui::TImageList images(16, 16);
+    for (int i = 0; i < 4; ++i) images.Add(Filled(qRgb(40 * i, 100, 200), 16));
+    edit->Images = &images;
+    edit->Layout = grid::ilCaptionLeft;
+    struct Case {
+        const char* what;
+        int dropDownWidth, dropDownHeight;  // the opening scrolled sideways
+        int width, height;                  // the pop-up's size then left by the user (0: as it opened)
+        int beyondList;                     // after scrolling, made this much wider than the list, 60 high
+        int newDropDownWidth;               // for the next opening, its size computed again (-1: remembered)
+        const char* caption;                // the captions at the next opening
+    };
+    for (const Case c :
+         {Case{"made wide enough", 90, 0, 0, 0, 0, 0, "Paddock number %1"},
+          Case{"made wide enough beside the vertical bar", 90, 60, 0, 0, 0, 0, "Paddock number %1"},
+          Case{"captions shortened", 90, 0, 0, 0, 0, -1, "P%1"},
+          Case{"from both bars", 0, 0, 80, 116, 0, 0, "Paddock number %1"},
+          Case{"widened to lack less than the vertical bar", 90, 0, 0, 0, 5, -1, "Paddock number %1"}}) {
+        SCOPED_TRACE(c.what);
+        edit->Items().Clear();
+        edit->AddImagesFromImageList();
+        for (int i = 0; i < 4; ++i)
+            edit->Items().Items(i).SetCaption(QStringLiteral("Paddock number %1").arg(i + 1));
+        edit->SetDropDownWidth(c.dropDownWidth);
+        edit->SetDropDownHeight(c.dropDownHeight);
+        edit->ResetDropDownSize();
+        edit->ShowDropDown();
+        grid::TDropDownForm& popup = *edit->DropDownForm();
+        grid::TZvCustomItemSelector* s = edit->ItemSelector();
+        if (c.width > 0) {
+            popup.SetBounds(popup.Left(), popup.Top(), c.width, c.height);
+            uitest::PressKey(Qt::Key_Escape);
+            edit->ShowDropDown();
+        }
+        ASSERT_TRUE(s->HorzScrollBar().IsScrollBarVisible());
+        ui::SendMessage(s, ui::WM_HSCROLL, ui::SB_BOTTOM, 0);
+        if (c.beyondList > 0)
+            popup.SetBounds(popup.Left(), popup.Top(),
+                            s->Panel()->Width() + 2 * edit->DropDownBorderWidth + c.beyondList, 60);
+        ASSERT_LT(s->Panel()->Left(), 0);
+        uitest::PressKey(Qt::Key_Escape);
+        for (int i = 0; i < 4; ++i)
+            edit->Items().Items(i).SetCaption(QString::fromUtf8(c.caption).arg(i + 1));
+        if (c.newDropDownWidth >= 0) {
+            edit->SetDropDownWidth(c.newDropDownWidth);
+            edit->ResetDropDownSize();
+        }
+        edit->ShowDropDown();
+        EXPECT_FALSE(s->HorzScrollBar().IsScrollBarVisible());
+        EXPECT_EQ(s->HorzScrollBar().Position(), 0);
+        EXPECT_EQ(s->Panel()->Left(), 0);
+        ExpectNoItemBeyondTheBars(*edit);
+        uitest::PressKey(Qt::Key_Escape);
+    }
+    edit->Images = nullptr;
+}
+
+// A reopened pop-up that widens by its bar near the work area's right edge moves left as the
+// opening keeps any pop-up inside the work area; one placed by OnGetDropDownPos keeps its place
+// and only grows.
+TEST_F(ImagePickerTest, AReopenedPopupWidenedNearTheRightEdgeStaysInsideTheWorkArea) {
+    ui::TImageList images(16, 16);
+    for (int i = 0; i < 4; ++i) images.Add(Filled(qRgb(40 * i, 100, 200), 16));
+    edit->Images = &images;
+    edit->Layout = grid::ilCaptionLeft;
+    edit->AddImagesFromImageList();
+    for (int i = 0; i < 4; ++i) edit->Items().Items(i).SetCaption(QStringLiteral("Paddock %1").arg(i + 1));
+    const int workRight = 1024, bar = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed by the program" : "placed below the edit");
+        edit->OnGetDropDownPos = nullptr;
+        edit->ResetDropDownSize();
+        edit->ShowDropDown();
+        grid::TDropDownForm& popup = *edit->DropDownForm();
+        const int w = popup.Width(), h = popup.Height() - 40;
+        // The edit moved so the pop-up's right edge lies 5 pixels inside the work area.
+        const int shift = workRight - w - 5 - popup.Left();
+        popup.SetBounds(popup.Left(), popup.Top(), w, h);
+        uitest::PressKey(Qt::Key_Escape);
+        form->SetBounds(form->Left() + shift, form->Top(), form->Width(), form->Height());
+        const ui::TPoint at{workRight - w - 5, 300};
+        if (placed) edit->OnGetDropDownPos = [&at](ui::TControl*, ui::TPoint& p) { p = at; };
+        edit->ShowDropDown();
+        EXPECT_EQ(popup.Width(), w + bar);
+        EXPECT_EQ(popup.Height(), h);
+        if (placed) {
+            EXPECT_EQ(popup.Left(), at.X);
+            EXPECT_EQ(popup.Top(), at.Y);
+        } else {
+            EXPECT_EQ(popup.Left() + popup.Width(), workRight);
+        }
+        ExpectNoItemBeyondTheBars(*edit);
+        uitest::PressKey(Qt::Key_Escape);
+        form->SetBounds(form->Left() - shift, form->Top(), form->Width(), form->Height());
+    }
+    edit->OnGetDropDownPos = nullptr;
+    edit->Images = nullptr;
+}
+
 TEST_F(ImagePickerTest, EscRestoresTheSelectionOfTheOpening) {
     for (const char* c : {"Apple", "Banana", "Cherry", "Damson"})
         edit->Items().Add().SetCaption(QString::fromUtf8(c));

@@ -5,6 +5,7 @@
 #include "grid/dropdowns/item_selector.h"
 #include "grid/dropdowns/popup_limits.h"
 
+#include <QImage>
 #include <algorithm>
 
 namespace dropdowntest {
@@ -76,7 +77,8 @@ protected:
     // The open picker's bars agree with its pop-up: a bar shows exactly when the items overflow
     // the selector's client area (which lies beside the bars) that way, and scrolled to the
     // ends by the bars every item's right and bottom end lies inside it: no item is cut off under
-    // or beyond a bar. The bars go back to the start afterwards.
+    // or beyond a bar. On screen each bar shown is the one the selector painted, not covered by
+    // the list scrolled under it. The bars go back to the start afterwards.
     template <class P>
     static void ExpectNoItemBeyondTheBars(P& picker) {
         ASSERT_TRUE(picker.DroppedDown());
@@ -84,6 +86,17 @@ protected:
         grid::TCustomItemSelector* panel = s->Panel();
         EXPECT_EQ(s->HorzScrollBar().IsScrollBarVisible(), panel->Width() > s->ClientWidth());
         EXPECT_EQ(s->VertScrollBar().IsScrollBarVisible(), panel->Height() > s->ClientHeight());
+        const QImage shown = s->Widget()->grab().toImage();
+        const ui::TRect nc = s->NonClientInsets();
+        for (const int bar : {ui::SB_VERT, ui::SB_HORZ}) {
+            if (!s->WindowScrollBars().Visible(bar)) continue;
+            const ui::TRect r = s->WindowScrollBars().BarRect(bar);
+            int covered = 0;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    covered += ui::FromQRgb(shown.pixel(x + nc.Left, y + nc.Top)) != s->SurfacePixel(x, y);
+            EXPECT_EQ(covered, 0) << (bar == ui::SB_VERT ? "the vertical bar" : "the horizontal bar");
+        }
         ui::SendMessage(s, ui::WM_HSCROLL, ui::SB_BOTTOM, 0);
         ui::SendMessage(s, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
         for (int i = 0; i < s->Items().Count(); ++i) {
