@@ -1,9 +1,11 @@
 #include "platform/os/registry.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -346,7 +348,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         // An empty key that cannot be kept on disk is still usable for this run; the next value
         // written to it reports the failure.
         try {
-            Save();
+            Changed();
         } catch (const ERegistryException&) {
         }
     }
@@ -382,7 +384,7 @@ bool TRegistry::DeleteKey(const std::string& key) {
     bool underDeleted = current_.size() >= path.size();
     for (size_t i = 0; underDeleted && i < path.size(); ++i) underDeleted = SameName(current_[i], path[i]);
     if (underDeleted) CloseKey();
-    Save();
+    Changed();
     return true;
 }
 
@@ -418,7 +420,7 @@ bool TRegistry::DeleteValue(const std::string& name) {
                            [&](const RegValue& v) { return SameName(v.name, name); });
     if (it == node->values.end()) return false;
     node->values.erase(it);
-    Save();
+    Changed();
     return true;
 }
 
@@ -486,7 +488,7 @@ void TRegistry::PutValue(const std::string& name, TRegDataType type, std::vector
     it->bytes = std::move(bytes);
     it->text = std::move(text);
     try {
-        Save();
+        Changed();
     } catch (const ERegistryException&) {
         throw ERegistryException("Failed to set data for '" + name + "'");
     }
@@ -518,6 +520,22 @@ void TRegistry::WriteBinaryData(const std::string& name, const std::vector<uint8
     PutValue(name, TRegDataType::rdBinary, value, {});
 }
 
+void TRegistry::BeginUpdate() {
+    ++updates_;
+}
+
+void TRegistry::EndUpdate() {
+    if (updates_ == 0 || --updates_ > 0 || !pending_) return;
+    Save();
+}
+
+void TRegistry::Changed() {
+    if (updates_ > 0)
+        pending_ = true;
+    else
+        Save();
+}
+
 void TRegistry::Save() {
     if (tree_->damaged)
         throw ERegistryException("The settings file " + file_.string() +
@@ -528,21 +546,29 @@ void TRegistry::Save() {
     text << kHeader << "\n";
     tree_->Write(text, tree_->root, "");
     const fs::path tmp = file_.string() + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            throw ERegistryException("Cannot write the settings file " + file_.string());
-        }
+    // The new text reaches the disk before it is renamed over the old file, so a crash or a power
+    // cut leaves either the old file or the new one, never a truncated one.
+    const std::string bytes = text.str();
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+    }
+    written = written && ::fsync(fd) == 0;
+    if (fd >= 0) written = ::close(fd) == 0 && written;
+    if (!written) {
+        fs::remove(tmp, ec);
+        throw ERegistryException("Cannot write the settings file " + file_.string());
     }
     fs::rename(tmp, file_, ec);
     if (ec) {
         fs::remove(tmp, ec);
         throw ERegistryException("Cannot write the settings file " + file_.string());
     }
+    pending_ = false;
 }
 
 }  // namespace os
