@@ -344,7 +344,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     RegNode* node = tree_->Find(path);
     if (node == nullptr) {
         if (!canCreate) return false;
-        tree_->Create(path);
+        node = tree_->Create(path);
         // An empty key that cannot be kept on disk is still usable for this run; the next value
         // written to it reports the failure.
         try {
@@ -353,7 +353,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         }
     }
     current_ = path;
-    open_ = true;
+    node_ = node;
     return true;
 }
 
@@ -363,7 +363,7 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
 
 void TRegistry::CloseKey() {
     current_.clear();
-    open_ = false;
+    node_ = nullptr;
 }
 
 bool TRegistry::KeyExists(const std::string& key) const {
@@ -395,10 +395,8 @@ std::string TRegistry::CurrentPath() const {
 }
 
 const RegValue* TRegistry::FindValue(const std::string& name) const {
-    if (!open_) return nullptr;
-    const RegNode* node = tree_->Find(current_);
-    if (node == nullptr) return nullptr;
-    for (const auto& v : node->values)
+    if (node_ == nullptr) return nullptr;
+    for (const auto& v : node_->values)
         if (SameName(v.name, name)) return &v;
     return nullptr;
 }
@@ -413,28 +411,25 @@ TRegDataType TRegistry::GetDataType(const std::string& name) const {
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-    if (!open_) return false;
-    RegNode* node = tree_->Find(current_);
-    if (node == nullptr) return false;
-    auto it = std::find_if(node->values.begin(), node->values.end(),
+    if (node_ == nullptr) return false;
+    auto it = std::find_if(node_->values.begin(), node_->values.end(),
                            [&](const RegValue& v) { return SameName(v.name, name); });
-    if (it == node->values.end()) return false;
-    node->values.erase(it);
+    if (it == node_->values.end()) return false;
+    node_->values.erase(it);
     Changed();
     return true;
 }
 
 std::vector<std::string> TRegistry::GetValueNames() const {
     std::vector<std::string> names;
-    if (const RegNode* node = open_ ? tree_->Find(current_) : nullptr)
-        for (const auto& v : node->values) names.push_back(v.name);
+    if (node_ != nullptr)
+        for (const auto& v : node_->values) names.push_back(v.name);
     return names;
 }
 
 std::vector<std::string> TRegistry::GetKeyNames() const {
     std::vector<std::string> names;
-    if (const RegNode* node = tree_->Find(current_))
-        for (const auto& c : node->children) names.push_back(c->name);
+    for (const auto& c : (node_ != nullptr ? node_ : &tree_->root)->children) names.push_back(c->name);
     return names;
 }
 
@@ -476,7 +471,7 @@ std::vector<uint8_t> TRegistry::ReadBinaryData(const std::string& name) const {
 
 void TRegistry::PutValue(const std::string& name, TRegDataType type, std::vector<uint8_t> bytes,
                          std::string text) {
-    RegNode* node = open_ ? tree_->Find(current_) : nullptr;
+    RegNode* node = node_;
     if (node == nullptr) throw ERegistryException("Failed to set data for '" + name + "'");
     auto it = std::find_if(node->values.begin(), node->values.end(),
                            [&](const RegValue& v) { return SameName(v.name, name); });

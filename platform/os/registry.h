@@ -27,6 +27,7 @@ std::filesystem::path DefaultSettingsFile();
 
 struct RegistryTree;
 struct RegValue;
+struct RegNode;
 
 class TRegistry {
 public:
@@ -92,7 +93,11 @@ private:
     std::filesystem::path file_;
     std::unique_ptr<RegistryTree> tree_;
     std::vector<std::string> current_;  // path of the open key, from the root; empty = root
-    bool open_ = false;
+    // The open key, kept rather than looked up by its path for each value: a key of a thousand
+    // subkeys would make every read and write compare names with all of them. Keys live in their
+    // own allocations, so adding or deleting other keys leaves it in place; deleting it (or a
+    // parent) closes it.
+    RegNode* node_ = nullptr;
     int updates_ = 0;       // BeginUpdate calls not yet ended
     bool pending_ = false;  // changes not yet in the file
 };
