@@ -291,6 +291,9 @@ void TZTFrmOptions::ReadFromReg() {
 
 void TZTFrmOptions::SaveToReg() {
     auto reg = OpenRegistry();
+    // Up to a thousand layouts of ten values each: the file is written once, at the end, and a save
+    // that raises part-way leaves it as it was.
+    reg->BeginUpdate();
     reg->OpenKey(RegKey, true);
     reg->WriteString("UserName", UserName);
     reg->WriteString("CurrentDir", CurrentDir);
@@ -326,17 +329,20 @@ void TZTFrmOptions::SaveToReg() {
         Layout_array[static_cast<size_t>(n)]->SaveToReg(*reg);
     }
 
-    if (!reg->OpenKey(RegKey + "\\MRU Items", true)) return;
-    for (int n = 0; n < 10; ++n)
-        reg->WriteString("F" + std::to_string(n), n < static_cast<int>(mru_FileList.size())
-                                                      ? mru_FileList[static_cast<size_t>(n)]
-                                                      : "");
+    if (reg->OpenKey(RegKey + "\\MRU Items", true))
+        for (int n = 0; n < 10; ++n)
+            reg->WriteString("F" + std::to_string(n), n < static_cast<int>(mru_FileList.size())
+                                                          ? mru_FileList[static_cast<size_t>(n)]
+                                                          : "");
+    reg->EndUpdate();
 }
 
 void TZTFrmOptions::SaveClimateFileConfig() {
     auto reg = OpenRegistry();
+    reg->BeginUpdate();
     reg->OpenKey(RegKey + "\\Climate file", true);
     ClimateFileConfig.SaveToReg(*reg);
+    reg->EndUpdate();
 }
 
 void TZTFrmOptions::Assign(const TZTFrmOptions& s) {

@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "platform/os/registry.h"
+#include "platform/os/testing/rename_watch.h"
 #include "platform/os/testing/temp_folder.h"
 
 using namespace app;
@@ -226,6 +227,33 @@ TEST_F(OptionsTest, DeleteCurrentLayoutShiftsAndRewrites) {
     single->DeleteCurrentLayout();
     EXPECT_EQ(single->GetLayout_count(), 1);
     EXPECT_THROW(o->GetLayout(2), rtl::EListError);
+}
+
+// A store declaring many layouts is saved with one write of the file (ten values a layout would
+// otherwise rewrite a growing file after each value: a thousand layouts took minutes).
+TEST_F(OptionsTest, SaveWritesTheFileOnce) {
+    {
+        os::TRegistry reg(regFile_);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto\\LayoutSummary", true));
+        reg.WriteInteger("Layout_count", 100);
+        reg.WriteInteger("Layout_current", 99);
+        ASSERT_TRUE(reg.OpenKey("Layout42", true));
+        reg.WriteString("Name", "Forty-two");
+    }
+    auto o = Make();
+    o->ReadFromReg();
+    ASSERT_EQ(o->GetLayout_count(), 100);
+    os::testing::TRenameWatch watch(root_);
+    o->SaveToReg();
+    EXPECT_EQ(watch.Count("settings.reg"), 1);
+    o->SaveClimateFileConfig();
+    EXPECT_EQ(watch.Count("settings.reg"), 1);
+    auto again = Make();
+    again->ReadFromReg();
+    ASSERT_EQ(again->GetLayout_count(), 100);
+    EXPECT_EQ(again->GetLayout_current(), 99);
+    EXPECT_EQ(again->GetLayout(42).Name, "Forty-two");
+    EXPECT_EQ(again->GetLayout(99).Name, "Cut trial");
 }
 
 TEST_F(OptionsTest, EditionsAndAnimalTypes) {

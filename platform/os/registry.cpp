@@ -1,9 +1,11 @@
 #include "platform/os/registry.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -342,16 +344,16 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     RegNode* node = tree_->Find(path);
     if (node == nullptr) {
         if (!canCreate) return false;
-        tree_->Create(path);
+        node = tree_->Create(path);
         // An empty key that cannot be kept on disk is still usable for this run; the next value
         // written to it reports the failure.
         try {
-            Save();
+            Changed();
         } catch (const ERegistryException&) {
         }
     }
     current_ = path;
-    open_ = true;
+    node_ = node;
     return true;
 }
 
@@ -361,7 +363,7 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
 
 void TRegistry::CloseKey() {
     current_.clear();
-    open_ = false;
+    node_ = nullptr;
 }
 
 bool TRegistry::KeyExists(const std::string& key) const {
@@ -382,7 +384,7 @@ bool TRegistry::DeleteKey(const std::string& key) {
     bool underDeleted = current_.size() >= path.size();
     for (size_t i = 0; underDeleted && i < path.size(); ++i) underDeleted = SameName(current_[i], path[i]);
     if (underDeleted) CloseKey();
-    Save();
+    Changed();
     return true;
 }
 
@@ -393,10 +395,8 @@ std::string TRegistry::CurrentPath() const {
 }
 
 const RegValue* TRegistry::FindValue(const std::string& name) const {
-    if (!open_) return nullptr;
-    const RegNode* node = tree_->Find(current_);
-    if (node == nullptr) return nullptr;
-    for (const auto& v : node->values)
+    if (node_ == nullptr) return nullptr;
+    for (const auto& v : node_->values)
         if (SameName(v.name, name)) return &v;
     return nullptr;
 }
@@ -411,28 +411,25 @@ TRegDataType TRegistry::GetDataType(const std::string& name) const {
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-    if (!open_) return false;
-    RegNode* node = tree_->Find(current_);
-    if (node == nullptr) return false;
-    auto it = std::find_if(node->values.begin(), node->values.end(),
+    if (node_ == nullptr) return false;
+    auto it = std::find_if(node_->values.begin(), node_->values.end(),
                            [&](const RegValue& v) { return SameName(v.name, name); });
-    if (it == node->values.end()) return false;
-    node->values.erase(it);
-    Save();
+    if (it == node_->values.end()) return false;
+    node_->values.erase(it);
+    Changed();
     return true;
 }
 
 std::vector<std::string> TRegistry::GetValueNames() const {
     std::vector<std::string> names;
-    if (const RegNode* node = open_ ? tree_->Find(current_) : nullptr)
-        for (const auto& v : node->values) names.push_back(v.name);
+    if (node_ != nullptr)
+        for (const auto& v : node_->values) names.push_back(v.name);
     return names;
 }
 
 std::vector<std::string> TRegistry::GetKeyNames() const {
     std::vector<std::string> names;
-    if (const RegNode* node = tree_->Find(current_))
-        for (const auto& c : node->children) names.push_back(c->name);
+    for (const auto& c : (node_ != nullptr ? node_ : &tree_->root)->children) names.push_back(c->name);
     return names;
 }
 
@@ -474,7 +471,7 @@ std::vector<uint8_t> TRegistry::ReadBinaryData(const std::string& name) const {
 
 void TRegistry::PutValue(const std::string& name, TRegDataType type, std::vector<uint8_t> bytes,
                          std::string text) {
-    RegNode* node = open_ ? tree_->Find(current_) : nullptr;
+    RegNode* node = node_;
     if (node == nullptr) throw ERegistryException("Failed to set data for '" + name + "'");
     auto it = std::find_if(node->values.begin(), node->values.end(),
                            [&](const RegValue& v) { return SameName(v.name, name); });
@@ -486,7 +483,7 @@ void TRegistry::PutValue(const std::string& name, TRegDataType type, std::vector
     it->bytes = std::move(bytes);
     it->text = std::move(text);
     try {
-        Save();
+        Changed();
     } catch (const ERegistryException&) {
         throw ERegistryException("Failed to set data for '" + name + "'");
     }
@@ -518,6 +515,22 @@ void TRegistry::WriteBinaryData(const std::string& name, const std::vector<uint8
     PutValue(name, TRegDataType::rdBinary, value, {});
 }
 
+void TRegistry::BeginUpdate() {
+    ++updates_;
+}
+
+void TRegistry::EndUpdate() {
+    if (updates_ == 0 || --updates_ > 0 || !pending_) return;
+    Save();
+}
+
+void TRegistry::Changed() {
+    if (updates_ > 0)
+        pending_ = true;
+    else
+        Save();
+}
+
 void TRegistry::Save() {
     if (tree_->damaged)
         throw ERegistryException("The settings file " + file_.string() +
@@ -528,21 +541,29 @@ void TRegistry::Save() {
     text << kHeader << "\n";
     tree_->Write(text, tree_->root, "");
     const fs::path tmp = file_.string() + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            throw ERegistryException("Cannot write the settings file " + file_.string());
-        }
+    // The new text reaches the disk before it is renamed over the old file, so a crash or a power
+    // cut leaves either the old file or the new one, never a truncated one.
+    const std::string bytes = text.str();
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+    }
+    written = written && ::fsync(fd) == 0;
+    if (fd >= 0) written = ::close(fd) == 0 && written;
+    if (!written) {
+        fs::remove(tmp, ec);
+        throw ERegistryException("Cannot write the settings file " + file_.string());
     }
     fs::rename(tmp, file_, ec);
     if (ec) {
         fs::remove(tmp, ec);
         throw ERegistryException("Cannot write the settings file " + file_.string());
     }
+    pending_ = false;
 }
 
 }  // namespace os

@@ -4,9 +4,9 @@
 // folder. Key and value names match without regard to case and keep the case they were made with.
 //
 // The file is read when a TRegistry is created and written after each change (to a temporary file
-// renamed over the old one). A file that does not parse reads as an empty tree and is never
-// written over; a failed write raises ERegistryException, so the caller learns that the setting
-// was not kept.
+// renamed over the old one), or, between BeginUpdate and EndUpdate, once at the end. A file that
+// does not parse reads as an empty tree and is never written over; a failed write raises
+// ERegistryException, so the caller learns that the setting was not kept.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,6 +27,7 @@ std::filesystem::path DefaultSettingsFile();
 
 struct RegistryTree;
 struct RegValue;
+struct RegNode;
 
 class TRegistry {
 public:
@@ -67,6 +68,14 @@ public:
     void WriteFloat(const std::string& name, double value);
     void WriteBinaryData(const std::string& name, const std::vector<uint8_t>& value);
 
+    // Holds the file back while many values are written: the changes stay in memory and the
+    // outermost EndUpdate writes the file once (raising, as a single write does, when that fails).
+    // A save of thousands of values would otherwise rewrite the whole file after each one. Changes
+    // still held when the store is destroyed are dropped, so a save that stopped half-way leaves
+    // the file as it was before it.
+    void BeginUpdate();
+    void EndUpdate();
+
     // True when the file existed but could not be read as a settings file (it is left untouched).
     bool Damaged() const;
     // Why a damaged file did not read: the line at fault and what is wrong with it ("line 3:
@@ -77,12 +86,20 @@ private:
     const RegValue* FindValue(const std::string& name) const;
     const RegValue& TypedValue(const std::string& name, TRegDataType type) const;
     void PutValue(const std::string& name, TRegDataType type, std::vector<uint8_t> bytes, std::string text);
+    // Writes the file now, or marks it to be written by EndUpdate.
+    void Changed();
     void Save();
 
     std::filesystem::path file_;
     std::unique_ptr<RegistryTree> tree_;
     std::vector<std::string> current_;  // path of the open key, from the root; empty = root
-    bool open_ = false;
+    // The open key, kept rather than looked up by its path for each value: a key of a thousand
+    // subkeys would make every read and write compare names with all of them. Keys live in their
+    // own allocations, so adding or deleting other keys leaves it in place; deleting it (or a
+    // parent) closes it.
+    RegNode* node_ = nullptr;
+    int updates_ = 0;       // BeginUpdate calls not yet ended
+    bool pending_ = false;  // changes not yet in the file
 };
 
 }  // namespace os

@@ -12,6 +12,7 @@
 
 #include "platform/os/registry.h"
 #include "platform/os/testing/environment.h"
+#include "platform/os/testing/rename_watch.h"
 #include "platform/os/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +113,9 @@ TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsNeverOverwritten) {
     EXPECT_FALSE(reg.KeyExists("\\A"));
     EXPECT_TRUE(reg.OpenKey("\\A", true));  // usable in memory for this run
     EXPECT_THROW(reg.WriteInteger("x", 1), ERegistryException);
+    reg.BeginUpdate();
+    reg.WriteInteger("y", 1);
+    EXPECT_THROW(reg.EndUpdate(), ERegistryException);
     std::ifstream in(file_);
     std::ostringstream content;
     content << in.rdbuf();
@@ -161,20 +165,76 @@ TEST_F(RegistryTest, BoundsAndLargeFiles) {
     EXPECT_EQ(reg.GetKeyNames().size(), 50000u);
 }
 
+// A write that fails raises, whether the value is written at once or at the end of an update.
 TEST_F(RegistryTest, ReadOnlyFolderIsReported) {
+    fs::path file = file_;
     if (::geteuid() == 0) {
         // root writes through permission bits; make the target path a directory instead so the
         // rename over it fails the same way.
-        fs::create_directories(dir_ / "blocked" / "settings.reg" / "inside");
-        TRegistry reg(dir_ / "blocked" / "settings.reg");
-        ASSERT_TRUE(reg.OpenKey("\\A", true));
-        EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
-        return;
+        file = dir_ / "blocked" / "settings.reg";
+        fs::create_directories(file / "inside");
+    } else {
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     }
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    TRegistry reg(file_);
+    TRegistry reg(file);
     ASSERT_TRUE(reg.OpenKey("\\A", true));
     EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
+    reg.BeginUpdate();
+    reg.WriteString("x", "y");
+    EXPECT_THROW(reg.EndUpdate(), ERegistryException);
+}
+
+// Each change outside an update rewrites the file; inside one (nested or not) the changes stay in
+// memory and the outermost end writes the file once. An update ended without changes writes
+// nothing, and one never ended leaves the file as it was: a save cut short is not half kept.
+TEST_F(RegistryTest, AnUpdateWritesTheFileOnceAtItsEnd) {
+    const auto content = [this] {
+        std::stringstream text;
+        text << std::ifstream(file_, std::ios::binary).rdbuf();
+        return text.str();
+    };
+    os::testing::TRenameWatch watch(dir_);
+    TRegistry reg(file_);
+    ASSERT_TRUE(reg.OpenKey("\\A", true));
+    reg.WriteInteger("Before", 1);
+    EXPECT_EQ(watch.Count("settings.reg"), 2);
+    const std::string before = content();
+
+    reg.BeginUpdate();
+    EXPECT_TRUE(reg.DeleteKey("\\A"));
+    ASSERT_TRUE(reg.OpenKey("\\A\\LayoutSummary", true));
+    for (int i = 0; i < 1000; ++i) reg.WriteInteger("v" + std::to_string(i), i);
+    reg.BeginUpdate();
+    reg.WriteString("Name", "inner");
+    EXPECT_TRUE(reg.DeleteValue("v0"));
+    reg.EndUpdate();
+    EXPECT_EQ(watch.Count("settings.reg"), 0);
+    EXPECT_TRUE(content() == before) << "the file changed inside the update";
+    reg.EndUpdate();
+    EXPECT_EQ(watch.Count("settings.reg"), 1);
+    {
+        TRegistry again(file_);
+        EXPECT_FALSE(again.KeyExists("\\A\\Before"));
+        ASSERT_TRUE(again.OpenKey("\\A", false));
+        EXPECT_FALSE(again.ValueExists("Before"));
+        ASSERT_TRUE(again.OpenKey("LayoutSummary", false));
+        EXPECT_EQ(again.ReadString("Name"), "inner");
+        EXPECT_FALSE(again.ValueExists("v0"));
+        EXPECT_EQ(again.ReadInteger("v999"), 999);
+        EXPECT_EQ(again.GetValueNames().size(), 1000u);
+    }
+
+    reg.BeginUpdate();
+    reg.EndUpdate();
+    const std::string saved = content();
+    {
+        TRegistry cut(file_);
+        cut.BeginUpdate();
+        ASSERT_TRUE(cut.OpenKey("\\A", true));
+        cut.WriteInteger("Lost", 1);
+    }
+    EXPECT_EQ(watch.Count("settings.reg"), 0);
+    EXPECT_TRUE(content() == saved) << "an update never ended changed the file";
 }
 
 TEST(RegistryFile, DefaultLocationFollowsTheEnvironment) {
