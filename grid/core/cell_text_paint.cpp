@@ -176,7 +176,12 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             else
                 DrawBackgroundFixed(canvas, r);
         }
-        if ((bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert) && inCells && !ownColour &&
+        // Boxes, radios and buttons are drawn on the gradient whatever their colour.
+        const TCellType kind = GetCellType(ctx.RCol, row);
+        const bool takesGradient = kind == ctCheckBox || kind == ctDataCheckBox || kind == ctRadio ||
+                                   kind == ctButton || kind == ctRadioButton;
+        if ((bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert) && inCells &&
+            (!ownColour || takesGradient) &&
             !(visible && (((ctx.AState & ui::gdSelected) && (ctx.AState & ui::gdFocused)) ||
                           ((ctx.AState & ui::gdFocused) && (options & ui::goDrawFocusSelected))))) {
             const ui::TBrush savedBrush = [&] {
