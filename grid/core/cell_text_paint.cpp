@@ -176,7 +176,12 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
             else
                 DrawBackgroundFixed(canvas, r);
         }
-        if ((bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert) && inCells && !ownColour &&
+        // Boxes, radios and buttons are drawn on the gradient whatever their colour.
+        const TCellType kind = GetCellType(ctx.RCol, row);
+        const bool takesGradient = kind == ctCheckBox || kind == ctDataCheckBox || kind == ctRadio ||
+                                   kind == ctButton || kind == ctRadioButton;
+        if ((bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert) && inCells &&
+            (!ownColour || takesGradient) &&
             !(visible && (((ctx.AState & ui::gdSelected) && (ctx.AState & ui::gdFocused)) ||
                           ((ctx.AState & ui::gdFocused) && (options & ui::goDrawFocusSelected))))) {
             const ui::TBrush savedBrush = [&] {
@@ -386,7 +391,24 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
                 if (vflag == ui::DT_VCENTER) top = tr.Top + (tr.Bottom - tr.Top - lh) / 2;
                 if (vflag == ui::DT_BOTTOM) top = tr.Bottom - lh;
             }
-            placed.push_back({shown, 0, top});
+            if (!(format & ui::DT_SINGLELINE) && errLen > 0) {
+                // The lines as the word breaking put them, each found in the text it came from.
+                QString broken;
+                ui::TRect m = tr;
+                canvas.DrawText(shown, m, format | ui::DT_CALCRECT | ui::DT_MODIFYSTRING, &broken);
+                const QStringList wrapped = broken.split(QLatin1Char('\n'));
+                const int lh = (m.Bottom - m.Top) / static_cast<int>(wrapped.size());
+                int next = 0;
+                for (const QString& line : wrapped) {
+                    const int found = static_cast<int>(shown.indexOf(line, next));
+                    const int start = found < 0 ? next : found;
+                    placed.push_back({line, start, top});
+                    next = start + static_cast<int>(line.size());
+                    top += lh;
+                }
+            } else {
+                placed.push_back({shown, 0, top});
+            }
         }
         // The error marker under the marked characters of a cell without another graphic: on the
         // lines that hold them, measured in the cell's font from where the alignment put the line

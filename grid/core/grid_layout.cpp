@@ -179,7 +179,7 @@ void ZOzeVuzuroVize::SetUserRowSizing(int row, int startHeight) {
 }
 
 void ZOzeVuzuroVize::HideEditorOverCheckBox() {
-    if (HasCheckBox(Col(), Row())) HideEditor();
+    if (HasCheckBox(DisplToRealCol(Col()), Row())) HideEditor();
 }
 
 void ZOzeVuzuroVize::ColWidthsChanged() {

@@ -172,6 +172,35 @@ TEST_F(MarksFixture, AnErrorMarkerStandsUnderItsCharactersWhereverTheCellPutsThe
     EXPECT_NEAR(aligned.Top, textTop + lineHeight, 2);
 }
 
+// A word-wrapped cell without multi-line cells: the marker stands under its characters on the
+// wrapped line where they are drawn.
+TEST_F(MarksFixture, AnErrorMarkerFollowsItsCharactersOntoAWrappedLine) {
+    G().Multilinecells = false;
+    G().SetWordWrap(true);
+    ui::TMeasuringCanvas m;
+    m.Font.Assign(G().Font());
+    const int lineHeight = m.TextHeight(QStringLiteral("hg"));
+    // Room for one word a line.
+    G().SetColWidths(2, 2 * G().XYOffset.X + m.TextWidth(QStringLiteral("ijklmnop")) + 8);
+    G().SetRowHeights(2, 80);
+    const int textLeft = Cell(2, 2).Left + G().XYOffset.X, textTop = Cell(2, 2).Top + G().XYOffset.Y;
+    G().SetCellEx(2, 2, QStringLiteral("abcdefgh ijklmnop"));
+    G().AddMarker(2, 2, 11, 3);  // "klm" on the second line
+    const ui::TRect second = Bounds(Paint(2, 2).Image, Cell(2, 2), Reddish);
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_NEAR(second.Left, textLeft + m.TextWidth(QStringLiteral("ij")), 2);
+    EXPECT_LE(second.Right, textLeft + m.TextWidth(QStringLiteral("ijklm")) + 4);
+    EXPECT_NEAR(second.Top, textTop + 2 * lineHeight, 2);
+
+    // The first line's characters stay on the first line.
+    G().RemoveMarker(2, 2);
+    G().AddMarker(2, 2, 2, 3);
+    const ui::TRect first = Bounds(Paint(2, 2).Image, Cell(2, 2), Reddish);
+    ASSERT_FALSE(first.IsEmpty());
+    EXPECT_NEAR(first.Left, textLeft + m.TextWidth(QStringLiteral("ab")), 2);
+    EXPECT_NEAR(first.Top, textTop + lineHeight, 2);
+}
+
 // Whether some row of [x0, x1) inside the cell is dark over its whole width: an underline.
 bool Underlined(const QImage& image, const ui::TRect& cell, int x0, int x1) {
     for (int y = cell.Top; y < cell.Bottom; ++y) {

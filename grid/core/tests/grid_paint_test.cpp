@@ -4,6 +4,7 @@
 // per change is in balloon_office_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "grid/core/string_grid.h"
@@ -77,6 +78,51 @@ TEST(GridPaint, TheEmptyClientAreaTakesTheBackgroundAndOnPaintedFiresOncePerPain
     g.Repaint();
     EXPECT_EQ(painted, 3);
     EXPECT_EQ(g.SurfacePixel(200, 50), kGrid);
+}
+
+// A background gradient over the cells leaves a cell with a colour of its own alone, except the
+// check boxes, radio groups and buttons, which take it whatever their colour.
+TEST(GridPaint, TheCellGradientSkipsOwnColoursButNotOnBoxesRadiosAndButtons) {
+    constexpr ui::TColor kOwn = 0x00C000;
+    struct TCase {
+        const char* Name;
+        bool OwnColour;
+        std::function<void(ZOzeVuzuroVize&)> Add;
+        bool Gradient;
+    };
+    QStringList items{QStringLiteral("a")};
+    const TCase cases[] = {
+        {"text without a colour", false, [](ZOzeVuzuroVize&) {}, true},
+        {"text", true, [](ZOzeVuzuroVize&) {}, false},
+        {"image", true, [](ZOzeVuzuroVize& g) { g.AddImageIdx(2, 1, 0, haLeft, vaTop); }, false},
+        {"check box", true, [](ZOzeVuzuroVize& g) { g.AddCheckBox(2, 1, false, false); }, true},
+        {"data check box", true, [](ZOzeVuzuroVize& g) { g.AddCheckBox(2, 1, false, true); }, true},
+        {"radio", true, [&](ZOzeVuzuroVize& g) { g.AddRadio(2, 1, 0, -1, &items); }, true},
+        {"button", true, [](ZOzeVuzuroVize& g) { g.AddButton(2, 1, 14, 14, QString(), haLeft, vaTop); },
+         true},
+        {"radio button", true, [](ZOzeVuzuroVize& g) { g.AddRadioButton(2, 1); }, true},
+    };
+    ui::TColor gradient = ui::clNone;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPaintHost h;
+        ZOzeVuzuroVize& g = h.G();
+        g.BackGround().SetCells(bcNormal);
+        g.BackGround().SetDisplay(bdGradientHorz);
+        g.BackGround().SetColor(0x0000FF);
+        g.BackGround().SetColorTo(0xFF0000);
+        c.Add(g);
+        if (c.OwnColour) g.SetColors(2, 1, kOwn);
+        g.Repaint();
+        // The right end of cell (2, 1), clear of the box, the radio and the button.
+        const ui::TColor p = g.SurfacePixel(145, 30);
+        if (gradient == ui::clNone) {
+            gradient = p;
+            ASSERT_EQ((p >> 8) & 0xFF, 0u) << "red to blue holds no green";
+            ASSERT_NE(p, kGrid);
+        }
+        EXPECT_EQ(p, c.Gradient ? gradient : kOwn);
+    }
 }
 
 TEST(GridPaint, WhileEditingTheCurrentCellIsFramedInTheGridLineColour) {

@@ -443,6 +443,27 @@ TEST(StringGridSizing, ASizeChangeHidesTheTextEditorOverACheckBox) {
     }
 }
 
+// With a column hidden the current cell's check box is looked up in its real column: a width
+// change keeps the editor over a text cell beside a check box and hides it over a check box.
+TEST(StringGridSizing, TheCheckBoxUnderTheEditorIsLookedUpInItsRealColumn) {
+    for (const int boxColumn : {2, 3}) {  // real columns; the current cell is real column 3
+        SCOPED_TRACE(boxColumn);
+        TEditingGrid e;
+        ZOzeVuzuroVize& g = *e.G;
+        g.SetColCount(4);
+        g.HideColumn(1);
+        ASSERT_EQ(g.DisplToRealCol(2), 3);
+        g.FocusCell(2, 2);
+        uitest::Flush();
+        uitest::PressKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        ASSERT_TRUE(g.EditorMode());
+        g.AddCheckBox(boxColumn, 2, false, false);
+        ASSERT_TRUE(g.HasCheckBox(boxColumn, 2));
+        g.SetColWidths(0, 50);
+        EXPECT_EQ(g.EditorMode(), boxColumn != 3);
+    }
+}
+
 // Components the grid refers to without owning them are forgotten when freed, whoever owns them;
 // one replaced by another is no longer watched.
 TEST(StringGridNotification, FreedComponentsAreForgotten) {
