@@ -944,7 +944,12 @@ namespace {
 
 // The stream's records into the grid; a block (block) as LoadCellBlockFromBinStream takes it.
 ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream, bool block,
-                            bool atRecordedCol) {
+                            bool atRecordedCol, TBlockCellCounts* counts) {
+    // Only a drop asks which cells were taken: it leaves out the cells the grid does not take.
+    const bool filtered = counts != nullptr;
+    TBlockCellCounts ownCounts;
+    if (!counts) counts = &ownCounts;
+    *counts = {};
     const std::vector<std::uint8_t> bytes = stream.ReadRest();
     TRecordReader reader(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     // The header is checked whole before anything of the grid changes.
@@ -1030,6 +1035,15 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 if (col >= grid.ColCount()) grid.SetColCount(col + 1);
                 if (row >= grid.RowCount()) grid.SetRowCount(row + 1);
             }
+            // A block's cell the grid does not take is left out whole, its properties and graphic
+            // too: the source keeps it.
+            const bool inside = shownCol < grid.ColCount() && row < grid.RowCount();
+            if (block && filtered && inside && !TakesBlockCell(grid, col, row, text)) {
+                if (!text.isEmpty() || hasProp) ++counts->Left;
+                expect = TExpect::Nothing;
+                continue;
+            }
+            ++counts->Written;
             grid.SetCellEx(col, row, text);
             if (row != lastRow) {
                 lastRow = row;
@@ -1041,7 +1055,6 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             }
             // A cell beyond the grid keeps its text as the store keeps any text; properties there
             // would outlive the grid's own freeing, which covers its counts.
-            const bool inside = shownCol < grid.ColCount() && row < grid.RowCount();
             expect = hasProp && inside ? TExpect::Props : TExpect::Nothing;
         } else if (cls == QLatin1String("TGridCellPropIO")) {
             if (expect != TExpect::Props) continue;
@@ -1211,12 +1224,12 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
 }  // namespace
 
 void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream) {
-    LoadBinStream(*this, point, stream, false, false);
+    LoadBinStream(*this, point, stream, false, false, nullptr);
 }
 
 ui::TGridRect LoadCellBlockFromBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream,
-                                         bool atRecordedCol) {
-    return LoadBinStream(grid, point, stream, true, atRecordedCol);
+                                         bool atRecordedCol, TBlockCellCounts* counts) {
+    return LoadBinStream(grid, point, stream, true, atRecordedCol, counts);
 }
 
 void ZOzeVuzuroVize::SaveToBinStream(rtl::TStream& stream) {

@@ -50,9 +50,20 @@ void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const std::vector<int>& cols
 
 // A dropped block: never a whole grid, whatever its header says; its columns count over the shown
 // ones from point (atRecordedCol: from the shown column recorded with its first cell) as dropped
-// text's fields do. Answers the shown rectangle its cells took ({-1, -1, -1, -1} for none).
+// text's fields do. With counts (a drop), a cell the grid does not take (TakesBlockCell) is left
+// out with what it carries, and counts learns how many cells were written and how many left out. Answers
+// the shown rectangle its cells took ({-1, -1, -1, -1} for none).
+// Whether a dropped or pasted cell of a block may write value into (realCol, row) as dropped text
+// would: the grid takes text, the cell is editable (or AllowClipboardAlways), a check box only its
+// state.
+bool TakesBlockCell(ZOzeVuzuroVize& grid, int realCol, int row, const QString& value);
+// A plain check box: it holds a state, which its text does not carry.
+bool IsPlainCheckBox(ZOzeVuzuroVize& g, int realCol, int row);
+struct TBlockCellCounts {
+    int Written = 0, Left = 0;
+};
 ui::TGridRect LoadCellBlockFromBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream,
-                                         bool atRecordedCol);
+                                         bool atRecordedCol, TBlockCellCounts* counts = nullptr);
 
 // The fewest bytes one cell record can take; counts are checked against it.
 inline constexpr int kMinCellRecordBytes = 40;

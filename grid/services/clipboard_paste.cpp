@@ -100,12 +100,17 @@ void ZOzeVuzuroVize::MarkPastedRows(ui::TPoint sourceTopLeft, const ui::TGridRec
     for (int r = pastedRect.Top; r <= pastedRect.Bottom; ++r) SetRowModified(r, true);
 }
 
-namespace {
-
-// A plain check box takes the pasted value as its state.
 bool IsPlainCheckBox(ZOzeVuzuroVize& g, int realCol, int row) {
     const TCellGraphic* cg = g.GetCellGraphic(realCol, row);
     return cg && cg->CellType() == ctCheckBox;
+}
+
+namespace {
+
+// A cell a merge covers has no text of its own: what is written to it lands in the merge's base.
+bool IsCoveredCell(ZOzeVuzuroVize& g, int realCol, int row) {
+    const ui::TPoint base = g.BaseCell(realCol, row);
+    return base.X != realCol || base.Y != row;
 }
 
 // Whether the cell takes a pasted value whole: a plain check box holds only its state.
@@ -114,6 +119,12 @@ bool HoldsPastedValue(ZOzeVuzuroVize& g, int realCol, int row, const QString& va
 }
 
 }  // namespace
+
+bool TakesBlockCell(ZOzeVuzuroVize& grid, int realCol, int row, const QString& value) {
+    return grid.TakesTypedText() &&
+           (grid.Navigation().AllowClipboardAlways || grid.IsEditable(realCol, row)) &&
+           !IsCoveredCell(grid, realCol, row) && HoldsPastedValue(grid, realCol, row, value);
+}
 
 void ZOzeVuzuroVize::SetPastedCell(int col, int row, const QString& value) {
     const int real = DisplToRealCol(col);
@@ -167,7 +178,9 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
             // own until the grid grows to it, else it is left out (never written over another).
             const bool hidden = AllColCount() > ColCount();
             if (place && hidden && c == ColCount() && Navigation().AllowClipboardColGrow) SetColCount(c + 1);
-            place = place && (c < ColCount() || !hidden) && (always || IsEditable(DisplToRealCol(c), r));
+            // A field for a cell a merge covers would overwrite the merge's base: it is left out.
+            place = place && (c < ColCount() || !hidden) && (always || IsEditable(DisplToRealCol(c), r)) &&
+                    !IsCoveredCell(*this, DisplToRealCol(c), r);
             if (place) {
                 bool allow = true;
                 const bool wide = value.startsWith(QLatin1String("|\\"));

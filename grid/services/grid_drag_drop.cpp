@@ -151,9 +151,9 @@ void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats for
     }
     const bool files = formats & DropFormatBit(dfFile);
     if (files || (formats & DropFormatBit(dfGridCells))) allow = true;
-    // Text a grid cannot write is refused, so the drag shows it and a move keeps its source; rows
-    // inserted inside the grid's own dragged rows would split them.
-    if (TextOnly(formats) && !g.TakesTypedText()) allow = false;
+    // Text or a block of cells a grid cannot write is refused, so the drag shows it and a move
+    // keeps its source; rows inserted inside the grid's own dragged rows would split them.
+    if ((TextOnly(formats) || (formats & DropFormatBit(dfGridCells))) && !g.TakesTypedText()) allow = false;
     if ((formats & (DropFormatBit(dfText) | DropFormatBit(dfGridCells))) && InsideOwnRows(row, append))
         allow = false;
     if (g.OnOleDragOver) g.OnOleDragOver(&g, row, col, allow);
@@ -275,7 +275,8 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
     int col = -1, row = -1;
     bool append = false;
     DropCell(pt, false, col, row, append);
-    if (col < 0 || row < 0 || InsideOwnRows(row, append)) {
+    // A block lands where dropped text would: a grid that takes no text takes no cell of it.
+    if (col < 0 || row < 0 || !g.TakesTypedText() || InsideOwnRows(row, append)) {
         ReportDrop(ui::DROPEFFECT_NONE);
         return;
     }
@@ -290,12 +291,18 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         // they were dragged from.
         row = RowsForDrop(row, append, h.RowCount);
         const bool wholeRows = dd.OleEntireRows || (g.Options() & ui::goRowSelect);
+        TBlockCellCounts counts;
         const ui::TGridRect placed =
-            LoadCellBlockFromBinStream(g, {std::max(col, g.FixedCols()), row}, ms, wholeRows);
-        // Cells that landed beyond the grid are kept but not shown: the source keeps them too.
-        if (placed.Right >= g.ColCount() || placed.Bottom >= g.RowCount()) ReportDrop(ui::DROPEFFECT_COPY);
+            LoadCellBlockFromBinStream(g, {std::max(col, g.FixedCols()), row}, ms, wholeRows, &counts);
+        // Cells left out (not editable, a check box's text) and cells that landed beyond the grid,
+        // kept but not shown, stay with the source too; a block of which nothing was written moves
+        // nothing.
+        if (counts.Written == 0)
+            ReportDrop(ui::DROPEFFECT_NONE);
+        else if (counts.Left > 0 || placed.Right >= g.ColCount() || placed.Bottom >= g.RowCount())
+            ReportDrop(ui::DROPEFFECT_COPY);
         if (g.FOleDragging && placed.Left >= 0) g.FOleDropWritten = placed;
-        if (placed.Left >= 0) ++gCellBlocksTaken;
+        if (counts.Written > 0) ++gCellBlocksTaken;
     } catch (const rtl::Exception&) {
         // A damaged block from another program: what it held before the damage stays, and the
         // source keeps all of it.

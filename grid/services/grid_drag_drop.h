@@ -15,7 +15,8 @@ class ZOzeVuzuroVize;
 void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int>& rows);
 
 // Whether the text of those cells carries every one whole: a TAB or a line break in a cell
-// splits it into several cells where the text is dropped.
+// splits it into several cells where the text is dropped, and a plain check box's text does not
+// carry its state.
 bool SelectedTextIsWhole(ZOzeVuzuroVize& g);
 
 // How many cell blocks the grids of this program have taken by drops so far: a drag that offered

@@ -8,6 +8,7 @@
 
 #include "grid/core/html_hint.h"
 #include "grid/core/string_grid.h"
+#include "grid/services/cell_stream.h"
 #include "grid/services/grid_drag_drop.h"
 #include "grid/support/cell_text.h"
 
@@ -64,10 +65,13 @@ bool SelectedTextIsWhole(ZOzeVuzuroVize& g) {
     SelectedTextCells(g, left, right, rows);
     // A field ends at a TAB and a row at a line break. The quoting for spreadsheets
     // (ExcelClipboardFormat) is not read back by a drop either: no such cell travels whole.
+    // A plain check box's text does not carry its state either.
     static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n\\v]"));
     for (const int r : rows)
         for (int c = left; c <= right; ++c)
-            if (g.GetCellEx(g.DisplToRealCol(c), r).contains(breaks)) return false;
+            if (g.GetCellEx(g.DisplToRealCol(c), r).contains(breaks) ||
+                IsPlainCheckBox(g, g.DisplToRealCol(c), r))
+                return false;
     return true;
 }
 

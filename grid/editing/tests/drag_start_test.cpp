@@ -218,7 +218,9 @@ TEST_F(DragStartTest, CellsTheTextSplitsAreNeverGivenUpForTheText) {
         const char* Name;
         const char* Text;
         bool Block, Excel;
-    } const cases[] = {{"a TAB, no block", "a\tb", false, false},
+        bool CheckBox = false;  // the cell is a plain check box, its state set: text only names it
+    } const cases[] = {{"a plain check box, no block", nullptr, false, false, true},
+                       {"a TAB, no block", "a\tb", false, false},
                        {"a line break, no block", "two\r\nlines", false, false},
                        {"a line break with the block, taken as text", "two\r\nlines", true, false},
                        {"a line break quoted for spreadsheets", "two\r\nlines", false, true}};
@@ -230,7 +232,11 @@ TEST_F(DragStartTest, CellsTheTextSplitsAreNeverGivenUpForTheText) {
         log.clear();
         g->Navigation().AllowFmtClipboard = c.Block;
         g->ExcelClipboardFormat = c.Excel;
-        g->SetCells(1, 2, QString::fromUtf8(c.Text));
+        if (c.CheckBox)
+            g->AddCheckBox(1, 2, true, false);
+        else
+            g->SetCells(1, 2, QString::fromUtf8(c.Text));
+        const QString before = g->Cells(1, 2);
         g->SetSelection({1, 2, 2, 3});
         runner.Effect = ui::DROPEFFECT_MOVE;
         const ui::TPoint p = PressInSelection(1, 2);
@@ -238,7 +244,12 @@ TEST_F(DragStartTest, CellsTheTextSplitsAreNeverGivenUpForTheText) {
         ASSERT_EQ(runner.Runs, 1);
         EXPECT_EQ(runner.OkEffects,
                   c.Block ? ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE : ui::DROPEFFECT_COPY);
-        EXPECT_EQ(g->Cells(1, 2), QString::fromUtf8(c.Text));
+        EXPECT_EQ(g->Cells(1, 2), before);
+        if (c.CheckBox) {
+            ui::TCheckBoxState state = ui::cbUnchecked;
+            EXPECT_TRUE(g->GetCheckBoxState(1, 2, state));
+            EXPECT_EQ(state, ui::cbChecked) << "the check box keeps its state";
+        }
         EXPECT_EQ(g->Cells(2, 3), "2:3");
         EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_COPY));
     }
@@ -433,7 +444,8 @@ TEST_F(DragBetweenGridsTest, ADropOverTheRowHeaderStartsAtTheFirstNormalColumn) 
 }
 
 // A drop that cannot write a dragged field leaves it out, never writes it over another cell, and
-// answers no move: the source keeps every cell.
+// answers no move: the source keeps every cell. A block of cells (the source offers it) is taken as
+// its text would be.
 TEST_F(DragBetweenGridsTest, AFieldTheDropCannotWriteKeepsTheSource) {
     struct TCase {
         const char* Name;
@@ -442,7 +454,35 @@ TEST_F(DragBetweenGridsTest, AFieldTheDropCannotWriteKeepsTheSource) {
         int Col;      // shown column of the drop in the target, row 3
         int Written;  // real column of the target that takes the field Landed
         const char* Landed;
+        bool Block = false;  // the source offers its cells as a block
     } const cases[] = {
+        {"a block onto a grid that does not edit",
+         [](TMoveGrid& t) { t.SetOptions(t.Options() & ~ui::goEditing); },
+         {1, 2, 2, 2},
+         2,
+         2,
+         "o2:3",
+         true},
+        {"a block onto a check box",
+         [](TMoveGrid& t) { t.AddCheckBox(2, 3, false, false); },
+         {1, 2, 2, 2},
+         2,
+         3,
+         "2:2",
+         true},
+        {"text onto a merge: the field for its covered cell",
+         [](TMoveGrid& t) { t.MergeCells(3, 3, 2, 1); },
+         {1, 2, 3, 2},
+         2,
+         3,
+         "2:2"},
+        {"a block onto a merge: the cell for its covered cell",
+         [](TMoveGrid& t) { t.MergeCells(3, 3, 2, 1); },
+         {1, 2, 3, 2},
+         2,
+         3,
+         "2:2",
+         true},
         {"whole rows onto a grid with more fixed columns",
          [](TMoveGrid& t) {
              t.SetFixedCols(2);
@@ -475,6 +515,7 @@ TEST_F(DragBetweenGridsTest, AFieldTheDropCannotWriteKeepsTheSource) {
         SetUp();
         other->SetOptions(other->Options() | ui::goEditing);
         c.Prepare(*other);
+        g->Navigation().AllowFmtClipboard = c.Block;
         g->SetSelection(c.Dragged);
         script.Steps.clear();
         script.Move(ScreenCentre(other, c.Col, 3)).Release();
