@@ -283,10 +283,10 @@ TArrowWindow::TArrowWindow(ui::TComponent* owner, TArrowDirection direction)
     if (auto* parent = dynamic_cast<ui::TWinControl*>(owner)) SetParent(parent);
 }
 
-// The kernel's windows are rectangles; the widget's mask gives this one the arrow's shape.
+// The kernel's windows are rectangles unless given a shape: this one has the arrow's.
 void TArrowWindow::CreateWnd() {
     TPanel::CreateWnd();
-    if (QWidget* w = Widget()) w->setMask(FRegion);
+    SetWindowShape(FRegion);
 }
 
 void TArrowWindow::Paint() {

@@ -553,21 +553,21 @@ void TWinControl::DestroyWnd() {
 
 void TWinControl::SyncWidgetGeometry() {
     if (!FWidget) return;
+    // The part of the window that shows, in its own coordinates; no mask while that is all of it.
+    QRegion shown = FWindowShape;
+    bool masked = !FWindowShape.isEmpty();
     if (FParent) {
         const TRect nc = FParent->NonClientInsets();
         FWidget->setGeometry(nc.Left + FLeft, nc.Top + FTop, FWidth, FHeight);
         // A child window shows only inside its parent's client area: one scrolled partly out of
         // it (a list larger than its scrolling container) must not cover the parent's border and
         // scroll bars, which the parent paints beside its client area.
-        const QRect shown = QRect(FLeft, FTop, FWidth, FHeight) &
-                            QRect(0, 0, FParent->ClientWidth(), FParent->ClientHeight());
-        if (shown == QRect(FLeft, FTop, FWidth, FHeight)) {
-            if (!FWidget->mask().isEmpty()) FWidget->clearMask();
-        } else {
-            // An empty mask would show the whole child: a child wholly outside shows a rectangle
-            // outside itself, that is nothing.
-            FWidget->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1)
-                                             : QRegion(shown.translated(-FLeft, -FTop)));
+        const QRect bounds(FLeft, FTop, FWidth, FHeight);
+        const QRect inside = bounds & QRect(0, 0, FParent->ClientWidth(), FParent->ClientHeight());
+        if (inside != bounds) {
+            const QRegion clip(inside.translated(-FLeft, -FTop));
+            shown = masked ? shown.intersected(clip) : clip;
+            masked = true;
         }
     } else {
         // A window's size limits go to the window system too, so that a window manager keeps a
@@ -578,6 +578,18 @@ void TWinControl::SyncWidgetGeometry() {
                                 c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
         FWidget->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
     }
+    if (!masked) {
+        if (!FWidget->mask().isEmpty()) FWidget->clearMask();
+    } else {
+        // An empty mask would show the whole window: one with nothing to show gets a rectangle
+        // outside itself, that is nothing.
+        FWidget->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown);
+    }
+}
+
+void TWinControl::SetWindowShape(const QRegion& shape) {
+    FWindowShape = shape;
+    SyncWidgetGeometry();
 }
 
 // Controls larger than any screen only waste memory on their surface, so the surface stops at

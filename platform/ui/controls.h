@@ -384,6 +384,11 @@ public:
     QWidget* Widget() const;
     // Places the window where the bounds say (after a change of window flags, for example).
     void SyncWidgetGeometry();
+    // The window's shape inside its bounds, in its own coordinates (what the window system calls
+    // a window's region); empty for the whole rectangle. A child window is cut further to its
+    // parent's client area, so its shape is kept however it is moved.
+    const QRegion& WindowShape() const { return FWindowShape; }
+    void SetWindowShape(const QRegion& shape);
     // The layered-window state, kept while the window does not exist and applied by the host
     // window whenever it is created (layered.h has the calls that set it).
     const TLayeredAttributes& LayeredAttributes() const { return FLayered; }
@@ -510,6 +515,7 @@ private:
     void ApplyQtCursor();
     void ApplyLayered();
     TLayeredAttributes FLayered;
+    QRegion FWindowShape;
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false;

@@ -72,12 +72,7 @@ TLayeredWindow::TLayeredWindow(TComponent* owner) : TCustomControl(owner) {
 
 void TLayeredWindow::SetWindowRegion(const QRegion& region) {
     FRegion = region;
-    if (QWidget* w = Widget()) {
-        if (FRegion.isEmpty())
-            w->clearMask();
-        else
-            w->setMask(FRegion);
-    }
+    SetWindowShape(FRegion);
 }
 
 void TLayeredWindow::CreateWnd() {

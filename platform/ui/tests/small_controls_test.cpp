@@ -535,6 +535,36 @@ TEST_F(SmallControlsTest, WindowScrollBarsFollowTheirInfo) {
 // ---- panel and image
 // ----------------------------------------------------------------------------------------
 
+// A child window shows only its own shape (the whole rectangle without one) and only inside its
+// parent's client area, wherever it is moved: a shaped window (the grid's drop arrows) moved about
+// keeps its shape, and one partly outside the client area is cut there.
+TEST_F(SmallControlsTest, AChildWindowShowsItsShapeInsideItsParentsClientAreaWhereverItMoves) {
+    auto* panel = Add<TPanel>(10, 10, 60, 40);
+    panel->HandleNeeded();
+    const int right = form->ClientWidth();
+    const QRegion triangle(QPolygon({QPoint(0, 0), QPoint(59, 0), QPoint(0, 39)}));
+    struct Case {
+        const char* what;
+        bool shaped;
+        int left;
+        QRegion mask;
+    } cases[] = {
+        {"plain, inside", false, 10, QRegion()},
+        {"plain, cut at the right", false, right - 20, QRegion(0, 0, 20, 40)},
+        {"plain, wholly outside", false, right + 5, QRegion(-1, -1, 1, 1)},
+        {"shaped, inside", true, 10, triangle},
+        {"shaped, moved inside", true, 30, triangle},
+        {"shaped, cut at the right", true, right - 20, triangle.intersected(QRegion(0, 0, 20, 40))},
+        {"shaped, back inside", true, 10, triangle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel->SetWindowShape(c.shaped ? triangle : QRegion());
+        panel->SetBounds(c.left, 10, 60, 40);
+        EXPECT_EQ(panel->Widget()->mask(), c.mask);
+    }
+}
+
 TEST_F(SmallControlsTest, PanelBevelsShrinkTheAlignedAreaAndImagesDrawTheirPicture) {
     auto* panel = Add<TPanel>(10, 10, 100, 60);
     panel->BevelInner = bvLowered;
