@@ -181,14 +181,16 @@ void ZOzeVuzuroVize::LoadFromFixed(const QString& fileName, TIntList& positions,
         if (!seen.insert(p).second)
             throw VEvuDiraVeduz("Fixed-width position " + std::to_string(p) + " is repeated");
     }
-    QStringList lines;
+    // The file is read twice, line by line, and never held whole: first to count the lines, so
+    // the grid they make is known before it changes, then to load them (holding every line while
+    // the grid grew cost more memory than the grid itself).
+    qsizetype kept = 0;
     try {
-        lines = ReadTextFileLines(fileName);
+        ReadTextFileLines(fileName, [&kept, maxRows](QString&) { return ++kept < maxRows || maxRows < 0; });
     } catch (const rtl::EStreamError&) {
         throw VEvuDiraVeduz(("File " + fileName + " not found").toStdString());
     }
-    // The grid the lines make is known before it changes.
-    const qsizetype kept = maxRows >= 0 ? std::min<qsizetype>(lines.size(), maxRows) : lines.size();
+    if (maxRows >= 0) kept = std::min<qsizetype>(kept, maxRows);
     const std::int64_t cols = std::int64_t{SaveStartCol()} + positions.Count() - 1;
     const std::int64_t rows = std::max<std::int64_t>(RowCount(), std::int64_t{SaveStartRow()} + kept);
     if (positions.Count() - 1 > kMaxFileColumns)
@@ -206,19 +208,25 @@ void ZOzeVuzuroVize::LoadFromFixed(const QString& fileName, TIntList& positions,
     if (rows > RowCount()) SetRowCount(static_cast<int>(rows));
     const bool realCols = SaveHiddenCells;
     int row = SaveStartRow();
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        if (maxRows >= 0 && k >= maxRows) break;
-        const QString& line = lines[k];
-        int column = SaveStartCol();
-        for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
-            QString field = line.mid(sorted[i] - 1, sorted[i + 1] - sorted[i]);
-            if (doTrim) field = TrimBlanksAndControls(field);
-            LoadCell(realCols ? column : DisplToRealCol(column), row, field);
-            ++column;
+    qsizetype k = 0;
+    if (kept > 0) {
+        try {
+            ReadTextFileLines(fileName, [&](QString& line) {
+                int column = SaveStartCol();
+                for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
+                    QString field = line.mid(sorted[i] - 1, sorted[i + 1] - sorted[i]);
+                    if (doTrim) field = TrimBlanksAndControls(field);
+                    LoadCell(realCols ? column : DisplToRealCol(column), row, field);
+                    ++column;
+                }
+                const bool more = ++k < kept;
+                if (more && row + 1 >= RowCount()) SetRowCount(row + 2);
+                ++row;
+                return more;
+            });
+        } catch (const rtl::EStreamError&) {
+            throw VEvuDiraVeduz(("File " + fileName + " not found").toStdString());
         }
-        const bool more = k + 1 < lines.size() && (maxRows < 0 || k + 1 < maxRows);
-        if (more && row + 1 >= RowCount()) SetRowCount(row + 2);
-        ++row;
     }
     CellsChanged(ui::TRect{0, 0, ColCount(), RowCount()});
     AllCellsChanged();

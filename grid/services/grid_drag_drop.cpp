@@ -11,6 +11,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
 #include "grid/services/cell_stream.h"
+#include "grid/services/text_files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/list_box.h"
@@ -211,6 +212,14 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
     // Rows that hold something: a final line break starts no row of its own.
     const bool endsWithBreak = s.endsWith(QLatin1Char('\r')) || s.endsWith(QLatin1String("\r\n"));
     const int blockRows = lines + (endsWithBreak ? 0 : 1);
+    // Text from another program is no table past the bounds of a text file: a row of more fields
+    // than a grid takes columns from a file, or a block the grid cannot hold, is refused whole
+    // before anything changes, so the source keeps all of it (the grid grew a column a field).
+    if (cols > kMaxFileColumns || !FitsGrid(std::max<std::int64_t>(g.ColCount(), std::int64_t{col} + cols),
+                                            std::int64_t{g.RowCount()} + blockRows)) {
+        ReportDrop(ui::DROPEFFECT_NONE);
+        return;
+    }
     bool allow = true;
     if (g.OnOleDrop) g.OnOleDrop(&g, row, col, s, allow);
     ui::TGridRect dropped{col, row, col, row};

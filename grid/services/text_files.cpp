@@ -42,11 +42,13 @@ bool IsExistingFile(const QString& fileName) {
 namespace {
 
 // Splits decoded text into lines as it arrives block by block: a line ends at CR LF, CR or LF, a CR
-// at the end of one block taking an LF at the start of the next with it.
+// at the end of one block taking an LF at the start of the next with it. Each line goes to the
+// sink as it ends; a sink answering false stops the split.
 class TLineSplitter {
 public:
+    explicit TLineSplitter(const TLineSink& sink) : FSink(sink) {}
     void Feed(const char16_t* p, std::size_t n) {
-        if (n == 0) return;
+        if (n == 0 || FStopped) return;
         std::size_t start = 0;
         if (FAfterCR && n > 0 && p[0] == u'\n') start = 1;
         FAfterCR = false;
@@ -54,6 +56,7 @@ public:
             const char16_t c = p[i];
             if (c != u'\r' && c != u'\n') continue;
             Take(p + start, i - start);
+            if (FStopped) return;
             if (c == u'\r') {
                 if (i + 1 < n && p[i + 1] == u'\n')
                     ++i;
@@ -67,32 +70,39 @@ public:
             FPartial.append(reinterpret_cast<const QChar*>(p + start), static_cast<qsizetype>(n - start));
         }
     }
-    QStringList Finish() {
-        if (!FPartial.isEmpty()) FLines << FPartial;
+    void Finish() {
+        if (!FPartial.isEmpty() && !FStopped) Give(FPartial);
         FPartial.clear();
-        return std::move(FLines);
     }
+    bool Stopped() const { return FStopped; }
 
 private:
     // A line past the bound stops the read before more of it is held.
     void CheckLength(qsizetype length) const {
         if (length > kMaxTextLineLength)
-            throw rtl::Exception("Line " + std::to_string(FLines.size() + 1) + " is longer than " +
+            throw rtl::Exception("Line " + std::to_string(FCount + 1) + " is longer than " +
                                  std::to_string(kMaxTextLineLength) + " characters");
     }
     void Take(const char16_t* p, std::size_t n) {
         CheckLength(FPartial.size() + static_cast<qsizetype>(n));
         if (FPartial.isEmpty()) {
-            FLines << QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(n));
+            QString line(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(n));
+            Give(line);
         } else {
             FPartial.append(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(n));
-            FLines << FPartial;
+            Give(FPartial);
             FPartial.clear();
         }
     }
-    QStringList FLines;
+    void Give(QString& line) {
+        ++FCount;
+        if (!FSink(line)) FStopped = true;
+    }
+    const TLineSink& FSink;
     QString FPartial;
+    qsizetype FCount = 0;
     bool FAfterCR = false;
+    bool FStopped = false;
 };
 
 constexpr std::int64_t kReadBlock = 1 << 20;
@@ -100,7 +110,7 @@ constexpr std::int64_t kReadBlock = 1 << 20;
 // The lines of a stream's rest, decoded block by block, so the whole text is never held twice.
 // Without an encoding a byte order mark chooses one (else the ANSI page); with one, its own mark
 // is skipped when the bytes start with it.
-QStringList ReadLines(rtl::TStream& stream, const os::TEncoding* encoding) {
+void ReadLines(rtl::TStream& stream, const os::TEncoding* encoding, const TLineSink& sink) {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(kReadBlock));
     std::int64_t got = stream.Read(block.data(), kReadBlock);
     std::size_t skip = 0;
@@ -120,9 +130,9 @@ QStringList ReadLines(rtl::TStream& stream, const os::TEncoding* encoding) {
         skip = use->GetPreamble().size();
     }
     const std::unique_ptr<os::TDecoder> decoder = use->NewDecoder();
-    TLineSplitter lines;
+    TLineSplitter lines(sink);
     std::u16string text;
-    while (got > 0) {
+    while (got > 0 && !lines.Stopped()) {
         text.clear();
         decoder->Decode(block.data() + skip, static_cast<std::size_t>(got) - skip, false, text);
         lines.Feed(text.data(), text.size());
@@ -132,7 +142,16 @@ QStringList ReadLines(rtl::TStream& stream, const os::TEncoding* encoding) {
     text.clear();
     decoder->Decode(block.data(), 0, true, text);
     lines.Feed(text.data(), text.size());
-    return lines.Finish();
+    lines.Finish();
+}
+
+QStringList ReadLines(rtl::TStream& stream, const os::TEncoding* encoding) {
+    QStringList lines;
+    ReadLines(stream, encoding, [&lines](QString& line) {
+        lines << std::move(line);
+        return true;
+    });
+    return lines;
 }
 
 }  // namespace
@@ -145,6 +164,11 @@ QStringList ReadTextFileLines(const QString& fileName) {
 QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding) {
     rtl::TFileStream file(FileNameUtf8(fileName), rtl::TFileMode::fmOpenRead);
     return ReadLines(file, &encoding);
+}
+
+void ReadTextFileLines(const QString& fileName, const TLineSink& take) {
+    rtl::TFileStream file(FileNameUtf8(fileName), rtl::TFileMode::fmOpenRead);
+    ReadLines(file, nullptr, take);
 }
 
 QStringList ReadTextStreamLines(rtl::TStream& stream) {

@@ -44,6 +44,10 @@ std::string TooManyCells(std::int64_t cols, std::int64_t rows);
 // than kMaxTextLineLength raises rtl::Exception "Line <n> is longer than <bound> characters".
 QStringList ReadTextFileLines(const QString& fileName);
 QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding);
+// The same lines handed one at a time as they are decoded, so the whole text is never held; the
+// sink may take the line's text and answers false to stop the read.
+using TLineSink = std::function<bool(QString& line)>;
+void ReadTextFileLines(const QString& fileName, const TLineSink& take);
 // The lines from a stream's position to its end (byte order mark detection, else ANSI).
 QStringList ReadTextStreamLines(rtl::TStream& stream);
 

@@ -3,11 +3,13 @@
 // blank), and round trips of fixed-width records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "file_test_support.h"
+#include "grid/services/text_files.h"
 #include "platform/ui/application.h"
 
 namespace grid {
@@ -267,6 +269,47 @@ TEST(FixedWidth, MoreCellsThanAGridHoldsAreRefusedWithTheGridAsItWas) {
     g.LoadFromFixed(Q(dir.Path() / "f.txt"), positions);
     EXPECT_EQ(g.RowCount(), 60000 + g.SaveStartRow());
     EXPECT_EQ(g.Cells(g.SaveStartCol() + 2, g.RowCount() - 1), QStringLiteral("c"));
+}
+
+// The load reads the file line by line, twice (counting, then loading), never holding it whole:
+// a file of several reader blocks, its breaks CR LF, CR and LF, one CR LF cut by a block's end,
+// loads the lines the whole-file reader gives, each below the last, and MaxRows stops it.
+TEST(FixedWidth, ALongFileLoadsLineByLineAsTheWholeFileReads) {
+    os::testing::TTempFolder dir("g50");
+    constexpr std::size_t kBlock = 1 << 20;  // the reader's block
+    const char* breaks[] = {"\r\n", "\r", "\n"};
+    std::string bytes;
+    for (int n = 0; bytes.size() < 3 * kBlock; ++n) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%-7d%-7s%d", n, n % 2 ? "ab" : "  cd ", n * 3);
+        bytes += line;
+        bytes += breaks[n % 3];
+        // A filler line makes the first block end between a CR and its LF.
+        if (bytes.size() < kBlock && bytes.size() + 40 > kBlock)
+            bytes += std::string(kBlock - 1 - bytes.size(), 'z') + "\r\n";
+    }
+    ASSERT_EQ(bytes[kBlock - 1], '\r');
+    ASSERT_EQ(bytes[kBlock], '\n');
+    WriteBytes(dir.Path() / "long.txt", bytes);
+    const QStringList lines = ReadTextFileLines(Q(dir.Path() / "long.txt"));
+    ASSERT_GT(lines.size(), 100000);
+    for (const int maxRows : {-1, 1000}) {
+        SCOPED_TRACE(maxRows);
+        TIntList positions(0, 0);
+        for (const int p : {15, 1, 8}) positions.Add(p);
+        ZOzeVuzuroVize g(nullptr);
+        g.SetRowCount(3);
+        g.LoadFromFixed(Q(dir.Path() / "long.txt"), positions, true, maxRows);
+        const qsizetype kept = maxRows < 0 ? lines.size() : maxRows;
+        const int first = g.SaveStartRow(), c = g.SaveStartCol();
+        ASSERT_EQ(g.RowCount(), first + kept);
+        ASSERT_EQ(g.ColCount(), c + 2);
+        for (qsizetype k = 0; k < kept; ++k) {
+            const int row = first + static_cast<int>(k);
+            ASSERT_EQ(g.Cells(c, row), lines[k].mid(0, 7).trimmed()) << k;
+            ASSERT_EQ(g.Cells(c + 1, row), lines[k].mid(7, 7).trimmed()) << k;
+        }
+    }
 }
 
 }  // namespace

@@ -580,5 +580,47 @@ TEST(GridDropRegistration, OleDropRTFSwitchesRichTextDrops) {
     EXPECT_FALSE(TSourceDataObject("t", "{\\rtf1 r}", -1, nullptr).QueryGetData(CF_RTF()));
 }
 
+// Dropped text is taken whole or refused whole: a long text lands complete in its cell and the
+// drop answers move, while a row of more fields than a grid takes columns from a file is refused
+// before the grid changes, answering no effect, so the source never deletes what was not taken.
+TEST_F(GridDrop, TextPastTheBoundsIsRefusedWholeWithTheGridAsItWas) {
+    const struct {
+        const char* Name;
+        QString Text;
+        bool Taken;
+    } cases[] = {
+        {"one line of 1 MB + 1", QString((1 << 20) + 1, u'x'), true},
+        {"65536 fields", QString(65535, u'\t') + u'x', true},
+        {"65537 fields", QString(65536, u'\t') + u'x', false},
+        {"a later row of 65537 fields", QStringLiteral("a\tb\r\n") + QString(65536, u'\t'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        QMimeData data;
+        data.setText(c.Text);
+        int effect = ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE;
+        target->DragEnter(data, 0, At(1, 1), effect);
+        ASSERT_EQ(effect, ui::DROPEFFECT_MOVE);
+        bool dropped = false;
+        g->OnOleDropped = [&](ui::TComponent*, const ui::TGridRect&) { dropped = true; };
+        target->Drop(data, 0, At(1, 1), effect);
+        if (c.Taken) {
+            EXPECT_EQ(effect, ui::DROPEFFECT_MOVE);
+            const QString first = c.Text.section(u'\t', 0, 0);
+            EXPECT_EQ(g->GetCellEx(1, 1), first);
+            EXPECT_EQ(g->ColCount(), std::max(5, 1 + static_cast<int>(c.Text.count(u'\t')) + 1));
+            EXPECT_TRUE(dropped);
+        } else {
+            EXPECT_EQ(effect, ui::DROPEFFECT_NONE);
+            EXPECT_EQ(g->ColCount(), 5);
+            EXPECT_EQ(g->RowCount(), 20);
+            EXPECT_EQ(g->GetCellEx(1, 1), QStringLiteral("1:1"));
+            EXPECT_FALSE(dropped);
+        }
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace grid

@@ -37,6 +37,19 @@ TEST(TextFiles, LinesAcrossBlockBoundaries) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("bccc")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("c€")));
     EXPECT_EQ(lines[2], QStringLiteral("last"));
+    // Handed one at a time, the same lines; a sink answering false stops after that line.
+    QStringList handed;
+    ReadTextFileLines(Q(dir.Path() / "big.txt"), [&handed](QString& line) {
+        handed << line;
+        return true;
+    });
+    EXPECT_EQ(handed, lines);
+    handed.clear();
+    ReadTextFileLines(Q(dir.Path() / "big.txt"), [&handed](QString& line) {
+        handed << line;
+        return handed.size() < 2;
+    });
+    EXPECT_EQ(handed, lines.mid(0, 2));
 }
 
 // A line past the bound is refused by each text format's loader, naming the line and the bound,
