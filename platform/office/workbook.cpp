@@ -1,14 +1,10 @@
 #include "platform/office/workbook.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -150,12 +146,8 @@ CellValue* CellArena::Allocate(std::size_t count) {
     char* start = static_cast<char*>(chunks_.back().data()) + used_;
     used_ += (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
     if (bytes >= kPopulateMin) {
-        // Every cell of a block is written right after this, so its pages are committed in one
-        // call rather than a fault at a time; where the kernel cannot, the writes fault them in.
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
-        const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) / page * page;
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+        // Every cell of a block is written right after this.
+        os::CommitPages(start, bytes);
     }
     return std::launder(reinterpret_cast<CellValue*>(start));
 }

@@ -47,6 +47,14 @@ std::size_t PageSize() {
     return size;
 }
 
+void CommitPages(void* address, std::size_t bytes) noexcept {
+    if (bytes == 0) return;
+    const std::size_t page = PageSize();
+    const auto first = reinterpret_cast<std::uintptr_t>(address) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(address) + bytes + page - 1) / page * page;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
 uint64_t AvailableMemory() {
     uint64_t available = 0;
     uint64_t kb = 0;

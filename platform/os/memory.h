@@ -54,6 +54,11 @@ private:
     std::size_t FBytes = 0;
 };
 
+// Commits the pages overlapping [address, address + bytes) of an anonymous mapping in one call,
+// for a range about to be written whole (a fault a page costs more); where the kernel cannot, the
+// writes fault them in as before.
+void CommitPages(void* address, std::size_t bytes) noexcept;
+
 // Storage for large buffers that are filled whole right after they are made (arrays of cells):
 // a block of at least kWholePagesMin bytes is a mapping of its own advised for huge pages, so
 // filling it takes a fault per huge page instead of one per page; smaller blocks come from
