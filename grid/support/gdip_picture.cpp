@@ -94,11 +94,29 @@ std::optional<QByteArray> TRawImageGraphic::ReadFileBytes(const QString& fileNam
 
 bool TRawImageGraphic::ReadImageSizes() const {
     if (FData.isEmpty()) return false;
-    const std::unique_ptr<gp::TGPImage> image = OpenGPImage(FData);
-    if (!image) return false;
-    FWidth = static_cast<int>(image->GetWidth());
-    FHeight = static_cast<int>(image->GetHeight());
+    // While the kept copy shares the bytes, bytes at the same address of the same length are the
+    // same bytes; other data at a different address may still be equal (an assigned copy).
+    const bool known = FDataSizes && FDataSizes->Data.size() == FData.size() &&
+                       (FDataSizes->Data.constData() == FData.constData() || FDataSizes->Data == FData);
+    if (!known) {
+        TDataSizes sizes{FData};
+        if (const std::unique_ptr<gp::TGPImage> image = OpenGPImage(FData)) {
+            sizes.Opened = true;
+            sizes.Width = static_cast<int>(image->GetWidth());
+            sizes.Height = static_cast<int>(image->GetHeight());
+        }
+        FDataSizes = std::move(sizes);
+    }
+    if (!FDataSizes->Opened) return false;
+    FWidth = FDataSizes->Width;
+    FHeight = FDataSizes->Height;
     return true;
+}
+
+void TRawImageGraphic::ClearData() {
+    FData.clear();
+    FEmpty = true;
+    FDataSizes.reset();
 }
 
 // ---- TGDIPPicture -------------------------------------------------------------------------------
@@ -119,8 +137,7 @@ bool TGDIPPicture::GetImageSizes() {
 void TGDIPPicture::LoadFromFile(const QString& fileName) {
     std::optional<QByteArray> bytes = ReadFileBytes(fileName);
     if (!bytes) {
-        FData.clear();
-        FEmpty = true;
+        ClearData();
         return;
     }
     SetData(std::move(*bytes));
@@ -143,8 +160,7 @@ void TGDIPPicture::ReadData(rtl::TStream* stream) {
 
 void TGDIPPicture::Assign(const ui::TPersistent* source) {
     if (!source) {
-        FData.clear();
-        FEmpty = true;
+        ClearData();
         Changed();
         Cleared();
         return;
@@ -172,8 +188,7 @@ void TGDIPPicture::Assign(const ui::TPersistent* source) {
         FEmpty = FData.isEmpty();
         Changed();
     } else {
-        FData.clear();
-        FEmpty = true;
+        ClearData();
     }
     GetImageSizes();
 }

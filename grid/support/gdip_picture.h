@@ -59,12 +59,25 @@ protected:
     // The file's bytes; nothing when it is missing, unreadable or too large.
     static std::optional<QByteArray> ReadFileBytes(const QString& fileName);
     // Takes the sizes from the data when the layer can open it; false (sizes unchanged) otherwise.
+    // The layer decodes the whole image to tell its sizes, so they are kept with the data they were
+    // read from: the same bytes again (each rebuild of an animation's frame) are not decoded again.
     bool ReadImageSizes() const;
+    // No data, and none kept for the sizes.
+    void ClearData();
 
     QByteArray FData;
     bool FEmpty = true;
     mutable int FWidth = 0;
     mutable int FHeight = 0;
+
+private:
+    struct TDataSizes {
+        QByteArray Data;  // shares the bytes read, so new data never shows the same address
+        bool Opened = false;
+        int Width = 0;
+        int Height = 0;
+    };
+    mutable std::optional<TDataSizes> FDataSizes;
 };
 
 class TGDIPPicture : public TRawImageGraphic {

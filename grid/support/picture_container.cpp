@@ -118,8 +118,7 @@ void THTMLPicture::ReadData(rtl::TStream* stream) {
 void THTMLPicture::LoadFromFile(const QString& fileName) {
     std::optional<QByteArray> bytes = ReadFileBytes(fileName);
     if (!bytes) {
-        FData.clear();
-        FEmpty = true;
+        ClearData();
         FFrameCount = -1;
         return;
     }
@@ -142,8 +141,7 @@ void THTMLPicture::LoadFromURL(const QString& url) {
 }
 
 void THTMLPicture::Assign(const ui::TPersistent* source) {
-    FEmpty = true;
-    FData.clear();
+    ClearData();
     FFrameCount = -1;
     FFrame = 1;
     FWidth = FHeight = 0;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <cstdlib>
 
 #include "gif_fixture.h"
@@ -357,6 +358,43 @@ TEST(HTMLPicture, StepsAtTheStoredDelays) {
     single.LoadFromStream(&one);
     EXPECT_EQ(single.FrameCount(), 1);
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(single.Step());
+}
+
+// A screen of no size: the decoder makes the image the first frame's 1024 × 512 (2 MB), a size
+// only decoding tells. Rebuilding a frame of the same data keeps the sizes without decoding
+// again: with the decoder then allowed 1 MB, a decode would fail and leave no size.
+TEST(HTMLPicture, RebuildingAFrameKeepsTheSizesWithoutDecodingAgain) {
+    const QByteArray gif = giffixture::Gif(0, 0, {{0, 0, 1024, 512, 10, 1}, {0, 0, 4, 4, 10, 2}});
+    THTMLPicture picture;
+    rtl::TMemoryStream stream = StreamOf(gif);
+    picture.LoadFromStream(&stream);
+    ASSERT_EQ(picture.FrameCount(), 2);
+    ASSERT_EQ(picture.Width(), 1024);
+    ASSERT_EQ(picture.Height(), 512);
+    TGDIPPicture still;
+    rtl::TMemoryStream stillStream = StreamOf(gif);
+    still.LoadFromStream(&stillStream);
+    ASSERT_EQ(still.Width(), 1024);
+
+    const int allocationLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    picture.SetFrame(2);
+    EXPECT_EQ(picture.Width(), 1024);
+    EXPECT_EQ(picture.Height(), 512);
+    int steps = 0;
+    for (int tick = 0; tick < 8; ++tick) steps += picture.Step() ? 1 : 0;
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(picture.Width(), 1024);
+    EXPECT_EQ(picture.Height(), 512);
+    EXPECT_TRUE(still.GetImageSizes());
+    EXPECT_EQ(still.Height(), 512);
+
+    // Other data is read afresh.
+    rtl::TMemoryStream small = StreamOf(giffixture::Gif(6, 5, {{0, 0, 6, 5, 10, 1}}));
+    picture.LoadFromStream(&small);
+    EXPECT_EQ(picture.Width(), 6);
+    EXPECT_EQ(picture.Height(), 5);
+    QImageReader::setAllocationLimit(allocationLimit);
 }
 
 TEST(HTMLPicture, OffsetsOfACutBlockAreReadOnlyInsideTheData) {
