@@ -31,6 +31,9 @@ public:
         } else {
             FReg = std::make_unique<os::TRegistry>();
             FReg->OpenKey("\\" + cs.Key.toStdString() + "\\" + cs.Section.toStdString(), true);
+            // The store rewrites its whole file for each value written outside an update: the
+            // values of a grid of thousands of columns are written together by Update.
+            FReg->BeginUpdate();
         }
     }
     bool Exists(const QString& name) const {
@@ -49,9 +52,12 @@ public:
         else
             FReg->WriteInteger(name.toStdString(), value);
     }
-    // The settings store writes each value as it comes; the INI file is written whole.
+    // Writes what was changed, once; a store left without Update keeps its file as it was.
     void Update() {
-        if (FIni) FIni->UpdateFile();
+        if (FIni)
+            FIni->UpdateFile();
+        else
+            FReg->EndUpdate();
     }
 
 private:

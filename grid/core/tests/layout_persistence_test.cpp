@@ -9,6 +9,7 @@
 #include "grid/core/string_grid.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/testing/environment.h"
+#include "platform/os/testing/rename_watch.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/forms.h"
@@ -182,6 +183,37 @@ TEST_F(ColumnStore, PositionsRoundTripInBothStores) {
         EXPECT_EQ(b.Cells(2, 0), "A") << where;
         EXPECT_EQ(b.ColumnStatesToString(), "3#64,64,64#1,2,0#1,1,1") << where;
     }
+}
+
+// A save of a grid of thousands of columns into the settings store writes its file once, not
+// once a column; loading writes nothing and reads what was saved.
+TEST_F(ColumnStore, ASaveIntoTheSettingsStoreWritesTheFileOnce) {
+    os::testing::TSavedEnvironment env({"ZELTO_SETTINGS_FILE"});
+    ::setenv("ZELTO_SETTINGS_FILE", (Dir.Path() / "settings.reg").c_str(), 1);
+    constexpr int kColumns = 3000;
+    ZOzeVuzuroVize a(nullptr);
+    a.SetFixedCols(0);
+    a.SetColCount(kColumns);
+    Name(a, clRegistry);
+    a.SaveColSizes();  // the key exists before the watch begins
+    for (int c = 0; c < kColumns; ++c) a.SetColWidths(c, 20 + c % 50);
+    os::testing::TRenameWatch watch(Dir.Path());
+    a.SaveColSizes();
+    EXPECT_EQ(watch.Count("settings.reg"), 1);
+    a.MoveColumn(0, kColumns - 1);
+    a.SaveColPositions();
+    EXPECT_EQ(watch.Count("settings.reg"), 1);
+
+    ZOzeVuzuroVize b(nullptr);
+    b.SetFixedCols(0);
+    b.SetColCount(kColumns);
+    Name(b, clRegistry);
+    b.LoadColSizes();
+    EXPECT_EQ(b.ColWidths(1), 21);
+    EXPECT_EQ(b.ColWidths(kColumns - 1), 20 + (kColumns - 1) % 50);
+    b.LoadColPositions();
+    EXPECT_EQ(watch.Count("settings.reg"), 0);
+    EXPECT_EQ(b.ColumnStatesToString(), a.ColumnStatesToString());
 }
 
 TEST_F(ColumnStore, PositionsThatAreNoOrderOfTheColumnsAreRefused) {
