@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "grid/core/string_grid.h"
 
@@ -111,8 +112,11 @@ constexpr std::int64_t kReadBlock = 1 << 20;
 // Without an encoding a byte order mark chooses one (else the ANSI page); with one, its own mark
 // is skipped when the bytes start with it.
 void ReadLines(rtl::TStream& stream, const os::TEncoding* encoding, const TLineSink& sink) {
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(kReadBlock));
-    std::int64_t got = stream.Read(block.data(), kReadBlock);
+    // Only the bytes each read gives are looked at, so the block is not cleared first (clearing a
+    // megabyte costs more than reading a small file).
+    const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(kReadBlock));
+    std::uint8_t* const block = data.get();
+    std::int64_t got = stream.Read(block, kReadBlock);
     std::size_t skip = 0;
     const os::TEncoding* use = encoding;
     if (!use) {
@@ -120,13 +124,13 @@ void ReadLines(rtl::TStream& stream, const os::TEncoding* encoding, const TLineS
         for (const os::TEncoding* e :
              {&os::TEncoding::UTF8(), &os::TEncoding::Unicode(), &os::TEncoding::BigEndianUnicode()}) {
             const os::TBytes bom = e->GetPreamble();
-            if (StartsWith(block.data(), static_cast<std::size_t>(got), bom)) {
+            if (StartsWith(block, static_cast<std::size_t>(got), bom)) {
                 use = e;
                 skip = bom.size();
                 break;
             }
         }
-    } else if (StartsWith(block.data(), static_cast<std::size_t>(got), use->GetPreamble())) {
+    } else if (StartsWith(block, static_cast<std::size_t>(got), use->GetPreamble())) {
         skip = use->GetPreamble().size();
     }
     const std::unique_ptr<os::TDecoder> decoder = use->NewDecoder();
@@ -134,13 +138,13 @@ void ReadLines(rtl::TStream& stream, const os::TEncoding* encoding, const TLineS
     std::u16string text;
     while (got > 0 && !lines.Stopped()) {
         text.clear();
-        decoder->Decode(block.data() + skip, static_cast<std::size_t>(got) - skip, false, text);
+        decoder->Decode(block + skip, static_cast<std::size_t>(got) - skip, false, text);
         lines.Feed(text.data(), text.size());
         skip = 0;
-        got = stream.Read(block.data(), kReadBlock);
+        got = stream.Read(block, kReadBlock);
     }
     text.clear();
-    decoder->Decode(block.data(), 0, true, text);
+    decoder->Decode(block, 0, true, text);
     lines.Feed(text.data(), text.size());
     lines.Finish();
 }
