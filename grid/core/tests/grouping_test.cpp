@@ -276,6 +276,58 @@ TEST(Grouping, SubGroupsWithSummariesGiveBackTheRows) {
     EXPECT_EQ(table(), before);
 }
 
+// A sub-grouping between grouping and ungrouping leaves what the grouping saved of its column:
+// ungrouping gives back its index, width, caption and footer text, and the grid is as it was.
+TEST(Grouping, SubGroupingKeepsTheColumnTheGroupingTookOut) {
+    struct TCase {
+        std::string Name;
+        int Group, Sub;
+        bool Summary;
+    };
+    const std::vector<TCase> cases = {
+        {"group 2, sub-group 2", 2, 2, false},           {"group 2, sub-group 2, summaries", 2, 2, true},
+        {"group 1, sub-group 1", 1, 1, false},           {"group 3, sub-group 1", 3, 1, false},
+        {"group 3, sub-group 1, summaries", 3, 1, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        g.SetColCount(5);
+        g.SetRowCount(7);
+        g.SetFixedRows(1);
+        g.SetFixedFooters(1);
+        g.SortSettings().AutoSortForGrouping = false;
+        // Captions, five data rows sorted by every column used, a footer row.
+        const char* rows[7][5] = {{"", "Grp", "Sub", "Cat", "Val"}, {"", "a", "x", "p", "1"},
+                                  {"", "a", "x", "q", "2"},         {"", "a", "y", "q", "3"},
+                                  {"", "b", "z", "r", "4"},         {"", "b", "z", "s", "5"},
+                                  {"", "f1", "f2", "f3", "f4"}};
+        for (int r = 0; r < 7; ++r)
+            for (int col = 0; col < 5; ++col) g.SetCells(col, r, QString::fromUtf8(rows[r][col]));
+        for (int col = 1; col < 5; ++col) g.SetColWidths(col, 30 + 20 * col);
+        const auto table = [&g] {
+            QStringList out;
+            for (int r = 0; r < g.RowCount(); ++r) {
+                QStringList cells;
+                for (int col = 0; col < g.ColCount(); ++col) cells << g.Cells(col, r);
+                out << cells.join(u'|');
+            }
+            return out;
+        };
+        const QStringList before = table();
+        g.Grouping().Summary = c.Summary;
+        g.Group(c.Group);
+        g.SubGroup(c.Sub);
+        EXPECT_EQ(g.GroupColumn(), c.Group);
+        g.SubUnGroup(c.Sub);
+        g.UnGroup();
+        EXPECT_EQ(g.GroupColumn(), -1);
+        EXPECT_FALSE(g.HasNodes());
+        EXPECT_EQ(table(), before);
+        for (int col = 1; col < 5; ++col) EXPECT_EQ(g.ColWidths(col), 30 + 20 * col) << col;
+    }
+}
+
 TEST(Grouping, GroupCountInDisplayTextAndSettingsCopy) {
     ZOzeVuzuroVize g(nullptr);
     FillGroups(g);
