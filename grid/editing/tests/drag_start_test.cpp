@@ -276,10 +276,10 @@ TEST_F(DragStartTest, ThePictureOfDisjunctRowsShowsTheFlaggedRows) {
     std::map<ui::TColor, int> upper, lower;
     int height = 0;
     runner.During = [&] {
-        ui::TForm* form = g->MoveForm();
-        ASSERT_NE(form, nullptr);
-        ASSERT_EQ(form->ControlCount(), 1);
-        auto* image = dynamic_cast<ui::TImage*>(form->Controls(0));
+        ui::TForm* picture = g->MoveForm();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->ControlCount(), 1);
+        auto* image = dynamic_cast<ui::TImage*>(picture->Controls(0));
         ASSERT_NE(image, nullptr);
         ui::TBitmap& bmp = image->Picture().Bitmap();
         height = bmp.Height();

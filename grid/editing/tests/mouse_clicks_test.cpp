@@ -287,10 +287,11 @@ TEST_F(FilterDropDown, EveryEntryFiltersAfterTheGridPainted) {
         ui::TCustomListBox& list = c.Check ? static_cast<ui::TCustomListBox&>(g->DropCheckList())
                                            : static_cast<ui::TCustomListBox&>(g->DropList());
         ASSERT_TRUE(list.Visible());
-        // The plain list starts with "(All)": its third entry is the column's second value.
+        // The plain list starts with "(All)"; the entries are sorted ("2:1", "2:10", ...).
         const int third = 2;
-        const QString chosen = c.Check ? QStringLiteral("2:3") : QStringLiteral("2:2");
-        ASSERT_EQ(list.Items().Strings(third), chosen);
+        ASSERT_GT(list.Items().Count(), 10);
+        const QString chosen = list.Items().Strings(third);
+        ASSERT_EQ(chosen, c.Check ? QStringLiteral("2:11") : QStringLiteral("2:10"));
         g->Repaint();
         ASSERT_LE(g->FilterList().size(), 2) << "the paint asked for the first entry only";
         if (c.Keys) {
