@@ -44,6 +44,17 @@ QStringList Layout(ZOzeVuzuroVize& g) {
     return result;
 }
 
+// Every cell, one line per row, the cells joined by "|".
+QStringList Table(ZOzeVuzuroVize& g) {
+    QStringList out;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.ColCount(); ++c) cells << g.Cells(c, r);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 TEST(Grouping, GroupsWithAndWithoutSummaries) {
     struct TCase {
         std::string Name;
@@ -251,16 +262,7 @@ TEST(Grouping, SubGroupsWithSummariesGiveBackTheRows) {
                               {"n7", "c", "v", "7"}};
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 4; ++c) g.SetCells(c + 1, r + 1, QString::fromUtf8(rows[r][c]));
-    auto table = [&g] {
-        QStringList out;
-        for (int r = 0; r < g.RowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < g.ColCount(); ++c) cells << g.Cells(c, r);
-            out << cells.join(u'|');
-        }
-        return out;
-    };
-    const QStringList before = table();
+    const QStringList before = Table(g);
     g.SortSettings().AutoSortForGrouping = false;  // the rows stay in their order
     g.Grouping().Summary = true;
     g.Group(2);  // columns now: nodes, name, sub-category, value
@@ -273,7 +275,7 @@ TEST(Grouping, SubGroupsWithSummariesGiveBackTheRows) {
     EXPECT_EQ(g.RowCount(), grouped);
     g.UnGroup();
     EXPECT_EQ(g.RowCount(), 8);
-    EXPECT_EQ(table(), before);
+    EXPECT_EQ(Table(g), before);
 }
 
 // A sub-grouping between grouping and ungrouping leaves what the grouping saved of its column:
@@ -305,16 +307,7 @@ TEST(Grouping, SubGroupingKeepsTheColumnTheGroupingTookOut) {
         for (int r = 0; r < 7; ++r)
             for (int col = 0; col < 5; ++col) g.SetCells(col, r, QString::fromUtf8(rows[r][col]));
         for (int col = 1; col < 5; ++col) g.SetColWidths(col, 30 + 20 * col);
-        const auto table = [&g] {
-            QStringList out;
-            for (int r = 0; r < g.RowCount(); ++r) {
-                QStringList cells;
-                for (int col = 0; col < g.ColCount(); ++col) cells << g.Cells(col, r);
-                out << cells.join(u'|');
-            }
-            return out;
-        };
-        const QStringList before = table();
+        const QStringList before = Table(g);
         g.Grouping().Summary = c.Summary;
         g.Group(c.Group);
         g.SubGroup(c.Sub);
@@ -323,7 +316,7 @@ TEST(Grouping, SubGroupingKeepsTheColumnTheGroupingTookOut) {
         g.UnGroup();
         EXPECT_EQ(g.GroupColumn(), -1);
         EXPECT_FALSE(g.HasNodes());
-        EXPECT_EQ(table(), before);
+        EXPECT_EQ(Table(g), before);
         for (int col = 1; col < 5; ++col) EXPECT_EQ(g.ColWidths(col), 30 + 20 * col) << col;
     }
 }
