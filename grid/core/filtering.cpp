@@ -224,10 +224,16 @@ void ZOzeVuzuroVize::GetFilterCheckFalse(int, QString& value) {
 void ZOzeVuzuroVize::FilterListSelect(int itemIndex) {
     if (CanFocus()) SetFocus();
     const int col = FFilterCol;
-    if (col >= 0 && col < AllColCount() && itemIndex >= 0 && itemIndex < FFilterList.size()) {
-        const bool checkColumn = HasDataCheckBox(col, FixedRows()) && HasDataCheckBox(col, FixedRows() + 1);
+    // The index is tested against the list refilled for the column: painting the header glyphs
+    // asks for a column's first entry only, which leaves the shared list short while it shows.
+    const bool asked = col >= 0 && col < AllColCount() && itemIndex >= 0;
+    bool checkColumn = false;
+    if (asked) {
+        checkColumn = HasDataCheckBox(col, FixedRows()) && HasDataCheckBox(col, FixedRows() + 1);
         GetColumnFilter(col, false);
-        QString entry = itemIndex < FFilterList.size() ? FFilterList[itemIndex] : QString();
+    }
+    if (asked && itemIndex < FFilterList.size()) {
+        QString entry = FFilterList[itemIndex];
         const QString friendly = FriendlyPart(entry);
         if (checkColumn) {
             if (entry == FFilterDropDown->TextChecked)

@@ -202,11 +202,9 @@ void ZOzeVuzuroVize::SubGroup(int colIndex) {
     if (colIndex < FixedCols() || colIndex <= 0 || FIsGrouping) return;
     const TGrouping& g = *FGrouping;
     {
+        // The sub-group column stays in the grid: what the outer grouping saved of its own column
+        // (index, width, caption, footer) is what UnGroup gives back, and stays untouched here.
         TGroupingScope scope(*this, FIsGrouping, true);
-        FGroupColumn = colIndex;
-        FGroupWidth = ColWidths(colIndex);
-        if (FixedRows() > 0) FGroupCaption = GetCellEx(colIndex, 0);
-        if (FFixedFooters > 0) FGroupFooter = Cells(colIndex, RowCount() - 1);
         const int textCol = colIndex + 1;
         const auto plain = [&](int row) { return !IsNode(row) && !IsSummary(row); };
         const auto colourHeader = [&](int row) {
@@ -259,7 +257,8 @@ void ZOzeVuzuroVize::SubGroup(int colIndex) {
                 colourHeader(s);
             }
         }
-        if (r <= RowCount() - 1 && plain(r - 1)) SetCells(colIndex, r, QString());
+        // The walk ends at the fixed footer rows, whose texts are no group values to clear.
+        if (r <= RowCount() - FFixedFooters - 1 && plain(r - 1)) SetCells(colIndex, r, QString());
         if (g.Summary && !endsOnSummary) AddSummaryRow(std::min(r, RowCount()));
     }
     if (RowCount() > FixedRows()) SetRow(FixedRows());

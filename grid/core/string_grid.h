@@ -1277,8 +1277,10 @@ public:
     // A picture of the cells from the corner cells of r (displayed columns), as the grid shows
     // them now, in a new translucent (alpha 192), frameless, top-most form that never takes the
     // focus, owned by the grid; the caller shows and frees it (the drag image of row and column
-    // moves). Fixed borders cut off at the picture's left or top edge are drawn again.
-    ui::TForm* SelectionToForm(const ui::TGridRect& r);
+    // moves). Fixed borders cut off at the picture's left or top edge are drawn again. Given
+    // rows (displayed, ascending, each shown), the picture stacks those rows between r's columns
+    // instead of r's rows: the flagged rows of a disjunct row selection.
+    ui::TForm* SelectionToForm(const ui::TGridRect& r, const std::vector<int>& rows = {});
     void SetColumnOrder();
     void ClearModifiedRows();
 

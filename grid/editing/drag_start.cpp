@@ -53,14 +53,23 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
 
     if (dd.ShowCells && !FMoveForm) {
         ui::TGridRect area{col, 0, col, VisibleRowCount()};
+        std::vector<int> flagged;
         if (!columnDrag) {
             const ui::TGridRect s = GetSelection();
             area = {std::max(LeftCol(), s.Left), std::max(TopRow(), s.Top),
                     std::min(s.Right, LeftCol() + VisibleColCount() - 1),
                     std::min(s.Bottom, TopRow() + VisibleRowCount() - 1)};
+            // Under disjunct row selection the flagged rows are dragged, not the current row's
+            // selection: the picture shows those of them in view.
+            if (MouseActions().DisjunctRowSelect()) {
+                int left = 0, right = -1;
+                SelectedTextCells(*this, left, right, flagged);
+                std::erase_if(flagged,
+                              [this](int r) { return r < TopRow() || r > TopRow() + VisibleRowCount() - 1; });
+            }
         }
         ShowSelection = false;
-        FMoveForm = SelectionToForm(area);
+        FMoveForm = SelectionToForm(area, flagged);
         ShowSelection = true;
         if (FMoveForm) {
             // Beside the pointer, where the drag keeps it: a window under the pointer would be

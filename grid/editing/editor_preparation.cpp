@@ -526,15 +526,16 @@ void ZOzeVuzuroVize::PassTonesToEditors() {
         FEditCombo->SetFlat(true);
         FEditCombo->Invalidate();
     }
-    if (FEditSpin && FEditSpin->Button()) {
-        colourButton(*FEditSpin->Button());
-        FEditSpin->Button()->ColorsChanged();
+    // The spin and date editors are made here when not yet made: made later they would show
+    // without the tones.
+    if (TGridSpin* spin = SpinEdit(); spin->Button()) {
+        colourButton(*spin->Button());
+        spin->Button()->ColorsChanged();
     }
-    if (FEditDate) {
-        colourButton(*FEditDate);
-        FEditDate->SetBorderColor(bg.BrushColor);
-        FEditDate->SetMetroStyle(true);
-    }
+    TGridDatePicker* date = DateTimePicker();
+    colourButton(*date);
+    date->SetBorderColor(bg.BrushColor);
+    date->SetMetroStyle(true);
     // Then the drop-downs, each with the tones stored.
     auto pass = [this](auto* d) {
         if (d) d->SetColorTones(FTones);

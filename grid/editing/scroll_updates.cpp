@@ -132,14 +132,32 @@ void ZOzeVuzuroVize::CellControlsUpdate(bool rebuildList) {
     }
 }
 
-ui::TForm* ZOzeVuzuroVize::SelectionToForm(const ui::TGridRect& r) {
+ui::TForm* ZOzeVuzuroVize::SelectionToForm(const ui::TGridRect& r, const std::vector<int>& rows) {
     // Painted afresh, so settings a caller switched for the picture (ShowSelection) show in it.
     Repaint();
-    const ui::TRect a = CellRect(r.Left, r.Top);
-    const ui::TRect b = CellRect(r.Right, r.Bottom);
-    const int left = std::min(a.Left, b.Left), top = std::min(a.Top, b.Top);
-    const int right = std::max(a.Right, b.Right), bottom = std::max(a.Bottom, b.Bottom);
-    const int w = right - left + 1, h = bottom - top + 1;
+    // The runs of consecutive rows, each copied as one block and stacked.
+    std::vector<std::pair<int, int>> runs;
+    for (const int row : rows) {
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (runs.empty()) runs.emplace_back(r.Top, r.Bottom);
+    struct TBlock {
+        int Left, Top, Right, Bottom;
+    };
+    std::vector<TBlock> blocks;
+    int w = 0, h = 0;
+    for (const auto& [first, last] : runs) {
+        const ui::TRect a = CellRect(r.Left, first);
+        const ui::TRect b = CellRect(r.Right, last);
+        const TBlock k{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                       std::max(a.Bottom, b.Bottom)};
+        blocks.push_back(k);
+        w = std::max(w, k.Right - k.Left + 1);
+        h += k.Bottom - k.Top + 1;
+    }
 
     auto* form = new ui::TPopupForm(this);
     form->Shadow = false;
@@ -150,14 +168,20 @@ ui::TForm* ZOzeVuzuroVize::SelectionToForm(const ui::TGridRect& r) {
     ui::TBitmap& bmp = image->Picture().Bitmap();
     bmp.SetSize(w, h);
     ui::TCanvas& c = bmp.Canvas();
-    c.CopyRect({0, 0, w, h}, Canvas(), {left + 1, top + 1, right + 2, bottom + 2});
+    int y = 0;
+    for (const TBlock& k : blocks) {
+        const int bh = k.Bottom - k.Top + 1;
+        c.CopyRect({0, y, k.Right - k.Left + 1, y + bh}, Canvas(),
+                   {k.Left + 1, k.Top + 1, k.Right + 2, k.Bottom + 2});
+        y += bh;
+    }
     // The picture starts one pixel inside the cells, so a fixed line on its first edge is lost.
     c.Pen.SetColor(GridFixedLineColor());
     if (r.Left == 0 && FixedCols() > 0 && (Options() & ui::goFixedVertLine)) {
         c.MoveTo(0, 0);
         c.LineTo(0, h);
     }
-    if (r.Top == 0 && FixedRows() > 0 && (Options() & ui::goFixedHorzLine)) {
+    if (runs.front().first == 0 && FixedRows() > 0 && (Options() & ui::goFixedHorzLine)) {
         c.MoveTo(0, 0);
         c.LineTo(w, 0);
     }

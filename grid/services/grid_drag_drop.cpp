@@ -232,7 +232,10 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
         gDroppedRowHeaderFields =
             col == 0 && from && from->DragDropSettings().OleEntireRows ? from->FixedCols() : 0;
         try {
-            g.TextToCells(col, row, r, c, s);
+            // The rows are already made: a final break read as the start of one more row would
+            // grow the grid past the block.
+            const qsizetype breakLength = s.endsWith(QLatin1String("\r\n")) ? 2 : endsWithBreak ? 1 : 0;
+            g.TextToCells(col, row, r, c, s.left(s.size() - breakLength));
         } catch (...) {
             gDroppedRowHeaderFields = 0;
             throw;

@@ -5,6 +5,9 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/timers.h"
 
+#include <QBitmap>
+#include <QImage>
+#include <QRegion>
 #include <algorithm>
 
 namespace ui {
@@ -209,6 +212,7 @@ void TToolTipWindow::ShowTip(TPoint anchor, bool tracked) {
     left = std::clamp(left, work.Left, std::max(work.Left, work.Right - size.Width()));
     FStem = anchor;
     SetBounds(left, top, size.Width(), size.Height());
+    ShapeBalloon();
     Show();
     Invalidate();
     KillTimer(this, ShowTimerId);
@@ -330,6 +334,39 @@ void TToolTipWindow::WndProc(TMessage& m) {
     TPopupForm::WndProc(m);
 }
 
+void TToolTipWindow::DrawBalloon(TCanvas& canvas, TColor fill, TColor outline) const {
+    const TRect all = ClientRect();
+    canvas.Brush.SetColor(fill);
+    canvas.Pen.SetColor(outline);
+    const TRect body =
+        FStemUp ? Rect(0, StemHeight, all.Right, all.Bottom) : Rect(0, 0, all.Right, all.Bottom - StemHeight);
+    canvas.RoundRect(body.Left, body.Top, body.Right, body.Bottom, Corner, Corner);
+    const int sx = std::clamp(FStem.X - Left(), Corner, std::max(Corner, all.Right - Corner - 1));
+    const int baseY = FStemUp ? body.Top : body.Bottom - 1;
+    const int tipY = FStemUp ? 0 : all.Bottom - 1;
+    canvas.Polygon({{sx, tipY}, {sx, baseY}, {sx + StemHeight, baseY}});
+    canvas.Pen.SetColor(fill);  // open the body's outline where the stem joins it
+    canvas.MoveTo(sx + 1, baseY);
+    canvas.LineTo(sx + StemHeight - 1, baseY);
+}
+
+// The colour key is honoured by a compositing window manager only; elsewhere the key colour would
+// show around the body. The window's shape leaves out exactly the pixels the balloon does not
+// paint, so nothing of the key shows on any screen.
+void TToolTipWindow::ShapeBalloon() {
+    if (!(FStyle & TTS_BALLOON)) return;
+    const TRect all = ClientRect();
+    QImage drawn(std::max(1, all.Width()), std::max(1, all.Height()), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        TCanvas canvas(&drawn);
+        DrawBalloon(canvas, clBlack, clBlack);
+    }
+    QRegion shape(QBitmap::fromImage(drawn.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskOutColor)));
+    const TRect nc = NonClientInsets();
+    SetWindowShape(shape.translated(nc.Left, nc.Top));
+}
+
 void TToolTipWindow::PaintWindow(TCanvas& canvas) {
     TRect textRect, titleRect, iconRect;
     Layout(&textRect, &titleRect, &iconRect);
@@ -337,18 +374,7 @@ void TToolTipWindow::PaintWindow(TCanvas& canvas) {
     if (FStyle & TTS_BALLOON) {
         canvas.Brush.SetColor(BalloonKey);
         canvas.FillRect(all);
-        canvas.Brush.SetColor(Color());
-        canvas.Pen.SetColor(clInfoText);
-        const TRect body = FStemUp ? Rect(0, StemHeight, all.Right, all.Bottom)
-                                   : Rect(0, 0, all.Right, all.Bottom - StemHeight);
-        canvas.RoundRect(body.Left, body.Top, body.Right, body.Bottom, Corner, Corner);
-        const int sx = std::clamp(FStem.X - Left(), Corner, std::max(Corner, all.Right - Corner - 1));
-        const int baseY = FStemUp ? body.Top : body.Bottom - 1;
-        const int tipY = FStemUp ? 0 : all.Bottom - 1;
-        canvas.Polygon({{sx, tipY}, {sx, baseY}, {sx + StemHeight, baseY}});
-        canvas.Pen.SetColor(Color());  // open the body's outline where the stem joins it
-        canvas.MoveTo(sx + 1, baseY);
-        canvas.LineTo(sx + StemHeight - 1, baseY);
+        DrawBalloon(canvas, Color(), clInfoText);
     } else {
         canvas.Brush.SetColor(Color());
         canvas.FillRect(all);

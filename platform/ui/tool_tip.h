@@ -52,6 +52,9 @@ private:
     void Pop();
     TRect Layout(TRect* textRect, TRect* titleRect, TRect* iconRect) const;
     void ApplyShape();
+    // The balloon's body and stem in the two colours, and the window's shape made from them.
+    void DrawBalloon(TCanvas& canvas, TColor fill, TColor outline) const;
+    void ShapeBalloon();
     std::uint32_t FStyle;
     std::vector<TToolInfo> FTools;
     int FDelays[4] = {-1, -1, -1, -1};

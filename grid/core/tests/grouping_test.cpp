@@ -44,6 +44,17 @@ QStringList Layout(ZOzeVuzuroVize& g) {
     return result;
 }
 
+// Every cell, one line per row, the cells joined by "|".
+QStringList Table(ZOzeVuzuroVize& g) {
+    QStringList out;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.ColCount(); ++c) cells << g.Cells(c, r);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 TEST(Grouping, GroupsWithAndWithoutSummaries) {
     struct TCase {
         std::string Name;
@@ -251,16 +262,7 @@ TEST(Grouping, SubGroupsWithSummariesGiveBackTheRows) {
                               {"n7", "c", "v", "7"}};
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 4; ++c) g.SetCells(c + 1, r + 1, QString::fromUtf8(rows[r][c]));
-    auto table = [&g] {
-        QStringList out;
-        for (int r = 0; r < g.RowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < g.ColCount(); ++c) cells << g.Cells(c, r);
-            out << cells.join(u'|');
-        }
-        return out;
-    };
-    const QStringList before = table();
+    const QStringList before = Table(g);
     g.SortSettings().AutoSortForGrouping = false;  // the rows stay in their order
     g.Grouping().Summary = true;
     g.Group(2);  // columns now: nodes, name, sub-category, value
@@ -273,7 +275,50 @@ TEST(Grouping, SubGroupsWithSummariesGiveBackTheRows) {
     EXPECT_EQ(g.RowCount(), grouped);
     g.UnGroup();
     EXPECT_EQ(g.RowCount(), 8);
-    EXPECT_EQ(table(), before);
+    EXPECT_EQ(Table(g), before);
+}
+
+// A sub-grouping between grouping and ungrouping leaves what the grouping saved of its column:
+// ungrouping gives back its index, width, caption and footer text, and the grid is as it was.
+TEST(Grouping, SubGroupingKeepsTheColumnTheGroupingTookOut) {
+    struct TCase {
+        std::string Name;
+        int Group, Sub;
+        bool Summary;
+    };
+    const std::vector<TCase> cases = {
+        {"group 2, sub-group 2", 2, 2, false},           {"group 2, sub-group 2, summaries", 2, 2, true},
+        {"group 1, sub-group 1", 1, 1, false},           {"group 3, sub-group 1", 3, 1, false},
+        {"group 3, sub-group 1, summaries", 3, 1, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        g.SetColCount(5);
+        g.SetRowCount(7);
+        g.SetFixedRows(1);
+        g.SetFixedFooters(1);
+        g.SortSettings().AutoSortForGrouping = false;
+        // Captions, five data rows sorted by every column used, a footer row.
+        const char* rows[7][5] = {{"", "Grp", "Sub", "Cat", "Val"}, {"", "a", "x", "p", "1"},
+                                  {"", "a", "x", "q", "2"},         {"", "a", "y", "q", "3"},
+                                  {"", "b", "z", "r", "4"},         {"", "b", "z", "s", "5"},
+                                  {"", "f1", "f2", "f3", "f4"}};
+        for (int r = 0; r < 7; ++r)
+            for (int col = 0; col < 5; ++col) g.SetCells(col, r, QString::fromUtf8(rows[r][col]));
+        for (int col = 1; col < 5; ++col) g.SetColWidths(col, 30 + 20 * col);
+        const QStringList before = Table(g);
+        g.Grouping().Summary = c.Summary;
+        g.Group(c.Group);
+        g.SubGroup(c.Sub);
+        EXPECT_EQ(g.GroupColumn(), c.Group);
+        g.SubUnGroup(c.Sub);
+        g.UnGroup();
+        EXPECT_EQ(g.GroupColumn(), -1);
+        EXPECT_FALSE(g.HasNodes());
+        EXPECT_EQ(Table(g), before);
+        for (int col = 1; col < 5; ++col) EXPECT_EQ(g.ColWidths(col), 30 + 20 * col) << col;
+    }
 }
 
 TEST(Grouping, GroupCountInDisplayTextAndSettingsCopy) {

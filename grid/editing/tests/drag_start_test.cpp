@@ -4,6 +4,7 @@
 // directly: the grid's press has tests of its own.
 #include <QMimeData>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "grid/core/check_arrow.h"
@@ -14,6 +15,7 @@
 #include "grid/services/ole_drag_drop.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/drag_drop.h"
+#include "platform/ui/label.h"
 
 namespace editingtest {
 namespace {
@@ -24,12 +26,14 @@ public:
     ui::TDragResult Run(std::unique_ptr<QMimeData> data, ui::IDropSource&, int okEffects,
                         int& effect) override {
         ++Runs;
+        if (During) During();
         Formats = data->formats();
         Text = data->text();
         OkEffects = okEffects;
         effect = Effect;
         return Result;
     }
+    std::function<void()> During;  // while the drag runs
     int Runs = 0;
     QStringList Formats;
     QString Text;
@@ -255,6 +259,48 @@ TEST_F(DragStartTest, CellsTheTextSplitsAreNeverGivenUpForTheText) {
     }
 }
 
+// Under disjunct row selection the flagged rows are dragged, and the picture under the pointer
+// shows them (stacked, in their order), not the current row. Each row has a colour of its own.
+TEST_F(DragStartTest, ThePictureOfDisjunctRowsShowsTheFlaggedRows) {
+    g->DragDropSettings().ShowCells = true;
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    g->MouseActions().SetDisjunctRowSelect(true);
+    const ui::TColor red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000;
+    g->SetRowColor(2, red);
+    g->SetRowColor(5, green);
+    g->SetRowColor(4, blue);
+    g->SetRowSelect(2, true);
+    g->SetRowSelect(5, true);
+    g->SetSelection({1, 5, 9, 5});
+    // Pixels of each colour in the upper and lower half of the picture.
+    std::map<ui::TColor, int> upper, lower;
+    int height = 0;
+    runner.During = [&] {
+        ui::TForm* picture = g->MoveForm();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->ControlCount(), 1);
+        auto* image = dynamic_cast<ui::TImage*>(picture->Controls(0));
+        ASSERT_NE(image, nullptr);
+        ui::TBitmap& bmp = image->Picture().Bitmap();
+        height = bmp.Height();
+        for (int y = 0; y < bmp.Height(); ++y)
+            for (int x = 0; x < bmp.Width(); ++x) {
+                const ui::TColor c = bmp.Canvas().Pixel(x, y);
+                ++(2 * y < bmp.Height() ? upper : lower)[c];
+            }
+    };
+    const ui::TPoint p = PressInSelection(1, 5);
+    Move(p.X + 8, p.Y, ui::MK_LBUTTON);
+    ASSERT_EQ(runner.Runs, 1);
+    EXPECT_EQ(runner.Text, g->SelectedText());
+    const int rowHeight = g->RowHeights(2) + 1;  // a row and its grid line
+    EXPECT_EQ(height, 2 * rowHeight) << "both flagged rows";
+    EXPECT_GT(upper[red], 100);
+    EXPECT_GT(lower[green], 100);
+    EXPECT_EQ(upper[green] + lower[red] + upper[blue] + lower[blue], 0);
+    EXPECT_EQ(g->MoveForm(), nullptr);
+}
+
 TEST_F(DragStartTest, ACancelledDragChangesNothingAndFiresNoStop) {
     g->DragDropSettings().OleRemoveRows = true;
     g->SetOptions(g->Options() | ui::goRowSelect);
@@ -349,6 +395,45 @@ TEST_F(DragBetweenGridsTest, DisjunctRowsMovedInsideTheGridMoveExactlyTheRowsDra
     EXPECT_EQ(g->RowCount(), 20);
     EXPECT_EQ(Column(g, 1, 0, 19), "r0 r1 r10 r11 r2 r3 r4 r5 r6 r7 r8 r9 r12 r13 r14 r15 r16 r17 r18 r19");
     EXPECT_EQ(g->RowSelectCount(), 0) << "the moved rows are gone from the selection with their flags";
+}
+
+// Rows moved below the last row with OleAppendRows land at the end and the grid keeps its row
+// count, whichever way the rows travel: a range of rows, flagged rows (their text ends with a line
+// break), or the cell block.
+TEST_F(DragBetweenGridsTest, RowsAppendedBelowTheLastRowAddNoEmptyRow) {
+    struct TCase {
+        const char* Name;
+        bool Disjunct, Block;
+    } const cases[] = {
+        {"row range", false, false}, {"flagged rows", true, false}, {"flagged rows, block", true, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        g->SetRowCount(6);
+        for (int r = 0; r < 6; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
+        g->SetOptions(g->Options() | ui::goRowSelect);
+        g->MouseActions().SetDisjunctRowSelect(c.Disjunct);
+        g->Navigation().AllowClipboardAlways = true;
+        g->Navigation().AllowFmtClipboard = c.Block;
+        auto& dd = g->DragDropSettings();
+        dd.OleRemoveRows = dd.OleInsertRows = dd.OleEntireRows = dd.OleAppendRows = true;
+        if (c.Disjunct) {
+            g->SetRowSelect(2, true);
+            g->SetRowSelect(3, true);
+            g->SetSelection({1, 2, 9, 2});
+        } else {
+            g->SetSelection({1, 2, 9, 3});
+        }
+        ui::TPoint below = ScreenCentre(g, 1, 5);
+        below.Y += g->RowHeights(5) + 2;
+        ASSERT_LT(g->ScreenToClient(below).Y, g->ClientHeight());
+        script.Move(ScreenCentre(g, 1, 4)).Move(below).Release();
+        Drag(1, 2);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        EXPECT_EQ(g->RowCount(), 6);
+        EXPECT_EQ(Column(g, 1, 0, g->RowCount() - 1), "r0 r1 r4 r5 r2 r3");
+    }
 }
 
 // A move out of a grid that does not edit: a grid that takes no text refuses the drop and the

@@ -525,6 +525,48 @@ TEST_F(EditorPreparation, ColourTonesReachTheMadeEditorsEveryTime) {
     }
 }
 
+// Tones set before the spin and date editors were ever made still reach them: F2 on such a cell
+// of the shown grid opens the editor with the tones' button colours.
+TEST_F(EditorPreparation, ColourTonesReachEditorsMadeAfterwards) {
+    ASSERT_EQ(g->FEditSpin, nullptr);
+    ASSERT_EQ(g->FEditDate, nullptr);
+    TColorTones tones;
+    tones.Background = {0x102030, 0x405060, 0};
+    tones.Hover = {0x708090, 0, 0};
+    tones.Selected = {0xA0B0C0, 0, 0xFFFFFF};
+    g->SetColorTones(tones);
+    const auto expectButton = [&](const auto& b) {
+        EXPECT_EQ(b.ButtonColor, 0x102030u);
+        EXPECT_EQ(b.ButtonColorHot, 0x708090u);
+        EXPECT_EQ(b.ButtonColorDown, 0xA0B0C0u);
+        EXPECT_EQ(b.ButtonBorderColor, 0x405060u);
+    };
+    for (const TEditorType kind : {edSpinEdit, edDateEdit}) {
+        SCOPED_TRACE(kind);
+        UseKind(kind);
+        GoTo(1, 2);
+        g->SetFocus();
+        uitest::PressKey(Qt::Key_F2);
+        uitest::Flush();
+        ASSERT_TRUE(g->EditMode);
+        ui::TWinControl* editor = g->EditorControl(kind);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->Visible());
+        if (kind == edSpinEdit) {
+            ASSERT_EQ(editor, g->FEditSpin);
+            expectButton(*g->FEditSpin->Button());
+        } else {
+            ASSERT_EQ(editor, g->FEditDate);
+            expectButton(*g->FEditDate);
+            EXPECT_EQ(g->FEditDate->BorderColor(), 0x102030u);
+            EXPECT_TRUE(g->FEditDate->MetroStyle());
+        }
+        uitest::PressKey(Qt::Key_Escape);
+        uitest::Flush();
+        if (g->EditMode) g->HideInplaceEdit();
+    }
+}
+
 TEST_F(EditorPreparation, LookAndComponentStylesReachTheMadeDropDowns) {
     TGridColorDropDown* colour = g->ColorPickerDropDown();
     TGridMemoDropDown* memo = g->MemoDropDown();

@@ -267,6 +267,57 @@ INSTANTIATE_TEST_SUITE_P(Clicks, FilterCheckList,
                                            CheckCase{"PartOfAName", "York|New", {false, false, false}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The grid paints while its list shows, and painting the header glyphs asks each column for its
+// first entry only: the entries below the second are still chosen, by a click and by the keys, in
+// the plain list and the check list.
+TEST_F(FilterDropDown, EveryEntryFiltersAfterTheGridPainted) {
+    g->OnGetColumnFilter = nullptr;
+    g->FilterDropDownAuto = true;
+    struct TCase {
+        const char* Name;
+        bool Check, Keys;
+    };
+    for (const TCase c : {TCase{"plain list, click", false, false}, TCase{"plain list, keys", false, true},
+                          TCase{"check list, click", true, false}, TCase{"check list, keys", true, true}}) {
+        SCOPED_TRACE(c.Name);
+        g->SetFilterActive(false);
+        g->Filter().Clear();
+        g->FilterDropDownCheck = c.Check;
+        ClickButton(2);
+        ui::TCustomListBox& list = c.Check ? static_cast<ui::TCustomListBox&>(g->DropCheckList())
+                                           : static_cast<ui::TCustomListBox&>(g->DropList());
+        ASSERT_TRUE(list.Visible());
+        // The plain list starts with "(All)"; the entries are sorted ("2:1", "2:10", ...).
+        const int third = 2;
+        ASSERT_GT(list.Items().Count(), 10);
+        const QString chosen = list.Items().Strings(third);
+        ASSERT_EQ(chosen, c.Check ? QStringLiteral("2:11") : QStringLiteral("2:10"));
+        g->Repaint();
+        ASSERT_LE(g->FilterList().size(), 2) << "the paint asked for the first entry only";
+        if (c.Keys) {
+            // The plain list starts on its first entry; the check list may start on none.
+            for (int i = 0; i < 4 && list.ItemIndex() < third; ++i) uitest::PressKey(Qt::Key_Down);
+            ASSERT_EQ(list.ItemIndex(), third);
+            if (c.Check)
+                uitest::PressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            else
+                uitest::PressKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        } else {
+            const ui::TRect item = list.ItemRect(third);
+            const ui::TRect box = c.Check ? g->DropCheckList().CheckRect(third) : item;
+            const ui::TPoint at{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+            uitest::MouseDown(&list, at.X, at.Y);
+            uitest::MouseUp(&list, at.X, at.Y);
+        }
+        uitest::Flush();
+        EXPECT_TRUE(g->FilterActive());
+        ASSERT_EQ(g->RowCount(), 2) << "one row is left";
+        EXPECT_EQ(g->Cells(2, 1), chosen);
+        ClickCell(6, 1);
+        g->SetFilterActive(false);
+    }
+}
+
 TEST_F(FilterDropDown, AutoSizeFitsTheItems) {
     entries = {"Big", "A rather longer entry", "Small"};
     g->FilterDropDown().AutoSize = true;

@@ -15,6 +15,7 @@
 #include "platform/ui/trackbar.h"
 
 #include <gtest/gtest.h>
+#include <QWidget>
 #include <memory>
 
 using namespace ui;
@@ -1051,6 +1052,23 @@ TEST_F(StandardControlsTest, EditBalloonShowsTitleAndTextWithoutTakingTheFocus) 
     balloon->Update();
     EXPECT_EQ(balloon->SurfacePixel(balloon->Width() - 1, 0), TToolTipWindow::BalloonKey);
     EXPECT_EQ(balloon->SurfacePixel(balloon->Width() / 2, balloon->Height() / 2 + 6), ColorToRGB(clInfoBk));
+    // The window's shape leaves the key colour out, so none shows where no compositor honours the
+    // key: every pixel inside the shape is the balloon's own, and the body and stem are inside.
+    const QRegion shape = balloon->WindowShape();
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_EQ(shape, balloon->Widget()->mask());
+    const TRect nc = balloon->NonClientInsets();
+    int keyShown = 0, inside = 0;
+    for (int y = 0; y < balloon->ClientHeight(); ++y)
+        for (int x = 0; x < balloon->ClientWidth(); ++x) {
+            if (!shape.contains(QPoint(x + nc.Left, y + nc.Top))) continue;
+            ++inside;
+            keyShown += balloon->SurfacePixel(x, y) == TToolTipWindow::BalloonKey;
+        }
+    EXPECT_EQ(keyShown, 0);
+    EXPECT_GT(inside, balloon->ClientWidth() * (balloon->ClientHeight() - 14));
+    const TPoint stemAt = balloon->ScreenToClient(stem);
+    EXPECT_TRUE(shape.contains(QPoint(stemAt.X + 2 + nc.Left, stemAt.Y + 6 + nc.Top))) << "the stem is shown";
     // Typing hides it.
     uitest::PressKey(Qt::Key_X, Qt::NoModifier, "x");
     EXPECT_FALSE(balloon->Visible());
