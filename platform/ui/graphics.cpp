@@ -406,8 +406,18 @@ void TCanvas::Touched() {
     if (OnDrawn) OnDrawn();
 }
 
+namespace {
+
+// Whether a device point lies in the clip; most clips are one rectangle, tested without the
+// region's own look-up (lines and frames test every pixel).
+bool InClip(const QRegion& clip, int x, int y) {
+    return clip.rectCount() == 1 ? clip.boundingRect().contains(x, y) : clip.contains(QPoint(x, y));
+}
+
+}  // namespace
+
 void TCanvas::PutDev(int x, int y, QRgb color, TPenMode mode) {
-    if (!FSurface || !FClip.contains(QPoint(x, y))) return;
+    if (!FSurface || !InClip(FClip, x, y)) return;
     QRgb* line = reinterpret_cast<QRgb*>(FSurface->scanLine(y));
     line[x] = Rop2(line[x], color, mode);
 }
@@ -419,7 +429,7 @@ void TCanvas::FillDev(const QRect& r, TColor color, TPenMode mode) {
     uchar* bits = FSurface->bits();
     const qsizetype stride = FSurface->bytesPerLine();
     const QRgb solid = Rop2(0, c, pmCopy);
-    for (const QRect& part : FClip.intersected(r)) {
+    auto fill = [&](const QRect& part) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
             if (mode == pmCopy)
@@ -427,7 +437,14 @@ void TCanvas::FillDev(const QRect& r, TColor color, TPenMode mode) {
             else
                 for (int x = part.left(); x <= part.right(); ++x) line[x] = Rop2(line[x], c, mode);
         }
+    };
+    // A clip of one rectangle (the usual case) is intersected without building a region.
+    if (FClip.rectCount() == 1) {
+        const QRect part = FClip.boundingRect() & r;
+        if (!part.isEmpty()) fill(part);
+        return;
     }
+    for (const QRect& part : FClip.intersected(r)) fill(part);
 }
 
 void TCanvas::FillBrushDev(const QRect& r) {
@@ -527,18 +544,18 @@ void TCanvas::ShapeWithPainter(const std::function<void(QPainter&, bool)>& draw,
 
 void TCanvas::MoveTo(int x, int y) {
     FPenPos = {x, y};
-    Log(QStringLiteral("MoveTo %1,%2").arg(x).arg(y));
+    if (Logging()) Log(QStringLiteral("MoveTo %1,%2").arg(x).arg(y));
 }
 
 void TCanvas::LineTo(int x, int y) {
-    Log(QStringLiteral("LineTo %1,%2").arg(x).arg(y));
+    if (Logging()) Log(QStringLiteral("LineTo %1,%2").arg(x).arg(y));
     PenLineDev(FPenPos.X + FOrigin.X, FPenPos.Y + FOrigin.Y, x + FOrigin.X, y + FOrigin.Y, false);
     FPenPos = {x, y};
     Touched();
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
-    Log(QStringLiteral("Polyline %1").arg(points.size()));
+    if (Logging()) Log(QStringLiteral("Polyline %1").arg(points.size()));
     for (std::size_t i = 1; i < points.size(); ++i)
         PenLineDev(points[i - 1].X + FOrigin.X, points[i - 1].Y + FOrigin.Y, points[i].X + FOrigin.X,
                    points[i].Y + FOrigin.Y, false);
@@ -546,7 +563,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 void TCanvas::Rectangle(int l, int t, int r, int b) {
-    Log(QStringLiteral("Rectangle %1").arg(RectText({l, t, r, b})));
+    if (Logging()) Log(QStringLiteral("Rectangle %1").arg(RectText({l, t, r, b})));
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
     const QRect d = Dev({l, t, r, b});
@@ -574,7 +591,7 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
 }
 
 void TCanvas::FillRect(const TRect& r) {
-    Log(QStringLiteral("FillRect %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("FillRect %1").arg(RectText(r)));
     if (Brush.Style() == bsSolid)
         FillDev(Dev(r), Brush.Color(), pmCopy);
     else if (Brush.Style() != bsClear) {
@@ -587,7 +604,7 @@ void TCanvas::FillRect(const TRect& r) {
 }
 
 void TCanvas::FrameRect(const TRect& r) {
-    Log(QStringLiteral("FrameRect %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("FrameRect %1").arg(RectText(r)));
     const QRect d = Dev(r);
     if (Brush.Style() != bsClear && !d.isEmpty()) {
         const QRegion frame = QRegion(d) - QRegion(d.adjusted(1, 1, -1, -1));
@@ -597,7 +614,7 @@ void TCanvas::FrameRect(const TRect& r) {
 }
 
 void TCanvas::Ellipse(int l, int t, int r, int b) {
-    Log(QStringLiteral("Ellipse %1").arg(RectText({l, t, r, b})));
+    if (Logging()) Log(QStringLiteral("Ellipse %1").arg(RectText({l, t, r, b})));
     const QRect d = Dev({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
     // The rasteriser fills a flat ellipse one pixel beyond the rectangle's left side (and a
     // painter clip does not hold it back): the passes are drawn only inside the rectangle (right
@@ -613,7 +630,8 @@ void TCanvas::Ellipse(int l, int t, int r, int b) {
 }
 
 void TCanvas::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
-    Log(QStringLiteral("RoundRect %1 %2,%3").arg(RectText({l, t, r, b})).arg(cornerW).arg(cornerH));
+    if (Logging())
+        Log(QStringLiteral("RoundRect %1 %2,%3").arg(RectText({l, t, r, b})).arg(cornerW).arg(cornerH));
     const QRect d = Dev({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
     ShapeWithPainter(
         [&](QPainter& p, bool outline) {
@@ -625,7 +643,7 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
-    Log(QStringLiteral("Polygon %1").arg(points.size()));
+    if (Logging()) Log(QStringLiteral("Polygon %1").arg(points.size()));
     if (points.size() < 2) return;
     QPolygon poly;
     for (const TPoint& p : points) poly << QPoint(p.X + FOrigin.X, p.Y + FOrigin.Y);
@@ -653,7 +671,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
 // The area is found first and painted afterwards, so a brush of the matched colour or a hatch
 // cannot change which pixels belong to it. Pixels outside the clip bound the area like a border.
 void TCanvas::FloodFill(int x, int y, TColor colour, TFillStyle style) {
-    Log(QStringLiteral("FloodFill %1,%2 %3 %4").arg(x).arg(y).arg(colour, 0, 16).arg(int(style)));
+    if (Logging())
+        Log(QStringLiteral("FloodFill %1,%2 %3 %4").arg(x).arg(y).arg(colour, 0, 16).arg(int(style)));
     if (!FSurface) return;
     const QRect bounds = FClip.boundingRect().intersected(FSurface->rect());
     const QPoint start(x + FOrigin.X, y + FOrigin.Y);
@@ -705,7 +724,7 @@ TColor TCanvas::Pixel(int x, int y) const {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
-    Log(QStringLiteral("SetPixel %1,%2").arg(x).arg(y));
+    if (Logging()) Log(QStringLiteral("SetPixel %1,%2").arg(x).arg(y));
     PutDev(x + FOrigin.X, y + FOrigin.Y, ToQRgb(c), pmCopy);
     Touched();
 }
@@ -713,7 +732,7 @@ void TCanvas::SetPixel(int x, int y, TColor c) {
 // The focus rectangle inverts every other pixel of a one-pixel frame, the pattern fixed to the
 // surface's grid, so drawing it twice restores the picture.
 void TCanvas::DrawFocusRect(const TRect& r) {
-    Log(QStringLiteral("DrawFocusRect %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("DrawFocusRect %1").arg(RectText(r)));
     const QRect d = Dev(r);
     if (d.isEmpty()) return;
     const int x0 = d.left(), y0 = d.top(), x1 = d.right(), y1 = d.bottom();
@@ -732,7 +751,7 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 }
 
 bool TCanvas::DrawEdge(TRect& r, std::uint32_t edge, std::uint32_t flags) {
-    Log(QStringLiteral("DrawEdge %1 %2 %3").arg(RectText(r)).arg(edge).arg(flags));
+    if (Logging()) Log(QStringLiteral("DrawEdge %1 %2 %3").arg(RectText(r)).arg(edge).arg(flags));
     struct Pair {
         TColor TopLeft, BottomRight;
     };
@@ -773,7 +792,7 @@ bool TCanvas::DrawEdge(TRect& r, std::uint32_t edge, std::uint32_t flags) {
 }
 
 bool TCanvas::DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t state) {
-    Log(QStringLiteral("DrawFrameControl %1 %2 %3").arg(RectText(r)).arg(type).arg(state));
+    if (Logging()) Log(QStringLiteral("DrawFrameControl %1 %2 %3").arg(RectText(r)).arg(type).arg(state));
     const bool pushed = state & DFCS_PUSHED, inactive = state & DFCS_INACTIVE, flat = state & DFCS_FLAT;
     const TColor glyph = inactive ? clGrayText : clBtnText;
     if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONPUSH) {
@@ -879,7 +898,7 @@ TSize TCanvas::TextExtent(const QString& text) const {
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
-    Log(QStringLiteral("TextOut %1,%2 %3").arg(x).arg(y).arg(text));
+    if (Logging()) Log(QStringLiteral("TextOut %1,%2 %3").arg(x).arg(y).arg(text));
     const TSize ext = TextExtent(text);
     const QRect d = Dev(Bounds(x, y, ext.cx, ext.cy));
     if (Font.Orientation() == 0 && Brush.Style() == bsSolid) FillDev(d, Brush.Color(), pmCopy);
@@ -889,7 +908,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text) {
-    Log(QStringLiteral("TextRect %1 %2,%3 %4").arg(RectText(r)).arg(x).arg(y).arg(text));
+    if (Logging()) Log(QStringLiteral("TextRect %1 %2,%3 %4").arg(RectText(r)).arg(x).arg(y).arg(text));
     if (Brush.Style() != bsClear) FillDev(Dev(r), Brush.Color(), pmCopy);
     DrawTextLine(text, x, y, -1, false, false, Dev(r));
     Touched();
@@ -1024,7 +1043,7 @@ TextLine StripPrefix(const QString& s, bool noPrefix) {
 
 int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QString* modified) {
     // Text is drawn often (every cell, every run of mini-HTML): the line is formatted only for a log.
-    if (FLog) Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
+    if (Logging()) Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
     const QFont f = Font.ToQFont();
     QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
     const TTextMetric tm = TextMetrics();
@@ -1233,7 +1252,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
 // ---- bitmaps --------------------------------------------------------------------------------
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-    Log(QStringLiteral("Draw %1,%2 %3x%4").arg(x).arg(y).arg(bitmap.Width()).arg(bitmap.Height()));
+    if (Logging())
+        Log(QStringLiteral("Draw %1,%2 %3x%4").arg(x).arg(y).arg(bitmap.Width()).arg(bitmap.Height()));
     if (bitmap.Empty() || !FSurface) return;
     const bool transparent = bitmap.Transparent;
     const QRgb key = ToQRgb(bitmap.EffectiveTransparentColor()) & 0xFFFFFF;
@@ -1253,7 +1273,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
-    Log(QStringLiteral("StretchDraw %1").arg(RectText(dest)));
+    if (Logging()) Log(QStringLiteral("StretchDraw %1").arg(RectText(dest)));
     if (bitmap.Empty() || dest.IsEmpty()) return;
     TBitmap scaled;
     scaled.LoadFromImage(
@@ -1267,7 +1287,7 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
-    Log(QStringLiteral("CopyRect %1 %2").arg(RectText(dest)).arg(RectText(src)));
+    if (Logging()) Log(QStringLiteral("CopyRect %1 %2").arg(RectText(dest)).arg(RectText(src)));
     if (!source.FSurface || !FSurface || dest.IsEmpty() || src.IsEmpty()) return;
     QImage part = source.FSurface->copy(src.ToQRect().translated(source.FOrigin.X, source.FOrigin.Y));
     if (part.size() != QSize(dest.Width(), dest.Height()))
@@ -1281,7 +1301,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
 }
 
 void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src, TColor transparent) {
-    Log(QStringLiteral("BrushCopy %1 %2").arg(RectText(dest)).arg(RectText(src)));
+    if (Logging()) Log(QStringLiteral("BrushCopy %1 %2").arg(RectText(dest)).arg(RectText(src)));
     if (bitmap.Empty() || dest.IsEmpty() || src.IsEmpty()) return;
     QImage part = bitmap.Image().copy(src.ToQRect()).convertToFormat(QImage::Format_RGB32);
     if (part.size() != QSize(dest.Width(), dest.Height()))
