@@ -3,12 +3,15 @@
 #include "platform/rtl/numeric.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 namespace ui {
 
@@ -870,18 +873,110 @@ bool TCanvas::DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t
 
 // ---- text -----------------------------------------------------------------------------------
 
-TTextMetric TCanvas::TextMetrics() const {
-    const QFont f = Font.ToQFont();
-    QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
-    TTextMetric tm;
+namespace {
+
+// What the canvas knows of one font at one resolution: its metrics, the widths of texts and the
+// glyphs of drawn lines. A grid repaints the same cell texts in the same few fonts again and again;
+// making metrics and shaping a text (for its width or to draw it) is most of what drawing it costs.
+// The memo forgets everything once it holds many fonts or texts.
+struct TFontMemo {
+    QFont Font;
+    int Dpi = 0;  // the surface's, 0 without a surface
+    QFontMetrics Metrics;
+    TTextMetric Text;
+    QHash<QString, int> Widths;
+    QHash<QString, QList<QGlyphRun>> Glyphs;  // baseline at 0
+};
+
+struct TFontMemos {
+    std::vector<std::unique_ptr<TFontMemo>> Fonts;
+    int Held = 0;  // texts held over all fonts
+    static constexpr int kMostTexts = 20000;
+    void Counted() {
+        if (++Held <= kMostTexts) return;
+        for (auto& m : Fonts) {
+            m->Widths.clear();
+            m->Glyphs.clear();
+        }
+        Held = 1;
+    }
+};
+
+TFontMemos& Memos() {
+    static thread_local TFontMemos memos;
+    return memos;
+}
+
+TFontMemo& FontMemo(const QFont& font, QPaintDevice* surface) {
+    TFontMemos& memos = Memos();
+    const int dpi = surface ? surface->logicalDpiY() : 0;
+    for (auto& m : memos.Fonts)
+        if (m->Dpi == dpi && m->Font == font) return *m;
+    if (memos.Fonts.size() >= 16) {
+        memos.Fonts.clear();
+        memos.Held = 0;
+    }
+    QFontMetrics fm = surface ? QFontMetrics(font, surface) : QFontMetrics(font);
+    auto m = std::make_unique<TFontMemo>(TFontMemo{font, dpi, fm, {}, {}, {}});
+    TTextMetric& tm = m->Text;
     tm.Ascent = fm.ascent();
     tm.Descent = fm.descent();
     tm.Height = tm.Ascent + tm.Descent;
-    tm.InternalLeading = std::max(0, tm.Height - f.pixelSize());
+    tm.InternalLeading = std::max(0, tm.Height - font.pixelSize());
     tm.ExternalLeading = std::max(0, fm.leading());
     tm.AveCharWidth = fm.averageCharWidth();
     tm.MaxCharWidth = fm.maxWidth();
-    return tm;
+    memos.Fonts.push_back(std::move(m));
+    return *memos.Fonts.back();
+}
+
+int MemoAdvance(TFontMemo& memo, const QString& text) {
+    if (const auto it = memo.Widths.constFind(text); it != memo.Widths.constEnd()) return *it;
+    const int w = memo.Metrics.horizontalAdvance(text);
+    Memos().Counted();
+    memo.Widths.insert(text, w);
+    return w;
+}
+
+// Whether a line's glyphs may be shaped once and drawn again: left to right, and nothing a line
+// layout would treat otherwise than the painter's one-line text (tabs, controls, line breaks).
+bool GlyphsReusable(const QString& line) {
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029 || c.isHighSurrogate() ||
+            c.isLowSurrogate() || c.direction() == QChar::DirR || c.direction() == QChar::DirAL ||
+            (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200F)
+            return false;
+    }
+    return true;
+}
+
+const QList<QGlyphRun>& MemoGlyphs(TFontMemo& memo, QPaintDevice* surface, const QString& line) {
+    if (const auto it = memo.Glyphs.constFind(line); it != memo.Glyphs.constEnd()) return *it;
+    QTextLayout layout(line, memo.Font, surface);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine one = layout.createLine();
+    one.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const qreal baseline = one.ascent();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> at = run.positions();
+        for (QPointF& q : at) q.ry() -= baseline;
+        run.setPositions(at);
+    }
+    Memos().Counted();
+    return *memo.Glyphs.insert(line, runs);
+}
+
+}  // namespace
+
+TTextMetric TCanvas::TextMetrics() const {
+    return FontMemo(Font.ToQFont(), FSurface).Text;
 }
 
 int TCanvas::TextWidth(const QString& text) const {
@@ -892,9 +987,8 @@ int TCanvas::TextHeight(const QString& text) const {
 }
 
 TSize TCanvas::TextExtent(const QString& text) const {
-    const QFont f = Font.ToQFont();
-    QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
-    return {fm.horizontalAdvance(text), fm.ascent() + fm.descent()};
+    TFontMemo& memo = FontMemo(Font.ToQFont(), FSurface);
+    return {MemoAdvance(memo, text), memo.Text.Height};
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
@@ -918,7 +1012,8 @@ void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex
                            const QRect& clip) {
     if (!FSurface) return;
     const QFont f = Font.ToQFont();
-    QFontMetrics fm(f, FSurface);
+    TFontMemo& memo = FontMemo(f, FSurface);
+    const QFontMetrics& fm = memo.Metrics;
     QRegion region = FClip;
     if (!clip.isNull()) region &= QRegion(clip);
     if (region.isEmpty()) return;
@@ -934,6 +1029,11 @@ void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex
         if (rtl) {
             p.drawText(QRect(0, 0, fm.horizontalAdvance(line), fm.height()),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextForceRightToLeft, line);
+        } else if (Font.Orientation() == 0 && !f.underline() && !f.strikeOut() && GlyphsReusable(line)) {
+            // The glyphs a repaint draws again are shaped once (decorated fonts keep the
+            // painter's own lines under and through the text).
+            for (const QGlyphRun& run : MemoGlyphs(memo, FSurface, line))
+                p.drawGlyphRun(QPointF(0, fm.ascent()), run);
         } else {
             p.drawText(0, fm.ascent(), line);
         }
@@ -970,47 +1070,6 @@ int LastFitting(int lo, int hi, F fits) {
     return best;
 }
 
-// Text widths by font, resolution and text. A grid repaints the same cell texts in the same few
-// fonts again and again, and shaping a text for its width is most of what drawing it costs; the
-// memo forgets everything once it holds many texts.
-int MemoAdvance(const QFontMetrics& fm, const QFont& font, int dpi, const QString& text) {
-    struct TKey {
-        QFont Font;
-        int Dpi;
-        bool operator==(const TKey& o) const { return Dpi == o.Dpi && Font == o.Font; }
-    };
-    struct TFontWidths {
-        TKey Key;
-        QHash<QString, int> Widths;
-    };
-    static thread_local std::vector<TFontWidths> memo;
-    static thread_local int held = 0;
-    constexpr int kMostTexts = 20000;
-    TFontWidths* entry = nullptr;
-    for (TFontWidths& e : memo)
-        if (e.Key.Dpi == dpi && e.Key.Font == font) {
-            entry = &e;
-            break;
-        }
-    if (!entry) {
-        if (memo.size() >= 16) {
-            memo.clear();
-            held = 0;
-        }
-        memo.push_back({{font, dpi}, {}});
-        entry = &memo.back();
-    }
-    if (const auto it = entry->Widths.constFind(text); it != entry->Widths.constEnd()) return *it;
-    const int w = fm.horizontalAdvance(text);
-    if (held >= kMostTexts) {
-        for (TFontWidths& e : memo) e.Widths.clear();
-        held = 0;
-    }
-    entry->Widths.insert(text, w);
-    ++held;
-    return w;
-}
-
 struct TextLine {
     QString Text;
     int Underline = -1;  // index of the mnemonic character, or -1
@@ -1044,9 +1103,9 @@ TextLine StripPrefix(const QString& s, bool noPrefix) {
 int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QString* modified) {
     // Text is drawn often (every cell, every run of mini-HTML): the line is formatted only for a log.
     if (Logging()) Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
-    const QFont f = Font.ToQFont();
-    QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
-    const TTextMetric tm = TextMetrics();
+    TFontMemo& memo = FontMemo(Font.ToQFont(), FSurface);
+    const QFontMetrics& fm = memo.Metrics;
+    const TTextMetric tm = memo.Text;
     const int lineHeight = tm.Height + ((format & DT_EXTERNALLEADING) ? tm.ExternalLeading : 0);
     const bool expandTabs = format & DT_EXPANDTABS;
     int tabChars = 8;
@@ -1054,9 +1113,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
         tabChars = static_cast<int>((format >> 8) & 0xFF);
     const int tabWidth = std::max(1, tabChars * std::max(1, tm.AveCharWidth));
 
-    const int dpi = FSurface ? FSurface->logicalDpiY() : 0;
     auto width = [&](const QString& s) {
-        if (!expandTabs || !s.contains(QLatin1Char('\t'))) return MemoAdvance(fm, f, dpi, s);
+        if (!expandTabs || !s.contains(QLatin1Char('\t'))) return MemoAdvance(memo, s);
         int w = 0;
         const QStringList parts = s.split(QLatin1Char('\t'));
         for (int i = 0; i < parts.size(); ++i) {
