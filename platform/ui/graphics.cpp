@@ -885,7 +885,13 @@ struct TFontMemo {
     QFontMetrics Metrics;
     TTextMetric Text;
     QHash<QString, int> Widths;
-    QHash<QString, QList<QGlyphRun>> Glyphs;  // baseline at 0
+    // Drawn lines: a line is shaped by the painter the first time it is drawn and its glyphs
+    // are kept from the second time on, so paging through texts drawn once costs no more.
+    struct TGlyphs {
+        bool Kept = false;
+        QList<QGlyphRun> Runs;  // baseline at 0
+    };
+    QHash<QString, TGlyphs> Glyphs;
 };
 
 struct TFontMemos {
@@ -951,8 +957,15 @@ bool GlyphsReusable(const QString& line) {
     return true;
 }
 
-const QList<QGlyphRun>& MemoGlyphs(TFontMemo& memo, QPaintDevice* surface, const QString& line) {
-    if (const auto it = memo.Glyphs.constFind(line); it != memo.Glyphs.constEnd()) return *it;
+// The kept glyphs of a line drawn before, or null the first time (the line is then noted).
+const QList<QGlyphRun>* MemoGlyphs(TFontMemo& memo, QPaintDevice* surface, const QString& line) {
+    auto it = memo.Glyphs.find(line);
+    if (it == memo.Glyphs.end()) {
+        Memos().Counted();
+        memo.Glyphs.insert(line, {});
+        return nullptr;
+    }
+    if (it->Kept) return &it->Runs;
     QTextLayout layout(line, memo.Font, surface);
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
@@ -969,8 +982,9 @@ const QList<QGlyphRun>& MemoGlyphs(TFontMemo& memo, QPaintDevice* surface, const
         for (QPointF& q : at) q.ry() -= baseline;
         run.setPositions(at);
     }
-    Memos().Counted();
-    return *memo.Glyphs.insert(line, runs);
+    it->Kept = true;
+    it->Runs = std::move(runs);
+    return &it->Runs;
 }
 
 }  // namespace
@@ -1029,13 +1043,17 @@ void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex
         if (rtl) {
             p.drawText(QRect(0, 0, fm.horizontalAdvance(line), fm.height()),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextForceRightToLeft, line);
-        } else if (Font.Orientation() == 0 && !f.underline() && !f.strikeOut() && GlyphsReusable(line)) {
+        } else {
             // The glyphs a repaint draws again are shaped once (decorated fonts keep the
             // painter's own lines under and through the text).
-            for (const QGlyphRun& run : MemoGlyphs(memo, FSurface, line))
-                p.drawGlyphRun(QPointF(0, fm.ascent()), run);
-        } else {
-            p.drawText(0, fm.ascent(), line);
+            const QList<QGlyphRun>* kept =
+                Font.Orientation() == 0 && !f.underline() && !f.strikeOut() && GlyphsReusable(line)
+                    ? MemoGlyphs(memo, FSurface, line)
+                    : nullptr;
+            if (kept)
+                for (const QGlyphRun& run : *kept) p.drawGlyphRun(QPointF(0, fm.ascent()), run);
+            else
+                p.drawText(0, fm.ascent(), line);
         }
     }
     if (underlineIndex >= 0 && underlineIndex < line.size()) {
