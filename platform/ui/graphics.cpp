@@ -484,6 +484,22 @@ void TCanvas::PenLineDev(int x0, int y0, int x1, int y1, bool includeLast) {
     }
     const QRgb pen = ToQRgb(Pen.Color());
     const std::vector<int>& pattern = PenPattern(Pen.Style());
+    // A solid straight line (every grid line) is a one-pixel span, filled as one rather than
+    // pixel by pixel; the same pixels, end point left out unless asked.
+    constexpr int kNear = 1 << 24;
+    if (pattern.empty() && FSurface && (x0 == x1 || y0 == y1) && std::abs(x0) < kNear &&
+        std::abs(x1) < kNear && std::abs(y0) < kNear && std::abs(y1) < kNear) {
+        if (x0 == x1 && y0 == y1) {
+            if (includeLast) PutDev(x0, y0, pen, Pen.Mode());
+            return;
+        }
+        const int lx = includeLast ? x1 : x1 - (x1 > x0) + (x1 < x0);
+        const int ly = includeLast ? y1 : y1 - (y1 > y0) + (y1 < y0);
+        const QRect span(QPoint(std::min(x0, lx), std::min(y0, ly)),
+                         QPoint(std::max(x0, lx), std::max(y0, ly)));
+        FillDev(span & FSurface->rect(), Pen.Color(), Pen.Mode());
+        return;
+    }
     const bool opaqueGaps = Brush.Style() == bsSolid;
     const QRgb gap = ToQRgb(Brush.Color());
     std::size_t seg = 0;
