@@ -61,7 +61,8 @@ QString DecodeRun(const QString& run) {
     s.replace(QLatin1String("&gt;"), QLatin1String(">"));
     for (const THTMLEntity& e : HTMLEntities()) {
         if (!s.contains(QLatin1Char('&'))) break;
-        s.replace(QLatin1String(e.Name), QString(QChar(e.Char)));
+        // Searched first: a replacement that finds nothing still builds its texts.
+        if (s.contains(QLatin1String(e.Name))) s.replace(QLatin1String(e.Name), QString(QChar(e.Char)));
     }
     return s;
 }
@@ -75,7 +76,16 @@ QString PrepareText(const QString& text) {
             {"&amp;", u"&&"}, {"&quot;", u"\""}, {"&sect;", u"§"},  {"&permil;", u"‰"}, {"&reg;", u"®"},
             {"&copy;", u"©"}, {"&para;", u"¶"},  {"&trade;", u"™"}, {"&euro;", u"€"},
         };
-        for (bool changed = true; changed;) {
+        // Most texts with an ampersand hold none of these names: one look at each ampersand
+        // spares the rounds of replacements that would find nothing.
+        auto anyFixed = [&s] {
+            for (qsizetype i = s.indexOf(QLatin1Char('&')); i >= 0; i = s.indexOf(QLatin1Char('&'), i + 1))
+                for (const auto& [name, ch] : fixed)
+                    if (QStringView(s).mid(i).startsWith(QLatin1String(name), Qt::CaseInsensitive))
+                        return true;
+            return false;
+        };
+        for (bool changed = anyFixed(); changed;) {
             changed = false;
             for (const auto& [name, ch] : fixed) {
                 const qsizetype before = s.size();

@@ -3,12 +3,15 @@
 #include "platform/rtl/numeric.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 namespace ui {
 
@@ -406,8 +409,18 @@ void TCanvas::Touched() {
     if (OnDrawn) OnDrawn();
 }
 
+namespace {
+
+// Whether a device point lies in the clip; most clips are one rectangle, tested without the
+// region's own look-up (lines and frames test every pixel).
+bool InClip(const QRegion& clip, int x, int y) {
+    return clip.rectCount() == 1 ? clip.boundingRect().contains(x, y) : clip.contains(QPoint(x, y));
+}
+
+}  // namespace
+
 void TCanvas::PutDev(int x, int y, QRgb color, TPenMode mode) {
-    if (!FSurface || !FClip.contains(QPoint(x, y))) return;
+    if (!FSurface || !InClip(FClip, x, y)) return;
     QRgb* line = reinterpret_cast<QRgb*>(FSurface->scanLine(y));
     line[x] = Rop2(line[x], color, mode);
 }
@@ -419,7 +432,7 @@ void TCanvas::FillDev(const QRect& r, TColor color, TPenMode mode) {
     uchar* bits = FSurface->bits();
     const qsizetype stride = FSurface->bytesPerLine();
     const QRgb solid = Rop2(0, c, pmCopy);
-    for (const QRect& part : FClip.intersected(r)) {
+    auto fill = [&](const QRect& part) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
             if (mode == pmCopy)
@@ -427,7 +440,14 @@ void TCanvas::FillDev(const QRect& r, TColor color, TPenMode mode) {
             else
                 for (int x = part.left(); x <= part.right(); ++x) line[x] = Rop2(line[x], c, mode);
         }
+    };
+    // A clip of one rectangle (the usual case) is intersected without building a region.
+    if (FClip.rectCount() == 1) {
+        const QRect part = FClip.boundingRect() & r;
+        if (!part.isEmpty()) fill(part);
+        return;
     }
+    for (const QRect& part : FClip.intersected(r)) fill(part);
 }
 
 void TCanvas::FillBrushDev(const QRect& r) {
@@ -464,6 +484,22 @@ void TCanvas::PenLineDev(int x0, int y0, int x1, int y1, bool includeLast) {
     }
     const QRgb pen = ToQRgb(Pen.Color());
     const std::vector<int>& pattern = PenPattern(Pen.Style());
+    // A solid straight line (every grid line) is a one-pixel span, filled as one rather than
+    // pixel by pixel; the same pixels, end point left out unless asked.
+    constexpr int kNear = 1 << 24;
+    if (pattern.empty() && FSurface && (x0 == x1 || y0 == y1) && std::abs(x0) < kNear &&
+        std::abs(x1) < kNear && std::abs(y0) < kNear && std::abs(y1) < kNear) {
+        if (x0 == x1 && y0 == y1) {
+            if (includeLast) PutDev(x0, y0, pen, Pen.Mode());
+            return;
+        }
+        const int lx = includeLast ? x1 : x1 - (x1 > x0) + (x1 < x0);
+        const int ly = includeLast ? y1 : y1 - (y1 > y0) + (y1 < y0);
+        const QRect span(QPoint(std::min(x0, lx), std::min(y0, ly)),
+                         QPoint(std::max(x0, lx), std::max(y0, ly)));
+        FillDev(span & FSurface->rect(), Pen.Color(), Pen.Mode());
+        return;
+    }
     const bool opaqueGaps = Brush.Style() == bsSolid;
     const QRgb gap = ToQRgb(Brush.Color());
     std::size_t seg = 0;
@@ -527,18 +563,18 @@ void TCanvas::ShapeWithPainter(const std::function<void(QPainter&, bool)>& draw,
 
 void TCanvas::MoveTo(int x, int y) {
     FPenPos = {x, y};
-    Log(QStringLiteral("MoveTo %1,%2").arg(x).arg(y));
+    if (Logging()) Log(QStringLiteral("MoveTo %1,%2").arg(x).arg(y));
 }
 
 void TCanvas::LineTo(int x, int y) {
-    Log(QStringLiteral("LineTo %1,%2").arg(x).arg(y));
+    if (Logging()) Log(QStringLiteral("LineTo %1,%2").arg(x).arg(y));
     PenLineDev(FPenPos.X + FOrigin.X, FPenPos.Y + FOrigin.Y, x + FOrigin.X, y + FOrigin.Y, false);
     FPenPos = {x, y};
     Touched();
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
-    Log(QStringLiteral("Polyline %1").arg(points.size()));
+    if (Logging()) Log(QStringLiteral("Polyline %1").arg(points.size()));
     for (std::size_t i = 1; i < points.size(); ++i)
         PenLineDev(points[i - 1].X + FOrigin.X, points[i - 1].Y + FOrigin.Y, points[i].X + FOrigin.X,
                    points[i].Y + FOrigin.Y, false);
@@ -546,7 +582,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 void TCanvas::Rectangle(int l, int t, int r, int b) {
-    Log(QStringLiteral("Rectangle %1").arg(RectText({l, t, r, b})));
+    if (Logging()) Log(QStringLiteral("Rectangle %1").arg(RectText({l, t, r, b})));
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
     const QRect d = Dev({l, t, r, b});
@@ -574,7 +610,7 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
 }
 
 void TCanvas::FillRect(const TRect& r) {
-    Log(QStringLiteral("FillRect %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("FillRect %1").arg(RectText(r)));
     if (Brush.Style() == bsSolid)
         FillDev(Dev(r), Brush.Color(), pmCopy);
     else if (Brush.Style() != bsClear) {
@@ -587,7 +623,7 @@ void TCanvas::FillRect(const TRect& r) {
 }
 
 void TCanvas::FrameRect(const TRect& r) {
-    Log(QStringLiteral("FrameRect %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("FrameRect %1").arg(RectText(r)));
     const QRect d = Dev(r);
     if (Brush.Style() != bsClear && !d.isEmpty()) {
         const QRegion frame = QRegion(d) - QRegion(d.adjusted(1, 1, -1, -1));
@@ -597,7 +633,7 @@ void TCanvas::FrameRect(const TRect& r) {
 }
 
 void TCanvas::Ellipse(int l, int t, int r, int b) {
-    Log(QStringLiteral("Ellipse %1").arg(RectText({l, t, r, b})));
+    if (Logging()) Log(QStringLiteral("Ellipse %1").arg(RectText({l, t, r, b})));
     const QRect d = Dev({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
     // The rasteriser fills a flat ellipse one pixel beyond the rectangle's left side (and a
     // painter clip does not hold it back): the passes are drawn only inside the rectangle (right
@@ -613,7 +649,8 @@ void TCanvas::Ellipse(int l, int t, int r, int b) {
 }
 
 void TCanvas::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
-    Log(QStringLiteral("RoundRect %1 %2,%3").arg(RectText({l, t, r, b})).arg(cornerW).arg(cornerH));
+    if (Logging())
+        Log(QStringLiteral("RoundRect %1 %2,%3").arg(RectText({l, t, r, b})).arg(cornerW).arg(cornerH));
     const QRect d = Dev({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
     ShapeWithPainter(
         [&](QPainter& p, bool outline) {
@@ -625,7 +662,7 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
-    Log(QStringLiteral("Polygon %1").arg(points.size()));
+    if (Logging()) Log(QStringLiteral("Polygon %1").arg(points.size()));
     if (points.size() < 2) return;
     QPolygon poly;
     for (const TPoint& p : points) poly << QPoint(p.X + FOrigin.X, p.Y + FOrigin.Y);
@@ -653,7 +690,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
 // The area is found first and painted afterwards, so a brush of the matched colour or a hatch
 // cannot change which pixels belong to it. Pixels outside the clip bound the area like a border.
 void TCanvas::FloodFill(int x, int y, TColor colour, TFillStyle style) {
-    Log(QStringLiteral("FloodFill %1,%2 %3 %4").arg(x).arg(y).arg(colour, 0, 16).arg(int(style)));
+    if (Logging())
+        Log(QStringLiteral("FloodFill %1,%2 %3 %4").arg(x).arg(y).arg(colour, 0, 16).arg(int(style)));
     if (!FSurface) return;
     const QRect bounds = FClip.boundingRect().intersected(FSurface->rect());
     const QPoint start(x + FOrigin.X, y + FOrigin.Y);
@@ -705,7 +743,7 @@ TColor TCanvas::Pixel(int x, int y) const {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
-    Log(QStringLiteral("SetPixel %1,%2").arg(x).arg(y));
+    if (Logging()) Log(QStringLiteral("SetPixel %1,%2").arg(x).arg(y));
     PutDev(x + FOrigin.X, y + FOrigin.Y, ToQRgb(c), pmCopy);
     Touched();
 }
@@ -713,7 +751,7 @@ void TCanvas::SetPixel(int x, int y, TColor c) {
 // The focus rectangle inverts every other pixel of a one-pixel frame, the pattern fixed to the
 // surface's grid, so drawing it twice restores the picture.
 void TCanvas::DrawFocusRect(const TRect& r) {
-    Log(QStringLiteral("DrawFocusRect %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("DrawFocusRect %1").arg(RectText(r)));
     const QRect d = Dev(r);
     if (d.isEmpty()) return;
     const int x0 = d.left(), y0 = d.top(), x1 = d.right(), y1 = d.bottom();
@@ -732,7 +770,7 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 }
 
 bool TCanvas::DrawEdge(TRect& r, std::uint32_t edge, std::uint32_t flags) {
-    Log(QStringLiteral("DrawEdge %1 %2 %3").arg(RectText(r)).arg(edge).arg(flags));
+    if (Logging()) Log(QStringLiteral("DrawEdge %1 %2 %3").arg(RectText(r)).arg(edge).arg(flags));
     struct Pair {
         TColor TopLeft, BottomRight;
     };
@@ -773,7 +811,7 @@ bool TCanvas::DrawEdge(TRect& r, std::uint32_t edge, std::uint32_t flags) {
 }
 
 bool TCanvas::DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t state) {
-    Log(QStringLiteral("DrawFrameControl %1 %2 %3").arg(RectText(r)).arg(type).arg(state));
+    if (Logging()) Log(QStringLiteral("DrawFrameControl %1 %2 %3").arg(RectText(r)).arg(type).arg(state));
     const bool pushed = state & DFCS_PUSHED, inactive = state & DFCS_INACTIVE, flat = state & DFCS_FLAT;
     const TColor glyph = inactive ? clGrayText : clBtnText;
     if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONPUSH) {
@@ -851,18 +889,124 @@ bool TCanvas::DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t
 
 // ---- text -----------------------------------------------------------------------------------
 
-TTextMetric TCanvas::TextMetrics() const {
-    const QFont f = Font.ToQFont();
-    QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
-    TTextMetric tm;
+namespace {
+
+// What the canvas knows of one font at one resolution: its metrics, the widths of texts and the
+// glyphs of drawn lines. A grid repaints the same cell texts in the same few fonts again and again;
+// making metrics and shaping a text (for its width or to draw it) is most of what drawing it costs.
+// The memo forgets everything once it holds many fonts or texts.
+struct TFontMemo {
+    QFont Font;
+    int Dpi = 0;  // the surface's, 0 without a surface
+    QFontMetrics Metrics;
+    TTextMetric Text;
+    QHash<QString, int> Widths;
+    // Drawn lines: a line is shaped by the painter the first time it is drawn and its glyphs
+    // are kept from the second time on, so paging through texts drawn once costs no more.
+    struct TGlyphs {
+        bool Kept = false;
+        QList<QGlyphRun> Runs;  // baseline at 0
+    };
+    QHash<QString, TGlyphs> Glyphs;
+};
+
+struct TFontMemos {
+    std::vector<std::unique_ptr<TFontMemo>> Fonts;
+    int Held = 0;  // texts held over all fonts
+    static constexpr int kMostTexts = 20000;
+    void Counted() {
+        if (++Held <= kMostTexts) return;
+        for (auto& m : Fonts) {
+            m->Widths.clear();
+            m->Glyphs.clear();
+        }
+        Held = 1;
+    }
+};
+
+TFontMemos& Memos() {
+    static thread_local TFontMemos memos;
+    return memos;
+}
+
+TFontMemo& FontMemo(const QFont& font, QPaintDevice* surface) {
+    TFontMemos& memos = Memos();
+    const int dpi = surface ? surface->logicalDpiY() : 0;
+    for (auto& m : memos.Fonts)
+        if (m->Dpi == dpi && m->Font == font) return *m;
+    if (memos.Fonts.size() >= 16) {
+        memos.Fonts.clear();
+        memos.Held = 0;
+    }
+    QFontMetrics fm = surface ? QFontMetrics(font, surface) : QFontMetrics(font);
+    auto m = std::make_unique<TFontMemo>(TFontMemo{font, dpi, fm, {}, {}, {}});
+    TTextMetric& tm = m->Text;
     tm.Ascent = fm.ascent();
     tm.Descent = fm.descent();
     tm.Height = tm.Ascent + tm.Descent;
-    tm.InternalLeading = std::max(0, tm.Height - f.pixelSize());
+    tm.InternalLeading = std::max(0, tm.Height - font.pixelSize());
     tm.ExternalLeading = std::max(0, fm.leading());
     tm.AveCharWidth = fm.averageCharWidth();
     tm.MaxCharWidth = fm.maxWidth();
-    return tm;
+    memos.Fonts.push_back(std::move(m));
+    return *memos.Fonts.back();
+}
+
+int MemoAdvance(TFontMemo& memo, const QString& text) {
+    if (const auto it = memo.Widths.constFind(text); it != memo.Widths.constEnd()) return *it;
+    const int w = memo.Metrics.horizontalAdvance(text);
+    Memos().Counted();
+    memo.Widths.insert(text, w);
+    return w;
+}
+
+// Whether a line's glyphs may be shaped once and drawn again: left to right, and nothing a line
+// layout would treat otherwise than the painter's one-line text (tabs, controls, line breaks).
+bool GlyphsReusable(const QString& line) {
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029 || c.isHighSurrogate() ||
+            c.isLowSurrogate() || c.direction() == QChar::DirR || c.direction() == QChar::DirAL ||
+            (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200F)
+            return false;
+    }
+    return true;
+}
+
+// The kept glyphs of a line drawn before, or null the first time (the line is then noted).
+const QList<QGlyphRun>* MemoGlyphs(TFontMemo& memo, QPaintDevice* surface, const QString& line) {
+    auto it = memo.Glyphs.find(line);
+    if (it == memo.Glyphs.end()) {
+        Memos().Counted();
+        memo.Glyphs.insert(line, {});
+        return nullptr;
+    }
+    if (it->Kept) return &it->Runs;
+    QTextLayout layout(line, memo.Font, surface);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine one = layout.createLine();
+    one.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const qreal baseline = one.ascent();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> at = run.positions();
+        for (QPointF& q : at) q.ry() -= baseline;
+        run.setPositions(at);
+    }
+    it->Kept = true;
+    it->Runs = std::move(runs);
+    return &it->Runs;
+}
+
+}  // namespace
+
+TTextMetric TCanvas::TextMetrics() const {
+    return FontMemo(Font.ToQFont(), FSurface).Text;
 }
 
 int TCanvas::TextWidth(const QString& text) const {
@@ -873,13 +1017,12 @@ int TCanvas::TextHeight(const QString& text) const {
 }
 
 TSize TCanvas::TextExtent(const QString& text) const {
-    const QFont f = Font.ToQFont();
-    QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
-    return {fm.horizontalAdvance(text), fm.ascent() + fm.descent()};
+    TFontMemo& memo = FontMemo(Font.ToQFont(), FSurface);
+    return {MemoAdvance(memo, text), memo.Text.Height};
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
-    Log(QStringLiteral("TextOut %1,%2 %3").arg(x).arg(y).arg(text));
+    if (Logging()) Log(QStringLiteral("TextOut %1,%2 %3").arg(x).arg(y).arg(text));
     const TSize ext = TextExtent(text);
     const QRect d = Dev(Bounds(x, y, ext.cx, ext.cy));
     if (Font.Orientation() == 0 && Brush.Style() == bsSolid) FillDev(d, Brush.Color(), pmCopy);
@@ -889,7 +1032,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text) {
-    Log(QStringLiteral("TextRect %1 %2,%3 %4").arg(RectText(r)).arg(x).arg(y).arg(text));
+    if (Logging()) Log(QStringLiteral("TextRect %1 %2,%3 %4").arg(RectText(r)).arg(x).arg(y).arg(text));
     if (Brush.Style() != bsClear) FillDev(Dev(r), Brush.Color(), pmCopy);
     DrawTextLine(text, x, y, -1, false, false, Dev(r));
     Touched();
@@ -899,7 +1042,8 @@ void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex
                            const QRect& clip) {
     if (!FSurface) return;
     const QFont f = Font.ToQFont();
-    QFontMetrics fm(f, FSurface);
+    TFontMemo& memo = FontMemo(f, FSurface);
+    const QFontMetrics& fm = memo.Metrics;
     QRegion region = FClip;
     if (!clip.isNull()) region &= QRegion(clip);
     if (region.isEmpty()) return;
@@ -916,7 +1060,16 @@ void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex
             p.drawText(QRect(0, 0, fm.horizontalAdvance(line), fm.height()),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextForceRightToLeft, line);
         } else {
-            p.drawText(0, fm.ascent(), line);
+            // The glyphs a repaint draws again are shaped once (decorated fonts keep the
+            // painter's own lines under and through the text).
+            const QList<QGlyphRun>* kept =
+                Font.Orientation() == 0 && !f.underline() && !f.strikeOut() && GlyphsReusable(line)
+                    ? MemoGlyphs(memo, FSurface, line)
+                    : nullptr;
+            if (kept)
+                for (const QGlyphRun& run : *kept) p.drawGlyphRun(QPointF(0, fm.ascent()), run);
+            else
+                p.drawText(0, fm.ascent(), line);
         }
     }
     if (underlineIndex >= 0 && underlineIndex < line.size()) {
@@ -951,47 +1104,6 @@ int LastFitting(int lo, int hi, F fits) {
     return best;
 }
 
-// Text widths by font, resolution and text. A grid repaints the same cell texts in the same few
-// fonts again and again, and shaping a text for its width is most of what drawing it costs; the
-// memo forgets everything once it holds many texts.
-int MemoAdvance(const QFontMetrics& fm, const QFont& font, int dpi, const QString& text) {
-    struct TKey {
-        QFont Font;
-        int Dpi;
-        bool operator==(const TKey& o) const { return Dpi == o.Dpi && Font == o.Font; }
-    };
-    struct TFontWidths {
-        TKey Key;
-        QHash<QString, int> Widths;
-    };
-    static thread_local std::vector<TFontWidths> memo;
-    static thread_local int held = 0;
-    constexpr int kMostTexts = 20000;
-    TFontWidths* entry = nullptr;
-    for (TFontWidths& e : memo)
-        if (e.Key.Dpi == dpi && e.Key.Font == font) {
-            entry = &e;
-            break;
-        }
-    if (!entry) {
-        if (memo.size() >= 16) {
-            memo.clear();
-            held = 0;
-        }
-        memo.push_back({{font, dpi}, {}});
-        entry = &memo.back();
-    }
-    if (const auto it = entry->Widths.constFind(text); it != entry->Widths.constEnd()) return *it;
-    const int w = fm.horizontalAdvance(text);
-    if (held >= kMostTexts) {
-        for (TFontWidths& e : memo) e.Widths.clear();
-        held = 0;
-    }
-    entry->Widths.insert(text, w);
-    ++held;
-    return w;
-}
-
 struct TextLine {
     QString Text;
     int Underline = -1;  // index of the mnemonic character, or -1
@@ -1024,10 +1136,10 @@ TextLine StripPrefix(const QString& s, bool noPrefix) {
 
 int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QString* modified) {
     // Text is drawn often (every cell, every run of mini-HTML): the line is formatted only for a log.
-    if (FLog) Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
-    const QFont f = Font.ToQFont();
-    QFontMetrics fm = FSurface ? QFontMetrics(f, FSurface) : QFontMetrics(f);
-    const TTextMetric tm = TextMetrics();
+    if (Logging()) Log(QStringLiteral("DrawText %1 %2 %3").arg(RectText(r)).arg(format, 0, 16).arg(text));
+    TFontMemo& memo = FontMemo(Font.ToQFont(), FSurface);
+    const QFontMetrics& fm = memo.Metrics;
+    const TTextMetric tm = memo.Text;
     const int lineHeight = tm.Height + ((format & DT_EXTERNALLEADING) ? tm.ExternalLeading : 0);
     const bool expandTabs = format & DT_EXPANDTABS;
     int tabChars = 8;
@@ -1035,9 +1147,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
         tabChars = static_cast<int>((format >> 8) & 0xFF);
     const int tabWidth = std::max(1, tabChars * std::max(1, tm.AveCharWidth));
 
-    const int dpi = FSurface ? FSurface->logicalDpiY() : 0;
     auto width = [&](const QString& s) {
-        if (!expandTabs || !s.contains(QLatin1Char('\t'))) return MemoAdvance(fm, f, dpi, s);
+        if (!expandTabs || !s.contains(QLatin1Char('\t'))) return MemoAdvance(memo, s);
         int w = 0;
         const QStringList parts = s.split(QLatin1Char('\t'));
         for (int i = 0; i < parts.size(); ++i) {
@@ -1233,7 +1344,8 @@ int TCanvas::DrawText(const QString& text, TRect& r, std::uint32_t format, QStri
 // ---- bitmaps --------------------------------------------------------------------------------
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-    Log(QStringLiteral("Draw %1,%2 %3x%4").arg(x).arg(y).arg(bitmap.Width()).arg(bitmap.Height()));
+    if (Logging())
+        Log(QStringLiteral("Draw %1,%2 %3x%4").arg(x).arg(y).arg(bitmap.Width()).arg(bitmap.Height()));
     if (bitmap.Empty() || !FSurface) return;
     const bool transparent = bitmap.Transparent;
     const QRgb key = ToQRgb(bitmap.EffectiveTransparentColor()) & 0xFFFFFF;
@@ -1253,7 +1365,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
-    Log(QStringLiteral("StretchDraw %1").arg(RectText(dest)));
+    if (Logging()) Log(QStringLiteral("StretchDraw %1").arg(RectText(dest)));
     if (bitmap.Empty() || dest.IsEmpty()) return;
     TBitmap scaled;
     scaled.LoadFromImage(
@@ -1267,7 +1379,7 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
-    Log(QStringLiteral("CopyRect %1 %2").arg(RectText(dest)).arg(RectText(src)));
+    if (Logging()) Log(QStringLiteral("CopyRect %1 %2").arg(RectText(dest)).arg(RectText(src)));
     if (!source.FSurface || !FSurface || dest.IsEmpty() || src.IsEmpty()) return;
     QImage part = source.FSurface->copy(src.ToQRect().translated(source.FOrigin.X, source.FOrigin.Y));
     if (part.size() != QSize(dest.Width(), dest.Height()))
@@ -1281,7 +1393,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
 }
 
 void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src, TColor transparent) {
-    Log(QStringLiteral("BrushCopy %1 %2").arg(RectText(dest)).arg(RectText(src)));
+    if (Logging()) Log(QStringLiteral("BrushCopy %1 %2").arg(RectText(dest)).arg(RectText(src)));
     if (bitmap.Empty() || dest.IsEmpty() || src.IsEmpty()) return;
     QImage part = bitmap.Image().copy(src.ToQRect()).convertToFormat(QImage::Format_RGB32);
     if (part.size() != QSize(dest.Width(), dest.Height()))

@@ -237,19 +237,20 @@ void TPainterCanvas::MoveTo(int x, int y) {
 }
 
 void TPainterCanvas::LineTo(int x, int y) {
-    Log(QStringLiteral("LineTo %1,%2 from %3,%4 width %5")
-            .arg(x)
-            .arg(y)
-            .arg(FPos.X)
-            .arg(FPos.Y)
-            .arg(Pen.Width()));
+    if (Logging())
+        Log(QStringLiteral("LineTo %1,%2 from %3,%4 width %5")
+                .arg(x)
+                .arg(y)
+                .arg(FPos.X)
+                .arg(FPos.Y)
+                .arg(Pen.Width()));
     if (FPainter && SetPenOn(*FPainter)) FPainter->drawLine(DevPoint(FPos.X, FPos.Y), DevPoint(x, y));
     FPos = {x, y};
     Touched();
 }
 
 void TPainterCanvas::Polyline(const std::vector<TPoint>& points) {
-    Log(QStringLiteral("Polyline %1").arg(points.size()));
+    if (Logging()) Log(QStringLiteral("Polyline %1").arg(points.size()));
     if (!FPainter || points.empty() || !SetPenOn(*FPainter)) return;
     QPolygonF poly;
     for (const TPoint& pt : points) poly << DevPoint(pt.X, pt.Y);
@@ -258,7 +259,7 @@ void TPainterCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 void TPainterCanvas::Rectangle(int l, int t, int r, int b) {
-    Log(QStringLiteral("Rectangle %1").arg(RectText({l, t, r, b})));
+    if (Logging()) Log(QStringLiteral("Rectangle %1").arg(RectText({l, t, r, b})));
     if (!FPainter) return;
     SetPenOn(*FPainter);
     SetBrushOn(*FPainter);
@@ -267,14 +268,14 @@ void TPainterCanvas::Rectangle(int l, int t, int r, int b) {
 }
 
 void TPainterCanvas::FillRect(const TRect& r) {
-    Log(QStringLiteral("FillRect %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("FillRect %1").arg(RectText(r)));
     if (!FPainter || Brush.Style() == bsClear) return;
     FPainter->fillRect(DevRect(r), ToQColor(Brush.Color()));
     Touched();
 }
 
 void TPainterCanvas::FrameRect(const TRect& r) {
-    Log(QStringLiteral("FrameRect %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("FrameRect %1").arg(RectText(r)));
     if (!FPainter) return;
     FPainter->setPen(QPen(ToQColor(Brush.Color()), std::max(ToDev(1), 1.0)));
     FPainter->setBrush(Qt::NoBrush);
@@ -283,7 +284,7 @@ void TPainterCanvas::FrameRect(const TRect& r) {
 }
 
 void TPainterCanvas::Ellipse(int l, int t, int r, int b) {
-    Log(QStringLiteral("Ellipse %1").arg(RectText({l, t, r, b})));
+    if (Logging()) Log(QStringLiteral("Ellipse %1").arg(RectText({l, t, r, b})));
     if (!FPainter) return;
     SetPenOn(*FPainter);
     SetBrushOn(*FPainter);
@@ -292,7 +293,7 @@ void TPainterCanvas::Ellipse(int l, int t, int r, int b) {
 }
 
 void TPainterCanvas::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
-    Log(QStringLiteral("RoundRect %1").arg(RectText({l, t, r, b})));
+    if (Logging()) Log(QStringLiteral("RoundRect %1").arg(RectText({l, t, r, b})));
     if (!FPainter) return;
     SetPenOn(*FPainter);
     SetBrushOn(*FPainter);
@@ -301,7 +302,7 @@ void TPainterCanvas::RoundRect(int l, int t, int r, int b, int cornerW, int corn
 }
 
 void TPainterCanvas::Polygon(const std::vector<TPoint>& points) {
-    Log(QStringLiteral("Polygon %1").arg(points.size()));
+    if (Logging()) Log(QStringLiteral("Polygon %1").arg(points.size()));
     if (!FPainter || points.empty()) return;
     SetPenOn(*FPainter);
     SetBrushOn(*FPainter);
@@ -328,7 +329,7 @@ void TPainterCanvas::SetPixel(int x, int y, TColor c) {
 void TPainterCanvas::DrawFocusRect(const TRect&) {}
 
 bool TPainterCanvas::DrawEdge(TRect& r, std::uint32_t, std::uint32_t flags) {
-    Log(QStringLiteral("DrawEdge %1").arg(RectText(r)));
+    if (Logging()) Log(QStringLiteral("DrawEdge %1").arg(RectText(r)));
     if (FPainter) {
         FPainter->setPen(QPen(ToQColor(clBtnShadow), std::max(ToDev(1), 1.0)));
         FPainter->setBrush(Qt::NoBrush);
@@ -343,7 +344,8 @@ bool TPainterCanvas::DrawEdge(TRect& r, std::uint32_t, std::uint32_t flags) {
 }
 
 bool TPainterCanvas::DrawFrameControl(const TRect& r, std::uint32_t type, std::uint32_t state) {
-    Log(QStringLiteral("DrawFrameControl %1 %2 %3").arg(RectText(r)).arg(type).arg(state, 0, 16));
+    if (Logging())
+        Log(QStringLiteral("DrawFrameControl %1 %2 %3").arg(RectText(r)).arg(type).arg(state, 0, 16));
     if (!FPainter) return true;
     const QRectF d = DevRect(r);
     const double w = std::max(ToDev(2), 1.0);
@@ -405,7 +407,7 @@ void TPainterCanvas::DrawTextAt(const QString& text, QPointF devTopLeft) {
 }
 
 void TPainterCanvas::TextOut(int x, int y, const QString& text) {
-    Log(QStringLiteral("TextOut %1,%2 %3").arg(x).arg(y).arg(text));
+    if (Logging()) Log(QStringLiteral("TextOut %1,%2 %3").arg(x).arg(y).arg(text));
     if (FPainter && Brush.Style() == bsSolid && Font.Orientation() == 0) {
         QFontMetricsF fm(DevFont(), FDevice);
         FPainter->fillRect(
@@ -418,7 +420,7 @@ void TPainterCanvas::TextOut(int x, int y, const QString& text) {
 }
 
 void TPainterCanvas::TextRect(const TRect& r, int x, int y, const QString& text) {
-    Log(QStringLiteral("TextRect %1 %2,%3 %4").arg(RectText(r)).arg(x).arg(y).arg(text));
+    if (Logging()) Log(QStringLiteral("TextRect %1 %2,%3 %4").arg(RectText(r)).arg(x).arg(y).arg(text));
     if (!FPainter) return;
     FPainter->save();
     FPainter->setClipRect(DevRect(r), FClipped ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -529,7 +531,8 @@ QImage WithTransparency(const TBitmap& bitmap) {
 }  // namespace
 
 void TPainterCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-    Log(QStringLiteral("Draw %1,%2 %3x%4").arg(x).arg(y).arg(bitmap.Width()).arg(bitmap.Height()));
+    if (Logging())
+        Log(QStringLiteral("Draw %1,%2 %3x%4").arg(x).arg(y).arg(bitmap.Width()).arg(bitmap.Height()));
     if (!FPainter || bitmap.Empty()) return;
     // A bitmap keeps its size in screen pixels: 96 per inch on any device.
     const double scale = PixelsPerInch() / 96.0;
@@ -539,14 +542,14 @@ void TPainterCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 }
 
 void TPainterCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
-    Log(QStringLiteral("StretchDraw %1").arg(RectText(dest)));
+    if (Logging()) Log(QStringLiteral("StretchDraw %1").arg(RectText(dest)));
     if (!FPainter || bitmap.Empty()) return;
     FPainter->drawImage(DevRect(dest), WithTransparency(bitmap));
     Touched();
 }
 
 void TPainterCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
-    Log(QStringLiteral("CopyRect %1 %2").arg(RectText(dest)).arg(RectText(src)));
+    if (Logging()) Log(QStringLiteral("CopyRect %1 %2").arg(RectText(dest)).arg(RectText(src)));
     if (!FPainter || !source.Surface()) return;
     const QImage part =
         source.Surface()->copy(src.ToQRect().translated(source.Origin().X, source.Origin().Y));
@@ -556,7 +559,7 @@ void TPainterCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TR
 
 void TPainterCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src,
                                TColor transparent) {
-    Log(QStringLiteral("BrushCopy %1 %2").arg(RectText(dest)).arg(RectText(src)));
+    if (Logging()) Log(QStringLiteral("BrushCopy %1 %2").arg(RectText(dest)).arg(RectText(src)));
     if (!FPainter || bitmap.Empty()) return;
     QImage part = bitmap.Image().copy(src.ToQRect()).convertToFormat(QImage::Format_RGB32);
     const QRgb key = ToQRgb(transparent) & 0xFFFFFF, fill = ToQRgb(Brush.Color());

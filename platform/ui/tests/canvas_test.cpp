@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QPainter>
+
 using namespace ui;
 
 namespace {
@@ -85,6 +88,9 @@ TEST(Canvas, LineToLeavesOutItsEndPoint) {
         {3, 6, 3, 2, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}},
         {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
         {4, 4, 4, 4, {}},
+        {5, 2, 1, 2, {{2, 2}, {3, 2}, {4, 2}, {5, 2}}},
+        {16, 7, 25, 7, {{16, 7}, {17, 7}, {18, 7}, {19, 7}}},
+        {9, -4, 9, 2, {{9, 0}, {9, 1}}},
     };
     for (const Case& c : cases) {
         Surface s;
@@ -415,6 +421,49 @@ TEST_F(DrawTextTest, MnemonicPrefixIsRemovedAndUnderlined) {
     TRect box2 = Rect(0, 0, 150, 40);
     hidden.Canvas.DrawText("F&ile", box2, DT_SINGLELINE | DT_HIDEPREFIX);
     for (int x = iLeft; x < iRight; ++x) EXPECT_NE(hidden.At(x, underlineRow), clBlack);
+}
+
+// A line drawn again is drawn from glyphs kept since its earlier drawing: every drawing of it, in
+// every font and script, gives the pixels the painter gives the text.
+TEST_F(DrawTextTest, ALineDrawnAgainHasThePaintersPixels) {
+    struct Case {
+        const char* family;
+        TFontStyles style;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Tahoma", 0, "C:/data/farms/farm_12/run_3.zsim"},
+        {"Tahoma", fsBold, "Hello, World! fi ffl AVAWAT  "},
+        {"Arial", fsItalic, "caf\u00e9 & \u00fcn\u00efc\u00f6d\u00e9 \u20ac 12.50"},
+        {"Courier New", fsBold | fsItalic, "\u65e5\u672c\u8a9e and \u0394\u03b5\u03bb\u03c4\u03b1"},
+        {"Tahoma", fsUnderline, "an anchor"},
+        {"Tahoma", 0, "tab\there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.Canvas.Font.SetName(c.family);
+        s.Canvas.Font.SetStyle(c.style);
+        s.Canvas.Font.SetColor(clNavy);
+        const QString text = QString::fromUtf8(c.text);
+        QImage reference(200, 120, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            const QFont f = s.Canvas.Font.ToQFont();
+            QPainter p(&reference);
+            p.setClipRect(QRect(7, 9, 150, 30));
+            p.setFont(f);
+            p.setPen(QColor::fromRgb(ToQRgb(clNavy)));
+            p.translate(7, 9);
+            p.drawText(0, QFontMetrics(f, &reference).ascent(), text);
+        }
+        for (int drawing = 1; drawing <= 3; ++drawing) {
+            SCOPED_TRACE(drawing);
+            s.Image.fill(Qt::white);
+            TRect r = Rect(7, 9, 157, 39);
+            s.Canvas.DrawText(text, r, DT_SINGLELINE | DT_NOPREFIX);
+            EXPECT_TRUE(s.Image == reference);
+        }
+    }
 }
 
 TEST_F(DrawTextTest, AlignmentAndVerticalCentring) {
