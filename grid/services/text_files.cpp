@@ -171,6 +171,11 @@ void ReadTextFileLines(const QString& fileName, const TLineSink& take) {
     ReadLines(file, nullptr, take);
 }
 
+void ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding, const TLineSink& take) {
+    rtl::TFileStream file(FileNameUtf8(fileName), rtl::TFileMode::fmOpenRead);
+    ReadLines(file, &encoding, take);
+}
+
 QStringList ReadTextStreamLines(rtl::TStream& stream) {
     return ReadLines(stream, nullptr);
 }
