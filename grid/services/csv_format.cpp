@@ -46,18 +46,23 @@ QString ReplaceLineBreaks(const QString& s, const QString& with) {
     return out;
 }
 
+// Whether a field goes out as it is: no quote, delimiter or line break, not empty, no quoting
+// asked for. Most fields are.
+bool IsPlainField(const QString& text, QChar d, const ZOzeVuzuroVize& g) {
+    if (g.AlwaysQuotes || text.isEmpty()) return false;
+    const char16_t delimiter = d.unicode();
+    // Every character that needs quoting is at most the larger of the quote and the delimiter.
+    const char16_t highest = std::max(delimiter, kQuote);
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c <= highest && (c == kQuote || c == delimiter || c == u'\r' || c == u'\n')) return false;
+    }
+    return true;
+}
+
 // One field as the writer writes it.
 QString CSVField(const QString& text, QChar d, const ZOzeVuzuroVize& g) {
-    // Most fields need nothing: no quote, delimiter or line break, not empty, no quoting asked for.
-    if (!g.AlwaysQuotes && !text.isEmpty()) {
-        bool plain = true;
-        for (const QChar c : text)
-            if (c == kQuote || c == d || c == u'\r' || c == u'\n') {
-                plain = false;
-                break;
-            }
-        if (plain) return text;
-    }
+    if (IsPlainField(text, d, g)) return text;
     QString f = DoubleQuoteChars(text);
     bool quoted = false;
     if (g.AlwaysQuotes || (!f.contains(d) && f.contains(kQuote))) {
@@ -97,7 +102,11 @@ void WriteCSV(ZOzeVuzuroVize& g, const QString& fileName, bool unicode, bool app
         line.clear();
         for (int c = g.SaveStartCol(); c <= g.SaveEndCol() + h; ++c) {
             if (c > g.SaveStartCol()) line += d;
-            line += CSVField(g.SaveCell(realCols ? c : g.DisplToRealCol(c), r), d, g);
+            const QString text = g.SaveCell(realCols ? c : g.DisplToRealCol(c), r);
+            if (IsPlainField(text, d, g))
+                line += text;
+            else
+                line += CSVField(text, d, g);
         }
         out.WriteLine(line);
         progress.Report(r, g.RowCount() - 1);
