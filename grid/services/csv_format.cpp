@@ -361,7 +361,7 @@ public:
 private:
     static constexpr qsizetype kLongest = 64;
     static constexpr int kColumns = 256;
-    static constexpr std::size_t kPerColumn = 64;
+    static constexpr std::size_t kPerColumn = 256;
     std::vector<std::array<QString, kPerColumn>> FTexts;
 };
 
