@@ -99,7 +99,7 @@ void WriteCSV(ZOzeVuzuroVize& g, const QString& fileName, bool unicode, bool app
     QString line;
     for (int r = g.SaveStartRow(); r <= g.SaveEndRow(); ++r) {
         g.ExportNotification(esExportNextRow, r);
-        line.clear();
+        line.resize(0);  // keeps its room for the next line, as clear() would not
         for (int c = g.SaveStartCol(); c <= g.SaveEndCol() + h; ++c) {
             if (c > g.SaveStartCol()) line += d;
             const QString text = g.SaveCell(realCols ? c : g.DisplToRealCol(c), r);

@@ -212,7 +212,7 @@ void TTextFileWriter::Flush() {
     FBytes.clear();
     FEncoder->Encode(reinterpret_cast<const char16_t*>(FPending.constData()),
                      static_cast<std::size_t>(FPending.size()), false, FBytes);
-    FPending.clear();
+    FPending.resize(0);  // keeps its room for the next block, as clear() would not
     if (!FBytes.empty()) FFile->WriteBuffer(FBytes.data(), static_cast<std::int64_t>(FBytes.size()));
 }
 
