@@ -6,8 +6,12 @@
 // go out unquoted and split its record). A quoted field of any number of lines is joined again:
 // the reader walks each record's fields as its field reader will and takes the next line while a
 // quoted field is still open at the end of one.
+#include <QHashFunctions>
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "grid/core/string_grid.h"
 #include "grid/services/text_files.h"
@@ -42,18 +46,23 @@ QString ReplaceLineBreaks(const QString& s, const QString& with) {
     return out;
 }
 
+// Whether a field goes out as it is: no quote, delimiter or line break, not empty, no quoting
+// asked for. Most fields are.
+bool IsPlainField(const QString& text, QChar d, const ZOzeVuzuroVize& g) {
+    if (g.AlwaysQuotes || text.isEmpty()) return false;
+    const char16_t delimiter = d.unicode();
+    // Every character that needs quoting is at most the larger of the quote and the delimiter.
+    const char16_t highest = std::max(delimiter, kQuote);
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c <= highest && (c == kQuote || c == delimiter || c == u'\r' || c == u'\n')) return false;
+    }
+    return true;
+}
+
 // One field as the writer writes it.
 QString CSVField(const QString& text, QChar d, const ZOzeVuzuroVize& g) {
-    // Most fields need nothing: no quote, delimiter or line break, not empty, no quoting asked for.
-    if (!g.AlwaysQuotes && !text.isEmpty()) {
-        bool plain = true;
-        for (const QChar c : text)
-            if (c == kQuote || c == d || c == u'\r' || c == u'\n') {
-                plain = false;
-                break;
-            }
-        if (plain) return text;
-    }
+    if (IsPlainField(text, d, g)) return text;
     QString f = DoubleQuoteChars(text);
     bool quoted = false;
     if (g.AlwaysQuotes || (!f.contains(d) && f.contains(kQuote))) {
@@ -90,10 +99,14 @@ void WriteCSV(ZOzeVuzuroVize& g, const QString& fileName, bool unicode, bool app
     QString line;
     for (int r = g.SaveStartRow(); r <= g.SaveEndRow(); ++r) {
         g.ExportNotification(esExportNextRow, r);
-        line.clear();
+        line.resize(0);  // keeps its room for the next line, as clear() would not
         for (int c = g.SaveStartCol(); c <= g.SaveEndCol() + h; ++c) {
             if (c > g.SaveStartCol()) line += d;
-            line += CSVField(g.SaveCell(realCols ? c : g.DisplToRealCol(c), r), d, g);
+            const QString text = g.SaveCell(realCols ? c : g.DisplToRealCol(c), r);
+            if (IsPlainField(text, d, g))
+                line += text;
+            else
+                line += CSVField(text, d, g);
         }
         out.WriteLine(line);
         progress.Report(r, g.RowCount() - 1);
@@ -159,36 +172,56 @@ private:
     int FRun = 0;
 };
 
-// The records of the lines: a line is joined to the one before (with CR LF between) while a
-// quoted field of that record is open. A record is held to the length of a line, so a quote left
-// open does not gather the rest of the file into one field.
-QStringList JoinRecords(const QStringList& lines, std::optional<QChar> delimiter) {
-    QStringList records;
-    records.reserve(lines.size());
-    TRecordScanner scanner(delimiter);
-    bool open = false;
-    qsizetype firstLine = 0;  // of the record being read, from 0
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        const QString& line = lines[k];
-        if (open) {
-            QString& record = records.last();
-            if (record.size() + kCRLF.size() + line.size() > kMaxTextLineLength)
-                throw VEvuDiraVeduz("The record starting on line " + std::to_string(firstLine + 1) +
+// Joins lines into records as a pass over the text hands them over: a line is joined to the one
+// before (with CR LF between) while a quoted field of that record is open. Each record goes to the
+// record sink as soon as it is whole (an open quote at the very end gives what was gathered). A
+// record is held to the length of a line, so a quote left open does not gather the rest of the
+// file into one field.
+class TRecordJoiner {
+public:
+    // Answers false to stop the pass.
+    using TRecordSink = std::function<bool(const QString& record)>;
+    TRecordJoiner(std::optional<QChar> delimiter, TRecordSink sink)
+        : FScanner(delimiter), FSink(std::move(sink)) {}
+    bool Line(QString& line) {
+        if (FOpen) {
+            if (FRecord.size() + kCRLF.size() + line.size() > kMaxTextLineLength)
+                throw VEvuDiraVeduz("The record starting on line " + std::to_string(FFirstLine + 1) +
                                     " is longer than " + std::to_string(kMaxTextLineLength) +
                                     " characters (a quoted field left open?)");
-            record += kCRLF;
-            record += line;
-            scanner.Feed(kCRLF);
+            FRecord += kCRLF;
+            FRecord += line;
+            FScanner.Feed(kCRLF);
+            FScanner.Feed(line);
         } else {
-            records << line;
-            scanner.Reset();
-            firstLine = k;
+            FFirstLine = FLine;
+            FRecord = std::move(line);
+            FScanner.Reset();
+            // A line without a quote opens no quoted field: no need to walk it.
+            if (FRecord.contains(kQuote)) FScanner.Feed(FRecord);
         }
-        scanner.Feed(line);
-        open = scanner.QuoteOpen();
+        ++FLine;
+        FOpen = FScanner.QuoteOpen();
+        return FOpen || Give();
     }
-    return records;
-}
+    // The record still open at the end of the text.
+    void Finish() {
+        if (FOpen) Give();
+        FOpen = false;
+    }
+
+private:
+    bool Give() {
+        const bool more = FSink(FRecord);
+        FRecord = QString();
+        return more;
+    }
+    TRecordScanner FScanner;
+    TRecordSink FSink;
+    QString FRecord;
+    bool FOpen = false;
+    qsizetype FLine = 0, FFirstLine = 0;  // from 0
+};
 
 // The first count records by quote parity alone (the delimiter is not known yet): lines are
 // joined while the record holds an odd number of quotes.
@@ -258,11 +291,13 @@ qsizetype FindClosingQuote(const QString& s, qsizetype from) {
     return -1;
 }
 
-// The fields of a record, as the format reads them (leading blanks dropped, quotes stripped and
-// undoubled), each handed to take in order; d null: the whole record is one field.
+// The fields of a record, as the format reads them (leading blanks dropped, quotes stripped), each
+// handed to take in order as a view into the record and whether it was quoted, its doubled quotes
+// still doubled; d null: the whole record is one field.
 template <class F>
 void ReadFields(const QString& rec, QChar d, F&& take) {
     const qsizetype n = rec.size();
+    const QStringView all(rec);
     const auto delimiterFrom = [&](qsizetype from) -> qsizetype {
         return d.isNull() ? -1 : rec.indexOf(d, from);
     };
@@ -272,38 +307,198 @@ void ReadFields(const QString& rec, QChar d, F&& take) {
         if (rec[i] == kQuote) {
             const qsizetype q = FindClosingQuote(rec, i + 1);
             if (q >= 0) {
-                take(UndoubleChar(kQuote, rec.mid(i + 1, q - i - 1)));
+                take(all.sliced(i + 1, q - i - 1), true);
                 i = q + 1;
                 const qsizetype p = delimiterFrom(i);
                 if (p >= 0) i = p + 1;
             } else {
                 // No closing quote: the rest of the record is the field, as for a last field,
                 // so no text is lost.
-                take(UndoubleChar(kQuote, rec.mid(i + 1)));
+                take(all.sliced(i + 1), true);
                 return;
             }
         } else {
             const qsizetype p = delimiterFrom(i);
             if (p < 0) {
-                take(QString());
+                take(QStringView(), false);
             } else {
-                take(rec.mid(i, p - i));
+                take(all.sliced(i, p - i), false);
                 i = p + 1;
             }
         }
     }
-    QString rest = rec.mid(i);
+    QStringView rest = all.sliced(i);
     if (!rest.isEmpty()) {
         qsizetype k = 0;
         while (rest.size() - k >= 2 && rest[k] == u' ') ++k;
-        rest.remove(0, k);
+        rest = rest.sliced(k);
         if (rest.startsWith(kQuote)) {
-            rest.remove(0, 1);
+            rest = rest.sliced(1);
             if (rest.endsWith(kQuote)) rest.chop(1);
-            rest = UndoubleChar(kQuote, rest);
+            take(rest, true);
+        } else {
+            take(rest, false);
         }
-        take(rest);
     }
+}
+
+// The texts a load stores, shared between the cells of a column that hold the same short text
+// (a column of categories, dates or flags holds a few texts many times over): each column keeps
+// its last few texts by hash, and a field equal to one of them takes that text instead of a copy
+// of its own. Copies are implicitly shared, so a later write to one cell leaves the others as
+// they are.
+class TSharedTexts {
+public:
+    QString Text(int col, QStringView field) {
+        if (field.isEmpty()) return QString();
+        if (field.size() > kLongest || col < 0 || col >= kColumns) return field.toString();
+        if (static_cast<std::size_t>(col) >= FTexts.size()) FTexts.resize(static_cast<std::size_t>(col) + 1);
+        QString& kept = FTexts[static_cast<std::size_t>(col)][qHash(field) % kPerColumn];
+        if (kept != field) kept = field.toString();
+        return kept;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 64;
+    static constexpr int kColumns = 256;
+    static constexpr std::size_t kPerColumn = 256;
+    std::vector<std::array<QString, kPerColumn>> FTexts;
+};
+
+// One pass over the lines of a text: each line to the sink, which answers false to stop.
+using TLinePass = std::function<void(const TLineSink& sink)>;
+
+// Reads CSV records into the grid from passes over its lines: a first pass measures (records,
+// widest record, the bounds a text file may give) so a refused file leaves the grid as it was,
+// a second one stores the fields; no pass holds more than a record.
+void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows, bool quietWhenEmpty,
+             int& maxRowCount) {
+    // The first two records by quote parity, for the delimiter guess, and whether there is a line.
+    QStringList firstLines;
+    {
+        int records = 0, quotes = 0;
+        pass([&](QString& line) {
+            if (quotes % 2 == 0) {
+                if (records == 2) return false;
+                ++records;
+                quotes = 0;
+            }
+            quotes = (quotes + static_cast<int>(line.count(kQuote) % 2)) % 2;
+            firstLines << line;
+            return g.Delimiter == u'\0';
+        });
+    }
+    if (firstLines.isEmpty()) {
+        if (quietWhenEmpty) return;
+        throw rtl::Exception("File is empty");
+    }
+    // A guessed delimiter is the grid's during the load and character 0 again afterwards.
+    struct TDelimiterGuard {
+        ZOzeVuzuroVize& Grid;
+        bool Guessed = false;
+        ~TDelimiterGuard() {
+            if (Guessed) Grid.Delimiter = u'\0';
+        }
+    } guard{g};
+    if (g.Delimiter == u'\0') {
+        const QStringList firsts = FirstRecordsByParity(firstLines, 2);
+        const QChar guess = GuessDelimiter(firsts.value(0), firsts.value(1));
+        if (!guess.isNull()) {
+            g.Delimiter = guess.unicode();
+            guard.Guessed = true;
+        }
+    }
+    firstLines.clear();
+    const QChar d = g.Delimiter == u'\0' ? QChar() : QChar(g.Delimiter);
+    const std::optional<QChar> delimiter = d.isNull() ? std::nullopt : std::optional<QChar>(d);
+    const auto eachRecord = [&](const TRecordJoiner::TRecordSink& sink) {
+        TRecordJoiner joiner(delimiter, sink);
+        pass([&joiner](QString& line) { return joiner.Line(line); });
+        joiner.Finish();
+    };
+
+    const int firstCol = g.SaveStartCol();
+    const bool realCols = g.SaveHiddenCells;
+    const int h = realCols ? g.NumHiddenColumns() : 0;
+    const qsizetype skip = g.LoadFirstRow ? 0 : 1;
+
+    // The grid the records make is known before it changes: each record within the columns a
+    // text file may give, the widest record and every row within what a grid holds.
+    qsizetype total = 0, widest = 0;
+    eachRecord([&](const QString& record) {
+        const qsizetype j = total++;
+        if (j < skip || (maxRows > 0 && j - skip >= maxRows)) return true;
+        qsizetype fields = 0;
+        ReadFields(record, d, [&fields](QStringView, bool) { ++fields; });
+        if (firstCol + fields > kMaxFileColumns)
+            throw VEvuDiraVeduz("Record " + std::to_string(j + 1) + " has " + std::to_string(fields) +
+                                " fields; a grid takes at most " + std::to_string(kMaxFileColumns) +
+                                " columns");
+        widest = std::max(widest, fields);
+        return true;
+    });
+    const qsizetype counted = std::max<qsizetype>(0, total - skip);
+    const qsizetype toStore = maxRows > 0 ? std::min<qsizetype>(counted, maxRows) : counted;
+    int row = insert ? g.RowCount() : g.SaveStartRow();
+    const std::int64_t cols = std::max<std::int64_t>(g.ColCount(), firstCol + widest - h);
+    const std::int64_t rows = std::int64_t{row} + counted + g.FixedFooters();
+    if (!FitsGrid(cols + h, rows)) throw VEvuDiraVeduz(TooManyCells(cols + h, rows));
+
+    // Records inserted under a shown floating footer go above it: the footer's row is emptied
+    // for them and its texts move to the new last row.
+    QStringList footer;
+    const bool keepFooter = insert && g.FloatingFooter().Visible() && g.RowCount() > 0;
+    if (keepFooter) {
+        for (int c = 0; c < g.AllColCount(); ++c) footer << g.Cells(c, g.RowCount() - 1);
+        g.ResetRowCells(g.RowCount() - 1);
+        --row;
+    }
+    TFileProgress progress(g.OnFileProgress, &g);
+    if (progress.Active()) {
+        if (insert)
+            g.SetRowCount(g.RowCount() + static_cast<int>(counted));
+        else
+            g.SetRowCount(row + static_cast<int>(counted) + g.FixedFooters());
+    }
+    // The columns at once: growing them a field at a time costs a pass over every column each.
+    if (cols > g.ColCount()) g.SetColCount(static_cast<int>(cols));
+    TSharedTexts shared;
+    qsizetype seen = 0;
+    int stored = 0;
+    eachRecord([&](const QString& record) {
+        if (seen++ < skip) return true;
+        // The first pass counted the records: a file grown since is read no further.
+        if (stored >= toStore) return false;
+        if (row >= g.RowCount() - g.FixedFooters())
+            g.SetRowCount(row + g.FixedFooters() +
+                          static_cast<int>(std::min<qsizetype>(1000, toStore - stored)));
+        int c = firstCol;
+        ReadFields(record, d, [&](QStringView raw, bool quoted) {
+            QString field;
+            if (quoted && raw.contains(kQuote))
+                field = UndoubleChar(kQuote, raw.toString());
+            else if (g.JavaCSV || raw.contains(kVT))
+                field = raw.toString();
+            else
+                field = shared.Text(c, raw);
+            if (g.JavaCSV)
+                TildeToLineBreaks(field);
+            else if (field.contains(kVT))
+                VTToCRLF(field);
+            g.LoadCell(realCols ? c : g.DisplToRealCol(c), row, field);
+            ++c;
+        });
+        ++row;
+        ++stored;
+        if (counted >= 1) progress.Report(stored, static_cast<double>(counted));
+        return true;
+    });
+    g.SetRowCount(row + g.FixedFooters());
+    maxRowCount = g.RowCount();
+    if (keepFooter)
+        for (int c = 0; c < footer.size(); ++c) g.SetCells(c, g.RowCount() - 1, footer[c]);
+    g.CellsChanged(ui::TRect{0, 0, g.ColCount(), g.RowCount()});
+    g.AllCellsChanged();
 }
 
 }  // namespace
@@ -317,116 +512,34 @@ void ZOzeVuzuroVize::AppendToCSV(const QString& fileName, bool unicode) {
 }
 
 void ZOzeVuzuroVize::LoadFromCSV(const QString& fileName, int maxRows) {
-    QStringList lines = ReadTextFileLines(fileName);
-    if (lines.isEmpty()) return;
-    ReadCSVLines(lines, false, maxRows);
+    const TLinePass pass = [&fileName](const TLineSink& sink) { ReadTextFileLines(fileName, sink); };
+    ReadCSV(*this, pass, false, maxRows, true, FMaxRowCount);
 }
 
 void ZOzeVuzuroVize::LoadFromCSV(const QString& fileName, const os::TEncoding& encoding, int maxRows) {
-    QStringList lines = ReadTextFileLines(fileName, encoding);
-    ReadCSVLines(lines, false, maxRows);
+    const TLinePass pass = [&](const TLineSink& sink) { ReadTextFileLines(fileName, encoding, sink); };
+    ReadCSV(*this, pass, false, maxRows, false, FMaxRowCount);
 }
 
 void ZOzeVuzuroVize::LoadFromCSVStream(rtl::TStream& stream, int maxRows) {
+    // A stream may not go back to its start: its lines are read once and held.
     QStringList lines = ReadTextStreamLines(stream);
     ReadCSVLines(lines, false, maxRows);
 }
 
 void ZOzeVuzuroVize::InsertFromCSV(const QString& fileName, int maxRows) {
-    QStringList lines = ReadTextFileLines(fileName);
-    if (lines.isEmpty()) return;
-    ReadCSVLines(lines, true, maxRows);
+    const TLinePass pass = [&fileName](const TLineSink& sink) { ReadTextFileLines(fileName, sink); };
+    ReadCSV(*this, pass, true, maxRows, true, FMaxRowCount);
 }
 
 void ZOzeVuzuroVize::ReadCSVLines(QStringList& lines, bool insert, int maxRows) {
-    if (lines.isEmpty()) throw rtl::Exception("File is empty");
-    // A guessed delimiter is the grid's during the load and character 0 again afterwards.
-    struct TDelimiterGuard {
-        ZOzeVuzuroVize& Grid;
-        bool Guessed = false;
-        ~TDelimiterGuard() {
-            if (Guessed) Grid.Delimiter = u'\0';
-        }
-    } guard{*this};
-    if (Delimiter == u'\0') {
-        const QStringList firsts = FirstRecordsByParity(lines, 2);
-        const QChar guess = GuessDelimiter(firsts.value(0), firsts.value(1));
-        if (!guess.isNull()) {
-            Delimiter = guess.unicode();
-            guard.Guessed = true;
-        }
-    }
-    const QChar d = Delimiter == u'\0' ? QChar() : QChar(Delimiter);
-    QStringList records = JoinRecords(lines, d.isNull() ? std::nullopt : std::optional<QChar>(d));
+    const TLinePass pass = [&lines](const TLineSink& sink) {
+        // A sink may take a line's text: it gets a copy, as the list is read again.
+        for (QString line : lines)
+            if (!sink(line)) return;
+    };
+    ReadCSV(*this, pass, insert, maxRows, false, FMaxRowCount);
     lines.clear();
-
-    const int firstCol = SaveStartCol();
-    const bool realCols = SaveHiddenCells;
-    const int h = realCols ? NumHiddenColumns() : 0;
-    qsizetype k = LoadFirstRow ? 0 : 1;
-    const qsizetype counted = std::max<qsizetype>(0, records.size() - k);
-    const qsizetype toStore = maxRows > 0 ? std::min<qsizetype>(counted, maxRows) : counted;
-    int row = insert ? RowCount() : SaveStartRow();
-
-    // The grid the records make is known before it changes: each record within the columns a
-    // text file may give, the widest record and every row within what a grid holds.
-    qsizetype widest = 0;
-    for (qsizetype j = k; j < k + toStore; ++j) {
-        qsizetype fields = 0;
-        ReadFields(records[j], d, [&fields](const QString&) { ++fields; });
-        if (firstCol + fields > kMaxFileColumns)
-            throw VEvuDiraVeduz("Record " + std::to_string(j + 1) + " has " + std::to_string(fields) +
-                                " fields; a grid takes at most " + std::to_string(kMaxFileColumns) +
-                                " columns");
-        widest = std::max(widest, fields);
-    }
-    const std::int64_t cols = std::max<std::int64_t>(ColCount(), firstCol + widest - h);
-    const std::int64_t rows = std::int64_t{row} + counted + FixedFooters();
-    if (!FitsGrid(cols + h, rows)) throw VEvuDiraVeduz(TooManyCells(cols + h, rows));
-
-    // Records inserted under a shown floating footer go above it: the footer's row is emptied
-    // for them and its texts move to the new last row.
-    QStringList footer;
-    const bool keepFooter = insert && FloatingFooter().Visible() && RowCount() > 0;
-    if (keepFooter) {
-        for (int c = 0; c < AllColCount(); ++c) footer << Cells(c, RowCount() - 1);
-        ResetRowCells(RowCount() - 1);
-        --row;
-    }
-    TFileProgress progress(OnFileProgress, this);
-    if (progress.Active()) {
-        if (insert)
-            SetRowCount(RowCount() + static_cast<int>(counted));
-        else
-            SetRowCount(row + static_cast<int>(counted) + FixedFooters());
-    }
-    // The columns at once: growing them a field at a time costs a pass over every column each.
-    if (cols > ColCount()) SetColCount(static_cast<int>(cols));
-    int stored = 0;
-    for (; k < records.size(); ++k) {
-        if (maxRows > 0 && stored >= maxRows) break;
-        if (row >= RowCount() - FixedFooters())
-            SetRowCount(row + FixedFooters() + static_cast<int>(std::min<qsizetype>(1000, toStore - stored)));
-        int c = firstCol;
-        ReadFields(records[k], d, [&](QString field) {
-            if (JavaCSV)
-                TildeToLineBreaks(field);
-            else if (field.contains(kVT))
-                VTToCRLF(field);
-            LoadCell(realCols ? c : DisplToRealCol(c), row, field);
-            ++c;
-        });
-        records[k] = QString();  // the record's text is not needed again
-        ++row;
-        ++stored;
-        if (counted >= 1) progress.Report(stored, static_cast<double>(counted));
-    }
-    SetRowCount(row + FixedFooters());
-    FMaxRowCount = RowCount();
-    if (keepFooter)
-        for (int c = 0; c < footer.size(); ++c) SetCells(c, RowCount() - 1, footer[c]);
-    CellsChanged(ui::TRect{0, 0, ColCount(), RowCount()});
-    AllCellsChanged();
 }
 
 }  // namespace grid

@@ -175,6 +175,11 @@ void ReadTextFileLines(const QString& fileName, const TLineSink& take) {
     ReadLines(file, nullptr, take);
 }
 
+void ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding, const TLineSink& take) {
+    rtl::TFileStream file(FileNameUtf8(fileName), rtl::TFileMode::fmOpenRead);
+    ReadLines(file, &encoding, take);
+}
+
 QStringList ReadTextStreamLines(rtl::TStream& stream) {
     return ReadLines(stream, nullptr);
 }
@@ -211,7 +216,7 @@ void TTextFileWriter::Flush() {
     FBytes.clear();
     FEncoder->Encode(reinterpret_cast<const char16_t*>(FPending.constData()),
                      static_cast<std::size_t>(FPending.size()), false, FBytes);
-    FPending.clear();
+    FPending.resize(0);  // keeps its room for the next block, as clear() would not
     if (!FBytes.empty()) FFile->WriteBuffer(FBytes.data(), static_cast<std::int64_t>(FBytes.size()));
 }
 

@@ -48,6 +48,7 @@ QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& enco
 // sink may take the line's text and answers false to stop the read.
 using TLineSink = std::function<bool(QString& line)>;
 void ReadTextFileLines(const QString& fileName, const TLineSink& take);
+void ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding, const TLineSink& take);
 // The lines from a stream's position to its end (byte order mark detection, else ANSI).
 QStringList ReadTextStreamLines(rtl::TStream& stream);
 

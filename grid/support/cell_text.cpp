@@ -154,7 +154,11 @@ QString ExtractNumericText(const QString& text, const rtl::FormatSettings& fs) {
 }
 
 bool HasURLPrefix(const QString& text) {
-    return text.contains(QStringLiteral("://")) || text.contains(QStringLiteral("mailto:"));
+    // Both marks hold a colon: most texts have none and are told by one scan for it.
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0) return false;
+    const QStringView from = QStringView(text).sliced(std::max<qsizetype>(0, colon - 6));
+    return from.contains(QStringLiteral("://")) || from.contains(QStringLiteral("mailto:"));
 }
 
 void StripURLProtocol(QString& text) {

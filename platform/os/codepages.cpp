@@ -30,13 +30,17 @@ class TUtf8Decoder final : public TDecoder {
 public:
     void Decode(const std::uint8_t* p, std::size_t n, bool last, std::u16string& out) override {
         out.reserve(out.size() + n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t b = p[i];
-            if (fNeed == 0 && b < 0x80) {
-                out.push_back(b);
-                continue;
+        std::size_t i = 0;
+        while (i < n) {
+            // A run of ASCII bytes, as most text is, goes over in one append.
+            if (fNeed == 0) {
+                std::size_t end = i;
+                while (end < n && p[end] < 0x80) ++end;
+                out.append(p + i, p + end);
+                i = end;
+                if (i == n) break;
             }
-            Feed(b, out);
+            Feed(p[i++], out);
         }
         if (last && fNeed > 0) {
             out.push_back(kReplacement);
@@ -86,49 +90,59 @@ private:
 class TUtf8Encoder final : public TEncoder {
 public:
     void Encode(const char16_t* p, std::size_t n, bool last, TBytes& out) override {
-        out.reserve(out.size() + n);
+        // Written in place into room for the longest output (3 bytes a unit, a replacement for a
+        // surrogate left from the block before and one at the end), then cut to what was written.
+        const std::size_t base = out.size();
+        out.resize(base + 3 * n + 6);
+        std::uint8_t* o = out.data() + base;
         for (std::size_t i = 0; i < n; ++i) {
             const char16_t c = p[i];
+            if (c < 0x80 && fHigh == 0) {
+                *o++ = static_cast<std::uint8_t>(c);
+                continue;
+            }
             if (fHigh != 0) {
                 const char16_t high = fHigh;
                 fHigh = 0;
                 if (c >= 0xDC00 && c <= 0xDFFF) {
-                    Put(0x10000 + ((char32_t(high) - 0xD800) << 10) + (c - 0xDC00), out);
+                    o = Put(0x10000 + ((char32_t(high) - 0xD800) << 10) + (c - 0xDC00), o);
                     continue;
                 }
-                Put(kReplacement, out);
+                o = Put(kReplacement, o);
             }
             if (c >= 0xD800 && c <= 0xDBFF) {
                 fHigh = c;
             } else if (c >= 0xDC00 && c <= 0xDFFF) {
-                Put(kReplacement, out);
+                o = Put(kReplacement, o);
             } else {
-                Put(c, out);
+                o = Put(c, o);
             }
         }
         if (last && fHigh != 0) {
-            Put(kReplacement, out);
+            o = Put(kReplacement, o);
             fHigh = 0;
         }
+        out.resize(static_cast<std::size_t>(o - out.data()));
     }
 
 private:
-    static void Put(char32_t cp, TBytes& out) {
+    static std::uint8_t* Put(char32_t cp, std::uint8_t* o) {
         if (cp < 0x80) {
-            out.push_back(static_cast<std::uint8_t>(cp));
+            *o++ = static_cast<std::uint8_t>(cp);
         } else if (cp < 0x800) {
-            out.push_back(static_cast<std::uint8_t>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
+            *o++ = static_cast<std::uint8_t>(0xC0 | (cp >> 6));
+            *o++ = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<std::uint8_t>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
+            *o++ = static_cast<std::uint8_t>(0xE0 | (cp >> 12));
+            *o++ = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(static_cast<std::uint8_t>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
+            *o++ = static_cast<std::uint8_t>(0xF0 | (cp >> 18));
+            *o++ = static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
         }
+        return o;
     }
     char16_t fHigh = 0;
 };

@@ -73,7 +73,17 @@ TStringGrid::TCellData* TStringGrid::Slot(int col, int row) {
     if (static_cast<std::size_t>(row) >= FRows.size()) FRows.resize(static_cast<std::size_t>(row) + 1);
     TRowData& data = FRows[static_cast<std::size_t>(row)];
     if (static_cast<std::size_t>(col) >= data.size()) {
-        data.resize(static_cast<std::size_t>(col) + 1);
+        // A row filled left to right would grow its capacity by doubling to the next power of
+        // two past the column count (16 slots for 10 columns): a row within a modest column
+        // count takes the whole count at once, a wider one grows as it fills.
+        const std::size_t need = static_cast<std::size_t>(col) + 1;
+        if (need > data.capacity()) {
+            constexpr int kWholeRowCols = 256;
+            const int cols = ColCount();
+            const bool whole = col < cols && cols <= kWholeRowCols;
+            data.reserve(whole ? static_cast<std::size_t>(cols) : std::max(need, data.capacity() * 2));
+        }
+        data.resize(need);
         FStoreWidth = std::max(FStoreWidth, col + 1);
     }
     return &data[static_cast<std::size_t>(col)];

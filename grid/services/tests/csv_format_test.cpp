@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "file_test_support.h"
@@ -470,6 +471,36 @@ TEST(CSV, RecordsPastTheBoundsAreRefusedWithTheGridAsItWas) {
     g.LoadFromCSV(Q(dir.Path() / "wide.csv"));
     EXPECT_EQ(g.ColCount(), 65536);
     EXPECT_EQ(g.Cells(first, g.SaveStartRow() + 2).size(), 2 * (1 << 20) + 2);
+}
+
+// The load measures the file in one pass and stores it in another: the handler still sees each
+// stored field once, in order, and fields with the same text are still cells of their own.
+TEST(CSV, LoadHandsEachFieldOnceAndRepeatedTextsStayApart) {
+    os::testing::TTempFolder dir("g78");
+    WriteBytes(dir.Path() / "r.csv", "h1,h2\r\nx,\"q \"\"1\"\"\"\r\nx,\"two\r\nlines\"\r\nx,y\r\n");
+    ZOzeVuzuroVize g(nullptr);
+    g.Delimiter = u',';
+    std::vector<std::tuple<int, int, QString>> seen;
+    g.OnLoadCell = [&seen](ui::TComponent*, int col, int row, QString& text) {
+        seen.emplace_back(col, row, text);
+        if (text == QStringLiteral("y")) text = QStringLiteral("y!");
+    };
+    g.LoadFromCSV(Q(dir.Path() / "r.csv"));
+    const int c = g.SaveStartCol(), r = g.SaveStartRow();
+    const std::vector<std::tuple<int, int, QString>> expected = {
+        {c, r, "h1"},    {c + 1, r, "h2"},
+        {c, r + 1, "x"}, {c + 1, r + 1, "q \"1\""},
+        {c, r + 2, "x"}, {c + 1, r + 2, "two\r\nlines"},
+        {c, r + 3, "x"}, {c + 1, r + 3, "y"},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(g.Cells(c + 1, r + 3), QStringLiteral("y!"));
+    g.SetCells(c, r + 2, QStringLiteral("changed"));
+    EXPECT_EQ(g.Cells(c, r + 1), QStringLiteral("x"));
+    EXPECT_EQ(g.Cells(c, r + 3), QStringLiteral("x"));
+    QString inPlace = g.Cells(c, r + 1);
+    inPlace[0] = u'z';
+    EXPECT_EQ(g.Cells(c, r + 1), QStringLiteral("x"));
 }
 
 }  // namespace

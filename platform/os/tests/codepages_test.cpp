@@ -93,6 +93,16 @@ TEST(CodePages, UnknownPageIsRefused) {
     EXPECT_THROW(TEncoding::Create(99999), EEncodingError);
 }
 
+// Lone surrogates become U+FFFD wherever a block ends: inside a block, before a character that
+// is no low surrogate, and a high one left at the very end.
+TEST(CodePages, Utf8EncoderReplacesLoneSurrogatesAcrossBlocks) {
+    const std::u16string text = {u'a', 0xD800, u'b', 0xDC00, 0xD83D, 0xDE00, 0xD801};
+    const TBytes expected = {'a',  0xEF, 0xBF, 0xBD, 'b',  0xEF, 0xBF, 0xBD,
+                             0xF0, 0x9F, 0x98, 0x80, 0xEF, 0xBF, 0xBD};
+    for (std::size_t piece : {1u, 2u, 3u, 7u})
+        EXPECT_EQ(EncodeInPieces(TEncoding::UTF8(), text, piece), expected) << "piece " << piece;
+}
+
 TEST(CodePages, Utf8BoundaryConversions) {
     EXPECT_EQ(Utf16ToUtf8(u"A\u00E9\U0001F600"), "A\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
