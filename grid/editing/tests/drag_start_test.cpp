@@ -321,6 +321,13 @@ protected:
         const ui::TPoint p = PressInSelection(col, row);
         Move(p.X + 8, p.Y, ui::MK_LBUTTON);
     }
+    // A fresh pair of grids whose source edits and offers its cells as a block or as text only.
+    void RestartWithEditingSource(bool block) {
+        TearDown();
+        SetUp();
+        g->SetOptions(g->Options() | ui::goEditing);
+        g->Navigation().AllowFmtClipboard = block;
+    }
     QString Column(grid::ZOzeVuzuroVize* grid, int col, int from, int to) {
         QStringList out;
         for (int r = from; r <= to; ++r) out << grid->Cells(col, r);
@@ -680,10 +687,7 @@ TEST_F(DragBetweenGridsTest, AMoveOverlappingItsOwnSourceKeepsWhatTheDropWrote) 
 TEST_F(DragBetweenGridsTest, AMoveOntoItsOwnSourceThatCannotPlaceACellKeepsTheSource) {
     for (const bool block : {false, true}) {
         SCOPED_TRACE(block ? "a cell block" : "text");
-        TearDown();
-        SetUp();
-        g->SetOptions(g->Options() | ui::goEditing);
-        g->Navigation().AllowFmtClipboard = block;
+        RestartWithEditingSource(block);
         g->AddCheckBox(3, 4, false, false);
         g->SetSelection({1, 2, 2, 3});
         script.Move(ScreenCentre(g, 2, 3)).Release();
@@ -746,10 +750,7 @@ TEST_F(DragBetweenGridsTest, WholeRowsCarryTheirRowHeaderIntoTheTargets) {
 TEST_F(DragBetweenGridsTest, AHiddenRowBelowInsertedRowsShowsAgainWhereItWas) {
     for (const bool block : {false, true}) {
         SCOPED_TRACE(block ? "a cell block" : "text");
-        TearDown();
-        SetUp();
-        g->SetOptions(g->Options() | ui::goEditing);
-        g->Navigation().AllowFmtClipboard = block;
+        RestartWithEditingSource(block);
         g->DragDropSettings().OleInsertRows = true;
         g->HideRow(8);
         g->SetSelection({1, 2, 2, 2});

@@ -389,6 +389,8 @@ TEST(ExchangeXcb, APointerDragOfWholeRowsCarriesTheirRowHeader) {
     source->SetSelection({1, 2, 3, 3});
     Pump(100);
     PointerDrag(ScreenCentre(source, 1, 2), ScreenCentre(target, 2, 4), shots.File("drag_whole_rows.png"));
+    Pump(200);
+    RunTool("import", {"-window", "root", shots.File("drag_whole_rows_dropped.png")});
     for (const int r : {4, 5}) {
         EXPECT_EQ(target->Cells(0, r), QStringLiteral("0:%1").arg(r - 2)) << "the row header arrives";
         EXPECT_EQ(target->Cells(1, r), QStringLiteral("t1:%1").arg(r)) << "no column lands in the header";
