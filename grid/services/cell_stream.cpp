@@ -944,7 +944,7 @@ namespace {
 
 // The stream's records into the grid; a block (block) as LoadCellBlockFromBinStream takes it.
 ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream, bool block,
-                            bool atRecordedCol, TBlockCellCounts* counts) {
+                            bool atRecordedCol, TBlockCellCounts* counts, int rowHeaderCols) {
     // Only a drop asks which cells were taken: it leaves out the cells the grid does not take.
     const bool filtered = counts != nullptr;
     TBlockCellCounts ownCounts;
@@ -1024,6 +1024,14 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             col = c + point.X - originCol;
             row = r + point.Y - originRow;
             if (col < 0 || row < 0) InvalidFormat();
+            const bool rowHeader = rowHeaderCols >= 0 && col < rowHeaderCols;
+            if (rowHeaderCols >= 0 && !rowHeader) col = grid.FixedCols() + col - rowHeaderCols;
+            if (rowHeader && col >= grid.FixedCols()) {
+                // A header column this grid has no header column for: the source keeps it.
+                if (!text.isEmpty() || hasProp) ++counts->Left;
+                expect = TExpect::Nothing;
+                continue;
+            }
             const int shownCol = col;
             col = realCol(shownCol);
             placed = placed.Left < 0
@@ -1038,7 +1046,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             // A block's cell the grid does not take is left out whole, its properties and graphic
             // too: the source keeps it.
             const bool inside = shownCol < grid.ColCount() && row < grid.RowCount();
-            if (block && filtered && inside && !TakesBlockCell(grid, col, row, text)) {
+            if (block && filtered && inside && !TakesBlockCell(grid, col, row, text, rowHeader)) {
                 if (!text.isEmpty() || hasProp) ++counts->Left;
                 expect = TExpect::Nothing;
                 continue;
@@ -1224,12 +1232,12 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
 }  // namespace
 
 void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream) {
-    LoadBinStream(*this, point, stream, false, false, nullptr);
+    LoadBinStream(*this, point, stream, false, false, nullptr, -1);
 }
 
 ui::TGridRect LoadCellBlockFromBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream,
-                                         bool atRecordedCol, TBlockCellCounts* counts) {
-    return LoadBinStream(grid, point, stream, true, atRecordedCol, counts);
+                                         bool atRecordedCol, TBlockCellCounts* counts, int rowHeaderCols) {
+    return LoadBinStream(grid, point, stream, true, atRecordedCol, counts, rowHeaderCols);
 }
 
 void ZOzeVuzuroVize::SaveToBinStream(rtl::TStream& stream) {

@@ -55,15 +55,19 @@ void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const std::vector<int>& cols
 // the shown rectangle its cells took ({-1, -1, -1, -1} for none).
 // Whether a dropped or pasted cell of a block may write value into (realCol, row) as dropped text
 // would: the grid takes text, the cell is editable (or AllowClipboardAlways), a check box only its
-// state.
-bool TakesBlockCell(ZOzeVuzuroVize& grid, int realCol, int row, const QString& value);
+// state. A cell of the row header (rowHeader) takes the dragged rows' own header, editable or not.
+bool TakesBlockCell(ZOzeVuzuroVize& grid, int realCol, int row, const QString& value, bool rowHeader = false);
 // A plain check box: it holds a state, which its text does not carry.
 bool IsPlainCheckBox(ZOzeVuzuroVize& g, int realCol, int row);
 struct TBlockCellCounts {
     int Written = 0, Left = 0;
 };
+// With rowHeaderCols >= 0 the block is whole rows of a grid with that many fixed columns, recorded
+// from column 0: its row header lands in this grid's row header (a header column this grid lacks
+// is left out), its other columns from this grid's first normal column.
 ui::TGridRect LoadCellBlockFromBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream& stream,
-                                         bool atRecordedCol, TBlockCellCounts* counts = nullptr);
+                                         bool atRecordedCol, TBlockCellCounts* counts = nullptr,
+                                         int rowHeaderCols = -1);
 
 // The fewest bytes one cell record can take; counts are checked against it.
 inline constexpr int kMinCellRecordBytes = 40;

@@ -120,9 +120,9 @@ bool HoldsPastedValue(ZOzeVuzuroVize& g, int realCol, int row, const QString& va
 
 }  // namespace
 
-bool TakesBlockCell(ZOzeVuzuroVize& grid, int realCol, int row, const QString& value) {
+bool TakesBlockCell(ZOzeVuzuroVize& grid, int realCol, int row, const QString& value, bool rowHeader) {
     return grid.TakesTypedText() &&
-           (grid.Navigation().AllowClipboardAlways || grid.IsEditable(realCol, row)) &&
+           (rowHeader || grid.Navigation().AllowClipboardAlways || grid.IsEditable(realCol, row)) &&
            !IsCoveredCell(grid, realCol, row) && HoldsPastedValue(grid, realCol, row, value);
 }
 
@@ -158,6 +158,9 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
     int n = 0;
     ui::TGridRect changed{col, row, col, row};
     const auto pieces = Pieces(text);
+    // Whole rows of a grid of this program begin with its row header (dropped at column 0): the
+    // header's fields go into this grid's row header, the rest from its first normal column.
+    const int headerFields = DroppedRowHeaderFields();
     int r = row;
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const QString& piece = pieces[p].first;
@@ -170,6 +173,10 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
         const QStringList fields = piece.split(QLatin1Char('\t'));
         for (qsizetype f = 0; f < fields.size(); ++f) {
             const bool last = f + 1 == fields.size();
+            if (headerFields > 0 && f == headerFields) c = FixedCols();
+            // A header field is the row's own label: the row header takes it whether or not its
+            // cells are editable; a header field with no header column left has no place.
+            const bool rowHeader = f < headerFields;
             if (!last) ++cols;
             QString value = Unquote(fields[f]);
             bool written = false;
@@ -179,7 +186,8 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
             const bool hidden = AllColCount() > ColCount();
             if (place && hidden && c == ColCount() && Navigation().AllowClipboardColGrow) SetColCount(c + 1);
             // A field for a cell a merge covers would overwrite the merge's base: it is left out.
-            place = place && (c < ColCount() || !hidden) && (always || IsEditable(DisplToRealCol(c), r)) &&
+            place = place && (c < ColCount() || !hidden) && (!rowHeader || c < FixedCols()) &&
+                    (always || rowHeader || IsEditable(DisplToRealCol(c), r)) &&
                     !IsCoveredCell(*this, DisplToRealCol(c), r);
             if (place) {
                 bool allow = true;
@@ -207,10 +215,8 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
                 }
             }
             // A field that holds something and was not taken is left out, also one for a fixed
-            // cell (a normal column of a grid with fewer fixed columns); only the dragging grid's
-            // own row header, landing in this grid's, is a label no cell needs to keep.
-            const bool rowHeader = f < DroppedRowHeaderFields() && c < FixedCols();
-            if (!written && !fields[f].isEmpty() && !rowHeader) ++FTextFieldsLeft;
+            // cell (a normal column of a grid with fewer fixed columns): the source keeps it.
+            if (!written && !fields[f].isEmpty()) ++FTextFieldsLeft;
             ++n;
             if (!last || place) ++c;
             if (Navigation().AllowClipboardColGrow && ColCount() < c) SetColCount(c);

@@ -4,6 +4,8 @@
 #include "grid/services/grid_drag_drop.h"
 
 #include <QFileInfo>
+#include <memory>
+#include <vector>
 
 #include "grid/core/check_arrow.h"
 #include "grid/core/header_drag_button.h"
@@ -12,6 +14,7 @@
 #include "grid/core/support_lists.h"
 #include "grid/services/cell_stream.h"
 #include "grid/services/text_files.h"
+#include "platform/rtl/streams.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/list_box.h"
@@ -26,6 +29,12 @@ void ZOzeVuzuroVize::OleColumnDragStart(int col, int index, ui::TCustomListBox* 
 
 void TGridDropTarget::DropCell(ui::TPoint pt, bool columnDrag, int& col, int& row, bool& append) const {
     FGrid->ScreenToCell(pt, col, row);
+    // Over a merged block the drop starts at its base cell: a covered cell is part of it.
+    if (col >= 0 && row >= 0 && col < FGrid->ColCount() && row < FGrid->RowCount()) {
+        const ui::TPoint base = FGrid->BaseCell(FGrid->RealColIndex(col), row);
+        col = FGrid->DisplColIndex(base.X);
+        row = base.Y;
+    }
     append = false;
     const TDragDropSettings& dd = FGrid->DragDropSettings();
     if (row == -1 && !columnDrag && dd.OleEntireRows && dd.OleAppendRows && FGrid->RowCount() > 0) {
@@ -71,6 +80,57 @@ int gCellBlocksTaken = 0;
 ZOzeVuzuroVize* gCellDragSource = nullptr;
 int gDroppedRowHeaderFields = 0;
 
+// A move dropped onto its own grid writes over its own source before it knows whether it places
+// every cell. The dragged rows are kept aside first; when the drop turns out no move (a cell it
+// could not place stays with the source), the source cells it wrote over get back what they held.
+class TOwnSourceKeeper {
+public:
+    // The drop writes rows top .. bottom: only the source's rows among them can be written over.
+    TOwnSourceKeeper(ZOzeVuzuroVize& g, bool ownDrag, int effect, int top, int bottom) : FGrid(g) {
+        // Rows inserted for the drop are new: only a drop over existing rows can meet its source.
+        if (!ownDrag || effect != ui::DROPEFFECT_MOVE || g.DragDropSettings().OleInsertRows) return;
+        std::vector<int> rows;
+        SelectedTextCells(g, FLeft, FRight, rows);
+        std::vector<int> cols;
+        for (int c = FLeft; c <= FRight; ++c) cols.push_back(g.RealColIndex(c));
+        for (const int r : rows) {
+            if (r < top || r > bottom) continue;
+            TKeptRow kept{r, std::make_unique<rtl::TMemoryStream>(), {}};
+            SaveCellBlockToBinStream(
+                g, cols, {r}, {FLeft, r}, [&](int i) { return g.ColWidths(FLeft + i); }, *kept.Cells);
+            for (const int c : cols) kept.HadProps.push_back(g.HasCellProperties(c, r));
+            FRows.push_back(std::move(kept));
+        }
+    }
+    // After the drop: unless it answered a move, the kept rows it wrote over are as they were.
+    void Restore(const ui::TGridRect& written, int effect) {
+        if (effect == ui::DROPEFFECT_MOVE || written.Left < 0) return;
+        if (written.Right < FLeft || written.Left > FRight) return;
+        for (TKeptRow& kept : FRows) {
+            if (kept.Row < written.Top || kept.Row > written.Bottom) continue;
+            // Properties the drop gave a cell that had none go, so the cell is as it was.
+            for (int c = FLeft; c <= FRight; ++c) {
+                const int real = FGrid.RealColIndex(c);
+                if (!kept.HadProps[static_cast<std::size_t>(c - FLeft)] &&
+                    FGrid.HasCellProperties(real, kept.Row))
+                    FGrid.FreeCellProps(real, kept.Row);
+            }
+            kept.Cells->SetPosition(0);
+            LoadCellBlockFromBinStream(FGrid, {FLeft, kept.Row}, *kept.Cells, false);
+        }
+    }
+
+private:
+    struct TKeptRow {
+        int Row;
+        std::unique_ptr<rtl::TMemoryStream> Cells;
+        std::vector<bool> HadProps;
+    };
+    ZOzeVuzuroVize& FGrid;
+    int FLeft = 0, FRight = -1;
+    std::vector<TKeptRow> FRows;
+};
+
 // A drag whose drop goes to DropText: text, and nothing the drop prefers or adds.
 bool TextOnly(TDropFormats formats) {
     const TDropFormats text = DropFormatBit(dfText) | (RTFDropEnabled() ? 0 : DropFormatBit(dfRTF));
@@ -98,6 +158,13 @@ void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int
 
 void SetCellDragSource(ZOzeVuzuroVize* g) {
     gCellDragSource = g;
+}
+
+// The fixed columns of the grid of this program whose whole rows are dragged now, each row
+// beginning with its row header; -1 for any other drag.
+static int SourceRowHeaderCols() {
+    ZOzeVuzuroVize* from = gCellDragSource;
+    return from && from->DragDropSettings().OleEntireRows ? from->FixedCols() : -1;
 }
 
 int DroppedRowHeaderFields() {
@@ -228,9 +295,9 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
         row = RowsForDrop(row, append, blockRows);
         int r = 0, c = 0;
         // Whole rows of a grid of this program begin with its row header.
-        ZOzeVuzuroVize* from = gCellDragSource;
-        gDroppedRowHeaderFields =
-            col == 0 && from && from->DragDropSettings().OleEntireRows ? from->FixedCols() : 0;
+        const int headerFields = col == 0 ? std::max(0, SourceRowHeaderCols()) : 0;
+        TOwnSourceKeeper keeper(g, g.FOleDragging, DropResult(), row, row + blockRows - 1);
+        gDroppedRowHeaderFields = headerFields;
         try {
             // The rows are already made: a final break read as the start of one more row would
             // grow the grid past the block.
@@ -242,14 +309,20 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
         }
         gDroppedRowHeaderFields = 0;
         const int left = std::max(col, g.FixedCols());
-        dropped = {left, row, left + cols - ((g.Options() & ui::goRowSelect) ? g.FixedCols() : 1),
-                   row + blockRows - 1};
+        // The row header's fields went into the row header: the block selected is the rest.
+        const int right = headerFields > 0
+                              ? left + cols - headerFields - 1
+                              : left + cols - ((g.Options() & ui::goRowSelect) ? g.FixedCols() : 1);
+        dropped = {left, row, right, row + blockRows - 1};
         g.SetSelection(dropped);
         if (g.FTextFieldsWritten == 0)
             ReportDrop(ui::DROPEFFECT_NONE);
         else if (g.FTextFieldsLeft > 0)
             ReportDrop(ui::DROPEFFECT_COPY);
-        if (g.FOleDragging) g.FOleDropWritten = {col, row, col + std::max(cols, 1) - 1, row + blockRows - 1};
+        const ui::TGridRect written{col, row, std::max(col + std::max(cols, 1) - 1, dropped.Right),
+                                    row + blockRows - 1};
+        keeper.Restore(written, DropResult());
+        if (g.FOleDragging) g.FOleDropWritten = written;
     } else {
         ReportDrop(ui::DROPEFFECT_NONE);
     }
@@ -274,7 +347,13 @@ int TGridDropTarget::RowsForDrop(int row, bool append, int count) {
             source.Bottom += count;
         }
         if (g.MouseActions().DisjunctRowSelect()) InsertRowSelectFlags(g, row, count);
+        // Rows hidden below the drop row move down with their neighbours, so each shows again
+        // where it was (inserting rows alone leaves their places as they were).
+        const int real = g.DisplToRealRow(row);
         g.InsertRows(row, count, true);
+        for (const auto& item : g.FGridItems)
+            if (item->Idx >= real) item->Idx += count;
+        g.ClearHiddenRowLookup();
     }
     g.SetTopRow(top > g.FixedRows() && !append ? top + 1 : top);
     return row;
@@ -304,8 +383,10 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         row = RowsForDrop(row, append, h.RowCount);
         const bool wholeRows = dd.OleEntireRows || (g.Options() & ui::goRowSelect);
         TBlockCellCounts counts;
+        TOwnSourceKeeper keeper(g, g.FOleDragging, DropResult(), row, row + h.RowCount - 1);
         const ui::TGridRect placed =
-            LoadCellBlockFromBinStream(g, {std::max(col, g.FixedCols()), row}, ms, wholeRows, &counts);
+            LoadCellBlockFromBinStream(g, {std::max(col, g.FixedCols()), row}, ms, wholeRows, &counts,
+                                       wholeRows ? SourceRowHeaderCols() : -1);
         // Cells left out (not editable, a check box's text) and cells that landed beyond the grid,
         // kept but not shown, stay with the source too; a block of which nothing was written moves
         // nothing.
@@ -313,6 +394,7 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
             ReportDrop(ui::DROPEFFECT_NONE);
         else if (counts.Left > 0 || placed.Right >= g.ColCount() || placed.Bottom >= g.RowCount())
             ReportDrop(ui::DROPEFFECT_COPY);
+        keeper.Restore(placed, DropResult());
         if (g.FOleDragging && placed.Left >= 0) g.FOleDropWritten = placed;
         if (counts.Written > 0) ++gCellBlocksTaken;
     } catch (const rtl::Exception&) {

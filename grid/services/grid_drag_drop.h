@@ -27,8 +27,8 @@ int CellBlocksTaken();
 // a drop learns from it what the dragged text holds.
 void SetCellDragSource(ZOzeVuzuroVize* g);
 // While a drop parses whole rows dragged out of a grid of this program, the number of leading
-// fields of each row that are that grid's row header (0 otherwise): a row header of the target
-// need not take them, they are labels rather than data.
+// fields of each row that are that grid's row header (0 otherwise): they go into the target's
+// row header, and the row's other fields from its first normal column.
 int DroppedRowHeaderFields();
 
 class TGridDropTarget : public TZVGDropTarget {

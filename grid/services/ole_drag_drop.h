@@ -86,6 +86,8 @@ protected:
     // nothing leaves the effect chosen; Drop answers the lowest report of its virtuals, so a move
     // removes its source only when the drop took everything.
     void ReportDrop(int effect);
+    // The effect Drop answers as the reports stand (the user's choice before any).
+    int DropResult() const { return FDropResult; }
 
 private:
     bool FOk = false;

@@ -367,6 +367,13 @@ protected:
         const ui::TPoint p = PressInSelection(col, row);
         Move(p.X + 8, p.Y, ui::MK_LBUTTON);
     }
+    // A fresh pair of grids whose source edits and offers its cells as a block or as text only.
+    void RestartWithEditingSource(bool block) {
+        TearDown();
+        SetUp();
+        g->SetOptions(g->Options() | ui::goEditing);
+        g->Navigation().AllowFmtClipboard = block;
+    }
     QString Column(grid::ZOzeVuzuroVize* grid, int col, int from, int to) {
         QStringList out;
         for (int r = from; r <= to; ++r) out << grid->Cells(col, r);
@@ -757,6 +764,102 @@ TEST_F(DragBetweenGridsTest, AMoveOverlappingItsOwnSourceKeepsWhatTheDropWrote) 
     EXPECT_TRUE(g->Cells(1, 2).isEmpty());
     EXPECT_TRUE(g->Cells(2, 2).isEmpty());
     EXPECT_TRUE(g->Cells(1, 3).isEmpty());
+}
+
+// The same move where one cell cannot be placed (a check box takes only its on/off text): the drop
+// is a copy, and the source cells it wrote over first hold again what they held; what landed
+// outside the source stays as a copy.
+TEST_F(DragBetweenGridsTest, AMoveOntoItsOwnSourceThatCannotPlaceACellKeepsTheSource) {
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "a cell block" : "text");
+        RestartWithEditingSource(block);
+        g->AddCheckBox(3, 4, false, false);
+        g->SetSelection({1, 2, 2, 3});
+        script.Move(ScreenCentre(g, 2, 3)).Release();
+        Drag(1, 2);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_COPY));
+        for (const ui::TPoint cell : {ui::TPoint{1, 2}, ui::TPoint{2, 2}, ui::TPoint{1, 3}, ui::TPoint{2, 3}})
+            EXPECT_EQ(g->Cells(cell.X, cell.Y), QStringLiteral("%1:%2").arg(cell.X).arg(cell.Y))
+                << "the source keeps cell " << cell.X << "," << cell.Y;
+        EXPECT_EQ(g->Cells(3, 3), "2:2");
+        EXPECT_EQ(g->Cells(2, 4), "1:3");
+        ui::TCheckBoxState state = ui::cbChecked;
+        EXPECT_TRUE(g->GetCheckBoxState(3, 4, state));
+        EXPECT_EQ(state, ui::cbUnchecked);
+    }
+}
+
+// Whole rows of a grid dragged onto a grid that takes whole rows: the row header goes into the
+// target's row header, and the other columns land from the target's first normal column, also
+// where it has more fixed columns. Everything arrives, so the move removes the source rows.
+TEST_F(DragBetweenGridsTest, WholeRowsCarryTheirRowHeaderIntoTheTargets) {
+    struct TCase {
+        const char* Name;
+        bool Block;
+        int FixedCols;  // of the target
+    } const cases[] = {{"text", false, 1},
+                       {"a cell block", true, 1},
+                       {"text, two fixed columns", false, 2},
+                       {"a cell block, two fixed columns", true, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        g->Navigation().AllowFmtClipboard = c.Block;
+        g->SetOptions(g->Options() | ui::goRowSelect);
+        g->DragDropSettings().OleEntireRows = g->DragDropSettings().OleRemoveRows = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        other->SetColCount(12);
+        other->SetFixedCols(c.FixedCols);
+        other->DragDropSettings().OleEntireRows = true;
+        g->SetSelection({1, 2, 9, 3});
+        script.Move(ScreenCentre(other, 3, 3)).Release();
+        Drag(1, 2);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        EXPECT_EQ(g->RowCount(), 10);
+        EXPECT_EQ(Column(g, 1, 1, 3), "1:1 1:4 1:5");
+        for (const int row : {3, 4}) {
+            EXPECT_EQ(other->Cells(0, row), QStringLiteral("0:%1").arg(row - 1)) << "the row header arrives";
+            if (c.FixedCols == 2) {
+                EXPECT_EQ(other->Cells(1, row), QStringLiteral("o1:%1").arg(row)) << "no column lands in it";
+            }
+            for (int col = 1; col < 10; ++col)
+                EXPECT_EQ(other->Cells(c.FixedCols + col - 1, row),
+                          QStringLiteral("%1:%2").arg(col).arg(row - 1));
+        }
+    }
+}
+
+// Rows inserted for a drop above a hidden row: shown again, the hidden row stands between the rows
+// it stood between, whether text or a cell block was dropped.
+TEST_F(DragBetweenGridsTest, AHiddenRowBelowInsertedRowsShowsAgainWhereItWas) {
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "a cell block" : "text");
+        RestartWithEditingSource(block);
+        g->DragDropSettings().OleInsertRows = true;
+        g->HideRow(8);
+        g->SetSelection({1, 2, 2, 2});
+        script.Move(ScreenCentre(g, 1, 5)).Release();
+        Drag(1, 2);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        g->UnHideRowsAll();
+        EXPECT_EQ(Column(g, 1, 0, 12), "1:0 1:1  1:3 1:4 1:2 1:5 1:6 1:7 1:8 1:9 1:10 1:11");
+    }
+}
+
+// With the pointer on the covered half of a merged cell the drop starts at the merge itself.
+TEST_F(DragBetweenGridsTest, ADropOnAMergesCoveredHalfStartsAtTheMerge) {
+    other->SetOptions(other->Options() | ui::goEditing);
+    other->MergeCells(2, 3, 2, 1);
+    g->SetSelection({1, 2, 1, 3});
+    const ui::TRect merged = other->CellRect(2, 3);
+    script.Move(other->ClientToScreen({merged.Right - 5, (merged.Top + merged.Bottom) / 2})).Release();
+    Drag(1, 2);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    EXPECT_EQ(other->Cells(2, 3), "1:2");
+    EXPECT_EQ(other->Cells(2, 4), "1:3");
+    EXPECT_EQ(other->Cells(3, 4), "o3:4");
+    EXPECT_TRUE(g->Cells(1, 2).isEmpty());
 }
 
 // The picture of the dragged cells stays beside the pointer while the drag runs and goes with it;

@@ -365,5 +365,42 @@ TEST(ExchangeXcb, APointerDragNeverTakesWhatItDidNotCarry) {
     EXPECT_EQ(source->GetCellEx(3, 5), "3:5");
 }
 
+// Whole rows moved by a real pointer drag onto a grid that takes whole rows and has two fixed
+// columns: each row's header shows in the target's row header, its other cells from the target's
+// first normal column (its second fixed column keeps its own text), and the source rows go.
+TEST(ExchangeXcb, APointerDragOfWholeRowsCarriesTheirRowHeader) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
+    ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
+    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200, "t");
+    TDragDropSettings& dd = source->DragDropSettings();
+    dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
+    source->SetOptions(source->Options() | ui::goRowSelect);
+    target->SetOptions(target->Options() | ui::goEditing);
+    target->SetColCount(6);
+    target->SetDefaultColWidth(38);
+    target->SetFixedCols(2);
+    target->DragDropSettings().OleEntireRows = true;
+    form->Show();
+    Pump(400);
+
+    source->SetSelection({1, 2, 3, 3});
+    Pump(100);
+    PointerDrag(ScreenCentre(source, 1, 2), ScreenCentre(target, 2, 4), shots.File("drag_whole_rows.png"));
+    Pump(200);
+    RunTool("import", {"-window", "root", shots.File("drag_whole_rows_dropped.png")});
+    for (const int r : {4, 5}) {
+        EXPECT_EQ(target->Cells(0, r), QStringLiteral("0:%1").arg(r - 2)) << "the row header arrives";
+        EXPECT_EQ(target->Cells(1, r), QStringLiteral("t1:%1").arg(r)) << "no column lands in the header";
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(target->Cells(c + 1, r), QStringLiteral("%1:%2").arg(c).arg(r - 2));
+    }
+    EXPECT_EQ(source->RowCount(), 6);
+    EXPECT_EQ(source->Cells(0, 2), "0:4");
+    EXPECT_EQ(source->Cells(1, 2), "1:4");
+}
+
 }  // namespace
 }  // namespace grid
