@@ -510,11 +510,21 @@ void TQXwater::Redistribute() {
         Q[0] = static_cast<Single>(intake);
         v.m_surface = static_cast<Single>(v.m_surface - intake / N);
     }
-    for (int i = 1; i <= n; ++i)
-        if (v.th[i] > 0) F[i] = static_cast<Single>(Q[i] / (static_cast<Extended>(v.th[i]) * s.dz[i] * N));
-    for (int i = 1; i <= n; ++i)
+    // Most layers of most steps pass no water (below field capacity, nothing infiltrating): a
+    // zero flux over a positive depth is that zero, and adding a zero to a non-zero content leaves
+    // it as it is, so those divisions are skipped with the same results and no flag raised.
+    for (int i = 1; i <= n; ++i) {
+        if (!(v.th[i] > 0)) continue;
+        if (Q[i] == 0 && s.dz[i] > 0)
+            F[i] = Q[i];
+        else
+            F[i] = static_cast<Single>(Q[i] / (static_cast<Extended>(v.th[i]) * s.dz[i] * N));
+    }
+    for (int i = 1; i <= n; ++i) {
+        if (Q[i - 1] == 0 && Q[i] == 0 && s.dz[i] > 0 && v.th[i] != 0 && std::isfinite(v.th[i])) continue;
         v.th[i] = static_cast<Single>(v.th[i] + (static_cast<Extended>(Q[i - 1]) - Q[i]) /
                                                     (static_cast<Extended>(N) * s.dz[i]));
+    }
     // A layer pushed past saturation hands its excess to the layer above, the top one to the
     // surface.
     for (int i = n; i >= 1; --i) {
