@@ -231,6 +231,13 @@ void LoadGlyph(TControlLook& look, void (TControlLook::*setter)(const ui::TBitma
 
 }  // namespace
 
+void ZOzeVuzuroVize::InitFixedStateColors() {
+    for (std::size_t i = 0; i < std::size(kHoverDown); ++i) FFixedGradient[kHoverDown[i]] = kXPHoverDown[i];
+    // The look gives no border colours: the control look's own.
+    FFixedGradient[fgHoverBorder] = FControlLook->FixedGradientHoverBorder();
+    FFixedGradient[fgDownBorder] = FControlLook->FixedGradientDownBorder();
+}
+
 void ZOzeVuzuroVize::GetLookName(TGridLook look, QString& text) {
     if (look < glCustom) text = QString::fromLatin1(kLookTexts[look].Name);
 }

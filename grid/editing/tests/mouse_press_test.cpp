@@ -559,6 +559,35 @@ TEST_F(MousePressTest, AFreedFixedDropDownMenuIsForgotten) {
     ui::SetMenuChooser(previous);
 }
 
+// A menu that is both the drop-down menu and the grid's PopupMenu: the PopupMenu let go, then the
+// menu freed; a real click on a header's drop-down part finds no menu (a stale one would be
+// written to and popped up after its free).
+TEST_F(MousePressTest, AMenuSharedWithThePopupMenuIsForgottenWhenFreed) {
+    int offered = 0;
+    ui::TMenuChooser previous = ui::SetMenuChooser([&](ui::TPopupMenu&, ui::TPoint) {
+        ++offered;
+        return nullptr;
+    });
+    g->HoverFixedCells = grid::hfAll;
+    g->ControlLook().FixedDropDownButton = true;
+    auto* menu = new ui::TPopupMenu(nullptr);
+    g->SetFixedDropDownMenu(menu);
+    g->SetPopupMenu(menu);
+    g->SetPopupMenu(nullptr);
+    const ui::TRect r = g->CellRect(2, 0);
+    const int x = r.Right - 8, y = (r.Top + r.Bottom) / 2;
+    uitest::MouseMove(g, x, y);
+    Press(x, y);
+    ASSERT_EQ(offered, 1);
+
+    delete menu;
+    EXPECT_EQ(g->FixedDropDownMenu(), nullptr);
+    uitest::MouseMove(g, x, y);
+    Press(x, y);
+    EXPECT_EQ(offered, 1) << "no freed menu popped up";
+    ui::SetMenuChooser(previous);
+}
+
 // An OnColumnSize veto over a fixed column's border stops the fixed-column sizing the hover step
 // found there, as it stops the framework's sizing.
 TEST_F(MousePressTest, AVetoedColumnSizeStopsAFixedColumnsSizing) {
