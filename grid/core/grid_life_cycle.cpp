@@ -111,8 +111,8 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FFixedRowHeight = DefaultRowHeight();
     FLook = glXP;  // stored only: no look is applied
     FFixedGradient[fgTo] = ui::ColorToRGB(ui::clBtnFace);
-    // The stored look's hovered and pressed header colours, so that a grid no look was applied to
-    // never paints a hovered header black (over its black drop-down mark).
+    // The control look's hovered and pressed header colours, so that a grid no look was applied
+    // to never paints a hovered header black (over its black drop-down mark).
     InitFixedStateColors();
 
     // Platform facts, taken once.

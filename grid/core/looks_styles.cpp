@@ -232,10 +232,11 @@ void LoadGlyph(TControlLook& look, void (TControlLook::*setter)(const ui::TBitma
 }  // namespace
 
 void ZOzeVuzuroVize::InitFixedStateColors() {
-    for (std::size_t i = 0; i < std::size(kHoverDown); ++i) FFixedGradient[kHoverDown[i]] = kXPHoverDown[i];
-    // The look gives no border colours: the control look's own.
-    FFixedGradient[fgHoverBorder] = FControlLook->FixedGradientHoverBorder();
-    FFixedGradient[fgDownBorder] = FControlLook->FixedGradientDownBorder();
+    // The control look stores its hovered and pressed defaults without copying them (only its
+    // writers copy), so the drawing colours take them here; the mirror colours came through the
+    // writers already.
+    for (TFixedGradientColor c : {fgHoverFrom, fgHoverTo, fgHoverBorder, fgDownFrom, fgDownTo, fgDownBorder})
+        FFixedGradient[c] = FControlLook->FixedGradient(c);
 }
 
 void ZOzeVuzuroVize::GetLookName(TGridLook look, QString& text) {

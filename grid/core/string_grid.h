@@ -2970,7 +2970,7 @@ protected:
     void HideEditorOverCheckBox();
     void Notification(ui::TComponent* component, ui::TOperation operation) override;
     bool RefersTo(const ui::TComponent* c) const override;
-    // The hovered and pressed header colours of the look a new grid stores (glXP).
+    // The hovered and pressed header colours a new grid draws with: its control look's defaults.
     void InitFixedStateColors();
     // The drag-scroll timer's tick.
     void DragScrollTimerTick();

@@ -272,8 +272,9 @@ TEST_F(MouseMoveTest, HoveredAndPressedHeadersTakeTheirGradients) {
     g->FPushedCellButton = {-1, -1};
 }
 
-// A grid made in code, no look applied: its hovered and pressed headers paint in the stored
-// look's grey gradients, never black, so the black drop-down mark stands out on them.
+// A grid made in code, no look applied: its hovered and pressed headers paint in the control
+// look's default gradients (white to grey, light grey to grey), never black, so the black
+// drop-down mark stands out on them.
 TEST_F(MouseMoveTest, HeadersOfAGridWithNoLookAppliedHoverInGrey) {
     g->HoverFixedCells = grid::hfAll;
     g->ControlLook().FixedDropDownButton = true;
@@ -292,15 +293,16 @@ TEST_F(MouseMoveTest, HeadersOfAGridWithNoLookAppliedHoverInGrey) {
     };
     Move(CellCentre(2, 0));
     g->Update();
-    EXPECT_EQ(pixel(r.Left + 4, r.Top + 1), 0xCFD0D1u) << "the hover gradient starts at its top colour";
-    EXPECT_TRUE(light(pixel(r.Left + 4, r.Bottom - 2), 0xA0));
+    const int upper = r.Top + (r.Bottom - r.Top) / 4;
+    EXPECT_TRUE(light(pixel(r.Left + 4, upper), 0x90)) << "the hover gradient starts near white";
+    EXPECT_TRUE(light(pixel(r.Left + 4, r.Bottom - 3), 0x60)) << "and ends grey";
     EXPECT_TRUE(markStandsOut());
     // Held down: the pressed gradient on the left part, the hovered one under the mark.
     g->FPushedCellButton = {2, 0};
     g->RepaintCell(2, 0);
     g->Update();
-    EXPECT_EQ(pixel(r.Left + 4, r.Top + 1), 0x868788u);
-    EXPECT_TRUE(light(pixel(r.Left + 4, r.Bottom - 2), 0x50));
+    EXPECT_TRUE(light(pixel(r.Left + 4, upper), 0x70)) << "the pressed gradient starts light grey";
+    EXPECT_TRUE(light(pixel(r.Left + 4, r.Bottom - 3), 0x60));
     EXPECT_TRUE(markStandsOut());
     g->FPushedCellButton = {-1, -1};
 }
