@@ -171,23 +171,14 @@ TEST(StringGridDragScroll, ScrollsAfterTheInitialDelayThenEveryRepeatDelayAndSto
     EXPECT_EQ(g.TopRow(), 1);  // the first scrollable row stays at the top
     g.DragOver(nullptr, 100, 10, ui::dsDragLeave, accept);
     EXPECT_EQ(g.DragScrollTimer(), nullptr);
-}
 
-// Drag scrolling switched off while its timer waits: the next tick frees the timer and scrolls
-// nothing.
-TEST(StringGridDragScroll, ATickAfterSwitchingOffFreesTheTimer) {
-    TFakeClockScope clock;
-    ZOzeVuzuroVize g(nullptr);
-    g.SetRowCount(50);
+    // Switched off while the timer waits: the next tick frees the timer and scrolls nothing.
     g.SetTopRow(4);
-    g.DragScrollOptions().Active = true;
-    bool accept = false;
     g.DragOver(nullptr, 100, 10, ui::dsDragEnter, accept);
     ASSERT_NE(g.DragScrollTimer(), nullptr);
     g.DragScrollOptions().Active = false;
     uitest::FakeClock().Advance(1000);
     EXPECT_EQ(g.DragScrollTimer(), nullptr);
-    EXPECT_EQ(g.TopRow(), 4);
     uitest::FakeClock().Advance(1000);
     EXPECT_EQ(g.TopRow(), 4);
 }
