@@ -40,6 +40,7 @@ public:
 
 protected:
     void Notification(ui::TComponent* component, ui::TOperation operation) override;
+    bool RefersTo(const ui::TComponent* c) const override { return c && c == FGrid; }
 
 private:
     ui::TComponent* FGrid = nullptr;

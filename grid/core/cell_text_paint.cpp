@@ -458,15 +458,19 @@ void ZOzeVuzuroVize::DrawSortIndicator(ui::TCanvas& canvas, int col, int y, int 
         canvas.Brush.SetColor(s.IndexColor);
         canvas.Pen.SetColor(s.IndexColor);
         if (descending) {
-            if (!glyphs)
+            if (!glyphs) {
                 canvas.Polygon({{x - 7, y - 5}, {x + 7, y - 5}, {x, y + 8}});
-            else
+            } else {
+                s.IndexUpGlyph().Transparent = true;
                 canvas.Draw(x - 7, y - 7, s.IndexUpGlyph());
+            }
         } else {
-            if (!glyphs)
+            if (!glyphs) {
                 canvas.Polygon({{x - 6, y + 8}, {x + 6, y + 8}, {x, y - 4}});
-            else
+            } else {
+                s.IndexDownGlyph().Transparent = true;
                 canvas.Draw(x - 7, y - 7, s.IndexDownGlyph());
+            }
         }
         canvas.Brush.SetStyle(ui::bsClear);
         const ui::TFont saved = [&] {
@@ -493,6 +497,7 @@ void ZOzeVuzuroVize::DrawSortIndicator(ui::TCanvas& canvas, int col, int y, int 
         } else {
             s.DownGlyph().Transparent = true;
             canvas.Draw(x - 4, y - 4, s.DownGlyph());
+            canvas.Brush.SetColor(FixedColor());
         }
     } else {
         if (!glyphs) {

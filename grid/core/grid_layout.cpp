@@ -64,10 +64,10 @@ void ZOzeVuzuroVize::Notification(ui::TComponent* component, ui::TOperation oper
 
 namespace {
 // A referenced component's free notification follows the reference: the new one is asked for,
-// the old one dropped.
+// the old one let go unless another property still refers to it (the reference is already moved).
 void FollowReference(ui::TComponent& grid, ui::TComponent* from, ui::TComponent* to) {
     if (from == to) return;
-    if (from) from->RemoveFreeNotification(&grid);
+    if (from) from->ReleaseFreeNotification(&grid);
     if (to) to->FreeNotification(&grid);
 }
 }  // namespace
@@ -100,7 +100,15 @@ void ZOzeVuzuroVize::UnRegisterNotifier(TGridChangeNotifier* notifier) {
     auto it = std::find(FNotifierList.begin(), FNotifierList.end(), notifier);
     if (it == FNotifierList.end()) return;
     FNotifierList.erase(it);
-    notifier->RemoveFreeNotification(this);
+    notifier->ReleaseFreeNotification(this);
+}
+
+bool ZOzeVuzuroVize::RefersTo(const ui::TComponent* c) const {
+    if (!c) return false;
+    return c == FGridImages || c == FFixedDropDownMenu || c == FCellChecker || c == FPictureContainer ||
+           c == FDragTmr || c == FMoveButton ||
+           std::find(FNotifierList.begin(), FNotifierList.end(), c) != FNotifierList.end() ||
+           TBaseGrid::RefersTo(c);
 }
 
 // ---- column stretching -------------------------------------------------------------------------------
@@ -310,8 +318,8 @@ void ZOzeVuzuroVize::DragOver(ui::TControl* source, int x, int y, ui::TDragState
 void ZOzeVuzuroVize::DragScrollTimerTick() {
     if (!FDragTmr) return;
     if (!FDragScrollOptions->Active) {
-        // Freed by the next stop or with the grid: a timer is not freed from its own tick.
-        FDragTmr->SetEnabled(false);
+        // Switched off meanwhile: the timer goes now (the kernel's tick survives its timer's free).
+        StopDragScroll();
         return;
     }
     FDragTmr->SetInterval(FDragScrollOptions->Delays.RepeatDelay);

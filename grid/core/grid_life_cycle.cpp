@@ -111,6 +111,9 @@ ZOzeVuzuroVize::ZOzeVuzuroVize(ui::TComponent* owner) : TBaseGrid(owner) {
     FFixedRowHeight = DefaultRowHeight();
     FLook = glXP;  // stored only: no look is applied
     FFixedGradient[fgTo] = ui::ColorToRGB(ui::clBtnFace);
+    // The control look's hovered and pressed header colours, so that a grid no look was applied
+    // to never paints a hovered header black (over its black drop-down mark).
+    InitFixedStateColors();
 
     // Platform facts, taken once.
     const ui::TPlatformFacts& facts = ui::PlatformFacts();

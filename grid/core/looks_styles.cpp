@@ -231,6 +231,14 @@ void LoadGlyph(TControlLook& look, void (TControlLook::*setter)(const ui::TBitma
 
 }  // namespace
 
+void ZOzeVuzuroVize::InitFixedStateColors() {
+    // The control look stores its hovered and pressed defaults without copying them (only its
+    // writers copy), so the drawing colours take them here; the mirror colours came through the
+    // writers already.
+    for (TFixedGradientColor c : {fgHoverFrom, fgHoverTo, fgHoverBorder, fgDownFrom, fgDownTo, fgDownBorder})
+        FFixedGradient[c] = FControlLook->FixedGradient(c);
+}
+
 void ZOzeVuzuroVize::GetLookName(TGridLook look, QString& text) {
     if (look < glCustom) text = QString::fromLatin1(kLookTexts[look].Name);
 }

@@ -477,22 +477,20 @@ void ZOzeVuzuroVize::SetAutoThemeAdapt(bool value) {
 }
 
 void ZOzeVuzuroVize::FollowThemeNotifier(bool on) {
-    // Only joining makes the notifier: leaving one that is gone, or that this grid never joined,
-    // must not start a new one (with its watcher) that nobody owns.
-    TThemeNotifier* n = on ? SharedThemeNotifier(Owner()) : FindSharedThemeNotifier();
-    if (!n) {
-        FThemeRegistered = false;
-        return;
-    }
-    if (on && !FThemeRegistered) {
+    if (on) {
         HandleNeeded();
         FThemeHandle = ui::HandleOf(this);
-        n->RegisterWindow(FThemeHandle);
+        // Joining again is harmless (a listed window is listed once) and joins a notifier made
+        // after the one this grid joined before was freed.
+        SharedThemeNotifier()->RegisterWindow(FThemeHandle);
         FThemeRegistered = true;
-    } else if (!on && FThemeRegistered) {
-        n->UnRegisterWindow(FThemeHandle);
-        FThemeRegistered = false;
+        return;
     }
+    // Leaving never makes a notifier: one that is gone, or that this grid never joined, must not
+    // be started anew (with its watcher) only to be left.
+    if (!FThemeRegistered) return;
+    if (TThemeNotifier* n = FindSharedThemeNotifier()) n->UnRegisterWindow(FThemeHandle);
+    FThemeRegistered = false;
 }
 
 }  // namespace grid

@@ -2971,6 +2971,9 @@ protected:
     // The framework's text editor never stands over a check box of the current cell.
     void HideEditorOverCheckBox();
     void Notification(ui::TComponent* component, ui::TOperation operation) override;
+    bool RefersTo(const ui::TComponent* c) const override;
+    // The hovered and pressed header colours a new grid draws with: its control look's defaults.
+    void InitFixedStateColors();
     // The drag-scroll timer's tick.
     void DragScrollTimerTick();
     void StopDragScroll();

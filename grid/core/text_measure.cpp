@@ -137,10 +137,14 @@ void ZOzeVuzuroVize::DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas&
     const bool focusedCurrent =
         dcol == Col() && row == Row() && Focused() && !(Options() & ui::goDrawFocusSelected);
     const ui::TGridRect s = Selection();
+    const TMouseActions& ma = MouseActions();
+    // The row and the column flags each count on their own: with both disjunct selections on, a
+    // selected column colours its cells in rows that are not selected.
+    const int selRow = ma.RowSelectPersistent ? DisplToRealRow(row) : row;
     const bool selected = (s.Left <= dcol && dcol <= s.Right && s.Top <= row && row <= s.Bottom &&
-                           !focusedCurrent && !MouseActions().DisjunctRowSelect()) ||
-                          (MouseActions().DisjunctRowSelect() && IsSelected(dcol, row)) ||
-                          (MouseActions().DisjunctColSelect() && IsSelected(dcol, row));
+                           !focusedCurrent && !ma.DisjunctRowSelect()) ||
+                          (ma.DisjunctRowSelect() && selRow >= 0 && GetRowSelect(selRow)) ||
+                          (ma.DisjunctColSelect() && dcol >= 0 && dcol < ColCount() && GetColSelect(dcol));
     // A canvas in another mapping than plain pixels is a page being printed: no selection there.
     auto* device = dynamic_cast<ui::TPainterCanvas*>(&canvas);
     const bool printing = device && device->MapMode() != ui::MM_TEXT;

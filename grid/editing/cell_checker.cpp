@@ -4,6 +4,8 @@
 
 #include "grid/core/string_grid.h"
 
+#include <utility>
+
 namespace grid {
 
 ZOzeVuzuroVizeCheck::ZOzeVuzuroVizeCheck(ui::TComponent* owner) : ui::TComponent(owner) {}
@@ -16,8 +18,8 @@ ZOzeVuzuroVizeCheck::~ZOzeVuzuroVizeCheck() {
 
 void ZOzeVuzuroVizeCheck::SetGrid(ui::TComponent* grid) {
     if (grid == FGrid) return;
-    if (FGrid) RemoveFreeNotification(FGrid);
-    FGrid = grid;
+    ui::TComponent* old = std::exchange(FGrid, grid);
+    if (old) ReleaseFreeNotification(old);
     if (FGrid) FreeNotification(FGrid);
 }
 

@@ -354,9 +354,20 @@ void TThemeNotifier::UnRegisterWindow(std::uintptr_t handle) {
     FRegMonitorThread->WinList().DeleteValue(handle);
 }
 
-TThemeNotifier* SharedThemeNotifier(ui::TComponent* owner) {
-    if (gSharedNotifier == nullptr) gSharedNotifier = new TThemeNotifier(owner);
+TThemeNotifier* SharedThemeNotifier() {
+    if (gSharedNotifier != nullptr) return gSharedNotifier;
+    // Freed while the application still exists, before the windows its hidden window stands on.
+    static bool freedAtEnd = false;
+    if (!freedAtEnd && QCoreApplication::instance()) {
+        qAddPostRoutine(FreeSharedThemeNotifier);
+        freedAtEnd = true;
+    }
+    gSharedNotifier = new TThemeNotifier(nullptr);
     return gSharedNotifier;
+}
+
+void FreeSharedThemeNotifier() {
+    delete gSharedNotifier;  // its destructor forgets it
 }
 
 TThemeNotifier* FindSharedThemeNotifier() {

@@ -165,11 +165,14 @@ private:
     TThemeNotifierWindow* FNotifier = nullptr;
 };
 
-// The process's notifier, made on the first call with `owner` as its owner; later calls return
-// it whatever their owner. It is forgotten when destroyed, so the next call makes a new one.
-TThemeNotifier* SharedThemeNotifier(ui::TComponent* owner);
-// The process's notifier when one exists, nullptr otherwise; never makes one. Leaving the notifier
-// (unregistering, switching off) asks this, so it cannot leave an ownerless notifier behind.
+// The process's notifier, made on the first call. It belongs to the application, not to the
+// form of the grid that happened to ask first: a dialog closing must not take away the notices of
+// the grids that stay, and a grid without an owner must not leave a watcher behind every form. It
+// goes at the application's end (FreeSharedThemeNotifier) or when destroyed; then the next call
+// makes a new one.
+TThemeNotifier* SharedThemeNotifier();
+// Destroys the process's notifier (its watcher stops); run when the application ends.
+void FreeSharedThemeNotifier();
 TThemeNotifier* FindSharedThemeNotifier();
 
 }  // namespace grid

@@ -43,6 +43,11 @@ void TComponent::RemoveFreeNotification(TComponent* other) {
                                other->FFreeNotifies.end());
 }
 
+void TComponent::ReleaseFreeNotification(TComponent* other) {
+    if (!other || RefersTo(other) || other->RefersTo(this)) return;
+    RemoveFreeNotification(other);
+}
+
 void TComponent::InsertComponent(TComponent* c) {
     if (!c || c->FOwner == this) return;
     if (c->FOwner) c->FOwner->RemoveComponent(c);

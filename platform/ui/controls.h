@@ -58,6 +58,10 @@ public:
     // Both sides are told when the other is destroyed.
     void FreeNotification(TComponent* other);
     void RemoveFreeNotification(TComponent* other);
+    // Lets OTHER go from one property: the link is dropped only when neither side still refers to
+    // the other through another property (a menu that is both a control's PopupMenu and a grid's
+    // drop-down menu stays watched until the last one lets it go).
+    void ReleaseFreeNotification(TComponent* other);
     void InsertComponent(TComponent* c);
     void RemoveComponent(TComponent* c);
     // Destroys every owned component now (a most-derived destructor calls it when the owned
@@ -72,6 +76,12 @@ public:
 
 protected:
     virtual void Notification(TComponent* component, TOperation operation);
+    // Whether a property of this component still refers to C; a class that keeps references
+    // answers for each of them (and asks its base).
+    virtual bool RefersTo(const TComponent* c) const {
+        (void)c;
+        return false;
+    }
     void SetComponentState(std::uint32_t flag, bool on) {
         on ? FComponentState |= flag : FComponentState &= ~flag;
     }
@@ -308,6 +318,7 @@ protected:
     virtual void CMDesignHitTest(TMessage& m) { DefaultHandler(m); }
     virtual void WMContextMenu(TMessage& m);
     void Notification(TComponent* component, TOperation operation) override;
+    bool RefersTo(const TComponent* c) const override;
 
     void SetControlState(std::uint32_t flag, bool on) { on ? FControlState |= flag : FControlState &= ~flag; }
     void DoMouseDown(TMessage& m, TMouseButton button, TShiftState extra);

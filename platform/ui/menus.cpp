@@ -1,5 +1,7 @@
 #include "platform/ui/menus.h"
 
+#include <utility>
+
 #include "platform/ui/application.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/window_messages.h"
@@ -36,8 +38,9 @@ void TMenuItem::Click() {
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), FItems(nullptr) {}
 
 void TPopupMenu::SetPopupComponent(TControl* c) {
-    if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
-    FPopupComponent = c;
+    if (c == FPopupComponent) return;
+    TControl* old = std::exchange(FPopupComponent, c);
+    if (old) old->ReleaseFreeNotification(this);
     if (c) c->FreeNotification(this);
 }
 
@@ -115,9 +118,14 @@ void TPopupMenu::Popup(int x, int y) {
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {
     if (menu == FPopupMenu) return;
-    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-    FPopupMenu = menu;
+    TPopupMenu* old = std::exchange(FPopupMenu, menu);
+    // Another property of this control may still refer to the old menu.
+    if (old) old->ReleaseFreeNotification(this);
     if (menu) menu->FreeNotification(this);
+}
+
+bool TControl::RefersTo(const TComponent* c) const {
+    return c == FPopupMenu || TComponent::RefersTo(c);
 }
 
 void TControl::Notification(TComponent* component, TOperation operation) {

@@ -54,6 +54,7 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    bool RefersTo(const TComponent* c) const override { return c == FPopupComponent; }
 
 private:
     TMenuItem FItems;

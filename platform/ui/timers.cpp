@@ -230,7 +230,8 @@ void TTimer::SetOnTimer(std::function<void(TTimer*)> handler) {
 }
 
 void TTimer::Timer() {
-    if (FOnTimer) FOnTimer(this);
+    // The handler runs from a copy: it may free this timer (a tick that ends its own work).
+    if (const std::function<void(TTimer*)> handler = FOnTimer) handler(this);
 }
 
 void TTimer::UpdateTimer() {

@@ -538,6 +538,37 @@ TEST_F(PipelineFixture, SortGlyphSitsTextWidthPlusTenLeftOfARightAlignedHeadersE
     EXPECT_TRUE(log.contains(QStringLiteral("LineTo %1,%2").arg(x).arg(y - 4)));
 }
 
+// Index glyphs are drawn transparent: the corner colour of the pictures leaves the header's own
+// background, whichever way the column is sorted.
+TEST_F(PipelineFixture, SortIndexGlyphsAreDrawnTransparent) {
+    constexpr ui::TColor kKey = 0xFF00FF;  // the pictures' background (bottom-left pixel)
+    ui::TBitmap glyph(14, 14);
+    glyph.Canvas().Brush.SetColor(kKey);
+    glyph.Canvas().FillRect({0, 0, 14, 14});
+    glyph.Canvas().Brush.SetColor(0xFF0000);  // a blue mark
+    glyph.Canvas().FillRect({5, 5, 9, 9});
+    G().SortSettings().SetIndexUpGlyph(glyph);
+    G().SortSettings().SetIndexDownGlyph(glyph);
+    G().SortSettings().SetShow(true);
+    G().SortSettings().IndexShow = true;
+    G().SetCellEx(2, 0, QStringLiteral("Name"));
+    for (bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        G().SortIndexes().Clear();
+        G().SortIndexes().AddIndex(2, ascending);
+        const QImage img = DrawCellPixels(G(), 2, 0);
+        int key = 0, mark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                key += qRed(p) == 255 && qGreen(p) == 0 && qBlue(p) == 255;
+                mark += qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 255;
+            }
+        EXPECT_EQ(key, 0) << "the pictures' background is left out";
+        EXPECT_GT(mark, 0) << "the glyph's mark is drawn";
+    }
+}
+
 // ---- right-to-left reading ----------------------------------------------------------------------
 
 // Turns the right-to-left locale on for one test.

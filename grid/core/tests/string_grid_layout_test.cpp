@@ -2,13 +2,16 @@
 // grid's own timer, scrolling a cell into view, notifiers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "grid/core/cell_checker.h"
 #include "grid/core/floating_footer.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
+#include "grid/support/picture_container.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/menus.h"
@@ -168,6 +171,16 @@ TEST(StringGridDragScroll, ScrollsAfterTheInitialDelayThenEveryRepeatDelayAndSto
     EXPECT_EQ(g.TopRow(), 1);  // the first scrollable row stays at the top
     g.DragOver(nullptr, 100, 10, ui::dsDragLeave, accept);
     EXPECT_EQ(g.DragScrollTimer(), nullptr);
+
+    // Switched off while the timer waits: the next tick frees the timer and scrolls nothing.
+    g.SetTopRow(4);
+    g.DragOver(nullptr, 100, 10, ui::dsDragEnter, accept);
+    ASSERT_NE(g.DragScrollTimer(), nullptr);
+    g.DragScrollOptions().Active = false;
+    uitest::FakeClock().Advance(1000);
+    EXPECT_EQ(g.DragScrollTimer(), nullptr);
+    uitest::FakeClock().Advance(1000);
+    EXPECT_EQ(g.TopRow(), 4);
 }
 
 TEST(StringGridDragScroll, MovingInsideAMarginWaitsTheInitialDelayAgain) {
@@ -494,6 +507,111 @@ TEST(StringGridNotification, FreedComponentsAreForgotten) {
     delete sibling;
     EXPECT_EQ(g.GridImages(), &other);
     g.SetGridImages(nullptr);
+}
+
+// A component of the kind Base that watches one other component through a property of its own,
+// as any component may: the link it shares with the grid must outlive either side letting go.
+template <class Base>
+class TWatching : public Base {
+public:
+    template <class... A>
+    explicit TWatching(A... a) : Base(a...) {}
+    void Watch(ui::TComponent* c) {
+        ui::TComponent* old = std::exchange(FWatched, c);
+        if (old) this->ReleaseFreeNotification(old);
+        if (c) this->FreeNotification(c);
+    }
+
+protected:
+    bool RefersTo(const ui::TComponent* c) const override { return c && c == FWatched; }
+    void Notification(ui::TComponent* c, ui::TOperation op) override {
+        Base::Notification(c, op);
+        if (op == ui::opRemove && c == FWatched) FWatched = nullptr;
+    }
+
+private:
+    ui::TComponent* FWatched = nullptr;
+};
+
+// One component reached through two references between the same pair (two properties of the
+// grid, or a property on each side): one reference let go, then the component freed; every
+// property that still pointed at it reads nil (a stale one would be popped up or drawn from).
+TEST(StringGridNotification, ASharedComponentLetGoByOnePropertyIsStillForgotten) {
+    struct TCase {
+        const char* name;
+        std::function<void(ZOzeVuzuroVize&, ZOzeVuzuroVize&)> run;
+    };
+    const std::vector<TCase> cases = {
+        {"drop-down menu kept, popup menu let go",
+         [](ZOzeVuzuroVize& g, ZOzeVuzuroVize&) {
+             auto* menu = new ui::TPopupMenu(nullptr);
+             g.SetFixedDropDownMenu(menu);
+             g.SetPopupMenu(menu);
+             g.SetPopupMenu(nullptr);
+             delete menu;
+             EXPECT_EQ(g.FixedDropDownMenu(), nullptr);
+         }},
+        {"popup menu kept, drop-down menu let go",
+         [](ZOzeVuzuroVize& g, ZOzeVuzuroVize&) {
+             auto* menu = new ui::TPopupMenu(nullptr);
+             g.SetPopupMenu(menu);
+             g.SetFixedDropDownMenu(menu);
+             g.SetFixedDropDownMenu(nullptr);
+             delete menu;
+             EXPECT_EQ(g.PopupMenu(), nullptr);
+         }},
+        {"drop-down menu kept, the menu's popup component moved on",
+         [](ZOzeVuzuroVize& g, ZOzeVuzuroVize& other) {
+             auto* menu = new ui::TPopupMenu(nullptr);
+             g.SetFixedDropDownMenu(menu);
+             menu->SetPopupComponent(&g);
+             menu->SetPopupComponent(&other);
+             delete menu;
+             EXPECT_EQ(g.FixedDropDownMenu(), nullptr);
+         }},
+        {"cell checker kept, the checker moved to another grid",
+         [](ZOzeVuzuroVize& g, ZOzeVuzuroVize& other) {
+             auto* checker = new ZOzeVuzuroVizeCheck(nullptr);
+             g.SetCellChecker(checker);
+             checker->SetGrid(&other);
+             delete checker;
+             EXPECT_EQ(g.CellChecker(), nullptr);
+         }},
+        {"grid images kept, the list's own reference let go",
+         [](ZOzeVuzuroVize& g, ZOzeVuzuroVize&) {
+             auto* images = new TWatching<ui::TImageList>(16, 16, nullptr);
+             images->Watch(&g);
+             g.SetGridImages(images);
+             images->Watch(nullptr);
+             delete images;
+             EXPECT_EQ(g.GridImages(), nullptr);
+         }},
+        {"picture container kept, the container's own reference let go",
+         [](ZOzeVuzuroVize& g, ZOzeVuzuroVize&) {
+             auto* pictures = new TWatching<TPictureContainer>(nullptr);
+             g.SetPictureContainer(pictures);
+             pictures->Watch(&g);
+             pictures->Watch(nullptr);
+             delete pictures;
+             EXPECT_EQ(g.PictureContainer(), nullptr);
+         }},
+        {"the grid let go, the list still watching it",
+         [](ZOzeVuzuroVize&, ZOzeVuzuroVize&) {
+             TWatching<ui::TImageList> images(16, 16, nullptr);
+             {
+                 ZOzeVuzuroVize g(nullptr);
+                 g.SetGridImages(&images);
+                 images.Watch(&g);
+                 g.SetGridImages(nullptr);
+             }
+             images.Watch(nullptr);  // would touch the freed grid had the link gone
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZOzeVuzuroVize g(nullptr), other(nullptr);
+        c.run(g, other);
+    }
 }
 
 }  // namespace

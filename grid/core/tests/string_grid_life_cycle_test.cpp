@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "grid/core/string_grid.h"
@@ -355,8 +356,11 @@ TEST(StringGridDestruction, ADestroyedGridIsNoLongerRegisteredWithTheThemeNotifi
         EXPECT_TRUE(watcher.WinList().HasValue(handle));
     }
     delete g;
-    std::lock_guard<std::mutex> lock(watcher.WinListLock());
-    EXPECT_FALSE(watcher.WinList().HasValue(handle));
+    {
+        std::lock_guard<std::mutex> lock(watcher.WinListLock());
+        EXPECT_FALSE(watcher.WinList().HasValue(handle));
+    }
+    FreeSharedThemeNotifier();  // its settings store goes with this test
 }
 
 // Leaving the theme notifier never makes one: a grid destroyed after its notifier, a grid that
@@ -394,6 +398,71 @@ TEST(StringGridDestruction, LeavingTheThemeNotifierMakesNone) {
     EXPECT_NE(notifier->RegMonitorThread(), nullptr);
     delete notifier;
     delete joined;
+    EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
+}
+
+// Whether the process's notifier lists the window (false when there is none or it has no watcher).
+bool ThemeListed(std::uintptr_t handle) {
+    TThemeNotifier* n = FindSharedThemeNotifier();
+    if (!n || !n->RegMonitorThread()) return false;
+    std::lock_guard<std::mutex> lock(n->RegMonitorThread()->WinListLock());
+    return n->RegMonitorThread()->WinList().HasValue(handle);
+}
+
+// The notifier belongs to the application: a dialog whose grid made it closes, and the main
+// form's grid keeps hearing scheme changes; a grid without an owner leaves nothing behind the
+// application's end, and a grid that outlives a notifier joins the next one.
+TEST(StringGridDestruction, TheThemeNotifierOutlivesTheFormsOfTheGridsThatJoinIt) {
+    TOffice15Settings office;
+    delete FindSharedThemeNotifier();
+    std::unique_ptr<ui::TForm> mainForm(uitest::NewForm(0, 0, 300, 200));
+    auto* dialog = uitest::NewForm(40, 40, 300, 200);
+    auto joined = [](ui::TForm* form) {
+        auto* g = new ZOzeVuzuroVize(form);
+        g->SetParent(form);
+        g->HandleNeeded();
+        g->SetAutoThemeAdapt(true);
+        return g;
+    };
+    ZOzeVuzuroVize* onDialog = joined(dialog);  // the first to ask makes the notifier
+    TThemeNotifier* notifier = FindSharedThemeNotifier();
+    ASSERT_NE(notifier, nullptr);
+    ASSERT_NE(notifier->RegMonitorThread(), nullptr);
+    EXPECT_EQ(notifier->Owner(), nullptr);
+    const std::uintptr_t dialogHandle = ui::HandleOf(onDialog);
+    ZOzeVuzuroVize* onMain = joined(mainForm.get());
+    const std::uintptr_t mainHandle = ui::HandleOf(onMain);
+    EXPECT_TRUE(ThemeListed(dialogHandle));
+    delete dialog;
+    ASSERT_EQ(FindSharedThemeNotifier(), notifier) << "the dialog took the notifier along";
+    EXPECT_FALSE(notifier->RegMonitorThread()->Finished());
+    EXPECT_TRUE(ThemeListed(mainHandle));
+    EXPECT_FALSE(ThemeListed(dialogHandle));
+
+    // What the application's end does: the notifier and its watcher go; the grid that is left
+    // does not touch it when it leaves, and joins a notifier made afterwards.
+    FreeSharedThemeNotifier();
+    EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
+    onMain->SetAutoThemeAdapt(false);
+    EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
+    onMain->SetAutoThemeAdapt(true);
+    EXPECT_TRUE(ThemeListed(mainHandle));
+    FreeSharedThemeNotifier();
+    onMain->SetAutoThemeAdapt(false);
+    onMain->SetAutoThemeAdapt(true);
+    EXPECT_TRUE(ThemeListed(mainHandle)) << "a grid switched back on joins the new notifier";
+
+    // A grid without an owner: its notifier is the application's as well, not a watcher nobody frees.
+    FreeSharedThemeNotifier();
+    {
+        ZOzeVuzuroVize ownerless(nullptr);
+        ownerless.HandleNeeded();
+        ownerless.SetAutoThemeAdapt(true);
+        ASSERT_NE(FindSharedThemeNotifier(), nullptr);
+        EXPECT_EQ(FindSharedThemeNotifier()->Owner(), nullptr);
+        EXPECT_TRUE(ThemeListed(ui::HandleOf(&ownerless)));
+    }
+    FreeSharedThemeNotifier();
     EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
 }
 

@@ -145,6 +145,34 @@ TEST_F(MeasureFixture, RichTextKeepsEveryCharacterWhereverItIsRead) {
     EXPECT_FALSE(asWritten.second == asQuestions.second);
 }
 
+// With disjunct row and column selection both on, a rich-text cell in a selected column is drawn
+// selected though its row is not, and one in a selected row though its column is not.
+TEST_F(MeasureFixture, RichTextCellsFollowTheRowAndTheColumnSelectionEach) {
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 HHHH\\par}");
+    G().SetCellEx(3, 1, rtf);
+    G().SetCellEx(2, 2, rtf);
+    G().SelectionTextColor = ui::clRed;
+    G().MouseActions().SetDisjunctRowSelect(true);
+    G().MouseActions().SetDisjunctColSelect(true);
+    auto drawnRed = [&](int col, int row) {
+        ui::TRecordingCanvas canvas(200, 40);
+        canvas.Brush.SetColor(ui::clWhite);
+        canvas.FillRect({0, 0, 200, 40});
+        G().DrawRichCell(col, row, {0, 0, 200, 40}, canvas);
+        const QImage img = canvas.Image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qRed(img.pixel(x, y)) > 150 && qGreen(img.pixel(x, y)) < 80) return true;
+        return false;
+    };
+    EXPECT_FALSE(drawnRed(3, 1));
+    G().SetColSelect(G().DisplColIndex(3), true);
+    EXPECT_TRUE(drawnRed(3, 1)) << "its column is selected";
+    EXPECT_FALSE(drawnRed(2, 2));
+    G().SetRowSelect(2, true);
+    EXPECT_TRUE(drawnRed(2, 2)) << "its row is selected";
+}
+
 // A page canvas at the printer's 600 dpi in the metric mapping: the cell's rectangle in 0.1 mm is
 // laid out in twips from that resolution, as large on paper as on the screen, and a selected
 // cell keeps its own colours there.

@@ -272,6 +272,41 @@ TEST_F(MouseMoveTest, HoveredAndPressedHeadersTakeTheirGradients) {
     g->FPushedCellButton = {-1, -1};
 }
 
+// A grid made in code, no look applied: its hovered and pressed headers paint in the control
+// look's default gradients (white to grey, light grey to grey), never black, so the black
+// drop-down mark stands out on them.
+TEST_F(MouseMoveTest, HeadersOfAGridWithNoLookAppliedHoverInGrey) {
+    g->HoverFixedCells = grid::hfAll;
+    g->ControlLook().FixedDropDownButton = true;
+    const ui::TRect nc = g->NonClientInsets();
+    const ui::TRect r = g->CellRect(2, 0);
+    auto pixel = [&](int x, int y) { return g->SurfacePixel(x + nc.Left, y + nc.Top); };
+    auto light = [](ui::TColor c, int least) {
+        return (c & 0xFF) >= least && ((c >> 8) & 0xFF) >= least && ((c >> 16) & 0xFF) >= least;
+    };
+    // The drop-down part: the mark's black pixels on a background that is not black.
+    auto markStandsOut = [&] {
+        int black = 0, other = 0;
+        for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+            for (int x = r.Right - 14; x < r.Right - 1; ++x) (pixel(x, y) == ui::clBlack ? black : other)++;
+        return black > 0 && other > 4 * black;
+    };
+    Move(CellCentre(2, 0));
+    g->Update();
+    const int upper = r.Top + (r.Bottom - r.Top) / 4;
+    EXPECT_TRUE(light(pixel(r.Left + 4, upper), 0x90)) << "the hover gradient starts near white";
+    EXPECT_TRUE(light(pixel(r.Left + 4, r.Bottom - 3), 0x60)) << "and ends grey";
+    EXPECT_TRUE(markStandsOut());
+    // Held down: the pressed gradient on the left part, the hovered one under the mark.
+    g->FPushedCellButton = {2, 0};
+    g->RepaintCell(2, 0);
+    g->Update();
+    EXPECT_TRUE(light(pixel(r.Left + 4, upper), 0x70)) << "the pressed gradient starts light grey";
+    EXPECT_TRUE(light(pixel(r.Left + 4, r.Bottom - 3), 0x60));
+    EXPECT_TRUE(markStandsOut());
+    g->FPushedCellButton = {-1, -1};
+}
+
 // ---- links -----------------------------------------------------------------------------------------
 
 TEST_F(MouseMoveTest, AnAnchorIsEnteredOnceAndLeftWithAnEmptyAnchor) {

@@ -530,33 +530,43 @@ namespace {
 // ---- components the grid refers to, and the header sizing veto --------------------------------
 
 // A drop-down menu freed while the grid refers to it is forgotten: the next press on a header's
-// drop-down part neither writes to it nor pops it up.
+// drop-down part neither writes to it nor pops it up. So is one that was the grid's PopupMenu too
+// and let go there first (the link the two references share stays until the last lets go).
 TEST_F(MousePressTest, AFreedFixedDropDownMenuIsForgotten) {
-    int offered = 0;
-    ui::TMenuChooser previous = ui::SetMenuChooser([&](ui::TPopupMenu&, ui::TPoint) {
-        ++offered;
-        return nullptr;
-    });
-    g->HoverFixedCells = grid::hfAll;
-    g->ControlLook().FixedDropDownButton = true;
-    auto* menu = new ui::TPopupMenu(nullptr);
-    g->SetFixedDropDownMenu(menu);
-    const ui::TRect r = g->CellRect(2, 0);
-    const int x = r.Right - 8, y = (r.Top + r.Bottom) / 2;
-    uitest::MouseMove(g, x, y);
-    Press(x, y);
-    EXPECT_EQ(offered, 1);
-    EXPECT_EQ(menu->Tag, 2) << "the menu learns the column";
+    for (bool alsoPopupMenu : {false, true}) {
+        SCOPED_TRACE(alsoPopupMenu ? "also the PopupMenu, let go there" : "the drop-down menu only");
+        int offered = 0;
+        ui::TMenuChooser previous = ui::SetMenuChooser([&](ui::TPopupMenu&, ui::TPoint) {
+            ++offered;
+            return nullptr;
+        });
+        g->HoverFixedCells = grid::hfAll;
+        g->ControlLook().FixedDropDownButton = true;
+        g->OnFixedDropDownClick = nullptr;
+        auto* menu = new ui::TPopupMenu(nullptr);
+        g->SetFixedDropDownMenu(menu);
+        if (alsoPopupMenu) {
+            g->SetPopupMenu(menu);
+            g->SetPopupMenu(nullptr);
+        }
+        const ui::TRect r = g->CellRect(2, 0);
+        const int x = r.Right - 8, y = (r.Top + r.Bottom) / 2;
+        uitest::MouseMove(g, x, y);
+        Press(x, y);
+        EXPECT_EQ(offered, 1);
+        EXPECT_EQ(menu->Tag, 2) << "the menu learns the column";
 
-    delete menu;
-    EXPECT_EQ(g->FixedDropDownMenu(), nullptr);
-    ui::TPopupMenu* handed = reinterpret_cast<ui::TPopupMenu*>(1);
-    g->OnFixedDropDownClick = [&](ui::TComponent*, int, int, ui::TPopupMenu*& m, bool&) { handed = m; };
-    uitest::MouseMove(g, x, y);
-    Press(x, y);
-    EXPECT_EQ(handed, nullptr) << "the event is offered no menu";
-    EXPECT_EQ(offered, 1);
-    ui::SetMenuChooser(previous);
+        delete menu;
+        EXPECT_EQ(g->FixedDropDownMenu(), nullptr);
+        ui::TPopupMenu* handed = reinterpret_cast<ui::TPopupMenu*>(1);
+        g->OnFixedDropDownClick = [&](ui::TComponent*, int, int, ui::TPopupMenu*& m, bool&) { handed = m; };
+        uitest::MouseMove(g, x, y);
+        Press(x, y);
+        EXPECT_EQ(handed, nullptr) << "the event is offered no menu";
+        EXPECT_EQ(offered, 1) << "no freed menu popped up";
+        g->OnFixedDropDownClick = nullptr;
+        ui::SetMenuChooser(previous);
+    }
 }
 
 // An OnColumnSize veto over a fixed column's border stops the fixed-column sizing the hover step

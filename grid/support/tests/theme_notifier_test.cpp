@@ -232,7 +232,7 @@ TEST_F(ThemeNotifierTest, OnlyOffice2007OrLaterIsWatchedAndOneNotifierServesAll)
     {
         testing::TTempSettings office2003;  // points the store elsewhere for this block
         office2003.CreateKey(General11);
-        TThemeNotifier* inert = SharedThemeNotifier(owner_.get());
+        TThemeNotifier* inert = SharedThemeNotifier();
         EXPECT_EQ(inert->RegMonitorThread(), nullptr);
         EXPECT_EQ(inert->Notifier(), nullptr);
         TWatcherWindow window(&log_, "window");
@@ -243,15 +243,27 @@ TEST_F(ThemeNotifierTest, OnlyOffice2007OrLaterIsWatchedAndOneNotifierServesAll)
         EXPECT_TRUE(log_.empty());
         delete inert;
     }
-    ui::TWinControl other(nullptr);
-    TThemeNotifier* shared = SharedThemeNotifier(owner_.get());
-    EXPECT_EQ(SharedThemeNotifier(&other), shared);
-    EXPECT_EQ(shared->Owner(), owner_.get());
+    // One notifier serves all; it belongs to the application, not to a window that was there when
+    // it was made, so that window going leaves it watching.
+    TThemeNotifier* shared = SharedThemeNotifier();
+    EXPECT_EQ(SharedThemeNotifier(), shared);
+    EXPECT_EQ(shared->Owner(), nullptr);
     ASSERT_NE(shared->RegMonitorThread(), nullptr);
-    owner_.reset();  // destroys the shared notifier: the next call makes a new one
-    TThemeNotifier* next = SharedThemeNotifier(&other);
-    EXPECT_EQ(next->Owner(), &other);
-    delete next;
+    TWatcherWindow window(&log_, "window");
+    shared->RegisterWindow(window.Id());
+    owner_.reset();
+    ASSERT_EQ(FindSharedThemeNotifier(), shared);
+    settings_.WriteInteger(Common15, "UI Theme", 1);
+    ASSERT_TRUE(WaitFor([&] { return Count("window") == 1; }));
+    // The application's end takes it, watcher and all; the next call makes a new one.
+    FreeSharedThemeNotifier();
+    EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
+    settings_.WriteInteger(Common15, "UI Theme", 2);
+    Settle();
+    EXPECT_EQ(Count("window"), 1);
+    TThemeNotifier* next = SharedThemeNotifier();
+    EXPECT_NE(next->RegMonitorThread(), nullptr);
+    FreeSharedThemeNotifier();
 }
 
 TEST(HandleList, KeepsOrderRemovesTheFirstOccurrenceAndChecksIndexes) {
