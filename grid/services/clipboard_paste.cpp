@@ -167,7 +167,10 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
         const bool broken = pieces[p].second;
         ++rows;
         ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
-        if (!piece.isEmpty() && Navigation().ClipboardPasteAction == paInsert) InsertRows(r, 1, true);
+        // A drop's rows were made by the drop (`OleInsertRows`): rows inserted here as well pushed
+        // a move's own source down, and the move then emptied the rows that took its place.
+        if (!piece.isEmpty() && Navigation().ClipboardPasteAction == paInsert && !TextDropInProgress())
+            InsertRows(r, 1, true);
         if (piece.contains(QLatin1Char('\t'))) cols = 1;
         int c = col;
         const QStringList fields = piece.split(QLatin1Char('\t'));

@@ -79,6 +79,7 @@ int gCellBlocksTaken = 0;
 
 ZOzeVuzuroVize* gCellDragSource = nullptr;
 int gDroppedRowHeaderFields = 0;
+bool gTextDropping = false;
 
 // A move dropped onto its own grid writes over its own source before it knows whether it places
 // every cell. The dragged rows are kept aside first; when the drop turns out no move (a cell it
@@ -169,6 +170,10 @@ static int SourceRowHeaderCols() {
 
 int DroppedRowHeaderFields() {
     return gDroppedRowHeaderFields;
+}
+
+bool TextDropInProgress() {
+    return gTextDropping;
 }
 
 int CellBlocksTaken() {
@@ -298,6 +303,7 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
         const int headerFields = col == 0 ? std::max(0, SourceRowHeaderCols()) : 0;
         TOwnSourceKeeper keeper(g, g.FOleDragging, DropResult(), row, row + blockRows - 1);
         gDroppedRowHeaderFields = headerFields;
+        gTextDropping = true;
         try {
             // The rows are already made: a final break read as the start of one more row would
             // grow the grid past the block.
@@ -305,9 +311,11 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
             g.TextToCells(col, row, r, c, s.left(s.size() - breakLength));
         } catch (...) {
             gDroppedRowHeaderFields = 0;
+            gTextDropping = false;
             throw;
         }
         gDroppedRowHeaderFields = 0;
+        gTextDropping = false;
         const int left = std::max(col, g.FixedCols());
         // The row header's fields went into the row header: the block selected is the rest.
         const int right = headerFields > 0
@@ -332,7 +340,9 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
 int TGridDropTarget::RowsForDrop(int row, bool append, int count) {
     ZOzeVuzuroVize& g = *FGrid;
     if (row == 0 && g.RowCount() == 1 && g.FixedRowAlways()) row = 1;
-    if (!g.DragDropSettings().OleInsertRows) return row;
+    // A drop below the last row appends whether or not drops insert rows elsewhere: written from the
+    // last row, it replaced the row the arrow showed it going under.
+    if (!append && !g.DragDropSettings().OleInsertRows) return row;
     const int top = g.TopRow();
     if (append) {
         g.SetRowCount(g.RowCount() + count);

@@ -30,6 +30,9 @@ void SetCellDragSource(ZOzeVuzuroVize* g);
 // fields of each row that are that grid's row header (0 otherwise): they go into the target's
 // row header, and the row's other fields from its first normal column.
 int DroppedRowHeaderFields();
+// While a drop writes its text into a grid: the drop places its rows by its own settings
+// (`OleInsertRows`), not by the clipboard's paste action.
+bool TextDropInProgress();
 
 class TGridDropTarget : public TZVGDropTarget {
 public:

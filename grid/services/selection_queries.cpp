@@ -65,13 +65,18 @@ bool SelectedTextIsWhole(ZOzeVuzuroVize& g) {
     SelectedTextCells(g, left, right, rows);
     // A field ends at a TAB and a row at a line break. The quoting for spreadsheets
     // (ExcelClipboardFormat) is not read back by a drop either: no such cell travels whole.
-    // A plain check box's text does not carry its state either.
+    // A plain check box's text does not carry its state either, nor does any cell's text carry its
+    // properties (a comment, colours, a progress bar, a merge) or rich text's formatting: a move
+    // would free them with the source cell.
     static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n\\v]"));
     for (const int r : rows)
-        for (int c = left; c <= right; ++c)
-            if (g.GetCellEx(g.DisplToRealCol(c), r).contains(breaks) ||
-                IsPlainCheckBox(g, g.DisplToRealCol(c), r))
+        for (int c = left; c <= right; ++c) {
+            const int real = g.DisplToRealCol(c);
+            const QString text = g.GetCellEx(real, r);
+            if (text.contains(breaks) || text.startsWith(QLatin1String("{\\rtf")) ||
+                IsPlainCheckBox(g, real, r) || g.GetGridObjectEx(real, g.DisplToRealRow(r)))
                 return false;
+        }
     return true;
 }
 

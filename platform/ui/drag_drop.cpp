@@ -1,5 +1,6 @@
 #include "platform/ui/drag_drop.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -182,11 +183,14 @@ IDropTarget* DropTargetAt(TPoint screen, TWinControl** window) {
 
 TDragResult TQtDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSource& source, int okEffects,
                                int& effect) {
-    QObject owner;
-    auto* drag = new QDrag(&owner);
+    // The drag is Qt's once it runs: on X11 another program reads the data after the drop, from the
+    // drag the platform keeps until that program has finished, and Qt deletes it then (elsewhere
+    // once the loop returns). A drag ended with this call handed such a program nothing, and a move
+    // then emptied the source.
+    auto* drag = new QDrag(QCoreApplication::instance());
     drag->setMimeData(data.release());
-    QObject::connect(drag, &QDrag::actionChanged,
-                     [&source](Qt::DropAction a) { source.GiveFeedback(EffectsOf(a)); });
+    const QMetaObject::Connection feedback = QObject::connect(
+        drag, &QDrag::actionChanged, [&source](Qt::DropAction a) { source.GiveFeedback(EffectsOf(a)); });
     // Qt's loop asks the source nothing while it runs; the source is still asked on every step of
     // the loop, with the pointer where it is (what follows the pointer follows it), the button
     // held while the loop goes on.
@@ -200,6 +204,7 @@ TDragResult TQtDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSource& sou
     steps.start();
     const Qt::DropAction done = drag->exec(ActionsOf(okEffects), ActionOf(okEffects));
     steps.stop();
+    QObject::disconnect(feedback);
     effect = EffectsOf(done);
     source.GiveFeedback(effect);
     // Qt ran the loop itself; the source still hears how it ended.

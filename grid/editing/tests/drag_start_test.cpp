@@ -223,7 +223,10 @@ TEST_F(DragStartTest, CellsTheTextSplitsAreNeverGivenUpForTheText) {
         const char* Text;
         bool Block, Excel;
         bool CheckBox = false;  // the cell is a plain check box, its state set: text only names it
+        bool Comment = false;   // the cell has a comment, which its text does not carry
     } const cases[] = {{"a plain check box, no block", nullptr, false, false, true},
+                       {"a comment, no block", "noted", false, false, false, true},
+                       {"rich text, no block", "{\\rtf1\\ansi {\\b bold} x}", false, false},
                        {"a TAB, no block", "a\tb", false, false},
                        {"a line break, no block", "two\r\nlines", false, false},
                        {"a line break with the block, taken as text", "two\r\nlines", true, false},
@@ -240,6 +243,7 @@ TEST_F(DragStartTest, CellsTheTextSplitsAreNeverGivenUpForTheText) {
             g->AddCheckBox(1, 2, true, false);
         else
             g->SetCells(1, 2, QString::fromUtf8(c.Text));
+        if (c.Comment) g->AddComment(1, 2, "a note");
         const QString before = g->Cells(1, 2);
         g->SetSelection({1, 2, 2, 3});
         runner.Effect = ui::DROPEFFECT_MOVE;
@@ -253,6 +257,9 @@ TEST_F(DragStartTest, CellsTheTextSplitsAreNeverGivenUpForTheText) {
             ui::TCheckBoxState state = ui::cbUnchecked;
             EXPECT_TRUE(g->GetCheckBoxState(1, 2, state));
             EXPECT_EQ(state, ui::cbChecked) << "the check box keeps its state";
+        }
+        if (c.Comment) {
+            EXPECT_EQ(g->GetComment(1, 2), "a note");
         }
         EXPECT_EQ(g->Cells(2, 3), "2:3");
         EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_COPY));
@@ -786,6 +793,53 @@ TEST_F(DragBetweenGridsTest, AMoveOntoItsOwnSourceThatCannotPlaceACellKeepsTheSo
         ui::TCheckBoxState state = ui::cbChecked;
         EXPECT_TRUE(g->GetCheckBoxState(3, 4, state));
         EXPECT_EQ(state, ui::cbUnchecked);
+    }
+}
+
+// A move inside one grid whose clipboard pastes by inserting rows: the drop places its rows by its
+// own settings (no `OleInsertRows` here), so its own source is not pushed down under rows the
+// paste would have inserted, and the move empties exactly the cells it carried.
+TEST_F(DragBetweenGridsTest, AMoveInsideAGridThatPastesByInsertingEmptiesOnlyWhatItCarried) {
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "a cell block" : "text");
+        RestartWithEditingSource(block);
+        g->Navigation().ClipboardPasteAction = grid::paInsert;
+        const int rows = g->RowCount();
+        g->SetSelection({1, 5, 2, 6});
+        script.Move(ScreenCentre(g, 1, 2)).Release();
+        Drag(1, 5);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        EXPECT_EQ(g->RowCount(), rows);
+        EXPECT_EQ(Column(g, 1, 1, 7), "1:1 1:5 1:6 1:4   1:7");
+        EXPECT_EQ(Column(g, 2, 1, 7), "2:1 2:5 2:6 2:4   2:7");
+        EXPECT_EQ(Column(g, 3, 1, 7), "3:1 3:2 3:3 3:4 3:5 3:6 3:7");
+    }
+}
+
+// A drop below the last row of a grid that appends rows but inserts none elsewhere: the rows are
+// appended under the last row, where the arrow showed them going, and the last row keeps its text.
+TEST_F(DragBetweenGridsTest, ADropBelowTheLastRowAppendsWithoutInsertingRows) {
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "a cell block" : "text");
+        TearDown();
+        SetUp();
+        g->Navigation().AllowFmtClipboard = block;
+        g->SetOptions(g->Options() | ui::goRowSelect);
+        g->DragDropSettings().OleEntireRows = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        other->SetColCount(12);
+        other->SetRowCount(6);
+        other->DragDropSettings().OleEntireRows = other->DragDropSettings().OleAppendRows = true;
+        other->DragDropSettings().OleInsertRows = false;
+        g->SetSelection({1, 2, 9, 3});
+        const ui::TRect last = other->CellRect(2, other->RowCount() - 1);
+        ASSERT_GT(other->ClientHeight(), last.Bottom + 2) << "room below the last row";
+        script.Move(other->ClientToScreen({(last.Left + last.Right) / 2, last.Bottom + 2})).Release();
+        Drag(1, 2);
+        EXPECT_EQ(other->RowCount(), 8);
+        EXPECT_EQ(Column(other, 0, 5, 7), "o0:5 0:2 0:3");
+        EXPECT_EQ(Column(other, 1, 5, 7), "o1:5 1:2 1:3");
+        EXPECT_EQ(Column(other, 5, 5, 7), "o5:5 5:2 5:3");
     }
 }
 
