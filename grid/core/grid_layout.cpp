@@ -47,7 +47,12 @@ void ZOzeVuzuroVize::Notification(ui::TComponent* component, ui::TOperation oper
     if (operation == ui::opRemove) {
         // The components the grid refers to without owning them: a freed one is forgotten, never
         // drawn from or popped up again.
-        if (component == FGridImages) FGridImages = nullptr;
+        if (component == FGridImages) {
+            FGridImages = nullptr;
+            // The hover buttons draw from the grid's images: hidden, they take the grid's images
+            // again when they next show.
+            if (FHoverButtonForm) FHoverButtonForm->Hide();
+        }
         if (component == FFixedDropDownMenu) FFixedDropDownMenu = nullptr;
         if (component == FCellChecker) FCellChecker = nullptr;
         if (!FDestroying && FSyncGrid && FSyncGrid->Grid() == component) FSyncGrid->SetGrid(nullptr);
@@ -75,6 +80,9 @@ void FollowReference(ui::TComponent& grid, ui::TComponent* from, ui::TComponent*
 void ZOzeVuzuroVize::SetGridImages(ui::TImageList* value) {
     ui::TImageList* old = std::exchange(FGridImages, value);
     FollowReference(*this, old, value);
+    // Once let go the old images are no longer watched: the hover buttons drawing from them hide
+    // until they show again with the new ones.
+    if (old != value && FHoverButtonForm) FHoverButtonForm->Hide();
 }
 
 void ZOzeVuzuroVize::SetFixedDropDownMenu(ui::TPopupMenu* menu) {

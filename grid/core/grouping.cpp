@@ -158,6 +158,16 @@ void ZOzeVuzuroVize::Group(int colIndex) {
 
 void ZOzeVuzuroVize::UnGroup() {
     if (FGroupColumn <= 0 || FIsGrouping) return;
+    // Sub-groups still in place are undone first: their header rows hold the sub-groups' values,
+    // which the walk below would take for the groups' and then lose with the rows.
+    std::vector<int> subColumns;
+    for (int r = FixedRows(); r < RowCount(); ++r) {
+        const TCellGraphic* node = IsNode(r) ? GetCellGraphic(0, r) : nullptr;
+        const int column = node && node->CellVar().isValid() ? node->CellVar().toInt() : -1;
+        if (column > 0 && std::find(subColumns.begin(), subColumns.end(), column) == subColumns.end())
+            subColumns.push_back(column);
+    }
+    for (const int column : subColumns) SubUnGroup(column);
     const TGrouping& g = *FGrouping;
     const bool expandOne = CellNode().ExpandOne();
     CellNode().SetExpandOne(false);
@@ -200,6 +210,9 @@ void ZOzeVuzuroVize::UnGroup() {
 
 void ZOzeVuzuroVize::SubGroup(int colIndex) {
     if (colIndex < FixedCols() || colIndex <= 0 || FIsGrouping) return;
+    // The walk reads the rows shown: a contracted group's rows would keep their values in the
+    // column and lose them when the sub-groups are undone.
+    ExpandAll();
     const TGrouping& g = *FGrouping;
     {
         // The sub-group column stays in the grid: what the outer grouping saved of its own column

@@ -243,6 +243,10 @@ void ZOzeVuzuroVize::PlaceHoverButtons(int row) {
     }
 
     const ui::TRect r = CellRect(hb.Column, row);
+    // The grid's images may have changed or gone since the buttons were made.
+    for (int i = 0; i < FHoverButtonForm->ControlCount(); ++i)
+        if (auto* button = dynamic_cast<DIVEvoz::TZvgSpeedButton*>(FHoverButtonForm->Controls(i)))
+            button->SetImages(GridImages());
     const int w = FHoverButtonForm->Width();
     int x = r.Left;
     switch (hb.Position) {

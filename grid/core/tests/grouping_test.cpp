@@ -285,11 +285,18 @@ TEST(Grouping, SubGroupingKeepsTheColumnTheGroupingTookOut) {
         std::string Name;
         int Group, Sub;
         bool Summary;
+        bool Contracted = false;   // the first group contracted before sub-grouping
+        bool SubUnGroup = true;    // false: ungrouped straight after sub-grouping
     };
     const std::vector<TCase> cases = {
-        {"group 2, sub-group 2", 2, 2, false},           {"group 2, sub-group 2, summaries", 2, 2, true},
-        {"group 1, sub-group 1", 1, 1, false},           {"group 3, sub-group 1", 3, 1, false},
+        {"group 2, sub-group 2", 2, 2, false},
+        {"group 2, sub-group 2, summaries", 2, 2, true},
+        {"group 1, sub-group 1", 1, 1, false},
+        {"group 3, sub-group 1", 3, 1, false},
         {"group 3, sub-group 1, summaries", 3, 1, true},
+        {"group 2, its first group contracted, sub-group 1", 2, 1, false, true},
+        {"group 2, sub-group 1, ungrouped without sub-ungrouping", 2, 1, false, false, false},
+        {"group 3, sub-group 1, summaries, ungrouped without sub-ungrouping", 3, 1, true, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -310,9 +317,10 @@ TEST(Grouping, SubGroupingKeepsTheColumnTheGroupingTookOut) {
         const QStringList before = Table(g);
         g.Grouping().Summary = c.Summary;
         g.Group(c.Group);
+        if (c.Contracted) g.ContractNode(g.DisplToRealRow(g.FixedRows()));
         g.SubGroup(c.Sub);
         EXPECT_EQ(g.GroupColumn(), c.Group);
-        g.SubUnGroup(c.Sub);
+        if (c.SubUnGroup) g.SubUnGroup(c.Sub);
         g.UnGroup();
         EXPECT_EQ(g.GroupColumn(), -1);
         EXPECT_FALSE(g.HasNodes());

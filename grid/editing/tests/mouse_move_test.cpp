@@ -3,9 +3,11 @@
 // The press state these steps read (touch start, sizing column) is set directly: the grid's press
 // has tests of its own.
 #include "grid/core/html_hint.h"
+#include "grid/editing/edit_button.h"
 #include "grid/editing/tests/move_fixture.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/hints.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/tool_tip.h"
 
@@ -118,6 +120,39 @@ TEST_F(MouseMoveTest, CellScrollBarStandsSeventeenPixelsWideAtTheCellsRightEdge)
     g->SetScrollProp(2, 3, {100, 100});
     Move(CellCentre(2, 3));
     EXPECT_FALSE(bar->Visible());
+}
+
+// The hover buttons draw from the grid's images: freed or replaced, the images leave the buttons
+// hidden, and shown again the buttons draw from what the grid has now (never from freed images).
+TEST_F(MouseMoveTest, HoverButtonsNeverDrawFromImagesTheGridLetGo) {
+    grid::THoverButtons& hb = g->HoverButtons();
+    hb.Enabled = true;
+    hb.Column = 2;
+    hb.Buttons().Add()->ImageIndex = 0;
+    auto images = std::make_unique<ui::TImageList>();
+    g->SetGridImages(images.get());
+    auto imagesOf = [&](ui::TForm* f) {
+        auto* button = dynamic_cast<grid::DIVEvoz::TZvgSpeedButton*>(f->Controls(0));
+        return button ? button->Images() : reinterpret_cast<const ui::TImageList*>(1);
+    };
+    Move(CellCentre(4, 3));
+    ui::TForm* f = g->HoverButtonForm();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Visible());
+    EXPECT_EQ(imagesOf(f), images.get());
+
+    images.reset();
+    EXPECT_FALSE(f->Visible()) << "freed images: the buttons hide";
+    Move(CellCentre(4, 4));
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(imagesOf(f), nullptr);
+
+    auto other = std::make_unique<ui::TImageList>();
+    g->SetGridImages(other.get());
+    EXPECT_FALSE(f->Visible()) << "replaced images: the buttons hide";
+    Move(CellCentre(4, 5));
+    EXPECT_EQ(imagesOf(f), other.get());
+    g->SetGridImages(nullptr);
 }
 
 TEST_F(MouseMoveTest, HoverButtonsStandBesideTheConfiguredColumnOnTheHoveredRow) {
