@@ -381,8 +381,10 @@ void ZOzeVuzuroVize::CreateWnd() {
     }
     if (FColumnSize->Save) LoadColSizes();
     FGridTimerID = ui::SetTimer(this, kGridTimerID, kGridTimerInterval);
-    // A window made again follows the Office scheme again (its destruction unregistered the old one).
-    if (FLoaded && AutoThemeAdapt && !IsDesigning()) FollowThemeNotifier(true);
+    // A grid joins the Office scheme's notifier when it gets its window (a grid made in code that
+    // switched it on before having one) or when it loads, and again when its window is made again
+    // (its destruction unregistered the old one).
+    if (AutoThemeAdapt && !IsDesigning() && !IsLoading()) FollowThemeNotifier(true);
     if (FDragDropSettings->OleDropTarget()) RegisterOleDropTarget();
     if (IsDesigning() && !FLoaded && !IsLoading()) Font().SetName(QStringLiteral("Tahoma"));
     // The XP look needs themed drawing switched on now, not only present.

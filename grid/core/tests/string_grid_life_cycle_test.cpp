@@ -379,11 +379,14 @@ TEST(StringGridDestruction, LeavingTheThemeNotifierMakesNone) {
     delete plain;
     EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
 
-    // Switched on before it had a window (so it never joined), then off.
+    // Switched on before it had a window: it joins when it gets one; once that notifier is gone,
+    // switching off makes none.
     auto* early = new ZOzeVuzuroVize(form.get());
     early->SetAutoThemeAdapt(true);
     early->SetParent(form.get());
     early->HandleNeeded();
+    EXPECT_NE(FindSharedThemeNotifier(), nullptr) << "joined when its window was made";
+    FreeSharedThemeNotifier();
     early->SetAutoThemeAdapt(false);
     EXPECT_EQ(FindSharedThemeNotifier(), nullptr);
     delete early;
