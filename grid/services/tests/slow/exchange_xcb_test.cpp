@@ -247,6 +247,13 @@ TEST(ExchangeXcb, APointerDragMovesCellsOnlyWhereTheyAreWritten) {
     EXPECT_FALSE(taking->ArrowWindow(arrLeft)->Visible());
 }
 
+// The drags between two grids: a source and a target (its texts marked "t") side by side on a form.
+struct TSourceAndTarget {
+    std::unique_ptr<ui::TForm> Form{uitest::NewForm(30, 30, 520, 240)};
+    ZOzeVuzuroVize* Source = GridOn(Form.get(), 0, 250, 200);
+    ZOzeVuzuroVize* Target = GridOn(Form.get(), 260, 250, 200, "t");
+};
+
 // Real pointer drags that lose no cell: dropped over the target's row header, whose fixed cells take
 // no field, the block starts at the first normal column and every cell arrives before the source is
 // emptied; rows flagged one by one travel all in the cell block, and the move empties only the
@@ -255,9 +262,8 @@ TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TShots shots;
-    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
-    ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
-    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200, "t");
+    TSourceAndTarget grids;
+    auto& [form, source, target] = grids;
     source->DragDropSettings().OleDropSource = true;
     target->SetOptions(target->Options() | ui::goEditing);
     form->Show();
@@ -329,9 +335,8 @@ TEST(ExchangeXcb, APointerDragNeverTakesWhatItDidNotCarry) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TShots shots;
-    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
-    ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
-    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200, "t");
+    TSourceAndTarget grids;
+    auto& [form, source, target] = grids;
     TDragDropSettings& dd = source->DragDropSettings();
     dd.OleDropSource = dd.OleRemoveRows = true;
     source->SetOptions(source->Options() | ui::goRowSelect);
@@ -372,9 +377,8 @@ TEST(ExchangeXcb, APointerDragOfWholeRowsCarriesTheirRowHeader) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TShots shots;
-    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 520, 240));
-    ZOzeVuzuroVize* source = GridOn(form.get(), 0, 250, 200);
-    ZOzeVuzuroVize* target = GridOn(form.get(), 260, 250, 200, "t");
+    TSourceAndTarget grids;
+    auto& [form, source, target] = grids;
     TDragDropSettings& dd = source->DragDropSettings();
     dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
     source->SetOptions(source->Options() | ui::goRowSelect);
