@@ -285,8 +285,8 @@ TEST(Grouping, SubGroupingKeepsTheColumnTheGroupingTookOut) {
         std::string Name;
         int Group, Sub;
         bool Summary;
-        bool Contracted = false;   // the first group contracted before sub-grouping
-        bool SubUnGroup = true;    // false: ungrouped straight after sub-grouping
+        bool Contracted = false;  // the first group contracted before sub-grouping
+        bool SubUnGroup = true;   // false: ungrouped straight after sub-grouping
     };
     const std::vector<TCase> cases = {
         {"group 2, sub-group 2", 2, 2, false},
