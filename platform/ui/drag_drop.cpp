@@ -53,6 +53,10 @@ Qt::DropActions ActionsOf(int effects) {
     return a;
 }
 
+// Drops our registered targets have taken: a drag during which none was taken ended on a window
+// none of them owns, most often another program's.
+unsigned gOwnDrops = 0;
+
 // Feeds Qt's drag events of one widget to its registered target.
 class TDropFilter : public QObject {
 public:
@@ -82,6 +86,7 @@ protected:
                 auto* e = static_cast<QDropEvent*>(event);
                 const QPoint g = FWidget->mapToGlobal(e->position().toPoint());
                 int effect = EffectsOf(e->possibleActions());
+                ++gOwnDrops;
                 FTarget->Drop(*e->mimeData(), KeyStateOf(e->buttons(), e->modifiers()), {g.x(), g.y()},
                               effect);
                 Answer(e, effect);
@@ -202,9 +207,14 @@ TDragResult TQtDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSource& sou
         source.QueryContinueDrag(false, MK_LBUTTON);
     });
     steps.start();
-    const Qt::DropAction done = drag->exec(ActionsOf(okEffects), ActionOf(okEffects));
+    const unsigned ownDrops = gOwnDrops;
+    Qt::DropAction done = drag->exec(ActionsOf(okEffects), ActionOf(okEffects));
     steps.stop();
     QObject::disconnect(feedback);
+    // A move dropped outside our own targets ends as a copy: under X11 the source learns the action
+    // from the other program's last answer before the drop, never whether it then wrote what it
+    // was given, so giving the data up there could lose what that program left out.
+    if (done == Qt::MoveAction && gOwnDrops == ownDrops) done = Qt::CopyAction;
     effect = EffectsOf(done);
     source.GiveFeedback(effect);
     // Qt ran the loop itself; the source still hears how it ended.

@@ -65,7 +65,8 @@ public:
 
 // The drag through Qt (QDrag::exec): Qt owns the loop; the source hears the effects shown, is asked
 // to go on every 15 ms while the loop runs (the pointer's position in GetCursorPos) and once at the
-// end (Escape when nothing accepted the drop).
+// end (Escape when nothing accepted the drop). A move that none of our registered targets took
+// (another program's window) ends as a copy.
 class TQtDragRunner : public TDragRunner {
 public:
     TDragResult Run(std::unique_ptr<QMimeData> data, IDropSource& source, int okEffects,

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -404,6 +405,38 @@ TEST(ExchangeXcb, APointerDragOfWholeRowsCarriesTheirRowHeader) {
     EXPECT_EQ(source->RowCount(), 6);
     EXPECT_EQ(source->Cells(0, 2), "0:4");
     EXPECT_EQ(source->Cells(1, 2), "1:4");
+}
+
+// Cells moved by a real pointer drag onto another program that takes the drop as a move: it gets the
+// text, but whether it kept any of it the source cannot learn, so the source keeps every cell.
+TEST(ExchangeXcb, APointerDragOntoAnotherProgramKeepsTheSource) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const QString sinkProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/grid_drop_sink");
+    ASSERT_TRUE(QFileInfo(sinkProgram).isExecutable()) << sinkProgram.toStdString();
+    TShots shots;
+    TSourceAndTarget grids;
+    ZOzeVuzuroVize* source = grids.Source;
+    source->DragDropSettings().OleDropSource = true;
+    grids.Form->Show();
+    Pump(400);
+    QProcess sink;
+    sink.start(sinkProgram, {"600", "40", "240", "180", "-platform", "xcb"});
+    QElapsedTimer t;
+    t.start();
+    while (!sink.readAllStandardOutput().contains("ready") && t.elapsed() < 15000) Pump(50);
+    ASSERT_EQ(sink.state(), QProcess::Running);
+
+    source->SetSelection({1, 1, 2, 2});
+    Pump(100);
+    PointerDrag(ScreenCentre(source, 1, 1), {720, 130}, shots.File("drag_onto_another_program.png"));
+    t.restart();
+    while (sink.state() != QProcess::NotRunning && t.elapsed() < 10000) Pump(50);
+    const QString told = QString::fromUtf8(sink.readAllStandardOutput());
+    EXPECT_TRUE(told.startsWith(QStringLiteral("dropped\n1:1\t2:1"))) << told.toStdString();
+    for (const ui::TPoint c : {ui::TPoint{1, 1}, ui::TPoint{2, 1}, ui::TPoint{1, 2}, ui::TPoint{2, 2}})
+        EXPECT_EQ(source->Cells(c.X, c.Y), QStringLiteral("%1:%2").arg(c.X).arg(c.Y));
+    EXPECT_EQ(source->MoveForm(), nullptr);
 }
 
 }  // namespace
