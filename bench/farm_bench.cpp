@@ -1,5 +1,6 @@
 // Thirty years of each canned farm simulated and recorded into the output store, as the batch run
-// loop runs them: simulated paddock-days per second of CPU time (the machine may be shared), and
+// loop runs them: simulated paddock-days per second of wall-clock time (the paddocks of a day share
+// the processors the process may run on; the CPU column is the whole process's), and
 // the peak resident memory of the run with the farm and its weather already built, and the time
 // taken to build the farm.
 //
@@ -80,6 +81,8 @@ BENCHMARK(BM_FarmRun)
     ->DenseRange(static_cast<int>(FarmKind::CuttingTrial), static_cast<int>(FarmKind::TradingStock))
     ->Arg(static_cast<int>(FarmKind::LargeDairyRotation))
     ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -287,8 +287,11 @@ void TStorage::SetStData() {
     const rtl::DateParts today = rtl::DecodeDate(sim.Today());
     const DayAt at{today.year, DayOfYear(sim.Today()), DaysInMonth(today.year, today.month)};
 
-    PaddockRecorder paddocks(*this, sim, at);
-    for (int k = 1; k <= FNoPdks; ++k) paddocks.Record(k, *sim.Paddocks[fnPdkNo(k)]);
+    // Each paddock's values go to its own item's rows, so the paddocks are recorded side by side.
+    sim.PaddockTeam().Run(FNoPdks, [&](int i) {
+        const int k = i + 1;
+        PaddockRecorder(*this, sim, at).Record(k, *sim.Paddocks[fnPdkNo(k)]);
+    });
 
     const int core = sim.Core();
     for (int k = 1; k <= FNoAns; ++k) {

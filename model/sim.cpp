@@ -283,6 +283,14 @@ void TQXsim::SetForage(const TAnimalSupp& value) {
     for (int s = 1; s <= kAnimalSystems; ++s) Animals[s]->SetForage(FForage);
 }
 
+void TQXsim::ForEachPaddock(const std::function<void(int)>& work) const {
+    int implemented[kMaxPaddocks];
+    int count = 0;
+    for (int p = 1; p <= kMaxPaddocks; ++p)
+        if (FImplementPaddock[p]) implemented[count++] = p;
+    FPaddockTeam.Run(count, [&](int i) { work(implemented[i]); });
+}
+
 int TQXsim::Core() const {
     const int core = Animals[1]->CoreAnimalType();
     return core >= 1 && core <= kAnimalCategories ? core : atSheep;

@@ -13,6 +13,7 @@
 #include "model/component.h"
 #include "model/nutrient.h"
 #include "model/paddock.h"
+#include "model/paddock_team.h"
 #include "model/schedules.h"
 #include "model/water.h"
 
@@ -292,6 +293,11 @@ public:
     bool Crop_sim() const { return FCrop_sim; }
     void SetCrop_sim(bool value) { FCrop_sim = value; }
     bool AnimalSim() const { return FAnimalSim; }
+    // The threads that share a day's paddock work (one per processor by default; see
+    // paddock_team.h); the store records a day's paddocks on them too.
+    TPaddockTeam& PaddockTeam() const { return FPaddockTeam; }
+    // work(p) for every implemented paddock p, on the team.
+    void ForEachPaddock(const std::function<void(int)>& work) const;
     const TSP_GrazeParams& SP_GrazeParams() const { return FSP_GrazeParams; }
     // The record in place, for filling its dated lists without a copy; hand it back through
     // SetSP_GrazeParams (SetSP_GrazeParams(SP_GrazeParams())) to derive its animal number.
@@ -505,6 +511,7 @@ public:
 private:
     explicit TQXsim(int model);
 
+    mutable TPaddockTeam FPaddockTeam;
     int FModel = 0;
     int FManOption = 1;
     int FNoPaddocks = 0;

@@ -42,8 +42,8 @@ void TQXsim::RunOneDay() {
     Climate->SetToday(FToday);
     const int testPatch = BulkNuTest && FZTOptions.IncludePatches ? 1 : 0;
 
-    for (int p = 1; p <= kMaxPaddocks; ++p) {
-        if (!FImplementPaddock[p]) continue;
+    // Each paddock's start of the day reads the shared climate and writes only its own entries.
+    ForEachPaddock([&](int p) {
         TQXPaddock& pdk = *Paddocks[p];
         pdk.SetToday(FToday);
         ++DaysSinceApp_Fert[p];
@@ -57,7 +57,7 @@ void TQXsim::RunOneDay() {
             pdk.SetAnIntake_conc(0);
             pdk.SetAnIntake_MR(0);
         }
-    }
+    });
     if (FAnimalSim) DoHerdDynamics();
 
     for (int p = 1; p <= kMaxPaddocks; ++p) {
@@ -99,8 +99,7 @@ void TQXsim::RunOneDay() {
         for (int p = 1; p <= kMaxPaddocks; ++p)
             if (FImplementPaddock[p]) Paddocks[p]->Burn(fire);
     }
-    for (int p = 1; p <= kMaxPaddocks; ++p)
-        if (FImplementPaddock[p]) Paddocks[p]->CalcMassBalance();
+    ForEachPaddock([&](int p) { Paddocks[p]->CalcMassBalance(); });
 }
 
 bool TQXsim::FireYear(int year) {

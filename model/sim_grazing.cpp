@@ -486,8 +486,7 @@ void TQXsim::RunOneDay_MPgraze() {
         }
     }
 
-    for (int p = 1; p <= kMaxPaddocks; ++p)
-        if (FImplementPaddock[p]) Paddocks[p]->RunOneDay();
+    ForEachPaddock([&](int p) { Paddocks[p]->RunOneDay(); });
     if (cropPdkValid)
         Paddocks[P]->SetCropYield(FCropHarvestedToday ? FCropYieldToday : TPlantCropYieldVars{});
 

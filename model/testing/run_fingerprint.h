@@ -163,9 +163,11 @@ struct HerdFingerprint {
     Checksum farm, store;
 };
 
-inline HerdFingerprint ComputeHerd(record_test::FarmKind kind, int years) {
+// `threads` shares the days' paddock work over that many threads (0: the farm's default).
+inline HerdFingerprint ComputeHerd(record_test::FarmKind kind, int years, int threads = 0) {
     HerdFingerprint f;
     auto sim = record_test::MakeFarm(kind, years);
+    if (threads > 0) sim->PaddockTeam().SetThreads(threads);
     TStorage store;
     const bool ran = record_test::RunInto(*sim, store, [&] {
         for (int p = 1; p <= kMaxPaddocks; ++p) {

@@ -9,16 +9,22 @@
 
 namespace {
 
+// What the process committed since `before`; nothing when it holds less than then (memory an
+// earlier test's threads freed may go back to the system meanwhile).
+uint64_t Grown(uint64_t before) {
+    const uint64_t now = os::ResidentBytes();
+    return now > before ? now - before : 0;
+}
+
 TEST(FarmMemory, AFreshFarmCommitsLittleOfWhatItSpans) {
     const uint64_t before = os::ResidentBytes();
     {
         auto sim = model::TQXsim::Create(0);
-        const uint64_t made = os::ResidentBytes();
         // Every plant's daily stress tables alone span 30 × 9 × 2 × 54,901 floats (about 119 MB);
         // filled by hand they were all committed.
-        EXPECT_LT(made - before, uint64_t{32} << 20) << "bytes committed by a fresh farm";
+        EXPECT_LT(Grown(before), uint64_t{32} << 20) << "bytes committed by a fresh farm";
     }
-    EXPECT_LT(os::ResidentBytes() - before, uint64_t{32} << 20);
+    EXPECT_LT(Grown(before), uint64_t{32} << 20);
 }
 
 }  // namespace

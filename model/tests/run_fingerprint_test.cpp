@@ -65,4 +65,19 @@ TEST(RunFingerprint, DairyAndCattleFarmsKeepEveryDailyValueAndEveryStoredValue) 
     }
 }
 
+// A day's paddocks are shared over threads: the 30-paddock farm must give every daily record and
+// every stored value bit for bit the same on one thread and on any other number of them.
+TEST(RunFingerprint, TheLargestFarmGivesTheSameResultsOnAnyNumberOfThreads) {
+    const auto kind = record_test::FarmKind::LargeDairyRotation;
+    const fingerprint::HerdFingerprint one = fingerprint::ComputeHerd(kind, 1, 1);
+    EXPECT_EQ(one.paddockDays, 30 * 365);
+    for (int threads : {2, 3, 7}) {
+        const fingerprint::HerdFingerprint f = fingerprint::ComputeHerd(kind, 1, threads);
+        EXPECT_EQ(f.paddockDays, one.paddockDays) << threads << " threads";
+        EXPECT_EQ(f.storedValues, one.storedValues) << threads << " threads";
+        EXPECT_EQ(fingerprint::Hex(f.farm.h), fingerprint::Hex(one.farm.h)) << threads << " threads";
+        EXPECT_EQ(fingerprint::Hex(f.store.h), fingerprint::Hex(one.store.h)) << threads << " threads";
+    }
+}
+
 }  // namespace

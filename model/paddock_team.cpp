@@ -1,0 +1,176 @@
+#include "model/paddock_team.h"
+
+#include <immintrin.h>
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <chrono>
+
+namespace model {
+
+namespace {
+
+constexpr uint64_t kClosed = uint64_t{1} << 31;
+constexpr int kSpinMicroseconds = 3;
+
+void FutexWait(std::atomic<uint32_t>& word, uint32_t value) {
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+
+void FutexWakeAll(std::atomic<uint32_t>& word) {
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr,
+              0);
+}
+
+// Watches `word` for a few microseconds before sleeping (a sleep and a wake cost about as much),
+// no longer: on a busy machine a watching thread takes the processor from one with work. True
+// when it changed.
+bool SpinUntilChanged(const std::atomic<uint32_t>& word, uint32_t value) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (word.load(std::memory_order_acquire) != value) return true;
+            _mm_pause();
+        }
+        if (std::chrono::steady_clock::now() > until) return false;
+    }
+}
+
+}  // namespace
+
+TPaddockTeam::TPaddockTeam(int threads) {
+    SetThreads(threads);
+}
+
+TPaddockTeam::~TPaddockTeam() {
+    Stop();
+}
+
+int TPaddockTeam::DefaultThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp(cpus, 1, 8);
+}
+
+void TPaddockTeam::SetThreads(int threads) {
+    Stop();
+    FThreads = threads > 0 ? threads : DefaultThreads();
+}
+
+void TPaddockTeam::Start() {
+    FStopping = false;
+    // A helper computes as this thread does: the same rounding and precision control.
+    std::fenv_t env;
+    std::fegetenv(&env);
+    // A helper that starts late still sees every job and the end from here on.
+    const uint32_t seen = FGeneration.load();
+    for (int t = 1; t < FThreads; ++t)
+        FHelpers.emplace_back([this, env, seen] {
+            std::fesetenv(&env);
+            Help(seen);
+        });
+}
+
+void TPaddockTeam::Stop() {
+    if (FHelpers.empty()) return;
+    FStopping = true;
+    FGeneration.fetch_add(1);
+    FutexWakeAll(FGeneration);
+    for (std::thread& t : FHelpers) t.join();
+    FHelpers.clear();
+}
+
+void TPaddockTeam::Help(uint32_t seen) {
+    for (;;) {
+        if (!SpinUntilChanged(FGeneration, seen)) {
+            FSleepers.fetch_add(1);
+            while (FGeneration.load() == seen) FutexWait(FGeneration, seen);
+            FSleepers.fetch_sub(1);
+        }
+        seen = FGeneration.load(std::memory_order_acquire);
+        if (FStopping) return;
+        // Enter the job of this generation unless it is already over.
+        uint64_t state = FState.load(std::memory_order_acquire);
+        bool entered = false;
+        while ((state >> 32) == seen && (state & kClosed) == 0)
+            if (FState.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel)) {
+                entered = true;
+                break;
+            }
+        if (!entered) continue;
+        const int flags = Work();
+        if (flags != 0) FFlags.fetch_or(flags, std::memory_order_relaxed);
+        FState.fetch_sub(1, std::memory_order_release);
+    }
+}
+
+int TPaddockTeam::Work() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (int i = FNext.fetch_add(1, std::memory_order_relaxed); i < FCount;
+         i = FNext.fetch_add(1, std::memory_order_relaxed)) {
+        try {
+            (*FWork)(i);
+        } catch (...) {
+            FErrors[static_cast<std::size_t>(i)] = std::current_exception();
+        }
+        if (FDone.fetch_add(1) + 1 == static_cast<uint32_t>(FCount) && FCallerSleeps.load())
+            FutexWakeAll(FDone);
+    }
+    return std::fetestexcept(FE_ALL_EXCEPT);
+}
+
+void TPaddockTeam::Run(int count, const std::function<void(int)>& work) {
+    if (count <= 0) return;
+    if (FThreads <= 1 || count == 1) {
+        for (int i = 0; i < count; ++i) work(i);
+        return;
+    }
+    if (FHelpers.empty()) Start();
+    // The caller's flags so far stay raised; the helpers' are added to them below.
+    std::fexcept_t saved;
+    std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+    FWork = &work;
+    FCount = count;
+    FErrors.assign(static_cast<std::size_t>(count), nullptr);
+    FNext.store(0, std::memory_order_relaxed);
+    FDone.store(0, std::memory_order_relaxed);
+    FFlags.store(0, std::memory_order_relaxed);
+    const uint32_t generation = FGeneration.load(std::memory_order_relaxed) + 1;
+    FState.store(uint64_t{generation} << 32, std::memory_order_release);
+    FGeneration.store(generation);
+    if (FSleepers.load() > 0) FutexWakeAll(FGeneration);
+
+    const int own = Work();
+    const uint32_t all = static_cast<uint32_t>(count);
+    for (uint32_t done = FDone.load(); done != all; done = FDone.load()) {
+        if (SpinUntilChanged(FDone, done)) continue;
+        FCallerSleeps.store(true);
+        done = FDone.load();
+        if (done != all) FutexWait(FDone, done);
+        FCallerSleeps.store(false);
+    }
+    // Close the job; helpers still inside it are only leaving (every item is done).
+    uint64_t state = FState.load(std::memory_order_acquire);
+    for (;;) {
+        if ((state & ~(uint64_t{0xffffffff} << 32)) == 0) {
+            if (FState.compare_exchange_weak(state, state | kClosed, std::memory_order_acq_rel)) break;
+        } else {
+            ::sched_yield();
+            state = FState.load(std::memory_order_acquire);
+        }
+    }
+    FWork = nullptr;
+
+    std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+    const int raised = own | FFlags.load(std::memory_order_relaxed);
+    if (raised != 0) std::feraiseexcept(raised);
+    for (std::exception_ptr& e : FErrors)
+        if (e) std::rethrow_exception(e);
+}
+
+}  // namespace model

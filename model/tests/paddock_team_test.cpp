@@ -1,0 +1,75 @@
+// The team that shares a day's paddocks over threads must report what one thread would: every
+// item once, the floating-point flags raised on any thread, and the lowest item's exception.
+#include "model/paddock_team.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/numeric.h"
+
+namespace {
+
+using model::TPaddockTeam;
+
+TEST(PaddockTeam, EveryItemRunsOnceForAnyThreadCountAndJob) {
+    for (int threads : {1, 2, 3, 8}) {
+        TPaddockTeam team(threads);
+        for (int count : {1, 2, 7, 30, 100}) {
+            std::vector<int> runs(static_cast<std::size_t>(count), 0);
+            team.Run(count, [&](int i) { ++runs[static_cast<std::size_t>(i)]; });
+            EXPECT_EQ(runs, std::vector<int>(static_cast<std::size_t>(count), 1))
+                << threads << " threads, " << count << " items";
+        }
+    }
+}
+
+// The run loop checks the day's flags on its own thread; a division by zero in a paddock worked
+// on by a helper must still stop the day.
+TEST(PaddockTeam, FlagsRaisedOnAnyThreadAreRaisedOnTheCaller) {
+    TPaddockTeam team(4);
+    for (int day = 0; day < 50; ++day) {
+        rtl::ClearFloatingPointFlags();
+        volatile double zero = 0;
+        team.Run(30, [&](int i) {
+            if (i == day % 30) {
+                volatile double x = 1 / zero;
+                (void)x;
+            }
+        });
+        EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO)) << "day " << day;
+        EXPECT_THROW(rtl::CheckFloatingPoint("the day"), rtl::EModelError);
+        // A clean job raises nothing, and a flag the caller had before the job stays.
+        team.Run(30, [](int) {});
+        EXPECT_FALSE(rtl::TrappedFlagRaised());
+        std::feraiseexcept(FE_OVERFLOW);
+        team.Run(30, [](int) {});
+        EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW));
+    }
+    rtl::ClearFloatingPointFlags();
+}
+
+TEST(PaddockTeam, TheLowestFailingItemsExceptionReachesTheCaller) {
+    TPaddockTeam team(3);
+    for (int round = 0; round < 20; ++round) {
+        try {
+            team.Run(30, [&](int i) {
+                if (i == 25 || i == 9 + round % 5 || i == 29) throw std::runtime_error(std::to_string(i));
+            });
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::to_string(9 + round % 5));
+        }
+    }
+    // The team goes on working after a failed job.
+    int sum = 0;
+    std::vector<int> items(30, 0);
+    team.Run(30, [&](int i) { items[static_cast<std::size_t>(i)] = i; });
+    for (int v : items) sum += v;
+    EXPECT_EQ(sum, 29 * 30 / 2);
+}
+
+}  // namespace
