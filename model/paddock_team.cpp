@@ -15,20 +15,24 @@ namespace model {
 namespace {
 
 constexpr uint64_t kClosed = uint64_t{1} << 31;
-constexpr int kSpinMicroseconds = 3;
+constexpr int kSpinMicroseconds = 40;
 
 void FutexWait(std::atomic<uint32_t>& word, uint32_t value) {
     ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
 }
 
-void FutexWakeAll(std::atomic<uint32_t>& word) {
-    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr,
-              0);
+void FutexWake(std::atomic<uint32_t>& word, int count) {
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
-// Watches `word` for a few microseconds before sleeping (a sleep and a wake cost about as much),
-// no longer: on a busy machine a watching thread takes the processor from one with work. True
-// when it changed.
+void FutexWakeAll(std::atomic<uint32_t>& word) {
+    FutexWake(word, INT32_MAX);
+}
+
+// Watches `word` for a few tens of microseconds before sleeping: the caller's own work between two
+// jobs (the herd's day, the grazing) mostly ends within that, and a helper put to sleep and woken
+// costs about as much. No longer: on a busy machine a watching thread takes the processor from one
+// with work (and there the chooser leaves the helpers asleep). True when it changed.
 bool SpinUntilChanged(const std::atomic<uint32_t>& word, uint32_t value) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
     for (;;) {
@@ -57,9 +61,34 @@ int TPaddockTeam::DefaultThreads() {
     return std::clamp(cpus, 1, 8);
 }
 
+void TTeamChooser::Record(std::chrono::nanoseconds took) {
+    ++FJobs;
+    switch (FPhase) {
+        case pTryShared:
+            FShared += took;
+            if (FJobs < kTrialJobs) return;
+            FPhase = pTryAlone;
+            break;
+        case pTryAlone:
+            FAlone += took;
+            if (FJobs < kTrialJobs) return;
+            FShare = FShared * 10 < FAlone * 9;
+            FPhase = pSettled;
+            break;
+        case pSettled:
+            if (FJobs < kSettledJobs) return;
+            FPhase = pTryShared;
+            FShared = FAlone = std::chrono::nanoseconds{0};
+            break;
+    }
+    FJobs = 0;
+}
+
 void TPaddockTeam::SetThreads(int threads) {
     Stop();
-    FThreads = threads > 0 ? threads : DefaultThreads();
+    FChoose = threads <= 0;
+    FThreads = FChoose ? DefaultThreads() : threads;
+    FChooser = TTeamChooser();
 }
 
 void TPaddockTeam::Start() {
@@ -126,10 +155,25 @@ int TPaddockTeam::Work() {
 
 void TPaddockTeam::Run(int count, const std::function<void(int)>& work) {
     if (count <= 0) return;
-    if (FThreads <= 1 || count == 1) {
+    const int threads = std::min(FThreads, count / kItemsPerThread);
+    if (threads <= 1) {
         for (int i = 0; i < count; ++i) work(i);
         return;
     }
+    if (!FChoose) {
+        Share(count, threads, work);
+        return;
+    }
+    const bool share = FChooser.Share();
+    const auto start = std::chrono::steady_clock::now();
+    if (share)
+        Share(count, threads, work);
+    else
+        for (int i = 0; i < count; ++i) work(i);
+    FChooser.Record(std::chrono::steady_clock::now() - start);
+}
+
+void TPaddockTeam::Share(int count, int threads, const std::function<void(int)>& work) {
     if (FHelpers.empty()) Start();
     // The caller's flags so far stay raised; the helpers' are added to them below.
     std::fexcept_t saved;
@@ -143,7 +187,7 @@ void TPaddockTeam::Run(int count, const std::function<void(int)>& work) {
     const uint32_t generation = FGeneration.load(std::memory_order_relaxed) + 1;
     FState.store(uint64_t{generation} << 32, std::memory_order_release);
     FGeneration.store(generation);
-    if (FSleepers.load() > 0) FutexWakeAll(FGeneration);
+    if (FSleepers.load() > 0) FutexWake(FGeneration, threads - 1);
 
     const int own = Work();
     const uint32_t all = static_cast<uint32_t>(count);

@@ -11,6 +11,7 @@
 // paddock's work raised are raised on the calling thread (the run loop checks them after the
 // day), and a paddock's exception is thrown there, that of the lowest index when several throw.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -19,9 +20,34 @@
 
 namespace model {
 
+// Whether a team of the default size shares its jobs or leaves them to the calling thread. On a
+// machine whose processors are busy with other work, a day waits for helpers that lost their
+// processor, and sharing is slower than one thread; on an idle one it is several times faster.
+// So now and then a short run of jobs is timed each way, and the faster way is kept until the
+// next trial; sharing must win by a tenth, since it takes more processor time.
+class TTeamChooser {
+public:
+    // Jobs timed each way in a trial (a multiple of the jobs of a simulated day, two to four),
+    // and jobs run the chosen way between trials.
+    static constexpr int kTrialJobs = 96;
+    static constexpr int kSettledJobs = 32 * kTrialJobs;
+
+    bool Share() const { return FPhase == pTryShared || (FPhase == pSettled && FShare); }
+    // The wall time of a job just run the way Share() said.
+    void Record(std::chrono::nanoseconds took);
+
+private:
+    enum TPhase { pTryShared, pTryAlone, pSettled };
+    TPhase FPhase = pTryShared;
+    int FJobs = 0;
+    std::chrono::nanoseconds FShared{0}, FAlone{0};
+    bool FShare = true;
+};
+
 class TPaddockTeam {
 public:
-    // `threads` counts the calling thread; 0 takes DefaultThreads().
+    // `threads` counts the calling thread; 0 takes DefaultThreads() and shares a job only while
+    // that is faster (TTeamChooser); a count given is always used.
     explicit TPaddockTeam(int threads = 0);
     ~TPaddockTeam();
     TPaddockTeam(const TPaddockTeam&) = delete;
@@ -35,7 +61,8 @@ public:
     void SetThreads(int threads);
 
     // Calls work(i) once for every i in 0..count−1, on this thread and the helpers, and returns
-    // when every call has finished.
+    // when every call has finished. A job takes a thread for every kItemsPerThread items (waking
+    // one costs about as much as a paddock's smaller steps); below two it runs on this thread.
     void Run(int count, const std::function<void(int)>& work);
 
 private:
@@ -46,7 +73,14 @@ private:
     // Takes items of the current job until none is left; returns the flags the calls raised.
     int Work();
 
+    static constexpr int kItemsPerThread = 4;
+
+    // Runs the job on the helpers and this thread.
+    void Share(int count, int threads, const std::function<void(int)>& work);
+
     int FThreads = 1;
+    bool FChoose = false;  // the default size: sharing only while it is faster
+    TTeamChooser FChooser;
     std::vector<std::thread> FHelpers;
     // The current job, valid while FState names its generation and is not closed.
     const std::function<void(int)>* FWork = nullptr;

@@ -68,7 +68,10 @@ public:
     // sized range raises ERangeError.
     void Setx(int ItemNo, int SubItemNo, int year, int day, Single value) {
         const std::size_t at = Offset(ItemNo, SubItemNo, year, day);
-        FWritten[RowNo(ItemNo, SubItemNo)] = 1;
+        // Written once: the paddocks of a day are recorded side by side, and a store to these
+        // neighbouring flags on every value would pass their cache line from thread to thread.
+        uint8_t& written = FWritten[RowNo(ItemNo, SubItemNo)];
+        if (written == 0) written = 1;
         Fx[at] = value;
     }
     Single Getx(int ItemNo, int SubItemNo, int year, int day) const {

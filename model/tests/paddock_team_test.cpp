@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/numeric.h"
@@ -70,6 +71,47 @@ TEST(PaddockTeam, TheLowestFailingItemsExceptionReachesTheCaller) {
     team.Run(30, [&](int i) { items[static_cast<std::size_t>(i)] = i; });
     for (int v : items) sum += v;
     EXPECT_EQ(sum, 29 * 30 / 2);
+}
+
+// A team of the default size shares its jobs only while that is the faster way: a trial times
+// jobs each way, and sharing must win by a tenth, since it takes more processor time.
+TEST(PaddockTeam, TheChooserKeepsTheFasterWayUntilTheNextTrial) {
+    using model::TTeamChooser;
+    using std::chrono::microseconds;
+    struct Case {
+        int shared, alone;  // microseconds a job takes each way
+        bool share;         // the way kept after the trial
+    };
+    for (const Case c :
+         {Case{30, 100, true}, Case{89, 100, true}, Case{95, 100, false}, Case{120, 100, false}}) {
+        TTeamChooser chooser;
+        const auto run = [&](int jobs, bool expected, const char* when) {
+            for (int j = 0; j < jobs; ++j) {
+                ASSERT_EQ(chooser.Share(), expected)
+                    << when << ", job " << j << ", " << c.shared << " against " << c.alone;
+                chooser.Record(microseconds(expected ? c.shared : c.alone));
+            }
+        };
+        for (int trial = 0; trial < 3; ++trial) {
+            run(TTeamChooser::kTrialJobs, true, "trying the team");
+            run(TTeamChooser::kTrialJobs, false, "trying one thread");
+            run(TTeamChooser::kSettledJobs, c.share, "settled");
+        }
+    }
+}
+
+// Sharing or not, a default team runs every item once; a job too small to share runs on the
+// caller.
+TEST(PaddockTeam, ADefaultTeamRunsEveryItemWhicheverWayItChooses) {
+    TPaddockTeam team;
+    std::vector<int> runs(30, 0);
+    for (int job = 0; job < 3 * model::TTeamChooser::kTrialJobs; ++job)
+        team.Run(30, [&](int i) { ++runs[static_cast<std::size_t>(i)]; });
+    EXPECT_EQ(runs, std::vector<int>(30, 3 * model::TTeamChooser::kTrialJobs));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::thread::id> where(7);
+    TPaddockTeam(8).Run(7, [&](int i) { where[static_cast<std::size_t>(i)] = std::this_thread::get_id(); });
+    EXPECT_EQ(where, std::vector<std::thread::id>(7, caller)) << "seven items give no two threads four each";
 }
 
 }  // namespace
