@@ -96,7 +96,7 @@ private:
     std::atomic<uint32_t> FGeneration{0};  // helpers sleep on it; a new job or the end
     std::atomic<int> FSleepers{0};
     std::atomic<bool> FCallerSleeps{false};
-    bool FStopping = false;
+    std::atomic<bool> FStopping{false};  // read by helpers woken for a job while Stop sets it
 };
 
 }  // namespace model
