@@ -10,6 +10,7 @@
 #include "grid/core/check_arrow.h"
 #include "grid/core/header_drag_button.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
 #include "grid/services/grid_drag_drop.h"
 #include "platform/rtl/streams.h"
@@ -190,8 +191,24 @@ std::vector<ui::TGridRect> RectOutside(const ui::TGridRect& rect, const ui::TGri
 }  // namespace
 
 // After a move: the dragged rows go or the dragged cells are emptied, all but what a drop on this
-// same grid wrote over them.
+// same grid wrote over them. The emptied cells' texts go to the undo store as one step, as a cut's
+// do: undoing the drop alone would otherwise leave the moved texts nowhere.
 void ZOzeVuzuroVize::RemoveMovedCells() {
+    TZvGridUndoRedo* undo = UndoRedo();
+    bool recorded = false;
+    const auto clear = [&](int left, int top, int right, int bottom) {
+        if (undo)
+            for (int r = top; r <= bottom; ++r)
+                for (int c = left; c <= right; ++c) {
+                    const int real = RealColIndex(c);
+                    const QString text = GetCellEx(real, r);
+                    if (text.isEmpty()) continue;
+                    if (!recorded) undo->StartSequence();
+                    recorded = true;
+                    undo->RegisterChange(real, r, text, QString());
+                }
+        ClearRect(left, top, right, bottom);
+    };
     const ui::TGridRect written = FOleDropWritten;
     const bool wroteHere = written.Top >= 0;
     const auto writtenRow = [&](int r) { return wroteHere && r >= written.Top && r <= written.Bottom; };
@@ -218,7 +235,7 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
                   right = std::min(std::max(FDropSelection.Left, FDropSelection.Right), ColCount() - 1);
         for (int r = FixedRows(); r < RowCount(); ++r) {
             const int key = MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r;
-            if (GetRowSelect(key)) ClearRect(left, r, right, r);
+            if (GetRowSelect(key)) clear(left, r, right, r);
         }
     } else {
         // Shown columns only: the hidden ones were never dragged.
@@ -227,8 +244,9 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
                               std::min(std::max(FDropSelection.Left, FDropSelection.Right), ColCount() - 1),
                               std::max(FDropSelection.Top, FDropSelection.Bottom)};
         for (const ui::TGridRect& part : RectOutside(s, wroteHere ? written : ui::TGridRect{-1, -1, -2, -2}))
-            ClearRect(part.Left, part.Top, part.Right, part.Bottom);
+            clear(part.Left, part.Top, part.Right, part.Bottom);
     }
+    if (recorded) undo->StopSequence();
 }
 
 // ---- enhanced row and column moves ---------------------------------------------------------------

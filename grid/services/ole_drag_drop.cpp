@@ -18,10 +18,11 @@ QString Mime(std::uint32_t format) {
     return ui::FormatMimeType(format);
 }
 
-// The effect a drag shows: Ctrl copies, else a move when the source allows it.
+// The effect a drag shows: Ctrl copies, else a move when the source allows it; none when the source
+// allows neither.
 int EffectChoice(int keyState, int allowed) {
-    if (keyState & ui::MK_CONTROL) return ui::DROPEFFECT_COPY;
-    return (allowed & ui::DROPEFFECT_MOVE) ? ui::DROPEFFECT_MOVE : ui::DROPEFFECT_COPY;
+    if ((keyState & ui::MK_CONTROL) || !(allowed & ui::DROPEFFECT_MOVE)) return allowed & ui::DROPEFFECT_COPY;
+    return ui::DROPEFFECT_MOVE;
 }
 
 // Effects ordered by what they leave the source: none keeps it, a copy keeps it, a move takes it.

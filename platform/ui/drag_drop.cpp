@@ -57,6 +57,14 @@ Qt::DropActions ActionsOf(int effects) {
 // none of them owns, most often another program's.
 unsigned gOwnDrops = 0;
 
+// What a drag offers our target. A drag from another program is offered as a copy at most: under
+// X11 that program learns the action from our answer before the drop, never what the drop then
+// wrote, so a move could have it delete what our target left out.
+int OfferedEffects(const QDropEvent* e) {
+    const int effects = EffectsOf(e->possibleActions());
+    return e->source() ? effects : effects & DROPEFFECT_COPY;
+}
+
 // Feeds Qt's drag events of one widget to its registered target.
 class TDropFilter : public QObject {
 public:
@@ -72,7 +80,7 @@ protected:
             case QEvent::DragMove: {
                 auto* e = static_cast<QDragMoveEvent*>(event);
                 const QPoint g = FWidget->mapToGlobal(e->position().toPoint());
-                int effect = EffectsOf(e->possibleActions());
+                int effect = OfferedEffects(e);
                 const int keys = KeyStateOf(e->buttons(), e->modifiers());
                 if (event->type() == QEvent::DragEnter)
                     FTarget->DragEnter(*e->mimeData(), keys, {g.x(), g.y()}, effect);
@@ -85,7 +93,7 @@ protected:
             case QEvent::Drop: {
                 auto* e = static_cast<QDropEvent*>(event);
                 const QPoint g = FWidget->mapToGlobal(e->position().toPoint());
-                int effect = EffectsOf(e->possibleActions());
+                int effect = OfferedEffects(e);
                 ++gOwnDrops;
                 FTarget->Drop(*e->mimeData(), KeyStateOf(e->buttons(), e->modifiers()), {g.x(), g.y()},
                               effect);

@@ -10,6 +10,7 @@
 #include "grid/core/check_arrow.h"
 #include "grid/core/header_drag_button.h"
 #include "grid/core/navigation_settings.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/tests/move_fixture.h"
 #include "grid/services/grid_drag_drop.h"
 #include "grid/services/ole_drag_drop.h"
@@ -813,6 +814,43 @@ TEST_F(DragBetweenGridsTest, AMoveInsideAGridThatPastesByInsertingEmptiesOnlyWha
         EXPECT_EQ(Column(g, 1, 1, 7), "1:1 1:5 1:6 1:4   1:7");
         EXPECT_EQ(Column(g, 2, 1, 7), "2:1 2:5 2:6 2:4   2:7");
         EXPECT_EQ(Column(g, 3, 1, 7), "3:1 3:2 3:3 3:4 3:5 3:6 3:7");
+    }
+}
+
+// A move's emptied cells are a step of the source's undo store: undoing it and the drop gives every
+// text back, inside one grid (two steps of its store) and between two (a step of each grid's).
+TEST_F(DragBetweenGridsTest, UndoingAMoveAndItsDropGivesEveryTextBack) {
+    const auto texts = [](grid::ZOzeVuzuroVize* grid) {
+        QStringList all;
+        for (int r = 0; r < grid->RowCount(); ++r)
+            for (int c = 0; c < grid->ColCount(); ++c) all << grid->Cells(c, r);
+        return all;
+    };
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "inside the grid" : "onto another grid");
+        TearDown();
+        SetUp();
+        grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+        g->SetUndoRedo(&sourceUndo);
+        other->SetUndoRedo(&targetUndo);
+        g->Navigation().AllowClipboardAlways = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        const QStringList source = texts(g), target = texts(other);
+        g->SetSelection({1, 1, 2, 2});
+        const ui::TPoint to = inside ? ScreenCentre(g, 1, 5) : ScreenCentre(other, 1, 4);
+        script.Steps.clear();
+        script.Move(ScreenCentre(g, 3, 3)).Move(to).Move(to).Release();
+        Drag(1, 1);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        ASSERT_EQ(g->Cells(1, 1), "");
+        ASSERT_EQ(inside ? g->Cells(1, 5) : other->Cells(1, 4), "1:1");
+        sourceUndo.Undo();
+        EXPECT_EQ(g->Cells(2, 2), "2:2") << "the emptied cells come back first";
+        (inside ? sourceUndo : targetUndo).Undo();
+        EXPECT_EQ(texts(g), source);
+        EXPECT_EQ(texts(other), target);
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
     }
 }
 

@@ -407,36 +407,82 @@ TEST(ExchangeXcb, APointerDragOfWholeRowsCarriesTheirRowHeader) {
     EXPECT_EQ(source->Cells(1, 2), "1:4");
 }
 
+// Another program on the screen (grid_drag_peer, started beside this test program), showing a
+// window at 600,40 of 240 x 180 in the given mode; ends the test when it cannot start.
+struct TPeer {
+    QProcess Process;
+    bool Start(const QStringList& args) {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/grid_drag_peer");
+        if (!QFileInfo(program).isExecutable()) return false;
+        Process.start(
+            program, args + QStringList{"600", "40", "240", "180"} + Extra + QStringList{"-platform", "xcb"});
+        QElapsedTimer t;
+        t.start();
+        while (!Said.contains("ready") && t.elapsed() < 15000) {
+            Pump(50);
+            Said += QString::fromUtf8(Process.readAllStandardOutput());
+        }
+        return Process.state() == QProcess::Running;
+    }
+    // What it printed until it ended.
+    QString Told() {
+        QElapsedTimer t;
+        t.start();
+        while (Process.state() != QProcess::NotRunning && t.elapsed() < 10000) Pump(50);
+        return Said + QString::fromUtf8(Process.readAllStandardOutput());
+    }
+    QStringList Extra;
+    QString Said;
+};
+
 // Cells moved by a real pointer drag onto another program that takes the drop as a move: it gets the
 // text, but whether it kept any of it the source cannot learn, so the source keeps every cell.
 TEST(ExchangeXcb, APointerDragOntoAnotherProgramKeepsTheSource) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    const QString sinkProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/grid_drop_sink");
-    ASSERT_TRUE(QFileInfo(sinkProgram).isExecutable()) << sinkProgram.toStdString();
     TShots shots;
     TSourceAndTarget grids;
     ZOzeVuzuroVize* source = grids.Source;
     source->DragDropSettings().OleDropSource = true;
     grids.Form->Show();
     Pump(400);
-    QProcess sink;
-    sink.start(sinkProgram, {"600", "40", "240", "180", "-platform", "xcb"});
-    QElapsedTimer t;
-    t.start();
-    while (!sink.readAllStandardOutput().contains("ready") && t.elapsed() < 15000) Pump(50);
-    ASSERT_EQ(sink.state(), QProcess::Running);
+    TPeer sink;
+    ASSERT_TRUE(sink.Start({"sink"}));
 
     source->SetSelection({1, 1, 2, 2});
     Pump(100);
     PointerDrag(ScreenCentre(source, 1, 1), {720, 130}, shots.File("drag_onto_another_program.png"));
-    t.restart();
-    while (sink.state() != QProcess::NotRunning && t.elapsed() < 10000) Pump(50);
-    const QString told = QString::fromUtf8(sink.readAllStandardOutput());
-    EXPECT_TRUE(told.startsWith(QStringLiteral("dropped\n1:1\t2:1"))) << told.toStdString();
+    const QString told = sink.Told();
+    EXPECT_TRUE(told.contains(QStringLiteral("dropped\n1:1\t2:1"))) << told.toStdString();
     for (const ui::TPoint c : {ui::TPoint{1, 1}, ui::TPoint{2, 1}, ui::TPoint{1, 2}, ui::TPoint{2, 2}})
         EXPECT_EQ(source->Cells(c.X, c.Y), QStringLiteral("%1:%2").arg(c.X).arg(c.Y));
     EXPECT_EQ(source->MoveForm(), nullptr);
+}
+
+// Text dragged from another program onto a grid that writes only part of it (a read-only cell in
+// the way): the grid answers that program a copy, never a move after which it would delete the
+// text the grid left out.
+TEST(ExchangeXcb, ADragFromAnotherProgramIsAnsweredACopy) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    TSourceAndTarget grids;
+    ZOzeVuzuroVize* target = grids.Target;
+    target->SetOptions(target->Options() | ui::goEditing);
+    target->SetReadOnly(2, 5, true);
+    grids.Form->Show();
+    Pump(400);
+    TPeer peer;
+    peer.Extra = {"x1\tx2\r\ny1\ty2"};
+    ASSERT_TRUE(peer.Start({"source"}));
+
+    PointerDrag({720, 130}, ScreenCentre(target, 1, 4), shots.File("drag_from_another_program.png"));
+    const QString told = peer.Told();
+    EXPECT_TRUE(told.contains(QStringLiteral("result copy"))) << told.toStdString();
+    EXPECT_EQ(target->Cells(1, 4), "x1");
+    EXPECT_EQ(target->Cells(2, 4), "x2");
+    EXPECT_EQ(target->Cells(1, 5), "y1");
+    EXPECT_EQ(target->Cells(2, 5), "t2:5") << "the read-only cell keeps its text";
 }
 
 }  // namespace
