@@ -223,6 +223,9 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
     }
     if (DragDropSettings().OleRemoveRows && (Options() & ui::goRowSelect) &&
         !DraggedRowsKeepCells(*this, FDropSelection, written)) {
+        // The undo store names cells by row, and the removed rows shift every row below them: its
+        // steps (a drop's on this grid among them) would write into other rows' cells.
+        if (undo) undo->Reset();
         if (disjunct) {
             RemoveSelectedRows();
         } else {

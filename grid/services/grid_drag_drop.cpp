@@ -12,6 +12,7 @@
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
+#include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
 #include "grid/services/text_files.h"
 #include "platform/rtl/streams.h"
@@ -360,6 +361,9 @@ int TGridDropTarget::RowsForDrop(int row, bool append, int count) {
         // Rows hidden below the drop row move down with their neighbours, so each shows again
         // where it was (inserting rows alone leaves their places as they were).
         const int real = g.DisplToRealRow(row);
+        // The undo store names cells by row: its earlier steps below the drop would land in the
+        // wrong rows once these are inserted (the drop's own step is recorded afterwards).
+        if (g.UndoRedo()) g.UndoRedo()->Reset();
         g.InsertRows(row, count, true);
         for (const auto& item : g.FGridItems)
             if (item->Idx >= real) item->Idx += count;

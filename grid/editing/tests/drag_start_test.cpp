@@ -854,6 +854,32 @@ TEST_F(DragBetweenGridsTest, UndoingAMoveAndItsDropGivesEveryTextBack) {
     }
 }
 
+// Whole rows moved inside a grid by inserting them at the drop and removing them behind: the undo
+// store names cells by row, so what it held before no longer applies, and an undo must not write
+// into the rows the move shifted.
+TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
+    grid::TZvGridUndoRedo undo(nullptr);
+    g->SetUndoRedo(&undo);
+    g->Navigation().AllowClipboardAlways = true;
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    grid::TDragDropSettings& dd = g->DragDropSettings();
+    dd.OleRemoveRows = dd.OleInsertRows = dd.OleEntireRows = true;
+    g->SetSelection({1, 1, g->ColCount() - 1, 2});
+    script.Steps.clear();
+    script.Move(ScreenCentre(g, 3, 3)).Move(ScreenCentre(g, 1, 6)).Move(ScreenCentre(g, 1, 6)).Release();
+    Drag(1, 1);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    QStringList moved;
+    for (int r = 0; r < g->RowCount(); ++r) moved << g->Cells(1, r);
+    ASSERT_EQ(moved.join(' '), "1:0 1:3 1:4 1:5 1:6 1:7 1:1 1:2 1:8 1:9 1:10 1:11");
+    undo.Undo();
+    undo.Undo();
+    QStringList after;
+    for (int r = 0; r < g->RowCount(); ++r) after << g->Cells(1, r);
+    EXPECT_EQ(after, moved);
+    g->SetUndoRedo(nullptr);
+}
+
 // A drop below the last row of a grid that appends rows but inserts none elsewhere: the rows are
 // appended under the last row, where the arrow showed them going, and the last row keeps its text.
 TEST_F(DragBetweenGridsTest, ADropBelowTheLastRowAppendsWithoutInsertingRows) {
