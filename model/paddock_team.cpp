@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <chrono>
+#include <system_error>
 
 namespace model {
 
@@ -87,7 +88,7 @@ void TTeamChooser::Record(std::chrono::nanoseconds took) {
 void TPaddockTeam::SetThreads(int threads) {
     Stop();
     FChoose = threads <= 0;
-    FThreads = FChoose ? DefaultThreads() : threads;
+    FThreads = FChoose ? DefaultThreads() : std::min(threads, kMostThreads);
     FChooser = TTeamChooser();
 }
 
@@ -126,7 +127,10 @@ void TPaddockTeam::Help(uint32_t seen) {
         // Enter the job of this generation unless it is already over.
         uint64_t state = FState.load(std::memory_order_acquire);
         bool entered = false;
-        while ((state >> 32) == seen && (state & kClosed) == 0)
+        // A job takes as many helpers as it has room for; one still watching from the last job
+        // would otherwise join any job.
+        while ((state >> 32) == seen && (state & kClosed) == 0 &&
+               static_cast<int>(state & (kClosed - 1)) < FJobHelpers.load(std::memory_order_relaxed))
             if (FState.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel)) {
                 entered = true;
                 break;
@@ -174,7 +178,15 @@ void TPaddockTeam::Run(int count, const std::function<void(int)>& work) {
 }
 
 void TPaddockTeam::Share(int count, int threads, const std::function<void(int)>& work) {
-    if (FHelpers.empty()) Start();
+    if (FHelpers.empty()) {
+        // Without threads to start (a process at its limit), the helpers that did start share the
+        // job, or none: the caller takes every item left.
+        try {
+            Start();
+        } catch (const std::system_error&) {
+        }
+    }
+    FJobHelpers.store(threads - 1, std::memory_order_relaxed);
     // The caller's flags so far stay raised; the helpers' are added to them below.
     std::fexcept_t saved;
     std::fegetexceptflag(&saved, FE_ALL_EXCEPT);

@@ -74,6 +74,7 @@ private:
     int Work();
 
     static constexpr int kItemsPerThread = 4;
+    static constexpr int kMostThreads = 64;  // a count given is cut to this
 
     // Runs the job on the helpers and this thread.
     void Share(int count, int threads, const std::function<void(int)>& work);
@@ -87,6 +88,7 @@ private:
     int FCount = 0;
     std::vector<std::exception_ptr> FErrors;
     std::atomic<int> FNext{0};
+    std::atomic<int> FJobHelpers{0};  // helpers the current job takes
     std::atomic<uint32_t> FDone{0};  // items finished; the caller sleeps on it
     std::atomic<int> FFlags{0};
     // The job's generation (high half) and the helpers inside it (low half, kClosed once the

@@ -6,6 +6,9 @@
 
 #include <cfenv>
 #include <stdexcept>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +115,23 @@ TEST(PaddockTeam, ADefaultTeamRunsEveryItemWhicheverWayItChooses) {
     std::vector<std::thread::id> where(7);
     TPaddockTeam(8).Run(7, [&](int i) { where[static_cast<std::size_t>(i)] = std::this_thread::get_id(); });
     EXPECT_EQ(where, std::vector<std::thread::id>(7, caller)) << "seven items give no two threads four each";
+}
+
+// A job takes a thread for every four items, also when the helpers are still watching for work
+// from a larger job just before it.
+TEST(PaddockTeam, AJobTakesNoMoreThreadsThanItHasRoomFor) {
+    TPaddockTeam team(8);
+    for (int round = 0; round < 200; ++round) {
+        team.Run(100, [](int) {});
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        team.Run(8, [&](int) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            const std::lock_guard<std::mutex> hold(lock);
+            threads.insert(std::this_thread::get_id());
+        });
+        ASSERT_LE(threads.size(), 2u) << "round " << round;
+    }
 }
 
 }  // namespace
