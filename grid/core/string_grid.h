@@ -1155,7 +1155,8 @@ private:
     void OleDragStart(int x, int y, int col, int row);
     // The picture, header image and drop arrows of a drag go, whichever way it ended.
     void EndOleDragPictures();
-    void RemoveMovedCells();
+    // undoAppended and undoLevel: the undo store's readings when the drag started.
+    void RemoveMovedCells(unsigned undoAppended, int undoLevel);
     void EnhancedMoveStep(int x, int y, int col, int row);
     ui::TForm* FHoverButtonForm = nullptr;
     ui::TForm* FMoveForm = nullptr;

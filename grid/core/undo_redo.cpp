@@ -1,5 +1,7 @@
 #include "grid/core/undo_redo.h"
 
+#include <algorithm>
+
 #include "grid/core/base_grid.h"
 
 namespace grid {
@@ -31,6 +33,7 @@ int TZvGridUndoRedo::ChangeCount() const {
 // A new change ends the way back to the undone items: they are dropped, so a later Undo/Redo
 // never writes texts of an abandoned history.
 void TZvGridUndoRedo::Append(TUndoRedoItem item) {
+    ++FAppended;
     FItems.resize(static_cast<std::size_t>(FLevel));
     FItems.push_back(std::move(item));
     TrimToMaxLevel();
@@ -137,6 +140,44 @@ void TZvGridUndoRedo::Redo() {
 void TZvGridUndoRedo::Reset() {
     FItems.clear();
     FLevel = 0;
+}
+
+void TZvGridUndoRedo::RowsInserted(int row, int count) {
+    if (count <= 0) return;
+    for (TUndoRedoItem& item : FItems)
+        if (!item.IsMark() && item.Row >= row) item.Row += count;
+}
+
+void TZvGridUndoRedo::RowsRemoved(int row, int count) {
+    if (count <= 0) return;
+    EraseItems([&](const TUndoRedoItem& item) { return !item.IsMark() && item.Row >= row && item.Row < row + count; });
+    for (TUndoRedoItem& item : FItems)
+        if (!item.IsMark() && item.Row >= row + count) item.Row -= count;
+}
+
+void TZvGridUndoRedo::DiscardFrom(int index) {
+    if (index < 0 || index >= Count()) return;
+    FItems.resize(static_cast<std::size_t>(index));
+    FLevel = std::min(FLevel, index);
+}
+
+void TZvGridUndoRedo::EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop) {
+    TUndoRedoCollection kept;
+    std::vector<bool> done;  // by kept item: before Level
+    for (int i = 0; i < Count(); ++i) {
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
+        if (drop(item)) continue;
+        // A stop mark straight after its start mark: the sequence lost every change.
+        if (item.SequenceStop && !kept.empty() && kept.back().SequenceStart) {
+            kept.pop_back();
+            done.pop_back();
+            continue;
+        }
+        kept.push_back(item);
+        done.push_back(i < FLevel);
+    }
+    FItems = std::move(kept);
+    FLevel = static_cast<int>(std::count(done.begin(), done.end(), true));
 }
 
 }  // namespace grid

@@ -42,6 +42,17 @@ public:
     void Undo();
     void Redo();
     void Reset();
+    // The store names cells by row; when the grid inserts or removes rows, its changes follow their
+    // rows. Inserted before `row`: the changes of that row and below move down by `count`.
+    void RowsInserted(int row, int count);
+    // Removed from `row` on: the changes of those rows go with them (a sequence left empty too),
+    // and those below move up by `count`.
+    void RowsRemoved(int row, int count);
+    // Changes and marks appended since the store was made; a caller compares two readings to learn
+    // whether something recorded a step in between.
+    unsigned Appended() const { return FAppended; }
+    // Forgets the steps from item `index` on (undone ones included).
+    void DiscardFrom(int index);
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < Count(); }
 
@@ -69,7 +80,12 @@ private:
     void UndoItem(const TUndoRedoItem& item);
     void RedoItem(const TUndoRedoItem& item);
 
+    // Erases the items `drop` names, then every sequence left without a change, keeping Level on
+    // the same step.
+    void EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop);
+
     TUndoRedoCollection FItems;
+    unsigned FAppended = 0;
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;
     int FMaxLevel = 0;

@@ -119,6 +119,8 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
     const int blocksTaken = CellBlocksTaken();
     FOleDragging = true;
     FOleDropWritten = {-1, -1, -1, -1};
+    const unsigned undoAppended = UndoRedo() ? UndoRedo()->Appended() : 0;
+    const int undoLevel = UndoRedo() ? UndoRedo()->Level() : 0;
     SetCellDragSource(this);
     struct TSourceEnd {
         ~TSourceEnd() { SetCellDragSource(nullptr); }
@@ -131,7 +133,7 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
     if (effect == ui::DROPEFFECT_MOVE && !whole && CellBlocksTaken() == blocksTaken)
         effect = ui::DROPEFFECT_COPY;
     // The drop answered a move only when it wrote every dragged cell: only then the source goes.
-    if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) RemoveMovedCells();
+    if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) RemoveMovedCells(undoAppended, undoLevel);
     if (OnOleDragStop) OnOleDragStop(this, effect);
 }
 
@@ -193,7 +195,7 @@ std::vector<ui::TGridRect> RectOutside(const ui::TGridRect& rect, const ui::TGri
 // After a move: the dragged rows go or the dragged cells are emptied, all but what a drop on this
 // same grid wrote over them. The emptied cells' texts go to the undo store as one step, as a cut's
 // do: undoing the drop alone would otherwise leave the moved texts nowhere.
-void ZOzeVuzuroVize::RemoveMovedCells() {
+void ZOzeVuzuroVize::RemoveMovedCells(unsigned undoAppended, int undoLevel) {
     TZvGridUndoRedo* undo = UndoRedo();
     bool recorded = false;
     const auto clear = [&](int left, int top, int right, int bottom) {
@@ -223,14 +225,22 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
     }
     if (DragDropSettings().OleRemoveRows && (Options() & ui::goRowSelect) &&
         !DraggedRowsKeepCells(*this, FDropSelection, written)) {
-        // The undo store names cells by row, and the removed rows shift every row below them: its
-        // steps (a drop's on this grid among them) would write into other rows' cells.
-        if (undo) undo->Reset();
+        // The removed rows' texts cannot be given back (the undo store holds texts only), so a
+        // drop on this grid that took them is no step to undo: undone, it would empty the only
+        // place they are. The store's other steps follow their rows.
+        if (undo && wroteHere && undo->Appended() != undoAppended) undo->DiscardFrom(undoLevel);
         if (disjunct) {
+            if (undo)
+                for (int r = RowCount() - FixedFooters() - 1; r >= FixedRows(); --r)
+                    if (GetRowSelect(MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r))
+                        undo->RowsRemoved(r, 1);
             RemoveSelectedRows();
         } else {
             for (int r = FDropSelection.Bottom; r >= FDropSelection.Top; --r)
-                if (!writtenRow(r)) DeleteRowRange(r, 1);
+                if (!writtenRow(r)) {
+                    DeleteRowRange(r, 1);
+                    if (undo) undo->RowsRemoved(r, 1);
+                }
         }
     } else if (disjunct) {
         // The flagged rows' dragged columns only: the rest of those rows never left.

@@ -361,9 +361,9 @@ int TGridDropTarget::RowsForDrop(int row, bool append, int count) {
         // Rows hidden below the drop row move down with their neighbours, so each shows again
         // where it was (inserting rows alone leaves their places as they were).
         const int real = g.DisplToRealRow(row);
-        // The undo store names cells by row: its earlier steps below the drop would land in the
-        // wrong rows once these are inserted (the drop's own step is recorded afterwards).
-        if (g.UndoRedo()) g.UndoRedo()->Reset();
+        // The undo store names cells by row: its steps below the drop follow their rows down (the
+        // drop's own step is recorded afterwards).
+        if (g.UndoRedo()) g.UndoRedo()->RowsInserted(row, count);
         g.InsertRows(row, count, true);
         for (const auto& item : g.FGridItems)
             if (item->Idx >= real) item->Idx += count;

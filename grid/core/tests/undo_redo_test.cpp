@@ -245,6 +245,40 @@ TEST_F(UndoFixture, ANewChangeDropsTheUndoneItems) {
     EXPECT_EQ(At(1, 3), "c");
 }
 
+// Rows the grid inserts or removes move the stored changes with their rows; the changes of removed
+// rows go, and a sequence left without a change goes with them, Level staying on the same step.
+TEST_F(UndoFixture, StoredChangesFollowInsertedAndRemovedRows) {
+    Grid->SetRowCount(9);
+    Edit(1, 1, "a");  // above the rows inserted and removed
+    Store->StartSequence();
+    Edit(1, 3, "b");  // removed below
+    Store->StopSequence();
+    Store->StartSequence();
+    Edit(1, 4, "c");
+    Edit(2, 6, "d");
+    Store->StopSequence();
+    Store->Undo();  // the last sequence undone: Level after the second step
+    ASSERT_EQ(Store->Level(), 4);
+
+    // The grid inserted two rows at row 2, then removed row 5 ("b"'s row since the insert).
+    Store->RowsInserted(2, 2);
+    Store->RowsRemoved(5, 1);
+    std::vector<std::string> items;
+    for (const TUndoRedoItem& item : Store->Items())
+        items.push_back(item.SequenceStart  ? "("
+                        : item.SequenceStop ? ")"
+                                            : QStringLiteral("%1:%2").arg(item.Col).arg(item.Row).toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"1:1", "(", "1:5", "2:7", ")"}));
+    EXPECT_EQ(Store->Level(), 1) << "still after the first step";
+    Store->Redo();
+    EXPECT_EQ(At(1, 5), "c") << "redone where its row went";
+    EXPECT_EQ(At(2, 7), "d");
+    Store->Undo();
+    Store->Undo();
+    EXPECT_EQ(At(1, 1), "");
+    EXPECT_FALSE(Store->CanUndo());
+}
+
 TEST(UndoRedoLink, NothingHappensWithoutAGridAndTheLinkFollowsDestruction) {
     TZvGridUndoRedo store(nullptr);
     store.RegisterChange(1, 1, "", "a");

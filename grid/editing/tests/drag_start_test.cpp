@@ -854,12 +854,14 @@ TEST_F(DragBetweenGridsTest, UndoingAMoveAndItsDropGivesEveryTextBack) {
     }
 }
 
-// Whole rows moved inside a grid by inserting them at the drop and removing them behind: the undo
-// store names cells by row, so what it held before no longer applies, and an undo must not write
-// into the rows the move shifted.
+// Whole rows moved inside a grid by inserting them at the drop and removing them behind: the rows
+// removed cannot be given back, so the drop is no step to undo (undone, it would empty the only
+// place the rows are), and the earlier steps follow their rows.
 TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
     grid::TZvGridUndoRedo undo(nullptr);
     g->SetUndoRedo(&undo);
+    undo.RegisterChange(2, 9, g->Cells(2, 9), "X");
+    g->SetCells(2, 9, "X");
     g->Navigation().AllowClipboardAlways = true;
     g->SetOptions(g->Options() | ui::goRowSelect);
     grid::TDragDropSettings& dd = g->DragDropSettings();
@@ -877,6 +879,7 @@ TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
     QStringList after;
     for (int r = 0; r < g->RowCount(); ++r) after << g->Cells(1, r);
     EXPECT_EQ(after, moved);
+    EXPECT_EQ(g->Cells(2, 9), "2:9") << "the edit made before the drag is undone in its row";
     g->SetUndoRedo(nullptr);
 }
 
