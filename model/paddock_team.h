@@ -89,7 +89,7 @@ private:
     std::vector<std::exception_ptr> FErrors;
     std::atomic<int> FNext{0};
     std::atomic<int> FJobHelpers{0};  // helpers the current job takes
-    std::atomic<uint32_t> FDone{0};  // items finished; the caller sleeps on it
+    std::atomic<uint32_t> FDone{0};   // items finished; the caller sleeps on it
     std::atomic<int> FFlags{0};
     // The job's generation (high half) and the helpers inside it (low half, kClosed once the
     // caller has closed it): a helper that wakes after the job was done finds it closed and

@@ -150,7 +150,9 @@ void TZvGridUndoRedo::RowsInserted(int row, int count) {
 
 void TZvGridUndoRedo::RowsRemoved(int row, int count) {
     if (count <= 0) return;
-    EraseItems([&](const TUndoRedoItem& item) { return !item.IsMark() && item.Row >= row && item.Row < row + count; });
+    EraseItems([&](const TUndoRedoItem& item) {
+        return !item.IsMark() && item.Row >= row && item.Row < row + count;
+    });
     for (TUndoRedoItem& item : FItems)
         if (!item.IsMark() && item.Row >= row + count) item.Row -= count;
 }

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <stdexcept>
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>

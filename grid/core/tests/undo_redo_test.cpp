@@ -265,9 +265,10 @@ TEST_F(UndoFixture, StoredChangesFollowInsertedAndRemovedRows) {
     Store->RowsRemoved(5, 1);
     std::vector<std::string> items;
     for (const TUndoRedoItem& item : Store->Items())
-        items.push_back(item.SequenceStart  ? "("
-                        : item.SequenceStop ? ")"
-                                            : QStringLiteral("%1:%2").arg(item.Col).arg(item.Row).toStdString());
+        items.push_back(item.SequenceStart ? "("
+                        : item.SequenceStop
+                            ? ")"
+                            : QStringLiteral("%1:%2").arg(item.Col).arg(item.Row).toStdString());
     EXPECT_EQ(items, (std::vector<std::string>{"1:1", "(", "1:5", "2:7", ")"}));
     EXPECT_EQ(Store->Level(), 1) << "still after the first step";
     Store->Redo();
