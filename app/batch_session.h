@@ -114,13 +114,15 @@ struct TRunOutcome {
     int daysStored = 0;
 };
 
-// What the session asks of the model side: one simulation object, one output store and one
-// exporter reused for every file.
+// What the session asks of the model side: the simulation of the file read last, with one output
+// store and one exporter reused for every file.
 class IBatchModel {
 public:
     virtual ~IBatchModel() = default;
 
-    // Reads the simulation file and its climate into the simulation. model := the root's
+    // Reads the simulation file and its climate into a simulation made afresh with the model's
+    // defaults, so that a file's results depend on that file alone: nothing of a file read
+    // before it (loaded, failed, refused or removed) is left behind. model := the root's
     // "Program" attribute, "KRT" or "Error". A value that does not convert raises.
     virtual TLoadCode LoadSimFile(const std::string& fileName, std::string& model) = 0;
     // Why the last LoadSimFile gave a code other than Loaded: the file's element, or the climate

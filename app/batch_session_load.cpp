@@ -154,6 +154,10 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
     modelText = "Error";
     FProblem.clear();
     FNotice.clear();
+    FSILO_ClimateFileName.clear();
+    FExcel_ClimateFileName.clear();
+    FClimateFileParamsExcel = {};
+    FUseSILO = false;
     xml::IXMLDocument doc = xml::NewXMLDocument();
     try {
         // A text that is not well-formed loads as an empty document: NoDocumentElement below.

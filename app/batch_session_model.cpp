@@ -123,6 +123,12 @@ TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
 TBatchModel::~TBatchModel() = default;
 
 TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText) {
+    // A value the file leaves out is the model's default, never what the file read before it
+    // left: a number in a results workbook must be reproducible from its simulation file alone,
+    // whichever batch, order or process it ran in.
+    QXsim = model::TQXsim::Create(0);
+    // The store's results stay readable until the next run, but never through the old simulation.
+    FStorage.stQXsim = QXsim.get();
     return FLoader.LoadSimFile(*QXsim, fileName, modelText);
 }
 

@@ -20,8 +20,8 @@ namespace app {
 inline constexpr const char* kModelVersion = "5.8.2";
 
 // Reads a simulation file and the climate it names into a simulation. The climate-file state
-// (names, worksheet layout) carries over from one file to the next, like every other value a file
-// does not give.
+// (names, worksheet layout) starts afresh with each file: what a file does not name is not taken
+// from the file read before it.
 class TSimFileLoader {
 public:
     explicit TSimFileLoader(rtl::FormatSettings fs) : FFormat(std::move(fs)) {}

@@ -1,6 +1,6 @@
 #pragma once
-// Simulation files run through the batch's model side in-process (one simulation object for every
-// file, as in a batch), and their results workbooks read back cell by cell.
+// Simulation files run through the batch's model side in-process (one model side for every file,
+// as in a batch), and their results workbooks read back cell by cell.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -272,10 +272,8 @@ TEST_F(BatchRunTest, RunStoppedByAnErrorIsExportedAsIncomplete) {
     const std::string a =
         Write("a.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
                                 "<elevation>40</elevation><CO2_const_value>1e38</CO2_const_value>"));
-    // A value a file does not give keeps the previous file's, so the next file names its own.
-    const std::string b =
-        Write("b.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
-                                "<elevation>40</elevation><CO2_const_value>380</CO2_const_value>"));
+    // The next file leaves the level out: it runs on the model's default, nothing of a's.
+    const std::string b = Write("b.ztsx", OneYear(example));
     session->Load({a, b});
     session->Run();
     EXPECT_EQ(V({"Run incomplete", "Done"}), Statuses());

@@ -22,9 +22,9 @@ TEST(ExampleFiles, EveryExampleReadsCompletelyAndNamesAnExistingClimate) {
     }
 }
 
-// Each example names its stock options and its animal set, so what an earlier file of a batch
-// set does not reach it. (A file of an early build cannot carry stock options: the reader ignores
-// them before build 70.)
+// Each example names its stock options and its animal set, so what it runs is read from the file,
+// not left to whatever the simulation held before the read. (A file of an early build cannot carry
+// stock options: the reader ignores them before build 70.)
 TEST(ExampleFiles, StockOptionsAndAnimalSetDoNotComeFromTheFileBefore) {
     for (const char* name : {"dairy_farm.ztsx", "dairy_rotation.ztsx", "cutting_trial.ztsx",
                              "sheep_set_stocked.ztsx", "wheat_crop.ztsx", "old_build_rotation.ztsx"}) {

@@ -201,7 +201,7 @@ TEST_F(SimSection, SchedulesAndFire) {
     EXPECT_TRUE(sim->ImplementNI[10]);
     EXPECT_FALSE(sim->ImplementNI[11]);
     Read("5.8.2.145", "");
-    EXPECT_TRUE(sim->BulkNuApp);  // the previous file's value
+    EXPECT_TRUE(sim->BulkNuApp);  // the value held before this read
     ExpectRefused("5.8.2.145",
                   "<Irrigation3><IrrigParams_date><IrrigDateCount>4001</IrrigDateCount></IrrigParams_date></"
                   "Irrigation3>",
