@@ -579,6 +579,7 @@ class SupplementPerHectare : public ::testing::TestWithParam<SuppCase> {};
 
 TEST_P(SupplementPerHectare, FollowsTheDensityAndTheProtein) {
     const SuppCase c = GetParam();
+    SCOPED_TRACE(c.what);
     TQXanimal a(atCattle);
     a.Init();
     a.DoMaturity();

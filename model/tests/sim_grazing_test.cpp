@@ -639,6 +639,7 @@ std::unique_ptr<TQXsim> MassRotationFarm(float mass) {
 
 TEST_P(SimMassRotation, DecidesOnTheDaysMass) {
     const MassRotationCase c = GetParam();
+    SCOPED_TRACE(c.what);
     auto sim = MassRotationFarm(c.mass);
     ASSERT_NEAR(sim->PdkMass(1), c.mass, 1e-7f);
     sim->AnimalsOnPdk[1] = c.wasOn;
@@ -747,6 +748,7 @@ void SetCrop(TQXsim& sim, int phase, float mass) {
 
 TEST_P(SimGrainCropGrazing, Decides) {
     const GrainGrazeCase c = GetParam();
+    SCOPED_TRACE(c.what);
     auto sim = GrainCropFarm(c.includeGraze, c.harvestOption);
     ASSERT_TRUE(sim->crop_growing[2][1]);
     ASSERT_EQ(sim->Paddocks[2]->Plant(7).CropKind(), 0);  // grain
