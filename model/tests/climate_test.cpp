@@ -642,7 +642,9 @@ TEST(ClimateDerivation, DefaultCanopyConductancesComeBackFromTheTranspiration) {
         const double delta = SatVapPressureSlope(c.GetTday());
         const double gamma = 1010.0 * c.Patm() / 1523900;
         const double ga = p.ga_0 + (double(p.ga_ref) - p.ga_0) * c.GetWS() / 2;
-        const auto conductance = [&](double transp) { return gamma * ga / ((delta + gamma) * (evap / transp - 1)); };
+        const auto conductance = [&](double transp) {
+            return gamma * ga / ((delta + gamma) * (evap / transp - 1));
+        };
         EXPECT_NEAR(conductance(c.GetTranspC3()), 0.015, 0.015 * 1e-4) << "day " << i;
         EXPECT_NEAR(conductance(c.GetTranspC4()), 0.01, 0.01 * 1e-4) << "day " << i;
         ++days;

@@ -520,7 +520,8 @@ TEST_F(PaddockTest, FireOfTheFarmsRecordEmitsAndLeavesAshByItsDefaults) {
     auto pdk = RunTo({1, 2}, Spring());
     const TElArrayS shoot{pdk->Vars().Wtot[elC][0], pdk->Vars().Wtot[elN][0]};
     const TElArrayS litter = pdk->Nutrient().Vars().WLitter;
-    const TElArrayS inert{pdk->Nutrient().Vars().WOrg[Inert][elC][1], pdk->Nutrient().Vars().WOrg[Inert][elN][1]};
+    const TElArrayS inert{pdk->Nutrient().Vars().WOrg[Inert][elC][1],
+                          pdk->Nutrient().Vars().WOrg[Inert][elN][1]};
     ASSERT_GT(litter[elC], 0);
     pdk->Burn(TQXsim::Create(0)->FireParams());
     EXPECT_NEAR(pdk->Vars().Wtot[elC][0], 0.05 * shoot[elC], 1e-6 * shoot[elC]);

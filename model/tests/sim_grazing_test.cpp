@@ -612,7 +612,6 @@ TEST(SimCrop, SowingCropOneEndsTheGrazingOfBothCrops) {
     EXPECT_EQ(sim->PdkMass(2), 0);  // cut to nothing before sowing
 }
 
-
 // Rotation on the single paddock by pasture mass, with the record's defaults: the mob comes off
 // below 1.1 x 0.045 kg C/m² (so a little above the destocking mass itself), returns at 0.1125,
 // and grazes down to 0.036 kg C/m² (360 kg C/ha) while on.
@@ -772,12 +771,13 @@ INSTANTIATE_TEST_SUITE_P(
         GrainGrazeCase{"vegetative, below the grazing mass", true, 0, 2, 0.1340f, false, false, false, false},
         GrainGrazeCase{"vegetative, grazed above the move-on mass", true, 0, 1, 0.0910f, true, true, false,
                        false},
-        GrainGrazeCase{"vegetative, grazed to the move-on mass", true, 0, 2, 0.0890f, true, false, true, true},
+        GrainGrazeCase{"vegetative, grazed to the move-on mass", true, 0, 2, 0.0890f, true, false, true,
+                       true},
         GrainGrazeCase{"vegetative, grazing excluded", false, 0, 2, 0.3f, false, false, false, false},
         GrainGrazeCase{"phase 3, option 0, grazed above the move-on mass", true, 0, 3, 0.0910f, true, true,
                        false, false},
-        GrainGrazeCase{"phase 3, option 0, grazed to the move-on mass", true, 0, 3, 0.0890f, true, false, true,
-                       true},
+        GrainGrazeCase{"phase 3, option 0, grazed to the move-on mass", true, 0, 3, 0.0890f, true, false,
+                       true, true},
         GrainGrazeCase{"phase 3, option 0, not grazed", true, 0, 3, 0.3f, false, false, true, true},
         GrainGrazeCase{"phase 3, option 1: grazing ends", true, 1, 3, 0.3f, true, false, true, false},
         GrainGrazeCase{"phase 4, option 1: harvest", true, 1, 4, 0.3f, false, false, false, true},
