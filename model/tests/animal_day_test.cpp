@@ -559,3 +559,86 @@ TEST_F(AnimalDay, PastureInputsBeyondTheSpeciesOnOffer) {
     Day(a, 40001, one);
     EXPECT_NEAR(a.I_an_pas, 0.5, 1e-5);
 }
+
+// Supplements eaten per hectare: the animal's amounts of concentrate (both steps), mixed ration
+// (both steps) and forage times the stocking density, and their nitrogen from each supplement's
+// protein fraction (protein is 16 % N, 1 kg C is 1/0.45 kg of dry matter).
+namespace {
+
+struct SuppCase {
+    const char* what;
+    std::vector<int> order;
+    Single concMin, concMax, mrMin, mrMax, forage;
+    Single sd;
+    Single conc, mr, frg;  // kg C/animal/day eaten
+};
+
+class SupplementPerHectare : public ::testing::TestWithParam<SuppCase> {};
+
+}  // namespace
+
+TEST_P(SupplementPerHectare, FollowsTheDensityAndTheProtein) {
+    const SuppCase c = GetParam();
+    SCOPED_TRACE(c.what);
+    TQXanimal a(atCattle);
+    a.Init();
+    a.DoMaturity();
+    a.SetConc(TAnimalSupp{.fF = 0.2f, .fP = 0.12f, .digTot = 0.85f});
+    a.SetMR(TAnimalSupp{.fF = 0.3f, .fP = 0.16f, .digTot = 0.75f});
+    a.SetForage(TAnimalSupp{.fF = 0.5f, .fP = 0.09f, .digTot = 0.65f});
+    TFeedMan_an f;
+    for (size_t k = 0; k < c.order.size(); ++k) f.FeedOrder[static_cast<int>(k) + 1] = c.order[k];
+    f.Conc_an_mn = c.concMin;
+    f.Conc_an_mx = c.concMax;
+    f.MR_an_mn = c.mrMin;
+    f.MR_an_mx = c.mrMax;
+    f.Frg_an_mx = c.forage;
+    a.SetFeedMan_Mature(f);
+    TFeedMan_Wt_an wt;
+    wt.AlwaysAvailable = true;
+    a.SetFeedMan_wt(wt);
+    a.SetSD(c.sd);
+    a.SetSD_tot(c.sd);
+    Day(a, 40001, Pasture());
+    ASSERT_FALSE(a.StopFeeding);
+    const TAnimalIntake& it = a.Intake();
+    const struct {
+        const char* name;
+        const TElArrayS &ha, &an;
+        Single eaten, fP;
+    } supps[] = {{"concentrate", it.Intake_conc_ha, it.Intake_conc_an, c.conc, 0.12f},
+                 {"mixed ration", it.Intake_MR_ha, it.Intake_MR_an, c.mr, 0.16f},
+                 {"forage", it.Intake_frg_ha, it.Intake_frg_an, c.frg, 0.09f}};
+    double totC = 0, totN = 0;
+    for (const auto& s : supps) {
+        const double C = c.sd * s.eaten, N = C * s.fP * 0.16 / 0.45;
+        EXPECT_NEAR(s.ha[elC], C, 1e-6 * C + 1e-9) << s.name;
+        EXPECT_NEAR(s.ha[elN], N, 1e-6 * N + 1e-9) << s.name;
+        EXPECT_NEAR(s.an[elC], s.eaten, 1e-6 * s.eaten + 1e-9) << s.name;
+        EXPECT_NEAR(s.an[elN], N / c.sd, 1e-6 * N / c.sd + 1e-9) << s.name;
+        totC += C;
+        totN += N;
+    }
+    EXPECT_EQ(it.Intake_pas_ha[elC], 0);
+    EXPECT_NEAR(it.Intake_tot_ha[elC], totC, 1e-6 * totC);
+    EXPECT_NEAR(it.Intake_tot_ha[elN], totN, 1e-6 * totN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SupplementPerHectare,
+    ::testing::Values(
+        SuppCase{"concentrate, both steps", {fsConcMin, fsConcMax}, 0.1f, 0.3f, 0, 0, 0, 7.5f, 0.3f, 0, 0},
+        SuppCase{"concentrate, minimum only", {fsConcMin}, 0.1f, 0.3f, 0, 0, 0, 12, 0.1f, 0, 0},
+        SuppCase{"mixed ration, both steps", {fsMRMin, fsMRMax}, 0, 0, 0.15f, 0.25f, 0, 4, 0, 0.25f, 0},
+        SuppCase{"forage", {fsForage}, 0, 0, 0, 0, 0.2f, 2.5f, 0, 0, 0.2f},
+        SuppCase{"all three",
+                 {fsConcMin, fsConcMax, fsMRMin, fsMRMax, fsForage},
+                 0.1f,
+                 0.2f,
+                 0.05f,
+                 0.1f,
+                 0.15f,
+                 3,
+                 0.2f,
+                 0.1f,
+                 0.15f}));

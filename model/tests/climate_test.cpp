@@ -622,3 +622,32 @@ TEST(ClimateSiteTables, CopyTakesParametersOnly) {
     c.SetParams(c.Params());
     EXPECT_EQ(DayLengthAt(c, 355), 43200);
 }
+
+// The canopy conductances the store transpires with by default: 0.015 m/s for C3 and 0.01 m/s for
+// C4 canopies. Evaporation from a wet surface and a canopy's transpiration share the energy and
+// vapour terms, so their ratio r gives the canopy conductance back as
+// gc = γ·ga / ((Δ + γ)·(1/r − 1)), whatever the day's radiation and vapour deficit.
+TEST(ClimateDerivation, DefaultCanopyConductancesComeBackFromTheTranspiration) {
+    const TDateTime start = EncodeDate(2001, 1, 1);
+    TClimate c;
+    Load(c, start, 40, [](int i) {
+        return Day{0, 22.0f + i % 13, 8.0f + i % 7, (12 + i % 17) * 1e6f, 700.0f + 40 * (i % 9)};
+    });
+    const TClimateParams& p = c.Params();
+    int days = 0;
+    for (int i = 1; i <= 40; ++i) {
+        c.SetToday(start + i - 1);
+        const double evap = c.GetEvapDay();
+        if (evap < 1) continue;
+        const double delta = SatVapPressureSlope(c.GetTday());
+        const double gamma = 1010.0 * c.Patm() / 1523900;
+        const double ga = p.ga_0 + (double(p.ga_ref) - p.ga_0) * c.GetWS() / 2;
+        const auto conductance = [&](double transp) {
+            return gamma * ga / ((delta + gamma) * (evap / transp - 1));
+        };
+        EXPECT_NEAR(conductance(c.GetTranspC3()), 0.015, 0.015 * 1e-4) << "day " << i;
+        EXPECT_NEAR(conductance(c.GetTranspC4()), 0.01, 0.01 * 1e-4) << "day " << i;
+        ++days;
+    }
+    EXPECT_GT(days, 30);
+}

@@ -2,9 +2,11 @@
 // fire, grazing, harvest), the recomputed totals with the forage quality, and the yearly balance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "model/sim.h"
 #include "model/testing/paddock_test_support.h"
 
 using namespace model;
@@ -509,3 +511,98 @@ TEST_F(PaddockTest, HandOversOfTheDay) {
 }
 
 }  // namespace
+
+// Fire with the farm's own fire record: 95 % of the shoot and 5 % of the litter burn; of the
+// burnt carbon 96 % goes up as CO and CO2 and 0.15 % as methane, of the burnt nitrogen 0.75 % as
+// nitrous oxide, each times the burnt share 0.95 once more; half of the ash, with 1/30 kg N per
+// kg C, goes into the inert pool of the top layer.
+TEST_F(PaddockTest, FireOfTheFarmsRecordEmitsAndLeavesAshByItsDefaults) {
+    auto pdk = RunTo({1, 2}, Spring());
+    const TElArrayS shoot{pdk->Vars().Wtot[elC][0], pdk->Vars().Wtot[elN][0]};
+    const TElArrayS litter = pdk->Nutrient().Vars().WLitter;
+    const TElArrayS inert{pdk->Nutrient().Vars().WOrg[Inert][elC][1],
+                          pdk->Nutrient().Vars().WOrg[Inert][elN][1]};
+    ASSERT_GT(litter[elC], 0);
+    pdk->Burn(TQXsim::Create(0)->FireParams());
+    EXPECT_NEAR(pdk->Vars().Wtot[elC][0], 0.05 * shoot[elC], 1e-6 * shoot[elC]);
+    double burnt[2];
+    for (int e : {elC, elN}) {
+        burnt[e] = shoot[e] - pdk->Vars().Wtot[e][0] + litter[e] - pdk->Nutrient().Vars().WLitter[e];
+        EXPECT_NEAR(burnt[e], 0.95 * shoot[e] + 0.05 * litter[e], 1e-5 * burnt[e]) << e;
+    }
+    const TPaddockBalVars& b = pdk->BalVars();
+    EXPECT_NEAR(b.Fire_COx, 0.95 * 0.96 * burnt[elC], 1e-5 * b.Fire_COx);
+    EXPECT_NEAR(b.Fire_CH4, 0.95 * 0.0015 * burnt[elC], 1e-5 * b.Fire_CH4);
+    EXPECT_NEAR(b.Fire_N2O, 0.95 * 0.0075 * burnt[elN], 1e-5 * b.Fire_N2O);
+    const double ashC = (1 - 0.96 - 0.0015) * burnt[elC];
+    const double toSoilC = pdk->Nutrient().Vars().WOrg[Inert][elC][1] - inert[elC];
+    const double toSoilN = pdk->Nutrient().Vars().WOrg[Inert][elN][1] - inert[elN];
+    EXPECT_NEAR(toSoilC, 0.5 * ashC, 1e-3 * toSoilC);
+    EXPECT_NEAR(toSoilN, 0.5 * ashC / 30, 1e-3 * toSoilN);
+}
+
+// The light of a mixed sward worked through by hand: ryegrass with a full canopy and clover with
+// less leaf than its smallest canopy, sharing 0.1-LAI layers from the top down, then the dead
+// material and sheaths below them with an extinction coefficient of 0.3.
+TEST_F(PaddockTest, MixedSwardSharesTheLightLayerByLayer) {
+    auto pdk = RunTo({1, 2}, Spring());
+    pdk->Plant(1).VarsRef().LAI_live = 2.34f;
+    pdk->Plant(2).VarsRef().LAI_live = 0.06f;
+    pdk->ResetCanopyVars();
+    pdk->CalcLIstuff();
+    const TPaddockVars& v = pdk->Vars();
+    ASSERT_GT(v.LAI_dead[0], 0);
+    ASSERT_GT(v.LAI_sheath, 0);
+
+    const int n = 24;  // 2.4 / 0.1
+    double Le[3], h[3], K[3], dL[3];
+    int start[3];
+    for (int ps : {1, 2}) {
+        const TQXPlant& pl = pdk->Plant(ps);
+        const double share = v.LAI_live[ps] / v.LAI_live[0];
+        Le[ps] = std::max(std::max(0.5, share) * pl.Params().LAI_mn, double(v.LAI_live[ps]));
+        h[ps] = pl.fn_ht(static_cast<Single>(Le[ps]));
+        K[ps] = pl.Params().k_light;
+    }
+    ASSERT_GT(Le[2], v.LAI_live[2]);  // the clover is lifted to its smallest canopy
+    const double H = std::max(h[1], h[2]);
+    for (int ps : {1, 2}) {
+        start[ps] = std::min(n, static_cast<int>(std::nearbyint(n * (H - h[ps]) / H)) + 1);
+        dL[ps] = Le[ps] / (n - start[ps] + 1);
+        EXPECT_EQ(pdk->Plant(ps).LCanopyStart(), start[ps]) << ps;
+        EXPECT_EQ(pdk->Plant(ps).LCanopyEnd(), n) << ps;
+        EXPECT_NEAR(pdk->Plant(ps).dL(), dL[ps], 1e-6 * dL[ps]) << ps;
+    }
+    ASSERT_NE(start[1], start[2]);  // one species reaches higher than the other
+
+    const double Js0 = Climate().GetJsPPF(), Jd0 = Climate().GetJdPPF();
+    double Js = Js0, Jd = Jd0, LI[3] = {0, 0, 0};
+    for (int c = 1; c <= n; ++c) {
+        for (int ps : {1, 2}) {
+            const TPlant_env& e = pdk->Plant(ps).Env();
+            EXPECT_NEAR(e.phi_s[c], Js / Js0, 1e-5) << ps << " layer " << c;
+            EXPECT_NEAR(e.Jd[c - 1], Jd, 1e-5 * Jd0) << ps << " layer " << c;
+        }
+        double k = 0;
+        for (int ps : {1, 2}) {
+            if (start[ps] > c) continue;
+            k += K[ps] * dL[ps];
+            LI[ps] += (Js + Jd) * K[ps] * dL[ps];
+        }
+        Js *= 1 - k;
+        Jd *= 1 - k;
+    }
+    const double light = Js0 + Jd0;
+    for (int ps : {1, 2}) {
+        EXPECT_NEAR(v.LI_live[ps], LI[ps], 1e-5 * light) << ps;
+        EXPECT_NEAR(v.LI_live_frac[ps], LI[ps] / light, 1e-5) << ps;
+    }
+    EXPECT_NEAR(v.LI_live[0], LI[1] + LI[2], 1e-5 * light);
+    const double below = Js + Jd;
+    const double E = std::exp(-0.3 * (v.LAI_dead[0] + v.LAI_sheath)) * below;
+    const double dead = below - E, sheath = (1 - std::exp(-0.3 * v.LAI_sheath)) * E;
+    EXPECT_NEAR(v.LI_dead, dead, 1e-5 * light);
+    EXPECT_NEAR(v.LI_sheath, sheath, 1e-5 * light);
+    EXPECT_NEAR(v.LI_tot, LI[1] + LI[2] + dead + sheath, 1e-5 * light);
+    EXPECT_NEAR(v.LI_tot_frac, (LI[1] + LI[2] + dead + sheath) / light, 1e-5);
+}

@@ -611,3 +611,188 @@ TEST(SimCrop, SowingCropOneEndsTheGrazingOfBothCrops) {
     EXPECT_TRUE(sim->Paddocks[2]->GetImplement_ps()[7]);
     EXPECT_EQ(sim->PdkMass(2), 0);  // cut to nothing before sowing
 }
+
+// Rotation on the single paddock by pasture mass, with the record's defaults: the mob comes off
+// below 1.1 x 0.045 kg C/m² (so a little above the destocking mass itself), returns at 0.1125,
+// and grazes down to 0.036 kg C/m² (360 kg C/ha) while on.
+namespace {
+
+struct MassRotationCase {
+    const char* what;
+    float mass;  // shoot C at the start of the day, kg C/m²
+    bool wasOn, on, released;
+};
+
+class SimMassRotation : public ::testing::TestWithParam<MassRotationCase> {};
+
+std::unique_ptr<TQXsim> MassRotationFarm(float mass) {
+    auto sim = FarmWithMasses({mass}, 1);
+    TSP_GrazeParams g = sim->SP_GrazeParams();
+    g.SP_GrazeOption = 2;
+    sim->SetSP_GrazeParams(g);
+    sim->Init();
+    return sim;
+}
+
+}  // namespace
+
+TEST_P(SimMassRotation, DecidesOnTheDaysMass) {
+    const MassRotationCase c = GetParam();
+    SCOPED_TRACE(c.what);
+    auto sim = MassRotationFarm(c.mass);
+    ASSERT_NEAR(sim->PdkMass(1), c.mass, 1e-7f);
+    sim->AnimalsOnPdk[1] = c.wasOn;
+    Step(*sim, D(1971, 6, 2));
+    const TQXanimal& an = *sim->Animals[1];
+    EXPECT_EQ(sim->AnimalsOnPdk[1], c.on);
+    EXPECT_EQ(an.OnPdk(), c.on);
+    EXPECT_EQ(sim->RotationReleaseGraze[1], c.released);
+    // The whole mob of 100 sheep on 10 ha, or none.
+    EXPECT_FLOAT_EQ(an.SD(), c.on ? 10.0f : 0.0f);
+    EXPECT_NEAR(an.WPasResidual(), 360, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimMassRotation,
+    ::testing::Values(MassRotationCase{"on, above 1.1 x destock", 0.0497f, true, true, false},
+                      MassRotationCase{"on, just below 1.1 x destock", 0.0493f, true, false, true},
+                      MassRotationCase{"on, between destock and 1.1 x destock", 0.0470f, true, false, true},
+                      MassRotationCase{"on, below destock", 0.040f, true, false, true},
+                      MassRotationCase{"on, heavy", 0.3f, true, true, false},
+                      MassRotationCase{"off, below restock", 0.1123f, false, false, false},
+                      MassRotationCase{"off, at restock", 0.1127f, false, true, false},
+                      MassRotationCase{"off, light", 0.06f, false, false, false}));
+
+// Grazing down from a little above the residual with more sheep than the pasture can feed: the
+// mob eats exactly what lies above 360 kg C/ha.
+TEST(SimGrazing, RotationByMassGrazesDownToItsResidual) {
+    auto sim = MassRotationFarm(0.06f);
+    TPaddockParams pp = sim->Paddocks[1]->Params();
+    pp.area = 0.05f;  // 2000 sheep a hectare
+    sim->Paddocks[1]->SetParams(pp);
+    sim->Init();
+    Step(*sim, D(1971, 6, 2));
+    ASSERT_TRUE(sim->AnimalsOnPdk[1]);
+    const TQXanimal& an = *sim->Animals[1];
+    EXPECT_FLOAT_EQ(an.SD(), 2000);
+    EXPECT_NEAR(an.Intake().Intake_pas_ha[elC], 0.06 * 10000 - 360, 1e-3 * 240);
+}
+
+// A year of rotation on 5 ha: every day the mob follows the rule on the mass the day starts with,
+// and the pasture passes both thresholds.
+TEST(SimGrazing, RotationByMassFollowsItsRuleThroughAYear) {
+    auto sim = MassRotationFarm(0.15f);
+    TPaddockParams pp = sim->Paddocks[1]->Params();
+    pp.area = 5;  // 20 sheep a hectare
+    sim->Paddocks[1]->SetParams(pp);
+    sim->Init();
+    bool on = sim->AnimalsOnPdk[1];
+    ASSERT_TRUE(on);
+    int offs = 0, ons = 0;
+    for (TDateTime day = D(1971, 1, 1); day <= D(1971, 12, 31); day += 1) {
+        const float mass = sim->PdkMass(1);
+        const bool expected = on ? !(mass < 1.1 * 0.045) : mass >= 0.1125f;
+        Step(*sim, day);
+        ASSERT_EQ(sim->AnimalsOnPdk[1], expected) << "day " << day - D(1971, 1, 1) << " mass " << mass;
+        ASSERT_EQ(sim->RotationReleaseGraze[1], on && !expected) << "day " << day - D(1971, 1, 1);
+        offs += on && !expected;
+        ons += !on && expected;
+        on = expected;
+    }
+    EXPECT_GE(offs, 2);
+    EXPECT_GE(ons, 1);
+}
+
+// Grazing a grain crop (winter wheat, crop 1, on paddock 2) in the rotation, with the record's
+// defaults: grazing starts above 0.135 kg C/m² in the vegetative phases and stops at 0.09, which
+// harvests the crop; from phase 3 on the harvest option decides.
+namespace {
+
+struct GrainGrazeCase {
+    const char* what;
+    bool includeGraze;
+    int harvestOption, phase;
+    float mass;
+    bool grazingBefore;
+    bool grazing, reset, harvested;
+};
+
+class SimGrainCropGrazing : public ::testing::TestWithParam<GrainGrazeCase> {};
+
+// A rotation of three paddocks whose paddock 2 carries wheat as crop 1, sown on 15 March 1971
+// and run to the next day.
+std::unique_ptr<TQXsim> GrainCropFarm(bool includeGraze, int harvestOption) {
+    auto sim = FarmWithMasses({0.15f, 0.1f, 0.12f}, 2);
+    TCropGrazeParams g = sim->GetCropGrazeParams(1);
+    g.ImplementGrazeCrop = true;
+    g.Include_graze = includeGraze;
+    g.Harvest_option = harvestOption;
+    sim->SetCropGrazeParams(1, g);
+    sim->FMP_HoldingPdk = 3;
+    sim->Init();
+    Step(*sim, D(1971, 3, 15));
+    Step(*sim, D(1971, 3, 16));
+    return sim;
+}
+
+// Sets the crop's phase and shoot mass as the next day's decision will find them.
+void SetCrop(TQXsim& sim, int phase, float mass) {
+    TQXPlant& wheat = sim.Paddocks[2]->Plant(7);
+    wheat.SetPhase(phase);
+    wheat.VarsRef().Wshoot[elC] = mass;
+    sim.Paddocks[2]->CalcPaddockVars();
+}
+
+}  // namespace
+
+TEST_P(SimGrainCropGrazing, Decides) {
+    const GrainGrazeCase c = GetParam();
+    SCOPED_TRACE(c.what);
+    auto sim = GrainCropFarm(c.includeGraze, c.harvestOption);
+    ASSERT_TRUE(sim->crop_growing[2][1]);
+    ASSERT_EQ(sim->Paddocks[2]->Plant(7).CropKind(), 0);  // grain
+    SetCrop(*sim, c.phase, c.mass);
+    ASSERT_NEAR(sim->PdkMass(2), c.mass, 1e-7f);
+    sim->crop_grazing[2][1] = c.grazingBefore;
+    sim->reset_MPgraze = false;
+    sim->SetToday(D(1971, 3, 17));
+    sim->CropGrazingDay();
+    EXPECT_EQ(sim->crop_grazing[2][1], c.grazing);
+    EXPECT_EQ(sim->reset_MPgraze, c.reset);
+    EXPECT_EQ(sim->crop_growing[2][1], !c.harvested);
+    EXPECT_EQ(sim->Paddocks[2]->GetImplement_ps()[7], !c.harvested);
+    EXPECT_EQ(sim->Paddocks[2]->CropPdk(), !c.harvested);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimGrainCropGrazing,
+    ::testing::Values(
+        GrainGrazeCase{"vegetative, above the grazing mass", true, 0, 2, 0.1360f, false, true, false, false},
+        GrainGrazeCase{"vegetative, below the grazing mass", true, 0, 2, 0.1340f, false, false, false, false},
+        GrainGrazeCase{"vegetative, grazed above the move-on mass", true, 0, 1, 0.0910f, true, true, false,
+                       false},
+        GrainGrazeCase{"vegetative, grazed to the move-on mass", true, 0, 2, 0.0890f, true, false, true,
+                       true},
+        GrainGrazeCase{"vegetative, grazing excluded", false, 0, 2, 0.3f, false, false, false, false},
+        GrainGrazeCase{"phase 3, option 0, grazed above the move-on mass", true, 0, 3, 0.0910f, true, true,
+                       false, false},
+        GrainGrazeCase{"phase 3, option 0, grazed to the move-on mass", true, 0, 3, 0.0890f, true, false,
+                       true, true},
+        GrainGrazeCase{"phase 3, option 0, not grazed", true, 0, 3, 0.3f, false, false, true, true},
+        GrainGrazeCase{"phase 3, option 1: grazing ends", true, 1, 3, 0.3f, true, false, true, false},
+        GrainGrazeCase{"phase 4, option 1: harvest", true, 1, 4, 0.3f, false, false, false, true},
+        GrainGrazeCase{"phase 7, option 1: no harvest", true, 1, 7, 0.3f, false, false, false, false},
+        GrainGrazeCase{"phase 5, option 2: no harvest", true, 2, 5, 0.3f, false, false, false, false},
+        GrainGrazeCase{"phase 6, option 2: grazing ends, harvest", true, 2, 6, 0.3f, true, false, true, true},
+        GrainGrazeCase{"phase 6, option 3: no harvest", true, 3, 6, 0.3f, false, false, false, false},
+        GrainGrazeCase{"phase 7, option 3: harvest", true, 3, 7, 0.3f, false, false, false, true}));
+
+// While the mob grazes the grain crop it is on the crop's paddock and leaves 450 kg C/ha.
+TEST(SimCrop, TheMobOnAGrainCropLeavesItsResidual) {
+    auto sim = GrainCropFarm(true, 0);
+    SetCrop(*sim, 2, 0.2f);
+    Step(*sim, D(1971, 3, 17));
+    ASSERT_TRUE(sim->crop_grazing[2][1]);
+    EXPECT_EQ(sim->FMP_CurrentGrazePdk, 2);
+    EXPECT_NEAR(sim->Animals[1]->WPasResidual(), 450, 1e-3);
+}

@@ -468,7 +468,10 @@ void CompareNuVars(Compare& cmp, const TNuVars& m, const TNuVars& r, const TNuVa
         const std::string cl = " class " + std::to_string(cls);
         c("Nmnz_30" + cl, m.Nmnz_30[cls], r.Nmnz_30[cls], std::max(std::fabs(before.Nmnz_30[cls]), grossTot));
         c("SoilDeNitrN2O" + cl, m.SoilDeNitrN2O[cls], r.SoilDeNitrN2O[cls], before.SoilDeNitrN2O[cls]);
-        c("SoilDeNitrN2" + cl, m.SoilDeNitrN2[cls], r.SoilDeNitrN2[cls], before.SoilDeNitrN2[cls]);
+        // N2 is what denitrification leaves after its N2O share, a difference that cancels where
+        // nearly all of it is N2O: judged against the day's N2 and N2O together.
+        c("SoilDeNitrN2" + cl, m.SoilDeNitrN2[cls], r.SoilDeNitrN2[cls],
+          std::max(before.SoilDeNitrN2[cls], m.SoilDeNitrN2[cls] + m.SoilDeNitrN2O[cls]));
         c("VolatSoil" + cl, m.VolatSoil[cls], r.VolatSoil[cls], 0);
         for (int cs : {csNO3, csNH4})
             for (int k = 1; k <= layers; ++k)

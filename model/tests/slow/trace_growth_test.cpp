@@ -46,6 +46,8 @@ struct Scenario {
     // Saturation 0.03 above field capacity in every horizon: the soil drains in many more than
     // 24 steps a day.
     bool narrowPores = false;
+    // Branches the scenario was written to reach: each must be taken on at least one sample.
+    std::vector<const char*> reaches{};
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) {
@@ -398,7 +400,14 @@ void CompareWater(Cmp c, const TQXwater& w, const TWaterNuVars& nu, const refere
     c.S("TotalWater", a.TotalWater, b.TotalWater);
     c.S("SWC_W2sat", a.SWC_W2sat, b.SWC_W2sat, scale);
     c.S("SWC_W2fc", a.SWC_W2fc, b.SWC_W2fc, scale);
-    c.S("PAWfrac", a.PAWfrac, b.PAWfrac);
+    // The available water is a sum of differences θ − θw, which cancel in a dry soil: the fraction
+    // is judged against the root zone's whole water over its capacity, the size of its terms.
+    double rootWater = 0, capacity = 0;
+    for (int L = 1; L <= r.Lmx_Wr; ++L) {
+        rootWater += double(b.th[L]) * r.soil.dz[L];
+        capacity += (double(r.P.th_fc[L]) - r.P.th_w[L]) * r.soil.dz[L];
+    }
+    c.S("PAWfrac", a.PAWfrac, b.PAWfrac, capacity > 0 ? rootWater / capacity : 0);
     // Fluxes: each against the day's turnover of water.
     const double day = 1e-2 * scale;
     c.S("Transp", a.Transp, b.Transp, day);
@@ -615,6 +624,8 @@ TEST_P(GrowthTrace, RoutinesMatchTheIndependentTranscription) {
     if (sc.soilWater) {
         EXPECT_GT(t.Branches("water sample"), 300);
     }
+    for (const char* branch : sc.reaches)
+        EXPECT_GT(t.Branches(branch), 0) << sc.name << " never reached: " << branch;
 }
 
 const Scenario kScenarios[] = {
@@ -630,7 +641,9 @@ const Scenario kScenarios[] = {
      .slots = {1, 2},
      .cutEvery = 40,
      .soilType = 1,
-     .narrowPores = true},
+     .narrowPores = true,
+     .reaches = {"water more than 24 steps", "water drainage", "water nutrients off", "uptake nutrients off",
+                 "transp soil water on", "plant legume"}},
     // Ryegrass, white clover and kikuyu, grazed (urine patches, trampling), irrigated and
     // fertilised, cut every 45 days.
     {"Dalby_grazed_patches",
@@ -646,7 +659,13 @@ const Scenario kScenarios[] = {
      true,
      true,
      true,
-     45},
+     45,
+     2,
+     0,
+     false,
+     {"plant C4", "leaf C4", "plant legume", "uptake legume fixes a shortfall", "phys N respiration charged",
+      "uptake two patch classes", "water N moves, two patch classes", "turnover trampled",
+      "water irrigated"}},
     // Ryegrass, white clover and native C4 grass, cut every 30 days, no patches.
     {"Ruakura_cut",
      "ruakura.silo.txt",
@@ -661,11 +680,52 @@ const Scenario kScenarios[] = {
      false,
      false,
      false,
-     30},
+     30,
+     2,
+     0,
+     false,
+     {"plant C4", "leaf C4", "plant legume", "uptake legume fixes a shortfall", "uptake one patch class",
+      "water N moves, one patch class", "water N leached"}},
     // Winter wheat sown each 15 March and harvested at maturity.
-    {"Ruakura_wheat", "ruakura.silo.txt", 1990, 1993, true, true, false, {}, 0, 0},
+    {"Ruakura_wheat",
+     "ruakura.silo.txt",
+     1990,
+     1993,
+     true,
+     true,
+     false,
+     {},
+     0,
+     0,
+     false,
+     false,
+     false,
+     0,
+     2,
+     0,
+     false,
+     {"plant crop", "plant not growing (out of season)", "turnover crop after vegetative growth",
+      "phys N-stressed (GLF_Nu[N] < 1)", "water N leached"}},
     // Turnips sown each 15 March on grazed, patched ground.
-    {"Dalby_turnip", "dalby.silo.txt", 1990, 1993, true, true, true, {}, 0, 5, false, false, true},
+    {"Dalby_turnip",
+     "dalby.silo.txt",
+     1990,
+     1993,
+     true,
+     true,
+     true,
+     {},
+     0,
+     5,
+     false,
+     false,
+     true,
+     0,
+     2,
+     0,
+     false,
+     {"plant crop", "turnover crop after vegetative growth", "uptake two patch classes",
+      "turnover trampled"}},
     // Neither soil water nor nutrients: growth unlimited by water and N.
     {"Dalby_pasture_unlimited",
      "dalby.silo.txt",
@@ -680,7 +740,11 @@ const Scenario kScenarios[] = {
      false,
      false,
      false,
-     60},
+     60,
+     2,
+     0,
+     false,
+     {"transp soil water off (GLF 1)", "uptake nutrients off", "plant legume"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paddock, GrowthTrace, ::testing::ValuesIn(kScenarios),
