@@ -13,6 +13,7 @@
 #include "app/sim_reader_fields.h"
 #include "model/animal.h"
 #include "model/paddock.h"
+#include "platform/os/file_kind.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/utf.h"
 #include "xml/dom.h"
@@ -83,6 +84,27 @@ std::string NotFound(const std::string& kind, const std::string& stored, const c
         return "no " + kind +
                " named; expected ClimateFile/ClimateFile/FileLoaded TRUE and the file's name in " + path;
     return kind + " " + stored + " (element " + path + ") not found beside the simulation file";
+}
+
+// Paddock elements numbered past the farm's paddocks (qxPaddock31, qxPaddock0) are not read; the
+// note says so instead of the paddock vanishing unseen.
+void TellPaddocksPastTheFarm(XmlNode root) {
+    auto* children = root->ChildNodes();
+    if (children == nullptr) return;
+    const std::string prefix = "qxPaddock";
+    for (int i = 0; i < children->Count(); ++i) {
+        const XmlNode child = (*children)[i];
+        if (child == nullptr || child->NodeType() != xml::ntElement) continue;
+        const std::string name = rtl::Utf16ToUtf8(child->NodeName());
+        const std::string number = name.substr(std::min(name.size(), prefix.size()));
+        if (name.compare(0, prefix.size(), prefix) != 0 || number.empty() || number.size() > 9 ||
+            !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const int p = std::stoi(number);
+        if (p < 1 || p > model::kMaxPaddocks)
+            TValuesPassedOver::Tell(name + ": not read (the farm's paddocks are numbered 1 to " +
+                                    std::to_string(model::kMaxPaddocks) + ")");
+    }
 }
 
 }  // namespace
@@ -158,6 +180,12 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
     FExcel_ClimateFileName.clear();
     FClimateFileParamsExcel = {};
     FUseSILO = false;
+    TValuesPassedOver passedOver;
+    // Opening a FIFO would wait for a writer for ever, and a device may never end.
+    if (const std::string kind = os::NotRegularFileKind(fileName); !kind.empty()) {
+        FProblem = "the file cannot be read: it is " + kind + ", not a regular file";
+        return TLoadCode::NotXml;
+    }
     xml::IXMLDocument doc = xml::NewXMLDocument();
     try {
         // A text that is not well-formed loads as an empty document: NoDocumentElement below.
@@ -233,6 +261,8 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
                 "qxPaddock" + std::to_string(p) + "/Parameters/area",
                 rtl::FloatToStr(area, FFormat) + " ha is not above 0; a paddock the run uses needs its area");
     }
+    TellPaddocksPastTheFarm(root);
+    for (const std::string& line : passedOver.Lines()) FNotice += (FNotice.empty() ? "" : "; ") + line;
     return TLoadCode::Loaded;
 }
 

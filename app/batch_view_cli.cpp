@@ -16,6 +16,21 @@ std::string DayText(double day) {
     return std::to_string(d.day) + " " + kMonths[d.month - 1] + " " + std::to_string(d.year);
 }
 
+std::string TabSeparatedCell(const std::string& text) {
+    std::string cell;
+    cell.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\': cell += "\\\\"; break;
+            case '\t': cell += "\\t"; break;
+            case '\n': cell += "\\n"; break;
+            case '\r': cell += "\\r"; break;
+            default: cell += c;
+        }
+    }
+    return cell;
+}
+
 std::string ElapsedText(double seconds) {
     if (!(seconds >= 0)) seconds = 0;
     char text[40];
@@ -151,7 +166,7 @@ void TCliBatchView::PrintList(std::ostream& out) const {
     for (int r = 0; r < list_.RowCount(); ++r) {
         for (int c = 0; c < TMemoryFileList::kCols; ++c) {
             if (c > 0) out << '\t';
-            out << list_.GetCellEx(c, r);
+            out << TabSeparatedCell(list_.GetCellEx(c, r));
         }
         out << '\n';
     }

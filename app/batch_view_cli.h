@@ -95,6 +95,10 @@ private:
 
 // A day as "1 Jul 2005": the month by name, so that a day and month read the wrong way round show.
 std::string DayText(double day);
+// A cell of a tab-separated line: a backslash, tab, line feed or carriage return (which a file name
+// or a file's model text may hold) becomes the two characters \\, \t, \n or \r (a backslash and a
+// letter), so each row stays one line of the same number of cells.
+std::string TabSeparatedCell(const std::string& text);
 // A time spent, as "12.3 s", "2 min 31 s" or "1 h 05 min".
 std::string ElapsedText(double seconds);
 

@@ -263,20 +263,21 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     session.Run(batchStart);
 
     // The list shows the real paths; the window's shortened forms are for its narrow columns.
+    const auto cell = TabSeparatedCell;
     out << "\t" << view.GetCellEx(1, 0) << '\t' << view.GetCellEx(2, 0) << '\t' << view.GetCellEx(3, 0)
         << '\t' << view.GetCellEx(4, 0) << '\n';
     for (int i = 1; i <= session.FileCount(); ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
-        out << i << '\t' << session.SimFileNames()[at] << '\t' << session.OutputFileNames()[at] << '\t'
-            << view.GetCellEx(3, i) << '\t' << session.Status(i) << '\n';
+        out << i << '\t' << cell(session.SimFileNames()[at]) << '\t' << cell(session.OutputFileNames()[at])
+            << '\t' << cell(view.GetCellEx(3, i)) << '\t' << cell(session.Status(i)) << '\n';
     }
     bool allDone = true;
     for (int i = 1; i <= session.FileCount(); ++i) {
         const std::string status = session.Status(i);
         if (status != kStatusDone) allDone = false;
         if (status == kStatusDone || status == kStatusIncomplete)
-            out << "Workbook " << i << ": " << session.OutputFileNames()[static_cast<std::size_t>(i - 1)]
-                << '\n';
+            out << "Workbook " << i << ": "
+                << cell(session.OutputFileNames()[static_cast<std::size_t>(i - 1)]) << '\n';
         if (!session.Note(i).empty())
             err << "File " << i << " (" << session.SimFileNames()[static_cast<std::size_t>(i - 1)]
                 << "): " << session.Note(i) << '\n';

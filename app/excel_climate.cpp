@@ -68,7 +68,8 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
     const double endOf2099 = rtl::EncodeDate(2099, 12, 31);
     const double limit = std::min(std::trunc(model::AddYears(150, firstDate) - 1), endOf2099);
 
-    // Every row after the first is examined, so a gap anywhere ends the run where it is.
+    // Every row after the first is examined: a date that does not follow the one above it would
+    // otherwise give two rows one day (or one row two) without a word, as long as the ends agree.
     const office::VariantArray run =
         sheet.GetRange(first + 1, dateColumn, first + kMaxRunRows, dateColumn).Value();
     double lastDate = firstDate;
@@ -76,6 +77,13 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
     for (int r = 0; r < run.Rows(); ++r) {
         const auto d = CellAsDate(run.At(r, 0), fs);
         if (!d || YearOf(*d) < 1901 || *d > limit) break;
+        if (std::trunc(*d) != std::trunc(lastDate) + 1) {
+            result.strayRow = first + 1 + r;
+            result.strayDate = *d;
+            result.firstDate = firstDate;
+            result.lastDate = lastDate;
+            return result;
+        }
         lastDate = *d;
         ++covered;
     }
@@ -119,6 +127,12 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         why = where + ", column " + office::ColumnLetters(layout.col_dt) + ": " + e.Message();
         return TExcelClimateCode::NoDates;
     }
+    if (rows.strayRow != 0) {
+        why = where + ", cell " + office::ColumnLetters(layout.col_dt) + std::to_string(rows.strayRow) +
+              ": " + rtl::DateToStr(rows.strayDate, fs) + " does not follow " +
+              rtl::DateToStr(rows.lastDate, fs) + " in the row above; expected one row per day, in order";
+        return TExcelClimateCode::NoDates;
+    }
     if (rows.firstRow == 0) {
         why = where + ", column " + office::ColumnLetters(layout.col_dt) + ": " +
               (rows.firstDate == 0 ? "no date after 1900 in rows 1 to " + std::to_string(kDateScanRows)
@@ -135,17 +149,22 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         climate.SetDates(dates);
 
         enum Variable { Rain, RS, Tmn, Tmx, VP, WS, CO2 };
+        // A value the store takes is checked as a SILO file's is; scale is the one the store applies.
         const struct {
             Variable v;
             int column;
             const char* name;
-        } columns[] = {{Rain, layout.col_rain, "rain"},
-                       {RS, layout.col_RS, "radiation"},
-                       {Tmn, layout.col_Tmn, "minimum temperature"},
-                       {Tmx, layout.col_Tmx, "maximum temperature"},
-                       {VP, layout.col_VP, "vapour pressure"},
-                       {WS, layout.col_WS, "wind speed"},
-                       {CO2, layout.col_CO2, "CO2"}};
+            double scale;
+            TDayValue kind;
+            bool stored;
+        } columns[] = {
+            {Rain, layout.col_rain, "rain", 1, TDayValue::Amount, true},
+            {RS, layout.col_RS, "radiation", 1000000.0, TDayValue::Amount, true},
+            {Tmn, layout.col_Tmn, "minimum temperature", 1, TDayValue::Level, true},
+            {Tmx, layout.col_Tmx, "maximum temperature", 1, TDayValue::Level, true},
+            {VP, layout.col_VP, "vapour pressure", layout.vp_kPa ? 1000.0 : 100.0, TDayValue::Level, true},
+            {WS, layout.col_WS, "wind speed", 1, TDayValue::Amount, !params.WS_const},
+            {CO2, layout.col_CO2, "CO2", 1, TDayValue::Amount, !params.CO2_const}};
         const int days = rows.lastRow - rows.firstRow + 1;
         for (const auto& col : columns) {
             // A column that cannot be read is an error, never the previous column's values again.
@@ -157,14 +176,30 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
                 sheet->GetRange(rows.firstRow, col.column, rows.lastRow, col.column).Value();
             for (int c = 0; c < days; ++c) {
                 climate.SetToday(rows.firstDate + c);
+                const auto cellAt = [&] {
+                    return where + ", cell " + office::ColumnLetters(col.column) +
+                           std::to_string(rows.firstRow + c) + " (" + col.name + "): ";
+                };
+                const office::Variant& cell = values.At(c, 0);
+                // An empty cell is a day without its value, not a day of 0 mm or 0 °C.
+                if (col.stored && std::holds_alternative<office::Empty>(cell)) {
+                    why = cellAt() + "empty; expected a number";
+                    return TExcelClimateCode::ReadError;
+                }
                 double x = 0;
                 try {
-                    x = CellAsNumber(values.At(c, 0), fs);
+                    x = CellAsNumber(cell, fs);
                 } catch (const rtl::Exception& e) {
-                    why = where + ", cell " + office::ColumnLetters(col.column) +
-                          std::to_string(rows.firstRow + c) + " (" + col.name + "): " + e.Message() +
-                          "; expected a number";
+                    why = cellAt() + e.Message() + "; expected a number";
                     return TExcelClimateCode::ReadError;
+                }
+                if (col.stored) {
+                    if (const std::string bad =
+                            DayValueProblem(x, col.scale, col.kind, rtl::FloatToStr(x, fs));
+                        !bad.empty()) {
+                        why = cellAt() + bad;
+                        return TExcelClimateCode::ReadError;
+                    }
                 }
                 switch (col.v) {
                     case Rain: climate.SetRain(static_cast<float>(x)); break;

@@ -42,10 +42,13 @@ void FillExcelColumnLetters(std::vector<std::string>& list);
 struct ExcelDateRows {
     double firstDate = 0, lastDate = 0;
     int firstRow = 0, lastRow = 0;  // firstRow 0: no valid run of daily rows
+    int strayRow = 0;               // a row whose date does not follow the one before (0: none)
+    double strayDate = 0;           // that row's date
 };
 
 // Finds the run of one row per day in the date column: its first row among rows 1..1000, then
-// consecutive days up to 150 years or 31 December 2099, checked for gaps on its end points.
+// consecutive days up to 150 years or 31 December 2099. A date that is not the day after the one
+// above it (a gap, a repeated day, days out of order) leaves no valid run and names that row.
 ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const rtl::FormatSettings& fs);
 
 // Reads the worksheet named in the layout from the application's first workbook into the store.

@@ -255,10 +255,9 @@ void TZTFrmOptions::ReadFromReg() {
         Guard(count, [&] { return reg->ReadInteger("Layout_count"); });
         Guard(Layout_current, [&] { return reg->ReadInteger("Layout_current"); });
         count = std::clamp(count, 0, kMaxLayouts);
-        if (count == 0) {
-            reg->DeleteKey(summaryKey);
-            summaryExists = false;
-        }
+        // A count of 0 is taken as no layouts for this run; the layouts saved under the key stay
+        // on disk, since reading the settings never changes them.
+        if (count == 0) summaryExists = false;
     }
     Layout_array.clear();
     if (summaryExists) {

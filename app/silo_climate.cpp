@@ -1,10 +1,12 @@
 #include "app/silo_climate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -95,28 +97,37 @@ bool IsDataStart(const std::string& line) {
     return rtl::TryStrToInt(line.substr(0, 8), v) && v > 19010100;
 }
 
+// The date of a line that starts with eight digits forming a date as yyyymmdd.
+std::optional<double> LeadingDate(const std::string& line) {
+    if (line.size() < 8 ||
+        !std::all_of(line.begin(), line.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int y = std::stoi(line.substr(0, 4)), m = std::stoi(line.substr(4, 2)),
+              d = std::stoi(line.substr(6, 2));
+    double date = 0;
+    if (!rtl::TryEncodeDate(y, m, d, date)) return std::nullopt;
+    return date;
+}
+
 [[noreturn]] void Fail(size_t lineIndex, const std::string& field, const std::string& what) {
     throw SiloError("line " + std::to_string(lineIndex + 1) + ", " + field + ": " + what);
 }
 
-// A field as a finite number, scaled and stored in single precision.
+// A field as a day's value, scaled and stored in single precision.
 float Number(const std::string& text, double scale, size_t lineIndex, const char* field,
-             const rtl::FormatSettings& fs) {
+             const rtl::FormatSettings& fs, TDayValue kind = TDayValue::Level) {
     if (text.empty()) Fail(lineIndex, field, "missing; expected a number");
     double v = 0;
     if (!rtl::TryStrToFloat(text, v, fs))
         Fail(lineIndex, field, "'" + rtl::Excerpt(text) + "' is not a finite number");
-    if (!(std::fabs(v * scale) <= std::numeric_limits<float>::max()))
-        Fail(lineIndex, field, rtl::Excerpt(text) + " is out of range");
+    if (const std::string problem = DayValueProblem(v, scale, kind, rtl::Excerpt(text)); !problem.empty())
+        Fail(lineIndex, field, problem);
     return static_cast<float>(v * scale);
 }
 
-// A day's amount, which cannot be below 0 (a missing-value mark such as -99.9 among them).
 float Amount(const std::string& text, double scale, size_t lineIndex, const char* field,
              const rtl::FormatSettings& fs) {
-    const float v = Number(text, scale, lineIndex, field, fs);
-    if (v < 0) Fail(lineIndex, field, rtl::Excerpt(text) + " is below 0; expected 0 or more");
-    return v;
+    return Number(text, scale, lineIndex, field, fs, TDayValue::Amount);
 }
 
 // As ReadSiloClimateFile; a file that cannot be used raises SiloError, and why the summary is poor
@@ -149,7 +160,14 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
     params.elevation = static_cast<float>(metres);
 
     size_t first = 0;
-    while (first < lines.size() && !IsDataStart(lines[first])) ++first;
+    while (first < lines.size() && !IsDataStart(lines[first])) {
+        // A day before 1901 is no header line, though the rule for the first day passes over it:
+        // taken as one, it would leave the file refused for having no data, or cut short unseen.
+        if (LeadingDate(lines[first]))
+            Fail(first, "date",
+                 lines[first].substr(0, 8) + " is before 1901; expected days from 19010101 on");
+        ++first;
+    }
     // A file without data must not pass for the climate left in the store by the last one.
     if (first == lines.size())
         throw SiloError("no daily data; expected lines that start with a date as yyyymmdd");
@@ -201,6 +219,14 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
 }
 
 }  // namespace
+
+std::string DayValueProblem(double value, double scale, TDayValue kind, const std::string& shown) {
+    if (!std::isfinite(value)) return "'" + shown + "' is not a finite number";
+    if (!(std::fabs(value * scale) <= std::numeric_limits<float>::max())) return shown + " is out of range";
+    if (kind == TDayValue::Amount && static_cast<float>(value * scale) < 0)
+        return shown + " is below 0; expected 0 or more";
+    return {};
+}
 
 std::string PoorSummaryReason(double first, double last) {
     const int firstYear = rtl::DecodeDate(first).year, lastYear = rtl::DecodeDate(last).year;

@@ -18,6 +18,15 @@ constexpr int kSiloFailed = 100;     // the file cannot be read or a value does 
 // Why a climate from first to last (dates) has no good summary.
 std::string PoorSummaryReason(double first, double last);
 
+// What a day's value is: a level (a temperature, a vapour pressure) or an amount, which cannot be
+// below 0 (rain, radiation, wind speed, CO2).
+enum class TDayValue { Level, Amount };
+
+// "" when value × scale can go into the climate store as a day's value; else why not, the value
+// shown as `shown`: not a finite number, out of single precision's range, or an amount below 0 (a
+// missing-value mark such as -99.9 among them). Both climate readers check each value with it.
+std::string DayValueProblem(double value, double scale, TDayValue kind, const std::string& shown);
+
 // Removes leading and then trailing blanks (U+0020 only); always true.
 bool TrimBlanks(std::string& s);
 

@@ -79,7 +79,12 @@ template <class T, class Conv>
 void ReadList(XmlNode node, std::string_view name, std::span<T> target, Conv conv) {
     const XmlNode c = Child(node, name);
     if (c == nullptr) return;
-    const auto values = SplitXmlList(Text(c), target.size());
+    auto values = SplitXmlList(Text(c), target.size() + 1);
+    if (values.size() > target.size()) {
+        values.pop_back();
+        TValuesPassedOver::Tell(PathOf(c) + ": only the first " + std::to_string(target.size()) +
+                                " values are read; the rest are passed over");
+    }
     for (std::size_t i = 0; i < values.size(); ++i)
         target[i] = Converting(c, [&] { return conv(values[i]); });
 }
@@ -99,6 +104,22 @@ void ReadDateList(XmlNode parent, std::string_view name, std::span<double> targe
 }
 
 }  // namespace simfile
+
+namespace {
+thread_local TValuesPassedOver* g_passedOver = nullptr;
+}  // namespace
+
+TValuesPassedOver::TValuesPassedOver() : FOuter(g_passedOver) {
+    g_passedOver = this;
+}
+
+TValuesPassedOver::~TValuesPassedOver() {
+    g_passedOver = FOuter;
+}
+
+void TValuesPassedOver::Tell(std::string line) {
+    if (g_passedOver != nullptr) g_passedOver->FLines.push_back(std::move(line));
+}
 
 // ---- Value encodings ----
 

@@ -69,6 +69,25 @@ void ReadXmlPools(XmlNode node, std::string_view name, model::TOMPoolElArrayS& t
 // Copies "Model", "Version", "Author", "DateAndTime" and "Name" when present; always true.
 bool ReadFileProps(XmlNode props, TFileProps& fp, std::string& setName);
 
+// What the readers pass over in a file they still take: values past a list's limit (a 31st
+// paddock's switch, an 18th animal system's number) and elements past the file's (qxPaddock31).
+// While one lives, the readers on its thread tell it each; the file's note tells the user.
+class TValuesPassedOver {
+public:
+    TValuesPassedOver();
+    ~TValuesPassedOver();
+    TValuesPassedOver(const TValuesPassedOver&) = delete;
+    TValuesPassedOver& operator=(const TValuesPassedOver&) = delete;
+    // One line a place: the element and what was not read.
+    const std::vector<std::string>& Lines() const { return FLines; }
+    // Told to the innermost one on this thread, if any.
+    static void Tell(std::string line);
+
+private:
+    std::vector<std::string> FLines;
+    TValuesPassedOver* FOuter;
+};
+
 // The list rule on a bare text: the values that a list of at most maxCount entries would read.
 std::vector<std::string> SplitXmlList(std::string_view text, std::size_t maxCount);
 // "TRUE" in any case is true; everything else, the empty text included, is false.

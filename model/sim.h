@@ -6,6 +6,7 @@
 //
 // A TQXsim holds several dated lists of 54,900 entries; it only ever lives on the heap (see
 // TQXsim::Create) and its records are handed around by reference.
+#include <cstdint>
 #include <memory>
 
 #include "model/animal.h"
@@ -313,7 +314,7 @@ public:
     void SetConc(const TAnimalSupp& value);
     void SetMR(const TAnimalSupp& value);
     void SetForage(const TAnimalSupp& value);
-    int an_no_tot() const { return Fan_no_tot; }
+    std::int64_t an_no_tot() const { return Fan_no_tot; }
     // Read views of the published fields, under their property names.
     const TSimDates& Dates() const { return FDates; }
     int Single_pdk() const { return FSingle_pdk; }
@@ -470,7 +471,8 @@ public:
     Single FNuRemoved = 0;
     TFeedMan FFeedMan_Growing{}, FFeedMan_Mature{}, FFeedMan_Lact{}, FFeedMan_Preg{};
     TFeedMan_Wt FFeedMan_Wt{};
-    int Fan_no_tot = 0;
+    // The farm's animals over all systems: each system's count is an int, so their sum may not be.
+    std::int64_t Fan_no_tot = 0;
     TSysArrayI mate_doy{}, dry_doy{}, weaner_start_doy{}, weaner_end_doy{}, weaner_months{}, weaner_weeks{},
         weaner_days{};
     RArray<RArray<TDamParams, 1, kAnimalSystems>, 1, kAnimalCategories> FDamParams{};

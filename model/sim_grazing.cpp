@@ -26,7 +26,7 @@ void GrazedSlots(const TQXPaddock& pdk, int& first, int& last) {
     last = pdk.CropPdk() ? kCropSlotLast : kPastureSlotLast;
 }
 
-Single PerHa(int animals, const TQXPaddock& pdk) {
+Single PerHa(std::int64_t animals, const TQXPaddock& pdk) {
     return static_cast<Single>(static_cast<Extended>(animals) / static_cast<Extended>(pdk.Params().area));
 }
 
@@ -276,7 +276,8 @@ void TQXsim::RunOneDay_SPgraze() {
             for (int k = 1; k <= count; ++k) {
                 if (SameDay(rg.GrazeDate[k], FToday)) {
                     on = true;
-                    N = Fan_no_tot = rg.GrazeDateAnNo[k];
+                    N = rg.GrazeDateAnNo[k];
+                    Fan_no_tot = N;
                     break;
                 }
             }

@@ -1,6 +1,7 @@
 // Whole batches over the real model: the example farm and its variants read, run and exported,
 // and each file's status as the list shows it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/office/workbook.h"
+#include "platform/os/testing/bounded_child.h"
 #include "platform/os/testing/current_folder.h"
 #include "platform/os/testing/environment.h"
 #include "platform/os/testing/temp_folder.h"
@@ -514,6 +516,82 @@ TEST_F(BatchRunTest, HeadlessProgramTellsASettingsFileItCannotRead) {
     EXPECT_NE(std::string::npos, printed.find("\tError\tFile error: 1\n")) << printed;
 }
 
+// A FIFO (or a folder, or a device) named as the simulation file or the settings file is refused
+// at once with what it is, instead of the program waiting for ever for a writer. Run in a child
+// process with a deadline, so a wait fails the test instead of stopping the test run.
+TEST_F(BatchRunTest, HeadlessProgramRefusesFilesThatAreNotRegularFilesWithoutWaiting) {
+    const std::string fifo = (dir / "fifo.ztsx").string(), settings = (dir / "settings.reg").string();
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    ASSERT_EQ(0, ::mkfifo(settings.c_str(), 0600));
+    fs::create_directories(dir / "folder.ztsx");
+    const std::string folderSim = (dir / "folder.ztsx").string(), out = (dir / "out").string();
+    const std::optional<std::string> answer = os::testing::RunBounded(
+        [&] {
+            ::setenv("ZELTO_SETTINGS_FILE", settings.c_str(), 1);
+            std::string printed, logged;
+            const int rc = RunProgram({"--locale", "C", "-o", out.c_str(), fifo.c_str(), folderSim.c_str()},
+                                      printed, logged);
+            return std::to_string(rc) + "\n" + printed + '\x1f' + logged;
+        },
+        20);
+    ASSERT_TRUE(answer.has_value());
+    const std::size_t status = answer->find('\n'), split = answer->find('\x1f');
+    ASSERT_LT(status, split) << *answer;
+    ASSERT_NE(std::string::npos, split) << *answer;
+    const std::string printed = answer->substr(status + 1, split - status - 1),
+                      logged = answer->substr(split + 1);
+    EXPECT_EQ("1", answer->substr(0, status));
+    EXPECT_EQ(0u,
+              logged.find("Settings file " + settings +
+                          " not read (it is a FIFO, not a regular file): the defaults are used and the file "
+                          "is left as it is\nLoading simulations\n"))
+        << logged;
+    EXPECT_NE(std::string::npos, printed.find("\n1\t" + fifo + "\t")) << printed;
+    EXPECT_NE(
+        std::string::npos,
+        logged.find("\nFile 1 (" + fifo + "): the file cannot be read: it is a FIFO, not a regular file\n"))
+        << logged;
+    EXPECT_NE(std::string::npos,
+              logged.find("\nFile 2 (" + folderSim +
+                          "): the file cannot be read: it is a folder, not a regular file\n"))
+        << logged;
+    EXPECT_NE(std::string::npos, printed.find("\tError\tFile error: 1\n2\t" + folderSim + "\t")) << printed;
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(settings.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the settings FIFO was replaced";
+}
+
+// A file name may hold a tab or a line break; the list on standard output still gives one line a
+// file with its five cells, the name written with \t, \n, \r and \\ for those characters.
+TEST_F(BatchRunTest, HeadlessProgramListKeepsOneRowAFileWhateverTheNames) {
+    const std::string year = OneYear(example);
+    const std::string tab = Write("a\tb.ztsx", year), line = Write("c\nd\\e.ztsx", year);
+    const std::string out = (dir / "out").string();
+    std::string printed, logged;
+    ASSERT_EQ(0, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-ghg", "--no-paddock",
+                             "--no-soil-water", "--no-soil-n", tab.c_str(), line.c_str()},
+                            printed, logged))
+        << logged;
+    const std::string d = dir.string();
+    EXPECT_EQ(
+        "\tFile name\tOutput file\tModel\tStatus\n"
+        "1\t" +
+            d + "/a\\tb.ztsx\t" + out +
+            "/a\\tb.xlsx\tHarvello\tDone\n"
+            "2\t" +
+            d + "/c\\nd\\\\e.ztsx\t" + out +
+            "/c\\nd\\\\e.xlsx\tHarvello\tDone\n"
+            "Workbook 1: " +
+            out +
+            "/a\\tb.xlsx\n"
+            "Workbook 2: " +
+            out + "/c\\nd\\\\e.xlsx\n",
+        printed);
+    // The workbooks themselves carry the real names.
+    EXPECT_TRUE(fs::exists(dir / "out" / "a\tb.xlsx"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "c\nd\\e.xlsx"));
+}
+
 TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCannotWrite) {
     const std::string year = OneYear(example);
     const std::string a = Write("a.ztsx", year);
@@ -664,6 +742,20 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesImpossibleDatesAreasAndHerds) {
     }
 }
 
+// Values past the file's limits are not read, and the file's note says which: an 18th animal
+// system's number, a 31st paddock. The file still runs.
+TEST_F(BatchRunTest, ValuesPastTheFilesLimitsAreToldInTheNote) {
+    std::string farm = Replace(OneYear(example), "<NoAnimals3>3;</NoAnimals3>",
+                               "<NoAnimals3>3;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;7;</NoAnimals3>");
+    farm = Replace(farm, "<qxPaddock1>", "<qxPaddock31/><qxPaddock1>");
+    const FileOutcome o = RunOne(Write("past.ztsx", farm), (dir / "out").string());
+    EXPECT_EQ("Done", o.status);
+    EXPECT_EQ(
+        "QXsim/NoAnimals3/NoAnimals3: only the first 17 values are read; the rest are passed over; "
+        "qxPaddock31: not read (the farm's paddocks are numbered 1 to 30)",
+        o.reason);
+}
+
 // A day of a SILO file that no weather can have refuses the file, naming the line and the field.
 TEST_F(BatchRunTest, HeadlessProgramRefusesSiloFilesWithImpossibleDays) {
     const std::string climate = ReadFileText(kClimate);
@@ -782,6 +874,9 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
         office::Workbook& book = excel.GetWorkbooks().Open((dir / "climate.xlsx").string());
         book.Worksheets("Site").SetCell(20, 2, std::string("wet"));
         book.SaveAs((dir / "wet.xlsx").string());
+        // The missing-value mark a SILO file is refused for.
+        book.Worksheets("Site").SetCell(20, 2, -99.9);
+        book.SaveAs((dir / "marked.xlsx").string());
     }
     const std::string trial = ReadFileText(kExample.parent_path() / "cutting_trial.ztsx");
     const auto fromBook = [&](const std::string& book, const std::string& sheet, int dateColumn) {
@@ -809,6 +904,9 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
          "climate workbook " + (dir / "wet.xlsx").string() +
              ": worksheet \"Site\", cell B20 (rain): 'wet' is not a valid floating point value; expected a "
              "number"},
+        {"marked_rain", fromBook("marked.xlsx", "Site", 1),
+         "climate workbook " + (dir / "marked.xlsx").string() +
+             ": worksheet \"Site\", cell B20 (rain): -99.9 is below 0; expected 0 or more"},
         {"missing", fromBook("gone.xlsx", "Site", 1),
          "climate workbook gone.xlsx (element ClimateFile/ClimateFile/Excel_ClimateFileName) not found "
          "beside "

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/excel_climate.h"
 #include "app/silo_climate.h"
@@ -217,4 +218,75 @@ TEST(ExcelClimate, WorkbookFromAnotherWriterGivesTheSiloStore) {
             ++differing;
     }
     EXPECT_EQ(differing, 0);
+}
+
+// A day a SILO file would be refused for is refused in a workbook too, naming the worksheet and
+// cell: amounts below 0 (a missing-value mark such as -99.9), values that are not finite or do not
+// fit, empty cells of a value the store takes, and dates that do not go on one row per day.
+TEST(ExcelClimate, DaysASiloFileWouldRefuseAreRefusedNamingTheCell) {
+    const double start = EncodeDate(2001, 1, 1);
+    struct Case {
+        const char* what;
+        std::function<void(office::Worksheet&, model::TClimateParams&)> damage;
+        TExcelClimateCode expected;
+        std::string problem;
+    };
+    const auto set = [](int row, int col, Variant v) {
+        return [=](office::Worksheet& ws, model::TClimateParams&) { ws.SetCell(row, col, v); };
+    };
+    const std::string site = "worksheet \"Site\", ";
+    const Case cases[] = {
+        {"rain -99.9", set(5, 2, -99.9), TExcelClimateCode::ReadError,
+         site + "cell B5 (rain): -99.9 is below 0; expected 0 or more"},
+        {"empty rain", set(6, 2, office::Empty{}), TExcelClimateCode::ReadError,
+         site + "cell B6 (rain): empty; expected a number"},
+        {"negative radiation", set(7, 5, -1.0), TExcelClimateCode::ReadError,
+         site + "cell E7 (radiation): -1 is below 0; expected 0 or more"},
+        {"empty minimum temperature", set(21, 3, office::Empty{}), TExcelClimateCode::ReadError,
+         site + "cell C21 (minimum temperature): empty; expected a number"},
+        {"maximum temperature written as infinity", set(8, 4, std::string("inf")),
+         TExcelClimateCode::ReadError, ""},
+        {"vapour pressure past single precision", set(9, 6, 1e39), TExcelClimateCode::ReadError, ""},
+        {"a repeated day",
+         [&](office::Worksheet& ws, model::TClimateParams&) { ws.SetCell(10, 1, DateValue{start + 7}); },
+         TExcelClimateCode::NoDates,
+         site + "cell A10: " + rtl::DateToStr(start + 7, kFs) + " does not follow " +
+             rtl::DateToStr(start + 7, kFs) + " in the row above; expected one row per day, in order"},
+        {"two days swapped",
+         [&](office::Worksheet& ws, model::TClimateParams&) {
+             ws.SetCell(10, 1, DateValue{start + 9});
+             ws.SetCell(11, 1, DateValue{start + 8});
+         },
+         TExcelClimateCode::NoDates,
+         site + "cell A10: " + rtl::DateToStr(start + 9, kFs) + " does not follow " +
+             rtl::DateToStr(start + 7, kFs) + " in the row above; expected one row per day, in order"},
+        {"a negative wind speed the store takes",
+         [](office::Worksheet& ws, model::TClimateParams& p) {
+             ws.SetCell(12, 7, -2.0);
+             p.WS_const = false;
+         },
+         TExcelClimateCode::ReadError, site + "cell G12 (wind speed): -2 is below 0; expected 0 or more"},
+        // A constant wind speed and CO2 take nothing from their columns, which may then be empty.
+        {"empty wind speed and CO2 columns of constant values",
+         [](office::Worksheet& ws, model::TClimateParams&) {
+             for (int r = 2; r <= 21; ++r)
+                 ws.SetCell(r, 7, office::Empty{}), ws.SetCell(r, 8, office::Empty{});
+         },
+         TExcelClimateCode::PoorSummary, PoorSummaryReason(start, start + 19)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        office::Application app;
+        office::Worksheet& ws = MakeClimate(app, start, 20);
+        model::TClimate c;
+        model::TClimateParams params = c.Params();
+        k.damage(ws, params);
+        c.SetParams(params);
+        std::string problem;
+        EXPECT_EQ(ReadExcelClimate(c, app, Layout(), kFs, &problem), k.expected);
+        if (!k.problem.empty())
+            EXPECT_EQ(problem, k.problem);
+        else
+            EXPECT_EQ(problem.rfind(site + "cell ", 0), 0u) << problem;
+    }
 }

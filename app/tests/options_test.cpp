@@ -162,19 +162,27 @@ TEST_F(OptionsTest, ScaleFactorsOutsideTheSingleRangeKeepTheDefault) {
     }
 }
 
+// Whatever the stored count, reading the settings leaves the file as it was: a count of 0 (or
+// below) with saved layouts under it gives this run one "Cut trial" and keeps those layouts.
 TEST_F(OptionsTest, LayoutCountsFromTheStore) {
     struct Case {
         int count;
         int current;
         int expectCount;
         int expectCurrent;
-        bool keyKept;
+        bool layoutsRead;  // the saved layouts are this run's (else one "Cut trial")
     };
     const Case cases[] = {
-        {0, 0, 1, 0, false},   // a zero count deletes the key and leaves one "Cut trial"
+        {0, 0, 1, 0, false},   // a zero count leaves one "Cut trial"
         {-5, 2, 1, 0, false},  // a negative count is taken as zero
         {3, 7, 3, 2, true},    // a current index past the end is brought into range
         {3, -1, 3, 0, true},  {5000, 0, TZTFrmOptions::kMaxLayouts, 0, true},
+    };
+    const auto text = [this] {
+        std::ifstream in(regFile_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
     };
     for (const Case& c : cases) {
         fs::remove(regFile_);
@@ -187,14 +195,16 @@ TEST_F(OptionsTest, LayoutCountsFromTheStore) {
             reg.WriteString("Name", "Grazing");
             reg.WriteInteger("gr_2_3", 11);
         }
+        const std::string saved = text();
         auto o = Make();
         o->ReadFromReg();
         EXPECT_EQ(o->GetLayout_count(), c.expectCount) << c.count;
         EXPECT_EQ(o->GetLayout_current(), c.expectCurrent) << c.count;
-        EXPECT_EQ(o->GetLayout(0).Name, c.keyKept ? "Grazing" : "Cut trial") << c.count;
-        EXPECT_EQ(o->GetLayout(0).Getgr_id(2, 3), c.keyKept ? 11 : 0);
+        EXPECT_EQ(o->GetLayout(0).Name, c.layoutsRead ? "Grazing" : "Cut trial") << c.count;
+        EXPECT_EQ(o->GetLayout(0).Getgr_id(2, 3), c.layoutsRead ? 11 : 0);
+        EXPECT_EQ(saved, text()) << c.count;
         os::TRegistry reg(regFile_);
-        EXPECT_EQ(reg.KeyExists("\\Software\\WFN\\Zelto\\LayoutSummary"), c.keyKept) << c.count;
+        EXPECT_TRUE(reg.KeyExists("\\Software\\WFN\\Zelto\\LayoutSummary\\Layout0")) << c.count;
     }
 }
 

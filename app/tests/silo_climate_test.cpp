@@ -134,6 +134,15 @@ TEST_F(SiloTest, FailuresGiveOneHundredAndLeaveTheStore) {
         {"more lines than a header and a climate store's days",
          Header(good14, good15) + std::string(56000, '\n'),
          "more than 55900 lines; expected at most 54900 days after the header"},
+        // Days before 1901 are no header: the file says so instead of having "no daily data".
+        {"only days before 1901",
+         Header(good14, good15) + DataLine(1900, 12, 30, "1", "1", "1", "1", "1") +
+             DataLine(1900, 12, 31, "1", "1", "1", "1", "1"),
+         "line 18, date: 19001230 is before 1901; expected days from 19010101 on"},
+        {"days from 1900 into 1901",
+         Header(good14, good15) + DataLine(1900, 12, 31, "1", "1", "1", "1", "1") +
+             DataLine(1901, 1, 1, "1", "1", "1", "1", "1"),
+         "line 18, date: 19001231 is before 1901; expected days from 19010101 on"},
         {"a short file", "one line\n",
          "fewer than 15 lines; expected the latitude on line 14 and the elevation on line 15"},
     };

@@ -306,7 +306,7 @@ TEST(SimGrazing, GrazingOnListedDatesOnlyWhereAnimalNumbersExist) {
     d.GrazeDate[4500] = D(1971, 1, 5);  // beyond the animal numbers: no grazing
     sim->SetSP_GrazeParams(g);
     sim->Init();
-    std::vector<int> animals;
+    std::vector<std::int64_t> animals;
     for (TDateTime day = D(1971, 1, 1); day <= D(1971, 1, 6); day += 1) {
         Step(*sim, day);
         animals.push_back(sim->an_no_tot());
@@ -314,7 +314,7 @@ TEST(SimGrazing, GrazingOnListedDatesOnlyWhereAnimalNumbersExist) {
             EXPECT_TRUE(sim->RotationReleaseGraze[1]);  // released the day after
         }
     }
-    EXPECT_EQ(animals, (std::vector<int>{0, 0, 40, 0, 0, 0}));
+    EXPECT_EQ(animals, (std::vector<std::int64_t>{0, 0, 40, 0, 0, 0}));
 }
 
 TEST(SimGrazing, IntervalsBelowOneDayHaveNoDecisionDays) {

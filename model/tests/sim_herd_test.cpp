@@ -3,7 +3,9 @@
 // herd, phase and paddock settings before a run starts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "model/routines.h"
 #include "model/sim.h"
@@ -316,4 +318,17 @@ TEST(SimSetup, ImpossibleDatesAndPaddocksAreRefusedBeforeTheRun) {
     g.dy_start = 31, g.mn_start = 2;
     sim->SetMP_GrazeParams_array(4, g);
     EXPECT_NO_THROW(sim->Init());
+}
+
+// Each system may hold as many animals as an int takes; the farm's total of two such systems is
+// counted without wrapping round to a negative number (which would read as "no animals" below).
+TEST(SimHerd, TotalOfSystemsAtTheLargestCountsIsExact) {
+    constexpr int kLargest = std::numeric_limits<int>::max();
+    auto sim = TQXsim::Create(2);
+    for (int s = 1; s <= kAnimalSystems; ++s) sim->SetImplementAnimalSysNo(atDairy, s, s <= 2);
+    sim->SetNoAnimals_init(atDairy, 1, kLargest);
+    sim->SetNoAnimals_init(atDairy, 2, kLargest);
+    sim->Init();
+    Days(*sim, D(2001, 1, 1), D(2001, 1, 2),
+         [&](TDateTime) { EXPECT_EQ(sim->an_no_tot(), 2 * static_cast<std::int64_t>(kLargest)); });
 }

@@ -661,7 +661,7 @@ void RunCase(Trace& tr, const FarmCase& fc) {
         const int curBefore = sim->MP_CurrentGrazePdk();
         const int daysOnBefore = sim->MP_DaysOnPdk();
         const int phaseBefore = sim->MP_phase();
-        const int herdBefore = sim->an_no_tot();
+        const std::int64_t herdBefore = sim->an_no_tot();
         const TPdkArrayB allocatedBefore = sim->AllocateToCut;
         const bool onBefore = sim->AnimalsOnPdk[sim->FSingle_pdk];
         const int nBefore = sim->GetNoAnimals(core, 1);

@@ -828,6 +828,11 @@ public:
     LockedTemporary& operator=(const LockedTemporary&) = delete;
 
     const std::string& Name() const { return name_; }
+    // The package's bytes reach the disk before the rename puts the file in place: otherwise a
+    // power cut soon after the save can leave the workbook's name on an empty or partial file.
+    void Sync(const std::string& target) const {
+        if (::fsync(fd_) != 0) throw EOleException("Cannot save '" + target + "': " + std::strerror(errno));
+    }
     // The file was renamed to the target: nothing to remove.
     void Keep() { kept_ = true; }
 
@@ -836,6 +841,16 @@ private:
     std::string name_;
     bool kept_ = false;
 };
+
+// The rename itself is an entry of the folder: syncing the folder makes the new name last. The
+// workbook is complete under its name whatever this gives, so a folder that cannot be synced (some
+// file systems refuse it) does not fail the save.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 }  // namespace
 
@@ -863,9 +878,11 @@ void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* canc
                  saveThreads_ > 0 ? saveThreads_ : DefaultSaveThreads(), cancel, fileName);
     // A cancel that came while the package was closed still keeps the old workbook.
     if (Cancelled(cancel)) SaveCancelled(fileName);
+    temporary.Sync(fileName);
     fs::rename(temporary.Name(), target, ec);
     if (ec) throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced");
     temporary.Keep();
+    SyncFolder(folder);
     // mkstemp makes the file private; a workbook is as readable as the user's other files.
     const mode_t mask = ::umask(0);
     ::umask(mask);

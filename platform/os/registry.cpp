@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/os/file_kind.h"
+
 namespace os {
 namespace fs = std::filesystem;
 
@@ -313,6 +315,12 @@ fs::path DefaultSettingsFile() {
 
 TRegistry::TRegistry(const fs::path& file)
     : file_(file.empty() ? DefaultSettingsFile() : file), tree_(std::make_unique<RegistryTree>()) {
+    // A FIFO would block the program until something writes to it, and saving would replace it.
+    if (const std::string kind = NotRegularFileKind(file_); !kind.empty()) {
+        tree_->damaged = true;
+        tree_->problem = "it is " + kind + ", not a regular file";
+        return;
+    }
     std::ifstream in(file_, std::ios::binary);
     if (!in) return;  // no file yet: an empty store
     if (!tree_->Parse(in)) {

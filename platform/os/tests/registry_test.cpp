@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/os/registry.h"
+#include "platform/os/testing/bounded_child.h"
 #include "platform/os/testing/environment.h"
 #include "platform/os/testing/rename_watch.h"
 #include "platform/os/testing/temp_folder.h"
@@ -120,6 +121,40 @@ TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsNeverOverwritten) {
     std::ostringstream content;
     content << in.rdbuf();
     EXPECT_EQ(content.str(), garbage);
+}
+
+// A settings file that is a FIFO, a folder or a device is not opened (a FIFO would wait for a
+// writer for ever) and is never replaced: it reads as damaged, saying what it is. In a child
+// process with a deadline, so a wait fails the test instead of stopping the run.
+TEST_F(RegistryTest, FileThatIsNotARegularFileIsNeitherOpenedNorReplaced) {
+    ASSERT_EQ(0, ::mkfifo(file_.c_str(), 0600));
+    fs::create_directories(dir_ / "folder.reg");
+    const struct {
+        fs::path path;
+        std::string problem;
+    } cases[] = {{file_, "it is a FIFO, not a regular file"},
+                 {dir_ / "folder.reg", "it is a folder, not a regular file"},
+                 {"/dev/zero", "it is a character device, not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<std::string> answer = os::testing::RunBounded(
+            [&] {
+                TRegistry reg(c.path);
+                std::string seen = reg.Damaged() ? reg.Problem() : "not damaged";
+                reg.OpenKey("\\A", true);
+                try {
+                    reg.WriteInteger("x", 1);
+                    seen += "; written";
+                } catch (const ERegistryException&) {
+                }
+                return seen;
+            },
+            10);
+        EXPECT_EQ(c.problem, answer.value_or(""));
+    }
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(file_.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // Past a bound (a line of more than a megabyte, a key nested deeper than 512 levels) the file
