@@ -748,6 +748,9 @@ bool TQXPlant::Grows() const {
 
 void TQXPlant::RunOneDay() {
     TPlantVars& v = FVars;
+    // The respiration for yesterday's nitrate uptake and fixation is paid out of today's
+    // photosynthesis; the day's own uptake sets what tomorrow pays.
+    const Single owedUptake = v.RNup, owedFixation = v.RNfix;
     v.dWsh = v.dW_leaf = v.dW_sheath = v.dW_grain = v.dWr = TElArrayS{};
     v.dWsh_net = v.dWr_net = v.W_shoot2litter = TElArrayS{};
     v.W_root2soil = TElLayerArrayS{};
@@ -761,7 +764,13 @@ void TQXPlant::RunOneDay() {
         } else {
             v.GLF = 1;
         }
+        // A soil whose nitrate has gone below zero gives a negative uptake; paying for it would
+        // hand the plant carbon.
+        v.RNup = std::max(0.0f, owedUptake);
+        v.RNfix = std::max(0.0f, owedFixation);
         CalcPhys();
+        // Paid once: a day that takes up and fixes nothing leaves nothing owed.
+        v.RNup = v.RNfix = 0;
     }
     CalcTurnover();
     CalcNuUptake();

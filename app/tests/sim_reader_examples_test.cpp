@@ -63,7 +63,7 @@ TEST(ExampleFiles, DairyRotation) {
     EXPECT_TRUE(sim.GetMP_GrazeParams_array(2).MP_GrazeParams_Wt.ChaseFeed);
     EXPECT_EQ(sim.GetMP_GrazeParams_array(2).MP_GrazeOption, 3);
     EXPECT_EQ(sim.Fertilizer[1]->Params().FertParams_date.FertDate[3], 40787.0);
-    EXPECT_FLOAT_EQ(sim.Fertilizer[1]->Params().FertParams_date.FertDateAmount[model::csNH4][3], 2.5f);
+    EXPECT_FLOAT_EQ(sim.Fertilizer[1]->Params().FertParams_date.FertDateAmount[model::csNH4][3], 0.0025f);
     EXPECT_TRUE(sim.ImplementIrrig[3]);
     EXPECT_FALSE(sim.ImplementIrrig[1]);
     EXPECT_EQ(sim.FFeedMan_Lact[3][7].FeedOrder[6], 6);

@@ -279,13 +279,13 @@ struct Golden {
 };
 
 const Golden kGolden[] = {
-    {"GrassClover_patches", 2002, 0.130884901, 15.6086359, 0},
-    {"GrassClover_patches", 2004, 0.15744409, 16.6201801, 0},
-    {"Crop_sequence", 2001, 0, 14.3734856, 0.14590697},
-    {"Crop_sequence", 2004, 0, 14.1165085, 0.119985901},
-    {"Fire_and_tree", 2004, 0.124261409, 15.5587378, 0},
-    {"Dalby_grassClover", 1991, 0.0919270888, 15.6498537, 0},
-    {"Dalby_grassClover", 1994, 0.0958635211, 17.3762951, 0},
+    {"GrassClover_patches", 2002, 0.116528437, 15.4038992, 0},
+    {"GrassClover_patches", 2004, 0.134194627, 16.1649113, 0},
+    {"Crop_sequence", 2001, 0, 14.3720675, 0.145394459},
+    {"Crop_sequence", 2004, 0, 14.1133776, 0.119468167},
+    {"Fire_and_tree", 2004, 0.109155849, 15.231513, 0},
+    {"Dalby_grassClover", 1991, 0.0977270901, 15.5892668, 0},
+    {"Dalby_grassClover", 1994, 0.0855594501, 17.0634804, 0},
 };
 
 TEST_P(PaddockRun, BalancesCloseEveryDayAndYear) {

@@ -176,6 +176,75 @@ TEST(PlantGrowth, RespirationBeyondPhotosynthesisLeavesNoGrowth) {
     EXPECT_EQ(v.Pn_day, 0.0f);
 }
 
+// Through the daily step, the respiration for the nitrate taken up and the nitrogen fixed on one
+// day is paid out of the next day's photosynthesis, once: the clover fixes on a soil without
+// mineral N, the grass takes up nitrate.
+TEST(PlantGrowth, TheDailyStepPaysForYesterdaysUptakeAndFixation) {
+    struct Case {
+        int type;
+        Single soilN;
+        Single leastShare;  // least share of the day's photosynthesis that the day before owes
+    };
+    for (const Case& c : {Case{11, 0, 0.05f}, Case{7, 0.001f, 0.002f}}) {
+        SCOPED_TRACE(c.type);
+        Sward s(c.type);
+        const TPlant_env env = DayEnv(10, 20, 0.3f, c.soilN);
+        const TPlantVars& v = s.plant.Vars();
+        s.Day(env);
+        for (int day = 2; day <= 4; ++day) {
+            SCOPED_TRACE(day);
+            const double owed = static_cast<double>(v.RNup) + v.RNfix;
+            ASSERT_GT(owed, c.leastShare * v.Pg_day);
+            s.Day(env);
+            const double paid = static_cast<double>(v.Pg_day) - v.Rm - v.Rg - v.Pn_day;
+            EXPECT_NEAR(paid, owed, 1e-5 * v.Pg_day);
+            EXPECT_NEAR(v.Rd, v.Rm + v.Rg + owed, 1e-5 * v.Pg_day);
+            // What is left after respiration is the day's growth, and the plant's carbon adds up.
+            EXPECT_NEAR(v.Pn_day, static_cast<double>(v.dWsh[elC]) + v.dWr[elC], 1e-5 * v.Pg_day);
+            EXPECT_NEAR(v.Balance[elC], 0.0f, 1e-7f);
+        }
+    }
+
+    // Uptake from a soil whose nitrate has gone below zero is negative; it costs nothing the next
+    // day rather than handing the plant carbon.
+    {
+        Sward s(7);
+        const TPlant_env env = DayEnv(10, 20, 0.3f, -0.001f);
+        const TPlantVars& v = s.plant.Vars();
+        s.Day(env);
+        ASSERT_LT(v.RNup, 0.0f);
+        s.Day(env);
+        EXPECT_LE(v.Pn_day, v.Pg_day);
+        EXPECT_NEAR(v.Pg_day - v.Rm - v.Rg, v.Pn_day, 1e-6f * v.Pg_day);
+        EXPECT_NEAR(v.Rd, v.Rm + v.Rg, 1e-6f * v.Pg_day);
+    }
+
+    // A dull day after a bright one: the clover owes more than the day's photosynthesis, which
+    // pays what it can; no carbon is left for maintenance or growth.
+    Sward s(11);
+    const TPlant_env bright = DayEnv(10, 20, 0.3f, 0);
+    TPlant_env dull = bright;
+    dull.JsPPF = dull.JdPPF = 1;
+    dull.SunSecs = 0;
+    const TPlantVars& v = s.plant.Vars();
+    s.Day(bright);
+    const double owed = static_cast<double>(v.RNup) + v.RNfix;
+    s.Day(dull);
+    ASSERT_GT(v.Pg_day, 0.0f);
+    ASSERT_GT(owed, v.Pg_day);
+    EXPECT_EQ(v.Rm, 0.0f);
+    EXPECT_EQ(v.dWsh[elC], 0.0f);
+    EXPECT_EQ(v.dWr[elC], 0.0f);
+    EXPECT_FLOAT_EQ(v.Rd, v.Pg_day);
+    EXPECT_NEAR(v.Pn_day, 0.0f, 1e-9f);
+    // Nothing grew, so nothing was taken up or fixed, and the next day owes nothing.
+    EXPECT_EQ(v.RNup, 0.0f);
+    EXPECT_EQ(v.RNfix, 0.0f);
+    s.Day(bright);
+    EXPECT_GT(v.Pn_day, 0.0f);
+    EXPECT_NEAR(v.Pg_day - v.Rm - v.Rg, v.Pn_day, 1e-6f * v.Pg_day);
+}
+
 TEST(PlantGrowth, LegumeFixesWhatTheSoilCannotSupply) {
     Sward clover(11), grass(7);
     const TPlant_env hungry = DayEnv(10, 20, 0.3f, 0);  // no mineral N in the soil

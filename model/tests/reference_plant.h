@@ -477,6 +477,9 @@ inline bool PlantGrows(const PlantState& s) {
 
 inline void PlantRunOneDay(PlantState& s) {
     TPlantVars& V = s.V;
+    // CalcPhys's "nitrogen respiration from the previous uptake": the day before's RNup and RNfix,
+    // paid once; the day's own flows, these two among them, are zero after it.
+    const Single RNup_prev = V.RNup, RNfix_prev = V.RNfix;
     for (TElArrayS* a :
          {&V.dWsh, &V.dW_leaf, &V.dW_sheath, &V.dW_grain, &V.dWr, &V.dWsh_net, &V.dWr_net, &V.W_shoot2litter})
         a->fill(0);
@@ -491,7 +494,12 @@ inline void PlantRunOneDay(PlantState& s) {
         } else {
             V.GLF = 1;
         }
+        // Never below zero: a negative uptake (from a soil whose nitrate went below zero) owes
+        // nothing.
+        V.RNup = std::max(0.0f, RNup_prev);
+        V.RNfix = std::max(0.0f, RNfix_prev);
         PlantCalcPhys(s);
+        V.RNup = V.RNfix = 0;
     }
     PlantCalcTurnover(s);
     PlantCalcNuUptake(s);

@@ -9,6 +9,8 @@
 // History:
 //   - first kept with the runs of 1971-1973.
 //   - the dairy rotation (Ruakura 1986-1987) and set-stocked cattle (Dalby 1971-1972) farms added.
+//   - the plant pays each day for the nitrate it took up and the nitrogen it fixed the day before
+//     (it had never paid for them): every run with plants that take up nitrate or fix moved.
 #include "model/testing/run_fingerprint.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ struct Kept {
     const char* store;
 };
 
-constexpr Kept kKept = {1096, "43e2570fca8752e8", 4384, "db06a09b3c813a9f", 2316504, "79ad6a12092d01de"};
+constexpr Kept kKept = {1096, "ba2322505e93cb1d", 4384, "83a7cbc6545c75dc", 2316504, "77177b57971a9d24"};
 
 TEST(RunFingerprint, BothRunsKeepEveryDailyValueAndEveryStoredValue) {
     const fingerprint::Fingerprints f = fingerprint::Compute(kFirstYear, kLastYear, kFirstYear, kLastYear);
@@ -50,8 +52,8 @@ struct KeptHerd {
 };
 
 constexpr KeptHerd kKeptHerds[] = {
-    {record_test::FarmKind::DairyRotation, 2, 2920, "e7158d886a1a6e03", 1059896, "b43a3c5a5f97494a"},
-    {record_test::FarmKind::SetStockedCattle, 2, 731, "78fd7871ff42110a", 447740, "41af85a1765267c6"},
+    {record_test::FarmKind::DairyRotation, 2, 2920, "3a9f79ee225b0523", 1059896, "9befe023e34ef530"},
+    {record_test::FarmKind::SetStockedCattle, 2, 731, "d180ea7c854c3ab3", 447740, "4a3827926c11d05a"},
 };
 
 TEST(RunFingerprint, DairyAndCattleFarmsKeepEveryDailyValueAndEveryStoredValue) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/tests/batch_model_test_support.h"
@@ -74,13 +75,18 @@ protected:
         for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
             fs::create_symlink(kClimateDir / climate, dir / climate);
     }
-    // The example run on its own, as the only file of a batch.
-    TBookCells Run(const std::string& name, TExportChoices choices = {true, true, true, true, true, 1}) {
+    // The example run on its own, as the only file of a batch of its own fresh model.
+    TRunOutcome Simulate(const std::string& name, TBatchRunner& runner) {
         fs::copy_file(kExamples / name, dir / name, fs::copy_options::overwrite_existing);
-        TBatchRunner runner(dir / "user");
         EXPECT_EQ(TLoadCode::Loaded, runner.Load(dir / name));
         const TRunOutcome outcome = runner.Run();
         EXPECT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
+        return outcome;
+    }
+    // The same, with its workbook written and read back.
+    TBookCells Run(const std::string& name, TExportChoices choices = {true, true, true, true, true, 1}) {
+        TBatchRunner runner(dir / "user");
+        const TRunOutcome outcome = Simulate(name, runner);
         if (!runner.Model().ExportResults((dir / name).string(), choices, outcome)) return {};
         const fs::path book = dir / (fs::path(name).stem().string() + ".xlsx");
         runner.Model().SaveWorkbook(book.string());
@@ -136,6 +142,80 @@ TEST_F(ExampleWorkbooks, SetStockedSheepGrowAndEatEveryYear) {
         Column(*FindSheet(book, "Pdk 1, summary"), "Intake, kg dwt / yr");
     ASSERT_EQ(5u, paddockIntake.size());
     for (double v : paddockIntake) EXPECT_GT(v, 0);
+}
+
+// An example's main figures for one full calendar year of its run: the whole farm, per hectare.
+struct TAnnualFigures {
+    double growth;     // net photosynthesis as dry matter, t DM/ha
+    double harvested;  // cut, harvested as grain or eaten by the animals, t DM/ha
+    double nApplied;   // fertiliser, kg N/ha
+    double nFixed;     // kg N/ha
+    double nLeached;   // kg N/ha
+    double n2o;        // N2O from denitrification, kg N/ha
+    double drainage;   // mm
+    double soilC;      // change of soil organic carbon, t C/ha
+};
+
+// What a real farm could show in one year, whatever the example (kept beside each example's
+// figures in examples/README.md): a figure outside its range is a unit slip in an example.
+struct TPlausibleRange {
+    const char* figure;
+    double TAnnualFigures::*value;
+    double low, high;
+};
+const TPlausibleRange kPlausible[] = {
+    {"growth, t DM/ha", &TAnnualFigures::growth, 0.1, 40},
+    {"harvested, t DM/ha", &TAnnualFigures::harvested, 0, 25},
+    {"N applied, kg N/ha", &TAnnualFigures::nApplied, 0, 400},
+    {"N fixed, kg N/ha", &TAnnualFigures::nFixed, 0, 400},
+    {"N leached, kg N/ha", &TAnnualFigures::nLeached, 0, 200},
+    {"N2O, kg N/ha", &TAnnualFigures::n2o, 0, 30},
+    {"drainage, mm", &TAnnualFigures::drainage, 0, 2000},
+    {"soil C change, t C/ha", &TAnnualFigures::soilC, -10, 10},
+};
+
+TAnnualFigures FiguresOfYear(const model::TStorage& store, int year) {
+    const auto sum = [&](model::TPdkOutVar v) -> double {
+        return store.St_pdk[static_cast<std::size_t>(v)]->Getx(0, 0, year, 0);
+    };
+    using namespace model;
+    return {sum(poNetPhys) / 0.45 / 1000,
+            sum(poCutYield) + sum(poGrainYield) + sum(poIntake) / 1000,
+            sum(poFertN),
+            sum(poNfixed),
+            sum(poNleach),
+            sum(poN2Odenitr),
+            sum(poDrainage),
+            sum(poSoilCbalance) / 1000};
+}
+
+// Every example, run alone, stays within what a real farm could show in every full year of its
+// run; the means over those years are printed as examples/README.md gives them.
+TEST_F(ExampleWorkbooks, EveryExampleStaysWithinPlausibleAnnualFigures) {
+    const char* const files[] = {"dairy_farm.ztsx",         "dairy_rotation.ztsx", "sheep_set_stocked.ztsx",
+                                 "old_build_rotation.ztsx", "cutting_trial.ztsx",  "wheat_crop.ztsx"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        TBatchRunner runner(dir / "user");
+        Simulate(file, runner);
+        const model::TStorage& store = runner.Model().Storage();
+        const model::TStorage_dates& dates = store.Dates();
+        ASSERT_GT(dates.NoYrs_full, 0);
+        TAnnualFigures mean{};
+        for (int year = dates.yr_start_full; year <= dates.yr_end_full; ++year) {
+            const TAnnualFigures f = FiguresOfYear(store, year);
+            for (const TPlausibleRange& r : kPlausible) {
+                EXPECT_GE(f.*r.value, r.low) << r.figure << " in " << year;
+                EXPECT_LE(f.*r.value, r.high) << r.figure << " in " << year;
+                mean.*r.value += f.*r.value / dates.NoYrs_full;
+            }
+        }
+        std::printf(
+            "%-24s growth %5.1f  harvested %5.1f  N applied %7.1f  N fixed %6.1f  N leached %7.1f  "
+            "N2O %5.2f  drainage %5.0f  soil C %5.2f\n",
+            file, mean.growth, mean.harvested, mean.nApplied, mean.nFixed, mean.nLeached, mean.n2o,
+            mean.drainage, mean.soilC);
+    }
 }
 
 // Without the stock export the crop's workbook has no animal sheets.

@@ -338,8 +338,8 @@ reference::PlantState TracePlant(trace::Tally& t, const TQXPlant& plant, TQXPlan
     }
 
     const bool grows = reference::PlantGrows(s0);
-    // Respiration for the previous day's N uptake and fixation, which the daily step clears
-    // before the routine sees it: the routine alone, with the values the plant still holds.
+    // Respiration for the previous day's N uptake and fixation, which the daily step pays: the
+    // routine alone, with the values the plant holds from the day before.
     if (grows) {
         TPlantVars& v = probe.VarsRef();
         const Single RNup = v.RNup, RNfix = v.RNfix;
@@ -371,7 +371,11 @@ reference::PlantState TracePlant(trace::Tally& t, const TQXPlant& plant, TQXPlan
         } else {
             pv.GLF = 1;
         }
+        // The daily step pays the day before's uptake and fixation, then clears them.
+        pv.RNup = std::max(0.0f, s0.V.RNup);
+        pv.RNfix = std::max(0.0f, s0.V.RNfix);
         step("phys", reference::PlantCalcPhys, [&] { probe.CalcPhys(); });
+        pv.RNup = pv.RNfix = 0;
     }
     step("turnover", reference::PlantCalcTurnover, [&] { probe.CalcTurnover(); });
     step("uptake", reference::PlantCalcNuUptake, [&] { probe.CalcNuUptake(); });
