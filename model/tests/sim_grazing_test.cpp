@@ -678,12 +678,12 @@ TEST(SimGrazing, RotationByMassGrazesDownToItsResidual) {
     EXPECT_NEAR(an.Intake().Intake_pas_ha[elC], 0.06 * 10000 - 360, 1e-3 * 240);
 }
 
-// A year of rotation on 5 ha: every day the mob follows the rule on the mass the day starts with,
+// A year of rotation on 8 ha: every day the mob follows the rule on the mass the day starts with,
 // and the pasture passes both thresholds.
 TEST(SimGrazing, RotationByMassFollowsItsRuleThroughAYear) {
     auto sim = MassRotationFarm(0.15f);
     TPaddockParams pp = sim->Paddocks[1]->Params();
-    pp.area = 5;  // 20 sheep a hectare
+    pp.area = 8;  // 12.5 sheep a hectare
     sim->Paddocks[1]->SetParams(pp);
     sim->Init();
     bool on = sim->AnimalsOnPdk[1];
