@@ -57,7 +57,8 @@ public:
     int Done = 0;
 };
 
-// The application's own editor for the custom column: a plain edit whose text is the cell's.
+// The application's own editor for the custom column (and the editing probe's): a plain edit
+// whose text is the cell's.
 class TTextLink : public grid::TEditLink {
 public:
     using grid::TEditLink::TEditLink;
@@ -170,6 +171,9 @@ inline QString Committed(grid::TEditorType kind, const QString& typed) {
 class TSequence {
 public:
     TSequence(TKindsGrid& grid, TInputDriver& input, std::uint32_t seed) : g(grid), in(input), rng(seed) {}
+
+    // The typed runs whose cell was compared when their edit ended.
+    int TypedRunsChecked() const { return FRunsChecked; }
 
     // Runs steps; answers the first broken rule with the steps that led to it, empty when none.
     QString Run(int steps) {
@@ -349,6 +353,7 @@ private:
                     const QString expected =
                         FEnd == eCancel ? FSession.Before : Committed(KindOf(FSession.Col), FSession.Typed);
                     FSession = {};
+                    ++FRunsChecked;
                     if (now != expected)
                         return QStringLiteral("cell %1,%2 holds \"%3\", not \"%4\"")
                             .arg(FColBefore)
@@ -394,6 +399,7 @@ private:
     QString FTyped;
     bool FForeign = false;
     int FStartedBefore = 0, FDoneBefore = 0, FColBefore = 0, FRowBefore = 0;
+    int FRunsChecked = 0;
     QString FCellBefore;
 };
 

@@ -239,9 +239,10 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
     const std::uint32_t first = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10))
                                          : static_cast<std::uint32_t>(std::random_device{}());
-    const int sequences = seedText ? 1 : countText ? std::atoi(countText) : 60;
+    const int sequences = seedText ? 1 : countText ? std::atoi(countText) : 200;
     constexpr int kSteps = 40;
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);
+    int edits = 0, runs = 0;
     for (int i = 0; i < sequences; ++i) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
         TearDown();
@@ -249,7 +250,13 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
         kindseq::TSequence sequence(*g, in, seed);
         const QString broken = sequence.Run(kSteps);
         ASSERT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << broken.toStdString();
+        edits += g->Started;
+        runs += sequence.TypedRunsChecked();
     }
+    std::printf("kinds sequence: %d edits, %d typed runs checked\n", edits, runs);
+    // The sequences reach the editors and end typed runs, or they would check little.
+    EXPECT_GT(edits, sequences * 3);
+    EXPECT_GT(runs, sequences / 2);
 }
 
 }  // namespace

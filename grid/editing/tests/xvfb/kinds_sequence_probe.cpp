@@ -13,9 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "grid/editing/tests/kinds_sequence.h"
 #include "platform/ui/application.h"
 #include "platform/ui/format_settings.h"
+
+#include "../kinds_sequence.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ public:
         Run({QStringLiteral("key"), name});
     }
     void Type(const QString& text) override {
-        Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text});
+        // "--": a text that starts with "-" is no option.
+        Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"), text});
     }
     void Click(ui::TControl* over, int x, int y) override {
         const QPoint p = Global(over, x, y);
@@ -115,7 +117,8 @@ int main(int argc, char** argv) {
             std::printf("kinds sequence: seed %u broke a rule: %s\n", seed, qPrintable(broken));
             return 1;
         }
-        std::printf("kinds sequence: seed %u ok\n", seed);
+        std::printf("kinds sequence: seed %u ok (%d edits, %d typed runs checked)\n", seed, g->Started,
+                    sequence.TypedRunsChecked());
         std::fflush(stdout);
         if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
     }
