@@ -130,11 +130,17 @@ void TGridSpin::ReCreate() {
 
 int TGridSpin::IntInRange() const {
     // Digits beyond the integer range are a number beyond the limits, not one that cannot be read.
-    bool ok = false;
-    const qlonglong wide = Text().trimmed().toLongLong(&ok);
+    const QString t = Text().trimmed();
+    const qsizetype sign = t.startsWith(u'-') ? 1 : 0;
+    const bool digits = t.size() > sign && std::all_of(t.begin() + sign, t.end(), [](QChar c) {
+                            return c >= u'0' && c <= u'9';
+                        });
     int v = Value();
-    if (ok && wide > std::numeric_limits<int>::max()) v = std::numeric_limits<int>::max();
-    if (ok && wide < std::numeric_limits<int>::min()) v = std::numeric_limits<int>::min();
+    if (digits) {
+        const double wide = t.toDouble();
+        if (wide > std::numeric_limits<int>::max()) v = std::numeric_limits<int>::max();
+        if (wide < std::numeric_limits<int>::min()) v = std::numeric_limits<int>::min();
+    }
     if (MinValue == MaxValue) return v;
     return std::clamp(v, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
 }

@@ -92,25 +92,27 @@ TEST_F(KindsSequence, AnEditEnterEndsLetsEveryLaterCellOpenItsOwnKind) {
     EXPECT_EQ(g->Done, g->Started - (g->EditMode ? 1 : 0));
     // Each later edit opens its cell's own editor, which refuses what it does not take.
     struct {
-        int Col;
+        int Col, Row;
         const char* Typed;
         ui::TWinControl* Control;
         const char* Stored;
     } cases[] = {
-        {kNumericBtn, "abc", g->EditBtn(), "7"},
-        {kComboList, "xyz", g->EditCombo(), "beta"},
-        {kSpin, "99999", g->SpinEdit(), "1000"},
-        {kNumeric, "4x2", nullptr, "42"},
+        {kNumericBtn, 2, "abc", g->EditBtn(), "7"},
+        {kComboList, 2, "xyz", g->EditCombo(), "beta"},
+        {kSpin, 2, "99999", g->SpinEdit(), "1000"},
+        // Found by the random sequences: digits beyond the integer range read as the lower limit.
+        {kSpin, 3, "8037759832694741482271", g->SpinEdit(), "1000"},
+        {kNumeric, 2, "4x2", nullptr, "42"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Col);
-        Click(c.Col, 2);
+        SCOPED_TRACE(c.Typed);
+        Click(c.Col, c.Row);
         TypeSlowly(QString::fromLatin1(c.Typed));
         if (c.Control) {
             EXPECT_EQ(g->EditCtrl, c.Control);
         }
         Enter();
-        EXPECT_EQ(g->Cells(c.Col, 2), QString::fromLatin1(c.Stored));
+        EXPECT_EQ(g->Cells(c.Col, c.Row), QString::fromLatin1(c.Stored));
         EXPECT_EQ(g->Done, g->Started - (g->EditMode ? 1 : 0));
     }
 }
