@@ -454,11 +454,7 @@ void TGridEditBtn::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
 }
 
 void TGridEditBtn::SelectShown(bool all) {
-    if (all)
-        SelectAll();
-    else
-        SetSelStart(static_cast<int>(Text().size()));
-    Invalidate();
+    SelectShownIn(*this, all);
 }
 
 void TGridEditBtn::WalkOut(bool forward) {

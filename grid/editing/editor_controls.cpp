@@ -194,11 +194,7 @@ void TGridSpin::ShowText(const QString& text) {
 }
 
 void TGridSpin::SelectShown(bool all) {
-    if (all)
-        SelectAll();
-    else
-        SetSelStart(static_cast<int>(Text().size()));
-    Invalidate();
+    SelectShownIn(*this, all);
 }
 
 void TGridSpin::SpinClick(bool up) {

@@ -55,6 +55,17 @@ public:
     bool Cancelled = false;
 };
 
+// SelectShown of an editor that is an edit: the whole text selected, or the caret after its last
+// character.
+template <class Edit>
+void SelectShownIn(Edit& edit, bool all) {
+    if (all)
+        edit.SelectAll();
+    else
+        edit.SetSelStart(static_cast<int>(edit.Text().size()));
+    edit.Invalidate();
+}
+
 // What a refused value leaves in the editor.
 enum TRefusedText : std::uint8_t { rtNewCellText, rtCurrentCell };
 
