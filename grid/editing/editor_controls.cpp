@@ -132,9 +132,8 @@ int TGridSpin::IntInRange() const {
     // Digits beyond the integer range are a number beyond the limits, not one that cannot be read.
     const QString t = Text().trimmed();
     const qsizetype sign = t.startsWith(u'-') ? 1 : 0;
-    const bool digits = t.size() > sign && std::all_of(t.begin() + sign, t.end(), [](QChar c) {
-                            return c >= u'0' && c <= u'9';
-                        });
+    const bool digits = t.size() > sign && std::all_of(t.begin() + sign, t.end(),
+                                                       [](QChar c) { return c >= u'0' && c <= u'9'; });
     int v = Value();
     if (digits) {
         const double wide = t.toDouble();

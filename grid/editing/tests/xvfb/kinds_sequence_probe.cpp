@@ -41,7 +41,8 @@ public:
     }
     void Type(const QString& text) override {
         // "--": a text that starts with "-" is no option.
-        Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"), text});
+        Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"),
+             text});
     }
     void Click(ui::TControl* over, int x, int y) override {
         const QPoint p = Global(over, x, y);
