@@ -85,6 +85,10 @@ bool EditorStoreAndValidate(ZOzeVuzuroVize& grid, const QString& text) {
     return grid.ValidateCell(text);
 }
 
+bool LandsBeforeSign(const QString& text, int selStart, int selLength) {
+    return selStart == 0 && selLength == 0 && text.startsWith(u'-');
+}
+
 bool EditorCharAccepted(TEditorType kind, const QString& text, int selStart, int selLength, char16_t ch,
                         bool ctrl, bool& beep) {
     beep = false;
@@ -92,7 +96,8 @@ bool EditorCharAccepted(TEditorType kind, const QString& text, int selStart, int
     switch (kind) {
         case edNumericEditBtn:
         case edNumericUnitEditBtn:
-            if (IsControlChar(ch) || IsDigit(ch)) return true;
+            if (IsControlChar(ch) || (IsDigit(ch) && !LandsBeforeSign(text, selStart, selLength)))
+                return true;
             if (ch == u'-' && !text.contains(u'-') && selStart == 0) return true;
             beep = true;
             return false;
@@ -127,24 +132,22 @@ bool TGridCombo::ListMode() const {
     return Style() == ui::csDropDownList || DroppedDown();
 }
 
-void TGridCombo::StoreRefused(bool caretAtEnd) {
-    SetText(FGrid->FNewCellText);
+void TGridCombo::SelectShown(bool all) {
     if (ui::TComboEdit* edit = EditControl()) {
         const int length = static_cast<int>(edit->Text().size());
-        if (caretAtEnd)
-            edit->SetSel(length, length);
-        else
+        if (all)
             edit->SelectAll();
+        else
+            edit->SetSel(length, length);
     }
     Invalidate();
 }
 
-void TGridCombo::TakeCurrentCell() {
-    const QString current = FGrid->GetCurrentCell();
+void TGridCombo::ShowText(const QString& text) {
     if (Style() == ui::csDropDownList)
-        SetItemIndex(Items().IndexOf(current));
+        SetItemIndex(Items().IndexOf(text));
     else
-        SetText(current);
+        SetText(text);
 }
 
 void TGridCombo::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
@@ -192,28 +195,16 @@ void TGridCombo::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         FGrid->HideInplaceEdit();
         if (FGrid->CanFocus()) FGrid->SetFocus();
     }
+    TEditorKeyProtocol protocol(*FGrid, *this);
     if (key == ui::VK_RETURN || key == ui::VK_UP || key == ui::VK_DOWN) {
-        if (!EditorStoreAndValidate(*FGrid, Text())) {
-            StoreRefused(false);
-            key = 0;
-            FGrid->FNoAutoAdvance = true;
-            return;
-        }
-        TakeCurrentCell();
+        if (!protocol.Store(StoredText(), key, rtNewCellText, true, true)) return;
     }
     if (key == ui::VK_TAB && FGrid->EditorWantsTab()) {
-        if (!EditorStoreAndValidate(*FGrid, Text())) {
-            StoreRefused(true);
+        if (!protocol.Store(StoredText(), key, rtNewCellText, false, false)) return;
+        if (protocol.TabOut(shift, true)) {
             key = 0;
             return;
         }
-        TakeCurrentCell();
-        if (FGrid->Options() & ui::goTabs) {
-            FGrid->TabOutOfEditor(shift & ui::ssShift);
-            key = 0;
-            return;
-        }
-        ui::PostMessage(FGrid, ui::WM_KEYDOWN, ui::VK_TAB, 0);
     }
 
     if (ListMode()) {
@@ -442,37 +433,28 @@ void TGridEditBtn::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
     }
     if (OnKeyDown) OnKeyDown(this, key, shift);
     const TEditorType kind = FGrid->EditControl;
+    TEditorKeyProtocol protocol(*FGrid, *this);
     if (key == ui::VK_TAB || key == ui::VK_RETURN || key == ui::VK_UP || key == ui::VK_DOWN) {
-        const bool accepted = EditorStoreAndValidate(*FGrid, Text());
-        SetText(FGrid->FNewCellText);
-        if (!accepted) {
-            SelectAll();
-            Invalidate();
-            key = 0;
+        if (!protocol.Store(StoredText(), key, rtNewCellText, true, false)) {
             FGrid->EditControl = kind;
             return;
         }
+        // The text validation left, also when it is not the cell's own.
+        SetText(FGrid->FNewCellText);
     }
     if (key == ui::VK_TAB && FGrid->EditorWantsTab()) {
-        if (!EditorStoreAndValidate(*FGrid, Text())) {
-            SetText(FGrid->FNewCellText);
-            SetSelStart(static_cast<int>(Text().size()));
-            Invalidate();
+        if (!protocol.Store(StoredText(), key, rtNewCellText, false, false)) return;
+        if (protocol.TabOut(shift, true)) {
             key = 0;
             return;
         }
-        if (FGrid->Options() & ui::goTabs) {
-            FGrid->TabOutOfEditor(shift & ui::ssShift);
-            key = 0;
-            return;
-        }
-        ui::PostMessage(FGrid, ui::WM_KEYDOWN, ui::VK_TAB, 0);
     }
     if (key == ui::VK_ESCAPE) SetText(FGrid->CellCache());
-    const std::uint16_t leaving = key;
-    key = 0;
-    FGrid->DoneInplaceEdit(leaving, shift);
-    if (FGrid->Navigation().AdvanceOnEnter && FGrid->Navigation().AdvanceAutoEdit) FGrid->ShowInplaceEdit();
+    protocol.Finish(key, shift);
+}
+
+void TGridEditBtn::SelectShown(bool all) {
+    SelectShownIn(*this, all);
 }
 
 void TGridEditBtn::WalkOut(bool forward) {
@@ -697,14 +679,6 @@ void TGridUnitEditBtn::DoExit() {
 
 namespace {
 
-// The cell's text each editor opened on: a close that finds the editor showing it writes
-// nothing, and one that finds anything else (the user's change, an item chosen for the cell by
-// AutoComboSelect or SetComboSelection) writes what the editor shows.
-struct TStartValue {
-    const ui::TWinControl* Control = nullptr;
-    QString Value;
-};
-
 class TComboAdapter : public TEditorAdapter {
 public:
     ui::TWinControl* CreateControl(ZOzeVuzuroVize& grid, TEditorType) override { return grid.EditCombo(); }
@@ -749,7 +723,10 @@ public:
             }
             combo.SetItemIndex(index);
         }
-        FStart = {&control, editText};
+        // A close that finds the editor showing the cell's text writes nothing; one that finds
+        // anything else (the user's change, an item chosen for the cell by AutoComboSelect or
+        // SetComboSelection) writes what the editor shows.
+        combo.Start.Mark(editText);
     }
     void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
         auto& combo = static_cast<TGridCombo&>(control);
@@ -787,13 +764,11 @@ public:
         auto& combo = static_cast<TGridCombo&>(control);
         // A list that shows no item has no value to give: the cell keeps its text.
         if (combo.Style() == ui::csDropDownList && combo.ItemIndex() < 0) return;
-        const QString text = combo.Text();
-        if (FStart.Control == &control && FStart.Value == text) return;
-        grid.SetEditedCellText(realCol, row, text);
+        if (!combo.UserChanged()) return;
+        grid.SetEditedCellText(realCol, row, combo.Text());
     }
 
 private:
-    TStartValue FStart;
     int FFireOnShow = -1;
 };
 
@@ -809,17 +784,14 @@ public:
         edit.SetText(editText);
         edit.SetMaxLength(grid.MaxEditLength);
         edit.WorkMode = true;
-        FStart = {&control, editText};
+        edit.Start.Mark(editText);
     }
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
-        const QString text = static_cast<TGridEditBtn&>(control).Text();
-        if (FStart.Control == &control && FStart.Value == text) return;
-        grid.SetEditedCellText(realCol, row, text);
+        auto& edit = static_cast<TGridEditBtn&>(control);
+        if (!edit.UserChanged()) return;
+        grid.SetEditedCellText(realCol, row, edit.Text());
     }
-
-private:
-    TStartValue FStart;
 };
 
 class TUnitEditBtnAdapter : public TEditorAdapter {
@@ -836,17 +808,15 @@ public:
         edit.SetTextAndUnit(editText);
         // A text that ends in none of the units is the value alone, not an empty editor.
         if (edit.UnitID().isEmpty()) edit.SetText(editText);
-        FStart = {&control, editText};
+        edit.Start.Mark(editText);
     }
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
-        const QString text = static_cast<TGridUnitEditBtn&>(control).TextAndUnit();
-        if (FStart.Control == &control && FStart.Value == text) return;
+        auto& edit = static_cast<TGridUnitEditBtn&>(control);
+        const QString text = edit.TextAndUnit();
+        if (edit.Start.Unchanged(text)) return;
         grid.SetEditedCellText(realCol, row, text);
     }
-
-private:
-    TStartValue FStart;
 };
 
 TComboAdapter& ComboAdapter() {

@@ -12,6 +12,7 @@
 
 #include "grid/core/grid_types.h"
 #include "grid/editing/edit_button.h"
+#include "grid/editing/editor_key_protocol.h"
 #include "grid/editing/flat_combo.h"
 
 namespace grid {
@@ -21,6 +22,9 @@ class ZOzeVuzuroVize;
 // ---- the shared key protocol of the grid's editor controls ----------------------------------------
 // Stores text in the current cell and asks the grid's validation; true when it accepts.
 bool EditorStoreAndValidate(ZOzeVuzuroVize& grid, const QString& text);
+// Whether a character typed at selStart, with selLength characters selected, would land before
+// the minus sign that starts the text: no character goes there, or the text would be no number.
+bool LandsBeforeSign(const QString& text, int selStart, int selLength);
 // Whether a typed character may reach the text of an edit-button or unit editor of kind (the
 // numeric and float filters); beep is set when the refusal is to be heard. Characters of the
 // other kinds always pass.
@@ -28,9 +32,17 @@ bool EditorCharAccepted(TEditorType kind, const QString& text, int selStart, int
                         bool ctrl, bool& beep);
 
 // The combo editor.
-class TGridCombo : public DevEzizu::TDevEzizuBox {
+class TGridCombo : public DevEzizu::TDevEzizuBox, public TGridEditorText {
 public:
     explicit TGridCombo(ZOzeVuzuroVize* grid);
+
+    // The cell's text the editor opened on (or last showed).
+    TStartValue Start;
+    QString StoredText() override { return Text(); }
+    // The list shows the text's item (none when it has none); the combo with an edit the text.
+    void ShowText(const QString& text) override;
+    void SelectShown(bool all) override;
+    bool UserChanged() override { return !Start.Unchanged(Text()); }
 
     ZOzeVuzuroVize* Grid() const { return FGrid; }
     bool Forced = false;
@@ -57,8 +69,6 @@ protected:
 
 private:
     bool ListMode() const;
-    void StoreRefused(bool caretAtEnd);
-    void TakeCurrentCell();
     void Wheel(bool towardsUser);
     // OnComboChange and OnComboObjectChange for the item now chosen (the real column).
     void NotifyItemChange(int index, const QString& text);
@@ -70,9 +80,16 @@ private:
 };
 
 // The edit with a button.
-class TGridEditBtn : public DIVEvoz::TDivEvozBtn {
+class TGridEditBtn : public DIVEvoz::TDivEvozBtn, public TGridEditorText {
 public:
     explicit TGridEditBtn(ZOzeVuzuroVize* grid);
+
+    // The cell's text the editor opened on (or last showed).
+    TStartValue Start;
+    QString StoredText() override { return Text(); }
+    void ShowText(const QString& text) override { SetText(text); }
+    void SelectShown(bool all) override;
+    bool UserChanged() override { return !Start.Unchanged(Text()); }
 
     ZOzeVuzuroVize* Grid() const { return FGrid; }
     bool WorkMode = true;
@@ -107,6 +124,8 @@ public:
     explicit TGridUnitEditBtn(ZOzeVuzuroVize* grid);
 
     ZOzeVuzuroVize* Grid() const { return FGrid; }
+    // The cell's text the editor opened on, compared with its text and unit.
+    TStartValue Start;
     void ReCreate();
 
 protected:

@@ -40,17 +40,17 @@ QString TGridDropDownWrapper<Base>::ValueSignature() {
 
 template <class Base>
 void TGridDropDownWrapper<Base>::MarkStart(const QString& cellText) {
-    StartValue = ValueSignature();
     // A wrapper whose value is its text is unchanged only while it shows the cell's text; one
     // that shows anything else (a prefix or suffix the cell lacks, a number read from a text)
     // writes what it shows.
-    if (StartValue == Base::Text()) StartValue = cellText;
+    const QString signature = ValueSignature();
+    Start.Mark(signature == Base::Text() ? cellText : signature);
     Cancelled = false;
 }
 
 template <class Base>
 bool TGridDropDownWrapper<Base>::UserChanged() {
-    return ValueSignature() != StartValue;
+    return !Start.Unchanged(ValueSignature());
 }
 
 template <class Base>

@@ -217,6 +217,8 @@ void ZOzeVuzuroVize::HideEditorControl(int col, int row) {
     const int realCol = DisplToRealCol(col);
     FStartEditChar = 0;
     const TEditorKindInfo& info = EditorKindInfo(EditControl);
+    // The kind that was open: the custom link may ask its cell's kind again while it closes.
+    const TEditorType closing = EditControl;
     if (EditControl == edCustom) {
         HideEditLink(col, row);
     } else if (info.Class == ekControl) {
@@ -233,7 +235,7 @@ void ZOzeVuzuroVize::HideEditorControl(int col, int row) {
             EditMode = false;
         }
     }
-    if (EditControl != edNormal && EditControl != edCapital && EditControl != edValidChars && FEditActive)
+    if (closing != edNormal && closing != edCapital && closing != edValidChars && FEditActive)
         NotifyEditDone(realCol, row);
     FEditActive = false;
 }

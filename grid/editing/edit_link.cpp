@@ -91,7 +91,7 @@ QString TEditLink::GetCellValue() {
 void TEditLink::SetCellValue(const QString& s) {
     if (!FOwner) return;
     // The editor still shows the cell's own text: nothing to write.
-    if (FHasStartValue && s == FStartValue) return;
+    if (FStart.Unchanged(s)) return;
     FOwner->SetEditedCellText(FOwner->RealColIndex(FOwner->Col()), FOwner->Row(), s);
 }
 
@@ -189,7 +189,7 @@ void TEditLink::EditKeyDown(ui::TControl*, std::uint16_t& key, ui::TShiftState s
         value = grid->GetCurrentCell();
         SetEditorValue(value);
         haveValue = true;
-        FHasStartValue = false;
+        FStart.Forget();
     }
     if (key == ui::VK_TAB && grid->Navigation().TabToNextAtEnd) {
         grid->FEditing = false;
@@ -207,7 +207,7 @@ void TEditLink::EditKeyDown(ui::TControl*, std::uint16_t& key, ui::TShiftState s
         value = grid->CellCache();
         SetEditorValue(value);
         haveValue = true;
-        FHasStartValue = false;
+        FStart.Forget();
     }
     // No edit is pending any more, and the grid's editor mode ends with the close, so the grid
     // taking the focus does not open its text editor.
@@ -287,7 +287,7 @@ void ZOzeVuzuroVize::ShowEditLink(int col, int row, const ui::TRect& cell, ui::T
     }
     const int realCol = DisplToRealCol(col);
     link.FEditCell = {realCol, row};
-    link.FHasStartValue = false;
+    link.FStart.Forget();
     if (link.EditStyle == esPopup) {
         if (link.AutoPopupWidth) link.PopupWidth = cell.Right - cell.Left;
         // Each link has a pop-up form of its own, so opening one link never frees another's.
@@ -316,8 +316,7 @@ void ZOzeVuzuroVize::ShowEditLink(int col, int row, const ui::TRect& cell, ui::T
     // one that shows anything else (the link could not show the cell's value) writes what it shows.
     const QString editText = GetEditText(col, row);
     link.SetEditorValue(editText);
-    link.FStartValue = editText;
-    link.FHasStartValue = true;
+    link.FStart.Mark(editText);
     link.SetFocus(true);
     FEditActive = true;
     ui::TWinControl* control = link.GetEditControl();
@@ -327,10 +326,17 @@ void ZOzeVuzuroVize::ShowEditLink(int col, int row, const ui::TRect& cell, ui::T
 }
 
 void ZOzeVuzuroVize::HideEditLink(int col, int row) {
-    if (ControlLook().DropDownAlwaysVisible()) {
-        GetEditorType(DisplToRealCol(col), row, EditControl);
-        if (EditControl != edCustom) return;
-    }
+    // With DropDownAlwaysVisible the cell's kind is asked again once the link closed: the link
+    // that is open writes its value and ends its edit whatever the answer (its control's exit,
+    // which the close may cause, closes it as the custom kind it is).
+    struct TAskAgain {
+        ZOzeVuzuroVize& Grid;
+        int Col, Row;
+        ~TAskAgain() {
+            if (Grid.ControlLook().DropDownAlwaysVisible())
+                Grid.GetEditorType(Grid.DisplToRealCol(Col), Row, Grid.EditControl);
+        }
+    } askAgain{*this, col, row};
     // Only an open editor writes: a closed one holds the value of an earlier cell. Without a link
     // nothing opened, and the edit ends here all the same.
     if (!FEditLink || !EditMode) {
@@ -342,7 +348,7 @@ void ZOzeVuzuroVize::HideEditLink(int col, int row) {
     ui::TWinControl* focus = ui::GetFocus();
     const bool hadFocus = control && focus && (focus == control || control->ContainsControl(focus));
     const QString value = link.GetEditorValue();
-    if (!link.FHasStartValue || value != link.FStartValue) SetEditedCellText(DisplToRealCol(col), row, value);
+    if (!link.FStart.Unchanged(value)) SetEditedCellText(DisplToRealCol(col), row, value);
     if (link.EditStyle != esPopup) link.SetVisible(false);
     link.RestoreWinProc();
     EditMode = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "grid/editing/editor_key_protocol.h"
 #include "platform/ui/controls.h"
 
 namespace ui {
@@ -97,8 +98,7 @@ private:
     std::function<void(ui::TMessage&)> FGridControlWndProc;
     // The cell's text the editor opened on; a close that finds the editor showing it writes
     // nothing.
-    QString FStartValue;
-    bool FHasStartValue = false;
+    TStartValue FStart;
 };
 
 }  // namespace grid

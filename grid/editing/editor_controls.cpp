@@ -2,12 +2,16 @@
 // button editors.
 #include "grid/editing/editor_controls.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "grid/core/string_grid.h"
 #include "grid/editing/editor_kinds.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/keys.h"
@@ -124,13 +128,28 @@ void TGridSpin::ReCreate() {
     if (HandleAllocated() && !Visible()) DestroyHandle();
 }
 
+int TGridSpin::IntInRange() const {
+    // Digits beyond the integer range are a number beyond the limits, not one that cannot be read.
+    const QString t = Text().trimmed();
+    const qsizetype sign = t.startsWith(u'-') ? 1 : 0;
+    const bool digits = t.size() > sign && std::all_of(t.begin() + sign, t.end(),
+                                                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+    int v = Value();
+    if (digits) {
+        const double wide = t.toDouble();
+        if (wide > std::numeric_limits<int>::max()) v = std::numeric_limits<int>::max();
+        if (wide < std::numeric_limits<int>::min()) v = std::numeric_limits<int>::min();
+    }
+    if (MinValue == MaxValue) return v;
+    return std::clamp(v, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
+}
+
 void TGridSpin::ClampToRange() {
     // An emptied editor that may stay empty has no number to bring into range.
     if (AllowEmptyValue && Text().trimmed().isEmpty()) return;
     if (SpinType() == zazided::sptNormal && MinValue != MaxValue) {
-        const int v = Value();
-        if (v < MinValue) SetValue(MinValue);
-        if (v > MaxValue) SetValue(MaxValue);
+        const int v = IntInRange();
+        if (v != Value()) SetValue(v);
     } else if (SpinType() == zazided::sptFloat && MinFloatValue != MaxFloatValue) {
         const double v = FloatValue();
         if (v < MinFloatValue) SetFloatValue(MinFloatValue);
@@ -138,23 +157,43 @@ void TGridSpin::ClampToRange() {
     }
 }
 
+QString TGridSpin::ValueText() {
+    if (AllowEmptyValue && Text().trimmed().isEmpty()) return {};
+    const int realCol = FGrid.RealColIndex(FGrid.Col()), row = FGrid.Row();
+    const rtl::FormatSettings& fs = ui::AppFormatSettings();
+    // In range also when the edit ends without the editor's exit (which clamps what it shows).
+    switch (SpinType()) {
+        case zazided::sptFloat: {
+            double v = FloatValue();
+            if (MinFloatValue != MaxFloatValue)
+                v = std::clamp(v, std::min(MinFloatValue, MaxFloatValue),
+                               std::max(MinFloatValue, MaxFloatValue));
+            return QString::fromStdU16String(
+                rtl::Format(FGrid.GetFloatFormat(realCol, row).toStdU16String(), {v}, fs));
+        }
+        case zazided::sptTime: return Text();
+        case zazided::sptDate: {
+            const double v = DateValue();
+            if (v <= 0 && !FGrid.ShowNullDates) return {};
+            return QString::fromStdString(rtl::DateToStr(std::floor(v), fs));
+        }
+        default: return QString::number(IntInRange());
+    }
+}
+
 QString TGridSpin::StoredText() {
-    return UserChanged() ? Text() : FGrid.GetCurrentCell();
+    return UserChanged() ? ValueText() : FGrid.GetCurrentCell();
 }
 
 void TGridSpin::ShowText(const QString& text) {
     // What the editor shows now is the cell's own text: the close has nothing to write unless
     // the user changes it again.
     SetText(text);
-    StartValue = Text();
+    Start.Mark(Text());
 }
 
 void TGridSpin::SelectShown(bool all) {
-    if (all)
-        SelectAll();
-    else
-        SetSelStart(static_cast<int>(Text().size()));
-    Invalidate();
+    SelectShownIn(*this, all);
 }
 
 void TGridSpin::SpinClick(bool up) {
@@ -259,8 +298,23 @@ QString TGridDatePicker::Text() const {
     return Checked() ? DisplayText() : QString();
 }
 
+QString TGridDatePicker::ValueText() const {
+    if (Kind() != ui::dtkTime) return Text();
+    // Through a copy of the settings: the program's own are never changed for it.
+    rtl::FormatSettings fs = ui::AppFormatSettings();
+    if (!Format().isEmpty()) fs.LongTimeFormat = Format().toStdString();
+    return QString::fromStdString(rtl::TimeToStr(Time(), fs));
+}
+
 QString TGridDatePicker::StoredText() {
-    return FUserChanged ? Text() : FGrid.GetCurrentCell();
+    return UserChanged() ? ValueText() : FGrid.GetCurrentCell();
+}
+
+void TGridDatePicker::ShowText(const QString& text) {
+    // What the picker shows now is the cell's own value: the close has nothing to write unless
+    // the user changes it again.
+    ReadCellText(text);
+    Start.Mark(ValueText());
 }
 
 void TGridDatePicker::ReadCellText(const QString& text) {
@@ -367,11 +421,6 @@ void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
     key = 0;
 }
 
-void TGridDatePicker::Change() {
-    FUserChanged = true;
-    RidIvevUrerAridud::TRidIvevUrerAridud::Change();
-}
-
 void TGridDatePicker::CNNotify(ui::TMessage& m) {
     const auto* hdr = reinterpret_cast<const ui::NMHDR*>(m.LParam);
     if (hdr && hdr->code == ui::DTN_DROPDOWN) FOldDropped = true;
@@ -422,12 +471,7 @@ QString TGridDateTimePicker::CellText() {
 }
 
 QString TGridDateTimePicker::StoredText() {
-    return FUserChanged ? CellText() : FGrid.GetCurrentCell();
-}
-
-void TGridDateTimePicker::DoChange() {
-    FUserChanged = true;
-    VazOdidEderArirod::TVazOdidEderArirod::DoChange();
+    return UserChanged() ? ValueText() : FGrid.GetCurrentCell();
 }
 
 void TGridDateTimePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
@@ -457,7 +501,7 @@ void TGridDateTimePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         const QString text = StoredText();
         FGrid.HideInplaceEdit();
         if (FGrid.CanFocus()) FGrid.SetFocus();
-        if (FUserChanged) FGrid.SetCurrentCell(text);
+        if (UserChanged()) FGrid.SetCurrentCell(text);
         FGrid.NavigateFromEditor(shift & ui::ssShift);
         key = 0;
         return;

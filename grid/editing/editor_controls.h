@@ -68,13 +68,21 @@ public:
     void ClampToRange();
     // Makes the window anew (the grid calls it before each edit).
     void ReCreate();
-    // The cell's text the editor opened on (or last showed), for UserChanged.
-    QString StartValue;
+    // The cell's text the editor opened on (or last showed), for UserChanged. The grid keeps the
+    // typed text in the cell while the spin is edited, so any change of the text counts.
+    TStartValue Start;
+    // The text the cell gets from the editor, whether a leaving key stores it or the close writes
+    // it: empty for an emptied editor with AllowEmptyValue, else the value as the cell keeps its
+    // kind (an integer or a float within the limits, a float in the cell's float format, a short
+    // date, the time text).
+    QString ValueText();
+    // The integer shown, within the limits (unless they are equal).
+    int IntInRange() const;
 
     QString StoredText() override;
     void ShowText(const QString& text) override;
     void SelectShown(bool all) override;
-    bool UserChanged() override { return Text() != StartValue; }
+    bool UserChanged() override { return !Start.Unchanged(Text()); }
 
     void UpClick(ui::TControl* sender) override;
     void DownClick(ui::TControl* sender) override;
@@ -112,19 +120,20 @@ public:
     // Reads a cell text into the value (a date, or a time for the time kind); now when it is
     // neither.
     void ReadCellText(const QString& text);
-    // Set by the user's changes after the editor opened, and at the opening when the picker
-    // could not show the cell's text.
-    bool FUserChanged = false;
+    // The cell's text the editor opened on (or last showed): a picker that could not show it, or
+    // whose value the user changed, writes its value.
+    TStartValue Start;
+    // The text the cell gets: the date as shown, the time in the picker's own format.
+    QString ValueText() const;
 
     QString StoredText() override;
-    void ShowText(const QString& text) override { ReadCellText(text); }
+    void ShowText(const QString& text) override;
     void SelectShown(bool) override {}
-    bool UserChanged() override { return FUserChanged; }
+    bool UserChanged() override { return !Start.Unchanged(ValueText()); }
 
 protected:
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
     void KeyPress(char16_t& key) override;
-    void Change() override;
     void CNNotify(ui::TMessage& m) override;
     void WndProc(ui::TMessage& m) override;
     void DoExit() override;
@@ -137,15 +146,17 @@ class TGridDateTimePicker : public VazOdidEderArirod::TVazOdidEderArirod, public
 public:
     explicit TGridDateTimePicker(ui::TComponent* owner);
     ZOzeVuzuroVize& Grid() const { return FGrid; }
-    bool FUserChanged = false;
+    // The cell's text the editor opened on.
+    TStartValue Start;
     // The value as the cell stores it: the short date, a blank and the long time.
     QString CellText();
+    // The text the cell gets: CellText, or empty when the check box is cleared.
+    QString ValueText() { return Checked() ? CellText() : QString(); }
 
     QString StoredText() override;
     void ShowText(const QString&) override {}
     void SelectShown(bool) override {}
-    bool UserChanged() override { return FUserChanged; }
-    void DoChange() override;
+    bool UserChanged() override { return !Start.Unchanged(ValueText()); }
 
 protected:
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;

@@ -17,6 +17,25 @@ namespace grid {
 
 class ZOzeVuzuroVize;
 
+// The rule every editor keeps, that a value left as it started is not written: the start is the
+// cell's text the editor opened on (or the text it last showed for the cell), compared with the
+// text the editor's close would write. A leaving key and a close thereby store one and the same
+// value however the edit ends.
+class TStartValue {
+public:
+    void Mark(const QString& value) {
+        FValue = value;
+        FMarked = true;
+    }
+    void Forget() { FMarked = false; }
+    // The editor's value (as the close would write it) is the one it started from.
+    bool Unchanged(const QString& value) const { return FMarked && value == FValue; }
+
+private:
+    QString FValue;
+    bool FMarked = false;
+};
+
 // What an editor control shows and what it stores, as the shared key protocol sees it.
 class TGridEditorText {
 public:
@@ -35,6 +54,17 @@ public:
     // The edit ended with Esc: the close writes nothing.
     bool Cancelled = false;
 };
+
+// SelectShown of an editor that is an edit: the whole text selected, or the caret after its last
+// character.
+template <class Edit>
+void SelectShownIn(Edit& edit, bool all) {
+    if (all)
+        edit.SelectAll();
+    else
+        edit.SetSelStart(static_cast<int>(edit.Text().size()));
+    edit.Invalidate();
+}
 
 // What a refused value leaves in the editor.
 enum TRefusedText : std::uint8_t { rtNewCellText, rtCurrentCell };
@@ -109,13 +139,13 @@ public:
     // False after Backspace or Delete, true after every other key.
     bool WorkMode = true;
     // The value the editor started from, for UserChanged.
-    QString StartValue;
+    TStartValue Start;
 
     QString StoredText() override;
     void ShowText(const QString& text) override;
     void SelectShown(bool all) override;
     bool UserChanged() override;
-    // The value compared with StartValue: the text, or the colour or image chosen.
+    // The value compared with the start: the text, or the colour or image chosen.
     virtual QString ValueSignature();
     // The text a leaving key stores once the user changed the value.
     virtual QString ChangedText();

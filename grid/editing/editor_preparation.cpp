@@ -83,7 +83,7 @@ public:
                 break;
         }
         // The cell's text: a spin that shows anything else writes what it shows.
-        spin.StartValue = text;
+        spin.Start.Mark(text);
     }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType) override {
         auto& spin = static_cast<TGridSpin&>(control);
@@ -92,20 +92,11 @@ public:
         if (grid.FSpinDnClick) spin.DecValue(false);
         grid.FSpinUpClick = grid.FSpinDnClick = false;
     }
-    void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int realCol,
+    void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
         auto& spin = static_cast<TGridSpin&>(control);
         if (spin.Cancelled || !spin.UserChanged()) return;
-        if (spin.AllowEmptyValue && spin.Text().trimmed().isEmpty()) {
-            grid.SetEditedCellText(realCol, row, QString());
-            return;
-        }
-        switch (kind) {
-            case edFloatSpinEdit: grid.SetFloats(realCol, row, spin.FloatValue()); break;
-            case edTimeSpinEdit: grid.SetEditedCellText(realCol, row, spin.Text()); break;
-            case edDateSpinEdit: grid.SetDates(realCol, row, spin.DateValue()); break;
-            default: grid.SetInts(realCol, row, spin.Value()); break;
-        }
+        grid.SetEditedCellText(realCol, row, spin.ValueText());
     }
 };
 
@@ -137,38 +128,22 @@ public:
             picker.SetDateMode(kind == edDateEditUpDown ? ui::dmUpDown : ui::dmComboBox);
         }
         // A picker that cannot show the cell's text (now for an empty cell, a date moved inside
-        // the limits) writes what it shows.
-        picker.FUserChanged = ShownText(picker, kind) != text;
-        FStartText = text;
-    }
-    // OnGetEditorProp comes after Start for these kinds: a date or time a handler set there is
-    // what the picker shows, so the close writes it.
-    void Shown(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType kind, int, int) override {
-        auto& picker = static_cast<TGridDatePicker&>(control);
-        if (ShownText(picker, kind) != FStartText) picker.FUserChanged = true;
+        // the limits) writes what it shows; so does one showing a date or time OnGetEditorProp
+        // set after Start.
+        picker.Start.Mark(text);
     }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind) override {
         if (kind != edTimeEdit && grid.MouseActions().DirectDateDrop)
             ui::SendMessage(&control, ui::WM_KEYDOWN, ui::VK_F4, 0);
     }
-    void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind, int realCol,
+    void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
         auto& picker = static_cast<TGridDatePicker&>(control);
-        if (picker.Cancelled || !picker.FUserChanged) return;
-        grid.SetEditedCellText(realCol, row, ShownText(picker, kind));
+        if (picker.Cancelled || !picker.UserChanged()) return;
+        grid.SetEditedCellText(realCol, row, picker.ValueText());
     }
 
 private:
-    QString FStartText;  // the cell's edit text the editor opened with
-    // The value as the close writes it. The time is written in the picker's own format, through a
-    // copy of the settings: the program's settings are never changed for it.
-    static QString ShownText(TGridDatePicker& picker, TEditorType kind) {
-        if (kind != edTimeEdit) return picker.Text();
-        rtl::FormatSettings fs = Locale();
-        if (!picker.Format().isEmpty()) fs.LongTimeFormat = picker.Format().toStdString();
-        return QString::fromStdString(rtl::TimeToStr(picker.Time(), fs));
-    }
-
     static rtl::TDateTime StartDate(ZOzeVuzuroVize& grid, TGridDatePicker& picker, const QString& text) {
         const rtl::TDateTime now = ui::Now();
         const rtl::TDateTime minDate = picker.MinDate(), maxDate = picker.MaxDate();
@@ -208,13 +183,8 @@ public:
         picker.SetKind(VazOdidEderArirod::dkDateTime);
         picker.SetDateTime(d);
         picker.SetBorderStyle(VazOdidEderArirod::bsNone);
-        picker.FUserChanged = ShownText(picker) != text;
-        FStartText = text;
-    }
-    // As for the date kinds: a value OnGetEditorProp set after Start is written on closing.
-    void Shown(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, int, int) override {
-        auto& picker = static_cast<TGridDateTimePicker&>(control);
-        if (ShownText(picker) != FStartText) picker.FUserChanged = true;
+        // As for the date kinds, a value the picker shows instead of the cell's is written.
+        picker.Start.Mark(text);
     }
     void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
         // The picker keeps its own height when the cell is lower.
@@ -224,14 +194,8 @@ public:
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
         auto& picker = static_cast<TGridDateTimePicker&>(control);
-        if (picker.Cancelled || !picker.FUserChanged) return;
-        grid.SetEditedCellText(realCol, row, ShownText(picker));
-    }
-
-private:
-    QString FStartText;  // the cell's edit text the editor opened with
-    static QString ShownText(TGridDateTimePicker& picker) {
-        return picker.Checked() ? picker.CellText() : QString();
+        if (picker.Cancelled || !picker.UserChanged()) return;
+        grid.SetEditedCellText(realCol, row, picker.ValueText());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "grid/core/string_grid.h"
+#include "grid/editing/combo_editors.h"
 #include "grid/editing/editor_kinds.h"
 #include "grid/support/cell_text.h"
 #include "platform/ui/application.h"
@@ -140,7 +141,8 @@ bool TZvInplaceEdit::FilterChar(char16_t& ch, bool ctrl) {
     const bool control = ch == 8 || ch == 9 || ch == 13 || ch == 27;
     switch (FGrid->EditControl) {
         case edNumeric:
-            if (ctrl || control || IsDigit(ch)) return true;
+            if (ctrl || control || (IsDigit(ch) && !LandsBeforeSign(text, SelStart(), SelLength())))
+                return true;
             if (ch == u'-' && !text.contains(u'-') && SelStart() == 0) return true;
             Beep();
             return false;
@@ -563,9 +565,13 @@ void TZvInplaceEdit::WMKillFocus(ui::TMessage& m) {
     // Alt+Backspace is held (undo in the editor): the edit goes on when the focus comes back.
     if (FAltBack) return;
     const bool toGrid = ui::FindControl(static_cast<std::uintptr_t>(m.WParam)) == FGrid;
-    // The framework only hid the window (its cell scrolled out of view) and gave the focus to the
-    // grid: the edit goes on and the editor comes back with its cell.
-    if (toGrid && FGrid->EditorMode() && FGrid->EditMode) return;
+    // The framework only hid the window because its cell scrolled out of view, and gave the focus
+    // to the grid: the edit goes on and the editor comes back with its cell. Any other move of the
+    // focus to the grid (Enter, a key the grid handles) ends the edit here, so that the next edit
+    // asks its cell's kind afresh.
+    if (toGrid && FGrid->EditorMode() && FGrid->EditMode &&
+        FGrid->CellRect(FGrid->Col(), FGrid->Row()).IsEmpty())
+        return;
     if (!toGrid) {
         // Leaving for another window: the value typed so far is validated like any other leave; a
         // refusal has put back the snapshot (or the handler's value) before the editor closes.

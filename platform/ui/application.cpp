@@ -610,6 +610,17 @@ bool THostWidget::event(QEvent* e) {
 }
 
 namespace {
+// The window system hands out a thread's posted messages before its input: what an input posted
+// (an editor's start character, a key handed on) is handled before the next key, press or wheel
+// notch, however fast the window system queued them. Only an event from the message loop itself
+// flushes; one sent from inside a handler runs where it was sent. Answers whether the control
+// that got the input is still there.
+bool PostedBeforeInput(TWinControl* c, std::uint64_t serial) {
+    KernelState& k = Kernel();
+    if (k.QtEventDepth == 1 && !k.Queue.empty()) ProcessPostedMessages();
+    return IsAlive(c, serial);
+}
+
 TShiftState ShiftFromQt(Qt::KeyboardModifiers m) {
     TShiftState s = 0;
     if (m & Qt::ShiftModifier) s |= ssShift;
@@ -642,6 +653,8 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
             }
             case QEvent::KeyPress:
             case QEvent::KeyRelease: {
+                handled = true;
+                if (!PostedBeforeInput(this, serial)) break;
                 auto* ke = static_cast<QKeyEvent*>(e);
                 const Qt::KeyboardModifiers mods = ke->modifiers();
                 const TKeyStroke k =
@@ -658,6 +671,8 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick: {
+                handled = true;
+                if (!PostedBeforeInput(this, serial)) break;
                 auto* me = static_cast<QMouseEvent*>(e);
                 const TMouseButton b = me->button() == Qt::RightButton    ? mbRight
                                        : me->button() == Qt::MiddleButton ? mbMiddle
@@ -681,6 +696,8 @@ bool TWinControl::HandleQtEvent(QEvent* e) {
                 break;
             }
             case QEvent::Wheel: {
+                handled = true;
+                if (!PostedBeforeInput(this, serial)) break;
                 auto* we = static_cast<QWheelEvent*>(e);
                 const QPoint local = we->position().toPoint();
                 DeliverWheel(

@@ -38,6 +38,11 @@ void TComboEdit::WndProc(TMessage& m) {
             TCustomEdit::WndProc(m);
             FCombo.FocusLost(m.WParam);
             return;
+        case WM_MOUSEWHEEL:
+            // The edit has no use for the wheel: the combo gets the message itself, as an edit
+            // hands an unused wheel message to its parent window.
+            m.Result = FCombo.Perform(m.Msg, m.WParam, m.LParam);
+            return;
         default: break;
     }
     TCustomEdit::WndProc(m);
@@ -432,6 +437,14 @@ LRESULT TCustomComboBox::ComboMessage(TMessage& m, bool& handled) {
             TCustomControl::WndProc(m);
             FocusLost(m.WParam);
             return m.Result;
+        case WM_CHAR:
+            // A character sent or posted to a combo with an edit goes to that edit, where the
+            // typed ones go (an editor's start character would otherwise be lost).
+            if (FEdit) {
+                m.Result = FEdit->Perform(m.Msg, m.WParam, m.LParam);
+                return m.Result;
+            }
+            break;
         case WM_CANCELMODE:
         case CM_CANCELMODE: CloseList(true); break;
         case CM_TEXTCHANGED:

@@ -395,7 +395,7 @@ TEST_F(EditorControls, TimeEditorWritesWithItsOwnFormatOnly) {
     ASSERT_NE(picker, nullptr);
     picker->SetFormat(QStringLiteral("hh:nn"));
     picker->SetTime(rtl::EncodeTime(9, 5, 0, 0));
-    picker->FUserChanged = true;
+    picker->Start.Forget();  // a value the cell never had
     g->HideInplaceEdit();
     EXPECT_EQ(g->Cells(1, 2), QStringLiteral("09:05"));
     EXPECT_EQ(ui::AppFormatSettings().LongTimeFormat, longTime);

@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "grid/core/string_grid.h"
-#include "grid/editing/edit_link.h"
 #include "grid/editing/editor_controls.h"
 #include "platform/rtl/conversions.h"
 #include "platform/ui/application.h"
@@ -18,33 +17,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/timers.h"
 
-namespace {
-
-// The application's own editor: a plain edit whose text is the cell's.
-class TTextLink : public grid::TEditLink {
-public:
-    using grid::TEditLink::TEditLink;
-    ui::TWinControl* GetEditControl() override { return FEdit; }
-    void CreateEditor(ui::TWinControl* parent) override {
-        if (!FEdit) {
-            FEdit = new ui::TEdit(this);
-            FEdit->OnKeyDown = [this](ui::TControl* sender, std::uint16_t& key, ui::TShiftState shift) {
-                EditKeyDown(sender, key, shift);
-            };
-            FEdit->OnExit = [this](ui::TControl* sender) { EditExit(sender); };
-        }
-        FEdit->SetParent(parent);
-    }
-    QString GetEditorValue() override { return FEdit ? FEdit->Text() : QString(); }
-    void SetEditorValue(const QString& s) override {
-        if (FEdit) FEdit->SetText(s);
-    }
-
-private:
-    ui::TEdit* FEdit = nullptr;
-};
-
-}  // namespace
+#include "../kinds_sequence.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -71,7 +44,7 @@ int main(int argc, char** argv) {
     g->SetCells(1, 1, QStringLiteral("custom"));
     g->SetCells(2, 1, QStringLiteral("42"));
     g->SetCells(3, 1, QStringLiteral("zzz"));
-    auto* link = new TTextLink(&form);
+    auto* link = new kindseq::TTextLink(&form);
     g->SetEditLink(link);
     g->SpinEdit()->AllowEmptyValue = true;
     g->OnGetEditorType = [](ui::TComponent*, int col, int, grid::TEditorType& kind) {

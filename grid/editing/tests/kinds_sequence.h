@@ -1,0 +1,406 @@
+#pragma once
+// One grid with a column per editor kind, driven by random sequences of real input (typed text,
+// Enter, Tab, Shift+Tab, Esc, F2, arrows, clicks on other cells and on editor buttons, wheel
+// notches) and checked after every step:
+// - every cell holds a value its column's editor accepts (a number in the spin's range, an item of
+//   the list, digits for the numeric kinds);
+// - what is typed into an editor opened by typing reaches the cell whole and in order when the edit
+//   ends with Enter, Tab, Shift+Tab or a click on another cell, and Esc gives the cell its old text;
+// - OnEditCellDone follows every edit that started: as many as started once no editor is open, one
+//   fewer while one is.
+// The same model runs offscreen with Qt events (the tests) and on an X server with xdotool (the
+// Xvfb probe); a driver supplies the input.
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "grid/core/string_grid.h"
+#include "grid/editing/combo_editors.h"
+#include "grid/editing/edit_link.h"
+#include "grid/editing/editor_controls.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/forms.h"
+
+namespace kindseq {
+
+// The input a user sends, as the driver delivers it.
+class TInputDriver {
+public:
+    virtual ~TInputDriver() = default;
+    // One key pressed and released (qtKey a Qt::Key value; text the character it types, if any).
+    virtual void Key(int qtKey, bool shift, const QString& text) = 0;
+    // Characters typed one after the other as fast as the window system takes them.
+    virtual void Type(const QString& text) = 0;
+    virtual void Click(ui::TControl* over, int x, int y) = 0;
+    // One wheel notch (delta +120 away from the user, -120 towards).
+    virtual void Wheel(ui::TControl* over, int x, int y, int delta) = 0;
+    // Lets what the input started run to its end (posted messages, timers of the input).
+    virtual void Settle() = 0;
+};
+
+// The grid: counts the edits the gate starts.
+class TKindsGrid : public grid::ZOzeVuzuroVize {
+public:
+    using grid::ZOzeVuzuroVize::ZOzeVuzuroVize;
+    bool CanEditShow() override {
+        const bool before = EditMode;
+        const bool result = grid::ZOzeVuzuroVize::CanEditShow();
+        if (!before && EditMode) ++Started;
+        return result;
+    }
+    int Started = 0;
+    int Done = 0;
+};
+
+// The application's own editor for the custom column (and the editing probe's): a plain edit
+// whose text is the cell's.
+class TTextLink : public grid::TEditLink {
+public:
+    using grid::TEditLink::TEditLink;
+    ui::TWinControl* GetEditControl() override { return FEdit; }
+    void CreateEditor(ui::TWinControl* parent) override {
+        if (!FEdit) {
+            FEdit = new ui::TEdit(this);
+            FEdit->OnKeyDown = [this](ui::TControl* sender, std::uint16_t& key, ui::TShiftState shift) {
+                EditKeyDown(sender, key, shift);
+            };
+            FEdit->OnExit = [this](ui::TControl* sender) { EditExit(sender); };
+        }
+        FEdit->SetParent(parent);
+    }
+    QString GetEditorValue() override { return FEdit ? FEdit->Text() : QString(); }
+    void SetEditorValue(const QString& s) override {
+        if (FEdit) FEdit->SetText(s);
+    }
+    ui::TEdit* Edit() const { return FEdit; }
+
+private:
+    ui::TEdit* FEdit = nullptr;
+};
+
+// The columns, one a kind; column 0 is fixed.
+struct TColumn {
+    grid::TEditorType Kind;
+    QString Start;     // the cell texts the rows begin with
+    QString Alphabet;  // characters the kind takes as typed
+};
+
+inline const std::vector<TColumn>& Columns() {
+    static const std::vector<TColumn> columns = {
+        {grid::edNormal, QStringLiteral("text"), QStringLiteral("abcxyz019")},
+        {grid::edNumeric, QStringLiteral("12"), QStringLiteral("0123456789")},
+        {grid::edSpinEdit, QStringLiteral("42"), QStringLiteral("0123456789")},
+        {grid::edComboList, QStringLiteral("beta"), QString()},
+        {grid::edComboEdit, QStringLiteral("free"), QStringLiteral("abcxyz019")},
+        {grid::edNumericEditBtn, QStringLiteral("7"), QStringLiteral("0123456789")},
+        {grid::edCustom, QStringLiteral("link"), QStringLiteral("abcxyz019")},
+    };
+    return columns;
+}
+
+inline const QStringList& ComboItems() {
+    static const QStringList items = {QStringLiteral("alpha"), QStringLiteral("beta"),
+                                      QStringLiteral("gamma")};
+    return items;
+}
+
+constexpr int kRows = 4;
+constexpr int kSpinMax = 1000;
+
+// Makes the grid on the form: a column per kind, goEditing and goTabs on.
+inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top) {
+    auto* g = new TKindsGrid(form);
+    g->SetParent(form);
+    const int cols = static_cast<int>(Columns().size()) + 1;
+    g->SetDefaultColWidth(62);
+    g->SetDefaultRowHeight(22);
+    g->SetColCount(cols);
+    g->SetRowCount(kRows + 1);
+    // Room for every cell: no scroll bar.
+    g->SetBounds(left, top, cols * 63 + 24, (kRows + 1) * 23 + 24);
+    g->SetOptions(g->Options() | ui::goEditing | ui::goTabs);
+    for (int c = 1; c < cols; ++c)
+        for (int r = 1; r <= kRows; ++r) g->SetCells(c, r, Columns()[c - 1].Start);
+    g->SpinEdit()->MinValue = 0;
+    g->SpinEdit()->MaxValue = kSpinMax;
+    g->SetEditLink(new TTextLink(form));
+    g->OnGetEditorType = [](ui::TComponent*, int col, int, grid::TEditorType& kind) {
+        if (col >= 1 && col <= static_cast<int>(Columns().size())) kind = Columns()[col - 1].Kind;
+    };
+    g->OnGetEditorProp = [g](ui::TComponent*, int col, int, ui::TComponent*) {
+        if (col < 1 || col > static_cast<int>(Columns().size())) return;
+        const grid::TEditorType kind = Columns()[col - 1].Kind;
+        if (kind != grid::edComboList && kind != grid::edComboEdit) return;
+        g->ClearComboString();
+        for (const QString& item : ComboItems()) g->AddComboString(item);
+    };
+    g->OnEditCellDone = [g](ui::TComponent*, int, int) { ++g->Done; };
+    return g;
+}
+
+// Whether a column's editor accepts a cell value.
+inline bool Accepts(grid::TEditorType kind, const QString& v) {
+    static const QRegularExpression numeric(QStringLiteral("^-?[0-9]*$"));
+    switch (kind) {
+        case grid::edNumeric:
+        case grid::edNumericEditBtn: return numeric.match(v).hasMatch();
+        case grid::edSpinEdit: {
+            bool ok = false;
+            const int n = v.toInt(&ok);
+            return ok && n >= 0 && n <= kSpinMax;
+        }
+        case grid::edComboList: return ComboItems().contains(v);
+        default: return true;
+    }
+}
+
+// The cell text a typed run gives when the edit ends with a storing key.
+inline QString Committed(grid::TEditorType kind, const QString& typed) {
+    if (kind != grid::edSpinEdit) return typed;
+    // Only digits are typed: at most the limit, leading zeros gone.
+    bool ok = false;
+    const qulonglong n = typed.toULongLong(&ok);
+    return QString::number(ok ? std::min<qulonglong>(n, kSpinMax) : kSpinMax);
+}
+
+class TSequence {
+public:
+    TSequence(TKindsGrid& grid, TInputDriver& input, std::uint32_t seed) : g(grid), in(input), rng(seed) {}
+
+    // The typed runs whose cell was compared when their edit ended.
+    int TypedRunsChecked() const { return FRunsChecked; }
+
+    // Runs steps; answers the first broken rule with the steps that led to it, empty when none.
+    QString Run(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            const QString step = Step();
+            log << step;
+            const QString broken = Check(step);
+            if (!broken.isEmpty())
+                return QStringLiteral("step %1 (%2): %3\nsteps: %4")
+                    .arg(i)
+                    .arg(step, broken, log.join(QStringLiteral(", ")));
+        }
+        return {};
+    }
+
+private:
+    enum TEnd { eNone, eStore, eCancel };
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    int CurrentColumn() const { return g.Col(); }
+    grid::TEditorType KindOf(int col) const {
+        return col >= 1 && col <= static_cast<int>(Columns().size()) ? Columns()[col - 1].Kind : grid::edNone;
+    }
+    ui::TWinControl* OpenControl() const {
+        if (!g.EditMode) return nullptr;
+        if (g.EditCtrl && g.EditCtrl->Visible()) return g.EditCtrl;
+        if (g.InplaceEditor() && g.InplaceEditor()->Visible()) return g.InplaceEditor();
+        return nullptr;
+    }
+
+    QString RandomText(int col) {
+        const QString alphabet = Pick(5) == 0 || Columns()[col - 1].Alphabet.isEmpty()
+                                     ? QStringLiteral("abq-5")
+                                     : Columns()[col - 1].Alphabet;
+        if (alphabet != Columns()[col - 1].Alphabet) FForeign = true;
+        QString s;
+        const int n = 1 + Pick(6);
+        for (int i = 0; i < n; ++i) s += alphabet[Pick(static_cast<int>(alphabet.size()))];
+        return s;
+    }
+
+    // One random input; answers what it was.
+    QString Step() {
+        const bool open = g.EditMode;
+        const int col = CurrentColumn();
+        FEnd = eNone;
+        FTyped.clear();
+        FForeign = false;
+        FStartedBefore = g.Started;
+        FDoneBefore = g.Done;
+        FColBefore = col;
+        FRowBefore = g.Row();
+        FCellBefore = g.Cells(col, g.Row());
+        QString what;
+        switch (Pick(16)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4: {
+                FTyped = RandomText(std::max(1, col));
+                in.Type(FTyped);
+                what = QStringLiteral("type \"%1\"").arg(FTyped);
+                break;
+            }
+            case 5:
+                in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
+                FEnd = eStore;
+                what = QStringLiteral("Enter");
+                break;
+            case 6:
+                in.Key(Qt::Key_Tab, false, QStringLiteral("\t"));
+                FEnd = eStore;
+                what = QStringLiteral("Tab");
+                break;
+            case 7:
+                in.Key(Qt::Key_Backtab, true, QString());
+                FEnd = eStore;
+                what = QStringLiteral("Shift+Tab");
+                break;
+            case 8:
+                in.Key(Qt::Key_Escape, false, QString(QChar(27)));
+                FEnd = eCancel;
+                what = QStringLiteral("Esc");
+                break;
+            case 9:
+                in.Key(Qt::Key_F2, false, QString());
+                what = QStringLiteral("F2");
+                break;
+            case 10: {
+                static const int arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+                static const char* names[] = {"Left", "Right", "Up", "Down"};
+                const int a = Pick(4);
+                in.Key(arrows[a], false, QString());
+                what = QString::fromLatin1(names[a]);
+                break;
+            }
+            case 11:
+            case 12: {
+                // Another data cell.
+                const int cols = static_cast<int>(Columns().size());
+                int c = 1 + Pick(cols), r = 1 + Pick(kRows);
+                if (c == g.Col() && r == g.Row()) c = c % cols + 1;
+                const ui::TRect rect = g.CellRect(c, r);
+                in.Click(&g, (rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
+                FEnd = eStore;
+                what = QStringLiteral("click %1,%2").arg(c).arg(r);
+                break;
+            }
+            case 13:
+            case 14: {
+                // The open editor's button (its right edge: the drop button, the spin buttons, the
+                // ellipsis), or the current cell's right edge when none is open.
+                ui::TWinControl* control = OpenControl();
+                if (control) {
+                    const int y = Pick(2) ? control->Height() / 4 : control->Height() * 3 / 4;
+                    in.Click(control, control->Width() - 4, y);
+                    what = QStringLiteral("click the editor's button");
+                } else {
+                    const ui::TRect rect = g.CellRect(g.Col(), g.Row());
+                    in.Click(&g, rect.Right - 5, (rect.Top + rect.Bottom) / 2);
+                    what = QStringLiteral("click the current cell's edge");
+                }
+                break;
+            }
+            default: {
+                const int delta = Pick(2) ? 120 : -120;
+                ui::TWinControl* control = OpenControl();
+                ui::TControl* over = control ? static_cast<ui::TControl*>(control) : &g;
+                in.Wheel(over, over->Width() / 2, std::min(over->Height() / 2, 10), delta);
+                what =
+                    QStringLiteral("wheel %1").arg(delta > 0 ? QStringLiteral("up") : QStringLiteral("down"));
+                break;
+            }
+        }
+        in.Settle();
+        (void)open;
+        return what;
+    }
+
+    QString Check(const QString&) {
+        // Every cell holds what its column's editor accepts.
+        for (int c = 1; c <= static_cast<int>(Columns().size()); ++c)
+            for (int r = 1; r <= kRows; ++r) {
+                // The open editor's cell follows its text as it is typed (the text and spin
+                // editors): stored is what it holds once the edit ends.
+                if (g.EditMode && c == g.Col() && r == g.Row()) continue;
+                const QString v = g.Cells(c, r);
+                if (!Accepts(Columns()[c - 1].Kind, v))
+                    return QStringLiteral("cell %1,%2 of kind %3 holds \"%4\"")
+                        .arg(c)
+                        .arg(r)
+                        .arg(Columns()[c - 1].Kind)
+                        .arg(v);
+            }
+        // Every edit started is told done once it ended.
+        const int expectedDone = g.Started - (g.EditMode ? 1 : 0);
+        if (g.Done != expectedDone)
+            return QStringLiteral("%1 edits started, %2 told done, an editor %3 open")
+                .arg(g.Started)
+                .arg(g.Done)
+                .arg(g.EditMode ? QString() : QStringLiteral("not "));
+
+        // The typed run followed.
+        const bool startedNow = g.Started > FStartedBefore;
+        if (FSession.Tracked && FSession.Open) {
+            const bool stillSame =
+                !startedNow && g.EditMode && FEnd == eNone && !FTyped.isEmpty() && !FForeign;
+            if (stillSame) {
+                FSession.Typed += FTyped;
+            } else if (FEnd != eNone && (!startedNow || g.Started == FStartedBefore + 1) &&
+                       (FColBefore == FSession.Col && FRowBefore == FSession.Row)) {
+                // The step ended the tracked edit (a click or Tab may open the next cell's).
+                const bool ended = !g.EditMode || startedNow;
+                if (ended) {
+                    const QString now = g.Cells(FSession.Col, FSession.Row);
+                    const QString expected =
+                        FEnd == eCancel ? FSession.Before : Committed(KindOf(FSession.Col), FSession.Typed);
+                    FSession = {};
+                    ++FRunsChecked;
+                    if (now != expected)
+                        return QStringLiteral("cell %1,%2 holds \"%3\", not \"%4\"")
+                            .arg(FColBefore)
+                            .arg(FRowBefore)
+                            .arg(now, expected);
+                } else {
+                    FSession = {};
+                }
+            } else {
+                FSession = {};
+            }
+        }
+        if (startedNow) {
+            FSession = {};
+            FSession.Open = true;
+            // Opened by the characters typed on a closed cell of a kind that takes them.
+            const grid::TEditorType kind = KindOf(g.Col());
+            FSession.Tracked = !FTyped.isEmpty() && !FForeign && g.Started == FStartedBefore + 1 &&
+                               g.Col() == FColBefore && g.Row() == FRowBefore && kind != grid::edComboList &&
+                               g.EditMode;
+            FSession.Col = g.Col();
+            FSession.Row = g.Row();
+            FSession.Before = FCellBefore;
+            FSession.Typed = FTyped;
+        }
+        if (!g.EditMode) FSession = {};
+        return {};
+    }
+
+    struct TSession {
+        bool Open = false;
+        bool Tracked = false;
+        int Col = 0, Row = 0;
+        QString Before, Typed;
+    };
+
+    TKindsGrid& g;
+    TInputDriver& in;
+    std::mt19937 rng;
+    QStringList log;
+    TSession FSession;
+    TEnd FEnd = eNone;
+    QString FTyped;
+    bool FForeign = false;
+    int FStartedBefore = 0, FDoneBefore = 0, FColBefore = 0, FRowBefore = 0;
+    int FRunsChecked = 0;
+    QString FCellBefore;
+};
+
+}  // namespace kindseq

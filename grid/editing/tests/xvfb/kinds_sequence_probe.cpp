@@ -1,0 +1,128 @@
+// Random sequences of real input on an X server (xvfb_kinds_sequence.sh): the grid with a column
+// per editor kind of kinds_sequence.h, driven through xdotool (keys, typed text with no delay,
+// clicks and wheel notches through the X server's test extension) and checked after every step.
+// Usage: kinds_sequence_probe SEED SEQUENCES STEPS. Prints the seed, and "kinds sequence: ok" or
+// the broken rule with the steps that led to it; exits 0 or 1.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ui/application.h"
+#include "platform/ui/format_settings.h"
+
+#include "../kinds_sequence.h"
+
+namespace {
+
+class TXDriver : public kindseq::TInputDriver {
+public:
+    void Key(int qtKey, bool shift, const QString&) override {
+        QString name;
+        switch (qtKey) {
+            case Qt::Key_Return: name = QStringLiteral("Return"); break;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab: name = QStringLiteral("Tab"); break;
+            case Qt::Key_Escape: name = QStringLiteral("Escape"); break;
+            case Qt::Key_F2: name = QStringLiteral("F2"); break;
+            case Qt::Key_Left: name = QStringLiteral("Left"); break;
+            case Qt::Key_Right: name = QStringLiteral("Right"); break;
+            case Qt::Key_Up: name = QStringLiteral("Up"); break;
+            case Qt::Key_Down: name = QStringLiteral("Down"); break;
+            default: name = QStringLiteral("space"); break;
+        }
+        if (shift) name = QStringLiteral("shift+") + name;
+        Run({QStringLiteral("key"), name});
+    }
+    void Type(const QString& text) override {
+        // "--": a text that starts with "-" is no option.
+        Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"),
+             text});
+    }
+    void Click(ui::TControl* over, int x, int y) override {
+        const QPoint p = Global(over, x, y);
+        Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    }
+    void Wheel(ui::TControl* over, int x, int y, int delta) override {
+        const QPoint p = Global(over, x, y);
+        Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), delta > 0 ? QStringLiteral("4") : QStringLiteral("5")});
+    }
+    void Settle() override {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 120) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ui::ProcessPostedMessages();
+        }
+    }
+
+private:
+    // The input reaches the X server before xdotool returns; the program reads it afterwards, so
+    // everything sent in one call is queued before the first of it is handled.
+    static void Run(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
+    static QPoint Global(ui::TControl* c, int x, int y) {
+        ui::TControl* w = c;
+        while (w && !dynamic_cast<ui::TWinControl*>(w)) {
+            x += w->Left();
+            y += w->Top();
+            w = w->Parent();
+        }
+        auto* win = static_cast<ui::TWinControl*>(w);
+        const ui::TRect nc = win->NonClientInsets();
+        return win->Widget()->mapToGlobal(QPoint(x + nc.Left, y + nc.Top));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    ui::SetAppFormatSettings(rtl::FormatSettings::FromLocale());
+    grid::GridUnitStartup();
+    const std::uint32_t first = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1;
+    const int sequences = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int steps = argc > 3 ? std::atoi(argv[3]) : 30;
+    std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, steps, first);
+    std::fflush(stdout);
+
+    TXDriver in;
+    for (int i = 0; i < sequences; ++i) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
+        ui::TForm form(nullptr);
+        form.SetCaption(QStringLiteral("Kinds sequence probe"));
+        form.SetBounds(20, 20, 540, 180);
+        kindseq::TKindsGrid* g = kindseq::MakeKindsGrid(&form, 4, 4);
+        form.Show();
+        ui::ActivateForm(&form);
+        g->SetFocus();
+        // The window takes the X input focus before the first key.
+        QElapsedTimer wait;
+        wait.start();
+        QWindow* window = form.Widget()->windowHandle();
+        while (QGuiApplication::focusWindow() != window && wait.elapsed() < 10000) {
+            if (window) window->requestActivate();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        in.Settle();
+        kindseq::TSequence sequence(*g, in, seed);
+        const QString broken = sequence.Run(steps);
+        if (!broken.isEmpty()) {
+            std::printf("kinds sequence: seed %u broke a rule: %s\n", seed, qPrintable(broken));
+            return 1;
+        }
+        std::printf("kinds sequence: seed %u ok (%d edits, %d typed runs checked)\n", seed, g->Started,
+                    sequence.TypedRunsChecked());
+        std::fflush(stdout);
+        if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    }
+    std::printf("kinds sequence: ok\n");
+    return 0;
+}
