@@ -570,7 +570,7 @@ void TZvInplaceEdit::WMKillFocus(ui::TMessage& m) {
     // focus to the grid (Enter, a key the grid handles) ends the edit here, so that the next edit
     // asks its cell's kind afresh.
     if (toGrid && FGrid->EditorMode() && FGrid->EditMode &&
-        FGrid->CellRect(FGrid->Col(), FGrid->Row()).IsEmpty())
+        (HiddenOutOfView() || FGrid->CellRect(FGrid->Col(), FGrid->Row()).IsEmpty()))
         return;
     if (!toGrid) {
         // Leaving for another window: the value typed so far is validated like any other leave; a

@@ -124,7 +124,9 @@ void TInplaceEdit::Restore() {
 
 void TInplaceEdit::Move(const TRect& cell) {
     if (cell.IsEmpty()) {
+        FHiddenOutOfView = true;
         HideEditor();
+        FHiddenOutOfView = false;
         return;
     }
     SetBounds(cell.Left, cell.Top, cell.Width(), cell.Height());

@@ -43,7 +43,9 @@ void TCustomGrid::WndProc(TMessage& m) {
         }
         case WM_VSCROLL:
         case WM_HSCROLL:
-            if (!Focused() && CanFocus()) SetFocus();
+            // A click on a scroll bar takes the focus, unless a control of the grid's own (its
+            // cell editor) has it: scrolling does not end an edit.
+            if (!Focused() && !ContainsControl(GetFocus()) && CanFocus()) SetFocus();
             ModifyScrollBar(m.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LoWord(m.WParam),
                             static_cast<std::int16_t>(HiWord(m.WParam)));
             m.Result = 0;

@@ -91,6 +91,9 @@ public:
     virtual void BoundsChanged() {}
     // Hides the editor; the focus returns to the grid when the editor had it.
     void HideEditor();
+    // While Move hides the editor because its cell is out of view: the edit goes on and the
+    // editor comes back with its cell.
+    bool HiddenOutOfView() const { return FHiddenOutOfView; }
     // Puts back the text the editor was filled with (the grid's Esc).
     void Restore();
 
@@ -106,6 +109,7 @@ protected:
 private:
     TCustomGrid* FGrid = nullptr;
     bool FUpdating = false;
+    bool FHiddenOutOfView = false;
     QString FStartText;
 };
 
