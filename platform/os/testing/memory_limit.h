@@ -23,6 +23,7 @@ struct TLimitedRun {
     int Code = -1;         // the work's result; -1 when the child did not end by returning
     int Signal = 0;        // the signal that ended the child (SIGALRM: out of time)
     std::string Message;   // what the work wrote back, or what ended it
+    long PeakKb = 0;       // the child's peak resident memory
 };
 
 // An address-space cap cannot be used where a sanitizer maps its shadow memory.
@@ -83,7 +84,9 @@ inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& w
     while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) run.Message.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.PeakKb = usage.ru_maxrss;
     if (WIFEXITED(status)) {
         run.Code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
