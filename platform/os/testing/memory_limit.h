@@ -21,7 +21,7 @@ inline constexpr long long kReaderAddressLimit = 1500000000;
 
 struct TLimitedRun {
     int Code = -1;         // the work's result; -1 when the child did not end by returning
-    int Signal = 0;        // the signal that ended the child (SIGALRM: out of time)
+    int Signal = 0;        // the signal that ended the child (SIGXCPU, SIGALRM: out of time)
     std::string Message;   // what the work wrote back, or what ended it
     long PeakKb = 0;       // the child's peak resident memory
 };
@@ -41,10 +41,12 @@ inline bool AddressLimitUsable() {
 #endif
 }
 
-// work(message) → code runs in the child under the cap and an alarm of `seconds`; an exception
-// that leaves it is reported as code 124 (std::bad_alloc) or 123 (any other) with its text.
+// work(message) → code runs in the child under the cap, with `seconds` of processor time (a
+// machine shared with other builds stretches the time on the clock, so that is only checked
+// against a far longer alarm, against a child that blocks); an exception that leaves it is
+// reported as code 124 (std::bad_alloc) or 123 (any other) with its text.
 inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& work,
-                                       long long limit = kReaderAddressLimit, unsigned seconds = 30) {
+                                       long long limit = kReaderAddressLimit, unsigned seconds = 20) {
     TLimitedRun run;
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -56,7 +58,9 @@ inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& w
         ::close(fds[0]);
         const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
         ::setrlimit(RLIMIT_AS, &cap);
-        ::alarm(seconds);
+        const rlimit cpu{seconds, seconds + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        ::alarm(10 * seconds);
         std::string message;
         int code = 0;
         try {
@@ -91,7 +95,9 @@ inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& w
         run.Code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         run.Signal = WTERMSIG(status);
-        run.Message += run.Signal == SIGALRM ? " (out of time)" : " (ended by a signal)";
+        run.Message += run.Signal == SIGXCPU   ? " (out of processor time)"
+                       : run.Signal == SIGALRM ? " (out of time: blocked?)"
+                                               : " (ended by a signal)";
     }
     return run;
 }
