@@ -124,10 +124,11 @@ inline void WriteDeflatedPackage(const std::string& file, const std::vector<TGen
     if (!out.flush()) throw std::runtime_error("cannot write " + file);
 }
 
-// A workbook of one sheet named "Climate" whose sheet part and, when given, shared-string part
-// are the generated ones (their names are set here).
+// A workbook of one sheet whose sheet part and, when given, shared-string part are the generated
+// ones (their names are set here).
 inline void WriteGeneratedWorkbook(const std::string& file, TGeneratedPart sheet,
-                                   const TGeneratedPart* sharedStrings = nullptr) {
+                                   const TGeneratedPart* sharedStrings = nullptr,
+                                   const std::string& sheetName = "Climate") {
     std::vector<TGeneratedPart> parts;
     const auto plain = [](const std::string& name, const std::string& text) {
         TGeneratedPart p;
@@ -147,12 +148,12 @@ inline void WriteGeneratedWorkbook(const std::string& file, TGeneratedPart sheet
             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
             "Target=\"sharedStrings.xml\"/>";
     rels += "</Relationships>";
-    parts.push_back(
-        plain("xl/workbook.xml",
-              "<?xml version=\"1.0\"?><workbook "
-              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-              "<sheets><sheet name=\"Climate\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"));
+    parts.push_back(plain("xl/workbook.xml",
+                          "<?xml version=\"1.0\"?><workbook "
+                          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                          "<sheets><sheet name=\"" +
+                              sheetName + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"));
     parts.push_back(plain("xl/_rels/workbook.xml.rels", rels));
     sheet.Name = "xl/worksheets/sheet1.xml";
     parts.push_back(std::move(sheet));
