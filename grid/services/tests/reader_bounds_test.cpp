@@ -29,23 +29,19 @@ std::string Repeat(const std::string& s, std::int64_t n) {
 // Outcome codes of a load in the child.
 constexpr int kRefusedAsItWas = 0, kLoaded = 1, kRefusedButChanged = 2;
 
-// Runs the load on a 4 x 5 grid holding "kept" at (1, 1), under the cap. The message is the
+// Runs the load on a marked grid (filetest::MarkGrid), under the cap. The message is the
 // error's text, or the grid's counts after a load.
 os::testing::TLimitedRun LoadUnderCap(const std::function<void(ZOzeVuzuroVize&)>& load) {
     return os::testing::RunWithAddressLimit([&](std::string& message) {
         ZOzeVuzuroVize g(nullptr);
-        g.SetColCount(4);
-        g.SetRowCount(5);
-        g.SetCells(1, 1, QStringLiteral("kept"));
+        filetest::MarkGrid(g);
         try {
             load(g);
             message = std::to_string(g.ColCount()) + " x " + std::to_string(g.RowCount());
             return kLoaded;
         } catch (const rtl::Exception& e) {
             message = e.what();
-            const bool asItWas =
-                g.ColCount() == 4 && g.RowCount() == 5 && g.Cells(1, 1) == QStringLiteral("kept");
-            return asItWas ? kRefusedAsItWas : kRefusedButChanged;
+            return filetest::GridAsMarked(g) ? kRefusedAsItWas : kRefusedButChanged;
         }
     });
 }
