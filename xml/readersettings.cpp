@@ -22,6 +22,7 @@ void TXMLReaderSettings::AssignTo(TXMLReaderSettings& dest) const {
     dest.fRecognizeXMLDeclaration = fRecognizeXMLDeclaration;
     dest.fExpandEntities = fExpandEntities;
     dest.fErrorHandling = fErrorHandling;
+    dest.fMaxTokenLength = fMaxTokenLength;
     fEntityList.AssignTo(dest.fEntityList);
 }
 

@@ -52,6 +52,9 @@ inline constexpr std::u16string_view WrongElementClosed =
 inline constexpr std::u16string_view UnclosedElements = u"There are unclosed elements in the document end.";
 // Our own limits and checks.
 inline constexpr std::u16string_view EntityTooLarge = u"The entity \"%s\" expands beyond the allowed size.";
+inline constexpr std::u16string_view TokenTooLong =
+    u"A name, attribute value, text or other markup is longer than %s characters, the most that can "
+    u"be read.";
 inline constexpr std::u16string_view EncodingCannotApply =
     u"The encoding \"%s\" declared in the document cannot be applied to its text.";
 }  // namespace msg
@@ -60,6 +63,10 @@ inline constexpr std::u16string_view EncodingCannotApply =
 // document cannot demand unbounded memory.
 inline constexpr std::size_t kMaxEntityValueLength = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxTotalEntityExpansion = std::size_t{1} << 24;
+// One token (a name, an attribute value, a run of text, a comment ...) is capped likewise, so that
+// reading never holds more than a bounded piece of the input at a time: 16 Mi characters take
+// 32 MB, far above any value our documents hold.
+inline constexpr std::int64_t kDefaultMaxTokenLength = std::int64_t{1} << 24;
 
 class TXMLReaderEntityList {
 public:
@@ -100,6 +107,9 @@ public:
     void SetExpandEntities(bool v) { fExpandEntities = v; }
     TOTextReaderErrorHandling ErrorHandling() const { return fErrorHandling; }
     void SetErrorHandling(TOTextReaderErrorHandling v) { fErrorHandling = v; }
+    // The most characters one token may take (at least 1).
+    std::int64_t MaxTokenLength() const { return fMaxTokenLength; }
+    void SetMaxTokenLength(std::int64_t v) { fMaxTokenLength = v < 1 ? 1 : v; }
 
     bool LoadDTDFromStream(TStream& stream, const TEncoding* defaultEncoding);
     bool LoadDTDFromFile(const std::string& fileName, const TEncoding* defaultEncoding);
@@ -125,6 +135,7 @@ private:
     bool fRecognizeXMLDeclaration = true;
     bool fExpandEntities = true;
     TOTextReaderErrorHandling fErrorHandling = ehRaiseAndEat;
+    std::int64_t fMaxTokenLength = kDefaultMaxTokenLength;
     std::size_t fExpanded = 0;
 };
 

@@ -1,5 +1,10 @@
 #include "xml/xmlreader.h"
 
+#include <algorithm>
+#include <string>
+
+#include "platform/os/codepages.h"
+
 namespace xml {
 
 namespace {
@@ -99,6 +104,11 @@ void TXMLReader::StartDocument(const TEncoding* forceEncoding) {
     }
 }
 
+bool TXMLReader::TokenTooLong() {
+    Error(msg::TokenTooLong, {os::Utf8ToUtf16(std::to_string(fReaderSettings->MaxTokenLength()))});
+    return false;
+}
+
 void TXMLReader::EndOfInput() {
     fReader->ReleaseDocument();
     if (Strict() && fOpenElementTokens.Count() > 0) StructureError(msg::UnclosedElements, {});
@@ -120,6 +130,9 @@ bool TXMLReader::ReadNextToken(PXMLReaderToken& token) {
             fOpenElementTokens.Count() == 0)
             return false;
         if (fReader->ParseError()) return false;
+        const std::int64_t position = fReader->FilePosition();
+        fTokenEnd = position + std::min(fReaderSettings->MaxTokenLength(),
+                                        std::numeric_limits<std::int64_t>::max() - position);
         fReaderToken = fOpenElementTokens.ReserveToken();
         char16_t c = 0;
         if (!Read(c)) {

@@ -6,6 +6,7 @@
 // Token records are reused: names and values are collected in a buffer that is swapped into the
 // record, so a consumer (the DOM) can intern them straight from the record without another copy.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,13 +118,21 @@ private:
         return fLastTokenType == rtOpenXMLDeclaration || fLastTokenType == rtXMLDeclarationAttribute;
     }
     bool Strict() const { return fReaderSettings->StrictXML(); }
-    bool Read(char16_t& c) { return fReader->ReadNextChar(c); }
+    // A token may take at most the settings' maximum of characters: past it reading stops as at
+    // the end of the input, with the error stored.
+    bool Read(char16_t& c) {
+        if (fReader->FilePosition() >= fTokenEnd) return TokenTooLong();
+        return fReader->ReadNextChar(c);
+    }
+    bool TokenTooLong();
     void PushBack() { fReader->UndoRead(); }
+    // The first error of a document is the one reported: a token cut at the size bound must not
+    // be reported again as, say, an unclosed element.
     void Error(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
-        fReader->RaiseExceptionFmt<TXMLParseErrorInvalidCharacter>(pattern, args);
+        if (!fReader->ParseError()) fReader->RaiseExceptionFmt<TXMLParseErrorInvalidCharacter>(pattern, args);
     }
     void StructureError(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
-        fReader->RaiseExceptionFmt<TXMLParseErrorInvalidStructure>(pattern, args);
+        if (!fReader->ParseError()) fReader->RaiseExceptionFmt<TXMLParseErrorInvalidStructure>(pattern, args);
     }
     void StartDocument(const TEncoding* forceEncoding);
     void EndOfInput();
@@ -156,6 +165,7 @@ private:
     bool fForceEncoding = false;
     int fElementsToClose = 0;
     bool fReadAgain = false;
+    std::int64_t fTokenEnd = std::numeric_limits<std::int64_t>::max();  // the character position the current token may not reach
     PXMLReaderToken fReaderToken = nullptr;
     std::u16string fMainBuffer;
     std::u16string fEntityName, fEntityValue, fEntityRaw;

@@ -215,12 +215,13 @@ TEST_F(BatchLoadTest, EachBrokenFileGivesItsCode) {
                             "<Excel_ClimateFileName>ruakura.xlsx</Excel_ClimateFileName>");
          },
          TLoadCode::WorkbookClimate, "Harvello"},
+        // One text past the XML reader's bound of 16 Mi characters: no document is read.
         {"huge",
          [](const std::string&) {
              return "<Harvello Program=\"Harvello\"><Notes>" + std::string(24u << 20, 'x') +
                     "</Notes></Harvello>";
          },
-         TLoadCode::NoSection, "Error"},
+         TLoadCode::NoDocumentElement, "Error"},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.name);

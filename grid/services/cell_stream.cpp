@@ -350,6 +350,10 @@ struct TRecord {
     std::vector<std::pair<QString, TValue>> Entries;
 };
 
+// The most items one list value may hold: a cell's radio captions or image indexes, far fewer in
+// any grid we write.
+constexpr std::size_t kMaxListItems = 65536;
+
 // Reads records from a block of bytes; every length is checked against what is left.
 class TRecordReader {
 public:
@@ -447,7 +451,16 @@ private:
             }
             case vaList:
                 if (depth >= 8) InvalidValue();
-                while (Peek() != vaNull) v.Items.push_back(ReadValue(depth + 1));
+                while (Peek() != vaNull) {
+                    // An item can take a single byte, and a read one far more memory.
+                    if (v.Items.size() >= kMaxListItems)
+                        throw rtl::EReadError(
+                            QStringLiteral("A list in a cell stream holds more than %1 items, "
+                                           "the most a cell can take")
+                                .arg(kMaxListItems)
+                                .toStdString());
+                    v.Items.push_back(ReadValue(depth + 1));
+                }
                 ++FPos;
                 break;
             default: InvalidValue();

@@ -372,7 +372,7 @@ using TLinePass = std::function<void(const TLineSink& sink)>;
 // widest record, the bounds a text file may give) so a refused file leaves the grid as it was,
 // a second one stores the fields; no pass holds more than a record.
 void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows, bool quietWhenEmpty,
-             int& maxRowCount) {
+             int& maxRowCount, const QString& fileName = QString()) {
     // The first two records by quote parity, for the delimiter guess, and whether there is a line.
     QStringList firstLines;
     {
@@ -428,6 +428,7 @@ void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows,
     eachRecord([&](const QString& record) {
         const qsizetype j = total++;
         if (j < skip || (maxRows > 0 && j - skip >= maxRows)) return true;
+        if (j - skip >= kMaxLoadRecords) throw VEvuDiraVeduz(TooManyRecords(fileName, "records"));
         qsizetype fields = 0;
         ReadFields(record, d, [&fields](QStringView, bool) { ++fields; });
         if (firstCol + fields > kMaxFileColumns)
@@ -513,23 +514,28 @@ void ZOzeVuzuroVize::AppendToCSV(const QString& fileName, bool unicode) {
 
 void ZOzeVuzuroVize::LoadFromCSV(const QString& fileName, int maxRows) {
     const TLinePass pass = [&fileName](const TLineSink& sink) { ReadTextFileLines(fileName, sink); };
-    ReadCSV(*this, pass, false, maxRows, true, FMaxRowCount);
+    ReadCSV(*this, pass, false, maxRows, true, FMaxRowCount, fileName);
 }
 
 void ZOzeVuzuroVize::LoadFromCSV(const QString& fileName, const os::TEncoding& encoding, int maxRows) {
     const TLinePass pass = [&](const TLineSink& sink) { ReadTextFileLines(fileName, encoding, sink); };
-    ReadCSV(*this, pass, false, maxRows, false, FMaxRowCount);
+    ReadCSV(*this, pass, false, maxRows, false, FMaxRowCount, fileName);
 }
 
 void ZOzeVuzuroVize::LoadFromCSVStream(rtl::TStream& stream, int maxRows) {
-    // A stream may not go back to its start: its lines are read once and held.
-    QStringList lines = ReadTextStreamLines(stream);
-    ReadCSVLines(lines, false, maxRows);
+    // A stream may not go back to its start: its bytes are read once and held, and each pass
+    // takes its lines from them, so no more than the bytes is held whatever the lines are.
+    rtl::TMemoryStream held(stream.ReadRest());
+    const TLinePass pass = [&held](const TLineSink& sink) {
+        held.SetPosition(0);
+        ReadTextStreamLines(held, sink);
+    };
+    ReadCSV(*this, pass, false, maxRows, false, FMaxRowCount);
 }
 
 void ZOzeVuzuroVize::InsertFromCSV(const QString& fileName, int maxRows) {
     const TLinePass pass = [&fileName](const TLineSink& sink) { ReadTextFileLines(fileName, sink); };
-    ReadCSV(*this, pass, true, maxRows, true, FMaxRowCount);
+    ReadCSV(*this, pass, true, maxRows, true, FMaxRowCount, fileName);
 }
 
 void ZOzeVuzuroVize::ReadCSVLines(QStringList& lines, bool insert, int maxRows) {

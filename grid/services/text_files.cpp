@@ -31,6 +31,11 @@ std::string TooManyCells(std::int64_t cols, std::int64_t rows) {
            " rows are more cells than a grid holds (" + std::to_string(kMaxGridCells) + ")";
 }
 
+std::string TooManyRecords(const QString& fileName, const std::string& what) {
+    return (fileName.isEmpty() ? std::string("The text") : FileNameUtf8(fileName)) + " holds more than " +
+           std::to_string(kMaxLoadRecords) + " " + what + ", the most a grid loads";
+}
+
 std::string FileNameUtf8(const QString& fileName) {
     return fileName.toStdString();
 }
@@ -180,8 +185,8 @@ void ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding, c
     ReadLines(file, &encoding, take);
 }
 
-QStringList ReadTextStreamLines(rtl::TStream& stream) {
-    return ReadLines(stream, nullptr);
+void ReadTextStreamLines(rtl::TStream& stream, const TLineSink& take) {
+    ReadLines(stream, nullptr, take);
 }
 
 // ---- the writer -----------------------------------------------------------------------------------

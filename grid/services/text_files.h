@@ -36,6 +36,12 @@ inline constexpr qsizetype kMaxTextLineLength = qsizetype{1} << 24;
 inline constexpr std::int64_t kMaxFileColumns = 65536;
 // Why counts are refused that each pass but together make more cells than a grid holds.
 std::string TooManyCells(std::int64_t cols, std::int64_t rows);
+// The most records a file load gives a grid (2^22): a grid row costs about a hundred bytes before
+// its texts, so these fit well within a gigabyte, and a file of more short lines is refused while
+// it is counted, before the grid grows.
+inline constexpr std::int64_t kMaxLoadRecords = std::int64_t{1} << 22;
+// "<file> holds more than <bound> <what>, the most a grid loads".
+std::string TooManyRecords(const QString& fileName, const std::string& what);
 
 // A file's lines, decoded block by block: a UTF-8, UTF-16 LE or UTF-16 BE byte order mark chooses
 // that encoding (and is dropped), otherwise the ANSI code page; with an encoding given, its own
@@ -49,8 +55,9 @@ QStringList ReadTextFileLines(const QString& fileName, const os::TEncoding& enco
 using TLineSink = std::function<bool(QString& line)>;
 void ReadTextFileLines(const QString& fileName, const TLineSink& take);
 void ReadTextFileLines(const QString& fileName, const os::TEncoding& encoding, const TLineSink& take);
-// The lines from a stream's position to its end (byte order mark detection, else ANSI).
-QStringList ReadTextStreamLines(rtl::TStream& stream);
+// The lines from a stream's position to its end (byte order mark detection, else ANSI), handed
+// to the sink one at a time.
+void ReadTextStreamLines(rtl::TStream& stream, const TLineSink& take);
 
 // Whether the name is that of an existing regular file.
 bool IsExistingFile(const QString& fileName);

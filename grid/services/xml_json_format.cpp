@@ -15,6 +15,7 @@
 #include "platform/rtl/excerpt.h"
 #include "xml/dom.h"
 #include "xml/encoding.h"
+#include "xml/xmlreader.h"
 
 namespace grid {
 
@@ -212,9 +213,38 @@ void ZOzeVuzuroVize::SaveToXML(const QString& fileName, const QString& listDescr
     out.Commit();
 }
 
+namespace {
+
+// The tokenizer's bound on one token, above a text file's line, so that a text or attribute past
+// the line's bound is refused naming its record while the tokenizer still holds no more than this.
+constexpr std::int64_t kMaxXMLToken = 2 * std::int64_t{kMaxTextLineLength};
+
+// The document's elements, attributes and texts, counted by a pass of the tokenizer that holds
+// none of them, are refused past the bound before the document is built: the document takes about
+// eighty bytes for each and the grid a row for a record, which a few bytes of the file can ask
+// for. Errors are left to the load that follows.
+void CheckXMLNodeCount(const QString& fileName) {
+    xml::TXMLReader reader;
+    reader.ReaderSettings().SetMaxTokenLength(kMaxXMLToken);
+    reader.InitFile(FileNameUtf8(fileName));
+    std::int64_t nodes = 0;
+    xml::PXMLReaderToken token = nullptr;
+    while (reader.ReadNextToken(token)) {
+        const xml::TXMLReaderTokenType t = token->TokenType;
+        if ((t == xml::rtOpenElement || t == xml::rtAttribute || t == xml::rtText || t == xml::rtCData ||
+             t == xml::rtEntityReference) &&
+            ++nodes > kMaxLoadRecords)
+            throw VEvuDiraVeduz(TooManyRecords(fileName, "elements, attributes and texts"));
+    }
+}
+
+}  // namespace
+
 void ZOzeVuzuroVize::LoadFromXML(const QString& fileName, bool levelToRow, bool loadFieldDescr) {
     if (!IsExistingFile(fileName)) throw rtl::Exception("XML file not found");
+    CheckXMLNodeCount(fileName);
     xml::IXMLDocument doc = xml::NewXMLDocument();
+    doc->ReaderSettings().SetMaxTokenLength(kMaxXMLToken);
     // The library's default white-space handling drops text nodes of blanks only (as the XML DOM
     // component does), so the layout between elements never counts as a child; other text is
     // kept whole.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -24,8 +25,16 @@
 namespace office {
 namespace {
 
-// A package entry larger than this is not a workbook part we can hold.
-constexpr zip_uint64_t kMaxPartSize = 1ull << 30;
+// What one workbook may make us hold. Parts are streamed, never held whole, so memory follows what
+// is kept from them: cells, texts and strings. A climate sheet of 150 years holds under half a
+// million cells; these bounds leave room for sheets ten times larger and still keep a load in
+// a few hundred megabytes (a loaded number takes about 80 bytes with the row index).
+constexpr zip_uint64_t kMaxPartSize = zip_uint64_t{256} << 20;  // uncompressed bytes of one part
+constexpr long long kMaxSheetCells = 4ll << 20;                 // cells kept of one sheet
+constexpr long long kMaxTextBytes = 256ll << 20;                // text kept of one sheet or string table
+constexpr long long kMaxSharedStrings = 4ll << 20;              // entries of the shared-string table
+constexpr long long kMaxCellStyles = 65536;                     // number formats and cell styles
+constexpr long long kMaxSheets = 4096;                          // worksheets of one workbook
 
 // The compound-file signature that starts every legacy (.xls) workbook.
 bool IsLegacyWorkbook(const std::string& file) {
@@ -35,9 +44,66 @@ bool IsLegacyWorkbook(const std::string& file) {
     return in.read(reinterpret_cast<char*>(head), sizeof head) && std::equal(head, head + 8, kSignature);
 }
 
+// One part of the package as a stream of its uncompressed bytes, read as the XML reader asks for
+// them. Its size is the one the package declares; a part that holds fewer bytes fails the read.
+class PartStream : public xml::TStream {
+public:
+    PartStream(zip_t* zip, zip_uint64_t index, zip_uint64_t size) : zip_(zip), index_(index), size_(size) {
+        Open();
+    }
+    ~PartStream() override { Close(); }
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        const auto n = static_cast<zip_uint64_t>(std::max<std::int64_t>(
+            0, std::min<std::int64_t>(count, static_cast<std::int64_t>(size_ - position_))));
+        if (n == 0) return 0;
+        const zip_int64_t got = zip_fread(file_, buffer, n);
+        if (got <= 0) return 0;
+        position_ += static_cast<zip_uint64_t>(got);
+        return got;
+    }
+    std::int64_t Write(const void*, std::int64_t) override {
+        throw xml::EWriteError("A workbook part is read only");
+    }
+    // Forward by reading on, backward by starting over: the reader goes back only to the start.
+    std::int64_t Seek(std::int64_t offset, xml::TSeekOrigin origin) override {
+        std::int64_t target = offset;
+        if (origin == xml::TSeekOrigin::soCurrent) target += static_cast<std::int64_t>(position_);
+        if (origin == xml::TSeekOrigin::soEnd) target += static_cast<std::int64_t>(size_);
+        target = std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(size_));
+        if (static_cast<zip_uint64_t>(target) < position_) {
+            Close();
+            Open();
+        }
+        char skip[4096];
+        while (position_ < static_cast<zip_uint64_t>(target))
+            if (Read(skip,
+                     std::min<std::int64_t>(sizeof skip, target - static_cast<std::int64_t>(position_))) == 0)
+                throw xml::EReadError("Stream read error");
+        return static_cast<std::int64_t>(position_);
+    }
+    std::int64_t GetSize() override { return static_cast<std::int64_t>(size_); }
+
+private:
+    void Open() {
+        file_ = zip_fopen_index(zip_, index_, 0);
+        if (file_ == nullptr) throw xml::EReadError("Stream read error");
+        position_ = 0;
+    }
+    void Close() {
+        if (file_ != nullptr) zip_fclose(file_);
+        file_ = nullptr;
+    }
+    zip_t* zip_;
+    zip_uint64_t index_, size_, position_ = 0;
+    zip_file_t* file_ = nullptr;
+};
+
 class Package {
 public:
-    explicit Package(const std::string& file) {
+    explicit Package(const std::string& file) : file_(file) {
         int err = 0;
         zip_ = zip_open(file.c_str(), ZIP_RDONLY, &err);
         if (zip_ == nullptr && IsLegacyWorkbook(file))
@@ -53,22 +119,31 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
-    std::optional<std::vector<uint8_t>> Read(const std::string& name) const {
+    const std::string& File() const { return file_; }
+
+    // The part as a stream, or none when the package has no such part. A part larger than the
+    // bound is refused before any of it is read.
+    std::unique_ptr<PartStream> Open(const std::string& name) const {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat(zip_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-        if (st.size > kMaxPartSize) throw EOleException("The workbook part '" + name + "' is too large");
-        zip_file_t* f = zip_fopen(zip_, name.c_str(), 0);
-        if (f == nullptr) return std::nullopt;
-        std::vector<uint8_t> bytes(static_cast<size_t>(st.size));
-        zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
-        zip_fclose(f);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-            throw EOleException("The workbook part '" + name + "' cannot be read");
-        return bytes;
+        if (zip_stat(zip_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            !(st.valid & ZIP_STAT_INDEX))
+            return nullptr;
+        if (st.size > kMaxPartSize)
+            throw EOleException("The workbook part '" + name + "' of '" + file_ + "' takes " +
+                                std::to_string(st.size) + " bytes uncompressed, more than the " +
+                                std::to_string(kMaxPartSize) + " a part may take");
+        return std::make_unique<PartStream>(zip_, st.index, st.size);
+    }
+
+    // "The worksheet part 'p' of 'f' holds more than n what": a part that went past a bound.
+    [[noreturn]] void TooMany(const std::string& part, long long bound, const std::string& what) const {
+        throw EOleException("The workbook part '" + part + "' of '" + file_ + "' holds more than " +
+                            std::to_string(bound) + " " + what + ", the most a workbook may hold");
     }
 
 private:
+    std::string file_;
     zip_t* zip_ = nullptr;
 };
 
@@ -88,13 +163,16 @@ struct XmlHandler {
     std::function<void(const std::u16string&)> text;
 };
 
-void ParseXml(const std::vector<uint8_t>& bytes, const std::string& part, const XmlHandler& h) {
+// Streams the part through the handler; False when the package has no such part.
+bool ParseXml(const Package& pkg, const std::string& part, const XmlHandler& h) {
+    const auto stream = pkg.Open(part);
+    if (!stream) return false;
     xml::TXMLReader reader;
     reader.ReaderSettings().SetLineBreak(xml::lbLF);
     reader.ReaderSettings().SetErrorHandling(xml::ehRaise);
     xml::TXMLReaderTokenList attributes;
     reader.SetAttributeTokens(&attributes);
-    reader.InitBuffer(bytes);
+    reader.InitStream(*stream);
     xml::PXMLReaderToken token = nullptr;
     std::string element;
     std::map<std::string, std::string> attrs;
@@ -126,8 +204,10 @@ void ParseXml(const std::vector<uint8_t>& bytes, const std::string& part, const 
     } catch (const EOleException&) {
         throw;
     } catch (const rtl::Exception& e) {
-        throw EOleException("The workbook part '" + part + "' is damaged: " + e.what());
+        throw EOleException("The workbook part '" + part + "' of '" + pkg.File() +
+                            "' is damaged: " + e.what());
     }
+    return true;
 }
 
 std::string Attr(const std::map<std::string, std::string>& a, const std::string& name) {
@@ -160,14 +240,12 @@ std::map<std::string, std::pair<std::string, std::string>> ReadRelationships(con
                                                                              const std::string& relsPart,
                                                                              const std::string& folder) {
     std::map<std::string, std::pair<std::string, std::string>> rels;  // id → (type, part)
-    auto bytes = pkg.Read(relsPart);
-    if (!bytes) return rels;
     XmlHandler h;
     h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {
         if (name == "Relationship" && Attr(a, "TargetMode") != "External")
             rels[Attr(a, "Id")] = {Attr(a, "Type"), ResolveTarget(folder, Attr(a, "Target"))};
     };
-    ParseXml(*bytes, relsPart, h);
+    ParseXml(pkg, relsPart, h);
     return rels;
 }
 
@@ -300,9 +378,8 @@ struct BookInfo {
 
 // Reads one worksheet part into the sheet's store, a block per row.
 void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info, SheetStore& store) {
-    auto bytes = pkg.Read(part);
-    if (!bytes) throw EOleException("The worksheet part '" + part + "' is missing");
     int row = 0, col = 0;
+    long long cells = 0, textBytes = 0;  // kept so far, against the sheet's bounds
     std::map<int, Variant> rowCells;
     std::string type, style;
     std::u16string value, inlineText;
@@ -347,11 +424,17 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
             inInline = true;
         }
     };
+    // A value is one token as a rule; pieces split by comments or references are bounded too.
+    const auto append = [&](std::u16string& to, const std::u16string& t) {
+        if (static_cast<long long>(to.size() + t.size()) > xml::kDefaultMaxTokenLength)
+            pkg.TooMany(part, xml::kDefaultMaxTokenLength, "characters in one cell");
+        to += t;
+    };
     h.text = [&](const std::u16string& t) {
         if (inValue)
-            value += t;
+            append(value, t);
         else if (inInline)
-            inlineText += t;
+            append(inlineText, t);
     };
     h.close = [&](const std::string& name) {
         if (name == "v")
@@ -396,10 +479,20 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
                 else
                     cell = number;
             }
-            if (!std::holds_alternative<Empty>(cell)) rowCells[col] = std::move(cell);
+            if (!std::holds_alternative<Empty>(cell)) {
+                if (const auto* text = std::get_if<std::string>(&cell))
+                    if ((textBytes += static_cast<long long>(text->size())) > kMaxTextBytes)
+                        pkg.TooMany(part, kMaxTextBytes, "bytes of cell text");
+                if (const auto* error = std::get_if<ErrorValue>(&cell))
+                    if ((textBytes += static_cast<long long>(error->text.size())) > kMaxTextBytes)
+                        pkg.TooMany(part, kMaxTextBytes, "bytes of cell text");
+                auto [it, added] = rowCells.insert_or_assign(col, std::move(cell));
+                if (added && ++cells > kMaxSheetCells) pkg.TooMany(part, kMaxSheetCells, "cells");
+            }
         }
     };
-    ParseXml(*bytes, part, h);
+    if (!ParseXml(pkg, part, h))
+        throw EOleException("The worksheet part '" + part + "' of '" + pkg.File() + "' is missing");
     flushRow();
 }
 
@@ -419,8 +512,6 @@ Workbook& Workbooks::Open(const std::string& fileName) {
     auto info = std::make_shared<BookInfo>();
     std::vector<std::pair<std::string, std::string>> sheets;  // name, part
     int activeTab = 0, sheetElements = 0, activeSheet = 0;    // the tab shown first, among all sheets
-    auto bookBytes = pkg->Read(bookPart);
-    if (!bookBytes) throw EOleException("'" + fileName + "' holds no workbook");
     {
         XmlHandler h;
         h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {
@@ -433,6 +524,7 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                 if (!tab.empty() && std::from_chars(tab.data(), tab.data() + tab.size(), n).ec == std::errc())
                     activeTab = n;
             } else if (name == "sheet") {
+                if (sheetElements >= kMaxSheets) pkg->TooMany(bookPart, kMaxSheets, "sheets");
                 auto rel = rels.find(Attr(a, "id"));
                 if (sheetElements++ == activeTab) activeSheet = static_cast<int>(sheets.size()) + 1;
                 if (rel != rels.end() && EndsWith(rel->second.first, "/worksheet"))
@@ -441,13 +533,13 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                     activeSheet = 0;  // the active tab is a chart sheet
             }
         };
-        ParseXml(*bookBytes, bookPart, h);
+        if (!ParseXml(*pkg, bookPart, h)) throw EOleException("'" + fileName + "' holds no workbook");
     }
 
     for (const auto& [id, rel] : rels) {
         if (EndsWith(rel.first, "/sharedStrings")) {
-            auto bytes = pkg->Read(rel.second);
-            if (!bytes) continue;
+            const std::string part = rel.second;
+            long long textBytes = 0;
             std::u16string current;
             bool inSi = false, inT = false;
             int phonetic = 0;
@@ -461,7 +553,10 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                     inT = true;
             };
             h.text = [&](const std::u16string& t) {
-                if (inT) current += t;
+                if (!inT) return;
+                if (static_cast<long long>(current.size() + t.size()) > xml::kDefaultMaxTokenLength)
+                    pkg->TooMany(part, xml::kDefaultMaxTokenLength, "characters in one string");
+                current += t;
             };
             h.close = [&](const std::string& name) {
                 if (name == "t")
@@ -469,14 +564,17 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                 else if (name == "rPh")
                     --phonetic;
                 else if (name == "si") {
+                    if (static_cast<long long>(info->sharedStrings.size()) >= kMaxSharedStrings)
+                        pkg->TooMany(part, kMaxSharedStrings, "shared strings");
                     info->sharedStrings.push_back(Utf8(current));
+                    if ((textBytes += static_cast<long long>(info->sharedStrings.back().size())) >
+                        kMaxTextBytes)
+                        pkg->TooMany(part, kMaxTextBytes, "bytes of shared strings");
                     inSi = false;
                 }
             };
-            ParseXml(*bytes, rel.second, h);
+            ParseXml(*pkg, part, h);
         } else if (EndsWith(rel.first, "/styles")) {
-            auto bytes = pkg->Read(rel.second);
-            if (!bytes) continue;
             std::map<int, std::string> formats;
             bool inXfs = false;
             XmlHandler h;
@@ -491,11 +589,15 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                 return static_cast<int>(value);
             };
             h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {
-                if (name == "numFmt")
+                if (name == "numFmt") {
                     formats[formatId(a)] = Attr(a, "formatCode");
-                else if (name == "cellXfs")
+                    if (static_cast<long long>(formats.size()) > kMaxCellStyles)
+                        pkg->TooMany(part, kMaxCellStyles, "number formats");
+                } else if (name == "cellXfs")
                     inXfs = true;
                 else if (name == "xf" && inXfs) {
+                    if (static_cast<long long>(info->dateStyles.size()) >= kMaxCellStyles)
+                        pkg->TooMany(part, kMaxCellStyles, "cell styles");
                     const int styleFormat = formatId(a);
                     auto f = formats.find(styleFormat);
                     info->dateStyles.push_back(
@@ -505,7 +607,7 @@ Workbook& Workbooks::Open(const std::string& fileName) {
             h.close = [&](const std::string& name) {
                 if (name == "cellXfs") inXfs = false;
             };
-            ParseXml(*bytes, rel.second, h);
+            ParseXml(*pkg, part, h);
         }
     }
 

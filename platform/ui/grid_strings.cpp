@@ -75,12 +75,14 @@ TStringGrid::TCellData* TStringGrid::Slot(int col, int row) {
     if (static_cast<std::size_t>(col) >= data.size()) {
         // A row filled left to right would grow its capacity by doubling to the next power of
         // two past the column count (16 slots for 10 columns): a row within a modest column
-        // count takes the whole count at once, a wider one grows as it fills.
+        // count takes the whole count at once, a wider one grows as it fills. A row's first
+        // column alone takes one slot: a list of single texts (a one-field file of millions of
+        // lines) would otherwise keep a slot of every column in every row.
         const std::size_t need = static_cast<std::size_t>(col) + 1;
         if (need > data.capacity()) {
             constexpr int kWholeRowCols = 256;
             const int cols = ColCount();
-            const bool whole = col < cols && cols <= kWholeRowCols;
+            const bool whole = need > 1 && col < cols && cols <= kWholeRowCols;
             data.reserve(whole ? static_cast<std::size_t>(cols) : std::max(need, data.capacity() * 2));
         }
         data.resize(need);

@@ -57,23 +57,30 @@ inline std::vector<std::vector<QString>> Texts(ZOzeVuzuroVize& g) {
     return out;
 }
 
-// A load past one of the formats' bounds: it raises an error that check accepts and leaves the grid
-// as it was (a 4 x 5 grid holding "kept" at 1, 1).
-inline void ExpectRefusedWithTheGridAsItWas(const std::function<void(ZOzeVuzuroVize&)>& load,
-                                            const std::function<void(const rtl::Exception&)>& check) {
-    ZOzeVuzuroVize g(nullptr);
+// The grid a refused load must leave as it was: 4 x 5, holding "kept" at (1, 1).
+inline void MarkGrid(ZOzeVuzuroVize& g) {
     g.SetColCount(4);
     g.SetRowCount(5);
     g.SetCells(1, 1, QStringLiteral("kept"));
+}
+inline bool GridAsMarked(ZOzeVuzuroVize& g) {
+    return g.ColCount() == 4 && g.RowCount() == 5 && g.Cells(1, 1) == QStringLiteral("kept");
+}
+
+// A load past one of the formats' bounds: it raises an error that check accepts and leaves the grid
+// as it was.
+inline void ExpectRefusedWithTheGridAsItWas(const std::function<void(ZOzeVuzuroVize&)>& load,
+                                            const std::function<void(const rtl::Exception&)>& check) {
+    ZOzeVuzuroVize g(nullptr);
+    MarkGrid(g);
     try {
         load(g);
         ADD_FAILURE() << "loaded";
     } catch (const rtl::Exception& e) {
         check(e);
     }
-    EXPECT_EQ(g.ColCount(), 4);
-    EXPECT_EQ(g.RowCount(), 5);
-    EXPECT_EQ(g.Cells(1, 1), QStringLiteral("kept"));
+    EXPECT_TRUE(GridAsMarked(g)) << g.ColCount() << " x " << g.RowCount() << ", "
+                                 << g.Cells(1, 1).toStdString();
 }
 // The same with the grid's own error and its whole message.
 inline void ExpectRefusedWithTheGridAsItWas(const std::function<void(ZOzeVuzuroVize&)>& load,

@@ -1,0 +1,105 @@
+#pragma once
+// Runs a piece of work in a forked child whose address space is capped, so that a test shows a
+// reader refusing a large input before it holds it (or reading it within the cap) instead of the
+// machine running short. The child reports a result code and a message back through a pipe.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+
+namespace os::testing {
+
+// The cap the readers' tests hold them to: 1.5 GB, a fraction of what their inputs asked for
+// before the readers were bounded.
+inline constexpr long long kReaderAddressLimit = 1500000000;
+
+struct TLimitedRun {
+    int Code = -1;         // the work's result; -1 when the child did not end by returning
+    int Signal = 0;        // the signal that ended the child (SIGXCPU, SIGALRM: out of time)
+    std::string Message;   // what the work wrote back, or what ended it
+    long PeakKb = 0;       // the child's peak resident memory
+};
+
+// An address-space cap cannot be used where a sanitizer maps its shadow memory.
+inline bool AddressLimitUsable() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+// work(message) → code runs in the child under the cap, with `seconds` of processor time (a
+// machine shared with other builds stretches the time on the clock, so that is only checked
+// against a far longer alarm, against a child that blocks); an exception that leaves it is
+// reported as code 124 (std::bad_alloc) or 123 (any other) with its text.
+inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& work,
+                                       long long limit = kReaderAddressLimit, unsigned seconds = 20) {
+    TLimitedRun run;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        run.Message = "no pipe";
+        return run;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        ::setrlimit(RLIMIT_AS, &cap);
+        const rlimit cpu{seconds, seconds + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        ::alarm(10 * seconds);
+        std::string message;
+        int code = 0;
+        try {
+            code = work(message);
+        } catch (const std::bad_alloc&) {
+            message = "std::bad_alloc";
+            code = 124;
+        } catch (const std::exception& e) {
+            message = std::string("exception: ") + e.what();
+            code = 123;
+        }
+        const char* p = message.data();
+        std::size_t left = message.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fds[1], p, left);
+            if (n <= 0) break;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::_exit(code & 0xFF);
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) run.Message.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.PeakKb = usage.ru_maxrss;
+    if (WIFEXITED(status)) {
+        run.Code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        run.Signal = WTERMSIG(status);
+        run.Message += run.Signal == SIGXCPU   ? " (out of processor time)"
+                       : run.Signal == SIGALRM ? " (out of time: blocked?)"
+                                               : " (ended by a signal)";
+    }
+    return run;
+}
+
+}  // namespace os::testing
