@@ -807,7 +807,7 @@ public:
         edit.ReCreate();
         edit.SetEditMask(kind == edMaskEditBtn ? grid.GetEditMask(grid.DisplToRealCol(col), row) : QString());
         edit.SetText(editText);
-        edit.SetMaxLength(grid.MaxEditLength);
+        edit.SetMaxLength(grid.MaxEditLength());
         edit.WorkMode = true;
         FStart = {&control, editText};
     }
@@ -830,7 +830,7 @@ public:
                const QString& editText) override {
         auto& edit = static_cast<TGridUnitEditBtn&>(control);
         edit.ReCreate();
-        edit.SetMaxLength(grid.MaxEditLength);
+        edit.SetMaxLength(grid.MaxEditLength());
         edit.SetUnitID(QString());
         edit.SetText(QString());
         edit.SetTextAndUnit(editText);

@@ -6,6 +6,7 @@
 #include "grid/dropdowns/popup_limits.h"
 
 #include <QImage>
+#include <QWidget>
 #include <algorithm>
 
 namespace dropdowntest {
