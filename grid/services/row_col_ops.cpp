@@ -43,12 +43,16 @@ void LowerHiddenRows(std::vector<std::unique_ptr<ZOzeVuzuroVize::TGridItem>>& it
 // reaches), in one pass.
 void EraseEntries(TIntList& list, const std::vector<int>& rows) {
     if (rows.empty() || rows.front() >= list.Count()) return;
+    const int first = rows.front();
     std::vector<int> kept;
-    kept.reserve(list.Values().size());
-    for (int i = 0; i < list.Count(); ++i)
+    for (int i = first; i < list.Count(); ++i)
         if (!std::binary_search(rows.begin(), rows.end(), i)) kept.push_back(list.Items(i));
-    while (list.Count() > static_cast<int>(kept.size())) list.Delete(list.Count() - 1);
-    for (int i = 0; i < list.Count(); ++i) list.SetItems(i, kept[static_cast<std::size_t>(i)]);
+    while (list.Count() > first + static_cast<int>(kept.size())) list.Delete(list.Count() - 1);
+    // Only the entries that change are written (each write tells the list's watcher).
+    for (int i = first; i < list.Count(); ++i) {
+        const int value = kept[static_cast<std::size_t>(i - first)];
+        if (list.Items(i) != value) list.SetItems(i, value);
+    }
 }
 }  // namespace
 
