@@ -240,7 +240,7 @@ void TFrmZeltoBatch::CreateControls() {
     ZVG_SimInfo->SetFixedCols(1);
     ZVG_SimInfo->SetDefaultRowHeight(22);
     ZVG_SimInfo->SetScrollBars(ui::ssBoth);
-    ZVG_SimInfo->ShowSelection = false;
+    ZVG_SimInfo->SetShowSelection(false);
     // One line per file: a name too wide for its column is cut at the column's edge (never into a
     // half second line) and told whole in the cell's hint.
     ZVG_SimInfo->SetWordWrap(false);

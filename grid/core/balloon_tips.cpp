@@ -77,8 +77,11 @@ void ZOzeVuzuroVize::WMNotify(ui::TMessage& m) {
         return;
     }
     if (hdr->code == ui::TTN_GETDISPINFO) {
-        // Without Enable the request goes unanswered: the window shows no tip.
+        // Without Enable the request goes unanswered: the window shows no tip; nor while a
+        // column or row border or a header is being dragged.
         if (!FBalloon->Enable()) return;
+        const ui::TGridState state = GridState();
+        if (state != ui::gsNormal && state != ui::gsSelecting) return;
         auto* info = reinterpret_cast<ui::TToolTipDispInfo*>(m.LParam);
         const ui::TPoint p = ScreenToClient(ui::GetCursorPos());
         const ui::TGridCoord c = MouseCoord(p.X, p.Y);

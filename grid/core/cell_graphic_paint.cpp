@@ -279,7 +279,7 @@ void ZOzeVuzuroVize::DrawCellRadioGroup(ui::TCanvas& canvas, ui::TRect r, bool u
                                         int count) {
     if (ControlLook().NoDisabledCheckRadioLook() || ControlLook().RadioAlwaysActive) disabled = false;
     canvas.Brush.SetStyle(ui::bsClear);
-    if (selected && IsSelectionVisible()) canvas.Font.SetColor(SelectionTextColor);
+    if (selected && IsSelectionVisible()) canvas.Font.SetColor(SelectionTextColor());
     if (style == csTheme && !ThemedCanvas(FIsComCtl6, canvas)) style = csClassic;
     const QString text = GetCellEx(col, row);
     const int step = upward ? -1 : 1;
@@ -541,7 +541,7 @@ void ZOzeVuzuroVize::DrawCellContent(TCellDrawContext& ctx, ui::TRect& rect, TCe
     }
     // 4. and 5. Vertical place.
     TCellVAlign valign = g.CellVAlign();
-    if ((box || kind == ctRadioButton) && va != VAlignment)
+    if ((box || kind == ctRadioButton) && va != VAlignment())
         valign = va == vtaTop ? vaTop : va == vtaCenter ? vaCenter : vaBottom;
     int gt = T + 1, gb = T + 1 + h;
     switch (valign) {

@@ -542,7 +542,9 @@ TCheckBoxState ZOzeVuzuroVize::BoolToCheckBoxState(bool checked) {
 }
 
 void ZOzeVuzuroVize::AddCheckBox(int col, int row, TCheckBoxState state) {
-    const TCellVAlign val = VAlignment == vtaCenter ? vaCenter : VAlignment == vtaBottom ? vaBottom : vaTop;
+    const TCellVAlign val = VAlignment() == vtaCenter   ? vaCenter
+                            : VAlignment() == vtaBottom ? vaBottom
+                                                        : vaTop;
     CreateCellGraphicAt(col, row)->SetCheckBox(state, true, haBeforeText, val);
 }
 

@@ -102,9 +102,9 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
                              ctx.RCol < ColCount() - FFixedRightCols && GetRowSelect(ctx.SelRow);
     if (((ctx.AState & ui::gdSelected) || rowSelected) && !fixedCell) {
         if (IsSelectionVisible()) {
-            if (SelectionColor != ui::clNone) canvas.Brush.SetColor(SelectionColor);
-            if (SelectionTextColor != ui::clNone && Enabled()) canvas.Font.SetColor(SelectionTextColor);
-            urlColour = SelectionTextColor;
+            if (SelectionColor() != ui::clNone) canvas.Brush.SetColor(SelectionColor());
+            if (SelectionTextColor() != ui::clNone && Enabled()) canvas.Font.SetColor(SelectionTextColor());
+            urlColour = SelectionTextColor();
         } else if (!Focused() || HasCheckBox(ctx.RCol, row)) {
             // A hidden selection leaves a check box's cell in its own colours even while focused.
             canvas.Brush.SetColor(ctx.SavedBrushColor);
@@ -196,7 +196,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
 
     // 12. The outline of the selection rectangle: each selected cell draws the edges of the
     // selection it lies on.
-    if (SelectionRectangle && !fixedCell) {
+    if (SelectionRectangle() && !fixedCell) {
         ui::TGridRect s = GetSelection();
         if (s.Right < s.Left) std::swap(s.Left, s.Right);
         if (s.Bottom < s.Top) std::swap(s.Top, s.Bottom);
@@ -231,7 +231,7 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
                 canvas.MoveTo(fromX, tr.Bottom + w1 - 1);
                 canvas.LineTo(toX, tr.Bottom + w1 - 1);
             }
-            if (SelectionResizer && col == s.Right && row == s.Bottom) {
+            if (SelectionResizer() && col == s.Right && row == s.Bottom) {
                 const ui::TColor brush = canvas.Brush.Color();
                 canvas.Brush.SetColor(SelectionRectangleColor);
                 canvas.FillRect({tr.Right - 4, tr.Bottom - 4, tr.Right, tr.Bottom});
@@ -306,7 +306,8 @@ void ZOzeVuzuroVize::DrawCellText(TCellDrawContext& ctx) {
         // 15. Rich text, through the grid's hidden rich edit.
         if (rtl) tr.Right += XYOffset.X;
         canvas.Pen.SetColor(canvas.Brush.Color());
-        if (!((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor == ui::clNone))
+        if (!((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) &&
+              SelectionColor() == ui::clNone))
             canvas.Rectangle(tr);
         canvas.Brush.SetStyle(ui::bsClear);
         DrawRichCell(ctx.RCol, row, tr, canvas);

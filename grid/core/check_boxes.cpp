@@ -50,7 +50,7 @@ bool ZOzeVuzuroVize::CheckVeto(int col, int row, bool userAction, bool alwaysAct
 
 void ZOzeVuzuroVize::AddCheckBox(int col, int row, bool state, bool data) {
     TCellGraphic* g = CreateCellGraphicAt(col, row);
-    g->SetCheckBox(state, data, true, haBeforeText, BoxVAlign(VAlignment));
+    g->SetCheckBox(state, data, true, haBeforeText, BoxVAlign(VAlignment()));
     if (!data) return;
     const bool displayed = row < RowCount();
     const QString text = displayed ? GetCellEx(col, row) : GetCellsEx(col, row);
@@ -265,6 +265,14 @@ void ZOzeVuzuroVize::CheckBoxChange(int col, int row, bool state) {
     if (OnCheckBoxChange) OnCheckBoxChange(this, col, row, state);
 }
 
+void ZOzeVuzuroVize::ColorSelect(int col, int row, ui::TColor colour, const QString& text) {
+    if (OnColorSelect) OnColorSelect(this, col, row, colour, text);
+}
+
+void ZOzeVuzuroVize::ImageSelect(int col, int row, int index) {
+    if (OnImageSelect) OnImageSelect(this, col, row, index);
+}
+
 bool ZOzeVuzuroVize::IsInCheckBox(int col, int row, int x, int y) {
     const TCellGraphic* g = GetCellGraphic(col, row);
     if (!g || (!IsBoxKind(g->CellType()) && g->CellType() != ctRadioButton)) return false;
@@ -322,7 +330,7 @@ void ZOzeVuzuroVize::AddRadioButton(int col, int row, bool state) {
 }
 
 void ZOzeVuzuroVize::AddRadioButtonGroup(int col, int row, TRadioButtonGroup group, bool state) {
-    CreateCellGraphicAt(col, row)->SetRadioButton(state, true, haBeforeText, BoxVAlign(VAlignment), group);
+    CreateCellGraphicAt(col, row)->SetRadioButton(state, true, haBeforeText, BoxVAlign(VAlignment()), group);
 }
 
 void ZOzeVuzuroVize::AddRadioButtonColumn(int col) {

@@ -117,7 +117,7 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
                         ctx.MirrorColorTo, canvas.Font, ctx.HA, ctx.VA, ctx.WW, ctx.GD);
     ctx.HAOriginal = ctx.HA;
     // 7.
-    if ((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor == ui::clNone)
+    if ((ctx.AState & ui::gdSelected) && !(ctx.AState & ui::gdFocused) && SelectionColor() == ui::clNone)
         canvas.Brush.SetColor(ui::clHighlight);
     // 8. Zoom.
     if (ZoomFactor != 0) canvas.Font.SetSize(ZoomedFontSize(canvas.Font.Size(), ZoomFactor));
@@ -176,7 +176,7 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
                 PaintMirrorGradient(canvas, ctx.Rect, sort.HeaderColor(), sort.HeaderColorTo(),
                                     sort.HeaderMirrorColor(), sort.HeaderMirrorColorTo(), false, ui::clNone,
                                     false, true);
-            } else if (!Flat) {
+            } else if (!Flat()) {
                 PaintMirrorGradient(canvas, ctx.Rect, canvas.Brush.Color(), ctx.ColorTo, ctx.MirrorColor,
                                     ctx.MirrorColorTo, false, ui::clNone, false, true);
                 if (look == glVista) {
@@ -187,7 +187,7 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
                     canvas.LineTo(ctx.Rect.Right - 1, ctx.Rect.Bottom);
                 }
             }
-        } else if (look == glListView && !Flat) {
+        } else if (look == glListView && !Flat()) {
             canvas.Brush.SetColor(ui::clBtnFace);
             canvas.Pen.SetColor(ui::clWhite);
             canvas.Rectangle(ctx.Rect);
@@ -202,8 +202,8 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
         ui::TBitmap& bmp = *FRowIndicator;
         bmp.Transparent = true;
         int y = ctx.Rect.Top;
-        if (VAlignment == vtaCenter) y = ctx.Rect.Top + (ctx.Rect.Bottom - ctx.Rect.Top - bmp.Height()) / 2;
-        if (VAlignment == vtaBottom) y = ctx.Rect.Bottom - bmp.Height();
+        if (VAlignment() == vtaCenter) y = ctx.Rect.Top + (ctx.Rect.Bottom - ctx.Rect.Top - bmp.Height()) / 2;
+        if (VAlignment() == vtaBottom) y = ctx.Rect.Bottom - bmp.Height();
         canvas.Draw(ctx.Rect.Left + 2, y, bmp);
         indicatorShift = bmp.Width() + 2;
         ctx.Rect.Left += indicatorShift;
@@ -329,7 +329,7 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
     ctx.Rect.Left -= indicatorShift;
 
     // 21. Header edges.
-    if (ctx.FixedLook && !HasFilterEdit(ctx.RCol, row) && !Flat) {
+    if (ctx.FixedLook && !HasFilterEdit(ctx.RCol, row) && !Flat()) {
         ui::TRect r = ctx.Rect;
         const ui::TColor half = HalveColorBrightness(ui::ColorToRGB(FixedColor()));
         switch (FLook) {
@@ -374,9 +374,9 @@ void ZOzeVuzuroVize::DrawGridCell(ui::TCanvas& canvas, int col, int row, ui::TRe
         }
     }
     // 22. Fixed right columns (the grid has no separate 3-D frame: it follows Flat).
-    if (FFixedRightCols >= ColCount() + FNumHidden - ctx.RCol && FLook != glClassic && Flat) {
+    if (FFixedRightCols >= ColCount() + FNumHidden - ctx.RCol && FLook != glClassic && Flat()) {
         canvas.Pen.SetWidth(1);
-        canvas.Pen.SetColor(Flat ? 0x808080 : ui::clBlack);
+        canvas.Pen.SetColor(Flat() ? 0x808080 : ui::clBlack);
         LineOutside(canvas, ctx.Rect, options & ui::goFixedHorzLine, options & ui::goFixedVertLine);
     }
 

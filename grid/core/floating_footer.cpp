@@ -261,7 +261,7 @@ int TFooterPanel::PaintFixedLastRow(ui::TCanvas& canvas) {
     const bool vert = g.Options() & ui::goFixedVertLine, horz = g.Options() & ui::goFixedHorzLine;
     const TGridLook look = g.Look();
     const bool highlight =
-        vert && !g.Flat && (look == glSoft || look == glVUD || look == glXP || look == glVista);
+        vert && !g.Flat() && (look == glSoft || look == glVUD || look == glXP || look == glVista);
     ForShownColumns(g, [&](int c, int x, bool fixed) {
         const int r = x + g.ColWidths(c);
         if (highlight) {
@@ -282,9 +282,9 @@ int TFooterPanel::PaintFixedLastRow(ui::TCanvas& canvas) {
     });
 
     // The cell drawing of the footer row: black selection text, no right-to-left reading.
-    const ui::TColor selText = g.SelectionTextColor;
+    const ui::TColor selText = g.FSelectionTextColor;
     const TBiDiMode bidi = g.BiDiMode;
-    g.SelectionTextColor = ui::clBlack;
+    g.FSelectionTextColor = ui::clBlack;  // for this paint only: no repaint asked
     g.BiDiMode = bdLeftToRight;
     const int row = g.RowCount() - 1;
     const int top = horz ? 1 : 0;
@@ -313,7 +313,7 @@ int TFooterPanel::PaintFixedLastRow(ui::TCanvas& canvas) {
         else
             g.DrawGridCell(canvas, c, row, rect, ui::gdFixed);
     });
-    g.SelectionTextColor = selText;
+    g.FSelectionTextColor = selText;
     g.BiDiMode = bidi;
     return wf;
 }

@@ -510,13 +510,13 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     SetScrollWidth(s.ScrollWidth());
     SetLook(s.Look());
     FBorderColor = s.FBorderColor;
-    SelectionColor = s.SelectionColor;
-    SelectionColorTo = s.SelectionColorTo;
-    SelectionMirrorColor = s.SelectionMirrorColor;
-    SelectionMirrorColorTo = s.SelectionMirrorColorTo;
-    SelectionTextColor = s.SelectionTextColor;
+    SetSelectionColor(s.SelectionColor());
+    SetSelectionColorTo(s.SelectionColorTo());
+    SetSelectionMirrorColor(s.SelectionMirrorColor());
+    SetSelectionMirrorColorTo(s.SelectionMirrorColorTo());
+    SetSelectionTextColor(s.SelectionTextColor());
     SelectionRTFKeep = s.SelectionRTFKeep;
-    SelectionResizer = s.SelectionResizer;
+    SetSelectionResizer(s.SelectionResizer());
     AutoFilterUpdate = s.AutoFilterUpdate;
     AutoHideSelection = s.AutoHideSelection;
     AutoNumAlign = s.AutoNumAlign;
@@ -562,7 +562,7 @@ void ZOzeVuzuroVize::Assign(const ui::TComponent* component) {
     LookupItems = s.LookupItems;
     LookupCaseSensitive = s.LookupCaseSensitive;
     MaxComboLength = s.MaxComboLength;
-    MaxEditLength = s.MaxEditLength;
+    SetMaxEditLength(s.MaxEditLength());
     Multilinecells = s.Multilinecells;
     AssignCells(source);
 }

@@ -70,7 +70,7 @@ void ZOzeVuzuroVize::PaintNonClientBorder() {
     // always the active one and only the look decides.
     if (FLook == glStandard || FLook == glClassic) return;
     if (FBorderStyle == bsNone || FBorderColor == ui::clNone) return;
-    if (Flat && FLook != glCustom) return;
+    if (Flat() && FLook != glCustom) return;
     if (!HandleAllocated()) return;
     std::unique_ptr<ui::TCanvas> canvas = GetWindowCanvas();
     const int w = Width(), h = Height();

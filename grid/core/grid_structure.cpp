@@ -169,7 +169,7 @@ void ZOzeVuzuroVize::SetWordWrap(bool value) {
     if (FUpdateCount == 0) Invalidate();
 }
 
-ui::TRect ZOzeVuzuroVize::UsedCells() {
+ui::TRect ZOzeVuzuroVize::GetUsedCells() {
     int left = -1, top = -1, right = -1, bottom = -1;
     for (int r = 0; r < RowCount(); ++r)
         for (int c = 0; c < ColCount(); ++c) {

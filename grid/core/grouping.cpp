@@ -1,6 +1,7 @@
 // Grouping: header rows with nodes over the rows of equal group values, optional summary rows,
 // the group column taken out and given back, second-level groups, and one calculation per group.
 #include <algorithm>
+#include <optional>
 
 #include "grid/core/cell_properties.h"
 #include "grid/core/string_grid.h"
@@ -60,14 +61,26 @@ void ZOzeVuzuroVize::SetGroupColumn(int value) {
         Group(value);
 }
 
+namespace {
+
+// The colours of a group's header row or of its summary row, as the grouping settings give them
+// (clNone: left as it is).
+struct TGroupRowColours {
+    ui::TColor Color, ColorTo, Text;
+};
+
+TGroupRowColours GroupRowColours(const TGrouping& g, bool header) {
+    return header ? TGroupRowColours{g.HeaderColor, g.HeaderColorTo, g.HeaderTextColor}
+                  : TGroupRowColours{g.SummaryColor, g.SummaryColorTo, g.SummaryTextColor};
+}
+
+}  // namespace
+
 void ZOzeVuzuroVize::ApplyRowColours(int row, bool header) {
-    const TGrouping& g = *FGrouping;
-    const ui::TColor color = header ? g.HeaderColor : g.SummaryColor;
-    const ui::TColor colorTo = header ? g.HeaderColorTo : g.SummaryColorTo;
-    const ui::TColor text = header ? g.HeaderTextColor : g.SummaryTextColor;
-    if (color != ui::clNone) SetRowColor(row, ui::ColorToRGB(color));
-    if (colorTo != ui::clNone) SetRowColorTo(row, ui::ColorToRGB(colorTo));
-    if (text != ui::clNone) SetRowFontColor(row, ui::ColorToRGB(text));
+    const TGroupRowColours c = GroupRowColours(*FGrouping, header);
+    if (c.Color != ui::clNone) SetRowColor(row, ui::ColorToRGB(c.Color));
+    if (c.ColorTo != ui::clNone) SetRowColorTo(row, ui::ColorToRGB(c.ColorTo));
+    if (c.Text != ui::clNone) SetRowFontColor(row, ui::ColorToRGB(c.Text));
 }
 
 void ZOzeVuzuroVize::AddSummaryRow(int row) {
@@ -77,15 +90,12 @@ void ZOzeVuzuroVize::AddSummaryRow(int row) {
 }
 
 void ZOzeVuzuroVize::MergeGroupRow(int row, int fromCol, bool header) {
-    const TGrouping& g = *FGrouping;
     if (ColCount() - fromCol < 1) return;
     MergeCells(fromCol, row, ColCount() - fromCol, 1);
-    const ui::TColor color = header ? g.HeaderColor : g.SummaryColor;
-    const ui::TColor colorTo = header ? g.HeaderColorTo : g.SummaryColorTo;
-    const ui::TColor text = header ? g.HeaderTextColor : g.SummaryTextColor;
-    if (color != ui::clNone) SetColors(fromCol, row, ui::ColorToRGB(color));
-    if (colorTo != ui::clNone) SetColorsTo(fromCol, row, ui::ColorToRGB(colorTo));
-    if (text != ui::clNone) SetFontColors(fromCol, row, ui::ColorToRGB(text));
+    const TGroupRowColours c = GroupRowColours(*FGrouping, header);
+    if (c.Color != ui::clNone) SetColors(fromCol, row, ui::ColorToRGB(c.Color));
+    if (c.ColorTo != ui::clNone) SetColorsTo(fromCol, row, ui::ColorToRGB(c.ColorTo));
+    if (c.Text != ui::clNone) SetFontColors(fromCol, row, ui::ColorToRGB(c.Text));
 }
 
 void ZOzeVuzuroVize::Group(int colIndex) {
@@ -179,29 +189,35 @@ void ZOzeVuzuroVize::UnGroup() {
     {
         TGroupingScope scope(*this, FIsGrouping, false);
         const int textCol = FGroupColumn == 1 ? 2 : 1;
+        // One walk: each data row gets its group's value back, and the header and summary rows
+        // are gathered and removed together at the end (one at a time, every removal moved all
+        // the rows below it).
+        std::vector<int> gone;
         QString current;
-        int r = FixedRows();
-        while (r <= RowCount() - FFixedFooters - 1) {
+        int summaryRow = -1;
+        for (int r = FixedRows(); r <= RowCount() - FFixedFooters - 1; ++r) {
+            if (r == summaryRow) {
+                if (g.MergeSummary) SplitCells(1, r);
+                ClearRows(r, 1);
+                gone.push_back(r);
+                continue;
+            }
             if (!IsNode(r)) {
                 SetCells(FGroupColumn, r, current);
-                ++r;
                 continue;
             }
             if (g.Summary) {
                 const int s = r + GetNodeSpan(r);
-                if (s < RowCount() && IsSummary(s)) {
-                    if (g.MergeSummary) SplitCells(1, s);
-                    ClearRows(s, 1);
-                    RemoveRows(s, 1);
-                }
+                summaryRow = s < RowCount() && IsSummary(s) ? s : -1;
             }
             current = Cells(textCol, r);
             RemoveNode(DisplToRealRow(r));
             if (HasCellProperties(0, r)) FreeCellGraphic(0, r);
             if (g.MergeHeader) SplitCells(1, r);
             ClearRows(r, 1);
-            RemoveRows(r, 1);
+            gone.push_back(r);
         }
+        RemoveRowSet(gone);
     }
     FGroupColumn = -1;
     CellNode().SetExpandOne(expandOne);
@@ -280,7 +296,9 @@ void ZOzeVuzuroVize::SubGroup(int colIndex) {
 void ZOzeVuzuroVize::SubUnGroup(int colIndex) {
     if (FIsGrouping) return;
     ExpandAll();
-    QString current;
+    // Only rows under a sub-group header get its value back: a row before the first one, or after
+    // another node, was never emptied by the sub-grouping and keeps its value.
+    std::optional<QString> current;
     int r = FixedRows();
     while (r <= RowCount() - FFixedFooters - 1) {
         if (IsNode(r)) {
@@ -292,10 +310,11 @@ void ZOzeVuzuroVize::SubUnGroup(int colIndex) {
                 RemoveChildRow(DisplToRealRow(r));
                 continue;
             }
+            current.reset();
             ++r;
             continue;
         }
-        SetCells(colIndex, r, current);
+        if (current) SetCells(colIndex, r, *current);
         ++r;
     }
 }

@@ -244,8 +244,13 @@ TZvRichEdit* ZOzeVuzuroVize::GetRichEdit() {
         FRichEdit = new TZvRichEdit(this);
         FRichEdit->SetParent(this);
         FRichEdit->SetVisible(false);
+        FRichEdit->OnSelectionChange = [this](ui::TControl*) { RichEditSelChange(); };
     }
     return FRichEdit;
+}
+
+void ZOzeVuzuroVize::RichEditSelChange() {
+    if (OnRichEditSelectionChange) OnRichEditSelectionChange(this);
 }
 
 TZvRichEdit* ZOzeVuzuroVize::GetInplaceRichEdit() {

@@ -292,11 +292,11 @@ void ZOzeVuzuroVize::SaveVisualProps(const QString& fileName) {
     TPropWriter w;
     w.Colour("Color", Color());
     w.Colour("HintColor", HintColor);
-    w.Colour("SelectionColor", SelectionColor);
-    w.Colour("SelectionColorTo", SelectionColorTo);
-    w.Colour("SelectionMirrorColor", SelectionMirrorColor);
-    w.Colour("SelectionMirrorColorTo", SelectionMirrorColorTo);
-    w.Colour("SelectionTextColor", SelectionTextColor);
+    w.Colour("SelectionColor", SelectionColor());
+    w.Colour("SelectionColorTo", SelectionColorTo());
+    w.Colour("SelectionMirrorColor", SelectionMirrorColor());
+    w.Colour("SelectionMirrorColorTo", SelectionMirrorColorTo());
+    w.Colour("SelectionTextColor", SelectionTextColor());
     w.Colour("URLColor", URLColor());
     w.Bool("URLShow", URLShow());
     w.Bool("URLShowInText", URLShowInText());
@@ -375,11 +375,11 @@ void ZOzeVuzuroVize::LoadVisualProps(const QString& fileName) {
     const TPropReader r(text.split(QRegularExpression("\r\n|\r|\n")));
 
     auto selectionColours = [&] {
-        SelectionColor = r.Colour("SelectionColor");
-        SelectionColorTo = r.Colour("SelectionColorTo");
-        SelectionMirrorColor = r.Colour("SelectionMirrorColor");
-        SelectionMirrorColorTo = r.Colour("SelectionMirrorColorTo");
-        SelectionTextColor = r.Colour("SelectionTextColor");
+        SetSelectionColor(r.Colour("SelectionColor"));
+        SetSelectionColorTo(r.Colour("SelectionColorTo"));
+        SetSelectionMirrorColor(r.Colour("SelectionMirrorColor"));
+        SetSelectionMirrorColorTo(r.Colour("SelectionMirrorColorTo"));
+        SetSelectionTextColor(r.Colour("SelectionTextColor"));
     };
     SetColor(r.Colour("Color"));
     HintColor = r.Colour("HintColor");

@@ -218,10 +218,6 @@ constexpr TSchemeColors kSchemes[] = {
     {0xFFFFFF, 0xFFFFFF, 0xFAF8F7, 0xF4F2F1, 0x94E6FB, 0x1595EE, 0xFFFFFF, 0xFFFFFF, 0xECE2E1, 0xB39698},
 };
 
-void SetIfGiven(ui::TColor& field, ui::TColor value) {
-    if (value != kKeep) field = value;
-}
-
 void LoadGlyph(TControlLook& look, void (TControlLook::*setter)(const ui::TBitmap&), const char* name) {
     ui::TBitmap bmp;
     const QImage image = ui::FindResourceBitmap(QString::fromLatin1(name));
@@ -310,9 +306,9 @@ void ZOzeVuzuroVize::ApplyLook(TGridLook look) {
             if (vudOrXP) {
                 ActiveCellColor = 0xEACAB6;
                 ActiveCellColorTo = N;
-                SelectionColor = 0xEACAB6;
-                SelectionColorTo = N;
-                SelectionTextColor = 0x000000;
+                SetSelectionColor(0xEACAB6);
+                SetSelectionColorTo(N);
+                SetSelectionTextColor(0x000000);
                 FSearchFooter->SetColor(FFixedGradient[fgFrom]);
                 FSearchFooter->SetColorTo(FFixedGradient[fgTo]);
                 cl.SetFixedGradientFrom(0xFFFFFF);
@@ -322,8 +318,8 @@ void ZOzeVuzuroVize::ApplyLook(TGridLook look) {
             } else {
                 ActiveCellColor = 0x808080;
                 ActiveCellColorTo = N;
-                SelectionColor = ui::clHighlight;
-                SelectionTextColor = ui::clHighlightText;
+                SetSelectionColor(ui::clHighlight);
+                SetSelectionTextColor(ui::clHighlightText);
                 FSearchFooter->SetColor(BtnFace);
                 FSearchFooter->SetColorTo(BtnFace);
             }
@@ -338,11 +334,11 @@ void ZOzeVuzuroVize::ApplyLook(TGridLook look) {
 
 void ZOzeVuzuroVize::SetStyle(TZvGridStyle style) {
     TControlLook& cl = *FControlLook;
-    SelectionColor = ui::clHighlight;
-    SelectionColorTo = N;
-    SelectionMirrorColor = N;
-    SelectionMirrorColorTo = N;
-    SelectionTextColor = ui::clHighlightText;
+    SetSelectionColor(ui::clHighlight);
+    SetSelectionColorTo(N);
+    SetSelectionMirrorColor(N);
+    SetSelectionMirrorColorTo(N);
+    SetSelectionTextColor(ui::clHighlightText);
     SetSelectionStyle(ssDefault);
     FSortSettings->ResetHeaderColors();
     cl.Init();
@@ -365,9 +361,9 @@ void ZOzeVuzuroVize::SetStyle(TZvGridStyle style) {
         if (s.Style != style) continue;
         ActiveCellColor = s.Active;
         ActiveCellColorTo = s.ActiveTo;
-        SetIfGiven(SelectionColor, s.Selection);
-        SetIfGiven(SelectionColorTo, s.SelectionTo);
-        SetIfGiven(SelectionTextColor, s.SelectionText);
+        if (s.Selection != kKeep) SetSelectionColor(s.Selection);
+        if (s.SelectionTo != kKeep) SetSelectionColorTo(s.SelectionTo);
+        if (s.SelectionText != kKeep) SetSelectionTextColor(s.SelectionText);
         SetGridLineColor(s.GridLines);
         SetGridFixedLineColor(s.FixedLines);
         cl.SetFixedGradientFrom(s.LookTakesGradient ? s.From : N);
@@ -398,8 +394,8 @@ void ZOzeVuzuroVize::SetStyle(TZvGridStyle style) {
         if (s.Style != style) continue;
         ActiveCellColor = s.Active;
         ActiveCellColorTo = s.ActiveTo;
-        SelectionColor = s.Selection;
-        SelectionTextColor = s.SelectionText;
+        SetSelectionColor(s.Selection);
+        SetSelectionTextColor(s.SelectionText);
         SetSelectionStyle(style == gsWindowsVista ? ssVista : style == gsWindows7 ? ssWin7 : ssDefault);
         SetGridLineColor(s.GridLines);
         SetGridFixedLineColor(s.FixedLines);
@@ -438,7 +434,7 @@ void ZOzeVuzuroVize::SetColorTones(const TColorTones& tones) {
     const TColorTone& fg = FTones.Foreground;
     const TColorTone& sel = FTones.Selected;
     SetLook(glClassic);
-    Flat = true;
+    SetFlat(true);
     SetScrollType(ssMetro);
     SetFixedColor(fg.BrushColor);
     FixedFont().SetColor(fg.TextColor);
@@ -446,9 +442,9 @@ void ZOzeVuzuroVize::SetColorTones(const TColorTones& tones) {
     SetColor(bg.BrushColor);
     Font().SetName(DefaultUIFontName());
     Font().SetColor(bg.TextColor);
-    SelectionColor = sel.BrushColor;
-    SelectionTextColor = sel.TextColor;
-    SelectionColorTo = N;
+    SetSelectionColor(sel.BrushColor);
+    SetSelectionTextColor(sel.TextColor);
+    SetSelectionColorTo(N);
     SetGridLineColor(0xE6E6E6);
     SetGridFixedLineColor(ShiftColorBrightness(fg.BrushColor, -20));
     SetBorderStyle(bsNone);
@@ -480,13 +476,75 @@ void ZOzeVuzuroVize::SetTheme(TXPColorScheme scheme) {
     FSearchFooter->SetColorTo(s.FooterTo);
 }
 
+// ---- appearance property writers ---------------------------------------------------------------
+
+namespace {
+
+// Stores a change of a plain look setting; true when it changed.
+template <class T>
+bool StoreChange(T& field, T value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+}  // namespace
+
+void ZOzeVuzuroVize::SetSelectionColor(ui::TColor value) {
+    if (StoreChange(FSelectionColor, value)) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetSelectionColorTo(ui::TColor value) {
+    if (StoreChange(FSelectionColorTo, value)) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetSelectionMirrorColor(ui::TColor value) {
+    if (StoreChange(FSelectionMirrorColor, value)) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetSelectionMirrorColorTo(ui::TColor value) {
+    if (StoreChange(FSelectionMirrorColorTo, value)) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetSelectionTextColor(ui::TColor value) {
+    if (StoreChange(FSelectionTextColor, value)) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetSelectionColorMixer(bool value) {
+    if (StoreChange(FSelectionColorMixer, value)) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetSelectionRectangle(bool value) {
+    if (StoreChange(FSelectionRectangle, value)) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetSelectionResizer(bool value) {
+    if (StoreChange(FSelectionResizer, value)) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetShowSelection(bool value) {
+    if (!StoreChange(FShowSelection, value)) return;
+    FPaintSelection = value;
+    Invalidate();
+}
+
+void ZOzeVuzuroVize::SetVAlignment(TVAlignment value) {
+    FVAlignment = value;
+    if (UpdateCount() == 0) Invalidate();
+}
+
+void ZOzeVuzuroVize::SetFlat(bool value) {
+    FFlat = value;
+    if (!IsLoading()) Invalidate();
+}
+
 // ---- spreadsheet mode and sizing with the form ---------------------------------------------------------
 
 void ZOzeVuzuroVize::SetSpreadSheet(bool value) {
     FSpreadSheet = value;
     // Either value switches the spreadsheet behaviour on; nothing is switched back off.
-    SelectionRectangle = true;
-    SelectionResizer = true;
+    SetSelectionRectangle(true);
+    SetSelectionResizer(true);
     FNavigation->AllowSmartClipboard = true;
     SetOptions(Options() | ui::goRangeSelect | ui::goEditing);
     FMouseActions->RangeSelectAndEdit = true;

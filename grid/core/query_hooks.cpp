@@ -28,7 +28,7 @@ void ZOzeVuzuroVize::IsFixedCell(int col, int row, bool& isFixed) {
 }
 
 bool ZOzeVuzuroVize::IsSelectionVisible() {
-    if (!ShowSelection) return false;
+    if (!FPaintSelection) return false;
     if (AutoHideSelection) return Focused();
     return true;
 }

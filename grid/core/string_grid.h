@@ -362,6 +362,8 @@ public:
     virtual bool ValidateCell(const QString& value);
     virtual void RemoveRowsEx(int rowIndex, int rCount);
     virtual void RemoveRows(int rowIndex, int rCount);
+    // Removes sorted, distinct displayed rows as RemoveRows removes a block, in one pass.
+    void RemoveRowSet(const std::vector<int>& rows);
     virtual void InsertRows(int rowIndex, int rCount, bool updateCellControls = true);
     virtual void RemoveCols(int colIndex, int cCount);
     virtual void InsertCols(int colIndex, int cCount);
@@ -597,7 +599,10 @@ public:
     const std::vector<int>& AllColWidths() const { return FAllColWidths; }
     int AllColWidth(int realCol) const;
     int TotalColCount() const override { return ColCount() + FNumHidden; }
-    ui::TRect UsedCells();
+    // The smallest rectangle of displayed cells holding every non-empty cell; (0, 0, 0, 0) for an
+    // empty grid. A descendant may answer its own.
+    virtual ui::TRect GetUsedCells();
+    ui::TRect UsedCells() { return GetUsedCells(); }
     int SaveStartCol() const;
     int SaveEndCol() const;
     int SaveColCount() const;
@@ -1560,6 +1565,10 @@ public:
     void LoadFromCSV(const QString& fileName, const os::TEncoding& encoding, int maxRows = 0);
     void LoadFromCSVStream(rtl::TStream& stream, int maxRows = 0);
     void InsertFromCSV(const QString& fileName, int maxRows = 0);
+    // After a CSV load: a quote opened on this line (from 1) was never closed, so the rest of the
+    // file was read into that one field. The load keeps that reading; the event lets the program
+    // tell the user why the file came in short.
+    std::function<void(ui::TComponent* sender, qsizetype line)> OnCSVQuoteLeftOpen;
     // HTML: the page text (dir is put before the pictures' file names), and the page file.
     QString SaveToHTMLString(const QString& dir);
     void SaveToHTML(const QString& fileName, bool show = false, bool unicode = false);
@@ -1968,24 +1977,37 @@ public:
     ui::TColor HintColor = ui::clInfoBk;
     ui::TColor HighlightColor = ui::clHighlight;
     ui::TColor HighlightTextColor = ui::clHighlightText;
-    ui::TColor SelectionColor = 0xEACAB6;
-    ui::TColor SelectionColorTo = ui::clNone;
-    ui::TColor SelectionMirrorColor = ui::clNone;
-    ui::TColor SelectionMirrorColorTo = ui::clNone;
-    ui::TColor SelectionTextColor = ui::clBlack;
+    // The selection's look. Each writer stores a change and repaints the grid.
+    ui::TColor SelectionColor() const { return FSelectionColor; }
+    void SetSelectionColor(ui::TColor value);
+    ui::TColor SelectionColorTo() const { return FSelectionColorTo; }
+    void SetSelectionColorTo(ui::TColor value);
+    ui::TColor SelectionMirrorColor() const { return FSelectionMirrorColor; }
+    void SetSelectionMirrorColor(ui::TColor value);
+    ui::TColor SelectionMirrorColorTo() const { return FSelectionMirrorColorTo; }
+    void SetSelectionMirrorColorTo(ui::TColor value);
+    ui::TColor SelectionTextColor() const { return FSelectionTextColor; }
+    void SetSelectionTextColor(ui::TColor value);
     bool SelectionRTFKeep = false;
-    bool SelectionResizer = false;
+    bool SelectionResizer() const { return FSelectionResizer; }
+    void SetSelectionResizer(bool value);
     // The selection is outlined in SelectionRectangleColor (with SelectionResizer, a handle at its
     // bottom right).
-    bool SelectionRectangle = false;
-    bool ShowSelection = true;
+    bool SelectionRectangle() const { return FSelectionRectangle; }
+    void SetSelectionRectangle(bool value);
+    // Kept in two flags: the property, and the one the painter tests (a drag picture is painted
+    // without the selection while the property stays).
+    bool ShowSelection() const { return FShowSelection; }
+    void SetShowSelection(bool value);
     bool HideFocusRect = false;
     bool FixedAsButtons = false;
     bool QuoteEmptyCells = true;
     ui::TColor SelectionRectangleColor = ui::clBlack;
     bool AlwaysQuotes = false;
     bool EnableHTML = true;
-    TVAlignment VAlignment = vtaTop;
+    // Stores and repaints unless an update is running.
+    TVAlignment VAlignment() const { return FVAlignment; }
+    void SetVAlignment(TVAlignment value);
     bool ShowNullDates = true;
     bool SaveFixedCells = true;
     bool SaveFixedRows = false;
@@ -2026,7 +2048,9 @@ public:
     bool Lookup = false;
     bool LookupCaseSensitive = false;
     int MaxComboLength = 0;
-    int MaxEditLength = 0;
+    // Stores and hands the limit to an open default editor.
+    int MaxEditLength() const { return FMaxEditLength; }
+    void SetMaxEditLength(int value);
     bool Multilinecells = false;
     QString EditMask;
 
@@ -2088,8 +2112,11 @@ public:
     virtual QString GetFormattedCell(int col, int row);
     // The number a cell text stands for under the application's format settings (0 for other text).
     double CellFloat(int col, int row);
-    bool SelectionColorMixer = false;
-    bool Flat = false;
+    bool SelectionColorMixer() const { return FSelectionColorMixer; }
+    void SetSelectionColorMixer(bool value);  // stores a change and repaints
+    // Stores and repaints unless the grid is loading.
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool value);
     bool NoImageAndText = false;
     ui::TFontStyles DefaultFontStyle = 0;
     // The mouse button is held down over the cells (the mouse handling sets it).
@@ -2147,6 +2174,9 @@ public:
     // The real column numbers in row 0 at design time (the box's "Column numbers" switch).
     bool ShowColumnNumbers = false;
     ui::TNotifyEvent OnPainted;
+    // The rich edit's selection changed (RichEditSelChange fires it).
+    ui::TNotifyEvent OnRichEditSelectionChange;
+    void RichEditSelChange();
     // An in-place date picker's change, with the current cell (0 for a picker without a date).
     std::function<void(ui::TComponent* sender, int col, int row, double date)> OnDateTimeChange;
 
@@ -2521,6 +2551,12 @@ public:
     void CheckAll(int col);
     void UnCheckAll(int col);
     virtual void CheckBoxChange(int col, int row, bool state);
+    // The colour and image pickers' selection changes: fire OnColorSelect and OnImageSelect with
+    // the current cell.
+    virtual void ColorSelect(int col, int row, ui::TColor colour, const QString& text);
+    virtual void ImageSelect(int col, int row, int index);
+    // The pointer left the hover-button form: it hides.
+    virtual void ButtonFormMouseLeave();
     bool IsInCheckBox(int col, int row, int x, int y);
     void AddRadioButton(int col, int row, bool state = false);
     void AddRadioButtonGroup(int col, int row, TRadioButtonGroup group, bool state = false);
@@ -2993,6 +3029,7 @@ protected:
 
 private:
     friend class TGridLifeCycleAccess;
+    friend class TFooterPanel;
     friend class TGridDropTarget;
     friend class TGridDropSource;
     void HookSettings();
@@ -3062,6 +3099,14 @@ private:
     ui::TImageList* FGridImages = nullptr;
     ui::TColor FURLColor = ui::clBlue;
     bool FURLShow = false, FURLShowInText = false, FURLFull = false;
+    ui::TColor FSelectionColor = 0xEACAB6, FSelectionColorTo = ui::clNone;
+    ui::TColor FSelectionMirrorColor = ui::clNone, FSelectionMirrorColorTo = ui::clNone;
+    ui::TColor FSelectionTextColor = ui::clBlack;
+    bool FSelectionResizer = false, FSelectionRectangle = false, FSelectionColorMixer = false;
+    bool FShowSelection = true, FPaintSelection = true;
+    TVAlignment FVAlignment = vtaTop;
+    int FMaxEditLength = 0;
+    bool FFlat = false;
     TFormatType FFormatType = ftVCL;
     bool FIntegralHeight = false;
     bool FUseHTMLHints = false;

@@ -148,9 +148,9 @@ void ZOzeVuzuroVize::DrawRichCell(int col, int row, ui::TRect rect, ui::TCanvas&
     // A canvas in another mapping than plain pixels is a page being printed: no selection there.
     auto* device = dynamic_cast<ui::TPainterCanvas*>(&canvas);
     const bool printing = device && device->MapMode() != ui::MM_TEXT;
-    if (selected && !printing && !SelectionRTFKeep && SelectionTextColor != ui::clNone) {
+    if (selected && !printing && !SelectionRTFKeep && SelectionTextColor() != ui::clNone) {
         rich.SelectAll();
-        rich.SelAttributes().SetColor(SelectionTextColor);
+        rich.SelAttributes().SetColor(SelectionTextColor());
     }
     // The rectangle in device pixels; the layout in twips at the canvas's resolution.
     const int savedMode = device ? device->MapMode() : ui::MM_TEXT;

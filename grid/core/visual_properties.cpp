@@ -64,7 +64,7 @@ void ZOzeVuzuroVize::EvaluateCell(int col, int row, QString& text) {
 
 std::uint16_t ZOzeVuzuroVize::CalcCellAlignment(int col, int row) {
     TAlignment ha = FDefaultAlignment;
-    TVAlignment va = VAlignment;
+    TVAlignment va = VAlignment();
     bool formula = false;
     if (AutoNumAlign) {
         QString text = GetCellEx(col, row);
@@ -202,17 +202,17 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
     const bool visible = IsSelectionVisible();
     auto selectionBrush = [&] {
         if (brush.Color() == Color())
-            brush.SetColor(SelectionColor);
-        else if (SelectionColorMixer)
-            brush.SetColor(MixColors(SelectionColor, brush.Color(), SelectionColorMixerFactor()));
+            brush.SetColor(SelectionColor());
+        else if (SelectionColorMixer())
+            brush.SetColor(MixColors(SelectionColor(), brush.Color(), SelectionColorMixerFactor()));
         else
-            brush.SetColor(SelectionColor);
+            brush.SetColor(SelectionColor());
     };
     auto selectionRest = [&] {
-        colorTo = SelectionColorTo;
-        mirrorColor = SelectionMirrorColor;
-        mirrorColorTo = SelectionMirrorColorTo;
-        if (SelectionTextColor != ui::clNone) font.SetColor(SelectionTextColor);
+        colorTo = SelectionColorTo();
+        mirrorColor = SelectionMirrorColor();
+        mirrorColorTo = SelectionMirrorColorTo();
+        if (SelectionTextColor() != ui::clNone) font.SetColor(SelectionTextColor());
     };
     const bool normal = col >= FixedCols() && row >= FixedRows();
     // 13. Disjunct row selection.
@@ -233,7 +233,7 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
         if (((!MouseButtonDown || Col() != col) && cs) ||
             (MouseButtonDown && !cs && (state & ui::gdSelected))) {
             state = ui::gdSelected;
-            brush.SetColor(SelectionColor);
+            brush.SetColor(SelectionColor());
             selectionRest();
         }
     }
@@ -249,7 +249,7 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
     if (MouseActions().DisjunctCellSelect() && visible) {
         if (std::find(FSelectedCells.begin(), FSelectedCells.end(), CellSelectionKey(col, row)) !=
             FSelectedCells.end()) {
-            brush.SetColor(SelectionColor);
+            brush.SetColor(SelectionColor());
             selectionRest();
             state = state | ui::gdSelected;
         } else if (col == Col() && row == Row()) {
@@ -263,7 +263,7 @@ void ZOzeVuzuroVize::GetVisualProperties(int col, int row, ui::TGridDrawState& s
         font.SetColor(DisabledFontColor);
     // 18. Selected rows other than the current one.
     if (IsSelected(col, row) && visible && !print && row != Row() && MouseActions().DisjunctRowSelect() &&
-        SelectionColorTo == ui::clNone)
+        SelectionColorTo() == ui::clNone)
         brush.SetColor(ShiftColorBrightness(brush.Color(), -10));
     // 19., 20.
     GetCellWordWrap(rcol, row, ww);

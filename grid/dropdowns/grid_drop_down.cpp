@@ -101,7 +101,7 @@ TZvColGrid::TZvColGrid(TComponent* owner) : ZOzeVuzuroVize(owner) {
     SetBorderStyle(bsNone);
     // No 3-D look: the grid is flat, so no look paints its header over the vertical HeaderColor →
     // HeaderColorTo gradient and the header's edges are the FixedLineColor lines DrawCell draws.
-    Flat = true;
+    SetFlat(true);
     SetGridLineWidth(1);
 }
 

@@ -782,7 +782,7 @@ public:
         edit.ReCreate();
         edit.SetEditMask(kind == edMaskEditBtn ? grid.GetEditMask(grid.DisplToRealCol(col), row) : QString());
         edit.SetText(editText);
-        edit.SetMaxLength(grid.MaxEditLength);
+        edit.SetMaxLength(grid.MaxEditLength());
         edit.WorkMode = true;
         edit.Start.Mark(editText);
     }
@@ -802,7 +802,7 @@ public:
                const QString& editText) override {
         auto& edit = static_cast<TGridUnitEditBtn&>(control);
         edit.ReCreate();
-        edit.SetMaxLength(grid.MaxEditLength);
+        edit.SetMaxLength(grid.MaxEditLength());
         edit.SetUnitID(QString());
         edit.SetText(QString());
         edit.SetTextAndUnit(editText);

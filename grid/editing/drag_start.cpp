@@ -69,9 +69,11 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
                               [this](int r) { return r < TopRow() || r > TopRow() + VisibleRowCount() - 1; });
             }
         }
-        ShowSelection = false;
+        // The picture is painted without the selection; the property stays as it is.
+        const bool shown = FPaintSelection;
+        FPaintSelection = false;
         FMoveForm = SelectionToForm(area, flagged);
-        ShowSelection = true;
+        FPaintSelection = shown;
         if (FMoveForm) {
             // Beside the pointer, where the drag keeps it: a window under the pointer would be
             // taken for the drop target.

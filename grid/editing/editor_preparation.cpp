@@ -580,9 +580,8 @@ TGridColorDropDown* ZOzeVuzuroVize::ColorPickerDropDown() {
         FEditColorPicker = NewDropDown<TGridColorDropDown>(*this);
         FEditColorPicker->AddDefaultColors();
         FEditColorPicker->OnSelect = [this](ui::TControl*) {
-            if (OnColorSelect)
-                OnColorSelect(this, Col(), Row(), FEditColorPicker->SelectedColor(),
-                              FEditColorPicker->SelectedColorText());
+            ColorSelect(Col(), Row(), FEditColorPicker->SelectedColor(),
+                        FEditColorPicker->SelectedColorText());
         };
     }
     return FEditColorPicker;
@@ -592,7 +591,7 @@ TGridImageDropDown* ZOzeVuzuroVize::ImagePickerDropDown() {
     if (!FEditImagePicker) {
         FEditImagePicker = NewDropDown<TGridImageDropDown>(*this);
         FEditImagePicker->OnSelect = [this](ui::TControl*) {
-            if (OnImageSelect) OnImageSelect(this, Col(), Row(), FEditImagePicker->ItemIndex());
+            ImageSelect(Col(), Row(), FEditImagePicker->ItemIndex());
         };
     }
     return FEditImagePicker;

@@ -174,7 +174,7 @@ void ZOzeVuzuroVize::AdaptToVclStyle(bool reset) {
         SetGridFixedLineColor(style.GridFixedCellNormal.Border);
         SetOptions(Options() & ~(ui::goFixedVertLine | ui::goFixedHorzLine));
         if (style.GridCellNormal.Text != ui::clNone) Font().SetColor(style.GridCellNormal.Text);
-        if (style.GridCellSelected.Text != ui::clNone) SelectionTextColor = style.GridCellSelected.Text;
+        if (style.GridCellSelected.Text != ui::clNone) SetSelectionTextColor(style.GridCellSelected.Text);
         if (style.GridFixedCellNormal.Text != ui::clNone)
             FixedFont().SetColor(style.GridFixedCellNormal.Text);
     } else if (reset) {

@@ -48,6 +48,15 @@ void ZOzeVuzuroVize::PassWordWrapToEditor(bool value) {
     if (TZvInplaceEdit* editor = NormalEdit()) editor->SetWordWrap(value);
 }
 
+void ZOzeVuzuroVize::SetMaxEditLength(int value) {
+    FMaxEditLength = value;
+    // An open editor takes the new limit at once.
+    if (TZvInplaceEdit* edit = NormalEdit()) {
+        edit->SetLengthLimit(value);
+        edit->SetMaxLength(value > 0 ? value : 0);
+    }
+}
+
 // ---- contents and look --------------------------------------------------------------------------
 
 void TZvInplaceEdit::UpdateContents() {
@@ -57,8 +66,8 @@ void TZvInplaceEdit::UpdateContents() {
     ui::TInplaceEdit::UpdateContents();
     FWordWrap = FGrid->WordWrap();
     SetPasswordChar(FGrid->EditControl == edPassword ? FGrid->PasswordChar.unicode() : char16_t(0));
-    FLengthLimit = FGrid->MaxEditLength;
-    SetMaxLength(FGrid->MaxEditLength > 0 ? FGrid->MaxEditLength : 0);
+    FLengthLimit = FGrid->MaxEditLength();
+    SetMaxLength(FGrid->MaxEditLength() > 0 ? FGrid->MaxEditLength() : 0);
     GotKey = false;
     Workmode = true;
     ApplyCellLook();
@@ -211,8 +220,8 @@ void TZvInplaceEdit::WMChar(ui::TMessage& m) {
     }
     // A full field moves on by itself.
     const int length = static_cast<int>(Text().size());
-    if (nav.AdvanceAuto() && nav.AdvanceOnEnter && FGrid->MaxEditLength > 0 &&
-        length == FGrid->MaxEditLength && SelLength() == 0 && SelStart() == length) {
+    if (nav.AdvanceAuto() && nav.AdvanceOnEnter && FGrid->MaxEditLength() > 0 &&
+        length == FGrid->MaxEditLength() && SelLength() == 0 && SelStart() == length) {
         char16_t enter = 13;
         FGrid->KeyPress(enter);
     }
@@ -538,8 +547,8 @@ void TZvInplaceEdit::WMSetFocus(ui::TMessage& m) {
     ui::TInplaceEdit::WMSetFocus(m);
     FGotFocus = true;
     FGrid->FNoEditChange = false;
-    FLengthLimit = FGrid->MaxEditLength;
-    SetMaxLength(FGrid->MaxEditLength > 0 ? FGrid->MaxEditLength : 0);
+    FLengthLimit = FGrid->MaxEditLength();
+    SetMaxLength(FGrid->MaxEditLength() > 0 ? FGrid->MaxEditLength() : 0);
     const TNavigation& nav = FGrid->Navigation();
     if (IsMasked() && nav.ImproveMaskSel) {
         SetSel(0, 1);

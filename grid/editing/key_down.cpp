@@ -428,7 +428,7 @@ void ZOzeVuzuroVize::WMKeyDown(ui::TMessage& m) {
         FloatingFooter().Visible() ? Row() == RowCount() - 2 : Row() == RowCount() - FixedFooters() - 1;
     if (nav.AppendOnArrowDown && key == ui::VK_DOWN && onLastDataRow) AutoAddRow();
 
-    if (!(Selection() == FMoveSelection) && SelectionRectangle) {
+    if (!(Selection() == FMoveSelection) && SelectionRectangle()) {
         const ui::TGridRect s = Selection();
         const ui::TRect a = CellRect(std::min(s.Left, s.Right), std::min(s.Top, s.Bottom));
         const ui::TRect b = CellRect(std::max(s.Left, s.Right), std::max(s.Top, s.Bottom));

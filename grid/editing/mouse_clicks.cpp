@@ -86,7 +86,7 @@ void ZOzeVuzuroVize::MouseDown(ui::TMouseButton button, ui::TShiftState shift, i
     }
 
     TBaseGrid::MouseDown(button, shift, x, y);
-    if ((shift & ui::ssShift) && SelectionRectangle) {
+    if ((shift & ui::ssShift) && SelectionRectangle()) {
         const ui::TGridRect s = GetSelection();
         const ui::TRect a = CellRect(std::min(s.Left, s.Right), std::min(s.Top, s.Bottom));
         const ui::TRect b = CellRect(std::max(s.Left, s.Right), std::max(s.Top, s.Bottom));

@@ -55,7 +55,7 @@ void ZOzeVuzuroVize::MouseMove(ui::TShiftState shift, int x, int y) {
 
     if (FScrollStart) TouchDragStep(x, y);
 
-    if (SelectionRectangle && GridState() == ui::gsSelecting && GetSelection() != FSizeSelection)
+    if (SelectionRectangle() && GridState() == ui::gsSelecting && GetSelection() != FSizeSelection)
         FSizeSelection = GetSelection();
 
     if (!designing && onCell) {
@@ -121,7 +121,7 @@ void ZOzeVuzuroVize::MouseMove(ui::TShiftState shift, int x, int y) {
 
     ForgetStaleHints(col, row);
 
-    if (GridState() == ui::gsSelecting && SelectionRectangle && GetSelection() != FMoveSelection) {
+    if (GridState() == ui::gsSelecting && SelectionRectangle() && GetSelection() != FMoveSelection) {
         // The outline leaves the old area and is drawn around the new one.
         if (FMoveSelection.Left >= 0) InvalidateGridRect(FMoveSelection);
         FMoveSelection = GetSelection();
@@ -219,6 +219,7 @@ void ZOzeVuzuroVize::PlaceHoverButtons(int row) {
     if (!FHoverButtonForm) {
         FHoverButtonForm = new ui::TForm(this);
         FHoverButtonForm->NoActivate = true;
+        FHoverButtonForm->OnMouseLeave = [this](ui::TControl*) { ButtonFormMouseLeave(); };
         FHoverButtonForm->SetBounds(0, 0, kHoverFormWidth, kHoverFormHeight);
         int left = 0;
         for (int i = 0; i < hb.Buttons().Count(); ++i) {
@@ -260,6 +261,10 @@ void ZOzeVuzuroVize::PlaceHoverButtons(int row) {
     if (!FHoverButtonForm->Visible()) FHoverButtonForm->Show();
 }
 
+void ZOzeVuzuroVize::ButtonFormMouseLeave() {
+    if (FHoverButtonForm) FHoverButtonForm->Hide();
+}
+
 void ZOzeVuzuroVize::HoverButtonClick(ui::TControl* sender) {
     if (!sender || !OnHoverButtonClick) return;
     OnHoverButtonClick(this, FHoverButtonRow, HoverButtons().Buttons().Items(static_cast<int>(sender->Tag)));
@@ -270,7 +275,7 @@ void ZOzeVuzuroVize::HeaderDragSelect(int x, int y, int col, int row) {
     auto follow = [this](const ui::TGridRect& sel) {
         if (sel == GetSelection()) return;
         SetSelection(sel);
-        if (SelectionRectangle && sel != FSizeSelection) {
+        if (SelectionRectangle() && sel != FSizeSelection) {
             RepaintRect({sel.Left, std::max(sel.Top, TopRow()), sel.Right,
                          std::min(sel.Bottom, TopRow() + VisibleRowCount())});
             FSizeSelection = sel;
@@ -327,7 +332,7 @@ void ZOzeVuzuroVize::FixedSizingHover(int x, int y, int col, int row) {
 
 // The handle at the selection's bottom-right corner that drags a copy of the selection.
 bool ZOzeVuzuroVize::OnSelectionResizeHandle(int x, int y) {
-    if (!SelectionResizer || !SelectionRectangle) return false;
+    if (!SelectionResizer() || !SelectionRectangle()) return false;
     const ui::TGridRect s = GetSelection();
     const ui::TRect r = CellRect(s.Right, s.Bottom);
     if (r.IsEmpty()) return false;

@@ -69,7 +69,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     MouseToCell(x, y, ACol, ARow);
 
     // The fill handle of the selection.
-    if (SelectionResizer && SelectionRectangle && PressSelectionResizer(m, false)) return;
+    if (SelectionResizer() && SelectionRectangle() && PressSelectionResizer(m, false)) return;
 
     // The veto, asked before touch scrolling and the range-edit switch: a refused press changes
     // nothing.
@@ -599,7 +599,8 @@ bool ZOzeVuzuroVize::PressAnchor(int col, int row, const ui::TRect& r, int x, in
         }
         return true;
     }
-    ui::Dialogs().OpenAddress(anchor);
+    // A script address is never handed to the desktop, however its characters are written.
+    if (!IsScriptAddress(anchor)) ui::Dialogs().OpenAddress(anchor);
     return true;
 }
 

@@ -40,7 +40,7 @@ void SetHintText(ui::TControl* control, const QString& hint) {
 void ZOzeVuzuroVize::TopLeftChanged() {
     TBaseGrid::TopLeftChanged();
     const ui::TGridRect sel = GetSelection();
-    if (SelectionRectangle && sel.Top != sel.Bottom) Invalidate();
+    if (SelectionRectangle() && sel.Top != sel.Bottom) Invalidate();
 
     // A picture that stays put, a tiled picture and a two-colour gradient all move against the
     // cells, so the whole area is painted again.

@@ -204,10 +204,16 @@ public:
         FOpen = FScanner.QuoteOpen();
         return FOpen || Give();
     }
-    // The record still open at the end of the text.
-    void Finish() {
-        if (FOpen) Give();
+    // The record still open at the end of the text; the line (from 0) where its open quote's
+    // record began, when there was one.
+    std::optional<qsizetype> Finish() {
+        std::optional<qsizetype> open;
+        if (FOpen) {
+            open = FFirstLine;
+            Give();
+        }
         FOpen = false;
+        return open;
     }
 
 private:
@@ -411,10 +417,11 @@ void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows,
     firstLines.clear();
     const QChar d = g.Delimiter == u'\0' ? QChar() : QChar(g.Delimiter);
     const std::optional<QChar> delimiter = d.isNull() ? std::nullopt : std::optional<QChar>(d);
+    std::optional<qsizetype> quoteLeftOpen;
     const auto eachRecord = [&](const TRecordJoiner::TRecordSink& sink) {
         TRecordJoiner joiner(delimiter, sink);
         pass([&joiner](QString& line) { return joiner.Line(line); });
-        joiner.Finish();
+        if (const std::optional<qsizetype> open = joiner.Finish()) quoteLeftOpen = open;
     };
 
     const int firstCol = g.SaveStartCol();
@@ -500,6 +507,7 @@ void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows,
         for (int c = 0; c < footer.size(); ++c) g.SetCells(c, g.RowCount() - 1, footer[c]);
     g.CellsChanged(ui::TRect{0, 0, g.ColCount(), g.RowCount()});
     g.AllCellsChanged();
+    if (quoteLeftOpen && g.OnCSVQuoteLeftOpen) g.OnCSVQuoteLeftOpen(&g, *quoteLeftOpen + 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -25,15 +26,29 @@ namespace grid {
 
 namespace {
 
-// A link whose address would run script ("javascript://..." holds "://" too) stays text.
-bool ScriptAddress(const QString& text) {
-    const QString t = text.trimmed().toLower();
-    return t.startsWith(QLatin1String("javascript:")) || t.startsWith(QLatin1String("vbscript:")) ||
-           t.startsWith(QLatin1String("data:"));
-}
-
 QString Quoted(const QString& s) {
     return u'"' + s + u'"';
+}
+
+// A font name as a CSS family. Font names travel in cell streams, so one may hold what ends the
+// declaration, the rule or the style element: a name of letters, digits, blanks, "-" and "_" is
+// written as it is, any other as a quoted CSS string whose every other character is a hexadecimal
+// escape (no "<", quote, "}" or ";" reaches the page).
+QString CSSFontFamily(const QString& name) {
+    const auto plain = [](char32_t c) {
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') ||
+               c == U' ' || c == U'-' || c == U'_';
+    };
+    const QList<uint> chars = name.toUcs4();
+    if (!chars.isEmpty() && std::all_of(chars.begin(), chars.end(), plain)) return name;
+    QString out = QStringLiteral("\"");
+    for (const uint c : chars) {
+        if (plain(c))
+            out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        else
+            out += u'\\' + QString::number(c, 16) + u' ';
+    }
+    return out + u'"';
 }
 
 // The CSS declarations of a cell's look, in a fixed order.
@@ -47,7 +62,7 @@ QString CellStyle(const ui::TFont& font, ui::TColor background, TAlignment ha, T
     parts << QStringLiteral("font-size:") + QString::number(font.Size()) + QStringLiteral("pt");
     if (font.Style() & ui::fsItalic) parts << QStringLiteral("font-style: italic");
     if (font.Style() & ui::fsBold) parts << QStringLiteral("font-weight: bold");
-    parts << QStringLiteral("font-family: ") + font.Name();
+    parts << QStringLiteral("font-family: ") + CSSFontFamily(font.Name());
     if (ha == ui::taRightJustify) parts << QStringLiteral("text-align: right");
     if (ha == ui::taCenter) parts << QStringLiteral("text-align: center");
     if (va == vtaTop) parts << QStringLiteral("vertical-align: top");
@@ -153,7 +168,7 @@ QString ZOzeVuzuroVize::SaveToHTMLString(const QString& dir) {
     // text would be.
     const auto linked = [&](const QString& raw,
                             const std::function<QString(const QString&)>& show) -> QString {
-        if (!URLShow() || raw.contains(QStringLiteral("</")) || ScriptAddress(raw)) return show(raw);
+        if (!URLShow() || raw.contains(QStringLiteral("</")) || IsScriptAddress(raw)) return show(raw);
         QString label;
         if (raw.contains(QStringLiteral("mailto:")))
             label = raw.mid(raw.indexOf(QStringLiteral("mailto:")) + 7);

@@ -39,9 +39,20 @@ void LowerHiddenRows(std::vector<std::unique_ptr<ZOzeVuzuroVize::TGridItem>>& it
     }
 }
 
-// Removes count entries at index from a list of flags indexed by row (when the list reaches it).
-void EraseEntries(TIntList& list, int index, int count) {
-    for (int k = 0; k < count && index < list.Count(); ++k) list.Delete(index);
+// Removes the entries of the sorted rows from a list of flags indexed by row (those the list
+// reaches), in one pass.
+void EraseEntries(TIntList& list, const std::vector<int>& rows) {
+    if (rows.empty() || rows.front() >= list.Count()) return;
+    const int first = rows.front();
+    std::vector<int> kept;
+    for (int i = first; i < list.Count(); ++i)
+        if (!std::binary_search(rows.begin(), rows.end(), i)) kept.push_back(list.Items(i));
+    while (list.Count() > first + static_cast<int>(kept.size())) list.Delete(list.Count() - 1);
+    // Only the entries that change are written (each write tells the list's watcher).
+    for (int i = first; i < list.Count(); ++i) {
+        const int value = kept[static_cast<std::size_t>(i - first)];
+        if (list.Items(i) != value) list.SetItems(i, value);
+    }
 }
 }  // namespace
 
@@ -146,19 +157,36 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
     // A count past the last row removes the rows that exist.
     rCount = std::min(rCount, RowCount() - rowIndex);
     if (rCount <= 0) return;
+    std::vector<int> rows(static_cast<std::size_t>(rCount));
+    for (int k = 0; k < rCount; ++k) rows[static_cast<std::size_t>(k)] = rowIndex + k;
+    RemoveRowSet(rows);
+}
 
-    SplitBlocksInRows(rowIndex, rowIndex + rCount - 1, false);
+void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
+    if (rows.empty()) return;
+    const int first = rows.front(), last = rows.back();
+    const int rCount = static_cast<int>(rows.size());
+    // One block moves as one; scattered rows are closed up in one pass from the first.
+    const bool block = last - first + 1 == rCount;
+    const auto removedBefore = [&rows](int row) {
+        return static_cast<int>(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
+    };
+    const auto isRemoved = [&rows](int row) { return std::binary_search(rows.begin(), rows.end(), row); };
+
+    for (const int r : rows) SplitBlocksInRows(r, r, false);
     // The real indexes of the removed rows, for the hidden rows and the cell controls.
     std::vector<int> removedReal;
-    for (int k = 0; k < rCount; ++k) removedReal.push_back(DisplToRealRow(rowIndex + k));
-    const int firstRealBelow = DisplToRealRow(rowIndex + rCount);
+    removedReal.reserve(rows.size());
+    for (const int r : rows) removedReal.push_back(DisplToRealRow(r));
     for (int i = 0; i < FControlList->Count(); ++i) {
         TControlItem* item = FControlList->GetControl(i);
-        if (item->Y >= firstRealBelow) item->Y -= rCount;
+        if (std::binary_search(removedReal.begin(), removedReal.end(), item->Y)) continue;
+        item->Y -= static_cast<int>(std::lower_bound(removedReal.begin(), removedReal.end(), item->Y) -
+                                    removedReal.begin());
     }
 
     // The removed rows' cell properties are freed.
-    for (int r = rowIndex; r < rowIndex + rCount; ++r)
+    for (const int r : rows)
         for (int c = 0; c < AllColCount(); ++c) {
             FreeProps(GetGridObject(c, r));
             SetGridObject(c, r, nullptr);
@@ -166,7 +194,7 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
 
     // Selected removed rows are unselected (with their events) before anything moves.
     if (FMouseActions->DisjunctRowSelect())
-        for (int r = rowIndex; r < rowIndex + rCount; ++r)
+        for (const int r : rows)
             if (r < static_cast<int>(FRowSelect.size()) && FRowSelect[static_cast<std::size_t>(r)])
                 SetRowSelect(r, false);
 
@@ -185,19 +213,33 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
             LowerHiddenRows(FGridItems, removedReal);
             ClearHiddenRowLookup();
         }
-        EraseEntries(*FModifiedRows, rowIndex, rCount);
-        if (FUseEnabledRows) EraseEntries(*FEnabledRows, rowIndex, rCount);
+        EraseEntries(*FModifiedRows, rows);
+        if (FUseEnabledRows) EraseEntries(*FEnabledRows, rows);
         // Surviving rows keep their selection flags at their new indexes.
-        if (rowIndex < static_cast<int>(FRowSelect.size()))
-            FRowSelect.erase(
-                FRowSelect.begin() + rowIndex,
-                FRowSelect.begin() + std::min<int>(rowIndex + rCount, static_cast<int>(FRowSelect.size())));
-        for (int i = 0; i < FSelectedRows->Count(); ++i)
-            if (FSelectedRows->Items(i) >= rowIndex + rCount)
-                FSelectedRows->SetItems(i, FSelectedRows->Items(i) - rCount);
+        if (first < static_cast<int>(FRowSelect.size())) {
+            std::size_t w = static_cast<std::size_t>(first);
+            for (std::size_t i = w; i < FRowSelect.size(); ++i)
+                if (!isRemoved(static_cast<int>(i))) FRowSelect[w++] = FRowSelect[i];
+            FRowSelect.resize(w);
+        }
+        for (int i = 0; i < FSelectedRows->Count(); ++i) {
+            const int r = FSelectedRows->Items(i);
+            if (r > last || (r > first && !isRemoved(r))) FSelectedRows->SetItems(i, r - removedBefore(r));
+        }
 
         const int count = RowCount();
-        ShiftRowsUp(rowIndex, rCount, count, true);
+        if (block) {
+            ShiftRowsUp(first, rCount, count, true);
+        } else {
+            int w = first;
+            for (int i = first; i < count; ++i) {
+                if (isRemoved(i)) continue;
+                CopyRow(i, w);
+                SetRowHeights(w, RowHeights(i));
+                ++w;
+            }
+            for (int i = w; i < count; ++i) EmptyRowSlots(i);
+        }
         SetRowCountKeepingFooter(count - rCount);
         FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
 
@@ -216,7 +258,7 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
         throw;
     }
     EndUpdate();
-    CellsChanged(ui::TRect{0, rowIndex, ColCount() - 1, rowIndex + rCount});
+    CellsChanged(ui::TRect{0, first, ColCount() - 1, last + 1});
     // A shorter grid scrolls back so that its last rows fill the view.
     const int lastTop = RowCount() + FixedRows() - VisibleRowCount() - 2;
     if (TopRow() >= lastTop && RowCount() - VisibleRowCount() - 1 > 0) SetTopRow(lastTop);

@@ -207,11 +207,55 @@ bool IsMiniHTMLTag(const QString& upperName) {
 bool RunsScript(const QString& name, const QString& value) {
     const QString n = name.toLower();
     if (n.startsWith(QLatin1String("on")) || n == QLatin1String("style")) return true;
-    QString v;
-    for (const QChar c : value)
-        if (!c.isSpace() && c.unicode() >= 32) v += c.toLower();
-    return v.startsWith(QLatin1String("javascript:")) || v.startsWith(QLatin1String("vbscript:")) ||
-           v.startsWith(QLatin1String("data:"));
+    return IsScriptAddress(value);
+}
+
+// The character reference at text[i] ("&") as a browser decodes it inside an attribute; its length
+// in len, 0 when there is none it can be sure of.
+char32_t CharacterReferenceAt(const QString& text, qsizetype i, qsizetype& len) {
+    len = 0;
+    const qsizetype n = text.size();
+    qsizetype k = i + 1;
+    if (k < n && text[k] == u'#') {
+        ++k;
+        const bool hex = k < n && (text[k] == u'x' || text[k] == u'X');
+        if (hex) ++k;
+        const qsizetype digitsStart = k;
+        char32_t v = 0;
+        for (; k < n; ++k) {
+            const char16_t c = text[k].unicode();
+            int d = -1;
+            if (c >= u'0' && c <= u'9')
+                d = c - u'0';
+            else if (hex && c >= u'a' && c <= u'f')
+                d = c - u'a' + 10;
+            else if (hex && c >= u'A' && c <= u'F')
+                d = c - u'A' + 10;
+            if (d < 0) break;
+            v = std::min<char32_t>(v * (hex ? 16 : 10) + static_cast<char32_t>(d), 0x110000);
+        }
+        if (k == digitsStart) return 0;
+        if (k < n && text[k] == u';') ++k;
+        len = k - i;
+        if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0xFFFD;
+        return v;
+    }
+    // Named references that give ASCII: the ones a scheme could be spelled with.
+    static const std::pair<const char*, char16_t> named[] = {
+        {"&colon;", u':'}, {"&Tab;", u'\t'}, {"&NewLine;", u'\n'}, {"&amp;", u'&'},
+        {"&lt;", u'<'},    {"&gt;", u'>'},   {"&quot;", u'"'},     {"&apos;", u'\''}};
+    const QStringView rest = QStringView(text).mid(i);
+    for (const auto& [name, ch] : named)
+        if (rest.startsWith(QLatin1String(name))) {
+            len = static_cast<qsizetype>(std::strlen(name));
+            return ch;
+        }
+    for (const THTMLEntity& e : HTMLEntities())
+        if (rest.startsWith(QLatin1String(e.Name))) {
+            len = static_cast<qsizetype>(std::strlen(e.Name));
+            return e.Char;
+        }
+    return 0;
 }
 
 // The tag that starts at i ("<"), rebuilt without what runs script; its length in len. Empty when
@@ -273,6 +317,50 @@ QString SafeTag(const QString& text, qsizetype i, qsizetype& len) {
 }
 
 }  // namespace
+
+bool IsScriptAddress(const QString& value) {
+    // The attribute as the browser hands it to its URL reader; an "&" it could not decode stays
+    // marked.
+    QString decoded;
+    std::vector<bool> undecoded;
+    for (qsizetype i = 0; i < value.size();) {
+        qsizetype len = 0;
+        const char32_t c = value[i] == u'&' ? CharacterReferenceAt(value, i, len) : 0;
+        if (len == 0) {
+            decoded += value[i];
+            undecoded.push_back(value[i] == u'&');
+            ++i;
+            continue;
+        }
+        const QString s = QString::fromUcs4(&c, 1);
+        decoded += s;
+        undecoded.insert(undecoded.end(), static_cast<std::size_t>(s.size()), false);
+        i += len;
+    }
+    // The URL reader drops tabs and line ends anywhere and trims blanks and controls at both ends.
+    QString url;
+    std::vector<bool> marks;
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const char16_t c = decoded[i].unicode();
+        if (c == u'\t' || c == u'\n' || c == u'\r') continue;
+        url += decoded[i];
+        marks.push_back(undecoded[static_cast<std::size_t>(i)]);
+    }
+    qsizetype from = 0;
+    while (from < url.size() && url[from].unicode() <= 0x20) ++from;
+    // The scheme is what comes before the first ":" unless a "/", "?" or "#" comes first.
+    for (qsizetype i = from; i < url.size(); ++i) {
+        const QChar c = url[i];
+        if (c == u'/' || c == u'?' || c == u'#') return false;
+        if (marks[static_cast<std::size_t>(i)]) return true;
+        if (c == u':') {
+            const QString scheme = url.mid(from, i - from).toLower();
+            return scheme == QLatin1String("javascript") || scheme == QLatin1String("vbscript") ||
+                   scheme == QLatin1String("data");
+        }
+    }
+    return false;
+}
 
 QString SafeHTMLMarkup(const QString& text) {
     QString out;

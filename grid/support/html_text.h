@@ -60,6 +60,13 @@ QString EscapeHTMLText(const QString& text, bool withTable);
 // "vbscript:", "data:"); every other "<" (script, a table cell's end tag, a frame, a comment, a tag
 // left open) is escaped and shows as text, and so is an "&" that starts no entity.
 QString SafeHTMLMarkup(const QString& text);
+// Whether a link or picture address would run script in a browser: the value is read as a browser
+// reads an attribute and then a URL (character references decoded, decimal and hexadecimal with or
+// without ";", and the named ones that give ASCII; tabs and line ends dropped wherever they stand;
+// blanks and control characters trimmed at both ends; case folded) and judged by its scheme:
+// "javascript:", "vbscript:" and "data:" run. A reference left undecoded before the scheme's end
+// counts as script too, since a browser may know a name this table does not.
+bool IsScriptAddress(const QString& value);
 // One pass, the inverse of EscapeHTMLText: "&lt;", "&gt;", "&amp;", "&quot;" and, with the table,
 // its names (case as spelled). A text already unescaped once is never unescaped again, so
 // "&amp;quot;" gives "&quot;".

@@ -85,7 +85,8 @@ public:
 };
 
 // The address OpenAddress hands to the desktop: the trimmed text read strictly as a URL; an
-// invalid URL (the refusal) for a text without a scheme or that no URL reads.
+// invalid URL (the refusal) for a text without a scheme, with a script scheme ("javascript",
+// "vbscript", "data") or that no URL reads.
 QUrl AddressUrl(const QString& address);
 
 // The dialogs the program uses: Qt's, unless a scope installed others.

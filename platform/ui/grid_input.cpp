@@ -225,7 +225,8 @@ void TCustomGrid::CalcSizingState(int x, int y, TGridState& state, int& index, i
 void TCustomGrid::DrawSizingLine() {
     if (!HandleAllocated()) return;
     TCanvas& canvas = Canvas();
-    canvas.Pen.SetStyle(psSolid);
+    // Dotted, as the framework draws it: every dash inverts what it crosses.
+    canvas.Pen.SetStyle(psDot);
     canvas.Pen.SetWidth(1);
     canvas.Pen.SetColor(clWhite);
     canvas.Pen.SetMode(pmXor);

@@ -617,7 +617,10 @@ LRESULT TCustomRichEdit::FormatRange(const TFormatRange* range, bool render) {
     }
     QTextDocument& doc = *FFormatCache;
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
-    // Whole lines from the one holding `from`, while they fit the rectangle's height.
+    // Whole lines from the one holding `from`, while they fit the rectangle's height. The first
+    // line is always taken, whole, even when it is taller than the rectangle, as the rich edit
+    // control does: a cell inset below a line's height still shows its text, and every page moves
+    // on.
     double top = -1, bottom = -1;
     int next = to;
     bool done = false;
@@ -636,7 +639,7 @@ LRESULT TCustomRichEdit::FormatRange(const TFormatRange* range, bool render) {
             }
             const double y = tl->position().y() + line.y();
             if (top < 0) top = y;
-            if ((y + line.height() - top) * scale > rc.Height()) {
+            if (bottom >= 0 && (y + line.height() - top) * scale > rc.Height()) {
                 next = start;
                 done = true;
                 break;

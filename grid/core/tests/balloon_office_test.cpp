@@ -8,6 +8,7 @@
 #include "platform/os/testing/temp_folder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/tool_tip.h"
 
 namespace grid {
@@ -69,14 +70,20 @@ ui::TToolTipDispInfo Ask(ZOzeVuzuroVize& g) {
     return info;
 }
 
-TEST(BalloonTips, TheWindowFollowsEnableAndAsksOnlyWhileEnabled) {
-    ui::TForm form(nullptr);
+// A 300 x 200 grid on the shown form, with a tip text in cell (1, 1).
+ZOzeVuzuroVize* ShownGrid(ui::TForm& form, const QString& tip) {
     form.SetBounds(0, 0, 400, 300);
     auto* g = new ZOzeVuzuroVize(&form);
     g->SetParent(&form);
     g->SetBounds(0, 0, 300, 200);
-    g->SetCells(1, 1, "\ntip text");
+    g->SetCells(1, 1, tip);
     form.Show();
+    return g;
+}
+
+TEST(BalloonTips, TheWindowFollowsEnableAndAsksOnlyWhileEnabled) {
+    ui::TForm form(nullptr);
+    ZOzeVuzuroVize* g = ShownGrid(form, "\ntip text");
     EXPECT_EQ(g->BalloonWindow(), nullptr);
     g->Balloon().SetEnable(true);
     ASSERT_NE(g->BalloonWindow(), nullptr);
@@ -96,6 +103,24 @@ TEST(BalloonTips, TheWindowFollowsEnableAndAsksOnlyWhileEnabled) {
     g->Balloon().SetEnable(true);
     g->Balloon().SetEnable(false);
     EXPECT_EQ(g->BalloonWindow(), nullptr);
+}
+
+// While a column border is dragged the balloon window is not answered, so no tip pops up over the
+// header; released, the cells have their tips again.
+TEST(BalloonTips, NoTipWhileAColumnBorderIsDragged) {
+    ui::TForm form(nullptr);
+    ZOzeVuzuroVize* g = ShownGrid(form, "tip text");
+    g->SetOptions(g->Options() | ui::goColSizing);
+    g->SetCells(1, 0, "header");
+    g->Balloon().SetEnable(true);
+    ASSERT_NE(g->BalloonWindow(), nullptr);
+    const int border = g->CellRect(1, 0).Right;
+    uitest::MouseDown(g, border, 5);
+    uitest::MouseMove(g, border + 15, 5, Qt::LeftButton);
+    ASSERT_EQ(g->GridState(), ui::gsColSizing);
+    EXPECT_TRUE(Ask(*g).Text.isEmpty());
+    uitest::MouseUp(g, border + 15, 5);
+    EXPECT_EQ(Ask(*g).Text, "tip text");
 }
 
 class OfficeScheme : public ::testing::Test {

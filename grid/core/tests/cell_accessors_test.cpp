@@ -196,5 +196,20 @@ TEST(GridSettingWriters, HeaderGradientColoursAreStoredAsRGBWhoeverSetsThem) {
     EXPECT_EQ(g.VUDGradientMirrorFrom(), 0x123456u);
 }
 
+// Clearing a row colour keeps the properties of a merged cell, even an empty one without a colour
+// of its own: they hold the block, which freeing them would break.
+TEST(RowColours, ClearingKeepsTheBlocksOfMergedCells) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(5);
+    g.SetRowCount(5);
+    g.MergeCells(2, 2, 2, 2);
+    g.SetRowColor(2, 0x0000FF);
+    g.SetRowColor(2, ui::clNone);
+    EXPECT_TRUE(g.IsMergedCell(2, 2));
+    EXPECT_TRUE(g.IsMergedCell(3, 2));
+    EXPECT_EQ(g.CellSpan(2, 2), (ui::TPoint{1, 1}));
+    EXPECT_FALSE(g.HasCellProperties(4, 2)) << "a plain empty cell loses its properties";
+}
+
 }  // namespace
 }  // namespace grid

@@ -524,7 +524,7 @@ TEST(CellGraphics, RotatedText) {
 
 TEST(CellGraphics, TriStateCheckBoxes) {
     TGraphicsGrid g;
-    g.VAlignment = vtaCenter;
+    g.SetVAlignment(vtaCenter);
     g.SetCellEx(2, 2, QStringLiteral("x"));
     g.AddCheckBox(2, 2, ui::cbGrayed);
     TCellGraphic* cb = g.GetCellGraphic(2, 2);

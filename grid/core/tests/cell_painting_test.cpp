@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
 #include <functional>
 
 #include "grid/core/cell_draw_context.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/tests/test_grid.h"
+#include "platform/ui/application.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/platform_facts.h"
@@ -35,8 +37,8 @@ public:
         SetLook(glStandard);
         SetColor(kGrid);
         SetFixedColor(kFixed);
-        SelectionColor = kSel;
-        SelectionTextColor = ui::clBlack;
+        SetSelectionColor(kSel);
+        SetSelectionTextColor(ui::clBlack);
         SetDefaultColWidth(60);
         SetDefaultRowHeight(20);
     }
@@ -96,7 +98,7 @@ TEST_F(VisualFixture, CellSettingsResolveToColoursAlignmentAndState) {
     auto selectBanded = [bands](int factor) {
         return [bands, factor](TPaintGrid& g) {
             bands(g);
-            g.SelectionColorMixer = true;
+            g.SetSelectionColorMixer(true);
             g.SetSelectionColorMixerFactor(factor);
             g.SetSelection({2, 1, 2, 1});
         };
@@ -150,7 +152,7 @@ TEST_F(VisualFixture, CellSettingsResolveToColoursAlignmentAndState) {
          false, true},
         {"selected on the grid colour: selection colour unmixed",
          [](TPaintGrid& g) {
-             g.SelectionColorMixer = true;
+             g.SetSelectionColorMixer(true);
              g.SetSelection({2, 2, 2, 2});
          },
          2, 2, kSel, ui::clBlack, ui::taLeftJustify, false, true},
@@ -657,7 +659,7 @@ TEST_F(PipelineFixture, HtmlCellsHandTheModeToTheRenderer) {
 TEST_F(PipelineFixture, EachSelectedCellDrawsTheSelectionEdgesItLiesOn) {
     ASSERT_TRUE(G().Options() & ui::goVertLine);
     ASSERT_EQ(G().GridLineWidth(), 1);
-    G().SelectionRectangle = true;
+    G().SetSelectionRectangle(true);
     G().SetSelection({2, 2, 3, 3});
     auto lines = [&](int col, int row) {
         QStringList out;
@@ -694,10 +696,10 @@ TEST_F(PipelineFixture, EachSelectedCellDrawsTheSelectionEdgesItLiesOn) {
     // Fixed cells are never outlined, and nothing without SelectionRectangle.
     G().SetSelection({0, 2, 3, 3});
     EXPECT_TRUE(lines(0, 2).isEmpty());
-    G().SelectionRectangle = false;
+    G().SetSelectionRectangle(false);
     EXPECT_TRUE(lines(3, 3).isEmpty());
     // Without grid lines the pen is 1 wide and the left and top edges lie one pixel further out.
-    G().SelectionRectangle = true;
+    G().SetSelectionRectangle(true);
     G().SetSelection({2, 2, 2, 2});
     G().SetOptions(G().Options() & ~(ui::goVertLine | ui::goHorzLine));
     EXPECT_EQ(lines(2, 2), seg(tl.Left - 1, tl.Bottom, tl.Left - 1, tl.Top - 1) +
@@ -716,11 +718,94 @@ TEST_F(PipelineFixture, EachSelectedCellDrawsTheSelectionEdgesItLiesOn) {
                                seg(m.Left - 1, m.Bottom, m.Right - 1, m.Bottom));
 }
 
+// Each look writer repaints a shown grid by itself: after the writer and the pending messages the
+// surface is what a full repaint gives, and it differs from the picture before.
+TEST(LookWriters, EachSelectionAndLookWriterRepaintsTheShownGrid) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TPaintGrid&)> Prepare, Write;
+    };
+    const auto nothing = [](TPaintGrid&) {};
+    const std::vector<TCase> cases = {
+        {"SelectionColor", nothing, [](TPaintGrid& g) { g.SetSelectionColor(0x00C000); }},
+        {"SelectionColorTo", nothing, [](TPaintGrid& g) { g.SetSelectionColorTo(0x0000FF); }},
+        {"SelectionMirrorColor", [](TPaintGrid& g) { g.SetSelectionColorTo(0x0000FF); },
+         [](TPaintGrid& g) {
+             g.SetSelectionMirrorColor(0x00FFFF);
+             g.SetSelectionMirrorColorTo(0xFF00FF);
+         }},
+        {"SelectionTextColor", nothing, [](TPaintGrid& g) { g.SetSelectionTextColor(0x0000FF); }},
+        // Mixing shows on a selected cell with a colour of its own.
+        {"SelectionColorMixer", [](TPaintGrid& g) { g.SetColors(2, 2, 0x00FF00); },
+         [](TPaintGrid& g) { g.SetSelectionColorMixer(true); }},
+        {"SelectionRectangle", nothing, [](TPaintGrid& g) { g.SetSelectionRectangle(true); }},
+        {"SelectionResizer", [](TPaintGrid& g) { g.SetSelectionRectangle(true); },
+         [](TPaintGrid& g) { g.SetSelectionResizer(true); }},
+        {"ShowSelection", nothing, [](TPaintGrid& g) { g.SetShowSelection(false); }},
+        // Single lines: a wrapping text keeps to the top.
+        {"VAlignment",
+         [](TPaintGrid& g) {
+             g.SetWordWrap(false);
+             g.SetRowHeights(4, 60);
+         },
+         [](TPaintGrid& g) { g.SetVAlignment(vtaBottom); }},
+        {"Flat", nothing, [](TPaintGrid& g) { g.SetFlat(true); }},
+    };
+    const auto picture = [](const TGridOnForm<TPaintGrid>& host) {
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 300; ++x) pixels.push_back(host.At(x, y));
+        return pixels;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGridOnForm<TPaintGrid> host(400, 200);
+        TPaintGrid& g = *host.G;
+        g.SetLook(glListView);  // fixed cells with a 3-D frame unless Flat
+        g.HideFocusRect = true;
+        g.SelectionRectangleColor = 0x0000FF;
+        g.SetDefaultRowHeight(30);
+        for (int r = 1; r < 5; ++r)
+            for (int col = 1; col < 4; ++col) g.SetCellEx(col, r, QStringLiteral("Wm"));
+        g.SetSelection({1, 1, 3, 3});
+        c.Prepare(g);
+        g.Repaint();
+        const std::vector<TColor> before = picture(host);
+        c.Write(g);
+        ui::ProcessMessages();
+        const std::vector<TColor> after = picture(host);
+        g.Repaint();
+        EXPECT_TRUE(after == picture(host)) << "the writer left the picture stale";
+        EXPECT_FALSE(after == before) << "the writer changed nothing on the screen";
+    }
+}
+
+TEST_F(PipelineFixture, ACentredSortedHeaderMovesItsText10PixelsRight) {
+    G().SetCells(2, 0, QStringLiteral("Wm"));
+    G().GetCellProperties(2, 0)->SetAlignment(ui::taCenter);
+    G().SortSettings().SetShow(true);
+    const auto textLeft = [&](int sortColumn) {
+        G().SortSettings().Column = sortColumn;
+        ui::TRecordingCanvas canvas(400, 200);
+        QStringList log;
+        canvas.SetLog(&log);
+        G().DrawGridCell(canvas, 2, 0, G().CellRect(2, 0), ui::gdFixed);
+        static const QRegularExpression number(QStringLiteral("-?\\d+"));
+        for (const QString& call : log)
+            if ((call.startsWith(QLatin1String("DrawText")) || call.startsWith(QLatin1String("TextRect"))) &&
+                call.endsWith(QLatin1String("Wm")))
+                return number.match(call).captured(0).toInt();
+        ADD_FAILURE() << log.join(u'\n').toStdString();
+        return 0;
+    };
+    EXPECT_EQ(textLeft(2), textLeft(3) + 10);
+}
+
 TEST_F(PipelineFixture, TheOutlineSurroundsTheSelectionOnScreenWithTheResizerAtItsCorner) {
     constexpr TColor kOutline = 0x0000FF;
-    G().SelectionRectangle = true;
+    G().SetSelectionRectangle(true);
     G().SelectionRectangleColor = kOutline;
-    G().SelectionResizer = true;
+    G().SetSelectionResizer(true);
     G().HideFocusRect = true;  // the focus frame would invert every other pixel of the corner
     G().SetSelection({2, 2, 3, 3});
     G().Repaint();

@@ -390,8 +390,8 @@ TEST_F(MarksFixture, AGraphicBeforeTheTextIndentsTheSortGlyph) {
 TEST_F(MarksFixture, RowsOutsideADisjunctSelectionKeepTheirColours) {
     G().SetOptions(G().Options() | ui::goRowSelect);
     G().MouseActions().SetDisjunctRowSelect(true);
-    G().SelectionColor = 0x00FFFF;       // yellow
-    G().SelectionTextColor = ui::clRed;  // red text on selected rows
+    G().SetSelectionColor(0x00FFFF);       // yellow
+    G().SetSelectionTextColor(ui::clRed);  // red text on selected rows
     G().SetCellEx(2, 2, QStringLiteral("\u2588\u2588\u2588"));
     G().SetCellEx(2, 3, QStringLiteral("\u2588\u2588\u2588"));
     G().SetRowSelect(2, true);
@@ -416,7 +416,7 @@ TEST_F(MarksFixture, RowsOutsideADisjunctSelectionKeepTheirColours) {
 
 TEST_F(MarksFixture, AHiddenSelectionGivesACheckBoxCellItsOwnColoursBackInAFocusedGrid) {
     G().SetOptions(G().Options() | ui::goRowSelect);
-    G().ShowSelection = false;
+    G().SetShowSelection(false);
     G().SetFocus();
     ASSERT_TRUE(G().Focused());
     // The background hook paints its own text colour into every cell.

@@ -172,7 +172,7 @@ TEST(GridPaint, TheColouredBorderFollowsTheLookFlatAndBorderColor) {
         TPaintHost h;
         ZOzeVuzuroVize& g = h.G();
         g.SetLook(c.Look);
-        g.Flat = c.Flat;
+        g.SetFlat(c.Flat);
         g.FitCellsInGrid = c.FitCells;
         g.SetBorderColor(c.Color);
         g.InvalidateFrame();

@@ -2,6 +2,9 @@
 // group calculations, and what grouping refuses while it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,77 @@ TEST(Grouping, SubGroupingKeepsTheColumnTheGroupingTookOut) {
         EXPECT_FALSE(g.HasNodes());
         EXPECT_EQ(Table(g), before);
         for (int col = 1; col < 5; ++col) EXPECT_EQ(g.ColWidths(col), 30 + 20 * col) << col;
+    }
+}
+
+// A grid never grouped: sub-grouping and undoing it gives every row its value back, the first data
+// row too (it lies before the first sub-group header and was never emptied).
+TEST(Grouping, SubGroupAndBackOnANeverGroupedGridKeepsEveryValue) {
+    for (const bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "with summaries" : "without summaries");
+        ZOzeVuzuroVize g(nullptr);
+        FillGroups(g);
+        g.Grouping().Summary = summary;
+        QStringList before;
+        for (int r = 0; r < g.RowCount(); ++r) before << g.Cells(1, r) + u'|' + g.Cells(2, r);
+        g.SubGroup(1);
+        g.SubUnGroup(1);
+        EXPECT_EQ(g.Cells(1, 1), QStringLiteral("n1"));
+        if (!summary) {
+            QStringList after;
+            for (int r = 0; r < g.RowCount(); ++r) after << g.Cells(1, r) + u'|' + g.Cells(2, r);
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+// Group then UnGroup over generated grids gives back every row, in order, with its texts, its
+// height and its modified flag, whatever the group sizes, summaries and merged headers.
+TEST(Grouping, UnGroupGivesBackEveryRowOfGeneratedGrids) {
+    const unsigned seed = 9201;
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        ZOzeVuzuroVize g(nullptr);
+        const int rows = std::uniform_int_distribution<int>(1, 40)(random);
+        g.SetColCount(4);
+        g.SetRowCount(rows + 1);
+        g.SetFixedRows(1);
+        g.Grouping().Summary = random() % 2;
+        g.Grouping().MergeHeader = random() % 2;
+        g.Grouping().MergeSummary = random() % 2;
+        g.ShowModified().Enabled = true;
+        g.SortSettings().AutoSortForGrouping = false;  // the rows are in group order already
+        const int groups = std::uniform_int_distribution<int>(1, 6)(random);
+        std::vector<int> keys;
+        for (int r = 0; r < rows; ++r)
+            keys.push_back(std::uniform_int_distribution<int>(0, groups - 1)(random));
+        std::sort(keys.begin(), keys.end());  // grouped rows are consecutive
+        QStringList before;
+        for (int r = 1; r <= rows; ++r) {
+            g.SetCells(1, r, QStringLiteral("k%1").arg(keys[static_cast<std::size_t>(r - 1)]));
+            g.SetCells(2, r, QStringLiteral("r%1").arg(r));
+            g.SetCells(3, r, QString::number(r * 7));
+            g.SetRowHeights(r, 20 + r % 5);
+            if (r % 3 == 0) g.SetRowModified(r, true);
+        }
+        for (int r = 1; r <= rows; ++r)
+            before << QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(g.Cells(1, r), g.Cells(2, r), g.Cells(3, r))
+                          .arg(g.RowHeights(r))
+                          .arg(g.GetRowModified(r));
+        g.Group(1);
+        g.UnGroup();
+        ASSERT_EQ(g.RowCount(), rows + 1);
+        QStringList after;
+        for (int r = 1; r <= rows; ++r)
+            after << QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(g.Cells(1, r), g.Cells(2, r), g.Cells(3, r))
+                         .arg(g.RowHeights(r))
+                         .arg(g.GetRowModified(r));
+        EXPECT_EQ(after, before);
+        for (int r = 1; r <= rows; ++r) EXPECT_FALSE(g.IsNode(r) || g.IsSummary(r)) << r;
     }
 }
 

@@ -265,8 +265,8 @@ protected:
 TEST_F(VisualProps, SettingsRoundTripIntoAnotherGrid) {
     ZOzeVuzuroVize a(nullptr);
     a.SetLook(glWin7);
-    a.SelectionColor = 0x102030;
-    a.SelectionTextColor = ui::clHighlightText;
+    a.SetSelectionColor(0x102030);
+    a.SetSelectionTextColor(ui::clHighlightText);
     a.Font().SetStyle(ui::fsBold | ui::fsUnderline);
     a.Font().SetName("Caf\u00e9 Sans");
     a.ControlLook().SetControlStyle(csVUD);
@@ -278,8 +278,8 @@ TEST_F(VisualProps, SettingsRoundTripIntoAnotherGrid) {
     ZOzeVuzuroVize b(nullptr);
     b.LoadVisualProps(Name());
     EXPECT_EQ(b.Look(), glWin7);
-    EXPECT_EQ(b.SelectionColor, 0x102030u) << "applied again after the look";
-    EXPECT_EQ(b.SelectionTextColor, ui::clHighlightText);
+    EXPECT_EQ(b.SelectionColor(), 0x102030u) << "applied again after the look";
+    EXPECT_EQ(b.SelectionTextColor(), ui::clHighlightText);
     EXPECT_EQ(b.Font().Style(), ui::fsBold | ui::fsUnderline);
     EXPECT_EQ(b.Font().Name(), "Caf\u00e9 Sans");
     EXPECT_EQ(b.ControlLook().ControlStyle(), csVUD);

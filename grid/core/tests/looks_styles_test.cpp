@@ -25,12 +25,12 @@ TEST(GridLooks, WritingTheCurrentLookAgainChangesNothing) {
     ASSERT_EQ(g.Look(), glXP);
     g.SetBorderColor(0x123456);
     g.SetVUDGradientFrom(0x654321);
-    g.SelectionColor = 0x111111;
+    g.SetSelectionColor(0x111111);
     g.Invalidations = 0;
     g.SetLook(glXP);
     EXPECT_EQ(g.BorderColor(), 0x123456u);
     EXPECT_EQ(g.VUDGradientFrom(), 0x654321u);
-    EXPECT_EQ(g.SelectionColor, 0x111111u);
+    EXPECT_EQ(g.SelectionColor(), 0x111111u);
     EXPECT_EQ(g.Invalidations, 0);
 }
 
@@ -60,7 +60,7 @@ TEST(GridLooks, EachLookSetsItsFamilyOfColours) {
         EXPECT_EQ(g.Look(), c.Look);
         EXPECT_EQ(g.ComponentStyle(), c.Style);
         EXPECT_EQ(g.SelectionStyle(), c.Selection);
-        EXPECT_EQ(g.SelectionColor, c.SelectionColour);
+        EXPECT_EQ(g.SelectionColor(), c.SelectionColour);
         EXPECT_EQ(g.ActiveCellColor, c.ActiveCell);
         EXPECT_EQ(g.VUDGradientFrom(), c.FixedFrom);
         EXPECT_EQ(g.ScrollType(), ssNormal);
@@ -94,9 +94,9 @@ TEST(GridLooks, TheCustomLookTouchesNoColourAndKeepsTheBorder) {
 TEST(GridLooks, WhileLoadingTheBasicLooksLeaveTheColours) {
     TLookGrid g;
     g.BeginLoading();
-    g.SelectionColor = 0x0A0B0C;
+    g.SetSelectionColor(0x0A0B0C);
     g.SetLook(glStandard);
-    EXPECT_EQ(g.SelectionColor, 0x0A0B0Cu);
+    EXPECT_EQ(g.SelectionColor(), 0x0A0B0Cu);
     EXPECT_EQ(g.Look(), glStandard);
     g.Loaded();
 }
@@ -136,7 +136,7 @@ TEST(GridStyles, EveryStyleReachesItsLookAndColours) {
         EXPECT_EQ(g.Look(), c.Look);
         EXPECT_EQ(g.SelectionStyle(), c.Selection);
         EXPECT_EQ(g.ActiveCellColor, c.Active);
-        EXPECT_EQ(g.SelectionColor, c.Selected);
+        EXPECT_EQ(g.SelectionColor(), c.Selected);
         EXPECT_EQ(g.GridLineColor(), c.GridLines);
         EXPECT_EQ(g.GridFixedLineColor(), c.FixedLines);
         EXPECT_EQ(g.SearchFooter().Color(), c.Footer);
@@ -157,7 +157,7 @@ TEST(GridStyles, Office2010BlueOnTheXPLookRunsTheLookChangeFirst) {
     EXPECT_EQ(g.ControlLook().FixedGradientHoverBorder(), 0x3ABFE8u);
     EXPECT_EQ(g.SortSettings().HeaderColor(), 0xD6CEC7u);
     EXPECT_EQ(g.SortSettings().HeaderMirrorColorTo(), 0xD6CEC7u);
-    EXPECT_EQ(g.SelectionColorTo, clNone);
+    EXPECT_EQ(g.SelectionColorTo(), clNone);
 }
 
 TEST(GridStyles, VistaLeavesTheControlLookHoverBorderAlone) {
@@ -169,13 +169,13 @@ TEST(GridStyles, VistaLeavesTheControlLookHoverBorderAlone) {
 
 TEST(GridStyles, CustomOnlyResetsAndTerminalAlsoSetsTheStandardLook) {
     TLookGrid g;
-    g.SelectionColor = 0x222222;
+    g.SetSelectionColor(0x222222);
     g.ActiveCellColor = 0x333333;
     g.SetSelectionStyle(ssWin7);
     g.Invalidations = 0;
     g.SetStyle(gsCustom);
-    EXPECT_EQ(g.SelectionColor, ui::clHighlight);
-    EXPECT_EQ(g.SelectionTextColor, ui::clHighlightText);
+    EXPECT_EQ(g.SelectionColor(), ui::clHighlight);
+    EXPECT_EQ(g.SelectionTextColor(), ui::clHighlightText);
     EXPECT_EQ(g.SelectionStyle(), ssDefault);
     EXPECT_EQ(g.ActiveCellColor, 0x333333u) << "no style colours";
     EXPECT_EQ(g.Look(), glXP);
@@ -189,12 +189,12 @@ TEST(GridStyles, CustomOnlyResetsAndTerminalAlsoSetsTheStandardLook) {
 TEST(GridStyles, Office2003ClassicSelectionDependsOnWhetherTheLookChanges) {
     TLookGrid stays;  // already XP: no look preset runs
     stays.SetStyle(gsOffice2003Classic);
-    EXPECT_EQ(stays.SelectionColor, ui::clHighlight);
+    EXPECT_EQ(stays.SelectionColor(), ui::clHighlight);
 
     TLookGrid changes;
     changes.SetLook(glStandard);
     changes.SetStyle(gsOffice2003Classic);
-    EXPECT_EQ(changes.SelectionColor, 0xEACAB6u);
+    EXPECT_EQ(changes.SelectionColor(), 0xEACAB6u);
     EXPECT_EQ(changes.ControlLook().FixedGradientFrom(), clNone);
     EXPECT_EQ(changes.VUDGradientTo(), 0xCCD4D8u);
 }
@@ -264,16 +264,16 @@ TEST(GridAppearance, ColourTonesRestyleTheWholeGrid) {
     g.SetColorTones(t);
     EXPECT_EQ(g.ColorTones(), t);
     EXPECT_EQ(g.Look(), glClassic);
-    EXPECT_TRUE(g.Flat);
+    EXPECT_TRUE(g.Flat());
     EXPECT_EQ(g.ScrollType(), ssMetro);
     EXPECT_EQ(g.FixedColor(), 0xC08040u);
     EXPECT_EQ(g.FixedFont().Color(), 0x202020u);
     EXPECT_EQ(g.FixedFont().Name(), DefaultUIFontName());
     EXPECT_EQ(g.Color(), 0xF0F0F0u);
     EXPECT_EQ(g.Font().Color(), 0x101010u);
-    EXPECT_EQ(g.SelectionColor, 0x3060C0u);
-    EXPECT_EQ(g.SelectionTextColor, 0xFFFFFFu);
-    EXPECT_EQ(g.SelectionColorTo, clNone);
+    EXPECT_EQ(g.SelectionColor(), 0x3060C0u);
+    EXPECT_EQ(g.SelectionTextColor(), 0xFFFFFFu);
+    EXPECT_EQ(g.SelectionColorTo(), clNone);
     EXPECT_EQ(g.GridLineColor(), 0xE6E6E6u);
     EXPECT_EQ(g.GridFixedLineColor(), ShiftColorBrightness(0xC08040, -20));
     EXPECT_EQ(g.BorderStyle(), bsNone);
@@ -331,6 +331,20 @@ TEST(SearchFooterSettings, CaptionsOnlyForAFreshFooterAndChangeNotices) {
     EXPECT_TRUE(plain.AutoSearch) << "not copied";
     EXPECT_FALSE(plain.AutoThemeAdapt()) << "not copied";
     EXPECT_EQ(changes, 2) << "Assign fires nothing";
+}
+
+// The Office 2007 silver style ends its search footer in the mirror colour the fixed cells
+// already have (the look kept, so nothing resets it); the other plain styles end it in no colour.
+TEST(GridStyles, SilverFooterEndsInTheFixedCellsMirrorColour) {
+    for (const TZvGridStyle style : {gsOffice2007Silver, gsOffice2007Obsidian}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        TLookGrid g;
+        g.SetLook(glOffice2007);
+        g.SettingsSetFixedGradient(fgMirrorTo, 0x123456);
+        g.SetStyle(style);
+        EXPECT_EQ(g.SearchFooter().ColorTo(),
+                  style == gsOffice2007Silver ? ui::TColor{0x123456} : ui::clNone);
+    }
 }
 
 }  // namespace

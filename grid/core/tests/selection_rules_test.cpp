@@ -112,5 +112,22 @@ TEST(SelectionRules, CellBordersRepaintTheOldRowsAcross) {
     }
 }
 
+// The selection turned into row selection stops above the fixed footer rows: a selection reaching
+// the footer flags the data rows only.
+TEST(SelectionToRowSelect, StopsAboveTheFixedFooters) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(8);
+    g.SetFixedRows(1);
+    g.SetFixedFooters(2);
+    g.MouseActions().SetDisjunctRowSelect(true);
+    g.SetSelection({1, 4, 2, 7});
+    g.SelectionToRowSelect(false);
+    std::vector<int> flagged;
+    for (int r = 0; r < g.RowCount(); ++r)
+        if (g.GetRowSelect(r)) flagged.push_back(r);
+    EXPECT_EQ(flagged, (std::vector<int>{4, 5}));
+}
+
 }  // namespace
 }  // namespace grid

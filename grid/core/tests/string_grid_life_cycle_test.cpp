@@ -63,7 +63,7 @@ TEST(StringGridDefaults, ANewGridHasEveryDefaultBeforeAnyWindow) {
     EXPECT_EQ(g.CheckFalse, "N");
     EXPECT_EQ(g.XMLEncoding, "ISO-8859-1");
     EXPECT_EQ(g.FilterDropDownClear, "(All)");
-    EXPECT_EQ(g.SelectionColor, 0xEACAB6u);
+    EXPECT_EQ(g.SelectionColor(), 0xEACAB6u);
     EXPECT_EQ(g.URLColor(), 0xFF0000u);
     EXPECT_EQ(g.ScrollBars(), ui::ssBoth);
     EXPECT_TRUE(g.EnableHTML);
@@ -157,7 +157,7 @@ TEST(StringGridAssign, CopiesCountsWidthsHeightsAndSettings) {
     source.SetRowHeights(5, 40);
     source.SetRowHeights(39, 9);
     source.FloatFormat = "%.4f";  // not among what Assign copies
-    source.SelectionColor = 0x123456;
+    source.SetSelectionColor(0x123456);
     source.Navigation().AlwaysEdit = true;
     source.DragScrollOptions().Active = true;
     source.DragScrollOptions().Margins.TopMargin = 7;
@@ -171,7 +171,7 @@ TEST(StringGridAssign, CopiesCountsWidthsHeightsAndSettings) {
     EXPECT_EQ(target.FixedRows(), 3);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(target.ColWidths(c), source.ColWidths(c)) << c;
     for (int r = 0; r < 40; ++r) EXPECT_EQ(target.RowHeights(r), source.RowHeights(r)) << r;
-    EXPECT_EQ(target.SelectionColor, 0x123456u);
+    EXPECT_EQ(target.SelectionColor(), 0x123456u);
     EXPECT_EQ(target.FloatFormat, "%.2f");
     EXPECT_TRUE(target.Navigation().AlwaysEdit);
     EXPECT_TRUE(target.DragScrollOptions().Active);

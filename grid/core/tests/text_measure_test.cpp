@@ -37,6 +37,29 @@ struct MeasureFixture : ::testing::Test {
     TGridOnForm<THiddenGrid> Host;
 };
 
+// The grid's rich edit reports its selection changes as OnRichEditSelectionChange, with the grid.
+TEST_F(MeasureFixture, TheRichEditsSelectionChangeFiresTheGridsEvent) {
+    std::vector<ui::TControl*> senders;
+    G().OnRichEditSelectionChange = [&](ui::TControl* sender) { senders.push_back(sender); };
+    TZvRichEdit* rich = G().GetRichEdit();
+    rich->SetText(QStringLiteral("one two"));
+    senders.clear();
+    rich->SetSel(1, 3);
+    ASSERT_FALSE(senders.empty());
+    for (ui::TControl* s : senders) EXPECT_EQ(s, &G());
+}
+
+// A descendant answers its own used cells: UsedCells asks the virtual GetUsedCells.
+TEST(UsedCells, ADescendantAnswersItsOwn) {
+    class TBoxedGrid : public ZOzeVuzuroVize {
+    public:
+        using ZOzeVuzuroVize::ZOzeVuzuroVize;
+        ui::TRect GetUsedCells() override { return {1, 1, 2, 2}; }
+    } g(nullptr);
+    g.SetCellEx(4, 4, QStringLiteral("x"));
+    EXPECT_EQ(g.UsedCells(), (ui::TRect{1, 1, 2, 2}));
+}
+
 TEST_F(MeasureFixture, EmptyCellsMeasureNothingInBothModes) {
     EXPECT_EQ(G().GetCellTextSize(2, 2, false, false), (ui::TSize{0, 0}));
     EXPECT_EQ(G().GetCellTextSize(2, 2, true, false), (ui::TSize{0, 0}));
@@ -145,13 +168,39 @@ TEST_F(MeasureFixture, RichTextKeepsEveryCharacterWhereverItIsRead) {
     EXPECT_FALSE(asWritten.second == asQuestions.second);
 }
 
+// A wide text offset in rows of 26 pixels leaves the rich edit less than a line of height: the
+// cell shows its text all the same, as a plain cell does.
+TEST(RichTextCells, ShowWithAWideOffsetInLowRows) {
+    TGridOnForm<ZOzeVuzuroVize> host(400, 200);
+    ZOzeVuzuroVize& g = *host.G;
+    g.SetColCount(4);
+    g.SetRowCount(4);
+    g.SetColWidths(2, 200);
+    g.SetDefaultRowHeight(26);
+    g.SetXYOffset({8, 2});
+    g.Font().SetColor(ui::clBlack);
+    g.SetCells(2, 1, QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 HHHH\\par}"));
+    g.SetCells(2, 2, QStringLiteral("HHHH"));
+    g.SetSelection({-1, -1, -1, -1});
+    g.Repaint();
+    const auto ink = [&](int row) {
+        const ui::TRect r = g.CellRect(2, row);
+        int n = 0;
+        for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+            for (int x = r.Left + 1; x < r.Right - 1; ++x) n += qGray(ui::ToQColor(host.At(x, y)).rgb()) < 80;
+        return n;
+    };
+    ASSERT_GT(ink(2), 10) << "the plain cell";
+    EXPECT_GT(ink(1), 10) << "the rich cell";
+}
+
 // With disjunct row and column selection both on, a rich-text cell in a selected column is drawn
 // selected though its row is not, and one in a selected row though its column is not.
 TEST_F(MeasureFixture, RichTextCellsFollowTheRowAndTheColumnSelectionEach) {
     const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 HHHH\\par}");
     G().SetCellEx(3, 1, rtf);
     G().SetCellEx(2, 2, rtf);
-    G().SelectionTextColor = ui::clRed;
+    G().SetSelectionTextColor(ui::clRed);
     G().MouseActions().SetDisjunctRowSelect(true);
     G().MouseActions().SetDisjunctColSelect(true);
     auto drawnRed = [&](int col, int row) {
@@ -179,7 +228,7 @@ TEST_F(MeasureFixture, RichTextCellsFollowTheRowAndTheColumnSelectionEach) {
 TEST_F(MeasureFixture, RichTextCellOnAPrinterCanvasFollowsItsResolution) {
     const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 HHHH\\par}");
     G().SetCellEx(3, 1, rtf);
-    G().SelectionTextColor = ui::clRed;
+    G().SetSelectionTextColor(ui::clRed);
     G().SetSelection({0, 0, 3, 3});
     auto inkBox = [](const QImage& img, bool* red) {
         QRect box;

@@ -593,18 +593,34 @@ TEST_F(EditorPreparation, OnColorSelectCarriesTheColoursText) {
     };
     colour->SetItemIndex(1);
     EXPECT_EQ(calls, 1);
+    // Through the hook a descendant overrides.
+    EXPECT_EQ(g->Hooks, std::vector<std::string>{"ColorSelect"});
     EXPECT_EQ(picked, colour->SelectedColor());
     EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(text, colour->SelectedColorText());
     g->HideInplaceEdit();
 }
 
+// The image picker's choice goes through the ImageSelect hook to OnImageSelect.
+TEST_F(EditorPreparation, ImageSelectHookFiresOnImageSelect) {
+    TGridImageDropDown* picker = g->ImagePickerDropDown();
+    std::vector<int> indexes;
+    g->OnImageSelect = [&](ui::TComponent* sender, int, int, int index) {
+        EXPECT_EQ(sender, g);
+        indexes.push_back(index);
+    };
+    ASSERT_TRUE(picker->OnSelect);
+    picker->OnSelect(picker);
+    EXPECT_EQ(g->Hooks, std::vector<std::string>{"ImageSelect"});
+    EXPECT_EQ(indexes, std::vector<int>{picker->ItemIndex()});
+}
+
 // The spreadsheet writer switches the spreadsheet behaviour on for either value.
 TEST_F(EditorPreparation, SpreadSheetSwitchesItsBehaviourOn) {
     g->SetOptions(g->Options() & ~(ui::goRangeSelect | ui::goEditing));
     g->SetSpreadSheet(false);
-    EXPECT_TRUE(g->SelectionRectangle);
-    EXPECT_TRUE(g->SelectionResizer);
+    EXPECT_TRUE(g->SelectionRectangle());
+    EXPECT_TRUE(g->SelectionResizer());
     EXPECT_TRUE(g->Navigation().AllowSmartClipboard);
     EXPECT_TRUE(g->MouseActions().RangeSelectAndEdit);
     EXPECT_TRUE(g->Options() & ui::goRangeSelect);

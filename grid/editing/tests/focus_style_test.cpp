@@ -177,7 +177,7 @@ TEST_F(FocusStyleTest, ADarkStyleColoursTheGridAndWindowsWithResetRestoresIt) {
     EXPECT_EQ(g->GridFixedLineColor(), 0x505050u);
     EXPECT_EQ(g->Options() & (ui::goFixedVertLine | ui::goFixedHorzLine), 0u);
     EXPECT_EQ(g->Font().Color(), 0xEEEEEEu);
-    EXPECT_EQ(g->SelectionTextColor, 0xFFFFFFu);
+    EXPECT_EQ(g->SelectionTextColor(), 0xFFFFFFu);
     EXPECT_EQ(g->FixedFont().Color(), 0xDDDDDDu);
     // A style without text colours leaves the fonts.
     dark.GridCellNormal.Text = ui::clNone;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "grid/core/string_grid.h"
 #include "platform/ui/application.h"
@@ -19,6 +21,20 @@ public:
     using grid::ZOzeVuzuroVize::KeyDown;
     using grid::ZOzeVuzuroVize::SelectCell;
     using grid::ZOzeVuzuroVize::ZOzeVuzuroVize;
+    // The hooks a descendant overrides, logged before the grid's own answer runs.
+    std::vector<std::string> Hooks;
+    void ColorSelect(int col, int row, ui::TColor colour, const QString& text) override {
+        Hooks.push_back("ColorSelect");
+        grid::ZOzeVuzuroVize::ColorSelect(col, row, colour, text);
+    }
+    void ImageSelect(int col, int row, int index) override {
+        Hooks.push_back("ImageSelect");
+        grid::ZOzeVuzuroVize::ImageSelect(col, row, index);
+    }
+    void ButtonFormMouseLeave() override {
+        Hooks.push_back("ButtonFormMouseLeave");
+        grid::ZOzeVuzuroVize::ButtonFormMouseLeave();
+    }
 };
 
 class GridEditFixture : public ::testing::Test {

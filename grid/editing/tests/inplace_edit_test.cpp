@@ -186,7 +186,7 @@ TEST_F(InplaceEditTest, KeypadPointTypesTheDecimalSeparatorOnlyInExcelStyle) {
 }
 
 TEST_F(InplaceEditTest, ALengthLimitStopsLettersButNotBackspace) {
-    g->MaxEditLength = 5;
+    g->SetMaxEditLength(5);
     TZvInplaceEdit* editor = Open(edNormal, QString(), 0);
     Type(QStringLiteral("abcdef"));
     EXPECT_EQ(editor->Text(), QStringLiteral("abcde"));
@@ -195,6 +195,20 @@ TEST_F(InplaceEditTest, ALengthLimitStopsLettersButNotBackspace) {
     EXPECT_EQ(editor->Text(), QStringLiteral("abcd"));
     Type(QStringLiteral("x"));
     EXPECT_EQ(editor->Text(), QStringLiteral("abcdx"));
+}
+
+// A limit written while the editor is open holds at once: longer text is refused, a lifted limit
+// lets it through.
+TEST_F(InplaceEditTest, ALengthLimitWrittenWhileEditingHoldsAtOnce) {
+    TZvInplaceEdit* editor = Open(edNormal, QString(), 0);
+    Type(QStringLiteral("ab"));
+    g->SetMaxEditLength(3);
+    EXPECT_EQ(editor->LengthLimit(), 3);
+    Type(QStringLiteral("cdef"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("abc"));
+    g->SetMaxEditLength(0);
+    Type(QStringLiteral("d"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("abcd"));
 }
 
 // The editor sits inside the cell's right and bottom grid lines (half a wide line more) and keeps
@@ -244,7 +258,7 @@ TEST_F(InplaceEditTest, TheEditorsKeyHooksHearItsKeys) {
 }
 
 TEST_F(InplaceEditTest, AFullFieldWithAdvanceAutoHandsEnterToTheGrid) {
-    g->MaxEditLength = 3;
+    g->SetMaxEditLength(3);
     g->Navigation().SetAdvanceAuto(true);
     Open(edNormal, QString(), 0);
     Type(QStringLiteral("ab"));
@@ -255,7 +269,7 @@ TEST_F(InplaceEditTest, AFullFieldWithAdvanceAutoHandsEnterToTheGrid) {
     // A complete edit mask moves on too.
     g->HideInplaceEdit();
     rec->Presses.clear();
-    g->MaxEditLength = 0;
+    g->SetMaxEditLength(0);
     g->EditMask = QStringLiteral("000;1;_");
     Open(edNormal, QString(), 0);
     Type(QStringLiteral("12"));
@@ -266,7 +280,7 @@ TEST_F(InplaceEditTest, AFullFieldWithAdvanceAutoHandsEnterToTheGrid) {
     EXPECT_EQ(g->Col(), 3);
     EXPECT_EQ(rec->Presses, std::vector<char16_t>{u'\r'});
     g->EditMask.clear();
-    g->MaxEditLength = 3;
+    g->SetMaxEditLength(3);
     // Without AdvanceAuto a full field stays.
     g->HideInplaceEdit();
     rec->Presses.clear();

@@ -155,6 +155,21 @@ TEST_F(MouseMoveTest, HoverButtonsNeverDrawFromImagesTheGridLetGo) {
     g->SetGridImages(nullptr);
 }
 
+// The pointer leaving the hover-button form hides it, through the grid's ButtonFormMouseLeave.
+TEST_F(MouseMoveTest, LeavingTheHoverButtonFormHidesIt) {
+    grid::THoverButtons& hb = g->HoverButtons();
+    hb.Enabled = true;
+    hb.Column = 2;
+    hb.Buttons().Add()->Width = 20;
+    Move(CellCentre(4, 3));
+    ui::TForm* f = g->HoverButtonForm();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Visible());
+    ASSERT_TRUE(f->OnMouseLeave);
+    f->OnMouseLeave(f);
+    EXPECT_FALSE(f->Visible());
+}
+
 TEST_F(MouseMoveTest, HoverButtonsStandBesideTheConfiguredColumnOnTheHoveredRow) {
     grid::THoverButtons& hb = g->HoverButtons();
     hb.Enabled = true;

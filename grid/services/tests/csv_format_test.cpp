@@ -207,6 +207,24 @@ TEST(CSV, EdgeCases) {
              r.LoadFromCSV(Q(dir / "open.csv"));
              EXPECT_EQ(Texts(r), (TRows{{"x", "un\"ended\r\ny,z"}}));
          }},
+        {"a stray opening quote is told to the caller with the line it opened on",
+         [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {
+             std::vector<qsizetype> told;
+             g.OnCSVQuoteLeftOpen = [&](ui::TComponent* sender, qsizetype line) {
+                 EXPECT_EQ(sender, &g);
+                 told.push_back(line);
+             };
+             g.Delimiter = u',';
+             WriteBytes(dir / "closed.csv", "a,b\r\n\"c\r\nd\",e\r\nf,g\r\n");
+             g.LoadFromCSV(Q(dir / "closed.csv"));
+             EXPECT_TRUE(told.empty()) << "a quote closed on a later line is no stray";
+             WriteBytes(dir / "stray.csv", "a,b\r\nc,\"d\r\ne,f\r\ng,h\r\n");
+             g.LoadFromCSV(Q(dir / "stray.csv"));
+             EXPECT_EQ(told, std::vector<qsizetype>{2});
+             // The reading stays: the rest of the file is the quoted field's text.
+             EXPECT_EQ(g.RowCount(), 2);
+             EXPECT_EQ(g.Cells(1, 1), QStringLiteral("d\r\ne,f\r\ng,h"));
+         }},
         {"JavaCSV: ^ for an empty field, ~ for a line break",
          [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {
              g.JavaCSV = true;

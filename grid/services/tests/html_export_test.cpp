@@ -257,6 +257,99 @@ TEST(HTMLExport, EdgeCases) {
     }
 }
 
+// What a browser would run in a page, as html5lib reads it: script elements, event handlers and
+// style attributes, addresses whose decoded value (tabs and line ends dropped, ends trimmed, case
+// folded) has a script scheme, and style elements other than the one the export writes or whose
+// rules do not all stand whole.
+const char* kScriptFinder = R"PY(
+import html5lib, json, re, sys
+doc = html5lib.parse(open(sys.argv[1], 'rb').read(), treebuilder='etree',
+                     namespaceHTMLElements=False)
+found = []
+for el in doc.iter():
+    tag = el.tag if isinstance(el.tag, str) else ''
+    if tag.lower() in ('script', 'iframe', 'object', 'embed', 'svg', 'math', 'meta', 'link', 'base'):
+        found.append('element ' + tag)
+    for name, value in el.attrib.items():
+        n = name.lower()
+        if n.startswith('on') or n == 'style':
+            found.append('attribute %s=%r' % (name, value))
+        url = re.sub(r'[\t\n\r]', '', value).lstrip(''.join(map(chr, range(33)))).lower()
+        if re.match(r'(javascript|vbscript|data):', url):
+            found.append('address %s=%r' % (name, value))
+styles = [st.text or '' for st in doc.iter('style')]
+if len(styles) != 1:
+    found.append('%d style elements' % len(styles))
+for css in styles:
+    rules = re.findall(r'\.c\d+ \{[^{}<]*\}', css)
+    if len(rules) != css.count('{') or len(rules) != css.count('}') or '<' in css:
+        found.append('style %r' % css)
+    if re.search(r'url\s*\(|expression\s*\(|@import', css, re.I):
+        found.append('style %r' % css)
+print(json.dumps(found))
+)PY";
+
+TEST(HTMLExport, HostileCellsAndFontNamesBringNoScriptIntoThePage) {
+    // Cell texts, as mini-HTML and as URL cells, and font names as a pasted or loaded cell stream
+    // could carry them.
+    const char* texts[] = {
+        "<a href=\"java&#115;cript:alert(1)\">a</a>",
+        "<a href=&#106;avascript:alert(2)>b</a>",
+        "<a href=\"jav&#x09;ascript:alert(3)\">c</a>",
+        "<a href=\"jav&#10;ascript:alert(4)\">d</a>",
+        "<a href=\"  JaVaScRiPt:alert(5)\">e</a>",
+        "<a href=\"&#x6A;avascript&colon;alert(6)\">f</a>",
+        "<a href=\"&#0000106&#0000097vascript:alert(7)\">g</a>",
+        "<a href=\"java&Tab;script:alert(8)\">h</a>",
+        "<a href=\"&#14;javascript:alert(9)\">i</a>",
+        "<a href='vbscript:msgbox(10)'>j</a>",
+        "<img src=\"data:text/html;base64,PHNjcmlwdD5hbGVydCgxMSk8L3NjcmlwdD4=\">",
+        "<body background=\"java&#x73;cript:alert(12)\">k",
+        "<a href=\"java\nscript:alert(13)\">l</a>",
+        "java\tscript://x%0aalert(14)",
+        "JAVASCRIPT://x%0aalert(15)",
+        " java&#115;cript://x%0aalert(16)",
+        "<b onclick=alert(17)>m</b><font style=\"x:expression(alert(18))\">n</font>",
+    };
+    const char* fonts[] = {
+        "Arial}</style><script>alert(8)</script><style>",
+        "x;background:url(javascript:alert(1))",
+        "a\"b'c<d>e",
+        "Segoe UI",
+        "x}.c0{background:url(javascript:alert(2))",
+        "\\3c /style\\3e <script>alert(3)</script>",
+    };
+    os::testing::TTempFolder dir("g92");
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(3);
+    g.SetRowCount(static_cast<int>(std::size(texts)) + 1);
+    g.SetURLShow(true);
+    g.SaveFixedCells = true;
+    for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) {
+        for (int c = 0; c < 3; ++c) {
+            g.SetCells(c, i + 1, QString::fromUtf8(texts[i]));
+            g.GetCellProperties(c, i + 1)->SetFontName(QString::fromUtf8(fonts[(i + c) % std::size(fonts)]));
+        }
+    }
+    g.SetCells(1, 0, QString::fromUtf8(texts[0]));
+    for (const bool unicode : {true, false}) {
+        for (const bool convert : {false, true}) {
+            SCOPED_TRACE(std::string(unicode ? "Unicode" : "ASCII") + (convert ? ", converted" : ""));
+            g.HTMLSettings().ConvertSpecialChars = convert;
+            g.SaveToHTML(Q(dir.Path() / "page.html"), false, unicode);
+            const std::string out =
+                filetest::Python(dir.Path(), kScriptFinder, {(dir.Path() / "page.html").string()});
+            EXPECT_EQ(out, "[]\n") << ReadBytes(dir.Path() / "page.html");
+        }
+    }
+    // The fonts still reach the page, each as one family a browser reads back whole.
+    const QString page = g.SaveToHTMLString(QString());
+    EXPECT_TRUE(page.contains(QStringLiteral("font-family: Segoe UI")));
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("font-family: \"Arial\\7d \\3c \\2f style\\3e \\3c script\\3e ")))
+        << page.toStdString();
+}
+
 // Mend: header and body pictures are numbered by one counter; each picture is a JPEG file that
 // Pillow opens.
 TEST(HTMLExport, PicturesAreJPEGFilesNumberedByOneCounter) {

@@ -768,6 +768,76 @@ TEST(HTMLRenderPins, ParagraphAlignmentPlacesTheLine) {
     EXPECT_EQ(inkLeft(QStringLiteral("center")), left + (199 - w) / 2);  // values upper-cased
 }
 
+// A subscript adds room below the line and leaves the line's other text where it was; the
+// subscript itself sits a quarter of the text height lower.
+TEST(HTMLRenderPins, ASubscriptHangsBelowTheLineItsTextStaysOn) {
+    const QString block = QStringLiteral("\u2588");
+    TSurface plain, sub;
+    THTMLRenderParams p = Params(), q = Params();
+    Draw(plain, block, p);
+    Draw(sub, block + QStringLiteral("<SUB>") + block + QStringLiteral("</SUB>"), q);
+    const int w = plain.Width(block), gh = plain.GH();
+    const auto bottomIn = [](const TSurface& s, int x0, int x1) {
+        int bottom = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Dark(s.Pixel(x, y))) bottom = y;
+        return bottom;
+    };
+    const int base = bottomIn(plain, 0, w);
+    ASSERT_GE(base, 0);
+    EXPECT_EQ(bottomIn(sub, 0, w - 1), base);
+    EXPECT_EQ(bottomIn(sub, w + 1, kW), base + gh / 4);
+}
+
+// A list item's text starts 12 pixels in a level: the bullet takes the first 12.
+TEST(HTMLRenderPins, ListItemsIndentTwelvePixelsALevel) {
+    const QString red = QStringLiteral("<FONT COLOR=\"clRed\">\u2588</FONT>");
+    const auto redLeft = [&](const QString& text) {
+        TSurface s;
+        THTMLRenderParams p = Params();
+        Draw(s, text, p);
+        return Bounds(s, Reddish).Left;
+    };
+    const int plain = redLeft(red);
+    EXPECT_EQ(redLeft(QStringLiteral("<UL><LI>") + red + QStringLiteral("</UL>")), plain + 12);
+    EXPECT_EQ(redLeft(QStringLiteral("<UL><UL><LI>") + red + QStringLiteral("</UL></UL>")), plain + 24);
+}
+
+// The rule of HR lies one pixel below the bottom of its line's text.
+TEST(HTMLRenderPins, TheRuleLiesOnePixelBelowTheText) {
+    TSurface s;
+    THTMLRenderParams p = Params();
+    Draw(s, QStringLiteral("<HR>"), p);
+    const TRect rule = Bounds(s, [](QRgb c) { return (c & 0xFFFFFF) == 0; });
+    ASSERT_FALSE(rule.IsEmpty());
+    EXPECT_EQ(rule.Bottom - rule.Top, 1);
+    EXPECT_EQ(rule.Top, s.GH() + 1);
+}
+
+// The error mark's zigzag has a fixed phase: at an x that is a multiple of 4 it is at its low
+// point (one below the text's bottom), at the other even x at its high point.
+TEST(HTMLRenderPins, TheZigzagIsLowAtEveryFourthPixel) {
+    for (const int left : {0, 1, 2, 3}) {
+        SCOPED_TRACE(left);
+        TSurface s;
+        THTMLRenderParams p = Params(TRect{left, 0, kW, kH});
+        Draw(s, QStringLiteral("<E>xxxx</E>"), p);
+        const auto red = [](QRgb c) { return (c & 0xFFFFFF) == 0xFF0000; };
+        const TRect mark = Bounds(s, red);
+        ASSERT_EQ(mark.Bottom - mark.Top, 3);
+        int vertices = 0;
+        for (int x = mark.Left; x < mark.Right - 1; ++x) {
+            if (x % 2 != 0) continue;
+            const int low = mark.Top + 2, high = mark.Top;
+            EXPECT_TRUE(red(s.Pixel(x, x % 4 == 0 ? low : high))) << x;
+            EXPECT_FALSE(red(s.Pixel(x, x % 4 == 0 ? high : low))) << x;
+            ++vertices;
+        }
+        EXPECT_GT(vertices, 4);
+    }
+}
+
 TEST(HTMLRenderPins, PictureAlignmentRaisesTheTextOfItsLine) {
     ui::TImageList list(40, 40);
     list.Add(Filled(40, 40, qRgb(0, 128, 0)));

@@ -108,6 +108,52 @@ TEST(HTMLEscaping, SafeMarkupKeepsTheMiniHTMLAndNothingThatRunsScript) {
         EXPECT_EQ(SafeHTMLMarkup(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
 }
 
+// Addresses judged as a browser reads them: references decoded, tabs and line ends dropped, the
+// ends trimmed, case folded.
+TEST(HTMLEscaping, ScriptAddressesAreJudgedAsABrowserDecodesThem) {
+    const struct {
+        const char* Value;
+        bool Script;
+    } cases[] = {
+        {"javascript:alert(1)", true},
+        {"java&#115;cript:alert(1)", true},
+        {"&#106;avascript:alert(1)", true},
+        {"&#0000106&#0000097vascript:alert(1)", true},  // no semicolons, leading zeros
+        {"&#x6A;avascript:alert(1)", true},
+        {"&#X6a;avascript:alert(1)", true},
+        {"jav&#x09;ascript:alert(1)", true},
+        {"jav&#10;ascript:alert(1)", true},
+        {"java&Tab;script:alert(1)", true},
+        {"java&NewLine;script:alert(1)", true},
+        {"javascript&colon;alert(1)", true},
+        {"java\tscript:alert(1)", true},
+        {"java\r\nscript:alert(1)", true},
+        {"  JaVaScRiPt:alert(1)", true},
+        {"&#14; javascript:alert(1)", true},  // a control character before it is trimmed
+        {"VBScript:msgbox(1)", true},
+        {"DATA:text/html,<script>x()</script>", true},
+        {"java&unknownname;script:x()", true},  // a name this table may not know
+        {"http://example.org/?a=1&b=2", false},
+        {"mailto:me@example.org", false},
+        {"page.html?go=javascript:x", false},  // the query holds it, not the scheme
+        {"/javascript:x", false},
+        {"java script:x", false},  // a blank ends no scheme: a relative address
+        {"&#x6A;ava", false},
+        {"cell://R1C1", false},
+        {"", false},
+        {"&#;javascript:x", true},  // "&#" without digits is no reference: the "&" stays
+    };
+    for (const auto& c : cases) {
+        const QString v = QString::fromUtf8(c.Value);
+        EXPECT_EQ(IsScriptAddress(v), c.Script) << c.Value;
+        // A tag of the mini-HTML loses such an address and keeps any other.
+        const QString tag = QStringLiteral("<a href=\"") + v + QStringLiteral("\">l</a>");
+        if (!v.contains(u'"')) {
+            EXPECT_EQ(SafeHTMLMarkup(tag).contains(QStringLiteral("href")), !c.Script) << c.Value;
+        }
+    }
+}
+
 TEST(HTMLEscaping, UnescapeUndoesEscapeForRandomTexts) {
     const QString pieces[] = {QStringLiteral("*amp;"),    QStringLiteral("&quot;"), QStringLiteral("&amp;"),
                               QStringLiteral("é"),        QStringLiteral("»"),      QStringLiteral("<"),

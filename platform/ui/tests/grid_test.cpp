@@ -265,14 +265,25 @@ TEST_F(GridTest, SizingLineIsXorAndLeavesNoTrace) {
     grid->SetOptions(grid->Options() | goColSizing);
     grid->Update();
     const int line = grid->CellRect(1, 0).Right;
-    const TColor before = grid->SurfacePixel(line + 20, 60);
+    std::vector<TColor> before;
+    for (int y = 40; y < 88; ++y) before.push_back(grid->SurfacePixel(line + 20, y));
     uitest::MouseDown(grid, line, 10);
     uitest::MouseMove(grid, line + 20, 10, Qt::LeftButton);
     EXPECT_EQ(grid->GridState(), gsColSizing);
-    const TColor during = grid->SurfacePixel(line + 20, 60);
-    EXPECT_EQ(during, ColorToRGB(before) ^ 0xFFFFFF) << "the line inverts what it crosses";
+    // Dotted: runs of three inverted pixels and three untouched ones down the line.
+    QString pattern;
+    for (int y = 40; y < 88; ++y) {
+        const TColor was = ColorToRGB(before[static_cast<std::size_t>(y - 40)]);
+        const TColor now = grid->SurfacePixel(line + 20, y);
+        pattern += now == was ? u'.' : now == (was ^ 0xFFFFFF) ? u'x' : u'?';
+    }
+    EXPECT_EQ(pattern.count(u'?'), 0) << pattern.toStdString();
+    EXPECT_TRUE(pattern.contains(QStringLiteral("xxx...xxx..."))) << pattern.toStdString();
+    EXPECT_FALSE(pattern.contains(QStringLiteral("xxxx"))) << pattern.toStdString();
     uitest::MouseMove(grid, line + 25, 10, Qt::LeftButton);
-    EXPECT_EQ(grid->SurfacePixel(line + 20, 60), before) << "moving on erases it";
+    for (int y = 40; y < 88; ++y)
+        EXPECT_EQ(grid->SurfacePixel(line + 20, y), before[static_cast<std::size_t>(y - 40)])
+            << "moving on erases it";
     uitest::MouseUp(grid, line + 25, 10);
 }
 

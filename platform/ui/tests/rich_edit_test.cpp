@@ -202,6 +202,24 @@ TEST_F(RichEditTest, RequestResizeAsksForTheContentsSize) {
     EXPECT_EQ(requests.back().Width(), 100);
 }
 
+// A rectangle lower than the first line still gets that line, whole, and the answer moves past
+// it (a cell inset below a line's height shows its text; a page always moves on).
+TEST_F(RichEditTest, FormatRangeTakesTheFirstLineEvenWhenItIsTallerThanTheRectangle) {
+    edit->SetWordWrap(false);
+    edit->SetTransparent(true);
+    edit->SetText(QStringLiteral("first\r\nsecond"));
+    const int line = static_cast<int>(std::ceil(LineHeight()));
+    TRecordingCanvas canvas(200, 200);
+    const QRgb white = canvas.Image().pixel(0, 0);
+    const TRect low{10, 40, 160, 40 + line / 2};
+    EXPECT_EQ(FormatRange(&canvas, low, 0), 6) << "the first character of \"second\"";
+    const std::vector<int> rows = InkRows(canvas.Image(), {0, 0, 200, 200}, white);
+    ASSERT_FALSE(rows.empty()) << "the first line is drawn";
+    EXPECT_GE(rows.front(), low.Top);
+    EXPECT_GE(rows.back(), low.Bottom) << "the whole line, below the rectangle's bottom";
+    EXPECT_LT(rows.back(), low.Top + line) << "and nothing of the second";
+}
+
 TEST_F(RichEditTest, FormatRangeDrawsWholeLinesAndAnswersTheNextCharacter) {
     edit->SetWordWrap(false);
     edit->SetText(QStringLiteral("first\r\nsecond\r\nthird"));
