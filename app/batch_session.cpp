@@ -501,8 +501,9 @@ TBatchSession::TSaveEnd TBatchSession::ExportAndSave(const std::string& simName,
             showPhase();
             if (FRunCancelled && !cancel.load()) {
                 cancel.store(true);
-                // The sheet being filled is finished, and a save stops at the next row or piece of
-                // a sheet, not at once: the wait for it is told, not left silent.
+                // The sheets being filled are filled to their end before they are dropped, and a
+                // save stops at the next row or piece of a sheet, not at once: the wait for either
+                // is told, not left silent.
                 FView.SetStatusLine("Cancelling:  " + shortName);
             }
         }

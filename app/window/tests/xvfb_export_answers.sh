@@ -23,20 +23,7 @@ done
 program_prefix="taskset -c $(/usr/bin/python3 -c 'import os; print(min(os.sched_getaffinity(0)))')"
 start_program "$work"
 
-# A window of another program over the program's window, kept unmapped between uses (see
-# xvfb_save_cancel.sh): covering and uncovering are then quick, whatever the machine's load.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-convert -size "${WIDTH}x${HEIGHT}" xc:magenta "$work/cover.png"
-display -geometry "+${X}+${Y}" -immutable "$work/cover.png" >/dev/null 2>&1 &
-cover_pid=$!
-cover=""
-for _ in $(seq 300); do
-  cover=$(xdotool search --onlyvisible --name "ImageMagick" 2>/dev/null | head -1) || true
-  [ -n "$cover" ] && break
-  sleep 0.1
-done
-[ -n "$cover" ] || { fail "the covering window never appeared"; finish; }
-xdotool windowunmap --sync "$cover"
+make_cover
 
 # Whether the check can tell: a program that does not repaint (stopped here) leaves the cover's
 # pixels.
