@@ -50,6 +50,8 @@ sleep 0.5
 click 76 381  # Run
 wait "$watch_pid" || fail "the watcher failed"
 cat "$shots/phases.txt"
+grep -q "exporting-too-short" "$shots/phases.txt" &&
+  fail "\"Exporting to:\" showed for less than a quarter of a second: the sheets were filled before it showed"
 for expected in "1 running" "1 exporting" "1 saving" "2 running" "2 exporting" "2 saving" "3 running" \
                 "3 exporting"; do
   line=$(grep "^$expected " "$shots/phases.txt" || true)
@@ -60,11 +62,10 @@ for expected in "1 running" "1 exporting" "1 saving" "2 running" "2 exporting" "
   read -r _ _ misses after <<<"$line"
   [ "$misses" -eq 0 ] ||
     fail "file ${expected% *}, ${expected#* }: 0.2 s after being uncovered, $misses pixels were not repainted"
-  # The check must have fallen in the phase: a window that fills the sheets on its own thread
-  # shows "Exporting to:" only once they are filled, as the save starts.
+  # The check must have begun in the phase (the watcher tells an "Exporting to:" that only
+  # flashed up as the save started, which a window that fills the sheets on its own thread shows).
   case "${expected#* }:$after" in
-    running:running | exporting:exporting | saving:saving) ;;
-    exporting:other) [ "${expected% *}" = 3 ] || fail "file ${expected% *}: the export phase ended during its check ($after)" ;;
+    running:running | exporting:exporting | exporting:saving | saving:saving) ;;
     *) fail "file ${expected% *}: the ${expected#* } phase ended during its check ($after)" ;;
   esac
 done

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Watches the batch window's status line on the X server and, the moment each phase of each file
-shows ("Running:", "Exporting to:", "Saving:"), covers the window with another window, uncovers it
+shows ("Running:" once the days are under way, "Exporting to:", "Saving:"), covers the window with another window, uncovers it
 and 0.2 s later compares the window with how it looked just before: a window that answers has
 repainted itself. The phases are told apart by the first letters of the status line, in the order
 they first appear (blank, then running, exporting, saving). Writes one line per check to RESULTS:
 "FILE PHASE MISSES AFTER" (the pixels not repainted outside the status line, the phase seen when
-the window was compared). With CANCEL_FILE set, clicks Cancel as that file's export shows.
+the window was compared). With CANCEL_FILE set, clicks Cancel once that file's export was checked.
 Usage: xvfb_phase_watch.py WINDOW COVER FILES RESULTS [CANCEL_FILE]; ends when every file was seen
 through its phases, when the window is gone, or after ten minutes."""
 import ctypes
@@ -108,8 +108,16 @@ while time.time() - started < 600 and file <= files:
         last = p
         if file >= 1 and p in ("running", "exporting", "saving") and (file, p) not in checked:
             checked.add((file, p))
-            if p == "exporting" and file == cancel_file:
-                subprocess.run(["xdotool", "mousemove", "--window", str(window), "194", "381", "click", "1"])
+            # The days, once under way: the read of the file and the set-up of its store before
+            # the first day are not checked here.
+            if p == "running":
+                time.sleep(1.5)
+            # "Exporting to:" must show while the sheets are filled, not flash up as the save
+            # starts: a quarter of a second later it still shows.
+            if p == "exporting":
+                time.sleep(0.25)
+                if phase() != "exporting":
+                    out.write("%d exporting-too-short 0 %s\n" % (file, phase()))
             before = window_pixels()
             x.XMapRaised(d, cover)
             x.XSync(d, 0)
@@ -122,5 +130,6 @@ while time.time() - started < 600 and file <= files:
             if p == "saving" and file == files:
                 break
             if p == "exporting" and file == cancel_file:
+                subprocess.run(["xdotool", "mousemove", "--window", str(window), "194", "381", "click", "1"])
                 break
     time.sleep(0.02)
