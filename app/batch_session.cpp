@@ -122,8 +122,18 @@ void TBatchSession::FitColumns() {
 }
 
 std::string TBatchSession::DisplayName(const std::string& path, int col) const {
-    std::string d = ShortenToMyDocuments(path);
-    return FView.TextWidth(d) <= FView.ColWidth(col) ? d : ShortenPath(path);
+    const std::string d = ShortenToMyDocuments(path);
+    const int room = FView.TextRoom(col);
+    if (FView.TextWidth(d) <= room) return d;
+    // The end tells the file and the folders nearest to it, which is what tells names apart; a
+    // file name too long even alone is cut at the column's edge, where the list marks the cut.
+    const std::size_t last = d.rfind(kPathDelim);
+    if (last == std::string::npos || last == 0) return d;
+    for (std::size_t at = d.find(kPathDelim, 1); at < last; at = d.find(kPathDelim, at + 1)) {
+        std::string shown = "..." + d.substr(at);
+        if (FView.TextWidth(shown) <= room) return shown;
+    }
+    return "..." + d.substr(last);
 }
 
 void TBatchSession::Load(const std::vector<std::string>& fileNames) {
@@ -146,7 +156,8 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
                 FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != TLoadCode::Loaded && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
-            AddNote(FNotes.back(), FModel->LoadNotice());
+            // Which climate file was read is news only when one was.
+            if (code == TLoadCode::Loaded) AddNote(FNotes.back(), FModel->LoadNotice());
             if (code != TLoadCode::Loaded) {
                 if (code == TLoadCode::PastureOnly)
                     FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
@@ -311,7 +322,7 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
     }
     if (ReadChoices) Choices = ReadChoices();
     if (!(Choices.GHG || Choices.Stock || Choices.Paddock || Choices.SoilWater || Choices.SoilN)) {
-        FView.ShowMessage(TMessageKind::Confirmation, "No point in running with nothing to export!");
+        FView.ShowMessage(TMessageKind::Confirmation, kNothingToExport);
         return;
     }
     {
@@ -365,8 +376,8 @@ bool TBatchSession::RunFile(int index) {
     bool started = false;
     const bool goOn = RunFileSteps(index, started);
     // Which climate file was read, when a different one of its name lies in the current folder:
-    // after the file's own reason, whatever the file's outcome.
-    AddNote(FNotes[static_cast<std::size_t>(index)], FModel->LoadNotice());
+    // after the file's own reason, whatever the outcome of a file that was read.
+    if (started) AddNote(FNotes[static_cast<std::size_t>(index)], FModel->LoadNotice());
     ShowFileEnded(index, started, SecondsSince(FFileStart));
     return goOn;
 }
@@ -439,31 +450,10 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     if (outcome.kind == TRunOutcome::Stopped) note = outcome.message;
 
     const std::string& outName = FOutputFileNames[at];
+    // What the boxes say now is what this file exports, whatever they said at Run.
+    if (ReadChoices) Choices = ReadChoices();
     FView.SetStatusLine("Exporting to:  " + ShortenToMyDocuments(outName));
-    bool exported = false;
-    try {
-        // What the boxes say now is what this file exports, whatever they said at Run.
-        if (ReadChoices) Choices = ReadChoices();
-        exported = FModel->ExportResults(path, Choices, outcome);
-    } catch (const std::exception& e) {
-        note = ErrorText(e);
-        exported = false;
-    }
-    if (!exported) {
-        if (note.empty()) note = "the results workbook could not be started";
-        FModel->DiscardWorkbook();
-        SetStatus(index, kStatusExportError);
-        return true;
-    }
-    // A Cancel pressed while the sheets were written.
-    FView.ProcessMessages();
-    if (FRunCancelled) {
-        FView.SetStatusLine("Cancelled");
-        FModel->DiscardWorkbook();
-        return false;
-    }
-    FView.SetStatusLine("Saving:  " + ShortenToMyDocuments(outName));
-    switch (SaveWorkbook(outName, note)) {
+    switch (ExportAndSave(path, outName, outcome, note)) {
         case TSaveEnd::Saved:
             AddNote(note, FModel->ExportNote());
             SetStatus(index, outcome.kind == TRunOutcome::Stopped ? kStatusIncomplete : kStatusDone);
@@ -475,36 +465,76 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     return true;
 }
 
-TBatchSession::TSaveEnd TBatchSession::SaveWorkbook(const std::string& outName, std::string& note) {
+TBatchSession::TSaveEnd TBatchSession::ExportAndSave(const std::string& simName, const std::string& outName,
+                                                     const TRunOutcome& outcome, std::string& note) {
+    // The model is the worker's alone until it ends: what else would use it (Load, Remove, Clear,
+    // Run) waits while a batch runs, and the choices are read before it starts.
+    enum Phase : int { Exporting, Saving, Saved };
+    std::atomic<int> phase{Exporting};
     std::atomic<bool> cancel{false};
-    std::future<void> saving =
-        std::async(std::launch::async, [this, &outName, &cancel] { FModel->SaveWorkbook(outName, &cancel); });
+    const TExportChoices choices = Choices;
+    bool exported = false;
+    std::string exportError;
+    std::future<void> working = std::async(std::launch::async, [&] {
+        try {
+            exported = FModel->ExportResults(simName, choices, outcome);
+        } catch (const std::exception& e) {
+            exportError = ErrorText(e);
+        }
+        // A Cancel pressed while the sheets were filled: the workbook is not saved.
+        if (!exported || cancel.load()) return;
+        phase.store(Saving);
+        FModel->SaveWorkbook(outName, &cancel);
+        phase.store(Saved);
+    });
+    const std::string shortName = ShortenToMyDocuments(outName);
+    int shown = Exporting;
+    const auto showPhase = [&] {
+        if (cancel.load() || phase.load() == shown || shown == Saving) return;
+        shown = Saving;
+        FView.SetStatusLine("Saving:  " + shortName);
+    };
     try {
-        while (saving.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        while (working.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
             FView.ProcessMessages();
+            // First the save that started, then a Cancel that came during it.
+            showPhase();
             if (FRunCancelled && !cancel.load()) {
                 cancel.store(true);
-                // The save stops at the next row or piece of a sheet, not at once: the wait for
-                // it is told, not left silent.
-                FView.SetStatusLine("Cancelling:  " + ShortenToMyDocuments(outName));
+                // The sheets being filled are filled to their end before they are dropped, and a
+                // save stops at the next row or piece of a sheet, not at once: the wait for either
+                // is told, not left silent.
+                FView.SetStatusLine("Cancelling:  " + shortName);
             }
         }
     } catch (...) {
-        // The save still uses the workbook: it is stopped and waited for before anything goes on.
+        // The worker still uses the workbook: it is stopped and waited for before anything goes on.
         cancel.store(true);
-        saving.wait();
+        working.wait();
         FModel->DiscardWorkbook();
         throw;
     }
+    // A phase too short for the loop to see is still told.
+    showPhase();
     try {
-        saving.get();
-        return TSaveEnd::Saved;
+        working.get();
     } catch (const std::exception& e) {
         FModel->DiscardWorkbook();
         if (cancel.load()) return TSaveEnd::Cancelled;
         note = ErrorText(e);
         return TSaveEnd::Failed;
     }
+    if (!exported) {
+        if (!exportError.empty()) note = exportError;
+        if (note.empty()) note = "the results workbook could not be started";
+        FModel->DiscardWorkbook();
+        return TSaveEnd::Failed;
+    }
+    if (phase.load() != Saved) {
+        FModel->DiscardWorkbook();
+        return TSaveEnd::Cancelled;
+    }
+    return TSaveEnd::Saved;
 }
 
 }  // namespace app

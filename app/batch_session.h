@@ -81,6 +81,8 @@ public:
     virtual int ColWidth(int col) const = 0;
     virtual void SetColWidth(int col, int width) = 0;
     virtual int TextWidth(const std::string& text) const = 0;
+    // How wide a text a cell of the column shows whole: its width less the cell's margins.
+    virtual int TextRoom(int col) const { return ColWidth(col); }
 
     // How far the run has come; a view that shows no progress ignores it.
     virtual void ShowProgress(const TBatchProgress&) {}
@@ -134,7 +136,9 @@ public:
     // simulated day and answers whether the run is cancelled. May raise before the first day.
     virtual TRunOutcome RunSimulation(const std::function<bool()>& dayDone) = 0;
     // Writes the chosen sheets of the last run into a new workbook (false: no workbook was
-    // started); may raise. outcome tells the workbook how the run ended.
+    // started); may raise. outcome tells the workbook how the run ended. Runs during a batch on
+    // the thread the save then runs on, reading the run's store while nothing else touches the
+    // model.
     virtual bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
                                const TRunOutcome& outcome) = 0;
     // Saves the exported workbook under the name and closes it; raises on failure. Runs on a
@@ -155,6 +159,10 @@ inline constexpr const char* kStatusExportError = "Export error";
 inline constexpr const char* kStatusSimulationError = "Simulation error";
 inline constexpr const char* kStatusIncomplete = "Run incomplete";
 inline constexpr const char* kStatusFileErrorPrefix = "File error: ";
+// The command line's status of a file that loaded in a batch refused before its run.
+inline constexpr const char* kStatusNotRun = "Not run";
+// Run's refusal when no export box is ticked.
+inline constexpr const char* kNothingToExport = "No point in running with nothing to export!";
 
 class TBatchSession {
 public:
@@ -208,6 +216,8 @@ public:
     std::vector<std::string> RunProblems() const;
 
 private:
+    // The path as its column shows it: whole (from the documents folder) when it fits, else as
+    // much of its end as fits after "...".
     std::string DisplayName(const std::string& path, int col) const;
     // Reads file index (0-based) through the model; model := what the list shows in "Model". A
     // value that does not convert gives BadValue, and its reason becomes the file's note.
@@ -217,10 +227,12 @@ private:
     bool RunFileSteps(int index, bool& started);
     void SetStatus(int index, const std::string& text);
     void ShowFileEnded(int index, bool started, double seconds);
-    // Saves the exported workbook on a thread of its own while the view goes on handling messages;
-    // a Cancel meanwhile stops the save. note := the error of a failed save.
+    // Fills the workbook's sheets and saves it on a thread of its own while the view goes on
+    // handling messages and is told when the save starts; a Cancel meanwhile leaves the workbook
+    // unsaved or stops its save. note := why the export or the save failed.
     enum class TSaveEnd { Saved, Failed, Cancelled };
-    TSaveEnd SaveWorkbook(const std::string& outName, std::string& note);
+    TSaveEnd ExportAndSave(const std::string& simName, const std::string& outName, const TRunOutcome& outcome,
+                           std::string& note);
 
     IBatchView& FView;
     std::unique_ptr<IBatchModel> FModel;

@@ -259,8 +259,18 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         err << "Cancelled\n";
         return kExitSignalBase + g_signal;
     }
-    if (!CanRunAsGiven(session, err)) return kExitUsage;
-    session.Run(batchStart);
+    const TExportChoices& c = args.choices;
+    // A batch refused as a whole is refused before anything is simulated, and told as a usage
+    // error is: the list still says what became of each file.
+    bool refused = false;
+    if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
+        err << kNothingToExport << "\nzeltobatch: nothing was run\n";
+        refused = true;
+    } else if (!CanRunAsGiven(session, err)) {
+        refused = true;
+    } else {
+        session.Run(batchStart);
+    }
 
     // The list shows the real paths; the window's shortened forms are for its narrow columns.
     const auto cell = TabSeparatedCell;
@@ -268,21 +278,25 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         << '\t' << view.GetCellEx(4, 0) << '\n';
     for (int i = 1; i <= session.FileCount(); ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
+        const std::string status = session.Status(i);
         out << i << '\t' << cell(session.SimFileNames()[at]) << '\t' << cell(session.OutputFileNames()[at])
-            << '\t' << cell(view.GetCellEx(3, i)) << '\t' << cell(session.Status(i)) << '\n';
+            << '\t' << cell(view.GetCellEx(3, i)) << '\t'
+            << cell(refused && status.empty() ? std::string(kStatusNotRun) : status) << '\n';
     }
     bool allDone = true;
     for (int i = 1; i <= session.FileCount(); ++i) {
         const std::string status = session.Status(i);
         if (status != kStatusDone) allDone = false;
+        // Beside the progress, so that standard output holds the list alone.
         if (status == kStatusDone || status == kStatusIncomplete)
-            out << "Workbook " << i << ": "
+            err << "Workbook " << i << ": "
                 << cell(session.OutputFileNames()[static_cast<std::size_t>(i - 1)]) << '\n';
         if (!session.Note(i).empty())
             err << "File " << i << " (" << session.SimFileNames()[static_cast<std::size_t>(i - 1)]
                 << "): " << session.Note(i) << '\n';
     }
     if (g_signal != 0) return kExitSignalBase + g_signal;
+    if (refused) return kExitUsage;
     return allDone ? kExitAllDone : kExitNotAllDone;
 }
 

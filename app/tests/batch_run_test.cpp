@@ -243,7 +243,7 @@ TEST_F(BatchRunTest, ClimateBesideTheSimulationIsReadWhateverLiesInTheCurrentFol
         << session->Note(1);
 
     // The file beside the simulation cut to its header: the file fails on it, and its note tells
-    // both why and that the good file in the current folder was not used.
+    // why; no climate file was read, so none is said to have been, neither at Run nor at Load.
     std::string header = ReadFileText(kClimate);
     header.erase(header.find("\n19") + 1);
     std::ofstream(dir / "ruakura.silo.txt", std::ios::binary | std::ios::trunc) << header;
@@ -253,7 +253,13 @@ TEST_F(BatchRunTest, ClimateBesideTheSimulationIsReadWhateverLiesInTheCurrentFol
     EXPECT_NE(std::string::npos,
               session->Note(1).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))
         << session->Note(1);
-    EXPECT_NE(std::string::npos, session->Note(1).find("was not used")) << session->Note(1);
+    EXPECT_EQ(std::string::npos, session->Note(1).find("read from")) << session->Note(1);
+    session->Load({a});
+    EXPECT_EQ(V({"File error: 5", "File error: 5"}), Statuses());
+    EXPECT_NE(std::string::npos,
+              session->Note(2).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))
+        << session->Note(2);
+    EXPECT_EQ(std::string::npos, session->Note(2).find("read from")) << session->Note(2);
 }
 
 TEST_F(BatchRunTest, SecondRunAfterACompletedOneRunsEveryGoodFileAgain) {
@@ -436,14 +442,16 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
     else
         ::setenv("XDG_DOCUMENTS_DIR", keptDocuments.c_str(), 1);
     EXPECT_EQ(0, rc) << logged;
-    EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + good + "\t" + out +
-                  "/good.xlsx\tHarvello\tDone\nWorkbook 1: " + out + "/good.xlsx\n",
-              printed);
+    // Standard output holds the list alone, a table; where each workbook went is logged.
+    EXPECT_EQ(
+        "\tFile name\tOutput file\tModel\tStatus\n1\t" + good + "\t" + out + "/good.xlsx\tHarvello\tDone\n",
+        printed);
     EXPECT_EQ(
         "Loading simulations\nRunning:  My Documents/good.ztsx\nFile 1 of 1: 1 Jul 2005 to 30 Jun 2006\n"
         "Exporting to:  My Documents/out/good.xlsx\nSaving:  My Documents/out/good.xlsx\nFile 1 of 1: Done, "
         "T\n"
-        "1 file: 1 done, 0 failed; total time T\n",
+        "1 file: 1 done, 0 failed; total time T\nWorkbook 1: " +
+            out + "/good.xlsx\n",
         WithoutTimes(logged));
 
     const std::string missing = (dir / "missing.ztsx").string();
@@ -562,7 +570,8 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesFilesThatAreNotRegularFilesWithoutWai
 }
 
 // A file name may hold a tab or a line break; the list on standard output still gives one line a
-// file with its five cells, the name written with \t, \n, \r and \\ for those characters.
+// file with its five cells, the name written with \t, \n, \r and \\ for those characters, and
+// so do the "Workbook" lines on standard error.
 TEST_F(BatchRunTest, HeadlessProgramListKeepsOneRowAFileWhateverTheNames) {
     const std::string year = OneYear(example);
     const std::string tab = Write("a\tb.ztsx", year), line = Write("c\nd\\e.ztsx", year);
@@ -579,14 +588,12 @@ TEST_F(BatchRunTest, HeadlessProgramListKeepsOneRowAFileWhateverTheNames) {
             d + "/a\\tb.ztsx\t" + out +
             "/a\\tb.xlsx\tHarvello\tDone\n"
             "2\t" +
-            d + "/c\\nd\\\\e.ztsx\t" + out +
-            "/c\\nd\\\\e.xlsx\tHarvello\tDone\n"
-            "Workbook 1: " +
-            out +
-            "/a\\tb.xlsx\n"
-            "Workbook 2: " +
-            out + "/c\\nd\\\\e.xlsx\n",
+            d + "/c\\nd\\\\e.ztsx\t" + out + "/c\\nd\\\\e.xlsx\tHarvello\tDone\n",
         printed);
+    // Where the workbooks went is logged after the summary, escaped the same way.
+    EXPECT_NE(std::string::npos,
+              logged.find("Workbook 1: " + out + "/a\\tb.xlsx\nWorkbook 2: " + out + "/c\\nd\\\\e.xlsx\n"))
+        << logged;
     // The workbooks themselves carry the real names.
     EXPECT_TRUE(fs::exists(dir / "out" / "a\tb.xlsx"));
     EXPECT_TRUE(fs::exists(dir / "out" / "c\nd\\e.xlsx"));
@@ -612,7 +619,12 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCanno
             "zeltobatch: rename such files, or write each workbook beside its simulation file (-s)\n"
             "zeltobatch: nothing was run\n",
         logged);
-    EXPECT_EQ("", printed);
+    // The list still tells what became of each file.
+    EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + a + "\t" + out +
+                  "/a.xlsx\tHarvello\tNot run\n2\t" + b + "\t" + out + "/b.xlsx\tHarvello\tNot run\n3\t" +
+                  otherA + "\t" + out + "/a.xlsx\tHarvello\tNot run\n4\t" + hvA + "\t" + out +
+                  "/a.xlsx\tHarvello\tNot run\n",
+              printed);
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 
     // Beside their simulation files only the two in one folder still clash.
@@ -632,6 +644,22 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCanno
               logged.find("file 1 cannot write its workbook to " + a + ": it is not a folder\n"))
         << logged;
     EXPECT_FALSE(fs::exists(dir / "b.xlsx"));
+
+    // With every part of the export left out there is nothing to run either: refused the same way,
+    // a file that cannot be read keeping its load error.
+    const std::string missing = (dir / "missing.ztsx").string();
+    EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-ghg", "--no-stock", "--no-paddock",
+                             "--no-soil-water", "--no-soil-n", a.c_str(), missing.c_str()},
+                            printed, logged));
+    EXPECT_EQ(0u, logged.find("Loading simulations\nNo point in running with nothing to export!\n"
+                              "zeltobatch: nothing was run\n"))
+        << logged;
+    EXPECT_EQ(std::string::npos, logged.find("Running:")) << logged;
+    EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + a + "\t" + out +
+                  "/a.xlsx\tHarvello\tNot run\n2\t" + missing + "\t" + out +
+                  "/missing.xlsx\tError\tFile error: 1\n",
+              printed);
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
 
     // A file that cannot be read writes nothing, so it clashes with no one.
     const std::string broken = Write("sub/a.ztsx", "<not xml");

@@ -272,6 +272,33 @@ TEST_F(BatchSessionTest, LongNamesAreShortenedToFitTheirColumn) {
     EXPECT_NE(std::string::npos, view.GetCellEx(1, 1).find("run.ztsx"));
 }
 
+// A name too wide for its column (102 characters here) keeps as much of its end as fits after
+// "...", from a separator on, so that the folders nearest the file still tell names apart.
+TEST_F(BatchSessionTest, ANameTooWideKeepsAsMuchOfItsEndAsFits) {
+    const std::string x60(60, 'x'), y30(30, 'y'), z120(120, 'z');
+    struct Case {
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {"/a/" + x60 + "/name.ztsx", "/a/" + x60 + "/name.ztsx"},  // fits whole
+        {"/a/" + x60 + "/" + y30 + "/name.ztsx", ".../" + y30 + "/name.ztsx"},
+        {"/a/b/" + x60 + "/" + y30 + "/name.ztsx", ".../" + y30 + "/name.ztsx"},
+        {"/a/" + x60 + "/" + y30 + "/b/c/name.ztsx", ".../" + y30 + "/b/c/name.ztsx"},
+        {"/" + x60 + y30 + "/b/c/name.ztsx", ".../b/c/name.ztsx"},
+        // Too long even alone: the list cuts it at the column's edge.
+        {"/a/" + z120 + ".ztsx", ".../" + z120 + ".ztsx"},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases) paths.push_back(c.path);
+    session.Load(paths);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].path);
+        const int row = static_cast<int>(k) + 1;
+        EXPECT_EQ(cases[k].shown, view.GetCellEx(1, row));
+        EXPECT_LE(TMemoryFileList::TextWidth(view.GetCellEx(1, row)), k + 1 == std::size(cases) ? 200 : 102);
+    }
+}
+
 TEST_F(BatchSessionTest, RemoveRenumbersRowsAndRefusesNumbersBeyondTheList) {
     {
         Script& s = scripts["/s/b.ztsx"];

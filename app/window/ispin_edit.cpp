@@ -2,6 +2,7 @@
 
 #include "platform/rtl/conversions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/control_messages.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/screen.h"
@@ -52,6 +53,11 @@ int TISpinEdit::Value() const {
     return rtl::TryStrToInt(Text().toStdString(), v) ? v : FMinValue;
 }
 
+bool TISpinEdit::HoldsNumber() const {
+    std::int32_t v = 0;
+    return rtl::TryStrToInt(Text().toStdString(), v);
+}
+
 void TISpinEdit::SetValue(int v) {
     SetText(QString::number(CheckValue(v)));
 }
@@ -87,6 +93,12 @@ bool TISpinEdit::AcceptsChar(char16_t key) const {
     return control || (key >= u'0' && key <= u'9') || key == u'+' || key == u'-';
 }
 
+bool TISpinEdit::AcceptsPaste(const QString& text) const {
+    // The control characters the filter lets through are editing keys, not text.
+    return std::all_of(text.begin(), text.end(),
+                       [this](QChar ch) { return ch.unicode() >= 32 && AcceptsChar(ch.unicode()); });
+}
+
 void TISpinEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
     if (key == VK_UP) {
         StepUp();
@@ -112,6 +124,12 @@ void TISpinEdit::KeyPress(char16_t& key) {
 void TISpinEdit::WndProc(TMessage& m) {
     switch (m.Msg) {
         case WM_PASTE:
+            if (!FEditorEnabled || ReadOnly()) return;
+            if (Clipboard().HasText() && !AcceptsPaste(Clipboard().AsText())) {
+                MessageBeep(0);
+                return;
+            }
+            break;
         case WM_CUT:
             if (!FEditorEnabled || ReadOnly()) return;
             break;

@@ -28,6 +28,8 @@ public:
     // the 32-bit range). Setting it writes the clamped value in decimal.
     int Value() const;
     void SetValue(int v);
+    // Whether the text is a 32-bit integer (Value then reads it, not the minimum).
+    bool HoldsNumber() const;
     // With MinValue and MaxValue both 0 the value as it is; otherwise below MinValue gives
     // MinValue, else above MaxValue gives MaxValue.
     int CheckValue(int v) const;
@@ -55,6 +57,9 @@ public:
     // The character filter: digits, "+", "-" and the control characters below 32 but carriage
     // return; with EditorEnabled off only those control characters, and not Backspace.
     virtual bool AcceptsChar(char16_t key) const;
+    // Whether a paste of the text is taken: only when it is no more than what could be typed, so
+    // a pasted word or line never becomes a number the box cannot hold.
+    bool AcceptsPaste(const QString& text) const;
     // Value ± Increment (clamped; saturated at the 32-bit limits), then OnUpClick / OnDownClick;
     // a read-only edit only beeps.
     virtual void StepUp();

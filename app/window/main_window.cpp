@@ -242,8 +242,9 @@ void TFrmZeltoBatch::CreateControls() {
     ZVG_SimInfo->SetScrollBars(ui::ssBoth);
     ZVG_SimInfo->SetShowSelection(false);
     // One line per file: a name too wide for its column is cut at the column's edge (never into a
-    // half second line) and told whole in the cell's hint.
+    // half second line), marked there with "...", and told whole in the cell's hint.
     ZVG_SimInfo->SetWordWrap(false);
+    ZVG_SimInfo->EnhTextSize = true;
     // The kernel asks a control for its hint only when it has one; each cell then gives its own.
     ZVG_SimInfo->SetHint(QStringLiteral("Simulation files"));
     ZVG_SimInfo->SetShowHint(true);
@@ -290,8 +291,16 @@ void TFrmZeltoBatch::Btn_LoadClick() {
 
 void TFrmZeltoBatch::Btn_removeClick() {
     if (FSession->Busy()) return;
-    const int n = ISE_Remove->Value();
     const int count = FSession->FileCount();
+    // An emptied box would read as its minimum: file 1 would go though the user named none.
+    if (count > 0 && !ISE_Remove->HoldsNumber()) {
+        ShowMessage(TMessageKind::Confirmation,
+                    "Remove what?? \"Simulation number:\" holds no number; type the "
+                    "number of the file to remove, 1 to " +
+                        std::to_string(count) + ".");
+        return;
+    }
+    const int n = ISE_Remove->Value();
     // Taking out the row moves the list's current cell, which may show another row's note: the
     // note shown before the removal decides what is shown after it.
     const int noteRow = FNoteRow;
@@ -546,7 +555,15 @@ void TFrmZeltoBatch::SetColWidth(int col, int width) {
 }
 
 int TFrmZeltoBatch::TextWidth(const std::string& text) const {
-    return ZVG_SimInfo->Canvas().TextWidth(Q(text));
+    // In the font the list draws its cells with: its canvas takes that font only when the list
+    // first paints, so columns sized before then would change at the first resize.
+    ui::TMeasuringCanvas c;
+    c.Font.Assign(ZVG_SimInfo->Font());
+    return c.TextWidth(Q(text));
+}
+
+int TFrmZeltoBatch::TextRoom(int col) const {
+    return ZVG_SimInfo->ColWidths(col) - ZVG_SimInfo->TotalXOffset();
 }
 
 }  // namespace app

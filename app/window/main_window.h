@@ -110,6 +110,7 @@ public:
     int ColWidth(int col) const override;
     void SetColWidth(int col, int width) override;
     int TextWidth(const std::string& text) const override;
+    int TextRoom(int col) const override;
 
 protected:
     void Dispatch(ui::TMessage& m) override;

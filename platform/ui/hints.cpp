@@ -104,11 +104,19 @@ void ShowNow() {
     info.HintMaxWidth = monitor.WorkareaRect.Width();
     info.CursorRect = c->ClientRect();
     info.CursorPos = c->ScreenToClient(cursor);
-    info.HideTimeout = s.HidePause;
     info.HintStr = c->Hint();
+    const auto hideTimeout = [&s](const QString& hint) {
+        return std::max(s.HidePause, HintReadingTime(hint));
+    };
+    info.HideTimeout = hideTimeout(info.HintStr);
+    const QString asked = info.HintStr;
+    const int askedTimeout = info.HideTimeout;
     const std::uint64_t serial = s.Serial;
     if (c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0) return;
     if (!IsAlive(c, serial) || info.HintStr.isEmpty()) return;
+    // A text the control gave instead gets its own time, unless the control chose one.
+    if (info.HideTimeout == askedTimeout && info.HintStr != asked)
+        info.HideTimeout = hideTimeout(info.HintStr);
     if (!s.Window || s.WindowStale) {
         s.Window.reset(s.Factory ? s.Factory(nullptr) : new THintWindow(nullptr));
         s.WindowStale = false;
@@ -185,6 +193,11 @@ void SetHintWindowClass(THintWindowFactory factory) {
     HideWindow();
     s.Factory = std::move(factory);
     s.WindowStale = true;
+}
+
+int HintReadingTime(const QString& hint) {
+    // Qt's own tool tips: ten seconds, and 40 ms more for each character past the hundredth.
+    return 10000 + 40 * std::max(0, static_cast<int>(hint.size()) - 100);
 }
 
 int HintPause() {

@@ -19,7 +19,9 @@ struct THintInfo {
     TRect CursorRect;        // HintControl's client coordinates; the whole control by default
     TPoint CursorPos;        // the pointer, in HintControl's client coordinates
     int ReshowTimeout = 0;   // not 0: shows the hint again after this many milliseconds
-    int HideTimeout = 2500;  // the hint hides after this many milliseconds
+    // The hint hides after this many milliseconds: by default the longer of HintHidePause and
+    // the time its text takes to read (HintReadingTime).
+    int HideTimeout = 2500;
     QString HintStr;
     void* HintData = nullptr;
 };
@@ -48,8 +50,10 @@ void SetHintWindowClass(THintWindowFactory factory);
 // The application's hint settings and state.
 int HintPause();  // milliseconds before a hint shows (500)
 void SetHintPause(int ms);
-int HintHidePause();  // default HideTimeout (2500)
+int HintHidePause();  // the least HideTimeout by default (2500)
 void SetHintHidePause(int ms);
+// How long a hint of this text stays, as long as Qt's own tool tips: 10 s, a long text longer.
+int HintReadingTime(const QString& hint);
 bool ShowHints();  // the application's switch (on)
 void SetShowHints(bool on);
 void CancelHint();

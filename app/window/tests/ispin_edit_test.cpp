@@ -391,6 +391,39 @@ TEST_F(ISpinEditTest, ARefusedCharacterIsDroppedWithABeep) {
     EXPECT_EQ(MessageBeepCount(), beeps);
 }
 
+// A paste takes only what could be typed: a word, a space or a line break in the pasted text
+// refuses it whole, with a beep, and the text stays as it was.
+TEST_F(ISpinEditTest, APasteHoldingWhatCannotBeTypedIsRefused) {
+    struct Case {
+        QString pasted;
+        QString after;  // "12" with the selection "2" replaced
+    } cases[] = {
+        {"3", "13"},   {"45", "145"}, {"-5", "1-5"}, {"+7", "1+7"},    {"three", "12"}, {"3 4", "12"},
+        {"3\n", "12"}, {"\t3", "12"}, {"3.5", "12"}, {"\u0663", "12"},  // an Arabic-Indic three: no digit the
+                                                                        // box reads
+    };
+    spin->SetFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        spin->SetText("12");
+        spin->SetSel(1, 2);
+        Clipboard().SetAsText(c.pasted);
+        const int beeps = MessageBeepCount();
+        uitest::PressKey(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        EXPECT_EQ(spin->Text(), c.after);
+        EXPECT_EQ(MessageBeepCount(), beeps + (c.after == "12" ? 1 : 0));
+        EXPECT_EQ(spin->AcceptsPaste(c.pasted), c.after != "12");
+    }
+    // "three" pasted into an emptied box leaves it empty: no number, and HoldsNumber says so.
+    spin->SetText("");
+    Clipboard().SetAsText("three");
+    uitest::PressKey(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    EXPECT_EQ(spin->Text(), "");
+    EXPECT_FALSE(spin->HoldsNumber());
+    spin->SetText("7");
+    EXPECT_TRUE(spin->HoldsNumber());
+}
+
 TEST_F(ISpinEditTest, WithTheEditorOffDigitsBackspaceAndDeleteAreRefusedButTheArrowsAndTheButtonStep) {
     Limits(1, 10);
     spin->SetValue(5);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/batch_session_model.h"
 #include "app/file_utils.h"
@@ -17,6 +20,7 @@
 #include "platform/os/testing/environment.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/ui/buttons.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hints.h"
 #include "platform/ui/label.h"
@@ -144,10 +148,16 @@ protected:
             if (r.kind == ui::TDialogRequest::Message) texts.push_back(r.text.toStdString());
         return texts;
     }
-    // What a name column shows of a path: the whole when it fits, else its short form.
+    // What a name column shows of a path: the whole when it fits, else the longest end from a
+    // separator on that fits after "...".
     std::string Shown(const std::string& path, int col) {
         const std::string shown = app::ShortenToMyDocuments(path);
-        return Window->TextWidth(shown) <= Window->ColWidth(col) ? shown : app::ShortenPath(path);
+        const int room = Window->TextRoom(col);
+        if (Window->TextWidth(shown) <= room) return shown;
+        for (std::size_t at = shown.find('/', 1); at != std::string::npos; at = shown.find('/', at + 1))
+            if (Window->TextWidth("..." + shown.substr(at)) <= room || at == shown.rfind('/'))
+                return "..." + shown.substr(at);
+        return shown;
     }
     std::string OutputCellFor(const std::string& workbook) { return Shown(workbook, 2); }
     void ChooseRow(int row) {
@@ -255,8 +265,13 @@ TEST_F(MainWindowTest, LoadingShowsEachFileWithItsModelAndLoadError) {
                 "runs/a/folder/nested/deep/below/the/test/folder/so/that/its/path/is/wider/than/the/column");
     Load({deep});
     EXPECT_GT(Window->TextWidth(deep), Window->ColWidth(1));
-    EXPECT_EQ(app::ShortenPath(deep), Cell(1, 5));
-    EXPECT_NE(std::string::npos, Cell(1, 5).find("/.../a_simulation_file_with_a_rather_long_name.ztsx"));
+    // As much of its end as fits: one folder more would not.
+    const std::string shown = Cell(1, 5);
+    ASSERT_EQ("...", shown.substr(0, 3)) << shown;
+    EXPECT_EQ(deep.substr(deep.size() - (shown.size() - 3)), shown.substr(3));
+    EXPECT_LE(Window->TextWidth(shown), Window->TextRoom(1));
+    const std::size_t before = deep.rfind('/', deep.size() - (shown.size() - 3) - 1);
+    EXPECT_GT(Window->TextWidth("..." + deep.substr(before)), Window->TextRoom(1));
     // A file below the documents folder is shown from there, whole when it fits.
     Load({Example("m.ztsx", "documents")});
     EXPECT_EQ("My Documents/m.ztsx", Cell(1, 6));
@@ -304,6 +319,59 @@ TEST_F(MainWindowTest, RemoveAndClearKeepTheListNumbered) {
     EXPECT_EQ(std::vector<std::string>({"1", "", "", "", ""}),
               std::vector<std::string>({Cell(0, 1), Cell(1, 1), Cell(2, 1), Cell(3, 1), Cell(4, 1)}));
     EXPECT_EQ(0, Window->Session().FileCount());
+}
+
+// An emptied "Simulation number:" names no file: Remove says so and removes nothing; a pasted
+// word never gets into the box.
+TEST_F(MainWindowTest, RemoveWithoutANumberSaysSoAndRemovesNothing) {
+    const std::string a = Example("a.ztsx"), b = Example("b.ztsx"), c = Example("c.ztsx");
+    Load({a, b, c});
+    app::TISpinEdit* box = Window->ISE_Remove;
+    box->SetValue(3);
+    box->SetFocus();
+    box->SelectAll();
+    ui::Clipboard().SetAsText("three");
+    uitest::PressKey(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    EXPECT_EQ(QStringLiteral("3"), box->Text());
+    box->SelectAll();
+    uitest::PressKey(Qt::Key_Delete, Qt::NoModifier, QString());
+    ASSERT_EQ(QString(), box->Text());
+    Dialogs.ExpectMessage();
+    Click(Window->Btn_remove);
+    EXPECT_EQ(
+        std::vector<std::string>({"Remove what?? \"Simulation number:\" holds no number; type the number "
+                                  "of the file to remove, 1 to 3."}),
+        Messages());
+    EXPECT_EQ(std::vector<std::string>({a, b, c}), Window->Session().SimFileNames());
+    // A number typed in its place removes that file.
+    box->SetFocus();
+    uitest::PressKey(Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    Click(Window->Btn_remove);
+    EXPECT_EQ(std::vector<std::string>({a, c}), Window->Session().SimFileNames());
+}
+
+// The columns are sized in the list's own font from the start: its first paint and a resize
+// there and back leave them as they were.
+TEST_F(MainWindowTest, TheColumnsKeepTheirWidthsWhenTheListFirstPaints) {
+    app::TMainWindowSetup setup;
+    setup.Format = rtl::FormatSettings::FromLocale("C");
+    setup.OutputDir = Output().string();
+    TFrmZeltoBatch w(nullptr, std::move(setup));
+    const auto widths = [&] {
+        std::vector<int> all;
+        for (int col = 0; col < 5; ++col) all.push_back(w.ColWidth(col));
+        return all;
+    };
+    const std::vector<int> created = widths();
+    ui::TMeasuringCanvas listFont;
+    listFont.Font.Assign(w.ZVG_SimInfo->Font());
+    EXPECT_EQ(listFont.TextWidth(QStringLiteral("00000")), created[0]);
+    w.Show();
+    w.ZVG_SimInfo->Repaint();
+    ui::ProcessMessages();
+    w.SetBounds(w.Left(), w.Top(), w.Width() + 40, w.Height());
+    w.SetBounds(w.Left(), w.Top(), w.Width() - 40, w.Height());
+    EXPECT_EQ(created, widths());
 }
 
 TEST_F(MainWindowTest, SameFolderBoxAndOutputFolderRewriteTheOutputColumn) {
@@ -689,6 +757,94 @@ TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbook) {
     EXPECT_FALSE(Window->Showing());
     EXPECT_TRUE(fs::is_empty(Output()));
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+}
+
+// The real model, whose export waits (up to a few seconds) until the window has handled a message
+// during it: an export on the window's own thread never sees one.
+class TExportWatchedModel final : public app::IBatchModel {
+public:
+    TExportWatchedModel(const app::TZTFrmOptions& options, std::atomic<bool>& answered)
+        : inner_(options, rtl::FormatSettings::FromLocale("C")), answered_(answered) {}
+    std::atomic<bool> Exporting{false};
+
+    app::TLoadCode LoadSimFile(const std::string& f, std::string& m) override {
+        return inner_.LoadSimFile(f, m);
+    }
+    std::string LoadProblem() const override { return inner_.LoadProblem(); }
+    std::string LoadNotice() const override { return inner_.LoadNotice(); }
+    app::TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override {
+        return inner_.RunSimulation(dayDone);
+    }
+    bool ExportResults(const std::string& sim, const app::TExportChoices& c,
+                       const app::TRunOutcome& o) override {
+        answered_.store(false);
+        Exporting.store(true);
+        for (int k = 0; k < 500 && !answered_.load(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool exported = inner_.ExportResults(sim, c, o);
+        Exporting.store(false);
+        return exported;
+    }
+    void SaveWorkbook(const std::string& f, const std::atomic<bool>* cancel) override {
+        inner_.SaveWorkbook(f, cancel);
+    }
+    void DiscardWorkbook() override { inner_.DiscardWorkbook(); }
+    bool SimDates(double& first, double& last) const override { return inner_.SimDates(first, last); }
+    std::string ExportNote() const override { return inner_.ExportNote(); }
+
+private:
+    app::TBatchModel inner_;
+    std::atomic<bool>& answered_;
+};
+
+// While the sheets are filled the window goes on handling what the user does, with "Exporting
+// to:" on its status line; a Cancel then leaves the workbook unsaved and ends the batch.
+TEST_F(MainWindowTest, TheWindowAnswersWhileTheSheetsAreFilled) {
+    app::TZTFrmOptions options(0);
+    options.ReadFromReg();
+    std::atomic<bool> answered{false};
+    auto model = std::make_unique<TExportWatchedModel>(options, answered);
+    TExportWatchedModel& watched = *model;
+    app::TMainWindowSetup setup;
+    setup.OutputDir = Output().string();
+    setup.Model = std::move(model);
+    Window = std::make_unique<TWatchedWindow>(nullptr, std::move(setup));
+    Window->Show();
+    ui::ActivateForm(Window.get());
+    Load({Example("a.ztsx"), Example("b.ztsx")});
+
+    std::vector<QString> shownDuringExport;
+    bool cancel = false;
+    Window->OnProcess = [&](int) {
+        if (!watched.Exporting.load() || answered.load()) return;
+        shownDuringExport.push_back(Window->Lbl_Status->Caption());
+        answered.store(true);
+        if (cancel) Click(Window->Btn_Cancel);
+    };
+    Click(Window->Btn_Run);
+    const std::string a = app::ShortenToMyDocuments((Output() / "a.xlsx").string());
+    const std::string b = app::ShortenToMyDocuments((Output() / "b.xlsx").string());
+    EXPECT_EQ(std::vector<QString>({QString::fromStdString("Exporting to:  " + a),
+                                    QString::fromStdString("Exporting to:  " + b)}),
+              shownDuringExport);
+    EXPECT_EQ(std::vector<std::string>({"Done", "Done"}), Column(4));
+
+    // Cancel while the first file's sheets are filled.
+    fs::remove(Output() / "a.xlsx");
+    fs::remove(Output() / "b.xlsx");
+    shownDuringExport.clear();
+    Window->StatusLines.clear();
+    cancel = true;
+    Click(Window->Btn_Run);
+    EXPECT_EQ(1u, shownDuringExport.size());
+    EXPECT_EQ(
+        std::vector<std::string>({"", "Running:  " + app::ShortenToMyDocuments(Example("a.ztsx")),
+                                  "Exporting to:  " + a, "Cancelling:  " + a, "Cancelled", "Cancelled"}),
+        Window->StatusLines);
+    EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+    EXPECT_TRUE(fs::is_empty(Output()));
+    EXPECT_TRUE(Window->Btn_Run->Enabled());
+    Window.reset();  // before the options it reads
 }
 
 // The pointer resting on a name shows the whole path in the cell's hint; on the status line cut

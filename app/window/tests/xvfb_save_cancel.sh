@@ -39,23 +39,6 @@ leftovers() {
   ls -a "$documents" | grep -E '\.xlsx' || true
 }
 
-# A window of another program over the program's window, made once and kept unmapped: covering and
-# uncovering is then a map and an unmap, quick however busy the machine, so that both happen well
-# inside the save.
-make_cover() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  convert -size "${WIDTH}x${HEIGHT}" xc:magenta "$work/cover.png"
-  display -geometry "+${X}+${Y}" -immutable "$work/cover.png" >/dev/null 2>&1 &
-  cover_pid=$!
-  cover=""
-  for _ in $(seq 300); do
-    cover=$(xdotool search --onlyvisible --name "ImageMagick" 2>/dev/null | head -1) || true
-    [ -n "$cover" ] && break
-    sleep 0.1
-  done
-  [ -n "$cover" ] || { fail "the covering window never appeared"; finish; }
-  xdotool windowunmap --sync "$cover"
-}
 # Covers the window and takes the cover away again; $1 is the screenshot while covered, $2 the one
 # taken 0.2 s after.
 cover_and_uncover() {

@@ -7,7 +7,8 @@
 # folder is $documents), $window (the program's window), find_window TITLE, click X Y [PAUSE] (a
 # real pointer click at a point of the window's client area: without a window manager the window
 # has no frame), shot NAME (a screenshot of the window into $shots/NAME.png), load_files NAMES and
-# answer_dialog TITLE TEXT (a dialog answered from the keyboard), differing WxH+X+Y A B
+# answer_dialog TITLE TEXT (a dialog answered from the keyboard), make_cover (a window of another
+# program over the window, unmapped, as $cover), differing WxH+X+Y A B
 # (how many pixels of that rectangle differ between two screenshots), fail TEXT (a failed check;
 # the drive goes on) and finish (the drive's end: the program still alive unless the drive ended
 # it itself and cleared $app_pid, its log shown on a failure, and the exit status).
@@ -101,6 +102,23 @@ changed_rectangles() {
       END { for (i = 1; i <= n; i++) if (hit[i]) print i - 1 }'
 }
 
+# A window of another program over the program's window, made once and kept unmapped: covering and
+# uncovering is then a map and an unmap, quick however busy the machine, so that both happen well
+# inside the save.
+make_cover() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  convert -size "${WIDTH}x${HEIGHT}" xc:magenta "$work/cover.png"
+  display -geometry "+${X}+${Y}" -immutable "$work/cover.png" >/dev/null 2>&1 &
+  cover_pid=$!
+  cover=""
+  for _ in $(seq 300); do
+    cover=$(xdotool search --onlyvisible --name "ImageMagick" 2>/dev/null | head -1) || true
+    [ -n "$cover" ] && break
+    sleep 0.1
+  done
+  [ -n "$cover" ] || { fail "the covering window never appeared"; finish; }
+  xdotool windowunmap --sync "$cover"
+}
 failures=0
 fail() {
   echo "$xvfb_name: $*"

@@ -68,12 +68,65 @@ TEST_F(HintTest, ShowsAfterThePauseBelowThePointerAndLeavesActivationAndFocusAlo
     EXPECT_EQ(w->SurfacePixel(1, w->Height() - 2), ColorToRGB(clInfoBk));
     EXPECT_EQ(w->SurfacePixel(0, 0), ColorToRGB(clWindowFrame));
 
-    // It hides after its time and stays away while the pointer stays on the control.
-    uitest::FakeClock().Advance(HintHidePause());
+    // It stays as long as Qt's own tool tips do, then hides and stays away while the pointer
+    // stays on the control.
+    EXPECT_EQ(HintReadingTime("Sort by name"), 10000);
+    uitest::FakeClock().Advance(HintReadingTime("Sort by name") - 1);
+    EXPECT_NE(ShownHintWindow(), nullptr);
+    uitest::FakeClock().Advance(1);
     EXPECT_EQ(ShownHintWindow(), nullptr);
     uitest::MouseMove(target, 22, 15);
     uitest::FakeClock().Advance(HintPause() * 4);
     EXPECT_EQ(ShownHintWindow(), nullptr);
+}
+
+// A hint stays long enough to read: ten seconds, 40 ms more a character past the hundredth; a text
+// the control gives in CM_HINTSHOW gets its own time, and a time the control sets is kept.
+TEST_F(HintTest, AHintStaysByTheLengthOfItsText) {
+    const QString longHint = QString(300, QLatin1Char('x'));
+    struct Case {
+        const char* name;
+        QString hint;       // the control's hint
+        QString changedTo;  // the text CM_HINTSHOW gives instead ("" keeps it)
+        int setTimeout;     // the time CM_HINTSHOW sets (0 leaves it)
+        int shownFor;
+    } cases[] = {
+        {"short", "Sort by name", "", 0, 10000},
+        {"a hundred characters", QString(100, QLatin1Char('x')), "", 0, 10000},
+        {"a hundred and one", QString(101, QLatin1Char('x')), "", 0, 10040},
+        {"three hundred", longHint, "", 0, 18000},
+        {"changed to a long text", "Sort by name", longHint, 0, 18000},
+        {"the control's own time", longHint, "", 3000, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelHint();
+        target->SetHint(c.hint);
+        target->Before = [&c](TMessage& m) {
+            if (m.Msg != CM_HINTSHOW) return;
+            auto* info = reinterpret_cast<THintInfo*>(m.LParam);
+            if (!c.changedTo.isEmpty()) info->HintStr = c.changedTo;
+            if (c.setTimeout != 0) info->HideTimeout = c.setTimeout;
+        };
+        uitest::MouseMove(target, 20, 15);
+        uitest::FakeClock().Advance(HintPause());
+        ASSERT_NE(ShownHintWindow(), nullptr);
+        uitest::FakeClock().Advance(c.shownFor - 1);
+        EXPECT_NE(ShownHintWindow(), nullptr);
+        uitest::FakeClock().Advance(1);
+        EXPECT_EQ(ShownHintWindow(), nullptr);
+        target->Before = nullptr;
+    }
+    // A hide pause set longer than the reading time is kept.
+    SetHintHidePause(30000);
+    CancelHint();
+    target->SetHint("Sort by name");
+    uitest::MouseMove(target, 21, 15);
+    uitest::FakeClock().Advance(HintPause() + 29999);
+    EXPECT_NE(ShownHintWindow(), nullptr);
+    uitest::FakeClock().Advance(1);
+    EXPECT_EQ(ShownHintWindow(), nullptr);
+    SetHintHidePause(2500);
 }
 
 TEST_F(HintTest, LeavingPressingOrTypingHidesItAndCancelHintLetsTheNextMoveShowItAgain) {

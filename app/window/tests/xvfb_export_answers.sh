@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Three 30-year, four-paddock runs on a real X server: the window answers in every phase of each.
+# As each file's days start ("Running:"), as its sheets are filled ("Exporting to:", which must
+# reach the screen) and as it is saved ("Saving:"), the window is covered by another window and
+# uncovered, and 0.2 s later it has repainted itself (xvfb_phase_watch.py watches and checks). A
+# real click on Cancel as the third file's export shows ends the batch: that workbook is never
+# written and no temporary file is left. The phases' checks go to SHOTS/phases.txt, a screenshot
+# of the end to SHOTS/cancelled.png.
+# Usage: xvfb_export_answers.sh PROGRAM EXAMPLES_DIR CLIMATE_DIR SHOTS. Exits 77 (skipped) without
+# Xvfb, xdotool or ImageMagick.
+set -euo pipefail
+xvfb_name=xvfb_export_answers
+source "$(dirname "$0")/xvfb_window.sh"
+rm -f "$shots"/*.png "$shots/phases.txt"
+
+cp "$climates/ruakura.silo.txt" "$documents/"
+for name in first second third; do
+  sed -e 's|<dt_Start>[^<]*</dt_Start>|<dt_Start>01/01/1986</dt_Start>|' \
+      -e 's|<dt_End>[^<]*</dt_End>|<dt_End>31/12/2015</dt_End>|' \
+      "$examples/dairy_rotation.ztsx" >"$documents/$name.ztsx"
+done
+# On one processor, as a busy machine gives it: the window's thread shares it with the export.
+program_prefix="taskset -c $(/usr/bin/python3 -c 'import os; print(min(os.sched_getaffinity(0)))')"
+start_program "$work"
+
+make_cover
+
+# Whether the check can tell: a program that does not repaint (stopped here) leaves the cover's
+# pixels.
+click 76 169  # Load
+load_files '"first.ztsx" "second.ztsx" "third.ztsx"'
+shot idle
+kill -STOP "$app_pid"
+xdotool windowmap --sync "$cover" windowraise "$cover"
+sleep 0.2
+xdotool windowunmap --sync "$cover"
+sleep 0.2
+shot stopped
+kill -CONT "$app_pid"
+[ "$(differing 974x360+0+0 "$shots/idle.png" "$shots/stopped.png")" -gt 10000 ] ||
+  fail "the X server repaints for the program: the repaint check could not fail"
+rm -f "$shots/idle.png" "$shots/stopped.png"
+sleep 0.5
+
+# The watcher covers and uncovers the window as each phase of each file shows, and Cancel is
+# clicked as the third file's export shows.
+/usr/bin/python3 "$(dirname "$0")/xvfb_phase_watch.py" "$window" "$cover" 3 "$shots/phases.txt" 3 &
+watch_pid=$!
+sleep 0.5
+click 76 381  # Run
+wait "$watch_pid" || fail "the watcher failed"
+cat "$shots/phases.txt"
+grep -q "exporting-too-short" "$shots/phases.txt" &&
+  fail "\"Exporting to:\" showed for less than a quarter of a second: the sheets were filled before it showed"
+for expected in "1 running" "1 exporting" "1 saving" "2 running" "2 exporting" "2 saving" "3 running" \
+                "3 exporting"; do
+  line=$(grep "^$expected " "$shots/phases.txt" || true)
+  if [ -z "$line" ]; then
+    fail "file ${expected% *}: its ${expected#* } phase never showed on the status line"
+    continue
+  fi
+  read -r _ _ misses after <<<"$line"
+  [ "$misses" -eq 0 ] ||
+    fail "file ${expected% *}, ${expected#* }: 0.2 s after being uncovered, $misses pixels were not repainted"
+  # The check must have begun in the phase (the watcher tells an "Exporting to:" that only
+  # flashed up as the save started, which a window that fills the sheets on its own thread shows).
+  case "${expected#* }:$after" in
+    running:running | exporting:exporting | exporting:saving | saving:saving) ;;
+    *) fail "file ${expected% *}: the ${expected#* } phase ended during its check ($after)" ;;
+  esac
+done
+
+# The Cancel during the third export: no third workbook, no temporary file, "Cancelled".
+sleep 3
+shot cancelled
+[ -f "$documents/third.xlsx" ] && fail "the workbook whose export was cancelled was written"
+ls -a "$documents" | grep -q '^\.third\.xlsx\.' && fail "the cancelled export left a temporary file"
+[ -f "$documents/first.xlsx" ] && [ -f "$documents/second.xlsx" ] || fail "the first two workbooks are missing"
+kill "$cover_pid" 2>/dev/null || true
+finish

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The file list, its hints and the "Simulation number:" box on a real X server, with a real pointer
+# and keys:
+# - the list's columns keep their widths at the window's first resize (a resize there and back
+#   leaves the heading as it was);
+# - a hint over a long name stays while the pointer rests on it, long enough to read (still there
+#   after 8 s);
+# - "three" pasted into "Simulation number:" is refused; Remove with the box emptied says so in a
+#   message and removes nothing;
+# - with a long output folder each Output cell shows as much of its path's end as fits, and a name
+#   cut at the column's edge ends in "...";
+# - a file whose SILO climate cannot be read, with a different climate file of that name in the
+#   folder the program was started from, gets a note that says why, not which file was "read".
+# Screenshots go to SHOTS: list.png, resized.png, hint-1s.png, hint-8s.png, paste.png,
+# remove-refused.png, output-names.png, climate-note.png.
+# Usage: xvfb_list_and_hints.sh PROGRAM EXAMPLES_DIR CLIMATE_DIR SHOTS. Exits 77 (skipped) without
+# Xvfb, xdotool, ImageMagick or xclip.
+set -euo pipefail
+xvfb_name=xvfb_list_and_hints
+source "$(dirname "$0")/xvfb_window.sh"
+command -v xclip >/dev/null 2>&1 || { echo "$xvfb_name: xclip is not installed; skipped"; exit 77; }
+rm -f "$shots"/*.png
+
+long=a_simulation_file_whose_name_is_far_wider_than_the_output_file_column_of_the_list_even_alone
+cp "$examples/ruakura.silo.txt" "$documents/"
+for i in 1 2; do cp "$examples/dairy_farm.ztsx" "$documents/farm$i.ztsx"; done
+cp "$examples/dairy_farm.ztsx" "$documents/$long.ztsx"
+# A climate beside the simulation that cannot be read (far fewer than ten years), and a good one
+# of that name in the folder the program starts in.
+mkdir -p "$documents/broken" "$work/start"
+cp "$examples/dairy_farm.ztsx" "$documents/broken/broken_climate.ztsx"
+head -200 "$examples/ruakura.silo.txt" >"$documents/broken/ruakura.silo.txt"
+cp "$climates/ruakura.silo.txt" "$work/start/"
+start_program "$work/start"
+
+row_y() { echo $((409 + 2 + 22 * $1 + 11)); }
+heading="970x20+2+411"
+status="690x36+262+370"
+
+click 76 169  # Load
+load_files "\"farm1.ztsx\" \"farm2.ztsx\" \"$long.ztsx\" \"$documents/broken/broken_climate.ztsx\""
+xdotool mousemove --window "$window" 600 200
+sleep 0.5
+shot list
+
+# ---- the columns at the first resize ----
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool windowsize "$window" $((WIDTH + 40)) "$HEIGHT"
+sleep 0.5
+xdotool windowsize "$window" "$WIDTH" "$HEIGHT"
+sleep 0.5
+shot resized
+changed=$(differing "$heading" "$shots/list.png" "$shots/resized.png")
+[ "$changed" -eq 0 ] || fail "the list's columns moved at the first resize ($changed pixels of the heading changed)"
+
+# ---- a hint stays while the pointer rests ----
+xdotool mousemove --window "$window" 190 "$(row_y 3)"
+sleep 0.1
+xdotool mousemove --window "$window" 200 "$(row_y 3)"
+sleep 1.2
+shot hint-1s
+sleep 6.8
+shot hint-8s
+below="500x40+180+$(($(row_y 3) + 12))"
+for s in 1s 8s; do
+  changed=$(differing "$below" "$shots/resized.png" "$shots/hint-$s.png")
+  [ "$changed" -gt 200 ] || fail "no hint over the long name after $s ($changed pixels changed)"
+done
+xdotool mousemove --window "$window" 600 200
+sleep 0.5
+
+# ---- "Simulation number:": a pasted word, an emptied box ----
+printf 'three' | xclip -selection clipboard
+click 280 206
+xdotool key End BackSpace BackSpace BackSpace
+xdotool type 3
+xdotool key ctrl+v
+sleep 0.3
+shot paste
+changed=$(differing 60x18+260+197 "$shots/list.png" "$shots/paste.png")
+# The box showed "1" and now "3": a few pixels; "three" would be many more.
+[ "$changed" -lt 120 ] || fail "the pasted word got into the box ($changed pixels changed)"
+xdotool key End BackSpace BackSpace BackSpace
+click 76 205  # Remove
+if find_window "^Confirm$" >/dev/null; then
+  sleep 0.5
+  shot remove-refused
+  xdotool key Return
+  sleep 1
+  shown "^Confirm$" && fail "the message did not close"
+else
+  fail "Remove with an empty box showed no message"
+fi
+shot after-remove
+changed=$(differing 970x100+2+433 "$shots/list.png" "$shots/after-remove.png")
+[ "$changed" -eq 0 ] || fail "Remove with an empty box changed the list ($changed pixels)"
+
+# ---- a long output folder: the end of each path ----
+deep="$work/a/rather/long/chain/of/folders/holding/the/workbooks/of/this/batch/of/farm/simulations"
+mkdir -p "$deep"
+click 76 317  # Output folder
+answer_dialog "^Output folder$" "$deep"
+xdotool mousemove --window "$window" 600 200
+sleep 0.5
+shot output-names
+changed=$(differing 300x88+340+433 "$shots/list.png" "$shots/output-names.png")
+[ "$changed" -gt 100 ] || fail "the Output column did not change with the output folder ($changed pixels)"
+
+# ---- the note of a file whose climate could not be read ----
+click 200 "$(row_y 4)"
+sleep 0.3
+xdotool mousemove --window "$window" 600 200
+sleep 0.3
+shot climate-note
+changed=$(differing "$status" "$shots/output-names.png" "$shots/climate-note.png")
+[ "$changed" -gt 100 ] || fail "choosing the file whose climate failed showed no note"
+finish
