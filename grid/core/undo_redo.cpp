@@ -33,8 +33,14 @@ int TZvGridUndoRedo::ChangeCount() const {
 // A new change ends the way back to the undone items: they are dropped, so a later Undo/Redo
 // never writes texts of an abandoned history.
 void TZvGridUndoRedo::Append(TUndoRedoItem item) {
-    ++FAppended;
     FItems.resize(static_cast<std::size_t>(FLevel));
+    // The open step's start mark comes with its first change.
+    if (FStepDepth > 0 && !FStepOpened && !item.IsMark()) {
+        FStepOpened = true;
+        TUndoRedoItem mark;
+        mark.SequenceStart = true;
+        FItems.push_back(std::move(mark));
+    }
     FItems.push_back(std::move(item));
     TrimToMaxLevel();
     FLevel = Count();
@@ -75,19 +81,65 @@ void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, 
 }
 
 void TZvGridUndoRedo::StartSequence() {
+    if (FStepDepth > 0) return;
+    FSequenceOpen = true;
     TUndoRedoItem mark;
     mark.SequenceStart = true;
     Append(std::move(mark));
 }
 
 void TZvGridUndoRedo::StopSequence() {
+    if (FStepDepth > 0) return;
+    FSequenceOpen = false;
     TUndoRedoItem mark;
     mark.SequenceStop = true;
     Append(std::move(mark));
 }
 
+void TZvGridUndoRedo::BeginStep() {
+    if (FStepDepth++ == 0) FStepOpened = false;
+}
+
+void TZvGridUndoRedo::EndStep() {
+    if (FStepDepth <= 0 || --FStepDepth > 0 || !FStepOpened) return;
+    FStepOpened = false;
+    TUndoRedoItem mark;
+    mark.SequenceStop = true;
+    Append(std::move(mark));
+}
+
+namespace {
+// Sets a flag for a scope and puts its value back on every exit.
+struct TFlagScope {
+    bool& Flag;
+    bool Was;
+    explicit TFlagScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+    ~TFlagScope() { Flag = Was; }
+};
+}  // namespace
+
+void TZvGridUndoRedo::InsertRowsBack(int row, int count, const std::vector<QStringList>& texts) {
+    TFlagScope applying(FApplying);
+    FGrid->UndoInsertRows(row, count);
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        for (qsizetype c = 0; c < texts[k].size(); ++c)
+            if (!texts[k][c].isEmpty())
+                FGrid->SetUndoValue(static_cast<int>(c), row + static_cast<int>(k), texts[k][c]);
+}
+
+void TZvGridUndoRedo::RemoveRowsAgain(int row, int count) {
+    TFlagScope applying(FApplying);
+    FGrid->UndoRemoveRows(row, count);
+}
+
 void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
+    if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item.Row, item.Count);
+    if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item.Row, item.Count, item.Texts);
+    if (item.Kind == TUndoKind::RowMoved) {
+        TFlagScope applying(FApplying);
+        return FGrid->UndoMoveRow(item.ToRow, item.Row);
+    }
     if (OnUndo)
         OnUndo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.OrigValue);
     FGrid->SetUndoValue(item.Col, item.Row, item.OrigValue);
@@ -96,6 +148,12 @@ void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
 
 void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
+    if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item.Row, item.Count, item.Texts);
+    if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item.Row, item.Count);
+    if (item.Kind == TUndoKind::RowMoved) {
+        TFlagScope applying(FApplying);
+        return FGrid->UndoMoveRow(item.Row, item.ToRow);
+    }
     if (OnRedo) OnRedo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.Value);
     FGrid->SetUndoValue(item.Col, item.Row, item.Value);
     FGrid->MoveCurrentCell(FGrid->DisplColIndex(item.Col), item.Row);
@@ -140,27 +198,70 @@ void TZvGridUndoRedo::Redo() {
 void TZvGridUndoRedo::Reset() {
     FItems.clear();
     FLevel = 0;
+    FStepOpened = false;
 }
 
-void TZvGridUndoRedo::RowsInserted(int row, int count) {
-    if (count <= 0) return;
-    for (TUndoRedoItem& item : FItems)
-        if (!item.IsMark() && item.Row >= row) item.Row += count;
+// Row changes inside a step are part of it; the history before and after them names rows as they
+// were then, so nothing stored moves. Outside a step, the stored history is taken to lie before
+// the change: its rows move with the grid's, and what lay in removed rows goes.
+void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> texts) {
+    if (count <= 0 || FApplying) return;
+    if (RecordsRows()) {
+        TUndoRedoItem item;
+        item.Kind = TUndoKind::RowsInserted;
+        item.Row = row;
+        item.Count = count;
+        item.Texts = std::move(texts);
+        Append(std::move(item));
+        return;
+    }
+    FollowRows([&](int r) { return r >= row ? r + count : r; });
 }
 
-void TZvGridUndoRedo::RowsRemoved(int row, int count) {
-    if (count <= 0) return;
-    EraseItems([&](const TUndoRedoItem& item) {
-        return !item.IsMark() && item.Row >= row && item.Row < row + count;
+void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {
+    if (count <= 0 || FApplying) return;
+    if (RecordsRows()) {
+        TUndoRedoItem item;
+        item.Kind = TUndoKind::RowsRemoved;
+        item.Row = row;
+        item.Count = count;
+        item.Texts = std::move(texts);
+        Append(std::move(item));
+        return;
+    }
+    FollowRows([&](int r) { return r < row ? r : r >= row + count ? r - count : -1; });
+}
+
+void TZvGridUndoRedo::RowMoved(int from, int to) {
+    if (from == to || FApplying) return;
+    if (RecordsRows()) {
+        TUndoRedoItem item;
+        item.Kind = TUndoKind::RowMoved;
+        item.Row = from;
+        item.ToRow = to;
+        Append(std::move(item));
+        return;
+    }
+    FollowRows([&](int r) {
+        if (r == from) return to;
+        if (from < to && r > from && r <= to) return r - 1;
+        if (to < from && r >= to && r < from) return r + 1;
+        return r;
     });
-    for (TUndoRedoItem& item : FItems)
-        if (!item.IsMark() && item.Row >= row + count) item.Row -= count;
 }
 
-void TZvGridUndoRedo::DiscardFrom(int index) {
-    if (index < 0 || index >= Count()) return;
-    FItems.resize(static_cast<std::size_t>(index));
-    FLevel = std::min(FLevel, index);
+// The stored history is taken to lie before a row change made outside any step: every stored row
+// (a recorded row step's position too) moves with the grid's rows, and what lay in removed rows goes.
+void TZvGridUndoRedo::FollowRows(const std::function<int(int)>& newRow) {
+    EraseItems([&](const TUndoRedoItem& item) {
+        return !item.IsMark() &&
+               (newRow(item.Row) < 0 || (item.Kind == TUndoKind::RowMoved && newRow(item.ToRow) < 0));
+    });
+    for (TUndoRedoItem& item : FItems) {
+        if (item.IsMark()) continue;
+        item.Row = newRow(item.Row);
+        if (item.Kind == TUndoKind::RowMoved) item.ToRow = newRow(item.ToRow);
+    }
 }
 
 void TZvGridUndoRedo::EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop) {

@@ -1,5 +1,9 @@
 #include "platform/ui/drag_drop.h"
 
+#include <QThread>
+
+#include <QElapsedTimer>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
@@ -240,6 +244,15 @@ TDragResult TScriptedDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSourc
     TPoint last;
     int shown = DROPEFFECT_NONE;
     for (const TStep& step : Steps) {
+        if (step.Kind == skRest) {
+            QElapsedTimer rest;
+            rest.start();
+            while (rest.elapsed() < step.Ms) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThread::msleep(2);
+            }
+            continue;
+        }
         const int keys = step.Kind == skRelease ? step.KeyState & ~MK_LBUTTON : step.KeyState;
         // The pointer is at the step's point when the loop asks the source.
         if (step.Kind == skMove) SetCursorPos(step.Pt);

@@ -3,6 +3,8 @@
 // selecting, and the highlight of matches in the cell texts.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "grid/core/search_panel.h"
 #include "grid/core/string_grid.h"
 #include "platform/ui/testing/harness.h"

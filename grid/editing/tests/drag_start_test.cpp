@@ -854,9 +854,9 @@ TEST_F(DragBetweenGridsTest, UndoingAMoveAndItsDropGivesEveryTextBack) {
     }
 }
 
-// Whole rows moved inside a grid by inserting them at the drop and removing them behind: the rows
-// removed cannot be given back, so the drop is no step to undo (undone, it would empty the only
-// place the rows are), and the earlier steps follow their rows.
+// Whole rows moved inside a grid by inserting them at the drop and removing them behind: the move is
+// one step of the undo store, rows and texts, so one undo puts every row back where it was, an edit
+// made before the drag is undone in its own row, and redo moves the rows again.
 TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
     grid::TZvGridUndoRedo undo(nullptr);
     g->SetUndoRedo(&undo);
@@ -871,15 +871,17 @@ TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
     script.Move(ScreenCentre(g, 3, 3)).Move(ScreenCentre(g, 1, 6)).Move(ScreenCentre(g, 1, 6)).Release();
     Drag(1, 1);
     ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
-    QStringList moved;
-    for (int r = 0; r < g->RowCount(); ++r) moved << g->Cells(1, r);
-    ASSERT_EQ(moved.join(' '), "1:0 1:3 1:4 1:5 1:6 1:7 1:1 1:2 1:8 1:9 1:10 1:11");
+    ASSERT_EQ(Column(g, 1, 0, g->RowCount() - 1), "1:0 1:3 1:4 1:5 1:6 1:7 1:1 1:2 1:8 1:9 1:10 1:11");
     undo.Undo();
+    EXPECT_EQ(g->RowCount(), 12);
+    EXPECT_EQ(Column(g, 1, 0, g->RowCount() - 1), "1:0 1:1 1:2 1:3 1:4 1:5 1:6 1:7 1:8 1:9 1:10 1:11");
+    EXPECT_EQ(g->Cells(2, 9), "X");
     undo.Undo();
-    QStringList after;
-    for (int r = 0; r < g->RowCount(); ++r) after << g->Cells(1, r);
-    EXPECT_EQ(after, moved);
     EXPECT_EQ(g->Cells(2, 9), "2:9") << "the edit made before the drag is undone in its row";
+    undo.Redo();
+    undo.Redo();
+    EXPECT_EQ(Column(g, 1, 0, g->RowCount() - 1), "1:0 1:3 1:4 1:5 1:6 1:7 1:1 1:2 1:8 1:9 1:10 1:11");
+    EXPECT_EQ(Column(g, 2, 9, 9), "X") << "redone in the row the edit had moved to";
     g->SetUndoRedo(nullptr);
 }
 
