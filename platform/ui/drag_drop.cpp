@@ -1,10 +1,8 @@
 #include "platform/ui/drag_drop.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
-#include <QElapsedTimer>
-
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -19,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/timers.h"
 
 namespace ui {
 
@@ -245,11 +244,19 @@ TDragResult TScriptedDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSourc
     int shown = DROPEFFECT_NONE;
     for (const TStep& step : Steps) {
         if (step.Kind == skRest) {
-            QElapsedTimer rest;
-            rest.start();
-            while (rest.elapsed() < step.Ms) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                QThread::msleep(2);
+            // On a test's fake clock the time passes in small steps, so each due timer fires.
+            if (auto* fake = dynamic_cast<TFakeClock*>(&Clock())) {
+                for (int ms = 0; ms < step.Ms; ms += 10) {
+                    fake->Advance(10);
+                    ProcessMessages();
+                }
+            } else {
+                QElapsedTimer rest;
+                rest.start();
+                while (rest.elapsed() < step.Ms) {
+                    ProcessMessages();
+                    QThread::msleep(2);
+                }
             }
             continue;
         }
