@@ -132,6 +132,16 @@ void TZvGridUndoRedo::RemoveRowsAgain(int row, int count) {
     FGrid->UndoRemoveRows(row, count);
 }
 
+// The current cell goes to the changed cell when it is a normal cell the grid shows: a drop writes
+// row headers and keeps the fields written past the last column or row, and a fixed, hidden or
+// kept cell is no place for the current cell.
+void TZvGridUndoRedo::MoveToCell(const TUndoRedoItem& item) {
+    const int col = FGrid->DisplColIndex(item.Col);
+    if (col >= FGrid->FixedCols() && col < FGrid->ColCount() && item.Row >= FGrid->FixedRows() &&
+        item.Row < FGrid->RowCount() && FGrid->Row() < FGrid->RowCount() && FGrid->Col() < FGrid->ColCount())
+        FGrid->MoveCurrentCell(col, item.Row);
+}
+
 void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
     if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item.Row, item.Count);
@@ -143,7 +153,7 @@ void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
     if (OnUndo)
         OnUndo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.OrigValue);
     FGrid->SetUndoValue(item.Col, item.Row, item.OrigValue);
-    FGrid->MoveCurrentCell(FGrid->DisplColIndex(item.Col), item.Row);
+    MoveToCell(item);
 }
 
 void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
@@ -156,7 +166,7 @@ void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
     }
     if (OnRedo) OnRedo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.Value);
     FGrid->SetUndoValue(item.Col, item.Row, item.Value);
-    FGrid->MoveCurrentCell(FGrid->DisplColIndex(item.Col), item.Row);
+    MoveToCell(item);
 }
 
 void TZvGridUndoRedo::Undo() {

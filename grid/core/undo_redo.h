@@ -97,6 +97,7 @@ private:
     int ChangeCount() const;
     void UndoItem(const TUndoRedoItem& item);
     void RedoItem(const TUndoRedoItem& item);
+    void MoveToCell(const TUndoRedoItem& item);
     // Inserts rows (with their texts) or removes them for an undo or a redo.
     void InsertRowsBack(int row, int count, const std::vector<QStringList>& texts);
     void RemoveRowsAgain(int row, int count);
