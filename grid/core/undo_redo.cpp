@@ -211,34 +211,27 @@ void TZvGridUndoRedo::Reset() {
     FStepOpened = false;
 }
 
+void TZvGridUndoRedo::AppendRows(TUndoKind kind, int row, int count, std::vector<QStringList> texts) {
+    TUndoRedoItem item;
+    item.Kind = kind;
+    item.Row = row;
+    item.Count = count;
+    item.Texts = std::move(texts);
+    Append(std::move(item));
+}
+
 // Row changes inside a step are part of it; the history before and after them names rows as they
 // were then, so nothing stored moves. Outside a step, the stored history is taken to lie before
 // the change: its rows move with the grid's, and what lay in removed rows goes.
 void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> texts) {
     if (count <= 0 || FApplying) return;
-    if (RecordsRows()) {
-        TUndoRedoItem item;
-        item.Kind = TUndoKind::RowsInserted;
-        item.Row = row;
-        item.Count = count;
-        item.Texts = std::move(texts);
-        Append(std::move(item));
-        return;
-    }
+    if (RecordsRows()) return AppendRows(TUndoKind::RowsInserted, row, count, std::move(texts));
     FollowRows([&](int r) { return r >= row ? r + count : r; });
 }
 
 void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {
     if (count <= 0 || FApplying) return;
-    if (RecordsRows()) {
-        TUndoRedoItem item;
-        item.Kind = TUndoKind::RowsRemoved;
-        item.Row = row;
-        item.Count = count;
-        item.Texts = std::move(texts);
-        Append(std::move(item));
-        return;
-    }
+    if (RecordsRows()) return AppendRows(TUndoKind::RowsRemoved, row, count, std::move(texts));
     FollowRows([&](int r) { return r < row ? r : r >= row + count ? r - count : -1; });
 }
 

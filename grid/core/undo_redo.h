@@ -93,6 +93,7 @@ protected:
 
 private:
     void Append(TUndoRedoItem item);
+    void AppendRows(TUndoKind kind, int row, int count, std::vector<QStringList> texts);
     void TrimToMaxLevel();
     int ChangeCount() const;
     void UndoItem(const TUndoRedoItem& item);
