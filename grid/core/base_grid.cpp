@@ -76,6 +76,22 @@ void TBaseGrid::SetSelectionStyle(TGridSelectionStyle v) {
     StoreAndInvalidate(*this, FSelectionStyle, v);
 }
 
+// Rows at the end, moved into place one by one: the framework grid has no row insertion of its own.
+void TBaseGrid::UndoInsertRows(int row, int count) {
+    for (int k = 0; k < count; ++k) {
+        SetRowCount(RowCount() + 1);
+        MoveRow(RowCount() - 1, row + k);
+    }
+}
+
+void TBaseGrid::UndoRemoveRows(int row, int count) {
+    for (int k = 0; k < count && row < RowCount(); ++k) {
+        MoveRow(row, RowCount() - 1);
+        for (int c = 0; c < ColCount(); ++c) SetCellEx(c, RowCount() - 1, QString());
+        SetRowCount(RowCount() - 1);
+    }
+}
+
 void TBaseGrid::SetUndoRedo(TZvGridUndoRedo* value) {
     if (value == FUndoRedo) return;
     TZvGridUndoRedo* old = FUndoRedo;

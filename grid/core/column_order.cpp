@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 
 namespace grid {
 
@@ -126,6 +127,8 @@ void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
 
 void ZOzeVuzuroVize::MoveRow(int fromIndex, int toIndex) {
     if (fromIndex == toIndex) return;
+    const TRowReport report(*this);
+    if (TZvGridUndoRedo* store = report.Store()) store->RowMoved(fromIndex, toIndex);
     TBaseGrid::MoveRow(fromIndex, toIndex);
     if (FControlList->Count() > 0) {
         for (int i = 0; i < FControlList->Count(); ++i) {
@@ -160,6 +163,14 @@ void ZOzeVuzuroVize::MoveRows(int fromIndex, int toIndex, int count) {
             objects[static_cast<std::size_t>(k)].push_back(GetGridObject(c, fromIndex + k));
         }
     if (fromIndex + count < toIndex) toIndex -= count;
+    // For the undo store the rows go and come back with their texts.
+    const TRowReport report(*this);
+    if (TZvGridUndoRedo* store = report.Store()) {
+        std::vector<QStringList> moved(texts.begin(), texts.end());
+        store->RowsRemoved(fromIndex, count, report.Texts(fromIndex, count));
+        store->RowsInserted(std::min(toIndex, RowCount() - count), count,
+                            store->RecordsRows() ? std::move(moved) : std::vector<QStringList>{});
+    }
     // The saved rows' objects are theirs: the removal only drops the references.
     for (int k = 0; k < count; ++k)
         for (int c = 0; c < cols; ++c) SetGridObject(c, fromIndex + k, nullptr);

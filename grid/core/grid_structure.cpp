@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "platform/rtl/numeric.h"
 
 namespace grid {
@@ -12,9 +13,17 @@ namespace grid {
 void ZOzeVuzuroVize::SetRowCount(int value) {
     const int old = RowCount();
     if (old == FixedRows() && FFixedRowAlways && FSelHidden) UnHideSelection();
+    // Rows added or cut at the end are rows inserted or removed there for the undo store.
+    const TRowReport report(*this);
+    std::vector<QStringList> cut;
+    if (report.Store() && value < old) cut = report.Texts(std::max(value, 1), old - std::max(value, 1));
     TBaseGrid::SetRowCount(value);
     // The framework keeps at least one row: what follows uses the count it applied.
     const int applied = RowCount();
+    if (TZvGridUndoRedo* store = report.Store()) {
+        if (applied > old) store->RowsInserted(old, applied - old);
+        if (applied < old) store->RowsRemoved(applied, old - applied, std::move(cut));
+    }
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
     FMaxRowCount = std::max(FMaxRowCount, applied);
     SetNormalRowCount(applied);

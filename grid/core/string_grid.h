@@ -1160,8 +1160,7 @@ private:
     void OleDragStart(int x, int y, int col, int row);
     // The picture, header image and drop arrows of a drag go, whichever way it ended.
     void EndOleDragPictures();
-    // undoAppended and undoLevel: the undo store's readings when the drag started.
-    void RemoveMovedCells(unsigned undoAppended, int undoLevel);
+    void RemoveMovedCells();
     void EnhancedMoveStep(int x, int y, int col, int row);
     ui::TForm* FHoverButtonForm = nullptr;
     ui::TForm* FMoveForm = nullptr;
@@ -1457,6 +1456,23 @@ public:
     // floating footer's row where the caller put it.
     bool FKeepFooterRow = false;
     void MoveFooterRow(int from, int to);
+    // The grid's row operations report what they did to a linked undo store (`RowsInserted`,
+    // `RowsRemoved`, `RowMoved`) once, from the outermost of them: an insertion that grows the row
+    // count on its way is one report. Operations that only hide or show rows report nothing.
+    struct TRowReport {
+        ZOzeVuzuroVize& Grid;
+        bool Outer;
+        explicit TRowReport(ZOzeVuzuroVize& g) : Grid(g), Outer(g.FRowReportDepth++ == 0) {}
+        ~TRowReport() { --Grid.FRowReportDepth; }
+        TRowReport(const TRowReport&) = delete;
+        TRowReport& operator=(const TRowReport&) = delete;
+        // The store to report to, nullptr for an inner operation or without a store.
+        TZvGridUndoRedo* Store() const { return Outer ? Grid.UndoRedo() : nullptr; }
+        // The texts of rows about to go, by real column, when the store records them.
+        std::vector<QStringList> Texts(int row, int count) const;
+    };
+    int FRowReportDepth = 0;
+    int FLastInsertedRow = 0;  // where the last insertion put its rows (after the footer's rule)
     void SetRowCountKeepingFooter(int value) {
         const bool keep = std::exchange(FKeepFooterRow, true);
         SetRowCount(value);
@@ -2585,6 +2601,12 @@ public:
     bool AdvanceRadioIdx(int col, int row, bool userAction);
     QString GetUndoValue(int col, int row) override;
     void SetUndoValue(int col, int row, const QString& value) override;
+    void UndoInsertRows(int row, int count) override;
+    void UndoRemoveRows(int row, int count) override;
+    void UndoMoveRow(int from, int to) override { MoveRow(from, to); }
+    // Empty rows inserted at row whose hidden neighbours below move down with them, so each hidden
+    // row shows again where it was (inserting rows alone leaves the hidden rows' places as they were).
+    void InsertRowsKeepingHidden(int row, int count);
     std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxChange;
     // Whether the cell (below a vertical block: the row under it) is on the sort row with the sort
     // glyph shown and more than one data row.

@@ -33,8 +33,14 @@ int TZvGridUndoRedo::ChangeCount() const {
 // A new change ends the way back to the undone items: they are dropped, so a later Undo/Redo
 // never writes texts of an abandoned history.
 void TZvGridUndoRedo::Append(TUndoRedoItem item) {
-    ++FAppended;
     FItems.resize(static_cast<std::size_t>(FLevel));
+    // The open step's start mark comes with its first change.
+    if (FStepDepth > 0 && !FStepOpened && !item.IsMark()) {
+        FStepOpened = true;
+        TUndoRedoItem mark;
+        mark.SequenceStart = true;
+        FItems.push_back(std::move(mark));
+    }
     FItems.push_back(std::move(item));
     TrimToMaxLevel();
     FLevel = Count();
@@ -75,30 +81,92 @@ void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, 
 }
 
 void TZvGridUndoRedo::StartSequence() {
+    if (FStepDepth > 0) return;
+    FSequenceOpen = true;
     TUndoRedoItem mark;
     mark.SequenceStart = true;
     Append(std::move(mark));
 }
 
 void TZvGridUndoRedo::StopSequence() {
+    if (FStepDepth > 0) return;
+    FSequenceOpen = false;
     TUndoRedoItem mark;
     mark.SequenceStop = true;
     Append(std::move(mark));
 }
 
+void TZvGridUndoRedo::BeginStep() {
+    if (FStepDepth++ == 0) FStepOpened = false;
+}
+
+void TZvGridUndoRedo::EndStep() {
+    if (FStepDepth <= 0 || --FStepDepth > 0 || !FStepOpened) return;
+    FStepOpened = false;
+    TUndoRedoItem mark;
+    mark.SequenceStop = true;
+    Append(std::move(mark));
+}
+
+namespace {
+// Sets a flag for a scope and puts its value back on every exit.
+struct TFlagScope {
+    bool& Flag;
+    bool Was;
+    explicit TFlagScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+    ~TFlagScope() { Flag = Was; }
+};
+}  // namespace
+
+void TZvGridUndoRedo::InsertRowsBack(int row, int count, const std::vector<QStringList>& texts) {
+    TFlagScope applying(FApplying);
+    FGrid->UndoInsertRows(row, count);
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        for (qsizetype c = 0; c < texts[k].size(); ++c)
+            if (!texts[k][c].isEmpty())
+                FGrid->SetUndoValue(static_cast<int>(c), row + static_cast<int>(k), texts[k][c]);
+}
+
+void TZvGridUndoRedo::RemoveRowsAgain(int row, int count) {
+    TFlagScope applying(FApplying);
+    FGrid->UndoRemoveRows(row, count);
+}
+
+// The current cell goes to the changed cell when it is a normal cell the grid shows: a drop writes
+// row headers and keeps the fields written past the last column or row, and a fixed, hidden or
+// kept cell is no place for the current cell.
+void TZvGridUndoRedo::MoveToCell(const TUndoRedoItem& item) {
+    const int col = FGrid->DisplColIndex(item.Col);
+    if (col >= FGrid->FixedCols() && col < FGrid->ColCount() && item.Row >= FGrid->FixedRows() &&
+        item.Row < FGrid->RowCount() && FGrid->Row() < FGrid->RowCount() && FGrid->Col() < FGrid->ColCount())
+        FGrid->MoveCurrentCell(col, item.Row);
+}
+
 void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
+    if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item.Row, item.Count);
+    if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item.Row, item.Count, item.Texts);
+    if (item.Kind == TUndoKind::RowMoved) {
+        TFlagScope applying(FApplying);
+        return FGrid->UndoMoveRow(item.ToRow, item.Row);
+    }
     if (OnUndo)
         OnUndo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.OrigValue);
     FGrid->SetUndoValue(item.Col, item.Row, item.OrigValue);
-    FGrid->MoveCurrentCell(FGrid->DisplColIndex(item.Col), item.Row);
+    MoveToCell(item);
 }
 
 void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
+    if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item.Row, item.Count, item.Texts);
+    if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item.Row, item.Count);
+    if (item.Kind == TUndoKind::RowMoved) {
+        TFlagScope applying(FApplying);
+        return FGrid->UndoMoveRow(item.Row, item.ToRow);
+    }
     if (OnRedo) OnRedo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.Value);
     FGrid->SetUndoValue(item.Col, item.Row, item.Value);
-    FGrid->MoveCurrentCell(FGrid->DisplColIndex(item.Col), item.Row);
+    MoveToCell(item);
 }
 
 void TZvGridUndoRedo::Undo() {
@@ -140,27 +208,63 @@ void TZvGridUndoRedo::Redo() {
 void TZvGridUndoRedo::Reset() {
     FItems.clear();
     FLevel = 0;
+    FStepOpened = false;
 }
 
-void TZvGridUndoRedo::RowsInserted(int row, int count) {
-    if (count <= 0) return;
-    for (TUndoRedoItem& item : FItems)
-        if (!item.IsMark() && item.Row >= row) item.Row += count;
+void TZvGridUndoRedo::AppendRows(TUndoKind kind, int row, int count, std::vector<QStringList> texts) {
+    TUndoRedoItem item;
+    item.Kind = kind;
+    item.Row = row;
+    item.Count = count;
+    item.Texts = std::move(texts);
+    Append(std::move(item));
 }
 
-void TZvGridUndoRedo::RowsRemoved(int row, int count) {
-    if (count <= 0) return;
-    EraseItems([&](const TUndoRedoItem& item) {
-        return !item.IsMark() && item.Row >= row && item.Row < row + count;
+// Row changes inside a step are part of it; the history before and after them names rows as they
+// were then, so nothing stored moves. Outside a step, the stored history is taken to lie before
+// the change: its rows move with the grid's, and what lay in removed rows goes.
+void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> texts) {
+    if (count <= 0 || FApplying) return;
+    if (RecordsRows()) return AppendRows(TUndoKind::RowsInserted, row, count, std::move(texts));
+    FollowRows([&](int r) { return r >= row ? r + count : r; });
+}
+
+void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {
+    if (count <= 0 || FApplying) return;
+    if (RecordsRows()) return AppendRows(TUndoKind::RowsRemoved, row, count, std::move(texts));
+    FollowRows([&](int r) { return r < row ? r : r >= row + count ? r - count : -1; });
+}
+
+void TZvGridUndoRedo::RowMoved(int from, int to) {
+    if (from == to || FApplying) return;
+    if (RecordsRows()) {
+        TUndoRedoItem item;
+        item.Kind = TUndoKind::RowMoved;
+        item.Row = from;
+        item.ToRow = to;
+        Append(std::move(item));
+        return;
+    }
+    FollowRows([&](int r) {
+        if (r == from) return to;
+        if (from < to && r > from && r <= to) return r - 1;
+        if (to < from && r >= to && r < from) return r + 1;
+        return r;
     });
-    for (TUndoRedoItem& item : FItems)
-        if (!item.IsMark() && item.Row >= row + count) item.Row -= count;
 }
 
-void TZvGridUndoRedo::DiscardFrom(int index) {
-    if (index < 0 || index >= Count()) return;
-    FItems.resize(static_cast<std::size_t>(index));
-    FLevel = std::min(FLevel, index);
+// The stored history is taken to lie before a row change made outside any step: every stored row
+// (a recorded row step's position too) moves with the grid's rows, and what lay in removed rows goes.
+void TZvGridUndoRedo::FollowRows(const std::function<int(int)>& newRow) {
+    EraseItems([&](const TUndoRedoItem& item) {
+        return !item.IsMark() &&
+               (newRow(item.Row) < 0 || (item.Kind == TUndoKind::RowMoved && newRow(item.ToRow) < 0));
+    });
+    for (TUndoRedoItem& item : FItems) {
+        if (item.IsMark()) continue;
+        item.Row = newRow(item.Row);
+        if (item.Kind == TUndoKind::RowMoved) item.ToRow = newRow(item.ToRow);
+    }
 }
 
 void TZvGridUndoRedo::EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop) {

@@ -12,6 +12,9 @@ namespace grid {
 
 class TBaseGrid;
 
+// What a stored item did: a cell's text changed, or the grid's rows changed inside a step.
+enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved };
+
 // One stored change, or a sequence mark (column and row -1, both texts empty).
 struct TUndoRedoItem {
     int Row = -1;
@@ -20,7 +23,14 @@ struct TUndoRedoItem {
     QString OrigValue;  // the text before the change (written back by Undo)
     bool SequenceStart = false;
     bool SequenceStop = false;
+    // Rows inserted or removed at Row (Count of them), or one row moved from Row to ToRow; Texts
+    // holds each row's texts by real column: what a removal took, what an insertion brought.
+    TUndoKind Kind = TUndoKind::Change;
+    int Count = 0;
+    int ToRow = -1;
+    std::vector<QStringList> Texts;
     bool IsMark() const { return SequenceStart || SequenceStop; }
+    bool IsRows() const { return Kind != TUndoKind::Change; }
 };
 
 // The stored items, oldest first.
@@ -42,17 +52,25 @@ public:
     void Undo();
     void Redo();
     void Reset();
-    // The store names cells by row; when the grid inserts or removes rows, its changes follow their
-    // rows. Inserted before `row`: the changes of that row and below move down by `count`.
-    void RowsInserted(int row, int count);
-    // Removed from `row` on: the changes of those rows go with them (a sequence left empty too),
-    // and those below move up by `count`.
-    void RowsRemoved(int row, int count);
-    // Changes and marks appended since the store was made; a caller compares two readings to learn
-    // whether something recorded a step in between.
-    unsigned Appended() const { return FAppended; }
-    // Forgets the steps from item `index` on (undone ones included).
-    void DiscardFrom(int index);
+    // One step of the user (a drag, a paste) made of several changes, of texts and of rows: the
+    // steps nest, sequences started inside add no marks of their own, and a step that recorded
+    // nothing leaves nothing (not even its marks) behind.
+    void BeginStep();
+    void EndStep();
+    // Whether the grid's row insertions and removals are now part of the step being recorded (a
+    // step or a sequence is open): they are then stored with their texts and undone with it;
+    // otherwise the stored changes follow their rows.
+    bool RecordsRows() const { return !FApplying && (FStepDepth > 0 || FSequenceOpen); }
+
+    // The grid reports its own row insertions, removals and moves here. Inserted before `row`:
+    // recorded (with the texts the rows came with), or the changes of that row and below move down
+    // by `count`.
+    void RowsInserted(int row, int count, std::vector<QStringList> texts = {});
+    // Removed from `row` on: recorded with the rows' texts, or the changes of those rows go with
+    // them (a sequence left empty too) and those below move up by `count`.
+    void RowsRemoved(int row, int count, std::vector<QStringList> texts = {});
+    // One row moved from `from` to `to`, the rows between shifting by one.
+    void RowMoved(int from, int to);
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < Count(); }
 
@@ -75,17 +93,27 @@ protected:
 
 private:
     void Append(TUndoRedoItem item);
+    void AppendRows(TUndoKind kind, int row, int count, std::vector<QStringList> texts);
     void TrimToMaxLevel();
     int ChangeCount() const;
     void UndoItem(const TUndoRedoItem& item);
     void RedoItem(const TUndoRedoItem& item);
+    void MoveToCell(const TUndoRedoItem& item);
+    // Inserts rows (with their texts) or removes them for an undo or a redo.
+    void InsertRowsBack(int row, int count, const std::vector<QStringList>& texts);
+    void RemoveRowsAgain(int row, int count);
+    // Where a stored row goes when the grid's rows change outside any step (-1: it went).
+    void FollowRows(const std::function<int(int)>& newRow);
 
     // Erases the items `drop` names, then every sequence left without a change, keeping Level on
     // the same step.
     void EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop);
 
     TUndoRedoCollection FItems;
-    unsigned FAppended = 0;
+    int FStepDepth = 0;
+    bool FStepOpened = false;    // the open step has its start mark
+    bool FSequenceOpen = false;  // a sequence was started and not yet stopped
+    bool FApplying = false;      // undoing or redoing: the grid's row reports are the store's own
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;
     int FMaxLevel = 0;

@@ -118,24 +118,27 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
     // A cell holding a TAB or a line break falls apart in the text: without the block such a drag
     // only copies, and with it the move stands only when a drop took the block.
     const bool whole = SelectedTextIsWhole(*this);
-    const int blocksTaken = CellBlocksTaken();
     FOleDragging = true;
     FOleDropWritten = {-1, -1, -1, -1};
-    const unsigned undoAppended = UndoRedo() ? UndoRedo()->Appended() : 0;
-    const int undoLevel = UndoRedo() ? UndoRedo()->Level() : 0;
-    SetCellDragSource(this);
-    struct TSourceEnd {
-        ~TSourceEnd() { SetCellDragSource(nullptr); }
-    } sourceEnd;
+    const TGridDrag drag(this);
+    // What a move does to its own grid is one step of the grid's undo store: the drop's rows and
+    // cells when it lands here, and the rows or cells the move then removes or empties, so one undo
+    // gives every text back and nothing the move removed is lost.
+    struct TMoveStep {
+        TZvGridUndoRedo* Store;
+        ~TMoveStep() {
+            if (Store) Store->EndStep();
+        }
+    } step{UndoRedo()};
+    if (step.Store) step.Store->BeginStep();
     const ui::TDragResult r = RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect,
                                               whole || stream ? offered : ui::DROPEFFECT_COPY, stream.get());
     FOleDragging = false;
     EndOleDragPictures();
     if (r == ui::DRAGDROP_S_CANCEL) return;
-    if (effect == ui::DROPEFFECT_MOVE && !whole && CellBlocksTaken() == blocksTaken)
-        effect = ui::DROPEFFECT_COPY;
+    if (effect == ui::DROPEFFECT_MOVE && !whole && !drag.WasBlockTaken()) effect = ui::DROPEFFECT_COPY;
     // The drop answered a move only when it wrote every dragged cell: only then the source goes.
-    if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) RemoveMovedCells(undoAppended, undoLevel);
+    if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) RemoveMovedCells();
     if (OnOleDragStop) OnOleDragStop(this, effect);
 }
 
@@ -195,21 +198,18 @@ std::vector<ui::TGridRect> RectOutside(const ui::TGridRect& rect, const ui::TGri
 }  // namespace
 
 // After a move: the dragged rows go or the dragged cells are emptied, all but what a drop on this
-// same grid wrote over them. The emptied cells' texts go to the undo store as one step, as a cut's
-// do: undoing the drop alone would otherwise leave the moved texts nowhere.
-void ZOzeVuzuroVize::RemoveMovedCells(unsigned undoAppended, int undoLevel) {
+// same grid wrote over them. The emptied cells' texts and the removed rows (which the grid's row
+// removal reports with their texts) go to the undo store inside the move's step: undoing the drop
+// alone would otherwise leave the moved texts nowhere.
+void ZOzeVuzuroVize::RemoveMovedCells() {
     TZvGridUndoRedo* undo = UndoRedo();
-    bool recorded = false;
     const auto clear = [&](int left, int top, int right, int bottom) {
         if (undo)
             for (int r = top; r <= bottom; ++r)
                 for (int c = left; c <= right; ++c) {
                     const int real = RealColIndex(c);
                     const QString text = GetCellEx(real, r);
-                    if (text.isEmpty()) continue;
-                    if (!recorded) undo->StartSequence();
-                    recorded = true;
-                    undo->RegisterChange(real, r, text, QString());
+                    if (!text.isEmpty()) undo->RegisterChange(real, r, text, QString());
                 }
         ClearRect(left, top, right, bottom);
     };
@@ -227,22 +227,11 @@ void ZOzeVuzuroVize::RemoveMovedCells(unsigned undoAppended, int undoLevel) {
     }
     if (DragDropSettings().OleRemoveRows && (Options() & ui::goRowSelect) &&
         !DraggedRowsKeepCells(*this, FDropSelection, written)) {
-        // The removed rows' texts cannot be given back (the undo store holds texts only), so a
-        // drop on this grid that took them is no step to undo: undone, it would empty the only
-        // place they are. The store's other steps follow their rows.
-        if (undo && wroteHere && undo->Appended() != undoAppended) undo->DiscardFrom(undoLevel);
         if (disjunct) {
-            if (undo)
-                for (int r = RowCount() - FixedFooters() - 1; r >= FixedRows(); --r)
-                    if (GetRowSelect(MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r))
-                        undo->RowsRemoved(r, 1);
             RemoveSelectedRows();
         } else {
             for (int r = FDropSelection.Bottom; r >= FDropSelection.Top; --r)
-                if (!writtenRow(r)) {
-                    DeleteRowRange(r, 1);
-                    if (undo) undo->RowsRemoved(r, 1);
-                }
+                if (!writtenRow(r)) DeleteRowRange(r, 1);
         }
     } else if (disjunct) {
         // The flagged rows' dragged columns only: the rest of those rows never left.
@@ -261,7 +250,6 @@ void ZOzeVuzuroVize::RemoveMovedCells(unsigned undoAppended, int undoLevel) {
         for (const ui::TGridRect& part : RectOutside(s, wroteHere ? written : ui::TGridRect{-1, -1, -2, -2}))
             clear(part.Left, part.Top, part.Right, part.Bottom);
     }
-    if (recorded) undo->StopSequence();
 }
 
 // ---- enhanced row and column moves ---------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "grid/core/cell_properties.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
+#include "grid/core/undo_redo.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/graphics.h"
@@ -979,6 +980,15 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                                        : grid.AllColCount() + shown - grid.ColCount();
     };
     ui::TGridRect placed{-1, -1, -1, -1};
+    // A block's cells are one step of a linked undo store (a whole grid loaded is no change of
+    // cells to undo).
+    struct TUndoStep {
+        TZvGridUndoRedo* Store;
+        ~TUndoStep() {
+            if (Store) Store->EndStep();
+        }
+    } undoStep{block ? grid.UndoRedo() : nullptr};
+    if (undoStep.Store) undoStep.Store->BeginStep();
     if (h.FullGrid) {
         const std::vector<int> widths = SplitSizes(h.ColWidths, h.ColCount);
         const std::vector<int> heights = SplitSizes(h.RowHeights, h.RowCount);
@@ -1065,6 +1075,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             ++counts->Written;
+            if (undoStep.Store) undoStep.Store->RegisterChange(col, row, grid.GetCellEx(col, row), text);
             grid.SetCellEx(col, row, text);
             if (row != lastRow) {
                 lastRow = row;

@@ -160,7 +160,7 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
     const auto pieces = Pieces(text);
     // Whole rows of a grid of this program begin with its row header (dropped at column 0): the
     // header's fields go into this grid's row header, the rest from its first normal column.
-    const int headerFields = DroppedRowHeaderFields();
+    const int headerFields = TGridDrag::DroppedRowHeaderFields();
     int r = row;
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const QString& piece = pieces[p].first;
@@ -169,7 +169,8 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
         ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
         // A drop's rows were made by the drop (`OleInsertRows`): rows inserted here as well pushed
         // a move's own source down, and the move then emptied the rows that took its place.
-        if (!piece.isEmpty() && Navigation().ClipboardPasteAction == paInsert && !TextDropInProgress())
+        if (!piece.isEmpty() && Navigation().ClipboardPasteAction == paInsert &&
+            !TGridDrag::TextDropInProgress())
             InsertRows(r, 1, true);
         if (piece.contains(QLatin1Char('\t'))) cols = 1;
         int c = col;

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "grid/core/check_arrow.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/timers.h"
 
 namespace grid {
 
@@ -74,13 +76,21 @@ void EndEditBeforeDrop(ZOzeVuzuroVize& g) {
     g.HideInplaceEdit();
 }
 
-// Cell blocks a drop of this program has taken, counted for the drag's source: the block carries
-// cells whole that its text cannot.
-int gCellBlocksTaken = 0;
+TGridDrag* gCurrentDrag = nullptr;
 
-ZOzeVuzuroVize* gCellDragSource = nullptr;
-int gDroppedRowHeaderFields = 0;
-bool gTextDropping = false;
+// The rows a drop inserts and the cells it writes are one step of the target's undo store; a move
+// onto its own grid is inside the source's step, with the rows the move then removes.
+struct TDropStep {
+    TZvGridUndoRedo* Store;
+    explicit TDropStep(ZOzeVuzuroVize& g) : Store(g.UndoRedo()) {
+        if (Store) Store->BeginStep();
+    }
+    ~TDropStep() {
+        if (Store) Store->EndStep();
+    }
+    TDropStep(const TDropStep&) = delete;
+    TDropStep& operator=(const TDropStep&) = delete;
+};
 
 // A move dropped onto its own grid writes over its own source before it knows whether it places
 // every cell. The dragged rows are kept aside first; when the drop turns out no move (a cell it
@@ -158,27 +168,28 @@ void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int
     }
 }
 
-void SetCellDragSource(ZOzeVuzuroVize* g) {
-    gCellDragSource = g;
+TGridDrag::TGridDrag(ZOzeVuzuroVize* source) : FSource(source), FOuter(gCurrentDrag) {
+    gCurrentDrag = this;
 }
 
-// The fixed columns of the grid of this program whose whole rows are dragged now, each row
-// beginning with its row header; -1 for any other drag.
-static int SourceRowHeaderCols() {
-    ZOzeVuzuroVize* from = gCellDragSource;
-    return from && from->DragDropSettings().OleEntireRows ? from->FixedCols() : -1;
+TGridDrag::~TGridDrag() {
+    gCurrentDrag = FOuter;
 }
 
-int DroppedRowHeaderFields() {
-    return gDroppedRowHeaderFields;
+TGridDrag* TGridDrag::Current() {
+    return gCurrentDrag;
 }
 
-bool TextDropInProgress() {
-    return gTextDropping;
+int TGridDrag::SourceRowHeaderCols() const {
+    return FSource && FSource->DragDropSettings().OleEntireRows ? FSource->FixedCols() : -1;
 }
 
-int CellBlocksTaken() {
-    return gCellBlocksTaken;
+int TGridDrag::DroppedRowHeaderFields() {
+    return gCurrentDrag ? gCurrentDrag->FRowHeaderFields : 0;
+}
+
+bool TGridDrag::TextDropInProgress() {
+    return gCurrentDrag && gCurrentDrag->FTextDropping;
 }
 
 bool TGridDropTarget::InsideOwnRows(int row, bool append) const {
@@ -186,6 +197,52 @@ bool TGridDropTarget::InsideOwnRows(int row, bool append) const {
     const ui::TGridRect& source = g.FDropSelection;
     return g.FOleDragging && g.DragDropSettings().OleInsertRows && !append &&
            !g.MouseActions().DisjunctRowSelect() && row > source.Top && row <= source.Bottom;
+}
+
+TGridDropTarget::TGridDropTarget(ZOzeVuzuroVize* grid) : FGrid(grid) {}
+
+TGridDropTarget::~TGridDropTarget() = default;
+
+bool TGridDropTarget::EdgeScroll(ui::TPoint client, int col, int row) {
+    ZOzeVuzuroVize& g = *FGrid;
+    const bool up = (row < g.FixedRows() && g.TopRow() > g.FixedRows()) ||
+                    (client.Y < 8 && g.FixedRows() == 0 && g.TopRow() > 0);
+    const bool down = !up && row == g.TopRow() + g.VisibleRowCount() && row < g.RowCount();
+    const bool left = col < std::max(1, g.FixedCols()) && g.LeftCol() > g.FixedCols();
+    const bool right = !left && col == g.LeftCol() + g.VisibleColCount() && col < g.ColCount();
+    if (up) g.SetTopRow(g.TopRow() - 1);
+    if (down) g.SetTopRow(g.TopRow() + 1);
+    // Horizontally at the pace of the grid's timer.
+    if ((left || right) && g.FTimerTicks % 2 == 0) {
+        ++g.FTimerTicks;
+        g.SetLeftCol(g.LeftCol() + (left ? -1 : 1));
+    }
+    return up || down || left || right;
+}
+
+// Qt reports drag moves only while the pointer moves: a pointer resting at an edge keeps the grid
+// scrolling through this timer, each tick one more step at the point where the pointer rests.
+void TGridDropTarget::PaceEdgeScroll(bool atEdge, ui::TPoint pt, TDropFormats formats) {
+    if (!atEdge) {
+        if (FEdgeTimer) FEdgeTimer->SetEnabled(false);
+        return;
+    }
+    FEdgePoint = pt;
+    FEdgeFormats = formats;
+    if (!FEdgeTimer) {
+        FEdgeTimer = std::make_unique<ui::TTimer>(nullptr);
+        FEdgeTimer->SetEnabled(false);
+        FEdgeTimer->SetInterval(kEdgeScrollInterval);
+        FEdgeTimer->SetOnTimer([this](ui::TTimer*) {
+            bool allow = false;
+            DragMouseMove(FEdgePoint, allow, FEdgeFormats);
+        });
+    }
+    FEdgeTimer->SetEnabled(true);
+}
+
+void TGridDropTarget::StopEdgeScroll() {
+    if (FEdgeTimer) FEdgeTimer->SetEnabled(false);
 }
 
 void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats formats) {
@@ -196,21 +253,11 @@ void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats for
     DropCell(pt, columnDrag, col, row, append);
     const ui::TPoint client = g.ScreenToClient(pt);
     allow = col >= 0 && row >= 0;
-    // Near the edges the grid scrolls under the pointer, horizontally at the pace of its timer.
-    if (allow && !columnDrag) {
-        if ((row < g.FixedRows() && g.TopRow() > g.FixedRows()) ||
-            (client.Y < 8 && g.FixedRows() == 0 && g.TopRow() > 0))
-            g.SetTopRow(g.TopRow() - 1);
-        else if (row == g.TopRow() + g.VisibleRowCount() && row < g.RowCount())
-            g.SetTopRow(g.TopRow() + 1);
-        if (g.FTimerTicks % 2 == 0) {
-            ++g.FTimerTicks;
-            if (col < std::max(1, g.FixedCols()) && g.LeftCol() > g.FixedCols())
-                g.SetLeftCol(g.LeftCol() - 1);
-            else if (col == g.LeftCol() + g.VisibleColCount() && col < g.ColCount())
-                g.SetLeftCol(g.LeftCol() + 1);
-        }
-    }
+    // Near the edges the grid scrolls under the pointer; the cell under the pointer is then
+    // another one, which the drop marker shows.
+    const bool atEdge = allow && !columnDrag && EdgeScroll(client, col, row);
+    PaceEdgeScroll(atEdge, pt, formats);
+    if (atEdge) DropCell(pt, columnDrag, col, row, append);
     if (!columnDrag) {
         if (row >= 0 && row < g.FixedRows() && !(g.RowCount() == 1 && g.FixedRowAlways())) allow = false;
     } else {
@@ -260,10 +307,12 @@ void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats for
 }
 
 void TGridDropTarget::DragMouseLeave() {
+    StopEdgeScroll();
     HideDropMarkers(*FGrid, false);
 }
 
 void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
+    StopEdgeScroll();
     ZOzeVuzuroVize& g = *FGrid;
     const TDragDropSettings& dd = g.DragDropSettings();
     HideDropMarkers(g, true);
@@ -298,25 +347,23 @@ void TGridDropTarget::DropText(ui::TPoint pt, const QString& s) {
     ui::TGridRect dropped{col, row, col, row};
     if (allow) {
         EndEditBeforeDrop(g);
+        // Text from another program comes with no drag of ours: the drop has one of its own.
+        std::optional<TGridDrag> own;
+        if (!TGridDrag::Current()) own.emplace(nullptr);
+        TGridDrag& drag = *TGridDrag::Current();
+        const TDropStep step(g);
         row = RowsForDrop(row, append, blockRows);
         int r = 0, c = 0;
         // Whole rows of a grid of this program begin with its row header.
-        const int headerFields = col == 0 ? std::max(0, SourceRowHeaderCols()) : 0;
+        const int headerFields = col == 0 ? std::max(0, drag.SourceRowHeaderCols()) : 0;
         TOwnSourceKeeper keeper(g, g.FOleDragging, DropResult(), row, row + blockRows - 1);
-        gDroppedRowHeaderFields = headerFields;
-        gTextDropping = true;
-        try {
+        {
+            const TGridDrag::TTextDrop parsing(drag, headerFields);
             // The rows are already made: a final break read as the start of one more row would
             // grow the grid past the block.
             const qsizetype breakLength = s.endsWith(QLatin1String("\r\n")) ? 2 : endsWithBreak ? 1 : 0;
             g.TextToCells(col, row, r, c, s.left(s.size() - breakLength));
-        } catch (...) {
-            gDroppedRowHeaderFields = 0;
-            gTextDropping = false;
-            throw;
         }
-        gDroppedRowHeaderFields = 0;
-        gTextDropping = false;
         const int left = std::max(col, g.FixedCols());
         // The row header's fields went into the row header: the block selected is the rest.
         const int right = headerFields > 0
@@ -358,22 +405,14 @@ int TGridDropTarget::RowsForDrop(int row, bool append, int count) {
             source.Bottom += count;
         }
         if (g.MouseActions().DisjunctRowSelect()) InsertRowSelectFlags(g, row, count);
-        // Rows hidden below the drop row move down with their neighbours, so each shows again
-        // where it was (inserting rows alone leaves their places as they were).
-        const int real = g.DisplToRealRow(row);
-        // The undo store names cells by row: its steps below the drop follow their rows down (the
-        // drop's own step is recorded afterwards).
-        if (g.UndoRedo()) g.UndoRedo()->RowsInserted(row, count);
-        g.InsertRows(row, count, true);
-        for (const auto& item : g.FGridItems)
-            if (item->Idx >= real) item->Idx += count;
-        g.ClearHiddenRowLookup();
+        g.InsertRowsKeepingHidden(row, count);
     }
     g.SetTopRow(top > g.FixedRows() && !append ? top + 1 : top);
     return row;
 }
 
 void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
+    StopEdgeScroll();
     ZOzeVuzuroVize& g = *FGrid;
     const TDragDropSettings& dd = g.DragDropSettings();
     HideDropMarkers(g, true);
@@ -392,6 +431,8 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         const TGridStreamHeader h = ReadGridStreamHeader(ms);
         ms.SetPosition(0);
         EndEditBeforeDrop(g);
+        TGridDrag* drag = TGridDrag::Current();
+        const TDropStep step(g);
         // Rows come in as text rows do: inserted at the drop row, and whole rows keep the columns
         // they were dragged from.
         row = RowsForDrop(row, append, h.RowCount);
@@ -400,7 +441,7 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         TOwnSourceKeeper keeper(g, g.FOleDragging, DropResult(), row, row + h.RowCount - 1);
         const ui::TGridRect placed =
             LoadCellBlockFromBinStream(g, {std::max(col, g.FixedCols()), row}, ms, wholeRows, &counts,
-                                       wholeRows ? SourceRowHeaderCols() : -1);
+                                       wholeRows && drag ? drag->SourceRowHeaderCols() : -1);
         // Cells left out (not editable, a check box's text) and cells that landed beyond the grid,
         // kept but not shown, stay with the source too; a block of which nothing was written moves
         // nothing.
@@ -410,7 +451,7 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
             ReportDrop(ui::DROPEFFECT_COPY);
         keeper.Restore(placed, DropResult());
         if (g.FOleDragging && placed.Left >= 0) g.FOleDropWritten = placed;
-        if (counts.Written > 0) ++gCellBlocksTaken;
+        if (counts.Written > 0 && drag) drag->BlockTaken();
     } catch (const rtl::Exception&) {
         // A damaged block from another program: what it held before the damage stays, and the
         // source keeps all of it.
@@ -420,6 +461,7 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
 }
 
 void TGridDropTarget::DropCol(ui::TPoint pt, int col) {
+    StopEdgeScroll();
     ZOzeVuzuroVize& g = *FGrid;
     HideDropMarkers(g, true);
     int c = -1, r = -1;
@@ -458,6 +500,7 @@ void TGridDropTarget::DropURL(ui::TPoint pt, const QString& s) {
 }
 
 void TGridDropTarget::DropIntoCell(ui::TPoint pt, const QString& s, bool url) {
+    StopEdgeScroll();
     HideDropMarkers(*FGrid, false);
     const TOleDragDropEvent& event = url ? FGrid->OnOleDropURL : FGrid->OnOleDrop;
     int col = -1, row = -1;
@@ -471,6 +514,7 @@ void TGridDropTarget::DropIntoCell(ui::TPoint pt, const QString& s, bool url) {
 
 // A dropped file is read, never taken: the effect is at most a copy, so no file manager deletes it.
 void TGridDropTarget::DropFiles(ui::TPoint pt, const QStringList& files) {
+    StopEdgeScroll();
     HideDropMarkers(*FGrid, false);
     bool loaded = false;
     if (files.size() == 1) {

@@ -2,9 +2,14 @@
 // The grid's own drop target and drop source: what is dropped on a grid becomes cells (text
 // parsed into cells with rows inserted or appended, a cell block, rich text or a URL in one
 // cell, a column moved, a CSV or workbook file loaded).
+#include <memory>
 #include <vector>
 
 #include "grid/services/ole_drag_drop.h"
+
+namespace ui {
+class TTimer;
+}
 
 namespace grid {
 
@@ -19,24 +24,65 @@ void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int
 // carry its state.
 bool SelectedTextIsWhole(ZOzeVuzuroVize& g);
 
-// How many cell blocks the grids of this program have taken by drops so far: a drag that offered
-// its cells as a block learns from it whether the drop read the block (whole cells) or the text.
-int CellBlocksTaken();
+// One drag of cells between the grids of this program, made by its source for the drag's run
+// (a drop of another program's text makes one for its own run): what the source, the grid it is
+// dropped on and the text parsing of the drop share. The innermost one alive is the current one.
+class TGridDrag {
+public:
+    explicit TGridDrag(ZOzeVuzuroVize* source);
+    ~TGridDrag();
+    TGridDrag(const TGridDrag&) = delete;
+    TGridDrag& operator=(const TGridDrag&) = delete;
+    static TGridDrag* Current();
 
-// The grid of this program whose drag of cells runs now (nullptr when none), set by its drag:
-// a drop learns from it what the dragged text holds.
-void SetCellDragSource(ZOzeVuzuroVize* g);
-// While a drop parses whole rows dragged out of a grid of this program, the number of leading
-// fields of each row that are that grid's row header (0 otherwise): they go into the target's
-// row header, and the row's other fields from its first normal column.
-int DroppedRowHeaderFields();
-// While a drop writes its text into a grid: the drop places its rows by its own settings
-// (`OleInsertRows`), not by the clipboard's paste action.
-bool TextDropInProgress();
+    // The grid whose cells are dragged (nullptr: another program's): a drop learns from it what
+    // the dragged text holds.
+    ZOzeVuzuroVize* Source() const { return FSource; }
+    // The fixed columns of the source when its whole rows are dragged, each row beginning with its
+    // row header; -1 for any other drag.
+    int SourceRowHeaderCols() const;
+    // A drop read the drag's cell block (whole cells) rather than its text.
+    void BlockTaken() { FBlockTaken = true; }
+    bool WasBlockTaken() const { return FBlockTaken; }
+
+    // While a drop parses its text into cells: the number of leading fields of each row that are
+    // the source's row header (they go into the target's row header, the row's other fields from
+    // its first normal column), and that the drop places its rows by its own settings
+    // (`OleInsertRows`), not by the clipboard's paste action.
+    class TTextDrop {
+    public:
+        TTextDrop(TGridDrag& drag, int rowHeaderFields) : FDrag(drag) {
+            FDrag.FRowHeaderFields = rowHeaderFields;
+            FDrag.FTextDropping = true;
+        }
+        ~TTextDrop() {
+            FDrag.FRowHeaderFields = 0;
+            FDrag.FTextDropping = false;
+        }
+        TTextDrop(const TTextDrop&) = delete;
+        TTextDrop& operator=(const TTextDrop&) = delete;
+
+    private:
+        TGridDrag& FDrag;
+    };
+    // What the text parsing reads of the current drag (0 and false when no drop parses).
+    static int DroppedRowHeaderFields();
+    static bool TextDropInProgress();
+
+private:
+    ZOzeVuzuroVize* FSource;
+    TGridDrag* FOuter;
+    bool FBlockTaken = false;
+    int FRowHeaderFields = 0;
+    bool FTextDropping = false;
+};
 
 class TGridDropTarget : public TZVGDropTarget {
 public:
-    explicit TGridDropTarget(ZOzeVuzuroVize* grid) : FGrid(grid) {}
+    explicit TGridDropTarget(ZOzeVuzuroVize* grid);
+    ~TGridDropTarget() override;
+    // How often the grid scrolls on while the pointer rests at an edge during a drag (ms).
+    static constexpr unsigned kEdgeScrollInterval = 150;
     void DropText(ui::TPoint pt, const QString& s) override;
     void DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) override;
     void DropCol(ui::TPoint pt, int col) override;
@@ -57,7 +103,15 @@ private:
     int RowsForDrop(int row, bool append, int count);
     // Rich text or a URL into the cell under the pointer when the grid's event for it allows it.
     void DropIntoCell(ui::TPoint pt, const QString& s, bool url);
+    // One scrolling step when the pointer (client pixels) is at an edge over the cell; answers
+    // whether it is at an edge where the grid scrolls.
+    bool EdgeScroll(ui::TPoint client, int col, int row);
+    void PaceEdgeScroll(bool atEdge, ui::TPoint pt, TDropFormats formats);
+    void StopEdgeScroll();
     ZOzeVuzuroVize* FGrid;
+    std::unique_ptr<ui::TTimer> FEdgeTimer;
+    ui::TPoint FEdgePoint;
+    TDropFormats FEdgeFormats = 0;
 };
 
 class TGridDropSource : public TZVGDropSource {

@@ -7,6 +7,7 @@
 
 #include "grid/core/floating_footer.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/editor_kinds.h"
 #include "grid/services/exit_guard.h"
 
@@ -152,6 +153,18 @@ void ZOzeVuzuroVize::SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly) 
 
 // ---- removing rows --------------------------------------------------------------------------------
 
+std::vector<QStringList> ZOzeVuzuroVize::TRowReport::Texts(int row, int count) const {
+    std::vector<QStringList> texts;
+    TZvGridUndoRedo* store = Store();
+    if (!store || !store->RecordsRows()) return texts;
+    for (int r = row; r < row + count; ++r) {
+        QStringList cells;
+        for (int c = 0; c < Grid.AllColCount(); ++c) cells << Grid.GetCellEx(c, r);
+        texts.push_back(std::move(cells));
+    }
+    return texts;
+}
+
 void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
     if (rowIndex < 0 || rowIndex > RowCount() || rCount <= 0) return;
     // A count past the last row removes the rows that exist.
@@ -166,6 +179,17 @@ void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
     if (rows.empty()) return;
     const int first = rows.front(), last = rows.back();
     const int rCount = static_cast<int>(rows.size());
+    // The undo store hears of each run of adjacent rows, the lowest first, so that every run's
+    // index still names its rows when it is reported.
+    const TRowReport report(*this);
+    if (TZvGridUndoRedo* store = report.Store())
+        for (std::size_t end = rows.size(); end > 0;) {
+            std::size_t start = end - 1;
+            while (start > 0 && rows[start - 1] == rows[start] - 1) --start;
+            const int runFirst = rows[start], runCount = static_cast<int>(end - start);
+            store->RowsRemoved(runFirst, runCount, report.Texts(runFirst, runCount));
+            end = start;
+        }
     // One block moves as one; scattered rows are closed up in one pass from the first.
     const bool block = last - first + 1 == rCount;
     const auto removedBefore = [&rows](int row) {
@@ -268,6 +292,7 @@ void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
 void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
     if (rowIndex < 0 || rowIndex >= RowCount() || rCount <= 0) return;
     rCount = std::min(rCount, RowCount() - rowIndex);
+    const TRowReport silent(*this);  // hiding rows, or part of a move that reports itself
     // Hiding keeps merged blocks: the rows come back as they were.
     if (!FHidingRows) SplitBlocksInRows(rowIndex, rowIndex + rCount - 1, false);
     std::vector<int> removedReal;
@@ -307,6 +332,8 @@ void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
 void ZOzeVuzuroVize::DeleteRowRange(int row, int count) {
     if (row < 0 || row >= RowCount() || count <= 0) return;
     count = std::min(count, RowCount() - row);
+    const TRowReport report(*this);
+    if (TZvGridUndoRedo* store = report.Store()) store->RowsRemoved(row, count, report.Texts(row, count));
     for (int r = row; r < row + count; ++r)
         for (int c = 0; c < AllColCount(); ++c) {
             FreeProps(GetGridObject(c, r));
@@ -318,6 +345,7 @@ void ZOzeVuzuroVize::DeleteRowRange(int row, int count) {
 void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) {
     if (row < 0 || row >= RowCount() || count <= 0) return;
     count = std::min(count, RowCount() - row);
+    const TRowReport silent(*this);
     if (renumberHidden) {
         // Cell controls inside the removed rows go with them.
         for (int i = FControlList->Count() - 1; i >= 0; --i) {
@@ -368,6 +396,11 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
 }
 
 void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
+    const TRowReport report(*this);
+    if (TZvGridUndoRedo* store = report.Store())
+        for (int i = rowList.Count() - 1; i >= 0; --i)
+            if (rowList.Items(i) >= 0 && rowList.Items(i) < RowCount())
+                store->RowsRemoved(rowList.Items(i), 1, report.Texts(rowList.Items(i), 1));
     std::vector<int> heights;
     for (int i = 0; i < RowCount(); ++i) heights.push_back(RowHeights(i));
     int cursor = 0, w = 0, removed = 0;
@@ -399,8 +432,26 @@ void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
 
 void ZOzeVuzuroVize::InsertRows(int rowIndex, int rCount, bool updateCellControls) {
     if (rCount <= 0 || rowIndex < 0) return;
+    const TRowReport report(*this);
     SplitBlocksInRows(rowIndex, rowIndex, true);
     InsertDisplayRows(rowIndex, rCount, updateCellControls);
+    if (TZvGridUndoRedo* store = report.Store()) store->RowsInserted(FLastInsertedRow, rCount);
+}
+
+void ZOzeVuzuroVize::InsertRowsKeepingHidden(int row, int count) {
+    const int real = DisplToRealRow(row);
+    InsertRows(row, count, true);
+    for (const auto& item : FGridItems)
+        if (item->Idx >= real) item->Idx += count;
+    ClearHiddenRowLookup();
+}
+
+void ZOzeVuzuroVize::UndoInsertRows(int row, int count) {
+    InsertRowsKeepingHidden(row, count);
+}
+
+void ZOzeVuzuroVize::UndoRemoveRows(int row, int count) {
+    DeleteRowRange(row, count);
 }
 
 void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCellControls) {
@@ -408,6 +459,8 @@ void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCell
     rowIndex = std::min(rowIndex, RowCount());
     // The floating footer's row keeps its place as the last row: nothing is inserted below it.
     if (FFloatingFooter->Visible() && RowCount() > 0) rowIndex = std::min(rowIndex, RowCount() - 1);
+    const TRowReport silent(*this);
+    FLastInsertedRow = rowIndex;
     if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
     const int old = RowCount();
     SetRowCountKeepingFooter(old + rCount);

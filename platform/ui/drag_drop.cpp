@@ -1,6 +1,8 @@
 #include "platform/ui/drag_drop.h"
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -15,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/timers.h"
 
 namespace ui {
 
@@ -240,6 +243,23 @@ TDragResult TScriptedDragRunner::Run(std::unique_ptr<QMimeData> data, IDropSourc
     TPoint last;
     int shown = DROPEFFECT_NONE;
     for (const TStep& step : Steps) {
+        if (step.Kind == skRest) {
+            // On a test's fake clock the time passes in small steps, so each due timer fires.
+            if (auto* fake = dynamic_cast<TFakeClock*>(&Clock())) {
+                for (int ms = 0; ms < step.Ms; ms += 10) {
+                    fake->Advance(10);
+                    ProcessMessages();
+                }
+            } else {
+                QElapsedTimer rest;
+                rest.start();
+                while (rest.elapsed() < step.Ms) {
+                    ProcessMessages();
+                    QThread::msleep(2);
+                }
+            }
+            continue;
+        }
         const int keys = step.Kind == skRelease ? step.KeyState & ~MK_LBUTTON : step.KeyState;
         // The pointer is at the step's point when the loop asks the source.
         if (step.Kind == skMove) SetCursorPos(step.Pt);

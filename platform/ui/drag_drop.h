@@ -78,16 +78,20 @@ public:
 // point crosses windows), releases the button (drop) or presses Escape.
 class TScriptedDragRunner : public TDragRunner {
 public:
-    enum TStepKind { skMove, skRelease, skEscape };
+    enum TStepKind { skMove, skRelease, skEscape, skRest };
     struct TStep {
         TStepKind Kind = skMove;
         TPoint Pt;
         int KeyState = 0;  // MK_ bits; a move holds MK_LBUTTON unless said otherwise
+        int Ms = 0;        // a rest: how long the pointer stays where it is, events running
     };
     std::vector<TStep> Steps;
     TScriptedDragRunner& Move(TPoint pt, int keyState = 1) { return Add({skMove, pt, keyState}); }
     TScriptedDragRunner& Release(int keyState = 0) { return Add({skRelease, {}, keyState}); }
     TScriptedDragRunner& Escape() { return Add({skEscape, {}, 1}); }
+    // The pointer rests for ms while the loop runs the program's events (timers), as a window
+    // system's drag loop does between moves.
+    TScriptedDragRunner& Rest(int ms) { return Add({skRest, {}, 1, ms}); }
     TDragResult Run(std::unique_ptr<QMimeData> data, IDropSource& source, int okEffects,
                     int& effect) override;
 

@@ -280,6 +280,44 @@ TEST_F(UndoFixture, StoredChangesFollowInsertedAndRemovedRows) {
     EXPECT_FALSE(Store->CanUndo());
 }
 
+// Rows inserted and removed inside a step are part of it, with their texts: one undo takes the
+// inserted rows out and puts the removed ones back where they were; redo does both again. Steps
+// nest, sequences started inside a step add no marks, and a step that recorded nothing leaves
+// nothing behind (not even the undone history it would have cut).
+TEST_F(UndoFixture, RowsInsertedAndRemovedInsideAStepUndoAndRedoWithTheirTexts) {
+    Grid->SetRowCount(5);
+    for (int r = 0; r < 5; ++r) Grid->SetCellEx(1, r, QStringLiteral("r%1").arg(r));
+    const auto column = [&] {
+        QStringList out;
+        for (int r = 0; r < Grid->RowCount(); ++r) out << At(1, r);
+        return out.join(' ');
+    };
+    Edit(2, 0, "x");
+    Store->Undo();
+    Store->BeginStep();
+    Store->EndStep();
+    EXPECT_TRUE(Store->CanRedo()) << "an empty step cuts no history";
+
+    Store->BeginStep();
+    Store->StartSequence();  // absorbed: the step's own marks enclose it
+    Store->RowsRemoved(1, 2, {{"", "r1"}, {"", "r2"}});
+    Grid->UndoRemoveRows(1, 2);
+    Store->StopSequence();
+    Store->BeginStep();
+    Store->RowsInserted(2, 1);
+    Grid->UndoInsertRows(2, 1);
+    Edit(1, 2, "new");
+    Store->EndStep();
+    Store->EndStep();
+    ASSERT_EQ(column(), "r0 r3 new r4");
+    ASSERT_EQ(Store->Count(), 5) << "start, removal, insertion, change, stop";
+    Store->Undo();
+    EXPECT_EQ(column(), "r0 r1 r2 r3 r4");
+    EXPECT_FALSE(Store->CanUndo());
+    Store->Redo();
+    EXPECT_EQ(column(), "r0 r3 new r4");
+}
+
 TEST(UndoRedoLink, NothingHappensWithoutAGridAndTheLinkFollowsDestruction) {
     TZvGridUndoRedo store(nullptr);
     store.RegisterChange(1, 1, "", "a");

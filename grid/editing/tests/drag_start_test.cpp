@@ -854,9 +854,9 @@ TEST_F(DragBetweenGridsTest, UndoingAMoveAndItsDropGivesEveryTextBack) {
     }
 }
 
-// Whole rows moved inside a grid by inserting them at the drop and removing them behind: the rows
-// removed cannot be given back, so the drop is no step to undo (undone, it would empty the only
-// place the rows are), and the earlier steps follow their rows.
+// Whole rows moved inside a grid by inserting them at the drop and removing them behind: the move is
+// one step of the undo store, rows and texts, so one undo puts every row back where it was, an edit
+// made before the drag is undone in its own row, and redo moves the rows again.
 TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
     grid::TZvGridUndoRedo undo(nullptr);
     g->SetUndoRedo(&undo);
@@ -871,16 +871,142 @@ TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
     script.Move(ScreenCentre(g, 3, 3)).Move(ScreenCentre(g, 1, 6)).Move(ScreenCentre(g, 1, 6)).Release();
     Drag(1, 1);
     ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
-    QStringList moved;
-    for (int r = 0; r < g->RowCount(); ++r) moved << g->Cells(1, r);
-    ASSERT_EQ(moved.join(' '), "1:0 1:3 1:4 1:5 1:6 1:7 1:1 1:2 1:8 1:9 1:10 1:11");
+    ASSERT_EQ(Column(g, 1, 0, g->RowCount() - 1), "1:0 1:3 1:4 1:5 1:6 1:7 1:1 1:2 1:8 1:9 1:10 1:11");
     undo.Undo();
+    EXPECT_EQ(g->RowCount(), 12);
+    EXPECT_EQ(Column(g, 1, 0, g->RowCount() - 1), "1:0 1:1 1:2 1:3 1:4 1:5 1:6 1:7 1:8 1:9 1:10 1:11");
+    EXPECT_EQ(g->Cells(2, 9), "X");
     undo.Undo();
-    QStringList after;
-    for (int r = 0; r < g->RowCount(); ++r) after << g->Cells(1, r);
-    EXPECT_EQ(after, moved);
     EXPECT_EQ(g->Cells(2, 9), "2:9") << "the edit made before the drag is undone in its row";
+    undo.Redo();
+    undo.Redo();
+    EXPECT_EQ(Column(g, 1, 0, g->RowCount() - 1), "1:0 1:3 1:4 1:5 1:6 1:7 1:1 1:2 1:8 1:9 1:10 1:11");
+    EXPECT_EQ(Column(g, 2, 9, 9), "X") << "redone in the row the edit had moved to";
     g->SetUndoRedo(nullptr);
+}
+
+// Every text of a grid, row by row (empty cells at a row's end left out: columns a drop added
+// stay): what the undo of a drag must give back.
+QString AllTexts(grid::ZOzeVuzuroVize* grid) {
+    QStringList all;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->AllColCount(); ++c) row << grid->Cells(c, r);
+        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+        all << row.join('|');
+    }
+    return all.join('\n');
+}
+
+// Rows 3 and 7, flagged one by one, moved whole to another grid that inserts them at its row 5:
+// the target's undo takes its inserted rows out again, the source's undo brings the removed rows
+// back with their texts, in either order; no text is ever in neither grid.
+TEST_F(DragBetweenGridsTest, WholeRowsMovedToAnotherGridComeBackByUndoInEitherOrder) {
+    for (const bool targetFirst : {true, false}) {
+        SCOPED_TRACE(targetFirst ? "target undone first" : "source undone first");
+        TearDown();
+        SetUp();
+        grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+        g->SetUndoRedo(&sourceUndo);
+        other->SetUndoRedo(&targetUndo);
+        g->SetOptions(g->Options() | ui::goRowSelect);
+        g->MouseActions().SetDisjunctRowSelect(true);
+        grid::TDragDropSettings& dd = g->DragDropSettings();
+        dd.OleRemoveRows = dd.OleEntireRows = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        other->DragDropSettings().OleInsertRows = true;
+        g->SetRowSelect(3, true);
+        g->SetRowSelect(7, true);
+        const QString source = AllTexts(g), target = AllTexts(other);
+        script.Move(ScreenCentre(other, 1, 5)).Move(ScreenCentre(other, 1, 5)).Release();
+        Drag(1, 3);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        ASSERT_EQ(g->RowCount(), 10);
+        ASSERT_EQ(other->RowCount(), 10);
+        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        (targetFirst ? targetUndo : sourceUndo).Undo();
+        EXPECT_EQ(AllTexts(targetFirst ? other : g), targetFirst ? target : source);
+        (targetFirst ? sourceUndo : targetUndo).Undo();
+        EXPECT_EQ(AllTexts(g), source);
+        EXPECT_EQ(AllTexts(other), target);
+        // Redone, the move is as it was.
+        sourceUndo.Redo();
+        targetUndo.Redo();
+        EXPECT_EQ(g->RowCount(), 10);
+        EXPECT_EQ(Column(other, 2, 4, 7), "o2:4 1:3 1:7 o2:5");
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+    }
+}
+
+// Rows 10-11 moved onto row 12 of their own grid, which writes over rows 12-13 and removes the
+// dragged rows: twenty rows become eighteen, and one undo gives back all twenty with every text.
+TEST_F(DragBetweenGridsTest, RowsMovedOverTheirNeighboursComeBackWithOneUndo) {
+    grid::TZvGridUndoRedo undo(nullptr);
+    g->SetUndoRedo(&undo);
+    g->SetRowCount(20);
+    g->SetBounds(10, 10, 240, 440);
+    form->SetBounds(100, 100, 560, 480);
+    for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
+    g->Navigation().AllowClipboardAlways = true;
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    g->DragDropSettings().OleRemoveRows = g->DragDropSettings().OleEntireRows = true;
+    g->SetSelection({1, 10, g->ColCount() - 1, 11});
+    const QString before = AllTexts(g);
+    script.Move(ScreenCentre(g, 1, 12)).Move(ScreenCentre(g, 1, 12)).Release();
+    Drag(1, 10);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    ASSERT_EQ(g->RowCount(), 18);
+    EXPECT_EQ(Column(g, 1, 9, 12), "r9 r10 r11 r14");
+    undo.Undo();
+    EXPECT_EQ(AllTexts(g), before);
+    EXPECT_FALSE(undo.CanUndo()) << "the move is one step";
+    undo.Redo();
+    EXPECT_EQ(Column(g, 1, 9, 12), "r9 r10 r11 r14");
+    g->SetUndoRedo(nullptr);
+}
+
+// A pointer resting on the row cut by the bottom edge keeps the grid scrolling, though no move
+// reports it; a horizontal scroll places the drop arrow at the column now under the pointer.
+TEST_F(DragBetweenGridsTest, AnEdgeKeepsScrollingWhileThePointerRestsAndTheArrowFollows) {
+    other->SetOptions(other->Options() | ui::goEditing);
+    other->SetRowCount(40);
+    g->SetSelection({1, 1, 1, 1});
+    const int top = other->TopRow();
+    const ui::TRect cut = other->CellRect(1, top + other->VisibleRowCount());
+    const ui::TPoint edge = other->ClientToScreen({cut.Left + 5, cut.Top + 3});
+    int topWhileResting = -1;
+    script.Move(ScreenCentre(other, 1, 2))
+        .Move(edge)
+        .Rest(static_cast<int>(grid::TGridDropTarget::kEdgeScrollInterval) * 6);
+    script.Escape();
+    other->OnOleDragOver = [&](ui::TComponent*, int, int, bool&) { topWhileResting = other->TopRow(); };
+    Drag(1, 1);
+    EXPECT_GE(topWhileResting, top + 4) << "one step per tick while the pointer rests";
+    EXPECT_FALSE(other->ArrowWindow(grid::arrLeft)->Visible());
+    const int after = other->TopRow();
+    uitest::Flush();
+    EXPECT_EQ(other->TopRow(), after) << "the scrolling ends with the drag";
+
+    // Columns: the cut column at the right edge scrolls the grid one column on.
+    other->OnOleDragOver = nullptr;
+    other->SetColCount(20);
+    other->SetTopRow(other->FixedRows());
+    // The horizontal step waits for an even tick of the grid's timer.
+    if (other->TimerTicks() % 2 != 0) uitest::FakeClock().Advance(500);
+    ASSERT_EQ(other->TimerTicks() % 2, 0);
+    const int left = other->LeftCol();
+    const ui::TRect right = other->CellRect(left + other->VisibleColCount(), 3);
+    const ui::TPoint pt = other->ClientToScreen({right.Left + 3, (right.Top + right.Bottom) / 2});
+    bool allow = false;
+    otherTarget->DragMouseMove(pt, allow, grid::DropFormatBit(grid::dfText));
+    ASSERT_EQ(other->LeftCol(), left + 1);
+    int col = -1, row = -1;
+    other->ScreenToCell(pt, col, row);
+    grid::TArrowWindow* arrow = other->ArrowWindow(grid::arrLeft);
+    EXPECT_TRUE(arrow->Visible());
+    EXPECT_EQ(arrow->Left(), other->CellRect(col, row).Left - 10) << "beside the column under the pointer";
+    otherTarget->DragMouseLeave();
 }
 
 // A drop below the last row of a grid that appends rows but inserts none elsewhere: the rows are

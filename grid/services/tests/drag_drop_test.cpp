@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,10 +245,10 @@ TEST_F(GridDrop, RowsMovedUpwardsRemoveTheirOwnSource) {
     TGridDropSource src(g);
     int effect = 0;
     // The grid's own drag: the row header its whole rows carry lands in its row header.
-    SetCellDragSource(g);
+    std::optional<TGridDrag> drag(g);
     const ui::TDragResult result =
         RunTextDragDrop(src, text, "", effect, ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE, nullptr);
-    SetCellDragSource(nullptr);
+    drag.reset();
     ASSERT_EQ(result, ui::DRAGDROP_S_DROP);
     ASSERT_EQ(effect, ui::DROPEFFECT_MOVE);
     EXPECT_EQ(src.LastEffect(), ui::DROPEFFECT_MOVE);
