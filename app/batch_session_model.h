@@ -1,7 +1,7 @@
 #pragma once
-// The model side of a batch session: the one simulation, output store, options store and
-// exporter that serve every file, and the road of one file through them (read with its climate,
-// admitted, simulated day by day, exported).
+// The model side of a batch session: a simulation made afresh for each file read, the output
+// store, options store and exporter that serve every file, and the road of one file through them
+// (read with its climate, admitted, simulated day by day, exported).
 #include <functional>
 #include <memory>
 #include <string>

@@ -3,7 +3,8 @@
 //
 // Every section is read the same way: take the model's current values, let the elements the
 // file holds overwrite them, hand the result back. An absent element therefore leaves the model
-// as the previous file (or the model's defaults) left it. Numbers and dates follow the user's
+// as it was before the read: the batch reads every file into a simulation made afresh, so that is
+// the model's default. Numbers and dates follow the user's
 // FormatSettings, which every reader takes as an argument.
 //
 // A value that does not convert, or a count, index or type the model cannot hold, raises

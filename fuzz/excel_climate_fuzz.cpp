@@ -1,7 +1,7 @@
 // Fuzz target of the climate-workbook import: the bytes are a workbook, opened and read with the
 // default column map (sheet "Site": date, rain, Tmn, Tmx, radiation, VP, wind speed, CO2) into a
-// climate store that lives across inputs, as the batch loads one simulation's climate after
-// another. Result codes and a workbook that cannot be opened are expected; crashes, hangs,
+// climate store that lives across inputs, so that whatever one input leaves in a store, the next
+// read into it copes with. Result codes and a workbook that cannot be opened are expected; crashes, hangs,
 // sanitizer reports and any other exception are the faults looked for.
 #include <algorithm>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 
 namespace model {
@@ -62,6 +63,18 @@ int TPaddockTeam::DefaultThreads() {
     return std::clamp(cpus, 1, 8);
 }
 
+double TTeamChooser::MachineIdleSeconds() {
+    // The first line: "cpu  user nice system idle iowait ..." in clock ticks of all processors.
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    if (f == nullptr) return -1;
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0;
+    const int read = std::fscanf(f, "cpu %llu %llu %llu %llu", &user, &nice, &system, &idle);
+    std::fclose(f);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (read != 4 || ticks <= 0) return -1;
+    return static_cast<double>(idle) / static_cast<double>(ticks);
+}
+
 void TTeamChooser::Record(std::chrono::nanoseconds took) {
     ++FJobs;
     switch (FPhase) {
@@ -69,13 +82,25 @@ void TTeamChooser::Record(std::chrono::nanoseconds took) {
             FShared += took;
             if (FJobs < kTrialJobs) return;
             FPhase = pTryAlone;
+            FIdleAtAlone = FIdle ? FIdle() : -1;
+            FAloneBegan = std::chrono::steady_clock::now();
             break;
-        case pTryAlone:
+        case pTryAlone: {
             FAlone += took;
             if (FJobs < kTrialJobs) return;
             FShare = FShared * 10 < FAlone * 9;
+            const double idleNow = FIdle ? FIdle() : -1;
+            if (FShare && FIdleAtAlone >= 0 && idleNow >= 0) {
+                // Idle processors on average while the jobs ran alone, over the trial's whole
+                // span (the caller's own work between its jobs included).
+                const double seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - FAloneBegan).count();
+                const double idleProcessors = seconds > 0 ? (idleNow - FIdleAtAlone) / seconds : 0;
+                FShare = idleProcessors >= 0.5 * std::max(1, FHelpers);
+            }
             FPhase = pSettled;
             break;
+        }
         case pSettled:
             if (FJobs < kSettledJobs) return;
             FPhase = pTryShared;
@@ -168,6 +193,7 @@ void TPaddockTeam::Run(int count, const std::function<void(int)>& work) {
         Share(count, threads, work);
         return;
     }
+    FChooser.SetHelpers(threads - 1);
     const bool share = FChooser.Share();
     const auto start = std::chrono::steady_clock::now();
     if (share)

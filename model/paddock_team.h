@@ -25,6 +25,12 @@ namespace model {
 // processor, and sharing is slower than one thread; on an idle one it is several times faster.
 // So now and then a short run of jobs is timed each way, and the faster way is kept until the
 // next trial; sharing must win by a tenth, since it takes more processor time.
+//
+// Faster for this process is not enough: where the other processors are busy (other runs of the
+// program side by side, one a file, or anything else), a team that shares takes their time and
+// the machine as a whole gets less done. So the team shares only while the machine had idle
+// processors during the trial's jobs run alone: on average at least half a processor for each
+// helper the jobs take.
 class TTeamChooser {
 public:
     // Jobs timed each way in a trial (a multiple of the jobs of a simulated day, two to four),
@@ -32,15 +38,29 @@ public:
     static constexpr int kTrialJobs = 96;
     static constexpr int kSettledJobs = 32 * kTrialJobs;
 
+    // The machine's idle processor time so far, in seconds (any origin); below 0 when not known,
+    // and then sharing is judged by the times alone.
+    using TIdleClock = std::function<double()>;
+    // The machine's own clock: the idle time of every processor from /proc/stat.
+    static double MachineIdleSeconds();
+
+    explicit TTeamChooser(TIdleClock idle = MachineIdleSeconds) : FIdle(std::move(idle)) {}
+
     bool Share() const { return FPhase == pTryShared || (FPhase == pSettled && FShare); }
+    // The helpers a job of the trial would take besides the calling thread.
+    void SetHelpers(int helpers) { FHelpers = helpers; }
     // The wall time of a job just run the way Share() said.
     void Record(std::chrono::nanoseconds took);
 
 private:
     enum TPhase { pTryShared, pTryAlone, pSettled };
+    TIdleClock FIdle;
     TPhase FPhase = pTryShared;
     int FJobs = 0;
+    int FHelpers = 1;
     std::chrono::nanoseconds FShared{0}, FAlone{0};
+    double FIdleAtAlone = -1;  // the idle clock when the jobs alone began
+    std::chrono::steady_clock::time_point FAloneBegan;
     bool FShare = true;
 };
 

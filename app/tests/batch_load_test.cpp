@@ -1,4 +1,4 @@
-// Reading simulation files into the one simulation: the load code of every way a file can be
+// Reading simulation files into the batch's model side: the load code of every way a file can be
 // wrong, and the climate found and read the way the batch needs it.
 #include <gtest/gtest.h>
 

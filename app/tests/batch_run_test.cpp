@@ -378,6 +378,31 @@ TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
     EXPECT_EQ(fromSilo, summary("book.xlsx"));
 }
 
+// A climate workbook's sheet and columns come from its own file: files that name only the
+// workbook, or only its sheet, take nothing of what the file before them named, and fail as
+// they do alone.
+TEST_F(BatchRunTest, AWorkbookClimateTakesNoSheetOrColumnsFromTheFileBefore) {
+    const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
+    const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
+                            "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
+                            dalby.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    const std::string trial = Replace(ReadFileText(kExample.parent_path() / "cutting_trial.ztsx"),
+                                      "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>");
+    const auto naming = [&](const std::string& section) {
+        return Replace(trial, "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
+                       "<Excel_ClimateFileName>climate.xlsx</Excel_ClimateFileName>" + section);
+    };
+    const std::string whole = naming(
+        "<Excel_ClimateWS>Site</Excel_ClimateWS><col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn>"
+        "<col_Tmx>4</col_Tmx><col_RS>5</col_RS><col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    session->Load({Write("whole.ztsx", whole), Write("book_only.ztsx", naming("")),
+                   Write("sheet_only.ztsx", naming("<Excel_ClimateWS>Site</Excel_ClimateWS>"))});
+    EXPECT_EQ(V({"", "File error: 6", "File error: 6"}), Statuses());
+    session->Run();
+    EXPECT_EQ(V({"Done", "File error: 6", "File error: 6"}), Statuses()) << log.str();
+}
+
 // The program as a user starts it; the exit status, with what it printed and logged.
 int RunProgram(std::vector<const char*> args, std::string& printed, std::string& logged,
                bool terminal = false) {

@@ -87,7 +87,9 @@ TEST(PaddockTeam, TheChooserKeepsTheFasterWayUntilTheNextTrial) {
     };
     for (const Case c :
          {Case{30, 100, true}, Case{89, 100, true}, Case{95, 100, false}, Case{120, 100, false}}) {
-        TTeamChooser chooser;
+        // A machine whose other processors stay idle: the clock runs eight processors' worth.
+        double idle = 0;
+        TTeamChooser chooser([&idle] { return idle += 1.0; });
         const auto run = [&](int jobs, bool expected, const char* when) {
             for (int j = 0; j < jobs; ++j) {
                 ASSERT_EQ(chooser.Share(), expected)
@@ -100,6 +102,44 @@ TEST(PaddockTeam, TheChooserKeepsTheFasterWayUntilTheNextTrial) {
             run(TTeamChooser::kTrialJobs, false, "trying one thread");
             run(TTeamChooser::kSettledJobs, c.share, "settled");
         }
+    }
+}
+
+// Sharing must not take processors other work is using: where the machine had no idle processors
+// (or too few for the helpers) while the jobs ran alone, the team stays asleep until the next
+// trial, however much faster it was for this process; a machine that cannot tell its idle time
+// leaves the choice to the times.
+TEST(PaddockTeam, TheChooserSharesOnlyWhereTheMachineHasIdleProcessors) {
+    using model::TTeamChooser;
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* machine;
+        double idleProcessors;  // on average during the trial; below 0: not known
+        int helpers;
+        bool share;
+    };
+    for (const Case c :
+         {Case{"busy", 0.0, 6, false}, Case{"one idle processor for six helpers", 1.0, 6, false},
+          Case{"three idle processors for six helpers", 3.2, 6, true}, Case{"idle", 7.0, 6, true},
+          Case{"one idle processor for one helper", 0.6, 1, true}, Case{"not known", -1.0, 6, true}}) {
+        SCOPED_TRACE(c.machine);
+        // The idle clock advances with a steady clock's time, by the case's idle processors.
+        const auto began = std::chrono::steady_clock::now();
+        TTeamChooser chooser([&] {
+            if (c.idleProcessors < 0) return -1.0;
+            return c.idleProcessors *
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        });
+        chooser.SetHelpers(c.helpers);
+        for (int j = 0; j < TTeamChooser::kTrialJobs; ++j) chooser.Record(milliseconds(0));  // shared: fast
+        for (int j = 0; j < TTeamChooser::kTrialJobs; ++j) {
+            // The jobs alone take real time, so that the idle clock moves.
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(200)) {
+            }
+            chooser.Record(std::chrono::steady_clock::now() - start);
+        }
+        EXPECT_EQ(c.share, chooser.Share());
     }
 }
 
