@@ -438,8 +438,32 @@ QString UnescapeHTMLText(const QString& text, bool withTable) {
 }
 
 QString SpacesToNbsp(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+    // Blanks of the text only: inside a tag a blank ends its name or an attribute, and made
+    // "&nbsp;" it would join them into one name that a browser splits again elsewhere (at a tab
+    // inside a quoted value, say), reading what follows as attributes of its own.
+    QString out;
+    out.reserve(text.size());
+    bool inTag = false;
+    QChar quote;
+    for (const QChar c : text) {
+        if (inTag) {
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                inTag = false;
+            }
+            out += c;
+        } else if (c == u'<') {
+            inTag = true;
+            out += c;
+        } else if (c == u' ') {
+            out += QLatin1String("&nbsp;");
+        } else {
+            out += c;
+        }
+    }
     return out;
 }
 

@@ -71,6 +71,7 @@ bool IsScriptAddress(const QString& value);
 // its names (case as spelled). A text already unescaped once is never unescaped again, so
 // "&amp;quot;" gives "&quot;".
 QString UnescapeHTMLText(const QString& text, bool withTable);
+// Each blank of the text becomes "&nbsp;"; the blanks inside tags (markup kept as mini-HTML) stay.
 QString SpacesToNbsp(const QString& text);
 // Each CR becomes "<BR>" (a space when multiLine is false); each LF is dropped.
 QString LineBreaksToBRTags(const QString& text, bool multiLine);

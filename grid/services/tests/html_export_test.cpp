@@ -310,6 +310,9 @@ TEST(HTMLExport, HostileCellsAndFontNamesBringNoScriptIntoThePage) {
         "JAVASCRIPT://x%0aalert(15)",
         " java&#115;cript://x%0aalert(16)",
         "<b onclick=alert(17)>m</b><font style=\"x:expression(alert(18))\">n</font>",
+        // A tab or form feed inside a quoted value, where blanks of the tag made "&nbsp;" would
+        // have joined the name and the value into one name a browser splits there.
+        "<b title=\"\tonmouseover=alert(19)\">o</b><b title=\"\fonclick=alert(20)\">p</b>",
     };
     const char* fonts[] = {
         "Arial}</style><script>alert(8)</script><style>",
@@ -334,14 +337,19 @@ TEST(HTMLExport, HostileCellsAndFontNamesBringNoScriptIntoThePage) {
     g.SetCells(1, 0, QString::fromUtf8(texts[0]));
     for (const bool unicode : {true, false}) {
         for (const bool convert : {false, true}) {
-            SCOPED_TRACE(std::string(unicode ? "Unicode" : "ASCII") + (convert ? ", converted" : ""));
-            g.HTMLSettings().ConvertSpecialChars = convert;
-            g.SaveToHTML(Q(dir.Path() / "page.html"), false, unicode);
-            const std::string out =
-                filetest::Python(dir.Path(), kScriptFinder, {(dir.Path() / "page.html").string()});
-            EXPECT_EQ(out, "[]\n") << ReadBytes(dir.Path() / "page.html");
+            for (const bool nonBreaking : {false, true}) {
+                SCOPED_TRACE(std::string(unicode ? "Unicode" : "ASCII") + (convert ? ", converted" : "") +
+                             (nonBreaking ? ", non-breaking" : ""));
+                g.HTMLSettings().ConvertSpecialChars = convert;
+                g.HTMLSettings().NonBreakingText = nonBreaking;
+                g.SaveToHTML(Q(dir.Path() / "page.html"), false, unicode);
+                const std::string out =
+                    filetest::Python(dir.Path(), kScriptFinder, {(dir.Path() / "page.html").string()});
+                EXPECT_EQ(out, "[]\n") << ReadBytes(dir.Path() / "page.html");
+            }
         }
     }
+    g.HTMLSettings().NonBreakingText = false;
     // The fonts still reach the page, each as one family a browser reads back whole.
     const QString page = g.SaveToHTMLString(QString());
     EXPECT_TRUE(page.contains(QStringLiteral("font-family: Segoe UI")));
