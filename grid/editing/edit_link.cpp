@@ -329,18 +329,16 @@ void ZOzeVuzuroVize::HideEditLink(int col, int row) {
     // With DropDownAlwaysVisible the cell's kind is asked again once the link closed: the link
     // that is open writes its value and ends its edit whatever the answer (its control's exit,
     // which the close may cause, closes it as the custom kind it is).
-    struct TAskAgain {
-        ZOzeVuzuroVize& Grid;
-        int Col, Row;
-        ~TAskAgain() {
-            if (Grid.ControlLook().DropDownAlwaysVisible())
-                Grid.GetEditorType(Grid.DisplToRealCol(Col), Row, Grid.EditControl);
-        }
-    } askAgain{*this, col, row};
+    // Asked in ordinary code, not from a destructor, so that a handler that raises reaches the
+    // framework's error handling like any other handler's error.
+    const auto askAgain = [&] {
+        if (ControlLook().DropDownAlwaysVisible()) GetEditorType(DisplToRealCol(col), row, EditControl);
+    };
     // Only an open editor writes: a closed one holds the value of an earlier cell. Without a link
     // nothing opened, and the edit ends here all the same.
     if (!FEditLink || !EditMode) {
         EditMode = false;
+        askAgain();
         return;
     }
     TEditLink& link = *FEditLink;
@@ -353,6 +351,7 @@ void ZOzeVuzuroVize::HideEditLink(int col, int row) {
     link.RestoreWinProc();
     EditMode = false;
     if (hadFocus && CanFocus()) SetFocus();
+    askAgain();
 }
 
 }  // namespace grid
