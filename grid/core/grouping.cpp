@@ -229,6 +229,16 @@ void ZOzeVuzuroVize::SubGroup(int colIndex) {
     // The walk reads the rows shown: a contracted group's rows would keep their values in the
     // column and lose them when the sub-groups are undone.
     ExpandAll();
+    // One layer of sub-groups: a second walk over the first would empty values the first had
+    // already moved into its headers, and undoing them could not give those back. So sub-groups
+    // in place are undone first.
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        // A node made by the grouping holds -1; one made by a sub-grouping holds its column.
+        if (const TCellGraphic* node = IsNode(r) ? GetCellGraphic(0, r) : nullptr;
+            node && node->CellVar().isValid() && node->CellVar().toInt() > 0) {
+            SubUnGroup(node->CellVar().toInt());
+            r = FixedRows() - 1;
+        }
     const TGrouping& g = *FGrouping;
     {
         // The sub-group column stays in the grid: what the outer grouping saved of its own column
@@ -314,7 +324,11 @@ void ZOzeVuzuroVize::SubUnGroup(int colIndex) {
             ++r;
             continue;
         }
-        if (current) SetCells(colIndex, r, *current);
+        // A summary row closes the group above it: it holds no value of the sub-group.
+        if (IsSummary(r))
+            current.reset();
+        else if (current)
+            SetCells(colIndex, r, *current);
         ++r;
     }
 }

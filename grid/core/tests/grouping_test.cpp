@@ -2,6 +2,8 @@
 // group calculations, and what grouping refuses while it runs.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -400,6 +402,76 @@ TEST(Grouping, UnGroupGivesBackEveryRowOfGeneratedGrids) {
                          .arg(g.GetRowModified(r));
         EXPECT_EQ(after, before);
         for (int r = 1; r <= rows; ++r) EXPECT_FALSE(g.IsNode(r) || g.IsSummary(r)) << r;
+    }
+}
+
+// Sub-groups over groups, in any order of sub-grouping, contracting and undoing, then UnGroup:
+// every value of every column comes back, also where a column was sub-grouped twice or two
+// columns one after the other.
+TEST(Grouping, SubGroupsInAnyOrderGiveBackEveryValue) {
+    const unsigned seed = 9302;
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        ZOzeVuzuroVize g(nullptr);
+        const int rows = std::uniform_int_distribution<int>(2, 30)(random);
+        g.SetColCount(5);
+        g.SetRowCount(rows + 1);
+        g.SetFixedRows(1);
+        g.Grouping().Summary = random() % 2;
+        g.Grouping().MergeHeader = random() % 2;
+        g.SortSettings().AutoSortForGrouping = false;
+        std::vector<std::array<int, 3>> keys;
+        for (int r = 0; r < rows; ++r)
+            keys.push_back({std::uniform_int_distribution<int>(0, 3)(random),
+                            std::uniform_int_distribution<int>(0, 2)(random),
+                            std::uniform_int_distribution<int>(0, 2)(random)});
+        std::sort(keys.begin(), keys.end());
+        for (int r = 1; r <= rows; ++r) {
+            const auto& k = keys[static_cast<std::size_t>(r - 1)];
+            g.SetCells(1, r, QStringLiteral("g%1").arg(k[0]));
+            g.SetCells(2, r, QStringLiteral("s%1").arg(k[1]));
+            g.SetCells(3, r, QStringLiteral("t%1").arg(k[2]));
+            g.SetCells(4, r, QStringLiteral("r%1").arg(r));
+        }
+        const auto texts = [&g] {
+            QStringList all;
+            for (int r = 1; r < g.RowCount(); ++r)
+                all << QStringLiteral("%1|%2|%3|%4").arg(g.Cells(1, r), g.Cells(2, r), g.Cells(3, r), g.Cells(4, r));
+            return all;
+        };
+        const QStringList before = texts();
+        g.Group(1);  // the sub-groups' columns are now 1 and 2
+        std::string steps = "Group(1)";
+        const int count = std::uniform_int_distribution<int>(1, 4)(random);
+        for (int i = 0; i < count; ++i) {
+            const int col = 1 + static_cast<int>(random() % 2);
+            switch (random() % 3) {
+                case 0:
+                case 1:
+                    g.SubGroup(col);
+                    steps += " SubGroup(" + std::to_string(col) + ")";
+                    break;
+                default:
+                    g.SubUnGroup(col);
+                    steps += " SubUnGroup(" + std::to_string(col) + ")";
+                    break;
+            }
+            if (random() % 3 == 0 && g.RowCount() > 2) {
+                g.ContractNode(1);
+                steps += " ContractNode(1)";
+            }
+        }
+        for (int col : {1, 2}) g.SubUnGroup(col);
+        g.UnGroup();
+        steps += " SubUnGroup(1) SubUnGroup(2) UnGroup()";
+        QStringList after = texts();
+        // Summary rows of sub-groups may stay as rows of their own; every data row comes back.
+        after.erase(std::remove_if(after.begin(), after.end(),
+                                   [](const QString& t) { return !t.contains(QStringLiteral("|r")); }),
+                    after.end());
+        EXPECT_EQ(after, before) << steps;
     }
 }
 
