@@ -78,32 +78,41 @@ double TTeamChooser::MachineIdleSeconds() {
 void TTeamChooser::Record(std::chrono::nanoseconds took) {
     ++FJobs;
     switch (FPhase) {
-        case pTryShared:
-            FShared += took;
-            if (FJobs < kTrialJobs) return;
-            FPhase = pTryAlone;
-            FIdleAtAlone = FIdle ? FIdle() : -1;
-            FAloneBegan = std::chrono::steady_clock::now();
-            break;
         case pTryAlone: {
+            // The machine's idle time is read over the trial's span from its first job on (the
+            // caller's own work between its jobs included).
+            if (FJobs == 1) {
+                FIdleAtAlone = FIdle ? FIdle() : -1;
+                FAloneBegan = std::chrono::steady_clock::now();
+            }
             FAlone += took;
             if (FJobs < kTrialJobs) return;
-            FShare = FShared * 10 < FAlone * 9;
             const double idleNow = FIdle ? FIdle() : -1;
-            if (FShare && FIdleAtAlone >= 0 && idleNow >= 0) {
-                // Idle processors on average while the jobs ran alone, over the trial's whole
-                // span (the caller's own work between its jobs included).
+            bool room = true;
+            if (FIdleAtAlone >= 0 && idleNow >= 0) {
                 const double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - FAloneBegan).count();
                 const double idleProcessors = seconds > 0 ? (idleNow - FIdleAtAlone) / seconds : 0;
-                FShare = idleProcessors >= 0.5 * std::max(1, FHelpers);
+                room = idleProcessors >= 0.5 * std::max(1, FHelpers);
             }
-            FPhase = pSettled;
+            // Without room the team is not even tried: its trial would take the others' time too.
+            if (room) {
+                FPhase = pTryShared;
+            } else {
+                FShare = false;
+                FPhase = pSettled;
+            }
             break;
         }
+        case pTryShared:
+            FShared += took;
+            if (FJobs < kTrialJobs) return;
+            FShare = FShared * 10 < FAlone * 9;
+            FPhase = pSettled;
+            break;
         case pSettled:
             if (FJobs < kSettledJobs) return;
-            FPhase = pTryShared;
+            FPhase = pTryAlone;
             FShared = FAlone = std::chrono::nanoseconds{0};
             break;
     }

@@ -30,7 +30,8 @@ namespace model {
 // program side by side, one a file, or anything else), a team that shares takes their time and
 // the machine as a whole gets less done. So the team shares only while the machine had idle
 // processors during the trial's jobs run alone: on average at least half a processor for each
-// helper the jobs take.
+// helper the jobs take. The jobs alone are timed first, and without that room the team is not
+// tried at all.
 class TTeamChooser {
 public:
     // Jobs timed each way in a trial (a multiple of the jobs of a simulated day, two to four),
@@ -53,9 +54,9 @@ public:
     void Record(std::chrono::nanoseconds took);
 
 private:
-    enum TPhase { pTryShared, pTryAlone, pSettled };
+    enum TPhase { pTryAlone, pTryShared, pSettled };
     TIdleClock FIdle;
-    TPhase FPhase = pTryShared;
+    TPhase FPhase = pTryAlone;
     int FJobs = 0;
     int FHelpers = 1;
     std::chrono::nanoseconds FShared{0}, FAlone{0};

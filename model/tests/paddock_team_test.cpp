@@ -98,8 +98,8 @@ TEST(PaddockTeam, TheChooserKeepsTheFasterWayUntilTheNextTrial) {
             }
         };
         for (int trial = 0; trial < 3; ++trial) {
-            run(TTeamChooser::kTrialJobs, true, "trying the team");
             run(TTeamChooser::kTrialJobs, false, "trying one thread");
+            run(TTeamChooser::kTrialJobs, true, "trying the team");
             run(TTeamChooser::kSettledJobs, c.share, "settled");
         }
     }
@@ -131,14 +131,18 @@ TEST(PaddockTeam, TheChooserSharesOnlyWhereTheMachineHasIdleProcessors) {
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         });
         chooser.SetHelpers(c.helpers);
-        for (int j = 0; j < TTeamChooser::kTrialJobs; ++j) chooser.Record(milliseconds(0));  // shared: fast
         for (int j = 0; j < TTeamChooser::kTrialJobs; ++j) {
+            ASSERT_FALSE(chooser.Share());
             // The jobs alone take real time, so that the idle clock moves.
             const auto start = std::chrono::steady_clock::now();
             while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(200)) {
             }
             chooser.Record(std::chrono::steady_clock::now() - start);
         }
+        // The team is tried only where there was room for it; shared, the jobs are faster.
+        EXPECT_EQ(c.share, chooser.Share());
+        if (chooser.Share())
+            for (int j = 0; j < TTeamChooser::kTrialJobs; ++j) chooser.Record(milliseconds(0));
         EXPECT_EQ(c.share, chooser.Share());
     }
 }
