@@ -233,10 +233,11 @@ QUrl AddressUrl(const QString& address) {
     QUrl url(address.trimmed(), QUrl::StrictMode);
     // A bare name or path would be taken for a local file, which may be a program.
     if (!url.isValid() || url.scheme().isEmpty() || url.scheme().size() == 1) return {};
-    // A browser would run these as script.
+    // A browser would run these as script; a local file named by a file: address may be a
+    // program or a launcher that the desktop runs when opened, like a bare path.
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("javascript") || scheme == QLatin1String("vbscript") ||
-        scheme == QLatin1String("data"))
+        scheme == QLatin1String("data") || scheme == QLatin1String("file"))
         return {};
     return url;
 }

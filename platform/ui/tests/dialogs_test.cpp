@@ -155,6 +155,8 @@ TEST(OpenAddressTest, OnlyAddressesWithASchemeAreHandedOver) {
         {"calc.exe", nullptr},
         {"/bin/sh -c 'rm -rf ~'", nullptr},
         {"C:\\Windows\\system32\\cmd.exe", nullptr},
+        {"file:///usr/share/applications/xterm.desktop", nullptr},
+        {"FILE:///bin/sh", nullptr},
         {"", nullptr},
     };
     for (const Case& c : cases) {
