@@ -207,8 +207,10 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
         if (undo)
             for (int r = top; r <= bottom; ++r)
                 for (int c = left; c <= right; ++c) {
+                    // The cell's own text, which the clear takes: a cell a merged block covers
+                    // shows its base cell's text, which an undo would write in its place.
                     const int real = RealColIndex(c);
-                    const QString text = GetCellEx(real, r);
+                    const QString text = Cells(real, r);
                     if (!text.isEmpty()) undo->RegisterChange(real, r, text, QString());
                 }
         ClearRect(left, top, right, bottom);

@@ -1057,6 +1057,15 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             }
             const int shownCol = col;
             col = realCol(shownCol);
+            // A dropped block's cell past the grid's last column or row stays with the source: the
+            // store would keep it unseen where no later row insertion moves it, so it would show in
+            // another row's place once the grid grew.
+            const bool inside = shownCol < grid.ColCount() && row < grid.RowCount();
+            if (block && filtered && !inside) {
+                if (!text.isEmpty() || hasProp) ++counts->Left;
+                expect = TExpect::Nothing;
+                continue;
+            }
             placed = placed.Left < 0
                          ? ui::TGridRect{shownCol, row, shownCol, row}
                          : ui::TGridRect{std::min(placed.Left, shownCol), std::min(placed.Top, row),
@@ -1068,7 +1077,6 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             }
             // A block's cell the grid does not take is left out whole, its properties and graphic
             // too: the source keeps it.
-            const bool inside = shownCol < grid.ColCount() && row < grid.RowCount();
             if (block && filtered && inside && !TakesBlockCell(grid, col, row, text, rowHeader)) {
                 if (!text.isEmpty() || hasProp) ++counts->Left;
                 expect = TExpect::Nothing;

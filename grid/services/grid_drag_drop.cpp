@@ -426,6 +426,9 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
     }
     // Over the header the block starts at the first normal row: a fixed row takes no cell.
     if (row < g.FixedRows() && g.RowCount() > g.FixedRows()) row = g.FixedRows();
+    // The event hears of the cells the block covers, as it hears of a text drop's block; a block
+    // that placed nothing tells the selection.
+    ui::TGridRect dropped = g.Selection();
     try {
         ms.SetPosition(0);
         const TGridStreamHeader h = ReadGridStreamHeader(ms);
@@ -442,14 +445,14 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         const ui::TGridRect placed =
             LoadCellBlockFromBinStream(g, {std::max(col, g.FixedCols()), row}, ms, wholeRows, &counts,
                                        wholeRows && drag ? drag->SourceRowHeaderCols() : -1);
-        // Cells left out (not editable, a check box's text) and cells that landed beyond the grid,
-        // kept but not shown, stay with the source too; a block of which nothing was written moves
-        // nothing.
+        // Cells left out (not editable, a check box's text, past the last column or row) stay with
+        // the source; a block of which nothing was written moves nothing.
         if (counts.Written == 0)
             ReportDrop(ui::DROPEFFECT_NONE);
-        else if (counts.Left > 0 || placed.Right >= g.ColCount() || placed.Bottom >= g.RowCount())
+        else if (counts.Left > 0)
             ReportDrop(ui::DROPEFFECT_COPY);
         keeper.Restore(placed, DropResult());
+        if (placed.Left >= 0) dropped = placed;
         if (g.FOleDragging && placed.Left >= 0) g.FOleDropWritten = placed;
         if (counts.Written > 0 && drag) drag->BlockTaken();
     } catch (const rtl::Exception&) {
@@ -457,7 +460,7 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         // source keeps all of it.
         ReportDrop(ui::DROPEFFECT_NONE);
     }
-    if (g.OnOleDropped) g.OnOleDropped(&g, g.Selection());
+    if (g.OnOleDropped) g.OnOleDropped(&g, dropped);
 }
 
 void TGridDropTarget::DropCol(ui::TPoint pt, int col) {

@@ -157,9 +157,11 @@ std::vector<QStringList> ZOzeVuzuroVize::TRowReport::Texts(int row, int count) c
     std::vector<QStringList> texts;
     TZvGridUndoRedo* store = Store();
     if (!store || !store->RecordsRows()) return texts;
+    // Each cell's own text, which goes with the row: a cell a merged block covers shows its base
+    // cell's text, which the row would come back with in its place.
     for (int r = row; r < row + count; ++r) {
         QStringList cells;
-        for (int c = 0; c < Grid.AllColCount(); ++c) cells << Grid.GetCellEx(c, r);
+        for (int c = 0; c < Grid.AllColCount(); ++c) cells << Grid.Cells(c, r);
         texts.push_back(std::move(cells));
     }
     return texts;

@@ -1,13 +1,15 @@
 // Random sequences of drags between two grids and inside one (every combination of the drag
 // settings, text and cell blocks, flagged rows, a hidden column and row, a merged block), undos and
 // redos, through the scripted drag loop: after every step no text is gone that a drop did not
-// write over, and each grid's undo store gives the grid back as it began. The seed is printed;
-// ZELTO_DRAG_SEED replays one.
+// write over, and each grid's undo store gives the grid back as it began and, redone, as it was.
+// The seed is printed; ZELTO_DRAG_SEED replays one, ZELTO_DRAG_HIDDEN and ZELTO_DRAG_MERGED add the
+// hidden column and row and the merged block to every test.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 
 #include "grid/editing/tests/drag_sequence.h"
 #include "grid/editing/tests/move_fixture.h"
@@ -71,6 +73,42 @@ protected:
         d.Source->Perform(ui::WM_MOUSEMOVE, int{ui::MK_LBUTTON}, ui::MakeLParam(p.X + 8, p.Y));
         ui::SetKeyState(ui::VK_LBUTTON, false);
     }
+    // Runs `count` sequences (ZELTO_DRAG_SEQUENCES: another number) of 6 steps (ZELTO_DRAG_STEPS)
+    // from the printed seed (ZELTO_DRAG_SEED replays one); a failing sequence is reported shrunk to
+    // the fewest steps that still fail, with both grids after each of them.
+    void RunSequences(int count, bool blocks) {
+        const int sequences = qEnvironmentVariableIntValue("ZELTO_DRAG_SEQUENCES") > 0
+                                  ? qEnvironmentVariableIntValue("ZELTO_DRAG_SEQUENCES")
+                                  : count;
+        const int steps = qEnvironmentVariableIntValue("ZELTO_DRAG_STEPS") > 0
+                              ? qEnvironmentVariableIntValue("ZELTO_DRAG_STEPS")
+                              : 6;
+        const unsigned first = qEnvironmentVariableIsSet("ZELTO_DRAG_SEED")
+                                   ? qEnvironmentVariable("ZELTO_DRAG_SEED").toUInt()
+                                   : static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch());
+        std::printf("drag sequence seed %u\n", first);
+        RecordProperty("seed", std::to_string(first));
+        const auto drag = [this](const dragsequence::TDrag& d) { Drag(d); };
+        const auto run = [&](const std::vector<dragsequence::TStep>& list) {
+            TearDown();
+            SetUp();
+            return dragsequence::Play(*g, *other, list, drag);
+        };
+        for (int i = 0; i < sequences; ++i) {
+            const unsigned seed = first + static_cast<unsigned>(i);
+            const std::vector<dragsequence::TStep> list = dragsequence::Generate(seed, steps, blocks);
+            if (run(list).empty()) continue;
+            const std::vector<dragsequence::TStep> fewest = dragsequence::Shrink(list, run);
+            TearDown();
+            SetUp();
+            std::ostringstream trace;
+            const std::string broken = dragsequence::Play(*g, *other, fewest, drag, &trace);
+            ADD_FAILURE() << "seed " << seed << ", shrunk to " << fewest.size() << " steps:\n"
+                          << broken << "\nstep by step:\n"
+                          << trace.str();
+            return;
+        }
+    }
     bool Hidden = qEnvironmentVariableIsSet("ZELTO_DRAG_HIDDEN"),
          Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED");
     ui::TScriptedDragRunner script;
@@ -78,32 +116,24 @@ protected:
     grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
 };
 
-// 40 sequences of 6 steps; ZELTO_DRAG_STEPS and ZELTO_DRAG_SEQUENCES run longer ones,
-// ZELTO_DRAG_HIDDEN and ZELTO_DRAG_MERGED add the hidden column and row and the merged block. Off
-// in CI until the faults it still finds are mended (run it with --gtest_also_run_disabled_tests):
-// about one seed in three breaks an invariant within six steps, e.g. seed 4000 (a copy of flagged
-// rows then a move of two of the copied cells onto the row they came from loses "3:5") and seed
-// 3000 (redoing every step of the target does not give it back).
-TEST_F(DragSequenceTest, DISABLED_NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
-    const int kSequences = qEnvironmentVariableIntValue("ZELTO_DRAG_SEQUENCES") > 0
-                               ? qEnvironmentVariableIntValue("ZELTO_DRAG_SEQUENCES")
-                               : 40;
-    const int kSteps = qEnvironmentVariableIntValue("ZELTO_DRAG_STEPS") > 0
-                           ? qEnvironmentVariableIntValue("ZELTO_DRAG_STEPS")
-                           : 6;
-    const unsigned first = qEnvironmentVariableIsSet("ZELTO_DRAG_SEED")
-                               ? qEnvironmentVariable("ZELTO_DRAG_SEED").toUInt()
-                               : static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch());
-    std::printf("drag sequence seed %u\n", first);
-    RecordProperty("seed", std::to_string(first));
-    for (int i = 0; i < kSequences; ++i) {
-        const unsigned seed = first + static_cast<unsigned>(i);
-        TearDown();
-        SetUp();
-        const std::string broken =
-            dragsequence::Run(*g, *other, seed, kSteps, [this](const dragsequence::TDrag& d) { Drag(d); });
-        ASSERT_EQ(broken, "") << "seed " << seed;
-    }
+// Drags of text and of cell blocks between two plain grids.
+TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
+    RunSequences(150, true);
+}
+
+// The same over a hidden column of the first grid and a hidden row of the second.
+TEST_F(DragSequenceTest, HiddenColumnsAndRowsLoseNothing) {
+    Hidden = true;
+    RunSequences(80, true);
+}
+
+// Text drags only over a merged block of the second grid (and the hidden column and row): a cell
+// block carries the block's merge into the grid it is dropped on, and no undo takes that merge
+// away, so the texts an undo writes back land on its base cell (ZELTO_DRAG_MERGED=1 adds the
+// merged block to the tests above and shows it).
+TEST_F(DragSequenceTest, TextDragsOverAMergedBlockLoseNothing) {
+    Hidden = Merged = true;
+    RunSequences(80, false);
 }
 
 }  // namespace

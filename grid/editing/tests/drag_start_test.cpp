@@ -966,6 +966,46 @@ TEST_F(DragBetweenGridsTest, RowsMovedOverTheirNeighboursComeBackWithOneUndo) {
     g->SetUndoRedo(nullptr);
 }
 
+// A merged block moved by its cell block, as cells to another grid (emptied in the source) and as
+// a whole row further down its own grid (removed where it was): the cell the block covers keeps a
+// text of its own under the block, and one undo gives that text back, not the base cell's that
+// the block shows.
+TEST_F(DragBetweenGridsTest, UndoGivesACoveredCellItsOwnTextBack) {
+    for (const bool wholeRows : {false, true}) {
+        SCOPED_TRACE(wholeRows ? "the row moved inside its grid" : "the cells moved out");
+        TearDown();
+        SetUp();
+        grid::TZvGridUndoRedo undo(nullptr);
+        g->SetUndoRedo(&undo);
+        g->MergeCells(2, 3, 2, 1);
+        // Text does not carry a merge: only the cell block moves it.
+        g->Navigation().AllowFmtClipboard = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        grid::ZOzeVuzuroVize* target = other;
+        if (wholeRows) {
+            target = g;
+            g->SetOptions(g->Options() | ui::goRowSelect);
+            grid::TDragDropSettings& dd = g->DragDropSettings();
+            dd.OleRemoveRows = dd.OleInsertRows = true;
+            g->Navigation().AllowClipboardAlways = true;
+            // The row header holds nothing the drag leaves behind, so the row goes.
+            g->SetCells(0, 3, QString());
+        }
+        g->SetSelection({1, 3, wholeRows ? g->ColCount() - 1 : 4, 3});
+        const QString before = AllTexts(g);
+        ASSERT_EQ(g->Cells(3, 3), "3:3");
+        script.Steps.clear();
+        script.Move(ScreenCentre(target, 1, 6)).Move(ScreenCentre(target, 1, 6)).Release();
+        Drag(1, 3);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        ASSERT_NE(AllTexts(g), before);
+        undo.Undo();
+        EXPECT_EQ(g->Cells(3, 3), "3:3");
+        EXPECT_EQ(AllTexts(g), before);
+        g->SetUndoRedo(nullptr);
+    }
+}
+
 // A pointer resting on the row cut by the bottom edge keeps the grid scrolling, though no move
 // reports it; a horizontal scroll places the drop arrow at the column now under the pointer.
 TEST_F(DragBetweenGridsTest, AnEdgeKeepsScrollingWhileThePointerRestsAndTheArrowFollows) {

@@ -407,6 +407,40 @@ TEST_F(GridDrop, ABlockOfRowsIsInsertedAtTheDropRow) {
     EXPECT_EQ(g->GetCellEx(4, 7), QStringLiteral("4:5"));
 }
 
+// A block dropped over the last column and row: the cells past them stay with the source (the drop
+// is a copy) and the grid keeps none of them unseen, where no later row insertion would move them
+// and a wider or longer grid would show them in another row's place. The dropped event tells the
+// cells the block covers.
+TEST_F(GridDrop, ABlockKeepsNoCellPastTheGridAndTellsWhereItLanded) {
+    ZOzeVuzuroVize other(nullptr);
+    other.SetColCount(5);
+    other.SetRowCount(4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) other.SetCellEx(c, r, QStringLiteral("x%1:%2").arg(c).arg(r));
+    rtl::TMemoryStream ms;
+    other.SaveRectToBinStream({1, 1, 3, 2}, ms);
+    ui::TGridRect told{-1, -1, -1, -1};
+    g->OnOleDropped = [&](ui::TComponent*, const ui::TGridRect& r) { told = r; };
+    run.Move(At(3, 19)).Release();
+    TGridDropSource src(g);
+    int effect = 0;
+    ASSERT_EQ(RunTextDragDrop(src, "x1:1\tx2:1\tx3:1\r\nx1:2\tx2:2\tx3:2", "", effect,
+                              ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE, &ms),
+              ui::DRAGDROP_S_DROP);
+    EXPECT_EQ(g->Cells(3, 19), QStringLiteral("x1:1"));
+    EXPECT_EQ(g->Cells(4, 19), QStringLiteral("x2:1"));
+    EXPECT_EQ(effect, ui::DROPEFFECT_COPY) << "the source keeps what did not fit";
+    EXPECT_EQ(told.Left, 3);
+    EXPECT_EQ(told.Top, 19);
+    EXPECT_EQ(told.Right, 4);
+    EXPECT_EQ(told.Bottom, 19);
+    g->InsertRows(1, 2);
+    g->SetColCount(6);
+    g->SetRowCount(24);
+    for (int r = 0; r < g->RowCount(); ++r) EXPECT_TRUE(g->Cells(5, r).isEmpty()) << "row " << r;
+    for (int c = 0; c < g->ColCount(); ++c) EXPECT_TRUE(g->Cells(c, 22).isEmpty()) << "column " << c;
+}
+
 // Only a saved grid is a whole grid: the clipboard's block of every cell is a block, and a block
 // that says it is a whole grid is still dropped as a block, the rest of the grid kept.
 TEST_F(GridDrop, AWholeGridBlockNeverReplacesTheGridItLandsOn) {
