@@ -307,6 +307,17 @@ TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
     EXPECT_EQ(source->Cells(1, 3), "1:3");
 }
 
+// Twenty rows ("c:r" in every cell) on a tall form, whole rows selected, taking its own drops.
+ZOzeVuzuroVize* TwentyRows(ui::TForm* form) {
+    ZOzeVuzuroVize* g = GridOn(form, 0, 280, 460);
+    g->SetRowCount(20);
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    g->Navigation().AllowClipboardAlways = true;
+    return g;
+}
+
 // Rows selected disjunctly and moved by a real pointer drag inside their own grid: every row's text
 // is there once afterwards, the moved rows at the drop row.
 TEST(ExchangeXcb, APointerDragOfDisjunctRowsInsideTheGridKeepsEveryRow) {
@@ -314,12 +325,9 @@ TEST(ExchangeXcb, APointerDragOfDisjunctRowsInsideTheGridKeepsEveryRow) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TShots shots;
     std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 300, 480));
-    ZOzeVuzuroVize* g = GridOn(form.get(), 0, 280, 460);
-    g->SetRowCount(20);
+    ZOzeVuzuroVize* g = TwentyRows(form.get());
     for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
-    g->SetOptions(g->Options() | ui::goRowSelect);
     g->MouseActions().SetDisjunctRowSelect(true);
-    g->Navigation().AllowClipboardAlways = true;
     TDragDropSettings& dd = g->DragDropSettings();
     dd.OleDropSource = dd.OleRemoveRows = dd.OleInsertRows = dd.OleEntireRows = true;
     form->Show();
@@ -569,14 +577,9 @@ TEST(ExchangeXcb, RowsMovedByThePointerOverTheirNeighboursComeBackWithOneUndo) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TShots shots;
     std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 300, 480));
-    ZOzeVuzuroVize* g = GridOn(form.get(), 0, 280, 460);
-    g->SetRowCount(20);
-    for (int r = 0; r < 20; ++r)
-        for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    ZOzeVuzuroVize* g = TwentyRows(form.get());
     TZvGridUndoRedo undo(nullptr);
     g->SetUndoRedo(&undo);
-    g->SetOptions(g->Options() | ui::goRowSelect);
-    g->Navigation().AllowClipboardAlways = true;
     TDragDropSettings& dd = g->DragDropSettings();
     dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
     form->Show();
@@ -639,25 +642,19 @@ struct TDragWatch {
     std::vector<TSample> Samples;
 };
 
-// A real pointer drag resting on the row the target's bottom edge cuts: Qt reports no move while
-// the pointer rests, yet the grid keeps scrolling down a row at a time, and the drop lands in the
-// row then under the pointer.
-TEST(ExchangeXcb, ThePointerRestingAtTheBottomEdgeKeepsTheGridScrolling) {
-    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    TSourceAndTarget grids;
-    auto& [form, source, target] = grids;
-    source->DragDropSettings().OleDropSource = true;
-    target->SetOptions(target->Options() | ui::goEditing);
-    target->SetRowCount(60);
-    form->Show();
+// The grids shown for a drag of the source's cell (1, 1) onto the target, which edits.
+void ShowForEdgeDrag(TSourceAndTarget& grids) {
+    grids.Source->DragDropSettings().OleDropSource = true;
+    grids.Target->SetOptions(grids.Target->Options() | ui::goEditing);
+    grids.Form->Show();
     Pump(400);
-    source->SetSelection({1, 1, 1, 1});
+    grids.Source->SetSelection({1, 1, 1, 1});
     Pump(100);
-    const ui::TRect cut = target->CellRect(1, target->TopRow() + target->VisibleRowCount());
-    ASSERT_GT(cut.Bottom, cut.Top) << "a row cut by the bottom edge";
-    const ui::TPoint to = target->ClientToScreen({(cut.Left + cut.Right) / 2, cut.Top + 6});
-    TDragWatch watch(target);
+}
+
+// A real pointer drag of the source's cell (1, 1) that rests 1.6 s at `to` and is released there,
+// watched on its target until the release.
+void DragAndRest(ZOzeVuzuroVize* source, TDragWatch& watch, ui::TPoint to) {
     QProcess mouse;
     TDragPauses pauses;
     pauses.Rest = 1.6;
@@ -665,6 +662,23 @@ TEST(ExchangeXcb, ThePointerRestingAtTheBottomEdgeKeepsTheGridScrolling) {
     StartPointerDrag(mouse, from, {from.X + 12, from.Y + 2}, to, pauses);
     WaitForPointer(mouse);
     watch.Timer.stop();
+}
+
+// A real pointer drag resting on the row the target's bottom edge cuts: Qt reports no move while
+// the pointer rests, yet the grid keeps scrolling down a row at a time, and the drop lands in the
+// row then under the pointer.
+TEST(ExchangeXcb, ThePointerRestingAtTheBottomEdgeKeepsTheGridScrolling) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TSourceAndTarget grids;
+    ZOzeVuzuroVize *source = grids.Source, *target = grids.Target;
+    target->SetRowCount(60);
+    ShowForEdgeDrag(grids);
+    const ui::TRect cut = target->CellRect(1, target->TopRow() + target->VisibleRowCount());
+    ASSERT_GT(cut.Bottom, cut.Top) << "a row cut by the bottom edge";
+    const ui::TPoint to = target->ClientToScreen({(cut.Left + cut.Right) / 2, cut.Top + 6});
+    TDragWatch watch(target);
+    DragAndRest(source, watch, to);
     std::set<int> tops;
     for (const TDragWatch::TSample& s : watch.Resting(to, 3)) tops.insert(s.TopRow);
     EXPECT_GE(tops.size(), 5u) << "one row a tick while the pointer rests, not one for its last move";
@@ -683,28 +697,17 @@ TEST(ExchangeXcb, TheDropArrowFollowsAHorizontalScroll) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TSourceAndTarget grids;
-    auto& [form, source, target] = grids;
-    source->DragDropSettings().OleDropSource = true;
-    target->SetOptions(target->Options() | ui::goEditing);
+    ZOzeVuzuroVize *source = grids.Source, *target = grids.Target;
     target->SetColCount(14);
     // Wide columns: the one the right edge cuts shows a good part of itself.
     target->SetDefaultColWidth(52);
-    form->Show();
-    Pump(400);
-    source->SetSelection({1, 1, 1, 1});
-    Pump(100);
+    ShowForEdgeDrag(grids);
     const ui::TRect cut = target->CellRect(target->LeftCol() + target->VisibleColCount(), 3);
     ASSERT_GT(cut.Right, cut.Left) << "a column cut by the right edge";
     const ui::TPoint to = target->ClientToScreen({cut.Left + 10, (cut.Top + cut.Bottom) / 2});
     const int left = target->LeftCol();
     TDragWatch watch(target);
-    QProcess mouse;
-    TDragPauses pauses;
-    pauses.Rest = 1.6;
-    const ui::TPoint from = ScreenCentre(source, 1, 1);
-    StartPointerDrag(mouse, from, {from.X + 12, from.Y + 2}, to, pauses);
-    WaitForPointer(mouse);
-    watch.Timer.stop();
+    DragAndRest(source, watch, to);
     int scrolled = 0, beside = 0;
     std::string first;
     for (const TDragWatch::TSample& s : watch.Resting(to, 3)) {
