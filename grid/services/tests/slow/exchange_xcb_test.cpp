@@ -12,12 +12,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "grid/core/navigation_settings.h"
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "grid/services/grid_drag_drop.h"
+#include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/forms.h"
@@ -302,6 +307,17 @@ TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
     EXPECT_EQ(source->Cells(1, 3), "1:3");
 }
 
+// Twenty rows ("c:r" in every cell) on a tall form, whole rows selected, taking its own drops.
+ZOzeVuzuroVize* TwentyRows(ui::TForm* form) {
+    ZOzeVuzuroVize* g = GridOn(form, 0, 280, 460);
+    g->SetRowCount(20);
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    g->SetOptions(g->Options() | ui::goRowSelect);
+    g->Navigation().AllowClipboardAlways = true;
+    return g;
+}
+
 // Rows selected disjunctly and moved by a real pointer drag inside their own grid: every row's text
 // is there once afterwards, the moved rows at the drop row.
 TEST(ExchangeXcb, APointerDragOfDisjunctRowsInsideTheGridKeepsEveryRow) {
@@ -309,12 +325,9 @@ TEST(ExchangeXcb, APointerDragOfDisjunctRowsInsideTheGridKeepsEveryRow) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TShots shots;
     std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 300, 480));
-    ZOzeVuzuroVize* g = GridOn(form.get(), 0, 280, 460);
-    g->SetRowCount(20);
+    ZOzeVuzuroVize* g = TwentyRows(form.get());
     for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
-    g->SetOptions(g->Options() | ui::goRowSelect);
     g->MouseActions().SetDisjunctRowSelect(true);
-    g->Navigation().AllowClipboardAlways = true;
     TDragDropSettings& dd = g->DragDropSettings();
     dd.OleDropSource = dd.OleRemoveRows = dd.OleInsertRows = dd.OleEntireRows = true;
     form->Show();
@@ -483,6 +496,236 @@ TEST(ExchangeXcb, ADragFromAnotherProgramIsAnsweredACopy) {
     EXPECT_EQ(target->Cells(2, 4), "x2");
     EXPECT_EQ(target->Cells(1, 5), "y1");
     EXPECT_EQ(target->Cells(2, 5), "t2:5") << "the read-only cell keeps its text";
+}
+
+// ---- drags and undo under the real pointer ---------------------------------------------------------
+
+// Every text of a grid row by row; empty cells at a row's end are left out (a drop may add columns,
+// which its undo leaves).
+std::string AllTexts(ZOzeVuzuroVize* g) {
+    QStringList all;
+    for (int r = 0; r < g->RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g->AllColCount(); ++c) row << g->Cells(c, r);
+        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+        all << row.join('|');
+    }
+    return all.join('\n').toStdString();
+}
+
+QString Column(ZOzeVuzuroVize* g, int col, int from, int to) {
+    QStringList out;
+    for (int r = from; r <= to; ++r) out << g->Cells(col, r);
+    return out.join(' ');
+}
+
+// Whole rows 3 and 7, flagged one by one, moved by the pointer to another grid that inserts them at
+// its row 5; each grid's undo store holds its part of the move. Undone in either order (the target
+// first: its inserted rows go out while the source's store still holds the removed rows), both
+// grids end as they began, and redone, as after the move.
+TEST(ExchangeXcb, WholeRowsMovedByThePointerComeBackByUndoInEitherOrder) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    for (const bool targetFirst : {true, false}) {
+        SCOPED_TRACE(targetFirst ? "target undone first" : "source undone first");
+        TSourceAndTarget grids;
+        auto& [form, source, target] = grids;
+        TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+        source->SetUndoRedo(&sourceUndo);
+        target->SetUndoRedo(&targetUndo);
+        source->SetOptions(source->Options() | ui::goRowSelect);
+        source->MouseActions().SetDisjunctRowSelect(true);
+        TDragDropSettings& dd = source->DragDropSettings();
+        dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
+        target->SetOptions(target->Options() | ui::goEditing);
+        target->DragDropSettings().OleInsertRows = true;
+        form->Show();
+        Pump(400);
+        source->SetRowSelect(3, true);
+        source->SetRowSelect(7, true);
+        const std::string sourceStart = AllTexts(source), targetStart = AllTexts(target);
+        Pump(100);
+        PointerDrag(ScreenCentre(source, 1, 3), ScreenCentre(target, 1, 5),
+                    shots.File(targetFirst ? "drag_rows_undo_target.png" : "drag_rows_undo_source.png"));
+        ASSERT_EQ(source->RowCount(), 6);
+        ASSERT_EQ(target->RowCount(), 10);
+        const std::string sourceMoved = AllTexts(source), targetMoved = AllTexts(target);
+        EXPECT_NE(targetMoved.find("1:3"), std::string::npos);
+        EXPECT_NE(targetMoved.find("1:7"), std::string::npos);
+        (targetFirst ? targetUndo : sourceUndo).Undo();
+        EXPECT_EQ(AllTexts(targetFirst ? target : source), targetFirst ? targetStart : sourceStart);
+        EXPECT_TRUE((targetFirst ? sourceUndo : targetUndo).CanUndo())
+            << "the other grid's part is still there";
+        (targetFirst ? sourceUndo : targetUndo).Undo();
+        EXPECT_EQ(AllTexts(source), sourceStart);
+        EXPECT_EQ(AllTexts(target), targetStart);
+        sourceUndo.Redo();
+        targetUndo.Redo();
+        EXPECT_EQ(AllTexts(source), sourceMoved);
+        EXPECT_EQ(AllTexts(target), targetMoved);
+        source->SetUndoRedo(nullptr);
+        target->SetUndoRedo(nullptr);
+    }
+}
+
+// Rows 10-11 of twenty moved by the pointer onto row 12 of their own grid, which does not insert:
+// the drop writes over rows 12-13 and the move removes rows 10-11, so twenty rows become eighteen;
+// one undo gives back all twenty with every text, and redo the eighteen.
+TEST(ExchangeXcb, RowsMovedByThePointerOverTheirNeighboursComeBackWithOneUndo) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 300, 480));
+    ZOzeVuzuroVize* g = TwentyRows(form.get());
+    TZvGridUndoRedo undo(nullptr);
+    g->SetUndoRedo(&undo);
+    TDragDropSettings& dd = g->DragDropSettings();
+    dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
+    form->Show();
+    Pump(400);
+    g->SetSelection({1, 10, g->ColCount() - 1, 11});
+    const std::string start = AllTexts(g);
+    Pump(100);
+    PointerDrag(ScreenCentre(g, 1, 10), ScreenCentre(g, 1, 12), shots.File("drag_rows_over_neighbours.png"));
+    ASSERT_EQ(g->RowCount(), 18);
+    EXPECT_EQ(Column(g, 1, 9, 12), "1:9 1:10 1:11 1:14");
+    undo.Undo();
+    EXPECT_EQ(g->RowCount(), 20);
+    EXPECT_EQ(AllTexts(g), start);
+    EXPECT_FALSE(undo.CanUndo()) << "the move is one step";
+    undo.Redo();
+    EXPECT_EQ(g->RowCount(), 18);
+    EXPECT_EQ(Column(g, 1, 9, 12), "1:9 1:10 1:11 1:14");
+    g->SetUndoRedo(nullptr);
+}
+
+// What a grid shows while a real pointer drag passes over it, read every 40 ms from inside the drag
+// loop: where the pointer is, the cell under it, the grid's top row and left column, and the drop
+// arrow beside the rows.
+struct TDragWatch {
+    struct TSample {
+        ui::TPoint Pointer;
+        int Col, Row, TopRow, LeftCol;
+        bool ArrowShown;
+        int ArrowLeft;
+        int ExpectedArrowLeft;  // beside the cell under the pointer (the first normal column at least)
+    };
+    explicit TDragWatch(ZOzeVuzuroVize* g) : Grid(g) {
+        Timer.setInterval(40);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            TSample s{};
+            s.Pointer = ui::GetCursorPos();
+            Grid->ScreenToCell(s.Pointer, s.Col, s.Row);
+            s.TopRow = Grid->TopRow();
+            s.LeftCol = Grid->LeftCol();
+            TArrowWindow* arrow = Grid->ArrowWindow(arrLeft);
+            s.ArrowShown = arrow && arrow->Visible();
+            s.ArrowLeft = arrow ? arrow->Left() : 0;
+            s.ExpectedArrowLeft = Grid->CellRect(std::max(s.Col, Grid->FixedCols()), s.Row).Left - 10;
+            Samples.push_back(s);
+        });
+        Timer.start();
+    }
+    // The samples taken after the pointer had rested at p for at least `settled` samples.
+    std::vector<TSample> Resting(ui::TPoint p, int settled) const {
+        std::vector<TSample> out;
+        int still = 0;
+        for (const TSample& s : Samples) {
+            still = s.Pointer.X == p.X && s.Pointer.Y == p.Y ? still + 1 : 0;
+            if (still > settled) out.push_back(s);
+        }
+        return out;
+    }
+    ZOzeVuzuroVize* Grid;
+    QTimer Timer;
+    std::vector<TSample> Samples;
+};
+
+// The grids shown for a drag of the source's cell (1, 1) onto the target, which edits.
+void ShowForEdgeDrag(TSourceAndTarget& grids) {
+    grids.Source->DragDropSettings().OleDropSource = true;
+    grids.Target->SetOptions(grids.Target->Options() | ui::goEditing);
+    grids.Form->Show();
+    Pump(400);
+    grids.Source->SetSelection({1, 1, 1, 1});
+    Pump(100);
+}
+
+// A real pointer drag of the source's cell (1, 1) that rests 1.6 s at `to` and is released there,
+// watched on its target until the release.
+void DragAndRest(ZOzeVuzuroVize* source, TDragWatch& watch, ui::TPoint to) {
+    QProcess mouse;
+    TDragPauses pauses;
+    pauses.Rest = 1.6;
+    const ui::TPoint from = ScreenCentre(source, 1, 1);
+    StartPointerDrag(mouse, from, {from.X + 12, from.Y + 2}, to, pauses);
+    WaitForPointer(mouse);
+    watch.Timer.stop();
+}
+
+// A real pointer drag resting on the row the target's bottom edge cuts: Qt reports no move while
+// the pointer rests, yet the grid keeps scrolling down a row at a time, and the drop lands in the
+// row then under the pointer.
+TEST(ExchangeXcb, ThePointerRestingAtTheBottomEdgeKeepsTheGridScrolling) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TSourceAndTarget grids;
+    ZOzeVuzuroVize *source = grids.Source, *target = grids.Target;
+    target->SetRowCount(60);
+    ShowForEdgeDrag(grids);
+    const ui::TRect cut = target->CellRect(1, target->TopRow() + target->VisibleRowCount());
+    ASSERT_GT(cut.Bottom, cut.Top) << "a row cut by the bottom edge";
+    const ui::TPoint to = target->ClientToScreen({(cut.Left + cut.Right) / 2, cut.Top + 6});
+    TDragWatch watch(target);
+    DragAndRest(source, watch, to);
+    std::set<int> tops;
+    for (const TDragWatch::TSample& s : watch.Resting(to, 3)) tops.insert(s.TopRow);
+    EXPECT_GE(tops.size(), 5u) << "one row a tick while the pointer rests, not one for its last move";
+    // The drop went to the row under the pointer at the release, far below the first view.
+    int col = -1, row = -1;
+    target->ScreenToCell({to.X + 1, to.Y}, col, row);
+    EXPECT_GE(row, 12);
+    EXPECT_EQ(target->Cells(1, row), "1:1");
+    EXPECT_TRUE(source->Cells(1, 1).isEmpty());
+}
+
+// A real pointer drag resting on the column the target's right edge cuts: the grid scrolls to the
+// right, and whenever it has, the drop arrow stands beside the cell now under the pointer, not the
+// one that was there before the scroll; the drop lands in that cell.
+TEST(ExchangeXcb, TheDropArrowFollowsAHorizontalScroll) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TSourceAndTarget grids;
+    ZOzeVuzuroVize *source = grids.Source, *target = grids.Target;
+    target->SetColCount(14);
+    // Wide columns: the one the right edge cuts shows a good part of itself.
+    target->SetDefaultColWidth(52);
+    ShowForEdgeDrag(grids);
+    const ui::TRect cut = target->CellRect(target->LeftCol() + target->VisibleColCount(), 3);
+    ASSERT_GT(cut.Right, cut.Left) << "a column cut by the right edge";
+    const ui::TPoint to = target->ClientToScreen({cut.Left + 10, (cut.Top + cut.Bottom) / 2});
+    const int left = target->LeftCol();
+    TDragWatch watch(target);
+    DragAndRest(source, watch, to);
+    int scrolled = 0, beside = 0;
+    std::string first;
+    for (const TDragWatch::TSample& s : watch.Resting(to, 3)) {
+        if (s.LeftCol == left || !s.ArrowShown) continue;
+        ++scrolled;
+        if (s.ArrowLeft == s.ExpectedArrowLeft)
+            ++beside;
+        else if (first.empty())
+            first = "left column " + std::to_string(s.LeftCol) + ", the pointer over column " +
+                    std::to_string(s.Col) + ", the arrow at " + std::to_string(s.ArrowLeft) + " for " +
+                    std::to_string(s.ExpectedArrowLeft);
+    }
+    EXPECT_EQ(beside, scrolled) << first;
+    EXPECT_GT(scrolled, 0) << "the grid scrolled while the pointer rested";
+    EXPECT_GT(target->LeftCol(), left);
+    int col = -1, row = -1;
+    target->ScreenToCell({to.X + 1, to.Y}, col, row);
+    EXPECT_EQ(target->Cells(col, row), "1:1") << "the drop lands where the arrow stood";
 }
 
 }  // namespace
