@@ -97,6 +97,13 @@ protected:
         view.cancel = [this] { session->Cancel(); };
     }
 
+    // The test workbooks (climate.xlsx and its variants) made from a SILO file by another program.
+    bool MakeClimateWorkbooks(const fs::path& silo) const {
+        const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
+                                "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
+                                silo.string() + "' > /dev/null 2>&1";
+        return std::system(cmd.c_str()) == 0;
+    }
     std::string Write(const std::string& name, const std::string& text) {
         const fs::path p = dir / name;
         fs::create_directories(p.parent_path());
@@ -347,10 +354,7 @@ TEST_F(BatchRunTest, SinglePaddockRunAfterAMultiPaddockOneExportsOnlyItsOwnPaddo
 // results as with the SILO file the workbook was made from.
 TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
     const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
-    const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
-                            "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
-                            dalby.string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
+    ASSERT_TRUE(MakeClimateWorkbooks(dalby));
     fs::copy_file(dalby, dir / "dalby.silo.txt");
     const std::string trial = ReadFileText(kExample.parent_path() / "cutting_trial.ztsx");
     const std::string fromBook = Replace(
@@ -383,10 +387,7 @@ TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
 // they do alone.
 TEST_F(BatchRunTest, AWorkbookClimateTakesNoSheetOrColumnsFromTheFileBefore) {
     const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
-    const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
-                            "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
-                            dalby.string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
+    ASSERT_TRUE(MakeClimateWorkbooks(dalby));
     const std::string trial = Replace(ReadFileText(kExample.parent_path() / "cutting_trial.ztsx"),
                                       "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>");
     const auto naming = [&](const std::string& section) {
@@ -918,10 +919,7 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyEachFileFailed) {
 // A climate workbook that cannot be used says which sheet, column or cell, and what was expected.
 TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
     const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
-    const std::string cmd = "/usr/bin/python3 '" + std::string(ZELTO_SOURCE_DIR) +
-                            "/platform/office/tests/make_workbooks.py' '" + dir.string() + "' '" +
-                            dalby.string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
+    ASSERT_TRUE(MakeClimateWorkbooks(dalby));
     {
         office::Application excel;
         office::Workbook& book = excel.GetWorkbooks().Open((dir / "climate.xlsx").string());
