@@ -152,6 +152,9 @@ public:
     bool HasCellProps() const { return FHasCellProps; }
     void SetHasCellProps(bool v) { FHasCellProps = v; }
     int MergeCount() const { return FMergeCount; }
+    // Puts a cell back into the place in merged blocks the undo store recorded for it (a base
+    // cell or one a block covers, and its spans; -1 spans: in no block), keeping MergeCount.
+    void SetCellSpan(int col, int row, bool base, int spanX, int spanY);
 
     TGetDisplTextEvent OnGetDisplText;
     TGetDisplWideTextEvent OnGetDisplWideText;

@@ -2,6 +2,10 @@
 // current cell on base cells and repaint merged cells whole.
 #include "grid/core/base_grid.h"
 
+#include <algorithm>
+
+#include "grid/core/undo_redo.h"
+
 #include "platform/ui/keys.h"
 
 namespace grid {
@@ -9,6 +13,7 @@ namespace grid {
 // ---- creating and dissolving --------------------------------------------------------------------
 
 void TBaseGrid::MergeCells(int col, int row, int spanX, int spanY) {
+    const TSpanRecord record(*this, col, row, col + spanX - 1, row + spanY - 1);
     ++FMergeCount;
     for (int i = col; i < col + spanX; ++i) {
         for (int j = row; j < row + spanY; ++j) {
@@ -27,6 +32,7 @@ void TBaseGrid::SplitCells(int col, int row) {
     const ui::TPoint base = GetCellProperties(col, row)->GetBaseCell(col, row);
     const TCellProperties* baseProps = GetCellProperties(base.X, base.Y);
     const int sx = baseProps->CellSpanX(), sy = baseProps->CellSpanY();
+    const TSpanRecord record(*this, base.X, base.Y, base.X + std::max(0, sx), base.Y + std::max(0, sy));
     for (int i = base.X; i <= base.X + sx; ++i) {
         for (int j = base.Y; j <= base.Y + sy; ++j) {
             TCellProperties* props = GetCellProperties(i, j);
@@ -38,6 +44,18 @@ void TBaseGrid::SplitCells(int col, int row) {
     for (int i = base.X; i <= base.X + sx; ++i)
         for (int j = base.Y; j <= base.Y + sy; ++j) RepaintCell(DisplColIndex(i), j);
     --FMergeCount;
+}
+
+void TBaseGrid::SetCellSpan(int col, int row, bool base, int spanX, int spanY) {
+    if (!HasCellProperties(col, row) && base && spanX == -1 && spanY == -1) return;
+    const bool wasBlock = IsMergedCell(col, row) && IsBaseCell(col, row);
+    TCellProperties* props = GetCellProperties(col, row);
+    props->SetIsBaseCell(base);
+    props->SetCellSpanX(spanX);
+    props->SetCellSpanY(spanY);
+    const bool isBlock = base && (spanX > 0 || spanY > 0);
+    FMergeCount += (isBlock ? 1 : 0) - (wasBlock ? 1 : 0);
+    RepaintCell(DisplColIndex(col), row);
 }
 
 // ---- queries ------------------------------------------------------------------------------------

@@ -144,6 +144,12 @@ void TZvGridUndoRedo::MoveToCell(const TUndoRedoItem& item) {
 
 void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
+    if (item.Kind == TUndoKind::Spans) {
+        TFlagScope applying(FApplying);
+        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it)
+            FGrid->SetCellSpan(it->Col, it->Row, it->Before.Base, it->Before.X, it->Before.Y);
+        return;
+    }
     if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item.Row, item.Count);
     if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item.Row, item.Count, item.Texts);
     if (item.Kind == TUndoKind::RowMoved) {
@@ -158,6 +164,12 @@ void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
 
 void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
+    if (item.Kind == TUndoKind::Spans) {
+        TFlagScope applying(FApplying);
+        for (const TSpanChange& c : item.Spans)
+            FGrid->SetCellSpan(c.Col, c.Row, c.After.Base, c.After.X, c.After.Y);
+        return;
+    }
     if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item.Row, item.Count, item.Texts);
     if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item.Row, item.Count);
     if (item.Kind == TUndoKind::RowMoved) {
@@ -253,18 +265,63 @@ void TZvGridUndoRedo::RowMoved(int from, int to) {
     });
 }
 
+void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
+    if (changes.empty() || !RecordsRows()) return;
+    TUndoRedoItem item;
+    item.Kind = TUndoKind::Spans;
+    item.Row = changes.front().Row;
+    item.Col = changes.front().Col;
+    item.Spans = std::move(changes);
+    Append(std::move(item));
+}
+
 // The stored history is taken to lie before a row change made outside any step: every stored row
-// (a recorded row step's position too) moves with the grid's rows, and what lay in removed rows goes.
+// (a recorded row step's position, each cell of a recorded change of blocks too) moves with the
+// grid's rows, and what lay in removed rows goes (a change of blocks with any of its cells).
 void TZvGridUndoRedo::FollowRows(const std::function<int(int)>& newRow) {
     EraseItems([&](const TUndoRedoItem& item) {
-        return !item.IsMark() &&
-               (newRow(item.Row) < 0 || (item.Kind == TUndoKind::RowMoved && newRow(item.ToRow) < 0));
+        if (item.IsMark()) return false;
+        if (item.Kind == TUndoKind::Spans)
+            return std::any_of(item.Spans.begin(), item.Spans.end(),
+                               [&](const TSpanChange& c) { return newRow(c.Row) < 0; });
+        return newRow(item.Row) < 0 || (item.Kind == TUndoKind::RowMoved && newRow(item.ToRow) < 0);
     });
     for (TUndoRedoItem& item : FItems) {
         if (item.IsMark()) continue;
         item.Row = newRow(item.Row);
         if (item.Kind == TUndoKind::RowMoved) item.ToRow = newRow(item.ToRow);
+        for (TSpanChange& c : item.Spans) c.Row = newRow(c.Row);
     }
+}
+
+TCellSpan TSpanRecord::SpanOf(const TBaseGrid& grid, int col, int row) {
+    if (!grid.HasCellProperties(col, row)) return {};
+    const TCellProperties* props = grid.GetGridObject(col, row);
+    return {props->IsBaseCell(), props->CellSpanX(), props->CellSpanY()};
+}
+
+TSpanRecord::TSpanRecord(TBaseGrid& grid, int col1, int row1, int col2, int row2) : FGrid(grid) {
+    TZvGridUndoRedo* store = grid.UndoRedo();
+    if (!store || store->Grid() != &grid || !store->RecordsRows()) return;
+    FStore = store;
+    FCol1 = std::max(0, col1);
+    FRow1 = std::max(0, row1);
+    FCol2 = col2;
+    FRow2 = row2;
+    for (int r = FRow1; r <= FRow2; ++r)
+        for (int c = FCol1; c <= FCol2; ++c) FBefore.push_back(SpanOf(grid, c, r));
+}
+
+TSpanRecord::~TSpanRecord() {
+    if (!FStore || FGrid.UndoRedo() != FStore) return;
+    std::vector<TSpanChange> changes;
+    std::size_t k = 0;
+    for (int r = FRow1; r <= FRow2; ++r)
+        for (int c = FCol1; c <= FCol2; ++c, ++k) {
+            const TCellSpan after = SpanOf(FGrid, c, r);
+            if (!(after == FBefore[k])) changes.push_back({c, r, FBefore[k], after});
+        }
+    FStore->SpansChanged(std::move(changes));
 }
 
 void TZvGridUndoRedo::EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop) {

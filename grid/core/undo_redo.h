@@ -12,8 +12,22 @@ namespace grid {
 
 class TBaseGrid;
 
-// What a stored item did: a cell's text changed, or the grid's rows changed inside a step.
-enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved };
+// What a stored item did: a cell's text changed, or the grid's rows or merged blocks changed
+// inside a step.
+enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans };
+
+// A cell's place in merged blocks: a base cell (or one a block covers) and its spans (-1: none).
+struct TCellSpan {
+    bool Base = true;
+    int X = -1, Y = -1;
+    bool operator==(const TCellSpan&) const = default;
+};
+
+// One cell's place in merged blocks before and after a change (real column).
+struct TSpanChange {
+    int Col = 0, Row = 0;
+    TCellSpan Before, After;
+};
 
 // One stored change, or a sequence mark (column and row -1, both texts empty).
 struct TUndoRedoItem {
@@ -29,6 +43,9 @@ struct TUndoRedoItem {
     int Count = 0;
     int ToRow = -1;
     std::vector<QStringList> Texts;
+    // The cells whose place in merged blocks changed (Spans): undo puts each back as it was
+    // before, redo as it was after.
+    std::vector<TSpanChange> Spans;
     bool IsMark() const { return SequenceStart || SequenceStop; }
     bool IsRows() const { return Kind != TUndoKind::Change; }
 };
@@ -71,6 +88,10 @@ public:
     void RowsRemoved(int row, int count, std::vector<QStringList> texts = {});
     // One row moved from `from` to `to`, the rows between shifting by one.
     void RowMoved(int from, int to);
+    // Cells joined into or taken out of merged blocks: part of the step being recorded (texts
+    // written under a block land on its base cell, so undo must take the block away first and
+    // redo put it back after them); outside a step they are not undone.
+    void SpansChanged(std::vector<TSpanChange> changes);
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < Count(); }
 
@@ -117,6 +138,25 @@ private:
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;
     int FMaxLevel = 0;
+};
+
+// Records the merge spans of a rectangle of cells (real columns, inclusive) around a change to
+// them inside an open step of the grid's undo store: the cells whose place in merged blocks the
+// change altered become one item of the step when the record ends.
+class TSpanRecord {
+public:
+    TSpanRecord(TBaseGrid& grid, int col1, int row1, int col2, int row2);
+    ~TSpanRecord();
+    TSpanRecord(const TSpanRecord&) = delete;
+    TSpanRecord& operator=(const TSpanRecord&) = delete;
+
+    static TCellSpan SpanOf(const TBaseGrid& grid, int col, int row);
+
+private:
+    TBaseGrid& FGrid;
+    TZvGridUndoRedo* FStore = nullptr;
+    int FCol1 = 0, FRow1 = 0, FCol2 = -1, FRow2 = -1;
+    std::vector<TCellSpan> FBefore;
 };
 
 }  // namespace grid

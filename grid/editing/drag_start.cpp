@@ -204,6 +204,13 @@ std::vector<ui::TGridRect> RectOutside(const ui::TGridRect& rect, const ui::TGri
 void ZOzeVuzuroVize::RemoveMovedCells() {
     TZvGridUndoRedo* undo = UndoRedo();
     const auto clear = [&](int left, int top, int right, int bottom) {
+        // The blocks with a cell here are split before the texts are recorded (the clear would
+        // split them anyway): undo then writes each text back into its own cell before it merges
+        // the block again.
+        if (MergeCount() > 0)
+            for (int r = top; r <= bottom; ++r)
+                for (int c = left; c <= right; ++c)
+                    if (IsMergedCell(RealColIndex(c), r)) SplitCells(RealColIndex(c), r);
         if (undo)
             for (int r = top; r <= bottom; ++r)
                 for (int c = left; c <= right; ++c) {

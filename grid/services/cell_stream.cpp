@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "grid/core/cell_properties.h"
@@ -1010,8 +1011,25 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     enum class TExpect { Nothing, Props, Graphic, Payload } expect = TExpect::Nothing;
     TCellType payloadKind = ctNone;
 
+    // The cells a block wrote: a carried merge covers only cells the block brought, never a cell
+    // of the grid beside them (a block cut from part of a merged block brings its base cell only).
+    std::set<std::pair<int, int>> written;
+    const auto wroteAll = [&](const TMerge& m) {
+        if (!block) return true;
+        for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
+            for (int c = m.Col; c <= m.Col + m.SpanX; ++c)
+                if (!written.count({c, r})) return false;
+        return true;
+    };
+    // The grid's own blocks a carried block overlaps are split first: no cell is left in two blocks.
     auto applyMerges = [&] {
-        for (const TMerge& m : merges) grid.MergeCells(m.Col, m.Row, m.SpanX + 1, m.SpanY + 1);
+        for (const TMerge& m : merges) {
+            if (!wroteAll(m)) continue;
+            for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
+                for (int c = m.Col; c <= m.Col + m.SpanX; ++c)
+                    if (grid.IsMergedCell(c, r)) grid.SplitCells(c, r);
+            grid.MergeCells(m.Col, m.Row, m.SpanX + 1, m.SpanY + 1);
+        }
         merges.clear();
     };
     struct TMergeGuard {
@@ -1083,6 +1101,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             ++counts->Written;
+            written.insert({col, row});
             if (undoStep.Store) undoStep.Store->RegisterChange(col, row, grid.GetCellEx(col, row), text);
             grid.SetCellEx(col, row, text);
             if (row != lastRow) {
@@ -1116,11 +1135,18 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             }
             carrier.SetOwnerCol(col);
             carrier.SetOwnerRow(row);
-            const bool wasMerged = target->CellSpanX() >= 0 || target->CellSpanY() >= 0;
+            // A carried merged block is merged whole once every cell is in (below); until then each
+            // cell keeps its own place in blocks, so a covered cell whose base cell did not come
+            // along is no covered cell here, and no block of the grid is cut by a cell's spans.
+            const bool carriedBlock =
+                carrier.IsBaseCell() && (carrier.CellSpanX() > 0 || carrier.CellSpanY() > 0);
+            const int spanX = carrier.CellSpanX(), spanY = carrier.CellSpanY();
+            carrier.SetIsBaseCell(target->IsBaseCell());
+            carrier.SetCellSpanX(target->CellSpanX());
+            carrier.SetCellSpanY(target->CellSpanY());
             target->Assign(&carrier);
-            if (target->IsBaseCell() && (target->CellSpanX() > 0 || target->CellSpanY() > 0) && !wasMerged &&
-                col + target->CellSpanX() < grid.ColCount() && row + target->CellSpanY() < grid.RowCount())
-                merges.push_back({col, row, target->CellSpanX(), target->CellSpanY()});
+            if (carriedBlock && col + spanX < grid.ColCount() && row + spanY < grid.RowCount())
+                merges.push_back({col, row, spanX, spanY});
             expect = hasGraphic ? TExpect::Graphic : TExpect::Nothing;
         } else if (cls == QLatin1String("TGridGraphicIO")) {
             if (expect != TExpect::Graphic) continue;

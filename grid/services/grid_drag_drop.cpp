@@ -124,8 +124,12 @@ public:
             for (int c = FLeft; c <= FRight; ++c) {
                 const int real = FGrid.RealColIndex(c);
                 if (!kept.HadProps[static_cast<std::size_t>(c - FLeft)] &&
-                    FGrid.HasCellProperties(real, kept.Row))
+                    FGrid.HasCellProperties(real, kept.Row)) {
+                    // A block the drop merged here is split first (a step of the undo store),
+                    // so no cell of it is left pointing at properties that went.
+                    if (FGrid.IsMergedCell(real, kept.Row)) FGrid.SplitCells(real, kept.Row);
                     FGrid.FreeCellProps(real, kept.Row);
+                }
             }
             kept.Cells->SetPosition(0);
             LoadCellBlockFromBinStream(FGrid, {FLeft, kept.Row}, *kept.Cells, false);

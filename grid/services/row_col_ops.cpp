@@ -183,6 +183,9 @@ void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
     const int rCount = static_cast<int>(rows.size());
     // The undo store hears of each run of adjacent rows, the lowest first, so that every run's
     // index still names its rows when it is reported.
+    // Blocks with a cell in the rows are split first, so that an undo store puts them back once
+    // the rows are back.
+    for (const int r : rows) SplitBlocksInRows(r, r, false);
     const TRowReport report(*this);
     if (TZvGridUndoRedo* store = report.Store())
         for (std::size_t end = rows.size(); end > 0;) {
@@ -199,7 +202,6 @@ void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
     };
     const auto isRemoved = [&rows](int row) { return std::binary_search(rows.begin(), rows.end(), row); };
 
-    for (const int r : rows) SplitBlocksInRows(r, r, false);
     // The real indexes of the removed rows, for the hidden rows and the cell controls.
     std::vector<int> removedReal;
     removedReal.reserve(rows.size());
@@ -334,6 +336,10 @@ void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
 void ZOzeVuzuroVize::DeleteRowRange(int row, int count) {
     if (row < 0 || row >= RowCount() || count <= 0) return;
     count = std::min(count, RowCount() - row);
+    // Blocks with a cell in the rows are split before their properties go (no covered cell is left
+    // pointing at a base cell that went), and before the rows are reported, so that an undo store
+    // puts the blocks back once the rows are back.
+    SplitBlocksInRows(row, row + count - 1, false);
     const TRowReport report(*this);
     if (TZvGridUndoRedo* store = report.Store()) store->RowsRemoved(row, count, report.Texts(row, count));
     for (int r = row; r < row + count; ++r)
@@ -646,6 +652,9 @@ void ZOzeVuzuroVize::ClearRect(int col1, int row1, int col2, int row2) {
                 props->SetCellObject(0);
             }
             if (!ClearTextOnly && props) {
+                // A block with a cell here is split before the properties go, so no covered cell
+                // outside the rectangle is left pointing at a base cell that went.
+                if (MergeCount() > 0 && IsMergedCell(a, r)) SplitCells(a, r);
                 if (FNilObjects) {
                     SetCells(a, r, QString());
                     SetGridObject(a, r, nullptr);

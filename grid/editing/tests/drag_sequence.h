@@ -25,15 +25,28 @@ namespace dragsequence {
 
 using grid::ZOzeVuzuroVize;
 
-// Every text of a grid row by row (empty cells at a row's end left out: columns a drop added stay).
+// Every text of a grid row by row (empty cells at a row's end left out: columns a drop added stay),
+// then every cell's place in a merged block: "base" with its spans, or "in" with its distance from
+// the base cell.
 inline QString Texts(ZOzeVuzuroVize& g) {
-    QStringList all;
+    QStringList all, merged;
     for (int r = 0; r < g.RowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < g.AllColCount(); ++c) row << g.Cells(c, r);
+        for (int c = 0; c < g.AllColCount(); ++c) {
+            row << g.Cells(c, r);
+            const grid::TCellSpan span = grid::TSpanRecord::SpanOf(g, c, r);
+            if (span.X >= 0 || span.Y >= 0)
+                merged << QStringLiteral("%1,%2 %3 %4,%5")
+                              .arg(c)
+                              .arg(r)
+                              .arg(span.Base ? "base" : "in")
+                              .arg(span.X)
+                              .arg(span.Y);
+        }
         while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
         all << row.join('|');
     }
+    if (!merged.isEmpty()) all << "merged: " + merged.join("; ");
     return all.join('\n');
 }
 

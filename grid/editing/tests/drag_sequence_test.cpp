@@ -2,11 +2,10 @@
 // settings, text and cell blocks, flagged rows, a hidden column and row, a merged block), undos and
 // redos, through the scripted drag loop: after every step no text is gone that a drop did not
 // write over, and each grid's undo store gives the grid back as it began and, redone, as it was.
-// The seed is printed; ZELTO_DRAG_SEED replays one, ZELTO_DRAG_HIDDEN and ZELTO_DRAG_MERGED add the
-// hidden column and row and the merged block to every test.
+// The first seed is fixed and printed; ZELTO_DRAG_SEED starts from another, ZELTO_DRAG_HIDDEN and
+// ZELTO_DRAG_MERGED add the hidden column and row and the merged block to every test.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -83,9 +82,10 @@ protected:
         const int steps = qEnvironmentVariableIntValue("ZELTO_DRAG_STEPS") > 0
                               ? qEnvironmentVariableIntValue("ZELTO_DRAG_STEPS")
                               : 6;
+        // A fixed first seed, so that every run checks the same sequences and a failure replays.
         const unsigned first = qEnvironmentVariableIsSet("ZELTO_DRAG_SEED")
                                    ? qEnvironmentVariable("ZELTO_DRAG_SEED").toUInt()
-                                   : static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch());
+                                   : kFirstSeed;
         std::printf("drag sequence seed %u\n", first);
         RecordProperty("seed", std::to_string(first));
         const auto drag = [this](const dragsequence::TDrag& d) { Drag(d); };
@@ -109,6 +109,7 @@ protected:
             return;
         }
     }
+    static constexpr unsigned kFirstSeed = 1;
     bool Hidden = qEnvironmentVariableIsSet("ZELTO_DRAG_HIDDEN"),
          Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED");
     ui::TScriptedDragRunner script;
@@ -127,13 +128,17 @@ TEST_F(DragSequenceTest, HiddenColumnsAndRowsLoseNothing) {
     RunSequences(80, true);
 }
 
-// Text drags only over a merged block of the second grid (and the hidden column and row): a cell
-// block carries the block's merge into the grid it is dropped on, and no undo takes that merge
-// away, so the texts an undo writes back land on its base cell (ZELTO_DRAG_MERGED=1 adds the
-// merged block to the tests above and shows it).
+// Text drags over a merged block of the second grid (and the hidden column and row).
 TEST_F(DragSequenceTest, TextDragsOverAMergedBlockLoseNothing) {
     Hidden = Merged = true;
     RunSequences(80, false);
+}
+
+// Cell blocks too: a block brings the merge it carries into the grid it lands on, and the drop's
+// undo takes that merge away before it writes the texts back, so every cell gets its own text.
+TEST_F(DragSequenceTest, CellBlocksOverAMergedBlockLoseNothing) {
+    Hidden = Merged = true;
+    RunSequences(80, true);
 }
 
 }  // namespace

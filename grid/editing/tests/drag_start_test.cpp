@@ -1006,6 +1006,62 @@ TEST_F(DragBetweenGridsTest, UndoGivesACoveredCellItsOwnTextBack) {
     }
 }
 
+// A merged block moved as a cell block onto cells of another grid, where its merge covers a cell
+// with a text of its own: each grid's undo, in either order, takes the merge away from the target
+// before the texts go back (the covered cell gets its own text, not the block's base cell) and
+// puts the merge back in the source; redo merges the target's cells again.
+TEST_F(DragBetweenGridsTest, AMergedBlockMovedOntoAnotherGridIsUndoneWithItsMerge) {
+    const auto blocks = [](grid::ZOzeVuzuroVize* grid) {
+        QStringList out;
+        for (int r = 0; r < grid->RowCount(); ++r)
+            for (int c = 0; c < grid->AllColCount(); ++c)
+                if (grid->IsMergedCell(c, r))
+                    out << QStringLiteral("%1,%2>%3,%4")
+                               .arg(c)
+                               .arg(r)
+                               .arg(grid->BaseCell(c, r).X)
+                               .arg(grid->BaseCell(c, r).Y);
+        return out.join(' ');
+    };
+    for (const bool targetFirst : {true, false}) {
+        SCOPED_TRACE(targetFirst ? "target undone first" : "source undone first");
+        TearDown();
+        SetUp();
+        grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+        g->SetUndoRedo(&sourceUndo);
+        other->SetUndoRedo(&targetUndo);
+        g->MergeCells(2, 3, 2, 1);
+        g->Navigation().AllowFmtClipboard = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        g->SetSelection({1, 3, 4, 3});
+        const QString source = AllTexts(g), target = AllTexts(other);
+        script.Steps.clear();
+        script.Move(ScreenCentre(other, 1, 3)).Move(ScreenCentre(other, 1, 3)).Release();
+        Drag(1, 3);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        ASSERT_EQ(blocks(other), "2,3>2,3 3,3>2,3") << "the block brings its merge";
+        ASSERT_EQ(other->Cells(2, 3), "2:3");
+        ASSERT_EQ(blocks(g), "") << "the emptied source keeps no merge";
+        (targetFirst ? targetUndo : sourceUndo).Undo();
+        (targetFirst ? sourceUndo : targetUndo).Undo();
+        EXPECT_EQ(blocks(other), "");
+        EXPECT_EQ(other->MergeCount(), 0);
+        EXPECT_EQ(other->Cells(3, 3), "o3:3") << "the covered cell's own text, under no merge";
+        EXPECT_EQ(AllTexts(other), target);
+        EXPECT_EQ(blocks(g), "2,3>2,3 3,3>2,3");
+        EXPECT_EQ(g->MergeCount(), 1);
+        EXPECT_EQ(AllTexts(g), source);
+        sourceUndo.Redo();
+        targetUndo.Redo();
+        EXPECT_EQ(blocks(other), "2,3>2,3 3,3>2,3");
+        EXPECT_EQ(other->Cells(2, 3), "2:3");
+        EXPECT_EQ(blocks(g), "");
+        EXPECT_EQ(g->Cells(2, 3), "");
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+    }
+}
+
 // A pointer resting on the row cut by the bottom edge keeps the grid scrolling, though no move
 // reports it; a horizontal scroll places the drop arrow at the column now under the pointer.
 TEST_F(DragBetweenGridsTest, AnEdgeKeepsScrollingWhileThePointerRestsAndTheArrowFollows) {

@@ -1,0 +1,153 @@
+// The random drag sequences of grid/editing/tests/drag_sequence.h with real pointer drags on an X
+// server: xdotool presses inside the source's selection, moves past the drag threshold (holding
+// Ctrl for a copy) onto the target cell and releases there, while Qt's drag loop runs inside the
+// grid's mouse handling. The same invariants are checked after every step: no text is gone that a
+// drop did not write over, and each grid's undo store gives it back as it began (texts and merged
+// blocks) and, redone, as it was. Run under Xvfb with -platform xcb (CTest: grid_drag_sequence_xvfb,
+// through tests/slow/xvfb_drag_sequence.sh); skipped elsewhere and without xdotool.
+// The first seed is fixed and printed; ZELTO_DRAG_SEED starts from another, ZELTO_DRAG_SEQUENCES
+// and ZELTO_DRAG_STEPS choose how many sequences of how many steps.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "grid/editing/tests/drag_sequence.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/testing/harness.h"
+
+namespace grid {
+namespace {
+
+void PumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+int EnvOr(const char* name, int fallback) {
+    return qEnvironmentVariableIntValue(name) > 0 ? qEnvironmentVariableIntValue(name) : fallback;
+}
+
+// Two grids side by side on a form of their own, as the offscreen sequences have them: the first
+// with a hidden column, the second with a hidden row and a merged block; each linked to its own
+// undo store.
+struct TSequenceGrids {
+    std::unique_ptr<ui::TForm> Form{uitest::NewForm(30, 30, 560, 240)};
+    ZOzeVuzuroVize* A = Grid(0, 10, 12, QString());
+    ZOzeVuzuroVize* B = Grid(270, 6, 8, QStringLiteral("o"));
+    TZvGridUndoRedo UndoA{nullptr}, UndoB{nullptr};
+
+    TSequenceGrids() {
+        A->HideColumn(4);
+        B->HideRow(6);
+        B->MergeCells(2, 3, 2, 1);
+        A->SetUndoRedo(&UndoA);
+        B->SetUndoRedo(&UndoB);
+        Form->Show();
+        PumpFor(400);
+    }
+    ~TSequenceGrids() {
+        A->SetUndoRedo(nullptr);
+        B->SetUndoRedo(nullptr);
+    }
+    ZOzeVuzuroVize* Grid(int left, int cols, int rows, const QString& prefix) {
+        auto* g = new ZOzeVuzuroVize(Form.get());
+        g->SetParent(Form.get());
+        g->SetBounds(left, 10, 250, 180);
+        g->SetDefaultColWidth(40);
+        g->SetDefaultRowHeight(20);
+        g->SetColCount(cols);
+        g->SetRowCount(rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) g->SetCells(c, r, prefix + QStringLiteral("%1:%2").arg(c).arg(r));
+        g->DragDropSettings().SetOleDropTarget(true);
+        return g;
+    }
+};
+
+ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
+    const ui::TRect rc = g->CellRect(c, r);
+    return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
+}
+
+// One drag of a sequence by the real pointer: pressed on the selection's first cell, past the
+// threshold, Ctrl held from there for a copy, onto the target cell, resting there and released.
+// This process keeps answering the X server (it runs the drag loop) until xdotool ends.
+void PointerDrag(const dragsequence::TDrag& d) {
+    const ui::TPoint from = ScreenCentre(d.Source, d.FromCol, d.FromRow);
+    const ui::TPoint to = ScreenCentre(d.Target, d.ToCol, d.ToRow);
+    const auto n = [](int v) { return QString::number(v); };
+    QStringList script{"mousemove", n(from.X), n(from.Y), "mousedown", "1", "sleep", "0.15"};
+    script << "mousemove" << n(from.X + 12) << n(from.Y + 2) << "sleep"
+           << "0.15";
+    if (d.Copy)
+        script << "keydown"
+               << "ctrl";
+    script << "mousemove" << n(to.X) << n(to.Y - 3) << "sleep"
+           << "0.15";
+    script << "mousemove" << n(to.X) << n(to.Y) << "sleep"
+           << "0.3";
+    script << "mousemove" << n(to.X + 1) << n(to.Y) << "sleep"
+           << "0.1"
+           << "mouseup"
+           << "1";
+    if (d.Copy)
+        script << "keyup"
+               << "ctrl";
+    QProcess mouse;
+    mouse.start("xdotool", script);
+    QElapsedTimer t;
+    t.start();
+    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) PumpFor(20);
+    PumpFor(250);
+}
+
+// Ten sequences of four steps by default (each drag takes about a second of real pointer moves),
+// text and cell blocks, every drag setting, over a hidden column and row and a merged block.
+TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const int sequences = EnvOr("ZELTO_DRAG_SEQUENCES", 10);
+    const int steps = EnvOr("ZELTO_DRAG_STEPS", 4);
+    const unsigned first =
+        qEnvironmentVariableIsSet("ZELTO_DRAG_SEED") ? qEnvironmentVariable("ZELTO_DRAG_SEED").toUInt() : 1u;
+    std::printf("pointer drag sequence seed %u, %d sequences of %d steps\n", first, sequences, steps);
+    RecordProperty("seed", std::to_string(first));
+    // The pointer must really move texts: a run whose drags all came to nothing checks nothing.
+    int drags = 0, moved = 0;
+    for (int i = 0; i < sequences; ++i) {
+        const unsigned seed = first + static_cast<unsigned>(i);
+        TSequenceGrids grids;
+        std::ostringstream trace;
+        const auto drag = [&](const dragsequence::TDrag& d) {
+            const QString before = dragsequence::Texts(*grids.A) + dragsequence::Texts(*grids.B);
+            PointerDrag(d);
+            ++drags;
+            moved += before != dragsequence::Texts(*grids.A) + dragsequence::Texts(*grids.B) ? 1 : 0;
+        };
+        const std::string broken =
+            dragsequence::Play(*grids.A, *grids.B, dragsequence::Generate(seed, steps), drag, &trace);
+        // Real pointer drags are too slow to shrink: the whole sequence is reported, and
+        // ZELTO_DRAG_SEED with ZELTO_DRAG_SEQUENCES=1 replays it.
+        if (!broken.empty()) {
+            ADD_FAILURE() << "seed " << seed << ":\n" << broken << "\nstep by step:\n" << trace.str();
+            return;
+        }
+    }
+    std::printf("%d pointer drags, %d of them changed the grids\n", drags, moved);
+    EXPECT_GE(moved * 3, drags) << "most drags should drop something";
+}
+
+}  // namespace
+}  // namespace grid
