@@ -225,7 +225,8 @@ std::string DayValueProblem(double value, double scale, TDayValue kind, const st
     if (!(std::fabs(value * scale) <= std::numeric_limits<float>::max())) return shown + " is out of range";
     if (kind == TDayValue::Amount && static_cast<float>(value * scale) < 0)
         return shown + " is below 0; expected 0 or more";
-    if (kind == TDayValue::Temperature && !(value * scale >= kLowestTemperature && value * scale <= kHighestTemperature))
+    if (kind == TDayValue::Temperature &&
+        !(value * scale >= kLowestTemperature && value * scale <= kHighestTemperature))
         return shown + " is not a temperature from " + std::to_string(static_cast<int>(kLowestTemperature)) +
                " to " + std::to_string(static_cast<int>(kHighestTemperature)) + " °C";
     return {};

@@ -600,18 +600,20 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesFilesThatAreNotRegularFilesWithoutWai
 // for ever. Run in a child process with a deadline, so a wait fails the test.
 TEST_F(BatchRunTest, ClimateAndInitialConditionsFilesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
     fs::create_directories(dir / "user");
-    const fs::path siloFifo = dir / "fifo.silo.txt", bookFifo = dir / "fifo.xlsx", bookFolder = dir / "folder.xlsx",
-                   icFifo = dir / "user" / "Waiting.pdkx";
+    const fs::path siloFifo = dir / "fifo.silo.txt", bookFifo = dir / "fifo.xlsx",
+                   bookFolder = dir / "folder.xlsx", icFifo = dir / "user" / "Waiting.pdkx";
     for (const fs::path& p : {siloFifo, bookFifo, icFifo}) ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600));
     fs::create_directories(bookFolder);
     const std::string siloElement = "<SILO_ClimateFileName>ruakura.silo.txt</SILO_ClimateFileName>";
     const auto fromBook = [&](const std::string& book) {
-        return Replace(Replace(example, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"), siloElement,
-                       "<Excel_ClimateFileName>" + book +
-                           "</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS><col_dt>1</col_dt>");
+        return Replace(
+            Replace(example, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"), siloElement,
+            "<Excel_ClimateFileName>" + book +
+                "</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS><col_dt>1</col_dt>");
     };
     const std::vector<std::string> files = {
-        Write("silo.ztsx", Replace(example, siloElement, "<SILO_ClimateFileName>fifo.silo.txt</SILO_ClimateFileName>")),
+        Write("silo.ztsx",
+              Replace(example, siloElement, "<SILO_ClimateFileName>fifo.silo.txt</SILO_ClimateFileName>")),
         Write("book.ztsx", fromBook("fifo.xlsx")), Write("folder.ztsx", fromBook("folder.xlsx")),
         Write("ic.ztsx", Replace(OneYear(example), "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
                                  "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><UserPdkVars_IC_name>Waiting"
@@ -632,7 +634,8 @@ TEST_F(BatchRunTest, ClimateAndInitialConditionsFilesThatAreNotRegularFilesAreRe
                   "File error: 6 | climate workbook " + bookFifo.string() + notRegular +
                   "File error: 6 | climate workbook " + bookFolder.string() +
                   ": the file cannot be read: it is a folder, not a regular file\n"
-                  "Simulation error | the initialisation file " + icFifo.string() + notRegular,
+                  "Simulation error | the initialisation file " +
+                  icFifo.string() + notRegular,
               *answer);
 }
 
@@ -870,7 +873,8 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesSiloFilesWithImpossibleDays) {
         {"tmax", Replace(day2, "24.0   0", "nan    0"), "line 19, T.Max: 'nan' is not a finite number"},
         {"tmin", Replace(day2, "13.0   0", "-inf   0"), "line 19, T.Min: '-inf' is not a finite number"},
         {"vp", Replace(day2, "17.9   0", "1e39   0"), "line 19, VP: 1e39 is out of range"},
-        {"negative vp", Replace(day2, "17.9   0", "-5.0   0"), "line 19, VP: -5.0 is below 0; expected 0 or more"},
+        {"negative vp", Replace(day2, "17.9   0", "-5.0   0"),
+         "line 19, VP: -5.0 is below 0; expected 0 or more"},
         {"cold tmax", Replace(day2, "24.0   0", "-300   0"),
          "line 19, T.Max: -300 is not a temperature from -90 to 60 °C"},
         {"hot tmin", Replace(day2, "13.0   0", "60.5   0"),
