@@ -39,8 +39,10 @@ std::string FindClimateFile(const std::string& stored, const std::string& folder
     else
         candidates.push_back(folder + name);
     candidates.push_back(folder + ExtractFileName(name));
+    // A FIFO, folder or device of that name is the one meant: it is found here and refused by
+    // the caller, not passed over as missing.
     for (const std::string& candidate : candidates)
-        if (FileExists(candidate)) return candidate;
+        if (FileExists(candidate) || !os::NotRegularFileKind(candidate).empty()) return candidate;
     return {};
 }
 
@@ -120,9 +122,14 @@ bool TSimFileLoader::LoadSiloClimate(model::TQXsim& sim, const std::string& fold
         FProblem = NotFound("SILO climate file", FSILO_ClimateFileName, "SILO_ClimateFileName");
         return false;
     }
+    // Refused before anything opens it (comparing it with another file would too).
+    std::string problem = os::NotRegularFileProblem(name);
+    if (!problem.empty()) {
+        FProblem = "SILO climate file " + name + ": " + problem;
+        return false;
+    }
     FNotice = OtherFileNotice("SILO climate file", FSILO_ClimateFileName, name);
     FSILO_ClimateFileName = name;
-    std::string problem;
     if (ReadSiloClimateFile(*sim.Climate, name, FFormat, &problem) != kSiloGood) {
         FProblem = "SILO climate file " + name + ": " + problem;
         return false;
@@ -137,9 +144,14 @@ bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& fol
         FProblem = NotFound("climate workbook", FExcel_ClimateFileName, "Excel_ClimateFileName");
         return false;
     }
+    // Refused before anything opens it (comparing it with another file would too).
+    std::string problem = os::NotRegularFileProblem(name);
+    if (!problem.empty()) {
+        FProblem = "climate workbook " + name + ": " + problem;
+        return false;
+    }
     FNotice = OtherFileNotice("climate workbook", FExcel_ClimateFileName, name);
     FExcel_ClimateFileName = name;
-    std::string problem;
     try {
         office::Application excel;
         excel.Visible = false;
@@ -182,8 +194,8 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
     FUseSILO = false;
     TValuesPassedOver passedOver;
     // Opening a FIFO would wait for a writer for ever, and a device may never end.
-    if (const std::string kind = os::NotRegularFileKind(fileName); !kind.empty()) {
-        FProblem = "the file cannot be read: it is " + kind + ", not a regular file";
+    if (std::string problem = os::NotRegularFileProblem(fileName); !problem.empty()) {
+        FProblem = std::move(problem);
         return TLoadCode::NotXml;
     }
     xml::IXMLDocument doc = xml::NewXMLDocument();

@@ -10,6 +10,7 @@
 #include "app/sim_reader_fields.h"
 #include "model/animal.h"
 #include "model/paddock.h"
+#include "platform/os/file_kind.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
@@ -144,11 +145,18 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         const std::string icFile = FOptions.GetFullPdkFileName(FileTitle(stored));
         // Without a user folder (no home folder, or a relative one) the name would be looked for in
         // the current folder, which must never decide a run: such a file counts as not found.
-        if (!std::filesystem::path(icFile).is_absolute() || !FileExists(icFile)) {
+        if (!std::filesystem::path(icFile).is_absolute() ||
+            (!FileExists(icFile) && os::NotRegularFileKind(icFile).empty())) {
             outcome.message = "Can't find the initialisation file: \n\r\n\r" + options.UserPdkVars_IC_name;
             outcome.reason = "the initialisation file " + options.UserPdkVars_IC_name +
                              " (element QXsim/ZTOptions/UserPdkVars_IC_name) is not in the user folder as " +
                              icFile;
+            return outcome;
+        }
+        // A FIFO would block the run; a folder or device is no initial-conditions file.
+        if (const std::string problem = os::NotRegularFileProblem(icFile); !problem.empty()) {
+            outcome.message = "Can't read the initialisation file: \n\r\n\r" + icFile;
+            outcome.reason = "the initialisation file " + icFile + ": " + problem;
             return outcome;
         }
         // Values the file does not give start at zero; a file that cannot be read is not run.

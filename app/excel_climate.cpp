@@ -160,9 +160,9 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         } columns[] = {
             {Rain, layout.col_rain, "rain", 1, TDayValue::Amount, true},
             {RS, layout.col_RS, "radiation", 1000000.0, TDayValue::Amount, true},
-            {Tmn, layout.col_Tmn, "minimum temperature", 1, TDayValue::Level, true},
-            {Tmx, layout.col_Tmx, "maximum temperature", 1, TDayValue::Level, true},
-            {VP, layout.col_VP, "vapour pressure", layout.vp_kPa ? 1000.0 : 100.0, TDayValue::Level, true},
+            {Tmn, layout.col_Tmn, "minimum temperature", 1, TDayValue::Temperature, true},
+            {Tmx, layout.col_Tmx, "maximum temperature", 1, TDayValue::Temperature, true},
+            {VP, layout.col_VP, "vapour pressure", layout.vp_kPa ? 1000.0 : 100.0, TDayValue::Amount, true},
             {WS, layout.col_WS, "wind speed", 1, TDayValue::Amount, !params.WS_const},
             {CO2, layout.col_CO2, "CO2", 1, TDayValue::Amount, !params.CO2_const}};
         const int days = rows.lastRow - rows.firstRow + 1;

@@ -183,11 +183,11 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
             !rtl::TryStrToInt(date.substr(4, 2), mo) || !rtl::TryStrToInt(date.substr(6, 2), dd) ||
             !rtl::TryEncodeDate(y, mo, dd, d.date))
             Fail(i, "date", "'" + date + "' is not a date as yyyymmdd");
-        d.tmx = Number(Field(line, 4), 1, i, "T.Max", fs);
-        d.tmn = Number(Field(line, 6), 1, i, "T.Min", fs);
+        d.tmx = Number(Field(line, 4), 1, i, "T.Max", fs, TDayValue::Temperature);
+        d.tmn = Number(Field(line, 6), 1, i, "T.Min", fs, TDayValue::Temperature);
         d.rain = Amount(Field(line, 8), 1, i, "Rain", fs);
         d.rs = Amount(Field(line, 12), 1000000.0, i, "Radn", fs);
-        d.vp = Number(Field(line, 14), 1000.0 / 10.0, i, "VP", fs);
+        d.vp = Amount(Field(line, 14), 1000.0 / 10.0, i, "VP", fs);
         // One line per day, in order and without gaps: a missing day would otherwise keep the
         // weather of the previous climate read into the store.
         if (!days.empty() && d.date != days.back().date + 1)
@@ -225,6 +225,10 @@ std::string DayValueProblem(double value, double scale, TDayValue kind, const st
     if (!(std::fabs(value * scale) <= std::numeric_limits<float>::max())) return shown + " is out of range";
     if (kind == TDayValue::Amount && static_cast<float>(value * scale) < 0)
         return shown + " is below 0; expected 0 or more";
+    if (kind == TDayValue::Temperature &&
+        !(value * scale >= kLowestTemperature && value * scale <= kHighestTemperature))
+        return shown + " is not a temperature from " + std::to_string(static_cast<int>(kLowestTemperature)) +
+               " to " + std::to_string(static_cast<int>(kHighestTemperature)) + " °C";
     return {};
 }
 

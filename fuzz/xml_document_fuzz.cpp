@@ -1,7 +1,8 @@
 // Fuzz target of the whole document load path: bytes through the reader into the document
 // model, then the walks a program makes over the result (text, lookups, XPath, saving). The
-// first byte chooses the settings; the rest is the document. Parse errors and the library's own
-// errors are expected; crashes, hangs and sanitizer reports are the faults looked for.
+// first byte chooses the settings (small bounds of depth, attributes and nodes among them); the
+// rest is the document. Parse errors and the library's own errors are expected; crashes, hangs
+// and sanitizer reports are the faults looked for.
 #include <cstdint>
 #include <cstdlib>
 
@@ -19,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.SetExpandEntities((flags & 2) == 0);
     settings.SetBreakReading((flags & 4) ? xml::brNone : xml::brAfterDocumentElement);
     doc->SetWhiteSpaceHandling(static_cast<xml::TXMLWhiteSpaceHandling>((flags >> 3) & 3));
+    if (flags & 128) {
+        // Bounds small enough for short inputs to reach them.
+        settings.SetMaxDepth(8);
+        settings.SetMaxAttributes(4);
+        settings.SetMaxNodeCount(64);
+    }
     static const int kForced[] = {0, 65001, 1200, 1252};
     xml::TEncodingPtr encoding;
     if (const int cp = kForced[(flags >> 5) & 3]; cp != 0) encoding = xml::CodePageToEncoding(cp);

@@ -548,19 +548,25 @@ private:
     void FreeSubtree(TXMLNode* root);
     void ReleaseNode(TXMLNode* node);
 
-    // Fixed-size slots for the two node classes, reused after a node is freed.
+    // Fixed-size slots for the two node classes, reused after a node is freed. A freed slot holds
+    // the link to the next free one, so freeing never allocates: a document that ran the process
+    // short of memory while loading can still be cleared and destroyed.
     class TNodePool {
     public:
         explicit TNodePool(std::size_t slotSize) : fSlotSize(slotSize) {}
         void* Allocate();
-        void Release(void* p) { fFree.push_back(p); }
+        void Release(void* p) noexcept {
+            static_assert(sizeof(TXMLNode) >= sizeof(void*));
+            *static_cast<void**>(p) = fFree;
+            fFree = p;
+        }
 
     private:
         std::size_t fSlotSize;
         std::vector<std::unique_ptr<std::byte[]>> fChunks;
         std::size_t fUsedInChunk = 0;
         std::size_t fChunkSlots = 0;
-        std::vector<void*> fFree;
+        void* fFree = nullptr;
     };
 
     bool fLoading = false;

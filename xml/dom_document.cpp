@@ -17,9 +17,9 @@ IXMLDocument NewXMLDocument() {
 }
 
 void* TXMLDocument::TNodePool::Allocate() {
-    if (!fFree.empty()) {
-        void* p = fFree.back();
-        fFree.pop_back();
+    if (fFree != nullptr) {
+        void* p = fFree;
+        fFree = *static_cast<void**>(p);
         return p;
     }
     if (fChunks.empty() || fUsedInChunk == fChunkSlots) {

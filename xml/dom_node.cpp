@@ -758,6 +758,9 @@ bool TXMLNode::LoadFromReader(TXMLReader& reader, PXMLReaderToken& token, TXMLNo
         }
     } guard{d};
     d.SetLoading(true);
+    // Every node takes memory whatever the size of its markup, so their number is bounded: a file
+    // of millions of empty elements is refused before it takes the process's memory.
+    const std::int64_t maxNodes = reader.ReaderSettings().MaxNodeCount();
     TXMLNode* c = this;
     while (reader.ReadNextToken(token)) {
         switch (token->TokenType) {
@@ -790,6 +793,10 @@ bool TXMLNode::LoadFromReader(TXMLReader& reader, PXMLReaderToken& token, TXMLNo
             break;
         // A close token above the loaded node means the reader was handed in mid-document.
         if (c == nullptr) break;
+        if (d.AbsoluteNodeCount() > static_cast<std::uint64_t>(maxNodes)) {
+            reader.RefuseAtBound(msg::TooManyNodes, maxNodes);
+            break;
+        }
         if (d.fOnProgress) d.fOnProgress(d, 0, reader.ApproxStreamPosition(), reader.StreamSize());
     }
     if (reader.ParseError()) {

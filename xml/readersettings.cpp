@@ -23,6 +23,9 @@ void TXMLReaderSettings::AssignTo(TXMLReaderSettings& dest) const {
     dest.fExpandEntities = fExpandEntities;
     dest.fErrorHandling = fErrorHandling;
     dest.fMaxTokenLength = fMaxTokenLength;
+    dest.fMaxDepth = fMaxDepth;
+    dest.fMaxAttributes = fMaxAttributes;
+    dest.fMaxNodeCount = fMaxNodeCount;
     fEntityList.AssignTo(dest.fEntityList);
 }
 

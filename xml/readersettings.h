@@ -55,6 +55,13 @@ inline constexpr std::u16string_view EntityTooLarge = u"The entity \"%s\" expand
 inline constexpr std::u16string_view TokenTooLong =
     u"A name, attribute value, text or other markup is longer than %s characters, the most that can "
     u"be read.";
+inline constexpr std::u16string_view NestedTooDeep =
+    u"Elements are nested more than %s deep, the most that can be read.";
+inline constexpr std::u16string_view TooManyAttributes =
+    u"An element holds more than %s attributes, the most that can be read.";
+inline constexpr std::u16string_view TooManyNodes =
+    u"The document holds more than %s nodes (elements, attributes, texts and other markup), the most "
+    u"that can be read.";
 inline constexpr std::u16string_view EncodingCannotApply =
     u"The encoding \"%s\" declared in the document cannot be applied to its text.";
 }  // namespace msg
@@ -67,6 +74,15 @@ inline constexpr std::size_t kMaxTotalEntityExpansion = std::size_t{1} << 24;
 // reading never holds more than a bounded piece of the input at a time: 16 Mi characters take
 // 32 MB, far above any value our documents hold.
 inline constexpr std::int64_t kDefaultMaxTokenLength = std::int64_t{1} << 24;
+// The open elements and the attributes of one element header are bounded too, since each takes a
+// record however short the markup: simulation files and workbook parts nest under 20 deep and
+// carry a handful of attributes an element.
+inline constexpr std::int64_t kDefaultMaxDepth = 4096;
+inline constexpr std::int64_t kDefaultMaxAttributes = 65536;
+// The nodes one document may hold (a node takes about 120 bytes with its strings' share): the
+// largest simulation files hold a few thousand, and 4 Mi nodes keep a load within some hundreds
+// of megabytes. The tokenizer does not count nodes; the document's loader does.
+inline constexpr std::int64_t kDefaultMaxNodeCount = std::int64_t{1} << 22;
 
 class TXMLReaderEntityList {
 public:
@@ -110,6 +126,15 @@ public:
     // The most characters one token may take (at least 1).
     std::int64_t MaxTokenLength() const { return fMaxTokenLength; }
     void SetMaxTokenLength(std::int64_t v) { fMaxTokenLength = v < 1 ? 1 : v; }
+    // The most elements open at once (at least 1).
+    std::int64_t MaxDepth() const { return fMaxDepth; }
+    void SetMaxDepth(std::int64_t v) { fMaxDepth = v < 1 ? 1 : v; }
+    // The most attributes of one element or declaration (at least 1).
+    std::int64_t MaxAttributes() const { return fMaxAttributes; }
+    void SetMaxAttributes(std::int64_t v) { fMaxAttributes = v < 1 ? 1 : v; }
+    // The most nodes a document loaded with these settings may hold (at least 1).
+    std::int64_t MaxNodeCount() const { return fMaxNodeCount; }
+    void SetMaxNodeCount(std::int64_t v) { fMaxNodeCount = v < 1 ? 1 : v; }
 
     bool LoadDTDFromStream(TStream& stream, const TEncoding* defaultEncoding);
     bool LoadDTDFromFile(const std::string& fileName, const TEncoding* defaultEncoding);
@@ -136,6 +161,9 @@ private:
     bool fExpandEntities = true;
     TOTextReaderErrorHandling fErrorHandling = ehRaiseAndEat;
     std::int64_t fMaxTokenLength = kDefaultMaxTokenLength;
+    std::int64_t fMaxDepth = kDefaultMaxDepth;
+    std::int64_t fMaxAttributes = kDefaultMaxAttributes;
+    std::int64_t fMaxNodeCount = kDefaultMaxNodeCount;
     std::size_t fExpanded = 0;
 };
 

@@ -13,6 +13,10 @@ inline char16_t UpperAscii(char16_t c) {
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
 }
 
+std::u16string BoundText(std::int64_t bound) {
+    return os::Utf8ToUtf16(std::to_string(bound));
+}
+
 bool IsUtf16(const TEncoding* e) {
     return e != nullptr && (e->CodePage() == os::cpUTF16LE || e->CodePage() == os::cpUTF16BE);
 }
@@ -87,6 +91,7 @@ void TXMLReader::StartDocument(const TEncoding* forceEncoding) {
     fAllowSetEncodingFromFile = !fReader->BOMFound();
     fDocumentElementFound = false;
     fElementsToClose = 0;
+    fHeaderAttributes = 0;
     fReadAgain = false;
     fLastTokenType = rtDocumentStart;
     fOpenElementTokens.Clear();
@@ -105,7 +110,23 @@ void TXMLReader::StartDocument(const TEncoding* forceEncoding) {
 }
 
 bool TXMLReader::TokenTooLong() {
-    Error(msg::TokenTooLong, {os::Utf8ToUtf16(std::to_string(fReaderSettings->MaxTokenLength()))});
+    Error(msg::TokenTooLong, {BoundText(fReaderSettings->MaxTokenLength())});
+    return false;
+}
+
+void TXMLReader::RefuseAtBound(std::u16string_view pattern, std::int64_t bound) {
+    StructureError(pattern, {BoundText(bound)});
+}
+
+bool TXMLReader::MayOpenElement() {
+    if (fOpenElementTokens.Count() < fReaderSettings->MaxDepth()) return true;
+    RefuseAtBound(msg::NestedTooDeep, fReaderSettings->MaxDepth());
+    return false;
+}
+
+bool TXMLReader::MayReadAttribute() {
+    if (++fHeaderAttributes <= fReaderSettings->MaxAttributes()) return true;
+    RefuseAtBound(msg::TooManyAttributes, fReaderSettings->MaxAttributes());
     return false;
 }
 
@@ -304,6 +325,7 @@ void TXMLReader::ReadEntityReference() {
 
 void TXMLReader::ReadAttribute() {
     const bool declaration = InDeclarationHeader();
+    if (!MayReadAttribute()) return;
     if (fAttributeTokens) {
         fReaderToken = fAttributeTokens->ReserveToken();
         fAttributeTokens->CommitToken();
@@ -490,11 +512,13 @@ void TXMLReader::ReadMarkup() {
             break;
         }
     }
+    if (!MayOpenElement()) return;
     if (fAllowSetEncodingFromFile) {
         fAllowSetEncodingFromFile = false;
         fReader->UnblockFlushTempBuffer();
     }
     fDocumentElementFound = true;
+    fHeaderAttributes = 0;
     fReaderToken->TokenType = rtOpenElement;
     fReaderToken->TokenName.swap(fMainBuffer);
     fReaderToken->TokenValue.clear();
@@ -599,6 +623,8 @@ void TXMLReader::ReadProcessingInstruction() {
     if (declaration) {
         // A '?' right after the target belongs to the closing "?>".
         if (more && c == u'?') PushBack();
+        if (!MayOpenElement()) return;
+        fHeaderAttributes = 0;
         fReaderToken->TokenType = rtOpenXMLDeclaration;
         fReaderToken->TokenValue.clear();
         fOpenElementTokens.CommitToken();

@@ -84,6 +84,10 @@ public:
     // document element (by the settings) or on a parse error.
     bool ReadNextToken(PXMLReaderToken& token);
     void ReleaseDocument() { fReader->ReleaseDocument(); }
+    // Stops reading with an error of structure whose reason is the pattern filled with the bound
+    // (unless an error was met first): for a consumer that keeps a count of its own, such as the
+    // document's nodes. With error handling ehRaise the error is raised from here.
+    void RefuseAtBound(std::u16string_view pattern, std::int64_t bound);
     void ResetDocumentElement() { fDocumentElementFound = false; }
     void SetAttributeTokens(TXMLReaderTokenList* list);
 
@@ -125,6 +129,10 @@ private:
         return fReader->ReadNextChar(c);
     }
     bool TokenTooLong();
+    // False, with the error stored, when one more element may not open or one more attribute may
+    // not be read in the current header.
+    bool MayOpenElement();
+    bool MayReadAttribute();
     void PushBack() { fReader->UndoRead(); }
     // The first error of a document is the one reported: a token cut at the size bound must not
     // be reported again as, say, an unclosed element.
@@ -164,6 +172,7 @@ private:
     bool fDocumentElementFound = false;
     bool fForceEncoding = false;
     int fElementsToClose = 0;
+    std::int64_t fHeaderAttributes = 0;  // attributes read in the current element or declaration header
     bool fReadAgain = false;
     std::int64_t fTokenEnd = std::numeric_limits<std::int64_t>::max();  // the character position the current token may not reach
     PXMLReaderToken fReaderToken = nullptr;

@@ -595,6 +595,50 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesFilesThatAreNotRegularFilesWithoutWai
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the settings FIFO was replaced";
 }
 
+// A FIFO, folder or device named as the climate file (SILO or workbook) or found as the
+// initial-conditions file is refused saying what it is, never opened: a FIFO would block the run
+// for ever. Run in a child process with a deadline, so a wait fails the test.
+TEST_F(BatchRunTest, ClimateAndInitialConditionsFilesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    fs::create_directories(dir / "user");
+    const fs::path siloFifo = dir / "fifo.silo.txt", bookFifo = dir / "fifo.xlsx",
+                   bookFolder = dir / "folder.xlsx", icFifo = dir / "user" / "Waiting.pdkx";
+    for (const fs::path& p : {siloFifo, bookFifo, icFifo}) ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600));
+    fs::create_directories(bookFolder);
+    const std::string siloElement = "<SILO_ClimateFileName>ruakura.silo.txt</SILO_ClimateFileName>";
+    const auto fromBook = [&](const std::string& book) {
+        return Replace(
+            Replace(example, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"), siloElement,
+            "<Excel_ClimateFileName>" + book +
+                "</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS><col_dt>1</col_dt>");
+    };
+    const std::vector<std::string> files = {
+        Write("silo.ztsx",
+              Replace(example, siloElement, "<SILO_ClimateFileName>fifo.silo.txt</SILO_ClimateFileName>")),
+        Write("book.ztsx", fromBook("fifo.xlsx")), Write("folder.ztsx", fromBook("folder.xlsx")),
+        Write("ic.ztsx", Replace(OneYear(example), "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
+                                 "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><UserPdkVars_IC_name>Waiting"
+                                 "</UserPdkVars_IC_name>"))};
+    const std::optional<std::string> answer = os::testing::RunBounded(
+        [&] {
+            session->Load(files);
+            session->Run();
+            std::string told;
+            for (int i = 1; i <= session->FileCount(); ++i)
+                told += session->Status(i) + " | " + session->Note(i) + "\n";
+            return told;
+        },
+        60);
+    ASSERT_TRUE(answer.has_value());
+    const std::string notRegular = ": the file cannot be read: it is a FIFO, not a regular file\n";
+    EXPECT_EQ("File error: 5 | SILO climate file " + siloFifo.string() + notRegular +
+                  "File error: 6 | climate workbook " + bookFifo.string() + notRegular +
+                  "File error: 6 | climate workbook " + bookFolder.string() +
+                  ": the file cannot be read: it is a folder, not a regular file\n"
+                  "Simulation error | the initialisation file " +
+                  icFifo.string() + notRegular,
+              *answer);
+}
+
 // A file name may hold a tab or a line break; the list on standard output still gives one line a
 // file with its five cells, the name written with \t, \n, \r and \\ for those characters, and
 // so do the "Workbook" lines on standard error.
@@ -829,6 +873,12 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesSiloFilesWithImpossibleDays) {
         {"tmax", Replace(day2, "24.0   0", "nan    0"), "line 19, T.Max: 'nan' is not a finite number"},
         {"tmin", Replace(day2, "13.0   0", "-inf   0"), "line 19, T.Min: '-inf' is not a finite number"},
         {"vp", Replace(day2, "17.9   0", "1e39   0"), "line 19, VP: 1e39 is out of range"},
+        {"negative vp", Replace(day2, "17.9   0", "-5.0   0"),
+         "line 19, VP: -5.0 is below 0; expected 0 or more"},
+        {"cold tmax", Replace(day2, "24.0   0", "-300   0"),
+         "line 19, T.Max: -300 is not a temperature from -90 to 60 °C"},
+        {"hot tmin", Replace(day2, "13.0   0", "60.5   0"),
+         "line 19, T.Min: 60.5 is not a temperature from -90 to 60 °C"},
         {"text", Replace(day2, "   20.0   0", "   2O.0   0"), "line 19, Rain: '2O.0' is not a finite number"},
         {"gap", "",
          "line 19, date: 19860103 does not follow the day before; expected one line per day, in order"},

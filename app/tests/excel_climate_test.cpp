@@ -247,6 +247,19 @@ TEST(ExcelClimate, DaysASiloFileWouldRefuseAreRefusedNamingTheCell) {
         {"maximum temperature written as infinity", set(8, 4, std::string("inf")),
          TExcelClimateCode::ReadError, ""},
         {"vapour pressure past single precision", set(9, 6, 1e39), TExcelClimateCode::ReadError, ""},
+        {"vapour pressure -5", set(9, 6, -5.0), TExcelClimateCode::ReadError,
+         site + "cell F9 (vapour pressure): -5 is below 0; expected 0 or more"},
+        {"maximum temperature -300", set(8, 4, -300.0), TExcelClimateCode::ReadError,
+         site + "cell D8 (maximum temperature): -300 is not a temperature from -90 to 60 °C"},
+        {"minimum temperature -90.5", set(8, 3, -90.5), TExcelClimateCode::ReadError,
+         site + "cell C8 (minimum temperature): -90.5 is not a temperature from -90 to 60 °C"},
+        // The bounds themselves are temperatures.
+        {"temperatures at the bounds",
+         [](office::Worksheet& ws, model::TClimateParams&) {
+             ws.SetCell(8, 3, -90.0);
+             ws.SetCell(8, 4, 60.0);
+         },
+         TExcelClimateCode::PoorSummary, PoorSummaryReason(start, start + 19)},
         {"a repeated day",
          [&](office::Worksheet& ws, model::TClimateParams&) { ws.SetCell(10, 1, DateValue{start + 7}); },
          TExcelClimateCode::NoDates,

@@ -78,6 +78,31 @@ TEST_F(OutsideInputBounds, ASimulationFileWithAHugeAttributeOrTextIsRefusedAtThe
     }
 }
 
+// Millions of empty elements (17 MB) or elements nested thousands deep: each costs a record
+// however short its markup, and is refused at the reader's bound as no XML, where the empty
+// elements ran the process out of memory and the document's destructor then aborted it.
+TEST_F(OutsideInputBounds, ASimulationFileOfMillionsOfElementsOrDeepNestingIsRefusedAtTheBound) {
+    std::string many, deep;
+    for (int i = 0; i < 4300000; ++i) many += "<a/>";
+    for (int i = 0; i < 5000; ++i) deep += "<a>";
+    for (int i = 0; i < 5000; ++i) deep += "</a>";
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {Replace(example, "<QXsim>", many + "<QXsim>"),
+         "The document holds more than 4194304 nodes (elements, attributes, texts and other markup), the "
+         "most that can be read."},
+        {Replace(example, "<QXsim>", deep + "<QXsim>"),
+         "Elements are nested more than 4096 deep, the most that can be read."},
+    };
+    for (const auto& c : cases) {
+        const auto run = LoadUnderCap(Write("many.ztsx", c.text));
+        EXPECT_EQ(run.Code, static_cast<int>(TLoadCode::NoDocumentElement)) << run.Message;
+        EXPECT_NE(run.Message.find(c.reason), std::string::npos) << run.Message;
+    }
+}
+
 // A workbook of a few megabytes whose sheet part holds a gigabyte of numbers: the workbook
 // climate is refused (code 6) naming the workbook, the part and the bound.
 TEST_F(OutsideInputBounds, AClimateWorkbookThatExpandsIsRefusedAtTheBound) {

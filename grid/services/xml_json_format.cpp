@@ -219,13 +219,20 @@ namespace {
 // the line's bound is refused naming its record while the tokenizer still holds no more than this.
 constexpr std::int64_t kMaxXMLToken = 2 * std::int64_t{kMaxTextLineLength};
 
+// Each level of nesting is a column of its record, so a grid file may nest as deep as it may hold
+// records; a record wider than the grid takes is refused by its own rule.
+void SetGridBounds(xml::TXMLReaderSettings& settings) {
+    settings.SetMaxTokenLength(kMaxXMLToken);
+    settings.SetMaxDepth(kMaxLoadRecords);
+}
+
 // The document's elements, attributes and texts, counted by a pass of the tokenizer that holds
 // none of them, are refused past the bound before the document is built: the document takes about
 // eighty bytes for each and the grid a row for a record, which a few bytes of the file can ask
 // for. Errors are left to the load that follows.
 void CheckXMLNodeCount(const QString& fileName) {
     xml::TXMLReader reader;
-    reader.ReaderSettings().SetMaxTokenLength(kMaxXMLToken);
+    SetGridBounds(reader.ReaderSettings());
     reader.InitFile(FileNameUtf8(fileName));
     std::int64_t nodes = 0;
     xml::PXMLReaderToken token = nullptr;
@@ -244,7 +251,7 @@ void ZOzeVuzuroVize::LoadFromXML(const QString& fileName, bool levelToRow, bool 
     if (!IsExistingFile(fileName)) throw rtl::Exception("XML file not found");
     CheckXMLNodeCount(fileName);
     xml::IXMLDocument doc = xml::NewXMLDocument();
-    doc->ReaderSettings().SetMaxTokenLength(kMaxXMLToken);
+    SetGridBounds(doc->ReaderSettings());
     // The library's default white-space handling drops text nodes of blanks only (as the XML DOM
     // component does), so the layout between elements never counts as a child; other text is
     // kept whole.

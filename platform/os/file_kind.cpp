@@ -19,4 +19,9 @@ std::string NotRegularFileKind(const std::filesystem::path& path) {
     }
 }
 
+std::string NotRegularFileProblem(const std::filesystem::path& path) {
+    const std::string kind = NotRegularFileKind(path);
+    return kind.empty() ? kind : "the file cannot be read: it is " + kind + ", not a regular file";
+}
+
 }  // namespace os

@@ -11,4 +11,8 @@ namespace os {
 // "a special file".
 std::string NotRegularFileKind(const std::filesystem::path& path);
 
+// "" for a regular file or nothing; otherwise why a reader refuses the path without opening it:
+// "the file cannot be read: it is a FIFO, not a regular file".
+std::string NotRegularFileProblem(const std::filesystem::path& path);
+
 }  // namespace os

@@ -2,8 +2,6 @@
 // it the load stops with an error that names the bound, before the token is held.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform/os/codepages.h"
@@ -15,47 +13,6 @@ using namespace xml;
 using xmltest::ReadAll;
 
 namespace {
-
-// A document made up as it is read: head, count copies of one character, tail. Nothing of it is
-// held, so a document of gigabytes costs nothing to offer.
-class TGeneratedStream : public TStream {
-public:
-    TGeneratedStream(std::string head, std::int64_t count, char fill, std::string tail)
-        : head_(std::move(head)), tail_(std::move(tail)), count_(count), fill_(fill) {}
-    std::int64_t Read(void* buffer, std::int64_t count) override {
-        auto* out = static_cast<char*>(buffer);
-        std::int64_t done = 0;
-        const std::int64_t size = Size();
-        while (done < count && position_ < size) {
-            const std::int64_t headEnd = static_cast<std::int64_t>(head_.size()), fillEnd = headEnd + count_;
-            if (position_ < headEnd) {
-                out[done++] = head_[static_cast<std::size_t>(position_++)];
-            } else if (position_ < fillEnd) {
-                const std::int64_t n = std::min(count - done, fillEnd - position_);
-                std::memset(out + done, fill_, static_cast<std::size_t>(n));
-                done += n;
-                position_ += n;
-            } else {
-                out[done++] = tail_[static_cast<std::size_t>(position_++ - fillEnd)];
-            }
-        }
-        return done;
-    }
-    std::int64_t Write(const void*, std::int64_t) override { return 0; }
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
-        if (origin == TSeekOrigin::soCurrent) offset += position_;
-        if (origin == TSeekOrigin::soEnd) offset += Size();
-        position_ = std::clamp<std::int64_t>(offset, 0, Size());
-        return position_;
-    }
-
-private:
-    std::int64_t Size() const { return static_cast<std::int64_t>(head_.size() + tail_.size()) + count_; }
-    std::string head_, tail_;
-    std::int64_t count_;
-    char fill_;
-    std::int64_t position_ = 0;
-};
 
 struct TokenKind {
     const char* what;
@@ -128,7 +85,8 @@ TEST(TokenBound, GigabyteTokensAreRefusedUnderTheAddressCap) {
     for (const TokenKind& k : {kKinds[0], kKinds[2]}) {
         SCOPED_TRACE(k.what);
         const auto run = os::testing::RunWithAddressLimit([&](std::string& message) {
-            TGeneratedStream stream(k.head, std::int64_t{2} << 30, k.fill, k.tail);
+            xmltest::TGeneratedStream stream(
+                {{k.head}, {std::string(1, k.fill), std::int64_t{2} << 30}, {k.tail}});
             IXMLDocument doc = NewXMLDocument();
             if (doc->LoadFromStream(stream)) return 1;
             message = os::Utf16ToUtf8(doc->ParseError()->Reason());

@@ -322,6 +322,8 @@ TEST(DeepNesting, DeepTreesLoadWalkCloneSaveAndFree) {
     xml += "x";
     for (int i = 0; i < depth; ++i) xml += "</e>";
     IXMLDocument doc = NewXMLDocument();
+    EXPECT_FALSE(doc->LoadFromXML_UTF8(xml));  // past the reader's default depth
+    doc->ReaderSettings().SetMaxDepth(depth);
     ASSERT_TRUE(doc->LoadFromXML_UTF8(xml));
     TXMLNode* root = doc->DocumentElement();
     EXPECT_EQ(root->Text(), u"x");

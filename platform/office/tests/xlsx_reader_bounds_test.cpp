@@ -88,6 +88,10 @@ TEST(XlsxReaderBounds, PartsThatExpandPastABoundAreRefusedUnderTheAddressCap) {
         {"one cell of 20 M characters",
          SheetOf("x", 20000000, "<row><c t=\"inlineStr\"><is><t>", "</t></is></c></row>"), std::nullopt,
          "sheet1.xml", "longer than 16777216 characters"},
+        {"eighty million nested elements", SheetOf("<a>", 80000000, "<row>", ""), std::nullopt, "sheet1.xml",
+         "nested more than 4096 deep"},
+        {"ten million attributes of one cell", SheetOf(" r=\"A1\"", 10000000, "<row><c", "/></row>"),
+         std::nullopt, "sheet1.xml", "more than 65536 attributes"},
     };
     for (const Expansion& c : cases) {
         SCOPED_TRACE(c.what);
