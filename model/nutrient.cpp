@@ -857,13 +857,17 @@ void TQXnutrient::DecomposeSOM() {
         const X SC = carbon ? v.kS[L] * sf * slowC : 0;
         X SN = nitrogen ? v.kS[L] * sf * v.WOrg[Slow][elN][L] : 0;
         const X t = s.fClay[L] / static_cast<X>(0.3L) * p.kFS * sf * fastC;
-        X eF = (v.fNuOrg[Fast][elN][L] - Yf * rF * bmN) * FC;
+        // A fast pool decaying faster than its reference (a rate stored in initial conditions, say)
+        // yields more microbial growth, but never more carbon than it decomposed: above a yield of
+        // one the pool would grow out of nothing and respire a negative amount.
+        const X yieldF = std::min<X>(1, Yf * rF);
+        X eF = (v.fNuOrg[Fast][elN][L] - yieldF * bmN) * FC;
         X eS = (v.fNuOrg[Slow][elN][L] - Ys * bmN) * SC;
         if (!nitrogen || eF + eS < 0) {
             // Net immobilisation: the organic N of the layer stays where it is.
             SN = eF = eS = 0;
         }
-        const X fastResp = 1 - Yf * rF;
+        const X fastResp = 1 - yieldF;
         v.WOrg[Fast][elC][L] = static_cast<Single>(std::max<X>(0, fastC - t - fastResp * FC + Ys * SC));
         v.WOrg[Slow][elC][L] = static_cast<Single>(std::max<X>(0, slowC + t - SC));
         v.Cresp[L] = static_cast<Single>(fastResp * FC + (1 - Ys) * SC);
@@ -935,13 +939,17 @@ void TQXnutrient::NitrifDenitrif() {
             const X aC = v.Cppm[Fast][L] / static_cast<X>(5000);
             const Single phi = SingleRatio(FEnv.th[L], FEnv.thSat[L]);
             const Single no3ppm = v.Inorg_ppm[cls][csNO3][L];
-            const X dn = no3ppm > 0 ? static_cast<X>(fn_denitr(no3ppm)) * fn_water_denitr(phi) * Ff_Temp *
-                                          aC * s.ppm2kgm2[L]
+            Single& no3 = v.WInorg[cls][csNO3][L];
+            // A layer rich in fresh organic matter can denitrify faster than its nitrate lasts:
+            // the day takes what is there and no more.
+            const X dn = no3ppm > 0 ? std::min<X>(static_cast<X>(fn_denitr(no3ppm)) * fn_water_denitr(phi) *
+                                                      Ff_Temp * aC * s.ppm2kgm2[L],
+                                                  std::max<X>(0, no3))
                                     : 0;
             const X c = fn_water_denitrN2O(phi) * dn;
             v.SoilDeNitrN2O[cls] = static_cast<Single>(v.SoilDeNitrN2O[cls] + c);
             v.SoilDeNitrN2[cls] = static_cast<Single>(v.SoilDeNitrN2[cls] + dn - c);
-            v.WInorg[cls][csNO3][L] = static_cast<Single>(v.WInorg[cls][csNO3][L] - dn);
+            no3 = static_cast<Single>(no3 - dn);
         }
         const X excess = EvapExcess(FEnv.EvapSoil, FEnv, p.Evap_volat_ref);
         if (excess > 0) {

@@ -764,10 +764,8 @@ void TQXPlant::RunOneDay() {
         } else {
             v.GLF = 1;
         }
-        // A soil whose nitrate has gone below zero gives a negative uptake; paying for it would
-        // hand the plant carbon.
-        v.RNup = std::max(0.0f, owedUptake);
-        v.RNfix = std::max(0.0f, owedFixation);
+        v.RNup = owedUptake;
+        v.RNfix = owedFixation;
         CalcPhys();
         // Paid once: a day that takes up and fixes nothing leaves nothing owed.
         v.RNup = v.RNfix = 0;
@@ -1017,9 +1015,11 @@ void TQXPlant::CalcNuUptake() {
         for (int s = csNO3; s <= csK; ++s) {
             if (!SpeciesActive(FZTOptions, s)) continue;
             for (int pt = 1; pt <= lastPatch; ++pt) {
+                // A layer holding less than nothing (an initial condition read from a file, say)
+                // has nothing to give, and the roots never put nitrogen back into it.
                 const Single cap = NuUptakeCapacity(static_cast<TChemSpecies>(s), roots * v.fWr_L[L],
-                                                    FEnv.Inorg_ppm[pt][s][L]);
-                const Single reach = FEnv.WInorg[pt][s][L] * FCanopyParams.fWrcL[L];
+                                                    std::max(0.0f, FEnv.Inorg_ppm[pt][s][L]));
+                const Single reach = std::max(0.0f, FEnv.WInorg[pt][s][L]) * FCanopyParams.fWrcL[L];
                 v.Nu_up[pt][s][L] = std::min(cap, reach);
                 if (ElementOf(s) == elN) U[pt] += v.Nu_up[pt][s][L];
             }

@@ -279,15 +279,79 @@ TEST(Nutrient, FailingWaterFactorKeepsTheDeeperLayers) {
     EXPECT_FLOAT_EQ(nu.f_Temp(), 0.5f);  // still set
 }
 
-TEST(Nutrient, NitrificationNeverTakesMoreThanTheAmmonium) {
-    auto nu = Started(false);
-    TNuParams p = nu->Params();
-    p.vMx_Nitr = 1e6f;  // far more than the layer holds
-    nu->SetParams(p);
-    nu->NitrifDenitrif();
-    const TNuVars& v = nu->Vars();
-    for (int L = 1; L <= nu->SoilParams().NoSoilLayers; ++L) EXPECT_GE(v.WInorg[1][csNH4][L], 0) << L;
-    EXPECT_GT(v.SoilDeNitrN2O[1], 0);
+// Nitrification and denitrification each at a rate far beyond what a layer holds: each takes what
+// is there and no more, and the mineral N that leaves the layers is the N2O and N2 given off.
+TEST(Nutrient, NitrogenTransformationsNeverTakeMoreThanTheLayerHolds) {
+    struct Case {
+        const char* name;
+        Single TNuParams::*rate;
+        TChemSpecies emptied;
+        Single th;  // water content: wet enough to denitrify for the denitrification case
+    };
+    const Case cases[] = {
+        {"nitrification", &TNuParams::vMx_Nitr, csNH4, 0.25f},
+        {"denitrification", &TNuParams::vMx_DeNitr, csNO3, 0.44f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto nu = Started(false);
+        nu->SetEnv(Env(c.th));
+        TNuVars start = nu->Vars();
+        // Nitrate in every layer, so that the layer the rate empties had some to lose.
+        for (int L = 1; L <= nu->SoilParams().NoSoilLayers; ++L) start.WInorg[1][csNO3][L] = 1e-4f;
+        nu->SetVars(start);
+        TNuParams p = nu->Params();
+        p.*c.rate = 1e6f;  // far more than the layer holds
+        nu->SetParams(p);
+        nu->NitrifDenitrif();
+        const TNuVars& v = nu->Vars();
+        double before = 0, after = 0;
+        for (int L = 1; L <= nu->SoilParams().NoSoilLayers; ++L) {
+            for (TChemSpecies cs : {csNO3, csNH4}) {
+                EXPECT_GE(v.WInorg[1][cs][L], 0) << L;
+                before += start.WInorg[1][cs][L];
+                after += v.WInorg[1][cs][L];
+            }
+            EXPECT_EQ(v.WInorg[1][c.emptied][L], 0) << L;
+        }
+        EXPECT_GT(v.SoilDeNitrN2O[1], 0);
+        EXPECT_NEAR(before, after + v.SoilDeNitrN2O[1] + v.SoilDeNitrN2[1] + v.VolatSoil[1], 1e-9);
+    }
+}
+
+// The fast pool's microbial yield rises with its decay rate. A rate far above the reference (as an
+// initial-conditions file may hold) must not let the pool yield more carbon than it decomposes: its
+// carbon would then grow without input, day after day, and its respiration would be negative.
+TEST(Nutrient, FastPoolNeverYieldsMoreCarbonThanItDecomposes) {
+    for (const Single times : {1.0f, 2.5f, 20.0f}) {
+        SCOPED_TRACE(times);
+        auto nu = Started(false);
+        TNuVars start = nu->Vars();
+        for (int L = 1; L <= kMaxLayers; ++L) start.kF[L] = times * nu->Params().kF_ref;
+        nu->SetVars(start);
+        const int layers = nu->SoilParams().NoSoilLayers;
+        const auto soilC = [&](const TNuVars& v) {
+            double c = 0;
+            for (int L = 1; L <= layers; ++L)
+                c += static_cast<double>(v.WOrg[Fast][elC][L]) + v.WOrg[Slow][elC][L];
+            return c;
+        };
+        double respired = 0;
+        for (int day = 0; day < 30; ++day) {
+            nu->DecomposeSOM();
+            for (int L = 1; L <= layers; ++L) {
+                EXPECT_GE(nu->Vars().Cresp[L], 0) << "day " << day << ", layer " << L;
+                respired += nu->Vars().Cresp[L];
+            }
+        }
+        const TNuVars& v = nu->Vars();
+        for (int L = 1; L <= layers; ++L) EXPECT_LE(v.WOrg[Fast][elC][L], start.WOrg[Fast][elC][L]) << L;
+        // At the reference rate the pool respires; from 2.5 times it (a yield of one) it keeps it all.
+        if (times < 2.5f) {
+            EXPECT_GT(respired, 0);
+        }
+        EXPECT_NEAR(soilC(v) + respired, soilC(start), 1e-5 * soilC(start));
+    }
 }
 
 TEST(Nutrient, ImmobilisingLayerKeepsItsOrganicN) {

@@ -185,7 +185,8 @@ TEST(PlantGrowth, TheDailyStepPaysForYesterdaysUptakeAndFixation) {
         Single soilN;
         Single leastShare;  // least share of the day's photosynthesis that the day before owes
     };
-    for (const Case& c : {Case{11, 0, 0.05f}, Case{7, 0.001f, 0.002f}}) {
+    const Case cases[] = {{11, 0, 0.05f}, {7, 0.001f, 0.002f}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Sward s(c.type);
         const TPlant_env env = DayEnv(10, 20, 0.3f, c.soilN);
@@ -205,44 +206,65 @@ TEST(PlantGrowth, TheDailyStepPaysForYesterdaysUptakeAndFixation) {
         }
     }
 
-    // Uptake from a soil whose nitrate has gone below zero is negative; it costs nothing the next
-    // day rather than handing the plant carbon.
-    {
-        Sward s(7);
-        const TPlant_env env = DayEnv(10, 20, 0.3f, -0.001f);
+    // A dull day after a bright one: the plant owes more than the day's photosynthesis, which
+    // pays what it can; no carbon is left for maintenance or growth. Nothing grows, so nothing is
+    // taken up or fixed, and the bright day after owes nothing: what the dull day paid is not
+    // paid again. The clover owes for fixation on a soil without mineral N, the grass for the
+    // nitrate it took up.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Sward s(c.type);
+        const TPlant_env bright = DayEnv(10, 20, 0.3f, c.soilN);
+        TPlant_env dull = bright;
+        dull.JsPPF = dull.JdPPF = 1;
+        dull.SunSecs = 0;
         const TPlantVars& v = s.plant.Vars();
-        s.Day(env);
-        ASSERT_LT(v.RNup, 0.0f);
-        s.Day(env);
-        EXPECT_LE(v.Pn_day, v.Pg_day);
+        s.Day(bright);
+        const double owed = static_cast<double>(v.RNup) + v.RNfix;
+        s.Day(dull);
+        ASSERT_GT(v.Pg_day, 0.0f);
+        ASSERT_GT(owed, v.Pg_day);
+        EXPECT_EQ(v.Rm, 0.0f);
+        EXPECT_EQ(v.dWsh[elC], 0.0f);
+        EXPECT_EQ(v.dWr[elC], 0.0f);
+        EXPECT_FLOAT_EQ(v.Rd, v.Pg_day);
+        EXPECT_NEAR(v.Pn_day, 0.0f, 1e-9f);
+        EXPECT_EQ(v.RNup, 0.0f);
+        EXPECT_EQ(v.RNfix, 0.0f);
+        s.Day(bright);
+        EXPECT_GT(v.Pn_day, 0.0f);
         EXPECT_NEAR(v.Pg_day - v.Rm - v.Rg, v.Pn_day, 1e-6f * v.Pg_day);
         EXPECT_NEAR(v.Rd, v.Rm + v.Rg, 1e-6f * v.Pg_day);
     }
+}
 
-    // A dull day after a bright one: the clover owes more than the day's photosynthesis, which
-    // pays what it can; no carbon is left for maintenance or growth.
-    Sward s(11);
-    const TPlant_env bright = DayEnv(10, 20, 0.3f, 0);
-    TPlant_env dull = bright;
-    dull.JsPPF = dull.JdPPF = 1;
-    dull.SunSecs = 0;
-    const TPlantVars& v = s.plant.Vars();
-    s.Day(bright);
-    const double owed = static_cast<double>(v.RNup) + v.RNfix;
-    s.Day(dull);
-    ASSERT_GT(v.Pg_day, 0.0f);
-    ASSERT_GT(owed, v.Pg_day);
-    EXPECT_EQ(v.Rm, 0.0f);
-    EXPECT_EQ(v.dWsh[elC], 0.0f);
-    EXPECT_EQ(v.dWr[elC], 0.0f);
-    EXPECT_FLOAT_EQ(v.Rd, v.Pg_day);
-    EXPECT_NEAR(v.Pn_day, 0.0f, 1e-9f);
-    // Nothing grew, so nothing was taken up or fixed, and the next day owes nothing.
-    EXPECT_EQ(v.RNup, 0.0f);
-    EXPECT_EQ(v.RNfix, 0.0f);
-    s.Day(bright);
-    EXPECT_GT(v.Pn_day, 0.0f);
-    EXPECT_NEAR(v.Pg_day - v.Rm - v.Rg, v.Pn_day, 1e-6f * v.Pg_day);
+// A soil whose nitrate has gone below zero (a flow of the soil that took more than the layer held)
+// gives the plant nothing and takes nothing from it: no uptake, nothing owed for it the next day,
+// and a legume fixes what it would on a soil without mineral N.
+TEST(PlantGrowth, SoilBelowZeroGivesNothing) {
+    for (int type : {7, 11}) {
+        SCOPED_TRACE(type);
+        Sward below(type), bare(type);
+        TPlant_env overdrawn = DayEnv(10, 20, 0.3f, 0);
+        for (int L = 1; L <= kMaxLayers; ++L)
+            for (int p = 0; p <= 2; ++p) {
+                overdrawn.WInorg[p][csNO3][L] = -0.001f;
+                overdrawn.Inorg_ppm[p][csNO3][L] = -0.001f / 6e-5f;
+            }
+        const TPlantVars& v = below.plant.Vars();
+        for (int day = 1; day <= 2; ++day) {
+            SCOPED_TRACE(day);
+            below.Day(overdrawn);
+            bare.Day(DayEnv(10, 20, 0.3f, 0));
+            ASSERT_GT(v.dWsh[elC], 0.0f);
+            for (int L = 1; L <= kMaxLayers; ++L)
+                for (int p = 0; p <= 2; ++p) EXPECT_EQ(v.Nu_up[p][csNO3][L], 0.0f) << L;
+            EXPECT_EQ(v.RNup, 0.0f);
+            EXPECT_EQ(v.Nfix, bare.plant.Vars().Nfix);
+            EXPECT_EQ(v.Pn_day, bare.plant.Vars().Pn_day);
+            EXPECT_NEAR(v.Balance[elN], 0.0f, 1e-9f);
+        }
+    }
 }
 
 TEST(PlantGrowth, LegumeFixesWhatTheSoilCannotSupply) {

@@ -14,9 +14,6 @@ namespace {
 Single Min(Single a, Single b) {
     return a < b ? a : b;
 }
-Single Max(Single a, Single b) {
-    return a > b ? a : b;
-}
 
 Extended PowX(Extended x, Extended y) {
     if (x == 0 && y > 0) return 0;
@@ -281,18 +278,23 @@ void DecomposeSOM(NuState& s) {
     TNuVars& v = s.v;
     const TNuParams& p = s.p;
     const bool cOn = s.elActive[elC], nOn = s.elActive[elN];
+    // The decomposed amounts are the routine's working values, carried in extended precision;
+    // only the pools, rates and totals are stored.
+    using X = Extended;
     for (int L = 1; L <= Layers(s); ++L) {
-        const Single sf = s.soil_sf * s.f_Temp * s.f_WaterL[L];
-        const Single rF = v.kF[L] / p.kF_ref;
-        s.HL_F[L] = s.HL_F[L] + v.kF[L] * sf;
-        s.HL_S[L] = s.HL_S[L] + v.kS[L] * sf;
-        const Single FC = cOn ? v.kF[L] * sf * v.WOrg[Fast][elC][L] : 0;
-        const Single SC = cOn ? v.kS[L] * sf * v.WOrg[Slow][elC][L] : 0;
-        Single FN = nOn ? v.kF[L] * sf * v.WOrg[Fast][elN][L] : 0;
-        Single SN = nOn ? v.kS[L] * sf * v.WOrg[Slow][elN][L] : 0;
-        const Single t = s.soil.fClay[L] / 0.3f * p.kFS * sf * v.WOrg[Fast][elC][L];
-        Single eF = (v.fNuOrg[Fast][elN][L] - p.Y_fast_ref * rF * p.fNuBM[elN]) * FC;
-        Single eS = (v.fNuOrg[Slow][elN][L] - p.Y_slow * p.fNuBM[elN]) * SC;
+        const X sf = X(s.soil_sf) * s.f_Temp * s.f_WaterL[L];
+        const X rF = X(v.kF[L]) / p.kF_ref;
+        s.HL_F[L] = Single(s.HL_F[L] + v.kF[L] * sf);
+        s.HL_S[L] = Single(s.HL_S[L] + v.kS[L] * sf);
+        const X FC = cOn ? v.kF[L] * sf * v.WOrg[Fast][elC][L] : 0;
+        const X SC = cOn ? v.kS[L] * sf * v.WOrg[Slow][elC][L] : 0;
+        X FN = nOn ? v.kF[L] * sf * v.WOrg[Fast][elN][L] : 0;
+        X SN = nOn ? v.kS[L] * sf * v.WOrg[Slow][elN][L] : 0;
+        const X t = X(s.soil.fClay[L]) / 0.3L * p.kFS * sf * v.WOrg[Fast][elC][L];
+        // The fast pool's yield never exceeds one: above it the pool would gain carbon it did not have.
+        const X yF = std::min<X>(1, X(p.Y_fast_ref) * rF);
+        X eF = (v.fNuOrg[Fast][elN][L] - yF * p.fNuBM[elN]) * FC;
+        X eS = (v.fNuOrg[Slow][elN][L] - X(p.Y_slow) * p.fNuBM[elN]) * SC;
         if (eF + eS < 0) {
             ++g_nuBranches.immobilisingLayers;
             FN = 0;
@@ -304,18 +306,18 @@ void DecomposeSOM(NuState& s) {
         }
         (void)FN;
         if (cOn) {
-            const Single fastC = v.WOrg[Fast][elC][L], slowC = v.WOrg[Slow][elC][L];
-            v.WOrg[Fast][elC][L] = Max(0, fastC - t - (1 - p.Y_fast_ref * rF) * FC + p.Y_slow * SC);
-            v.WOrg[Slow][elC][L] = Max(0, slowC + t - SC);
-            v.Cresp[L] = (1 - p.Y_fast_ref * rF) * FC + (1 - p.Y_slow) * SC;
+            const X fastC = v.WOrg[Fast][elC][L], slowC = v.WOrg[Slow][elC][L];
+            v.WOrg[Fast][elC][L] = Single(std::max<X>(0, fastC - t - (1 - yF) * FC + p.Y_slow * SC));
+            v.WOrg[Slow][elC][L] = Single(std::max<X>(0, slowC + t - SC));
+            v.Cresp[L] = Single((1 - yF) * FC + (1 - X(p.Y_slow)) * SC);
             v.Cresp_soil = v.Cresp_soil + v.Cresp[L];
         }
         if (nOn) {
-            const Single tN = t * v.fNuOrg[Fast][elN][L];
-            v.WInorg_mnz[elN][L] = eF + eS;
+            const X tN = t * v.fNuOrg[Fast][elN][L];
+            v.WInorg_mnz[elN][L] = Single(eF + eS);
             v.WInorg_mnz_tot[elN] = v.WInorg_mnz_tot[elN] + v.WInorg_mnz[elN][L];
-            v.WOrg[Fast][elN][L] = v.WOrg[Fast][elN][L] - (tN + (eF + eS - SN));
-            v.WOrg[Slow][elN][L] = v.WOrg[Slow][elN][L] + (tN - SN);
+            v.WOrg[Fast][elN][L] = Single(v.WOrg[Fast][elN][L] - (tN + (eF + eS - SN)));
+            v.WOrg[Slow][elN][L] = Single(v.WOrg[Slow][elN][L] + (tN - SN));
         }
     }
     v.Cresp_tot = v.Cresp_tot + v.Cresp_soil;
@@ -373,17 +375,19 @@ void NitrifDenitrif(NuState& s) {
             v.SoilDeNitrN2O[c] = v.SoilDeNitrN2O[c] + d;
         }
         for (int L = 1; L <= Layers(s); ++L) {
-            const Single aC = v.Cppm[Fast][L] / 5000;
+            const Extended aC = Extended(v.Cppm[Fast][L]) / 5000;
             const Single phi = s.env.th[L] / s.env.thSat[L];
-            const Single dn = NuFnDenitr(p, before.Inorg_ppm[c][csNO3][L]) * NuFnWaterDenitr(p, phi) *
-                              s.f_Temp * aC * s.soil.ppm2kgm2[L];
+            Extended dn = Extended(NuFnDenitr(p, before.Inorg_ppm[c][csNO3][L])) * NuFnWaterDenitr(p, phi) *
+                          s.f_Temp * aC * s.soil.ppm2kgm2[L];
+            // A day denitrifies no more nitrate than the layer holds.
+            if (dn > v.WInorg[c][csNO3][L]) dn = std::max<Extended>(0, v.WInorg[c][csNO3][L]);
             const Single share = NuFnWaterDenitrN2O(p, phi);
             if (dn > 0) ++g_nuBranches.denitrifying;
             if (dn > 0 && share > 0 && share < 1) ++g_nuBranches.n2oShareBetween;
-            const Single cN2O = share * dn;
-            v.SoilDeNitrN2O[c] = v.SoilDeNitrN2O[c] + cN2O;
-            v.SoilDeNitrN2[c] = v.SoilDeNitrN2[c] + (dn - cN2O);
-            v.WInorg[c][csNO3][L] = v.WInorg[c][csNO3][L] - dn;
+            const Extended cN2O = share * dn;
+            v.SoilDeNitrN2O[c] = Single(v.SoilDeNitrN2O[c] + cN2O);
+            v.SoilDeNitrN2[c] = Single(v.SoilDeNitrN2[c] + (dn - cN2O));
+            v.WInorg[c][csNO3][L] = Single(v.WInorg[c][csNO3][L] - dn);
         }
         const Single ev = (s.env.EvapSoil - (s.env.Rain + s.env.Irrig)) / p.Evap_volat_ref;
         if (ev > 0) {

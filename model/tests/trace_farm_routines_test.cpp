@@ -38,6 +38,8 @@ struct Tally {
     long mismatches = 0;
     std::vector<std::string> examples;   // the first mismatch of each field
     std::map<std::string, long> fields;  // mismatches by field
+    double worst = 0;                    // the largest relative difference, and where
+    std::string worstWhere;
 };
 
 struct Trace {
@@ -55,8 +57,13 @@ public:
             ++t_.exact;
             return;
         }
-        const double tol = kRelTol * std::max({std::fabs(model), std::fabs(ref), std::fabs(scale)});
-        if (std::fabs(model - ref) <= tol) return;
+        const double size = std::max({std::fabs(model), std::fabs(ref), std::fabs(scale)});
+        const double diff = std::fabs(model - ref);
+        if (const double rel = size > 0 ? diff / size : diff; rel > t_.worst) {
+            t_.worst = rel;
+            t_.worstWhere = where_ + " " + field;
+        }
+        if (diff <= kRelTol * size) return;
         Fail(field, model, ref);
     }
     void Flag(const std::string& field, bool model, bool ref) {
@@ -937,7 +944,16 @@ const Trace& TheTrace() {
             std::cout << "  farm " << name << ": " << n << " sampled days\n";
         for (const auto& [name, tally] : t.routines)
             std::cout << "  " << name << ": " << tally.calls << " calls, " << tally.values << " values, "
-                      << tally.exact << " bit for bit, " << tally.mismatches << " mismatches\n";
+                      << tally.exact << " bit for bit, " << tally.mismatches
+                      << " mismatches, largest relative difference " << tally.worst
+                      << (tally.worst > 0 ? " at " + tally.worstWhere : std::string()) << "\n";
+        // The difference nearest the tolerance, for choosing it.
+        const auto worst =
+            std::max_element(t.routines.begin(), t.routines.end(),
+                             [](const auto& a, const auto& b) { return a.second.worst < b.second.worst; });
+        if (worst != t.routines.end())
+            std::cout << "  largest relative difference " << worst->second.worst << " (tolerance " << kRelTol
+                      << "): " << worst->first << " at " << worst->second.worstWhere << "\n";
         for (const auto& [name, n] : t.branches) std::cout << "  branch " << name << ": " << n << "\n";
         return t;
     }();
