@@ -28,8 +28,10 @@ using record_test::FarmKind;
 
 namespace {
 
-// Single-precision rounding of a few chained operations, relative to the largest operand.
-constexpr double kRelTol = 4e-6;
+// Single-precision rounding of a few chained operations, relative to the largest operand. What is
+// left between the routines and their transcription is summation order (largest 6.8e-7, a total
+// summed once here and after every addition there), so three times that is the margin.
+constexpr double kRelTol = 2e-6;
 
 struct Tally {
     long calls = 0;
