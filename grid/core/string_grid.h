@@ -1581,9 +1581,11 @@ public:
     void LoadFromCSV(const QString& fileName, const os::TEncoding& encoding, int maxRows = 0);
     void LoadFromCSVStream(rtl::TStream& stream, int maxRows = 0);
     void InsertFromCSV(const QString& fileName, int maxRows = 0);
-    // After a CSV load: a quote opened on this line (from 1) was never closed, so the rest of the
-    // file was read into that one field. The load keeps that reading; the event lets the program
-    // tell the user why the file came in short.
+    // After a CSV load: the quote that opens a field on this line of the file (from 1, a skipped
+    // first line counted) was never closed, so the rest of the file was read into that one field.
+    // The load keeps that reading; the event lets the program tell the user why the file came in
+    // short and which line to mend. Not told when the record holding the quote lies past maxRows
+    // (nothing of it was loaded).
     std::function<void(ui::TComponent* sender, qsizetype line)> OnCSVQuoteLeftOpen;
     // HTML: the page text (dir is put before the pictures' file names), and the page file.
     QString SaveToHTMLString(const QString& dir);
