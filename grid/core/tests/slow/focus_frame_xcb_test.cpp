@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/qguiapplication_platform.h>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <cstdlib>
 
@@ -24,18 +21,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/layered.h"
+#include "platform/ui/testing/harness.h"
 
 namespace grid {
 namespace {
-
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 // Within 12 of the frame colour $FDD397 (red 151, green 211, blue 253) each channel: the colour
 // itself, not the dark premultiplied pixels nor a blend with the cell.
@@ -63,9 +52,9 @@ TEST(FocusFrameXcb, TheRingShowsTheFrameColourAroundTheCellWithoutACompositor) {
     TGridFocusWindow& w = *g.FocusWindow();
     ASSERT_TRUE(w.Visible());
     // Shown and painted by the X server before the screen is read.
-    Pump(200);
-    for (int i = 0; i < 40 && !(w.Widget() && w.Widget()->isVisible()); ++i) Pump(50);
-    Pump(300);
+    uitest::RunEventsFor(200);
+    for (int i = 0; i < 40 && !(w.Widget() && w.Widget()->isVisible()); ++i) uitest::RunEventsFor(50);
+    uitest::RunEventsFor(300);
 
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const ui::TRect cell = g.CellRect(g.Col(), g.Row());
