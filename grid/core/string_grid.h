@@ -296,6 +296,7 @@ enum TBiDiMode : std::uint8_t {
     bdRightToLeftReadingOnly
 };
 struct TCellDrawContext;
+struct TPlainCellText;
 class TZvRichEdit;
 class THeaderDragButton;
 class TSearchPanel;
@@ -1581,9 +1582,11 @@ public:
     void LoadFromCSV(const QString& fileName, const os::TEncoding& encoding, int maxRows = 0);
     void LoadFromCSVStream(rtl::TStream& stream, int maxRows = 0);
     void InsertFromCSV(const QString& fileName, int maxRows = 0);
-    // After a CSV load: a quote opened on this line (from 1) was never closed, so the rest of the
-    // file was read into that one field. The load keeps that reading; the event lets the program
-    // tell the user why the file came in short.
+    // After a CSV load: the quote that opens a field on this line of the file (from 1, a skipped
+    // first line counted) was never closed, so the rest of the file was read into that one field.
+    // The load keeps that reading; the event lets the program tell the user why the file came in
+    // short and which line to mend. Not told when the record holding the quote lies past maxRows
+    // (nothing of it was loaded).
     std::function<void(ui::TComponent* sender, qsizetype line)> OnCSVQuoteLeftOpen;
     // HTML: the page text (dir is put before the pictures' file names), and the page file.
     QString SaveToHTMLString(const QString& dir);
@@ -2218,6 +2221,22 @@ public:
     TGridProgressAppearance& ProgressAppearance() { return *FProgressAppearance; }
     // Paints the text part of one cell (the pipeline's text step).
     void DrawCellText(TCellDrawContext& ctx);
+
+private:
+    // The steps of DrawCellText: the selection's colours (answering the link colour), the filter
+    // glyph, the colours kept outside a disjunct selection, the background picture, the
+    // selection rectangle's outline, and the text as HTML, rich text or plain text.
+    ui::TColor SelectedTextColours(TCellDrawContext& ctx);
+    void DrawFilterGlyph(ui::TCanvas& canvas, int rcol, const ui::TRect& tr);
+    void KeepDisjunctColours(TCellDrawContext& ctx, ui::TColor& urlColour);
+    void DrawCellBackgroundPicture(TCellDrawContext& ctx, const ui::TRect& tr);
+    void DrawSelectionOutline(TCellDrawContext& ctx, const ui::TRect& tr);
+    void DrawHTMLCellText(TCellDrawContext& ctx, const QString& text, ui::TColor urlColour,
+                          bool sortIndicator);
+    void DrawRichCellText(TCellDrawContext& ctx, ui::TRect tr, bool rtl);
+    void DrawPlainCellText(TCellDrawContext& ctx, QString text, ui::TRect tr, const TPlainCellText& plain);
+
+public:
     // Where a cell's text goes, for the painter and the pointer alike. The area: inside a fixed
     // cell's lines, shifted up by the cell's own scroll bar. Beside: that area past the offsets,
     // the graphic's room, a node row's indent and the filter type's image (`indent` takes the

@@ -125,10 +125,14 @@ class TRecordScanner {
 public:
     explicit TRecordScanner(std::optional<QChar> delimiter) : FDelimiter(delimiter) {}
     void Reset() { FState = sFieldStart; }
-    void Feed(const QString& text) {
+    // line: where the text stands in the source (from 0), kept for the quote that opens a field.
+    void Feed(const QString& text, qsizetype line) {
+        FLine = line;
         for (const QChar c : text) Step(c);
     }
     bool QuoteOpen() const { return FState == sQuoted || (FState == sQuoteRun && FRun % 2 == 0); }
+    // The line of the quote that opened the field still open (meaningful while QuoteOpen()).
+    qsizetype OpenQuoteLine() const { return FOpenQuoteLine; }
 
 private:
     enum TState { sFieldStart, sUnquoted, sQuoted, sQuoteRun, sAfterQuoted };
@@ -136,9 +140,10 @@ private:
     void Step(QChar c) {
         switch (FState) {
             case sFieldStart:
-                if (c == kQuote)
+                if (c == kQuote) {
                     FState = sQuoted;
-                else if (IsDelimiter(c) || c == u' ')
+                    FOpenQuoteLine = FLine;
+                } else if (IsDelimiter(c) || c == u' ')
                     FState = sFieldStart;
                 else
                     FState = sUnquoted;
@@ -170,6 +175,7 @@ private:
     std::optional<QChar> FDelimiter;
     TState FState = sFieldStart;
     int FRun = 0;
+    qsizetype FLine = 0, FOpenQuoteLine = 0;
 };
 
 // Joins lines into records as a pass over the text hands them over: a line is joined to the one
@@ -191,25 +197,25 @@ public:
                                     " characters (a quoted field left open?)");
             FRecord += kCRLF;
             FRecord += line;
-            FScanner.Feed(kCRLF);
-            FScanner.Feed(line);
+            FScanner.Feed(kCRLF, FLine);
+            FScanner.Feed(line, FLine);
         } else {
             FFirstLine = FLine;
             FRecord = std::move(line);
             FScanner.Reset();
             // A line without a quote opens no quoted field: no need to walk it.
-            if (FRecord.contains(kQuote)) FScanner.Feed(FRecord);
+            if (FRecord.contains(kQuote)) FScanner.Feed(FRecord, FLine);
         }
         ++FLine;
         FOpen = FScanner.QuoteOpen();
         return FOpen || Give();
     }
-    // The record still open at the end of the text; the line (from 0) where its open quote's
-    // record began, when there was one.
+    // The record still open at the end of the text; the line (from 0) of the quote left open in
+    // it, when there was one: the line to mend, which may lie below the record's first line.
     std::optional<qsizetype> Finish() {
         std::optional<qsizetype> open;
         if (FOpen) {
-            open = FFirstLine;
+            open = FScanner.OpenQuoteLine();
             Give();
         }
         FOpen = false;
@@ -417,11 +423,11 @@ void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows,
     firstLines.clear();
     const QChar d = g.Delimiter == u'\0' ? QChar() : QChar(g.Delimiter);
     const std::optional<QChar> delimiter = d.isNull() ? std::nullopt : std::optional<QChar>(d);
-    std::optional<qsizetype> quoteLeftOpen;
+    // Each pass answers the line of a quote left open in the text's last record, if any.
     const auto eachRecord = [&](const TRecordJoiner::TRecordSink& sink) {
         TRecordJoiner joiner(delimiter, sink);
         pass([&joiner](QString& line) { return joiner.Line(line); });
-        if (const std::optional<qsizetype> open = joiner.Finish()) quoteLeftOpen = open;
+        return joiner.Finish();
     };
 
     const int firstCol = g.SaveStartCol();
@@ -432,7 +438,7 @@ void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows,
     // The grid the records make is known before it changes: each record within the columns a
     // text file may give, the widest record and every row within what a grid holds.
     qsizetype total = 0, widest = 0;
-    eachRecord([&](const QString& record) {
+    std::optional<qsizetype> quoteLeftOpen = eachRecord([&](const QString& record) {
         const qsizetype j = total++;
         if (j < skip || (maxRows > 0 && j - skip >= maxRows)) return true;
         if (j - skip >= kMaxLoadRecords) throw VEvuDiraVeduz(TooManyRecords(fileName, "records"));
@@ -445,6 +451,9 @@ void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows,
         widest = std::max(widest, fields);
         return true;
     });
+    // The open quote's record is the last one; past MaxRows it is not loaded, and the lines it
+    // swallowed would not have been either.
+    if (quoteLeftOpen && maxRows > 0 && total - 1 - skip >= maxRows) quoteLeftOpen.reset();
     const qsizetype counted = std::max<qsizetype>(0, total - skip);
     const qsizetype toStore = maxRows > 0 ? std::min<qsizetype>(counted, maxRows) : counted;
     int row = insert ? g.RowCount() : g.SaveStartRow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
@@ -12,6 +13,12 @@ namespace ui {
 // (`TWinControl::LayeredAttributes`), so it survives the window's re-creation; the host window
 // shows the opacity. Opacity applies to top-level windows (a child window keeps its state and
 // shows opaque), and the key colour and per-pixel alpha are kept but not shown on screen.
+//
+// Without a compositing manager (DesktopComposited false) the window system blends nothing: a
+// window's opacity is ignored and premultiplied pixels would show as they are stored, dark where
+// their alpha is low. There a TLayeredWindow given per-pixel alpha (ULW_ALPHA with AC_SRC_ALPHA)
+// shows its pixels opaque in their own colour (the premultiplication undone) and is shaped to
+// the pixels of at least a quarter alpha, so a translucent ring shows as a ring of its colour.
 
 enum : std::uint32_t {
     LWA_COLORKEY = 0x1,
@@ -42,6 +49,14 @@ bool UpdateLayeredWindow(TWinControl* window, TCanvas* dstDC, const TPoint* dst,
                          TCanvas* src, const TPoint* srcPoint, TColor key, const BLENDFUNCTION* blend,
                          std::uint32_t flags);
 
+// Whether the window system blends translucent top-level windows with what lies under them.
+// On X: whether the screen's compositing-manager selection (_NET_WM_CM_S<screen>) has an owner,
+// asked at each use (a compositor may start or stop while the program runs). Other window systems
+// (and the offscreen platform) count as composited. Tests set an answer with
+// SetDesktopCompositedOverride (std::nullopt asks the window system again).
+bool DesktopComposited();
+void SetDesktopCompositedOverride(std::optional<bool> composited);
+
 // A translucent frameless window floating above the others: top-level (never a child window),
 // without border or task-bar entry, top-most, and never activated, focused or hit by the mouse
 // (input reaches what lies under it). Showing it (Show, Visible) activates nothing. Its content
@@ -53,13 +68,19 @@ public:
     // it. Kept while the window does not exist.
     const QRegion& WindowRegion() const { return FRegion; }
     void SetWindowRegion(const QRegion& region);
+    // The pixels UpdateLayeredWindow left shown where no compositor blends them (see above),
+    // within the window region; none while the whole window region shows.
+    const std::optional<QRegion>& PixelShape() const { return FPixelShape; }
+    void SetPixelShape(std::optional<QRegion> shape);
 
 protected:
     void CreateWnd() override;
     void Dispatch(TMessage& m) override;
 
 private:
+    void ApplyShape();
     QRegion FRegion;
+    std::optional<QRegion> FPixelShape;
 };
 
 }  // namespace ui

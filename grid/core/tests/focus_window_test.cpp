@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -309,6 +310,55 @@ TEST_F(FocusFrame, OpeningTheEditorShowsATranslucentRingAroundTheCellWithoutActi
     EXPECT_GT(qGreen(onLine), qRed(onLine));
     EXPECT_GT(qBlue(onLine), qBlue(s.pixel(w / 2, 0)));
     EXPECT_EQ(s.pixel(w / 2, h / 2) & 0xFFFFFF, 0u);
+}
+
+// Without a compositing manager nothing blends the window's pixels with what lies under it: the
+// premultiplied pixels would show as they are, dark where the blurred outline has little alpha.
+// The ring shows instead in the frame colour $FDD397 itself, opaque, shaped to the pixels of at
+// least a quarter alpha (all of the 4-pixel ring but its rounded corners). With a compositor the next frame
+// is translucent again.
+TEST_F(FocusFrame, WithoutACompositorTheRingShowsOpaqueInTheFrameColourShapedToItsPixels) {
+    struct TRestore {
+        ~TRestore() { ui::SetDesktopCompositedOverride(std::nullopt); }
+    } restore;
+    ui::SetDesktopCompositedOverride(false);
+    G().SetEditorMode(true);
+    ASSERT_TRUE(Shown());
+    W().Update();
+    ui::ProcessMessages();
+    const ui::TRect cell = G().CellRect(G().Col(), G().Row());
+    const int w = cell.Width() + 9, h = cell.Height() + 9;
+    EXPECT_EQ(W().LayeredAttributes(), (ui::TLayeredAttributes{true, 0, 230, ui::LWA_ALPHA}));
+    ASSERT_TRUE(W().PixelShape().has_value());
+    const QRegion shown = W().WindowRegion().intersected(*W().PixelShape());
+    EXPECT_EQ(W().Widget()->mask(), shown);
+    // Nothing over the cell; a band at least two pixels deep along the middle of every side.
+    EXPECT_FALSE(shown.intersects(QRect(4, 4, cell.Width(), cell.Height())));
+    for (const QPoint p : {QPoint(w / 2, 2), QPoint(w / 2, 3), QPoint(w / 2, h - 4), QPoint(w / 2, h - 5),
+                           QPoint(2, h / 2), QPoint(3, h / 2), QPoint(w - 4, h / 2), QPoint(w - 5, h / 2)})
+        EXPECT_TRUE(shown.contains(p)) << p.x() << "," << p.y();
+    // Every pixel shown is the frame colour, within the rounding of undoing the premultiplication
+    // (2 at a quarter alpha).
+    const QImage& s = W().Surface();
+    int checked = 0;
+    for (const QRect& r : shown)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb px = s.pixel(x, y);
+                ++checked;
+                ASSERT_LE(std::abs(qRed(px) - 0x97), 2) << x << "," << y;
+                ASSERT_LE(std::abs(qGreen(px) - 0xD3), 2) << x << "," << y;
+                ASSERT_LE(std::abs(qBlue(px) - 0xFD), 2) << x << "," << y;
+            }
+    EXPECT_GE(checked, 2 * (w + h));
+
+    // A compositor blends the pixels: the next frame is the translucent one, the whole ring.
+    ui::SetDesktopCompositedOverride(true);
+    G().HideInplaceEdit();
+    G().SetEditorMode(true);
+    ASSERT_TRUE(Shown());
+    EXPECT_FALSE(W().PixelShape().has_value());
+    EXPECT_EQ(W().Widget()->mask(), W().WindowRegion());
 }
 
 TEST_F(FocusFrame, FollowsScrollingOutAndBackIn) {

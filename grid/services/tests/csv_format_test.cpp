@@ -207,7 +207,8 @@ TEST(CSV, EdgeCases) {
              r.LoadFromCSV(Q(dir / "open.csv"));
              EXPECT_EQ(Texts(r), (TRows{{"x", "un\"ended\r\ny,z"}}));
          }},
-        {"a stray opening quote is told to the caller with the line it opened on",
+        {"a stray opening quote is told with the line the quote stands on, unless MaxRows left its "
+         "record out",
          [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {
              std::vector<qsizetype> told;
              g.OnCSVQuoteLeftOpen = [&](ui::TComponent* sender, qsizetype line) {
@@ -224,6 +225,37 @@ TEST(CSV, EdgeCases) {
              // The reading stays: the rest of the file is the quoted field's text.
              EXPECT_EQ(g.RowCount(), 2);
              EXPECT_EQ(g.Cells(1, 1), QStringLiteral("d\r\ne,f\r\ng,h"));
+
+             // Lines from 1 over the whole file: a skipped first line counts, and the line told is
+             // the stray quote's own, below a record that began with a quoted field over lines.
+             const struct {
+                 const char* Text;
+                 bool LoadFirstRow;
+                 int MaxRows;
+                 std::vector<qsizetype> Told;
+                 int Rows;
+             } files[] = {
+                 {"h\r\n\"c\r\nd\",\"e\r\nf,g\r\n", true, 0, {3}, 2},
+                 {"h\r\n\"c\r\nd\",\"e\r\nf,g\r\n", false, 0, {3}, 1},
+                 {"\"h\r\nx,y\r\n", false, 0, {1}, 1},
+                 // Past MaxRows the record holding the quote is not loaded: nothing to tell.
+                 {"a,b\r\nc,d\r\ne,\"f\r\ng,h\r\n", true, 2, {}, 2},
+                 {"a,b\r\nc,d\r\ne,\"f\r\ng,h\r\n", false, 1, {}, 1},
+                 // The last record loaded holds it: told.
+                 {"a,b\r\nc,d\r\ne,\"f\r\ng,h\r\n", true, 3, {3}, 3},
+                 {"a,b\r\nc,d\r\ne,\"f\r\ng,h\r\n", false, 2, {3}, 2},
+             };
+             for (const auto& c : files) {
+                 SCOPED_TRACE(testing::Message()
+                              << c.Text << " LoadFirstRow " << c.LoadFirstRow << " MaxRows " << c.MaxRows);
+                 told.clear();
+                 g.SetRowCount(1);
+                 g.LoadFirstRow = c.LoadFirstRow;
+                 WriteBytes(dir / "lines.csv", c.Text);
+                 g.LoadFromCSV(Q(dir / "lines.csv"), c.MaxRows);
+                 EXPECT_EQ(told, c.Told);
+                 EXPECT_EQ(g.RowCount(), c.Rows);
+             }
          }},
         {"JavaCSV: ^ for an empty field, ~ for a line break",
          [](ZOzeVuzuroVize& g, const std::filesystem::path& dir) {

@@ -118,6 +118,15 @@ void SettleWindowSystem() {
     }
 }
 
+void RunEventsFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
 int RunTests(int argc, char** argv, TTestClock clock) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -37,6 +37,9 @@ void Flush();
 bool WaitForFocusWindow(QWindow* window);
 // Lets the window system deliver what it still has for us (a focus change it would make).
 void SettleWindowSystem();
+// Runs Qt's events for ms milliseconds of real time (what an X server or another program sends
+// meanwhile: exposures, replies, selections).
+void RunEventsFor(int ms);
 
 // Whether the tests run on the fake clock (timers fire only when the test moves time on) or on the
 // real one.

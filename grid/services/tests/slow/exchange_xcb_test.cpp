@@ -49,15 +49,6 @@ QByteArray RunTool(const QString& program, const QStringList& args, const QByteA
     return p.readAllStandardOutput();
 }
 
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
-
 // The pauses of a scripted pointer drag, in seconds: after the press, after the move past the drag
 // threshold, on arriving near the target, resting on it, and before the release.
 struct TDragPauses {
@@ -82,8 +73,8 @@ void StartPointerDrag(QProcess& mouse, ui::TPoint from, ui::TPoint via, ui::TPoi
 void WaitForPointer(QProcess& mouse) {
     QElapsedTimer t;
     t.start();
-    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) Pump(20);
-    Pump(300);
+    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) uitest::RunEventsFor(20);
+    uitest::RunEventsFor(300);
 }
 
 // A real pointer drag whose drag loop runs inside the grid's mouse handling: from `from` past the
@@ -125,7 +116,7 @@ TEST(ExchangeXcb, TextFromXclipPastesIntoCells) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xclip").isEmpty()) GTEST_SKIP() << "xclip is not installed";
     RunTool("xclip", {"-i", "-selection", "clipboard"}, QByteArray("a\tb\nc\t\"two\nlines\"\n"));
-    Pump(200);
+    uitest::RunEventsFor(200);
     ZOzeVuzuroVize g(nullptr);
     g.SetColCount(4);
     g.SetRowCount(4);
@@ -158,7 +149,7 @@ TEST(ExchangeXcb, ADragFromOneGridToAnotherThroughQt) {
     TGridDropTarget target(b);
     ASSERT_TRUE(ui::RegisterDragDrop(b, &target));
     form->Show();
-    Pump(300);
+    uitest::RunEventsFor(300);
     auto centre = [](ZOzeVuzuroVize* g, int c, int r) {
         const ui::TRect rc = g->CellRect(c, r);
         return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
@@ -171,7 +162,7 @@ TEST(ExchangeXcb, ADragFromOneGridToAnotherThroughQt) {
     pauses.Start = pauses.Arrive = pauses.Release = 0.3;
     pauses.Rest = 0.3;
     StartPointerDrag(mouse, from, {from.X + 30, from.Y + 5}, to, pauses);
-    Pump(300);
+    uitest::RunEventsFor(300);
     TGridDropSource source(a);
     int effect = 0;
     const ui::TDragResult r =
@@ -227,11 +218,11 @@ TEST(ExchangeXcb, APointerDragMovesCellsOnlyWhereTheyAreWritten) {
     source->DragDropSettings().OleDropSource = true;
     taking->SetOptions(taking->Options() | ui::goEditing);
     form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
     ASSERT_TRUE(refusing->OleDropTargetAssigned());
 
     source->SetSelection({1, 1, 2, 2});
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 1), ScreenCentre(refusing, 1, 4), shots.File("drag_refused.png"));
     EXPECT_EQ(source->Cells(1, 1), "1:1");
     EXPECT_EQ(source->Cells(2, 2), "2:2");
@@ -239,7 +230,7 @@ TEST(ExchangeXcb, APointerDragMovesCellsOnlyWhereTheyAreWritten) {
     EXPECT_EQ(source->MoveForm(), nullptr) << "the picture goes with the drag";
 
     source->SetSelection({1, 1, 2, 2});
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 1), ScreenCentre(taking, 1, 4), shots.File("drag_taken.png"));
     EXPECT_EQ(taking->Cells(1, 4), "1:1");
     EXPECT_EQ(taking->Cells(2, 4), "2:1");
@@ -248,7 +239,7 @@ TEST(ExchangeXcb, APointerDragMovesCellsOnlyWhereTheyAreWritten) {
     for (const ui::TPoint c : {ui::TPoint{1, 1}, ui::TPoint{2, 1}, ui::TPoint{1, 2}, ui::TPoint{2, 2}})
         EXPECT_TRUE(source->Cells(c.X, c.Y).isEmpty()) << c.X << "," << c.Y;
     EXPECT_EQ(source->MoveForm(), nullptr);
-    Pump(200);
+    uitest::RunEventsFor(200);
     // The drop arrow left nothing behind.
     EXPECT_FALSE(taking->ArrowWindow(arrLeft)->Visible());
 }
@@ -273,10 +264,10 @@ TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
     source->DragDropSettings().OleDropSource = true;
     target->SetOptions(target->Options() | ui::goEditing);
     form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
 
     source->SetSelection({1, 1, 2, 2});
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 1), ScreenCentre(target, 0, 4), shots.File("drag_row_header.png"));
     EXPECT_EQ(target->Cells(0, 4), "t0:4");
     EXPECT_EQ(target->Cells(1, 4), "1:1");
@@ -294,7 +285,7 @@ TEST(ExchangeXcb, APointerDragGivesUpOnlyWhatTheDropTook) {
     source->Navigation().AllowFmtClipboard = true;
     source->SetRowSelect(2, true);
     source->SetRowSelect(5, true);
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 2), ScreenCentre(target, 1, 1), shots.File("drag_flagged_rows.png"));
     for (int c = 1; c <= 3; ++c) {
         EXPECT_EQ(target->Cells(c, 1), QStringLiteral("%1:2").arg(c));
@@ -331,10 +322,10 @@ TEST(ExchangeXcb, APointerDragOfDisjunctRowsInsideTheGridKeepsEveryRow) {
     TDragDropSettings& dd = g->DragDropSettings();
     dd.OleDropSource = dd.OleRemoveRows = dd.OleInsertRows = dd.OleEntireRows = true;
     form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
     g->SetRowSelect(10, true);
     g->SetRowSelect(11, true);
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(g, 1, 10), ScreenCentre(g, 1, 2), shots.File("drag_rows.png"));
     QStringList rows;
     for (int r = 0; r < g->RowCount(); ++r) rows << g->Cells(1, r);
@@ -359,10 +350,10 @@ TEST(ExchangeXcb, APointerDragNeverTakesWhatItDidNotCarry) {
     for (int r = 0; r < source->RowCount(); ++r) source->SetCells(0, r, QString());
     target->SetOptions(target->Options() | ui::goEditing);
     form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
 
     source->SetSelection({1, 2, 2, 3});
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 2), ScreenCentre(target, 1, 4), shots.File("drag_rows_hidden.png"));
     EXPECT_EQ(target->Cells(1, 4), "1:2");
     EXPECT_EQ(target->Cells(2, 5), "2:3");
@@ -374,7 +365,7 @@ TEST(ExchangeXcb, APointerDragNeverTakesWhatItDidNotCarry) {
 
     source->Navigation().AllowFmtClipboard = true;
     source->SetSelection({1, 5, 2, 5});
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 5), ScreenCentre(target, 2, 0), shots.File("drag_block_header.png"));
     EXPECT_EQ(target->Cells(2, 0), "t2:0") << "the header row takes no cell";
     EXPECT_EQ(target->Cells(3, 0), "t3:0");
@@ -402,12 +393,12 @@ TEST(ExchangeXcb, APointerDragOfWholeRowsCarriesTheirRowHeader) {
     target->SetFixedCols(2);
     target->DragDropSettings().OleEntireRows = true;
     form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
 
     source->SetSelection({1, 2, 3, 3});
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 2), ScreenCentre(target, 2, 4), shots.File("drag_whole_rows.png"));
-    Pump(200);
+    uitest::RunEventsFor(200);
     RunTool("import", {"-window", "root", shots.File("drag_whole_rows_dropped.png")});
     for (const int r : {4, 5}) {
         EXPECT_EQ(target->Cells(0, r), QStringLiteral("0:%1").arg(r - 2)) << "the row header arrives";
@@ -432,7 +423,7 @@ struct TPeer {
         QElapsedTimer t;
         t.start();
         while (!Said.contains("ready") && t.elapsed() < 15000) {
-            Pump(50);
+            uitest::RunEventsFor(50);
             Said += QString::fromUtf8(Process.readAllStandardOutput());
         }
         return Process.state() == QProcess::Running;
@@ -441,7 +432,7 @@ struct TPeer {
     QString Told() {
         QElapsedTimer t;
         t.start();
-        while (Process.state() != QProcess::NotRunning && t.elapsed() < 10000) Pump(50);
+        while (Process.state() != QProcess::NotRunning && t.elapsed() < 10000) uitest::RunEventsFor(50);
         return Said + QString::fromUtf8(Process.readAllStandardOutput());
     }
     QStringList Extra;
@@ -458,12 +449,12 @@ TEST(ExchangeXcb, APointerDragOntoAnotherProgramKeepsTheSource) {
     ZOzeVuzuroVize* source = grids.Source;
     source->DragDropSettings().OleDropSource = true;
     grids.Form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
     TPeer sink;
     ASSERT_TRUE(sink.Start({"sink"}));
 
     source->SetSelection({1, 1, 2, 2});
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 1), {720, 130}, shots.File("drag_onto_another_program.png"));
     const QString told = sink.Told();
     EXPECT_TRUE(told.contains(QStringLiteral("dropped\n1:1\t2:1"))) << told.toStdString();
@@ -484,7 +475,7 @@ TEST(ExchangeXcb, ADragFromAnotherProgramIsAnsweredACopy) {
     target->SetOptions(target->Options() | ui::goEditing);
     target->SetReadOnly(2, 5, true);
     grids.Form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
     TPeer peer;
     peer.Extra = {"x1\tx2\r\ny1\ty2"};
     ASSERT_TRUE(peer.Start({"source"}));
@@ -541,11 +532,11 @@ TEST(ExchangeXcb, WholeRowsMovedByThePointerComeBackByUndoInEitherOrder) {
         target->SetOptions(target->Options() | ui::goEditing);
         target->DragDropSettings().OleInsertRows = true;
         form->Show();
-        Pump(400);
+        uitest::RunEventsFor(400);
         source->SetRowSelect(3, true);
         source->SetRowSelect(7, true);
         const std::string sourceStart = AllTexts(source), targetStart = AllTexts(target);
-        Pump(100);
+        uitest::RunEventsFor(100);
         PointerDrag(ScreenCentre(source, 1, 3), ScreenCentre(target, 1, 5),
                     shots.File(targetFirst ? "drag_rows_undo_target.png" : "drag_rows_undo_source.png"));
         ASSERT_EQ(source->RowCount(), 6);
@@ -583,10 +574,10 @@ TEST(ExchangeXcb, RowsMovedByThePointerOverTheirNeighboursComeBackWithOneUndo) {
     TDragDropSettings& dd = g->DragDropSettings();
     dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
     form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
     g->SetSelection({1, 10, g->ColCount() - 1, 11});
     const std::string start = AllTexts(g);
-    Pump(100);
+    uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(g, 1, 10), ScreenCentre(g, 1, 12), shots.File("drag_rows_over_neighbours.png"));
     ASSERT_EQ(g->RowCount(), 18);
     EXPECT_EQ(Column(g, 1, 9, 12), "1:9 1:10 1:11 1:14");
@@ -647,9 +638,9 @@ void ShowForEdgeDrag(TSourceAndTarget& grids) {
     grids.Source->DragDropSettings().OleDropSource = true;
     grids.Target->SetOptions(grids.Target->Options() | ui::goEditing);
     grids.Form->Show();
-    Pump(400);
+    uitest::RunEventsFor(400);
     grids.Source->SetSelection({1, 1, 1, 1});
-    Pump(100);
+    uitest::RunEventsFor(100);
 }
 
 // A real pointer drag of the source's cell (1, 1) that rests 1.6 s at `to` and is released there,
