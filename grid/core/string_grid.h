@@ -972,6 +972,10 @@ private:
     void SelectAllByKey();
     void ClipboardShortcut(std::uint16_t key, ui::TShiftState shift);
     bool IsHTMLControlCell(int col, int row);
+    // A key that edits (typing, Backspace, Delete, Enter, Esc, Tab) reaching the grid while its
+    // text editor's cell is scrolled out of view: the cell comes back into view with its editor,
+    // which takes the key. Answers whether it did.
+    bool ResumeEditOutOfView(std::uint16_t key);
     ui::TGridRect FKeyStartSelection{};
 
 public:

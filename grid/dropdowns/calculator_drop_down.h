@@ -194,6 +194,13 @@ public:
     long double Value();
     void SetValue(long double v);
     void CalcResult() { Evaluate(); }
+    // Drops the pending operator and the accumulator (the memory stays): a calculation begins
+    // afresh from the display.
+    void ForgetCalculation() {
+        FPrevop = -1;
+        FPrevval = 0;
+        FDecim = 0;
+    }
     TCustomButtonPanel* ButtonPanel() const { return FZvButtonPanel; }
     long double Memory() const { return FMVal; }
     // Runs the click of the keypad button at index (what a click on it does).

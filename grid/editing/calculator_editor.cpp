@@ -18,6 +18,20 @@ TGridCalculatorDropDown* ZOzeVuzuroVize::CalculatorDropDown() {
     return FEditCalculator;
 }
 
+namespace editordetail {
+
+// The grid shares one calculator among all its cells: each edit starts a calculation of its own,
+// or an operator left pending by another cell's edit would apply to this cell's number (9 typed
+// and Enter storing 6 - 9).
+template <>
+void TDropDownAdapter<TGridCalculatorDropDown>::StartValue(ZOzeVuzuroVize&, TGridCalculatorDropDown& e, int,
+                                                           int, const QString& text) {
+    e.ForgetCalculation();
+    e.SetRawText(text);
+}
+
+}  // namespace editordetail
+
 TEditorAdapter& CalculatorAdapter() {
     static editordetail::TDropDownAdapter<TGridCalculatorDropDown> adapter(
         &ZOzeVuzuroVize::CalculatorDropDown);

@@ -7,6 +7,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/editing/edit_link.h"
 #include "grid/editing/editor_kinds.h"
+#include "grid/editing/inplace_edit.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 
@@ -107,6 +108,10 @@ void ZOzeVuzuroVize::HideInplaceEdit() {
     // Also when FocusHelper was switched off while the frame showed.
     HideFocusFrame();
     if (!EditMode) return;
+    // A text edit scrolled out of view ends without its editor losing the focus: the editor takes
+    // its leave, whose end-of-edit notification closes the editor through here again.
+    if (auto* editor = dynamic_cast<TZvInplaceEdit*>(InplaceEditor()); editor && editor->EndEditOutOfView())
+        return;
     HideEditor();
     HideEditorControl(Col(), Row());
     EditMode = false;

@@ -599,6 +599,16 @@ void TZvInplaceEdit::WMKillFocus(ui::TMessage& m) {
         close();
         FGrid->SelectCell(FColE, FRowE);
     }
+    LeaveToGrid();
+}
+
+bool TZvInplaceEdit::EndEditOutOfView() {
+    if (Visible() || Focused() || !FGotFocus) return false;
+    LeaveToGrid();
+    return true;
+}
+
+void TZvInplaceEdit::LeaveToGrid() {
     {
         TValueScope<bool> noChange(FGrid->FNoEditChange, true);
         SetText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));

@@ -31,6 +31,11 @@ public:
     void SetVAlign(bool value) { FValign = value; }
     bool WordWrapping() const { return FWordWrap; }
     void SetWordWrap(bool value) { FWordWrap = value; }
+    // The grid ends an edit whose cell was scrolled out of view (a click on another cell, a key that
+    // moved the current cell): the editor, hidden without the focus, takes its leave as when the
+    // focus goes to the grid, announcing the end of the edit. False, doing nothing, unless the
+    // editor is hidden with such a leave pending.
+    bool EndEditOutOfView();
     // Alt+Backspace is held: a focus loss meanwhile is ignored.
     bool AltBack() const { return FAltBack; }
     // Whether lookup completion may run for the current key.
@@ -50,6 +55,9 @@ protected:
     void Change() override;
 
 private:
+    // The end of a leave that gives the focus to the grid (or, out of view, happens without it):
+    // the text reloaded from the cell and the end of the edit announced once.
+    void LeaveToGrid();
     // The colour, font, alignment and editor properties of the current cell.
     void ApplyCellLook();
     // The character filter of the editor kind; false drops the character.

@@ -619,6 +619,26 @@ void ZOzeVuzuroVize::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
     }
 }
 
+// ---- an edit whose cell is out of view ----------------------------------------------------------
+
+bool ZOzeVuzuroVize::ResumeEditOutOfView(std::uint16_t key) {
+    // The framework hid the text editor because a scroll took its cell out of view and gave the
+    // focus to the grid; the edit goes on (the editor's kill-focus step keeps it).
+    ui::TInplaceEdit* editor = InplaceEditor();
+    if (!editor || editor->Visible() || !EditorMode() || !EditMode || FSpecialEditor || !Focused())
+        return false;
+    // The framework's rectangle: empty for a cell out of view (the grid's own one is not).
+    if (!ui::TCustomGrid::CellRect(Col(), Row()).IsEmpty()) return false;
+    const char16_t ch = ui::KeyStrokeChar();
+    const bool typing = ch == 8 || ch >= 32;
+    if (!typing && key != ui::VK_RETURN && key != ui::VK_ESCAPE && key != ui::VK_TAB && key != ui::VK_DELETE)
+        return false;
+    // As a spreadsheet does: the cell scrolls back and the framework shows and focuses its editor
+    // with the selection it had.
+    ClampInView({Col(), Row()});
+    return editor->Visible() && editor->Focused();
+}
+
 // ---- WM_CHAR -------------------------------------------------------------------------------------
 
 void ZOzeVuzuroVize::WMChar(ui::TMessage& m) {

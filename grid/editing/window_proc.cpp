@@ -119,6 +119,14 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
             CancelEnhancedMove();
             break;
         case ui::CM_HINTSHOW: CMHintShow(m); return;
+        case ui::CN_KEYDOWN:
+            // Taken before the form's dialog keys see it: the editor decides about Tab and Esc.
+            if (ResumeEditOutOfView(static_cast<std::uint16_t>(m.WParam))) {
+                ui::HandKeyDownTo(InplaceEditor(), m.WParam, m.LParam);
+                m.Result = 1;
+                return;
+            }
+            break;
         case ui::WM_CAPTURECHANGED:
             if (wheelpan) EndPanning();
             break;

@@ -105,6 +105,15 @@ int PostedMessageCount() {
 }
 
 void ProcessMessages() {
+    KernelState& k = Kernel();
+    // A handler that lets the messages run (a run loop, a progress report, a drag) runs a message
+    // loop of its own: the input it delivers is preceded by what was posted, as at the top level.
+    struct TLoopScope {
+        KernelState& K;
+        int Saved = K.LoopDepth;
+        ~TLoopScope() { K.LoopDepth = Saved; }
+    } loop{k};
+    k.LoopDepth = k.QtEventDepth;
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     ProcessPostedMessages();
     RunDueTimers();
@@ -453,6 +462,13 @@ void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat) {
     }
 }
 
+void HandKeyDownTo(TWinControl* target, WPARAM vk, LPARAM data) {
+    const auto keyData = static_cast<std::uint32_t>(data);
+    // Alt without Ctrl types a system key, as DeliverKey decides.
+    const bool sys = (GetKeyState(VK_MENU) < 0 && GetKeyState(VK_CONTROL) >= 0) || vk == VK_F10;
+    KeyDownPipeline(target, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, keyData, gKeyStrokeChar, sys);
+}
+
 char16_t PostedKeyChar(std::uint16_t vk, TShiftState shift) {
     const bool ctrl = shift & ssCtrl, withShift = shift & ssShift;
     if (vk >= 'A' && vk <= 'Z') {
@@ -612,12 +628,12 @@ bool THostWidget::event(QEvent* e) {
 namespace {
 // The window system hands out a thread's posted messages before its input: what an input posted
 // (an editor's start character, a key handed on) is handled before the next key, press or wheel
-// notch, however fast the window system queued them. Only an event from the message loop itself
-// flushes; one sent from inside a handler runs where it was sent. Answers whether the control
-// that got the input is still there.
+// notch, however fast the window system queued them. Only an event from a message loop flushes
+// (the application's, or one a handler runs with ProcessMessages); one sent from inside a handler
+// runs where it was sent. Answers whether the control that got the input is still there.
 bool PostedBeforeInput(TWinControl* c, std::uint64_t serial) {
     KernelState& k = Kernel();
-    if (k.QtEventDepth == 1 && !k.Queue.empty()) ProcessPostedMessages();
+    if (k.QtEventDepth == k.LoopDepth + 1 && !k.Queue.empty()) ProcessPostedMessages();
     return IsAlive(c, serial);
 }
 

@@ -83,6 +83,11 @@ void DeliverKey(const TKeyStroke& key, bool down, bool autoRepeat = false);
 // a key that types nothing and outside a delivery. A key-down handler reads what the key types
 // here instead of guessing it from the virtual key.
 char16_t KeyStrokeChar();
+// Hands the key press being delivered over to another control, from a handler of its CN_KEYDOWN or
+// WM_KEYDOWN (the grid giving a key to its editor): the key's pipeline runs again on target, with
+// the same key data and the character KeyStrokeChar names, as if the key had been typed there. The
+// caller consumes the key where it got it.
+void HandKeyDownTo(TWinControl* target, WPARAM vk, LPARAM data);
 // A posted key message (WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR, WM_SYSCHAR, WM_KEYUP, WM_SYSKEYUP) to
 // a windowed control goes through the pipeline of a typed key: CN_ first (the parents and the
 // form's dialog keys), then the message; a key-down nobody consumed is followed by CN_CHAR and

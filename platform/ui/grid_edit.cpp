@@ -50,6 +50,9 @@ void TCustomGrid::SetEditorMode(bool value) {
 }
 
 void TCustomGrid::ShowEditor() {
+    // The editor opens where it shows: out of view it would stay hidden, without the focus, and
+    // what is typed for it would be lost.
+    ClampInView(FCurrent);
     FEditorMode = true;
     UpdateEdit();
 }
@@ -115,6 +118,7 @@ void TInplaceEdit::UpdateContents() {
     SetMaxLength(FGrid->GetEditLimit());
     SetReadOnly(!FGrid->CanEditModify());
     FStartText = Text();
+    FOutOfView = false;
     FUpdating = false;
 }
 
@@ -124,18 +128,28 @@ void TInplaceEdit::Restore() {
 
 void TInplaceEdit::Move(const TRect& cell) {
     if (cell.IsEmpty()) {
+        if (Visible()) {
+            FOutOfViewSelStart = SelStart();
+            FOutOfViewSelEnd = SelStart() + SelLength();
+            FOutOfView = true;
+        }
         FHiddenOutOfView = true;
         HideEditor();
         FHiddenOutOfView = false;
         return;
     }
+    const bool back = FOutOfView && !Visible();
+    FOutOfView = false;
     SetBounds(cell.Left, cell.Top, cell.Width(), cell.Height());
     BoundsChanged();
     Show();
     if (FGrid && FGrid->Focused() && CanFocus()) SetFocus();
+    if (back) SetSel(FOutOfViewSelStart, FOutOfViewSelEnd);
 }
 
 void TInplaceEdit::HideEditor() {
+    // Hidden for any other reason: the next showing is a fresh one.
+    if (!FHiddenOutOfView) FOutOfView = false;
     const bool hadFocus = Focused() && !FFocusLeaving;
     if (hadFocus && FGrid && FGrid->CanFocus()) FGrid->SetFocus();
     Hide();

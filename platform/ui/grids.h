@@ -110,6 +110,11 @@ private:
     TCustomGrid* FGrid = nullptr;
     bool FUpdating = false;
     bool FHiddenOutOfView = false;
+    // Hidden by Move while its cell is out of view, with the selection it had then: it comes back
+    // with its cell and that selection (showing and focusing it again would select all its text,
+    // and the next key replace what was typed).
+    bool FOutOfView = false;
+    int FOutOfViewSelStart = 0, FOutOfViewSelEnd = 0;
     QString FStartText;
 };
 

@@ -39,6 +39,9 @@ struct KernelState {
     TCursor ScreenCursor = crDefault;
     TPoint CursorPos;
     int QtEventDepth = 0;  // host-widget events being handled right now
+    // QtEventDepth where the innermost message loop run by a handler (ProcessMessages) started; 0
+    // for the application's own loop. Input at one level deeper comes from that loop.
+    int LoopDepth = 0;
 };
 
 KernelState& Kernel();

@@ -1,11 +1,13 @@
 #pragma once
-// One grid with a column per editor kind, driven by random sequences of real input (typed text,
-// Enter, Tab, Shift+Tab, Esc, F2, arrows, clicks on other cells and on editor buttons, wheel
-// notches) and checked after every step:
+// One grid with a column per editor kind and more rows than fit (a vertical scroll bar), driven by
+// random sequences of real input (typed text, Enter, Tab, Shift+Tab, Esc, F2, arrows, clicks on
+// other cells in view and on editor buttons, clicks on the scroll bar's arrows, wheel notches) and
+// checked after every step:
 // - every cell holds a value its column's editor accepts (a number in the spin's range, an item of
 //   the list, digits for the numeric kinds);
 // - what is typed into an editor opened by typing reaches the cell whole and in order when the edit
-//   ends with Enter, Tab, Shift+Tab or a click on another cell, and Esc gives the cell its old text;
+//   ends with Enter, Tab, Shift+Tab, a click on another cell or a scroll that closes it, also when
+//   a scroll took the cell out of view in between, and Esc gives the cell its old text;
 // - OnEditCellDone follows every edit that started: as many as started once no editor is open, one
 //   fewer while one is.
 // The same model runs offscreen with Qt events (the tests) and on an X server with xdotool (the
@@ -23,7 +25,9 @@
 #include "grid/editing/combo_editors.h"
 #include "grid/editing/edit_link.h"
 #include "grid/editing/editor_controls.h"
+#include "platform/rtl/conversions.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/format_settings.h"
 #include "platform/ui/forms.h"
 
 namespace kindseq {
@@ -99,6 +103,9 @@ inline const std::vector<TColumn>& Columns() {
         {grid::edComboEdit, QStringLiteral("free"), QStringLiteral("abcxyz019")},
         {grid::edNumericEditBtn, QStringLiteral("7"), QStringLiteral("0123456789")},
         {grid::edCustom, QStringLiteral("link"), QStringLiteral("abcxyz019")},
+        {grid::edDateEdit, QStringLiteral("03/04/2021"), QStringLiteral("0123456789")},
+        {grid::edCalculatorDropDown, QStringLiteral("3"), QStringLiteral("0123456789")},
+        {grid::edMemoDropDown, QStringLiteral("memo"), QStringLiteral("abcxyz019")},
     };
     return columns;
 }
@@ -109,7 +116,9 @@ inline const QStringList& ComboItems() {
     return items;
 }
 
-constexpr int kRows = 4;
+constexpr int kRows = 12;
+// Rows wholly in view: the rest is reached through the vertical scroll bar.
+constexpr int kShownRows = 5;
 constexpr int kSpinMax = 1000;
 
 // Makes the grid on the form: a column per kind, goEditing and goTabs on.
@@ -117,12 +126,13 @@ inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top) {
     auto* g = new TKindsGrid(form);
     g->SetParent(form);
     const int cols = static_cast<int>(Columns().size()) + 1;
-    g->SetDefaultColWidth(62);
+    g->SetDefaultColWidth(50);
     g->SetDefaultRowHeight(22);
     g->SetColCount(cols);
     g->SetRowCount(kRows + 1);
-    // Room for every cell: no scroll bar.
-    g->SetBounds(left, top, cols * 63 + 24, (kRows + 1) * 23 + 24);
+    // Room for every column beside the vertical scroll bar, and for kShownRows rows and part of
+    // the next one.
+    g->SetBounds(left, top, cols * 51 + 24, (kShownRows + 1) * 23 + 14);
     g->SetOptions(g->Options() | ui::goEditing | ui::goTabs);
     for (int c = 1; c < cols; ++c)
         for (int r = 1; r <= kRows; ++r) g->SetCells(c, r, Columns()[c - 1].Start);
@@ -143,6 +153,12 @@ inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top) {
     return g;
 }
 
+// A client point on an arrow of the grid's vertical scroll bar.
+inline ui::TPoint ScrollArrow(TKindsGrid& g, bool down) {
+    const ui::TRect bar = g.WindowScrollBars().BarRect(ui::SB_VERT);
+    return {(bar.Left + bar.Right) / 2, down ? bar.Bottom - 4 : bar.Top + 4};
+}
+
 // Whether a column's editor accepts a cell value.
 inline bool Accepts(grid::TEditorType kind, const QString& v) {
     static const QRegularExpression numeric(QStringLiteral("^-?[0-9]*$"));
@@ -155,6 +171,16 @@ inline bool Accepts(grid::TEditorType kind, const QString& v) {
             return ok && n >= 0 && n <= kSpinMax;
         }
         case grid::edComboList: return ComboItems().contains(v);
+        case grid::edDateEdit: {
+            // A date the picker wrote, or nothing (unchecked).
+            rtl::TDateTime d = 0;
+            return v.isEmpty() || rtl::TryStrToDate(v.toStdString(), d, ui::AppFormatSettings());
+        }
+        case grid::edCalculatorDropDown: {
+            bool ok = false;
+            v.toDouble(&ok);
+            return v.isEmpty() || ok;
+        }
         default: return true;
     }
 }
@@ -190,7 +216,10 @@ public:
     }
 
 private:
-    enum TEnd { eNone, eStore, eCancel };
+    // What a step does to an open edit: nothing known, ends it storing what was typed, ends it
+    // giving the cell its old text, or scrolls (a text edit goes on, hidden when its cell left the
+    // view; any other edit ends storing what was typed).
+    enum TEnd { eNone, eStore, eCancel, eScroll };
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     int CurrentColumn() const { return g.Col(); }
@@ -228,7 +257,7 @@ private:
         FRowBefore = g.Row();
         FCellBefore = g.Cells(col, g.Row());
         QString what;
-        switch (Pick(16)) {
+        switch (Pick(18)) {
             case 0:
             case 1:
             case 2:
@@ -273,9 +302,9 @@ private:
             }
             case 11:
             case 12: {
-                // Another data cell.
+                // Another data cell in view.
                 const int cols = static_cast<int>(Columns().size());
-                int c = 1 + Pick(cols), r = 1 + Pick(kRows);
+                int c = 1 + Pick(cols), r = g.TopRow() + Pick(g.VisibleRowCount());
                 if (c == g.Col() && r == g.Row()) c = c % cols + 1;
                 const ui::TRect rect = g.CellRect(c, r);
                 in.Click(&g, (rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
@@ -299,10 +328,29 @@ private:
                 }
                 break;
             }
+            case 15:
+            case 16: {
+                // Clicks on an arrow of the vertical scroll bar: the edited cell may leave the view.
+                const bool down = Pick(3) != 0;
+                const int clicks = 1 + Pick(6);
+                const ui::TPoint arrow = ScrollArrow(g, down);
+                for (int i = 0; i < clicks; ++i) {
+                    in.Click(&g, arrow.X, arrow.Y);
+                    in.Settle();
+                }
+                FEnd = eScroll;
+                what = QStringLiteral("%1 clicks on the %2 arrow")
+                           .arg(clicks)
+                           .arg(down ? QLatin1String("down") : QLatin1String("up"));
+                break;
+            }
             default: {
                 const int delta = Pick(2) ? 120 : -120;
                 ui::TWinControl* control = OpenControl();
                 ui::TControl* over = control ? static_cast<ui::TControl*>(control) : &g;
+                // Over the grid or a text editor the notch scrolls; over a control it may change
+                // the control's value.
+                if (!control || control == g.InplaceEditor()) FEnd = eScroll;
                 in.Wheel(over, over->Width() / 2, std::min(over->Height() / 2, 10), delta);
                 what =
                     QStringLiteral("wheel %1").arg(delta > 0 ? QStringLiteral("up") : QStringLiteral("down"));
@@ -340,8 +388,10 @@ private:
         // The typed run followed.
         const bool startedNow = g.Started > FStartedBefore;
         if (FSession.Tracked && FSession.Open) {
+            const bool sameEdit =
+                !startedNow && g.EditMode && g.Col() == FSession.Col && g.Row() == FSession.Row;
             const bool stillSame =
-                !startedNow && g.EditMode && FEnd == eNone && !FTyped.isEmpty() && !FForeign;
+                sameEdit && ((FEnd == eNone && !FTyped.isEmpty() && !FForeign) || FEnd == eScroll);
             if (stillSame) {
                 FSession.Typed += FTyped;
             } else if (FEnd != eNone && (!startedNow || g.Started == FStartedBefore + 1) &&
@@ -350,11 +400,20 @@ private:
                 const bool ended = !g.EditMode || startedNow;
                 if (ended) {
                     const QString now = g.Cells(FSession.Col, FSession.Row);
+                    // The memo keeps its text and puts the caret before it as it opens: what is
+                    // typed goes in front.
+                    const QString typed = KindOf(FSession.Col) == grid::edMemoDropDown
+                                              ? FSession.Typed + FSession.Before
+                                              : FSession.Typed;
                     const QString expected =
-                        FEnd == eCancel ? FSession.Before : Committed(KindOf(FSession.Col), FSession.Typed);
+                        FEnd == eCancel ? FSession.Before : Committed(KindOf(FSession.Col), typed);
+                    // The calculator writes its number in its own format ("12.00").
+                    const bool same = KindOf(FSession.Col) == grid::edCalculatorDropDown
+                                          ? now.toDouble() == expected.toDouble()
+                                          : now == expected;
                     FSession = {};
                     ++FRunsChecked;
-                    if (now != expected)
+                    if (!same)
                         return QStringLiteral("cell %1,%2 holds \"%3\", not \"%4\"")
                             .arg(FColBefore)
                             .arg(FRowBefore)
@@ -373,7 +432,7 @@ private:
             const grid::TEditorType kind = KindOf(g.Col());
             FSession.Tracked = !FTyped.isEmpty() && !FForeign && g.Started == FStartedBefore + 1 &&
                                g.Col() == FColBefore && g.Row() == FRowBefore && kind != grid::edComboList &&
-                               g.EditMode;
+                               kind != grid::edDateEdit && g.EditMode;
             FSession.Col = g.Col();
             FSession.Row = g.Row();
             FSession.Before = FCellBefore;

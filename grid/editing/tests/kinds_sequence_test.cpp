@@ -5,6 +5,10 @@
 // the rules of kinds_sequence.h checked after every step.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -43,7 +47,7 @@ protected:
     void SetUp() override {
         for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL, ui::VK_MENU}) ui::SetKeyState(vk, false);
         grid::GridUnitStartup();
-        form.reset(uitest::NewForm(40, 40, 580, 240));
+        form.reset(uitest::NewForm(40, 40, 660, 240));
         g = kindseq::MakeKindsGrid(form.get(), 4, 4);
         g->SetFocus();
         uitest::Flush();
@@ -78,7 +82,7 @@ protected:
 
 // Column numbers of the kinds (kinds_sequence.h).
 constexpr int kNormal = 1, kNumeric = 2, kSpin = 3, kComboList = 4, kComboEdit = 5, kNumericBtn = 6,
-              kCustom = 7;
+              kCustom = 7, kCalculator = 9;
 
 TEST_F(KindsSequence, AnEditEnterEndsLetsEveryLaterCellOpenItsOwnKind) {
     Click(kNormal, 1);
@@ -234,13 +238,137 @@ TEST_F(KindsSequence, ALinkClosedAfterItsCellChangedKindStillWritesItsValue) {
     EXPECT_EQ(g->Done, g->Started);
 }
 
-// Random sequences of real input; the seed is printed, and ZELTO_KINDS_SEED runs one chosen seed
-// (ZELTO_KINDS_SEQUENCES sets how many sequences).
+// Found by the random sequences: the grid's one calculator kept the operator pending from another
+// cell's edit, and "9" with Enter stored 6 * 9.
+TEST_F(KindsSequence, EachCalculatorEditStartsACalculationOfItsOwn) {
+    Click(kCalculator, 1);
+    TypeSlowly(QStringLiteral("6*"));
+    Click(kNormal, 4);
+    EXPECT_EQ(g->Cells(kCalculator, 1).toDouble(), 6.0);
+    for (int row : {2, 3}) {
+        SCOPED_TRACE(row);
+        Click(kCalculator, row);
+        TypeSlowly(QStringLiteral("9"));
+        Enter();
+        EXPECT_EQ(g->Cells(kCalculator, row).toDouble(), 9.0) << g->Cells(kCalculator, row).toStdString();
+    }
+    // Within one edit the operators still work.
+    Click(kCalculator, 4);
+    TypeSlowly(QStringLiteral("7*2"));
+    Enter();
+    EXPECT_EQ(g->Cells(kCalculator, 4).toDouble(), 14.0) << g->Cells(kCalculator, 4).toStdString();
+}
+
+// Keys the window system queued while a handler lets the messages run (a progress report, the
+// batch run's daily step) keep their order: the character that opens an editor comes before the
+// keys typed after it, as at the application's own loop.
+TEST_F(KindsSequence, KeysQueuedWhileAHandlerRunsTheMessagesKeepTheirOrder) {
+    bool pump = false;
+    g->OnMouseUp = [&pump](ui::TControl*, ui::TMouseButton, ui::TShiftState, int, int) {
+        if (!pump) return;
+        pump = false;
+        ui::ProcessMessages();
+    };
+    for (int col : {kNormal, kComboEdit, kNumericBtn, kCustom}) {
+        SCOPED_TRACE(col);
+        for (QChar ch : QStringLiteral("123456"))
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(form->Widget(),
+                                            new QKeyEvent(type, ch.unicode(), Qt::NoModifier, QString(ch)));
+        pump = true;
+        Click(col, 4);
+        ASSERT_FALSE(pump);
+        Enter();
+        EXPECT_EQ(g->Cells(col, 4), QStringLiteral("123456"));
+    }
+    EXPECT_EQ(g->Done, g->Started - (g->EditMode ? 1 : 0));
+}
+
+// The scroll bar's arrows take a text edit's cell out of view: the edit goes on with its editor
+// hidden. What is typed then (fast, as a scanner types) goes to the edit, whose cell scrolls back
+// with its editor; Enter, Tab, Esc or a click on another cell end it as they would in view.
+TEST_F(KindsSequence, KeysTypedWhileTheEditedCellIsScrolledAwayReachItsEdit) {
+    ASSERT_TRUE(g->WindowScrollBars().Visible(ui::SB_VERT));
+    ASSERT_FALSE(g->WindowScrollBars().Visible(ui::SB_HORZ));
+    ASSERT_EQ(g->VisibleRowCount(), kindseq::kShownRows);
+    enum TEndBy { eEnter, eTab, eEsc, eClick };
+    struct {
+        const char* Name;
+        bool ByF2;         // opened with F2 on an emptied cell, else by typing "ab" over "keep"
+        bool LeftFirst;    // the caret moved back one character before the scroll
+        const char* Then;  // typed out of view; \b Backspace, \x7f Delete
+        TEndBy End;
+        const char* Stored;
+    } cases[] = {
+        {"F2, cd and Enter", true, false, "cd", eEnter, "abcd"},
+        {"cd and Tab", false, false, "cd", eTab, "abcd"},
+        {"cd and a click on another cell", false, false, "cd", eClick, "abcd"},
+        {"a click on another cell", false, false, "", eClick, "ab"},
+        {"cd and Esc", false, false, "cd", eEsc, "keep"},
+        {"Backspace, x and Enter", false, false, "\bx", eEnter, "ax"},
+        // Keys the grid has uses of its own go to the edit as well.
+        {"Left, Delete, x and Enter", false, true, "\x7fx", eEnter, "ax"},
+    };
+    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A row in view before the scroll.
+        row = row % kindseq::kShownRows + 1;
+        g->SetTopRow(1);
+        g->SetCells(kNormal, row, c.ByF2 ? QString() : QStringLiteral("keep"));
+        Click(kNormal, row);
+        if (c.ByF2) Key(Qt::Key_F2);
+        TypeSlowly(QStringLiteral("ab"));
+        ASSERT_TRUE(g->InplaceEditor()->Visible());
+        if (c.LeftFirst) Key(Qt::Key_Left);
+        for (int i = 0; i < 6; ++i) {
+            in.Click(g, down.X, down.Y);
+            in.Settle();
+        }
+        ASSERT_GT(g->TopRow(), row);
+        ASSERT_TRUE(g->EditMode);
+        ASSERT_FALSE(g->InplaceEditor()->Visible());
+        const QString then = QString::fromLatin1(c.Then);
+        for (QChar ch : then) {
+            if (ch == QChar(8))
+                in.Key(Qt::Key_Backspace, false, QString(ch));
+            else if (ch == QChar(0x7f))
+                in.Key(Qt::Key_Delete, false, QString());
+            else
+                in.Type(QString(ch));
+        }
+        in.Settle();
+        if (!then.isEmpty()) {
+            EXPECT_TRUE(g->InplaceEditor()->Visible());
+            EXPECT_GE(row, g->TopRow());
+            EXPECT_EQ(g->Row(), row);
+        }
+        switch (c.End) {
+            case eEnter: Enter(); break;
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eEsc: Key(Qt::Key_Escape, QString(QChar(27))); break;
+            case eClick: Click(kNumeric, g->TopRow() + 1); break;
+        }
+        EXPECT_EQ(g->Cells(kNormal, row), QString::fromLatin1(c.Stored));
+        EXPECT_EQ(g->Done, g->Started - (g->EditMode ? 1 : 0));
+        // Tab and the click went on to another cell.
+        if (c.End == eTab || c.End == eClick) {
+            EXPECT_NE(g->Row() * 100 + g->Col(), row * 100 + kNormal);
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+    }
+}
+
+// Random sequences of real input from a fixed first seed, so that every run checks the same
+// sequences; the seed is printed, ZELTO_KINDS_SEED runs one chosen seed and ZELTO_KINDS_SEQUENCES
+// sets how many sequences run from the fixed one.
 TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
+    constexpr std::uint32_t kFirstSeed = 88001;
     const char* seedText = std::getenv("ZELTO_KINDS_SEED");
     const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
-    const std::uint32_t first = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10))
-                                         : static_cast<std::uint32_t>(std::random_device{}());
+    const std::uint32_t first =
+        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : kFirstSeed;
     const int sequences = seedText ? 1 : countText ? std::atoi(countText) : 200;
     constexpr int kSteps = 40;
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);

@@ -1,8 +1,10 @@
 // Random sequences of real input on an X server (xvfb_kinds_sequence.sh): the grid with a column
 // per editor kind of kinds_sequence.h, driven through xdotool (keys, typed text with no delay,
 // clicks and wheel notches through the X server's test extension) and checked after every step.
-// Usage: kinds_sequence_probe SEED SEQUENCES STEPS. Prints the seed, and "kinds sequence: ok" or
-// the broken rule with the steps that led to it; exits 0 or 1.
+// Usage: kinds_sequence_probe SEED SEQUENCES STEPS. First a fixed script: a text edit whose cell the
+// scroll bar's arrow takes out of view, then typed into and ended with Return, or ended with a
+// click on another cell. Prints the seed, and "kinds sequence: ok" or the broken rule with the
+// steps that led to it; exits 0 or 1.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -80,6 +82,82 @@ private:
     }
 };
 
+// Shows a form with the kinds grid and waits until the window has the X input focus.
+kindseq::TKindsGrid* ShowGrid(ui::TForm& form, TXDriver& in) {
+    form.SetCaption(QStringLiteral("Kinds sequence probe"));
+    form.SetBounds(20, 20, 660, 200);
+    kindseq::TKindsGrid* g = kindseq::MakeKindsGrid(&form, 4, 4);
+    form.Show();
+    ui::ActivateForm(&form);
+    g->SetFocus();
+    QElapsedTimer wait;
+    wait.start();
+    QWindow* window = form.Widget()->windowHandle();
+    while (QGuiApplication::focusWindow() != window && wait.elapsed() < 10000) {
+        if (window) window->requestActivate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    in.Settle();
+    return g;
+}
+
+// The edit of a text cell scrolled out of view by six clicks on the vertical bar's down arrow:
+// what is typed then reaches it, and Return or a click on another cell ends it with everything
+// typed stored. Answers the broken rule, empty when none.
+QString ScrolledEdit(TXDriver& in) {
+    ui::TForm form(nullptr);
+    kindseq::TKindsGrid* g = ShowGrid(form, in);
+    QString broken;
+    auto click = [&](int col, int row) {
+        const ui::TRect r = g->CellRect(col, row);
+        in.Click(g, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        in.Settle();
+    };
+    for (const bool byReturn : {true, false}) {
+        const int row = byReturn ? 1 : 2;
+        g->SetTopRow(1);
+        g->SetCells(1, row, QString());
+        click(1, row);
+        in.Key(Qt::Key_F2, false, QString());
+        in.Settle();
+        in.Type(QStringLiteral("ab"));
+        in.Settle();
+        const ui::TPoint arrow = kindseq::ScrollArrow(*g, true);
+        for (int i = 0; i < 6; ++i) {
+            in.Click(g, arrow.X, arrow.Y);
+            in.Settle();
+        }
+        if (g->TopRow() <= row || !g->EditMode) {
+            broken = QStringLiteral("the scroll left row %1 in view (top row %2) or ended its edit")
+                         .arg(row)
+                         .arg(g->TopRow());
+            break;
+        }
+        QString expected = QStringLiteral("ab");
+        if (byReturn) {
+            in.Type(QStringLiteral("cd"));
+            in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
+            expected = QStringLiteral("abcd");
+        } else {
+            click(2, g->TopRow() + 1);
+        }
+        in.Settle();
+        const QString stored = g->Cells(1, row);
+        if (stored != expected) {
+            broken =
+                QStringLiteral("the edit ended with %1 stored \"%2\", not \"%3\"")
+                    .arg(byReturn ? QLatin1String("Return") : QLatin1String("a click"), stored, expected);
+            break;
+        }
+        if (g->Done != g->Started - (g->EditMode ? 1 : 0)) {
+            broken = QStringLiteral("%1 edits started, %2 told done").arg(g->Started).arg(g->Done);
+            break;
+        }
+    }
+    if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    return broken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,24 +172,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     TXDriver in;
+    if (const QString broken = ScrolledEdit(in); !broken.isEmpty()) {
+        std::printf("kinds sequence: the scrolled edit broke a rule: %s\n", qPrintable(broken));
+        return 1;
+    }
+    std::printf("kinds sequence: the scrolled edit ok\n");
+    std::fflush(stdout);
     for (int i = 0; i < sequences; ++i) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
         ui::TForm form(nullptr);
-        form.SetCaption(QStringLiteral("Kinds sequence probe"));
-        form.SetBounds(20, 20, 540, 180);
-        kindseq::TKindsGrid* g = kindseq::MakeKindsGrid(&form, 4, 4);
-        form.Show();
-        ui::ActivateForm(&form);
-        g->SetFocus();
-        // The window takes the X input focus before the first key.
-        QElapsedTimer wait;
-        wait.start();
-        QWindow* window = form.Widget()->windowHandle();
-        while (QGuiApplication::focusWindow() != window && wait.elapsed() < 10000) {
-            if (window) window->requestActivate();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        in.Settle();
+        kindseq::TKindsGrid* g = ShowGrid(form, in);
         kindseq::TSequence sequence(*g, in, seed);
         const QString broken = sequence.Run(steps);
         if (!broken.isEmpty()) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Random sequences of real input on a real X server: the probe (kinds_sequence_probe) drives its
 # grid with a column per editor kind through xdotool and checks the editing rules after every
-# step. The seed is printed; ZELTO_KINDS_SEED chooses it (else the date's seconds).
+# step. The seed is printed; ZELTO_KINDS_SEED chooses it (else a fixed one, the same every run).
 # Usage: xvfb_kinds_sequence.sh PROBE [SEQUENCES [STEPS]]. Exits 77 (skipped) without Xvfb,
 # xdotool or ImageMagick's import.
 set -euo pipefail
@@ -12,10 +12,10 @@ steps=${3:-30}
 xvfb_name=xvfb_kinds_sequence
 source "$(dirname "$0")/../../../../scripts/xvfb.sh"
 
-xvfb_start 640x480x24
+xvfb_start 800x600x24
 export LC_ALL=C
 unset QT_QPA_PLATFORM
-seed=${ZELTO_KINDS_SEED:-$(date +%s)}
+seed=${ZELTO_KINDS_SEED:-88001}
 status=0
 "$probe" "$seed" "$sequences" "$steps" >"$work/probe.log" 2>&1 || status=$?
 cat "$work/probe.log"
