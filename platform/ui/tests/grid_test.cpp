@@ -413,6 +413,14 @@ TEST_F(GridTest, StoreReadsEmptyAnywhereAndRefusesNegativeWrites) {
     EXPECT_EQ(S(grid->Cells(40, 300)), "far") << "a cell beyond the counts keeps its text";
 }
 
+// Where index k goes when the line at from moves to to: the lines between shift by one.
+static int MovedTo(int k, int from, int to) {
+    if (k == from) return to;
+    if (from < to && k > from && k <= to) return k - 1;
+    if (from > to && k >= to && k < from) return k + 1;
+    return k;
+}
+
 // The store keeps a row's cells in a block from column 0 and its far cells apart; whatever the
 // order of writes, moves and clears, it reads back what a plain map of cells holds, walks its text
 // cells in order and counts its objects. Sequences from a seeded generator.
@@ -455,16 +463,7 @@ TEST_F(GridTest, StoreOfNearAndFarCellsReadsLikeAMapOverRandomSequences) {
                     const int to = column();
                     grid->MoveColumn(c, to);
                     decltype(model) moved;
-                    for (auto& [at, cell] : model) {
-                        int k = at.second;
-                        if (k == c)
-                            k = to;
-                        else if (c < to && k > c && k <= to)
-                            --k;
-                        else if (c > to && k >= to && k < c)
-                            ++k;
-                        moved[{at.first, k}] = cell;
-                    }
+                    for (auto& [at, cell] : model) moved[{at.first, MovedTo(at.second, c, to)}] = cell;
                     model = std::move(moved);
                     break;
                 }
@@ -472,16 +471,7 @@ TEST_F(GridTest, StoreOfNearAndFarCellsReadsLikeAMapOverRandomSequences) {
                     const int to = below(kRows);
                     grid->MoveRow(r, to);
                     decltype(model) moved;
-                    for (auto& [at, cell] : model) {
-                        int k = at.first;
-                        if (k == r)
-                            k = to;
-                        else if (r < to && k > r && k <= to)
-                            --k;
-                        else if (r > to && k >= to && k < r)
-                            ++k;
-                        moved[{k, at.second}] = cell;
-                    }
+                    for (auto& [at, cell] : model) moved[{MovedTo(at.first, r, to), at.second}] = cell;
                     model = std::move(moved);
                     break;
                 }
