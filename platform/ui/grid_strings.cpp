@@ -108,6 +108,14 @@ TStringGrid::TCellData* TStringGrid::Slot(int col, int row) {
         const auto it = data.Far->emplace(FarAt(*data.Far, col), col, TCellData{});
         return &it->second;
     }
+    if (c + 1 > dense.capacity()) {
+        // Doubling, but never past the grid's columns for a row within them: a full row of an
+        // ordinary grid holds its columns exactly.
+        const std::size_t cols = static_cast<std::size_t>(std::max(ColCount(), 0));
+        std::size_t grown = std::max(c + 1, 2 * dense.capacity());
+        if (c + 1 <= cols) grown = std::min(grown, cols);
+        dense.reserve(grown);
+    }
     dense.resize(c + 1);
     if (data.Far) {
         // The far cells the block now reaches, and those right after it, join the block.
