@@ -28,6 +28,8 @@ bool Unchanged(ZOzeVuzuroVize& g) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 16384) return 0;
     gridfilefuzz::StartQt("grid_cell_stream_fuzz");
+    // Bounds that inputs of this size reach, so that their refusals are fuzzed too.
+    grid::CellStreamBounds() = {.RecordItems = 64, .StreamItems = 1024, .ListDepth = 4, .RecordEntries = 64};
     const std::uint8_t flags = data[0];
     const std::vector<std::uint8_t> bytes(data + 1, data + size);
     const QByteArray block(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A copied block of a few thousand cells is tens of kilobytes; a whole sheet's, megabytes.
     if (size < 1 || size > (1 << 20)) return 0;
     gridfilefuzz::StartQt("grid_clipboard_block_fuzz");
+    // Bounds that inputs of this size reach, so that their refusals are fuzzed too.
+    grid::CellStreamBounds() = {.RecordItems = 64, .StreamItems = 1024, .ListDepth = 4, .RecordEntries = 64};
     const std::uint8_t flags = data[0];
     const QByteArray block(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     const std::uint32_t format = ui::RegisterClipboardFormat(QStringLiteral("ZOzeVuzuroVize Cells"));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "grid/core/cell_properties.h"
@@ -352,14 +353,16 @@ struct TRecord {
     std::vector<std::pair<QString, TValue>> Entries;
 };
 
-// The most items one list value may hold: a cell's radio captions or image indexes, far fewer in
-// any grid we write.
-constexpr std::size_t kMaxListItems = 65536;
+[[noreturn]] void TooMuch(const std::string& what) {
+    throw rtl::EReadError(what);
+}
 
 // Reads records from a block of bytes; every length is checked against what is left.
 class TRecordReader {
 public:
     TRecordReader(const std::uint8_t* data, std::int64_t size) : FData(data), FSize(size) {}
+    // Each item can take a single byte of the stream, and a read one a hundred bytes and more of
+    // memory: items are counted across nested lists, per record and over the whole stream.
     std::int64_t Position() const { return FPos; }
     std::int64_t Left() const { return FSize - FPos; }
 
@@ -372,7 +375,11 @@ public:
         // Inherited or positioned objects carry a flag byte before the name; carriers never do.
         if ((Peek() & 0xF0) == 0xF0) InvalidFormat();
         ShortText();
+        FRecordItems = 0;
         while (Peek() != 0) {
+            if (static_cast<std::int64_t>(r.Entries.size()) >= FBounds.RecordEntries)
+                TooMuch("A record of a cell stream holds more than " + std::to_string(FBounds.RecordEntries) +
+                        " properties, the most a record can take");
             QString name = ShortText();
             r.Entries.emplace_back(std::move(name), ReadValue(0));
         }
@@ -407,6 +414,14 @@ private:
         return b;
     }
     QString ShortText() { return QString::fromUtf8(Bytes(Byte())); }
+    void CountItem() {
+        if (++FRecordItems > FBounds.RecordItems)
+            TooMuch("A record of a cell stream holds more than " + std::to_string(FBounds.RecordItems) +
+                    " list items and set members, the most a cell can take");
+        if (++FStreamItems > FBounds.StreamItems)
+            TooMuch("A cell stream holds more than " + std::to_string(FBounds.StreamItems) +
+                    " list items and set members, the most a grid loads");
+    }
 
     TValue ReadValue(int depth) {
         TValue v;
@@ -437,7 +452,10 @@ private:
             case vaTrue: break;
             case vaBinary: v.Bytes = Bytes(UInt32()); break;
             case vaSet:
-                for (QString m = ShortText(); !m.isEmpty(); m = ShortText()) v.Names << m;
+                for (QString m = ShortText(); !m.isEmpty(); m = ShortText()) {
+                    CountItem();
+                    v.Names << m;
+                }
                 break;
             case vaLString: v.Text = QString::fromLatin1(Bytes(UInt32())); break;
             case vaUTF8String: v.Text = QString::fromUtf8(Bytes(UInt32())); break;
@@ -452,15 +470,11 @@ private:
                 break;
             }
             case vaList:
-                if (depth >= 8) InvalidValue();
+                if (depth >= FBounds.ListDepth)
+                    TooMuch("A list in a cell stream is nested more than " +
+                            std::to_string(FBounds.ListDepth) + " deep");
                 while (Peek() != vaNull) {
-                    // An item can take a single byte, and a read one far more memory.
-                    if (v.Items.size() >= kMaxListItems)
-                        throw rtl::EReadError(
-                            QStringLiteral("A list in a cell stream holds more than %1 items, "
-                                           "the most a cell can take")
-                                .arg(kMaxListItems)
-                                .toStdString());
+                    CountItem();
                     v.Items.push_back(ReadValue(depth + 1));
                 }
                 ++FPos;
@@ -473,6 +487,8 @@ private:
     const std::uint8_t* FData;
     std::int64_t FSize;
     std::int64_t FPos = 0;
+    const TCellStreamBounds FBounds = CellStreamBounds();
+    std::int64_t FRecordItems = 0, FStreamItems = 0;
 };
 
 // ---- reading values by kind --------------------------------------------------------------------
@@ -648,6 +664,13 @@ const char* PayloadClass(TCellType t) {
 }
 
 }  // namespace
+
+// ---- the reader's bounds ------------------------------------------------------------------------------
+
+TCellStreamBounds& CellStreamBounds() {
+    static TCellStreamBounds bounds;
+    return bounds;
+}
 
 // ---- the public header reader ----------------------------------------------------------------------
 

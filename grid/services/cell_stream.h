@@ -69,6 +69,20 @@ ui::TGridRect LoadCellBlockFromBinStream(ZOzeVuzuroVize& grid, ui::TPoint point,
                                          bool atRecordedCol, TBlockCellCounts* counts = nullptr,
                                          int rowHeaderCols = -1);
 
+// What a cell stream may ask its reader to hold, each refused with an rtl::EReadError naming its
+// bound: the list items and set members of one record (counted across nested lists) and of the
+// whole stream, how deep lists nest, and the properties of one record. A cell's radio captions or
+// image indexes are one list, far shorter in any grid we write; a carrier has a few dozen
+// properties. The clipboard, drops and files read through the same reader. A fuzz target lowers
+// them so that inputs of its size reach the refusals.
+struct TCellStreamBounds {
+    std::int64_t RecordItems = 65536;
+    std::int64_t StreamItems = std::int64_t{1} << 22;
+    int ListDepth = 8;
+    int RecordEntries = 256;
+};
+TCellStreamBounds& CellStreamBounds();
+
 // The fewest bytes one cell record can take; counts are checked against it.
 inline constexpr int kMinCellRecordBytes = 40;
 

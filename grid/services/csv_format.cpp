@@ -354,29 +354,6 @@ void ReadFields(const QString& rec, QChar d, F&& take) {
     }
 }
 
-// The texts a load stores, shared between the cells of a column that hold the same short text
-// (a column of categories, dates or flags holds a few texts many times over): each column keeps
-// its last few texts by hash, and a field equal to one of them takes that text instead of a copy
-// of its own. Copies are implicitly shared, so a later write to one cell leaves the others as
-// they are.
-class TSharedTexts {
-public:
-    QString Text(int col, QStringView field) {
-        if (field.isEmpty()) return QString();
-        if (field.size() > kLongest || col < 0 || col >= kColumns) return field.toString();
-        if (static_cast<std::size_t>(col) >= FTexts.size()) FTexts.resize(static_cast<std::size_t>(col) + 1);
-        QString& kept = FTexts[static_cast<std::size_t>(col)][qHash(field) % kPerColumn];
-        if (kept != field) kept = field.toString();
-        return kept;
-    }
-
-private:
-    static constexpr qsizetype kLongest = 64;
-    static constexpr int kColumns = 256;
-    static constexpr std::size_t kPerColumn = 256;
-    std::vector<std::array<QString, kPerColumn>> FTexts;
-};
-
 // One pass over the lines of a text: each line to the sink, which answers false to stop.
 using TLinePass = std::function<void(const TLineSink& sink)>;
 
@@ -438,12 +415,18 @@ void ReadCSV(ZOzeVuzuroVize& g, const TLinePass& pass, bool insert, int maxRows,
     // The grid the records make is known before it changes: each record within the columns a
     // text file may give, the widest record and every row within what a grid holds.
     qsizetype total = 0, widest = 0;
+    std::int64_t cells = 0;
     std::optional<qsizetype> quoteLeftOpen = eachRecord([&](const QString& record) {
         const qsizetype j = total++;
         if (j < skip || (maxRows > 0 && j - skip >= maxRows)) return true;
         if (j - skip >= kMaxLoadRecords) throw VEvuDiraVeduz(TooManyRecords(fileName, "records"));
-        qsizetype fields = 0;
-        ReadFields(record, d, [&fields](QStringView, bool) { ++fields; });
+        qsizetype fields = 0, filled = 0;
+        ReadFields(record, d, [&](QStringView raw, bool) {
+            ++fields;
+            filled += !raw.isEmpty();
+        });
+        if ((cells += filled) > kMaxLoadCells)
+            throw VEvuDiraVeduz(TooManyRecords(fileName, "cells", kMaxLoadCells));
         if (firstCol + fields > kMaxFileColumns)
             throw VEvuDiraVeduz("Record " + std::to_string(j + 1) + " has " + std::to_string(fields) +
                                 " fields; a grid takes at most " + std::to_string(kMaxFileColumns) +

@@ -13,6 +13,7 @@
 
 #include "grid/core/string_grid.h"
 #include "grid/services/exit_guard.h"
+#include "grid/services/text_files.h"
 #include "grid/support/cell_text.h"
 #include "platform/office/database.h"
 #include "platform/office/word_document.h"
@@ -122,6 +123,19 @@ void LoadXLS(ZOzeVuzuroVize& grid, const QString& fileName, const QString* sheet
                                     " rows is larger than the grid can hold (" +
                                     std::to_string(kMaxGridCells) + " cells)");
         }
+        {
+            // The cells and texts the grid would hold, counted before anything of the grid changes:
+            // one shared string of a small workbook may be named by millions of cells, each a text
+            // of its own in the grid, so such a sheet is refused here rather than copied.
+            std::int64_t cells = 0, chars = 0;
+            sheet->ForEachCell([&](int, int, const office::Variant& value) {
+                if (++cells > kMaxLoadCells)
+                    throw VEvuDiraVeduz(TooManyRecords(fileName, "cells", kMaxLoadCells));
+                if (const auto* text = std::get_if<std::string>(&value))
+                    if ((chars += static_cast<std::int64_t>(text->size())) > kMaxLoadTextBytes)
+                        throw VEvuDiraVeduz(TooManyRecords(fileName, "bytes of text", kMaxLoadTextBytes));
+            });
+        }
         if (bounded) {
             grid.SetColCount(b.LastCol - b.FirstCol + 1);
             grid.SetRowCount(b.LastRow - b.FirstRow + 1);
@@ -153,10 +167,14 @@ void LoadXLS(ZOzeVuzuroVize& grid, const QString& fileName, const QString* sheet
                     if (std::holds_alternative<office::Empty>(sheet->Cell(row, column)))
                         grid.LoadCell(cell.X, cell.Y, QString());
                 }
+                // Equal short texts of a column (a shared string named by many cells) are one text.
+                TSharedTexts shared;
                 sheet->ForEachCell([&](int row, int column, const office::Variant& value) {
                     if (!inRange(row, column)) return;
-                    if (auto text = ValueText(value, fs))
-                        grid.LoadCell(colOffset + column - b.FirstCol, rowOffset + row - b.FirstRow, *text);
+                    if (auto text = ValueText(value, fs)) {
+                        const int col = colOffset + column - b.FirstCol;
+                        grid.LoadCell(col, rowOffset + row - b.FirstRow, shared.Text(col, *text));
+                    }
                 });
             } catch (const office::EOleException&) {
                 throw rtl::Exception("Incorrect XLS file");

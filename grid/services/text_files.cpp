@@ -31,9 +31,9 @@ std::string TooManyCells(std::int64_t cols, std::int64_t rows) {
            " rows are more cells than a grid holds (" + std::to_string(kMaxGridCells) + ")";
 }
 
-std::string TooManyRecords(const QString& fileName, const std::string& what) {
+std::string TooManyRecords(const QString& fileName, const std::string& what, std::int64_t bound) {
     return (fileName.isEmpty() ? std::string("The text") : FileNameUtf8(fileName)) + " holds more than " +
-           std::to_string(kMaxLoadRecords) + " " + what + ", the most a grid loads";
+           std::to_string(bound) + " " + what + ", the most a grid loads";
 }
 
 std::string FileNameUtf8(const QString& fileName) {

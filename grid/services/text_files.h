@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/codepages.h"
 #include "platform/rtl/streams.h"
@@ -40,8 +42,41 @@ std::string TooManyCells(std::int64_t cols, std::int64_t rows);
 // its texts, so these fit well within a gigabyte, and a file of more short lines is refused while
 // it is counted, before the grid grows.
 inline constexpr std::int64_t kMaxLoadRecords = std::int64_t{1} << 22;
+// The most cells holding text a load gives a grid (2^23; the store keeps no slot for an empty
+// field): a cell with a short text takes about seventy bytes, so the cells of a load stay well
+// within a gigabyte however its records are shaped (4 Mi records of three fields are refused
+// while counted, not held).
+inline constexpr std::int64_t kMaxLoadCells = std::int64_t{1} << 23;
+// The most text a load of a workbook gives a grid (2^26 bytes of UTF-8, at most 128 MB as the
+// grid's UTF-16): a workbook's texts are not in proportion to its file, since one shared string
+// may be named by every cell of a sheet.
+inline constexpr std::int64_t kMaxLoadTextBytes = std::int64_t{1} << 26;
 // "<file> holds more than <bound> <what>, the most a grid loads".
-std::string TooManyRecords(const QString& fileName, const std::string& what);
+std::string TooManyRecords(const QString& fileName, const std::string& what,
+                           std::int64_t bound = kMaxLoadRecords);
+
+// The texts a load stores, shared between the cells of a column that hold the same short text
+// (a column of categories, dates or flags holds a few texts many times over): each column keeps
+// its last few texts by hash, and a field equal to one of them takes that text instead of a copy
+// of its own. Copies are implicitly shared, so a later write to one cell leaves the others as
+// they are.
+class TSharedTexts {
+public:
+    QString Text(int col, QStringView field) {
+        if (field.isEmpty()) return QString();
+        if (field.size() > kLongest || col < 0 || col >= kColumns) return field.toString();
+        if (static_cast<std::size_t>(col) >= FTexts.size()) FTexts.resize(static_cast<std::size_t>(col) + 1);
+        QString& kept = FTexts[static_cast<std::size_t>(col)][qHash(field) % kPerColumn];
+        if (kept != field) kept = field.toString();
+        return kept;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 64;
+    static constexpr int kColumns = 256;
+    static constexpr std::size_t kPerColumn = 256;
+    std::vector<std::array<QString, kPerColumn>> FTexts;
+};
 
 // A file's lines, decoded block by block: a UTF-8, UTF-16 LE or UTF-16 BE byte order mark chooses
 // that encoding (and is dropped), otherwise the ANSI code page; with an encoding given, its own

@@ -61,34 +61,75 @@ TStringGrid::TStringGrid(TComponent* owner) : TCustomDrawGrid(owner) {}
 
 TStringGrid::~TStringGrid() = default;
 
+namespace {
+
+// The far cell of column col in a row's column-ordered list, or where it would go.
+template <class Far>
+auto FarAt(Far& far, int col) {
+    return std::lower_bound(far.begin(), far.end(), col,
+                            [](const auto& cell, int c) { return cell.first < c; });
+}
+
+}  // namespace
+
 const TStringGrid::TCellData* TStringGrid::Find(int col, int row) const {
     if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return nullptr;
     const TRowData& data = FRows[static_cast<std::size_t>(row)];
-    if (static_cast<std::size_t>(col) >= data.size()) return nullptr;
-    return &data[static_cast<std::size_t>(col)];
+    if (static_cast<std::size_t>(col) < data.Dense.size()) return &data.Dense[static_cast<std::size_t>(col)];
+    if (!data.Far) return nullptr;
+    const auto it = FarAt(*data.Far, col);
+    return it != data.Far->end() && it->first == col ? &it->second : nullptr;
 }
 
 TStringGrid::TCellData* TStringGrid::Slot(int col, int row) {
     if (col < 0 || row < 0) throw EInvalidGridOperation(GridIndexErrorText);
     if (static_cast<std::size_t>(row) >= FRows.size()) FRows.resize(static_cast<std::size_t>(row) + 1);
     TRowData& data = FRows[static_cast<std::size_t>(row)];
-    if (static_cast<std::size_t>(col) >= data.size()) {
-        // A row filled left to right would grow its capacity by doubling to the next power of
-        // two past the column count (16 slots for 10 columns): a row within a modest column
-        // count takes the whole count at once, a wider one grows as it fills. A row's first
-        // column alone takes one slot: a list of single texts (a one-field file of millions of
-        // lines) would otherwise keep a slot of every column in every row.
-        const std::size_t need = static_cast<std::size_t>(col) + 1;
-        if (need > data.capacity()) {
-            constexpr int kWholeRowCols = 256;
-            const int cols = ColCount();
-            const bool whole = need > 1 && col < cols && cols <= kWholeRowCols;
-            data.reserve(whole ? static_cast<std::size_t>(cols) : std::max(need, data.capacity() * 2));
-        }
-        data.resize(need);
-        FStoreWidth = std::max(FStoreWidth, col + 1);
+    std::vector<TCellData>& dense = data.Dense;
+    const std::size_t c = static_cast<std::size_t>(col);
+    if (c < dense.size()) return &dense[c];
+    if (data.Far) {
+        const auto it = FarAt(*data.Far, col);
+        if (it != data.Far->end() && it->first == col) return &it->second;
     }
-    return &data[static_cast<std::size_t>(col)];
+    FStoreWidth = std::max(FStoreWidth, col + 1);
+    // The block takes the next column always (a row filled left to right), and a column past a gap
+    // while the block stays within twice the cells the row holds and a few more: memory follows
+    // the cells written, never the widest row or the farthest column. The block grows by
+    // doubling, so filling a row costs a few allocations, and a row of two cells holds two slots.
+    bool joins = c == dense.size();
+    if (!joins) {
+        std::size_t held = data.Far ? data.Far->size() : 0;
+        for (const TCellData& d : dense) held += !d.Text.isEmpty() || d.Object;
+        joins = c + 1 <= 2 * (held + 1) + 8;
+    }
+    if (!joins) {
+        if (!data.Far) data.Far = std::make_unique<TFarCells>();
+        const auto it = data.Far->emplace(FarAt(*data.Far, col), col, TCellData{});
+        return &it->second;
+    }
+    if (c + 1 > dense.capacity()) {
+        // Doubling, but never past the grid's columns for a row within them: a full row of an
+        // ordinary grid holds its columns exactly.
+        const std::size_t cols = static_cast<std::size_t>(std::max(ColCount(), 0));
+        std::size_t grown = std::max(c + 1, 2 * dense.capacity());
+        if (c + 1 <= cols) grown = std::min(grown, cols);
+        dense.reserve(grown);
+    }
+    dense.resize(c + 1);
+    if (data.Far) {
+        // The far cells the block now reaches, and those right after it, join the block.
+        auto it = data.Far->begin();
+        for (; it != data.Far->end() && static_cast<std::size_t>(it->first) <= dense.size(); ++it) {
+            if (static_cast<std::size_t>(it->first) == dense.size())
+                dense.push_back(std::move(it->second));
+            else
+                dense[static_cast<std::size_t>(it->first)] = std::move(it->second);
+        }
+        data.Far->erase(data.Far->begin(), it);
+        if (data.Far->empty()) data.Far.reset();
+    }
+    return &dense[c];
 }
 
 QString TStringGrid::Cells(int col, int row) const {
@@ -97,7 +138,13 @@ QString TStringGrid::Cells(int col, int row) const {
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& value) {
-    Slot(col, row)->Text = value;
+    // An empty text where the store holds nothing makes no slot: loads write every field, and
+    // the store keeps the cells that hold something.
+    if (value.isEmpty() && col >= 0 && row >= 0) {
+        if (TCellData* d = const_cast<TCellData*>(Find(col, row))) d->Text = value;
+    } else {
+        Slot(col, row)->Text = value;
+    }
     InvalidateCell(col, row);
     // A program write to the cell being edited refills the editor, so closing it later does not
     // write its older text over this one.
@@ -133,10 +180,14 @@ std::vector<TGridCoord> TStringGrid::TextCellsIn(const TGridRect& r) const {
     for (std::int64_t row = std::max(r.Top, 0); row <= last; ++row) {
         const TRowData& data = FRows[static_cast<std::size_t>(row)];
         const auto end = std::min<std::int64_t>(static_cast<std::int64_t>(r.Right) + 1,
-                                                static_cast<std::int64_t>(data.size()));
+                                                static_cast<std::int64_t>(data.Dense.size()));
         for (std::int64_t col = std::max(r.Left, 0); col < end; ++col)
-            if (!data[static_cast<std::size_t>(col)].Text.isEmpty())
+            if (!data.Dense[static_cast<std::size_t>(col)].Text.isEmpty())
                 cells.push_back({static_cast<int>(col), static_cast<int>(row)});
+        if (!data.Far) continue;
+        for (auto it = FarAt(*data.Far, std::max(r.Left, 0)); it != data.Far->end() && it->first <= r.Right;
+             ++it)
+            if (!it->second.Text.isEmpty()) cells.push_back({it->first, static_cast<int>(row)});
     }
     return cells;
 }
@@ -174,15 +225,21 @@ void TStringGrid::ClearStoreRows(int first, int last) {
     if (first >= last) return;
     for (int r = first; r < last; ++r) {
         TRowData& data = FRows[static_cast<std::size_t>(r)];
-        for (const TCellData& d : data)
+        for (const TCellData& d : data.Dense)
             if (d.Object) --FObjectCount;
-        data.clear();
+        if (data.Far)
+            for (const auto& [c, d] : *data.Far)
+                if (d.Object) --FObjectCount;
+        data.Dense.clear();
+        data.Far.reset();
     }
     StoreRowsMoved(first, last);
 }
 
 void TStringGrid::SetStoreCell(int col, int row, const QString& text, TGridObject object) {
-    TCellData* d = Slot(col, row);
+    TCellData* d = text.isEmpty() && !object && col >= 0 && row >= 0 ? const_cast<TCellData*>(Find(col, row))
+                                                                     : Slot(col, row);
+    if (!d) return;
     d->Text = text;
     FObjectCount += (object != nullptr) - (d->Object != nullptr);
     d->Object = object;
@@ -201,16 +258,35 @@ void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
 }
 
 void TStringGrid::ColumnMoved(int from, int to) {
-    const std::size_t need = static_cast<std::size_t>(std::max(from, to)) + 1;
-    for (TRowData& data : FRows) {
-        if (data.size() <= static_cast<std::size_t>(std::min(from, to))) continue;
-        if (data.size() < need) {
-            data.resize(need);
-            FStoreWidth = std::max(FStoreWidth, static_cast<int>(need));
+    const int low = std::min(from, to), high = std::max(from, to);
+    // The column a cell of column c moves to: from goes to to, the columns between shift by one.
+    const auto moved = [&](int c) {
+        if (c == from) return to;
+        if (c < low || c > high) return c;
+        return from < to ? c - 1 : c + 1;
+    };
+    for (std::size_t r = 0; r < FRows.size(); ++r) {
+        TRowData& data = FRows[r];
+        const bool far = data.Far && data.Far->back().first >= low;
+        if (!far && data.Dense.size() <= static_cast<std::size_t>(low)) continue;
+        if (!far && data.Dense.size() > static_cast<std::size_t>(high)) {
+            // Within the block: the cells between move over by one.
+            TCellData cell = std::move(data.Dense[static_cast<std::size_t>(from)]);
+            data.Dense.erase(data.Dense.begin() + from);
+            data.Dense.insert(data.Dense.begin() + to, std::move(cell));
+            continue;
         }
-        TCellData moved = std::move(data[static_cast<std::size_t>(from)]);
-        data.erase(data.begin() + from);
-        data.insert(data.begin() + to, std::move(moved));
+        // The row's cells taken out with their new columns and written again in column order.
+        TFarCells cells;
+        for (std::size_t c = 0; c < data.Dense.size(); ++c)
+            if (!data.Dense[c].Text.isEmpty() || data.Dense[c].Object)
+                cells.emplace_back(moved(static_cast<int>(c)), std::move(data.Dense[c]));
+        if (data.Far)
+            for (auto& [c, d] : *data.Far) cells.emplace_back(moved(c), std::move(d));
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        data.Dense.clear();
+        data.Far.reset();
+        for (auto& [c, d] : cells) *Slot(c, static_cast<int>(r)) = std::move(d);
     }
     TCustomDrawGrid::ColumnMoved(from, to);
 }

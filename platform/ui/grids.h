@@ -454,7 +454,15 @@ private:
         QString Text;
         TGridObject Object = nullptr;
     };
-    using TRowData = std::vector<TCellData>;
+    using TFarCells = std::vector<std::pair<int, TCellData>>;
+    // A row's cells from column 0 on in one block, and the cells far past that block, each with its
+    // column, in column order: a row of a few far cells (one in column 0, one in column 14) holds
+    // those cells, not every column between them. The block grows over a gap only while it stays
+    // within about twice the cells the row holds.
+    struct TRowData {
+        std::vector<TCellData> Dense;
+        std::unique_ptr<TFarCells> Far;  // none until a row has a far cell
+    };
     TCellData* Slot(int col, int row);
     const TCellData* Find(int col, int row) const;
     void StoreRowsMoved(int first, int last);

@@ -5,7 +5,9 @@
 #include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -409,6 +411,106 @@ TEST_F(GridTest, StoreReadsEmptyAnywhereAndRefusesNegativeWrites) {
     }
     grid->SetCells(40, 300, "far");
     EXPECT_EQ(S(grid->Cells(40, 300)), "far") << "a cell beyond the counts keeps its text";
+}
+
+// Where index k goes when the line at from moves to to: the lines between shift by one.
+static int MovedTo(int k, int from, int to) {
+    if (k == from) return to;
+    if (from < to && k > from && k <= to) return k - 1;
+    if (from > to && k >= to && k < from) return k + 1;
+    return k;
+}
+
+// The store keeps a row's cells in a block from column 0 and its far cells apart; whatever the
+// order of writes, moves and clears, it reads back what a plain map of cells holds, walks its text
+// cells in order and counts its objects. Sequences from a seeded generator.
+TEST_F(GridTest, StoreOfNearAndFarCellsReadsLikeAMapOverRandomSequences) {
+    constexpr int kCols = 70, kRows = 12;
+    grid->SetColCount(kCols);
+    grid->SetRowCount(kRows);
+    int objects[3] = {};
+    const unsigned firstSeed = 9001;
+    for (unsigned seed = firstSeed; seed < firstSeed + 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        // Mostly near columns, sometimes far ones, so rows hold both kinds.
+        const auto column = [&] { return below(4) == 0 ? below(kCols) : below(6); };
+        grid->ClearStore();
+        std::map<std::pair<int, int>, std::pair<QString, TGridObject>> model;  // (row, col)
+        const auto put = [&](int c, int r, const QString& text, TGridObject object) {
+            auto& cell = model[{r, c}];
+            cell = {text, object};
+            if (text.isEmpty() && !object) model.erase({r, c});
+        };
+        for (int step = 0; step < 300; ++step) {
+            const int c = column(), r = below(kRows);
+            switch (below(7)) {
+                case 0:
+                case 1: {
+                    const QString text = below(5) == 0 ? QString() : QString::number(step);
+                    grid->SetCells(c, r, text);
+                    put(c, r, text, model.count({r, c}) ? model[{r, c}].second : nullptr);
+                    break;
+                }
+                case 2: {
+                    TGridObject object = below(3) == 0 ? nullptr : &objects[below(3)];
+                    grid->SetObjects(c, r, object);
+                    put(c, r, model.count({r, c}) ? model[{r, c}].first : QString(), object);
+                    break;
+                }
+                case 3: {
+                    const int to = column();
+                    grid->MoveColumn(c, to);
+                    decltype(model) moved;
+                    for (auto& [at, cell] : model) moved[{at.first, MovedTo(at.second, c, to)}] = cell;
+                    model = std::move(moved);
+                    break;
+                }
+                case 4: {
+                    const int to = below(kRows);
+                    grid->MoveRow(r, to);
+                    decltype(model) moved;
+                    for (auto& [at, cell] : model) moved[{MovedTo(at.first, r, to), at.second}] = cell;
+                    model = std::move(moved);
+                    break;
+                }
+                case 5: {
+                    const QString text = below(2) ? QStringLiteral("s") + QString::number(step) : QString();
+                    TGridObject object = below(2) ? &objects[0] : nullptr;
+                    grid->SetStoreCell(c, r, text, object);
+                    put(c, r, text, object);
+                    break;
+                }
+                default: {
+                    if (below(4) != 0) break;
+                    const int last = r + 1 + below(3);
+                    grid->ClearStoreRows(r, last);
+                    std::erase_if(model,
+                                  [&](const auto& e) { return e.first.first >= r && e.first.first < last; });
+                }
+            }
+            std::vector<std::pair<int, int>> texts;
+            int objectCount = 0;
+            for (const auto& [at, cell] : model) {
+                if (!cell.first.isEmpty()) texts.emplace_back(at.second, at.first);
+                objectCount += cell.second != nullptr;
+            }
+            std::vector<std::pair<int, int>> walked;
+            for (const TGridCoord& at : grid->TextCellsIn({0, 0, kCols - 1, kRows - 1}))
+                walked.emplace_back(at.X, at.Y);
+            ASSERT_EQ(walked, texts) << "step " << step;
+            ASSERT_EQ(grid->StoreObjectCount(), objectCount) << "step " << step;
+            for (int row = 0; row < kRows; ++row)
+                for (int col = 0; col < kCols; ++col) {
+                    const auto it = model.find({row, col});
+                    ASSERT_EQ(S(grid->Cells(col, row)), it == model.end() ? "" : S(it->second.first))
+                        << "step " << step << " cell " << col << "," << row;
+                    ASSERT_EQ(grid->Objects(col, row), it == model.end() ? nullptr : it->second.second)
+                        << "step " << step << " cell " << col << "," << row;
+                }
+        }
+    }
 }
 
 TEST_F(GridTest, RowAssignmentCopiesTextsAndObjects) {
