@@ -6,10 +6,21 @@
 
 namespace grid {
 
-TZvGridUndoRedo::TZvGridUndoRedo(ui::TComponent* owner) : ui::TComponent(owner) {}
+TZvGridUndoRedo::TZvGridUndoRedo(ui::TComponent* owner) : ui::TComponent(owner) {
+    Stores().push_back(this);
+}
 
 TZvGridUndoRedo::~TZvGridUndoRedo() {
+    std::vector<TZvGridUndoRedo*>& stores = Stores();
+    stores.erase(std::find(stores.begin(), stores.end(), this));
+    DropPairedSteps(LinksTouched([](int) { return true; }), this);
     if (FGrid) FGrid->SetUndoRedo(nullptr);
+}
+
+// Every store alive, so that a dropped step reaches its pair in another store.
+std::vector<TZvGridUndoRedo*>& TZvGridUndoRedo::Stores() {
+    static std::vector<TZvGridUndoRedo*> stores;
+    return stores;
 }
 
 void TZvGridUndoRedo::SetGrid(TBaseGrid* grid) {
@@ -39,6 +50,7 @@ void TZvGridUndoRedo::Append(TUndoRedoItem item) {
         FStepOpened = true;
         TUndoRedoItem mark;
         mark.SequenceStart = true;
+        mark.Link = FPendingLink;
         FItems.push_back(std::move(mark));
     }
     FItems.push_back(std::move(item));
@@ -59,6 +71,7 @@ void TZvGridUndoRedo::TrimToMaxLevel() {
             if (!FItems[end - 1].SequenceStop) return;  // the oldest step is the open sequence
         }
         if (end >= FItems.size()) return;  // the oldest step is the newest one
+        DropPairedSteps(LinksTouched([end](int i) { return i < static_cast<int>(end); }), this);
         FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(end));
         FLevel = std::max(0, FLevel - static_cast<int>(end));
     }
@@ -97,11 +110,16 @@ void TZvGridUndoRedo::StopSequence() {
 }
 
 void TZvGridUndoRedo::BeginStep() {
-    if (FStepDepth++ == 0) FStepOpened = false;
+    if (FStepDepth++ == 0) {
+        FStepOpened = false;
+        FPendingLink = 0;
+    }
 }
 
 void TZvGridUndoRedo::EndStep() {
-    if (FStepDepth <= 0 || --FStepDepth > 0 || !FStepOpened) return;
+    if (FStepDepth <= 0 || --FStepDepth > 0) return;
+    FPendingLink = 0;
+    if (!FStepOpened) return;
     FStepOpened = false;
     TUndoRedoItem mark;
     mark.SequenceStop = true;
@@ -118,9 +136,10 @@ struct TFlagScope {
 };
 }  // namespace
 
-void TZvGridUndoRedo::InsertRowsBack(int row, int count, const std::vector<QStringList>& texts) {
+void TZvGridUndoRedo::InsertRowsBack(int row, int count, int hiddenAbove,
+                                     const std::vector<QStringList>& texts) {
     TFlagScope applying(FApplying);
-    FGrid->UndoInsertRows(row, count);
+    FGrid->UndoInsertRows(row, count, hiddenAbove);
     for (std::size_t k = 0; k < texts.size(); ++k)
         for (qsizetype c = 0; c < texts[k].size(); ++c)
             if (!texts[k][c].isEmpty())
@@ -145,7 +164,8 @@ void TZvGridUndoRedo::MoveToCell(const TUndoRedoItem& item) {
 void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
     if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item.Row, item.Count);
-    if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item.Row, item.Count, item.Texts);
+    if (item.Kind == TUndoKind::RowsRemoved)
+        return InsertRowsBack(item.Row, item.Count, item.HiddenAbove, item.Texts);
     if (item.Kind == TUndoKind::RowMoved) {
         TFlagScope applying(FApplying);
         return FGrid->UndoMoveRow(item.ToRow, item.Row);
@@ -158,7 +178,8 @@ void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
 
 void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
     if (item.IsMark()) return;
-    if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item.Row, item.Count, item.Texts);
+    if (item.Kind == TUndoKind::RowsInserted)
+        return InsertRowsBack(item.Row, item.Count, item.HiddenAbove, item.Texts);
     if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item.Row, item.Count);
     if (item.Kind == TUndoKind::RowMoved) {
         TFlagScope applying(FApplying);
@@ -206,6 +227,7 @@ void TZvGridUndoRedo::Redo() {
 }
 
 void TZvGridUndoRedo::Reset() {
+    DropPairedSteps(LinksTouched([](int) { return true; }), this);
     FItems.clear();
     FLevel = 0;
     FStepOpened = false;
@@ -217,22 +239,24 @@ void TZvGridUndoRedo::AppendRows(TUndoKind kind, int row, int count, std::vector
     item.Row = row;
     item.Count = count;
     item.Texts = std::move(texts);
+    // Removals are reported before the rows go, insertions after they came: either way the hidden
+    // rows above `row` are those beside the rows.
+    if (FGrid) item.HiddenAbove = FGrid->HiddenRowsAbove(row);
     Append(std::move(item));
 }
 
 // Row changes inside a step are part of it; the history before and after them names rows as they
-// were then, so nothing stored moves. Outside a step, the stored history is taken to lie before
-// the change: its rows move with the grid's, and what lay in removed rows goes.
+// were then. Outside a step, the stored history follows the change.
 void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> texts) {
     if (count <= 0 || FApplying) return;
     if (RecordsRows()) return AppendRows(TUndoKind::RowsInserted, row, count, std::move(texts));
-    FollowRows([&](int r) { return r >= row ? r + count : r; });
+    Follow({TRowShift::Insert, row, count, -1});
 }
 
 void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {
     if (count <= 0 || FApplying) return;
     if (RecordsRows()) return AppendRows(TUndoKind::RowsRemoved, row, count, std::move(texts));
-    FollowRows([&](int r) { return r < row ? r : r >= row + count ? r - count : -1; });
+    Follow({TRowShift::Remove, row, count, -1});
 }
 
 void TZvGridUndoRedo::RowMoved(int from, int to) {
@@ -245,34 +269,154 @@ void TZvGridUndoRedo::RowMoved(int from, int to) {
         Append(std::move(item));
         return;
     }
-    FollowRows([&](int r) {
-        if (r == from) return to;
-        if (from < to && r > from && r <= to) return r - 1;
-        if (to < from && r >= to && r < from) return r + 1;
-        return r;
-    });
+    Follow({TRowShift::Move, from, 1, to});
 }
 
-// The stored history is taken to lie before a row change made outside any step: every stored row
-// (a recorded row step's position too) moves with the grid's rows, and what lay in removed rows goes.
-void TZvGridUndoRedo::FollowRows(const std::function<int(int)>& newRow) {
-    EraseItems([&](const TUndoRedoItem& item) {
-        return !item.IsMark() &&
-               (newRow(item.Row) < 0 || (item.Kind == TUndoKind::RowMoved && newRow(item.ToRow) < 0));
+void TZvGridUndoRedo::RowsHidden(int row, int count) {
+    if (count > 0 && !FApplying) Follow({TRowShift::Remove, row, count, -1});
+}
+
+void TZvGridUndoRedo::RowsShown(int row, int count) {
+    if (count > 0 && !FApplying) Follow({TRowShift::Insert, row, count, -1});
+}
+
+int TZvGridUndoRedo::TRowShift::Map(int r) const {
+    switch (Kind) {
+        case Insert: return r >= At ? r + Count : r;
+        case Remove: return r < At ? r : r >= At + Count ? r - Count : -1;
+        case Move:
+            if (r == At) return To;
+            if (At < To && r > At && r <= To) return r - 1;
+            if (To < At && r >= To && r < At) return r + 1;
+            return r;
+    }
+    return r;
+}
+
+// A block step's rows (Row .. Row+Count-1) are there in the shift's numbering: a shift wholly above
+// or below them exchanges with the step; one that falls inside them does not. A point step's rows
+// are not there: they lie at Row, so a shift above moves the point and a shift at or below it
+// names, in the step's other numbering, rows Count further down.
+bool TZvGridUndoRedo::ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
+    if (shift.Kind == TRowShift::Move || item.Kind == TUndoKind::RowMoved) return false;
+    const int a = shift.At, n = shift.Count, r = item.Row, c = item.Count;
+    const bool remove = shift.Kind == TRowShift::Remove;
+    if (remove ? a + n <= r : (block ? a <= r : a < r)) {
+        item.Row += remove ? -n : n;
+        return true;
+    }
+    if (block ? a >= r + c : (remove ? a >= r : true)) {
+        shift.At += block ? -c : c;
+        return true;
+    }
+    return false;
+}
+
+int TZvGridUndoRedo::StepFirst(int i) const {
+    for (int k = i; k >= 0; --k) {
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+        if (item.SequenceStart) return k;
+        if (item.SequenceStop && k != i) break;
+    }
+    return i;
+}
+
+int TZvGridUndoRedo::StepLast(int i) const {
+    const int first = StepFirst(i);
+    if (!FItems[static_cast<std::size_t>(first)].SequenceStart) return i;
+    int k = first + 1;
+    while (k < Count() && !FItems[static_cast<std::size_t>(k)].SequenceStop) ++k;
+    return std::min(k, Count() - 1);
+}
+
+void TZvGridUndoRedo::Follow(TRowShift shift) {
+    std::vector<bool> erase(FItems.size(), false);
+    int dropTo = -1, dropFrom = Count();  // the history kept lies between them
+    // Back past the done items (each names rows as they were after it), then forward past the
+    // undone ones (each names rows as they will be before it is redone).
+    const auto pass = [&](int first, int last, int step, bool back) {
+        TRowShift s = shift;
+        for (int i = first; i != last; i += step) {
+            TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
+            if (item.IsMark()) continue;
+            if (item.Kind == TUndoKind::Change) {
+                const int r = s.Map(item.Row);
+                // A change in a removed (or hidden) row is left with the row's text.
+                if (r < 0)
+                    erase[static_cast<std::size_t>(i)] = true;
+                else
+                    item.Row = r;
+                continue;
+            }
+            if (!ShiftPast(s, item, (item.Kind == TUndoKind::RowsInserted) == back)) {
+                if (back)
+                    dropTo = StepLast(i);
+                else
+                    dropFrom = StepFirst(i);
+                return;
+            }
+        }
+    };
+    pass(FLevel - 1, -1, -1, true);
+    pass(FLevel, Count(), 1, false);
+    // An open step whose start goes starts again with its next change.
+    if (FStepOpened && Count() > 0 && dropTo >= StepFirst(Count() - 1)) FStepOpened = false;
+    EraseItems([&](int i) { return i <= dropTo || i >= dropFrom || erase[static_cast<std::size_t>(i)]; });
+}
+
+std::vector<int> TZvGridUndoRedo::LinksTouched(const std::function<bool(int)>& drop) const {
+    std::vector<int> links;
+    for (int i = 0; i < Count(); ++i) {
+        if (!drop(i) || FItems[static_cast<std::size_t>(i)].IsMark()) continue;
+        const int link = FItems[static_cast<std::size_t>(StepFirst(i))].Link;
+        if (link != 0 && std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
+    }
+    return links;
+}
+
+void TZvGridUndoRedo::DropPairedSteps(const std::vector<int>& links, const TZvGridUndoRedo* from) {
+    for (const int link : links)
+        for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores()))
+            if (store != from) store->DropPairedStep(link);
+}
+
+void TZvGridUndoRedo::DropPairedStep(int link) {
+    const auto it = std::find_if(FItems.begin(), FItems.end(), [link](const TUndoRedoItem& item) {
+        return item.SequenceStart && item.Link == link;
     });
-    for (TUndoRedoItem& item : FItems) {
-        if (item.IsMark()) continue;
-        item.Row = newRow(item.Row);
-        if (item.Kind == TUndoKind::RowMoved) item.ToRow = newRow(item.ToRow);
+    if (it == FItems.end()) return;
+    FItems[static_cast<std::size_t>(it - FItems.begin())].Link = 0;  // its pair is gone already
+    const int first = static_cast<int>(it - FItems.begin()), last = StepLast(first);
+    if (FStepOpened && last == Count() - 1) FStepOpened = false;
+    if (last < FLevel)
+        EraseItems([last](int i) { return i <= last; });
+    else
+        EraseItems([first](int i) { return i >= first; });
+}
+
+void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b) {
+    if (!a || !b || a == b || a->FStepDepth <= 0 || b->FStepDepth <= 0) return;
+    static int lastLink = 0;
+    const int link = ++lastLink;
+    for (TZvGridUndoRedo* store : {a, b}) {
+        store->FPendingLink = link;
+        // A step already under way has its start mark: the newest one.
+        if (store->FStepOpened)
+            for (auto it = store->FItems.rbegin(); it != store->FItems.rend(); ++it)
+                if (it->SequenceStart) {
+                    it->Link = link;
+                    break;
+                }
     }
 }
 
-void TZvGridUndoRedo::EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop) {
+void TZvGridUndoRedo::EraseItems(const std::function<bool(int)>& drop) {
+    const std::vector<int> links = LinksTouched(drop);
     TUndoRedoCollection kept;
     std::vector<bool> done;  // by kept item: before Level
     for (int i = 0; i < Count(); ++i) {
         const TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
-        if (drop(item)) continue;
+        if (drop(i)) continue;
         // A stop mark straight after its start mark: the sequence lost every change.
         if (item.SequenceStop && !kept.empty() && kept.back().SequenceStart) {
             kept.pop_back();
@@ -284,6 +428,7 @@ void TZvGridUndoRedo::EraseItems(const std::function<bool(const TUndoRedoItem&)>
     }
     FItems = std::move(kept);
     FLevel = static_cast<int>(std::count(done.begin(), done.end(), true));
+    DropPairedSteps(links, this);
 }
 
 }  // namespace grid

@@ -305,7 +305,7 @@ TEST_F(UndoFixture, RowsInsertedAndRemovedInsideAStepUndoAndRedoWithTheirTexts) 
     Store->StopSequence();
     Store->BeginStep();
     Store->RowsInserted(2, 1);
-    Grid->UndoInsertRows(2, 1);
+    Grid->UndoInsertRows(2, 1, 0);
     Edit(1, 2, "new");
     Store->EndStep();
     Store->EndStep();
