@@ -330,68 +330,97 @@ int TZvGridUndoRedo::StepLast(int i) const {
 }
 
 void TZvGridUndoRedo::Follow(TRowShift shift) {
-    std::vector<bool> erase(FItems.size(), false);
-    int dropTo = -1, dropFrom = Count();  // the history kept lies between them
-    // Back past the done items (each names rows as they were after it), then forward past the
-    // undone ones (each names rows as they will be before it is redone).
-    const auto pass = [&](int first, int last, int step, bool back) {
-        TRowShift s = shift;
-        for (int i = first; i != last; i += step) {
-            TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
-            if (item.IsMark()) continue;
-            if (item.Kind == TUndoKind::Change) {
-                const int r = s.Map(item.Row);
-                // A change in a removed (or hidden) row is left with the row's text.
-                if (r < 0)
-                    erase[static_cast<std::size_t>(i)] = true;
-                else
-                    item.Row = r;
-                continue;
-            }
-            if (!ShiftPast(s, item, (item.Kind == TUndoKind::RowsInserted) == back)) {
-                if (back)
-                    dropTo = StepLast(i);
-                else
-                    dropFrom = StepFirst(i);
-                return;
-            }
-        }
-    };
-    pass(FLevel - 1, -1, -1, true);
-    pass(FLevel, Count(), 1, false);
-    // An open step whose start goes starts again with its next change.
-    if (FStepOpened && Count() > 0 && dropTo >= StepFirst(Count() - 1)) FStepOpened = false;
-    EraseItems([&](int i) { return i <= dropTo || i >= dropFrom || erase[static_cast<std::size_t>(i)]; });
+    std::vector<bool> drop(FItems.size(), false);
+    Carry(shift, FLevel - 1, true, drop);
+    Carry(shift, FLevel, false, drop);
+    DropMarked(drop);
 }
 
-std::vector<int> TZvGridUndoRedo::LinksTouched(const std::function<bool(int)>& drop) const {
-    std::vector<int> links;
+void TZvGridUndoRedo::Carry(TRowShift s, int from, bool back, std::vector<bool>& drop) {
+    for (int i = from; back ? i >= 0 : i < Count();) {
+        const int first = StepFirst(i), last = StepLast(i);
+        bool fits = true;
+        for (int k = back ? last : first; fits && k >= first && k <= last; k += back ? -1 : 1) {
+            TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+            if (item.IsMark()) continue;
+            if (item.Kind != TUndoKind::Change) {
+                // Past a done step the rows it inserted are there; past an undone one, those it
+                // removes.
+                fits = ShiftPast(s, item, (item.Kind == TUndoKind::RowsInserted) == back);
+                continue;
+            }
+            const int r = s.Map(item.Row);
+            if (r >= 0)
+                item.Row = r;
+            else if (std::count_if(FItems.begin() + first, FItems.begin() + last + 1,
+                                   [](const TUndoRedoItem& it) { return !it.IsMark(); }) == 1)
+                drop[static_cast<std::size_t>(k)] = true;  // a lone change goes with its row's text
+            else
+                fits = false;  // the rest of a step alone would undo half of it (half of a move)
+        }
+        if (!fits) {
+            DropStep(first, last, back, drop);
+            return;
+        }
+        i = back ? first - 1 : last + 1;
+    }
+}
+
+void TZvGridUndoRedo::DropStep(int first, int last, bool done, std::vector<bool>& drop) {
+    // The items before a done step name rows (and cells) as they were before it, and those after
+    // an undone one as they will be after it: without the step they name nothing sure, and an undo
+    // or redo of them could write over what the step left. They go with it.
+    for (int k = done ? 0 : first; k <= (done ? last : Count() - 1); ++k)
+        drop[static_cast<std::size_t>(k)] = true;
+}
+
+void TZvGridUndoRedo::DropMarked(const std::vector<bool>& drop) {
+    // An open step whose start goes starts again with its next change.
+    if (FStepOpened)
+        for (int i = Count() - 1; i >= 0; --i)
+            if (FItems[static_cast<std::size_t>(i)].SequenceStart) {
+                if (drop[static_cast<std::size_t>(i)]) FStepOpened = false;
+                break;
+            }
+    EraseItems([&drop](int i) { return drop[static_cast<std::size_t>(i)]; });
+}
+
+TZvGridUndoRedo::TLinks TZvGridUndoRedo::LinksTouched(const std::function<bool(int)>& drop) const {
+    TLinks links;
     for (int i = 0; i < Count(); ++i) {
         if (!drop(i) || FItems[static_cast<std::size_t>(i)].IsMark()) continue;
         const int link = FItems[static_cast<std::size_t>(StepFirst(i))].Link;
-        if (link != 0 && std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
+        if (link != 0 && std::find_if(links.begin(), links.end(),
+                                      [link](const auto& l) { return l.first == link; }) == links.end())
+            links.emplace_back(link, i < FLevel);
     }
     return links;
 }
 
-void TZvGridUndoRedo::DropPairedSteps(const std::vector<int>& links, const TZvGridUndoRedo* from) {
-    for (const int link : links)
+void TZvGridUndoRedo::DropPairedSteps(const TLinks& links, const TZvGridUndoRedo* from) {
+    for (const auto& [link, done] : links)
         for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores()))
-            if (store != from) store->DropPairedStep(link);
+            if (store != from) store->DropPairedStep(link, done);
 }
 
-void TZvGridUndoRedo::DropPairedStep(int link) {
+void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     const auto it = std::find_if(FItems.begin(), FItems.end(), [link](const TUndoRedoItem& item) {
         return item.SequenceStart && item.Link == link;
     });
     if (it == FItems.end()) return;
     FItems[static_cast<std::size_t>(it - FItems.begin())].Link = 0;  // its pair is gone already
     const int first = static_cast<int>(it - FItems.begin()), last = StepLast(first);
-    if (FStepOpened && last == Count() - 1) FStepOpened = false;
-    if (last < FLevel)
-        EraseItems([last](int i) { return i <= last; });
-    else
-        EraseItems([first](int i) { return i >= first; });
+    // The pair went done, so its grid shows the move made: the texts it took out are then only in
+    // this undone step, which is redone (with the steps undone before it) before it goes.
+    if (pairDone)
+        while (FLevel <= last) {
+            const int level = FLevel;
+            Redo();
+            if (FLevel == level) break;
+        }
+    std::vector<bool> drop(FItems.size(), false);
+    DropStep(first, last, last < FLevel, drop);
+    DropMarked(drop);
 }
 
 void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b) {
@@ -411,7 +440,7 @@ void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b) {
 }
 
 void TZvGridUndoRedo::EraseItems(const std::function<bool(int)>& drop) {
-    const std::vector<int> links = LinksTouched(drop);
+    const TLinks links = LinksTouched(drop);
     TUndoRedoCollection kept;
     std::vector<bool> done;  // by kept item: before Level
     for (int i = 0; i < Count(); ++i) {

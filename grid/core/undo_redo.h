@@ -4,6 +4,7 @@
 // undoes and redoes them one change or one sequence at a time.
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -126,11 +127,19 @@ private:
     };
     // Makes the stored history follow a row change that is not recorded: every item names rows of
     // its own time, so the change is carried back past the done items and forward past the undone
-    // ones, each item taking it in its own numbering. Where that cannot be exact (the change
-    // falls inside rows an item inserted or removes, or a row move meets a row step), the history
-    // ends there: the steps from that item back (or on) are dropped, as their rows are no longer
-    // the ones they name; the grid keeps its texts.
+    // ones, each item taking it in its own numbering.
     void Follow(TRowShift shift);
+    // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
+    // there or forward over the undone ones. Where a step cannot take it (the change falls inside
+    // rows it inserted or removes, takes the row of one of several changes of the step, or a row
+    // move meets a row step) the history ends there: that step goes, as its rows are no longer the
+    // ones it names, and so does the history beyond it; the grid keeps its texts. Dropped items
+    // are marked in `drop`.
+    void Carry(TRowShift shift, int from, bool back, std::vector<bool>& drop);
+    // Marks the step first .. last dropped, with every item before it when it is done and every
+    // item after it when it is undone.
+    void DropStep(int first, int last, bool done, std::vector<bool>& drop);
+    void DropMarked(const std::vector<bool>& drop);
     // Carries `shift` past a row step whose rows exist in the shift's numbering (`block`) or are
     // absent there, at `item.Row`; false where the two cannot be exchanged.
     static bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block);
@@ -142,12 +151,13 @@ private:
     // Level on the same step; the paired steps of the steps that lost items are dropped from their
     // stores.
     void EraseItems(const std::function<bool(int)>& drop);
-    // The links of the paired steps that hold an item `drop` names.
-    std::vector<int> LinksTouched(const std::function<bool(int)>& drop) const;
-    static void DropPairedSteps(const std::vector<int>& links, const TZvGridUndoRedo* from);
-    // Drops this store's step paired by `link`: with the history before it when it is done, with
-    // the history after it when it is undone.
-    void DropPairedStep(int link);
+    // The links of the paired steps that hold an item `drop` names, each with whether the step is
+    // done.
+    using TLinks = std::vector<std::pair<int, bool>>;
+    TLinks LinksTouched(const std::function<bool(int)>& drop) const;
+    static void DropPairedSteps(const TLinks& links, const TZvGridUndoRedo* from);
+    // Drops this store's step paired by `link` (`pairDone`: the step it paired with was done).
+    void DropPairedStep(int link, bool pairDone);
     static std::vector<TZvGridUndoRedo*>& Stores();
 
     TUndoRedoCollection FItems;

@@ -382,6 +382,18 @@ protected:
         g->SetOptions(g->Options() | ui::goEditing);
         g->Navigation().AllowFmtClipboard = block;
     }
+    // Twenty rows ("r0" ... in column 1) in a taller grid, whole rows dragged and removed by a move,
+    // rows 10 and 11 selected.
+    void TwentyRowsTenAndElevenSelected() {
+        g->SetRowCount(20);
+        g->SetBounds(10, 10, 240, 440);
+        form->SetBounds(100, 100, 560, 480);
+        for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
+        g->Navigation().AllowClipboardAlways = true;
+        g->SetOptions(g->Options() | ui::goRowSelect);
+        g->DragDropSettings().OleRemoveRows = g->DragDropSettings().OleEntireRows = true;
+        g->SetSelection({1, 10, g->ColCount() - 1, 11});
+    }
     QString Column(grid::ZOzeVuzuroVize* grid, int col, int from, int to) {
         QStringList out;
         for (int r = from; r <= to; ++r) out << grid->Cells(col, r);
@@ -944,14 +956,7 @@ TEST_F(DragBetweenGridsTest, WholeRowsMovedToAnotherGridComeBackByUndoInEitherOr
 TEST_F(DragBetweenGridsTest, RowsMovedOverTheirNeighboursComeBackWithOneUndo) {
     grid::TZvGridUndoRedo undo(nullptr);
     g->SetUndoRedo(&undo);
-    g->SetRowCount(20);
-    g->SetBounds(10, 10, 240, 440);
-    form->SetBounds(100, 100, 560, 480);
-    for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
-    g->Navigation().AllowClipboardAlways = true;
-    g->SetOptions(g->Options() | ui::goRowSelect);
-    g->DragDropSettings().OleRemoveRows = g->DragDropSettings().OleEntireRows = true;
-    g->SetSelection({1, 10, g->ColCount() - 1, 11});
+    TwentyRowsTenAndElevenSelected();
     const QString before = AllTexts(g);
     script.Move(ScreenCentre(g, 1, 12)).Move(ScreenCentre(g, 1, 12)).Release();
     Drag(1, 10);
@@ -1475,14 +1480,7 @@ TEST_F(RowsOutsideADragTest, AnEditsUndoFollowsARowHiddenAboveIt) {
 // with every row shown again the grid is as it began.
 TEST_F(RowsOutsideADragTest, UndoAfterARowIsHiddenAboveAMoveInsideOneGrid) {
     LinkStores();
-    g->SetRowCount(20);
-    g->SetBounds(10, 10, 240, 440);
-    form->SetBounds(100, 100, 560, 480);
-    for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
-    g->Navigation().AllowClipboardAlways = true;
-    g->SetOptions(g->Options() | ui::goRowSelect);
-    g->DragDropSettings().OleRemoveRows = g->DragDropSettings().OleEntireRows = true;
-    g->SetSelection({1, 10, g->ColCount() - 1, 11});
+    TwentyRowsTenAndElevenSelected();
     const QString before = AllTexts(g);
     script.Move(ScreenCentre(g, 1, 12)).Move(ScreenCentre(g, 1, 12)).Release();
     Drag(1, 10);
