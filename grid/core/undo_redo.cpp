@@ -387,11 +387,15 @@ void TZvGridUndoRedo::DropMarked(const std::vector<bool>& drop) {
 
 TZvGridUndoRedo::TLinks TZvGridUndoRedo::LinksTouched(const std::function<bool(int)>& drop) const {
     TLinks links;
+    int start = -1;  // the start mark of the sequence item i is in
     for (int i = 0; i < Count(); ++i) {
-        if (!drop(i) || FItems[static_cast<std::size_t>(i)].IsMark()) continue;
-        const int link = FItems[static_cast<std::size_t>(StepFirst(i))].Link;
-        if (link != 0 && std::find_if(links.begin(), links.end(),
-                                      [link](const auto& l) { return l.first == link; }) == links.end())
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
+        if (item.SequenceStart) start = i;
+        const int link = start >= 0 ? FItems[static_cast<std::size_t>(start)].Link : 0;
+        if (item.SequenceStop) start = -1;
+        if (link == 0 || item.IsMark() || !drop(i)) continue;
+        if (std::find_if(links.begin(), links.end(), [link](const auto& l) { return l.first == link; }) ==
+            links.end())
             links.emplace_back(link, i < FLevel);
     }
     return links;
