@@ -34,7 +34,7 @@ struct TUndoRedoItem {
     // rows come back on the same side of the hidden rows beside them.
     int HiddenAbove = 0;
     // A step's start mark: the step of a move in another grid's store that this one pairs with
-    // (0: none). Both undo together or not at all, so when one is dropped the other goes too.
+    // (0: none). Each undoes on its own, but when one is dropped from its store the other goes too.
     int Link = 0;
     bool IsMark() const { return SequenceStart || SequenceStop; }
     bool IsRows() const { return Kind != TUndoKind::Change; }
@@ -73,8 +73,8 @@ public:
     // recorded (with the texts the rows came with), or followed: the stored rows at `row` and below
     // move down by `count`.
     void RowsInserted(int row, int count, std::vector<QStringList> texts = {});
-    // Removed from `row` on: recorded with the rows' texts, or followed: the changes of those rows
-    // go with them (a sequence left empty too) and the rows below move up by `count`.
+    // Removed from `row` on: recorded with the rows' texts, or followed: a lone change of those rows
+    // goes with them, and the rows below move up by `count`.
     void RowsRemoved(int row, int count, std::vector<QStringList> texts = {});
     // One row moved from `from` to `to`, the rows between shifting by one.
     void RowMoved(int from, int to);
