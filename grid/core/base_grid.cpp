@@ -77,7 +77,7 @@ void TBaseGrid::SetSelectionStyle(TGridSelectionStyle v) {
 }
 
 // Rows at the end, moved into place one by one: the framework grid has no row insertion of its own.
-void TBaseGrid::UndoInsertRows(int row, int count) {
+void TBaseGrid::UndoInsertRows(int row, int count, int /*hiddenAbove*/) {
     for (int k = 0; k < count; ++k) {
         SetRowCount(RowCount() + 1);
         MoveRow(RowCount() - 1, row + k);

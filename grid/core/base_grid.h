@@ -180,11 +180,14 @@ public:
     // keeps its value elsewhere (a check box's state) answers and takes that value.
     virtual QString GetUndoValue(int col, int row) { return GetCellEx(col, row); }
     virtual void SetUndoValue(int col, int row, const QString& value) { SetCellEx(col, row, value); }
-    // The row changes the undo store undoes and redoes: empty rows inserted at row, rows removed
-    // from row on, one row moved. The grid's own row operations, which report to the store.
-    virtual void UndoInsertRows(int row, int count);
+    // The row changes the undo store undoes and redoes: empty rows inserted at row (below the
+    // first `hiddenAbove` of the hidden rows just above it), rows removed from row on, one row
+    // moved. The grid's own row operations, which report to the store.
+    virtual void UndoInsertRows(int row, int count, int hiddenAbove);
     virtual void UndoRemoveRows(int row, int count);
     virtual void UndoMoveRow(int from, int to) { MoveRow(from, to); }
+    // How many hidden rows lie between shown row `row` and the shown row before it.
+    virtual int HiddenRowsAbove(int /*row*/) const { return 0; }
     virtual bool HasCellBorders();
     virtual bool IsVCLStyled();
     virtual void GetVisualProperties(int col, int row, ui::TGridDrawState& state, bool print, bool select,

@@ -21,7 +21,9 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
     // The framework keeps at least one row: what follows uses the count it applied.
     const int applied = RowCount();
     if (TZvGridUndoRedo* store = report.Store()) {
-        if (applied > old) store->RowsInserted(old, applied - old);
+        // Rows a grown count shows again may bring back the texts kept past the last row: a redo
+        // brings them too.
+        if (applied > old) store->RowsInserted(old, applied - old, report.Texts(old, applied - old));
         if (applied < old) store->RowsRemoved(applied, old - applied, std::move(cut));
     }
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);

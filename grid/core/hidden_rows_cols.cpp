@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 
 namespace grid {
 
@@ -117,6 +118,7 @@ int ZOzeVuzuroVize::RealToDisplRow(int row) const {
 // Rows already hidden and rows beyond the grid are left alone. The rows go in one pass over the
 // store, so a filter hiding most of a long grid costs the length of the grid, not its square.
 void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
+    const TRowReport report(*this);
     std::vector<int> todo;
     for (int r : rows)
         if (r >= 0 && !IsHiddenRow(r) && RealToDisplRow(r) < RowCount()) todo.push_back(r);
@@ -149,6 +151,7 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
         items.push_back(std::move(item));
         displayRows.push_back(d);
     }
+    report.Hidden(displayRows);
     for (auto& item : items) FGridItems.push_back(std::move(item));
     std::stable_sort(FGridItems.begin(), FGridItems.end(),
                      [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
@@ -244,6 +247,7 @@ void ZOzeVuzuroVize::ShowItemsRowByRow(std::vector<std::unique_ptr<TGridItem>>& 
 void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     ClearHiddenRowLookup();
     if (items.empty()) return;
+    const TRowReport report(*this);
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
     if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
     // Where each item lands, lowest first: past the shown rows below it and the items before it.
@@ -289,6 +293,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         if (FUseEnabledRows && FEnabledRows->Count() > p) FEnabledRows->Insert(p, 0);
     }
     ClearHiddenRowLookup();
+    report.Shown(at);
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
@@ -323,6 +328,31 @@ void ZOzeVuzuroVize::FreeGridItems() {
 }
 
 // ---- hiding and showing rows ----------------------------------------------------------------------
+
+// The lowest run last, so each run's rows are still where they were when it is told.
+void ZOzeVuzuroVize::TRowReport::Hidden(const std::vector<int>& rows) const {
+    TZvGridUndoRedo* store = Store();
+    if (!store) return;
+    for (std::size_t end = rows.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && rows[start - 1] == rows[start] - 1) --start;
+        store->RowsHidden(rows[start], static_cast<int>(end - start));
+        end = start;
+    }
+}
+
+// The lowest run first: the runs below it are not there yet, so each run's rows are where they
+// end up.
+void ZOzeVuzuroVize::TRowReport::Shown(const std::vector<int>& rows) const {
+    TZvGridUndoRedo* store = Store();
+    if (!store) return;
+    for (std::size_t start = 0; start < rows.size();) {
+        std::size_t end = start + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
+        store->RowsShown(rows[start], static_cast<int>(end - start));
+        start = end;
+    }
+}
 
 void ZOzeVuzuroVize::HideRows(int fromRow, int toRow) {
     std::vector<int> rows;
@@ -364,6 +394,10 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
     std::sort(FGridItems.begin(), FGridItems.end(),
               [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
     ClearHiddenRowLookup();
+    const TRowReport report(*this);
+    std::vector<int> shownRows(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) shownRows[static_cast<std::size_t>(k)] = d + k;
+    report.Hidden(shownRows);
     FHidingRows = true;
     try {
         RemoveRowsEx(d, count);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -1463,7 +1464,8 @@ public:
     void MoveFooterRow(int from, int to);
     // The grid's row operations report what they did to a linked undo store (`RowsInserted`,
     // `RowsRemoved`, `RowMoved`) once, from the outermost of them: an insertion that grows the row
-    // count on its way is one report. Operations that only hide or show rows report nothing.
+    // count on its way is one report. Hiding and showing rows is reported as such (`RowsHidden`,
+    // `RowsShown`): the store's rows are the shown ones.
     struct TRowReport {
         ZOzeVuzuroVize& Grid;
         bool Outer;
@@ -1475,6 +1477,10 @@ public:
         TZvGridUndoRedo* Store() const { return Outer ? Grid.UndoRedo() : nullptr; }
         // The texts of rows about to go, by real column, when the store records them.
         std::vector<QStringList> Texts(int row, int count) const;
+        // Shown rows about to be hidden (ascending), or just shown again at these rows
+        // (ascending): told to the store run by run, each run's index valid when it is told.
+        void Hidden(const std::vector<int>& rows) const;
+        void Shown(const std::vector<int>& rows) const;
     };
     int FRowReportDepth = 0;
     int FLastInsertedRow = 0;  // where the last insertion put its rows (after the footer's rule)
@@ -2624,12 +2630,14 @@ public:
     bool AdvanceRadioIdx(int col, int row, bool userAction);
     QString GetUndoValue(int col, int row) override;
     void SetUndoValue(int col, int row, const QString& value) override;
-    void UndoInsertRows(int row, int count) override;
+    void UndoInsertRows(int row, int count, int hiddenAbove) override;
     void UndoRemoveRows(int row, int count) override;
     void UndoMoveRow(int from, int to) override { MoveRow(from, to); }
+    int HiddenRowsAbove(int row) const override;
     // Empty rows inserted at row whose hidden neighbours below move down with them, so each hidden
     // row shows again where it was (inserting rows alone leaves the hidden rows' places as they were).
-    void InsertRowsKeepingHidden(int row, int count);
+    // Of the hidden rows just above row, the first `hiddenAbove` stay above the new rows.
+    void InsertRowsKeepingHidden(int row, int count, int hiddenAbove = std::numeric_limits<int>::max());
     std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxChange;
     // Whether the cell (below a vertical block: the row under it) is on the sort row with the sort
     // glyph shown and more than one data row.

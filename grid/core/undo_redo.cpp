@@ -6,10 +6,21 @@
 
 namespace grid {
 
-TZvGridUndoRedo::TZvGridUndoRedo(ui::TComponent* owner) : ui::TComponent(owner) {}
+TZvGridUndoRedo::TZvGridUndoRedo(ui::TComponent* owner) : ui::TComponent(owner) {
+    Stores().push_back(this);
+}
 
 TZvGridUndoRedo::~TZvGridUndoRedo() {
+    std::vector<TZvGridUndoRedo*>& stores = Stores();
+    stores.erase(std::find(stores.begin(), stores.end(), this));
+    DropPairedSteps(LinksTouched([](int) { return true; }), this);
     if (FGrid) FGrid->SetUndoRedo(nullptr);
+}
+
+// Every store alive, so that a dropped step reaches its pair in another store.
+std::vector<TZvGridUndoRedo*>& TZvGridUndoRedo::Stores() {
+    static std::vector<TZvGridUndoRedo*> stores;
+    return stores;
 }
 
 void TZvGridUndoRedo::SetGrid(TBaseGrid* grid) {
@@ -39,6 +50,7 @@ void TZvGridUndoRedo::Append(TUndoRedoItem item) {
         FStepOpened = true;
         TUndoRedoItem mark;
         mark.SequenceStart = true;
+        mark.Link = FPendingLink;
         FItems.push_back(std::move(mark));
     }
     FItems.push_back(std::move(item));
@@ -59,6 +71,7 @@ void TZvGridUndoRedo::TrimToMaxLevel() {
             if (!FItems[end - 1].SequenceStop) return;  // the oldest step is the open sequence
         }
         if (end >= FItems.size()) return;  // the oldest step is the newest one
+        DropPairedSteps(LinksTouched([end](int i) { return i < static_cast<int>(end); }), this);
         FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(end));
         FLevel = std::max(0, FLevel - static_cast<int>(end));
     }
@@ -97,11 +110,16 @@ void TZvGridUndoRedo::StopSequence() {
 }
 
 void TZvGridUndoRedo::BeginStep() {
-    if (FStepDepth++ == 0) FStepOpened = false;
+    if (FStepDepth++ == 0) {
+        FStepOpened = false;
+        FPendingLink = 0;
+    }
 }
 
 void TZvGridUndoRedo::EndStep() {
-    if (FStepDepth <= 0 || --FStepDepth > 0 || !FStepOpened) return;
+    if (FStepDepth <= 0 || --FStepDepth > 0) return;
+    FPendingLink = 0;
+    if (!FStepOpened) return;
     FStepOpened = false;
     TUndoRedoItem mark;
     mark.SequenceStop = true;
@@ -118,9 +136,10 @@ struct TFlagScope {
 };
 }  // namespace
 
-void TZvGridUndoRedo::InsertRowsBack(int row, int count, const std::vector<QStringList>& texts) {
+void TZvGridUndoRedo::InsertRowsBack(int row, int count, int hiddenAbove,
+                                     const std::vector<QStringList>& texts) {
     TFlagScope applying(FApplying);
-    FGrid->UndoInsertRows(row, count);
+    FGrid->UndoInsertRows(row, count, hiddenAbove);
     for (std::size_t k = 0; k < texts.size(); ++k)
         for (qsizetype c = 0; c < texts[k].size(); ++c)
             if (!texts[k][c].isEmpty())
@@ -151,7 +170,8 @@ void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
         return;
     }
     if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item.Row, item.Count);
-    if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item.Row, item.Count, item.Texts);
+    if (item.Kind == TUndoKind::RowsRemoved)
+        return InsertRowsBack(item.Row, item.Count, item.HiddenAbove, item.Texts);
     if (item.Kind == TUndoKind::RowMoved) {
         TFlagScope applying(FApplying);
         return FGrid->UndoMoveRow(item.ToRow, item.Row);
@@ -170,7 +190,8 @@ void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
             FGrid->SetCellSpan(c.Col, c.Row, c.After.Base, c.After.X, c.After.Y);
         return;
     }
-    if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item.Row, item.Count, item.Texts);
+    if (item.Kind == TUndoKind::RowsInserted)
+        return InsertRowsBack(item.Row, item.Count, item.HiddenAbove, item.Texts);
     if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item.Row, item.Count);
     if (item.Kind == TUndoKind::RowMoved) {
         TFlagScope applying(FApplying);
@@ -218,6 +239,7 @@ void TZvGridUndoRedo::Redo() {
 }
 
 void TZvGridUndoRedo::Reset() {
+    DropPairedSteps(LinksTouched([](int) { return true; }), this);
     FItems.clear();
     FLevel = 0;
     FStepOpened = false;
@@ -229,22 +251,24 @@ void TZvGridUndoRedo::AppendRows(TUndoKind kind, int row, int count, std::vector
     item.Row = row;
     item.Count = count;
     item.Texts = std::move(texts);
+    // Removals are reported before the rows go, insertions after they came: either way the hidden
+    // rows above `row` are those beside the rows.
+    if (FGrid) item.HiddenAbove = FGrid->HiddenRowsAbove(row);
     Append(std::move(item));
 }
 
 // Row changes inside a step are part of it; the history before and after them names rows as they
-// were then, so nothing stored moves. Outside a step, the stored history is taken to lie before
-// the change: its rows move with the grid's, and what lay in removed rows goes.
+// were then. Outside a step, the stored history follows the change.
 void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> texts) {
     if (count <= 0 || FApplying) return;
     if (RecordsRows()) return AppendRows(TUndoKind::RowsInserted, row, count, std::move(texts));
-    FollowRows([&](int r) { return r >= row ? r + count : r; });
+    Follow({TRowShift::Insert, row, count, -1});
 }
 
 void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {
     if (count <= 0 || FApplying) return;
     if (RecordsRows()) return AppendRows(TUndoKind::RowsRemoved, row, count, std::move(texts));
-    FollowRows([&](int r) { return r < row ? r : r >= row + count ? r - count : -1; });
+    Follow({TRowShift::Remove, row, count, -1});
 }
 
 void TZvGridUndoRedo::RowMoved(int from, int to) {
@@ -257,12 +281,7 @@ void TZvGridUndoRedo::RowMoved(int from, int to) {
         Append(std::move(item));
         return;
     }
-    FollowRows([&](int r) {
-        if (r == from) return to;
-        if (from < to && r > from && r <= to) return r - 1;
-        if (to < from && r >= to && r < from) return r + 1;
-        return r;
-    });
+    Follow({TRowShift::Move, from, 1, to});
 }
 
 void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
@@ -273,25 +292,6 @@ void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
     item.Col = changes.front().Col;
     item.Spans = std::move(changes);
     Append(std::move(item));
-}
-
-// The stored history is taken to lie before a row change made outside any step: every stored row
-// (a recorded row step's position, each cell of a recorded change of blocks too) moves with the
-// grid's rows, and what lay in removed rows goes (a change of blocks with any of its cells).
-void TZvGridUndoRedo::FollowRows(const std::function<int(int)>& newRow) {
-    EraseItems([&](const TUndoRedoItem& item) {
-        if (item.IsMark()) return false;
-        if (item.Kind == TUndoKind::Spans)
-            return std::any_of(item.Spans.begin(), item.Spans.end(),
-                               [&](const TSpanChange& c) { return newRow(c.Row) < 0; });
-        return newRow(item.Row) < 0 || (item.Kind == TUndoKind::RowMoved && newRow(item.ToRow) < 0);
-    });
-    for (TUndoRedoItem& item : FItems) {
-        if (item.IsMark()) continue;
-        item.Row = newRow(item.Row);
-        if (item.Kind == TUndoKind::RowMoved) item.ToRow = newRow(item.ToRow);
-        for (TSpanChange& c : item.Spans) c.Row = newRow(c.Row);
-    }
 }
 
 TCellSpan TSpanRecord::SpanOf(const TBaseGrid& grid, int col, int row) {
@@ -324,12 +324,193 @@ TSpanRecord::~TSpanRecord() {
     FStore->SpansChanged(std::move(changes));
 }
 
-void TZvGridUndoRedo::EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop) {
+void TZvGridUndoRedo::RowsHidden(int row, int count) {
+    if (count > 0 && !FApplying) Follow({TRowShift::Remove, row, count, -1});
+}
+
+void TZvGridUndoRedo::RowsShown(int row, int count) {
+    if (count > 0 && !FApplying) Follow({TRowShift::Insert, row, count, -1});
+}
+
+int TZvGridUndoRedo::TRowShift::Map(int r) const {
+    switch (Kind) {
+        case Insert: return r >= At ? r + Count : r;
+        case Remove: return r < At ? r : r >= At + Count ? r - Count : -1;
+        case Move:
+            if (r == At) return To;
+            if (At < To && r > At && r <= To) return r - 1;
+            if (To < At && r >= To && r < At) return r + 1;
+            return r;
+    }
+    return r;
+}
+
+// A block step's rows (Row .. Row+Count-1) are there in the shift's numbering: a shift wholly above
+// or below them exchanges with the step; one that falls inside them does not. A point step's rows
+// are not there: they lie at Row, so a shift above moves the point and a shift at or below it
+// names, in the step's other numbering, rows Count further down.
+bool TZvGridUndoRedo::ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
+    if (shift.Kind == TRowShift::Move || item.Kind == TUndoKind::RowMoved) return false;
+    const int a = shift.At, n = shift.Count, r = item.Row, c = item.Count;
+    const bool remove = shift.Kind == TRowShift::Remove;
+    if (remove ? a + n <= r : (block ? a <= r : a < r)) {
+        item.Row += remove ? -n : n;
+        return true;
+    }
+    if (block ? a >= r + c : (remove ? a >= r : true)) {
+        shift.At += block ? -c : c;
+        return true;
+    }
+    return false;
+}
+
+int TZvGridUndoRedo::StepFirst(int i) const {
+    for (int k = i; k >= 0; --k) {
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+        if (item.SequenceStart) return k;
+        if (item.SequenceStop && k != i) break;
+    }
+    return i;
+}
+
+int TZvGridUndoRedo::StepLast(int i) const {
+    const int first = StepFirst(i);
+    if (!FItems[static_cast<std::size_t>(first)].SequenceStart) return i;
+    int k = first + 1;
+    while (k < Count() && !FItems[static_cast<std::size_t>(k)].SequenceStop) ++k;
+    return std::min(k, Count() - 1);
+}
+
+void TZvGridUndoRedo::Follow(TRowShift shift) {
+    std::vector<bool> drop(FItems.size(), false);
+    Carry(shift, FLevel - 1, true, drop);
+    Carry(shift, FLevel, false, drop);
+    DropMarked(drop);
+}
+
+void TZvGridUndoRedo::Carry(TRowShift s, int from, bool back, std::vector<bool>& drop) {
+    for (int i = from; back ? i >= 0 : i < Count();) {
+        const int first = StepFirst(i), last = StepLast(i);
+        bool fits = true;
+        for (int k = back ? last : first; fits && k >= first && k <= last; k += back ? -1 : 1) {
+            TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+            if (item.IsMark()) continue;
+            if (item.Kind == TUndoKind::Spans) {
+                // A change of merged blocks names cells, as a text change does, but all of them
+                // must still be there: half a block put back would cover cells it never held.
+                fits = std::all_of(item.Spans.begin(), item.Spans.end(),
+                                   [&](const TSpanChange& c) { return s.Map(c.Row) >= 0; });
+                if (fits)
+                    for (TSpanChange& c : item.Spans) c.Row = s.Map(c.Row);
+                continue;
+            }
+            if (item.Kind != TUndoKind::Change) {
+                // Past a done step the rows it inserted are there; past an undone one, those it
+                // removes.
+                fits = ShiftPast(s, item, (item.Kind == TUndoKind::RowsInserted) == back);
+                continue;
+            }
+            const int r = s.Map(item.Row);
+            if (r >= 0)
+                item.Row = r;
+            else if (std::count_if(FItems.begin() + first, FItems.begin() + last + 1,
+                                   [](const TUndoRedoItem& it) { return !it.IsMark(); }) == 1)
+                drop[static_cast<std::size_t>(k)] = true;  // a lone change goes with its row's text
+            else
+                fits = false;  // the rest of a step alone would undo half of it (half of a move)
+        }
+        if (!fits) {
+            DropStep(first, last, back, drop);
+            return;
+        }
+        i = back ? first - 1 : last + 1;
+    }
+}
+
+void TZvGridUndoRedo::DropStep(int first, int last, bool done, std::vector<bool>& drop) {
+    // The items before a done step name rows (and cells) as they were before it, and those after
+    // an undone one as they will be after it: without the step they name nothing sure, and an undo
+    // or redo of them could write over what the step left. They go with it.
+    for (int k = done ? 0 : first; k <= (done ? last : Count() - 1); ++k)
+        drop[static_cast<std::size_t>(k)] = true;
+}
+
+void TZvGridUndoRedo::DropMarked(const std::vector<bool>& drop) {
+    // An open step whose start goes starts again with its next change.
+    if (FStepOpened)
+        for (int i = Count() - 1; i >= 0; --i)
+            if (FItems[static_cast<std::size_t>(i)].SequenceStart) {
+                if (drop[static_cast<std::size_t>(i)]) FStepOpened = false;
+                break;
+            }
+    EraseItems([&drop](int i) { return drop[static_cast<std::size_t>(i)]; });
+}
+
+TZvGridUndoRedo::TLinks TZvGridUndoRedo::LinksTouched(const std::function<bool(int)>& drop) const {
+    TLinks links;
+    int start = -1;  // the start mark of the sequence item i is in
+    for (int i = 0; i < Count(); ++i) {
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
+        if (item.SequenceStart) start = i;
+        const int link = start >= 0 ? FItems[static_cast<std::size_t>(start)].Link : 0;
+        if (item.SequenceStop) start = -1;
+        if (link == 0 || item.IsMark() || !drop(i)) continue;
+        if (std::find_if(links.begin(), links.end(), [link](const auto& l) { return l.first == link; }) ==
+            links.end())
+            links.emplace_back(link, i < FLevel);
+    }
+    return links;
+}
+
+void TZvGridUndoRedo::DropPairedSteps(const TLinks& links, const TZvGridUndoRedo* from) {
+    for (const auto& [link, done] : links)
+        for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores()))
+            if (store != from) store->DropPairedStep(link, done);
+}
+
+void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
+    const auto it = std::find_if(FItems.begin(), FItems.end(), [link](const TUndoRedoItem& item) {
+        return item.SequenceStart && item.Link == link;
+    });
+    if (it == FItems.end()) return;
+    FItems[static_cast<std::size_t>(it - FItems.begin())].Link = 0;  // its pair is gone already
+    const int first = static_cast<int>(it - FItems.begin()), last = StepLast(first);
+    // The pair went done, so its grid shows the move made: the texts it took out are then only in
+    // this undone step, which is redone (with the steps undone before it) before it goes.
+    if (pairDone)
+        while (FLevel <= last) {
+            const int level = FLevel;
+            Redo();
+            if (FLevel == level) break;
+        }
+    std::vector<bool> drop(FItems.size(), false);
+    DropStep(first, last, last < FLevel, drop);
+    DropMarked(drop);
+}
+
+void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b) {
+    if (!a || !b || a == b || a->FStepDepth <= 0 || b->FStepDepth <= 0) return;
+    static int lastLink = 0;
+    const int link = ++lastLink;
+    for (TZvGridUndoRedo* store : {a, b}) {
+        store->FPendingLink = link;
+        // A step already under way has its start mark: the newest one.
+        if (store->FStepOpened)
+            for (auto it = store->FItems.rbegin(); it != store->FItems.rend(); ++it)
+                if (it->SequenceStart) {
+                    it->Link = link;
+                    break;
+                }
+    }
+}
+
+void TZvGridUndoRedo::EraseItems(const std::function<bool(int)>& drop) {
+    const TLinks links = LinksTouched(drop);
     TUndoRedoCollection kept;
     std::vector<bool> done;  // by kept item: before Level
     for (int i = 0; i < Count(); ++i) {
         const TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
-        if (drop(item)) continue;
+        if (drop(i)) continue;
         // A stop mark straight after its start mark: the sequence lost every change.
         if (item.SequenceStop && !kept.empty() && kept.back().SequenceStart) {
             kept.pop_back();
@@ -341,6 +522,7 @@ void TZvGridUndoRedo::EraseItems(const std::function<bool(const TUndoRedoItem&)>
     }
     FItems = std::move(kept);
     FLevel = static_cast<int>(std::count(done.begin(), done.end(), true));
+    DropPairedSteps(links, this);
 }
 
 }  // namespace grid

@@ -4,6 +4,7 @@
 // undoes and redoes them one change or one sequence at a time.
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -46,6 +47,12 @@ struct TUndoRedoItem {
     // The cells whose place in merged blocks changed (Spans): undo puts each back as it was
     // before, redo as it was after.
     std::vector<TSpanChange> Spans;
+    // Rows inserted or removed: how many hidden rows lay just above the first of them, so that the
+    // rows come back on the same side of the hidden rows beside them.
+    int HiddenAbove = 0;
+    // A step's start mark: the step of a move in another grid's store that this one pairs with
+    // (0: none). Each undoes on its own, but when one is dropped from its store the other goes too.
+    int Link = 0;
     bool IsMark() const { return SequenceStart || SequenceStop; }
     bool IsRows() const { return Kind != TUndoKind::Change; }
 };
@@ -76,15 +83,15 @@ public:
     void EndStep();
     // Whether the grid's row insertions and removals are now part of the step being recorded (a
     // step or a sequence is open): they are then stored with their texts and undone with it;
-    // otherwise the stored changes follow their rows.
+    // otherwise the stored history follows them where it can, and ends where it cannot.
     bool RecordsRows() const { return !FApplying && (FStepDepth > 0 || FSequenceOpen); }
 
     // The grid reports its own row insertions, removals and moves here. Inserted before `row`:
-    // recorded (with the texts the rows came with), or the changes of that row and below move down
-    // by `count`.
+    // recorded (with the texts the rows came with), or followed: the stored rows at `row` and below
+    // move down by `count`.
     void RowsInserted(int row, int count, std::vector<QStringList> texts = {});
-    // Removed from `row` on: recorded with the rows' texts, or the changes of those rows go with
-    // them (a sequence left empty too) and those below move up by `count`.
+    // Removed from `row` on: recorded with the rows' texts, or followed: a lone change of those rows
+    // goes with them, and the rows below move up by `count`.
     void RowsRemoved(int row, int count, std::vector<QStringList> texts = {});
     // One row moved from `from` to `to`, the rows between shifting by one.
     void RowMoved(int from, int to);
@@ -92,6 +99,14 @@ public:
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.
     void SpansChanged(std::vector<TSpanChange> changes);
+    // Shown rows hidden (from `row` on) or shown again (at `row`): the texts stay in the grid, so
+    // these are never recorded, but the stored rows are shown rows and follow them.
+    void RowsHidden(int row, int count);
+    void RowsShown(int row, int count);
+    // The two steps of a move between two grids (each store's open step) undo as a pair: dropping
+    // one from its store (a row change it cannot follow, MaxLevel, Reset, the store destroyed)
+    // drops the other, so one grid's undo never removes rows whose other copy went.
+    static void PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b);
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < Count(); }
 
@@ -121,20 +136,57 @@ private:
     void RedoItem(const TUndoRedoItem& item);
     void MoveToCell(const TUndoRedoItem& item);
     // Inserts rows (with their texts) or removes them for an undo or a redo.
-    void InsertRowsBack(int row, int count, const std::vector<QStringList>& texts);
+    void InsertRowsBack(int row, int count, int hiddenAbove, const std::vector<QStringList>& texts);
     void RemoveRowsAgain(int row, int count);
-    // Where a stored row goes when the grid's rows change outside any step (-1: it went).
-    void FollowRows(const std::function<int(int)>& newRow);
+    // A change of the grid's rows that is not part of any step: insertion, removal or move.
+    struct TRowShift {
+        enum TKind { Insert, Remove, Move } Kind;
+        int At;
+        int Count;  // Insert, Remove
+        int To;     // Move
+        int Map(int row) const;
+    };
+    // Makes the stored history follow a row change that is not recorded: every item names rows of
+    // its own time, so the change is carried back past the done items and forward past the undone
+    // ones, each item taking it in its own numbering.
+    void Follow(TRowShift shift);
+    // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
+    // there or forward over the undone ones. Where a step cannot take it (the change falls inside
+    // rows it inserted or removes, takes the row of one of several changes of the step, or a row
+    // move meets a row step) the history ends there: that step goes, as its rows are no longer the
+    // ones it names, and so does the history beyond it; the grid keeps its texts. Dropped items
+    // are marked in `drop`.
+    void Carry(TRowShift shift, int from, bool back, std::vector<bool>& drop);
+    // Marks the step first .. last dropped, with every item before it when it is done and every
+    // item after it when it is undone.
+    void DropStep(int first, int last, bool done, std::vector<bool>& drop);
+    void DropMarked(const std::vector<bool>& drop);
+    // Carries `shift` past a row step whose rows exist in the shift's numbering (`block`) or are
+    // absent there, at `item.Row`; false where the two cannot be exchanged.
+    static bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block);
+    // The first and last index of the step holding item `i` (the item alone outside a sequence).
+    int StepFirst(int i) const;
+    int StepLast(int i) const;
 
-    // Erases the items `drop` names, then every sequence left without a change, keeping Level on
-    // the same step.
-    void EraseItems(const std::function<bool(const TUndoRedoItem&)>& drop);
+    // Erases the items `drop` names by index, then every sequence left without a change, keeping
+    // Level on the same step; the paired steps of the steps that lost items are dropped from their
+    // stores.
+    void EraseItems(const std::function<bool(int)>& drop);
+    // The links of the paired steps that hold an item `drop` names, each with whether the step is
+    // done.
+    using TLinks = std::vector<std::pair<int, bool>>;
+    TLinks LinksTouched(const std::function<bool(int)>& drop) const;
+    static void DropPairedSteps(const TLinks& links, const TZvGridUndoRedo* from);
+    // Drops this store's step paired by `link` (`pairDone`: the step it paired with was done).
+    void DropPairedStep(int link, bool pairDone);
+    static std::vector<TZvGridUndoRedo*>& Stores();
 
     TUndoRedoCollection FItems;
     int FStepDepth = 0;
     bool FStepOpened = false;    // the open step has its start mark
     bool FSequenceOpen = false;  // a sequence was started and not yet stopped
     bool FApplying = false;      // undoing or redoing: the grid's row reports are the store's own
+    int FPendingLink = 0;        // the open step's pair, for its start mark still to come
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;
     int FMaxLevel = 0;

@@ -79,11 +79,16 @@ void EndEditBeforeDrop(ZOzeVuzuroVize& g) {
 TGridDrag* gCurrentDrag = nullptr;
 
 // The rows a drop inserts and the cells it writes are one step of the target's undo store; a move
-// onto its own grid is inside the source's step, with the rows the move then removes.
+// onto its own grid is inside the source's step, with the rows the move then removes. From another
+// grid, the drop's step pairs with the source's, which is open for the whole drag.
 struct TDropStep {
     TZvGridUndoRedo* Store;
     explicit TDropStep(ZOzeVuzuroVize& g) : Store(g.UndoRedo()) {
-        if (Store) Store->BeginStep();
+        if (!Store) return;
+        Store->BeginStep();
+        const TGridDrag* drag = TGridDrag::Current();
+        if (drag && drag->Source() && drag->Source() != &g)
+            TZvGridUndoRedo::PairOpenSteps(Store, drag->Source()->UndoRedo());
     }
     ~TDropStep() {
         if (Store) Store->EndStep();

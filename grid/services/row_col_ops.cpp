@@ -446,16 +446,22 @@ void ZOzeVuzuroVize::InsertRows(int rowIndex, int rCount, bool updateCellControl
     if (TZvGridUndoRedo* store = report.Store()) store->RowsInserted(FLastInsertedRow, rCount);
 }
 
-void ZOzeVuzuroVize::InsertRowsKeepingHidden(int row, int count) {
-    const int real = DisplToRealRow(row);
+int ZOzeVuzuroVize::HiddenRowsAbove(int row) const {
+    if (FGridItems.empty() || row < 0) return 0;
+    return DisplToRealRow(row) - (row == 0 ? 0 : DisplToRealRow(row - 1) + 1);
+}
+
+void ZOzeVuzuroVize::InsertRowsKeepingHidden(int row, int count, int hiddenAbove) {
+    const int gapFirst = row <= 0 ? 0 : DisplToRealRow(row - 1) + 1;
+    const int real = gapFirst + std::min(std::max(hiddenAbove, 0), HiddenRowsAbove(row));
     InsertRows(row, count, true);
     for (const auto& item : FGridItems)
         if (item->Idx >= real) item->Idx += count;
     ClearHiddenRowLookup();
 }
 
-void ZOzeVuzuroVize::UndoInsertRows(int row, int count) {
-    InsertRowsKeepingHidden(row, count);
+void ZOzeVuzuroVize::UndoInsertRows(int row, int count, int hiddenAbove) {
+    InsertRowsKeepingHidden(row, count, hiddenAbove);
 }
 
 void ZOzeVuzuroVize::UndoRemoveRows(int row, int count) {

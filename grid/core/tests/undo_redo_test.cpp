@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,7 +306,7 @@ TEST_F(UndoFixture, RowsInsertedAndRemovedInsideAStepUndoAndRedoWithTheirTexts) 
     Store->StopSequence();
     Store->BeginStep();
     Store->RowsInserted(2, 1);
-    Grid->UndoInsertRows(2, 1);
+    Grid->UndoInsertRows(2, 1, 0);
     Edit(1, 2, "new");
     Store->EndStep();
     Store->EndStep();
@@ -338,6 +339,77 @@ TEST(UndoRedoLink, NothingHappensWithoutAGridAndTheLinkFollowsDestruction) {
         EXPECT_EQ(other.Grid(), &grid);
     }
     EXPECT_EQ(grid.UndoRedo(), nullptr);
+}
+
+// Rows 3 of a source grid moved to row 2 of a target grid: each store holds its half of the move,
+// the two steps paired.
+struct PairedMoveFixture : ::testing::Test {
+    PairedMoveFixture() {
+        for (int i = 0; i < 2; ++i) {
+            Grids[i] = std::make_unique<TBaseGrid>(nullptr);
+            Stores[i] = std::make_unique<TZvGridUndoRedo>(nullptr);
+            Grids[i]->SetColCount(2);
+            Grids[i]->SetRowCount(6);
+            for (int r = 0; r < 6; ++r)
+                Grids[i]->SetCellEx(1, r, QStringLiteral("%1%2").arg(i == 0 ? 's' : 't').arg(r));
+            Grids[i]->SetUndoRedo(Stores[i].get());
+        }
+        TZvGridUndoRedo& source = *Stores[0];
+        TZvGridUndoRedo& target = *Stores[1];
+        source.BeginStep();
+        target.BeginStep();
+        TZvGridUndoRedo::PairOpenSteps(&target, &source);
+        Grids[1]->UndoInsertRows(2, 1, 0);
+        Grids[1]->SetCellEx(1, 2, "s3");
+        target.RowsInserted(2, 1, {{"", "s3"}});
+        target.EndStep();
+        source.RowsRemoved(3, 1, {{"", "s3"}});
+        Grids[0]->UndoRemoveRows(3, 1);
+        source.EndStep();
+    }
+    QString Column(int i) const {
+        QStringList texts;
+        for (int r = 0; r < Grids[i]->RowCount(); ++r) texts << Grids[i]->GetCellEx(1, r);
+        return texts.join(' ');
+    }
+    std::unique_ptr<TBaseGrid> Grids[2];
+    std::unique_ptr<TZvGridUndoRedo> Stores[2];
+};
+
+// A row change inside the rows a step inserted ends that store's history, and the paired step of
+// the other store goes with it: undoing the source can then not bring back a row the target keeps.
+TEST_F(PairedMoveFixture, ARowChangeOneStoreCannotFollowDropsBothSteps) {
+    Stores[1]->RowsRemoved(2, 1);  // by code, outside a step: the moved row
+    Grids[1]->UndoRemoveRows(2, 1);
+    EXPECT_EQ(Stores[1]->Count(), 0);
+    EXPECT_EQ(Stores[0]->Count(), 0);
+    Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "s0 s1 s2 s4 s5");
+}
+
+// The target's half undone, the moved row lives only in the target's redo: when the source's step
+// goes, the target's is redone first, so the row is in the target, not lost.
+TEST_F(PairedMoveFixture, ADroppedStepRedoesItsUndonePair) {
+    Stores[1]->Undo();
+    ASSERT_EQ(Column(1), "t0 t1 t2 t3 t4 t5");
+    // Rows 2 and 3 of the source removed by code: the row the move took lay between them.
+    Stores[0]->RowsRemoved(2, 2);
+    Grids[0]->UndoRemoveRows(2, 2);
+    EXPECT_EQ(Stores[0]->Count(), 0);
+    EXPECT_EQ(Stores[1]->Count(), 0);
+    EXPECT_EQ(Column(1), "t0 t1 s3 t2 t3 t4 t5");
+}
+
+// A row change both stores can follow keeps the pair: undoing both halves gives both grids back.
+TEST_F(PairedMoveFixture, ARowChangeBothCanFollowKeepsThePair) {
+    Stores[0]->RowsRemoved(3, 1);  // the row below the moved one, "s4"
+    Grids[0]->UndoRemoveRows(3, 1);
+    Stores[1]->RowsInserted(0, 1);
+    Grids[1]->UndoInsertRows(0, 1, 0);
+    Stores[1]->Undo();
+    Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s5");
+    EXPECT_EQ(Column(1), " t0 t1 t2 t3 t4 t5");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
-// Random sequences of drags between two grids and inside one, with undos and redos, checked after
-// every step: no text goes that a drop did not write over, and undoing every step of each grid's
-// undo store gives the grid back as it began (redoing them all, as it was). A sequence is a list of
+// Random sequences of drags between two grids and inside one, with undos and redos and, mixed in,
+// changes made outside a drag (rows removed, inserted, hidden or shown, cells edited), checked after
+// every step: no text goes that a step did not delete, and undoing every step of each grid's undo
+// store gives the grid back as it began or as the last change outside a drag left it (redoing them
+// all, as it was). A sequence is a list of
 // steps made from a seed before it runs, so a failing one can be shrunk to the fewest steps that
 // still fail. The drags are made by the caller (a scripted drag loop offscreen, the real pointer
 // on an X server).
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <map>
 #include <ostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,15 +29,54 @@ namespace dragsequence {
 
 using grid::ZOzeVuzuroVize;
 
-// Every text of a grid row by row (empty cells at a row's end left out: columns a drop added stay),
-// then every cell's place in a merged block: "base" with its spans, or "in" with its distance from
-// the base cell.
-inline QString Texts(ZOzeVuzuroVize& g) {
-    QStringList all, merged;
-    for (int r = 0; r < g.RowCount(); ++r) {
+// The texts of every row of a grid, shown and hidden, in the rows' real order: one line per row,
+// its cells joined (empty cells at a row's end left out: columns a drop added stay), a hidden row's
+// line beginning with '#'.
+inline QStringList RealRows(ZOzeVuzuroVize& g) {
+    QStringList all;
+    // A hidden row may keep a real index past the grid's rows (the row count lowered under it).
+    int last = g.AllRowCount() - 1;
+    for (const auto& item : g.GridItems()) last = std::max(last, item->Idx);
+    for (int r = 0; r <= last; ++r) {
         QStringList row;
+        if (ZOzeVuzuroVize::TGridItem* hidden = g.GetHiddenRowStrings(r))
+            row = hidden->Texts;
+        else if (g.RealToDisplRow(r) < g.RowCount())
+            for (int c = 0; c < g.AllColCount(); ++c) row << g.Cells(c, g.RealToDisplRow(r));
+        else
+            continue;
+        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+        all << (g.IsHiddenRow(r) ? "#" : "") + row.join('|');
+    }
+    return all;
+}
+
+// Two grids' rows alike: the same shown rows in the same order, and the same rows in all. Where
+// the hidden rows stand among the shown ones is not compared: rows an undo brings back beside
+// hidden rows whose neighbours changed outside a drag may come back on the other side of them.
+inline bool SameRows(QStringList x, QStringList y, bool hiddenChanged = false) {
+    const auto shown = [](const QStringList& rows) {
+        QStringList out;
+        for (const QString& row : rows)
+            if (!row.startsWith('#')) out << row;
+        return out;
+    };
+    if (!hiddenChanged && shown(x) != shown(y)) return false;
+    for (QStringList* rows : {&x, &y}) {
+        if (hiddenChanged)
+            for (QString& row : *rows)
+                if (row.startsWith('#')) row.remove(0, 1);
+        rows->sort();
+    }
+    return x == y;
+}
+
+// Every text of a grid row by row, hidden rows in their place, then every shown cell's place in a
+// merged block: "base" with its spans, or "in" with its distance from the base cell.
+inline QString Texts(ZOzeVuzuroVize& g) {
+    QStringList all = RealRows(g), merged;
+    for (int r = 0; r < g.RowCount(); ++r)
         for (int c = 0; c < g.AllColCount(); ++c) {
-            row << g.Cells(c, r);
             const grid::TCellSpan span = grid::TSpanRecord::SpanOf(g, c, r);
             if (span.X >= 0 || span.Y >= 0)
                 merged << QStringLiteral("%1,%2 %3 %4,%5")
@@ -43,9 +86,6 @@ inline QString Texts(ZOzeVuzuroVize& g) {
                               .arg(span.X)
                               .arg(span.Y);
         }
-        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
-        all << row.join('|');
-    }
     if (!merged.isEmpty()) all << "merged: " + merged.join("; ");
     return all.join('\n');
 }
@@ -60,17 +100,21 @@ inline std::vector<QStringList> Rows(ZOzeVuzuroVize& g) {
     return rows;
 }
 
-// How many times each text shows in the grids' cells. A cell a merged block covers shows its base
-// cell's text: its own, kept unseen under the block, is no text a drag carries (undo still gives
-// it back: Texts holds it).
+// How many times each text shows in the grids' cells, hidden rows' cells too. A cell a merged
+// block covers shows its base cell's text: its own, kept unseen under the block, is no text a drag
+// carries (undo still gives it back: Texts holds it).
 inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids) {
     std::map<QString, int> n;
-    for (ZOzeVuzuroVize* g : grids)
+    for (ZOzeVuzuroVize* g : grids) {
         for (int r = 0; r < g->RowCount(); ++r)
             for (int c = 0; c < g->AllColCount(); ++c) {
                 const bool covered = g->IsMergedCell(c, r) && g->BaseCell(c, r) != ui::TPoint{c, r};
                 if (!covered && !g->Cells(c, r).isEmpty()) ++n[g->Cells(c, r)];
             }
+        for (const auto& hidden : g->GridItems())
+            for (const QString& text : hidden->Texts)
+                if (!text.isEmpty()) ++n[text];
+    }
     return n;
 }
 
@@ -132,7 +176,9 @@ struct TSettings {
 // One step of a sequence. The cells are picks taken modulo the rows and columns in view when the
 // step runs, so every step still runs when others before it are left out.
 struct TStep {
-    enum class TKind { Undo, Redo, Drag } Kind = TKind::Undo;
+    // Besides drags, undos and redos: changes made outside a drag (rows removed or inserted by code,
+    // or the row count set; a row hidden or shown again; a cell edited through the undo store).
+    enum class TKind { Undo, Redo, Drag, Remove, Insert, Hide, Show, Edit } Kind = TKind::Undo;
     int Grid = 0;  // the grid undone or redone, or the drag's source (0: a, 1: b)
     bool SameGrid = false;
     TSettings Settings[2] = {};
@@ -142,17 +188,29 @@ struct TStep {
     bool Copy = false;
 };
 
-// The steps of the sequence of a seed; without blocks no drag carries the cell block (text only).
-inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true) {
+// The steps of the sequence of a seed; without blocks no drag carries the cell block (text only);
+// with outside, a third of the steps change rows or cells outside a drag.
+inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true, bool outside = false) {
     std::mt19937 rnd(seed);
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
     const auto chance = [&](int percent) { return pick(1, 100) <= percent; };
     std::vector<TStep> out;
     for (int i = 0; i < steps; ++i) {
         TStep s;
-        const int op = pick(1, 10);
+        const int op = pick(1, outside ? 15 : 10);
         s.Kind = op <= 2 ? TStep::TKind::Undo : op == 3 ? TStep::TKind::Redo : TStep::TKind::Drag;
+        if (op > 10) {
+            constexpr TStep::TKind kOutside[] = {TStep::TKind::Remove, TStep::TKind::Insert,
+                                                 TStep::TKind::Hide, TStep::TKind::Show, TStep::TKind::Edit};
+            s.Kind = kOutside[op - 11];
+        }
         s.Grid = pick(0, 1);
+        if (op > 10) {
+            s.Top = pick(0, 99);
+            s.Rows = pick(0, 1);
+            s.Left = pick(0, 99);
+            s.Flags = static_cast<unsigned>(pick(0, 3));  // Remove, Insert: 0 the row count set
+        }
         if (s.Kind == TStep::TKind::Drag) {
             s.SameGrid = chance(40);
             for (TSettings& dd : s.Settings) {
@@ -185,6 +243,21 @@ inline std::string Describe(const TStep& s) {
     std::ostringstream o;
     if (s.Kind == TStep::TKind::Undo) return std::string("undo ") + name[s.Grid];
     if (s.Kind == TStep::TKind::Redo) return std::string("redo ") + name[s.Grid];
+    const bool count = s.Flags == 0;
+    switch (s.Kind) {
+        case TStep::TKind::Remove:
+            o << (count ? "row count down " : "remove ") << name[s.Grid] << " " << s.Top << "+" << s.Rows;
+            return o.str();
+        case TStep::TKind::Insert:
+            o << (count ? "row count up " : "insert ") << name[s.Grid] << " " << s.Top << "+" << s.Rows;
+            return o.str();
+        case TStep::TKind::Hide: o << "hide " << name[s.Grid] << " " << s.Top; return o.str();
+        case TStep::TKind::Show: o << "show " << name[s.Grid] << " " << s.Top; return o.str();
+        case TStep::TKind::Edit:
+            o << "edit " << name[s.Grid] << " " << s.Left << "," << s.Top;
+            return o.str();
+        default: break;
+    }
     const int t = s.SameGrid ? s.Grid : 1 - s.Grid;
     // Each grid's settings as letters: Remove rows, Entire rows, Insert rows, Append rows, copy
     // Always, Format block, row Select, Disjunct.
@@ -230,22 +303,116 @@ inline void Apply(ZOzeVuzuroVize& g, const TSettings& s) {
     g.SetLeftCol(g.FixedCols());
 }
 
+// A change made outside a drag on one grid; answers the texts it deletes (those of the rows it
+// removes, the text an edit writes over). Rows are picked among the normal rows, and a grid keeps
+// a few of them and stays small enough to show.
+inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int index) {
+    std::map<QString, int> deleted;
+    const int normal = g.RowCount() - g.FixedRows();
+    const int row = g.FixedRows() + (normal > 0 ? step.Top % normal : 0);
+    const auto take = [&](int r) {
+        for (int c = 0; c < g.AllColCount(); ++c)
+            if (!g.Cells(c, r).isEmpty()) ++deleted[g.Cells(c, r)];
+    };
+    switch (step.Kind) {
+        case TStep::TKind::Remove: {
+            if (normal <= 3) break;
+            if (step.Flags == 0) {
+                take(g.RowCount() - 1);
+                g.SetRowCount(g.RowCount() - 1);
+                break;
+            }
+            const int n = std::min(1 + step.Rows, g.RowCount() - row);
+            for (int k = 0; k < n; ++k) take(row + k);
+            g.RemoveRows(row, n);
+            break;
+        }
+        case TStep::TKind::Insert:
+            if (g.RowCount() >= 14) break;
+            if (step.Flags == 0)
+                g.SetRowCount(g.RowCount() + 1);
+            else
+                g.InsertRows(row, 1 + step.Rows);
+            break;
+        case TStep::TKind::Hide:
+            if (normal > 3) g.HideRow(g.DisplToRealRow(row));
+            break;
+        case TStep::TKind::Show: {
+            std::vector<int> hidden;
+            for (int r = 0; r < g.AllRowCount(); ++r)
+                if (g.IsHiddenRow(r)) hidden.push_back(r);
+            if (!hidden.empty()) g.UnHideRow(hidden[static_cast<std::size_t>(step.Top) % hidden.size()]);
+            break;
+        }
+        case TStep::TKind::Edit: {
+            // As an accepted edit does: the change registered with the store, then written.
+            const int col =
+                g.RealColIndex(g.FixedCols() + step.Left % std::max(1, g.ColCount() - g.FixedCols()));
+            const QString old = g.Cells(col, row), text = QStringLiteral("e%1").arg(index);
+            if (!old.isEmpty()) ++deleted[old];
+            g.UndoRedo()->RegisterChange(col, row, old, text);
+            g.SetCells(col, row, text);
+            break;
+        }
+        default: break;
+    }
+    return deleted;
+}
+
 // Runs the steps on the two grids (each linked to its own undo store), calling `drag` for each
-// drag; answers the first broken invariant ("" when none) with the steps that led to it.
+// drag; answers the first broken invariant ("" when none) with the steps that led to it. After
+// every step, over all rows, shown and hidden:
+// - no text is gone from the grids that the step did not delete (a drop writes over texts, a
+//   removal or an edit deletes them; an undo or a redo is checked by the next two);
+// - no text the grids began with is out of reach (in a grid, or given back by undoing every step
+//   of either grid) unless a step deleted it (a store may end its history at a row change it
+//   cannot follow, and with it the way back to what earlier steps deleted);
+// - undoing every step of a grid gives it as it was after the last change made outside a drag (as
+//   it began, when there was none), and redoing them all gives it as it is (`SameRows`). After a
+//   row hidden or shown that the store follows exactly, the rows undoing every step gives are the
+//   same rows as before.
 inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<TStep>& steps,
                         const std::function<void(const TDrag&)>& drag, std::ostream* trace = nullptr) {
-    const QString startA = Texts(a), startB = Texts(b);
     std::string log;
     ZOzeVuzuroVize* grids[2] = {&a, &b};
+    QStringList base[2] = {RealRows(a), RealRows(b)};
+    std::set<QString> reach;
+    for (const auto& [text, n] : Count({&a, &b})) reach.insert(text);
+    const std::set<QString> originals = reach;
+    // Texts deleted by an earlier step: a store that ends its history may take the way back to them
+    // with it, and one that drops a move's step redoes the move's undone step in the other grid
+    // first (its texts are nowhere else), writing over again what that drop wrote over.
+    std::set<QString> deletedBefore;
+    const auto lost = [&](const std::map<QString, int>& before, const std::map<QString, int>& deleted,
+                          bool outside) {
+        const std::map<QString, int> after = Count({&a, &b});
+        for (const auto& [text, n] : before) {
+            if (outside && deletedBefore.count(text)) continue;
+            const auto it = after.find(text);
+            const int have = it == after.end() ? 0 : it->second;
+            const auto del = deleted.find(text);
+            // A store that drops a move's step redoes the other grid's undone step of the move:
+            // a copy the undo brought back goes again, so there only a text gone altogether counts.
+            if (outside ? have == 0 && del == deleted.end()
+                        : have < n - (del == deleted.end() ? 0 : del->second))
+                return "\"" + text.toStdString() + "\" lost (" + std::to_string(n) + " before, " +
+                       std::to_string(have) + " after, " +
+                       std::to_string(del == deleted.end() ? 0 : del->second) + " deleted by the step)";
+        }
+        return std::string();
+    };
     try {
-        for (const TStep& step : steps) {
+        for (std::size_t index = 0; index < steps.size(); ++index) {
+            const TStep& step = steps[index];
             log += Describe(step) + "; ";
             ZOzeVuzuroVize* g = grids[step.Grid];
+            const int stored[2] = {a.UndoRedo()->Count(), b.UndoRedo()->Count()};
+            std::map<QString, int> deleted;
             if (step.Kind == TStep::TKind::Undo) {
                 g->UndoRedo()->Undo();
             } else if (step.Kind == TStep::TKind::Redo) {
                 g->UndoRedo()->Redo();
-            } else {
+            } else if (step.Kind == TStep::TKind::Drag) {
                 ZOzeVuzuroVize* s = g;
                 ZOzeVuzuroVize* t = step.SameGrid ? s : grids[1 - step.Grid];
                 for (int i = 0; i < 2; ++i) Apply(*grids[i], step.Settings[i]);
@@ -283,40 +450,56 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 };
                 drag(d);
                 t->OnOleDropped = nullptr;
-                const std::map<QString, int> after = Count({&a, &b});
-                for (const auto& [text, n] : before) {
-                    const auto it = after.find(text);
-                    const int have = it == after.end() ? 0 : it->second;
-                    const auto ow = overwritten.find(text);
-                    if (have < n - (ow == overwritten.end() ? 0 : ow->second))
-                        return "\"" + text.toStdString() + "\" lost (" + std::to_string(n) + " before, " +
-                               std::to_string(have) + " after, " +
-                               std::to_string(ow == overwritten.end() ? 0 : ow->second) +
-                               " written over) after: " + log + "\nsource before:\n" +
-                               sourceBefore.toStdString() + "\ntarget before:\n" + targetTexts.toStdString() +
-                               "\nsource after:\n" + Texts(*s).toStdString() + "\ntarget after:\n" +
-                               Texts(*t).toStdString();
-                }
+                const std::string broken = lost(before, overwritten, false);
+                if (!broken.empty())
+                    return broken + " after: " + log + "\nsource before:\n" + sourceBefore.toStdString() +
+                           "\ntarget before:\n" + targetTexts.toStdString() + "\nsource after:\n" +
+                           Texts(*s).toStdString() + "\ntarget after:\n" + Texts(*t).toStdString();
+                deleted = overwritten;
+            } else {
+                const std::map<QString, int> before = Count({&a, &b});
+                deleted = Outside(*g, step, static_cast<int>(index));
+                const std::string broken = lost(before, deleted, true);
+                if (!broken.empty()) return broken + " after: " + log;
             }
             if (trace)
                 *trace << Describe(step) << "\na:\n"
                        << Texts(a).toStdString() << "\nb:\n"
                        << Texts(b).toStdString() << "\n";
-            // Each grid's whole history undone gives it back as it began; redone, as it is.
-            for (ZOzeVuzuroVize* h : grids) {
-                const QString now = Texts(*h);
+            const bool keepsHistory = step.Kind == TStep::TKind::Undo || step.Kind == TStep::TKind::Redo ||
+                                      step.Kind == TStep::TKind::Drag || step.Kind == TStep::TKind::Edit;
+            const bool followed = (step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) &&
+                                  stored[0] == a.UndoRedo()->Count() && stored[1] == b.UndoRedo()->Count();
+            std::set<QString> reachable;
+            for (int i = 0; i < 2; ++i) {
+                ZOzeVuzuroVize* h = grids[i];
+                const char* name = i == 0 ? "a" : "b";
+                const QStringList now = RealRows(*h);
                 const int level = h->UndoRedo()->Level();
                 while (h->UndoRedo()->CanUndo()) h->UndoRedo()->Undo();
-                if (Texts(*h) != (h == &a ? startA : startB))
-                    return std::string("undoing everything of ") + (h == &a ? "a" : "b") +
-                           " does not give it back after: " + log + "\nbefore:\n" + now.toStdString() +
-                           "\nundone:\n" + Texts(*h).toStdString();
+                const QStringList undone = RealRows(*h);
                 while (h->UndoRedo()->Level() < level) h->UndoRedo()->Redo();
-                if (Texts(*h) != now)
-                    return std::string("redoing everything of ") + (h == &a ? "a" : "b") +
-                           " does not give it back after: " + log + "\nbefore:\n" + now.toStdString() +
-                           "\nredone:\n" + Texts(*h).toStdString();
+                if (!SameRows(RealRows(*h), now))
+                    return std::string("redoing everything of ") + name +
+                           " does not give it back after: " + log + "\nbefore:\n" +
+                           now.join('\n').toStdString() + "\nredone:\n" + Texts(*h).toStdString();
+                if ((keepsHistory && !SameRows(undone, base[i])) ||
+                    (followed && !SameRows(undone, base[i], true)))
+                    return std::string("undoing everything of ") + name +
+                           " does not give it back after: " + log + "\nexpected:\n" +
+                           base[i].join('\n').toStdString() + "\nundone:\n" + undone.join('\n').toStdString();
+                base[i] = undone;
+                for (const QStringList& rows : {now, undone})
+                    for (const QString& row : rows)
+                        for (const QString& text : QString(row).remove(QRegularExpression("^#")).split('|'))
+                            if (originals.count(text)) reachable.insert(text);
             }
+            for (const QString& text : reach)
+                if (!reachable.count(text) && !deleted.count(text) && !deletedBefore.count(text))
+                    return "\"" + text.toStdString() +
+                           "\" is in neither grid and no undo gives it back after: " + log;
+            reach = std::move(reachable);
+            for (const auto& [text, n] : deleted) deletedBefore.insert(text);
         }
     } catch (const std::exception& e) {
         return std::string("exception \"") + e.what() + "\" in: " + log;

@@ -72,20 +72,21 @@ protected:
         d.Source->Perform(ui::WM_MOUSEMOVE, int{ui::MK_LBUTTON}, ui::MakeLParam(p.X + 8, p.Y));
         ui::SetKeyState(ui::VK_LBUTTON, false);
     }
-    // Runs `count` sequences (ZELTO_DRAG_SEQUENCES: another number) of 6 steps (ZELTO_DRAG_STEPS)
-    // from the printed seed (ZELTO_DRAG_SEED replays one); a failing sequence is reported shrunk to
-    // the fewest steps that still fail, with both grids after each of them.
-    void RunSequences(int count, bool blocks) {
+    // Runs `count` sequences (ZELTO_DRAG_SEQUENCES: another number) of `length` steps (ZELTO_DRAG_STEPS)
+    // from the printed seed (`seed`, or the clock; ZELTO_DRAG_SEED replays one); a failing sequence is
+    // reported shrunk to the fewest steps that still fail, with both grids after each of them.
+    void RunSequences(int count, bool blocks, bool outside = false, unsigned seed = 0, int length = 6) {
         const int sequences = qEnvironmentVariableIntValue("ZELTO_DRAG_SEQUENCES") > 0
                                   ? qEnvironmentVariableIntValue("ZELTO_DRAG_SEQUENCES")
                                   : count;
         const int steps = qEnvironmentVariableIntValue("ZELTO_DRAG_STEPS") > 0
                               ? qEnvironmentVariableIntValue("ZELTO_DRAG_STEPS")
-                              : 6;
+                              : length;
         // A fixed first seed, so that every run checks the same sequences and a failure replays.
         const unsigned first = qEnvironmentVariableIsSet("ZELTO_DRAG_SEED")
                                    ? qEnvironmentVariable("ZELTO_DRAG_SEED").toUInt()
-                                   : kFirstSeed;
+                               : seed != 0 ? seed
+                                           : kFirstSeed;
         std::printf("drag sequence seed %u\n", first);
         RecordProperty("seed", std::to_string(first));
         const auto drag = [this](const dragsequence::TDrag& d) { Drag(d); };
@@ -95,15 +96,16 @@ protected:
             return dragsequence::Play(*g, *other, list, drag);
         };
         for (int i = 0; i < sequences; ++i) {
-            const unsigned seed = first + static_cast<unsigned>(i);
-            const std::vector<dragsequence::TStep> list = dragsequence::Generate(seed, steps, blocks);
+            const unsigned next = first + static_cast<unsigned>(i);
+            const std::vector<dragsequence::TStep> list =
+                dragsequence::Generate(next, steps, blocks, outside);
             if (run(list).empty()) continue;
             const std::vector<dragsequence::TStep> fewest = dragsequence::Shrink(list, run);
             TearDown();
             SetUp();
             std::ostringstream trace;
             const std::string broken = dragsequence::Play(*g, *other, fewest, drag, &trace);
-            ADD_FAILURE() << "seed " << seed << ", shrunk to " << fewest.size() << " steps:\n"
+            ADD_FAILURE() << "seed " << next << ", shrunk to " << fewest.size() << " steps:\n"
                           << broken << "\nstep by step:\n"
                           << trace.str();
             return;
@@ -126,6 +128,14 @@ TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
 TEST_F(DragSequenceTest, HiddenColumnsAndRowsLoseNothing) {
     Hidden = true;
     RunSequences(80, true);
+}
+
+// Drags, undos and redos mixed with rows removed, inserted, hidden and shown again and cells
+// edited outside a drag, over the hidden column and row, from fixed seeds: the stores follow those
+// changes, or end their history at them, and never lose a text or write one into another row.
+TEST_F(DragSequenceTest, RowChangesOutsideADragLoseNothing) {
+    Hidden = true;
+    RunSequences(120, true, true, 8900, 8);
 }
 
 // Text drags over a merged block of the second grid (and the hidden column and row).

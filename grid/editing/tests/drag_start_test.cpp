@@ -382,6 +382,18 @@ protected:
         g->SetOptions(g->Options() | ui::goEditing);
         g->Navigation().AllowFmtClipboard = block;
     }
+    // Twenty rows ("r0" ... in column 1) in a taller grid, whole rows dragged and removed by a move,
+    // rows 10 and 11 selected.
+    void TwentyRowsTenAndElevenSelected() {
+        g->SetRowCount(20);
+        g->SetBounds(10, 10, 240, 440);
+        form->SetBounds(100, 100, 560, 480);
+        for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
+        g->Navigation().AllowClipboardAlways = true;
+        g->SetOptions(g->Options() | ui::goRowSelect);
+        g->DragDropSettings().OleRemoveRows = g->DragDropSettings().OleEntireRows = true;
+        g->SetSelection({1, 10, g->ColCount() - 1, 11});
+    }
     QString Column(grid::ZOzeVuzuroVize* grid, int col, int from, int to) {
         QStringList out;
         for (int r = from; r <= to; ++r) out << grid->Cells(col, r);
@@ -944,14 +956,7 @@ TEST_F(DragBetweenGridsTest, WholeRowsMovedToAnotherGridComeBackByUndoInEitherOr
 TEST_F(DragBetweenGridsTest, RowsMovedOverTheirNeighboursComeBackWithOneUndo) {
     grid::TZvGridUndoRedo undo(nullptr);
     g->SetUndoRedo(&undo);
-    g->SetRowCount(20);
-    g->SetBounds(10, 10, 240, 440);
-    form->SetBounds(100, 100, 560, 480);
-    for (int r = 0; r < 20; ++r) g->SetCells(1, r, QStringLiteral("r%1").arg(r));
-    g->Navigation().AllowClipboardAlways = true;
-    g->SetOptions(g->Options() | ui::goRowSelect);
-    g->DragDropSettings().OleRemoveRows = g->DragDropSettings().OleEntireRows = true;
-    g->SetSelection({1, 10, g->ColCount() - 1, 11});
+    TwentyRowsTenAndElevenSelected();
     const QString before = AllTexts(g);
     script.Move(ScreenCentre(g, 1, 12)).Move(ScreenCentre(g, 1, 12)).Release();
     Drag(1, 10);
@@ -1400,6 +1405,164 @@ TEST_F(EnhancedMoveTest, NoFeedbackWithoutEnhRowColMove) {
     EXPECT_FALSE(g->MoveButton()->Visible());
     EXPECT_EQ(ui::ScreenCursor(), ui::crDefault);
     uitest::MouseUp(g, CellCentre(4, 0).X, 10);
+}
+
+}  // namespace
+}  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// Row changes made outside a drag (by code, hiding, filtering) after drags of whole rows: the
+// undo stores follow them where that is exact and end their history where not, and no undo in
+// either grid then loses a text or writes one into another row.
+class RowsOutsideADragTest : public DragBetweenGridsTest {
+protected:
+    void LinkStores() {
+        g->SetUndoRedo(&gUndo);
+        other->SetUndoRedo(&otherUndo);
+    }
+    // Whole rows of g moved by the row header into other, inserted there.
+    void WholeRowSettings() {
+        LinkStores();
+        g->SetOptions(g->Options() | ui::goRowSelect);
+        grid::TDragDropSettings& dd = g->DragDropSettings();
+        dd.OleRemoveRows = dd.OleEntireRows = true;
+        g->Navigation().AllowClipboardAlways = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        other->DragDropSettings().OleInsertRows = true;
+        other->DragDropSettings().OleEntireRows = true;
+    }
+    void DragRowsToOther(int top, int bottom, int toRow) {
+        g->SetSelection({1, top, g->ColCount() - 1, bottom});
+        script.Steps.clear();
+        script.Move(ScreenCentre(other, 1, toRow)).Move(ScreenCentre(other, 1, toRow)).Release();
+        Drag(1, top);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    }
+    void Edit(int col, int row, const QString& text) {
+        gUndo.RegisterChange(col, row, g->Cells(col, row), text);
+        g->SetCells(col, row, text);
+    }
+    void TearDown() override {
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+        DragBetweenGridsTest::TearDown();
+    }
+    // How many cells of both grids hold the text.
+    int Have(const QString& t) {
+        int n = 0;
+        for (auto* gr : {static_cast<grid::ZOzeVuzuroVize*>(g), static_cast<grid::ZOzeVuzuroVize*>(other)})
+            for (int r = 0; r < gr->RowCount(); ++r)
+                for (int c = 0; c < gr->AllColCount(); ++c) n += gr->Cells(c, r) == t;
+        return n;
+    }
+    grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
+};
+
+// The moved rows' step stands at the row below them: removing that row by code keeps the step
+// (the rows come back where they were), and undoing both grids gives every text back.
+TEST_F(RowsOutsideADragTest, RemovingTheRowBelowMovedRowsKeepsTheirStep) {
+    WholeRowSettings();
+    DragRowsToOther(3, 4, 5);
+    ASSERT_EQ(g->Cells(1, 3), "1:5");
+    g->RemoveRows(3, 1);
+    otherUndo.Undo();
+    while (gUndo.CanUndo()) gUndo.Undo();
+    EXPECT_EQ(Column(g, 1, 0, 8).toStdString(), "1:0 1:1 1:2 1:3 1:4 1:6 1:7 1:8 1:9");
+    EXPECT_EQ(Have("1:3"), 1);
+    EXPECT_EQ(Have("1:4"), 1);
+}
+
+// A removal inside the rows a drop inserted: the drop's step can no longer name its rows, so the
+// target's history ends there, and the source's step goes with it (its undo would bring back rows
+// the target still has). No undo then removes a row the drop never inserted.
+TEST_F(RowsOutsideADragTest, ARowChangeInsideDroppedRowsEndsBothStepsOfTheMove) {
+    for (const bool remove : {true, false}) {
+        SCOPED_TRACE(remove ? "removal" : "insertion");
+        TearDown();
+        SetUp();
+        WholeRowSettings();
+        DragRowsToOther(3, 4, 5);
+        ASSERT_EQ(Column(other, 1, 4, 7), "o1:4 1:3 1:4 o1:5");
+        if (remove)
+            other->RemoveRows(6, 1);
+        else
+            other->InsertRows(6, 1);
+        const QString source = AllTexts(g), target = AllTexts(other);
+        while (otherUndo.CanUndo()) otherUndo.Undo();
+        while (gUndo.CanUndo()) gUndo.Undo();
+        EXPECT_EQ(AllTexts(other), target);
+        EXPECT_EQ(AllTexts(g), source);
+        EXPECT_EQ(Have("o1:5"), 1);
+        EXPECT_EQ(Have("1:3"), 1);
+    }
+}
+
+// Older items follow a later removal in their own numbering: an edit made before rows were moved
+// out, then the edited row removed, leaves the rows below it alone when everything is undone.
+TEST_F(RowsOutsideADragTest, OlderItemsFollowARemovalInTheirOwnNumbering) {
+    WholeRowSettings();
+    Edit(2, 9, "X");
+    DragRowsToOther(3, 4, 5);
+    ASSERT_EQ(g->Cells(2, 7), "X");
+    g->RemoveRows(7, 1);
+    gUndo.Undo();
+    gUndo.Undo();
+    EXPECT_EQ(Have("2:8"), 1);
+    EXPECT_EQ(Column(g, 2, 6, 9).toStdString(), "2:6 2:7 2:8 2:10");
+}
+
+// Hiding a row above an edit: the edit's undo goes to the same row, now one higher, and the
+// hidden row is untouched.
+TEST_F(RowsOutsideADragTest, AnEditsUndoFollowsARowHiddenAboveIt) {
+    LinkStores();
+    Edit(2, 9, "X");
+    g->HideRow(3);
+    gUndo.Undo();
+    EXPECT_EQ(Have("X"), 0);
+    EXPECT_EQ(Have("2:10"), 1);
+    g->UnHideRowsAll();
+    EXPECT_EQ(Column(g, 2, 0, g->RowCount() - 1), "2:0 2:1 2:2 2:3 2:4 2:5 2:6 2:7 2:8 2:9 2:10 2:11");
+    // An edit in the row that is hidden stays as it is: its text is the row's.
+    Edit(2, 5, "Y");
+    g->HideRow(5);
+    while (gUndo.CanUndo()) gUndo.Undo();
+    g->UnHideRowsAll();
+    EXPECT_EQ(g->Cells(2, 5), "Y");
+}
+
+// A move inside one grid over its neighbours, then a row hidden above it, then the move undone:
+// with every row shown again the grid is as it began.
+TEST_F(RowsOutsideADragTest, UndoAfterARowIsHiddenAboveAMoveInsideOneGrid) {
+    LinkStores();
+    TwentyRowsTenAndElevenSelected();
+    const QString before = AllTexts(g);
+    script.Move(ScreenCentre(g, 1, 12)).Move(ScreenCentre(g, 1, 12)).Release();
+    Drag(1, 10);
+    ASSERT_EQ(g->RowCount(), 18);
+    g->HideRow(2);
+    gUndo.Undo();
+    g->UnHideRowsAll();
+    EXPECT_EQ(AllTexts(g), before);
+}
+
+// A hidden row just below the rows a move takes out comes back below them when the move is
+// undone, and just above them when it was above.
+TEST_F(RowsOutsideADragTest, HiddenRowsBesideMovedRowsComeBackOnTheirSide) {
+    for (const int hidden : {6, 3}) {
+        SCOPED_TRACE(hidden);
+        TearDown();
+        SetUp();
+        WholeRowSettings();
+        g->HideRow(hidden);
+        const QString before = AllTexts(g);
+        DragRowsToOther(4, 5, 2);
+        gUndo.Undo();
+        EXPECT_EQ(AllTexts(g), before);
+        g->UnHideRowsAll();
+        EXPECT_EQ(Column(g, 1, 2, 7), "1:2 1:3 1:4 1:5 1:6 1:7");
+    }
 }
 
 }  // namespace
