@@ -1,4 +1,5 @@
 // The paddock initial-conditions file, and the simulation file's climate-file section.
+#include "app/pdk_ic_profiles.h"
 #include "app/sim_reader_fields.h"
 #include "xml/dom.h"
 
@@ -8,32 +9,6 @@ using namespace simfile;
 using namespace model;
 
 namespace {
-
-// Each stored layer profile sits in a wrapper of its own, one list per pool and element or per
-// patch class and species.
-struct OrgProfile {
-    const char* wrapper;
-    const char* list;
-    TOMPool pool;
-    TElement el;
-};
-constexpr OrgProfile kOrgProfiles[] = {
-    {"fast_el_C", "WOrg_0_C", Fast, elC},   {"fast_el_N", "WOrg_0_N", Fast, elN},
-    {"slow_el_C", "WOrg_1_C", Slow, elC},   {"slow_el_N", "WOrg_1_N", Slow, elN},
-    {"inert_el_C", "WOrg_2_C", Inert, elC}, {"inert_el_N", "WOrg_2_N", Inert, elN},
-};
-
-struct InorgProfile {
-    const char* wrapper;
-    const char* list;
-    int patch;
-    TChemSpecies species;
-};
-constexpr InorgProfile kInorgProfiles[] = {
-    {"patch_av_csNO3", "WInorg_0_csNO3", 0, csNO3}, {"patch_av_csNH4", "WInorg_0_csNH4", 0, csNH4},
-    {"patch_b_csNO3", "WInorg_1_csNO3", 1, csNO3},  {"patch_b_csNH4", "WInorg_1_csNH4", 1, csNH4},
-    {"patch_p_csNO3", "WInorg_2_csNO3", 2, csNO3},  {"patch_p_csNH4", "WInorg_2_csNH4", 2, csNH4},
-};
 
 // Layers 1..32 of a profile; the first value is the first layer.
 template <class A>
@@ -65,9 +40,9 @@ int ReadPdkVarsIC(XmlNode element, TPdkVars_IC& ic, const rtl::FormatSettings& f
         ReadXmlSingleArray(n, "WDung", Span(v.WDung), fs);
         ReadXmlSingleArray(Child(n, "kF"), "kF", Span(v.kF), fs);
         ReadXmlSingle(Child(n, "kLitter"), "kLitter", v.kLitter, fs);
-        for (const auto& p : kOrgProfiles)
+        for (const auto& p : kPdkICOrgProfiles)
             ReadXmlSingleArray(Child(n, p.wrapper), p.list, Layers(v.WOrg[p.pool][p.el]), fs);
-        for (const auto& p : kInorgProfiles)
+        for (const auto& p : kPdkICInorgProfiles)
             ReadXmlSingleArray(Child(n, p.wrapper), p.list, Layers(v.WInorg[p.patch][p.species]), fs);
         ic.NuVars_IC = v;
     }

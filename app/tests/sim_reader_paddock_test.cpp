@@ -281,16 +281,24 @@ TEST_F(PdkVarsIC, FilesThatCannotBeReadGiveFalse) {
     EXPECT_EQ(ic.NoLayers_stored, before);
 }
 
-TEST(PdkVarsICExample, TenLayers) {
+// The bundled file holds every layer of the dairy farm's soil: its values land layer by layer,
+// the first entry of the water and kF lists being entry 0, those of the other profiles layer 1.
+TEST(PdkVarsICExample, EveryLayerOfTheDairySoil) {
     model::TPdkVars_IC ic;
     ASSERT_TRUE(LoadPdkVarsICFile((testing::ExamplesDir() / "initial_conditions.pdkx").string(), ic, kFs));
-    EXPECT_EQ(ic.NoLayers_stored, 10);
-    EXPECT_EQ(ic.WaterVars_IC.th_sf_coeff[5], 3);
-    EXPECT_FLOAT_EQ(ic.WaterVars_IC.th_sf[1], 0.6f);
-    EXPECT_FLOAT_EQ(ic.NuVars_IC.kF[1], 0.02f);
-    EXPECT_FLOAT_EQ(ic.NuVars_IC.WOrg[model::Inert][model::elC][10], 0.1f);
-    EXPECT_FLOAT_EQ(ic.NuVars_IC.WInorg[1][model::csNH4][1], 0.0005f);
-    EXPECT_EQ(ic.NuVars_IC.WInorg[2][model::csNO3][1], 0);
+    EXPECT_EQ(ic.NoLayers_stored, 22);
+    EXPECT_EQ(ic.WaterVars_IC.th_sf_coeff[1], 2);
+    EXPECT_EQ(ic.WaterVars_IC.th_sf_coeff[22], 3);
+    EXPECT_EQ(ic.WaterVars_IC.th_sf[0], 0);
+    EXPECT_FLOAT_EQ(ic.WaterVars_IC.th_sf[1], 0.8965361f);
+    EXPECT_EQ(ic.NuVars_IC.kF[0], 0);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.kF[1], 0.0013929901f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.kF[22], 0.001f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.WLitter[model::elN], 0.0009406619f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.WOrg[model::Fast][model::elC][1], 0.95207804f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.WOrg[model::Inert][model::elC][22], 0.2087714f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.WInorg[1][model::csNH4][1], 0.0043925173f);
+    EXPECT_FLOAT_EQ(ic.NuVars_IC.WInorg[2][model::csNO3][1], 1.687401e-05f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/tests/batch_model_test_support.h"
 #include "platform/os/testing/temp_folder.h"
@@ -78,7 +79,10 @@ protected:
     // The example run on its own, as the only file of a batch of its own fresh model.
     TRunOutcome Simulate(const std::string& name, TBatchRunner& runner) {
         fs::copy_file(kExamples / name, dir / name, fs::copy_options::overwrite_existing);
-        EXPECT_EQ(TLoadCode::Loaded, runner.Load(dir / name));
+        return SimulateFile(dir / name, runner);
+    }
+    TRunOutcome SimulateFile(const fs::path& file, TBatchRunner& runner) {
+        EXPECT_EQ(TLoadCode::Loaded, runner.Load(file));
         const TRunOutcome outcome = runner.Run();
         EXPECT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
         return outcome;
@@ -189,15 +193,43 @@ TAnnualFigures FiguresOfYear(const model::TStorage& store, int year) {
             sum(poSoilCbalance) / 1000};
 }
 
+// The dairy farm started from the bundled initial conditions, found in the user folder as a user
+// of the program keeps them.
+fs::path DairyFarmFromTheInitialConditions(const fs::path& dir) {
+    fs::create_directories(dir / "user");
+    fs::copy_file(kExamples / "initial_conditions.pdkx", dir / "user" / "initial_conditions.pdkx",
+                  fs::copy_options::overwrite_existing);
+    std::string text = testing::ReadFileText(kExamples / "dairy_farm.ztsx");
+    const std::string off = "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>";
+    const auto at = text.find(off);
+    EXPECT_NE(std::string::npos, at);
+    if (at != std::string::npos)
+        text.replace(at, off.size(),
+                     "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC>"
+                     "<UserPdkVars_IC_name>initial_conditions</UserPdkVars_IC_name>");
+    const fs::path file = dir / "dairy_farm_from_initial_conditions.ztsx";
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
 // Every example, run alone, stays within what a real farm could show in every full year of its
-// run; the means over those years are printed as examples/README.md gives them.
+// run (the dairy farm also from the bundled initial conditions); the means over those years are
+// printed as examples/README.md gives them.
 TEST_F(ExampleWorkbooks, EveryExampleStaysWithinPlausibleAnnualFigures) {
-    const char* const files[] = {"dairy_farm.ztsx",         "dairy_rotation.ztsx", "sheep_set_stocked.ztsx",
-                                 "old_build_rotation.ztsx", "cutting_trial.ztsx",  "wheat_crop.ztsx"};
-    for (const char* file : files) {
+    const char* const files[] = {"dairy_farm.ztsx",
+                                 "dairy_rotation.ztsx",
+                                 "sheep_set_stocked.ztsx",
+                                 "old_build_rotation.ztsx",
+                                 "cutting_trial.ztsx",
+                                 "wheat_crop.ztsx",
+                                 "dairy_farm.ztsx + initial_conditions.pdkx"};
+    for (const std::string file : files) {
         SCOPED_TRACE(file);
         TBatchRunner runner(dir / "user");
-        Simulate(file, runner);
+        if (file.find(".pdkx") != std::string::npos)
+            SimulateFile(DairyFarmFromTheInitialConditions(dir), runner);
+        else
+            Simulate(file, runner);
         const model::TStorage& store = runner.Model().Storage();
         const model::TStorage_dates& dates = store.Dates();
         ASSERT_GT(dates.NoYrs_full, 0);
@@ -213,7 +245,7 @@ TEST_F(ExampleWorkbooks, EveryExampleStaysWithinPlausibleAnnualFigures) {
         std::printf(
             "%-24s growth %5.1f  harvested %5.1f  N applied %7.1f  N fixed %6.1f  N leached %7.1f  "
             "N2O %5.2f  drainage %5.0f  soil C %5.2f\n",
-            file, mean.growth, mean.harvested, mean.nApplied, mean.nFixed, mean.nLeached, mean.n2o,
+            file.c_str(), mean.growth, mean.harvested, mean.nApplied, mean.nFixed, mean.nLeached, mean.n2o,
             mean.drainage, mean.soilC);
     }
 }
