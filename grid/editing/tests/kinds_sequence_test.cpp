@@ -82,7 +82,7 @@ protected:
 
 // Column numbers of the kinds (kinds_sequence.h).
 constexpr int kNormal = 1, kNumeric = 2, kSpin = 3, kComboList = 4, kComboEdit = 5, kNumericBtn = 6,
-              kCustom = 7, kCalculator = 9;
+              kCustom = 7, kDate = 8, kCalculator = 9;
 
 TEST_F(KindsSequence, AnEditEnterEndsLetsEveryLaterCellOpenItsOwnKind) {
     Click(kNormal, 1);
@@ -357,6 +357,52 @@ TEST_F(KindsSequence, KeysTypedWhileTheEditedCellIsScrolledAwayReachItsEdit) {
             EXPECT_NE(g->Row() * 100 + g->Col(), row * 100 + kNormal);
         }
         if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+    }
+}
+
+// Found by a review: the date picker kept the field the last edit ended on (Enter moves on to
+// complete the typed field), so the next edit's digits went into the month or the year and its
+// typed day was lost. Each edit opens on the day, however the one before it ended.
+TEST_F(KindsSequence, EveryDateEditTypesItsDayIntoTheFirstField) {
+    enum TEndBy { eEnter, eTab, eClick, eScroll };
+    struct {
+        bool ByF2;  // else opened by the first digit typed on the closed cell
+        const char* Typed;
+        TEndBy End;
+        const char* Stored;
+    } edits[] = {
+        {false, "7", eEnter, "07/04/2021"},  {false, "5", eEnter, "05/04/2021"},
+        {true, "12", eEnter, "12/04/2021"},  {false, "9", eTab, "09/04/2021"},
+        {false, "28", eClick, "28/04/2021"}, {false, "1", eEnter, "01/04/2021"},
+        {false, "8", eScroll, "08/04/2021"}, {false, "6", eEnter, "06/04/2021"},
+        {true, "2", eClick, "02/04/2021"},   {false, "30", eEnter, "30/04/2021"},
+    };
+    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+    int i = 0;
+    for (const auto& e : edits) {
+        SCOPED_TRACE(i++);
+        g->SetTopRow(1);
+        in.Settle();
+        const int row = i % kindseq::kShownRows + 1;
+        g->SetCells(kDate, row, QStringLiteral("03/04/2021"));
+        Click(kDate, row);
+        if (e.ByF2) Key(Qt::Key_F2);
+        TypeSlowly(QString::fromLatin1(e.Typed));
+        ASSERT_EQ(g->EditCtrl, g->DateTimePicker());
+        switch (e.End) {
+            case eEnter: Enter(); break;
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eClick: Click(kNormal, row); break;
+            case eScroll:
+                for (int n = 0; n < 6; ++n) {
+                    in.Click(g, down.X, down.Y);
+                    in.Settle();
+                }
+                break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_EQ(g->Cells(kDate, row).toStdString(), e.Stored);
+        EXPECT_EQ(g->Done, g->Started);
     }
 }
 
