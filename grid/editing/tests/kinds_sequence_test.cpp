@@ -129,6 +129,26 @@ TEST_F(KindsSequence, AComboEditKeepsTheCharacterThatOpensIt) {
     EXPECT_EQ(g->Cells(kComboEdit, 1), QStringLiteral("hello"));
 }
 
+// Found by the random sequences: the list's typed search went on into the next edit, so the letter
+// that opened it was read as part of the last edit's prefix and chose nothing.
+TEST_F(KindsSequence, EachComboListEditSearchesForItsOwnLetter) {
+    struct {
+        int Row;
+        const char* Typed;
+        const char* Stored;
+    } edits[] = {
+        {1, "abz", "alpha"}, {2, "g", "gamma"}, {1, "b", "beta"}, {2, "z", "gamma"}, {3, "a", "alpha"}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.Typed);
+        Click(kComboList, e.Row);
+        in.Type(QString::fromLatin1(e.Typed));  // as fast as a scanner: one search within an edit
+        in.Settle();
+        Enter();
+        EXPECT_EQ(g->Cells(kComboList, e.Row).toStdString(), e.Stored);
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+    }
+}
+
 TEST_F(KindsSequence, AnEmptiedSpinStoresOneValueHoweverTheEditEnds) {
     for (bool allowEmpty : {false, true}) {
         SCOPED_TRACE(allowEmpty);
@@ -418,7 +438,7 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     const int sequences = seedText ? 1 : countText ? std::atoi(countText) : 200;
     constexpr int kSteps = 40;
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);
-    int edits = 0, runs = 0;
+    int edits = 0, runs = 0, outOfView = 0;
     for (int i = 0; i < sequences; ++i) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
         TearDown();
@@ -428,11 +448,15 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
         ASSERT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << broken.toStdString();
         edits += g->Started;
         runs += sequence.TypedRunsChecked();
+        outOfView += sequence.RunsTypedOutOfView();
     }
-    std::printf("kinds sequence: %d edits, %d typed runs checked\n", edits, runs);
-    // The sequences reach the editors and end typed runs, or they would check little.
+    std::printf("kinds sequence: %d edits, %d typed runs compared (%d typed while out of view)\n", edits,
+                runs, outOfView);
+    // The sequences reach the editors and end typed runs, or they would check little: the default
+    // run compares at least 100, and some typed while their cell was scrolled away.
     EXPECT_GT(edits, sequences * 3);
-    EXPECT_GT(runs, sequences / 2);
+    EXPECT_GE(runs, sequences / 2);
+    EXPECT_GE(outOfView, sequences / 20);
 }
 
 }  // namespace

@@ -234,6 +234,7 @@ int main(int argc, char** argv) {
     }
     std::printf("kinds sequence: the date edits ok\n");
     std::fflush(stdout);
+    int runs = 0, outOfView = 0;
     for (int i = 0; i < sequences; ++i) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
         ui::TForm form(nullptr);
@@ -244,10 +245,19 @@ int main(int argc, char** argv) {
             std::printf("kinds sequence: seed %u broke a rule: %s\n", seed, qPrintable(broken));
             return 1;
         }
-        std::printf("kinds sequence: seed %u ok (%d edits, %d typed runs checked)\n", seed, g->Started,
-                    sequence.TypedRunsChecked());
+        std::printf(
+            "kinds sequence: seed %u ok (%d edits, %d typed runs compared, %d typed while out of view)\n",
+            seed, g->Started, sequence.TypedRunsChecked(), sequence.RunsTypedOutOfView());
+        runs += sequence.TypedRunsChecked();
+        outOfView += sequence.RunsTypedOutOfView();
         std::fflush(stdout);
         if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    }
+    std::printf("kinds sequence: %d typed runs compared (%d typed while out of view)\n", runs, outOfView);
+    // The sequences must reach typed runs, or they checked little: at least one run every twenty steps.
+    if (runs * 20 < sequences * steps) {
+        std::printf("kinds sequence: too few typed runs compared\n");
+        return 1;
     }
     std::printf("kinds sequence: ok\n");
     return 0;
