@@ -16,6 +16,7 @@
 #include "grid/core/look_settings.h"
 #include "grid/editing/tests/kinds_sequence.h"
 #include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/harness.h"
 
@@ -423,6 +424,45 @@ TEST_F(KindsSequence, EveryDateEditTypesItsDayIntoTheFirstField) {
         if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
         EXPECT_EQ(g->Cells(kDate, row).toStdString(), e.Stored);
         EXPECT_EQ(g->Done, g->Started);
+    }
+}
+
+// A paste while the edited text cell is scrolled away goes into the edit, as typing does: the
+// cell scrolls back and holds the typed and the pasted text.
+TEST_F(KindsSequence, APasteWhileTheEditedCellIsScrolledAwayGoesIntoItsEdit) {
+    struct {
+        const char* Name;
+        int QtKey;
+        Qt::KeyboardModifiers Mods;
+        const char* Text;
+    } pastes[] = {{"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "\x16"},
+                  {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, ""}};
+    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+    int row = 1;
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.Name);
+        g->SetTopRow(1);
+        in.Settle();
+        g->SetCells(kNormal, row, QStringLiteral("keep"));
+        Click(kNormal, row);
+        TypeSlowly(QStringLiteral("ab"));
+        for (int i = 0; i < 6; ++i) {
+            in.Click(g, down.X, down.Y);
+            in.Settle();
+        }
+        ASSERT_GT(g->TopRow(), row);
+        ASSERT_TRUE(g->EditMode);
+        ui::Clipboard().SetAsText(QStringLiteral("cd"));
+        uitest::PressKey(p.QtKey, p.Mods, QString::fromLatin1(p.Text));
+        for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL}) ui::SetKeyState(vk, false);
+        in.Settle();
+        EXPECT_TRUE(g->InplaceEditor()->Visible());
+        EXPECT_EQ(g->Row(), row);
+        Enter();
+        EXPECT_EQ(g->Cells(kNormal, row).toStdString(), "abcd");
+        EXPECT_EQ(g->Cells(kNormal, row + 1).toStdString(), "text");
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        row += 2;
     }
 }
 
