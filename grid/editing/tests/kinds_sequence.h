@@ -5,9 +5,12 @@
 // checked after every step:
 // - every cell holds a value its column's editor accepts (a number in the spin's range, an item of
 //   the list, digits for the numeric kinds);
-// - what is typed into an editor opened by typing reaches the cell whole and in order when the edit
-//   ends with Enter, Tab, Shift+Tab, a click on another cell or a scroll that closes it, also when
-//   a scroll took the cell out of view in between, and Esc gives the cell its old text;
+// - what is typed into an editor opened by typing (with Delete, Backspace and Left in a text
+//   editor) reaches the cell whole and in order when the edit ends with Enter, Tab, Shift+Tab, a
+//   click on another cell or a scroll that closes it, also when a scroll took the cell out of view
+//   in between, and Esc gives the cell its old text; a date run is compared when it typed the day
+//   only, a list run when it typed one letter (the item that letter starts);
+// - what is typed into an open edit stays in that edit: it neither ends nor opens another;
 // - OnEditCellDone follows every edit that started: as many as started once no editor is open, one
 //   fewer while one is.
 // The same model runs offscreen with Qt events (the tests) and on an X server with xdotool (the
