@@ -30,6 +30,7 @@
 #include "grid/editing/edit_link.h"
 #include "grid/editing/editor_controls.h"
 #include "platform/rtl/conversions.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/forms.h"
@@ -44,6 +45,8 @@ public:
     virtual void Key(int qtKey, bool shift, const QString& text) = 0;
     // Characters typed one after the other as fast as the window system takes them.
     virtual void Type(const QString& text) = 0;
+    // Ctrl+V.
+    virtual void Paste() = 0;
     virtual void Click(ui::TControl* over, int x, int y) = 0;
     // One wheel notch (delta +120 away from the user, -120 towards).
     virtual void Wheel(ui::TControl* over, int x, int y, int delta) = 0;
@@ -257,7 +260,7 @@ private:
     // view; any other edit ends storing what was typed).
     enum TEnd { eNone, eStore, eCancel, eScroll };
     // A key that edits a text editor's text (Left moves the caret).
-    enum TKeyEdit { kNoKeyEdit, kDelete, kBackspace, kLeft };
+    enum TKeyEdit { kNoKeyEdit, kDelete, kBackspace, kLeft, kPaste };
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     int CurrentColumn() const { return g.Col(); }
@@ -289,6 +292,9 @@ private:
         for (int i = 0; i < n; ++i) s += alphabet[Pick(static_cast<int>(alphabet.size()))];
         return s;
     }
+
+    // What Ctrl+V pastes: digits, which every text column takes.
+    static QString PastedText() { return QStringLiteral("42"); }
 
     // The text editor is open while a scroll took its cell out of view.
     bool EditOutOfView() const {
@@ -325,15 +331,20 @@ private:
         switch (choice) {
             case -1: {
                 // A key that edits the text editor's text: Left (only in view: out of view the
-                // grid takes the cursor keys), Delete or Backspace.
+                // grid takes the cursor keys), Delete, Backspace or Ctrl+V.
                 const bool inView = g.InplaceEditor() && g.InplaceEditor()->Visible();
-                const int k = inView && FSession.Caret > 0 && Pick(2)                        ? 2
-                              : !inView && FSession.Caret < FSession.Typed.size() && Pick(2) ? 0
-                                                                                             : Pick(2);
+                int k = Pick(4) == 0 ? 3 : Pick(2);
+                if (inView && FSession.Caret > 0 && Pick(2)) k = 2;
+                if (!inView && FSession.Caret < FSession.Typed.size() && Pick(2)) k = 0;
                 static const int keys[] = {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Left};
-                static const char* names[] = {"Delete", "Backspace", "Left"};
+                static const char* names[] = {"Delete", "Backspace", "Left", "Ctrl+V"};
                 FKeyEdit = static_cast<TKeyEdit>(kDelete + k);
-                in.Key(keys[k], false, k == 1 ? QString(QChar(8)) : QString());
+                if (FKeyEdit == kPaste) {
+                    ui::Clipboard().SetAsText(PastedText());
+                    in.Paste();
+                } else {
+                    in.Key(keys[k], false, k == 1 ? QString(QChar(8)) : QString());
+                }
                 what = QString::fromLatin1(names[k]);
                 break;
             }
@@ -502,6 +513,9 @@ private:
                     t.remove(--caret, 1);
                 } else if (FKeyEdit == kLeft) {
                     --caret;
+                } else if (FKeyEdit == kPaste) {
+                    t.insert(caret, PastedText());
+                    caret += static_cast<int>(PastedText().size());
                 }
                 if (FEnd == eNone && FOutOfViewBefore) FSession.OutOfView = true;
             } else if (FEnd != eNone && (!startedNow || g.Started == FStartedBefore + 1) &&

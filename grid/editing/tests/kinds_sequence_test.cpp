@@ -35,6 +35,10 @@ public:
     void Type(const QString& text) override {
         for (QChar ch : text) uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
     }
+    void Paste() override {
+        uitest::PressKey(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        ui::SetKeyState(ui::VK_CONTROL, false);
+    }
     void Click(ui::TControl* over, int x, int y) override {
         uitest::MouseDown(over, x, y);
         uitest::MouseUp(over, x, y);

@@ -36,6 +36,8 @@ public:
             case Qt::Key_Right: name = QStringLiteral("Right"); break;
             case Qt::Key_Up: name = QStringLiteral("Up"); break;
             case Qt::Key_Down: name = QStringLiteral("Down"); break;
+            case Qt::Key_Delete: name = QStringLiteral("Delete"); break;
+            case Qt::Key_Backspace: name = QStringLiteral("BackSpace"); break;
             default: name = QStringLiteral("space"); break;
         }
         if (shift) name = QStringLiteral("shift+") + name;
@@ -46,6 +48,7 @@ public:
         Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"),
              text});
     }
+    void Paste() override { Run({QStringLiteral("key"), QStringLiteral("ctrl+v")}); }
     void Click(ui::TControl* over, int x, int y) override {
         const QPoint p = Global(over, x, y);
         Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
