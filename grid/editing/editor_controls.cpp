@@ -292,6 +292,12 @@ TGridDatePicker::TGridDatePicker(ui::TComponent* owner)
 
 void TGridDatePicker::ReCreate() {
     if (HandleAllocated() && !Visible()) DestroyHandle();
+    // Every edit begins on the first field with no digit typed there, as a new picker window
+    // does: the field the last edit ended on (Enter moves on to complete a typed field, a scroll
+    // may end an edit half typed) would take this edit's digits and lose its day.
+    SetSelectedField(0);
+    FDigitField = -1;
+    FFieldDigits = 0;
 }
 
 QString TGridDatePicker::Text() const {

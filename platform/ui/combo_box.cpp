@@ -433,6 +433,9 @@ LRESULT TCustomComboBox::ComboMessage(TMessage& m, bool& handled) {
             Invalidate();
             break;
         case WM_KILLFOCUS:
+            // A search typed into the list ends with the focus: the first letter typed when the
+            // focus comes back (a grid's next edit opened by that letter) starts a new one.
+            FPrefix.clear();
             Invalidate();
             TCustomControl::WndProc(m);
             FocusLost(m.WParam);

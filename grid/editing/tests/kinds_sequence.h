@@ -5,13 +5,17 @@
 // checked after every step:
 // - every cell holds a value its column's editor accepts (a number in the spin's range, an item of
 //   the list, digits for the numeric kinds);
-// - what is typed into an editor opened by typing reaches the cell whole and in order when the edit
-//   ends with Enter, Tab, Shift+Tab, a click on another cell or a scroll that closes it, also when
-//   a scroll took the cell out of view in between, and Esc gives the cell its old text;
+// - what is typed into an editor opened by typing (with Delete, Backspace and Left in a text
+//   editor) reaches the cell whole and in order when the edit ends with Enter, Tab, Shift+Tab, a
+//   click on another cell or a scroll that closes it, also when a scroll took the cell out of view
+//   in between, and Esc gives the cell its old text; a date run is compared when it typed the day
+//   only, a list run when it typed one letter (the item that letter starts);
+// - what is typed into an open edit stays in that edit: it neither ends nor opens another;
 // - OnEditCellDone follows every edit that started: as many as started once no editor is open, one
 //   fewer while one is.
 // The same model runs offscreen with Qt events (the tests) and on an X server with xdotool (the
 // Xvfb probe); a driver supplies the input.
+#include <QDate>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -26,6 +30,7 @@
 #include "grid/editing/edit_link.h"
 #include "grid/editing/editor_controls.h"
 #include "platform/rtl/conversions.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/forms.h"
@@ -40,6 +45,8 @@ public:
     virtual void Key(int qtKey, bool shift, const QString& text) = 0;
     // Characters typed one after the other as fast as the window system takes them.
     virtual void Type(const QString& text) = 0;
+    // Ctrl+V.
+    virtual void Paste() = 0;
     virtual void Click(ui::TControl* over, int x, int y) = 0;
     // One wheel notch (delta +120 away from the user, -120 towards).
     virtual void Wheel(ui::TControl* over, int x, int y, int delta) = 0;
@@ -99,7 +106,8 @@ inline const std::vector<TColumn>& Columns() {
         {grid::edNormal, QStringLiteral("text"), QStringLiteral("abcxyz019")},
         {grid::edNumeric, QStringLiteral("12"), QStringLiteral("0123456789")},
         {grid::edSpinEdit, QStringLiteral("42"), QStringLiteral("0123456789")},
-        {grid::edComboList, QStringLiteral("beta"), QString()},
+        // A typed letter chooses the item it starts ("z" none).
+        {grid::edComboList, QStringLiteral("beta"), QStringLiteral("abgz")},
         {grid::edComboEdit, QStringLiteral("free"), QStringLiteral("abcxyz019")},
         {grid::edNumericEditBtn, QStringLiteral("7"), QStringLiteral("0123456789")},
         {grid::edCustom, QStringLiteral("link"), QStringLiteral("abcxyz019")},
@@ -185,21 +193,52 @@ inline bool Accepts(grid::TEditorType kind, const QString& v) {
     }
 }
 
-// The cell text a typed run gives when the edit ends with a storing key.
-inline QString Committed(grid::TEditorType kind, const QString& typed) {
-    if (kind != grid::edSpinEdit) return typed;
-    // Only digits are typed: at most the limit, leading zeros gone.
-    bool ok = false;
-    const qulonglong n = typed.toULongLong(&ok);
-    return QString::number(ok ? std::min<qulonglong>(n, kSpinMax) : kSpinMax);
+// The cell text a run typed into an editor opened by its first character gives when the edit ends
+// storing it; known is false where the harness cannot tell (a date run that leaves the day field).
+inline QString Committed(grid::TEditorType kind, const QString& before, const QString& typed, bool& known) {
+    known = true;
+    switch (kind) {
+        case grid::edSpinEdit: {
+            // Only digits are typed: at most the limit, leading zeros gone.
+            bool ok = false;
+            const qulonglong n = typed.toULongLong(&ok);
+            return QString::number(ok ? std::min<qulonglong>(n, kSpinMax) : kSpinMax);
+        }
+        // The memo keeps its text and puts the caret before it as it opens: what is typed goes in
+        // front.
+        case grid::edMemoDropDown: return typed + before;
+        case grid::edComboList: {
+            // Each letter chooses the item it starts, one letter repeated the same item; letters
+            // that differ may be read as one prefix or as new ones (a pause between them).
+            known = typed.count(typed[0]) == typed.size();
+            for (const QString& item : ComboItems())
+                if (item.startsWith(typed[0])) return item;
+            return before;
+        }
+        case grid::edDateEdit: {
+            // The picker opens on the day ("dd/mm/yyyy"): one digit, or two that make a day of
+            // the month, are the day; more move on to the month.
+            static const QRegularExpression date(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4})$"));
+            const QRegularExpressionMatch m = date.match(before);
+            const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), 1);
+            static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
+            const int day = typed.toInt();
+            known = m.hasMatch() && d.isValid() && digits.match(typed).hasMatch() && day >= 1 &&
+                    day <= d.daysInMonth();
+            return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')) + before.mid(2);
+        }
+        default: return typed;
+    }
 }
 
 class TSequence {
 public:
     TSequence(TKindsGrid& grid, TInputDriver& input, std::uint32_t seed) : g(grid), in(input), rng(seed) {}
 
-    // The typed runs whose cell was compared when their edit ended.
+    // The typed runs whose cell was compared when their edit ended, and those of them that were
+    // typed into while their cell was scrolled out of view.
     int TypedRunsChecked() const { return FRunsChecked; }
+    int RunsTypedOutOfView() const { return FRunsOutOfView; }
 
     // Runs steps; answers the first broken rule with the steps that led to it, empty when none.
     QString Run(int steps) {
@@ -220,6 +259,8 @@ private:
     // giving the cell its old text, or scrolls (a text edit goes on, hidden when its cell left the
     // view; any other edit ends storing what was typed).
     enum TEnd { eNone, eStore, eCancel, eScroll };
+    // A key that edits a text editor's text (Left moves the caret).
+    enum TKeyEdit { kNoKeyEdit, kDelete, kBackspace, kLeft, kPaste };
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     int CurrentColumn() const { return g.Col(); }
@@ -233,15 +274,31 @@ private:
         return nullptr;
     }
 
+    // Mostly the column's own characters, so that most runs can be followed to the cell; the
+    // date mostly a day and the list mostly one letter, whose outcome the harness knows.
     QString RandomText(int col) {
-        const QString alphabet = Pick(5) == 0 || Columns()[col - 1].Alphabet.isEmpty()
-                                     ? QStringLiteral("abq-5")
-                                     : Columns()[col - 1].Alphabet;
-        if (alphabet != Columns()[col - 1].Alphabet) FForeign = true;
+        const QString& own = Columns()[col - 1].Alphabet;
+        const bool foreign = Pick(8) == 0 || own.isEmpty();
+        const QString alphabet = foreign ? QStringLiteral("abq-5") : own;
+        FForeign = foreign;
+        const grid::TEditorType kind = KindOf(col);
+        int n = 1 + Pick(6);
+        if (!foreign && kind == grid::edDateEdit && Pick(4) != 0) {
+            // One digit, or two from 1 to 29.
+            return Pick(2) ? QString::number(1 + Pick(9)) : QString::number(10 + Pick(20));
+        }
+        if (!foreign && kind == grid::edComboList && Pick(4) != 0) return QString(own[Pick(own.size())]);
         QString s;
-        const int n = 1 + Pick(6);
         for (int i = 0; i < n; ++i) s += alphabet[Pick(static_cast<int>(alphabet.size()))];
         return s;
+    }
+
+    // What Ctrl+V pastes: digits, which every text column takes.
+    static QString PastedText() { return QStringLiteral("42"); }
+
+    // The text editor is open while a scroll took its cell out of view.
+    bool EditOutOfView() const {
+        return g.EditMode && !g.FSpecialEditor && g.InplaceEditor() && !g.InplaceEditor()->Visible();
     }
 
     // One random input; answers what it was.
@@ -256,8 +313,41 @@ private:
         FColBefore = col;
         FRowBefore = g.Row();
         FCellBefore = g.Cells(col, g.Row());
+        FOutOfViewBefore = EditOutOfView();
         QString what;
-        switch (Pick(18)) {
+        // A followed edit is typed into and scrolled more often than chance would: the runs it
+        // checks are what the sequences are for.
+        int choice = Pick(18);
+        const bool textEdit = FSession.Tracked && g.EditMode && !g.FSpecialEditor;
+        if (FSession.Tracked && g.EditMode && Pick(2) == 0) {
+            const int c = Pick(4);
+            choice = c == 0 ? 15 : c == 1 && textEdit ? -1 : 0;
+        }
+        // The caret moved back in a text edit: scroll its cell away, then edit there.
+        if (textEdit && FSession.Caret < FSession.Typed.size() && Pick(2))
+            choice = FOutOfViewBefore ? -1 : 15;
+        if (!g.EditMode && Pick(3) == 0) choice = 0;
+        FKeyEdit = kNoKeyEdit;
+        switch (choice) {
+            case -1: {
+                // A key that edits the text editor's text: Left (only in view: out of view the
+                // grid takes the cursor keys), Delete, Backspace or Ctrl+V.
+                const bool inView = g.InplaceEditor() && g.InplaceEditor()->Visible();
+                int k = Pick(4) == 0 ? 3 : Pick(2);
+                if (inView && FSession.Caret > 0 && Pick(2)) k = 2;
+                if (!inView && FSession.Caret < FSession.Typed.size() && Pick(2)) k = 0;
+                static const int keys[] = {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Left};
+                static const char* names[] = {"Delete", "Backspace", "Left", "Ctrl+V"};
+                FKeyEdit = static_cast<TKeyEdit>(kDelete + k);
+                if (FKeyEdit == kPaste) {
+                    ui::Clipboard().SetAsText(PastedText());
+                    in.Paste();
+                } else {
+                    in.Key(keys[k], false, k == 1 ? QString(QChar(8)) : QString());
+                }
+                what = QString::fromLatin1(names[k]);
+                break;
+            }
             case 0:
             case 1:
             case 2:
@@ -304,7 +394,8 @@ private:
             case 12: {
                 // Another data cell in view.
                 const int cols = static_cast<int>(Columns().size());
-                int c = 1 + Pick(cols), r = g.TopRow() + Pick(g.VisibleRowCount());
+                // The text column (whose edit outlives a scroll) more often than the others.
+                int c = Pick(4) == 0 ? 1 : 1 + Pick(cols), r = g.TopRow() + Pick(g.VisibleRowCount());
                 if (c == g.Col() && r == g.Row()) c = c % cols + 1;
                 const ui::TRect rect = g.CellRect(c, r);
                 in.Click(&g, (rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
@@ -331,8 +422,13 @@ private:
             case 15:
             case 16: {
                 // Clicks on an arrow of the vertical scroll bar: the edited cell may leave the view.
-                const bool down = Pick(3) != 0;
-                const int clicks = 1 + Pick(6);
+                bool down = Pick(3) != 0;
+                int clicks = 1 + Pick(6);
+                if (FSession.Tracked && g.EditMode && !g.FSpecialEditor && Pick(2)) {
+                    // Far enough that the followed text edit's cell leaves the view.
+                    down = FSession.Row <= kRows - kShownRows;
+                    clicks = kShownRows + 1;
+                }
                 const ui::TPoint arrow = ScrollArrow(g, down);
                 for (int i = 0; i < clicks; ++i) {
                     in.Click(&g, arrow.X, arrow.Y);
@@ -390,34 +486,64 @@ private:
         if (FSession.Tracked && FSession.Open) {
             const bool sameEdit =
                 !startedNow && g.EditMode && g.Col() == FSession.Col && g.Row() == FSession.Row;
+            // What is typed into an open edit stays in it, also while its cell is out of view.
+            if (FEnd == eNone && !FTyped.isEmpty() && !sameEdit)
+                return QStringLiteral("typed into the edit of cell %1,%2, which %3")
+                    .arg(FSession.Col)
+                    .arg(FSession.Row)
+                    .arg(startedNow ? QStringLiteral("another edit replaced")
+                                    : QStringLiteral("ended or moved"));
+            if (FEnd == eNone && FKeyEdit != kNoKeyEdit && !sameEdit)
+                return QStringLiteral("a key that edits the text ended the edit of cell %1,%2")
+                    .arg(FSession.Col)
+                    .arg(FSession.Row);
             const bool stillSame =
-                sameEdit && ((FEnd == eNone && !FTyped.isEmpty() && !FForeign) || FEnd == eScroll);
+                sameEdit &&
+                ((FEnd == eNone && ((!FTyped.isEmpty() && !FForeign) || FKeyEdit != kNoKeyEdit)) ||
+                 FEnd == eScroll);
             if (stillSame) {
-                FSession.Typed += FTyped;
+                QString& t = FSession.Typed;
+                int& caret = FSession.Caret;
+                if (!FTyped.isEmpty()) {
+                    t.insert(caret, FTyped);
+                    caret += static_cast<int>(FTyped.size());
+                } else if (FKeyEdit == kDelete && caret < t.size()) {
+                    t.remove(caret, 1);
+                } else if (FKeyEdit == kBackspace && caret > 0) {
+                    t.remove(--caret, 1);
+                } else if (FKeyEdit == kLeft) {
+                    --caret;
+                } else if (FKeyEdit == kPaste) {
+                    t.insert(caret, PastedText());
+                    caret += static_cast<int>(PastedText().size());
+                }
+                if (FEnd == eNone && FOutOfViewBefore) FSession.OutOfView = true;
             } else if (FEnd != eNone && (!startedNow || g.Started == FStartedBefore + 1) &&
                        (FColBefore == FSession.Col && FRowBefore == FSession.Row)) {
                 // The step ended the tracked edit (a click or Tab may open the next cell's).
                 const bool ended = !g.EditMode || startedNow;
                 if (ended) {
                     const QString now = g.Cells(FSession.Col, FSession.Row);
-                    // The memo keeps its text and puts the caret before it as it opens: what is
-                    // typed goes in front.
-                    const QString typed = KindOf(FSession.Col) == grid::edMemoDropDown
-                                              ? FSession.Typed + FSession.Before
-                                              : FSession.Typed;
+                    bool known = true;
                     const QString expected =
-                        FEnd == eCancel ? FSession.Before : Committed(KindOf(FSession.Col), typed);
+                        FEnd == eCancel
+                            ? FSession.Before
+                            : Committed(KindOf(FSession.Col), FSession.Before, FSession.Typed, known);
                     // The calculator writes its number in its own format ("12.00").
                     const bool same = KindOf(FSession.Col) == grid::edCalculatorDropDown
                                           ? now.toDouble() == expected.toDouble()
                                           : now == expected;
+                    const bool outOfView = FSession.OutOfView;
                     FSession = {};
-                    ++FRunsChecked;
-                    if (!same)
-                        return QStringLiteral("cell %1,%2 holds \"%3\", not \"%4\"")
-                            .arg(FColBefore)
-                            .arg(FRowBefore)
-                            .arg(now, expected);
+                    if (known) {
+                        ++FRunsChecked;
+                        if (outOfView) ++FRunsOutOfView;
+                        if (!same)
+                            return QStringLiteral("cell %1,%2 holds \"%3\", not \"%4\"")
+                                .arg(FColBefore)
+                                .arg(FRowBefore)
+                                .arg(now, expected);
+                    }
                 } else {
                     FSession = {};
                 }
@@ -429,14 +555,13 @@ private:
             FSession = {};
             FSession.Open = true;
             // Opened by the characters typed on a closed cell of a kind that takes them.
-            const grid::TEditorType kind = KindOf(g.Col());
             FSession.Tracked = !FTyped.isEmpty() && !FForeign && g.Started == FStartedBefore + 1 &&
-                               g.Col() == FColBefore && g.Row() == FRowBefore && kind != grid::edComboList &&
-                               kind != grid::edDateEdit && g.EditMode;
+                               g.Col() == FColBefore && g.Row() == FRowBefore && g.EditMode;
             FSession.Col = g.Col();
             FSession.Row = g.Row();
             FSession.Before = FCellBefore;
             FSession.Typed = FTyped;
+            FSession.Caret = static_cast<int>(FTyped.size());
         }
         if (!g.EditMode) FSession = {};
         return {};
@@ -445,6 +570,8 @@ private:
     struct TSession {
         bool Open = false;
         bool Tracked = false;
+        bool OutOfView = false;  // typed into while its cell was out of view
+        int Caret = 0;           // where the next typed character goes in Typed
         int Col = 0, Row = 0;
         QString Before, Typed;
     };
@@ -457,8 +584,10 @@ private:
     TEnd FEnd = eNone;
     QString FTyped;
     bool FForeign = false;
+    bool FOutOfViewBefore = false;
+    TKeyEdit FKeyEdit = kNoKeyEdit;
     int FStartedBefore = 0, FDoneBefore = 0, FColBefore = 0, FRowBefore = 0;
-    int FRunsChecked = 0;
+    int FRunsChecked = 0, FRunsOutOfView = 0;
     QString FCellBefore;
 };
 

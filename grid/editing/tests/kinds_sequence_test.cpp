@@ -16,6 +16,7 @@
 #include "grid/core/look_settings.h"
 #include "grid/editing/tests/kinds_sequence.h"
 #include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/harness.h"
 
@@ -33,6 +34,10 @@ public:
     }
     void Type(const QString& text) override {
         for (QChar ch : text) uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+    }
+    void Paste() override {
+        uitest::PressKey(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        ui::SetKeyState(ui::VK_CONTROL, false);
     }
     void Click(ui::TControl* over, int x, int y) override {
         uitest::MouseDown(over, x, y);
@@ -82,7 +87,7 @@ protected:
 
 // Column numbers of the kinds (kinds_sequence.h).
 constexpr int kNormal = 1, kNumeric = 2, kSpin = 3, kComboList = 4, kComboEdit = 5, kNumericBtn = 6,
-              kCustom = 7, kCalculator = 9;
+              kCustom = 7, kDate = 8, kCalculator = 9;
 
 TEST_F(KindsSequence, AnEditEnterEndsLetsEveryLaterCellOpenItsOwnKind) {
     Click(kNormal, 1);
@@ -127,6 +132,26 @@ TEST_F(KindsSequence, AComboEditKeepsTheCharacterThatOpensIt) {
     EXPECT_EQ(g->EditCombo()->Text(), QStringLiteral("hello"));
     Enter();
     EXPECT_EQ(g->Cells(kComboEdit, 1), QStringLiteral("hello"));
+}
+
+// Found by the random sequences: the list's typed search went on into the next edit, so the letter
+// that opened it was read as part of the last edit's prefix and chose nothing.
+TEST_F(KindsSequence, EachComboListEditSearchesForItsOwnLetter) {
+    struct {
+        int Row;
+        const char* Typed;
+        const char* Stored;
+    } edits[] = {
+        {1, "abz", "alpha"}, {2, "g", "gamma"}, {1, "b", "beta"}, {2, "z", "gamma"}, {3, "a", "alpha"}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.Typed);
+        Click(kComboList, e.Row);
+        in.Type(QString::fromLatin1(e.Typed));  // as fast as a scanner: one search within an edit
+        in.Settle();
+        Enter();
+        EXPECT_EQ(g->Cells(kComboList, e.Row).toStdString(), e.Stored);
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+    }
 }
 
 TEST_F(KindsSequence, AnEmptiedSpinStoresOneValueHoweverTheEditEnds) {
@@ -360,6 +385,91 @@ TEST_F(KindsSequence, KeysTypedWhileTheEditedCellIsScrolledAwayReachItsEdit) {
     }
 }
 
+// Found by a review: the date picker kept the field the last edit ended on (Enter moves on to
+// complete the typed field), so the next edit's digits went into the month or the year and its
+// typed day was lost. Each edit opens on the day, however the one before it ended.
+TEST_F(KindsSequence, EveryDateEditTypesItsDayIntoTheFirstField) {
+    enum TEndBy { eEnter, eTab, eClick, eScroll };
+    struct {
+        bool ByF2;  // else opened by the first digit typed on the closed cell
+        const char* Typed;
+        TEndBy End;
+        const char* Stored;
+    } edits[] = {
+        {false, "7", eEnter, "07/04/2021"},  {false, "5", eEnter, "05/04/2021"},
+        {true, "12", eEnter, "12/04/2021"},  {false, "9", eTab, "09/04/2021"},
+        {false, "28", eClick, "28/04/2021"}, {false, "1", eEnter, "01/04/2021"},
+        {false, "8", eScroll, "08/04/2021"}, {false, "6", eEnter, "06/04/2021"},
+        {true, "2", eClick, "02/04/2021"},   {false, "30", eEnter, "30/04/2021"},
+    };
+    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+    int i = 0;
+    for (const auto& e : edits) {
+        SCOPED_TRACE(i++);
+        g->SetTopRow(1);
+        in.Settle();
+        const int row = i % kindseq::kShownRows + 1;
+        g->SetCells(kDate, row, QStringLiteral("03/04/2021"));
+        Click(kDate, row);
+        if (e.ByF2) Key(Qt::Key_F2);
+        TypeSlowly(QString::fromLatin1(e.Typed));
+        ASSERT_EQ(g->EditCtrl, g->DateTimePicker());
+        switch (e.End) {
+            case eEnter: Enter(); break;
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eClick: Click(kNormal, row); break;
+            case eScroll:
+                for (int n = 0; n < 6; ++n) {
+                    in.Click(g, down.X, down.Y);
+                    in.Settle();
+                }
+                break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_EQ(g->Cells(kDate, row).toStdString(), e.Stored);
+        EXPECT_EQ(g->Done, g->Started);
+    }
+}
+
+// A paste while the edited text cell is scrolled away goes into the edit, as typing does: the
+// cell scrolls back and holds the typed and the pasted text.
+TEST_F(KindsSequence, APasteWhileTheEditedCellIsScrolledAwayGoesIntoItsEdit) {
+    struct {
+        const char* Name;
+        int QtKey;
+        Qt::KeyboardModifiers Mods;
+        const char* Text;
+    } pastes[] = {{"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "\x16"},
+                  {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, ""}};
+    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+    int row = 1;
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.Name);
+        g->SetTopRow(1);
+        in.Settle();
+        g->SetCells(kNormal, row, QStringLiteral("keep"));
+        Click(kNormal, row);
+        TypeSlowly(QStringLiteral("ab"));
+        for (int i = 0; i < 6; ++i) {
+            in.Click(g, down.X, down.Y);
+            in.Settle();
+        }
+        ASSERT_GT(g->TopRow(), row);
+        ASSERT_TRUE(g->EditMode);
+        ui::Clipboard().SetAsText(QStringLiteral("cd"));
+        uitest::PressKey(p.QtKey, p.Mods, QString::fromLatin1(p.Text));
+        for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL}) ui::SetKeyState(vk, false);
+        in.Settle();
+        EXPECT_TRUE(g->InplaceEditor()->Visible());
+        EXPECT_EQ(g->Row(), row);
+        Enter();
+        EXPECT_EQ(g->Cells(kNormal, row).toStdString(), "abcd");
+        EXPECT_EQ(g->Cells(kNormal, row + 1).toStdString(), "text");
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        row += 2;
+    }
+}
+
 // Random sequences of real input from a fixed first seed, so that every run checks the same
 // sequences; the seed is printed, ZELTO_KINDS_SEED runs one chosen seed and ZELTO_KINDS_SEQUENCES
 // sets how many sequences run from the fixed one.
@@ -372,7 +482,7 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     const int sequences = seedText ? 1 : countText ? std::atoi(countText) : 200;
     constexpr int kSteps = 40;
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);
-    int edits = 0, runs = 0;
+    int edits = 0, runs = 0, outOfView = 0;
     for (int i = 0; i < sequences; ++i) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
         TearDown();
@@ -382,11 +492,15 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
         ASSERT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << broken.toStdString();
         edits += g->Started;
         runs += sequence.TypedRunsChecked();
+        outOfView += sequence.RunsTypedOutOfView();
     }
-    std::printf("kinds sequence: %d edits, %d typed runs checked\n", edits, runs);
-    // The sequences reach the editors and end typed runs, or they would check little.
+    std::printf("kinds sequence: %d edits, %d typed runs compared (%d typed while out of view)\n", edits,
+                runs, outOfView);
+    // The sequences reach the editors and end typed runs, or they would check little: the default
+    // run compares at least 100, and some typed while their cell was scrolled away.
     EXPECT_GT(edits, sequences * 3);
-    EXPECT_GT(runs, sequences / 2);
+    EXPECT_GE(runs, sequences / 2);
+    EXPECT_GE(outOfView, sequences / 20);
 }
 
 }  // namespace

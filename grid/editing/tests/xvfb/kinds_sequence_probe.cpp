@@ -3,8 +3,8 @@
 // clicks and wheel notches through the X server's test extension) and checked after every step.
 // Usage: kinds_sequence_probe SEED SEQUENCES STEPS. First a fixed script: a text edit whose cell the
 // scroll bar's arrow takes out of view, then typed into and ended with Return, or ended with a
-// click on another cell. Prints the seed, and "kinds sequence: ok" or the broken rule with the
-// steps that led to it; exits 0 or 1.
+// click on another cell; then date edits one after the other, each storing its typed day. Prints the seed,
+// and "kinds sequence: ok" or the broken rule with the steps that led to it; exits 0 or 1.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -36,6 +36,8 @@ public:
             case Qt::Key_Right: name = QStringLiteral("Right"); break;
             case Qt::Key_Up: name = QStringLiteral("Up"); break;
             case Qt::Key_Down: name = QStringLiteral("Down"); break;
+            case Qt::Key_Delete: name = QStringLiteral("Delete"); break;
+            case Qt::Key_Backspace: name = QStringLiteral("BackSpace"); break;
             default: name = QStringLiteral("space"); break;
         }
         if (shift) name = QStringLiteral("shift+") + name;
@@ -46,6 +48,7 @@ public:
         Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"),
              text});
     }
+    void Paste() override { Run({QStringLiteral("key"), QStringLiteral("ctrl+v")}); }
     void Click(ui::TControl* over, int x, int y) override {
         const QPoint p = Global(over, x, y);
         Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
@@ -158,6 +161,57 @@ QString ScrolledEdit(TXDriver& in) {
     return broken;
 }
 
+// Date edits one after the other, each typed and ended with Return, Tab or a click on another
+// cell: each stores its typed day (the picker opens every edit on its first field). Answers the
+// broken rule, empty when none.
+QString DateEdits(TXDriver& in) {
+    ui::TForm form(nullptr);
+    kindseq::TKindsGrid* g = ShowGrid(form, in);
+    constexpr int kDate = 8;
+    auto click = [&](int col, int row) {
+        const ui::TRect r = g->CellRect(col, row);
+        in.Click(g, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        in.Settle();
+    };
+    struct {
+        bool ByF2;
+        const char* Typed;
+        int End;  // 0 Return, 1 Tab, 2 a click on another cell
+        const char* Stored;
+    } edits[] = {{false, "7", 0, "07/04/2021"},  {false, "5", 0, "05/04/2021"},
+                 {true, "12", 0, "12/04/2021"},  {false, "9", 1, "09/04/2021"},
+                 {false, "28", 2, "28/04/2021"}, {false, "1", 0, "01/04/2021"}};
+    QString broken;
+    int row = 0;
+    for (const auto& e : edits) {
+        row = row % kindseq::kShownRows + 1;
+        if (g->EditMode) {
+            in.Key(Qt::Key_Escape, false, QString());
+            in.Settle();
+        }
+        click(kDate, row);
+        if (e.ByF2) {
+            in.Key(Qt::Key_F2, false, QString());
+            in.Settle();
+        }
+        in.Type(QString::fromLatin1(e.Typed));
+        in.Settle();
+        if (e.End == 0) in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
+        if (e.End == 1) in.Key(Qt::Key_Tab, false, QStringLiteral("\t"));
+        if (e.End == 2) click(1, row);
+        in.Settle();
+        const QString stored = g->Cells(kDate, row);
+        if (stored != QString::fromLatin1(e.Stored)) {
+            broken = QStringLiteral("date edit %1 typed \"%2\" and stored \"%3\", not \"%4\"")
+                         .arg(row)
+                         .arg(QString::fromLatin1(e.Typed), stored, QString::fromLatin1(e.Stored));
+            break;
+        }
+    }
+    if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    return broken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,7 +231,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kinds sequence: the scrolled edit ok\n");
+    if (const QString broken = DateEdits(in); !broken.isEmpty()) {
+        std::printf("kinds sequence: the date edits broke a rule: %s\n", qPrintable(broken));
+        return 1;
+    }
+    std::printf("kinds sequence: the date edits ok\n");
     std::fflush(stdout);
+    int runs = 0, outOfView = 0;
     for (int i = 0; i < sequences; ++i) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
         ui::TForm form(nullptr);
@@ -188,10 +248,19 @@ int main(int argc, char** argv) {
             std::printf("kinds sequence: seed %u broke a rule: %s\n", seed, qPrintable(broken));
             return 1;
         }
-        std::printf("kinds sequence: seed %u ok (%d edits, %d typed runs checked)\n", seed, g->Started,
-                    sequence.TypedRunsChecked());
+        std::printf(
+            "kinds sequence: seed %u ok (%d edits, %d typed runs compared, %d typed while out of view)\n",
+            seed, g->Started, sequence.TypedRunsChecked(), sequence.RunsTypedOutOfView());
+        runs += sequence.TypedRunsChecked();
+        outOfView += sequence.RunsTypedOutOfView();
         std::fflush(stdout);
         if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    }
+    std::printf("kinds sequence: %d typed runs compared (%d typed while out of view)\n", runs, outOfView);
+    // The sequences must reach typed runs, or they checked little: at least one run every twenty steps.
+    if (runs * 20 < sequences * steps) {
+        std::printf("kinds sequence: too few typed runs compared\n");
+        return 1;
     }
     std::printf("kinds sequence: ok\n");
     return 0;
