@@ -446,11 +446,16 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
         else if (name == "c" && inCell) {
             inCell = false;
             const std::string v = Utf8(value);
+            // "'x' of cell B5 of 'xl/worksheets/sheet1.xml'": a refused value names its cell.
+            const auto of = [&](const std::string& what) {
+                return what + " '" + v + "' of cell " + ColumnLetters(col) + std::to_string(row) + " of '" +
+                       part + "' is not valid";
+            };
             Variant cell = Empty{};
             if (type == "s") {
                 long long idx = 0;
                 if (!ParseInteger(v, 0, static_cast<long long>(info.sharedStrings.size()) - 1, idx))
-                    throw EOleException("The shared-string index '" + v + "' of '" + part + "' is not valid");
+                    throw EOleException(of("The shared-string index"));
                 cell = info.sharedStrings[static_cast<size_t>(idx)];
             } else if (type == "inlineStr") {
                 cell = Utf8(inlineText);
@@ -462,16 +467,15 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
                 cell = ErrorValue{v};
             } else if (type == "d") {
                 double day;
-                if (!ParseIsoDate(v, day))
-                    throw EOleException("The date '" + v + "' of '" + part + "' is not valid");
+                if (!ParseIsoDate(v, day)) throw EOleException(of("The date"));
                 cell = DateValue{day};
             } else if (!v.empty()) {
                 double number;
-                if (!ParseNumber(v, number))
-                    throw EOleException("The number '" + v + "' of '" + part + "' is not valid");
+                if (!ParseNumber(v, number)) throw EOleException(of("The number"));
                 long long s = 0;
                 if (!style.empty() && !ParseInteger(style, 0, std::numeric_limits<int>::max(), s))
-                    throw EOleException("The style index '" + style + "' of '" + part + "' is not valid");
+                    throw EOleException("The style index '" + style + "' of cell " + ColumnLetters(col) +
+                                        std::to_string(row) + " of '" + part + "' is not valid");
                 const bool isDate = static_cast<size_t>(s) < info.dateStyles.size() &&
                                     info.dateStyles[static_cast<size_t>(s)];
                 if (isDate)
