@@ -116,6 +116,14 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         why = "the " + std::string(name) + " column " + std::to_string(column) + " is outside 1.." +
               std::to_string(kMaxClimateColumn);
     };
+    // The sheet is read whole at its first use: a cell it cannot read, in whatever column, is told
+    // as the reader names it, not as a fault of the date column read first.
+    try {
+        sheet->Store();
+    } catch (const rtl::Exception& e) {
+        why = where + ": " + e.Message();
+        return TExcelClimateCode::ReadError;
+    }
     ExcelDateRows rows;
     try {
         if (layout.col_dt < 1 || layout.col_dt > kMaxClimateColumn) {

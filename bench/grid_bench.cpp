@@ -1,7 +1,7 @@
 // The framework string grid against QTableWidget in the same run: a million cell writes and reads
-// (1,000 x 1,000 cells), and paging through 100,000 rows with Page Down and a synchronous repaint
-// after each page. Both run on the offscreen platform. After the runs the program prints each
-// peer's time as a multiple of ours.
+// (1,000 x 1,000 cells), rows written from their far end, and paging through 100,000 rows with Page Down and
+// a synchronous repaint after each page. Both run on the offscreen platform. After the runs the program
+// prints each peer's time as a multiple of ours.
 #include <benchmark/benchmark.h>
 
 #include "qt_peer_bench.h"
@@ -90,6 +90,34 @@ void WriteReadTableWidget(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2LL * kSide * kSide);
 }
 
+// Rows filled from their far end, the order a cell stream of right-to-left records writes: a
+// square of 1,000 x 1,000 cells, and one row of 65,536 columns.
+constexpr int kWideCols = 65536;
+
+void FromRightOurs(benchmark::State& state, int cols, int rows) {
+    TGridForm f(cols, rows);
+    const QString text = QStringLiteral("x");
+    for (auto _ : state) {
+        f.Grid->ClearStore();
+        for (int r = 0; r < rows; ++r)
+            for (int c = cols - 1; c >= 0; --c) f.Grid->SetCells(c, r, text);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(cols) * rows);
+}
+
+void FromRightTableWidget(benchmark::State& state, int cols, int rows) {
+    QTableWidget table(rows, cols);
+    table.resize(400, 300);
+    table.show();
+    const QString text = QStringLiteral("x");
+    for (auto _ : state) {
+        table.clearContents();
+        for (int r = 0; r < rows; ++r)
+            for (int c = cols - 1; c >= 0; --c) table.setItem(r, c, new QTableWidgetItem(text));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(cols) * rows);
+}
+
 void PagingOurs(benchmark::State& state) {
     TGridForm f(kPagingCols, kPagingRows);
     for (int r = 0; r < kPagingRows; ++r)
@@ -137,6 +165,14 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark("BM_GridPaging/zelto", PagingOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GridPaging/QTableWidget", PagingTableWidget)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GridFromRight/zelto", FromRightOurs, kSide, kSide)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GridFromRight/QTableWidget", FromRightTableWidget, kSide, kSide)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GridWideRowFromRight/zelto", FromRightOurs, kWideCols, 1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GridWideRowFromRight/QTableWidget", FromRightTableWidget, kWideCols, 1)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 
@@ -146,5 +182,9 @@ int main(int argc, char** argv) {
     return bench::RunAgainstQtPeers(
         argc, argv,
         {{"BM_GridWriteRead/zelto", "BM_GridWriteRead/QTableWidget", "a million cell writes and reads (ms)"},
-         {"BM_GridPaging/zelto", "BM_GridPaging/QTableWidget", "paging through 100,000 rows (ms)"}});
+         {"BM_GridPaging/zelto", "BM_GridPaging/QTableWidget", "paging through 100,000 rows (ms)"},
+         {"BM_GridFromRight/zelto", "BM_GridFromRight/QTableWidget",
+          "a million cell writes, each row from its far end (ms)"},
+         {"BM_GridWideRowFromRight/zelto", "BM_GridWideRowFromRight/QTableWidget",
+          "one row of 65,536 columns written from its far end (ms)"}});
 }

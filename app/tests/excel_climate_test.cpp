@@ -9,6 +9,7 @@
 #include "app/excel_climate.h"
 #include "app/silo_climate.h"
 #include "model/climate.h"
+#include "platform/office/testing/deflated_package.h"
 #include "platform/office/workbook.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
@@ -218,6 +219,54 @@ TEST(ExcelClimate, WorkbookFromAnotherWriterGivesTheSiloStore) {
             ++differing;
     }
     EXPECT_EQ(differing, 0);
+}
+
+// A cell the workbook reader refuses is told as the reader names it, in whatever column: the date
+// column is read first, but a bad cell elsewhere is not a fault of the dates.
+TEST(ExcelClimate, ACellTheReaderRefusesIsNamedNotTheDateColumn) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zelto-xlbad-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        int row, column;
+        std::string cell, problem;
+    };
+    const std::string part = " of 'xl/worksheets/sheet1.xml' is not valid";
+    const Case cases[] = {
+        {5, 2, "<c r=\"B5\"><v>NaN</v></c>", "The number 'NaN' of cell B5" + part},
+        {7, 6, "<c r=\"F7\"><v>1e400</v></c>", "The number '1e400' of cell F7" + part},
+        {3, 1, "<c r=\"A3\" t=\"d\"><v>2001-13-01</v></c>", "The date '2001-13-01' of cell A3" + part},
+        {9, 3, "<c r=\"C9\" s=\"x\"><v>8</v></c>", "The style index 'x' of cell C9" + part},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.problem);
+        office::testing::TGeneratedPart sheet;
+        sheet.Head = "<worksheet><sheetData>";
+        for (int r = 1; r <= 20; ++r) {
+            sheet.Head += "<row r=\"" + std::to_string(r) + "\">";
+            for (int c = 1; c <= 8; ++c) {
+                const std::string ref = office::ColumnLetters(c) + std::to_string(r);
+                if (r == k.row && c == k.column)
+                    sheet.Head += k.cell;
+                else if (c == 1)
+                    sheet.Head += "<c r=\"" + ref + "\" t=\"d\"><v>2001-01-" + (r < 10 ? "0" : "") +
+                                  std::to_string(r) + "</v></c>";
+                else
+                    sheet.Head += "<c r=\"" + ref + "\"><v>5</v></c>";
+            }
+            sheet.Head += "</row>";
+        }
+        sheet.Tail = "</sheetData></worksheet>";
+        const std::string book = (dir / "bad.xlsx").string();
+        office::testing::WriteGeneratedWorkbook(book, sheet, nullptr, "Site");
+        office::Application app;
+        app.GetWorkbooks().Open(book);
+        model::TClimate c;
+        std::string problem;
+        EXPECT_EQ(ReadExcelClimate(c, app, Layout(), kFs, &problem), TExcelClimateCode::ReadError);
+        EXPECT_EQ(problem, "worksheet \"Site\": " + k.problem);
+    }
+    fs::remove_all(dir);
 }
 
 // A day a SILO file would be refused for is refused in a workbook too, naming the worksheet and

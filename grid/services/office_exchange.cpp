@@ -2,6 +2,7 @@
 // documents (the grid as a table) and databases (a query's records into the cells).
 #include "grid/services/office_exchange.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -96,7 +97,13 @@ void LoadXLS(ZOzeVuzuroVize& grid, const QString& fileName, const QString* sheet
     const int formerFixedCols = grid.FixedCols(), formerFixedRows = grid.FixedRows();
     try {
         TQuitGuard<office::Application> quit(app, true);
-        office::Workbook& book = app->GetWorkbooks().Open(Utf8(fileName));
+        // The reader stops at the grid's bounds while it reads: a small workbook whose shared
+        // strings or cell texts expand past them is refused before the reader holds them all.
+        office::ReadBounds bounds;
+        bounds.SheetCells = std::min<long long>(bounds.SheetCells, kMaxLoadCells);
+        bounds.TextBytes = kMaxLoadTextBytes;
+        bounds.Most = "the most a grid loads";
+        office::Workbook& book = app->GetWorkbooks().Open(Utf8(fileName), bounds);
         office::Worksheet* sheet = nullptr;
         if (sheetName != nullptr) {
             for (int i = 1; i <= book.WorksheetCount(); ++i)

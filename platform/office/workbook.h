@@ -209,13 +209,25 @@ private:
     std::uint64_t activation_ = 0;
 };
 
+// What reading one workbook may make the reader hold; past any of them it refuses the workbook
+// while reading, naming the file, the part and the bound. A climate sheet of 150 years holds under
+// half a million cells; the defaults leave room for sheets ten times larger and still keep a load
+// in a few hundred megabytes (a loaded number takes about 80 bytes with the row index). A caller
+// that keeps less of what it reads (the grid) passes its own, so the reader stops at them.
+struct ReadBounds {
+    long long SheetCells = 4ll << 20;     // cells kept of one sheet
+    long long TextBytes = 256ll << 20;    // UTF-8 text kept of one sheet, and of the shared strings
+    long long SharedStrings = 4ll << 20;  // entries of the shared-string table
+    std::string Most = "the most a workbook may hold";  // ends a refusal: whose bound it is
+};
+
 class Workbooks {
 public:
     // A new workbook with one worksheet (the argument must be xlWBATWorksheet).
     Workbook& Add(int templateKind = xlWBATWorksheet);
     // Opens a workbook package (.xlsx or .xlsm); raises when it cannot be read (a legacy .xls
     // workbook with a message that says so).
-    Workbook& Open(const std::string& fileName);
+    Workbook& Open(const std::string& fileName, const ReadBounds& bounds = {});
     // 1-based among the open workbooks.
     Workbook& Item(int index);
     int Count() const;

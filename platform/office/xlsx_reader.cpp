@@ -25,14 +25,9 @@
 namespace office {
 namespace {
 
-// What one workbook may make us hold. Parts are streamed, never held whole, so memory follows what
-// is kept from them: cells, texts and strings. A climate sheet of 150 years holds under half a
-// million cells; these bounds leave room for sheets ten times larger and still keep a load in
-// a few hundred megabytes (a loaded number takes about 80 bytes with the row index).
+// What one workbook may make us hold beside its caller's bounds (ReadBounds). Parts are streamed,
+// never held whole, so memory follows what is kept from them: cells, texts and strings.
 constexpr zip_uint64_t kMaxPartSize = zip_uint64_t{256} << 20;  // uncompressed bytes of one part
-constexpr long long kMaxSheetCells = 4ll << 20;                 // cells kept of one sheet
-constexpr long long kMaxTextBytes = 256ll << 20;                // text kept of one sheet or string table
-constexpr long long kMaxSharedStrings = 4ll << 20;              // entries of the shared-string table
 constexpr long long kMaxCellStyles = 65536;                     // number formats and cell styles
 constexpr long long kMaxSheets = 4096;                          // worksheets of one workbook
 
@@ -103,7 +98,7 @@ private:
 
 class Package {
 public:
-    explicit Package(const std::string& file) : file_(file) {
+    Package(const std::string& file, const ReadBounds& bounds) : file_(file), bounds_(bounds) {
         int err = 0;
         zip_ = zip_open(file.c_str(), ZIP_RDONLY, &err);
         if (zip_ == nullptr && IsLegacyWorkbook(file))
@@ -120,6 +115,7 @@ public:
     Package& operator=(const Package&) = delete;
 
     const std::string& File() const { return file_; }
+    const ReadBounds& Bounds() const { return bounds_; }
 
     // The part as a stream, or none when the package has no such part. A part larger than the
     // bound is refused before any of it is read.
@@ -139,11 +135,12 @@ public:
     // "The worksheet part 'p' of 'f' holds more than n what": a part that went past a bound.
     [[noreturn]] void TooMany(const std::string& part, long long bound, const std::string& what) const {
         throw EOleException("The workbook part '" + part + "' of '" + file_ + "' holds more than " +
-                            std::to_string(bound) + " " + what + ", the most a workbook may hold");
+                            std::to_string(bound) + " " + what + ", " + bounds_.Most);
     }
 
 private:
     std::string file_;
+    ReadBounds bounds_;
     zip_t* zip_ = nullptr;
 };
 
@@ -378,6 +375,7 @@ struct BookInfo {
 
 // Reads one worksheet part into the sheet's store, a block per row.
 void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info, SheetStore& store) {
+    const ReadBounds& bounds = pkg.Bounds();
     int row = 0, col = 0;
     long long cells = 0, textBytes = 0;  // kept so far, against the sheet's bounds
     std::map<int, Variant> rowCells;
@@ -446,11 +444,16 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
         else if (name == "c" && inCell) {
             inCell = false;
             const std::string v = Utf8(value);
+            // "'x' of cell B5 of 'xl/worksheets/sheet1.xml'": a refused value names its cell.
+            const auto of = [&](const std::string& what) {
+                return what + " '" + v + "' of cell " + ColumnLetters(col) + std::to_string(row) + " of '" +
+                       part + "' is not valid";
+            };
             Variant cell = Empty{};
             if (type == "s") {
                 long long idx = 0;
                 if (!ParseInteger(v, 0, static_cast<long long>(info.sharedStrings.size()) - 1, idx))
-                    throw EOleException("The shared-string index '" + v + "' of '" + part + "' is not valid");
+                    throw EOleException(of("The shared-string index"));
                 cell = info.sharedStrings[static_cast<size_t>(idx)];
             } else if (type == "inlineStr") {
                 cell = Utf8(inlineText);
@@ -462,16 +465,15 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
                 cell = ErrorValue{v};
             } else if (type == "d") {
                 double day;
-                if (!ParseIsoDate(v, day))
-                    throw EOleException("The date '" + v + "' of '" + part + "' is not valid");
+                if (!ParseIsoDate(v, day)) throw EOleException(of("The date"));
                 cell = DateValue{day};
             } else if (!v.empty()) {
                 double number;
-                if (!ParseNumber(v, number))
-                    throw EOleException("The number '" + v + "' of '" + part + "' is not valid");
+                if (!ParseNumber(v, number)) throw EOleException(of("The number"));
                 long long s = 0;
                 if (!style.empty() && !ParseInteger(style, 0, std::numeric_limits<int>::max(), s))
-                    throw EOleException("The style index '" + style + "' of '" + part + "' is not valid");
+                    throw EOleException("The style index '" + style + "' of cell " + ColumnLetters(col) +
+                                        std::to_string(row) + " of '" + part + "' is not valid");
                 const bool isDate = static_cast<size_t>(s) < info.dateStyles.size() &&
                                     info.dateStyles[static_cast<size_t>(s)];
                 if (isDate)
@@ -481,13 +483,13 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
             }
             if (!std::holds_alternative<Empty>(cell)) {
                 if (const auto* text = std::get_if<std::string>(&cell))
-                    if ((textBytes += static_cast<long long>(text->size())) > kMaxTextBytes)
-                        pkg.TooMany(part, kMaxTextBytes, "bytes of cell text");
+                    if ((textBytes += static_cast<long long>(text->size())) > bounds.TextBytes)
+                        pkg.TooMany(part, bounds.TextBytes, "bytes of cell text");
                 if (const auto* error = std::get_if<ErrorValue>(&cell))
-                    if ((textBytes += static_cast<long long>(error->text.size())) > kMaxTextBytes)
-                        pkg.TooMany(part, kMaxTextBytes, "bytes of cell text");
+                    if ((textBytes += static_cast<long long>(error->text.size())) > bounds.TextBytes)
+                        pkg.TooMany(part, bounds.TextBytes, "bytes of cell text");
                 auto [it, added] = rowCells.insert_or_assign(col, std::move(cell));
-                if (added && ++cells > kMaxSheetCells) pkg.TooMany(part, kMaxSheetCells, "cells");
+                if (added && ++cells > bounds.SheetCells) pkg.TooMany(part, bounds.SheetCells, "cells");
             }
         }
     };
@@ -498,8 +500,8 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
 
 }  // namespace
 
-Workbook& Workbooks::Open(const std::string& fileName) {
-    auto pkg = std::make_shared<Package>(fileName);
+Workbook& Workbooks::Open(const std::string& fileName, const ReadBounds& bounds) {
+    auto pkg = std::make_shared<Package>(fileName, bounds);
 
     // The main part from the package relationships (xl/workbook.xml in every file we know).
     std::string bookPart = "xl/workbook.xml";
@@ -564,12 +566,12 @@ Workbook& Workbooks::Open(const std::string& fileName) {
                 else if (name == "rPh")
                     --phonetic;
                 else if (name == "si") {
-                    if (static_cast<long long>(info->sharedStrings.size()) >= kMaxSharedStrings)
-                        pkg->TooMany(part, kMaxSharedStrings, "shared strings");
+                    if (static_cast<long long>(info->sharedStrings.size()) >= bounds.SharedStrings)
+                        pkg->TooMany(part, bounds.SharedStrings, "shared strings");
                     info->sharedStrings.push_back(Utf8(current));
                     if ((textBytes += static_cast<long long>(info->sharedStrings.back().size())) >
-                        kMaxTextBytes)
-                        pkg->TooMany(part, kMaxTextBytes, "bytes of shared strings");
+                        bounds.TextBytes)
+                        pkg->TooMany(part, bounds.TextBytes, "bytes of shared strings");
                     inSi = false;
                 }
             };

@@ -61,25 +61,22 @@ TStringGrid::TStringGrid(TComponent* owner) : TCustomDrawGrid(owner) {}
 
 TStringGrid::~TStringGrid() = default;
 
-namespace {
-
-// The far cell of column col in a row's column-ordered list, or where it would go.
-template <class Far>
-auto FarAt(Far& far, int col) {
-    return std::lower_bound(far.begin(), far.end(), col,
-                            [](const auto& cell, int c) { return cell.first < c; });
-}
-
-}  // namespace
-
 const TStringGrid::TCellData* TStringGrid::Find(int col, int row) const {
     if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return nullptr;
     const TRowData& data = FRows[static_cast<std::size_t>(row)];
     if (static_cast<std::size_t>(col) < data.Dense.size()) return &data.Dense[static_cast<std::size_t>(col)];
     if (!data.Far) return nullptr;
-    const auto it = FarAt(*data.Far, col);
-    return it != data.Far->end() && it->first == col ? &it->second : nullptr;
+    const auto it = data.Far->Cells.find(col);
+    return it != data.Far->Cells.end() ? &it->second : nullptr;
 }
+
+namespace {
+
+bool Holds(const QString& text, TGridObject object) {
+    return !text.isEmpty() || object;
+}
+
+}  // namespace
 
 TStringGrid::TCellData* TStringGrid::Slot(int col, int row) {
     if (col < 0 || row < 0) throw EInvalidGridOperation(GridIndexErrorText);
@@ -89,24 +86,23 @@ TStringGrid::TCellData* TStringGrid::Slot(int col, int row) {
     const std::size_t c = static_cast<std::size_t>(col);
     if (c < dense.size()) return &dense[c];
     if (data.Far) {
-        const auto it = FarAt(*data.Far, col);
-        if (it != data.Far->end() && it->first == col) return &it->second;
+        const auto it = data.Far->Cells.find(col);
+        if (it != data.Far->Cells.end()) return &it->second;
     }
     FStoreWidth = std::max(FStoreWidth, col + 1);
     // The block takes the next column always (a row filled left to right), and a column past a gap
     // while the block stays within twice the cells the row holds and a few more: memory follows
     // the cells written, never the widest row or the farthest column. The block grows by
     // doubling, so filling a row costs a few allocations, and a row of two cells holds two slots.
-    bool joins = c == dense.size();
-    if (!joins) {
-        std::size_t held = data.Far ? data.Far->size() : 0;
-        for (const TCellData& d : dense) held += !d.Text.isEmpty() || d.Object;
-        joins = c + 1 <= 2 * (held + 1) + 8;
-    }
-    if (!joins) {
-        if (!data.Far) data.Far = std::make_unique<TFarCells>();
-        const auto it = data.Far->emplace(FarAt(*data.Far, col), col, TCellData{});
-        return &it->second;
+    // The row's count of held cells is kept from its first write past the block on, so no write
+    // walks the block.
+    if (c != dense.size()) {
+        if (!data.Far) {
+            data.Far = std::make_unique<TFarCells>();
+            for (const TCellData& d : dense) data.Far->Held += Holds(d.Text, d.Object);
+        }
+        const std::size_t held = static_cast<std::size_t>(data.Far->Held);
+        if (c + 1 > 2 * (held + 1) + 8) return &data.Far->Cells.try_emplace(col).first->second;
     }
     if (c + 1 > dense.capacity()) {
         // Doubling, but never past the grid's columns for a row within them: a full row of an
@@ -119,17 +115,36 @@ TStringGrid::TCellData* TStringGrid::Slot(int col, int row) {
     dense.resize(c + 1);
     if (data.Far) {
         // The far cells the block now reaches, and those right after it, join the block.
-        auto it = data.Far->begin();
-        for (; it != data.Far->end() && static_cast<std::size_t>(it->first) <= dense.size(); ++it) {
+        auto& far = data.Far->Cells;
+        auto it = far.begin();
+        for (; it != far.end() && static_cast<std::size_t>(it->first) <= dense.size(); ++it) {
             if (static_cast<std::size_t>(it->first) == dense.size())
                 dense.push_back(std::move(it->second));
             else
                 dense[static_cast<std::size_t>(it->first)] = std::move(it->second);
         }
-        data.Far->erase(data.Far->begin(), it);
-        if (data.Far->empty()) data.Far.reset();
+        far.erase(far.begin(), it);
     }
     return &dense[c];
+}
+
+void TStringGrid::Put(int col, int row, const QString* text, const TGridObject* object) {
+    if (col < 0 || row < 0) throw EInvalidGridOperation(GridIndexErrorText);
+    // Clearing a cell the store never made makes none: loads write every field, and the store
+    // keeps the cells that hold something.
+    const bool clears = (!text || text->isEmpty()) && (!object || !*object);
+    TCellData* d = clears ? const_cast<TCellData*>(Find(col, row)) : Slot(col, row);
+    if (!d) return;
+    const bool held = Holds(d->Text, d->Object);
+    FObjectCount -= d->Object != nullptr;
+    if (text) d->Text = *text;
+    if (object) d->Object = *object;
+    FObjectCount += d->Object != nullptr;
+    TRowData& data = FRows[static_cast<std::size_t>(row)];
+    if (!data.Far) return;
+    const bool holds = Holds(d->Text, d->Object);
+    data.Far->Held += static_cast<int>(holds) - static_cast<int>(held);
+    if (!holds && static_cast<std::size_t>(col) >= data.Dense.size()) data.Far->Cells.erase(col);
 }
 
 QString TStringGrid::Cells(int col, int row) const {
@@ -138,13 +153,7 @@ QString TStringGrid::Cells(int col, int row) const {
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& value) {
-    // An empty text where the store holds nothing makes no slot: loads write every field, and
-    // the store keeps the cells that hold something.
-    if (value.isEmpty() && col >= 0 && row >= 0) {
-        if (TCellData* d = const_cast<TCellData*>(Find(col, row))) d->Text = value;
-    } else {
-        Slot(col, row)->Text = value;
-    }
+    Put(col, row, &value, nullptr);
     InvalidateCell(col, row);
     // A program write to the cell being edited refills the editor, so closing it later does not
     // write its older text over this one.
@@ -158,20 +167,7 @@ TGridObject TStringGrid::Objects(int col, int row) const {
 }
 
 void TStringGrid::SetObjects(int col, int row, TGridObject value) {
-    if (!value) {
-        // Clearing a slot the store never made makes none.
-        TCellData* d = const_cast<TCellData*>(Find(col, row));
-        if (!d) {
-            if (col < 0 || row < 0) throw EInvalidGridOperation(GridIndexErrorText);
-            return;
-        }
-        if (d->Object) --FObjectCount;
-        d->Object = nullptr;
-        return;
-    }
-    TCellData* d = Slot(col, row);
-    if (!d->Object) ++FObjectCount;
-    d->Object = value;
+    Put(col, row, nullptr, &value);
 }
 
 std::vector<TGridCoord> TStringGrid::TextCellsIn(const TGridRect& r) const {
@@ -185,8 +181,8 @@ std::vector<TGridCoord> TStringGrid::TextCellsIn(const TGridRect& r) const {
             if (!data.Dense[static_cast<std::size_t>(col)].Text.isEmpty())
                 cells.push_back({static_cast<int>(col), static_cast<int>(row)});
         if (!data.Far) continue;
-        for (auto it = FarAt(*data.Far, std::max(r.Left, 0)); it != data.Far->end() && it->first <= r.Right;
-             ++it)
+        const auto& far = data.Far->Cells;
+        for (auto it = far.lower_bound(std::max(r.Left, 0)); it != far.end() && it->first <= r.Right; ++it)
             if (!it->second.Text.isEmpty()) cells.push_back({it->first, static_cast<int>(row)});
     }
     return cells;
@@ -228,7 +224,7 @@ void TStringGrid::ClearStoreRows(int first, int last) {
         for (const TCellData& d : data.Dense)
             if (d.Object) --FObjectCount;
         if (data.Far)
-            for (const auto& [c, d] : *data.Far)
+            for (const auto& [c, d] : data.Far->Cells)
                 if (d.Object) --FObjectCount;
         data.Dense.clear();
         data.Far.reset();
@@ -237,12 +233,7 @@ void TStringGrid::ClearStoreRows(int first, int last) {
 }
 
 void TStringGrid::SetStoreCell(int col, int row, const QString& text, TGridObject object) {
-    TCellData* d = text.isEmpty() && !object && col >= 0 && row >= 0 ? const_cast<TCellData*>(Find(col, row))
-                                                                     : Slot(col, row);
-    if (!d) return;
-    d->Text = text;
-    FObjectCount += (object != nullptr) - (d->Object != nullptr);
-    d->Object = object;
+    Put(col, row, &text, &object);
 }
 
 // What a write of every moved cell would have done: repaint, refill an open editor on them.
@@ -267,7 +258,7 @@ void TStringGrid::ColumnMoved(int from, int to) {
     };
     for (std::size_t r = 0; r < FRows.size(); ++r) {
         TRowData& data = FRows[r];
-        const bool far = data.Far && data.Far->back().first >= low;
+        const bool far = data.Far && !data.Far->Cells.empty() && data.Far->Cells.rbegin()->first >= low;
         if (!far && data.Dense.size() <= static_cast<std::size_t>(low)) continue;
         if (!far && data.Dense.size() > static_cast<std::size_t>(high)) {
             // Within the block: the cells between move over by one.
@@ -276,17 +267,21 @@ void TStringGrid::ColumnMoved(int from, int to) {
             data.Dense.insert(data.Dense.begin() + to, std::move(cell));
             continue;
         }
-        // The row's cells taken out with their new columns and written again in column order.
-        TFarCells cells;
+        // The row's cells taken out with their new columns and written again in column order; the
+        // writes count their objects again.
+        std::vector<std::pair<int, TCellData>> cells;
         for (std::size_t c = 0; c < data.Dense.size(); ++c)
-            if (!data.Dense[c].Text.isEmpty() || data.Dense[c].Object)
+            if (Holds(data.Dense[c].Text, data.Dense[c].Object))
                 cells.emplace_back(moved(static_cast<int>(c)), std::move(data.Dense[c]));
         if (data.Far)
-            for (auto& [c, d] : *data.Far) cells.emplace_back(moved(c), std::move(d));
+            for (auto& [c, d] : data.Far->Cells) cells.emplace_back(moved(c), std::move(d));
         std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         data.Dense.clear();
         data.Far.reset();
-        for (auto& [c, d] : cells) *Slot(c, static_cast<int>(r)) = std::move(d);
+        for (const auto& [c, d] : cells) {
+            FObjectCount -= d.Object != nullptr;
+            Put(c, static_cast<int>(r), &d.Text, &d.Object);
+        }
     }
     TCustomDrawGrid::ColumnMoved(from, to);
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -454,16 +455,25 @@ private:
         QString Text;
         TGridObject Object = nullptr;
     };
-    using TFarCells = std::vector<std::pair<int, TCellData>>;
-    // A row's cells from column 0 on in one block, and the cells far past that block, each with its
-    // column, in column order: a row of a few far cells (one in column 0, one in column 14) holds
-    // those cells, not every column between them. The block grows over a gap only while it stays
-    // within about twice the cells the row holds.
+    // The cells far past a row's block, by column, and how many cells of the row (block and far)
+    // hold a text or an object: the block grows over a gap only while it stays within about twice
+    // that count. Made at the row's first write past the end of its block, so a row filled from
+    // column 0 on carries none; a far cell left holding nothing is dropped.
+    struct TFarCells {
+        int Held = 0;
+        std::map<int, TCellData> Cells;
+    };
+    // A row's cells from column 0 on in one block, and the cells far past that block: a row of a
+    // few far cells (one in column 0, one in column 14) holds those cells, not every column between
+    // them, and a row filled from its far end costs a tree insert a cell.
     struct TRowData {
         std::vector<TCellData> Dense;
-        std::unique_ptr<TFarCells> Far;  // none until a row has a far cell
+        std::unique_ptr<TFarCells> Far;  // none until a row is written past its block
     };
     TCellData* Slot(int col, int row);
+    // Writes a cell's text, its object or both (a null pointer leaves that part), keeping the
+    // counts of held cells and objects.
+    void Put(int col, int row, const QString* text, const TGridObject* object);
     const TCellData* Find(int col, int row) const;
     void StoreRowsMoved(int first, int last);
     // Indexed by row: removing or inserting a row moves the rows below as one block, not row by

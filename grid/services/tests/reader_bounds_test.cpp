@@ -32,19 +32,22 @@ constexpr int kRefusedAsItWas = 0, kLoaded = 1, kRefusedButChanged = 2;
 
 // Runs the load on a marked grid (filetest::MarkGrid), under the cap. The message is the
 // error's text, or the grid's counts after a load.
-os::testing::TLimitedRun LoadUnderCap(const std::function<void(ZOzeVuzuroVize&)>& load) {
-    return os::testing::RunWithAddressLimit([&](std::string& message) {
-        ZOzeVuzuroVize g(nullptr);
-        filetest::MarkGrid(g);
-        try {
-            load(g);
-            message = std::to_string(g.ColCount()) + " x " + std::to_string(g.RowCount());
-            return kLoaded;
-        } catch (const rtl::Exception& e) {
-            message = e.what();
-            return filetest::GridAsMarked(g) ? kRefusedAsItWas : kRefusedButChanged;
-        }
-    });
+os::testing::TLimitedRun LoadUnderCap(const std::function<void(ZOzeVuzuroVize&)>& load,
+                                      long long cap = os::testing::kReaderAddressLimit) {
+    return os::testing::RunWithAddressLimit(
+        [&](std::string& message) {
+            ZOzeVuzuroVize g(nullptr);
+            filetest::MarkGrid(g);
+            try {
+                load(g);
+                message = std::to_string(g.ColCount()) + " x " + std::to_string(g.RowCount());
+                return kLoaded;
+            } catch (const rtl::Exception& e) {
+                message = e.what();
+                return filetest::GridAsMarked(g) ? kRefusedAsItWas : kRefusedButChanged;
+            }
+        },
+        cap);
 }
 
 // The caption list of a radio cell with one caption "r" as the stream writes it: "Strings.Strings",
@@ -293,35 +296,60 @@ TEST(ReaderBounds, TheGridKeepsTheCellsThatHoldTextAndLoadsBoundThem) {
                 static_cast<long long>(records), run.PeakKb);
 }
 
-// A workbook whose one shared string is named by millions of cells: the reader keeps its bounds,
-// and the grid refuses the texts it would copy out of it before it holds them. A sheet at the
-// reader's cell bound whose texts reach the grid's text bound loads under the cap.
-TEST(ReaderBounds, WorkbookTextsAreBoundedBeforeTheGridCopiesThem) {
+// A workbook whose shared strings or cell texts expand past the grid's text bound: the reader stops
+// at the grid's bound while it reads, before it holds them (a load of 1 MB of workbook once took
+// 870 MB before the refusal), so the refusal comes under a 600 MB cap naming the file, the part
+// and the bound, with the grid as it was. A sheet at the reader's cell bound whose texts reach the
+// grid's text bound loads under the usual cap.
+TEST(ReaderBounds, WorkbookTextsAreBoundedWhileTheReaderReadsThem) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    constexpr long long kCap = 600'000'000;
     os::testing::TTempFolder folder("zelto-reader-bounds");
-    const auto workbook = [&](const std::string& name, std::size_t length, std::uint64_t rows) {
+    // `rows` rows of ten cells naming shared strings, and `strings` strings of `length` characters.
+    const auto workbook = [&](const std::string& name, std::size_t length, std::uint64_t strings,
+                              std::uint64_t rows) {
         office::testing::TGeneratedPart sheet;
         sheet.Head =
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
         sheet.Chunk = "<row>" + Repeat("<c t=\"s\"><v>0</v></c>", 10) + "</row>";
         sheet.Repeat = rows;
         sheet.Tail = "</sheetData></worksheet>";
-        office::testing::TGeneratedPart strings;
-        strings.Head = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
-                       std::string(length, 'a') + "</t></si></sst>";
+        office::testing::TGeneratedPart table;
+        table.Head = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        table.Chunk = "<si><t>" + std::string(length, 'a') + "</t></si>";
+        table.Repeat = strings;
+        table.Tail = "</sst>";
         const auto file = folder.Path() / name;
-        office::testing::WriteGeneratedWorkbook(file.string(), sheet, &strings);
+        office::testing::WriteGeneratedWorkbook(file.string(), sheet, &table);
         return file;
     };
-    // 2.8 million cells of a 90-character string: 252 MB of text, within the reader's bound.
-    const auto many = workbook("many.xlsx", 90, 280000);
-    auto run = LoadUnderCap([&](ZOzeVuzuroVize& g) { g.LoadFromXLS(Q(many)); });
-    EXPECT_EQ(run.Code, kRefusedAsItWas) << run.Message;
-    EXPECT_EQ(run.Message, many.string() + " holds more than 67108864 bytes of text, the most a grid loads");
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        std::string part, refusal;
+    } refused[] = {
+        // 2.8 million cells of one 90-character string: 252 MB of cell text.
+        {"cell texts", workbook("many.xlsx", 90, 1, 280000), "xl/worksheets/sheet1.xml",
+         "bytes of cell text"},
+        // 4 Mi strings of 45 characters (189 MB) named by 4 Mi cells.
+        {"shared strings", workbook("both.xlsx", 45, (4 << 20) - 10, ((4 << 20) - 10) / 10),
+         "xl/sharedStrings.xml", "bytes of shared strings"},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.what);
+        ASSERT_LT(std::filesystem::file_size(k.file), 2u << 20);
+        const auto run = LoadUnderCap([&](ZOzeVuzuroVize& g) { g.LoadFromXLS(Q(k.file)); }, kCap);
+        EXPECT_EQ(run.Code, kRefusedAsItWas) << run.Message;
+        EXPECT_EQ(run.Message, "The workbook part '" + k.part + "' of '" + k.file.string() +
+                                   "' holds more than 67108864 " + k.refusal + ", the most a grid loads");
+        std::printf("Workbook of %s past the grid's bound: refused at peak resident %ld kB\n", k.what,
+                    run.PeakKb);
+    }
 
-    // 4194300 cells of 16 characters: the grid's text bound, 64 MiB, less 64 bytes.
-    const auto most = workbook("most.xlsx", 16, 419430);
-    run = LoadUnderCap([&](ZOzeVuzuroVize& g) { g.LoadFromXLS(Q(most)); });
+    // 4194300 cells of 16 characters: the grid's text bound, 64 MiB, less 64 bytes. The grid holds
+    // them all, so this one runs under the readers' usual cap.
+    const auto most = workbook("most.xlsx", 16, 1, 419430);
+    const auto run = LoadUnderCap([&](ZOzeVuzuroVize& g) { g.LoadFromXLS(Q(most)); });
     EXPECT_EQ(run.Code, kLoaded) << run.Message;
     EXPECT_EQ(run.Message, "10 x 419430");
     std::printf("Workbook of 4194300 cells naming one 16-character string: peak resident %ld kB\n",

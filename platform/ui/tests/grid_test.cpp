@@ -513,6 +513,63 @@ TEST_F(GridTest, StoreOfNearAndFarCellsReadsLikeAMapOverRandomSequences) {
     }
 }
 
+// A wide row written in the orders loads and pastes write it (from either end, every other or
+// every third column, from both ends inward) reads back whole, however its far cells joined the
+// block; cleared cells, then written again from the other end, read back too.
+TEST_F(GridTest, StoreOfAWideRowReadsBackWhateverOrderFilledIt) {
+    constexpr int kWidth = 5000;
+    grid->SetColCount(kWidth);
+    grid->SetRowCount(3);
+    std::vector<std::pair<const char*, std::vector<int>>> orders(5);
+    orders[0].first = "left to right";
+    orders[1].first = "right to left";
+    orders[2].first = "every other column, evens first";
+    orders[3].first = "every third column from the right";
+    orders[4].first = "both ends inward";
+    for (int k = 0; k < kWidth; ++k) {
+        orders[0].second.push_back(k);
+        orders[1].second.push_back(kWidth - 1 - k);
+        orders[4].second.push_back(k % 2 ? kWidth - 1 - k / 2 : k / 2);
+    }
+    for (int start = 0; start < 2; ++start)
+        for (int c = start; c < kWidth; c += 2) orders[2].second.push_back(c);
+    for (int start = kWidth - 1; start > kWidth - 4; --start)
+        for (int c = start; c >= 0; c -= 3) orders[3].second.push_back(c);
+    int marker = 0;
+    for (const auto& [name, order] : orders) {
+        SCOPED_TRACE(name);
+        grid->ClearStore();
+        std::vector<bool> seen(kWidth);
+        ASSERT_EQ(order.size(), static_cast<std::size_t>(kWidth));
+        for (const int c : order) {
+            ASSERT_TRUE(c >= 0 && c < kWidth && !seen[static_cast<std::size_t>(c)]) << "column " << c;
+            seen[static_cast<std::size_t>(c)] = true;
+            grid->SetCells(c, 1, "c" + QString::number(c));
+        }
+        for (int c = 0; c < kWidth; c += 7) grid->SetCells(c, 1, QString());
+        for (int c = 0; c < kWidth; c += 11) grid->SetObjects(c, 1, &marker);
+        const auto check = [&](bool cleared) {
+            std::vector<int> walked;
+            for (const TGridCoord& at : grid->TextCellsIn({0, 0, kWidth - 1, 2})) {
+                ASSERT_EQ(at.Y, 1);
+                walked.push_back(at.X);
+            }
+            std::vector<int> texts;
+            for (int c = 0; c < kWidth; ++c) {
+                const bool empty = cleared && c % 7 == 0;
+                if (!empty) texts.push_back(c);
+                ASSERT_EQ(S(grid->Cells(c, 1)), empty ? "" : "c" + std::to_string(c)) << "column " << c;
+                ASSERT_EQ(grid->Objects(c, 1), c % 11 == 0 ? &marker : nullptr) << "column " << c;
+            }
+            EXPECT_EQ(walked, texts);
+            EXPECT_EQ(grid->StoreObjectCount(), (kWidth + 10) / 11);
+        };
+        check(true);
+        for (int c = (kWidth - 1) / 7 * 7; c >= 0; c -= 7) grid->SetCells(c, 1, "c" + QString::number(c));
+        check(false);
+    }
+}
+
 TEST_F(GridTest, RowAssignmentCopiesTextsAndObjects) {
     int a = 0, b = 0;
     grid->Rows(1).SetTexts({"a", "b", "c"});
