@@ -26,15 +26,6 @@
 namespace grid {
 namespace {
 
-void PumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
-
 int EnvOr(const char* name, int fallback) {
     return qEnvironmentVariableIntValue(name) > 0 ? qEnvironmentVariableIntValue(name) : fallback;
 }
@@ -55,7 +46,7 @@ struct TSequenceGrids {
         A->SetUndoRedo(&UndoA);
         B->SetUndoRedo(&UndoB);
         Form->Show();
-        PumpFor(400);
+        uitest::RunEventsFor(400);
     }
     ~TSequenceGrids() {
         A->SetUndoRedo(nullptr);
@@ -109,8 +100,8 @@ void PointerDrag(const dragsequence::TDrag& d) {
     mouse.start("xdotool", script);
     QElapsedTimer t;
     t.start();
-    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) PumpFor(20);
-    PumpFor(250);
+    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) uitest::RunEventsFor(20);
+    uitest::RunEventsFor(250);
 }
 
 // Ten sequences of four steps by default (each drag takes about a second of real pointer moves),
