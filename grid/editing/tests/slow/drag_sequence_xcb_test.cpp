@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <cstdio>
 #include <memory>
 #include <sstream>
