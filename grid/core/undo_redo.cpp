@@ -70,6 +70,7 @@ void TZvGridUndoRedo::Append(TUndoRedoItem item) {
         TUndoRedoItem mark;
         mark.SequenceStart = true;
         mark.Link = FPendingLink;
+        mark.MoveSource = FPendingSource;
         FItems.push_back(std::move(mark));
     }
     FItems.push_back(std::move(item));
@@ -135,12 +136,14 @@ void TZvGridUndoRedo::BeginStep() {
     if (FStepDepth++ == 0) {
         FStepOpened = false;
         FPendingLink = 0;
+        FPendingSource = false;
     }
 }
 
 void TZvGridUndoRedo::EndStep() {
     if (FStepDepth <= 0 || --FStepDepth > 0) return;
     FPendingLink = 0;
+    FPendingSource = false;
     if (!FStepOpened) return;
     FStepOpened = false;
     TUndoRedoItem mark;
@@ -510,17 +513,21 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     FItems[static_cast<std::size_t>(it - FItems.begin())].Link = 0;  // its pair is gone already
     const int first = static_cast<int>(it - FItems.begin()), last = StepLast(first);
     if (!pairDone && last < FLevel) {
-        // The pair went undone, so its grid shows the move not made, and this grid shows it made:
-        // rows this step removed (texts it emptied) are then only in it. As the newest done step it is undone
-        // (the move undone in both grids) and goes; under newer steps, or while this store records a step (a
-        // drag that read the grid before), it stays, alone, as does a step that took nothing out (undoing a
-        // drop's copies would take texts its source shows too).
+        // The pair went undone, so its grid shows the move not made, and this grid shows it made.
+        // The target's half only brought copies (its source shows the texts again) and what it
+        // wrote over is in its own step: it stays an ordinary step. The source's half holds the
+        // rows it removed (texts it emptied), then in no grid: as the newest done step it is undone
+        // (the move undone in both grids) and goes; under newer steps, or while this store records
+        // a step (a drag that read the grid before), it stays, alone.
+        const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(first)];
         const bool removes =
+            mark.MoveSource &&
             std::any_of(FItems.begin() + first, FItems.begin() + last + 1, [](const TUndoRedoItem& i) {
                 return i.Kind == TUndoKind::RowsRemoved ||
                        (i.Kind == TUndoKind::Change && i.Value.isEmpty() && !i.OrigValue.isEmpty());
             });
-        if (removes && last == FLevel - 1 && !FAppending && FStepDepth == 0 && FGrid) {
+        if (!removes) return;
+        if (last == FLevel - 1 && !FAppending && FStepDepth == 0 && FGrid) {
             Undo();
             std::vector<bool> drop(FItems.size(), false);
             DropStep(first, last, false, drop);
@@ -542,17 +549,19 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     DropMarked(drop);
 }
 
-void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b) {
-    if (!a || !b || a == b || a->FStepDepth <= 0 || b->FStepDepth <= 0) return;
+void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* target, TZvGridUndoRedo* source) {
+    if (!target || !source || target == source || target->FStepDepth <= 0 || source->FStepDepth <= 0) return;
     static int lastLink = 0;
     const int link = ++lastLink;
-    for (TZvGridUndoRedo* store : {a, b}) {
+    for (TZvGridUndoRedo* store : {target, source}) {
         store->FPendingLink = link;
+        store->FPendingSource = store == source;
         // A step already under way has its start mark: the newest one.
         if (store->FStepOpened)
             for (auto it = store->FItems.rbegin(); it != store->FItems.rend(); ++it)
                 if (it->SequenceStart) {
                     it->Link = link;
+                    it->MoveSource = store == source;
                     break;
                 }
     }

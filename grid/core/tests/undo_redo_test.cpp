@@ -427,6 +427,40 @@ TEST_F(PairedMoveFixture, AGivenUpDropUndoesTheMoveInTheSource) {
     EXPECT_EQ(Column(0), "s5 s0 s1 s2 s3 s4");
 }
 
+// Cells 3-4 of the source's column (the second empty) moved onto the target's rows 1-2, the
+// source's half then undone and given up by a new change in the source: the source shows the
+// texts again and the target's drop, which wrote the empty cell over "t2", is its own to undo.
+// A change in the source leaves the target as it is.
+TEST_F(PairedMoveFixture, AGivenUpSourceHalfLeavesTheTargetsDrop) {
+    // The fixture's row move undone in both and given up, so only the cell move below is stored.
+    for (auto& store : Stores) store->Undo();
+    for (auto& store : Stores) store->Reset();
+    Grids[0]->SetCellEx(1, 4, "");
+    Stores[0]->BeginStep();
+    Stores[1]->BeginStep();
+    TZvGridUndoRedo::PairOpenSteps(Stores[1].get(), Stores[0].get());
+    const auto write = [this](int grid, int row, const QString& text) {
+        Stores[grid]->RegisterChange(1, row, Grids[grid]->GetCellEx(1, row), text);
+        Grids[grid]->SetCellEx(1, row, text);
+    };
+    write(1, 1, "s3");
+    write(1, 2, "");
+    Stores[1]->EndStep();
+    write(0, 3, "");
+    Stores[0]->EndStep();
+    ASSERT_EQ(Column(0), "s0 s1 s2   s5");
+    ASSERT_EQ(Column(1), "t0 s3  t3 t4 t5");
+
+    Stores[0]->Undo();
+    write(0, 0, "y");
+    EXPECT_EQ(Column(0), "y s1 s2 s3  s5");
+    EXPECT_EQ(Column(1), "t0 s3  t3 t4 t5");
+    ASSERT_TRUE(Stores[1]->CanUndo());
+    Stores[1]->Undo();
+    EXPECT_EQ(Column(1), "t0 t1 t2 t3 t4 t5");
+    EXPECT_FALSE(Stores[1]->CanUndo());
+}
+
 // Rows 3 of the source after the move, with a newer change in the source, then the target's drop
 // undone and given up: the move's half in the source is kept alone. A MaxLevel that would drop it
 // keeps it, it still undoes exactly, and when the source's history ends at it, its row comes back

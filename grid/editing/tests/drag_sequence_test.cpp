@@ -145,6 +145,12 @@ TEST_F(DragSequenceTest, AMoveGivenUpInTheTargetLosesNoRows) {
     RunSequences(1, true, true, 85, 8);
 }
 
+// The mirror case: a move of cells between the grids undone in the source and given up there by a
+// new drag: the source shows the texts again, and the target keeps its drop and the undo of it.
+TEST_F(DragSequenceTest, AMoveGivenUpInTheSourceLeavesTheTarget) {
+    RunSequences(1, true, false, 100272, 10);
+}
+
 // Text drags over a merged block of the second grid (and the hidden column and row).
 TEST_F(DragSequenceTest, TextDragsOverAMergedBlockLoseNothing) {
     Hidden = Merged = true;
