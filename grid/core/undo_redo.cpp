@@ -144,7 +144,9 @@ void TZvGridUndoRedo::EndStep() {
     if (FStepDepth <= 0 || --FStepDepth > 0) return;
     FPendingLink = 0;
     FPendingSource = false;
-    if (!FStepOpened) return;
+    // A step that recorded nothing (a copy dragged out of this grid) leaves a sole step its drop
+    // made alone the newest.
+    if (!FStepOpened) return UndoNewestSole();
     FStepOpened = false;
     TUndoRedoItem mark;
     mark.SequenceStop = true;
@@ -469,11 +471,33 @@ void TZvGridUndoRedo::DropMarked(const std::vector<bool>& drop) {
 
 // The step's history ends, so where its rows were is known only as well as the change that ended
 // it allows: they come back at the rows it names now (within the grid), the newest removal first,
-// as its undo would bring them.
+// as its undo would bring them. The texts it emptied come back into their cells, found through the
+// row changes of the done steps after it and the rows given back before, where those cells are
+// still empty (a newer step that wrote there holds the grid's text now).
 void TZvGridUndoRedo::GiveBack(int first, std::vector<TRowShift>& given) {
     FItems[static_cast<std::size_t>(first)].Sole = false;
     if (!FGrid) return;
-    for (int k = StepLast(first); k > first; --k) {
+    const int last = StepLast(first);
+    std::vector<TRowShift> later;
+    for (int k = last + 1; k < std::min(FLevel, Count()); ++k) {
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+        if (item.Kind == TUndoKind::RowsInserted)
+            later.push_back({TRowShift::Insert, item.Row, item.Count, -1});
+        if (item.Kind == TUndoKind::RowsRemoved)
+            later.push_back({TRowShift::Remove, item.Row, item.Count, -1});
+        if (item.Kind == TUndoKind::RowMoved) later.push_back({TRowShift::Move, item.Row, 1, item.ToRow});
+    }
+    later.insert(later.end(), given.begin(), given.end());
+    for (int k = last; k > first; --k) {
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+        if (item.Kind != TUndoKind::Change || !item.Value.isEmpty() || item.OrigValue.isEmpty()) continue;
+        int row = item.Row;
+        for (const TRowShift& shift : later)
+            if (row >= 0) row = shift.Map(row);
+        if (row < 0 || row >= FGrid->RowCount() || !FGrid->GetUndoValue(item.Col, row).isEmpty()) continue;
+        FGrid->SetUndoValue(item.Col, row, item.OrigValue);
+    }
+    for (int k = last; k > first; --k) {
         const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
         if (item.Kind != TUndoKind::RowsRemoved) continue;
         const int row = std::clamp(item.Row, FGrid->FixedRows(), FGrid->RowCount());
@@ -516,9 +540,8 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
         // The pair went undone, so its grid shows the move not made, and this grid shows it made.
         // The target's half only brought copies (its source shows the texts again) and what it
         // wrote over is in its own step: it stays an ordinary step. The source's half holds the
-        // rows it removed (texts it emptied), then in no grid: as the newest done step it is undone
-        // (the move undone in both grids) and goes; under newer steps, or while this store records
-        // a step (a drag that read the grid before), it stays, alone.
+        // rows it removed (texts it emptied), then in no grid: it stays alone, undone and gone as
+        // soon as it is the newest done step with no step being recorded.
         const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(first)];
         const bool removes =
             mark.MoveSource &&
@@ -527,13 +550,8 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
                        (i.Kind == TUndoKind::Change && i.Value.isEmpty() && !i.OrigValue.isEmpty());
             });
         if (!removes) return;
-        if (last == FLevel - 1 && !FAppending && FStepDepth == 0 && FGrid) {
-            Undo();
-            std::vector<bool> drop(FItems.size(), false);
-            DropStep(first, last, false, drop);
-            return DropMarked(drop);
-        }
         FItems[static_cast<std::size_t>(first)].Sole = true;
+        if (!FAppending) UndoNewestSole();
         return;
     }
     // The pair went done, so its grid shows the move made: the texts it took out are then only in
@@ -546,6 +564,20 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
         }
     std::vector<bool> drop(FItems.size(), false);
     DropStep(first, last, last < FLevel, drop);
+    DropMarked(drop);
+}
+
+// The newest done step, kept alone (its move's other half went undone), is undone and goes: the
+// move is then undone in both grids and no step holds texts no grid shows. While a step is being
+// recorded it waits: the drag recording it read the grid with the move made.
+void TZvGridUndoRedo::UndoNewestSole() {
+    if (!FGrid || FStepDepth > 0 || FLevel <= 0 || FLevel > Count()) return;
+    const int first = StepFirst(FLevel - 1), last = StepLast(first);
+    if (!FItems[static_cast<std::size_t>(first)].Sole || last != FLevel - 1) return;
+    FItems[static_cast<std::size_t>(first)].Sole = false;
+    Undo();
+    std::vector<bool> drop(FItems.size(), false);
+    DropStep(first, last, false, drop);
     DropMarked(drop);
 }
 

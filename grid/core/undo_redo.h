@@ -172,6 +172,8 @@ private:
     // Puts back the rows a sole done step (starting at `first`) removed, at the rows it names now,
     // adding each insertion to `given`.
     void GiveBack(int first, std::vector<TRowShift>& given);
+    // Undoes and drops the newest done step when it is a sole one and no step is being recorded.
+    void UndoNewestSole();
     // Carries `shift` past a row step whose rows exist in the shift's numbering (`block`) or are
     // absent there, at `item.Row`; false where the two cannot be exchanged.
     static bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block);

@@ -151,6 +151,14 @@ TEST_F(DragSequenceTest, AMoveGivenUpInTheSourceLeavesTheTarget) {
     RunSequences(1, true, false, 100272, 10);
 }
 
+// Cell moves between the grids undone in the target and given up there by a drag out of the
+// source, whose history a row removed by code then ends: by a move, which leaves the source's
+// half alone under its own step (100010), and by a copy, after which the half is undone (100146).
+TEST_F(DragSequenceTest, ACellMoveGivenUpInTheTargetLosesNoText) {
+    Hidden = true;
+    for (const unsigned seed : {100010u, 100146u}) RunSequences(1, true, true, seed, 10);
+}
+
 // Text drags over a merged block of the second grid (and the hidden column and row).
 TEST_F(DragSequenceTest, TextDragsOverAMergedBlockLoseNothing) {
     Hidden = Merged = true;
