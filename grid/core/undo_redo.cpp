@@ -151,6 +151,43 @@ void TZvGridUndoRedo::EndStep() {
     TUndoRedoItem mark;
     mark.SequenceStop = true;
     Append(std::move(mark));
+    GiveBackLoneCells();
+}
+
+// A lone half that only emptied cells names no rows the steps around it depend on: when no later
+// item names those cells and they are still empty, its texts go back into them and the step goes,
+// so they never wait for a history end that might take their rows.
+void TZvGridUndoRedo::GiveBackLoneCells() {
+    if (!FGrid || FLevel != Count()) return;
+    std::vector<bool> drop(FItems.size(), false);
+    bool any = false;
+    for (int first = 0; first < FLevel; first = StepLast(first) + 1) {
+        const int last = StepLast(first);
+        if (!FItems[static_cast<std::size_t>(first)].Sole) continue;
+        const auto begin = FItems.begin() + first, end = FItems.begin() + last + 1;
+        const bool cellsOnly = std::all_of(begin, end, [](const TUndoRedoItem& i) {
+            return i.IsMark() || (i.Kind == TUndoKind::Change && i.Value.isEmpty());
+        });
+        const bool free =
+            cellsOnly && std::all_of(begin, end, [&](const TUndoRedoItem& i) {
+                if (i.IsMark()) return true;
+                return FGrid->GetUndoValue(i.Col, i.Row).isEmpty() &&
+                       std::none_of(end, FItems.end(), [&i](const TUndoRedoItem& later) {
+                           return !later.IsMark() &&
+                                  (later.IsRows() || (later.Col == i.Col && later.Row == i.Row));
+                       });
+            });
+        if (!free) continue;
+        for (auto it = end; it != begin;) {
+            --it;
+            if (!it->IsMark()) FGrid->SetUndoValue(it->Col, it->Row, it->OrigValue);
+        }
+        for (int k = first; k <= last; ++k) drop[static_cast<std::size_t>(k)] = true;
+        any = true;
+    }
+    if (!any) return;
+    EraseItems([&drop](int i) { return drop[static_cast<std::size_t>(i)]; });
+    FGrid->Invalidate();
 }
 
 void TZvGridUndoRedo::InsertRowsBack(int row, int count, int hiddenAbove,
@@ -409,8 +446,11 @@ void TZvGridUndoRedo::Carry(TRowShift s, int from, bool back, std::vector<bool>&
     for (int i = from; back ? i >= 0 : i < Count();) {
         const int first = StepFirst(i), last = StepLast(i);
         bool fits = true;
+        // Worked on a copy: a step the change does not fit keeps the rows it named (a lone half
+        // gives its texts back by them).
+        TUndoRedoCollection step(FItems.begin() + first, FItems.begin() + last + 1);
         for (int k = back ? last : first; fits && k >= first && k <= last; k += back ? -1 : 1) {
-            TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+            TUndoRedoItem& item = step[static_cast<std::size_t>(k - first)];
             if (item.IsMark()) continue;
             if (item.Kind == TUndoKind::Spans) {
                 // A change of merged blocks names cells, as a text change does, but all of them
@@ -440,6 +480,7 @@ void TZvGridUndoRedo::Carry(TRowShift s, int from, bool back, std::vector<bool>&
             DropStep(first, last, back, drop);
             return;
         }
+        std::copy(step.begin(), step.end(), FItems.begin() + first);
         i = back ? first - 1 : last + 1;
     }
 }

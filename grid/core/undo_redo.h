@@ -111,9 +111,9 @@ public:
     void RowsHidden(int row, int count);
     void RowsShown(int row, int count);
     // The two steps of a move between two grids (the open steps of the drop's store and of the
-    // move's source) undo as a pair: dropping
-    // one from its store (a row change it cannot follow, MaxLevel, Reset, the store destroyed)
-    // drops the other, so one grid's undo never removes rows whose other copy went.
+    // move's source) undo as a pair: dropping one from its store (a row change it cannot follow,
+    // MaxLevel, Reset, the store destroyed) drops the other, so one grid's undo never removes rows
+    // whose other copy went.
     static void PairOpenSteps(TZvGridUndoRedo* target, TZvGridUndoRedo* source);
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < Count(); }
@@ -174,6 +174,8 @@ private:
     void GiveBack(int first, std::vector<TRowShift>& given);
     // Undoes and drops the newest done step when it is a sole one and no step is being recorded.
     void UndoNewestSole();
+    // Gives back the texts of lone halves that only emptied cells nothing later names, dropping them.
+    void GiveBackLoneCells();
     // Carries `shift` past a row step whose rows exist in the shift's numbering (`block`) or are
     // absent there, at `item.Row`; false where the two cannot be exchanged.
     static bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block);

@@ -484,22 +484,38 @@ TEST_F(PairedCellMoveFixture, AGivenUpDropWaitsForTheSourcesStep) {
     EXPECT_EQ(Column(1), "x t1 t2 t3 t4 t5");
 }
 
-// A move dragged out of the source records a newer step there, so the lone half stays under it;
-// when the source's history ends at it (row 4 removed by code), the texts it emptied come back
-// into their cells first (row 4's with its row, which the removal takes).
-TEST_F(PairedCellMoveFixture, ALoneHalfGivesItsCellsBackWhenItsHistoryEnds) {
+// A move dragged out of the source records a newer step there, over other cells: the lone half
+// gives its texts back into the cells it emptied when that step ends, and goes.
+TEST_F(PairedCellMoveFixture, ALoneHalfGivesItsCellsBackAfterANewerStep) {
     Stores[1]->Undo();
     Stores[0]->BeginStep();
     Write(1, 0, "x");
     Write(0, 0, "y");
-    Stores[0]->EndStep();
     ASSERT_EQ(Column(0), "y s1 s2   s5");
-    Stores[0]->RowsRemoved(4, 1);
-    Grids[0]->UndoRemoveRows(4, 1);
-    EXPECT_EQ(Column(0), "y s1 s2 s3 s5");
+    Stores[0]->EndStep();
+    EXPECT_EQ(Column(0), "y s1 s2 s3 s4 s5");
     EXPECT_EQ(Stores[0]->Count(), 3);  // the newer step: its change and marks
     Stores[0]->Undo();
-    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s5");
+    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+}
+
+// The newer step inserts a row above, so the lone half stays under it; when the source's history
+// ends at it (old row 3 removed by code), the texts it emptied come back into their cells, found
+// past the inserted row, first (row 3's with its row, which the removal takes).
+TEST_F(PairedCellMoveFixture, ALoneHalfGivesItsCellsBackWhenItsHistoryEnds) {
+    Stores[1]->Undo();
+    Stores[0]->BeginStep();
+    Write(1, 0, "x");
+    Stores[0]->RowsInserted(0, 1);
+    Grids[0]->UndoInsertRows(0, 1, 0);
+    Stores[0]->EndStep();
+    ASSERT_EQ(Column(0), " s0 s1 s2   s5");
+    Stores[0]->RowsRemoved(4, 1);
+    Grids[0]->UndoRemoveRows(4, 1);
+    EXPECT_EQ(Column(0), " s0 s1 s2 s4 s5");
+    EXPECT_EQ(Stores[0]->Count(), 3);  // the newer step: its row and marks
+    Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "s0 s1 s2 s4 s5");
 }
 
 // Rows 3 of the source after the move, with a newer change in the source, then the target's drop

@@ -152,11 +152,12 @@ TEST_F(DragSequenceTest, AMoveGivenUpInTheSourceLeavesTheTarget) {
 }
 
 // Cell moves between the grids undone in the target and given up there by a drag out of the
-// source, whose history a row removed by code then ends: by a move, which leaves the source's
-// half alone under its own step (100010), and by a copy, after which the half is undone (100146).
+// source, whose history a row removed or hidden by code then ends: by a move, which leaves the
+// source's half alone under its own step (100010, 300230), and by a copy, after which the half
+// is undone (100146).
 TEST_F(DragSequenceTest, ACellMoveGivenUpInTheTargetLosesNoText) {
     Hidden = true;
-    for (const unsigned seed : {100010u, 100146u}) RunSequences(1, true, true, seed, 10);
+    for (const unsigned seed : {100010u, 100146u, 300230u}) RunSequences(1, true, true, seed, 10);
 }
 
 // Text drags over a merged block of the second grid (and the hidden column and row).
