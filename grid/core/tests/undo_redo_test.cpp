@@ -427,6 +427,97 @@ TEST_F(PairedMoveFixture, AGivenUpDropUndoesTheMoveInTheSource) {
     EXPECT_EQ(Column(0), "s5 s0 s1 s2 s3 s4");
 }
 
+// Cells 3-4 of the source's column moved onto the target's rows 1-2 (the fixture's row move
+// undone in both and given up first, so only this move is stored).
+struct PairedCellMoveFixture : PairedMoveFixture {
+    explicit PairedCellMoveFixture(const QString& fourth = "s4") {
+        for (auto& store : Stores) store->Undo();
+        for (auto& store : Stores) store->Reset();
+        Grids[0]->SetCellEx(1, 4, fourth);
+        Stores[0]->BeginStep();
+        Stores[1]->BeginStep();
+        TZvGridUndoRedo::PairOpenSteps(Stores[1].get(), Stores[0].get());
+        Write(1, 1, "s3");
+        Write(1, 2, fourth);
+        Stores[1]->EndStep();
+        Write(0, 3, "");
+        Write(0, 4, "");
+        Stores[0]->EndStep();
+    }
+    void Write(int grid, int row, const QString& text) {
+        Stores[grid]->RegisterChange(1, row, Grids[grid]->GetCellEx(1, row), text);
+        Grids[grid]->SetCellEx(1, row, text);
+    }
+};
+
+// The moved block's second cell empty: the source's half is undone and then given up by a new
+// change in the source. The source shows the texts again and the target's drop, which wrote the
+// empty cell over "t2", is its own to undo: a change in the source leaves the target as it is.
+struct EmptyCellMoveFixture : PairedCellMoveFixture {
+    EmptyCellMoveFixture() : PairedCellMoveFixture("") {}
+};
+
+TEST_F(EmptyCellMoveFixture, AGivenUpSourceHalfLeavesTheTargetsDrop) {
+    ASSERT_EQ(Column(0), "s0 s1 s2   s5");
+    ASSERT_EQ(Column(1), "t0 s3  t3 t4 t5");
+    Stores[0]->Undo();
+    Write(0, 0, "y");
+    EXPECT_EQ(Column(0), "y s1 s2 s3  s5");
+    EXPECT_EQ(Column(1), "t0 s3  t3 t4 t5");
+    ASSERT_TRUE(Stores[1]->CanUndo());
+    Stores[1]->Undo();
+    EXPECT_EQ(Column(1), "t0 t1 t2 t3 t4 t5");
+    EXPECT_FALSE(Stores[1]->CanUndo());
+}
+
+// The target's drop undone and given up by a new change there while the source records a step of
+// its own (a drag out of it): the source's half waits alone until that step ends.
+TEST_F(PairedCellMoveFixture, AGivenUpDropWaitsForTheSourcesStep) {
+    Stores[1]->Undo();
+    Stores[0]->BeginStep();
+    Write(1, 0, "x");
+    ASSERT_EQ(Column(0), "s0 s1 s2   s5");
+    // A copy dragged out of the source records nothing: the move is then undone in the source.
+    Stores[0]->EndStep();
+    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+    EXPECT_EQ(Stores[0]->Count(), 0);
+    EXPECT_EQ(Column(1), "x t1 t2 t3 t4 t5");
+}
+
+// A move dragged out of the source records a newer step there, over other cells: the lone half
+// gives its texts back into the cells it emptied when that step ends, and goes.
+TEST_F(PairedCellMoveFixture, ALoneHalfGivesItsCellsBackAfterANewerStep) {
+    Stores[1]->Undo();
+    Stores[0]->BeginStep();
+    Write(1, 0, "x");
+    Write(0, 0, "y");
+    ASSERT_EQ(Column(0), "y s1 s2   s5");
+    Stores[0]->EndStep();
+    EXPECT_EQ(Column(0), "y s1 s2 s3 s4 s5");
+    EXPECT_EQ(Stores[0]->Count(), 3);  // the newer step: its change and marks
+    Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+}
+
+// The newer step inserts a row above, so the lone half stays under it; when the source's history
+// ends at it (old row 3 removed by code), the texts it emptied come back into their cells, found
+// past the inserted row, first (row 3's with its row, which the removal takes).
+TEST_F(PairedCellMoveFixture, ALoneHalfGivesItsCellsBackWhenItsHistoryEnds) {
+    Stores[1]->Undo();
+    Stores[0]->BeginStep();
+    Write(1, 0, "x");
+    Stores[0]->RowsInserted(0, 1);
+    Grids[0]->UndoInsertRows(0, 1, 0);
+    Stores[0]->EndStep();
+    ASSERT_EQ(Column(0), " s0 s1 s2   s5");
+    Stores[0]->RowsRemoved(4, 1);
+    Grids[0]->UndoRemoveRows(4, 1);
+    EXPECT_EQ(Column(0), " s0 s1 s2 s4 s5");
+    EXPECT_EQ(Stores[0]->Count(), 3);  // the newer step: its row and marks
+    Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "s0 s1 s2 s4 s5");
+}
+
 // Rows 3 of the source after the move, with a newer change in the source, then the target's drop
 // undone and given up: the move's half in the source is kept alone. A MaxLevel that would drop it
 // keeps it, it still undoes exactly, and when the source's history ends at it, its row comes back
