@@ -70,7 +70,6 @@ void TZvGridUndoRedo::Append(TUndoRedoItem item) {
         TUndoRedoItem mark;
         mark.SequenceStart = true;
         mark.Link = FPendingLink;
-        mark.MoveSource = FPendingSource;
         FItems.push_back(std::move(mark));
     }
     FItems.push_back(std::move(item));
@@ -136,58 +135,17 @@ void TZvGridUndoRedo::BeginStep() {
     if (FStepDepth++ == 0) {
         FStepOpened = false;
         FPendingLink = 0;
-        FPendingSource = false;
     }
 }
 
 void TZvGridUndoRedo::EndStep() {
     if (FStepDepth <= 0 || --FStepDepth > 0) return;
     FPendingLink = 0;
-    FPendingSource = false;
-    // A step that recorded nothing (a copy dragged out of this grid) leaves a sole step its drop
-    // made alone the newest.
-    if (!FStepOpened) return UndoNewestSole();
+    if (!FStepOpened) return;
     FStepOpened = false;
     TUndoRedoItem mark;
     mark.SequenceStop = true;
     Append(std::move(mark));
-    GiveBackLoneCells();
-}
-
-// A lone half that only emptied cells names no rows the steps around it depend on: when no later
-// item names those cells and they are still empty, its texts go back into them and the step goes,
-// so they never wait for a history end that might take their rows.
-void TZvGridUndoRedo::GiveBackLoneCells() {
-    if (!FGrid || FLevel != Count()) return;
-    std::vector<bool> drop(FItems.size(), false);
-    bool any = false;
-    for (int first = 0; first < FLevel; first = StepLast(first) + 1) {
-        const int last = StepLast(first);
-        if (!FItems[static_cast<std::size_t>(first)].Sole) continue;
-        const auto begin = FItems.begin() + first, end = FItems.begin() + last + 1;
-        const bool cellsOnly = std::all_of(begin, end, [](const TUndoRedoItem& i) {
-            return i.IsMark() || (i.Kind == TUndoKind::Change && i.Value.isEmpty());
-        });
-        const bool free =
-            cellsOnly && std::all_of(begin, end, [&](const TUndoRedoItem& i) {
-                if (i.IsMark()) return true;
-                return FGrid->GetUndoValue(i.Col, i.Row).isEmpty() &&
-                       std::none_of(end, FItems.end(), [&i](const TUndoRedoItem& later) {
-                           return !later.IsMark() &&
-                                  (later.IsRows() || (later.Col == i.Col && later.Row == i.Row));
-                       });
-            });
-        if (!free) continue;
-        for (auto it = end; it != begin;) {
-            --it;
-            if (!it->IsMark()) FGrid->SetUndoValue(it->Col, it->Row, it->OrigValue);
-        }
-        for (int k = first; k <= last; ++k) drop[static_cast<std::size_t>(k)] = true;
-        any = true;
-    }
-    if (!any) return;
-    EraseItems([&drop](int i) { return drop[static_cast<std::size_t>(i)]; });
-    FGrid->Invalidate();
 }
 
 void TZvGridUndoRedo::InsertRowsBack(int row, int count, int hiddenAbove,
@@ -446,11 +404,8 @@ void TZvGridUndoRedo::Carry(TRowShift s, int from, bool back, std::vector<bool>&
     for (int i = from; back ? i >= 0 : i < Count();) {
         const int first = StepFirst(i), last = StepLast(i);
         bool fits = true;
-        // Worked on a copy: a step the change does not fit keeps the rows it named (a lone half
-        // gives its texts back by them).
-        TUndoRedoCollection step(FItems.begin() + first, FItems.begin() + last + 1);
         for (int k = back ? last : first; fits && k >= first && k <= last; k += back ? -1 : 1) {
-            TUndoRedoItem& item = step[static_cast<std::size_t>(k - first)];
+            TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
             if (item.IsMark()) continue;
             if (item.Kind == TUndoKind::Spans) {
                 // A change of merged blocks names cells, as a text change does, but all of them
@@ -480,7 +435,6 @@ void TZvGridUndoRedo::Carry(TRowShift s, int from, bool back, std::vector<bool>&
             DropStep(first, last, back, drop);
             return;
         }
-        std::copy(step.begin(), step.end(), FItems.begin() + first);
         i = back ? first - 1 : last + 1;
     }
 }
@@ -512,33 +466,11 @@ void TZvGridUndoRedo::DropMarked(const std::vector<bool>& drop) {
 
 // The step's history ends, so where its rows were is known only as well as the change that ended
 // it allows: they come back at the rows it names now (within the grid), the newest removal first,
-// as its undo would bring them. The texts it emptied come back into their cells, found through the
-// row changes of the done steps after it and the rows given back before, where those cells are
-// still empty (a newer step that wrote there holds the grid's text now).
+// as its undo would bring them.
 void TZvGridUndoRedo::GiveBack(int first, std::vector<TRowShift>& given) {
     FItems[static_cast<std::size_t>(first)].Sole = false;
     if (!FGrid) return;
-    const int last = StepLast(first);
-    std::vector<TRowShift> later;
-    for (int k = last + 1; k < std::min(FLevel, Count()); ++k) {
-        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
-        if (item.Kind == TUndoKind::RowsInserted)
-            later.push_back({TRowShift::Insert, item.Row, item.Count, -1});
-        if (item.Kind == TUndoKind::RowsRemoved)
-            later.push_back({TRowShift::Remove, item.Row, item.Count, -1});
-        if (item.Kind == TUndoKind::RowMoved) later.push_back({TRowShift::Move, item.Row, 1, item.ToRow});
-    }
-    later.insert(later.end(), given.begin(), given.end());
-    for (int k = last; k > first; --k) {
-        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
-        if (item.Kind != TUndoKind::Change || !item.Value.isEmpty() || item.OrigValue.isEmpty()) continue;
-        int row = item.Row;
-        for (const TRowShift& shift : later)
-            if (row >= 0) row = shift.Map(row);
-        if (row < 0 || row >= FGrid->RowCount() || !FGrid->GetUndoValue(item.Col, row).isEmpty()) continue;
-        FGrid->SetUndoValue(item.Col, row, item.OrigValue);
-    }
-    for (int k = last; k > first; --k) {
+    for (int k = StepLast(first); k > first; --k) {
         const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
         if (item.Kind != TUndoKind::RowsRemoved) continue;
         const int row = std::clamp(item.Row, FGrid->FixedRows(), FGrid->RowCount());
@@ -578,21 +510,23 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     FItems[static_cast<std::size_t>(it - FItems.begin())].Link = 0;  // its pair is gone already
     const int first = static_cast<int>(it - FItems.begin()), last = StepLast(first);
     if (!pairDone && last < FLevel) {
-        // The pair went undone, so its grid shows the move not made, and this grid shows it made.
-        // The target's half only brought copies (its source shows the texts again) and what it
-        // wrote over is in its own step: it stays an ordinary step. The source's half holds the
-        // rows it removed (texts it emptied), then in no grid: it stays alone, undone and gone as
-        // soon as it is the newest done step with no step being recorded.
-        const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(first)];
+        // The pair went undone, so its grid shows the move not made, and this grid shows it made:
+        // rows this step removed (texts it emptied) are then only in it. As the newest done step it is undone
+        // (the move undone in both grids) and goes; under newer steps, or while this store records a step (a
+        // drag that read the grid before), it stays, alone, as does a step that took nothing out (undoing a
+        // drop's copies would take texts its source shows too).
         const bool removes =
-            mark.MoveSource &&
             std::any_of(FItems.begin() + first, FItems.begin() + last + 1, [](const TUndoRedoItem& i) {
                 return i.Kind == TUndoKind::RowsRemoved ||
                        (i.Kind == TUndoKind::Change && i.Value.isEmpty() && !i.OrigValue.isEmpty());
             });
-        if (!removes) return;
+        if (removes && last == FLevel - 1 && !FAppending && FStepDepth == 0 && FGrid) {
+            Undo();
+            std::vector<bool> drop(FItems.size(), false);
+            DropStep(first, last, false, drop);
+            return DropMarked(drop);
+        }
         FItems[static_cast<std::size_t>(first)].Sole = true;
-        if (!FAppending) UndoNewestSole();
         return;
     }
     // The pair went done, so its grid shows the move made: the texts it took out are then only in
@@ -608,33 +542,17 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     DropMarked(drop);
 }
 
-// The newest done step, kept alone (its move's other half went undone), is undone and goes: the
-// move is then undone in both grids and no step holds texts no grid shows. While a step is being
-// recorded it waits: the drag recording it read the grid with the move made.
-void TZvGridUndoRedo::UndoNewestSole() {
-    if (!FGrid || FStepDepth > 0 || FLevel <= 0 || FLevel > Count()) return;
-    const int first = StepFirst(FLevel - 1), last = StepLast(first);
-    if (!FItems[static_cast<std::size_t>(first)].Sole || last != FLevel - 1) return;
-    FItems[static_cast<std::size_t>(first)].Sole = false;
-    Undo();
-    std::vector<bool> drop(FItems.size(), false);
-    DropStep(first, last, false, drop);
-    DropMarked(drop);
-}
-
-void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* target, TZvGridUndoRedo* source) {
-    if (!target || !source || target == source || target->FStepDepth <= 0 || source->FStepDepth <= 0) return;
+void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b) {
+    if (!a || !b || a == b || a->FStepDepth <= 0 || b->FStepDepth <= 0) return;
     static int lastLink = 0;
     const int link = ++lastLink;
-    for (TZvGridUndoRedo* store : {target, source}) {
+    for (TZvGridUndoRedo* store : {a, b}) {
         store->FPendingLink = link;
-        store->FPendingSource = store == source;
         // A step already under way has its start mark: the newest one.
         if (store->FStepOpened)
             for (auto it = store->FItems.rbegin(); it != store->FItems.rend(); ++it)
                 if (it->SequenceStart) {
                     it->Link = link;
-                    it->MoveSource = store == source;
                     break;
                 }
     }

@@ -53,9 +53,6 @@ struct TUndoRedoItem {
     // A step's start mark: the step of a move in another grid's store that this one pairs with
     // (0: none). Each undoes on its own, but when one is dropped from its store the other goes too.
     int Link = 0;
-    // A paired step's start mark: this is the move's source half (it took the moved texts out of
-    // its grid); the target's half only brought copies in.
-    bool MoveSource = false;
     // A step's start mark: its pair went while undone, so what this done step took out (the rows
     // it removed) may be in no grid; the step is never trimmed away, and gives its removed rows
     // back before its history ends.
@@ -110,11 +107,10 @@ public:
     // these are never recorded, but the stored rows are shown rows and follow them.
     void RowsHidden(int row, int count);
     void RowsShown(int row, int count);
-    // The two steps of a move between two grids (the open steps of the drop's store and of the
-    // move's source) undo as a pair: dropping one from its store (a row change it cannot follow,
-    // MaxLevel, Reset, the store destroyed) drops the other, so one grid's undo never removes rows
-    // whose other copy went.
-    static void PairOpenSteps(TZvGridUndoRedo* target, TZvGridUndoRedo* source);
+    // The two steps of a move between two grids (each store's open step) undo as a pair: dropping
+    // one from its store (a row change it cannot follow, MaxLevel, Reset, the store destroyed)
+    // drops the other, so one grid's undo never removes rows whose other copy went.
+    static void PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b);
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < Count(); }
 
@@ -172,10 +168,6 @@ private:
     // Puts back the rows a sole done step (starting at `first`) removed, at the rows it names now,
     // adding each insertion to `given`.
     void GiveBack(int first, std::vector<TRowShift>& given);
-    // Undoes and drops the newest done step when it is a sole one and no step is being recorded.
-    void UndoNewestSole();
-    // Gives back the texts of lone halves that only emptied cells nothing later names, dropping them.
-    void GiveBackLoneCells();
     // Carries `shift` past a row step whose rows exist in the shift's numbering (`block`) or are
     // absent there, at `item.Row`; false where the two cannot be exchanged.
     static bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block);
@@ -203,7 +195,6 @@ private:
     bool FApplying = false;      // undoing or redoing: the grid's row reports are the store's own
     bool FAppending = false;     // a change is being stored: its grid may already show it
     int FPendingLink = 0;        // the open step's pair, for its start mark still to come
-    bool FPendingSource = false;  // the open step is a move's source half, for its start mark
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;
     int FMaxLevel = 0;

@@ -145,21 +145,6 @@ TEST_F(DragSequenceTest, AMoveGivenUpInTheTargetLosesNoRows) {
     RunSequences(1, true, true, 85, 8);
 }
 
-// The mirror case: a move of cells between the grids undone in the source and given up there by a
-// new drag: the source shows the texts again, and the target keeps its drop and the undo of it.
-TEST_F(DragSequenceTest, AMoveGivenUpInTheSourceLeavesTheTarget) {
-    RunSequences(1, true, false, 100272, 10);
-}
-
-// Cell moves between the grids undone in the target and given up there by a drag out of the
-// source, whose history a row removed or hidden by code then ends: by a move, which leaves the
-// source's half alone under its own step (100010, 300230), and by a copy, after which the half
-// is undone (100146).
-TEST_F(DragSequenceTest, ACellMoveGivenUpInTheTargetLosesNoText) {
-    Hidden = true;
-    for (const unsigned seed : {100010u, 100146u, 300230u}) RunSequences(1, true, true, seed, 10);
-}
-
 // Text drags over a merged block of the second grid (and the hidden column and row).
 TEST_F(DragSequenceTest, TextDragsOverAMergedBlockLoseNothing) {
     Hidden = Merged = true;
