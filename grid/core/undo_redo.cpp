@@ -6,16 +6,6 @@
 
 namespace grid {
 
-namespace {
-// Sets a flag for a scope and puts its value back on every exit.
-struct TFlagScope {
-    bool& Flag;
-    bool Was;
-    explicit TFlagScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
-    ~TFlagScope() { Flag = Was; }
-};
-}  // namespace
-
 TZvGridUndoRedo::TZvGridUndoRedo(ui::TComponent* owner) : ui::TComponent(owner) {
     Stores().push_back(this);
 }
@@ -54,16 +44,7 @@ int TZvGridUndoRedo::ChangeCount() const {
 // A new change ends the way back to the undone items: they are dropped, so a later Undo/Redo
 // never writes texts of an abandoned history.
 void TZvGridUndoRedo::Append(TUndoRedoItem item) {
-    if (FLevel < Count()) {
-        // An undone half of a move goes: its other half, still done, is undone too (or kept), so
-        // the rows the move took out come back to a grid instead of living in one step only.
-        const int level = FLevel;
-        const TLinks links = LinksTouched([level](int i) { return i >= level; });
-        FItems.resize(static_cast<std::size_t>(FLevel));
-        TFlagScope appending(FAppending);
-        DropPairedSteps(links, this);
-        FItems.resize(static_cast<std::size_t>(std::min(FLevel, Count())));
-    }
+    FItems.resize(static_cast<std::size_t>(FLevel));
     // The open step's start mark comes with its first change.
     if (FStepDepth > 0 && !FStepOpened && !item.IsMark()) {
         FStepOpened = true;
@@ -90,9 +71,6 @@ void TZvGridUndoRedo::TrimToMaxLevel() {
             if (!FItems[end - 1].SequenceStop) return;  // the oldest step is the open sequence
         }
         if (end >= FItems.size()) return;  // the oldest step is the newest one
-        // A sole done step holds rows no grid has, and giving them back under the newer steps
-        // would move the rows those name: it stays until it is undone.
-        if (FItems.front().Sole && static_cast<int>(end) <= FLevel) return;
         DropPairedSteps(LinksTouched([end](int i) { return i < static_cast<int>(end); }), this);
         FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(end));
         FLevel = std::max(0, FLevel - static_cast<int>(end));
@@ -147,6 +125,16 @@ void TZvGridUndoRedo::EndStep() {
     mark.SequenceStop = true;
     Append(std::move(mark));
 }
+
+namespace {
+// Sets a flag for a scope and puts its value back on every exit.
+struct TFlagScope {
+    bool& Flag;
+    bool Was;
+    explicit TFlagScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+    ~TFlagScope() { Flag = Was; }
+};
+}  // namespace
 
 void TZvGridUndoRedo::InsertRowsBack(int row, int count, int hiddenAbove,
                                      const std::vector<QStringList>& texts) {
@@ -455,29 +443,7 @@ void TZvGridUndoRedo::DropMarked(const std::vector<bool>& drop) {
                 if (drop[static_cast<std::size_t>(i)]) FStepOpened = false;
                 break;
             }
-    // A sole done step gives its rows back before it goes, the newest first; the steps kept
-    // follow the rows that came back.
-    std::vector<TRowShift> given;
-    for (int i = std::min(FLevel, Count()) - 1; i >= 0; --i)
-        if (drop[static_cast<std::size_t>(i)] && FItems[static_cast<std::size_t>(i)].Sole) GiveBack(i, given);
     EraseItems([&drop](int i) { return drop[static_cast<std::size_t>(i)]; });
-    for (const TRowShift& shift : given) Follow(shift);
-}
-
-// The step's history ends, so where its rows were is known only as well as the change that ended
-// it allows: they come back at the rows it names now (within the grid), the newest removal first,
-// as its undo would bring them.
-void TZvGridUndoRedo::GiveBack(int first, std::vector<TRowShift>& given) {
-    FItems[static_cast<std::size_t>(first)].Sole = false;
-    if (!FGrid) return;
-    for (int k = StepLast(first); k > first; --k) {
-        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
-        if (item.Kind != TUndoKind::RowsRemoved) continue;
-        const int row = std::clamp(item.Row, FGrid->FixedRows(), FGrid->RowCount());
-        InsertRowsBack(row, item.Count, item.HiddenAbove, item.Texts);
-        given.push_back({TRowShift::Insert, row, item.Count, -1});
-    }
-    FGrid->Invalidate();
 }
 
 TZvGridUndoRedo::TLinks TZvGridUndoRedo::LinksTouched(const std::function<bool(int)>& drop) const {
@@ -509,26 +475,6 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     if (it == FItems.end()) return;
     FItems[static_cast<std::size_t>(it - FItems.begin())].Link = 0;  // its pair is gone already
     const int first = static_cast<int>(it - FItems.begin()), last = StepLast(first);
-    if (!pairDone && last < FLevel) {
-        // The pair went undone, so its grid shows the move not made, and this grid shows it made:
-        // rows this step removed (texts it emptied) are then only in it. As the newest done step it is undone
-        // (the move undone in both grids) and goes; under newer steps, or while this store records a step (a
-        // drag that read the grid before), it stays, alone, as does a step that took nothing out (undoing a
-        // drop's copies would take texts its source shows too).
-        const bool removes =
-            std::any_of(FItems.begin() + first, FItems.begin() + last + 1, [](const TUndoRedoItem& i) {
-                return i.Kind == TUndoKind::RowsRemoved ||
-                       (i.Kind == TUndoKind::Change && i.Value.isEmpty() && !i.OrigValue.isEmpty());
-            });
-        if (removes && last == FLevel - 1 && !FAppending && FStepDepth == 0 && FGrid) {
-            Undo();
-            std::vector<bool> drop(FItems.size(), false);
-            DropStep(first, last, false, drop);
-            return DropMarked(drop);
-        }
-        FItems[static_cast<std::size_t>(first)].Sole = true;
-        return;
-    }
     // The pair went done, so its grid shows the move made: the texts it took out are then only in
     // this undone step, which is redone (with the steps undone before it) before it goes.
     if (pairDone)

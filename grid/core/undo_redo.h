@@ -53,10 +53,6 @@ struct TUndoRedoItem {
     // A step's start mark: the step of a move in another grid's store that this one pairs with
     // (0: none). Each undoes on its own, but when one is dropped from its store the other goes too.
     int Link = 0;
-    // A step's start mark: its pair went while undone, so what this done step took out (the rows
-    // it removed) may be in no grid; the step is never trimmed away, and gives its removed rows
-    // back before its history ends.
-    bool Sole = false;
     bool IsMark() const { return SequenceStart || SequenceStop; }
     bool IsRows() const { return Kind != TUndoKind::Change; }
 };
@@ -165,9 +161,6 @@ private:
     // item after it when it is undone.
     void DropStep(int first, int last, bool done, std::vector<bool>& drop);
     void DropMarked(const std::vector<bool>& drop);
-    // Puts back the rows a sole done step (starting at `first`) removed, at the rows it names now,
-    // adding each insertion to `given`.
-    void GiveBack(int first, std::vector<TRowShift>& given);
     // Carries `shift` past a row step whose rows exist in the shift's numbering (`block`) or are
     // absent there, at `item.Row`; false where the two cannot be exchanged.
     static bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block);
@@ -193,7 +186,6 @@ private:
     bool FStepOpened = false;    // the open step has its start mark
     bool FSequenceOpen = false;  // a sequence was started and not yet stopped
     bool FApplying = false;      // undoing or redoing: the grid's row reports are the store's own
-    bool FAppending = false;     // a change is being stored: its grid may already show it
     int FPendingLink = 0;        // the open step's pair, for its start mark still to come
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;

@@ -412,58 +412,5 @@ TEST_F(PairedMoveFixture, ARowChangeBothCanFollowKeepsThePair) {
     EXPECT_EQ(Column(1), " t0 t1 t2 t3 t4 t5");
 }
 
-// The target's drop undone and then given up by a new change there: the source's half, its
-// newest done step, is undone too, so the moved row is back in the source and no step holds it.
-TEST_F(PairedMoveFixture, AGivenUpDropUndoesTheMoveInTheSource) {
-    Stores[1]->Undo();
-    Grids[1]->SetCellEx(1, 0, "x");
-    Stores[1]->RegisterChange(1, 0, "t0", "x");
-    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
-    EXPECT_EQ(Stores[0]->Count(), 0);
-    EXPECT_EQ(Column(1), "x t1 t2 t3 t4 t5");
-    // The source's history may now end without taking the row with it.
-    Stores[0]->RowMoved(5, 0);
-    Grids[0]->UndoMoveRow(5, 0);
-    EXPECT_EQ(Column(0), "s5 s0 s1 s2 s3 s4");
-}
-
-// Rows 3 of the source after the move, with a newer change in the source, then the target's drop
-// undone and given up: the move's half in the source is kept alone. A MaxLevel that would drop it
-// keeps it, it still undoes exactly, and when the source's history ends at it, its row comes back
-// into the source before it goes.
-struct SoleHalfFixture : PairedMoveFixture {
-    SoleHalfFixture() {
-        Grids[0]->SetCellEx(1, 0, "y");
-        Stores[0]->RegisterChange(1, 0, "s0", "y");
-        Stores[1]->Undo();
-        Grids[1]->SetCellEx(1, 0, "x");
-        Stores[1]->RegisterChange(1, 0, "t0", "x");
-    }
-};
-
-TEST_F(SoleHalfFixture, IsKeptAndUndoesExactly) {
-    ASSERT_EQ(Column(0), "y s1 s2 s4 s5");
-    Stores[0]->SetMaxLevel(1);
-    Stores[0]->Undo();
-    Stores[0]->Undo();
-    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
-}
-
-TEST_F(SoleHalfFixture, GivesItsRowBackWhenItsHistoryEnds) {
-    // s5 moved to the top by code: the newer change follows, the move's step cannot.
-    Stores[0]->RowMoved(4, 0);
-    Grids[0]->UndoMoveRow(4, 0);
-    const auto sorted = [this] {
-        QStringList cells = Column(0).split(' ');
-        cells.sort();
-        return cells.join(' ');
-    };
-    EXPECT_EQ(sorted(), "s1 s2 s3 s4 s5 y");
-    EXPECT_EQ(Stores[0]->Count(), 1);
-    // The newer change followed the row that came back: its undo writes its own cell.
-    Stores[0]->Undo();
-    EXPECT_EQ(sorted(), "s0 s1 s2 s3 s4 s5");
-}
-
 }  // namespace
 }  // namespace grid

@@ -138,13 +138,6 @@ TEST_F(DragSequenceTest, RowChangesOutsideADragLoseNothing) {
     RunSequences(120, true, true, 8900, 8);
 }
 
-// A move of rows between the grids whose drop was undone in the target and then given up by a new
-// change there, before the source's history ended: the moved rows come back to the source.
-TEST_F(DragSequenceTest, AMoveGivenUpInTheTargetLosesNoRows) {
-    Hidden = true;
-    RunSequences(1, true, true, 85, 8);
-}
-
 // Text drags over a merged block of the second grid (and the hidden column and row).
 TEST_F(DragSequenceTest, TextDragsOverAMergedBlockLoseNothing) {
     Hidden = Merged = true;
