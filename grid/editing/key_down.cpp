@@ -631,10 +631,13 @@ bool ZOzeVuzuroVize::ResumeEditOutOfView(std::uint16_t key) {
     if (!ui::TCustomGrid::CellRect(Col(), Row()).IsEmpty()) return false;
     const char16_t ch = ui::KeyStrokeChar();
     const bool typing = ch == 8 || ch >= 32;
-    // A paste adds to the text as typing does (the grid would paste into its cells instead).
+    // The clipboard and undo keys belong to the edit as typing does: the grid's own would cut,
+    // copy or paste its cells, the edited one included, under the open edit.
     const bool ctrl = KeyHeld(ui::VK_CONTROL), shift = KeyHeld(ui::VK_SHIFT);
-    const bool paste = (ctrl && !shift && key == 'V') || (shift && !ctrl && key == ui::VK_INSERT);
-    if (!typing && !paste && key != ui::VK_RETURN && key != ui::VK_ESCAPE && key != ui::VK_TAB &&
+    const bool editKey =
+        (ctrl && !shift && (key == 'V' || key == 'X' || key == 'C' || key == 'Z' || key == ui::VK_INSERT)) ||
+        (shift && !ctrl && key == ui::VK_INSERT);
+    if (!typing && !editKey && key != ui::VK_RETURN && key != ui::VK_ESCAPE && key != ui::VK_TAB &&
         key != ui::VK_DELETE)
         return false;
     // As a spreadsheet does: the cell scrolls back and the framework shows and focuses its editor

@@ -470,6 +470,45 @@ TEST_F(KindsSequence, APasteWhileTheEditedCellIsScrolledAwayGoesIntoItsEdit) {
     }
 }
 
+// With the grid's clipboard keys on, a cut or copy typed while the edited cell is scrolled away
+// belongs to the edit, as in view: the grid must not cut the cell under it.
+TEST_F(KindsSequence, ACutOrCopyWhileTheEditedCellIsScrolledAwayStaysWithItsEdit) {
+    g->Navigation().AllowClipboardShortCuts = true;
+    struct {
+        const char* Name;
+        int QtKey;
+        const char* Text;
+    } keys[] = {
+        {"Ctrl+X", Qt::Key_X, "\x18"}, {"Ctrl+C", Qt::Key_C, "\x03"}, {"Ctrl+Insert", Qt::Key_Insert, ""}};
+    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+    int row = 1;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.Name);
+        g->SetTopRow(1);
+        in.Settle();
+        g->SetCells(kNormal, row, QStringLiteral("keep"));
+        Click(kNormal, row);
+        TypeSlowly(QStringLiteral("ab"));
+        for (int i = 0; i < 6; ++i) {
+            in.Click(g, down.X, down.Y);
+            in.Settle();
+        }
+        ASSERT_GT(g->TopRow(), row);
+        ASSERT_TRUE(g->EditMode);
+        ui::Clipboard().SetAsText(QStringLiteral("clip"));
+        uitest::PressKey(k.QtKey, Qt::ControlModifier, QString::fromLatin1(k.Text));
+        ui::SetKeyState(ui::VK_CONTROL, false);
+        in.Settle();
+        EXPECT_TRUE(g->InplaceEditor()->Visible());
+        Enter();
+        EXPECT_EQ(g->Cells(kNormal, row).toStdString(), "ab");
+        // Nothing was selected in the edit, so nothing went to the clipboard.
+        EXPECT_EQ(ui::Clipboard().AsText().toStdString(), "clip");
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        row += 2;
+    }
+}
+
 // Random sequences of real input from a fixed first seed, so that every run checks the same
 // sequences; the seed is printed, ZELTO_KINDS_SEED runs one chosen seed and ZELTO_KINDS_SEQUENCES
 // sets how many sequences run from the fixed one.
