@@ -404,7 +404,7 @@ void TZvGridUndoRedo::Carry(TRowShift s, int from, bool back, std::vector<bool>&
                     for (TSpanChange& c : item.Spans) c.Row = s.Map(c.Row);
                 continue;
             }
-            if (item.Kind != TUndoKind::Change) {
+            if (item.IsRows()) {
                 // Past a done step the rows it inserted are there; past an undone one, those it
                 // removes.
                 fits = ShiftPast(s, item, (item.Kind == TUndoKind::RowsInserted) == back);

@@ -54,7 +54,11 @@ struct TUndoRedoItem {
     // (0: none). Each undoes on its own, but when one is dropped from its store the other goes too.
     int Link = 0;
     bool IsMark() const { return SequenceStart || SequenceStop; }
-    bool IsRows() const { return Kind != TUndoKind::Change; }
+    // Rows inserted, removed or moved: a step that changes the row numbering of what lies past it.
+    bool IsRows() const {
+        return Kind == TUndoKind::RowsInserted || Kind == TUndoKind::RowsRemoved ||
+               Kind == TUndoKind::RowMoved;
+    }
 };
 
 // The stored items, oldest first.
