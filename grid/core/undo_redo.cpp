@@ -15,6 +15,7 @@ TZvGridUndoRedo::~TZvGridUndoRedo() {
     stores.erase(std::find(stores.begin(), stores.end(), this));
     DropPairedSteps(LinksTouched([](int) { return true; }), this);
     if (FGrid) FGrid->SetUndoRedo(nullptr);
+    SettleAll();
 }
 
 // Every store alive, so that a dropped step reaches its pair in another store.
@@ -27,6 +28,8 @@ void TZvGridUndoRedo::SetGrid(TBaseGrid* grid) {
     if (grid == FGrid) return;
     if (FGrid) RemoveFreeNotification(FGrid);
     FGrid = grid;
+    FRowChanges = 0;
+    FKeptTexts.clear();
     if (FGrid) FreeNotification(FGrid);
 }
 
@@ -44,6 +47,7 @@ int TZvGridUndoRedo::ChangeCount() const {
 // A new change ends the way back to the undone items: they are dropped, so a later Undo/Redo
 // never writes texts of an abandoned history.
 void TZvGridUndoRedo::Append(TUndoRedoItem item) {
+    GiveUpUndone();
     FItems.resize(static_cast<std::size_t>(FLevel));
     // The open step's start mark comes with its first change.
     if (FStepDepth > 0 && !FStepOpened && !item.IsMark()) {
@@ -51,6 +55,7 @@ void TZvGridUndoRedo::Append(TUndoRedoItem item) {
         TUndoRedoItem mark;
         mark.SequenceStart = true;
         mark.Link = FPendingLink;
+        mark.MoveSource = FPendingLink != 0 && FPendingSource;
         FItems.push_back(std::move(mark));
     }
     FItems.push_back(std::move(item));
@@ -71,6 +76,7 @@ void TZvGridUndoRedo::TrimToMaxLevel() {
             if (!FItems[end - 1].SequenceStop) return;  // the oldest step is the open sequence
         }
         if (end >= FItems.size()) return;  // the oldest step is the newest one
+        KeepTextsOfDropped([end](int i) { return i < static_cast<int>(end); });
         DropPairedSteps(LinksTouched([end](int i) { return i < static_cast<int>(end); }), this);
         FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(end));
         FLevel = std::max(0, FLevel - static_cast<int>(end));
@@ -82,6 +88,7 @@ void TZvGridUndoRedo::SetMaxLevel(int v) {
     const int before = Count();
     TrimToMaxLevel();
     if (Count() != before) FLevel = std::min(FLevel, Count());
+    SettleAll();
 }
 
 void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, const QString& newValue) {
@@ -91,6 +98,7 @@ void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, 
     item.Value = newValue;
     item.OrigValue = oldValue;
     Append(std::move(item));
+    SettleAll();
 }
 
 void TZvGridUndoRedo::StartSequence() {
@@ -99,6 +107,7 @@ void TZvGridUndoRedo::StartSequence() {
     TUndoRedoItem mark;
     mark.SequenceStart = true;
     Append(std::move(mark));
+    SettleAll();
 }
 
 void TZvGridUndoRedo::StopSequence() {
@@ -107,23 +116,33 @@ void TZvGridUndoRedo::StopSequence() {
     TUndoRedoItem mark;
     mark.SequenceStop = true;
     Append(std::move(mark));
+    SettleAll();
 }
 
 void TZvGridUndoRedo::BeginStep() {
     if (FStepDepth++ == 0) {
         FStepOpened = false;
         FPendingLink = 0;
+        FPendingSource = false;
     }
 }
 
 void TZvGridUndoRedo::EndStep() {
     if (FStepDepth <= 0 || --FStepDepth > 0) return;
     FPendingLink = 0;
-    if (!FStepOpened) return;
-    FStepOpened = false;
-    TUndoRedoItem mark;
-    mark.SequenceStop = true;
-    Append(std::move(mark));
+    FPendingSource = false;
+    if (FStepOpened) {
+        FStepOpened = false;
+        TUndoRedoItem mark;
+        mark.SequenceStop = true;
+        Append(std::move(mark));
+    }
+    SettleAll();
+}
+
+void TZvGridUndoRedo::EndRowChange() {
+    if (FRowChanges > 0) --FRowChanges;
+    SettleAll();
 }
 
 namespace {
@@ -238,11 +257,15 @@ void TZvGridUndoRedo::Redo() {
     }
 }
 
+// Forgetting the history forgets what its marked steps held too: a reset comes with new contents.
 void TZvGridUndoRedo::Reset() {
     DropPairedSteps(LinksTouched([](int) { return true; }), this);
     FItems.clear();
     FLevel = 0;
     FStepOpened = false;
+    FKeptTexts.clear();
+    FMayGiveBack = false;
+    SettleAll();
 }
 
 void TZvGridUndoRedo::AppendRows(TUndoKind kind, int row, int count, std::vector<QStringList> texts) {
@@ -261,14 +284,20 @@ void TZvGridUndoRedo::AppendRows(TUndoKind kind, int row, int count, std::vector
 // were then. Outside a step, the stored history follows the change.
 void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> texts) {
     if (count <= 0 || FApplying) return;
-    if (RecordsRows()) return AppendRows(TUndoKind::RowsInserted, row, count, std::move(texts));
-    Follow({TRowShift::Insert, row, count, -1});
+    if (RecordsRows())
+        AppendRows(TUndoKind::RowsInserted, row, count, std::move(texts));
+    else
+        Follow({TRowShift::Insert, row, count, -1});
+    SettleAll();
 }
 
 void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {
     if (count <= 0 || FApplying) return;
-    if (RecordsRows()) return AppendRows(TUndoKind::RowsRemoved, row, count, std::move(texts));
-    Follow({TRowShift::Remove, row, count, -1});
+    if (RecordsRows())
+        AppendRows(TUndoKind::RowsRemoved, row, count, std::move(texts));
+    else
+        Follow({TRowShift::Remove, row, count, -1});
+    SettleAll();
 }
 
 void TZvGridUndoRedo::RowMoved(int from, int to) {
@@ -279,9 +308,10 @@ void TZvGridUndoRedo::RowMoved(int from, int to) {
         item.Row = from;
         item.ToRow = to;
         Append(std::move(item));
-        return;
+    } else {
+        Follow({TRowShift::Move, from, 1, to});
     }
-    Follow({TRowShift::Move, from, 1, to});
+    SettleAll();
 }
 
 void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
@@ -326,10 +356,12 @@ TSpanRecord::~TSpanRecord() {
 
 void TZvGridUndoRedo::RowsHidden(int row, int count) {
     if (count > 0 && !FApplying) Follow({TRowShift::Remove, row, count, -1});
+    SettleAll();
 }
 
 void TZvGridUndoRedo::RowsShown(int row, int count) {
     if (count > 0 && !FApplying) Follow({TRowShift::Insert, row, count, -1});
+    SettleAll();
 }
 
 int TZvGridUndoRedo::TRowShift::Map(int r) const {
@@ -475,6 +507,10 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     if (it == FItems.end()) return;
     FItems[static_cast<std::size_t>(it - FItems.begin())].Link = 0;  // its pair is gone already
     const int first = static_cast<int>(it - FItems.begin()), last = StepLast(first);
+    // The drop went undone while this source step is done: the moved texts are now only here, so
+    // the step stays until it has given them back.
+    if (!pairDone && FItems[static_cast<std::size_t>(first)].MoveSource && last < FLevel)
+        return MarkGiveBack(first);
     // The pair went done, so its grid shows the move made: the texts it took out are then only in
     // this undone step, which is redone (with the steps undone before it) before it goes.
     if (pairDone)
@@ -488,23 +524,26 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     DropMarked(drop);
 }
 
-void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b) {
-    if (!a || !b || a == b || a->FStepDepth <= 0 || b->FStepDepth <= 0) return;
+void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* target, TZvGridUndoRedo* source) {
+    if (!target || !source || target == source || target->FStepDepth <= 0 || source->FStepDepth <= 0) return;
     static int lastLink = 0;
     const int link = ++lastLink;
-    for (TZvGridUndoRedo* store : {a, b}) {
+    for (TZvGridUndoRedo* store : {target, source}) {
         store->FPendingLink = link;
+        store->FPendingSource = store == source;
         // A step already under way has its start mark: the newest one.
         if (store->FStepOpened)
             for (auto it = store->FItems.rbegin(); it != store->FItems.rend(); ++it)
                 if (it->SequenceStart) {
                     it->Link = link;
+                    it->MoveSource = store == source;
                     break;
                 }
     }
 }
 
 void TZvGridUndoRedo::EraseItems(const std::function<bool(int)>& drop) {
+    KeepTextsOfDropped(drop);
     const TLinks links = LinksTouched(drop);
     TUndoRedoCollection kept;
     std::vector<bool> done;  // by kept item: before Level
@@ -523,6 +562,182 @@ void TZvGridUndoRedo::EraseItems(const std::function<bool(int)>& drop) {
     FItems = std::move(kept);
     FLevel = static_cast<int>(std::count(done.begin(), done.end(), true));
     DropPairedSteps(links, this);
+}
+
+void TZvGridUndoRedo::MarkGiveBack(int first) {
+    FItems[static_cast<std::size_t>(first)].GiveBack = true;
+    FItems[static_cast<std::size_t>(first)].GiveBackDue = true;
+    FMayGiveBack = true;
+}
+
+void TZvGridUndoRedo::GiveUpUndone() {
+    for (int i = FLevel; i < Count(); ++i) {
+        const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(i)];
+        if (!mark.SequenceStart || mark.Link == 0) continue;
+        for (TZvGridUndoRedo* store : Stores()) {
+            if (store == this) continue;
+            const auto it =
+                std::find_if(store->FItems.begin(), store->FItems.end(),
+                             [&](const TUndoRedoItem& m) { return m.SequenceStart && m.Link == mark.Link; });
+            if (it == store->FItems.end()) continue;
+            it->Link = 0;
+            const int first = static_cast<int>(it - store->FItems.begin());
+            // An undone source step already shows its texts in its grid, and a done drop has them
+            // in the other: only a done source step of an undone drop holds the last copy.
+            if (!mark.MoveSource && it->MoveSource && store->StepLast(first) < store->FLevel)
+                store->MarkGiveBack(first);
+        }
+    }
+}
+
+void TZvGridUndoRedo::SettleAll() {
+    static bool settling = false;
+    if (settling) return;
+    TFlagScope scope(settling);
+    for (bool again = true; again;) {
+        again = false;
+        for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores()))
+            if ((store->FMayGiveBack || !store->FKeptTexts.empty()) && store->AtRest() && store->Settle())
+                again = true;
+    }
+}
+
+bool TZvGridUndoRedo::Settle() {
+    bool changed = false;
+    if (FMayGiveBack) {
+        FMayGiveBack = false;
+        for (int i = 0; i < Count();) {
+            TUndoRedoItem& mark = FItems[static_cast<std::size_t>(i)];
+            const bool due = mark.SequenceStart && mark.GiveBackDue;
+            mark.GiveBackDue = false;
+            if (due && StepLast(i) < FLevel && GiveBackStep(i))
+                changed = true;  // the step is gone: the next one is at i now
+            else
+                ++i;
+        }
+    }
+    if (!FKeptTexts.empty()) {
+        WriteKeptTexts();
+        changed = true;
+    }
+    return changed;
+}
+
+bool TZvGridUndoRedo::TouchedLater(int k, int col, int row, int last) const {
+    for (int j = k + 1; j < Count(); ++j) {
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(j)];
+        const bool later = j > last;
+        switch (item.Kind) {
+            case TUndoKind::Change:
+                if (later && !item.IsMark() && item.Col == col && item.Row == row) return true;
+                break;
+            case TUndoKind::Spans:
+                if (later && std::any_of(item.Spans.begin(), item.Spans.end(),
+                                         [&](const TSpanChange& c) { return c.Col == col && c.Row == row; }))
+                    return true;
+                break;
+            case TUndoKind::RowsInserted:
+                if (row >= item.Row) row += item.Count;
+                break;
+            case TUndoKind::RowsRemoved:
+                if (row >= item.Row + item.Count)
+                    row -= item.Count;
+                else if (row >= item.Row)
+                    return later;  // its row went: with a later step's texts, or with the step's own
+                break;
+            case TUndoKind::RowMoved:
+                row = TRowShift{TRowShift::Move, item.Row, 1, item.ToRow}.Map(row);
+                break;
+        }
+    }
+    return false;
+}
+
+bool TZvGridUndoRedo::GiveBackStep(int first) {
+    const int last = StepLast(first), size = last - first + 1;
+    // The row changes the step's undo makes, in the order it makes them, each in the numbering of
+    // the moment it is made; and whether a later step changed a cell the step emptied (the cell then
+    // holds, or went with, what that step made of it, and the text cannot go back there).
+    std::vector<TRowShift> shifts;
+    bool fits = true;
+    for (int k = last; k >= first && fits; --k) {
+        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+        if (item.Kind == TUndoKind::RowsRemoved)
+            shifts.push_back({TRowShift::Insert, item.Row, item.Count, -1});
+        if (item.Kind == TUndoKind::RowsInserted || item.Kind == TUndoKind::RowMoved) fits = false;
+        if (item.Kind == TUndoKind::Change && !item.IsMark())
+            fits = !TouchedLater(k, item.Col, item.Row, last);
+        if (item.Kind == TUndoKind::Spans)
+            for (const TSpanChange& c : item.Spans) fits = fits && !TouchedLater(k, c.Col, c.Row, last);
+    }
+    // The steps after it, taken into the numbering without it (as undone steps: they are undone
+    // while it is), tried on a copy first so that nothing changes where one cannot take it.
+    TUndoRedoCollection carried = FItems;
+    if (fits) {
+        carried.erase(carried.begin() + first, carried.begin() + last + 1);
+        std::swap(FItems, carried);
+        std::vector<bool> drop(FItems.size(), false);
+        for (const TRowShift& shift : shifts) Carry(shift, first, false, drop);
+        std::swap(FItems, carried);
+        fits = std::find(drop.begin(), drop.end(), true) == drop.end();
+    }
+    if (!fits) return false;
+    const int level = FLevel;
+    while (FLevel > first) {
+        const int before = FLevel;
+        Undo();
+        if (FLevel == before) return false;
+    }
+    FItems = std::move(carried);
+    for (const int target = level - size; FLevel < target;) {
+        const int before = FLevel;
+        Redo();
+        if (FLevel == before) break;
+    }
+    return true;
+}
+
+void TZvGridUndoRedo::KeepTextsOfDropped(const std::function<bool(int)>& drop) {
+    for (int i = 0; i < Count(); ++i) {
+        const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(i)];
+        if (!mark.SequenceStart || !mark.GiveBack) continue;
+        const int last = StepLast(i);
+        bool dropped = false;
+        for (int k = i; k <= last; ++k) dropped = dropped || drop(k);
+        if (!dropped || last >= FLevel) continue;
+        // The texts the step took: whole rows as they were, emptied cells row by row, each text
+        // in its own column.
+        std::vector<std::pair<int, QStringList>> cells;
+        for (int k = i + 1; k <= last; ++k) {
+            const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
+            if (item.Kind == TUndoKind::RowsRemoved)
+                FKeptTexts.insert(FKeptTexts.end(), item.Texts.begin(), item.Texts.end());
+            if (item.Kind != TUndoKind::Change || item.OrigValue.isEmpty() || item.Col < 0) continue;
+            auto row =
+                std::find_if(cells.begin(), cells.end(), [&](const auto& r) { return r.first == item.Row; });
+            if (row == cells.end()) row = cells.insert(cells.end(), {item.Row, {}});
+            while (row->second.size() <= item.Col) row->second << QString();
+            if (row->second[item.Col].isEmpty()) row->second[item.Col] = item.OrigValue;
+        }
+        for (auto& [row, texts] : cells) FKeptTexts.push_back(std::move(texts));
+    }
+}
+
+// Outside any step: the history follows the new rows as it follows any row change it did not make.
+void TZvGridUndoRedo::WriteKeptTexts() {
+    std::vector<QStringList> rows = std::move(FKeptTexts);
+    FKeptTexts.clear();
+    if (!FGrid || rows.empty()) return;
+    const int at = FGrid->RowCount(), count = static_cast<int>(rows.size());
+    {
+        TFlagScope applying(FApplying);
+        FGrid->UndoInsertRows(at, count, 0);
+        for (int k = 0; k < count; ++k)
+            for (qsizetype c = 0; c < rows[static_cast<std::size_t>(k)].size(); ++c)
+                if (!rows[static_cast<std::size_t>(k)][c].isEmpty())
+                    FGrid->SetUndoValue(static_cast<int>(c), at + k, rows[static_cast<std::size_t>(k)][c]);
+    }
+    Follow({TRowShift::Insert, at, count, -1});
 }
 
 }  // namespace grid

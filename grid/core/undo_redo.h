@@ -53,6 +53,14 @@ struct TUndoRedoItem {
     // A step's start mark: the step of a move in another grid's store that this one pairs with
     // (0: none). Each undoes on its own, but when one is dropped from its store the other goes too.
     int Link = 0;
+    // A step's start mark: the step took the moved texts out of this grid (the move's source).
+    bool MoveSource = false;
+    // A step's start mark: the move's drop went from its store while undone, so the texts this
+    // step took out are in no grid. When its grid is next at rest (GiveBackDue) the step gives them
+    // back if it can; if it cannot, its undo still does, and a history that drops it done writes
+    // them into new rows first.
+    bool GiveBack = false;
+    bool GiveBackDue = false;
     bool IsMark() const { return SequenceStart || SequenceStop; }
     // Rows inserted, removed or moved: a step that changes the row numbering of what lies past it.
     bool IsRows() const {
@@ -108,9 +116,16 @@ public:
     void RowsHidden(int row, int count);
     void RowsShown(int row, int count);
     // The two steps of a move between two grids (each store's open step) undo as a pair: dropping
-    // one from its store (a row change it cannot follow, MaxLevel, Reset, the store destroyed)
-    // drops the other, so one grid's undo never removes rows whose other copy went.
-    static void PairOpenSteps(TZvGridUndoRedo* a, TZvGridUndoRedo* b);
+    // one from its store (a row change it cannot follow, MaxLevel, Reset, the store destroyed, a
+    // new change over an undone step) drops the other, so one grid's undo never removes rows whose
+    // other copy went. Where the only copy of the moved texts would go with the dropped step, the
+    // other step first puts them back into its grid: an undone drop going gives the source its
+    // texts back, a done source step going redoes the drop.
+    static void PairOpenSteps(TZvGridUndoRedo* target, TZvGridUndoRedo* source);
+    // The grid tells the store where one of its row operations begins and ends: while one is under
+    // way the store changes nothing of the grid's own.
+    void BeginRowChange() { ++FRowChanges; }
+    void EndRowChange();
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < Count(); }
 
@@ -183,6 +198,29 @@ private:
     static void DropPairedSteps(const TLinks& links, const TZvGridUndoRedo* from);
     // Drops this store's step paired by `link` (`pairDone`: the step it paired with was done).
     void DropPairedStep(int link, bool pairDone);
+    // The undone steps a new change is about to throw away: a move's drop among them leaves its
+    // texts only in the source's done step, which is marked to give them back.
+    void GiveUpUndone();
+    void MarkGiveBack(int first);
+    // A store is at rest when no step, row operation, undo or redo of its own is under way: only
+    // then may it change its grid on its own.
+    bool AtRest() const { return FGrid && FStepDepth == 0 && FRowChanges == 0 && !FApplying; }
+    // Every store at rest gives back what its newly marked steps hold, and writes the texts of
+    // marked steps that went, until none is left; the others when they come to rest.
+    static void SettleAll();
+    bool Settle();
+    // Takes a done step marked to give back its texts out of the history as if it had never been
+    // done: the steps after it are undone, it is undone, they are carried into the numbering
+    // without it and the done ones redone. False, with nothing changed, where a step after it
+    // changed a cell it emptied or cannot take the rows it gives back.
+    bool GiveBackStep(int first);
+    // Whether an item after item `k` outside the step ending at `last` changes the cell (`col`,
+    // `row`) named in item k's numbering.
+    bool TouchedLater(int k, int col, int row, int last) const;
+    // The texts of marked done steps that the history drops without undoing them: kept to be
+    // written into new rows at the grid's end when it is at rest.
+    void KeepTextsOfDropped(const std::function<bool(int)>& drop);
+    void WriteKeptTexts();
     static std::vector<TZvGridUndoRedo*>& Stores();
 
     TUndoRedoCollection FItems;
@@ -191,6 +229,10 @@ private:
     bool FSequenceOpen = false;  // a sequence was started and not yet stopped
     bool FApplying = false;      // undoing or redoing: the grid's row reports are the store's own
     int FPendingLink = 0;        // the open step's pair, for its start mark still to come
+    bool FPendingSource = false;          // the open step is a move's source
+    int FRowChanges = 0;                  // the grid's row operations under way
+    bool FMayGiveBack = false;            // a step may be marked to give back its texts
+    std::vector<QStringList> FKeptTexts;  // texts of dropped marked steps, by real column
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;
     int FMaxLevel = 0;

@@ -153,6 +153,16 @@ void ZOzeVuzuroVize::SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly) 
 
 // ---- removing rows --------------------------------------------------------------------------------
 
+ZOzeVuzuroVize::TRowReport::TRowReport(ZOzeVuzuroVize& g) : Grid(g), Outer(g.FRowReportDepth++ == 0) {
+    if (Outer && (Held = g.UndoRedo())) Held->BeginRowChange();
+}
+
+ZOzeVuzuroVize::TRowReport::~TRowReport() {
+    --Grid.FRowReportDepth;
+    // A store linked or unlinked meanwhile starts counting afresh.
+    if (Held && Grid.UndoRedo() == Held) Held->EndRowChange();
+}
+
 std::vector<QStringList> ZOzeVuzuroVize::TRowReport::Texts(int row, int count) const {
     std::vector<QStringList> texts;
     TZvGridUndoRedo* store = Store();

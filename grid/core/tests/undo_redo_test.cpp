@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,8 +344,8 @@ TEST(UndoRedoLink, NothingHappensWithoutAGridAndTheLinkFollowsDestruction) {
 
 // Rows 3 of a source grid moved to row 2 of a target grid: each store holds its half of the move,
 // the two steps paired.
-struct PairedMoveFixture : ::testing::Test {
-    PairedMoveFixture() {
+struct PairedMove {
+    PairedMove() {
         for (int i = 0; i < 2; ++i) {
             Grids[i] = std::make_unique<TBaseGrid>(nullptr);
             Stores[i] = std::make_unique<TZvGridUndoRedo>(nullptr);
@@ -375,6 +376,7 @@ struct PairedMoveFixture : ::testing::Test {
     std::unique_ptr<TBaseGrid> Grids[2];
     std::unique_ptr<TZvGridUndoRedo> Stores[2];
 };
+struct PairedMoveFixture : ::testing::Test, PairedMove {};
 
 // A row change inside the rows a step inserted ends that store's history, and the paired step of
 // the other store goes with it: undoing the source can then not bring back a row the target keeps.
@@ -410,6 +412,66 @@ TEST_F(PairedMoveFixture, ARowChangeBothCanFollowKeepsThePair) {
     Stores[0]->Undo();
     EXPECT_EQ(Column(0), "s0 s1 s2 s3 s5");
     EXPECT_EQ(Column(1), " t0 t1 t2 t3 t4 t5");
+}
+
+// The target's half undone, the moved row is in neither grid: whatever then throws the target's
+// half away (a new change, a reset, the store destroyed) gives the row back to the source, whose
+// history goes on without the move.
+TEST_F(PairedMoveFixture, AnUndoneDropThrownAwayGivesTheSourceItsRowBack) {
+    const std::pair<const char*, std::function<void(PairedMove&)>> ways[] = {
+        {"a new change", [](PairedMove& f) { f.Stores[1]->RegisterChange(1, 0, "t0", "x"); }},
+        {"a reset", [](PairedMove& f) { f.Stores[1]->Reset(); }},
+        {"the store destroyed", [](PairedMove& f) { f.Stores[1].reset(); }},
+    };
+    for (const auto& [name, away] : ways) {
+        SCOPED_TRACE(name);
+        PairedMove f;
+        f.Stores[1]->Undo();
+        ASSERT_EQ(f.Column(0), "s0 s1 s2 s4 s5");
+        away(f);
+        EXPECT_EQ(f.Column(0), "s0 s1 s2 s3 s4 s5");
+        EXPECT_EQ(f.Stores[0]->Count(), 0);
+        // Nothing of the move is left to undo or redo in the source.
+        f.Stores[0]->Undo();
+        f.Stores[0]->Redo();
+        EXPECT_EQ(f.Column(0), "s0 s1 s2 s3 s4 s5");
+    }
+}
+
+// The target's half undone and thrown away by a new change there, while a later step of the source
+// removed the rows on both sides of where the moved row was: the row cannot go back between them,
+// so the source's step stays (its undo still gives the row back), and a row change that ends the
+// source's history writes the row below the last row instead of taking it along.
+struct UnplaceableGiveBackFixture : PairedMoveFixture {
+    UnplaceableGiveBackFixture() {
+        TZvGridUndoRedo& source = *Stores[0];
+        source.BeginStep();
+        source.RowsRemoved(2, 2, {{"", "s2"}, {"", "s4"}});
+        Grids[0]->UndoRemoveRows(2, 2);
+        source.EndStep();
+        Stores[1]->Undo();
+        Stores[1]->RegisterChange(1, 0, "t0", "x");
+        Grids[1]->SetCellEx(1, 0, "x");
+    }
+};
+
+TEST_F(UnplaceableGiveBackFixture, TheSourcesUndoStillGivesTheRowBack) {
+    EXPECT_EQ(Column(0), "s0 s1 s5");
+    ASSERT_EQ(Stores[0]->Level(), 6);
+    Stores[0]->Undo();
+    Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+}
+
+TEST_F(UnplaceableGiveBackFixture, AHistoryThatEndsWritesTheRowBelowTheLastRow) {
+    // Rows 1 and 2 removed by code, reported as the grid's own row operations report them.
+    TZvGridUndoRedo& source = *Stores[0];
+    source.BeginRowChange();
+    source.RowsRemoved(1, 2);
+    Grids[0]->UndoRemoveRows(1, 2);
+    source.EndRowChange();
+    EXPECT_EQ(source.Count(), 0);
+    EXPECT_EQ(Column(0), "s0 s3");
 }
 
 }  // namespace

@@ -102,14 +102,15 @@ inline std::vector<QStringList> Rows(ZOzeVuzuroVize& g) {
 
 // How many times each text shows in the grids' cells, hidden rows' cells too. A cell a merged
 // block covers shows its base cell's text: its own, kept unseen under the block, is no text a drag
-// carries (undo still gives it back: Texts holds it).
-inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids) {
+// carries (undo still gives it back: Texts holds it). With `covered` it is counted too: it is still
+// in the grid (a move's source step giving its texts back merges its block again over it).
+inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids, bool covered = false) {
     std::map<QString, int> n;
     for (ZOzeVuzuroVize* g : grids) {
         for (int r = 0; r < g->RowCount(); ++r)
             for (int c = 0; c < g->AllColCount(); ++c) {
-                const bool covered = g->IsMergedCell(c, r) && g->BaseCell(c, r) != ui::TPoint{c, r};
-                if (!covered && !g->Cells(c, r).isEmpty()) ++n[g->Cells(c, r)];
+                const bool under = g->IsMergedCell(c, r) && g->BaseCell(c, r) != ui::TPoint{c, r};
+                if ((covered || !under) && !g->Cells(c, r).isEmpty()) ++n[g->Cells(c, r)];
             }
         for (const auto& hidden : g->GridItems())
             for (const QString& text : hidden->Texts)
@@ -236,6 +237,29 @@ inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true,
         out.push_back(s);
     }
     return out;
+}
+
+// A move from a to b whose drop is undone in b and thrown away there by a second move from a,
+// then a row inserted by code in b: once, the first move's texts were left only in a's undo step,
+// and the row change ended a's history with them.
+inline std::vector<TStep> DropThrownAwaySequence() {
+    TStep first, undo, second, insert;
+    first.Kind = second.Kind = TStep::TKind::Drag;
+    // Settings: remove rows, entire rows, insert rows, append rows, copy always, block, row select,
+    // disjunct.
+    first.Settings[1] = {true, true, false, false, false, true, false, false};
+    first.Top = 70, first.Rows = 2, first.Flags = 3, first.Left = 69, first.Cols = 1;
+    first.ToCol = 53, first.ToRow = 75;
+    undo.Kind = TStep::TKind::Undo;
+    undo.Grid = 1;
+    second.Settings[0] = {true, true, false, false, false, false, true, false};
+    second.Settings[1] = {true, false, true, false, false, true, false, false};
+    second.Top = 10, second.Rows = 2, second.Flags = 14, second.Left = 88, second.Cols = 2;
+    second.ToCol = 28, second.ToRow = 37;
+    insert.Kind = TStep::TKind::Insert;
+    insert.Grid = 1;
+    insert.Top = 11, insert.Rows = 1, insert.Flags = 1;
+    return {first, undo, second, insert};
 }
 
 inline std::string Describe(const TStep& s) {
@@ -385,7 +409,7 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
     std::set<QString> deletedBefore;
     const auto lost = [&](const std::map<QString, int>& before, const std::map<QString, int>& deleted,
                           bool outside) {
-        const std::map<QString, int> after = Count({&a, &b});
+        const std::map<QString, int> after = Count({&a, &b}, true);
         for (const auto& [text, n] : before) {
             if (outside && deletedBefore.count(text)) continue;
             const auto it = after.find(text);

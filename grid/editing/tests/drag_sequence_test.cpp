@@ -151,5 +151,22 @@ TEST_F(DragSequenceTest, CellBlocksOverAMergedBlockLoseNothing) {
     RunSequences(80, true);
 }
 
+// The replay of a sequence that once lost a move's texts (DropThrownAwaySequence), over the hidden
+// column and row, without and with the merged block.
+TEST_F(DragSequenceTest, ADropUndoneAndThrownAwayByAnotherMoveLosesNothing) {
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "merged block" : "no merged block");
+        Hidden = true;
+        Merged = merged;
+        TearDown();
+        SetUp();
+        std::ostringstream trace;
+        const std::string broken = dragsequence::Play(
+            *g, *other, dragsequence::DropThrownAwaySequence(),
+            [this](const dragsequence::TDrag& d) { Drag(d); }, &trace);
+        EXPECT_EQ(broken, "") << trace.str();
+    }
+}
+
 }  // namespace
 }  // namespace editingtest

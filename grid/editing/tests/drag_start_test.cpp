@@ -338,6 +338,19 @@ TEST_F(DragStartTest, AHeaderDragWithColumnDragDropOffersTheColumn) {
 
 // ---- drags played through the drop targets of grids ---------------------------------------------------
 
+// Every text of a grid, row by row (empty cells at a row's end left out: columns a drop added
+// stay): what the undo of a drag must give back.
+QString AllTexts(grid::ZOzeVuzuroVize* grid) {
+    QStringList all;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->AllColCount(); ++c) row << grid->Cells(c, r);
+        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+        all << row.join('|');
+    }
+    return all.join('\n');
+}
+
 // The fixture's grid as the source, a second grid beside it, both taking drops, and a scripted drag.
 class DragBetweenGridsTest : public DragStartTest {
 protected:
@@ -381,6 +394,28 @@ protected:
         SetUp();
         g->SetOptions(g->Options() | ui::goEditing);
         g->Navigation().AllowFmtClipboard = block;
+    }
+    // A fresh pair of grids, each linked to its undo store, and rows 3 and 7 of the source, flagged
+    // one by one, moved whole to the target, which inserts them at its row 5. Answers the texts of
+    // the source and of the target before the move.
+    std::pair<QString, QString> MoveRowsThreeAndSeven(grid::TZvGridUndoRedo& sourceUndo,
+                                                      grid::TZvGridUndoRedo& targetUndo) {
+        TearDown();
+        SetUp();
+        g->SetUndoRedo(&sourceUndo);
+        other->SetUndoRedo(&targetUndo);
+        g->SetOptions(g->Options() | ui::goRowSelect);
+        g->MouseActions().SetDisjunctRowSelect(true);
+        grid::TDragDropSettings& dd = g->DragDropSettings();
+        dd.OleRemoveRows = dd.OleEntireRows = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        other->DragDropSettings().OleInsertRows = true;
+        g->SetRowSelect(3, true);
+        g->SetRowSelect(7, true);
+        std::pair<QString, QString> before{AllTexts(g), AllTexts(other)};
+        script.Move(ScreenCentre(other, 1, 5)).Move(ScreenCentre(other, 1, 5)).Release();
+        Drag(1, 3);
+        return before;
     }
     // Twenty rows ("r0" ... in column 1) in a taller grid, whole rows dragged and removed by a move,
     // rows 10 and 11 selected.
@@ -897,41 +932,14 @@ TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
     g->SetUndoRedo(nullptr);
 }
 
-// Every text of a grid, row by row (empty cells at a row's end left out: columns a drop added
-// stay): what the undo of a drag must give back.
-QString AllTexts(grid::ZOzeVuzuroVize* grid) {
-    QStringList all;
-    for (int r = 0; r < grid->RowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid->AllColCount(); ++c) row << grid->Cells(c, r);
-        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
-        all << row.join('|');
-    }
-    return all.join('\n');
-}
-
 // Rows 3 and 7, flagged one by one, moved whole to another grid that inserts them at its row 5:
 // the target's undo takes its inserted rows out again, the source's undo brings the removed rows
 // back with their texts, in either order; no text is ever in neither grid.
 TEST_F(DragBetweenGridsTest, WholeRowsMovedToAnotherGridComeBackByUndoInEitherOrder) {
     for (const bool targetFirst : {true, false}) {
         SCOPED_TRACE(targetFirst ? "target undone first" : "source undone first");
-        TearDown();
-        SetUp();
         grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
-        g->SetUndoRedo(&sourceUndo);
-        other->SetUndoRedo(&targetUndo);
-        g->SetOptions(g->Options() | ui::goRowSelect);
-        g->MouseActions().SetDisjunctRowSelect(true);
-        grid::TDragDropSettings& dd = g->DragDropSettings();
-        dd.OleRemoveRows = dd.OleEntireRows = true;
-        other->SetOptions(other->Options() | ui::goEditing);
-        other->DragDropSettings().OleInsertRows = true;
-        g->SetRowSelect(3, true);
-        g->SetRowSelect(7, true);
-        const QString source = AllTexts(g), target = AllTexts(other);
-        script.Move(ScreenCentre(other, 1, 5)).Move(ScreenCentre(other, 1, 5)).Release();
-        Drag(1, 3);
+        const auto [source, target] = MoveRowsThreeAndSeven(sourceUndo, targetUndo);
         ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
         ASSERT_EQ(g->RowCount(), 10);
         ASSERT_EQ(other->RowCount(), 10);
@@ -946,6 +954,48 @@ TEST_F(DragBetweenGridsTest, WholeRowsMovedToAnotherGridComeBackByUndoInEitherOr
         targetUndo.Redo();
         EXPECT_EQ(g->RowCount(), 10);
         EXPECT_EQ(Column(other, 2, 4, 7), "o2:4 1:3 1:7 o2:5");
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+    }
+}
+
+// Rows 3 and 7 moved whole to another grid, the drop undone there (the rows are then in neither
+// grid) and thrown away by a new change there: an edit, or a second move out of the source whose
+// drop lands there. The source's step gives the two rows back into the source at once and leaves its
+// history, so the source's undo then undoes only what came after, and a row change the source's
+// store cannot follow finds nothing of the move to take with it.
+TEST_F(DragBetweenGridsTest, ADropUndoneAndThrownAwayGivesTheMovedRowsBackToTheSource) {
+    for (const bool byDrag : {false, true}) {
+        SCOPED_TRACE(byDrag ? "a second move" : "an edit");
+        grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+        const auto [source, target] = MoveRowsThreeAndSeven(sourceUndo, targetUndo);
+        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        targetUndo.Undo();
+        ASSERT_EQ(AllTexts(other), target);
+        ASSERT_EQ(g->RowCount(), 10);
+        if (byDrag) {
+            // Row 1 of the source moved to the target's row 2.
+            g->ClearRowSelect();
+            g->SetRowSelect(1, true);
+            script.Steps.clear();
+            script.Move(ScreenCentre(other, 1, 2)).Move(ScreenCentre(other, 1, 2)).Release();
+            Drag(1, 1);
+            ASSERT_EQ(Column(other, 2, 2, 2), "1:1");
+            EXPECT_EQ(g->RowCount(), 11);
+            QStringList rows = source.split('\n');
+            rows.removeAt(1);
+            EXPECT_EQ(AllTexts(g), rows.join('\n'));
+        } else {
+            targetUndo.RegisterChange(1, 1, other->Cells(1, 1), "x");
+            other->SetCells(1, 1, "x");
+            EXPECT_EQ(AllTexts(g), source);
+        }
+        // Undone, the source gives back what came after the move and no more.
+        while (sourceUndo.CanUndo()) sourceUndo.Undo();
+        EXPECT_EQ(AllTexts(g), source);
+        // Rows removed by code across where the move took its rows: nothing is lost.
+        g->RemoveRows(2, 3);
+        EXPECT_EQ(Column(g, 1, 1, 3), "1:1 1:5 1:6");
         g->SetUndoRedo(nullptr);
         other->SetUndoRedo(nullptr);
     }

@@ -139,5 +139,44 @@ TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
     EXPECT_GE(moved * 3, drags) << "most drags should drop something";
 }
 
+// With the real pointer: cells moved from a to b, the drop undone in b (the texts are then in
+// neither grid) and thrown away there by a second move from a. When the second drag ends the first
+// move's texts are back in their cells of a, and a row inserted by code in b afterwards changes
+// nothing of them; then the replay of a sequence that once lost a move's texts this way
+// (DropThrownAwaySequence), every invariant checked.
+TEST(DragSequenceXcb, ADropUndoneAndThrownAwayByAnotherMoveGivesTheSourceItsTextsBack) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    {
+        TSequenceGrids grids;
+        ZOzeVuzuroVize* a = grids.A;
+        ZOzeVuzuroVize* b = grids.B;
+        const dragsequence::TSettings cells{false, false, false, false, false, true, false, false};
+        dragsequence::Apply(*a, cells);
+        dragsequence::Apply(*b, cells);
+        const QString column1 = dragsequence::Texts(*a);
+        a->SetSelection({1, 1, 2, 2});
+        PointerDrag({a, b, 1, 1, 1, 1, false});
+        ASSERT_EQ(a->Cells(1, 1), "");
+        ASSERT_EQ(b->Cells(1, 1), "1:1");
+        grids.UndoB.Undo();
+        ASSERT_EQ(b->Cells(1, 1), "o1:1");
+        a->SetSelection({3, 4, 3, 5});
+        PointerDrag({a, b, 3, 4, 2, 4, false});
+        ASSERT_EQ(b->Cells(2, 4), "3:4");
+        EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1), a->Cells(1, 2), a->Cells(2, 2)}).join(' '),
+                  "1:1 2:1 1:2 2:2");
+        b->InsertRows(1, 1);
+        EXPECT_EQ(a->Cells(2, 2), "2:2");
+        while (grids.UndoA.CanUndo()) grids.UndoA.Undo();
+        EXPECT_EQ(dragsequence::Texts(*a), column1);
+    }
+    TSequenceGrids grids;
+    std::ostringstream trace;
+    const std::string broken =
+        dragsequence::Play(*grids.A, *grids.B, dragsequence::DropThrownAwaySequence(), PointerDrag, &trace);
+    EXPECT_EQ(broken, "") << trace.str();
+}
+
 }  // namespace
 }  // namespace grid
