@@ -591,6 +591,59 @@ TEST(ExchangeXcb, RowsMovedByThePointerOverTheirNeighboursComeBackWithOneUndo) {
     g->SetUndoRedo(nullptr);
 }
 
+// Rows changed by code after a real pointer move, then undone: the undo stores follow the change in
+// each item's own numbering, so nothing is lost or doubled. Rows 10-11 moved over their neighbours,
+// then row 2 hidden: one undo and showing every row give all twenty rows back in order. Rows 3-4
+// moved to the other grid, then the row now at 3 removed by code: undoing the target and then the
+// source brings row 3's text back.
+TEST(ExchangeXcb, RowChangesByCodeAfterAPointerMoveLoseNothingOnUndo) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    {
+        std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 300, 480));
+        ZOzeVuzuroVize* g = TwentyRows(form.get());
+        TZvGridUndoRedo undo(nullptr);
+        g->SetUndoRedo(&undo);
+        TDragDropSettings& dd = g->DragDropSettings();
+        dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
+        form->Show();
+        uitest::RunEventsFor(400);
+        g->SetSelection({1, 10, g->ColCount() - 1, 11});
+        const std::string start = AllTexts(g);
+        uitest::RunEventsFor(100);
+        PointerDrag(ScreenCentre(g, 1, 10), ScreenCentre(g, 1, 12));
+        ASSERT_EQ(g->RowCount(), 18);
+        g->HideRow(2);
+        undo.Undo();
+        g->UnHideRowsAll();
+        EXPECT_EQ(AllTexts(g), start);
+        g->SetUndoRedo(nullptr);
+    }
+    TSourceAndTarget grids;
+    auto& [form, source, target] = grids;
+    TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+    source->SetUndoRedo(&sourceUndo);
+    target->SetUndoRedo(&targetUndo);
+    source->SetOptions(source->Options() | ui::goRowSelect);
+    TDragDropSettings& dd = source->DragDropSettings();
+    dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
+    target->SetOptions(target->Options() | ui::goEditing);
+    target->DragDropSettings().OleInsertRows = true;
+    form->Show();
+    uitest::RunEventsFor(400);
+    source->SetSelection({1, 3, source->ColCount() - 1, 4});
+    uitest::RunEventsFor(100);
+    PointerDrag(ScreenCentre(source, 1, 3), ScreenCentre(target, 1, 5));
+    ASSERT_EQ(source->RowCount(), 6);
+    ASSERT_EQ(Column(source, 1, 3, 3), "1:5");
+    source->RemoveRows(3, 1);
+    targetUndo.Undo();
+    while (sourceUndo.CanUndo()) sourceUndo.Undo();
+    EXPECT_EQ(Column(source, 1, 0, source->RowCount() - 1), "1:0 1:1 1:2 1:3 1:4 1:6 1:7");
+    source->SetUndoRedo(nullptr);
+    target->SetUndoRedo(nullptr);
+}
+
 // What a grid shows while a real pointer drag passes over it, read every 40 ms from inside the drag
 // loop: where the pointer is, the cell under it, the grid's top row and left column, and the drop
 // arrow beside the rows.
