@@ -202,9 +202,11 @@ private:
     // texts only in the source's done step, which is marked to give them back.
     void GiveUpUndone();
     void MarkGiveBack(int first);
-    // A store is at rest when no step, row operation, undo or redo of its own is under way: only
-    // then may it change its grid on its own.
-    bool AtRest() const { return FGrid && FStepDepth == 0 && FRowChanges == 0 && !FApplying; }
+    // A store is at rest when no step, sequence, row operation, undo or redo of its own is under
+    // way: only then may it change its grid on its own.
+    bool AtRest() const {
+        return FGrid && FStepDepth == 0 && !FSequenceOpen && FRowChanges == 0 && !FApplying;
+    }
     // Every store at rest gives back what its newly marked steps hold, and writes the texts of
     // marked steps that went, until none is left; the others when they come to rest.
     static void SettleAll();
