@@ -14,7 +14,14 @@ TZvGridUndoRedo::~TZvGridUndoRedo() {
     std::vector<TZvGridUndoRedo*>& stores = Stores();
     stores.erase(std::find(stores.begin(), stores.end(), this));
     DropPairedSteps(LinksTouched([](int) { return true; }), this);
-    if (FGrid) FGrid->SetUndoRedo(nullptr);
+    // The texts of marked done steps go into the grid now: no store is left to do it later.
+    KeepTextsOfDropped([](int) { return true; });
+    if (FGrid) {
+        FItems.clear();
+        FLevel = 0;
+        WriteKeptTexts();
+        FGrid->SetUndoRedo(nullptr);
+    }
     SettleAll();
 }
 
@@ -76,6 +83,8 @@ void TZvGridUndoRedo::TrimToMaxLevel() {
             if (!FItems[end - 1].SequenceStop) return;  // the oldest step is the open sequence
         }
         if (end >= FItems.size()) return;  // the oldest step is the newest one
+        // An undone oldest step stays: the undone steps after it name rows as it leaves them.
+        if (static_cast<int>(end) > FLevel) return;
         KeepTextsOfDropped([end](int i) { return i < static_cast<int>(end); });
         DropPairedSteps(LinksTouched([end](int i) { return i < static_cast<int>(end); }), this);
         FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(end));
@@ -257,13 +266,14 @@ void TZvGridUndoRedo::Redo() {
     }
 }
 
-// Forgetting the history forgets what its marked steps held too: a reset comes with new contents.
+// A marked done step holds the only copy of its texts: forgetting the history writes them into the
+// grid first, as a history that ends does.
 void TZvGridUndoRedo::Reset() {
+    KeepTextsOfDropped([](int) { return true; });
     DropPairedSteps(LinksTouched([](int) { return true; }), this);
     FItems.clear();
     FLevel = 0;
     FStepOpened = false;
-    FKeptTexts.clear();
     FMayGiveBack = false;
     SettleAll();
 }
@@ -582,10 +592,15 @@ void TZvGridUndoRedo::GiveUpUndone() {
             if (it == store->FItems.end()) continue;
             it->Link = 0;
             const int first = static_cast<int>(it - store->FItems.begin());
-            // An undone source step already shows its texts in its grid, and a done drop has them
-            // in the other: only a done source step of an undone drop holds the last copy.
-            if (!mark.MoveSource && it->MoveSource && store->StepLast(first) < store->FLevel)
+            // A done drop has the texts in its grid. A done source step of an undone drop holds
+            // their last copy and gives them back; an undone one shows them in its grid, but a redo
+            // would make it hold the last copy, so it is marked too (its history keeps the texts
+            // if it drops it done).
+            if (mark.MoveSource || !it->MoveSource) continue;
+            if (store->StepLast(first) < store->FLevel)
                 store->MarkGiveBack(first);
+            else
+                it->GiveBack = true;
         }
     }
 }
@@ -706,18 +721,20 @@ void TZvGridUndoRedo::KeepTextsOfDropped(const std::function<bool(int)>& drop) {
         for (int k = i; k <= last; ++k) dropped = dropped || drop(k);
         if (!dropped || last >= FLevel) continue;
         // The texts the step took: whole rows as they were, emptied cells row by row, each text
-        // in its own column.
+        // in its own column. The rows only lay the texts out (a history that ends may have
+        // renumbered part of the step already): a text whose place is taken starts a row of its own.
         std::vector<std::pair<int, QStringList>> cells;
         for (int k = i + 1; k <= last; ++k) {
             const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
             if (item.Kind == TUndoKind::RowsRemoved)
                 FKeptTexts.insert(FKeptTexts.end(), item.Texts.begin(), item.Texts.end());
             if (item.Kind != TUndoKind::Change || item.OrigValue.isEmpty() || item.Col < 0) continue;
-            auto row =
-                std::find_if(cells.begin(), cells.end(), [&](const auto& r) { return r.first == item.Row; });
+            auto row = std::find_if(cells.begin(), cells.end(), [&](const auto& r) {
+                return r.first == item.Row && (r.second.size() <= item.Col || r.second[item.Col].isEmpty());
+            });
             if (row == cells.end()) row = cells.insert(cells.end(), {item.Row, {}});
             while (row->second.size() <= item.Col) row->second << QString();
-            if (row->second[item.Col].isEmpty()) row->second[item.Col] = item.OrigValue;
+            row->second[item.Col] = item.OrigValue;
         }
         for (auto& [row, texts] : cells) FKeptTexts.push_back(std::move(texts));
     }

@@ -126,6 +126,11 @@ public:
     // way the store changes nothing of the grid's own.
     void BeginRowChange() { ++FRowChanges; }
     void EndRowChange();
+    // Linked to a grid, with no step, sequence, row operation, undo or redo of its own under way:
+    // only then may the store change its grid on its own (giving a move's texts back).
+    bool AtRest() const {
+        return FGrid && FStepDepth == 0 && !FSequenceOpen && FRowChanges == 0 && !FApplying;
+    }
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < Count(); }
 
@@ -136,7 +141,7 @@ public:
     void SetGrid(TBaseGrid* grid);
     int Level() const { return FLevel; }
     // The most change items kept (marks do not count); 0 keeps all. Lowering it drops the oldest
-    // sequences at once.
+    // done sequences at once (undone ones go with the next change).
     int MaxLevel() const { return FMaxLevel; }
     void SetMaxLevel(int v);
 
@@ -202,11 +207,6 @@ private:
     // texts only in the source's done step, which is marked to give them back.
     void GiveUpUndone();
     void MarkGiveBack(int first);
-    // A store is at rest when no step, sequence, row operation, undo or redo of its own is under
-    // way: only then may it change its grid on its own.
-    bool AtRest() const {
-        return FGrid && FStepDepth == 0 && !FSequenceOpen && FRowChanges == 0 && !FApplying;
-    }
     // Every store at rest gives back what its newly marked steps hold, and writes the texts of
     // marked steps that went, until none is left; the others when they come to rest.
     static void SettleAll();

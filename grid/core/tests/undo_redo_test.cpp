@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/core/base_grid.h"
+#include "grid/core/string_grid.h"
 
 namespace grid {
 namespace {
@@ -231,6 +232,32 @@ TEST_F(UndoFixture, LoweringMaxLevelDropsOldSteps) {
     EXPECT_EQ(Store->Level(), 1);
 }
 
+// Lowering MaxLevel drops only done steps: an undone oldest step stays (the undone steps after it
+// name rows as it leaves them), so redo and undo still write every text where it belongs.
+TEST_F(UndoFixture, LoweringMaxLevelKeepsUndoneSteps) {
+    for (int r = 0; r < 6; ++r) Grid->SetCellEx(1, r, QStringLiteral("r%1").arg(r));
+    const auto column = [&] {
+        QStringList out;
+        for (int r = 0; r < Grid->RowCount(); ++r) out << At(1, r);
+        return out.join(' ');
+    };
+    Store->BeginStep();
+    Store->RowsInserted(2, 1);
+    Grid->UndoInsertRows(2, 1, 0);
+    Store->EndStep();
+    Edit(1, 4, "x");  // "r3", below the inserted row
+    Store->Undo();
+    Store->Undo();
+    ASSERT_EQ(column(), "r0 r1 r2 r3 r4 r5");
+    Store->SetMaxLevel(1);
+    Store->Redo();
+    Store->Redo();
+    EXPECT_EQ(column(), "r0 r1  r2 x r4 r5");
+    Store->Undo();
+    Store->Undo();
+    EXPECT_EQ(column(), "r0 r1 r2 r3 r4 r5");
+}
+
 // A new change after an undo drops the undone items, so a later undo-all / redo-all never writes
 // texts of the abandoned history.
 TEST_F(UndoFixture, ANewChangeDropsTheUndoneItems) {
@@ -340,6 +367,23 @@ TEST(UndoRedoLink, NothingHappensWithoutAGridAndTheLinkFollowsDestruction) {
         EXPECT_EQ(other.Grid(), &grid);
     }
     EXPECT_EQ(grid.UndoRedo(), nullptr);
+}
+
+// The grid's row operations tell its store where they begin and end: while one is under way the
+// store is not at rest, so it changes none of the grid's rows of its own accord.
+TEST(UndoRedoLink, AStoreIsNotAtRestWhileItsGridMovesRows) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetRowCount(5);
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    std::vector<bool> atRest;
+    g.OnRowMoved = [&](ui::TControl*, int, int) { atRest.push_back(store.AtRest()); };
+    EXPECT_TRUE(store.AtRest());
+    g.MoveRow(1, 3);
+    EXPECT_EQ(atRest, std::vector<bool>{false});
+    EXPECT_TRUE(store.AtRest());
+    g.SetUndoRedo(nullptr);
+    EXPECT_FALSE(store.AtRest());
 }
 
 // Rows 3 of a source grid moved to row 2 of a target grid: each store holds its half of the move,
@@ -461,6 +505,23 @@ TEST_F(UnplaceableGiveBackFixture, TheSourcesUndoStillGivesTheRowBack) {
     Stores[0]->Undo();
     Stores[0]->Undo();
     EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+}
+
+// Forgetting the source's history, or its store destroyed, writes the row below the last row too.
+TEST_F(UnplaceableGiveBackFixture, TheSourcesResetOrDestroyedStoreWritesTheRowBelowTheLastRow) {
+    Stores[0]->Reset();
+    EXPECT_EQ(Column(0), "s0 s1 s5 s3");
+    Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "s0 s1 s5 s3");
+    PairedMove again;
+    again.Stores[0]->BeginStep();
+    again.Stores[0]->RowsRemoved(2, 2, {{"", "s2"}, {"", "s4"}});
+    again.Grids[0]->UndoRemoveRows(2, 2);
+    again.Stores[0]->EndStep();
+    again.Stores[1]->Undo();
+    again.Stores[1]->RegisterChange(1, 0, "t0", "x");
+    again.Stores[0].reset();
+    EXPECT_EQ(again.Column(0), "s0 s1 s5 s3");
 }
 
 TEST_F(UnplaceableGiveBackFixture, AHistoryThatEndsWritesTheRowBelowTheLastRow) {

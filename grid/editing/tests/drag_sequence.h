@@ -369,13 +369,14 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
             break;
         }
         case TStep::TKind::Edit: {
-            // As an accepted edit does: the change registered with the store, then written.
+            // As an accepted edit does: the change registered with the store, then written, both
+            // through the cell's shown text (a cell a merged block covers reads and writes its base).
             const int col =
                 g.RealColIndex(g.FixedCols() + step.Left % std::max(1, g.ColCount() - g.FixedCols()));
-            const QString old = g.Cells(col, row), text = QStringLiteral("e%1").arg(index);
+            const QString old = g.GetCellEx(col, row), text = QStringLiteral("e%1").arg(index);
             if (!old.isEmpty()) ++deleted[old];
             g.UndoRedo()->RegisterChange(col, row, old, text);
-            g.SetCells(col, row, text);
+            g.SetCellEx(col, row, text);
             break;
         }
         default: break;

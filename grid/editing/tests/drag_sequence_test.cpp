@@ -151,6 +151,26 @@ TEST_F(DragSequenceTest, CellBlocksOverAMergedBlockLoseNothing) {
     RunSequences(80, true);
 }
 
+// Sequences that once lost texts, each replayed from its seed: moves whose drop was undone and
+// thrown away, then rows changed by code (over the hidden column and row), and cell blocks over the
+// merged block.
+TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
+    struct TReplay {
+        unsigned Seed;
+        int Steps;
+        bool Outside, Merged;
+    };
+    for (const TReplay& r :
+         {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false}, TReplay{300097, 10, true, false},
+          TReplay{700087, 10, true, false}, TReplay{2024016, 30, true, false},
+          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true}}) {
+        SCOPED_TRACE(r.Seed);
+        Hidden = true;
+        Merged = r.Merged;
+        RunSequences(1, true, r.Outside, r.Seed, r.Steps);
+    }
+}
+
 // The replay of a sequence that once lost a move's texts (DropThrownAwaySequence), over the hidden
 // column and row, without and with the merged block.
 TEST_F(DragSequenceTest, ADropUndoneAndThrownAwayByAnotherMoveLosesNothing) {
