@@ -510,13 +510,19 @@ void TZvGridUndoRedo::DropPairedSteps(const TLinks& links, const TZvGridUndoRedo
             if (store != from) store->DropPairedStep(link, done);
 }
 
-void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
+int TZvGridUndoRedo::UnlinkStep(int link) {
     const auto it = std::find_if(FItems.begin(), FItems.end(), [link](const TUndoRedoItem& item) {
         return item.SequenceStart && item.Link == link;
     });
-    if (it == FItems.end()) return;
-    FItems[static_cast<std::size_t>(it - FItems.begin())].Link = 0;  // its pair is gone already
-    const int first = static_cast<int>(it - FItems.begin()), last = StepLast(first);
+    if (it == FItems.end()) return -1;
+    it->Link = 0;
+    return static_cast<int>(it - FItems.begin());
+}
+
+void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
+    const int first = UnlinkStep(link);  // its pair is gone already
+    if (first < 0) return;
+    const int last = StepLast(first);
     // The drop went undone while this source step is done: the moved texts are now only here, so
     // the step stays until it has given them back.
     if (!pairDone && FItems[static_cast<std::size_t>(first)].MoveSource && last < FLevel)
@@ -585,22 +591,18 @@ void TZvGridUndoRedo::GiveUpUndone() {
         const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(i)];
         if (!mark.SequenceStart || mark.Link == 0) continue;
         for (TZvGridUndoRedo* store : Stores()) {
-            if (store == this) continue;
-            const auto it =
-                std::find_if(store->FItems.begin(), store->FItems.end(),
-                             [&](const TUndoRedoItem& m) { return m.SequenceStart && m.Link == mark.Link; });
-            if (it == store->FItems.end()) continue;
-            it->Link = 0;
-            const int first = static_cast<int>(it - store->FItems.begin());
+            const int first = store == this ? -1 : store->UnlinkStep(mark.Link);
+            if (first < 0) continue;
+            TUndoRedoItem& other = store->FItems[static_cast<std::size_t>(first)];
             // A done drop has the texts in its grid. A done source step of an undone drop holds
             // their last copy and gives them back; an undone one shows them in its grid, but a redo
             // would make it hold the last copy, so it is marked too (its history keeps the texts
             // if it drops it done).
-            if (mark.MoveSource || !it->MoveSource) continue;
+            if (mark.MoveSource || !other.MoveSource) continue;
             if (store->StepLast(first) < store->FLevel)
                 store->MarkGiveBack(first);
             else
-                it->GiveBack = true;
+                other.GiveBack = true;
         }
     }
 }
@@ -687,8 +689,9 @@ bool TZvGridUndoRedo::GiveBackStep(int first) {
     }
     // The steps after it, taken into the numbering without it (as undone steps: they are undone
     // while it is), tried on a copy first so that nothing changes where one cannot take it.
-    TUndoRedoCollection carried = FItems;
+    TUndoRedoCollection carried;
     if (fits) {
+        carried = FItems;
         carried.erase(carried.begin() + first, carried.begin() + last + 1);
         std::swap(FItems, carried);
         std::vector<bool> drop(FItems.size(), false);

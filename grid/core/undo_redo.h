@@ -203,6 +203,8 @@ private:
     static void DropPairedSteps(const TLinks& links, const TZvGridUndoRedo* from);
     // Drops this store's step paired by `link` (`pairDone`: the step it paired with was done).
     void DropPairedStep(int link, bool pairDone);
+    // The start of this store's step paired by `link`, its link cleared (-1: none).
+    int UnlinkStep(int link);
     // The undone steps a new change is about to throw away: a move's drop among them leaves its
     // texts only in the source's done step, which is marked to give them back.
     void GiveUpUndone();

@@ -47,6 +47,10 @@ public:
     void Settle() override { uitest::Flush(); }
 };
 
+// Column numbers of the kinds (kinds_sequence.h).
+constexpr int kNormal = 1, kNumeric = 2, kSpin = 3, kComboList = 4, kComboEdit = 5, kNumericBtn = 6,
+              kCustom = 7, kDate = 8, kCalculator = 9;
+
 class KindsSequence : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,15 +83,31 @@ protected:
         in.Settle();
     }
     void Enter() { Key(Qt::Key_Return, QStringLiteral("\r")); }
+    // Six clicks on the scroll bar's down arrow take the edited cell at `row` out of view; the edit
+    // stays open.
+    void ScrollTheEditAway(int row) {
+        const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+        for (int i = 0; i < 6; ++i) {
+            in.Click(g, down.X, down.Y);
+            in.Settle();
+        }
+        ASSERT_GT(g->TopRow(), row);
+        ASSERT_TRUE(g->EditMode);
+    }
+    // "ab" typed over "keep" in the text column's cell at `row`, then the cell scrolled away.
+    void TypeAbAndScrollItAway(int row) {
+        g->SetTopRow(1);
+        in.Settle();
+        g->SetCells(kNormal, row, QStringLiteral("keep"));
+        Click(kNormal, row);
+        TypeSlowly(QStringLiteral("ab"));
+        ScrollTheEditAway(row);
+    }
 
     std::unique_ptr<ui::TForm> form;
     TKindsGrid* g = nullptr;
     TQtDriver in;
 };
-
-// Column numbers of the kinds (kinds_sequence.h).
-constexpr int kNormal = 1, kNumeric = 2, kSpin = 3, kComboList = 4, kComboEdit = 5, kNumericBtn = 6,
-              kCustom = 7, kDate = 8, kCalculator = 9;
 
 TEST_F(KindsSequence, AnEditEnterEndsLetsEveryLaterCellOpenItsOwnKind) {
     Click(kNormal, 1);
@@ -334,7 +354,6 @@ TEST_F(KindsSequence, KeysTypedWhileTheEditedCellIsScrolledAwayReachItsEdit) {
         // Keys the grid has uses of its own go to the edit as well.
         {"Left, Delete, x and Enter", false, true, "\x7fx", eEnter, "ax"},
     };
-    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
     int row = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -347,12 +366,7 @@ TEST_F(KindsSequence, KeysTypedWhileTheEditedCellIsScrolledAwayReachItsEdit) {
         TypeSlowly(QStringLiteral("ab"));
         ASSERT_TRUE(g->InplaceEditor()->Visible());
         if (c.LeftFirst) Key(Qt::Key_Left);
-        for (int i = 0; i < 6; ++i) {
-            in.Click(g, down.X, down.Y);
-            in.Settle();
-        }
-        ASSERT_GT(g->TopRow(), row);
-        ASSERT_TRUE(g->EditMode);
+        ASSERT_NO_FATAL_FAILURE(ScrollTheEditAway(row));
         ASSERT_FALSE(g->InplaceEditor()->Visible());
         const QString then = QString::fromLatin1(c.Then);
         for (QChar ch : then) {
@@ -441,21 +455,10 @@ TEST_F(KindsSequence, APasteWhileTheEditedCellIsScrolledAwayGoesIntoItsEdit) {
         const char* Text;
     } pastes[] = {{"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "\x16"},
                   {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, ""}};
-    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
     int row = 1;
     for (const auto& p : pastes) {
         SCOPED_TRACE(p.Name);
-        g->SetTopRow(1);
-        in.Settle();
-        g->SetCells(kNormal, row, QStringLiteral("keep"));
-        Click(kNormal, row);
-        TypeSlowly(QStringLiteral("ab"));
-        for (int i = 0; i < 6; ++i) {
-            in.Click(g, down.X, down.Y);
-            in.Settle();
-        }
-        ASSERT_GT(g->TopRow(), row);
-        ASSERT_TRUE(g->EditMode);
+        ASSERT_NO_FATAL_FAILURE(TypeAbAndScrollItAway(row));
         ui::Clipboard().SetAsText(QStringLiteral("cd"));
         uitest::PressKey(p.QtKey, p.Mods, QString::fromLatin1(p.Text));
         for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL}) ui::SetKeyState(vk, false);
@@ -480,21 +483,10 @@ TEST_F(KindsSequence, ACutOrCopyWhileTheEditedCellIsScrolledAwayStaysWithItsEdit
         const char* Text;
     } keys[] = {
         {"Ctrl+X", Qt::Key_X, "\x18"}, {"Ctrl+C", Qt::Key_C, "\x03"}, {"Ctrl+Insert", Qt::Key_Insert, ""}};
-    const ui::TPoint down = kindseq::ScrollArrow(*g, true);
     int row = 1;
     for (const auto& k : keys) {
         SCOPED_TRACE(k.Name);
-        g->SetTopRow(1);
-        in.Settle();
-        g->SetCells(kNormal, row, QStringLiteral("keep"));
-        Click(kNormal, row);
-        TypeSlowly(QStringLiteral("ab"));
-        for (int i = 0; i < 6; ++i) {
-            in.Click(g, down.X, down.Y);
-            in.Settle();
-        }
-        ASSERT_GT(g->TopRow(), row);
-        ASSERT_TRUE(g->EditMode);
+        ASSERT_NO_FATAL_FAILURE(TypeAbAndScrollItAway(row));
         ui::Clipboard().SetAsText(QStringLiteral("clip"));
         uitest::PressKey(k.QtKey, Qt::ControlModifier, QString::fromLatin1(k.Text));
         ui::SetKeyState(ui::VK_CONTROL, false);

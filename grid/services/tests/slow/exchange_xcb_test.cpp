@@ -560,6 +560,28 @@ TEST(ExchangeXcb, WholeRowsMovedByThePointerComeBackByUndoInEitherOrder) {
     }
 }
 
+// Twenty rows in a grid of their own, linked to an undo store, rows 10-11 moved by the pointer onto
+// row 12 (no insertion: the drop writes over rows 12-13 and the move removes rows 10-11). `Start`
+// holds the texts before the move.
+struct TRowsMovedOverNeighbours {
+    std::unique_ptr<ui::TForm> Form{uitest::NewForm(30, 30, 300, 480)};
+    ZOzeVuzuroVize* Grid = TwentyRows(Form.get());
+    TZvGridUndoRedo Undo{nullptr};
+    std::string Start;
+    explicit TRowsMovedOverNeighbours(const QString& shot = QString()) {
+        Grid->SetUndoRedo(&Undo);
+        TDragDropSettings& dd = Grid->DragDropSettings();
+        dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
+        Form->Show();
+        uitest::RunEventsFor(400);
+        Grid->SetSelection({1, 10, Grid->ColCount() - 1, 11});
+        Start = AllTexts(Grid);
+        uitest::RunEventsFor(100);
+        PointerDrag(ScreenCentre(Grid, 1, 10), ScreenCentre(Grid, 1, 12), shot);
+    }
+    ~TRowsMovedOverNeighbours() { Grid->SetUndoRedo(nullptr); }
+};
+
 // Rows 10-11 of twenty moved by the pointer onto row 12 of their own grid, which does not insert:
 // the drop writes over rows 12-13 and the move removes rows 10-11, so twenty rows become eighteen;
 // one undo gives back all twenty with every text, and redo the eighteen.
@@ -567,28 +589,17 @@ TEST(ExchangeXcb, RowsMovedByThePointerOverTheirNeighboursComeBackWithOneUndo) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TShots shots;
-    std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 300, 480));
-    ZOzeVuzuroVize* g = TwentyRows(form.get());
-    TZvGridUndoRedo undo(nullptr);
-    g->SetUndoRedo(&undo);
-    TDragDropSettings& dd = g->DragDropSettings();
-    dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
-    form->Show();
-    uitest::RunEventsFor(400);
-    g->SetSelection({1, 10, g->ColCount() - 1, 11});
-    const std::string start = AllTexts(g);
-    uitest::RunEventsFor(100);
-    PointerDrag(ScreenCentre(g, 1, 10), ScreenCentre(g, 1, 12), shots.File("drag_rows_over_neighbours.png"));
+    TRowsMovedOverNeighbours moved(shots.File("drag_rows_over_neighbours.png"));
+    ZOzeVuzuroVize* g = moved.Grid;
     ASSERT_EQ(g->RowCount(), 18);
     EXPECT_EQ(Column(g, 1, 9, 12), "1:9 1:10 1:11 1:14");
-    undo.Undo();
+    moved.Undo.Undo();
     EXPECT_EQ(g->RowCount(), 20);
-    EXPECT_EQ(AllTexts(g), start);
-    EXPECT_FALSE(undo.CanUndo()) << "the move is one step";
-    undo.Redo();
+    EXPECT_EQ(AllTexts(g), moved.Start);
+    EXPECT_FALSE(moved.Undo.CanUndo()) << "the move is one step";
+    moved.Undo.Redo();
     EXPECT_EQ(g->RowCount(), 18);
     EXPECT_EQ(Column(g, 1, 9, 12), "1:9 1:10 1:11 1:14");
-    g->SetUndoRedo(nullptr);
 }
 
 // Rows changed by code after a real pointer move, then undone: the undo stores follow the change in
@@ -600,24 +611,12 @@ TEST(ExchangeXcb, RowChangesByCodeAfterAPointerMoveLoseNothingOnUndo) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     {
-        std::unique_ptr<ui::TForm> form(uitest::NewForm(30, 30, 300, 480));
-        ZOzeVuzuroVize* g = TwentyRows(form.get());
-        TZvGridUndoRedo undo(nullptr);
-        g->SetUndoRedo(&undo);
-        TDragDropSettings& dd = g->DragDropSettings();
-        dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
-        form->Show();
-        uitest::RunEventsFor(400);
-        g->SetSelection({1, 10, g->ColCount() - 1, 11});
-        const std::string start = AllTexts(g);
-        uitest::RunEventsFor(100);
-        PointerDrag(ScreenCentre(g, 1, 10), ScreenCentre(g, 1, 12));
-        ASSERT_EQ(g->RowCount(), 18);
-        g->HideRow(2);
-        undo.Undo();
-        g->UnHideRowsAll();
-        EXPECT_EQ(AllTexts(g), start);
-        g->SetUndoRedo(nullptr);
+        TRowsMovedOverNeighbours moved;
+        ASSERT_EQ(moved.Grid->RowCount(), 18);
+        moved.Grid->HideRow(2);
+        moved.Undo.Undo();
+        moved.Grid->UnHideRowsAll();
+        EXPECT_EQ(AllTexts(moved.Grid), moved.Start);
     }
     TSourceAndTarget grids;
     auto& [form, source, target] = grids;
