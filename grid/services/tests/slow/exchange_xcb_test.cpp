@@ -249,6 +249,20 @@ struct TSourceAndTarget {
     std::unique_ptr<ui::TForm> Form{uitest::NewForm(30, 30, 520, 240)};
     ZOzeVuzuroVize* Source = GridOn(Form.get(), 0, 250, 200);
     ZOzeVuzuroVize* Target = GridOn(Form.get(), 260, 250, 200, "t");
+    // Each grid linked to its undo store, whole rows moved out of the source (row select, flagged
+    // one by one with `disjunct`) and inserted into the editing target; the form shown.
+    void ForWholeRowMoves(TZvGridUndoRedo& sourceUndo, TZvGridUndoRedo& targetUndo, bool disjunct) {
+        Source->SetUndoRedo(&sourceUndo);
+        Target->SetUndoRedo(&targetUndo);
+        Source->SetOptions(Source->Options() | ui::goRowSelect);
+        if (disjunct) Source->MouseActions().SetDisjunctRowSelect(true);
+        TDragDropSettings& dd = Source->DragDropSettings();
+        dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
+        Target->SetOptions(Target->Options() | ui::goEditing);
+        Target->DragDropSettings().OleInsertRows = true;
+        Form->Show();
+        uitest::RunEventsFor(400);
+    }
 };
 
 // Real pointer drags that lose no cell: dropped over the target's row header, whose fixed cells take
@@ -523,16 +537,7 @@ TEST(ExchangeXcb, WholeRowsMovedByThePointerComeBackByUndoInEitherOrder) {
         TSourceAndTarget grids;
         auto& [form, source, target] = grids;
         TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
-        source->SetUndoRedo(&sourceUndo);
-        target->SetUndoRedo(&targetUndo);
-        source->SetOptions(source->Options() | ui::goRowSelect);
-        source->MouseActions().SetDisjunctRowSelect(true);
-        TDragDropSettings& dd = source->DragDropSettings();
-        dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
-        target->SetOptions(target->Options() | ui::goEditing);
-        target->DragDropSettings().OleInsertRows = true;
-        form->Show();
-        uitest::RunEventsFor(400);
+        grids.ForWholeRowMoves(sourceUndo, targetUndo, true);
         source->SetRowSelect(3, true);
         source->SetRowSelect(7, true);
         const std::string sourceStart = AllTexts(source), targetStart = AllTexts(target);
@@ -621,15 +626,7 @@ TEST(ExchangeXcb, RowChangesByCodeAfterAPointerMoveLoseNothingOnUndo) {
     TSourceAndTarget grids;
     auto& [form, source, target] = grids;
     TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
-    source->SetUndoRedo(&sourceUndo);
-    target->SetUndoRedo(&targetUndo);
-    source->SetOptions(source->Options() | ui::goRowSelect);
-    TDragDropSettings& dd = source->DragDropSettings();
-    dd.OleDropSource = dd.OleRemoveRows = dd.OleEntireRows = true;
-    target->SetOptions(target->Options() | ui::goEditing);
-    target->DragDropSettings().OleInsertRows = true;
-    form->Show();
-    uitest::RunEventsFor(400);
+    grids.ForWholeRowMoves(sourceUndo, targetUndo, false);
     source->SetSelection({1, 3, source->ColCount() - 1, 4});
     uitest::RunEventsFor(100);
     PointerDrag(ScreenCentre(source, 1, 3), ScreenCentre(target, 1, 5));
