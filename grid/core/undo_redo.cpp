@@ -654,17 +654,17 @@ bool TZvGridUndoRedo::TouchedLater(int k, int col, int row, int last) const {
                     return true;
                 break;
             case TUndoKind::RowsInserted:
-                if (row >= item.Row) row += item.Count;
-                break;
             case TUndoKind::RowsRemoved:
-                if (row >= item.Row + item.Count)
-                    row -= item.Count;
-                else if (row >= item.Row)
-                    return later;  // its row went: with a later step's texts, or with the step's own
+            case TUndoKind::RowMoved: {
+                const TRowShift::TKind kind = item.Kind == TUndoKind::RowsInserted  ? TRowShift::Insert
+                                              : item.Kind == TUndoKind::RowsRemoved ? TRowShift::Remove
+                                                                                    : TRowShift::Move;
+                const int mapped = TRowShift{kind, item.Row, item.Count, item.ToRow}.Map(row);
+                // Its row went: with a later step's texts, or with the step's own.
+                if (mapped < 0) return later;
+                row = mapped;
                 break;
-            case TUndoKind::RowMoved:
-                row = TRowShift{TRowShift::Move, item.Row, 1, item.ToRow}.Map(row);
-                break;
+            }
         }
     }
     return false;
