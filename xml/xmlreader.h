@@ -174,7 +174,8 @@ private:
     int fElementsToClose = 0;
     std::int64_t fHeaderAttributes = 0;  // attributes read in the current element or declaration header
     bool fReadAgain = false;
-    std::int64_t fTokenEnd = std::numeric_limits<std::int64_t>::max();  // the character position the current token may not reach
+    std::int64_t fTokenEnd =
+        std::numeric_limits<std::int64_t>::max();  // the character position the current token may not reach
     PXMLReaderToken fReaderToken = nullptr;
     std::u16string fMainBuffer;
     std::u16string fEntityName, fEntityValue, fEntityRaw;

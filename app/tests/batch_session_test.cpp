@@ -38,7 +38,7 @@ struct Script {
     bool saveThrows = false;
     bool cancelDuringSave = false;  // asks for Cancel while saving and stops once the session passes it on
     std::string exportNote;         // what the export says it left out
-    bool dated = true;  // the model tells the simulated dates: `days` days from 1 July 2005
+    bool dated = true;              // the model tells the simulated dates: `days` days from 1 July 2005
 };
 
 class ScriptedModel final : public IBatchModel {

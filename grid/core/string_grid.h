@@ -1098,6 +1098,7 @@ private:
                         bool rangeStart);
     // The framework's press, then the caret under the pointer when it opened the text editor.
     void PlainFrameworkPress(ui::TMessage& m);
+
 public:
     // ---- mouse move, hover, hints, drag start and enhanced moves (grid/editing: mouse_move.cpp,
     // drag_start.cpp) ----------------------------------------------------------------------------

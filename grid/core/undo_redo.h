@@ -229,10 +229,10 @@ private:
 
     TUndoRedoCollection FItems;
     int FStepDepth = 0;
-    bool FStepOpened = false;    // the open step has its start mark
-    bool FSequenceOpen = false;  // a sequence was started and not yet stopped
-    bool FApplying = false;      // undoing or redoing: the grid's row reports are the store's own
-    int FPendingLink = 0;        // the open step's pair, for its start mark still to come
+    bool FStepOpened = false;             // the open step has its start mark
+    bool FSequenceOpen = false;           // a sequence was started and not yet stopped
+    bool FApplying = false;               // undoing or redoing: the grid's row reports are the store's own
+    int FPendingLink = 0;                 // the open step's pair, for its start mark still to come
     bool FPendingSource = false;          // the open step is a move's source
     int FRowChanges = 0;                  // the grid's row operations under way
     bool FMayGiveBack = false;            // a step may be marked to give back its texts

@@ -29,7 +29,7 @@ struct TPrintRun {
     int BandFirst = 0, BandLast = -1;
     int CachedRow = -1, CachedHeight = 0;
     int LastMeasuredHeight = 0;  // the tallest cell of the last row that had cells to measure
-    int FontPoints = 0;  // the point size of the last print font set
+    int FontPoints = 0;          // the point size of the last print font set
     // Screen pixels of graphics and HTML to 0.1 mm: the screen's 96 per inch, whatever the
     // target's resolution, so that they print as large as they show.
     double F = 254.0 / 96.0;

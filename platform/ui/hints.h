@@ -16,9 +16,9 @@ struct THintInfo {
     TPoint HintPos;        // screen position of the hint window's top-left corner
     int HintMaxWidth = 0;  // wider text wraps
     TColor HintColor = clInfoBk;
-    TRect CursorRect;        // HintControl's client coordinates; the whole control by default
-    TPoint CursorPos;        // the pointer, in HintControl's client coordinates
-    int ReshowTimeout = 0;   // not 0: shows the hint again after this many milliseconds
+    TRect CursorRect;       // HintControl's client coordinates; the whole control by default
+    TPoint CursorPos;       // the pointer, in HintControl's client coordinates
+    int ReshowTimeout = 0;  // not 0: shows the hint again after this many milliseconds
     // The hint hides after this many milliseconds: by default the longer of HintHidePause and
     // the time its text takes to read (HintReadingTime).
     int HideTimeout = 2500;

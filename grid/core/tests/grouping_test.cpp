@@ -438,7 +438,8 @@ TEST(Grouping, SubGroupsInAnyOrderGiveBackEveryValue) {
         const auto texts = [&g] {
             QStringList all;
             for (int r = 1; r < g.RowCount(); ++r)
-                all << QStringLiteral("%1|%2|%3|%4").arg(g.Cells(1, r), g.Cells(2, r), g.Cells(3, r), g.Cells(4, r));
+                all << QStringLiteral("%1|%2|%3|%4")
+                           .arg(g.Cells(1, r), g.Cells(2, r), g.Cells(3, r), g.Cells(4, r));
             return all;
         };
         const QStringList before = texts();

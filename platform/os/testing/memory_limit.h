@@ -20,10 +20,10 @@ namespace os::testing {
 inline constexpr long long kReaderAddressLimit = 1500000000;
 
 struct TLimitedRun {
-    int Code = -1;         // the work's result; -1 when the child did not end by returning
-    int Signal = 0;        // the signal that ended the child (SIGXCPU, SIGALRM: out of time)
-    std::string Message;   // what the work wrote back, or what ended it
-    long PeakKb = 0;       // the child's peak resident memory
+    int Code = -1;        // the work's result; -1 when the child did not end by returning
+    int Signal = 0;       // the signal that ended the child (SIGXCPU, SIGALRM: out of time)
+    std::string Message;  // what the work wrote back, or what ended it
+    long PeakKb = 0;      // the child's peak resident memory
 };
 
 // An address-space cap cannot be used where a sanitizer maps its shadow memory.
@@ -85,7 +85,8 @@ inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& w
     ::close(fds[1]);
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) run.Message.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        run.Message.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     rusage usage{};
