@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
 
 #include "app/tests/batch_model_test_support.h"
 #include "platform/os/testing/temp_folder.h"
@@ -150,14 +154,15 @@ TEST_F(ExampleWorkbooks, SetStockedSheepGrowAndEatEveryYear) {
 
 // An example's main figures for one full calendar year of its run: the whole farm, per hectare.
 struct TAnnualFigures {
-    double growth;     // net photosynthesis as dry matter, t DM/ha
-    double harvested;  // cut, harvested as grain or eaten by the animals, t DM/ha
-    double nApplied;   // fertiliser, kg N/ha
-    double nFixed;     // kg N/ha
-    double nLeached;   // kg N/ha
-    double n2o;        // N2O from denitrification, kg N/ha
-    double drainage;   // mm
-    double soilC;      // change of soil organic carbon, t C/ha
+    double growth;        // net photosynthesis as dry matter, t DM/ha
+    double harvested;     // cut, harvested as grain or eaten by the animals, t DM/ha
+    double nApplied;      // fertiliser, kg N/ha
+    double nFixed;        // kg N/ha
+    double nLeached;      // kg N/ha
+    double n2o;           // N2O from denitrification, kg N/ha
+    double drainage;      // mm
+    double soilC;         // change of soil organic carbon, t C/ha
+    double nMineralised;  // the workbook's "Annual N mineralization", kg N/ha
 };
 
 // What a real farm could show in one year, whatever the example (kept beside each example's
@@ -190,7 +195,8 @@ TAnnualFigures FiguresOfYear(const model::TStorage& store, int year) {
             sum(poNleach),
             sum(poN2Odenitr),
             sum(poDrainage),
-            sum(poSoilCbalance) / 1000};
+            sum(poSoilCbalance) / 1000,
+            sum(poNmineralization)};
 }
 
 // The dairy farm started from the bundled initial conditions, found in the user folder as a user
@@ -248,6 +254,133 @@ TEST_F(ExampleWorkbooks, EveryExampleStaysWithinPlausibleAnnualFigures) {
             file.c_str(), mean.growth, mean.harvested, mean.nApplied, mean.nFixed, mean.nLeached, mean.n2o,
             mean.drainage, mean.soilC);
     }
+}
+
+// One figure as examples/README.md writes it: at the README's own number of decimals, a minus
+// sign for a negative value and a plus sign where the README writes one.
+std::string AsWritten(double value, int decimals, bool signed_ = false) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value));
+    const bool zero = std::string(text).find_first_not_of("0.") == std::string::npos;
+    if (zero) return text;
+    if (value < 0) return "\u2212" + std::string(text);
+    return (signed_ ? "+" : "") + std::string(text);
+}
+
+// The first number of a table cell as written ("6.2 (eaten)", "\u22121.1", "+2.6"), with its
+// number of decimals; nothing when the cell holds none.
+std::optional<std::pair<std::string, int>> NumberInCell(std::string cell) {
+    for (std::size_t at; (at = cell.find("\u2212")) != std::string::npos;) cell.replace(at, 3, "-");
+    std::size_t begin = cell.find_first_of("+-0123456789");
+    if (begin == std::string::npos) return std::nullopt;
+    std::size_t end = cell.find_first_not_of("+-0123456789.", begin);
+    std::string number = cell.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    const std::size_t point = number.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(number.size() - point - 1);
+    const double value = std::stod(number);
+    return std::make_pair(AsWritten(value, decimals, number[0] == '+'), decimals);
+}
+
+std::vector<std::string> Cells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::size_t from = row.find('|') + 1;
+    for (std::size_t bar; (bar = row.find('|', from)) != std::string::npos; from = bar + 1)
+        cells.push_back(row.substr(from, bar - from));
+    return cells;
+}
+
+// The README's figures are the runs themselves, made the way the README says: every row of its
+// table of annual figures and the figures its text gives for the run from the initial conditions,
+// recomputed here at the README's own precision. A change of the model that moves a figure fails
+// here until the README says what the program now gives.
+TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
+    const std::string readme = testing::ReadFileText(kExamples / "README.md");
+    const std::size_t table = readme.find("| file | years | growth");
+    ASSERT_NE(std::string::npos, table);
+    // scripts/run's own folder: the dairy farm beside the bundled eleven-year excerpt.
+    const fs::path excerpt = dir / "excerpt";
+    fs::create_directories(excerpt);
+    fs::copy_file(kExamples / "ruakura.silo.txt", excerpt / "ruakura.silo.txt");
+    fs::copy_file(kExamples / "dairy_farm.ztsx", excerpt / "dairy_farm.ztsx");
+
+    struct TRun {
+        std::vector<TAnnualFigures> years;
+        TAnnualFigures mean{};
+    };
+    const auto run = [&](const std::string& label) {
+        TBatchRunner runner(dir / "user");
+        if (label.find("initial_conditions.pdkx") != std::string::npos)
+            SimulateFile(DairyFarmFromTheInitialConditions(dir), runner);
+        else if (label.find("scripts/run") != std::string::npos)
+            SimulateFile(excerpt / "dairy_farm.ztsx", runner);
+        else
+            Simulate(label.substr(label.find('`') + 1, label.find(".ztsx") + 4 - label.find('`')), runner);
+        const model::TStorage& store = runner.Model().Storage();
+        const model::TStorage_dates& dates = store.Dates();
+        TRun r;
+        for (int year = dates.yr_start_full; year <= dates.yr_end_full; ++year) {
+            r.years.push_back(FiguresOfYear(store, year));
+            for (const TPlausibleRange& range : kPlausible)
+                r.mean.*range.value += r.years.back().*range.value / dates.NoYrs_full;
+        }
+        return std::make_pair(
+            r, std::to_string(dates.yr_start_full) + "\u2013" + std::to_string(dates.yr_end_full));
+    };
+
+    int rows = 0;
+    std::optional<TRun> coldStart, fromInitialConditions;
+    std::istringstream lines(readme.substr(table));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    std::getline(lines, line);  // |---|
+    while (std::getline(lines, line) && line.rfind("|", 0) == 0) {
+        const std::vector<std::string> cells = Cells(line);
+        if (cells.size() < 10 || cells[0].find(".ztsx") == std::string::npos) continue;
+        SCOPED_TRACE(cells[0]);
+        ++rows;
+        const auto [figures, years] = run(cells[0]);
+        EXPECT_EQ(" " + years + " ", cells[1]);
+        for (std::size_t k = 0; k < std::size(kPlausible); ++k) {
+            const auto written = NumberInCell(cells[2 + k]);
+            ASSERT_TRUE(written.has_value()) << cells[2 + k];
+            const bool signed_ = written->first[0] == '+';
+            EXPECT_EQ(written->first, AsWritten(figures.mean.*kPlausible[k].value, written->second, signed_))
+                << kPlausible[k].figure;
+        }
+        if (cells[0] == " `dairy_farm.ztsx` ") coldStart = figures;
+        if (cells[0].find("initial_conditions.pdkx") != std::string::npos) fromInitialConditions = figures;
+    }
+    EXPECT_EQ(8, rows);
+    ASSERT_TRUE(coldStart.has_value());
+    ASSERT_TRUE(fromInitialConditions.has_value());
+
+    // The text on the run from the initial conditions: each year's range and the mean.
+    const auto range = [&](double TAnnualFigures::*value, int decimals, bool signed_) {
+        double low = 1e300, high = -1e300;
+        for (const TAnnualFigures& f : fromInitialConditions->years) {
+            low = std::min(low, f.*value);
+            high = std::max(high, f.*value);
+        }
+        return std::make_pair(AsWritten(low, decimals, signed_), AsWritten(high, decimals, signed_));
+    };
+    const TRun& ic = *fromInitialConditions;
+    const auto [minLow, minHigh] = range(&TAnnualFigures::nMineralised, 0, false);
+    const auto [leachLow, leachHigh] = range(&TAnnualFigures::nLeached, 0, false);
+    const auto [cLow, cHigh] = range(&TAnnualFigures::soilC, 1, true);
+    const std::string text = std::regex_replace(readme, std::regex("\\s+"), " ");
+    for (const std::string& said : {
+             "each full year mineralises " + minLow + "\u2013" + minHigh + " kg N/ha",
+             "N leaching is " + leachLow + "\u2013" + leachHigh + " kg N/ha/yr (" +
+                 AsWritten(ic.mean.nLeached, 0) + " on average",
+             "soil carbon moves by " + cLow + " to " + cHigh + " t C/ha/yr (" + AsWritten(ic.mean.soilC, 1) +
+                 " on average",
+             "Growth and intake are those of the cold start (" + AsWritten(coldStart->mean.growth, 1) +
+                 " and " + AsWritten(coldStart->mean.harvested, 1) + " t DM/ha/yr)",
+         })
+        EXPECT_NE(std::string::npos, text.find(said)) << "examples/README.md does not say: " << said;
+    // "Those of the cold start": the same at the precision the README gives them.
+    EXPECT_EQ(AsWritten(coldStart->mean.growth, 1), AsWritten(ic.mean.growth, 1));
+    EXPECT_EQ(AsWritten(coldStart->mean.harvested, 1), AsWritten(ic.mean.harvested, 1));
 }
 
 // Without the stock export the crop's workbook has no animal sheets.

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The README's recipes for many files, run as the README writes them, on two simulation files of
+# one name in two folders: each recipe must leave both workbooks, each the one its own file gives,
+# and the job log or list the recipe promises. Arguments: the program, README.md, the examples
+# folder and the climate folder.
+set -euo pipefail
+program=$1 readme=$2 examples=$3 climates=$4
+for tool in parallel /usr/bin/python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "readme_recipes: $tool is not installed; skipped"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelto-recipes.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# The recipes: the indented code blocks of the many-files section, one block a recipe, with the
+# program's path in place of build/app/zeltobatch.
+/usr/bin/python3 - "$readme" "$work/recipes" "$program" <<'PY'
+import os, sys
+readme, out, program = sys.argv[1:4]
+text = open(readme, encoding="utf-8").read()
+start = text.index("### Many files")
+end = text.index("\n### ", start + 1)
+blocks, current = [], []
+for line in text[start:end].split("\n"):
+    if line.startswith("    "):
+        current.append(line[4:])
+    elif current and line.strip() == "":
+        continue
+    elif current:
+        blocks.append(current)
+        current = []
+if current:
+    blocks.append(current)
+os.makedirs(out)
+for i, block in enumerate(blocks):
+    with open(os.path.join(out, "%d.sh" % i), "w", encoding="utf-8") as f:
+        f.write("\n".join(block).replace("build/app/zeltobatch", program) + "\n")
+print("readme_recipes: %d recipes" % len(blocks))
+if len(blocks) != 3:
+    sys.exit("readme_recipes: expected the three recipes (xargs, GNU parallel, Slurm)")
+PY
+
+# Two dairy farms of one name in two folders, the second one year shorter so that each workbook
+# can be told from the other; each folder holds the climate, as a user keeps it.
+make_runs() {
+  local dir=$1
+  mkdir -p "$dir/runs/a" "$dir/runs/b farm"
+  for d in "$dir/runs/a" "$dir/runs/b farm"; do
+    cp "$examples/ruakura.silo.txt" "$d/"
+  done
+  cp "$examples/dairy_farm.ztsx" "$dir/runs/a/"
+  sed 's|<dt_End>30/06/2010</dt_End>|<dt_End>30/06/2009</dt_End>|' "$examples/dairy_farm.ztsx" \
+    >"$dir/runs/b farm/dairy_farm.ztsx"
+  cmp -s "$examples/dairy_farm.ztsx" "$dir/runs/b farm/dairy_farm.ztsx" && { echo "no end date to shorten"; exit 1; }
+  return 0
+}
+
+# Each workbook a recipe wrote is the one its simulation file gives alone: run each file alone
+# into a folder of its own and compare every cell but the export's date.
+check_books() {
+  local dir=$1 pair ztsx i=0
+  shift
+  for pair in "$@"; do
+    ztsx=${pair%%=*}
+    mkdir -p "$dir/alone$i"
+    "$program" --locale C -o "$dir/alone$i" "$dir/$ztsx" >/dev/null 2>&1
+    /usr/bin/python3 - "$dir/${pair#*=}" "$dir/alone$i/dairy_farm.xlsx" <<'PY' || return 1
+import os, sys, openpyxl
+made, alone = sys.argv[1:3]
+if not os.path.isfile(made):
+    sys.exit("readme_recipes: no workbook %s" % made)
+def cells(path):
+    wb = openpyxl.load_workbook(path, read_only=True)
+    return {ws.title: [[c for c in row if not (isinstance(c, str) and c.startswith("Simulation export"))]
+                       for row in ws.iter_rows(values_only=True)] for ws in wb.worksheets}
+if cells(made) != cells(alone):
+    sys.exit("readme_recipes: %s is not the workbook its file gives alone" % made)
+PY
+    i=$((i + 1))
+  done
+}
+
+failed=0
+for recipe in "$work"/recipes/*.sh; do
+  name=$(basename "$recipe" .sh)
+  dir="$work/run$name"
+  make_runs "$dir"
+  if grep -q SLURM_ARRAY_TASK_ID "$recipe"; then
+    for task in 0 1; do
+      (cd "$dir" && SLURM_ARRAY_TASK_ID=$task bash "$recipe") || { echo "recipe $name task $task failed"; failed=1; }
+    done
+    books=("runs/a/dairy_farm.ztsx=out/runs/a/dairy_farm.xlsx" "runs/b farm/dairy_farm.ztsx=out/runs/b farm/dairy_farm.xlsx")
+  else
+    (cd "$dir" && bash "$recipe") 2>"$dir/stderr" || { echo "recipe $name failed:"; cat "$dir/stderr"; failed=1; }
+    if grep -q -- ' -s' "$recipe"; then
+      books=("runs/a/dairy_farm.ztsx=runs/a/dairy_farm.xlsx" "runs/b farm/dairy_farm.ztsx=runs/b farm/dairy_farm.xlsx")
+    else
+      books=("runs/a/dairy_farm.ztsx=out/runs/a/dairy_farm.xlsx" "runs/b farm/dairy_farm.ztsx=out/runs/b farm/dairy_farm.xlsx")
+      # The job log has a line a file, each with exit status 0, and each file's list names it.
+      if [ "$(awk -F'\t' 'NR > 1 && $7 == 0' "$dir/out/jobs.log" | wc -l)" -ne 2 ]; then
+        echo "recipe $name: the job log does not show two files ending 0:"; cat "$dir/out/jobs.log"; failed=1
+      fi
+      for d in "runs/a" "runs/b farm"; do
+        grep -q "Done" "$dir/out/$d/dairy_farm.list" || { echo "recipe $name: no list for $d"; failed=1; }
+        grep -q "1 done" "$dir/out/$d/dairy_farm.log" || { echo "recipe $name: no summary for $d"; failed=1; }
+      done
+    fi
+  fi
+  check_books "$dir" "${books[@]}" || failed=1
+  echo "readme_recipes: recipe $name: $(cat "$recipe" | grep -c .) lines, workbooks checked"
+done
+exit $failed
