@@ -230,11 +230,12 @@ struct TReadValues {
     std::vector<std::string> mru_FileList, mru_FileNameList;
 };
 
+// Copies the values; the layouts, which every read makes anew, are moved.
 template <class To, class From>
-void MoveReadValues(To& to, From& from) {
-    to.UserName = std::move(from.UserName);
-    to.CurrentDir = std::move(from.CurrentDir);
-    to.CurrentClimateDir = std::move(from.CurrentClimateDir);
+void KeepReadValues(To& to, From& from) {
+    to.UserName = from.UserName;
+    to.CurrentDir = from.CurrentDir;
+    to.CurrentClimateDir = from.CurrentClimateDir;
     to.MainFormLeft = from.MainFormLeft;
     to.MainFormTop = from.MainFormTop;
     to.MainFormWidth = from.MainFormWidth;
@@ -255,8 +256,8 @@ void MoveReadValues(To& to, From& from) {
     to.Layout_current = from.Layout_current;
     to.Layout_array = std::move(from.Layout_array);
     to.ClimateFileConfig.Params = from.ClimateFileConfig.Params;
-    to.mru_FileList = std::move(from.mru_FileList);
-    to.mru_FileNameList = std::move(from.mru_FileNameList);
+    to.mru_FileList = from.mru_FileList;
+    to.mru_FileNameList = from.mru_FileNameList;
 }
 
 // The number of characters a workbook cell counts in the text (each byte that is not text
@@ -273,13 +274,13 @@ void TZTFrmOptions::ReadFromReg() {
     settingsProblem_.clear();
     std::string file;
     TReadValues kept;
-    MoveReadValues(kept, *this);
+    KeepReadValues(kept, *this);
     try {
         // Finding the file may fail too (no home folder and no temporary folder).
         file = registryFile_.empty() ? os::DefaultSettingsFile().string() : registryFile_;
         ReadSettings();
     } catch (const std::exception& e) {
-        MoveReadValues(*this, kept);
+        KeepReadValues(*this, kept);
         const std::string why =
             dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "not enough memory" : e.what();
         settingsProblem_ = "Settings file " + (file.empty() ? "" : file + " ") + "not read (" + why +

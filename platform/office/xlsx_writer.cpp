@@ -778,7 +778,7 @@ bool NameStillOpens(int fd, const std::string& name) {
 // lets one workbook's save clear another's abandoned file.
 std::string TemporaryPrefix(const fs::path& folder, const std::string& targetName) {
     const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::size_t room = (longest > 0 ? static_cast<std::size_t>(longest) : 255) - 8;
+    const std::size_t room = (longest > 8 ? static_cast<std::size_t>(longest) : 255) - 8;
     std::size_t keep = std::min(targetName.size(), room);
     while (keep > 0 && keep < targetName.size() &&
            (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
