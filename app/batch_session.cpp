@@ -298,8 +298,11 @@ std::vector<std::string> TBatchSession::OverwrittenInputs() const {
     const auto reads = [&](const std::string& path, const std::string& kind, int file) {
         if (const auto id = FileIdentity(path)) readers[*id].emplace_back(kind, file);
     };
+    // What the run reads: the files that loaded (a file that did not, such as an old workbook given
+    // with the simulation files, is not run and may be replaced as before).
     for (int i = 0; i < FFileCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
+        if (FSimFileStatus[at] != kOK) continue;
         reads(FSimFileNames[at], "the simulation file", i + 1);
         for (const TInputFile& input : FInputs[at]) reads(input.path, input.kind, i + 1);
     }

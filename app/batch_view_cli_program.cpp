@@ -81,8 +81,9 @@ void PrintUsage(std::ostream& out) {
            "      --version            show the program's and the model's versions\n"
            "A long option's value may also follow an '=' (--output-folder=DIR).\n"
            "\n"
-           "Exit status: 0 when every file ended \"Done\", 1 otherwise, 2 for a usage error or\n"
-           "a batch that cannot be run as given, 130 after an interrupt (143 after SIGTERM).\n";
+           "Exit status: 0 when every file ended \"Done\", 1 otherwise or when standard output\n"
+           "cannot be written, 2 for a usage error or a batch that cannot be run as given, 130\n"
+           "after an interrupt (143 after SIGTERM).\n";
 }
 
 // Whether the system has the locale: one that is not installed would read every file with the

@@ -1164,6 +1164,16 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesAWorkbookThatWouldReplaceAFileTheBatc
             EXPECT_EQ(climates[at++], ReadFileText(dir / sub / "site.xlsx"));
     }
 
+    // A workbook given among the simulation files does not load, so the run does not read it: it
+    // is replaced as before (a "runs/*" that takes the workbooks of an earlier run too).
+    const std::string e = Write("e/farm.ztsx", OneYear(example));
+    fs::copy_file(kClimate, dir / "e" / "ruakura.silo.txt");
+    fs::copy_file(dir / "climate.xlsx", dir / "e" / "farm.xlsx");
+    const std::string old = (dir / "e" / "farm.xlsx").string();
+    std::string printed, logged;
+    EXPECT_EQ(1, RunProgram({"--locale", "C", "-s", e.c_str(), old.c_str()}, printed, logged)) << logged;
+    EXPECT_NE(std::string::npos, printed.find("\tHarvello\tDone\n2\t" + old + "\t")) << printed;
+
     // The window's Run asks the same: the initial-conditions file in the user folder, which a
     // workbook may reach through a second hard link, is read by the batch too.
     fs::create_directories(dir / "user");
