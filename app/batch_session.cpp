@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -92,6 +93,10 @@ private:
 TBatchSession::TBatchSession(IBatchView& view, std::unique_ptr<IBatchModel> model, std::string outputDir)
     : FView(view), FModel(std::move(model)), FOutputDir(std::move(outputDir)) {
     while (FOutputDir.size() > 1 && FOutputDir.back() == kPathDelim) FOutputDir.pop_back();
+    // A workbook that passes the file-size limit (ulimit -f) would otherwise end the program at
+    // once, with no status, no list and the later files not run: ignored, the write fails, the
+    // save removes its temporary file and the file ends "Export error".
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void TBatchSession::Setup() {
@@ -152,6 +157,7 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             // step for Run.
             std::string model;
             const TLoadCode code = LoadFile(FFileCount - 1, model);
+            FInputs.push_back(FModel->InputFiles());
             if (!FNotes.back().empty())
                 FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
@@ -205,6 +211,7 @@ void TBatchSession::Remove(int n) {
     FSimFileNames.erase(FSimFileNames.begin() + at);
     FSimFileStatus.erase(FSimFileStatus.begin() + at);
     FNotes.erase(FNotes.begin() + at);
+    FInputs.erase(FInputs.begin() + at);
     // The count follows the lists before the view moves: taking out a row moves the list's
     // current cell, and the view then asks for the note of the row it lands on.
     const bool lastFile = FFileCount < 2;
@@ -226,6 +233,7 @@ void TBatchSession::Clear() {
     FSimFileNames.clear();
     FSimFileStatus.clear();
     FNotes.clear();
+    FInputs.clear();
     FFileCount = 0;
     FView.RemoveRows(2, FView.RowCount() - 2);
     FView.ClearRows(1, 1);
@@ -282,11 +290,58 @@ std::vector<std::vector<int>> TBatchSession::SharedOutputFiles() const {
     return shared;
 }
 
+std::vector<std::string> TBatchSession::OverwrittenInputs() const {
+    // Only a workbook name that names a file already can replace one, and the same file may be
+    // named in two ways (a link, "..", a second hard link): files are matched by identity. Each
+    // name is looked up once, so a batch of thousands is checked in a moment.
+    std::map<TFileIdentity, std::vector<std::pair<std::string, int>>> readers;
+    const auto reads = [&](const std::string& path, const std::string& kind, int file) {
+        if (const auto id = FileIdentity(path)) readers[*id].emplace_back(kind, file);
+    };
+    // What the run reads: the files that loaded (a file that did not, such as an old workbook given
+    // with the simulation files, is not run and may be replaced as before).
+    for (int i = 0; i < FFileCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (FSimFileStatus[at] != kOK) continue;
+        reads(FSimFileNames[at], "the simulation file", i + 1);
+        for (const TInputFile& input : FInputs[at]) reads(input.path, input.kind, i + 1);
+    }
+    std::vector<std::string> problems;
+    for (int i = 0; i < FFileCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (FSimFileStatus[at] != kOK) continue;
+        const auto id = FileIdentity(FOutputFileNames[at]);
+        const auto found = id ? readers.find(*id) : readers.end();
+        if (found == readers.end()) continue;
+        // "the climate workbook of files 1 and 2": one part for each kind of file it is.
+        std::map<std::string, std::vector<int>> byKind;
+        for (const auto& [kind, file] : found->second) byKind[kind].push_back(file);
+        std::string what;
+        for (const auto& [kind, files] : byKind)
+            what += (what.empty() ? "" : " and ") + kind + " of " + FilesList(files);
+        problems.push_back(FilesList({i + 1}) + " would write its workbook over " + FOutputFileNames[at] +
+                           ", " + what);
+    }
+    return problems;
+}
+
 std::vector<std::string> TBatchSession::RunProblems() const {
     std::vector<std::string> problems;
     for (const std::vector<int>& group : SharedOutputFiles())
         problems.push_back(FilesList(group) + " would write the same workbook " +
                            FOutputFileNames[static_cast<std::size_t>(group.front() - 1)]);
+    for (std::string& problem : OverwrittenInputs()) problems.push_back(std::move(problem));
+    // A simulation file of a name without an extension near the longest a folder holds gives a
+    // workbook name longer still, which no save could make.
+    for (int i = 0; i < FFileCount; ++i) {
+        const std::string& name = FOutputFileNames[static_cast<std::size_t>(i)];
+        const std::size_t room = LongestFileName(ExtractFilePath(name));
+        const std::size_t length = ExtractFileName(name).size();
+        if (FSimFileStatus[static_cast<std::size_t>(i)] == kOK && length > room)
+            problems.push_back(FilesList({i + 1}) + " cannot write its workbook " + name + ": the name is " +
+                               std::to_string(length) + " bytes long, the folder holds names of at most " +
+                               std::to_string(room));
+    }
     // The files writing to each folder, so that the user knows which ones to move or which folder to
     // choose anew.
     std::map<std::string, std::vector<int>> byFolder;

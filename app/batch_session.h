@@ -116,6 +116,12 @@ struct TRunOutcome {
     int daysStored = 0;
 };
 
+// A file a simulation reads, and what it is to the simulation ("the SILO climate file").
+struct TInputFile {
+    std::string path;
+    std::string kind;
+};
+
 // What the session asks of the model side: the simulation of the file read last, with one output
 // store and one exporter reused for every file.
 class IBatchModel {
@@ -151,6 +157,10 @@ public:
     virtual bool SimDates(double& /*first*/, double& /*last*/) const { return false; }
     // What the last export left out of what was asked for ("" when nothing).
     virtual std::string ExportNote() const { return {}; }
+    // The files besides the simulation file itself that the last LoadSimFile read, and that a run
+    // of it would read, as they were found (a climate file or workbook, an initial-conditions file),
+    // each with what it is for the file ("the climate workbook"): no workbook may replace them.
+    virtual std::vector<TInputFile> InputFiles() const { return {}; }
 };
 
 // Status texts of the file list.
@@ -211,8 +221,13 @@ public:
     // Groups of file numbers (1-based, ascending) of loaded files whose workbooks would have the
     // same name, so that the later one would replace the earlier's.
     std::vector<std::vector<int>> SharedOutputFiles() const;
+    // Workbooks that would replace a file the batch reads (a simulation file, its climate file or
+    // workbook, its initial-conditions file), one text a workbook naming the file writing it and the
+    // files reading what it replaces.
+    std::vector<std::string> OverwrittenInputs() const;
     // What keeps the loaded files from running as they are, one text per problem: files that would
-    // write the same workbook, output folders that cannot be written. Empty when they can run.
+    // write the same workbook or replace a file the batch reads, workbook names the folder cannot
+    // hold, output folders that cannot be written. Empty when they can run.
     std::vector<std::string> RunProblems() const;
 
 private:
@@ -241,6 +256,7 @@ private:
     std::vector<std::string> FSimFileStatus;
     std::vector<std::string> FOutputFileNames;
     std::vector<std::string> FNotes;
+    std::vector<std::vector<TInputFile>> FInputs;  // what each file read at Load besides itself
     int FFileCount = 0;
     bool FSaveToSimFileDir = false;
     bool FRunCancelled = false;

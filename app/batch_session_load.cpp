@@ -128,6 +128,7 @@ bool TSimFileLoader::LoadSiloClimate(model::TQXsim& sim, const std::string& fold
         FProblem = "SILO climate file " + name + ": " + problem;
         return false;
     }
+    FClimateFiles.push_back({name, "the SILO climate file"});
     FNotice = OtherFileNotice("SILO climate file", FSILO_ClimateFileName, name);
     FSILO_ClimateFileName = name;
     if (ReadSiloClimateFile(*sim.Climate, name, FFormat, &problem) != kSiloGood) {
@@ -150,6 +151,7 @@ bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& fol
         FProblem = "climate workbook " + name + ": " + problem;
         return false;
     }
+    FClimateFiles.push_back({name, "the climate workbook"});
     FNotice = OtherFileNotice("climate workbook", FExcel_ClimateFileName, name);
     FExcel_ClimateFileName = name;
     try {
@@ -192,6 +194,7 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
     FExcel_ClimateFileName.clear();
     FClimateFileParamsExcel = {};
     FUseSILO = false;
+    FClimateFiles.clear();
     TValuesPassedOver passedOver;
     // Opening a FIFO would wait for a writer for ever, and a device may never end.
     if (std::string problem = os::NotRegularFileProblem(fileName); !problem.empty()) {

@@ -133,16 +133,29 @@ TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& mod
     return FLoader.LoadSimFile(*QXsim, fileName, modelText);
 }
 
+std::string TBatchModel::InitialConditionsFile() const {
+    const model::TZTOptions& options = QXsim->ZTOptions();
+    if (!options.UseUserPdkVars_IC) return {};
+    // The name may have been stored on another machine, with backslashes between its folders.
+    std::string stored = options.UserPdkVars_IC_name;
+    for (char& c : stored)
+        if (c == '\\') c = kPathDelim;
+    return FOptions.GetFullPdkFileName(FileTitle(stored));
+}
+
+std::vector<TInputFile> TBatchModel::InputFiles() const {
+    std::vector<TInputFile> files = FLoader.ClimateFiles();
+    if (const std::string ic = InitialConditionsFile(); !ic.empty())
+        files.push_back({ic, "the initial-conditions file"});
+    return files;
+}
+
 TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
     model::TQXsim& sim = *QXsim;
     TRunOutcome outcome;
     const model::TZTOptions& options = sim.ZTOptions();
     if (options.UseUserPdkVars_IC) {
-        // The name may have been stored on another machine, with backslashes between its folders.
-        std::string stored = options.UserPdkVars_IC_name;
-        for (char& c : stored)
-            if (c == '\\') c = kPathDelim;
-        const std::string icFile = FOptions.GetFullPdkFileName(FileTitle(stored));
+        const std::string icFile = InitialConditionsFile();
         // Without a user folder (no home folder, or a relative one) the name would be looked for in
         // the current folder, which must never decide a run: such a file counts as not found.
         if (!std::filesystem::path(icFile).is_absolute() ||

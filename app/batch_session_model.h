@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/batch_session.h"
 #include "app/excel_climate.h"
@@ -42,6 +43,9 @@ public:
     bool UseSILO() const { return FUseSILO; }
     const std::string& SILO_ClimateFileName() const { return FSILO_ClimateFileName; }
     const std::string& Excel_ClimateFileName() const { return FExcel_ClimateFileName; }
+    // The climate file or workbook the last LoadSimFile found, whether or not it then read;
+    // none when it found none.
+    const std::vector<TInputFile>& ClimateFiles() const { return FClimateFiles; }
 
 private:
     rtl::FormatSettings FFormat;
@@ -51,6 +55,7 @@ private:
     bool FUseSILO = false;
     std::string FProblem;
     std::string FNotice;
+    std::vector<TInputFile> FClimateFiles;
 };
 
 // Whether the initial conditions are applied again before the day: on every later anniversary of
@@ -86,6 +91,7 @@ public:
     void DiscardWorkbook() override;
     bool SimDates(double& first, double& last) const override;
     std::string ExportNote() const override { return FExportNote; }
+    std::vector<TInputFile> InputFiles() const override;
 
     model::TQXsim& Sim() { return *QXsim; }
     model::TStorage& Storage() { return FStorage; }
@@ -93,6 +99,10 @@ public:
     const TSimFileLoader& Loader() const { return FLoader; }
 
 private:
+    // The initial-conditions file the loaded simulation asks for, as the run looks for it; "" when
+    // it asks for none.
+    std::string InitialConditionsFile() const;
+
     const TZTFrmOptions& FOptions;
     TSimFileLoader FLoader;
     std::unique_ptr<model::TQXsim> QXsim;

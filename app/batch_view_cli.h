@@ -112,8 +112,9 @@ constexpr int kExitSignalBase = 128;
 // The program on the command line: loads and runs the simulation files given as the window's Load
 // and Run would, prints the file list to out and progress and messages to err (errIsTerminal: err
 // is a terminal). SIGINT and SIGTERM act as Cancel; a second one ends the program at once. The
-// result is the exit status: 0 when every file ended "Done", 1 otherwise, 2 for a usage error or
-// a batch that cannot be run as given (nothing is run), 128 + the signal's number after a signal.
+// result is the exit status: 0 when every file ended "Done", 1 otherwise or when out could not be
+// written, 2 for a usage error or a batch that cannot be run as given (nothing is run), 128 + the
+// signal's number after a signal.
 int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                 bool errIsTerminal = false);
 

@@ -81,8 +81,9 @@ void PrintUsage(std::ostream& out) {
            "      --version            show the program's and the model's versions\n"
            "A long option's value may also follow an '=' (--output-folder=DIR).\n"
            "\n"
-           "Exit status: 0 when every file ended \"Done\", 1 otherwise, 2 for a usage error or\n"
-           "a batch that cannot be run as given, 130 after an interrupt (143 after SIGTERM).\n";
+           "Exit status: 0 when every file ended \"Done\", 1 otherwise or when standard output\n"
+           "cannot be written, 2 for a usage error or a batch that cannot be run as given, 130\n"
+           "after an interrupt (143 after SIGTERM).\n";
 }
 
 // Whether the system has the locale: one that is not installed would read every file with the
@@ -142,6 +143,12 @@ bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool&
             return false;
         }
         if (filesOnly || a.empty() || a[0] != '-') {
+            // An empty name is a mistake of the command (a job array's index past its list), not a
+            // file to be told as missing with a workbook named ".xlsx".
+            if (a.empty()) {
+                err << "zeltobatch: an empty argument is not a file name\n";
+                return false;
+            }
             args.files.push_back(a);
         } else if (a == "--") {
             filesOnly = true;
@@ -196,16 +203,30 @@ std::string Absolute(const std::string& name) {
     return ec ? name : path.lexically_normal().string();
 }
 
-// What would spoil the batch however its files run: workbooks that would replace each other, and
-// folders where they cannot be written. Both are told before hours of simulation, not after.
-bool CanRunAsGiven(const TBatchSession& session, std::ostream& err) {
+// What would spoil the batch however its files run: workbooks that would replace each other or a
+// file the batch reads, and folders where they cannot be written. All are told before hours of
+// simulation, not after, with what the user can do that was not done already.
+bool CanRunAsGiven(const TBatchSession& session, bool sameFolder, std::ostream& err) {
     const std::vector<std::string> problems = session.RunProblems();
     for (const std::string& problem : problems) err << "zeltobatch: " << problem << '\n';
     if (!session.SharedOutputFiles().empty())
-        err << "zeltobatch: rename such files, or write each workbook beside its simulation file (-s)\n";
+        err << (sameFolder ? "zeltobatch: rename such files\n"
+                           : "zeltobatch: rename such files, or write each workbook beside its simulation "
+                             "file (-s)\n");
+    if (!session.OverwrittenInputs().empty())
+        err << "zeltobatch: rename such files, or write the workbooks to another folder ("
+            << (sameFolder ? "-o instead of -s" : "-o") << ")\n";
     if (!problems.empty()) err << "zeltobatch: nothing was run\n";
     return problems.empty();
 }
+
+// A usage error as GNU programs tell it: the reason (already on err), then where the help is.
+int UsageError(std::ostream& err) {
+    err << "Try 'zeltobatch --help' for more information.\n";
+    return kExitUsage;
+}
+
+int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bool errIsTerminal);
 
 }  // namespace
 
@@ -213,23 +234,37 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     Arguments args;
     bool help = false;
     bool version = false;
+    int status = kExitAllDone;
     if (!Parse(argc, argv, args, help, version, err)) {
-        PrintUsage(err);
-        return kExitUsage;
-    }
-    if (help) {
+        status = UsageError(err);
+    } else if (help) {
         PrintUsage(out);
-        return kExitAllDone;
-    }
-    if (version) {
+    } else if (version) {
         out << "zeltobatch " << GetProgramVersion().text << " (model version " << kModelVersion << ")\n";
-        return kExitAllDone;
-    }
-    if (args.files.empty()) {
+    } else if (argc <= 1) {
+        // Started bare (as without a display): what the program is and how it is run.
         PrintUsage(err);
-        return kExitUsage;
+        status = kExitUsage;
+    } else if (args.files.empty()) {
+        err << "zeltobatch: no simulation file given\n";
+        status = UsageError(err);
+    } else {
+        status = RunArguments(args, out, err, errIsTerminal);
     }
+    // What goes to standard output is what a script reads (the file list above all): a list lost
+    // to a full disk or a closed pipe must not pass for a batch that went well.
+    out.flush();
+    if (!out) {
+        err << "zeltobatch: write error on standard output\n";
+        if (status == kExitAllDone) status = kExitNotAllDone;
+    }
+    return status;
+}
 
+namespace {
+
+// The batch the arguments give: its files loaded, checked and run, and the list printed.
+int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     TZTFrmOptions options(0, [&err](const std::string& message) { err << message << std::endl; });
     options.ReadFromReg();
     if (!options.SettingsProblem().empty()) err << options.SettingsProblem() << '\n';
@@ -266,7 +301,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
         err << kNothingToExport << "\nzeltobatch: nothing was run\n";
         refused = true;
-    } else if (!CanRunAsGiven(session, err)) {
+    } else if (!CanRunAsGiven(session, args.sameFolder, err)) {
         refused = true;
     } else {
         session.Run(batchStart);
@@ -299,5 +334,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (refused) return kExitUsage;
     return allDone ? kExitAllDone : kExitNotAllDone;
 }
+
+}  // namespace
 
 }  // namespace app

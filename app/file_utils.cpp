@@ -1,6 +1,8 @@
 #include "app/file_utils.h"
 
 #include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +23,18 @@ bool ForceDir(const std::string& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     return fs::is_directory(folder, ec);
+}
+
+std::optional<TFileIdentity> FileIdentity(const std::string& name) {
+    struct stat st {};
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) return std::nullopt;
+    return TFileIdentity{static_cast<unsigned long long>(st.st_dev),
+                         static_cast<unsigned long long>(st.st_ino)};
+}
+
+std::size_t LongestFileName(const std::string& folder) {
+    const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : 255;
 }
 
 ProgramVersion GetProgramVersion() {

@@ -2,7 +2,10 @@
 // File and folder routines shared by the window, the run, the options store and the exporter.
 // Paths are UTF-8 with '/' as the separator.
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -13,6 +16,13 @@ constexpr char kPathDelim = '/';
 bool FileExists(const std::string& name);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDir(const std::string& folder);
+
+// What makes a file the same file under any of its names (a link, "..", a second hard link): its
+// device and inode. None for a name that names no file.
+using TFileIdentity = std::pair<unsigned long long, unsigned long long>;
+std::optional<TFileIdentity> FileIdentity(const std::string& name);
+// The longest file name (in bytes) the folder holds; 255 when the folder cannot tell.
+std::size_t LongestFileName(const std::string& folder);
 
 struct ProgramVersion {
     std::array<int, 4> numbers{-1, -1, -1, -1};  // major, minor, release, build

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "app/file_utils.h"
 #include "platform/os/registry.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/utf.h"
 
 namespace app {
 namespace {
@@ -211,9 +213,98 @@ std::string TZTFrmOptions::LayoutKey(int n) const {
     return RegKey + Layout_RegKey + "\\Layout" + std::to_string(n);
 }
 
+namespace {
+
+// The values a read of the settings sets, kept while it reads: one that fails part-way (short of
+// memory, say) leaves them as they were.
+struct TReadValues {
+    std::string UserName, CurrentDir, CurrentClimateDir;
+    int MainFormLeft = 0, MainFormTop = 0, MainFormWidth = 0, MainFormHeight = 0;
+    bool MilkUnits_L = false, ExportCheckAll = false, ShowPdkCopyDlg = false, ShowFeedCopyDlg = false;
+    std::array<int, 2> GrLineWd{}, GrTitleFontSize{}, GrLegendFontSize{}, GrNumberFontSize{}, GrKeyFontSize{};
+    std::array<float, 2> GrWidthSf{}, GrHeightSf{};
+    bool GrCopyIncludeBorder = false, ShowBal = false;
+    int Layout_current = 0;
+    std::vector<std::unique_ptr<TZTFrmLayout>> Layout_array;
+    TZTClimateFileConfig ClimateFileConfig;
+    std::vector<std::string> mru_FileList, mru_FileNameList;
+};
+
+// Copies the values; the layouts, which every read makes anew, are moved.
+template <class To, class From>
+void KeepReadValues(To& to, From& from) {
+    to.UserName = from.UserName;
+    to.CurrentDir = from.CurrentDir;
+    to.CurrentClimateDir = from.CurrentClimateDir;
+    to.MainFormLeft = from.MainFormLeft;
+    to.MainFormTop = from.MainFormTop;
+    to.MainFormWidth = from.MainFormWidth;
+    to.MainFormHeight = from.MainFormHeight;
+    to.MilkUnits_L = from.MilkUnits_L;
+    to.ExportCheckAll = from.ExportCheckAll;
+    to.ShowPdkCopyDlg = from.ShowPdkCopyDlg;
+    to.ShowFeedCopyDlg = from.ShowFeedCopyDlg;
+    to.GrLineWd = from.GrLineWd;
+    to.GrTitleFontSize = from.GrTitleFontSize;
+    to.GrLegendFontSize = from.GrLegendFontSize;
+    to.GrNumberFontSize = from.GrNumberFontSize;
+    to.GrKeyFontSize = from.GrKeyFontSize;
+    to.GrWidthSf = from.GrWidthSf;
+    to.GrHeightSf = from.GrHeightSf;
+    to.GrCopyIncludeBorder = from.GrCopyIncludeBorder;
+    to.ShowBal = from.ShowBal;
+    to.Layout_current = from.Layout_current;
+    to.Layout_array = std::move(from.Layout_array);
+    to.ClimateFileConfig.Params = from.ClimateFileConfig.Params;
+    to.mru_FileList = from.mru_FileList;
+    to.mru_FileNameList = from.mru_FileNameList;
+}
+
+// The number of characters a workbook cell counts in the text (each byte that is not text
+// becomes one character there).
+std::size_t CellChars(const std::string& text) {
+    std::size_t chars = 0;
+    for (const unsigned char c : rtl::XmlSafeUtf8(text)) chars += (c & 0xC0) != 0x80;
+    return chars;
+}
+
+}  // namespace
+
 void TZTFrmOptions::ReadFromReg() {
-    auto reg = OpenRegistry();
     settingsProblem_.clear();
+    std::string file;
+    TReadValues kept;
+    KeepReadValues(kept, *this);
+    try {
+        // Finding the file may fail too (no home folder and no temporary folder).
+        file = registryFile_.empty() ? os::DefaultSettingsFile().string() : registryFile_;
+        ReadSettings();
+    } catch (const std::exception& e) {
+        KeepReadValues(*this, kept);
+        const std::string why =
+            dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "not enough memory" : e.what();
+        settingsProblem_ = "Settings file " + (file.empty() ? "" : file + " ") + "not read (" + why +
+                           "): the defaults are used and the file is left as it is";
+    }
+    // The Info sheet of every workbook carries the name in one cell: a name too long for it would
+    // fail each file's export after its whole run.
+    if (CellChars(UserName) > kMaxUserNameChars) {
+        const std::string safe = rtl::XmlSafeUtf8(UserName);
+        std::size_t chars = 0, cut = 0;
+        while (cut < safe.size() &&
+               !(chars == kMaxUserNameChars && (static_cast<unsigned char>(safe[cut]) & 0xC0) != 0x80))
+            chars += (static_cast<unsigned char>(safe[cut++]) & 0xC0) != 0x80;
+        const std::string note = "Settings file " + file + ": UserName is " +
+                                 std::to_string(CellChars(UserName)) +
+                                 " characters, more than a workbook's Info sheet takes; its first " +
+                                 std::to_string(kMaxUserNameChars) + " are used";
+        UserName = safe.substr(0, cut);
+        settingsProblem_ = settingsProblem_.empty() ? note : settingsProblem_ + "; " + note;
+    }
+}
+
+void TZTFrmOptions::ReadSettings() {
+    auto reg = OpenRegistry();
     if (reg->Damaged()) {
         const std::string file = registryFile_.empty() ? os::DefaultSettingsFile().string() : registryFile_;
         settingsProblem_ = "Settings file " + file + " not read (" + reg->Problem() +

@@ -3,6 +3,8 @@
 // folders, window placement, graph settings and layouts, the climate-workbook column map, the
 // recent files and the user's parameter-file lists.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,10 +63,13 @@ public:
     // The settings store to use; the default store when not set.
     void SetRegistryFile(const std::string& file) { registryFile_ = file; }
 
+    // Never raises: a settings file that cannot be read (damaged, too large, or a failure while
+    // reading it) leaves the values as they were, and a UserName longer than a workbook's Info
+    // sheet takes is cut to what it takes.
     void ReadFromReg();
-    // Why the last ReadFromReg found the settings file unreadable (empty when it read): the file
-    // and the line at fault. The defaults stand in for it, and it is never written over, so the
-    // user must learn of it where the program starts.
+    // What the last ReadFromReg could not take as it was (empty when it read): the settings file
+    // unread with the line at fault, or UserName cut. The defaults stand in for an unread file,
+    // which is never written over, so the user must learn of it where the program starts.
     const std::string& SettingsProblem() const { return settingsProblem_; }
     void SaveToReg();
     void SaveClimateFileConfig();
@@ -169,6 +174,9 @@ public:
 
     // The most layouts a store keeps; a larger stored count is capped.
     static constexpr int kMaxLayouts = 1000;
+    // The longest UserName the Info sheet takes: its cell holds "Username: " and the name, at most
+    // 32,767 characters, as a workbook's cells do.
+    static constexpr std::size_t kMaxUserNameChars = 32767 - 10;
 
 private:
     static size_t Set(int i);
@@ -179,6 +187,7 @@ private:
     void RemoveFile(TUserFileList& list, int index);
     static int FileID(const TUserFileList& list, const std::string& title);
     std::string LayoutKey(int n) const;
+    void ReadSettings();
     std::unique_ptr<os::TRegistry> OpenRegistry() const;
 
     TUserFileList pasture_{".plx", {}}, crop_{".crx", {}}, water_{".hyx", {}}, nutrient_{".nux", {}},

@@ -1,6 +1,8 @@
 // Whole batches over the real model: the example farm and its variants read, run and exported,
 // and each file's status as the list shows it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <set>
 #include <sstream>
 
 #include "app/batch_session.h"
@@ -498,35 +502,41 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
     EXPECT_EQ(std::string::npos, logged.substr(drawn + 1, wiped - drawn - 1).find('\n')) << logged;
 }
 
+// A usage error gives its reason and where the help is, as GNU programs do, not the whole help.
 TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     const std::string good = Write("good.ztsx", OneYear(example));
     struct Case {
         std::vector<const char*> args;
-        int rc;
-        std::string logStart;  // "" when the log is not looked at
+        std::string reason;  // the first line logged
     };
     const Case cases[] = {
-        {{}, 2, "Usage: zeltobatch"},
-        {{"--paddock", "31", good.c_str()}, 2, "zeltobatch: the paddock must be a number from 1 to 30\n"},
-        {{"--paddock=0", good.c_str()}, 2, "zeltobatch: the paddock must be a number from 1 to 30\n"},
-        {{"--output-folder"}, 2, "zeltobatch: --output-folder needs a value\n"},
-        {{"--output-folder=", good.c_str()}, 2, "zeltobatch: --output-folder needs a value\n"},
+        {{"--locale", "C"}, "zeltobatch: no simulation file given"},
+        {{"--paddock", "31", good.c_str()}, "zeltobatch: the paddock must be a number from 1 to 30"},
+        {{"--paddock=0", good.c_str()}, "zeltobatch: the paddock must be a number from 1 to 30"},
+        {{"--output-folder"}, "zeltobatch: --output-folder needs a value"},
+        {{"--output-folder=", good.c_str()}, "zeltobatch: --output-folder needs a value"},
         {{"--locale", "xx_YY.UTF-8", good.c_str()},
-         2,
-         "zeltobatch: the locale xx_YY.UTF-8 is not installed ('locale -a' lists those that are)\n"},
-        {{"--locale=", good.c_str()}, 2, "zeltobatch: --locale needs a value\n"},
-        {{"--same-folder=yes", good.c_str()}, 2, "zeltobatch: --same-folder takes no value\n"},
-        {{"--no-such-option", good.c_str()}, 2, "zeltobatch: unknown option --no-such-option\n"},
-        {{"-x=1", good.c_str()}, 2, "zeltobatch: unknown option -x=1\n"},
+         "zeltobatch: the locale xx_YY.UTF-8 is not installed ('locale -a' lists those that are)"},
+        {{"--locale=", good.c_str()}, "zeltobatch: --locale needs a value"},
+        {{"--same-folder=yes", good.c_str()}, "zeltobatch: --same-folder takes no value"},
+        {{"--no-such-option", good.c_str()}, "zeltobatch: unknown option --no-such-option"},
+        {{"-x=1", good.c_str()}, "zeltobatch: unknown option -x=1"},
+        // A job array's index past its list gives an empty name: no file, and no workbook ".xlsx".
+        {{good.c_str(), ""}, "zeltobatch: an empty argument is not a file name"},
+        {{"--", ""}, "zeltobatch: an empty argument is not a file name"},
     };
     for (const Case& c : cases) {
         std::string printed, logged;
         const std::string shown = c.args.empty() ? "(none)" : c.args.front();
-        EXPECT_EQ(c.rc, RunProgram(c.args, printed, logged)) << shown;
-        EXPECT_EQ(c.logStart, logged.substr(0, c.logStart.size())) << shown;
-        EXPECT_EQ(std::string::npos, logged.find("Running:")) << shown;
+        EXPECT_EQ(2, RunProgram(c.args, printed, logged)) << shown;
+        EXPECT_EQ(c.reason + "\nTry 'zeltobatch --help' for more information.\n", logged) << shown;
+        EXPECT_EQ("", printed) << shown;
     }
+    EXPECT_FALSE(fs::exists(dir / "out" / ".xlsx"));
     std::string printed, logged;
+    // Started bare, the program tells what it is and how it is run.
+    EXPECT_EQ(2, RunProgram({}, printed, logged));
+    EXPECT_EQ(0u, logged.find("Usage: zeltobatch [options] SIMULATION_FILE...\n"));
     EXPECT_EQ(0, RunProgram({"--help"}, printed, logged));
     EXPECT_EQ(0u, printed.find("Usage: zeltobatch"));
     EXPECT_EQ(0, RunProgram({"--version"}, printed, logged));
@@ -698,11 +708,13 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCanno
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 
     // Beside their simulation files only the two in one folder still clash.
+    // The hint to write each workbook beside its simulation file is for those who did not ask so.
     EXPECT_EQ(2,
               RunProgram({"--locale", "C", "-s", a.c_str(), otherA.c_str(), hvA.c_str()}, printed, logged));
-    EXPECT_NE(std::string::npos,
-              logged.find("files 1 and 3 would write the same workbook " + (dir / "a.xlsx").string()))
-        << logged;
+    EXPECT_EQ("Loading simulations\nzeltobatch: files 1 and 3 would write the same workbook " +
+                  (dir / "a.xlsx").string() +
+                  "\nzeltobatch: rename such files\nzeltobatch: nothing was run\n",
+              logged);
 
     const std::string notThere = (dir / "not-there").string();
     EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", notThere.c_str(), a.c_str()}, printed, logged));
@@ -1064,6 +1076,246 @@ TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
             << logged;
         EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
     }
+}
+
+// A workbook never replaces a file the batch reads: the simulation file itself, its climate file or
+// workbook, another file's climate, found by identity however it is named. The batch is refused
+// before anything runs, naming the workbook, the file writing it and the files reading it.
+TEST_F(BatchRunTest, HeadlessProgramRefusesAWorkbookThatWouldReplaceAFileTheBatchReads) {
+    const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
+    ASSERT_TRUE(MakeClimateWorkbooks(dalby));
+    const std::string trial = ReadFileText(kExample.parent_path() / "cutting_trial.ztsx");
+    const auto fromBook = [&](const std::string& book) {
+        return Replace(
+            Replace(trial, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
+            "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
+            "<Excel_ClimateFileName>" + book +
+                "</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS><col_dt>1</col_dt><col_rain>2"
+                "</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS><col_VP>6</col_VP>"
+                "<col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    };
+    for (const char* sub : {"a", "b", "c", "d"}) {
+        fs::create_directories(dir / sub);
+        fs::copy_file(dir / "climate.xlsx", dir / sub / "site.xlsx");
+        fs::copy_file(dalby, dir / sub / "dalby.silo.txt");
+    }
+    struct Case {
+        std::string name;
+        std::vector<std::string> files;
+        std::string output;  // "-s", or the output folder
+        std::string problem;
+        std::string hint;
+    };
+    const std::string a = Write("a/farm.xlsx", OneYear(example)),
+                      b = Write("b/site.ztsx", fromBook("site.xlsx")), c1 = Write("c/site.ztsx", trial),
+                      c2 = Write("c/other.ztsx", fromBook("site.xlsx")),
+                      d = Write("d/site.ztsx", fromBook("site.xlsx"));
+    fs::copy_file(kClimate, dir / "a" / "ruakura.silo.txt");
+    fs::create_directory_symlink(dir / "d", dir / "link");
+    const Case cases[] = {
+        {"a simulation file named as its workbook",
+         {a},
+         "-s",
+         "file 1 would write its workbook over " + a + ", the simulation file of file 1",
+         "-o instead of -s"},
+        {"a climate workbook beside its simulation",
+         {b},
+         "-s",
+         "file 1 would write its workbook over " + (dir / "b" / "site.xlsx").string() +
+             ", the climate workbook of file 1",
+         "-o instead of -s"},
+        {"another file's climate workbook",
+         {c1, c2},
+         "-s",
+         "file 1 would write its workbook over " + (dir / "c" / "site.xlsx").string() +
+             ", the climate workbook of file 2",
+         "-o instead of -s"},
+        {"the folder named another way",
+         {d},
+         (dir / "link").string(),
+         "file 1 would write its workbook over " + (dir / "link" / "site.xlsx").string() +
+             ", the climate workbook of file 1",
+         "-o"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> kept;
+        for (const std::string& f : k.files) kept.push_back(ReadFileText(f));
+        std::vector<std::string> climates;
+        for (const char* sub : {"a", "b", "c", "d"})
+            climates.push_back(ReadFileText(dir / sub / "site.xlsx"));
+        std::vector<const char*> args = {"--locale", "C"};
+        if (k.output == "-s") {
+            args.push_back("-s");
+        } else {
+            args.push_back("-o");
+            args.push_back(k.output.c_str());
+        }
+        for (const std::string& f : k.files) args.push_back(f.c_str());
+        std::string printed, logged;
+        EXPECT_EQ(2, RunProgram(args, printed, logged));
+        EXPECT_EQ("Loading simulations\nzeltobatch: " + k.problem +
+                      "\nzeltobatch: rename such files, or write the workbooks to another folder (" + k.hint +
+                      ")\nzeltobatch: nothing was run\n",
+                  logged);
+        for (std::size_t i = 0; i < k.files.size(); ++i) EXPECT_EQ(kept[i], ReadFileText(k.files[i]));
+        std::size_t at = 0;
+        for (const char* sub : {"a", "b", "c", "d"})
+            EXPECT_EQ(climates[at++], ReadFileText(dir / sub / "site.xlsx"));
+    }
+
+    // A workbook given among the simulation files does not load, so the run does not read it: it
+    // is replaced as before (a "runs/*" that takes the workbooks of an earlier run too).
+    const std::string e = Write("e/farm.ztsx", OneYear(example));
+    fs::copy_file(kClimate, dir / "e" / "ruakura.silo.txt");
+    fs::copy_file(dir / "climate.xlsx", dir / "e" / "farm.xlsx");
+    const std::string old = (dir / "e" / "farm.xlsx").string();
+    std::string printed, logged;
+    EXPECT_EQ(1, RunProgram({"--locale", "C", "-s", e.c_str(), old.c_str()}, printed, logged)) << logged;
+    EXPECT_NE(std::string::npos, printed.find("\tHarvello\tDone\n2\t" + old + "\t")) << printed;
+
+    // The window's Run asks the same: the initial-conditions file in the user folder, which a
+    // workbook may reach through a second hard link, is read by the batch too.
+    fs::create_directories(dir / "user");
+    fs::copy_file(kExample.parent_path() / "initial_conditions.pdkx", dir / "user" / "Spring.pdkx");
+    fs::create_hard_link(dir / "user" / "Spring.pdkx", dir / "out" / "ic.xlsx");
+    session->Load({Write("ic.ztsx", Replace(OneYear(example), "<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
+                                            "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><UserPdkVars_IC_name>"
+                                            "Spring</UserPdkVars_IC_name>"))});
+    EXPECT_EQ(V({"file 1 would write its workbook over " + (dir / "out" / "ic.xlsx").string() +
+                 ", the initial-conditions file of file 1"}),
+              session->RunProblems());
+}
+
+// A workbook name near the longest the folder holds (255 bytes) is saved: the save's temporary
+// name is cut to fit, at a character's start, and one such temporary left by a killed save is
+// cleared. A name longer than the folder holds is refused before anything runs.
+TEST_F(BatchRunTest, HeadlessProgramSavesWorkbooksWhoseNamesNearTheLongestAFolderHolds) {
+    const std::string year = OneYear(example);
+    const std::string out = (dir / "out").string();
+    std::vector<std::string> titles;
+    std::vector<const char*> args = {
+        "--locale", "C", "-o", out.c_str(), "--no-stock", "--no-paddock", "--no-soil-water", "--no-soil-n"};
+    std::vector<std::string> files;
+    for (const std::size_t length : {248u, 252u, 255u}) {
+        // Two-byte characters, so that the cut falls inside one.
+        std::string title;
+        while (title.size() + 2 <= length - 5) title += "\xC3\xA9";
+        if (title.size() < length - 5) title += 'x';
+        titles.push_back(title);
+        files.push_back(Write(title + ".ztsx", year));
+    }
+    for (const std::string& f : files) args.push_back(f.c_str());
+    const std::string longest = titles.back() + ".xlsx";
+    const fs::path left = dir / "out" / ("." + longest.substr(0, 246) + ".Ab12Cd");
+    std::ofstream(left) << "left by a killed save";
+    std::string printed, logged;
+    EXPECT_EQ(0, RunProgram(args, printed, logged)) << logged;
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(std::set<std::string>({titles[0] + ".xlsx", titles[1] + ".xlsx", longest}), written);
+
+    const std::string bare = Write(std::string(255, 'n'), year);
+    EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", out.c_str(), bare.c_str()}, printed, logged));
+    EXPECT_EQ("Loading simulations\nzeltobatch: file 1 cannot write its workbook " + out + "/" +
+                  std::string(255, 'n') +
+                  ".xlsx: the name is 260 bytes long, the folder holds names of at most 255\n"
+                  "zeltobatch: nothing was run\n",
+              logged);
+}
+
+// Past the file-size limit (ulimit -f) a workbook fails its save, leaving no temporary file, and
+// the batch goes on with the next file, instead of the program dying of SIGXFSZ.
+TEST_F(BatchRunTest, HeadlessProgramPastTheFileSizeLimitEndsThatFileAsExportError) {
+    const std::string big = Write("big.ztsx", example), small = Write("small.ztsx", OneYear(example));
+    const std::string out = (dir / "out").string();
+    const std::optional<std::string> answer = os::testing::RunBounded(
+        [&] {
+            // The five years' workbook takes some 3.6 MB, the one year's 0.8 MB.
+            const rlimit limit{2'000'000, 2'000'000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::string printed, logged;
+            const int rc =
+                RunProgram({"--locale", "C", "-o", out.c_str(), big.c_str(), small.c_str()}, printed, logged);
+            return std::to_string(rc) + "\n" + printed + logged;
+        },
+        120);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(0u, answer->find("1\n\tFile name\tOutput file\tModel\tStatus\n1\t" + big + "\t" + out +
+                               "/big.xlsx\tHarvello\tExport error\n2\t" + small + "\t" + out +
+                               "/small.xlsx\tHarvello\tDone\n"))
+        << *answer;
+    EXPECT_NE(std::string::npos,
+              answer->find("\nFile 1 (" + big + "): Cannot save '" + out + "/big.xlsx': File too large\n"))
+        << *answer;
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(std::set<std::string>({"small.xlsx"}), written);
+}
+
+// What goes to standard output is what a script reads: when it cannot be written (a full disk),
+// the program does not end with 0.
+TEST_F(BatchRunTest, HeadlessProgramEndsNotZeroWhenStandardOutputCannotBeWritten) {
+    const std::string good = Write("good.ztsx", OneYear(example));
+    const std::string out = (dir / "out").string();
+    struct Case {
+        std::vector<const char*> args;
+        int rc;
+    };
+    const Case cases[] = {
+        {{"--version"}, 1},
+        {{"--help"}, 1},
+        {{"--locale", "C", "-o", out.c_str(), good.c_str()}, 1},
+        {{"--no-such-option"}, 2},  // nothing for standard output
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const std::optional<std::string> answer = os::testing::RunBounded(
+            [&] {
+                const int full = ::open("/dev/full", O_WRONLY);
+                if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) return std::string("no /dev/full");
+                std::vector<const char*> argv(c.args.size() + 1, "zeltobatch");
+                std::copy(c.args.begin(), c.args.end(), argv.begin() + 1);
+                std::ostringstream logged;
+                const int rc = RunHeadless(static_cast<int>(argv.size()), argv.data(), std::cout, logged);
+                return std::to_string(rc) + "\n" + logged.str();
+            },
+            60);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(std::to_string(c.rc) + "\n", answer->substr(0, answer->find('\n') + 1)) << *answer;
+        const std::string told = "zeltobatch: write error on standard output\n";
+        EXPECT_EQ(c.rc != 2,
+                  answer->size() >= told.size() && answer->substr(answer->size() - told.size()) == told)
+            << *answer;
+    }
+}
+
+// A UserName longer than the Info sheet's cell takes is cut, with a note before the batch, and
+// every workbook is written; it used to fail each export after the whole run.
+TEST_F(BatchRunTest, HeadlessProgramCutsAUserNameTooLongForTheInfoSheet) {
+    const os::testing::TSavedEnvironment saved{"ZELTO_SETTINGS_FILE"};
+    const std::string settings = Write("settings.reg",
+                                       "ZeltoSettings 1\n[\"\\\\Software\\\\WFN\\\\Zelto\"]\n"
+                                       "s \"UserName\" \"" +
+                                           std::string(40000, 'u') + "\"\n");
+    ::setenv("ZELTO_SETTINGS_FILE", settings.c_str(), 1);
+    const std::string good = Write("good.ztsx", OneYear(example));
+    const std::string out = (dir / "out").string();
+    std::string printed, logged;
+    EXPECT_EQ(0, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-paddock", "--no-soil-water",
+                             "--no-soil-n", good.c_str()},
+                            printed, logged))
+        << logged;
+    EXPECT_EQ(0u, logged.find("Settings file " + settings +
+                              ": UserName is 40000 characters, more than a workbook's Info sheet takes; its "
+                              "first 32757 are used\nLoading simulations\n"))
+        << logged.substr(0, 300);
+    office::Application excel;
+    const office::Variant name =
+        excel.GetWorkbooks().Open((dir / "out" / "good.xlsx").string()).Worksheets("Info").Cell(2, 1);
+    EXPECT_EQ(office::Variant("Username: " + std::string(32757, 'u')), name);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "app/options.h"
 #include "platform/os/registry.h"
+#include "platform/os/testing/bounded_child.h"
 #include "platform/os/testing/rename_watch.h"
 #include "platform/os/testing/temp_folder.h"
 
@@ -97,6 +101,102 @@ TEST_F(OptionsTest, UnreadableSettingsFileIsNamedWithItsFaultAndKept) {
     std::ofstream(regFile_, std::ios::binary) << "ZeltoSettings 1\n";
     o->ReadFromReg();
     EXPECT_EQ("", o->SettingsProblem());
+}
+
+// A settings file past its bounds (megabytes, hundreds of thousands of values), or one whose read
+// fails (here: no folder to find it in), is told with why; the defaults stand in and the file is
+// left as it is. Each read runs in a child process, so that a read that takes all memory or ends
+// the program fails the test alone.
+TEST_F(OptionsTest, SettingsPastTheirBoundsOrFailingToReadLeaveTheDefaults) {
+    const std::string head =
+        "ZeltoSettings 1\n[\"\\\\Software\\\\WFN\\\\Zelto\"]\ni \"MainFormLeft\" 07000000\n";
+    const auto values = [&](int count, std::size_t length) {
+        std::string text = head;
+        for (int i = 0; i < count; ++i)
+            text += "s \"v" + std::to_string(i) + "\" \"" + std::string(length, 'x') + "\"\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool nowhere;  // no home, configuration or temporary folder to find the file in
+        std::string why;
+    };
+    const Case cases[] = {
+        {"larger than 8 MiB", values(9, 1000000), false, "line 12: the file is larger than 8388608 bytes"},
+        {"too many values", values(270000, 0), false, "line 262146: more than 262144 keys and values"},
+        {"nowhere to find it", head, true, "filesystem error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(regFile_, std::ios::binary | std::ios::trunc) << c.text;
+        const std::optional<std::string> answer = os::testing::RunBounded(
+            [&] {
+                auto o = Make();
+                if (c.nowhere) {
+                    o->SetRegistryFile("");
+                    for (const char* name : {"ZELTO_SETTINGS_FILE", "XDG_CONFIG_HOME", "HOME"})
+                        ::unsetenv(name);
+                    ::setenv("TMPDIR", "/nonexistent-zelto-folder", 1);
+                }
+                o->ReadFromReg();
+                return o->SettingsProblem() + " | " + std::to_string(o->MainFormLeft);
+            },
+            60);
+        const std::string start = "Settings file " + (c.nowhere ? "" : regFile_ + " ") + "not read (" + c.why,
+                          end = "): the defaults are used and the file is left as it is | -1";
+        const std::string told = answer.value_or("no answer");
+        EXPECT_EQ(start, told.substr(0, start.size()));
+        EXPECT_EQ(end, told.substr(told.size() - std::min(told.size(), end.size())));
+        std::stringstream kept;
+        kept << std::ifstream(regFile_, std::ios::binary).rdbuf();
+        EXPECT_TRUE(kept.str() == c.text) << "the settings file changed";
+    }
+}
+
+// The Info sheet's cell takes "Username: " and 32,757 characters as a workbook counts them (a byte
+// that is not text is one character there): a longer UserName is cut at a character's start,
+// with a note; one that fits is kept as it is.
+TEST_F(OptionsTest, UserNameTooLongForTheInfoSheetIsCutWithANote) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string read;
+        std::string note;
+    };
+    std::string accented;
+    for (int i = 0; i < 32757; ++i) accented += "\xC3\xA9";
+    const std::string fits(32757, 'a');
+    const auto note = [&](int chars) {
+        return "Settings file " + regFile_ + ": UserName is " + std::to_string(chars) +
+               " characters, more than a workbook's Info sheet takes; its first 32757 are used";
+    };
+    const Case cases[] = {
+        {"fits", fits, fits, ""},
+        {"one character more", fits + "b", fits, note(32758)},
+        {"two-byte characters", accented + "\xC3\xA9\xC3\xA9", accented, note(32759)},
+        {"bytes that are not text", std::string(40000, '\xFF'),
+         [] {
+             std::string r;
+             for (int i = 0; i < 32757; ++i) r += "\xEF\xBF\xBD";
+             return r;
+         }(),
+         note(40000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::error_code ec;
+            fs::remove(regFile_, ec);
+            os::TRegistry reg(regFile_);
+            reg.OpenKey("\\Software\\WFN\\Zelto", true);
+            reg.WriteString("UserName", c.stored);
+        }
+        auto o = Make();
+        o->ReadFromReg();
+        EXPECT_TRUE(o->UserName == c.read) << o->UserName.size();
+        EXPECT_EQ(c.note, o->SettingsProblem());
+    }
 }
 
 TEST_F(OptionsTest, StoredValuesAndTheTwoGraphRounds) {

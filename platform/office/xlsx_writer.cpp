@@ -772,12 +772,26 @@ bool NameStillOpens(int fd, const std::string& name) {
            byFd.st_ino == byName.st_ino;
 }
 
+// The start of a save's temporary name, ".<name>.", before its six random characters. A name
+// near the longest the folder holds is cut (at a character's start) so that the temporary name
+// fits wherever the workbook's own does; names alike in that much share the prefix, which only
+// lets one workbook's save clear another's abandoned file.
+std::string TemporaryPrefix(const fs::path& folder, const std::string& targetName) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t room = (longest > 8 ? static_cast<std::size_t>(longest) : 255) - 8;
+    std::size_t keep = std::min(targetName.size(), room);
+    while (keep > 0 && keep < targetName.size() &&
+           (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + targetName.substr(0, keep) + ".";
+}
+
 // A save writes ".<name>.XXXXXX" beside the target and holds it locked until the rename. One that
 // no one holds was left by a save that was killed; the next save of that workbook removes it, so
 // a batch interrupted again and again does not fill the folder. Files of other workbooks, and a
 // save still running in another process, are left alone.
 void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& targetName) {
-    const std::string prefix = "." + targetName + ".";
+    const std::string prefix = TemporaryPrefix(folder, targetName);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -799,7 +813,8 @@ void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& targe
 class LockedTemporary {
 public:
     LockedTemporary(const fs::path& folder, const fs::path& target) {
-        const std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        const std::string pattern =
+            (folder / (TemporaryPrefix(folder, target.filename().string()) + "XXXXXX")).string();
         // Another save's clean-up may take the file in the moment between its creation and the
         // lock; then a new one is made.
         for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {

@@ -28,6 +28,11 @@ constexpr const char* kHeader = "ZeltoSettings 1";
 // deep as the registry lets them; the tree is written and freed by recursion.
 constexpr std::size_t kMaxLine = std::size_t{1} << 20;
 constexpr std::size_t kMaxKeyDepth = 512;
+// A whole file of settings, a thousand layouts among them, is a few hundred kilobytes and some
+// ten thousand keys and values. Past these bounds the file is no settings file: one of hundreds
+// of megabytes would take gigabytes and minutes at every start.
+constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
+constexpr std::size_t kMaxEntries = std::size_t{1} << 18;
 
 // A name as SameName compares it: ASCII letters without case.
 std::string FoldedName(const std::string& s) {
@@ -235,6 +240,7 @@ struct RegistryTree {
         std::unordered_map<const RegNode*, std::unordered_set<std::string>> names;
         RegNode* current = nullptr;
         std::size_t number = 1;
+        std::size_t bytes = line.size() + 1, entries = 0;
         const auto fail = [&](const std::string& why) {
             problem = "line " + std::to_string(number) + ": " + why;
             return false;
@@ -242,7 +248,12 @@ struct RegistryTree {
         while (ReadLine(in, line, kMaxLine, tooLong)) {
             ++number;
             if (tooLong) return fail("longer than " + std::to_string(kMaxLine) + " characters");
+            bytes += line.size() + 1;
+            if (bytes > kMaxFileBytes)
+                return fail("the file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
             if (line.empty()) continue;
+            if (++entries > kMaxEntries)
+                return fail("more than " + std::to_string(kMaxEntries) + " keys and values");
             size_t pos = 0;
             if (line[0] == '[') {
                 pos = 1;

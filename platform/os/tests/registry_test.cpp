@@ -157,8 +157,9 @@ TEST_F(RegistryTest, FileThatIsNotARegularFileIsNeitherOpenedNorReplaced) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-// Past a bound (a line of more than a megabyte, a key nested deeper than 512 levels) the file
-// is damaged with the line and the bound; a file of many keys and values reads in time that
+// Past a bound (a line of more than a megabyte, a key nested deeper than 512 levels, a file of
+// more than 8 MiB or of more than 262,144 keys and values) the file is damaged with the line and
+// the bound; a file of many keys and values reads in time that
 // follows its size (names are found through indexes, not by comparing each with all before it).
 TEST_F(RegistryTest, BoundsAndLargeFiles) {
     struct TCase {
@@ -178,6 +179,21 @@ TEST_F(RegistryTest, BoundsAndLargeFiles) {
         {"a value named twice, ignoring case", "ZeltoSettings 1\n[\"A\"]\ns \"v\" \"1\"\ns \"V\" \"2\"\n",
          "line 4: a value named twice in its key"},
         {"not a settings file", "Settings\n", "line 1 is not \"ZeltoSettings 1\""},
+        {"a file of nine megabytes",
+         [] {
+             std::string text = "ZeltoSettings 1\n[\"A\"]\n";
+             for (int i = 0; i < 9; ++i)
+                 text += "s \"v" + std::to_string(i) + "\" \"" + std::string(1000000, 'x') + "\"\n";
+             return text;
+         }(),
+         "line 11: the file is larger than 8388608 bytes"},
+        {"more keys and values than a settings file holds",
+         [] {
+             std::string text = "ZeltoSettings 1\n";
+             for (int i = 0; i < 300000; ++i) text += "[\"k" + std::to_string(i) + "\"]\n";
+             return text;
+         }(),
+         "line 262146: more than 262144 keys and values"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
