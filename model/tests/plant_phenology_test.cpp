@@ -168,8 +168,9 @@ TEST(PlantPhenology, GrainCropWalksThroughItsPhases) {
     }
     EXPECT_EQ(phases, (std::vector<int>{2, 3, 4, 5, 6, 7}));
     EXPECT_GT(p.Vars().Wgrain[elC], 0.0f);
-    // Thermal time to anthesis: 850 degree-days at 10 a day after the 10 days to emergence.
-    EXPECT_GE(vegDays, 85);
+    // Vegetative days after the emergence day: 51 + 11 + 26 days in phases 2 to 4 (each phase's
+    // threshold over 10 degree-days a day, plus its first day), less the emergence day itself.
+    EXPECT_EQ(vegDays, 87);
 }
 
 // How many days a grain crop spends in each phase at a constant mean temperature, worked by hand.
