@@ -50,6 +50,25 @@ inline void Step(model::TQXsim& sim, model::TDateTime day) {
     sim.RunOneDay();
 }
 
+// Brings the shoots of every active plant of the paddock, in each element and cohort, to the share
+// of their present mass that makes the paddock's shoot carbon `mass` (kg C/m²), as a day's
+// decision will find it: a test sets the mass a management rule reads rather than waiting for
+// the weather to grow it.
+inline void SetShootMass(model::TQXPaddock& pdk, float mass) {
+    const double share = mass / static_cast<double>(pdk.Vars().Wtot[model::elC][0]);
+    for (int ps = 1; ps <= model::kMaxSlots; ++ps) {
+        if (!pdk.ActivePlant(ps)) continue;
+        model::TPlantVars& v = pdk.Plant(ps).VarsRef();
+        for (int el = model::elC; el <= model::elK; ++el)
+            for (int k = 1; k <= 4; ++k) {
+                v.Wleaf_ar[el][k] = static_cast<float>(v.Wleaf_ar[el][k] * share);
+                v.Wsheath_ar[el][k] = static_cast<float>(v.Wsheath_ar[el][k] * share);
+            }
+        pdk.Plant(ps).CalcPlantVars();
+    }
+    pdk.CalcPaddockVars();
+}
+
 inline model::TDateTime D(int y, int m, int d) {
     return rtl::EncodeDate(y, m, d);
 }

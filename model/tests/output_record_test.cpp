@@ -234,10 +234,18 @@ TEST(OutputRecord, PatchesStoreSevenLayerVariables) {
     EXPECT_GT(at(loNO3, 1), 0.0f);
 }
 
+// The pasture is set to 0.2 kg C/m² the evening before 30 April and 31 October, so those two
+// month ends cut whatever the weather grew (the residual is 0.045).
 TEST(OutputRecord, CutsAndTheirMonthlyGrowthRate) {
     auto sim = record_test::MakeFarm(FarmKind::CuttingTrial, 1);
     TStorage store;
-    ASSERT_TRUE(record_test::RunInto(*sim, store));
+    ASSERT_TRUE(record_test::RunInto(*sim, store, [&] {
+        const TDateTime today = sim->Today();
+        if (today == D(1971, 4, 29) || today == D(1971, 10, 30))
+            simtest::SetShootMass(*sim->Paddocks[sim->FSingle_pdk], 0.2f);
+    }));
+    EXPECT_GT(store.St_pdk[poCutYield]->Getx(1, 0, 1971, DayOfYear(D(1971, 4, 30))), 0);
+    EXPECT_GT(store.St_pdk[poCutYield]->Getx(1, 0, 1971, DayOfYear(D(1971, 10, 31))), 0);
     int cuts = 0;
     ForEachRunDay(store, [&](int y, int d) {
         const Single cut = store.St_pdk[poCutYield]->Getx(1, 0, y, d);

@@ -168,9 +168,51 @@ TEST(PlantPhenology, GrainCropWalksThroughItsPhases) {
     }
     EXPECT_EQ(phases, (std::vector<int>{2, 3, 4, 5, 6, 7}));
     EXPECT_GT(p.Vars().Wgrain[elC], 0.0f);
-    // Thermal time to anthesis: 850 degree-days at 10 a day after the 10 days to emergence.
-    EXPECT_GE(vegDays, 85);
+    // Vegetative days after the emergence day: 51 + 11 + 26 days in phases 2 to 4 (each phase's
+    // threshold over 10 degree-days a day, plus its first day), less the emergence day itself.
+    EXPECT_EQ(vegDays, 87);
 }
+
+// How many days a grain crop spends in each phase at a constant mean temperature, worked by hand.
+// Emergence comes on the 10th day after sowing, so the crop is seen sown (phase 1) at the end of 9
+// days. A later phase gathers dT = Tmean - Tsum_base a day from the day after it starts and ends
+// on the day its sum first exceeds its threshold T; counting the day it starts, the crop is seen
+// in it at the end of floor(T/dT) + 1 days.
+// - Spring wheat, base 5 °C at a mean of 15: dT 10; 500, 100, 250, 200, 300 degree-days: 51, 11,
+//   26, 21, 31 days.
+// - Maize, base 6 °C at a mean of 15: dT 9; 600, 200, 300, 200, 200 degree-days: 67, 23, 34, 23,
+//   23 days.
+namespace {
+
+struct GrainPhaseCase {
+    const char* what;
+    int type;
+    int days[7];  // days seen in phases 1..6 at the end of the day (entry 0 unused)
+};
+
+class GrainCropPhases : public ::testing::TestWithParam<GrainPhaseCase> {};
+
+}  // namespace
+
+TEST_P(GrainCropPhases, EachPhaseEndsAtItsOwnThreshold) {
+    const GrainPhaseCase c = GetParam();
+    SCOPED_TRACE(c.what);
+    Field f(c.type, kPlantKindCrop);
+    TQXPlant& p = f.plant;
+    p.DoSowing();
+    int days[8] = {};
+    TDateTime d = EncodeDate(2001, 9, 1);
+    for (int i = 0; i < 400 && p.Phase() != 7; ++i, d += 1) {
+        f.Day(d, 10, 20);  // Tmean 15
+        ++days[p.Phase()];
+    }
+    ASSERT_EQ(p.Phase(), 7);
+    for (int phase = 1; phase <= 6; ++phase) EXPECT_EQ(days[phase], c.days[phase]) << "phase " << phase;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GrainCropPhases,
+                         ::testing::Values(GrainPhaseCase{"spring wheat", 2, {0, 9, 51, 11, 26, 21, 31}},
+                                           GrainPhaseCase{"maize", 4, {0, 9, 67, 23, 34, 23, 23}}));
 
 TEST(PlantPhenology, TurnoverMultiplierOfEveryCropKind) {
     for (int type : {5, 6, 7}) {  // turnip, kale, rape

@@ -678,8 +678,11 @@ TEST(SimGrazing, RotationByMassGrazesDownToItsResidual) {
     EXPECT_NEAR(an.Intake().Intake_pas_ha[elC], 0.06 * 10000 - 360, 1e-3 * 240);
 }
 
-// A year of rotation on 8 ha: every day the mob follows the rule on the mass the day starts with,
-// and the pasture passes both thresholds.
+// A year of rotation on 8 ha: every day the mob follows the rule on the mass the day starts with.
+// On five days the pasture is set where the rule must act whatever the weather grew: 0.03 kg C/m²
+// (below 1.1 x destock: off) on 10 and 12 April and 13 September, 0.2 (above restock: on) on 11
+// April and 12 September; so the mob goes back on at least once (11 April) and comes off at least
+// twice (12 April, 13 September).
 TEST(SimGrazing, RotationByMassFollowsItsRuleThroughAYear) {
     auto sim = MassRotationFarm(0.15f);
     TPaddockParams pp = sim->Paddocks[1]->Params();
@@ -688,8 +691,18 @@ TEST(SimGrazing, RotationByMassFollowsItsRuleThroughAYear) {
     sim->Init();
     bool on = sim->AnimalsOnPdk[1];
     ASSERT_TRUE(on);
+    const struct {
+        TDateTime day;
+        float mass;
+    } settings[] = {{D(1971, 4, 10), 0.03f},
+                    {D(1971, 4, 11), 0.2f},
+                    {D(1971, 4, 12), 0.03f},
+                    {D(1971, 9, 12), 0.2f},
+                    {D(1971, 9, 13), 0.03f}};
     int offs = 0, ons = 0;
     for (TDateTime day = D(1971, 1, 1); day <= D(1971, 12, 31); day += 1) {
+        for (const auto& s : settings)
+            if (s.day == day) simtest::SetShootMass(*sim->Paddocks[1], s.mass);
         const float mass = sim->PdkMass(1);
         const bool expected = on ? !(mass < 1.1 * 0.045) : mass >= 0.1125f;
         Step(*sim, day);

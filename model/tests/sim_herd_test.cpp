@@ -220,6 +220,62 @@ TEST(SimHerd, DairyLactationCycle) {
     EXPECT_EQ(lactDays, 300);
 }
 
+// Mating and pregnancy, worked from the birth date and the length of pregnancy. The mating day
+// of the year is that of the birth date less tau_Preg days in the common year 1902, so in a leap
+// year a mating after February comes one calendar day earlier; pregnancy lasts from the mating
+// day until the next birth day, which goes by day and month.
+// - Dairy cows whose calves are not kept (option 3): birth 15 July (day 196), 280 days of
+//   pregnancy: 196 - 280 = -84, day 281 of the year before: 8 October (7 October in 2004).
+// - Ewes (system 3) with their lambs (option 2), birth moved to 15 September (day 258), 150 days of
+//   pregnancy: 258 - 150 = 108: 18 April (17 April in 2004).
+namespace {
+
+struct PregnancyCase {
+    const char* what;
+    int model, category, stockOption, system;
+    int birthDay, birthMonth;
+    int mateDay, mateMonth, mateDayInALeapYear;
+};
+
+class SimPregnancy : public ::testing::TestWithParam<PregnancyCase> {};
+
+}  // namespace
+
+TEST_P(SimPregnancy, MatingDayAndPregnancyFollowTheBirthDate) {
+    const PregnancyCase c = GetParam();
+    SCOPED_TRACE(c.what);
+    auto sim = TQXsim::Create(c.model);
+    sim->SetManOption_stock(c.category, c.stockOption);
+    for (int s = 1; s <= kAnimalSystems; ++s)
+        sim->SetImplementAnimalSysNo(c.category, s,
+                                     s == c.system || (c.stockOption == 2 && s == c.system + 1));
+    TDamParams d = sim->GetDamParams(c.category, c.system);
+    d.Birth_dy = c.birthDay, d.Birth_mn = c.birthMonth;
+    sim->SetDamParams(c.category, c.system, d);
+    sim->Init();
+    const TQXanimal& dam = *sim->Animals[c.system];
+    ASSERT_EQ(dam.Params().tau_Preg, c.stockOption == 3 ? 280 : 150);
+    TDateTime mated = 0, born = 0;  // the last mating and birth days so far
+    bool wrong = false;             // reported once, on the first day that differs
+    Days(*sim, D(2001, 1, 1), D(2004, 12, 31), [&](TDateTime day) {
+        const rtl::DateParts p = rtl::DecodeDate(day);
+        const int mateDay = rtl::IsLeapYear(p.year) ? c.mateDayInALeapYear : c.mateDay;
+        if (p.month == c.mateMonth && p.day == mateDay) mated = day;
+        if (p.month == c.birthMonth && p.day == c.birthDay) born = day;
+        if (!wrong && dam.Preg() != (mated > born)) {
+            wrong = true;
+            ADD_FAILURE() << "pregnant " << dam.Preg() << " on " << p.year << "-" << p.month << "-" << p.day;
+        }
+    });
+    EXPECT_EQ(rtl::DecodeDate(mated).year, 2004);
+    EXPECT_EQ(rtl::DecodeDate(born).year, 2004);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimPregnancy,
+    ::testing::Values(PregnancyCase{"dairy cows, young not kept", 2, atDairy, 3, 1, 15, 7, 8, 10, 7},
+                      PregnancyCase{"ewes with their lambs", 0, atSheep, 2, 3, 15, 9, 18, 4, 17}));
+
 TEST(SimHerd, MonthlyFeedManagementAndPastureOnlyGrazing) {
     auto sim = TQXsim::Create(0);
     sim->FFeedMan_Lact[atSheep][5].Conc_an_mx = 7.5f;

@@ -370,3 +370,72 @@ TEST(WaterNitrogenRunoff, NeverTakesMoreThanTheTopLayerHolds) {
         }
     ExpectSoundState(w);
 }
+
+// One day of infiltration from ponded water, worked by hand. The top horizon is the top layer
+// alone (5 cm) and conducts 4 mm a day; the layers below conduct 100 mm a day and start at
+// wilting point (0.15, below field capacity 0.3), so they pass nothing on. No rain, no daylight,
+// no canopy or litter, and the pond stays below the depth that runs off: the surface loses only
+// what infiltrates, and each sub-step takes the share 1/N of the day's infiltration rate
+// 0.5 × (Ksat of layer 1 + the flux out of layer 1), so the day's sums do not depend on N.
+// - Topsoil at 0.10, below field capacity: no flux leaves layer 1, so 0.5 × 4 = 2 mm a day
+//   infiltrate; layer 1 gains 0.002/0.05 = 0.04.
+// - Topsoil saturated: it drains at its full 4 mm a day, so 0.5 × (4 + 4) = 4 mm a day
+//   infiltrate and pass straight through; layer 1 stays saturated, layer 2 gains
+//   0.004/0.05 = 0.08.
+namespace {
+
+struct InfiltrationCase {
+    const char* what;
+    bool topSaturated;
+    float th1, th2;  // layer contents at the end of the day (th1 < 0: saturation)
+    float surface;   // ponded water at the end of the day, m
+};
+
+class WaterInfiltration : public testing::TestWithParam<InfiltrationCase> {};
+
+}  // namespace
+
+TEST_P(WaterInfiltration, OneDayWorkedByHand) {
+    const InfiltrationCase c = GetParam();
+    SCOPED_TRACE(c.what);
+    TQXwater w(2);
+    TSoilParams s = w.SoilParams();
+    s.HorizonDepths[1] = 0.05f;
+    w.SetSoilParams(s);
+    TWaterParams p = w.Params();
+    for (int h = 1; h <= 3; ++h) {
+        p.H_th_w[h] = 0.15f;
+        p.H_th_fc[h] = 0.3f;
+        p.H_Ksat[h] = h == 1 ? 0.004f : 0.1f;
+    }
+    p.m_surface_bare = 0.05f;
+    w.SetParams(p);
+    w.Init();
+    ASSERT_EQ(w.SoilParams().dz[1], 0.05f);
+    ASSERT_EQ(w.SoilParams().dz[2], 0.05f);
+    ASSERT_EQ(w.Params().Ksat[1], 0.004f);
+    ASSERT_EQ(w.Params().Ksat[2], 0.1f);
+    const float sat1 = w.Params().th_sat[1];
+    SetProfile(w, 0.15f);
+    w.Vars().th[1] = c.topSaturated ? sat1 : 0.10f;
+    w.Vars().m_surface = 0.03f;
+    w.SetToday(40000);
+    w.SetEnv(Weather(0, 1, 0, 0));
+    w.RunOneDay();
+
+    const TWaterVars& v = w.Vars();
+    const float th1 = c.th1 < 0 ? sat1 : c.th1;
+    EXPECT_NEAR(v.th[1], th1, 1e-6f);
+    EXPECT_NEAR(v.th[2], c.th2, 1e-6f);
+    for (int i = 3; i <= w.SoilParams().NoSoilLayers; ++i) EXPECT_EQ(v.th[i], 0.15f) << i;
+    EXPECT_NEAR(v.m_surface, c.surface, 1e-7f);
+    EXPECT_EQ(v.Runoff, 0);
+    EXPECT_EQ(v.Drainage, 0);
+    EXPECT_EQ(v.Evap, 0);
+    EXPECT_NEAR(v.Balance, 0, 1e-7f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WaterInfiltration,
+                         testing::Values(InfiltrationCase{"topsoil below field capacity", false, 0.14f, 0.15f,
+                                                          0.028f},
+                                         InfiltrationCase{"saturated topsoil", true, -1, 0.23f, 0.026f}));

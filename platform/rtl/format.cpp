@@ -41,7 +41,7 @@ Decimal ToDecimal(long double value) {
 // Keeps `keep` digits (>= 0), rounding the rest half away from zero; may carry into a new digit.
 void RoundDigits(Decimal& d, int keep) {
     if (keep < 0) {
-        d.digits = "0";
+        d.digits.assign(1, '0');
         d.exponent = 0;
         return;
     }
@@ -60,7 +60,7 @@ void RoundDigits(Decimal& d, int keep) {
     }
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     if (d.digits.empty()) {
-        d.digits = "0";
+        d.digits.assign(1, '0');
         d.exponent = 0;
     }
 }

@@ -27,10 +27,10 @@ using namespace model;
 
 namespace {
 
-// Exact: the value is a model field copied unchanged. Conv: the value carries the arithmetic the
-// table gives (a factor, a sum, a ratio), which the test does in double precision on the Single
-// operands and rounds once to Single, as the recorders do (in extended precision). Both must match
-// the stored value bit for bit; the kind only shapes the report of a mismatch.
+// Exact: the value is a model field copied unchanged, and must match the stored value bit for bit.
+// Conv: the value carries the arithmetic the table gives (a factor, a sum, a ratio), which the test
+// does in double precision on the Single operands and rounds once to Single, as the recorders do
+// in extended precision; it must match within kConvUlps (below).
 enum Arith { Exact, Conv };
 
 struct PdkCtx {
@@ -116,13 +116,24 @@ int MemberIndex(const PdkRow& r, int m) {
     return r.count == 3 ? Fast + m : 1 + m;
 }
 
-bool Agrees(Single stored, double expected) {
-    return std::bit_cast<uint32_t>(stored) == std::bit_cast<uint32_t>(static_cast<Single>(expected));
-}
-
 // Units in the last place between two Singles of the same sign, to tell rounding from a wrong value.
 long UlpsApart(Single a, Single b) {
     return std::labs(long(std::bit_cast<int32_t>(a)) - long(std::bit_cast<int32_t>(b)));
+}
+
+// Before their one rounding to Single, the test's double result and the recorder's extended one
+// differ by a few units of double's last place, some 1e-16 of the value, while neighbouring
+// Singles lie 6e-8 apart: the two round to the same Single unless the exact value falls that
+// close to the midpoint between two Singles, and then to neighbours one unit apart. Which values
+// fall there changes with any change of the model's results, so a converted value may be one
+// unit off. A wrong field, member or factor is far more: a factor wrong in its fifth digit is
+// hundreds of units off.
+constexpr long kConvUlps = 1;
+
+bool Agrees(Single stored, double expected, Arith kind) {
+    const Single e = static_cast<Single>(expected);
+    if (std::bit_cast<uint32_t>(stored) == std::bit_cast<uint32_t>(e)) return true;
+    return kind == Conv && (stored == e || ((stored < 0) == (e < 0) && UlpsApart(stored, e) <= kConvUlps));
 }
 
 // What the check found for one stored variable over a run.
@@ -146,7 +157,7 @@ void Note(Tally& t, const std::string& key, Single stored, double expected, Arit
     VarTally& v = t[key];
     ++v.checked;
     if (stored != 0) ++v.nonZero;
-    if (!Agrees(stored, expected)) {
+    if (!Agrees(stored, expected, kind)) {
         if (v.mismatches++ == 0) {
             std::ostringstream m;
             m.precision(9);
