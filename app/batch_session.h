@@ -86,6 +86,8 @@ public:
 
     // How far the run has come; a view that shows no progress ignores it.
     virtual void ShowProgress(const TBatchProgress&) {}
+    // Load is about to read file `file` (1-based) of the `files` it was given.
+    virtual void ShowLoading(int /*file*/, int /*files*/) {}
 };
 
 // How reading a simulation file ended. The number is what the file list shows after "File error: ".
