@@ -242,10 +242,9 @@ void TFrmZeltoBatch::CreateControls() {
     ZVG_SimInfo->SetScrollBars(ui::ssBoth);
     ZVG_SimInfo->SetShowSelection(false);
     // No row is shown as chosen, so the wheel and the scroll bar's thumb move the rows in view: the
-    // wheel by lines wherever the pointer is over the list (the window hands it on from the control
-    // that has the focus), the thumb while it is dragged.
+    // wheel by lines (the window hands it on when the pointer is over the list and another control
+    // has the focus), the thumb while it is dragged.
     ZVG_SimInfo->MouseActions().SetWheelAction(grid::waScroll);
-    ZVG_SimInfo->MouseActions().WheelActive = grid::waMouseOver;
     ZVG_SimInfo->ScrollSynch = true;
     // One line per file: a name too wide for its column is cut at the column's edge (never into a
     // half second line), marked there with "...", and told whole in the cell's hint.
@@ -295,18 +294,8 @@ void TFrmZeltoBatch::Btn_LoadClick() {
         if (!files.isEmpty()) dlg_Load.InitialDir = Q(ExtractFilePath(names.front()));
     }
     // The window answers between the files (ShowLoading).
-    FLoading = !names.empty();
-    EnableForWork(FLoading);
-    try {
-        FSession->Load(names);
-    } catch (...) {
-        FLoading = false;
-        EnableForWork(false);
-        throw;
-    }
-    FLoading = false;
-    EnableForWork(false);
-    if (FCloseAfterRun) Close();
+    FLoading = true;
+    Working([&] { FSession->Load(names); });
 }
 
 void TFrmZeltoBatch::Btn_removeClick() {
@@ -401,25 +390,31 @@ void TFrmZeltoBatch::Btn_RunClick() {
         }
     }
     FNoteRow = 0;
-    EnableForWork(true);
-    try {
-        FSession->Run();
-    } catch (...) {
-        EnableForWork(false);
-        throw;
-    }
-    EnableForWork(false);
-    if (FCloseAfterRun) Close();
+    Working([&] { FSession->Run(); });
 }
 
 void TFrmZeltoBatch::Btn_CancelClick() {
     FSession->Cancel();
 }
 
-void TFrmZeltoBatch::EnableForWork(bool working) {
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
-             Btn_Load, Btn_remove, ISE_Remove, Btn_Clear, Btn_OutputFolder, ChB_SaveToSimFileDir, Btn_Run})
-        c->SetEnabled(!working);
+void TFrmZeltoBatch::Working(const std::function<void()>& work) {
+    const auto enable = [this](bool on) {
+        for (ui::TControl* c :
+             std::initializer_list<ui::TControl*>{Btn_Load, Btn_remove, ISE_Remove, Btn_Clear,
+                                                  Btn_OutputFolder, ChB_SaveToSimFileDir, Btn_Run})
+            c->SetEnabled(on);
+    };
+    enable(false);
+    try {
+        work();
+    } catch (...) {
+        FLoading = false;
+        enable(true);
+        throw;
+    }
+    FLoading = false;
+    enable(true);
+    if (FCloseAfterRun) Close();
 }
 
 void TFrmZeltoBatch::ShowNote(int row) {
@@ -472,12 +467,12 @@ void TFrmZeltoBatch::FitToWidth() {
 }
 
 void TFrmZeltoBatch::Dispatch(ui::TMessage& m) {
-    // A wheel turned over the list reaches the window from whichever control has the focus (the
-    // button just pressed, say): the list takes it. The list asks the window first itself, which
-    // then leaves it to the list.
+    // A wheel turned over the list (its scroll bars too) reaches the window from whichever
+    // control has the focus (the button just pressed, say): the list takes it. The list asks the
+    // window first itself, which then leaves it to the list.
     if (m.Msg == ui::CM_MOUSEWHEEL && ZVG_SimInfo && !FListWheel &&
-        ZVG_SimInfo->ClientRect().Contains(
-            ZVG_SimInfo->ScreenToClient({ui::XFromLParam(m.LParam), ui::YFromLParam(m.LParam)}))) {
+        ZVG_SimInfo->BoundsRect().Contains(
+            ScreenToClient({ui::XFromLParam(m.LParam), ui::YFromLParam(m.LParam)}))) {
         FListWheel = true;
         struct Done {
             bool& flag;

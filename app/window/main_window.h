@@ -118,9 +118,10 @@ protected:
 
 private:
     void CreateControls();
-    // The buttons that change the list or start a run, and the number Remove takes, are off while
-    // a batch runs or files load; Cancel and the export choices stay.
-    void EnableForWork(bool working);
+    // Runs a batch or a load: the buttons that change the list or start a run, and the number
+    // Remove takes, are off meanwhile (Cancel and the export choices stay); a close asked for
+    // meanwhile closes the window after it.
+    void Working(const std::function<void()>& work);
     bool Busy() const { return FLoading || FSession->Busy(); }
     void ShowNote(int row);
     // The status line: wrapped in its place; a text longer than the place holds ends in "..." and
@@ -138,7 +139,7 @@ private:
     // The close button was pressed during a run or a load: the window closes once it has
     // returned.
     bool FCloseAfterRun = false;
-    // Load is reading the chosen files.
+    // Load is reading the chosen files (Working clears it).
     bool FLoading = false;
     // The list is handling a wheel message the window handed it.
     bool FListWheel = false;
