@@ -3,8 +3,8 @@
 # - while they load (each read with its 30-year climate) the window is covered by another window
 #   and uncovered, and 0.2 s later it has repainted itself (the Load dialog's picture is not left
 #   on it either), and the status line has counted on;
-# - a wheel notch over the list scrolls it three rows, whether the list has the focus or not (after
-#   Load the button has it), and a notch back scrolls it back;
+# - a wheel notch over the list (its scroll bar too) scrolls it three rows, whether the list has the
+#   focus or not (after Load the button has it), and a notch back scrolls it back;
 # - dragging the scroll bar's thumb moves the rows while the button is held, and releasing it
 #   leaves them there.
 # Screenshots go to SHOTS: idle.png, loading-before.png, loading-after.png, loaded.png, wheel-*.png,
@@ -33,9 +33,10 @@ rows_moved() {
   compare -metric AE "$work/rows-a.png" "$work/rows-b.png" null: 2>&1 || true
 }
 away() { xdotool mousemove --window "$window" 600 200; sleep 0.5; }
-# notch BUTTON: a wheel notch over the list (4 away from the user, 5 towards), then away.
+# notch BUTTON [X Y]: a wheel notch over the list (4 away from the user, 5 towards; over its rows
+# unless a point is given), then away.
 notch() {
-  xdotool mousemove --window "$window" 500 560
+  xdotool mousemove --window "$window" "${2:-500}" "${3:-560}"
   sleep 0.2
   xdotool click "$1"
   away
@@ -86,6 +87,11 @@ notch 4
 shot wheel-back
 [ "$(rows_moved "$shots/loaded.png" "$shots/wheel-back.png" 0)" -eq 0 ] ||
   fail "two notches back did not bring the list back to its first rows"
+notch 5 963 600  # over the scroll bar
+shot wheel-bar
+[ "$(rows_moved "$shots/wheel-bar.png" "$shots/wheel-back.png" 3)" -eq 0 ] ||
+  fail "a notch over the list's scroll bar did not scroll it three rows"
+notch 4 963 600
 
 # ---- the thumb: the rows follow it while it is dragged ----
 xdotool mousemove --window "$window" 963 436 mousedown 1
