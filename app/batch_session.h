@@ -81,7 +81,7 @@ public:
     virtual int ColWidth(int col) const = 0;
     virtual void SetColWidth(int col, int width) = 0;
     virtual int TextWidth(const std::string& text) const = 0;
-    // How wide a text a cell of the column shows whole: its width less the cell's margins.
+    // How wide a text a cell of the column shows whole: its width less its lines and text margins.
     virtual int TextRoom(int col) const { return ColWidth(col); }
 
     // How far the run has come; a view that shows no progress ignores it.
