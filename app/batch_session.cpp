@@ -146,7 +146,9 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
     if (!fileNames.empty()) {
         FView.SetStatusLine("Loading simulations");
         FView.SetCursor(TCursorKind::HourGlass);
+        int loading = 0;
         for (const std::string& path : fileNames) {
+            FView.ShowLoading(++loading, static_cast<int>(fileNames.size()));
             FSimFileNames.push_back(path);
             FNotes.emplace_back();
             ++FFileCount;

@@ -81,11 +81,13 @@ public:
     virtual int ColWidth(int col) const = 0;
     virtual void SetColWidth(int col, int width) = 0;
     virtual int TextWidth(const std::string& text) const = 0;
-    // How wide a text a cell of the column shows whole: its width less the cell's margins.
+    // How wide a text a cell of the column shows whole: its width less its lines and text margins.
     virtual int TextRoom(int col) const { return ColWidth(col); }
 
     // How far the run has come; a view that shows no progress ignores it.
     virtual void ShowProgress(const TBatchProgress&) {}
+    // Load is about to read file `file` (1-based) of the `files` it was given.
+    virtual void ShowLoading(int /*file*/, int /*files*/) {}
 };
 
 // How reading a simulation file ended. The number is what the file list shows after "File error: ".

@@ -58,6 +58,14 @@ bool TISpinEdit::HoldsNumber() const {
     return rtl::TryStrToInt(Text().toStdString(), v);
 }
 
+bool TISpinEdit::TypedValue(int& v) const {
+    std::int32_t typed = 0;
+    const bool number =
+        rtl::TryStrToInt((FBeforeClamp.isEmpty() ? Text() : FBeforeClamp).toStdString(), typed);
+    v = typed;
+    return number;
+}
+
 void TISpinEdit::SetValue(int v) {
     SetText(QString::number(CheckValue(v)));
 }
@@ -146,10 +154,19 @@ void TISpinEdit::CMEnter(TMessage& m) {
 }
 
 // Typing may leave the value outside its limits; leaving the edit writes it back clamped.
+// The number typed is kept for TypedValue until the text changes again.
 void TISpinEdit::CMExit(TMessage& m) {
     TCustomEdit::CMExit(m);
     const int v = Value();
-    if (CheckValue(v) != v) SetValue(v);
+    if (CheckValue(v) == v) return;
+    const QString typed = Text();
+    SetValue(v);
+    FBeforeClamp = typed;
+}
+
+void TISpinEdit::Change() {
+    FBeforeClamp.clear();
+    TCustomEdit::Change();
 }
 
 // The button draws greyed while the edit is disabled (and a disabled edit passes no input to it).

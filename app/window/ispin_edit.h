@@ -30,6 +30,10 @@ public:
     void SetValue(int v);
     // Whether the text is a 32-bit integer (Value then reads it, not the minimum).
     bool HoldsNumber() const;
+    // The number as the user left it: the text, or, when leaving the box wrote the value back
+    // clamped and nothing changed it since, the text before that. False when that is not a 32-bit
+    // integer.
+    bool TypedValue(int& v) const;
     // With MinValue and MaxValue both 0 the value as it is; otherwise below MinValue gives
     // MinValue, else above MaxValue gives MaxValue.
     int CheckValue(int v) const;
@@ -76,6 +80,7 @@ protected:
     void CMEnter(ui::TMessage& m) override;
     void CMExit(ui::TMessage& m) override;
     void CMEnabledChanged(ui::TMessage& m) override;
+    void Change() override;
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
     void KeyPress(char16_t& key) override;
     void CreateWnd() override;
@@ -89,6 +94,9 @@ private:
     int FIncrement = 1;
     bool FEditorEnabled = true;
     bool FCtl3D = true;
+    // What the user left in the box when leaving it clamped the value (empty: not clamped, or
+    // changed since).
+    QString FBeforeClamp;
 };
 
 }  // namespace app

@@ -241,6 +241,11 @@ void TFrmZeltoBatch::CreateControls() {
     ZVG_SimInfo->SetDefaultRowHeight(22);
     ZVG_SimInfo->SetScrollBars(ui::ssBoth);
     ZVG_SimInfo->SetShowSelection(false);
+    // No row is shown as chosen, so the wheel and the scroll bar's thumb move the rows in view: the
+    // wheel by lines (the window hands it on when the pointer is over the list and another control
+    // has the focus), the thumb while it is dragged.
+    ZVG_SimInfo->MouseActions().SetWheelAction(grid::waScroll);
+    ZVG_SimInfo->ScrollSynch = true;
     // One line per file: a name too wide for its column is cut at the column's edge (never into a
     // half second line), marked there with "...", and told whole in the cell's hint.
     ZVG_SimInfo->SetWordWrap(false);
@@ -253,7 +258,9 @@ void TFrmZeltoBatch::CreateControls() {
         if (row < 1 || row > FSession->FileCount()) return;
         const auto at = static_cast<std::size_t>(row - 1);
         if (col == 1) hint = Q(FSession->SimFileNames()[at]);
-        if (col == 2 && at < FSession->OutputFileNames().size()) hint = Q(FSession->OutputFileNames()[at]);
+        // The output names are rebuilt once every file is read.
+        if (col == 2 && !FLoading && at < FSession->OutputFileNames().size())
+            hint = Q(FSession->OutputFileNames()[at]);
         if (col == 4) hint = Q(FSession->Note(row));
     };
     // A file's note (why it failed, where an incomplete run stopped) is told when its row is
@@ -279,28 +286,36 @@ void TFrmZeltoBatch::CreateControls() {
 // ---- the buttons ----------------------------------------------------------------------------
 
 void TFrmZeltoBatch::Btn_LoadClick() {
-    if (FSession->Busy()) return;
+    if (Busy()) return;
     QStringList files;
     std::vector<std::string> names;
     if (ui::Dialogs().OpenFiles(dlg_Load, files)) {
         for (const QString& f : files) names.push_back(U(f));
         if (!files.isEmpty()) dlg_Load.InitialDir = Q(ExtractFilePath(names.front()));
     }
-    FSession->Load(names);
+    // The window answers between the files (ShowLoading).
+    FLoading = true;
+    Working([&] { FSession->Load(names); });
 }
 
 void TFrmZeltoBatch::Btn_removeClick() {
-    if (FSession->Busy()) return;
+    if (Busy()) return;
     const int count = FSession->FileCount();
-    // An emptied box would read as its minimum: file 1 would go though the user named none.
-    if (count > 0 && !ISE_Remove->HoldsNumber()) {
+    // The number as typed: pressing Remove takes the focus from the box, which writes a number
+    // beyond its limits back clamped, and "0" or "9" would then name file 1 or the last file. An
+    // emptied box would read as its minimum: file 1 would go though the user named none.
+    int n = 0;
+    const bool typed = ISE_Remove->TypedValue(n);
+    if (count > 0 && !typed) {
         ShowMessage(TMessageKind::Confirmation,
                     "Remove what?? \"Simulation number:\" holds no number; type the "
                     "number of the file to remove, 1 to " +
                         std::to_string(count) + ".");
         return;
     }
-    const int n = ISE_Remove->Value();
+    // A number that names no file is refused ("Remove what??"), and the box shows it again, so
+    // that what it shows is what Remove was refused for.
+    if (count > 0 && (n < 1 || n > count)) ISE_Remove->SetText(QString::number(n));
     // Taking out the row moves the list's current cell, which may show another row's note: the
     // note shown before the removal decides what is shown after it.
     const int noteRow = FNoteRow;
@@ -317,7 +332,7 @@ void TFrmZeltoBatch::Btn_removeClick() {
 }
 
 void TFrmZeltoBatch::Btn_ClearClick() {
-    if (FSession->Busy()) return;
+    if (Busy()) return;
     FSession->Clear();
     if (FNoteRow != 0 && FSession->FileCount() == 0) {
         FNoteRow = 0;
@@ -326,7 +341,7 @@ void TFrmZeltoBatch::Btn_ClearClick() {
 }
 
 void TFrmZeltoBatch::Btn_OutputFolderClick() {
-    if (FSession->Busy()) return;
+    if (Busy()) return;
     QString folder;
     std::string chosen;
     if (ui::Dialogs().PickFolder(QStringLiteral("Output folder"), FOD_OutputFolder, folder))
@@ -336,8 +351,8 @@ void TFrmZeltoBatch::Btn_OutputFolderClick() {
 }
 
 void TFrmZeltoBatch::ChB_SaveToSimFileDirClick() {
-    if (FSession->Busy()) {
-        // The box cannot be used during a run; a change made by the program is put back.
+    if (Busy()) {
+        // The box cannot be used during a run or a load; a change made by the program is put back.
         if (ChB_SaveToSimFileDir->Checked() != FSession->SaveToSimFileDir())
             ChB_SaveToSimFileDir->SetChecked(FSession->SaveToSimFileDir());
         return;
@@ -358,7 +373,7 @@ TExportChoices TFrmZeltoBatch::ChoicesShown() const {
 }
 
 void TFrmZeltoBatch::Btn_RunClick() {
-    if (FSession->Busy()) return;
+    if (Busy()) return;
     const TExportChoices c = ChoicesShown();
     // What would spoil the batch is told before hours of simulation, not found after them (after
     // the session's own refusals of an empty list and of nothing to export).
@@ -375,29 +390,35 @@ void TFrmZeltoBatch::Btn_RunClick() {
         }
     }
     FNoteRow = 0;
-    EnableForRun(true);
-    try {
-        FSession->Run();
-    } catch (...) {
-        EnableForRun(false);
-        throw;
-    }
-    EnableForRun(false);
-    if (FCloseAfterRun) Close();
+    Working([&] { FSession->Run(); });
 }
 
 void TFrmZeltoBatch::Btn_CancelClick() {
     FSession->Cancel();
 }
 
-void TFrmZeltoBatch::EnableForRun(bool running) {
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
-             Btn_Load, Btn_remove, ISE_Remove, Btn_Clear, Btn_OutputFolder, ChB_SaveToSimFileDir, Btn_Run})
-        c->SetEnabled(!running);
+void TFrmZeltoBatch::Working(const std::function<void()>& work) {
+    const auto enable = [this](bool on) {
+        for (ui::TControl* c :
+             std::initializer_list<ui::TControl*>{Btn_Load, Btn_remove, ISE_Remove, Btn_Clear,
+                                                  Btn_OutputFolder, ChB_SaveToSimFileDir, Btn_Run})
+            c->SetEnabled(on);
+    };
+    enable(false);
+    try {
+        work();
+    } catch (...) {
+        FLoading = false;
+        enable(true);
+        throw;
+    }
+    FLoading = false;
+    enable(true);
+    if (FCloseAfterRun) Close();
 }
 
 void TFrmZeltoBatch::ShowNote(int row) {
-    if (FSession->Busy()) return;
+    if (Busy()) return;
     const std::string& note = FSession->Note(row);
     if (!note.empty()) {
         ShowStatus(Q("File " + std::to_string(row) + ": " + note));
@@ -446,16 +467,31 @@ void TFrmZeltoBatch::FitToWidth() {
 }
 
 void TFrmZeltoBatch::Dispatch(ui::TMessage& m) {
+    // A wheel turned over the list (its scroll bars too) reaches the window from whichever
+    // control has the focus (the button just pressed, say): the list takes it. The list asks the
+    // window first itself, which then leaves it to the list.
+    if (m.Msg == ui::CM_MOUSEWHEEL && ZVG_SimInfo && !FListWheel &&
+        ZVG_SimInfo->BoundsRect().Contains(
+            ScreenToClient({ui::XFromLParam(m.LParam), ui::YFromLParam(m.LParam)}))) {
+        FListWheel = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{FListWheel};
+        ZVG_SimInfo->Perform(ui::WM_MOUSEWHEEL, m.WParam, m.LParam);
+        m.Result = 1;
+        return;
+    }
     if (m.Msg == ui::WM_SIZE) {
         ui::TForm::Dispatch(m);
         FitToWidth();
         return;
     }
-    if (m.Msg == ui::WM_CLOSE && FSession && FSession->Busy()) {
-        // The run still uses the model and the list: it is cancelled, and the window closes
-        // once it has returned.
+    if (m.Msg == ui::WM_CLOSE && FSession && Busy()) {
+        // The run or the load still uses the model and the list: a run is cancelled, and the
+        // window closes once it has returned.
         FCloseAfterRun = true;
-        FSession->Cancel();
+        if (FSession->Busy()) FSession->Cancel();
         return;
     }
     ui::TForm::Dispatch(m);
@@ -469,6 +505,14 @@ void TFrmZeltoBatch::SetStatusLine(const std::string& text) {
     ShowStatus(Q(text));
     // Shown at once: the run that follows keeps the event loop busy.
     Lbl_Status->Repaint();
+}
+
+void TFrmZeltoBatch::ShowLoading(int file, int files) {
+    FNoteRow = 0;
+    ShowStatus(Q("Loading " + std::to_string(file) + " of " + std::to_string(files) + " ..."));
+    // Each file is read with its climate, a noticeable while: between files the window repaints
+    // (a dialog closed over it, a window moved off it) and answers.
+    ProcessMessages();
 }
 
 void TFrmZeltoBatch::SetCursor(TCursorKind cursor) {
@@ -563,7 +607,10 @@ int TFrmZeltoBatch::TextWidth(const std::string& text) const {
 }
 
 int TFrmZeltoBatch::TextRoom(int col) const {
-    return ZVG_SimInfo->ColWidths(col) - ZVG_SimInfo->TotalXOffset();
+    // What a cell paints its text in: inside its grid lines, less its text margins. A name
+    // measured against more would be cut at its end by the cell instead of shortened here.
+    const ui::TRect cell{0, 0, ZVG_SimInfo->ColWidths(col), ZVG_SimInfo->DefaultRowHeight()};
+    return ZVG_SimInfo->CellContentRect(cell, false).Width() - ZVG_SimInfo->TotalXOffset();
 }
 
 }  // namespace app

@@ -95,6 +95,7 @@ public:
 
     // ---- IBatchView ----
     void SetStatusLine(const std::string& text) override;
+    void ShowLoading(int file, int files) override;
     void SetCursor(TCursorKind cursor) override;
     void ShowMessage(TMessageKind kind, const std::string& text) override;
     void ProcessMessages() override;
@@ -117,9 +118,11 @@ protected:
 
 private:
     void CreateControls();
-    // The buttons that change the list or start a run, and the number Remove takes, are off while
-    // a batch runs; Cancel and the export choices stay.
-    void EnableForRun(bool running);
+    // Runs a batch or a load: the buttons that change the list or start a run, and the number
+    // Remove takes, are off meanwhile (Cancel and the export choices stay); a close asked for
+    // meanwhile closes the window after it.
+    void Working(const std::function<void()>& work);
+    bool Busy() const { return FLoading || FSession->Busy(); }
     void ShowNote(int row);
     // The status line: wrapped in its place; a text longer than the place holds ends in "..." and
     // shows whole in the label's hint.
@@ -133,8 +136,13 @@ private:
 
     std::unique_ptr<TZTFrmOptions> FFrmOptions;
     std::unique_ptr<TBatchSession> FSession;
-    // The close button was pressed during a run: the window closes once the run has returned.
+    // The close button was pressed during a run or a load: the window closes once it has
+    // returned.
     bool FCloseAfterRun = false;
+    // Load is reading the chosen files (Working clears it).
+    bool FLoading = false;
+    // The list is handling a wheel message the window handed it.
+    bool FListWheel = false;
     // The file whose note the status line shows (0: it shows a status of the program's own).
     int FNoteRow = 0;
 };

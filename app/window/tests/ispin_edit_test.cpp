@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 using app::TISpinEdit;
 using namespace ui;
@@ -195,6 +197,61 @@ TEST_F(ISpinEditTest, TypingBeyondTheMaximumShowsTheMaximumOnLeaving) {
     spin->SetFocus();
     other->SetFocus();
     EXPECT_EQ(spin->Text(), "");
+}
+
+// Leaving the box shows the number clamped, but the number typed is what the user named: it is
+// kept until the text changes again, by a step or by typing.
+TEST_F(ISpinEditTest, TheNumberTypedOutlivesTheClampOnLeavingUntilTheTextChanges) {
+    Limits(1, 3);
+    struct Case {
+        const char* typed;
+        const char* shown;  // after leaving
+        bool number;        // TypedValue's answer
+        int value;          // and its number
+    };
+    const Case cases[] = {
+        {"0", "1", true, 0},
+        {"9", "3", true, 9},
+        {"-4", "1", true, -4},
+        {"2", "2", true, 2},  // nothing to clamp
+        {"99999999999", "99999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        spin->SetText("");
+        spin->SetFocus();
+        Type(c.typed);
+        other->SetFocus();
+        EXPECT_EQ(spin->Text(), c.shown);
+        int v = -1;
+        EXPECT_EQ(spin->TypedValue(v), c.number);
+        if (c.number) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+    // A step, a setter and typing each make the text the number again.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a step", [&] { spin->StepDown(); }},
+        {"the setter", [&] { spin->SetValue(2); }},
+        {"typing",
+         [&] {
+             spin->SetFocus();
+             spin->SelectAll();
+             Type("2");
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        spin->SetFocus();
+        spin->SelectAll();
+        Type("9");
+        other->SetFocus();
+        change();
+        int v = -1;
+        ASSERT_TRUE(spin->TypedValue(v));
+        EXPECT_EQ(v, spin->Value());
+        EXPECT_EQ(QString::number(v), spin->Text());
+    }
 }
 
 TEST_F(ISpinEditTest, WithBothLimitsZeroAnyIntegerIsKept) {

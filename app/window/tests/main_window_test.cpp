@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/buttons.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/hints.h"
 #include "platform/ui/label.h"
 #include "platform/ui/testing/harness.h"
@@ -348,6 +350,146 @@ TEST_F(MainWindowTest, RemoveWithoutANumberSaysSoAndRemovesNothing) {
     uitest::PressKey(Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
     Click(Window->Btn_remove);
     EXPECT_EQ(std::vector<std::string>({a, c}), Window->Session().SimFileNames());
+}
+
+// Pressing Remove takes the focus from "Simulation number:", which then shows a number beyond
+// its limits clamped ("0" as 1, "9" as 3); Remove still takes the number typed, and one that
+// names no loaded file removes nothing.
+TEST_F(MainWindowTest, RemoveTakesTheNumberAsTyped) {
+    const std::string a = Example("a.ztsx"), b = Example("b.ztsx"), c = Example("c.ztsx");
+    struct Case {
+        const char* typed;
+        std::vector<std::string> left;  // the files left; all three: refused
+    };
+    const Case cases[] = {
+        {"0", {a, b, c}}, {"9", {a, b, c}}, {"4", {a, b, c}}, {"-1", {a, b, c}},
+        {"1", {b, c}},    {"3", {a, b}},    {"+2", {a, c}},
+    };
+    app::TISpinEdit* box = Window->ISE_Remove;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        if (Window->Session().FileCount() > 0) Click(Window->Btn_Clear);
+        Load({a, b, c});
+        box->SetFocus();
+        box->SelectAll();
+        for (const char ch : std::string(k.typed)) {
+            const int key = ch == '-' ? Qt::Key_Minus : ch == '+' ? Qt::Key_Plus : Qt::Key_0 + (ch - '0');
+            uitest::PressKey(key, Qt::NoModifier, QString(QChar(ch)));
+        }
+        const bool refused = k.left.size() == 3;
+        const std::size_t asked = Messages().size();
+        if (refused) Dialogs.ExpectMessage();
+        Click(Window->Btn_remove);
+        EXPECT_EQ(k.left, Window->Session().SimFileNames());
+        if (refused) {
+            ASSERT_EQ(asked + 1, Messages().size());
+            EXPECT_EQ("Remove what??", Messages().back());
+            // The box shows what Remove was refused for, and refuses it again.
+            EXPECT_EQ(QString(k.typed), box->Text());
+            Dialogs.ExpectMessage();
+            Click(Window->Btn_remove);
+            EXPECT_EQ(k.left, Window->Session().SimFileNames());
+        }
+    }
+}
+
+// Each file is read with its climate, a noticeable while: the status line counts the files, and
+// between them the window repaints and answers, with the buttons that change the list off.
+TEST_F(MainWindowTest, LoadCountsTheFilesAndAnswersBetweenThem) {
+    const std::string a = Example("a.ztsx"), b = Example("b.ztsx"), c = Example("c.ztsx");
+    // At each answer: the status line and the files listed so far.
+    std::vector<std::pair<std::string, int>> seen;
+    std::vector<bool> enabled;
+    Window->OnProcess = [&](int) {
+        seen.emplace_back(Window->Lbl_Status->Caption().toStdString(), Window->Session().FileCount());
+        if (seen.size() != 2) return;
+        enabled = {Window->Btn_Load->Enabled(),         Window->Btn_remove->Enabled(),
+                   Window->ISE_Remove->Enabled(),       Window->Btn_Clear->Enabled(),
+                   Window->Btn_OutputFolder->Enabled(), Window->ChB_SaveToSimFileDir->Enabled(),
+                   Window->Btn_Run->Enabled(),          Window->Btn_Cancel->Enabled()};
+        // What reaches the handlers meanwhile does nothing (no message is scripted).
+        Window->Btn_ClearClick();
+        Window->Btn_removeClick();
+        Window->Btn_RunClick();
+    };
+    Load({a, b, c});
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{
+                  {"Loading 1 of 3 ...", 0}, {"Loading 2 of 3 ...", 1}, {"Loading 3 of 3 ...", 2}}),
+              seen);
+    EXPECT_EQ(std::vector<bool>({false, false, false, false, false, false, false, true}), enabled);
+    EXPECT_EQ(std::vector<std::string>({a, b, c}), Window->Session().SimFileNames());
+    EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
+    EXPECT_TRUE(Window->Btn_Load->Enabled());
+    EXPECT_TRUE(Window->ISE_Remove->Enabled());
+    EXPECT_TRUE(fs::is_empty(Output()));
+
+    // Closed while the files are read: the window closes once they are.
+    int closed = 0;
+    Window->OnClosed = [&] { ++closed; };
+    Window->OnProcess = [&](int) {
+        if (closed == 0) Window->Close();
+    };
+    Load({a, b});
+    EXPECT_EQ(1, closed);
+    EXPECT_FALSE(Window->Showing());
+    EXPECT_EQ(5, Window->Session().FileCount());
+}
+
+// A path is shown whole only where the cell paints it whole: around the width a cell paints its
+// text in, a name never ends cut at the cell's edge ("...") but loses its start instead.
+TEST_F(MainWindowTest, ANameIsShownWholeOnlyWhereTheCellPaintsItWhole) {
+    grid::ZOzeVuzuroVize& list = *Window->ZVG_SimInfo;
+    // The text a cell paints and the width it paints it in.
+    const auto painted = [&](int col, int row) {
+        ui::TRecordingCanvas canvas(1200, 100);
+        QStringList log;
+        canvas.SetLog(&log);
+        list.PaintCell(canvas, col, row, list.CellRect(col, row), 0);
+        // The first text drawn is the cell's (a measurement may follow).
+        for (const QString& l : log) {
+            if (!l.startsWith(QStringLiteral("DrawText "))) continue;
+            const QStringList r = l.section(u' ', 1, 1).split(u',');
+            return std::pair<std::string, int>{l.section(u' ', 3).toStdString(), r[2].toInt() - r[0].toInt()};
+        }
+        return std::pair<std::string, int>{"", 0};
+    };
+    // In the documents folder, which a name shows from: "My Documents/...".
+    const std::string probe = Example("probe.ztsx", "documents");
+    Load({probe});
+    const int room = painted(1, 1).second;
+    ASSERT_GT(room, 100);
+
+    // Paths from a pixel or three narrower than that width to a pixel or three wider.
+    std::map<int, std::string> byWidth;
+    for (int wide = 0; wide < 60; ++wide)
+        for (int mid = 0; mid < 3; ++mid)
+            for (int narrow = 0; narrow < 8; ++narrow) {
+                const std::string name = "sheep_bad_climate" + std::string(wide, 'm') +
+                                         std::string(mid, 'a') + std::string(narrow, 'i') + ".ztsx";
+                const std::string path = (fs::path(probe).parent_path() / name).string();
+                byWidth.emplace(Window->TextWidth(app::ShortenToMyDocuments(path)), path);
+            }
+    std::vector<std::string> paths;
+    for (int excess = -3; excess <= 3; ++excess) {
+        ASSERT_TRUE(byWidth.count(room + excess)) << "no path " << excess << " pixels wider than the cell";
+        paths.push_back(byWidth[room + excess]);
+        WriteFile(paths.back(), ReadFile(probe));
+    }
+    Click(Window->Btn_Clear);
+    Load(paths);
+    for (int row = 1; row <= static_cast<int>(paths.size()); ++row) {
+        const std::string shown = app::ShortenToMyDocuments(paths[static_cast<std::size_t>(row - 1)]);
+        const auto [text, width] = painted(1, row);
+        SCOPED_TRACE(std::to_string(Window->TextWidth(shown) - width) +
+                     " pixels wider than the cell: " + text);
+        EXPECT_EQ(room, width);
+        EXPECT_LE(Window->TextWidth(text), width);
+        if (Window->TextWidth(shown) <= width) {
+            EXPECT_EQ(shown, text);
+        } else {
+            EXPECT_EQ("..." + shown.substr(shown.rfind('/')), text);
+        }
+    }
 }
 
 // The columns are sized in the list's own font from the start: its first paint and a resize

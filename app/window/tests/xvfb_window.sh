@@ -6,8 +6,9 @@
 # bare in FOLDER, on a display of our own, with the user's folders the test's own: the documents
 # folder is $documents), $window (the program's window), find_window TITLE, click X Y [PAUSE] (a
 # real pointer click at a point of the window's client area: without a window manager the window
-# has no frame), shot NAME (a screenshot of the window into $shots/NAME.png), load_files NAMES and
-# answer_dialog TITLE TEXT (a dialog answered from the keyboard), make_cover (a window of another
+# has no frame), shot NAME (a screenshot of the window into $shots/NAME.png), load_files NAMES (the
+# Load dialog answered, and the files read) and answer_dialog TITLE TEXT (a dialog answered from
+# the keyboard), farms COUNT CLIMATE (farm files to load), make_cover (a window of another
 # program over the window, unmapped, as $cover), differing WxH+X+Y A B
 # (how many pixels of that rectangle differ between two screenshots), fail TEXT (a failed check;
 # the drive goes on) and finish (the drive's end: the program still alive unless the drive ended
@@ -82,9 +83,31 @@ answer_dialog() {
   sleep 0.5
 }
 
-# Types file names into the open Load dialog.
+# farms COUNT CLIMATE: COUNT copies of the dairy farm example in the documents folder (farm01.ztsx
+# ...) with the climate file they read; names := their names, each in quotes, for load_files.
+farms() {
+  cp "$2" "$documents/"
+  names=""
+  for i in $(seq -w 1 "$1"); do
+    cp "$examples/dairy_farm.ztsx" "$documents/farm$i.ztsx"
+    names="$names \"farm$i.ztsx\""
+  done
+}
+
+# Types file names into the open Load dialog and waits until they are read: the status line,
+# which counts them meanwhile, is blank again (or a message box asks something on the way; within
+# a minute).
 load_files() {
   answer_dialog "^Open$" "$1"
+  local x y
+  for _ in $(seq 600); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    x=$X
+    y=$Y
+    [ "$(import -window root -crop "690x36+$((x + 262))+$((y + 370))" +repage -format %k info:)" -eq 1 ] && break
+    shown "^(Information|Confirm)$" && break
+    sleep 0.1
+  done
 }
 
 # Which of the rectangles WxH+X+Y given after the two screenshots hold a differing pixel: their

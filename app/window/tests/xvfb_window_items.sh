@@ -22,12 +22,7 @@ source "$(dirname "$0")/xvfb_window.sh"
 rm -f "$shots"/*.png
 
 long=a_simulation_file_whose_name_is_far_wider_than_the_file_name_column_of_the_list
-cp "$examples/ruakura.silo.txt" "$documents/"
-names=""
-for i in $(seq -w 1 18); do
-  cp "$examples/dairy_farm.ztsx" "$documents/farm$i.ztsx"
-  names="$names \"farm$i.ztsx\""
-done
+farms 18 "$examples/ruakura.silo.txt"
 cp "$examples/dairy_farm.ztsx" "$documents/$long.ztsx"
 sed 's|ruakura.silo.txt|nowhere.silo.txt|' "$examples/dairy_farm.ztsx" >"$documents/noclimate.ztsx"
 mkdir -p "$documents/sub" "$work/elsewhere"
