@@ -382,9 +382,15 @@ void TFrmZeltoBatch::Btn_RunClick() {
         if (!problems.empty()) {
             std::string text = "Nothing was run:";
             for (const std::string& problem : problems) text += "\n\n" + problem;
+            // Only what the user has not done already is offered.
+            const bool sameFolder = ChB_SaveToSimFileDir->Checked();
             if (!FSession->SharedOutputFiles().empty())
-                text +=
-                    "\n\nRename such files, or save each workbook in the same folder as its simulation file.";
+                text += sameFolder ? "\n\nRename such files."
+                                   : "\n\nRename such files, or save each workbook in the same folder as its "
+                                     "simulation file.";
+            if (!FSession->OverwrittenInputs().empty())
+                text += sameFolder ? "\n\nRename such files, or save the workbooks in an output folder."
+                                   : "\n\nRename such files, or choose another output folder.";
             ShowMessage(TMessageKind::Information, text);
             return;
         }

@@ -706,6 +706,8 @@ TEST_F(MainWindowTest, RunRefusesUnwritableFoldersAndSharedWorkbooksBeforeRunnin
                                                     (Output() / "farm.xlsx").string()))
         << Messages()[0];
     EXPECT_NE(std::string::npos, Messages()[0].find("Nothing was run")) << Messages()[0];
+    EXPECT_NE(std::string::npos, Messages()[0].find("save each workbook in the same folder"))
+        << Messages()[0];
     EXPECT_EQ(0, Window->Processed) << "a day was simulated";
 
     // Each beside its simulation file, into a folder that has gone meanwhile.
@@ -720,6 +722,27 @@ TEST_F(MainWindowTest, RunRefusesUnwritableFoldersAndSharedWorkbooksBeforeRunnin
     EXPECT_EQ(0, Window->Processed);
     EXPECT_FALSE(fs::exists(Folder.Path() / "one" / "farm.xlsx"));
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+}
+
+// The message offers only what the user has not done already: with each workbook beside its
+// simulation file, not that again, and a workbook that would replace a file the batch reads
+// (a simulation file named like a workbook) asks for another folder.
+TEST_F(MainWindowTest, RunsRefusalOffersWhatTheUserHasNotDoneAlready) {
+    const std::string ztsx = Example("farm.ztsx", "one");
+    fs::copy_file(ztsx, Folder.Path() / "one" / "farm.hvsx");
+    fs::copy_file(ztsx, Folder.Path() / "one" / "other.xlsx");
+    Load({ztsx, (Folder.Path() / "one" / "farm.hvsx").string(),
+          (Folder.Path() / "one" / "other.xlsx").string()});
+    Click(Window->ChB_SaveToSimFileDir);
+    Dialogs.ExpectMessage();
+    Window->Processed = 0;
+    Click(Window->Btn_Run);
+    ASSERT_EQ(1u, Messages().size());
+    const std::string text = Messages()[0];
+    EXPECT_NE(std::string::npos, text.find("Rename such files.")) << text;
+    EXPECT_EQ(std::string::npos, text.find("same folder as its simulation file")) << text;
+    EXPECT_NE(std::string::npos, text.find("save the workbooks in an output folder")) << text;
+    EXPECT_EQ(0, Window->Processed);
 }
 
 // The export boxes are read when each file's export starts: a box unticked during the run leaves
