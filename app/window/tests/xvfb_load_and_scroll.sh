@@ -55,7 +55,9 @@ sleep 0.2
 shot loading-after
 # The check tells only while the files are still being read: the status line then says so.
 loading=$(differing "$status" "$shots/idle.png" "$shots/loading-after.png")
-for _ in $(seq 600); do
+# A deadline in time, not in tries: each screenshot takes longer on a busy machine.
+deadline=$((SECONDS + 300))
+while [ "$SECONDS" -lt "$deadline" ]; do
   shot loaded
   [ "$(differing "$status" "$shots/idle.png" "$shots/loaded.png")" -eq 0 ] && break
   sleep 0.1
