@@ -418,6 +418,8 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     int shownMonth = -1;
 
     TRunOutcome outcome;
+    if (ReadChoices) Choices = ReadChoices();
+    FModel->PlanExport(Choices);
     try {
         outcome = FModel->RunSimulation([&] {
             // The days run one by one from the first; the view hears of each new month.

@@ -151,6 +151,9 @@ public:
     virtual bool SimDates(double& /*first*/, double& /*last*/) const { return false; }
     // What the last export left out of what was asked for ("" when nothing).
     virtual std::string ExportNote() const { return {}; }
+    // The sheets the next run is to export, so that its memory is measured for them before it
+    // runs.
+    virtual void PlanExport(const TExportChoices& /*choices*/) {}
 };
 
 // Status texts of the file list.

@@ -123,13 +123,19 @@ uint64_t AvailableMemory(const TMemorySources& sources) {
             break;
         }
     }
+    return std::min(available, AddressSpaceLeft(sources));
+}
+
+uint64_t AddressSpaceLeft() {
+    return AddressSpaceLeft(ProcessMemorySources());
+}
+
+uint64_t AddressSpaceLeft(const TMemorySources& sources) {
     // The address-space limit counts what is mapped, committed or not.
-    if (sources.AddressLimit != ~uint64_t{0}) {
-        uint64_t mappedKb = 0;
-        const uint64_t mapped = ReadNumber(sources.Status, "VmSize:", mappedKb) ? mappedKb * 1024 : 0;
-        available = std::min(available, sources.AddressLimit > mapped ? sources.AddressLimit - mapped : 0);
-    }
-    return available;
+    if (sources.AddressLimit == ~uint64_t{0}) return std::numeric_limits<uint64_t>::max();
+    uint64_t mappedKb = 0;
+    const uint64_t mapped = ReadNumber(sources.Status, "VmSize:", mappedKb) ? mappedKb * 1024 : 0;
+    return sources.AddressLimit > mapped ? sources.AddressLimit - mapped : 0;
 }
 
 uint64_t CommittedBytes(const void* address, std::size_t bytes) {

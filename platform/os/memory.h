@@ -35,6 +35,11 @@ struct TMemorySources {
 // The sources of the running process, its address-space limit included.
 TMemorySources ProcessMemorySources();
 uint64_t AvailableMemory(const TMemorySources& sources);
+// The address space the process may still map under its address-space limit; the largest number
+// when there is none. Mappings the process never writes (thread stacks, allocator arenas) count
+// against this limit alone.
+uint64_t AddressSpaceLeft();
+uint64_t AddressSpaceLeft(const TMemorySources& sources);
 
 // Bytes of the pages overlapping [address, address + bytes) that hold memory of their own
 // (written, or on some kernels read, and not given back; swapped out included), and the process's
