@@ -418,7 +418,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     int shownMonth = -1;
 
     TRunOutcome outcome;
-    if (ReadChoices) Choices = ReadChoices();
+    // The run is measured for the sheets chosen when the batch, or the export before it, began.
     FModel->PlanExport(Choices);
     try {
         outcome = FModel->RunSimulation([&] {
