@@ -136,14 +136,6 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
     EXPECT_TRUE(fs::is_empty(out)) << *answer;
 }
 
-// The address space the process has mapped, from /proc/self/status.
-uint64_t MappedBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
-    return 0;
-}
-
 // Under an address-space limit the measure holds: thirty paddocks over 20 years given just the
 // room they ask for (their results, the workbook and the threads the export maps) run, export and
 // save; given 8 MB less they are refused before the first day.
@@ -169,7 +161,7 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
                 model.Storage().SetMemoryLimit(0);
                 rlimit limit{};
                 getrlimit(RLIMIT_AS, &limit);
-                limit.rlim_cur = MappedBytes() + need + beyondNeed;
+                limit.rlim_cur = os::testing::MappedBytes() + need + beyondNeed;
                 if (setrlimit(RLIMIT_AS, &limit) != 0) {
                     message = "setrlimit failed";
                     return false;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/office/workbook.h"
@@ -22,14 +21,6 @@ constexpr int kRows = 2000, kCols = 20;  // 40,000 cells: several pieces
 
 double Value(int r, int c) {
     return r * 1000.0 + c + 0.25;
-}
-
-// The address space the process has mapped, from /proc/self/status.
-uint64_t MappedBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
-    return 0;
 }
 
 TEST(WorkbookSaveThreads, HelpersThatCannotStartLeaveThePiecesToTheSaver) {
@@ -48,7 +39,7 @@ TEST(WorkbookSaveThreads, HelpersThatCannotStartLeaveThePiecesToTheSaver) {
         book.SetSaveThreads(1);
         book.SaveAs(warm.string());
         // Then room for 4 MB of new mappings: enough for the save, none for a helper's stack (8 MB).
-        const uint64_t cap = MappedBytes() + (uint64_t{4} << 20);
+        const uint64_t cap = os::testing::MappedBytes() + (uint64_t{4} << 20);
         const rlimit limit{cap, cap};
         if (setrlimit(RLIMIT_AS, &limit) != 0) {
             message = "setrlimit failed";

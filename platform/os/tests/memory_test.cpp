@@ -122,6 +122,14 @@ std::string Bytes(uint64_t mb) {
     return std::to_string(mb * kMB) + "\n";
 }
 
+// A group in both hierarchies: 900 MB left under v1, the megabytes given under v2.
+std::map<std::string, std::string> BothHierarchies(uint64_t v2MB) {
+    return {{"job/memory.max", Bytes(v2MB)},
+            {"job/memory.current", Bytes(0)},
+            {"memory/job/memory.limit_in_bytes", Bytes(1000)},
+            {"memory/job/memory.usage_in_bytes", Bytes(100)}};
+}
+
 TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
     const FakeMachine machines[] = {
         {"no limit", "0::/\n", {}, kNoLimit, kFree},
@@ -161,29 +169,11 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
          kNoLimit,
          kFree},
         {"address-space limit less what is mapped", "0::/\n", {}, 2000 * kMB, 1400 * kMB},
-        {"every source, v1 the lowest",
-         "5:memory:/job\n0::/job\n",
-         {{"job/memory.max", Bytes(1500)},
-          {"job/memory.current", Bytes(0)},
-          {"memory/job/memory.limit_in_bytes", Bytes(1000)},
-          {"memory/job/memory.usage_in_bytes", Bytes(100)}},
-         2000 * kMB,
+        {"every source, v1 the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(1500), 2000 * kMB,
          900 * kMB},
-        {"every source, the address space the lowest",
-         "5:memory:/job\n0::/job\n",
-         {{"job/memory.max", Bytes(1500)},
-          {"job/memory.current", Bytes(0)},
-          {"memory/job/memory.limit_in_bytes", Bytes(1000)},
-          {"memory/job/memory.usage_in_bytes", Bytes(100)}},
-         1400 * kMB,
-         800 * kMB},
-        {"every source, cgroup v2 the lowest",
-         "5:memory:/job\n0::/job\n",
-         {{"job/memory.max", Bytes(700)},
-          {"job/memory.current", Bytes(0)},
-          {"memory/job/memory.limit_in_bytes", Bytes(1000)},
-          {"memory/job/memory.usage_in_bytes", Bytes(100)}},
-         2000 * kMB,
+        {"every source, the address space the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(1500),
+         1400 * kMB, 800 * kMB},
+        {"every source, cgroup v2 the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(700), 2000 * kMB,
          700 * kMB},
     };
     for (const FakeMachine& m : machines) {
