@@ -475,6 +475,8 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     int shownMonth = -1;
 
     TRunOutcome outcome;
+    // The run is measured for the sheets chosen when the batch, or the export before it, began.
+    FModel->PlanExport(Choices);
     try {
         outcome = FModel->RunSimulation([&] {
             // The days run one by one from the first; the view hears of each new month.

@@ -163,6 +163,9 @@ public:
     // of it would read, as they were found (a climate file or workbook, an initial-conditions file),
     // each with what it is for the file ("the climate workbook"): no workbook may replace them.
     virtual std::vector<TInputFile> InputFiles() const { return {}; }
+    // The sheets the next run is to export, so that its memory is measured for them before it
+    // runs.
+    virtual void PlanExport(const TExportChoices& /*choices*/) {}
 };
 
 // Status texts of the file list.

@@ -26,7 +26,8 @@ bool IsStartAnniversary(double day, double start) {
 }
 
 TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const rtl::FormatSettings& fs,
-                              const std::function<bool()>& dayDone) {
+                              const std::function<bool()>& dayDone,
+                              const std::function<TExportSize()>& measureExport) {
     TRunOutcome outcome;
     const auto date = [&](double day) { return rtl::DateToStr(day, fs); };
     // A run that ends before it starts would simulate nothing and still pass for done.
@@ -68,9 +69,16 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
     const int core = sim.Core();
     for (int k = model::kStoreAnimalSystems; k >= 1; --k)
         store.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
+    if (measureExport) {
+        const TExportSize size = measureExport();
+        store.SetOtherNeeds(size.PeakBytes(), size.AddressOnlyBytes());
+    }
     if (!store.Init()) {
-        outcome.reason = "the results of the run from " + date(sim.FDates.dt_start) + " to " +
-                         date(sim.FDates.dt_end) + " do not fit in the memory available";
+        const auto mb = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+        outcome.reason = "the run from " + date(sim.FDates.dt_start) + " to " + date(sim.FDates.dt_end) +
+                         " needs about " + mb(store.NeededBytes()) +
+                         " MB of memory for its results and their workbook, " + mb(store.LimitBytes()) +
+                         " MB available";
         return outcome;
     }
 
@@ -183,7 +191,11 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
         sim.SetPdkVars_IC(ic);
     }
 
-    return RunSimulationDays(sim, FStorage, FLoader.Format(), dayDone);
+    return RunSimulationDays(sim, FStorage, FLoader.Format(), dayDone, [&] {
+        return MeasureExport(ReadExportSim(sim),
+                             model::MakeStorageDates(sim.FDates.dt_start, sim.FDates.dt_end),
+                             FPlannedChoices);
+    });
 }
 
 bool TBatchModel::ExportResults(const std::string& simFileName, const TExportChoices& choices,

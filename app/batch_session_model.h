@@ -71,8 +71,12 @@ bool ClimateCoversSimDates(const model::TQXsim& sim);
 // category's systems, then each day is simulated, checked for a floating-point fault and stored
 // (dayDone after each day answers whether the run is cancelled); the totals follow a run that was
 // not cancelled, a stopped one's over the days it stored. fs writes the date of a stop.
+// measureExport, asked once the farm is set up and before the store is made, measures the export
+// of the results; a run whose store and export together exceed the memory available is refused
+// before its first day, naming what it needs and what there is.
 TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const rtl::FormatSettings& fs,
-                              const std::function<bool()>& dayDone);
+                              const std::function<bool()>& dayDone,
+                              const std::function<TExportSize()>& measureExport = {});
 
 class TBatchModel final : public IBatchModel {
 public:
@@ -92,6 +96,7 @@ public:
     bool SimDates(double& first, double& last) const override;
     std::string ExportNote() const override { return FExportNote; }
     std::vector<TInputFile> InputFiles() const override;
+    void PlanExport(const TExportChoices& choices) override { FPlannedChoices = choices; }
 
     model::TQXsim& Sim() { return *QXsim; }
     model::TStorage& Storage() { return FStorage; }
@@ -110,6 +115,8 @@ private:
     TZeltoExcelExport xlExport;
     TExportSim FExportSim;
     std::string FExportNote;
+    // The sheets the next run's memory is measured for: all of them until the session says.
+    TExportChoices FPlannedChoices{true, true, true, true, true, 1};
 };
 
 }  // namespace app

@@ -56,6 +56,32 @@ const TSt_data& TexInfo::Stored(int curve) const {
     return *(*st_array)[var];
 }
 
+void TexInfo::Shape(const model::TStorage_dates& d, bool first, int& cols, int& rows) const {
+    switch (exKind) {
+        case exAnnual:
+            rows = std::max(d.NoYrs_full, 0) + 1;
+            cols = first ? 2 : 1;
+            return;
+        case exMonthly:
+            rows = 14;
+            cols = kStatCols;
+            return;
+        case exDaily: {
+            const int64_t days = std::max<int64_t>(rtl::Trunc(d.dt_end) - rtl::Trunc(d.dt_start) + 1, 0);
+            if (days + 1 > office::kMaxRows)
+                throw EExportError("The run has more days than a sheet has rows");
+            rows = static_cast<int>(days) + 1;
+            cols = first ? 5 : 1;
+            return;
+        }
+        case exDayOfYear:
+            rows = kDoyRows;
+            cols = kStatCols;
+            return;
+        default: throw EExportError("Unknown block kind " + std::to_string(exKind));
+    }
+}
+
 void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::VariantArray& arr, bool first,
                          int n, int j) const {
     switch (exKind) {
@@ -63,8 +89,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const TSt_data& v = Stored(0);
             const auto& d = v.Dates();
             const int years = std::max(d.NoYrs_full, 0);
-            rows = years + 1;
-            cols = first ? 2 : 1;
+            Shape(d, first, cols, rows);
             arr.Reset(rows, cols);
             arr.At(0, first ? 1 : 0) = Title(0, 0);
             for (int r = 1; r <= years; ++r) {
@@ -81,8 +106,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
         }
         case exMonthly: {
             const TSt_data& v = Stored(0);
-            rows = 14;
-            cols = kStatCols;
+            Shape(v.Dates(), first, cols, rows);
             arr.Reset(rows, cols);
             arr.At(0, 0) = Title(0, 0);
             for (int c = 1; c < kStatCols; ++c) arr.At(1, c) = std::string(kStatHeadings[c - 1]);
@@ -97,11 +121,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
             const TSt_data& v = Stored(j);
             const auto& d = v.Dates();
             const int64_t day0 = rtl::Trunc(d.dt_start);
-            const int64_t days = std::max<int64_t>(rtl::Trunc(d.dt_end) - day0 + 1, 0);
-            if (days + 1 > office::kMaxRows)
-                throw EExportError("The run has more days than a sheet has rows");
-            rows = static_cast<int>(days) + 1;
-            cols = first ? 5 : 1;
+            Shape(d, first, cols, rows);
             arr.Reset(rows, cols);
             const int tc = first ? 4 : 0;
             if (first) {
@@ -136,8 +156,7 @@ void TexInfo::Write2arrV(int item, int subItem, int& cols, int& rows, office::Va
         }
         case exDayOfYear: {
             const TSt_data& v = Stored(0);
-            rows = kDoyRows;
-            cols = kStatCols;
+            Shape(v.Dates(), first, cols, rows);
             arr.Reset(rows, cols);
             arr.At(0, 0) = Title(0, 0);
             arr.At(1, 0) = std::string("Day of year");
@@ -249,6 +268,8 @@ TExportSetupCode TZeltoExcelExport::InitExport_excel() {
     const TExportSim& sim = Sim();
     if (!(noPdksExport >= 1 || sim.NoPaddocks >= 2 || sim.ManOption != 0))
         return TExportSetupCode::NothingToExport;
+    // The Info sheet's few hundred cells are not worth measuring.
+    if (tally_ != nullptr) return TExportSetupCode::Ready;
 
     std::unique_ptr<office::Application> started;
     try {
@@ -294,6 +315,7 @@ void TZeltoExcelExport::CloseExcel() {
 // ---- TZeltoExcelExport: sheets --------------------------------------------------------------
 
 void TZeltoExcelExport::AddSheet(const std::string& name) {
+    if (tally_ != nullptr) return;
     if (xlBook == nullptr) throw EExportError("No results workbook is open");
     xlBook->AddSheetAfterLast(1);
     xlSheet = &xlBook->Worksheets(xlBook->WorksheetCount());
@@ -309,6 +331,14 @@ std::string TZeltoExcelExport::Cell(int row, int col) const {
 int TZeltoExcelExport::PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first,
                                 int n, int j) {
     int cols = 0, rows = 0;
+    if (tally_ != nullptr) {
+        info.Shape(tallyDates_, first, cols, rows);
+        const uint64_t cells = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
+        tally_->Cells += cells;
+        tally_->Blocks += 1;
+        tally_->LargestBlock = std::max(tally_->LargestBlock, cells);
+        return cols;
+    }
     info.Write2arrV(item, subItem, cols, rows, arrV, first, n, j);
     xlSheet->GetRange(Cell(row, col), Cell(row + rows, col + cols)).SetValue(arrV);
     return cols;
@@ -329,19 +359,26 @@ int TZeltoExcelExport::PutRowOfBlocks(TexInfoArray& cat, int last, int kind, con
     return col;
 }
 
+void TZeltoExcelExport::Label(int row, int col, const std::string& text) {
+    if (tally_ != nullptr)
+        tally_->Cells += 1;
+    else
+        xlSheet->SetCell(row, col, text);
+}
+
 void TZeltoExcelExport::WidenColumns(int lastCol) {
-    if (lastCol < 1) return;
+    if (lastCol < 1 || tally_ != nullptr) return;
     xlSheet->GetRange("A1", Cell(1, lastCol)).SetColumnWidth(20);
 }
 
 void TZeltoExcelExport::ExportGHG(int n) {
     AddSheet(n == 0 ? "Whole farm GHG balance" : "GHG balance, Pdk " + std::to_string(n) + ", summary");
-    xlSheet->SetCell(1, 1, std::string("Annual GHG balance"));
+    Label(1, 1, "Annual GHG balance");
     const model::TSt_array& group = Store().St_pdk;
     int lastEnd = 0;
     int col = PutRowOfBlocks(exInfo_GHG, ex_count_GHG, exAnnual, group, 0, 1, lastEnd);
     col += 2;
-    xlSheet->SetCell(1, col, std::string("Daily GHG data"));
+    Label(1, col, "Daily GHG data");
     PutRowOfBlocks(exInfo_GHG, ex_count_GHG, exDaily, group, 0, col, lastEnd);
     WidenColumns(lastEnd);
 }
@@ -349,7 +386,7 @@ void TZeltoExcelExport::ExportGHG(int n) {
 void TZeltoExcelExport::DataSheet(TexInfoArray& cat, int last, const model::TSt_array& group, int item, int n,
                                   const std::string& name) {
     AddSheet(name);
-    xlSheet->SetCell(1, 1, std::string("Simulation data"));
+    Label(1, 1, "Simulation data");
     int col = 1, lastEnd = 0;
     bool first = true;
     for (int i = 0; i <= last; ++i) {
@@ -370,11 +407,11 @@ void TZeltoExcelExport::DataSheet(TexInfoArray& cat, int last, const model::TSt_
 void TZeltoExcelExport::SummarySheet(TexInfoArray& cat, int last, const model::TSt_array& group, int item,
                                      const std::string& name, bool quietDayOfYear) {
     AddSheet(name);
-    xlSheet->SetCell(1, 1, std::string("Annual sums"));
+    Label(1, 1, "Annual sums");
     int lastEnd = 0;
     int col = PutRowOfBlocks(cat, last, exAnnual, group, item, 1, lastEnd);
     col += 1;
-    xlSheet->SetCell(1, col, std::string("Monthly stats"));
+    Label(1, col, "Monthly stats");
     for (int i = 0; i <= last; ++i) {
         TexInfo& info = *cat[i];
         if (info.exKind != exMonthly || !info.exInclude) continue;
@@ -384,7 +421,7 @@ void TZeltoExcelExport::SummarySheet(TexInfoArray& cat, int last, const model::T
         col += c + 1;
     }
     col += 1;
-    xlSheet->SetCell(1, col, std::string("Daily stats"));
+    Label(1, col, "Daily stats");
     for (int i = 0; i <= last; ++i) {
         TexInfo& info = *cat[i];
         if (info.exKind != exDayOfYear || !info.exInclude) continue;
@@ -430,7 +467,7 @@ void TZeltoExcelExport::ExportPdk_L_data(int series, int n) {
     TexInfo& info = *exInfo_pdk_L[series];
     const std::string no = std::to_string(n);
     AddSheet(n == 0 ? info.SheetName + ", whole farm" : info.SheetName + ", pdk " + no);
-    xlSheet->SetCell(1, 1, n == 0 ? info.SheetTitle + ", whole farm" : info.SheetTitle + ", paddock " + no);
+    Label(1, 1, n == 0 ? info.SheetTitle + ", whole farm" : info.SheetTitle + ", paddock " + no);
     info.st_array = &Store().St_pdk_L;
     const int item = Store().fnItemNo_pdk(n);
     int col = 1, lastEnd = 0;
@@ -509,13 +546,51 @@ bool ExportResults(TZeltoExcelExport& ex, const TExportChoices& choices) {
             if (!sim.SinglePdkSim) ex.ExportPdk_L_data(s, 0);
             if (profileImplemented) ex.ExportPdk_L_data(s, profile);
         }
-        ex.xlBook->Worksheets(1).Activate();
+        if (ex.xlBook != nullptr) ex.xlBook->Worksheets(1).Activate();
     } catch (...) {
         ex.CloseExcel();
         throw;
     }
     ex.CloseExcel();
     return true;
+}
+
+TExportSize MeasureExport(const TExportSim& sim, const model::TStorage_dates& dates,
+                          const TExportChoices& choices) {
+    // The export sequence itself, run with every block sized instead of filled, so the measure
+    // follows whatever the sequence writes.
+    TZeltoExcelExport ex([]() -> std::unique_ptr<office::Application> { return nullptr; });
+    model::TStorage noResults;
+    ex.exSim = &sim;
+    ex.exStorage = &noResults;
+    TExportSize size;
+    ex.tally_ = &size;
+    ex.tallyDates_ = dates;
+    ExportResults(ex, choices);
+    return size;
+}
+
+namespace {
+
+// The export runs on a thread of its own and saves on up to eight (itself among them).
+constexpr uint64_t kExportThreads = 8;
+
+}  // namespace
+
+uint64_t TExportSize::PeakBytes() const {
+    // A cell is kept in 16 bytes (office::CellValue); a block's title and a few labels are texts of
+    // their own, each a string besides its cell; the block being filled is an array of variants;
+    // the cells are carved from mappings of 16 MB, the last of which may be nearly all room. The
+    // save makes the sheets' XML and compresses it piece by piece, each thread with its buffers.
+    constexpr uint64_t kCellBytes = 16, kTextBytes = 64, kChunkBytes = uint64_t{16} << 20;
+    constexpr uint64_t kThreadBuffers = uint64_t{12} << 20;
+    return Cells * kCellBytes + Blocks * 4 * kTextBytes + LargestBlock * sizeof(office::Variant) +
+           kChunkBytes + kExportThreads * kThreadBuffers;
+}
+
+uint64_t TExportSize::AddressOnlyBytes() {
+    // Each thread maps its stack (8 MB) and, for its allocations, an arena of its own (64 MB).
+    return kExportThreads * (uint64_t{72} << 20);
 }
 
 }  // namespace app

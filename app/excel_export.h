@@ -84,6 +84,8 @@ public:
     // columns. n, j: the title list and curve of a daily block.
     void Write2arrV(int item, int subItem, int& cols, int& rows, office::VariantArray& arr, bool first, int n,
                     int j) const;
+    // The rows and columns Write2arrV fills for a run over these dates.
+    void Shape(const model::TStorage_dates& dates, bool first, int& cols, int& rows) const;
 
     std::vector<int> CrvID{0};
     std::array<std::vector<std::string>, kExportTitleLists> txt;
@@ -99,6 +101,30 @@ private:
 };
 
 using TexInfoArray = std::vector<std::unique_ptr<TexInfo>>;
+
+// What the main window's check boxes ask for.
+struct TExportChoices {
+    bool GHG = false;
+    bool Stock = false;
+    bool Paddock = false;
+    bool SoilWater = false;
+    bool SoilN = false;
+    int ProfilePaddock = 1;  // "Export paddock no:" of a multi-paddock simulation
+};
+
+// What an export writes beside its Info sheet: the cells its blocks and labels fill, the blocks,
+// and the cells of the largest block.
+struct TExportSize {
+    uint64_t Cells = 0;
+    uint64_t Blocks = 0;
+    uint64_t LargestBlock = 0;
+    // Memory the export takes at its peak: the workbook's cells and texts, the block being filled
+    // and the save's working room.
+    uint64_t PeakBytes() const;
+    // Address space the export maps beside that without using it: the stacks and allocator arenas
+    // of its threads.
+    static uint64_t AddressOnlyBytes();
+};
 
 class TZeltoExcelExport {
 public:
@@ -154,6 +180,8 @@ public:
     rtl::FormatSettings FormatSettings = rtl::FormatSettings::FromLocale();
 
 private:
+    friend TExportSize MeasureExport(const TExportSim&, const model::TStorage_dates&, const TExportChoices&);
+
     const TExportSim& Sim() const;
     model::TStorage& Store() const;
     void BuildGHG();
@@ -162,6 +190,8 @@ private:
     void BuildLayers();
     void AddSheet(const std::string& name);
     std::string Cell(int row, int col) const;
+    // A label written into one cell of the current sheet.
+    void Label(int row, int col, const std::string& text);
     // Writes one block at (row, col); returns its column count.
     int PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first, int n, int j);
     // Writes the included series of the kind in cat[0..last] side by side on row 3 from column col,
@@ -180,21 +210,19 @@ private:
     // The in-process automation server keeps the workbook alive, so the exporter holds it until
     // the next export (a real server outlives its released handle the same way).
     std::unique_ptr<office::Application> app_;
-};
-
-// What the main window's check boxes ask for.
-struct TExportChoices {
-    bool GHG = false;
-    bool Stock = false;
-    bool Paddock = false;
-    bool SoilWater = false;
-    bool SoilN = false;
-    int ProfilePaddock = 1;  // "Export paddock no:" of a multi-paddock simulation
+    // Set while the export is measured: blocks are sized, nothing is written.
+    TExportSize* tally_ = nullptr;
+    model::TStorage_dates tallyDates_;
 };
 
 // The export sequence of one run: selects the paddocks and animal systems, prepares the
 // workbook and writes the chosen sheets. False when the workbook could not be prepared; a failing
 // sheet write raises after the closing step.
 bool ExportResults(TZeltoExcelExport& ex, const TExportChoices& choices);
+
+// What the export of a run over `dates` writes, measured without writing it (before the run, from
+// the simulation as set up): the sheets follow `choices` as ExportResults does.
+TExportSize MeasureExport(const TExportSim& sim, const model::TStorage_dates& dates,
+                          const TExportChoices& choices);
 
 }  // namespace app

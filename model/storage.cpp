@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
@@ -189,8 +190,23 @@ bool TStorage::Init(const TStorageRunInfo& run) {
     FNoAns = 0;
     for (bool included : IncludeAn) FNoAns += included ? 1 : 0;
 
-    const uint64_t limit = FMemoryLimit != 0 ? FMemoryLimit : AvailableMemory();
-    if (RequiredBytes(FDates, FNoPdks, FNoAns, FIncludePatches) > limit) return false;
+    FLimit = FMemoryLimit != 0 ? FMemoryLimit : AvailableMemory();
+    const uint64_t own = RequiredBytes(FDates, FNoPdks, FNoAns, FIncludePatches);
+    const auto sum = [](uint64_t a, uint64_t b) {
+        return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
+    };
+    const uint64_t addressOnly = std::exchange(FAddressOnly, 0);
+    FNeeded = sum(own, std::exchange(FOtherNeeds, 0));
+    if (FMemoryLimit == 0) {
+        // Under an address-space limit what the run maps without using counts as well.
+        const uint64_t room = os::AddressSpaceLeft();
+        if (sum(FNeeded, addressOnly) > room) {
+            FNeeded = sum(FNeeded, addressOnly);
+            FLimit = room;
+            return false;
+        }
+    }
+    if (FNeeded > FLimit) return false;
 
     // Each variable takes its page-aligned share of one of the two mappings.
     const int years = YearsOf(FDates);

@@ -8,9 +8,9 @@
 // variable is therefore one anonymous mapping, laid out [item][sub-item][year][day] with the day
 // fastest, so pages that are never written are never committed. Some kernels commit a page on its
 // first read as well, so each variable also remembers which item and sub-item rows were ever
-// written and neither reads nor totals the others. The store checks the whole size against a
-// limit before it maps anything, so a run that cannot fit is refused by Init instead of the
-// process being killed half-way through.
+// written and neither reads nor totals the others. The store checks the whole size, with what the
+// run needs beside it (the workbook of its results), against a limit before it maps anything, so
+// a run that cannot fit is refused by Init instead of the process being killed half-way through.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -196,7 +196,20 @@ public:
     // Init runs.
     void SetMemoryLimit(uint64_t bytes) { FMemoryLimit = bytes; }
     uint64_t MemoryLimit() const { return FMemoryLimit; }
-    // Memory the system can still give: MemAvailable, lowered by a control group's limit.
+    // Memory the run needs beside the stored variables while they are held (the export of the
+    // results): Init refuses when the two together exceed the limit. addressOnly: address space the
+    // run maps beside that without using it (thread stacks, allocator arenas), which counts against
+    // an address-space limit alone. Taken by the next Init only.
+    void SetOtherNeeds(uint64_t bytes, uint64_t addressOnly = 0) {
+        FOtherNeeds = bytes;
+        FAddressOnly = addressOnly;
+    }
+    // What the last Init needed in all (the stored variables and the other needs) and the limit it
+    // measured that against, for a refusal to name.
+    uint64_t NeededBytes() const { return FNeeded; }
+    uint64_t LimitBytes() const { return FLimit; }
+    // Memory the process can still use: MemAvailable, lowered by its control groups' limits and
+    // its address-space limit.
     static uint64_t AvailableMemory();
     // Bytes the stored variables of a run take.
     static uint64_t RequiredBytes(const TStorage_dates& dates, int noPdks, int noAns, bool includePatches);
@@ -222,6 +235,10 @@ private:
     int FNoAns = 0;
     bool FIncludePatches = false;
     uint64_t FMemoryLimit = 0;
+    uint64_t FOtherNeeds = 0;
+    uint64_t FAddressOnly = 0;
+    uint64_t FNeeded = 0;
+    uint64_t FLimit = 0;
 };
 
 }  // namespace model

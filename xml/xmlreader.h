@@ -123,9 +123,10 @@ private:
     }
     bool Strict() const { return fReaderSettings->StrictXML(); }
     // A token may take at most the settings' maximum of characters: past it reading stops as at
-    // the end of the input, with the error stored.
+    // the end of the input, with the error stored. The character that ends a token of exactly the
+    // maximum is read too, since it belongs to the next token.
     bool Read(char16_t& c) {
-        if (fReader->FilePosition() >= fTokenEnd) return TokenTooLong();
+        if (fReader->FilePosition() > fTokenEnd) return TokenTooLong();
         return fReader->ReadNextChar(c);
     }
     bool TokenTooLong();

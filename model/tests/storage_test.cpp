@@ -316,6 +316,31 @@ TEST(Storage, MemoryLimitRefusesTheRunBeforeAllocating) {
     EXPECT_GT(TStorage::AvailableMemory(), 0u);
 }
 
+// What the run needs beside the store (the workbook of its results) counts against the same limit,
+// for the next Init only, and the refusal can say what was needed and what was there.
+TEST(Storage, OtherNeedsOfTheRunCountAgainstTheLimit) {
+    Farm f(EncodeDate(2000, 1, 1), EncodeDate(2004, 12, 31), {1, 2});
+    const uint64_t own = TStorage::RequiredBytes(MakeStorageDates(f.run.dt_start, f.run.dt_end), 2, 0, false);
+    const uint64_t exportBytes = 5000000;
+    struct Case {
+        uint64_t limit;
+        bool fits;
+    };
+    for (const Case c : {Case{own + exportBytes, true}, Case{own + exportBytes - 1, false}}) {
+        SCOPED_TRACE(c.limit);
+        f.store.SetMemoryLimit(c.limit);
+        f.store.SetOtherNeeds(exportBytes);
+        EXPECT_EQ(f.store.Init(f.run), c.fits);
+        EXPECT_EQ(f.store.NeededBytes(), own + exportBytes);
+        EXPECT_EQ(f.store.LimitBytes(), c.limit);
+        EXPECT_EQ(f.store.St_pdk.empty(), !c.fits);
+    }
+    // Taken once: the next run's needs are its own.
+    f.store.SetMemoryLimit(own);
+    EXPECT_TRUE(f.store.Init(f.run));
+    EXPECT_EQ(f.store.NeededBytes(), own);
+}
+
 TEST(Storage, UnwrittenSubItemsCommitNoMemory) {
     // 40 years, 3 items, 33 sub-items: about 5.8 MB mapped; layers 1..5 written for two items.
     TSt_data v;

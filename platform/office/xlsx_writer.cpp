@@ -472,7 +472,15 @@ public:
           results_(pieces.size()),
           cancel_(cancel),
           window_(static_cast<std::size_t>(threads) * 2) {
-        for (int t = 1; t < threads; ++t) helpers_.emplace_back([this] { Work(); });
+        // A helper the system cannot start (no room for its stack under an address-space limit)
+        // leaves its pieces to the others and to the caller.
+        for (int t = 1; t < threads; ++t) {
+            try {
+                helpers_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
     ~PieceMaker() {
         {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,27 +56,86 @@ void CommitPages(void* address, std::size_t bytes) noexcept {
     madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
+namespace {
+
+// What a control group and each group enclosing it still allow: the least of limit - usage over
+// the folders from `group` up to `root`. A folder without the files (the root group, a group
+// without the controller) or with no limit ("max") adds nothing.
+uint64_t GroupRoom(const std::string& root, std::string group, const char* limitFile, const char* usageFile) {
+    uint64_t room = std::numeric_limits<uint64_t>::max();
+    while (true) {
+        while (group.size() > 1 && group.back() == '/') group.pop_back();
+        const std::string dir = group.empty() || group == "/" ? root : root + group;
+        uint64_t limit = 0, usage = 0;
+        if (ReadNumber(dir + "/" + limitFile, "", limit) && ReadNumber(dir + "/" + usageFile, "", usage))
+            room = std::min(room, limit > usage ? limit - usage : 0);
+        if (group.empty() || group == "/") break;
+        const std::size_t slash = group.rfind('/');
+        group = slash == std::string::npos || slash == 0 ? std::string("/") : group.substr(0, slash);
+    }
+    return room;
+}
+
+}  // namespace
+
+TMemorySources ProcessMemorySources() {
+    TMemorySources sources;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        sources.AddressLimit = static_cast<uint64_t>(limit.rlim_cur);
+    return sources;
+}
+
 uint64_t AvailableMemory() {
+    return AvailableMemory(ProcessMemorySources());
+}
+
+uint64_t AvailableMemory(const TMemorySources& sources) {
     uint64_t available = 0;
     uint64_t kb = 0;
-    if (ReadNumber("/proc/meminfo", "MemAvailable:", kb)) {
+    if (ReadNumber(sources.Meminfo, "MemAvailable:", kb)) {
         available = kb * 1024;
     } else {
         const long pages = sysconf(_SC_AVPHYS_PAGES);
         available = pages > 0 ? static_cast<uint64_t>(pages) * PageSize() : 0;
     }
-    // A control group may allow less than the machine has free.
-    std::ifstream cgroups("/proc/self/cgroup");
+    // Control groups may allow less than the machine has free: the unified hierarchy's line is
+    // "0::<group>", a v1 memory controller's "<n>:<controllers>:<group>" with "memory" among the
+    // controllers, mounted in a folder of that name.
+    std::ifstream cgroups(sources.Cgroups);
     std::string line;
     while (std::getline(cgroups, line)) {
-        if (line.compare(0, 3, "0::") != 0) continue;
-        const std::string dir = "/sys/fs/cgroup" + line.substr(3);
-        uint64_t max = 0, current = 0;
-        if (ReadNumber(dir + "/memory.max", "", max) && ReadNumber(dir + "/memory.current", "", current))
-            available = std::min(available, max > current ? max - current : 0);
-        break;
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string group = line.substr(second + 1);
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            available =
+                std::min(available, GroupRoom(sources.CgroupRoot, group, "memory.max", "memory.current"));
+            continue;
+        }
+        std::istringstream names(controllers);
+        for (std::string name; std::getline(names, name, ',');) {
+            if (name != "memory") continue;
+            available = std::min(available, GroupRoom(sources.CgroupRoot + "/memory", group,
+                                                      "memory.limit_in_bytes", "memory.usage_in_bytes"));
+            break;
+        }
     }
-    return available;
+    return std::min(available, AddressSpaceLeft(sources));
+}
+
+uint64_t AddressSpaceLeft() {
+    return AddressSpaceLeft(ProcessMemorySources());
+}
+
+uint64_t AddressSpaceLeft(const TMemorySources& sources) {
+    // The address-space limit counts what is mapped, committed or not.
+    if (sources.AddressLimit == ~uint64_t{0}) return std::numeric_limits<uint64_t>::max();
+    uint64_t mappedKb = 0;
+    const uint64_t mapped = ReadNumber(sources.Status, "VmSize:", mappedKb) ? mappedKb * 1024 : 0;
+    return sources.AddressLimit > mapped ? sources.AddressLimit - mapped : 0;
 }
 
 uint64_t CommittedBytes(const void* address, std::size_t bytes) {

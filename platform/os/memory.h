@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -15,9 +16,30 @@ namespace os {
 // The system's page size in bytes.
 std::size_t PageSize();
 
-// Memory the process can still commit: the system's available memory, lowered by the control
-// group's limit where one applies.
+// Memory the process can still commit: the system's available memory, lowered by every limit
+// that applies to the process: its control group's and each enclosing group's (cgroup v2
+// memory.max, cgroup v1 memory.limit_in_bytes, less what the group already uses) and the
+// address-space limit (RLIMIT_AS, less the address space already mapped). The lowest wins.
 uint64_t AvailableMemory();
+
+// Where AvailableMemory reads its figures; the defaults are the running process's. Tests point
+// it at a tree of their own.
+struct TMemorySources {
+    std::string Meminfo = "/proc/meminfo";
+    std::string Status = "/proc/self/status";  // VmSize: the address space mapped
+    std::string Cgroups = "/proc/self/cgroup";
+    std::string CgroupRoot = "/sys/fs/cgroup";  // the v2 tree; v1 controllers in folders below it
+    // The address-space limit in bytes; RLIM_INFINITY-like (all ones) when there is none.
+    uint64_t AddressLimit = ~uint64_t{0};
+};
+// The sources of the running process, its address-space limit included.
+TMemorySources ProcessMemorySources();
+uint64_t AvailableMemory(const TMemorySources& sources);
+// The address space the process may still map under its address-space limit; the largest number
+// when there is none. Mappings the process never writes (thread stacks, allocator arenas) count
+// against this limit alone.
+uint64_t AddressSpaceLeft();
+uint64_t AddressSpaceLeft(const TMemorySources& sources);
 
 // Bytes of the pages overlapping [address, address + bytes) that hold memory of their own
 // (written, or on some kernels read, and not given back; swapped out included), and the process's

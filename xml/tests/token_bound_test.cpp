@@ -65,6 +65,26 @@ TEST(TokenBound, EveryKindOfTokenIsReadUpToTheBoundAndRefusedPastIt) {
     }
 }
 
+// The bound is a most, not a least: a text of exactly the default 16 Mi characters is read, one
+// character more is refused.
+TEST(TokenBound, ATextOfExactlyTheDefaultBoundIsReadAndOneMoreIsRefused) {
+    const std::int64_t bound = std::int64_t{1} << 24;
+    for (const std::int64_t length : {bound, bound + 1}) {
+        SCOPED_TRACE(length);
+        IXMLDocument doc = NewXMLDocument();
+        const bool loaded = doc->LoadFromXML_UTF8(Document(kKinds[0], length));
+        if (length == bound) {
+            ASSERT_TRUE(loaded) << (doc->ParseError() ? os::Utf16ToUtf8(doc->ParseError()->Reason()) : "");
+            EXPECT_EQ(doc->DocumentElement()->Text().size(), static_cast<std::size_t>(bound));
+        } else {
+            EXPECT_FALSE(loaded);
+            ASSERT_TRUE(doc->ParseError());
+            EXPECT_NE(doc->ParseError()->Reason().find(u"longer than 16777216 characters"),
+                      std::u16string::npos);
+        }
+    }
+}
+
 TEST(TokenBound, TheDocumentTakesTheBoundFromItsSettingsAndRaisesAsTheyAsk) {
     IXMLDocument doc = NewXMLDocument();
     doc->ReaderSettings().SetMaxTokenLength(50);

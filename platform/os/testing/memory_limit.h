@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <string>
@@ -25,6 +27,14 @@ struct TLimitedRun {
     std::string Message;  // what the work wrote back, or what ended it
     long PeakKb = 0;      // the child's peak resident memory
 };
+
+// The address space the process has mapped (VmSize), for a test that caps what it may map next.
+inline uint64_t MappedBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
 
 // An address-space cap cannot be used where a sanitizer maps its shadow memory.
 inline bool AddressLimitUsable() {

@@ -4,7 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
+
+#include "platform/os/testing/memory_limit.h"
+#include "platform/os/testing/temp_folder.h"
 
 namespace {
 
@@ -93,6 +100,118 @@ TEST(WholePages, BlocksHoldTheirValuesAndLargeOnesAreUnmappedWhole) {
 TEST(ZeroPages, ProcessFiguresAreReadable) {
     EXPECT_GT(os::ResidentBytes(), 0u);
     EXPECT_GT(os::AvailableMemory(), 0u);
+}
+
+constexpr uint64_t kMB = uint64_t{1} << 20;
+
+// A machine as the memory figures see it: /proc files and a cgroup tree in a folder of the test's
+// own.
+struct FakeMachine {
+    const char* what;
+    std::string cgroups;                      // the process's /proc/self/cgroup
+    std::map<std::string, std::string> tree;  // files below the cgroup root
+    uint64_t addressLimit;                    // ~0: none
+    uint64_t expected;
+};
+
+constexpr uint64_t kNoLimit = ~uint64_t{0};
+// Free memory of every fake machine (MemAvailable), and the address space its process maps.
+constexpr uint64_t kFree = 8000 * kMB, kMapped = 600 * kMB;
+
+std::string Bytes(uint64_t mb) {
+    return std::to_string(mb * kMB) + "\n";
+}
+
+// A group in both hierarchies: 900 MB left under v1, the megabytes given under v2.
+std::map<std::string, std::string> BothHierarchies(uint64_t v2MB) {
+    return {{"job/memory.max", Bytes(v2MB)},
+            {"job/memory.current", Bytes(0)},
+            {"memory/job/memory.limit_in_bytes", Bytes(1000)},
+            {"memory/job/memory.usage_in_bytes", Bytes(100)}};
+}
+
+TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
+    const FakeMachine machines[] = {
+        {"no limit", "0::/\n", {}, kNoLimit, kFree},
+        {"cgroup v2: limit less usage",
+         "0::/batch/job\n",
+         {{"batch/job/memory.max", Bytes(2000)}, {"batch/job/memory.current", Bytes(500)}},
+         kNoLimit,
+         1500 * kMB},
+        {"cgroup v2 without a limit",
+         "0::/batch/job\n",
+         {{"batch/job/memory.max", "max\n"}, {"batch/job/memory.current", Bytes(500)}},
+         kNoLimit,
+         kFree},
+        {"cgroup v2: an enclosing group's limit is lower",
+         "0::/batch/job\n",
+         {{"batch/job/memory.max", "max\n"},
+          {"batch/job/memory.current", Bytes(500)},
+          {"batch/memory.max", Bytes(1000)},
+          {"batch/memory.current", Bytes(700)}},
+         kNoLimit,
+         300 * kMB},
+        {"cgroup v2: usage past the limit",
+         "0::/job\n",
+         {{"job/memory.max", Bytes(100)}, {"job/memory.current", Bytes(120)}},
+         kNoLimit,
+         0},
+        {"cgroup v1: limit_in_bytes less usage",
+         "12:cpu,cpuacct:/job\n5:memory:/job\n1:name=systemd:/job\n",
+         {{"memory/job/memory.limit_in_bytes", Bytes(1000)},
+          {"memory/job/memory.usage_in_bytes", Bytes(100)}},
+         kNoLimit,
+         900 * kMB},
+        {"cgroup v1 without a limit",
+         "5:memory:/job\n",
+         {{"memory/job/memory.limit_in_bytes", "9223372036854771712\n"},
+          {"memory/job/memory.usage_in_bytes", Bytes(100)}},
+         kNoLimit,
+         kFree},
+        {"address-space limit less what is mapped", "0::/\n", {}, 2000 * kMB, 1400 * kMB},
+        {"every source, v1 the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(1500), 2000 * kMB,
+         900 * kMB},
+        {"every source, the address space the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(1500),
+         1400 * kMB, 800 * kMB},
+        {"every source, cgroup v2 the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(700), 2000 * kMB,
+         700 * kMB},
+    };
+    for (const FakeMachine& m : machines) {
+        SCOPED_TRACE(m.what);
+        os::testing::TTempFolder folder("memory-sources");
+        const auto write = [&](const std::filesystem::path& path, const std::string& text) {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << text;
+        };
+        os::TMemorySources sources;
+        sources.Meminfo = (folder.Path() / "meminfo").string();
+        sources.Status = (folder.Path() / "status").string();
+        sources.Cgroups = (folder.Path() / "cgroup").string();
+        sources.CgroupRoot = (folder.Path() / "sys").string();
+        sources.AddressLimit = m.addressLimit;
+        write(sources.Meminfo,
+              "MemTotal: 16000000 kB\nMemAvailable: " + std::to_string(kFree / 1024) + " kB\n");
+        write(sources.Status,
+              "Name: test\nVmPeak: 900000 kB\nVmSize: " + std::to_string(kMapped / 1024) + " kB\n");
+        write(sources.Cgroups, m.cgroups);
+        for (const auto& [path, text] : m.tree) write(folder.Path() / "sys" / path, text);
+        EXPECT_EQ(os::AvailableMemory(sources), m.expected);
+    }
+}
+
+// The process's own address-space limit is seen: under a cap of 1 GB no more than the cap less
+// what is already mapped is available, however much the machine has free.
+TEST(AvailableMemory, TheProcessAddressSpaceLimitIsSeen) {
+    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    constexpr long long kCap = 1000 * static_cast<long long>(kMB);
+    const auto run = os::testing::RunWithAddressLimit(
+        [](std::string& message) {
+            const uint64_t available = os::AvailableMemory();
+            message = std::to_string(available);
+            return available < static_cast<uint64_t>(kCap) && available > 0 ? 0 : 1;
+        },
+        kCap);
+    EXPECT_EQ(run.Code, 0) << "available: " << run.Message;
 }
 
 }  // namespace

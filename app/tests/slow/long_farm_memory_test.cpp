@@ -1,0 +1,192 @@
+// The largest farm a file can describe over the longest climate it can name: 30 paddocks over 150
+// years. Its results take gigabytes in the store and more in the workbook the export fills. Under a
+// limit of 2 GB the program must see that before the first day and refuse the run with a
+// "Simulation error" that says how much it needs, rather than simulate for minutes and then be
+// killed or fail in the export. And what it asks for must be enough: the same farm over 20 years,
+// given just the room it asks for, runs, exports and saves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/batch_view_cli.h"
+#include "app/tests/batch_model_test_support.h"
+#include "platform/os/testing/bounded_child.h"
+#include "platform/os/testing/memory_limit.h"
+#include "platform/os/testing/temp_folder.h"
+#include "platform/rtl/dates.h"
+#include "testdata/testdata.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFirstYear = 1901, kLastYear = 2050;  // 150 years
+constexpr rlim_t kLimit = 2'000'000'000;
+
+// Ruakura's thirty years (1986-2015) repeated over 1901-2050: year y takes the weather of
+// 1986 + (y - 1901) mod 30, with 28 February standing in for a leap day the source year lacks.
+std::string LongClimate() {
+    std::ifstream in(testdata::ClimateFile("ruakura.silo.txt"));
+    std::vector<std::string> header;
+    std::map<std::string, std::string> days;  // yyyymmdd -> the line's fields after the date
+    const std::regex dated("^(\\d{8})\\s+\\S+\\s+\\S+(.*)$");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, dated))
+            days[m[1]] = m[2];
+        else if (days.empty())
+            header.push_back(line);
+    }
+    std::ostringstream out;
+    for (const std::string& line : header) out << line << '\n';
+    char date[16];
+    for (double d = rtl::EncodeDate(kFirstYear, 1, 1); d <= rtl::EncodeDate(kLastYear, 12, 31); ++d) {
+        const rtl::DateParts p = rtl::DecodeDate(d);
+        const int source = 1986 + (p.year - kFirstYear) % 30;
+        const int day = p.month == 2 && p.day == 29 && !rtl::IsLeapYear(source) ? 28 : p.day;
+        std::snprintf(date, sizeof date, "%04d%02d%02d", source, p.month, day);
+        const auto found = days.find(date);
+        if (found == days.end()) {
+            ADD_FAILURE() << "no weather for " << date;
+            return {};
+        }
+        std::snprintf(date, sizeof date, "%04d%02d%02d", p.year, p.month, p.day);
+        out << date << ' ' << rtl::DayOfTheYear(d) << ' ' << p.day << '-' << (p.month < 10 ? "0" : "")
+            << p.month << '-' << p.year << found->second << '\n';
+    }
+    return out.str();
+}
+
+// The four-paddock dairy rotation with its paddocks repeated to thirty, over the years given.
+std::string ThirtyPaddocks(int firstYear, int lastYear) {
+    std::string text = testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_rotation.ztsx");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    replace("<dt_Start>01/01/2010</dt_Start><dt_End>31/12/2013</dt_End>",
+            "<dt_Start>01/01/" + std::to_string(firstYear) + "</dt_Start><dt_End>31/12/" +
+                std::to_string(lastYear) + "</dt_End>");
+    replace("<NoPaddocks>4</NoPaddocks>", "<NoPaddocks>30</NoPaddocks>");
+    replace("ruakura.silo.txt", "long.silo.txt");
+    std::vector<std::string> paddocks;
+    std::size_t first = std::string::npos, end = 0;
+    for (int p = 1; p <= 4; ++p) {
+        const std::string open = "  <qxPaddock" + std::to_string(p) + ">";
+        const std::string close = "</qxPaddock" + std::to_string(p) + ">\n";
+        const std::size_t at = text.find(open);
+        const std::size_t stop = text.find(close, at);
+        if (at == std::string::npos || stop == std::string::npos) {
+            ADD_FAILURE() << "no paddock " << p << " in the example";
+            return {};
+        }
+        if (p == 1) first = at;
+        end = stop + close.size();
+        paddocks.push_back(text.substr(at, end - at));
+    }
+    std::string all;
+    for (int p = 1; p <= 30; ++p) {
+        const int from = (p - 1) % 4 + 1;
+        all += std::regex_replace(paddocks[from - 1], std::regex("qxPaddock" + std::to_string(from) + ">"),
+                                  "qxPaddock" + std::to_string(p) + ">");
+    }
+    text.replace(first, end - first, all);
+    return text;
+}
+
+TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwoGigabytes) {
+    if (os::testing::kSanitized) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    os::testing::TTempFolder folder("long-farm");
+    const fs::path farm = folder.Path() / "farm30.ztsx";
+    const std::string climate = LongClimate();
+    const std::string simulation = ThirtyPaddocks(kFirstYear, kLastYear);
+    ASSERT_FALSE(climate.empty());
+    ASSERT_FALSE(simulation.empty());
+    std::ofstream(folder.Path() / "long.silo.txt") << climate;
+    std::ofstream(farm) << simulation;
+    fs::create_directories(folder.Path() / "out");
+    const std::string out = (folder.Path() / "out").string();
+
+    // Refused before the first day, the program ends in seconds; a run would take many minutes.
+    const auto answer = os::testing::RunBounded(
+        [&] {
+            std::ostringstream printed, logged;
+            const char* args[] = {"zeltobatch", "--locale", "C", "-o", out.c_str(), farm.c_str()};
+            const int rc = RunHeadless(6, args, printed, logged);
+            return std::to_string(rc) + "\n" + printed.str() + "\n" + logged.str();
+        },
+        120, kLimit);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->substr(0, 2), "1\n") << *answer;
+    EXPECT_NE(answer->find("Simulation error"), std::string::npos) << *answer;
+    const std::regex need(
+        "needs about (\\d+) MB of memory for its results and their workbook, (\\d+) MB available");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(*answer, m, need)) << *answer;
+    EXPECT_GT(std::stoll(m[1]), std::stoll(m[2])) << *answer;
+    EXPECT_LT(std::stoll(m[2]), 2000) << *answer;
+    EXPECT_TRUE(fs::is_empty(out)) << *answer;
+}
+
+// Under an address-space limit the measure holds: thirty paddocks over 20 years given just the
+// room they ask for (their results, the workbook and the threads the export maps) run, export and
+// save; given 8 MB less they are refused before the first day.
+TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
+    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    os::testing::TTempFolder folder("long-farm");
+    std::ofstream(folder.Path() / "long.silo.txt") << LongClimate();
+    std::ofstream(folder.Path() / "farm.ztsx") << ThirtyPaddocks(1991, 2010);
+    const std::string farm = (folder.Path() / "farm.ztsx").string();
+    const std::string book = (folder.Path() / "farm.xlsx").string();
+    const auto run = os::testing::RunWithAddressLimit(
+        [&](std::string& message) {
+            testing::TBatchRunner runner(folder.Path());
+            TBatchModel& model = runner.Model();
+            const auto cap = [&](int64_t beyondNeed) {
+                // A limit of the store's own stands for any other: the refusal tells the need.
+                model.Storage().SetMemoryLimit(1);
+                if (runner.Load(farm) != TLoadCode::Loaded || runner.Run().kind != TRunOutcome::Refused) {
+                    message = "the measuring run was not refused";
+                    return false;
+                }
+                const uint64_t need = model.Storage().NeededBytes() + TExportSize::AddressOnlyBytes();
+                model.Storage().SetMemoryLimit(0);
+                rlimit limit{};
+                getrlimit(RLIMIT_AS, &limit);
+                limit.rlim_cur = os::testing::MappedBytes() + need + beyondNeed;
+                if (setrlimit(RLIMIT_AS, &limit) != 0) {
+                    message = "setrlimit failed";
+                    return false;
+                }
+                return runner.Load(farm) == TLoadCode::Loaded;
+            };
+            if (!cap(int64_t{8} << 20)) return 2;
+            const TRunOutcome outcome = runner.Run();
+            if (outcome.kind != TRunOutcome::Completed) {
+                message = "not run: " + outcome.reason;
+                return 3;
+            }
+            if (!model.ExportResults(farm, TExportChoices{true, true, true, true, true, 1}, outcome))
+                return 4;
+            model.SaveWorkbook(book);
+            if (!cap(-(int64_t{8} << 20))) return 5;
+            const TRunOutcome refused = runner.Run();
+            message = refused.reason;
+            return refused.kind == TRunOutcome::Refused ? 0 : 6;
+        },
+        int64_t{8} << 30, 300);
+    EXPECT_EQ(run.Code, 0) << run.Message;
+    EXPECT_NE(run.Message.find(" MB available"), std::string::npos) << run.Message;
+    EXPECT_TRUE(fs::exists(book));
+}
+
+}  // namespace
+}  // namespace app
