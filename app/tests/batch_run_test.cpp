@@ -866,19 +866,15 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesSiloFilesWithImpossibleDays) {
         std::string reason;
     };
     const Case cases[] = {
-        {"rain", Replace(day2, "   20.0   0", "  -20.0   0"),
-         "line 19, Rain: -20.0 is below 0; expected 0 or more"},
+        {"rain", Replace(day2, "   20.0   0", "  -20.0   0"), "line 19, Rain: -20.0 is outside 0 to 2000 mm"},
         {"radiation", Replace(day2, "   8.80   0", "  -8.80   0"),
-         "line 19, Radn: -8.80 is below 0; expected 0 or more"},
+         "line 19, Radn: -8.80 is outside 0 to 50 MJ/m²"},
         {"tmax", Replace(day2, "24.0   0", "nan    0"), "line 19, T.Max: 'nan' is not a finite number"},
         {"tmin", Replace(day2, "13.0   0", "-inf   0"), "line 19, T.Min: '-inf' is not a finite number"},
-        {"vp", Replace(day2, "17.9   0", "1e39   0"), "line 19, VP: 1e39 is out of range"},
-        {"negative vp", Replace(day2, "17.9   0", "-5.0   0"),
-         "line 19, VP: -5.0 is below 0; expected 0 or more"},
-        {"cold tmax", Replace(day2, "24.0   0", "-300   0"),
-         "line 19, T.Max: -300 is not a temperature from -90 to 60 °C"},
-        {"hot tmin", Replace(day2, "13.0   0", "60.5   0"),
-         "line 19, T.Min: 60.5 is not a temperature from -90 to 60 °C"},
+        {"vp", Replace(day2, "17.9   0", "1e39   0"), "line 19, VP: 1e39 is outside 0 to 200 hPa"},
+        {"negative vp", Replace(day2, "17.9   0", "-5.0   0"), "line 19, VP: -5.0 is outside 0 to 200 hPa"},
+        {"cold tmax", Replace(day2, "24.0   0", "-300   0"), "line 19, T.Max: -300 is outside -90 to 60 °C"},
+        {"hot tmin", Replace(day2, "13.0   0", "60.5   0"), "line 19, T.Min: 60.5 is outside -90 to 60 °C"},
         {"text", Replace(day2, "   20.0   0", "   2O.0   0"), "line 19, Rain: '2O.0' is not a finite number"},
         {"gap", "",
          "line 19, date: 19860103 does not follow the day before; expected one line per day, in order"},
@@ -1007,7 +1003,7 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
              "number"},
         {"marked_rain", fromBook("marked.xlsx", "Site", 1),
          "climate workbook " + (dir / "marked.xlsx").string() +
-             ": worksheet \"Site\", cell B20 (rain): -99.9 is below 0; expected 0 or more"},
+             ": worksheet \"Site\", cell B20 (rain): -99.9 is outside 0 to 2000 mm"},
         {"missing", fromBook("gone.xlsx", "Site", 1),
          "climate workbook gone.xlsx (element ClimateFile/ClimateFile/Excel_ClimateFileName) not found "
          "beside "
