@@ -11,6 +11,7 @@
 #include <map>
 
 #include "app/file_utils.h"
+#include "model/day_cancel.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
 
@@ -251,6 +252,7 @@ void TBatchSession::SetSaveToSimFileDir(bool value) {
 
 void TBatchSession::Cancel() {
     FRunCancelled = true;
+    model::g_dayCancelRequest.store(true);
     FView.ProcessMessages();
 }
 
@@ -328,6 +330,7 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
     {
         const RunningMark running(FRunning);
         FRunCancelled = false;
+        model::g_dayCancelRequest.store(false);
         FView.SetStatusLine("");
         for (int r = 1; r <= FFileCount; ++r)
             if (IsRunStatus(FView.GetCellEx(kColStatus, r))) FView.SetCellEx(kColStatus, r, "");

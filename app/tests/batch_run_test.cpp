@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/batch_session.h"
 #include "app/batch_session_model.h"
@@ -19,6 +20,7 @@
 #include "app/file_utils.h"
 #include "app/options.h"
 #include "app/tests/batch_model_test_support.h"
+#include "model/day_cancel.h"
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/office/workbook.h"
@@ -1017,8 +1019,8 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
     }
 }
 
-// The first interrupt cancels at the end of the day; the program then ends with the status a
-// shell expects after that signal.
+// The first interrupt cancels the run; the program then ends with the status a shell expects
+// after that signal.
 TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
     const std::string farm = Write("farm.ztsx", example);
     const std::string out = (dir / "out").string();
@@ -1060,6 +1062,51 @@ TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
             << logged;
         EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
     }
+}
+
+// A signal is seen inside a day, however long the day: with every look at the cancel taking 100 ms
+// a day takes seconds, and the program still ends within a second of SIGTERM, nothing exported.
+TEST_F(BatchRunTest, HeadlessProgramEndsWithinASecondOfASignalInsideALongDay) {
+    const std::string farm = Write("farm.ztsx", example);
+    const std::string out = (dir / "out").string();
+    int pipeFds[2];
+    ASSERT_EQ(0, ::pipe(pipeFds));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        model::SetDayCheckHook(+[] { ::usleep(100000); });
+        std::ostringstream printed;
+        const char* args[] = {"zeltobatch", "--locale", "C", "-o", out.c_str(), farm.c_str()};
+        const int rc = RunHeadless(6, args, printed, std::cerr);
+        std::cerr.flush();
+        ::_exit(rc);
+    }
+    ::close(pipeFds[1]);
+    std::string logged;
+    std::chrono::steady_clock::time_point signalled{};
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        logged.append(buffer, static_cast<std::size_t>(n));
+        if (signalled == std::chrono::steady_clock::time_point{} &&
+            logged.find("File 1 of 1: ") != std::string::npos) {
+            // Well inside the first day.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            signalled = std::chrono::steady_clock::now();
+            ::kill(child, SIGTERM);
+        }
+    }
+    ::close(pipeFds[0]);
+    int raw = 0;
+    ASSERT_EQ(child, ::waitpid(child, &raw, 0));
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    ASSERT_TRUE(WIFEXITED(raw)) << logged;
+    EXPECT_EQ(143, WEXITSTATUS(raw)) << logged;
+    EXPECT_LT(took, std::chrono::seconds(1)) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_NE(std::string::npos, WithoutTimes(logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"))
+        << logged;
+    EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
 }
 
 }  // namespace
