@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +27,7 @@ constexpr std::size_t kMaxSiloLines = model::kMaxClimateDays + 1000;
 
 struct SiloDay {
     double date;
-    float tmx, tmn, rain, rs, vp;
+    float values[std::size(kSiloFields)];  // as kSiloFields lists them
 };
 
 // The text before the first blank ("" when there is no blank: the value is then missing).
@@ -183,11 +184,10 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
             !rtl::TryStrToInt(date.substr(4, 2), mo) || !rtl::TryStrToInt(date.substr(6, 2), dd) ||
             !rtl::TryEncodeDate(y, mo, dd, d.date))
             Fail(i, "date", "'" + date + "' is not a date as yyyymmdd");
-        d.tmx = Number(Field(line, 4), 1, i, "T.Max", fs, TClimateValue::MaxTemperature);
-        d.tmn = Number(Field(line, 6), 1, i, "T.Min", fs, TClimateValue::MinTemperature);
-        d.rain = Number(Field(line, 8), 1, i, "Rain", fs, TClimateValue::Rain);
-        d.rs = Number(Field(line, 12), 1000000.0, i, "Radn", fs, TClimateValue::Radiation);
-        d.vp = Number(Field(line, 14), 1000.0 / 10.0, i, "VP", fs, TClimateValue::VapourPressure);
+        for (std::size_t k = 0; k < std::size(kSiloFields); ++k) {
+            const TSiloField& f = kSiloFields[k];
+            d.values[k] = Number(Field(line, f.field), f.scale, i, f.name, fs, f.value);
+        }
         // One line per day, in order and without gaps: a missing day would otherwise keep the
         // weather of the previous climate read into the store.
         if (!days.empty() && d.date != days.back().date + 1)
@@ -204,11 +204,17 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
     climate.SetDates(dates);
     for (const SiloDay& d : days) {
         climate.SetToday(d.date);
-        climate.SetTmx(d.tmx);
-        climate.SetTmn(d.tmn);
-        climate.SetRain(d.rain);
-        climate.SetRS(d.rs);
-        climate.SetVP(d.vp);
+        for (std::size_t k = 0; k < std::size(kSiloFields); ++k) {
+            const float v = d.values[k];
+            switch (kSiloFields[k].value) {
+                case TClimateValue::MaxTemperature: climate.SetTmx(v); break;
+                case TClimateValue::MinTemperature: climate.SetTmn(v); break;
+                case TClimateValue::Rain: climate.SetRain(v); break;
+                case TClimateValue::Radiation: climate.SetRS(v); break;
+                case TClimateValue::VapourPressure: climate.SetVP(v); break;
+                default: throw std::logic_error("a SILO field the store has no place for");
+            }
+        }
     }
     climate.SetDates(dates);
     climate.Init();

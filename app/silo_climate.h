@@ -66,6 +66,22 @@ const TClimateDomain& ClimateDomain(TClimateValue value);
 // as -99.9 among them). Both climate readers check each value with it.
 std::string ClimateValueProblem(TClimateValue value, double number, double scale, const std::string& shown);
 
+// The fields of a SILO data line the store takes (fields count from 1, the date being field 1),
+// in the order they are stored, with the scale from the file's unit to the store's.
+struct TSiloField {
+    int field;
+    const char* name;  // the file's column heading
+    TClimateValue value;
+    double scale;
+};
+inline constexpr TSiloField kSiloFields[] = {
+    {4, "T.Max", TClimateValue::MaxTemperature, 1},
+    {6, "T.Min", TClimateValue::MinTemperature, 1},
+    {8, "Rain", TClimateValue::Rain, 1},
+    {12, "Radn", TClimateValue::Radiation, 1000000.0},
+    {14, "VP", TClimateValue::VapourPressure, 100},
+};
+
 // Removes leading and then trailing blanks (U+0020 only); always true.
 bool TrimBlanks(std::string& s);
 
