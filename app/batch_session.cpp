@@ -252,7 +252,8 @@ void TBatchSession::SetSaveToSimFileDir(bool value) {
 
 void TBatchSession::Cancel() {
     FRunCancelled = true;
-    model::g_dayCancelRequest.store(true);
+    // The day under way is abandoned; with no run, there is none.
+    if (FRunning) model::g_dayCancelRequest.store(true);
     FView.ProcessMessages();
 }
 
@@ -342,6 +343,8 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
             FNotes[static_cast<std::size_t>(i)].clear();
             if (!RunFile(i)) break;
         }
+        // A cancel asked for ends with the batch: it must not cut short a day the model runs later.
+        model::g_dayCancelRequest.store(false);
     }
     FView.SetStatusLine(FRunCancelled ? "Cancelled" : "");
 
@@ -421,6 +424,8 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     int shownMonth = -1;
 
     TRunOutcome outcome;
+    // Messages are handled after each day, and inside a day that runs long, so Cancel is seen.
+    const model::TDayPoll messages([this] { FView.ProcessMessages(); });
     try {
         outcome = FModel->RunSimulation([&] {
             // The days run one by one from the first; the view hears of each new month.
@@ -434,7 +439,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
                     FView.ShowProgress(progress);
                 }
             }
-            FView.ProcessMessages();
+            messages.Now();
             return FRunCancelled;
         });
     } catch (const std::exception& e) {

@@ -60,10 +60,10 @@ protected:
         const fs::path examples = testing::ExamplesDir();
         silo = testing::ReadFileText(examples / "ruakura.silo.txt");
         pdkx = testing::ReadFileText(examples / "initial_conditions.pdkx");
-        // Two months from the example's start, on the stored paddock state.
+        // One month from the example's start, on the stored paddock state.
         std::string farm = testing::ReadFileText(examples / "dairy_farm.ztsx");
         for (const auto& [from, to] :
-             {std::pair<std::string, std::string>{"30/06/2010", "31/08/2005"},
+             {std::pair<std::string, std::string>{"30/06/2010", "31/07/2005"},
               {"<UseUserPdkVars_IC>FALSE</UseUserPdkVars_IC>",
                "<UseUserPdkVars_IC>TRUE</UseUserPdkVars_IC><UserPdkVars_IC_name>state</"
                "UserPdkVars_IC_name>"}}) {

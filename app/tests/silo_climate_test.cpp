@@ -48,6 +48,17 @@ protected:
         std::ofstream(file_, std::ios::binary) << content;
         return ReadSiloClimateFile(c, file_.string(), fs);
     }
+    // Why the file is refused; the read must fail.
+    std::string Refusal(const std::string& content, const std::string& what) {
+        model::TClimate c;
+        std::string problem;
+        std::ofstream(file_, std::ios::binary) << content;
+        EXPECT_EQ(ReadSiloClimateFile(c, file_.string(), rtl::FormatSettings::Invariant(), &problem),
+                  kSiloFailed)
+            << what;
+        EXPECT_FLOAT_EQ(c.Params().lat, model::TClimateParams{}.lat) << what;  // untouched
+        return problem;
+    }
     std::string ThreeDays() {
         return DataLine(2001, 1, 1, "30.5", "15.0", "2.0", "25.3", "18.5") +
                DataLine(2001, 1, 2, "31.0", "16.0", "0.0", "20.0", "17.0") +
@@ -146,16 +157,7 @@ TEST_F(SiloTest, FailuresGiveOneHundredAndLeaveTheStore) {
         {"a short file", "one line\n",
          "fewer than 15 lines; expected the latitude on line 14 and the elevation on line 15"},
     };
-    for (const Case& k : cases) {
-        model::TClimate c;
-        std::string problem;
-        std::ofstream(file_, std::ios::binary) << k.content;
-        EXPECT_EQ(ReadSiloClimateFile(c, file_.string(), rtl::FormatSettings::Invariant(), &problem),
-                  kSiloFailed)
-            << k.what;
-        EXPECT_EQ(k.problem, problem) << k.what;
-        EXPECT_FLOAT_EQ(c.Params().lat, model::TClimateParams{}.lat) << k.what;  // untouched
-    }
+    for (const Case& k : cases) EXPECT_EQ(k.problem, Refusal(k.content, k.what)) << k.what;
     model::TClimate c;
     EXPECT_EQ(ReadSiloClimateFile(c, "/nonexistent/file.txt", rtl::FormatSettings::Invariant()), kSiloFailed);
 }
@@ -193,15 +195,7 @@ TEST_F(SiloTest, ValuesOutsideTheirDomainsAreRefusedNamingLineAndField) {
         {"elevation above the highest mountain", Header(good14, " * Elevation:  12000m ") + ThreeDays(),
          "line 15, elevation: 12000 is outside -500 to 9000 m"},
     };
-    for (const Case& k : cases) {
-        model::TClimate c;
-        std::string problem;
-        std::ofstream(file_, std::ios::binary) << k.content;
-        EXPECT_EQ(ReadSiloClimateFile(c, file_.string(), rtl::FormatSettings::Invariant(), &problem),
-                  kSiloFailed)
-            << k.what;
-        EXPECT_EQ(k.problem, problem) << k.what;
-    }
+    for (const Case& k : cases) EXPECT_EQ(k.problem, Refusal(k.content, k.what)) << k.what;
     // The bounds themselves are taken.
     model::TClimate c;
     EXPECT_EQ(Read(Header(" * Lat, Long: -89.5 151.26", " * Elevation:  9000m ") + ThreeDays() +
