@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/file_utils.h"
+#include "model/day_cancel.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
 
@@ -261,6 +262,8 @@ void TBatchSession::SetSaveToSimFileDir(bool value) {
 
 void TBatchSession::Cancel() {
     FRunCancelled = true;
+    // The day under way is abandoned; with no run, there is none.
+    if (FRunning) model::g_dayCancelRequest.store(true);
     FView.ProcessMessages();
 }
 
@@ -385,6 +388,7 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
     {
         const RunningMark running(FRunning);
         FRunCancelled = false;
+        model::g_dayCancelRequest.store(false);
         FView.SetStatusLine("");
         for (int r = 1; r <= FFileCount; ++r)
             if (IsRunStatus(FView.GetCellEx(kColStatus, r))) FView.SetCellEx(kColStatus, r, "");
@@ -396,6 +400,8 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
             FNotes[static_cast<std::size_t>(i)].clear();
             if (!RunFile(i)) break;
         }
+        // A cancel asked for ends with the batch: it must not cut short a day the model runs later.
+        model::g_dayCancelRequest.store(false);
     }
     FView.SetStatusLine(FRunCancelled ? "Cancelled" : "");
 
@@ -477,6 +483,8 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     TRunOutcome outcome;
     // The run is measured for the sheets chosen when the batch, or the export before it, began.
     FModel->PlanExport(Choices);
+    // Messages are handled after each day, and inside a day that runs long, so Cancel is seen.
+    const model::TDayPoll messages([this] { FView.ProcessMessages(); });
     try {
         outcome = FModel->RunSimulation([&] {
             // The days run one by one from the first; the view hears of each new month.
@@ -490,7 +498,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
                     FView.ShowProgress(progress);
                 }
             }
-            FView.ProcessMessages();
+            messages.Now();
             return FRunCancelled;
         });
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "app/sim_reader.h"
 #include "app/sim_reader_fields.h"
 #include "model/animal.h"
+#include "model/day_cancel.h"
 #include "model/paddock.h"
 #include "platform/os/file_kind.h"
 #include "platform/rtl/conversions.h"
@@ -99,6 +100,12 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
             sim.SetToday(day);
             sim.RunOneDay();
             rtl::CheckFloatingPoint("the simulated day");
+        } catch (const model::EDayCancelled&) {
+            // The day was abandoned half done: nothing of it is stored. The caller hears of the
+            // cancel as after a day, so that one asked for by a signal reaches it too.
+            dayDone();
+            outcome.kind = TRunOutcome::Cancelled;
+            break;
         } catch (const std::exception& e) {
             stop(day, e);
             break;

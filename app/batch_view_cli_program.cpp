@@ -20,6 +20,7 @@
 #include "app/batch_view_cli.h"
 #include "app/file_utils.h"
 #include "app/options.h"
+#include "model/day_cancel.h"
 #include "platform/rtl/format_settings.h"
 
 namespace app {
@@ -29,8 +30,8 @@ namespace {
 TCliBatchView* g_view = nullptr;
 volatile std::sig_atomic_t g_signal = 0;
 
-// The first signal cancels at the end of the current day, so what is done is kept; a second one
-// is for a user who will not wait for that and ends the program as the signal would.
+// The first signal cancels, inside the day under way too, as Cancel does; a second one is for a
+// user who will not wait for that and ends the program as the signal would.
 extern "C" void OnInterrupt(int sig) {
     if (g_signal != 0) {
         std::signal(sig, SIG_DFL);
@@ -38,6 +39,7 @@ extern "C" void OnInterrupt(int sig) {
         return;
     }
     g_signal = sig;
+    model::g_dayCancelRequest.store(true);
     if (g_view != nullptr) g_view->RequestCancel();
 }
 

@@ -163,16 +163,16 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
             int column;
             const char* name;
             double scale;
-            TDayValue kind;
+            TClimateValue kind;
             bool stored;
-        } columns[] = {
-            {Rain, layout.col_rain, "rain", 1, TDayValue::Amount, true},
-            {RS, layout.col_RS, "radiation", 1000000.0, TDayValue::Amount, true},
-            {Tmn, layout.col_Tmn, "minimum temperature", 1, TDayValue::Temperature, true},
-            {Tmx, layout.col_Tmx, "maximum temperature", 1, TDayValue::Temperature, true},
-            {VP, layout.col_VP, "vapour pressure", layout.vp_kPa ? 1000.0 : 100.0, TDayValue::Amount, true},
-            {WS, layout.col_WS, "wind speed", 1, TDayValue::Amount, !params.WS_const},
-            {CO2, layout.col_CO2, "CO2", 1, TDayValue::Amount, !params.CO2_const}};
+        } columns[] = {{Rain, layout.col_rain, "rain", 1, TClimateValue::Rain, true},
+                       {RS, layout.col_RS, "radiation", 1000000.0, TClimateValue::Radiation, true},
+                       {Tmn, layout.col_Tmn, "minimum temperature", 1, TClimateValue::MinTemperature, true},
+                       {Tmx, layout.col_Tmx, "maximum temperature", 1, TClimateValue::MaxTemperature, true},
+                       {VP, layout.col_VP, "vapour pressure", layout.vp_kPa ? 1000.0 : 100.0,
+                        TClimateValue::VapourPressure, true},
+                       {WS, layout.col_WS, "wind speed", 1, TClimateValue::WindSpeed, !params.WS_const},
+                       {CO2, layout.col_CO2, "CO2", 1, TClimateValue::CO2, !params.CO2_const}};
         const int days = rows.lastRow - rows.firstRow + 1;
         for (const auto& col : columns) {
             // A column that cannot be read is an error, never the previous column's values again.
@@ -203,7 +203,7 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
                 }
                 if (col.stored) {
                     if (const std::string bad =
-                            DayValueProblem(x, col.scale, col.kind, rtl::FloatToStr(x, fs));
+                            ClimateValueProblem(col.kind, x, col.scale, rtl::FloatToStr(x, fs));
                         !bad.empty()) {
                         why = cellAt() + bad;
                         return TExcelClimateCode::ReadError;

@@ -1,4 +1,9 @@
 // The paddock initial-conditions file, and the simulation file's climate-file section.
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <utility>
+
 #include "app/pdk_ic_profiles.h"
 #include "app/sim_reader_fields.h"
 #include "xml/dom.h"
@@ -16,36 +21,161 @@ std::span<float> Layers(A& profile) {
     return std::span<float>(&profile[1], static_cast<std::size_t>(kMaxLayers));
 }
 
+template <class A>
+std::span<float> Whole(A& a) {
+    return {a.begin(), static_cast<std::size_t>(A::count)};
+}
+
+// One entry per organic and inorganic profile, in the order of their tables.
+template <std::size_t... I>
+constexpr auto OrgProfiles(std::index_sequence<I...>) {
+    return std::array<TPdkICValue, sizeof...(I)>{
+        TPdkICValue{"NuVars_IC", kPdkICOrgProfiles[I].wrapper, kPdkICOrgProfiles[I].list, TPdkICCount::Layers,
+                    0, kPdkICMaxMass, "an organic pool of 0 to 1000 kg/m²", nullptr, [](TPdkVars_IC& ic) {
+                        const auto& p = kPdkICOrgProfiles[I];
+                        return Layers(ic.NuVars_IC.WOrg[p.pool][p.el]);
+                    }}...};
+}
+template <std::size_t... I>
+constexpr auto InorgProfiles(std::index_sequence<I...>) {
+    return std::array<TPdkICValue, sizeof...(I)>{TPdkICValue{
+        "NuVars_IC", kPdkICInorgProfiles[I].wrapper, kPdkICInorgProfiles[I].list, TPdkICCount::Layers, 0,
+        kPdkICMaxMass, "a mineral pool of 0 to 1000 kg/m²", nullptr, [](TPdkVars_IC& ic) {
+            const auto& p = kPdkICInorgProfiles[I];
+            return Layers(ic.NuVars_IC.WInorg[p.patch][p.species]);
+        }}...};
+}
+
+constexpr std::size_t kOrg = std::size(kPdkICOrgProfiles), kInorg = std::size(kPdkICInorgProfiles);
+
+// Water contents are kept as a band of the moisture scale (0 below air-dry, 1 to wilting point, 2
+// to field capacity, 3 to saturation) and a position within it; the surface and litter stores
+// are depths of water, rates fractions of a pool a day.
+const auto kValues = [] {
+    const TPdkICValue head[] = {
+        {"", nullptr, "NoLayers_stored", TPdkICCount::One, 1, kMaxLayers, "a number of layers, 1 to 32",
+         [](TPdkVars_IC& ic) { return std::span<int>(&ic.NoLayers_stored, 1); }, nullptr},
+        {"WaterVars_IC", nullptr, "m_surface", TPdkICCount::One, 0, 1, "a depth of water, 0 to 1 m", nullptr,
+         [](TPdkVars_IC& ic) { return std::span<float>(&ic.WaterVars_IC.m_surface, 1); }},
+        {"WaterVars_IC", nullptr, "m_litter", TPdkICCount::One, 0, 1, "a depth of water, 0 to 1 m", nullptr,
+         [](TPdkVars_IC& ic) { return std::span<float>(&ic.WaterVars_IC.m_litter, 1); }},
+        {"WaterVars_IC", nullptr, "th_sf_coeff", TPdkICCount::Layers, 0, 3,
+         "a band of the moisture scale, 0 to 3",
+         [](TPdkVars_IC& ic) { return Span(ic.WaterVars_IC.th_sf_coeff); }, nullptr},
+        {"WaterVars_IC", nullptr, "th_sf", TPdkICCount::EntryAndLayers, 0, 1,
+         "a position within its band, 0 to 1", nullptr,
+         [](TPdkVars_IC& ic) { return Whole(ic.WaterVars_IC.th_sf); }},
+        {"NuVars_IC", nullptr, "WLitter", TPdkICCount::Elements, 0, kPdkICMaxMass,
+         "a mass of 0 to 1000 kg/m²", nullptr, [](TPdkVars_IC& ic) { return Whole(ic.NuVars_IC.WLitter); }},
+        {"NuVars_IC", nullptr, "WDung", TPdkICCount::Elements, 0, kPdkICMaxMass, "a mass of 0 to 1000 kg/m²",
+         nullptr, [](TPdkVars_IC& ic) { return Whole(ic.NuVars_IC.WDung); }},
+        {"NuVars_IC", "kF", "kF", TPdkICCount::EntryAndLayers, 0, 1, "a decay rate, 0 to 1 a day", nullptr,
+         [](TPdkVars_IC& ic) { return Whole(ic.NuVars_IC.kF); }},
+        {"NuVars_IC", "kLitter", "kLitter", TPdkICCount::One, 0, 1, "a decay rate, 0 to 1 a day", nullptr,
+         [](TPdkVars_IC& ic) { return std::span<float>(&ic.NuVars_IC.kLitter, 1); }},
+    };
+    const auto org = OrgProfiles(std::make_index_sequence<kOrg>());
+    const auto inorg = InorgProfiles(std::make_index_sequence<kInorg>());
+    std::array<TPdkICValue, std::size(head) + kOrg + kInorg> all{};
+    std::size_t at = 0;
+    for (const auto& v : head) all[at++] = v;
+    for (const auto& v : org) all[at++] = v;
+    for (const auto& v : inorg) all[at++] = v;
+    return all;
+}();
+
+// The element that holds the value's text; refused when it is missing.
+XmlNode ValueNode(XmlNode element, const TPdkICValue& v) {
+    XmlNode parent = element;
+    for (const char* step : {v.part, v.wrapper}) {
+        if (step == nullptr || *step == '\0') continue;
+        const XmlNode next = Child(parent, step);
+        if (next == nullptr)
+            Refuse(PathOf(parent, step), std::string("missing; a stored paddock state holds every value"));
+        parent = next;
+    }
+    const XmlNode node = Child(parent, v.name);
+    if (node == nullptr) Refuse(PathOf(parent, v.name), "missing; a stored paddock state holds every value");
+    return node;
+}
+
+// Which value of a list is at fault ("" for a single value).
+std::string Which(const TPdkICValue& v, std::size_t i) {
+    if (v.count == TPdkICCount::One) return "";
+    return "value " + std::to_string(i + 1) + " of the list: ";
+}
+
+// The shortest text that reads back as the value.
+std::string Shown(int value) {
+    return std::to_string(value);
+}
+std::string Shown(float value) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+template <class T>
+void CheckValues(XmlNode node, const TPdkICValue& v, std::span<const T> values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double x = values[i];
+        if (!(x >= v.lo && x <= v.hi))
+            Refuse(PathOf(node), Which(v, i) + Shown(values[i]) + " is not " + v.domain);
+    }
+}
+
 }  // namespace
 
+std::span<const TPdkICValue> PdkICValues() {
+    return kValues;
+}
+
+int PdkICValueCount(TPdkICCount count, int layers) {
+    switch (count) {
+        case TPdkICCount::One: return 1;
+        case TPdkICCount::Elements: return elK - elC + 1;
+        case TPdkICCount::Layers: return layers;
+        case TPdkICCount::EntryAndLayers: return layers + 1;
+    }
+    return 0;
+}
+
+// Every value must be there, as many as the stored layers call for, each within its domain: a set
+// that holds less would start the paddocks from zeros (no water, no soil carbon), and values past
+// the layers would be for layers the set does not have.
 int ReadPdkVarsIC(XmlNode element, TPdkVars_IC& ic, const rtl::FormatSettings& fs) {
-    if (Child(element, "NoLayers_stored") != nullptr) {
-        int n = ic.NoLayers_stored;
-        ReadXmlInteger(element, "NoLayers_stored", n);
-        CheckRange(element, "NoLayers_stored", n, 1, kMaxLayers);
-        ic.NoLayers_stored = n;
+    TPdkVars_IC work{};
+    int layers = 0;
+    for (const TPdkICValue& v : PdkICValues()) {
+        const XmlNode node = ValueNode(element, v);
+        if (v.count == TPdkICCount::One) {
+            if (v.integers != nullptr) {
+                ReadXmlInteger(node->ParentNode(), v.name, v.integers(work)[0]);
+            } else {
+                ReadXmlSingle(node->ParentNode(), v.name, v.singles(work)[0], fs);
+            }
+        } else {
+            const std::size_t capacity =
+                v.integers != nullptr ? v.integers(work).size() : v.singles(work).size();
+            const auto expected = static_cast<std::size_t>(PdkICValueCount(v.count, layers));
+            const std::size_t held = SplitXmlList(Text(node), capacity + 1).size();
+            if (held != expected)
+                Refuse(PathOf(node),
+                       (held > capacity ? "more than " + std::to_string(capacity) : std::to_string(held)) +
+                           " values; expected " + std::to_string(expected) + " for " +
+                           std::to_string(layers) + " stored layers (NoLayers_stored)");
+            if (v.integers != nullptr)
+                ReadXmlIntegerArray(node->ParentNode(), v.name, v.integers(work));
+            else
+                ReadXmlSingleArray(node->ParentNode(), v.name, v.singles(work), fs);
+        }
+        if (v.integers != nullptr)
+            CheckValues<int>(node, v, v.integers(work).first(PdkICValueCount(v.count, layers)));
+        else
+            CheckValues<float>(node, v, v.singles(work).first(PdkICValueCount(v.count, layers)));
+        // The first element is the layer count, by which every list after it is counted.
+        if (&v == PdkICValues().data()) layers = work.NoLayers_stored;
     }
-    // A present part is rebuilt from zero: what the file does not hold is zero, never a leftover.
-    if (const XmlNode w = Child(element, "WaterVars_IC")) {
-        TWaterVars_IC v{};
-        ReadXmlSingle(w, "m_surface", v.m_surface, fs);
-        ReadXmlSingle(w, "m_litter", v.m_litter, fs);
-        ReadXmlIntegerArray(w, "th_sf_coeff", Span(v.th_sf_coeff));
-        ReadXmlSingleArray(w, "th_sf", Span(v.th_sf), fs);
-        ic.WaterVars_IC = v;
-    }
-    if (const XmlNode n = Child(element, "NuVars_IC")) {
-        TNuVars_IC v{};
-        ReadXmlSingleArray(n, "WLitter", Span(v.WLitter), fs);
-        ReadXmlSingleArray(n, "WDung", Span(v.WDung), fs);
-        ReadXmlSingleArray(Child(n, "kF"), "kF", Span(v.kF), fs);
-        ReadXmlSingle(Child(n, "kLitter"), "kLitter", v.kLitter, fs);
-        for (const auto& p : kPdkICOrgProfiles)
-            ReadXmlSingleArray(Child(n, p.wrapper), p.list, Layers(v.WOrg[p.pool][p.el]), fs);
-        for (const auto& p : kPdkICInorgProfiles)
-            ReadXmlSingleArray(Child(n, p.wrapper), p.list, Layers(v.WInorg[p.patch][p.species]), fs);
-        ic.NuVars_IC = v;
-    }
+    ic = work;
     return 0;
 }
 
@@ -62,7 +192,11 @@ bool LoadPdkVarsICFile(const std::string& fileName, TPdkVars_IC& ic, const rtl::
     if (element == nullptr) return false;
     // Read into a copy so that a refused value leaves the caller's record as it was.
     TPdkVars_IC work = ic;
-    ReadPdkVarsIC(element, work, fs);
+    try {
+        ReadPdkVarsIC(element, work, fs);
+    } catch (const ESimFileError& e) {
+        throw ESimFileError(e.Path(), e.Reason() + "; in the initialisation file " + fileName);
+    }
     ic = work;
     return true;
 }

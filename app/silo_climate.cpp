@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +27,7 @@ constexpr std::size_t kMaxSiloLines = model::kMaxClimateDays + 1000;
 
 struct SiloDay {
     double date;
-    float tmx, tmn, rain, rs, vp;
+    float values[std::size(kSiloFields)];  // as kSiloFields lists them
 };
 
 // The text before the first blank ("" when there is no blank: the value is then missing).
@@ -113,21 +114,17 @@ std::optional<double> LeadingDate(const std::string& line) {
     throw SiloError("line " + std::to_string(lineIndex + 1) + ", " + field + ": " + what);
 }
 
-// A field as a day's value, scaled and stored in single precision.
+// A field as the value it is, scaled and stored in single precision.
 float Number(const std::string& text, double scale, size_t lineIndex, const char* field,
-             const rtl::FormatSettings& fs, TDayValue kind = TDayValue::Level) {
+             const rtl::FormatSettings& fs, TClimateValue value) {
     if (text.empty()) Fail(lineIndex, field, "missing; expected a number");
     double v = 0;
     if (!rtl::TryStrToFloat(text, v, fs))
         Fail(lineIndex, field, "'" + rtl::Excerpt(text) + "' is not a finite number");
-    if (const std::string problem = DayValueProblem(v, scale, kind, rtl::Excerpt(text)); !problem.empty())
+    if (const std::string problem = ClimateValueProblem(value, v, scale, rtl::Excerpt(text));
+        !problem.empty())
         Fail(lineIndex, field, problem);
     return static_cast<float>(v * scale);
-}
-
-float Amount(const std::string& text, double scale, size_t lineIndex, const char* field,
-             const rtl::FormatSettings& fs) {
-    return Number(text, scale, lineIndex, field, fs, TDayValue::Amount);
 }
 
 // As ReadSiloClimateFile; a file that cannot be used raises SiloError, and why the summary is poor
@@ -146,7 +143,7 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
     const size_t minus = lat.find('-');
     lat = minus == std::string::npos || minus == 0 ? lat : lat.substr(minus - 1);
     TrimBlanks(lat);
-    params.lat = Number(BeforeBlank(lat), 1, 13, "latitude", fs);
+    params.lat = Number(BeforeBlank(lat), 1, 13, "latitude", fs, TClimateValue::Latitude);
 
     // Elevation: after the first ':', trimmed, up to the 'm' of metres.
     std::string elev = lines[14];
@@ -157,6 +154,10 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
     int32_t metres = 0;
     if (m == std::string::npos || !rtl::TryStrToInt(elev.substr(0, m), metres))
         Fail(14, "elevation", "'" + rtl::Excerpt(elev) + "'; expected whole metres followed by 'm'");
+    if (const std::string problem =
+            ClimateValueProblem(TClimateValue::Elevation, metres, 1, std::to_string(metres));
+        !problem.empty())
+        Fail(14, "elevation", problem);
     params.elevation = static_cast<float>(metres);
 
     size_t first = 0;
@@ -183,11 +184,10 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
             !rtl::TryStrToInt(date.substr(4, 2), mo) || !rtl::TryStrToInt(date.substr(6, 2), dd) ||
             !rtl::TryEncodeDate(y, mo, dd, d.date))
             Fail(i, "date", "'" + date + "' is not a date as yyyymmdd");
-        d.tmx = Number(Field(line, 4), 1, i, "T.Max", fs, TDayValue::Temperature);
-        d.tmn = Number(Field(line, 6), 1, i, "T.Min", fs, TDayValue::Temperature);
-        d.rain = Amount(Field(line, 8), 1, i, "Rain", fs);
-        d.rs = Amount(Field(line, 12), 1000000.0, i, "Radn", fs);
-        d.vp = Amount(Field(line, 14), 1000.0 / 10.0, i, "VP", fs);
+        for (std::size_t k = 0; k < std::size(kSiloFields); ++k) {
+            const TSiloField& f = kSiloFields[k];
+            d.values[k] = Number(Field(line, f.field), f.scale, i, f.name, fs, f.value);
+        }
         // One line per day, in order and without gaps: a missing day would otherwise keep the
         // weather of the previous climate read into the store.
         if (!days.empty() && d.date != days.back().date + 1)
@@ -204,11 +204,17 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
     climate.SetDates(dates);
     for (const SiloDay& d : days) {
         climate.SetToday(d.date);
-        climate.SetTmx(d.tmx);
-        climate.SetTmn(d.tmn);
-        climate.SetRain(d.rain);
-        climate.SetRS(d.rs);
-        climate.SetVP(d.vp);
+        for (std::size_t k = 0; k < std::size(kSiloFields); ++k) {
+            const float v = d.values[k];
+            switch (kSiloFields[k].value) {
+                case TClimateValue::MaxTemperature: climate.SetTmx(v); break;
+                case TClimateValue::MinTemperature: climate.SetTmn(v); break;
+                case TClimateValue::Rain: climate.SetRain(v); break;
+                case TClimateValue::Radiation: climate.SetRS(v); break;
+                case TClimateValue::VapourPressure: climate.SetVP(v); break;
+                default: throw std::logic_error("a SILO field the store has no place for");
+            }
+        }
     }
     climate.SetDates(dates);
     climate.Init();
@@ -220,16 +226,19 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
 
 }  // namespace
 
-std::string DayValueProblem(double value, double scale, TDayValue kind, const std::string& shown) {
-    if (!std::isfinite(value)) return "'" + shown + "' is not a finite number";
-    if (!(std::fabs(value * scale) <= std::numeric_limits<float>::max())) return shown + " is out of range";
-    if (kind == TDayValue::Amount && static_cast<float>(value * scale) < 0)
-        return shown + " is below 0; expected 0 or more";
-    if (kind == TDayValue::Temperature &&
-        !(value * scale >= kLowestTemperature && value * scale <= kHighestTemperature))
-        return shown + " is not a temperature from " + std::to_string(static_cast<int>(kLowestTemperature)) +
-               " to " + std::to_string(static_cast<int>(kHighestTemperature)) + " °C";
-    return {};
+const TClimateDomain& ClimateDomain(TClimateValue value) {
+    for (const TClimateDomain& d : kClimateDomains)
+        if (d.value == value) return d;
+    throw std::logic_error("a climate value without a domain");
+}
+
+std::string ClimateValueProblem(TClimateValue value, double number, double scale, const std::string& shown) {
+    if (!std::isfinite(number)) return "'" + shown + "' is not a finite number";
+    const TClimateDomain& d = ClimateDomain(value);
+    const double stored = number * scale;
+    if (stored >= d.lo && stored <= d.hi) return {};
+    return shown + " is outside " + rtl::FloatToStr(d.lo / d.perUnit, rtl::FormatSettings::Invariant()) +
+           " to " + rtl::FloatToStr(d.hi / d.perUnit, rtl::FormatSettings::Invariant()) + " " + d.unit;
 }
 
 std::string PoorSummaryReason(double first, double last) {

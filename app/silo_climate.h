@@ -18,25 +18,77 @@ constexpr int kSiloFailed = 100;     // the file cannot be read or a value does 
 // Why a climate from first to last (dates) has no good summary.
 std::string PoorSummaryReason(double first, double last);
 
-// What a value is: a level with no bound of its own (the site's latitude), a temperature in °C,
-// which lies between the lowest and highest ever measured give or take a few degrees, or an
-// amount, which cannot be below 0 (rain, radiation, vapour pressure, wind speed, CO2).
-enum class TDayValue { Level, Temperature, Amount };
-inline constexpr double kLowestTemperature = -90, kHighestTemperature = 60;
+// The values of a climate file. Each has one domain, checked alike by both climate readers.
+enum class TClimateValue {
+    Latitude,
+    Elevation,
+    MaxTemperature,
+    MinTemperature,
+    Rain,
+    Radiation,
+    VapourPressure,
+    WindSpeed,
+    CO2
+};
 
-// "" when value × scale can go into the climate store as a day's value; else why not, the value
-// shown as `shown`: not a finite number, out of single precision's range, a temperature no place
-// has, or an amount below 0 (a missing-value mark such as -99.9 among them). Both climate readers
-// check each value with it.
-std::string DayValueProblem(double value, double scale, TDayValue kind, const std::string& shown);
+// A value's domain in the climate store's unit (degrees, m, °C, mm, J/m², Pa, m/s, ppm); a
+// refusal states it in `unit`, of which one is `perUnit` of the store's.
+struct TClimateDomain {
+    TClimateValue value;
+    const char* what;
+    double lo, hi;
+    const char* unit;
+    double perUnit;
+};
+
+// The ceilings lie above anything measured on Earth, a little above where an extreme may still be
+// recorded: temperatures -90 to 60 °C (the extremes measured are about -89 and 57); a day's rain
+// to 2000 mm (the most measured is 1825 mm); a day's radiation to 50 MJ/m² (the sun's daily total
+// above the atmosphere, at its greatest, is under 49); vapour pressure to 200 hPa (saturation at
+// 60 °C); wind speed, as a day's mean, to 120 m/s (above the strongest gust measured); CO2 to
+// 10,000 ppm; elevation from -500 m (the lowest dry land is about -430 m) to 9000 m.
+inline constexpr TClimateDomain kClimateDomains[] = {
+    {TClimateValue::Latitude, "latitude", -90, 90, "degrees", 1},
+    {TClimateValue::Elevation, "elevation", -500, 9000, "m", 1},
+    {TClimateValue::MaxTemperature, "maximum temperature", -90, 60, "°C", 1},
+    {TClimateValue::MinTemperature, "minimum temperature", -90, 60, "°C", 1},
+    {TClimateValue::Rain, "rain", 0, 2000, "mm", 1},
+    {TClimateValue::Radiation, "radiation", 0, 50e6, "MJ/m²", 1e6},
+    {TClimateValue::VapourPressure, "vapour pressure", 0, 20000, "hPa", 100},
+    {TClimateValue::WindSpeed, "wind speed", 0, 120, "m/s", 1},
+    {TClimateValue::CO2, "CO2", 0, 10000, "ppm", 1},
+};
+
+const TClimateDomain& ClimateDomain(TClimateValue value);
+
+// "" when value × scale can go into the climate store as the value it is; else why not, the value
+// shown as `shown`: not a finite number, or outside the value's domain (a missing-value mark such
+// as -99.9 among them). Both climate readers check each value with it.
+std::string ClimateValueProblem(TClimateValue value, double number, double scale, const std::string& shown);
+
+// The fields of a SILO data line the store takes (fields count from 1, the date being field 1),
+// in the order they are stored, with the scale from the file's unit to the store's.
+struct TSiloField {
+    int field;
+    const char* name;  // the file's column heading
+    TClimateValue value;
+    double scale;
+};
+inline constexpr TSiloField kSiloFields[] = {
+    {4, "T.Max", TClimateValue::MaxTemperature, 1},
+    {6, "T.Min", TClimateValue::MinTemperature, 1},
+    {8, "Rain", TClimateValue::Rain, 1},
+    {12, "Radn", TClimateValue::Radiation, 1000000.0},
+    {14, "VP", TClimateValue::VapourPressure, 100},
+};
 
 // Removes leading and then trailing blanks (U+0020 only); always true.
 bool TrimBlanks(std::string& s);
 
 // Reads the site's latitude (line 14) and elevation (line 15) and one day per data line into the
 // store, then derives the daily weather and the summary. The whole file is parsed and checked
-// before the store is touched, so a file that fails leaves the store as it was. A day's value that
-// DayValueProblem refuses fails the file. problem (when given)
+// before the store is touched, so a file that fails leaves the store as it was. A value that
+// ClimateValueProblem refuses fails the file. problem (when given)
 // := why a result other than kSiloGood: the line and field at fault and what was expected.
 int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs,
                         std::string* problem = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/day_cancel.h"
 #include "model/routines.h"
 #include "platform/rtl/dates.h"
 
@@ -810,8 +811,14 @@ void TQXPlant::CalcTransp() {
         A[L] = static_cast<Single>(
             std::max<Extended>(0, (static_cast<Extended>(FEnv.th[L]) - FWaterParams.thW[L]) * soil.dz[L]) *
             FCanopyParams.fWrcL[L]);
+    // The passes come from the plant's parameter set: a count past the bound would make a day
+    // that does not end.
+    if (FParams.transp_loops < 0 || FParams.transp_loops > kMaxTranspLoops)
+        throw rtl::EModelError("The plant's transp_loops " + std::to_string(FParams.transp_loops) +
+                               " is outside 0.." + std::to_string(kMaxTranspLoops));
     Single R = D;
     for (int pass = 0; pass < FParams.transp_loops; ++pass) {
+        CheckDayCancel();
         for (int L = 1; L <= layers; ++L) {
             const Single t = static_cast<Single>(static_cast<Extended>(fn_TranspFactor(L)) * v.fWr_L[L] * R);
             // The plant's copy of the soil water falls, so later passes see drier layers.

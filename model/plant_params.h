@@ -23,6 +23,10 @@
 
 namespace model {
 
+// The most passes of a day's transpiration distribution: each pass hands out what the ones
+// before it left, so a few reach the demand, and many more only lengthen the day.
+constexpr int kMaxTranspLoops = 100;
+
 struct TPlantParams {
     Single Wsh_0 = 0;              // initial shoot carbon of a perennial, kg/m²
     Single Wr_0 = 0;               // initial root carbon of a perennial
@@ -51,7 +55,7 @@ struct TPlantParams {
     Single th_r_coeff = 0;         // refill point between wilting point and field capacity
     Single th_sat_coeff = 0;       // transpiration factor at saturation
     Single transp_comp_coeff = 0;  // transpiration competition coefficient
-    int transp_loops = 0;          // passes of the transpiration distribution
+    int transp_loops = 0;          // passes of the transpiration distribution, 0..kMaxTranspLoops
     bool CutProRata = false;       // cutting takes every cohort pro rata (else leaf first)
     Single NoLeaves = 0;           // live leaves per tiller
     Single Leaf_interval_ref = 0;  // leaf appearance interval at the optimum temperature, days

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "model/day_cancel.h"
 #include "platform/rtl/numeric.h"
 
 namespace model {
@@ -433,6 +434,7 @@ void TQXwater::RunOneDay() {
     SetSubSteps();
     const int N = Fdt_steps;
     for (int i = 1; i <= N; ++i) {
+        CheckDayCancel();
         Single w = StepWater(i);
         InterceptCanopy(w, i == N);
         Redistribute();

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/batch_session.h"
 #include "app/batch_session_model.h"
@@ -23,6 +26,7 @@
 #include "app/file_utils.h"
 #include "app/options.h"
 #include "app/tests/batch_model_test_support.h"
+#include "model/day_cancel.h"
 #include "model/sim.h"
 #include "model/storage.h"
 #include "platform/office/workbook.h"
@@ -322,12 +326,20 @@ TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
                     name + "</UserPdkVars_IC_name>"),
             "01/07/2005", "15/03/2005");
     };
+    // A state with a value outside its domain is refused as one that cannot be read, naming it.
+    std::string outside = ReadFileText(dir / "user" / "Spring start.pdkx");
+    outside.replace(outside.find("<th_sf_coeff>2;"), 15, "<th_sf_coeff>7;");
+    std::ofstream(dir / "user" / "Outside.pdkx", std::ios::binary) << outside;
     session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")),
-                   Write("broken.ztsx", usingIC("Broken"))});
+                   Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside"))});
     log.str("");
     session->Run();
-    EXPECT_EQ(V({"Done", "Simulation error"}), Statuses()) << log.str();
+    EXPECT_EQ(V({"Done", "Simulation error", "Simulation error"}), Statuses()) << log.str();
     EXPECT_NE(std::string::npos, log.str().find("Can't read the initialisation file: \n\r\n\r")) << log.str();
+    EXPECT_EQ(
+        "value 1 of the list: 7 is not a band of the moisture scale, 0 to 3; in the initialisation file " +
+            (dir / "user" / "Outside.pdkx").string() + " (element qxPdkVars_IC/WaterVars_IC/th_sf_coeff)",
+        session->Note(3));
 }
 
 // The paddock switches of a multi-paddock file do not carry over into the single-paddock file
@@ -878,19 +890,15 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesSiloFilesWithImpossibleDays) {
         std::string reason;
     };
     const Case cases[] = {
-        {"rain", Replace(day2, "   20.0   0", "  -20.0   0"),
-         "line 19, Rain: -20.0 is below 0; expected 0 or more"},
+        {"rain", Replace(day2, "   20.0   0", "  -20.0   0"), "line 19, Rain: -20.0 is outside 0 to 2000 mm"},
         {"radiation", Replace(day2, "   8.80   0", "  -8.80   0"),
-         "line 19, Radn: -8.80 is below 0; expected 0 or more"},
+         "line 19, Radn: -8.80 is outside 0 to 50 MJ/m²"},
         {"tmax", Replace(day2, "24.0   0", "nan    0"), "line 19, T.Max: 'nan' is not a finite number"},
         {"tmin", Replace(day2, "13.0   0", "-inf   0"), "line 19, T.Min: '-inf' is not a finite number"},
-        {"vp", Replace(day2, "17.9   0", "1e39   0"), "line 19, VP: 1e39 is out of range"},
-        {"negative vp", Replace(day2, "17.9   0", "-5.0   0"),
-         "line 19, VP: -5.0 is below 0; expected 0 or more"},
-        {"cold tmax", Replace(day2, "24.0   0", "-300   0"),
-         "line 19, T.Max: -300 is not a temperature from -90 to 60 °C"},
-        {"hot tmin", Replace(day2, "13.0   0", "60.5   0"),
-         "line 19, T.Min: 60.5 is not a temperature from -90 to 60 °C"},
+        {"vp", Replace(day2, "17.9   0", "1e39   0"), "line 19, VP: 1e39 is outside 0 to 200 hPa"},
+        {"negative vp", Replace(day2, "17.9   0", "-5.0   0"), "line 19, VP: -5.0 is outside 0 to 200 hPa"},
+        {"cold tmax", Replace(day2, "24.0   0", "-300   0"), "line 19, T.Max: -300 is outside -90 to 60 °C"},
+        {"hot tmin", Replace(day2, "13.0   0", "60.5   0"), "line 19, T.Min: 60.5 is outside -90 to 60 °C"},
         {"text", Replace(day2, "   20.0   0", "   2O.0   0"), "line 19, Rain: '2O.0' is not a finite number"},
         {"gap", "",
          "line 19, date: 19860103 does not follow the day before; expected one line per day, in order"},
@@ -1019,7 +1027,7 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
              "number"},
         {"marked_rain", fromBook("marked.xlsx", "Site", 1),
          "climate workbook " + (dir / "marked.xlsx").string() +
-             ": worksheet \"Site\", cell B20 (rain): -99.9 is below 0; expected 0 or more"},
+             ": worksheet \"Site\", cell B20 (rain): -99.9 is outside 0 to 2000 mm"},
         {"missing", fromBook("gone.xlsx", "Site", 1),
          "climate workbook gone.xlsx (element ClimateFile/ClimateFile/Excel_ClimateFileName) not found "
          "beside "
@@ -1033,47 +1041,63 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
     }
 }
 
-// The first interrupt cancels at the end of the day; the program then ends with the status a
-// shell expects after that signal.
+// The headless program run in a child on `farm`, sent `sig` `delay` after it starts the file's days
+// (the child first calls `prepare`): what it logged, its exit and how long after the signal it took.
+struct SignalledRun {
+    std::string logged;
+    int raw = 0;
+    std::chrono::steady_clock::duration took{};
+};
+SignalledRun RunAndSignal(const std::string& farm, const std::string& out, int sig,
+                          std::chrono::milliseconds delay, void (*prepare)()) {
+    SignalledRun r;
+    int pipeFds[2];
+    EXPECT_EQ(0, ::pipe(pipeFds));
+    const pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        prepare();
+        std::ostringstream printed;
+        const char* args[] = {"zeltobatch", "--locale", "C", "-o", out.c_str(), farm.c_str()};
+        const int rc = RunHeadless(6, args, printed, std::cerr);
+        std::cerr.flush();
+        ::_exit(rc);
+    }
+    ::close(pipeFds[1]);
+    std::chrono::steady_clock::time_point signalled{};
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        r.logged.append(buffer, static_cast<std::size_t>(n));
+        // Once the days run, the signal's handler is in place.
+        if (signalled == std::chrono::steady_clock::time_point{} &&
+            r.logged.find("File 1 of 1: ") != std::string::npos) {
+            std::this_thread::sleep_for(delay);
+            signalled = std::chrono::steady_clock::now();
+            ::kill(child, sig);
+        }
+    }
+    ::close(pipeFds[0]);
+    EXPECT_EQ(child, ::waitpid(child, &r.raw, 0));
+    r.took = std::chrono::steady_clock::now() - signalled;
+    return r;
+}
+
+// The first interrupt cancels the run; the program then ends with the status a shell expects
+// after that signal.
 TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
     const std::string farm = Write("farm.ztsx", example);
     const std::string out = (dir / "out").string();
     for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         SCOPED_TRACE(sig);
-        int pipeFds[2];
-        ASSERT_EQ(0, ::pipe(pipeFds));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            ::dup2(pipeFds[1], STDERR_FILENO);
-            std::ostringstream printed;
-            const char* args[] = {"zeltobatch", "--locale", "C", "-o", out.c_str(), farm.c_str()};
-            const int rc = RunHeadless(6, args, printed, std::cerr);
-            std::cerr.flush();
-            ::_exit(rc);
-        }
-        ::close(pipeFds[1]);
-        std::string logged;
-        bool signalled = false;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-            logged.append(buffer, static_cast<std::size_t>(n));
-            // Once the days run, the signal's handler is in place.
-            if (!signalled && logged.find("File 1 of 1: ") != std::string::npos) {
-                ::kill(child, sig);
-                signalled = true;
-            }
-        }
-        ::close(pipeFds[0]);
-        int raw = 0;
-        ASSERT_EQ(child, ::waitpid(child, &raw, 0));
-        ASSERT_TRUE(WIFEXITED(raw)) << logged;
-        EXPECT_EQ(status, WEXITSTATUS(raw)) << logged;
+        const SignalledRun r = RunAndSignal(farm, out, sig, std::chrono::milliseconds(0), [] {});
+        ASSERT_TRUE(WIFEXITED(r.raw)) << r.logged;
+        EXPECT_EQ(status, WEXITSTATUS(r.raw)) << r.logged;
         EXPECT_NE(std::string::npos,
-                  WithoutTimes(logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"
-                                            "1 file: 0 done, 0 failed, 1 cancelled; total time T\n"))
-            << logged;
+                  WithoutTimes(r.logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"
+                                              "1 file: 0 done, 0 failed, 1 cancelled; total time T\n"))
+            << r.logged;
         EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
     }
 }
@@ -1316,6 +1340,54 @@ TEST_F(BatchRunTest, HeadlessProgramCutsAUserNameTooLongForTheInfoSheet) {
     const office::Variant name =
         excel.GetWorkbooks().Open((dir / "out" / "good.xlsx").string()).Worksheets("Info").Cell(2, 1);
     EXPECT_EQ(office::Variant("Username: " + std::string(32757, 'u')), name);
+}
+
+// The window's Cancel, handled where messages are, is handled inside a long day too: with every
+// look at the cancel taking 100 ms a day takes seconds, and Cancel pressed in the first one ends the
+// run within a second, the file's status empty and nothing exported.
+TEST_F(BatchRunTest, CancelIsHandledInsideALongDay) {
+    static std::atomic<std::int64_t> firstLook{0};
+    firstLook = 0;
+    model::SetDayCheckHook(+[] {
+        std::int64_t none = 0;
+        firstLook.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+        ::usleep(100000);
+    });
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    session->Load({farm});
+    std::chrono::steady_clock::time_point pressed{};
+    view.cancelFile = farm;
+    view.cancelDay = 1;
+    view.cancel = [&] {
+        pressed = std::chrono::steady_clock::now();
+        session->Cancel();
+    };
+    session->Run();
+    const auto ended = std::chrono::steady_clock::now();
+    model::SetDayCheckHook(nullptr);
+    const std::chrono::steady_clock::time_point started{
+        std::chrono::steady_clock::duration(firstLook.load())};
+    ASSERT_NE(pressed, std::chrono::steady_clock::time_point{});
+    EXPECT_LT(pressed - started, std::chrono::seconds(1)) << "Cancel was not handled inside the first day";
+    EXPECT_LT(ended - pressed, std::chrono::seconds(1));
+    EXPECT_EQ(V({""}), Statuses());
+    EXPECT_TRUE(session->RunCancelled());
+    EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
+}
+
+// A signal is seen inside a day, however long the day: with every look at the cancel taking 100 ms
+// a day takes seconds, and the program still ends within a second of SIGTERM, nothing exported.
+TEST_F(BatchRunTest, HeadlessProgramEndsWithinASecondOfASignalInsideALongDay) {
+    const std::string farm = Write("farm.ztsx", example);
+    // Signalled well inside the first day.
+    const SignalledRun r = RunAndSignal(farm, (dir / "out").string(), SIGTERM, std::chrono::milliseconds(500),
+                                        [] { model::SetDayCheckHook(+[] { ::usleep(100000); }); });
+    ASSERT_TRUE(WIFEXITED(r.raw)) << r.logged;
+    EXPECT_EQ(143, WEXITSTATUS(r.raw)) << r.logged;
+    EXPECT_LT(r.took, std::chrono::seconds(1)) << std::chrono::duration<double>(r.took).count() << " s";
+    EXPECT_NE(std::string::npos, WithoutTimes(r.logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"))
+        << r.logged;
+    EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
 }
 
 }  // namespace

@@ -286,22 +286,22 @@ TEST(ExcelClimate, DaysASiloFileWouldRefuseAreRefusedNamingTheCell) {
     const std::string site = "worksheet \"Site\", ";
     const Case cases[] = {
         {"rain -99.9", set(5, 2, -99.9), TExcelClimateCode::ReadError,
-         site + "cell B5 (rain): -99.9 is below 0; expected 0 or more"},
+         site + "cell B5 (rain): -99.9 is outside 0 to 2000 mm"},
         {"empty rain", set(6, 2, office::Empty{}), TExcelClimateCode::ReadError,
          site + "cell B6 (rain): empty; expected a number"},
         {"negative radiation", set(7, 5, -1.0), TExcelClimateCode::ReadError,
-         site + "cell E7 (radiation): -1 is below 0; expected 0 or more"},
+         site + "cell E7 (radiation): -1 is outside 0 to 50 MJ/m²"},
         {"empty minimum temperature", set(21, 3, office::Empty{}), TExcelClimateCode::ReadError,
          site + "cell C21 (minimum temperature): empty; expected a number"},
         {"maximum temperature written as infinity", set(8, 4, std::string("inf")),
          TExcelClimateCode::ReadError, ""},
         {"vapour pressure past single precision", set(9, 6, 1e39), TExcelClimateCode::ReadError, ""},
         {"vapour pressure -5", set(9, 6, -5.0), TExcelClimateCode::ReadError,
-         site + "cell F9 (vapour pressure): -5 is below 0; expected 0 or more"},
+         site + "cell F9 (vapour pressure): -5 is outside 0 to 200 hPa"},
         {"maximum temperature -300", set(8, 4, -300.0), TExcelClimateCode::ReadError,
-         site + "cell D8 (maximum temperature): -300 is not a temperature from -90 to 60 °C"},
+         site + "cell D8 (maximum temperature): -300 is outside -90 to 60 °C"},
         {"minimum temperature -90.5", set(8, 3, -90.5), TExcelClimateCode::ReadError,
-         site + "cell C8 (minimum temperature): -90.5 is not a temperature from -90 to 60 °C"},
+         site + "cell C8 (minimum temperature): -90.5 is outside -90 to 60 °C"},
         // The bounds themselves are temperatures.
         {"temperatures at the bounds",
          [](office::Worksheet& ws, model::TClimateParams&) {
@@ -322,12 +322,30 @@ TEST(ExcelClimate, DaysASiloFileWouldRefuseAreRefusedNamingTheCell) {
          TExcelClimateCode::NoDates,
          site + "cell A10: " + rtl::DateToStr(start + 9, kFs) + " does not follow " +
              rtl::DateToStr(start + 7, kFs) + " in the row above; expected one row per day, in order"},
+        {"rain of 1e20 mm", set(5, 2, 1e20), TExcelClimateCode::ReadError,
+         site + "cell B5 (rain): 1E20 is outside 0 to 2000 mm"},
+        {"radiation past the sun's", set(7, 5, 51.0), TExcelClimateCode::ReadError,
+         site + "cell E7 (radiation): 51 is outside 0 to 50 MJ/m²"},
+        {"vapour pressure of 25 kPa given in hPa", set(9, 6, 250.0), TExcelClimateCode::ReadError,
+         site + "cell F9 (vapour pressure): 250 is outside 0 to 200 hPa"},
+        {"a CO2 the store takes past its ceiling",
+         [](office::Worksheet& ws, model::TClimateParams& p) {
+             ws.SetCell(12, 8, 20000.0);
+             p.CO2_const = false;
+         },
+         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 20000 is outside 0 to 10000 ppm"},
+        {"a wind speed the store takes past its ceiling",
+         [](office::Worksheet& ws, model::TClimateParams& p) {
+             ws.SetCell(12, 7, 500.0);
+             p.WS_const = false;
+         },
+         TExcelClimateCode::ReadError, site + "cell G12 (wind speed): 500 is outside 0 to 120 m/s"},
         {"a negative wind speed the store takes",
          [](office::Worksheet& ws, model::TClimateParams& p) {
              ws.SetCell(12, 7, -2.0);
              p.WS_const = false;
          },
-         TExcelClimateCode::ReadError, site + "cell G12 (wind speed): -2 is below 0; expected 0 or more"},
+         TExcelClimateCode::ReadError, site + "cell G12 (wind speed): -2 is outside 0 to 120 m/s"},
         // A constant wind speed and CO2 take nothing from their columns, which may then be empty.
         {"empty wind speed and CO2 columns of constant values",
          [](office::Worksheet& ws, model::TClimateParams&) {

@@ -48,6 +48,17 @@ protected:
         std::ofstream(file_, std::ios::binary) << content;
         return ReadSiloClimateFile(c, file_.string(), fs);
     }
+    // Why the file is refused; the read must fail.
+    std::string Refusal(const std::string& content, const std::string& what) {
+        model::TClimate c;
+        std::string problem;
+        std::ofstream(file_, std::ios::binary) << content;
+        EXPECT_EQ(ReadSiloClimateFile(c, file_.string(), rtl::FormatSettings::Invariant(), &problem),
+                  kSiloFailed)
+            << what;
+        EXPECT_FLOAT_EQ(c.Params().lat, model::TClimateParams{}.lat) << what;  // untouched
+        return problem;
+    }
     std::string ThreeDays() {
         return DataLine(2001, 1, 1, "30.5", "15.0", "2.0", "25.3", "18.5") +
                DataLine(2001, 1, 2, "31.0", "16.0", "0.0", "20.0", "17.0") +
@@ -146,18 +157,53 @@ TEST_F(SiloTest, FailuresGiveOneHundredAndLeaveTheStore) {
         {"a short file", "one line\n",
          "fewer than 15 lines; expected the latitude on line 14 and the elevation on line 15"},
     };
-    for (const Case& k : cases) {
-        model::TClimate c;
-        std::string problem;
-        std::ofstream(file_, std::ios::binary) << k.content;
-        EXPECT_EQ(ReadSiloClimateFile(c, file_.string(), rtl::FormatSettings::Invariant(), &problem),
-                  kSiloFailed)
-            << k.what;
-        EXPECT_EQ(k.problem, problem) << k.what;
-        EXPECT_FLOAT_EQ(c.Params().lat, model::TClimateParams{}.lat) << k.what;  // untouched
-    }
+    for (const Case& k : cases) EXPECT_EQ(k.problem, Refusal(k.content, k.what)) << k.what;
     model::TClimate c;
     EXPECT_EQ(ReadSiloClimateFile(c, "/nonexistent/file.txt", rtl::FormatSettings::Invariant()), kSiloFailed);
+}
+
+// Every value has the domain a climate on Earth can have; a value outside it (a rain of 1e20 mm,
+// a latitude of -1e30) would run to impossible results. The refusal names the line and field.
+TEST_F(SiloTest, ValuesOutsideTheirDomainsAreRefusedNamingLineAndField) {
+    const std::string good14 = " * Lat, Long: -27.48 151.26 (DEGREES)", good15 = " * Elevation:  123m ";
+    const auto withDay = [&](const std::string& tmx, const std::string& tmn, const std::string& rain,
+                             const std::string& rs, const std::string& vp) {
+        return Header(good14, good15) + ThreeDays() + DataLine(2001, 1, 4, tmx, tmn, rain, rs, vp);
+    };
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"rain at the top of single precision", withDay("20", "10", "3.4e38", "15", "12"),
+         "line 21, Rain: 3.4e38 is outside 0 to 2000 mm"},
+        {"rain of 1e20 mm", withDay("20", "10", "1e20", "15", "12"),
+         "line 21, Rain: 1e20 is outside 0 to 2000 mm"},
+        {"rain just past the ceiling", withDay("20", "10", "2000.1", "15", "12"),
+         "line 21, Rain: 2000.1 is outside 0 to 2000 mm"},
+        {"radiation past the sun's", withDay("20", "10", "0", "50.5", "12"),
+         "line 21, Radn: 50.5 is outside 0 to 50 MJ/m²"},
+        {"vapour pressure past saturation at 60 °C", withDay("20", "10", "0", "15", "250"),
+         "line 21, VP: 250 is outside 0 to 200 hPa"},
+        {"a negative rain however small", withDay("20", "10", "-1e-300", "15", "12"),
+         "line 21, Rain: -1e-300 is outside 0 to 2000 mm"},
+        {"latitude of -1e30", Header(" * Lat, Long: -1e30 151.26", good15) + ThreeDays(),
+         "line 14, latitude: -1e30 is outside -90 to 90 degrees"},
+        {"latitude past the pole", Header(" * Lat, Long: -90.5 151.26", good15) + ThreeDays(),
+         "line 14, latitude: -90.5 is outside -90 to 90 degrees"},
+        {"elevation above the highest mountain", Header(good14, " * Elevation:  12000m ") + ThreeDays(),
+         "line 15, elevation: 12000 is outside -500 to 9000 m"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(k.problem, Refusal(k.content, k.what)) << k.what;
+    // The bounds themselves are taken.
+    model::TClimate c;
+    EXPECT_EQ(Read(Header(" * Lat, Long: -89.5 151.26", " * Elevation:  9000m ") + ThreeDays() +
+                       DataLine(2001, 1, 4, "60", "-90", "2000", "50", "200"),
+                   c),
+              kSiloPoorSummary);
+    c.SetToday(rtl::EncodeDate(2001, 1, 4));
+    EXPECT_FLOAT_EQ(c.GetRain(), 2000.0f);
 }
 
 TEST_F(SiloTest, DataStartsAfter19010100) {

@@ -1,4 +1,5 @@
 // Paddock elements, embedded parameter sets, the animal set, and the initial-conditions file.
+#include <filesystem>
 #include <fstream>
 
 #include "app/sim_reader_fields.h"
@@ -249,21 +250,87 @@ protected:
     }
 };
 
-TEST_F(PdkVarsIC, PartsReadWholeOrKept) {
-    EXPECT_TRUE(Load("<r><qxPdkVars_IC><NoLayers_stored>10</NoLayers_stored></qxPdkVars_IC></r>"));
-    EXPECT_EQ(ic.NoLayers_stored, 10);
-    EXPECT_EQ(ic.WaterVars_IC.m_surface, 9);
-    EXPECT_EQ(ic.NuVars_IC.kLitter, 9);
-    // A present part is rebuilt from zero.
-    EXPECT_TRUE(
-        Load("<r><qxPdkVars_IC><NuVars_IC><slow_el_N><WOrg_1_N>1;2;3;4;5;</WOrg_1_N></slow_el_N>"
-             "<kF>0.5;</kF></NuVars_IC></qxPdkVars_IC></r>"));
-    EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][1], 1);
-    EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][5], 5);
-    EXPECT_EQ(ic.NuVars_IC.WOrg[model::Slow][model::elN][6], 0);
-    EXPECT_EQ(ic.NuVars_IC.kLitter, 0);
-    EXPECT_EQ(ic.NuVars_IC.kF[0], 0);  // "kF" without its wrapper is not read
-    EXPECT_EQ(ic.WaterVars_IC.m_surface, 9);
+// A stored state must hold every value, as many as its layers call for, each within its domain:
+// anything less would start the paddocks from zeros (no water, no soil carbon), and anything
+// outside would run "Done" with impossible results. The refusal names the element and the domain.
+TEST_F(PdkVarsIC, ValuesOutsideTheirDomainsOrCountsAreRefusedNamingTheElement) {
+    const auto file = testing::ExamplesDir() / "initial_conditions.pdkx";
+    std::string example(std::filesystem::file_size(file), '\0');
+    std::ifstream(file, std::ios::binary).read(example.data(), static_cast<std::streamsize>(example.size()));
+    // The text with the first `from` (which must be there) replaced by `to`.
+    const auto replaced = [](const std::string& text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.substr(0, at) + to + text.substr(at + from.size());
+    };
+    const auto with = [&](const std::string& from, const std::string& to) {
+        return replaced(example, from, to);
+    };
+    // The example with the first value of a list replaced.
+    const auto first = [&](const std::string& list, const std::string& value) {
+        const auto open = example.find("<" + list + ">") + list.size() + 2;
+        return example.substr(0, open) + value + example.substr(example.find(';', open));
+    };
+    const std::string water = "qxPdkVars_IC/WaterVars_IC/", nu = "qxPdkVars_IC/NuVars_IC/";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a band past the moisture scale", with("<th_sf_coeff>2;", "<th_sf_coeff>7;"), water + "th_sf_coeff",
+         "value 1 of the list: 7 is not a band of the moisture scale, 0 to 3"},
+        {"a position far below its band", with("<th_sf>0;0.8965361;", "<th_sf>0;-3.4e38;"), water + "th_sf",
+         "value 2 of the list: -3.4e+38 is not a position within its band, 0 to 1"},
+        {"a negative organic pool", with("<WOrg_0_C>0.95207804;", "<WOrg_0_C>-1;"), nu + "fast_el_C/WOrg_0_C",
+         "value 1 of the list: -1 is not an organic pool of 0 to 1000 kg/m²"},
+        {"a mineral pool past the ceiling", first("WInorg_2_csNH4", "1001"),
+         nu + "patch_p_csNH4/WInorg_2_csNH4",
+         "value 1 of the list: 1001 is not a mineral pool of 0 to 1000 kg/m²"},
+        {"ponded water past a metre", with("<m_surface>0<", "<m_surface>1.5<"), water + "m_surface",
+         "1.5 is not a depth of water, 0 to 1 m"},
+        {"a decay rate above one a day", with("<kLitter>0.015310059<", "<kLitter>2<"), nu + "kLitter/kLitter",
+         "2 is not a decay rate, 0 to 1 a day"},
+        {"fewer values than the layers", with("<WOrg_1_N>0.13469945;", "<WOrg_1_N>"),
+         nu + "slow_el_N/WOrg_1_N", "21 values; expected 22 for 22 stored layers (NoLayers_stored)"},
+        {"more values than the layers", with("<WOrg_2_C>", "<WOrg_2_C>0.2;"), nu + "inert_el_C/WOrg_2_C",
+         "23 values; expected 22 for 22 stored layers (NoLayers_stored)"},
+        {"fewer layers declared than given", with("<NoLayers_stored>22<", "<NoLayers_stored>20<"),
+         water + "th_sf_coeff", "22 values; expected 20 for 20 stored layers (NoLayers_stored)"},
+        {"an element's values short of its five", with("<WLitter>0.0117748305;", "<WLitter>"), nu + "WLitter",
+         "4 values; expected 5 for 22 stored layers (NoLayers_stored)"},
+        {"no layers", with("<NoLayers_stored>22<", "<NoLayers_stored>0<"), "qxPdkVars_IC/NoLayers_stored",
+         "0 is not a number of layers, 1 to 32"},
+        {"an empty state", "<r><qxPdkVars_IC/></r>", "qxPdkVars_IC/NoLayers_stored",
+         "missing; a stored paddock state holds every value"},
+        {"the layer count alone", "<r><qxPdkVars_IC><NoLayers_stored>10</NoLayers_stored></qxPdkVars_IC></r>",
+         "qxPdkVars_IC/WaterVars_IC", "missing; a stored paddock state holds every value"},
+        {"kF outside its wrapper", replaced(with("<kF><kF>", "<kF>"), "</kF></kF>", "</kF>"), nu + "kF/kF",
+         "missing; a stored paddock state holds every value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const model::TPdkVars_IC before = ic;
+        try {
+            Load(c.text);
+            ADD_FAILURE() << "read without a word";
+        } catch (const ESimFileError& e) {
+            EXPECT_EQ(e.Path(), c.path);
+            EXPECT_EQ(e.Reason().substr(0, c.reason.size()), c.reason);
+            EXPECT_NE(e.Reason().find("in the initialisation file " + (dir / "ic.pdkx").string()),
+                      std::string::npos)
+                << e.Reason();
+        }
+        EXPECT_EQ(ic.NoLayers_stored, before.NoLayers_stored);  // the record is left as it was
+        EXPECT_EQ(ic.WaterVars_IC.m_surface, before.WaterVars_IC.m_surface);
+    }
+    // The example itself, and its values at the bounds of their domains, are taken.
+    EXPECT_TRUE(Load(example));
+    EXPECT_TRUE(Load(with("<th_sf_coeff>2;", "<th_sf_coeff>0;")));
+    EXPECT_TRUE(Load(with("<th_sf>0;0.8965361;", "<th_sf>0;1;")));
+    EXPECT_TRUE(Load(with("<WOrg_0_C>0.95207804;", "<WOrg_0_C>1000;")));
+    EXPECT_EQ(ic.NuVars_IC.WOrg[model::Fast][model::elC][1], 1000);
 }
 
 TEST_F(PdkVarsIC, FilesThatCannotBeReadGiveFalse) {
