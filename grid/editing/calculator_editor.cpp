@@ -32,6 +32,24 @@ void TDropDownAdapter<TGridCalculatorDropDown>::StartValue(ZOzeVuzuroVize&, TGri
 
 }  // namespace editordetail
 
+bool TGridCalculatorDropDown::TakesNumberForm() {
+    return Precision() > 0 && !(TZedAvivezezidEzidurir::Text().isEmpty() && AllowNumericNullValue);
+}
+
+QString TGridCalculatorDropDown::ValueSignature() {
+    const QString shown = TZedAvivezezidEzidurir::Text();
+    if (TakesNumberForm()) return QString::number(GetFloatValue(), 'f', Precision());
+    return shown.isEmpty() && !AllowNumericNullValue ? QStringLiteral("0") : shown;
+}
+
+QString TGridCalculatorDropDown::ChangedText() {
+    if (TakesNumberForm())
+        SetFloatValue(GetFloatValue());
+    else if (TZedAvivezezidEzidurir::Text().isEmpty() && !AllowNumericNullValue)
+        SetFloatValue(0);
+    return TZedAvivezezidEzidurir::Text();
+}
+
 TEditorAdapter& CalculatorAdapter() {
     static editordetail::TDropDownAdapter<TGridCalculatorDropDown> adapter(
         &ZOzeVuzuroVize::CalculatorDropDown);

@@ -14,10 +14,12 @@
 #include <memory>
 
 #include "grid/core/look_settings.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/tests/kinds_sequence.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/platform_facts.h"
 #include "platform/ui/testing/harness.h"
 
 namespace {
@@ -49,7 +51,7 @@ public:
 
 // Column numbers of the kinds (kinds_sequence.h).
 constexpr int kNormal = 1, kNumeric = 2, kSpin = 3, kComboList = 4, kComboEdit = 5, kNumericBtn = 6,
-              kCustom = 7, kDate = 8, kCalculator = 9;
+              kCustom = 7, kDate = 8, kCalculator = 9, kMemo = 10;
 
 class KindsSequence : public ::testing::Test {
 protected:
@@ -83,6 +85,21 @@ protected:
         in.Settle();
     }
     void Enter() { Key(Qt::Key_Return, QStringLiteral("\r")); }
+    // Links an undo store to the grid, with Ctrl+Z and Ctrl+Y bound to its undo and redo.
+    void LinkStore(TZvGridUndoRedo& store) {
+        g->SetUndoRedo(&store);
+        g->OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
+            if (!(shift & ui::ssCtrl)) return;
+            if (key == 'Z') store.Undo();
+            if (key == 'Y') store.Redo();
+        };
+    }
+    // Ctrl with a letter key (its control character typed).
+    void CtrlKey(int qtLetter) {
+        uitest::PressKey(qtLetter, Qt::ControlModifier, QString(QChar(qtLetter - Qt::Key_A + 1)));
+        ui::SetKeyState(ui::VK_CONTROL, false);
+        in.Settle();
+    }
     // Six clicks on the scroll bar's down arrow take the edited cell at `row` out of view; the edit
     // stays open.
     void ScrollTheEditAway(int row) {
@@ -532,6 +549,143 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     EXPECT_GT(edits, sequences * 3);
     EXPECT_GE(runs, sequences / 2);
     EXPECT_GE(outOfView, sequences / 20);
+}
+
+// A Space on a check box works the box and opens no editor: the character is no start of the
+// edit F2, Enter or a click opens later on another cell.
+TEST_F(KindsSequence, ASpaceOnACheckBoxStartsNoLaterEdit) {
+    // The numeric edit-button column takes any text here, as an edit-button cell would.
+    g->OnGetEditorType = [](ui::TComponent*, int col, int, TEditorType& kind) {
+        if (col >= 1 && col <= static_cast<int>(kindseq::Columns().size()))
+            kind = kindseq::Columns()[col - 1].Kind;
+        if (col == kNumericBtn) kind = edEditBtn;
+    };
+    enum TOpenBy { eF2, eEnter, eClick };
+    struct {
+        int Col;
+        TOpenBy Open;
+    } cases[] = {{kNumericBtn, eF2}, {kNumericBtn, eEnter}, {kNumericBtn, eClick}, {kMemo, eF2},
+                 {kComboEdit, eF2},  {kComboEdit, eClick},  {kCustom, eF2}};
+    g->AddCheckBox(kNormal, 5, false, false);
+    int row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.Col << " opened by " << c.Open);
+        Click(kNormal, 5);
+        Key(Qt::Key_Space, QStringLiteral(" "));
+        ASSERT_FALSE(g->EditMode);
+        g->SetCells(c.Col, row, QStringLiteral("ea04"));
+        Click(c.Col, row);
+        if (c.Open == eF2) Key(Qt::Key_F2);
+        if (c.Open == eEnter) Enter();
+        if (c.Open == eClick) Click(c.Col, row);
+        ASSERT_TRUE(g->EditMode);
+        Enter();
+        EXPECT_EQ(g->Cells(c.Col, row).toStdString(), "ea04");
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        row = row % 4 + 1;
+    }
+}
+
+// Moving the focus through a cell leaves its text as it was: the calculator shows "4001" as
+// "4001.00" and the date picker shows today for an empty cell, but neither is the user's change.
+// What the user changes is stored as the cell then shows it, and the undo store gives back
+// exactly that.
+TEST_F(KindsSequence, MovingTheFocusThroughACellKeepsItsText) {
+    TZvGridUndoRedo store(form.get());
+    LinkStore(store);
+    enum TLeaveBy { eTab, eEsc, eClick, eEnter };
+    struct {
+        int Col;
+        const char* Text;
+        TLeaveBy Leave;
+    } passes[] = {{kCalculator, "4001", eTab}, {kCalculator, "4002", eEsc},   {kCalculator, "4003", eClick},
+                  {kCalculator, "", eTab},     {kCalculator, "4004", eEnter}, {kDate, "", eTab},
+                  {kDate, "", eClick},         {kDate, "", eEnter},           {kDate, "3/4/2021", eTab}};
+    for (const auto& p : passes) {
+        SCOPED_TRACE(testing::Message() << "column " << p.Col << " \"" << p.Text << "\" left by " << p.Leave);
+        const QString text = QString::fromLatin1(p.Text);
+        g->SetCells(p.Col, 1, text);
+        // Opened by the Tab that leaves the cell before it, so nothing was typed into it.
+        Click(p.Col - 1, 1);
+        Key(Qt::Key_F2);
+        Key(Qt::Key_Tab, QStringLiteral("\t"));
+        ASSERT_EQ(g->Col(), p.Col);
+        ASSERT_TRUE(g->EditMode);
+        switch (p.Leave) {
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eEsc: Key(Qt::Key_Escape, QString(QChar(27))); break;
+            case eClick: Click(kNormal, 3); break;
+            case eEnter: Enter(); break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_EQ(g->Cells(p.Col, 1).toStdString(), p.Text);
+    }
+    g->SetUndoRedo(nullptr);
+}
+
+// A value the user changed is stored as the calculator shows it once the edit has ended, however
+// it ends, so the undo store holds what the cell shows: one undo and one redo give back exactly
+// the texts the cell showed.
+TEST_F(KindsSequence, AChangedCalculatorValueIsStoredAsTheCellShowsIt) {
+    TZvGridUndoRedo store(form.get());
+    LinkStore(store);
+    // A changed value, however the edit ends: the cell holds what the calculator shows, and one
+    // undo and one redo give back exactly the texts the cell showed.
+    enum TEndBy { eEndTab, eEndEnter, eEndClick, eEndScroll };
+    for (TEndBy end : {eEndTab, eEndEnter, eEndClick, eEndScroll}) {
+        SCOPED_TRACE(testing::Message() << "typed edit ended by " << end);
+        g->SetTopRow(1);
+        in.Settle();
+        g->SetCells(kCalculator, 2, QStringLiteral("4001"));
+        Click(kCalculator, 2);
+        TypeSlowly(QStringLiteral("16481"));
+        if (end == eEndTab) Key(Qt::Key_Tab, QStringLiteral("\t"));
+        if (end == eEndEnter) Enter();
+        if (end == eEndClick) Click(kNormal, 4);
+        if (end == eEndScroll) {
+            const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+            for (int i = 0; i < 6; ++i) {
+                in.Click(g, down.X, down.Y);
+                in.Settle();
+            }
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "16481.00");
+        CtrlKey(Qt::Key_Z);
+        EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "4001");
+        CtrlKey(Qt::Key_Y);
+        EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "16481.00");
+    }
+    g->SetUndoRedo(nullptr);
+}
+
+// A wheel notch over the open editor moves the cursor as far as a notch over the grid: the
+// system's lines a notch (3), the first notch as the next ones.
+TEST_F(KindsSequence, TheFirstWheelNotchOfAnEditMovesAsFarAsTheNext) {
+    ASSERT_EQ(ui::PlatformFacts().WheelScrollLines, 3);
+    g->SetRowCount(20);
+    for (int col : {kNormal, kNumeric, kNumericBtn, kCustom}) {
+        for (int delta : {-120, 120}) {
+            SCOPED_TRACE(testing::Message() << "column " << col << " notch " << delta);
+            const int start = delta < 0 ? 2 : 12;
+            const int step = delta < 0 ? 3 : -3;
+            g->SetTopRow(start);
+            in.Settle();
+            Click(col, start);
+            Key(Qt::Key_F2);
+            ASSERT_TRUE(g->EditMode);
+            ui::TWinControl* editor = g->EditCtrl ? g->EditCtrl : g->InplaceEditor();
+            if (col == kCustom) editor = static_cast<kindseq::TTextLink*>(g->EditLink())->Edit();
+            ASSERT_TRUE(editor && editor->Focused());
+            in.Wheel(editor, 5, 5, delta);
+            in.Settle();
+            EXPECT_EQ(g->Row(), start + step);
+            in.Wheel(g, 5, 5, delta);
+            in.Settle();
+            EXPECT_EQ(g->Row(), start + 2 * step);
+            if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        }
+    }
 }
 
 }  // namespace
