@@ -30,6 +30,14 @@ void TDropDownAdapter<TGridCalculatorDropDown>::StartValue(ZOzeVuzuroVize&, TGri
     e.SetRawText(text);
 }
 
+// The close writes the value in the form the display keeps once the edit has ended, as a leaving
+// key stores it.
+template <>
+void TDropDownAdapter<TGridCalculatorDropDown>::WriteValue(ZOzeVuzuroVize& grid, TGridCalculatorDropDown& e,
+                                                           int realCol, int row) {
+    grid.SetEditedCellText(realCol, row, e.ChangedText());
+}
+
 }  // namespace editordetail
 
 bool TGridCalculatorDropDown::TakesNumberForm() {

@@ -82,8 +82,10 @@ public:
                 spin.SetValue(LeadingInt(text));
                 break;
         }
-        // The cell's text: a spin that shows anything else writes what it shows.
-        spin.Start.Mark(text);
+        // The value shown now is the cell's, even where the spin cannot show its text (a number
+        // read from the front of a text, 0 for an empty cell): moving the focus through the cell
+        // writes nothing.
+        spin.Start.Mark(spin.Text());
     }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType) override {
         auto& spin = static_cast<TGridSpin&>(control);

@@ -322,9 +322,9 @@ TEST_F(EditorControls, CheckBoxSpaceTogglesAndEnterEnds) {
 // What an editor shows when it closes is what the cell holds afterwards, also where it could not
 // show the cell's value (a fallback, a number read from the front of a text): the close writes
 // what it showed, and so does Enter; an editor opened again on that cell shows it as it is and
-// writes nothing more. The date kinds are the exception: a date the picker shows instead of the
-// cell's text (now, a date moved into the range) is no change of the user's, and the cell keeps
-// its text.
+// writes nothing more. The spin and date kinds are the exception: a value they show instead of
+// the cell's text (0, now, a number read from the front of a text, a date moved into the range)
+// is no change of the user's, and the cell keeps its text.
 TEST_F(EditorControls, TheCellHoldsWhatTheEditorShowed) {
     struct Case {
         TEditorType kind;
@@ -333,8 +333,8 @@ TEST_F(EditorControls, TheCellHoldsWhatTheEditorShowed) {
         bool keeps;           // the cell keeps its own text
     };
     for (const Case& c :
-         {Case{edSpinEdit, "abc", "0", false}, Case{edSpinEdit, "7 apples", "7", false},
-          Case{edFloatSpinEdit, "abc", nullptr, false}, Case{edDateSpinEdit, "abc", nullptr, false},
+         {Case{edSpinEdit, "abc", nullptr, true}, Case{edSpinEdit, "7 apples", nullptr, true},
+          Case{edFloatSpinEdit, "abc", nullptr, true}, Case{edDateSpinEdit, "abc", nullptr, true},
           Case{edDateEdit, "abc", nullptr, true}, Case{edTimeEdit, "abc", nullptr, true},
           Case{edDateTimeEdit, "abc", nullptr, true}, Case{edDateEdit, "", nullptr, true},
           Case{edTrackbarDropDown, "abc", nullptr, false}}) {

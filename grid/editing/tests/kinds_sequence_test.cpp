@@ -37,8 +37,9 @@ public:
     void Type(const QString& text) override {
         for (QChar ch : text) uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
     }
-    void Paste() override {
-        uitest::PressKey(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    void Paste() override { CtrlKey('v'); }
+    void CtrlKey(char letter) override {
+        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
         ui::SetKeyState(ui::VK_CONTROL, false);
     }
     void Click(ui::TControl* over, int x, int y) override {
@@ -65,7 +66,10 @@ protected:
     }
     void TearDown() override {
         if (ui::ActiveForm()) ui::ActivateForm(nullptr);
+        if (g) g->SetUndoRedo(nullptr);
+        store.reset();
         form.reset();
+        g = nullptr;
         uitest::Flush();
     }
     void Click(int col, int row) {
@@ -85,19 +89,8 @@ protected:
         in.Settle();
     }
     void Enter() { Key(Qt::Key_Return, QStringLiteral("\r")); }
-    // Links an undo store to the grid, with Ctrl+Z and Ctrl+Y bound to its undo and redo.
-    void LinkStore(TZvGridUndoRedo& store) {
-        g->SetUndoRedo(&store);
-        g->OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
-            if (!(shift & ui::ssCtrl)) return;
-            if (key == 'Z') store.Undo();
-            if (key == 'Y') store.Redo();
-        };
-    }
-    // Ctrl with a letter key (its control character typed).
-    void CtrlKey(int qtLetter) {
-        uitest::PressKey(qtLetter, Qt::ControlModifier, QString(QChar(qtLetter - Qt::Key_A + 1)));
-        ui::SetKeyState(ui::VK_CONTROL, false);
+    void CtrlKey(char letter) {
+        in.CtrlKey(letter);
         in.Settle();
     }
     // Six clicks on the scroll bar's down arrow take the edited cell at `row` out of view; the edit
@@ -123,6 +116,8 @@ protected:
 
     std::unique_ptr<ui::TForm> form;
     TKindsGrid* g = nullptr;
+    // The undo store of a test that edits with one.
+    std::unique_ptr<TZvGridUndoRedo> store;
     TQtDriver in;
 };
 
@@ -535,7 +530,12 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
         TearDown();
         SetUp();
-        kindseq::TSequence sequence(*g, in, seed);
+        // Every other sequence edits with an undo store, the others without one.
+        if (seed % 2) {
+            store = std::make_unique<TZvGridUndoRedo>(nullptr);
+            kindseq::LinkStore(*g, *store);
+        }
+        kindseq::TSequence sequence(*g, in, seed, store.get());
         const QString broken = sequence.Run(kSteps);
         ASSERT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << broken.toStdString();
         edits += g->Started;
@@ -591,8 +591,8 @@ TEST_F(KindsSequence, ASpaceOnACheckBoxStartsNoLaterEdit) {
 // What the user changes is stored as the cell then shows it, and the undo store gives back
 // exactly that.
 TEST_F(KindsSequence, MovingTheFocusThroughACellKeepsItsText) {
-    TZvGridUndoRedo store(form.get());
-    LinkStore(store);
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
     enum TLeaveBy { eTab, eEsc, eClick, eEnter };
     struct {
         int Col;
@@ -620,15 +620,14 @@ TEST_F(KindsSequence, MovingTheFocusThroughACellKeepsItsText) {
         if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
         EXPECT_EQ(g->Cells(p.Col, 1).toStdString(), p.Text);
     }
-    g->SetUndoRedo(nullptr);
 }
 
 // A value the user changed is stored as the calculator shows it once the edit has ended, however
 // it ends, so the undo store holds what the cell shows: one undo and one redo give back exactly
 // the texts the cell showed.
 TEST_F(KindsSequence, AChangedCalculatorValueIsStoredAsTheCellShowsIt) {
-    TZvGridUndoRedo store(form.get());
-    LinkStore(store);
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
     // A changed value, however the edit ends: the cell holds what the calculator shows, and one
     // undo and one redo give back exactly the texts the cell showed.
     enum TEndBy { eEndTab, eEndEnter, eEndClick, eEndScroll };
@@ -651,12 +650,11 @@ TEST_F(KindsSequence, AChangedCalculatorValueIsStoredAsTheCellShowsIt) {
         }
         if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
         EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "16481.00");
-        CtrlKey(Qt::Key_Z);
+        CtrlKey('z');
         EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "4001");
-        CtrlKey(Qt::Key_Y);
+        CtrlKey('y');
         EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "16481.00");
     }
-    g->SetUndoRedo(nullptr);
 }
 
 // A wheel notch over the open editor moves the cursor as far as a notch over the grid: the
@@ -685,6 +683,52 @@ TEST_F(KindsSequence, TheFirstWheelNotchOfAnEditMovesAsFarAsTheNext) {
             EXPECT_EQ(g->Row(), start + 2 * step);
             if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
         }
+    }
+}
+
+// Found by the widened sequences: an edit of a cell the grid's paste had just written recorded
+// the text the cell held at the last click (the list and edit-button kinds not at all, their new
+// value equal to that old text), and a control's value written back by a close that validates
+// nothing (a scroll) was not recorded. One undo gives back what the cell showed before the edit.
+TEST_F(KindsSequence, OneUndoGivesBackWhatTheCellShowedBeforeTheEdit) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    struct {
+        int Col;
+        const char* Typed;
+        bool ByScroll;  // else Tab ends the edit
+    } edits[] = {{kNumeric, "7", false},    {kSpin, "7", false},       {kComboList, "b", false},
+                 {kComboEdit, "7", false},  {kNumericBtn, "7", false}, {kCustom, "7", false},
+                 {kCalculator, "7", false}, {kSpin, "8", true},        {kNumericBtn, "8", true}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(testing::Message() << "column " << e.Col << (e.ByScroll ? " by a scroll" : " by Tab"));
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        g->SetTopRow(1);
+        in.Settle();
+        Click(e.Col, 2);
+        QString before = g->Cells(e.Col, 2);
+        if (!e.ByScroll) {
+            ui::Clipboard().SetAsText(QStringLiteral("1abb55"));
+            CtrlKey('v');
+            before = QStringLiteral("1abb55");
+            ASSERT_EQ(g->Cells(e.Col, 2), before);
+        }
+        TypeSlowly(QString::fromLatin1(e.Typed));
+        ASSERT_TRUE(g->EditMode);
+        if (e.ByScroll) {
+            const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+            in.Click(g, down.X, down.Y);
+            in.Settle();
+        } else {
+            Key(Qt::Key_Tab, QStringLiteral("\t"));
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        const QString edited = g->Cells(e.Col, 2);
+        ASSERT_NE(edited, before);
+        CtrlKey('z');
+        EXPECT_EQ(g->Cells(e.Col, 2), before);
+        CtrlKey('y');
+        EXPECT_EQ(g->Cells(e.Col, 2), edited);
     }
 }
 

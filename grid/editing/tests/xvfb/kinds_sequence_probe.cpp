@@ -48,7 +48,10 @@ public:
         Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"),
              text});
     }
-    void Paste() override { Run({QStringLiteral("key"), QStringLiteral("ctrl+v")}); }
+    void Paste() override { CtrlKey('v'); }
+    void CtrlKey(char letter) override {
+        Run({QStringLiteral("key"), QStringLiteral("ctrl+") + QChar::fromLatin1(letter)});
+    }
     void Click(ui::TControl* over, int x, int y) override {
         const QPoint p = Global(over, x, y);
         Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
