@@ -656,7 +656,10 @@ private:
                  FEnd == eScroll);
             // The caret keys move inside the typed run only: after a text the edit kept they are not
             // followed.
-            if (stillSame && FSession.Appended && FKeyEdit != kNoKeyEdit) {
+            // A paste over the whole text an edit opened with (selected) keeps the pasted part
+            // selected, so what is typed next replaces it: not followed either.
+            if (stillSame &&
+                ((FSession.Appended && FKeyEdit != kNoKeyEdit) || (FKeyEdit == kPaste && !FSession.Edited))) {
                 FSession = {};
             } else if (stillSame) {
                 QString& t = FSession.Typed;

@@ -514,15 +514,16 @@ TEST_F(KindsSequence, ACutOrCopyWhileTheEditedCellIsScrolledAwayStaysWithItsEdit
 }
 
 // Random sequences of real input from a fixed first seed, so that every run checks the same
-// sequences; the seed is printed, ZELTO_KINDS_SEED runs one chosen seed and ZELTO_KINDS_SEQUENCES
-// sets how many sequences run from the fixed one.
+// sequences; the seed is printed, ZELTO_KINDS_SEED chooses the first seed (one sequence unless
+// ZELTO_KINDS_SEQUENCES says how many) and ZELTO_KINDS_SEQUENCES sets how many run. Every other
+// sequence edits with an undo store.
 TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     constexpr std::uint32_t kFirstSeed = 88001;
     const char* seedText = std::getenv("ZELTO_KINDS_SEED");
     const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
     const std::uint32_t first =
         seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : kFirstSeed;
-    const int sequences = seedText ? 1 : countText ? std::atoi(countText) : 200;
+    const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 200;
     constexpr int kSteps = 40;
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);
     int edits = 0, runs = 0, outOfView = 0;
