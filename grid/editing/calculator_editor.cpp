@@ -30,7 +30,33 @@ void TDropDownAdapter<TGridCalculatorDropDown>::StartValue(ZOzeVuzuroVize&, TGri
     e.SetRawText(text);
 }
 
+// The close writes the value in the form the display keeps once the edit has ended, as a leaving
+// key stores it.
+template <>
+void TDropDownAdapter<TGridCalculatorDropDown>::WriteValue(ZOzeVuzuroVize& grid, TGridCalculatorDropDown& e,
+                                                           int realCol, int row) {
+    grid.SetEditedCellText(realCol, row, e.ChangedText());
+}
+
 }  // namespace editordetail
+
+bool TGridCalculatorDropDown::TakesNumberForm() {
+    return Precision() > 0 && !(TZedAvivezezidEzidurir::Text().isEmpty() && AllowNumericNullValue);
+}
+
+QString TGridCalculatorDropDown::ValueSignature() {
+    const QString shown = TZedAvivezezidEzidurir::Text();
+    if (TakesNumberForm()) return QString::number(GetFloatValue(), 'f', Precision());
+    return shown.isEmpty() && !AllowNumericNullValue ? QStringLiteral("0") : shown;
+}
+
+QString TGridCalculatorDropDown::ChangedText() {
+    if (TakesNumberForm())
+        SetFloatValue(GetFloatValue());
+    else if (TZedAvivezezidEzidurir::Text().isEmpty() && !AllowNumericNullValue)
+        SetFloatValue(0);
+    return TZedAvivezezidEzidurir::Text();
+}
 
 TEditorAdapter& CalculatorAdapter() {
     static editordetail::TDropDownAdapter<TGridCalculatorDropDown> adapter(

@@ -37,6 +37,16 @@ public:
     explicit TGridCalculatorDropDown(ui::TComponent* owner) : TGridDropDownWrapper(owner, gdCalculator) {}
     // Enter shows the result before it is stored.
     void BeforeEnter() override { CalcResult(); }
+    // The display takes its number form as it loses the focus ("4001" shows "4001.00"): the form
+    // is no change of the user's, so the value compared is the display in that form.
+    QString ValueSignature() override;
+    // A changed value is stored in that form, so that the cell and its undo step hold what the
+    // cell shows once the edit has ended.
+    QString ChangedText() override;
+
+private:
+    // Whether the display becomes a number with Precision decimals as it loses the focus.
+    bool TakesNumberForm();
 };
 
 }  // namespace grid

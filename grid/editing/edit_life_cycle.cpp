@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/edit_link.h"
 #include "grid/editing/editor_kinds.h"
 #include "grid/editing/inplace_edit.h"
@@ -25,6 +26,9 @@ bool ZOzeVuzuroVize::CanEditShow() {
     if (result && !EditMode) {
         FNoEditChange = true;
         FCellCache = GetCurrentCell();
+        // Validation compares with, and the undo step records, the cell as the edit opens: a
+        // paste or the application may have changed it since the click that took the last one.
+        StoreOldCell(Col(), Row());
         EditControl = DefaultEditor;
         GetEditorType(base.X, base.Y, EditControl);
         const TEditorKindInfo& kind = EditorKindInfo(EditControl);
@@ -301,6 +305,13 @@ void ZOzeVuzuroVize::EditingNotification(ui::TComponent* component) {
 void ZOzeVuzuroVize::SetEditedCellText(int col, int row, const QString& value) {
     SetEditText(RealToDisplCol(col), row, value);
     SetCellEx(col, row, value);
+    // A value no validation stored (the edit left by a click, a scroll or a key the editor hands
+    // on) is the user's change all the same: the undo store takes it, from the text the edit
+    // opened on (the spin and edit-button kinds write their text into the cell as it is typed).
+    if (UndoRedo() && value != FCellCache) {
+        UndoRedo()->RegisterChange(col, row, FCellCache, value);
+        FCellCache = value;
+    }
 }
 
 void ZOzeVuzuroVize::RestoreEditCell() {

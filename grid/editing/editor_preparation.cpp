@@ -82,8 +82,10 @@ public:
                 spin.SetValue(LeadingInt(text));
                 break;
         }
-        // The cell's text: a spin that shows anything else writes what it shows.
-        spin.Start.Mark(text);
+        // The value shown now is the cell's, even where the spin cannot show its text (a number
+        // read from the front of a text, 0 for an empty cell): moving the focus through the cell
+        // writes nothing.
+        spin.Start.Mark(spin.Text());
     }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType) override {
         auto& spin = static_cast<TGridSpin&>(control);
@@ -127,10 +129,10 @@ public:
             picker.SetDate(StartDate(grid, picker, text));
             picker.SetDateMode(kind == edDateEditUpDown ? ui::dmUpDown : ui::dmComboBox);
         }
-        // A picker that cannot show the cell's text (now for an empty cell, a date moved inside
-        // the limits) writes what it shows; so does one showing a date or time OnGetEditorProp
-        // set after Start.
-        picker.Start.Mark(text);
+        // The value shown now is the cell's, even where the picker cannot show its text (now for
+        // an empty cell, a date moved inside the limits): moving the focus through the cell
+        // writes nothing. A value the user or OnGetEditorProp (after Start) sets is written.
+        picker.Start.Mark(picker.ValueText());
     }
     void Opened(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType kind) override {
         if (kind != edTimeEdit && grid.MouseActions().DirectDateDrop)
@@ -183,8 +185,8 @@ public:
         picker.SetKind(VazOdidEderArirod::dkDateTime);
         picker.SetDateTime(d);
         picker.SetBorderStyle(VazOdidEderArirod::bsNone);
-        // As for the date kinds, a value the picker shows instead of the cell's is written.
-        picker.Start.Mark(text);
+        // As for the date kinds, the value shown now counts as the cell's.
+        picker.Start.Mark(picker.ValueText());
     }
     void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
         // The picker keeps its own height when the cell is lower.

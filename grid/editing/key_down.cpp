@@ -697,6 +697,9 @@ void ZOzeVuzuroVize::WMChar(ui::TMessage& m) {
         FStartEditChar = ch;
         // A handler that cleared the character has taken it: no editor opens.
         if (!controlCell && ch != 0) ShowEditorChar(ch);
+        // The character belongs to the editor this key opened; where none opened (a check box's
+        // Space, a refused edit) it must not start a later one.
+        if (!EditMode) FStartEditChar = 0;
         return;
     }
     if (!frameworkRan && Focused()) TBaseGrid::WMChar(m);

@@ -55,7 +55,16 @@ void ZOzeVuzuroVize::ReopenOnSnapshot(int realCol, int row, const QString& value
     MoveColRow(FOldCol, FOldRow, true, true);
     FValidating = false;
     FEditing = true;
+    // The editor reopens on the refused edit's snapshot, which the opening must not take anew.
+    const int oldCol = FOldCol, oldRow = FOldRow;
+    const QString oldText = FOldCellText, oldTextWide = FOldCellTextWide;
+    const bool oldModified = FOldModifiedValue;
     ShowInplaceEdit();
+    FOldCol = oldCol;
+    FOldRow = oldRow;
+    FOldCellText = oldText;
+    FOldCellTextWide = oldTextWide;
+    FOldModifiedValue = oldModified;
 }
 
 bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
@@ -90,7 +99,11 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
                 RecalcFooter(col, row);
                 if (FCellChecker && FCellChecker->AutoMarkError)
                     value = FCellChecker->MarkError(col, row, value);
-                if (UndoRedo()) UndoRedo()->RegisterChange(col, row, FOldCellText, value);
+                // A control's close that wrote the value back has recorded it already (its
+                // focus loss validates after it); either way the other has nothing to record.
+                if (UndoRedo() && value != FCellCache)
+                    UndoRedo()->RegisterChange(col, row, FOldCellText, value);
+                FCellCache = value;
                 if (changed) CellsChanged(ui::TRect{col, row, col, row});
             }
         }

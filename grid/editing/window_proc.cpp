@@ -175,8 +175,13 @@ void ZOzeVuzuroVize::GridWindowMessage(ui::TMessage& m) {
         return;
     }
 
-    if (wheelmsg != 0 && m.Msg == wheelmsg && !wheelpan) {
+    // A notch over the open editor comes up from it as the framework's wheel message: it moves as
+    // far as a notch over the grid does, and the grid takes the focus as after any wheel step.
+    const bool notchFromEditor = m.Msg == ui::CM_MOUSEWHEEL && EditMode && !FilterDropDownShown() &&
+                                 EnableWheel && MouseActions().WheelAction() == waMoveSelection;
+    if (wheelmsg != 0 && (m.Msg == wheelmsg || notchFromEditor) && !wheelpan) {
         WheelMessage(m);
+        if (notchFromEditor && CanFocus()) SetFocus();
         if (GetSelection() != selection) {
             const ui::TGridRect s = GetSelection();
             SelectionChanged(s.Left, s.Top, s.Right, s.Bottom);

@@ -320,26 +320,35 @@ TEST_F(EditorControls, CheckBoxSpaceTogglesAndEnterEnds) {
 }
 
 // What an editor shows when it closes is what the cell holds afterwards, also where it could not
-// show the cell's value (a fallback, a number read from the front of a text, a date moved into
-// the range): the close writes what it showed, and so does Enter; an editor opened again on that
-// cell shows it as it is and writes nothing more.
+// show the cell's value (a fallback, a number read from the front of a text): the close writes
+// what it showed, and so does Enter; an editor opened again on that cell shows it as it is and
+// writes nothing more. The spin and date kinds are the exception: a value they show instead of
+// the cell's text (0, now, a number read from the front of a text, a date moved into the range)
+// is no change of the user's, and the cell keeps its text.
 TEST_F(EditorControls, TheCellHoldsWhatTheEditorShowed) {
     struct Case {
         TEditorType kind;
         const char* cell;
         const char* written;  // nullptr: whatever the editor showed (now, the lower limit)
+        bool keeps;           // the cell keeps its own text
     };
-    for (const Case& c : {Case{edSpinEdit, "abc", "0"}, Case{edSpinEdit, "7 apples", "7"},
-                          Case{edFloatSpinEdit, "abc", nullptr}, Case{edDateSpinEdit, "abc", nullptr},
-                          Case{edDateEdit, "abc", nullptr}, Case{edTimeEdit, "abc", nullptr},
-                          Case{edDateTimeEdit, "abc", nullptr}, Case{edTrackbarDropDown, "abc", nullptr}}) {
+    for (const Case& c :
+         {Case{edSpinEdit, "abc", nullptr, true}, Case{edSpinEdit, "7 apples", nullptr, true},
+          Case{edFloatSpinEdit, "abc", nullptr, true}, Case{edDateSpinEdit, "abc", nullptr, true},
+          Case{edDateEdit, "abc", nullptr, true}, Case{edTimeEdit, "abc", nullptr, true},
+          Case{edDateTimeEdit, "abc", nullptr, true}, Case{edDateEdit, "", nullptr, true},
+          Case{edTrackbarDropDown, "abc", nullptr, false}}) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.cell);
         const QString original = QString::fromLatin1(c.cell);
         g->SetCells(1, 2, original);
         ASSERT_NE(Open(c.kind), nullptr);
         g->HideInplaceEdit();
         const QString closed = g->Cells(1, 2);
-        EXPECT_NE(closed, original);
+        if (c.keeps) {
+            EXPECT_EQ(closed, original);
+        } else {
+            EXPECT_NE(closed, original);
+        }
         if (c.written) {
             EXPECT_EQ(closed, QString::fromLatin1(c.written));
         }
@@ -356,13 +365,15 @@ TEST_F(EditorControls, TheCellHoldsWhatTheEditorShowed) {
         EXPECT_EQ(g->Cells(1, 2), closed);
         uitest::Flush();
     }
-    // A date moved inside MaxDate.
+    // A date moved inside MaxDate: the picker shows the day before it, the cell keeps its date
+    // until the user changes the picker's.
     auto* picker = g->DateTimePicker();
     picker->SetMaxDate(rtl::EncodeDate(2023, 12, 31));
     g->SetCells(1, 2, QStringLiteral("05/01/2024"));
     Open(edDateEdit);
+    EXPECT_EQ(picker->Text(), QStringLiteral("30/12/2023"));
     g->HideInplaceEdit();
-    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("30/12/2023"));
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("05/01/2024"));
 }
 
 // Esc in the date-and-time editor brings the whole value back, its time included.

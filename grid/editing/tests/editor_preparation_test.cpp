@@ -114,11 +114,10 @@ TEST_F(EditorPreparation, DateStartValue) {
         EXPECT_DOUBLE_EQ(static_cast<double>(static_cast<int>(picker->Date())), expected);
         EXPECT_EQ(picker->Kind(), ui::dtkDate);
         EXPECT_EQ(picker->DateMode(), ui::dmComboBox);
-        // What the picker shows is what the cell holds afterwards; a cell it shows as it is
-        // keeps its own text.
-        const QString shown = picker->Text();
+        // The cell keeps its own text: what the picker shows in its place is no change of the
+        // user's.
         g->HideInplaceEdit();
-        EXPECT_EQ(g->Cells(1, 2), shown);
+        EXPECT_EQ(g->Cells(1, 2).toStdString(), c.cell);
     }
     picker->SetMinDate(0);
     picker->SetMaxDate(0);

@@ -12,11 +12,21 @@
 //   only, a list run when it typed one letter (the item that letter starts);
 // - what is typed into an open edit stays in that edit: it neither ends nor opens another;
 // - OnEditCellDone follows every edit that started: as many as started once no editor is open, one
-//   fewer while one is.
+//   fewer while one is;
+// - a step that types nothing and changes no value (Enter, Tab, Esc, F2, arrows, clicks on cells,
+//   scrolls, Ctrl+C) changes no cell's text, except that it may store the open edit's changed
+//   value; an edit that was only opened and left writes nothing;
+// - with the grid's clipboard keys, Ctrl+X on a closed cell empties it and Ctrl+V pastes what was
+//   cut or copied into the current cell;
+// - with an undo store (Ctrl+Z and Ctrl+Y bound), undoing everything at the end gives every cell
+//   its starting text and redoing everything gives back the end.
+// Typed runs are followed however their edit was opened (typing, F2, Enter, a click); the check
+// box column takes Spaces and clicks, which work its boxes and open no editor.
 // The same model runs offscreen with Qt events (the tests) and on an X server with xdotool (the
 // Xvfb probe); a driver supplies the input.
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -26,6 +36,7 @@
 #include <vector>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/combo_editors.h"
 #include "grid/editing/edit_link.h"
 #include "grid/editing/editor_controls.h"
@@ -47,6 +58,8 @@ public:
     virtual void Type(const QString& text) = 0;
     // Ctrl+V.
     virtual void Paste() = 0;
+    // Ctrl with a lower-case letter ('x', 'c', 'v', 'z', 'y').
+    virtual void CtrlKey(char letter) = 0;
     virtual void Click(ui::TControl* over, int x, int y) = 0;
     // One wheel notch (delta +120 away from the user, -120 towards).
     virtual void Wheel(ui::TControl* over, int x, int y, int delta) = 0;
@@ -97,8 +110,9 @@ private:
 // The columns, one a kind; column 0 is fixed.
 struct TColumn {
     grid::TEditorType Kind;
-    QString Start;     // the cell texts the rows begin with
-    QString Alphabet;  // characters the kind takes as typed
+    QString Start;          // the cell texts the rows begin with
+    QString Alphabet;       // characters the kind takes as typed
+    bool CheckBox = false;  // every cell holds a check box (a control cell: no editor opens)
 };
 
 inline const std::vector<TColumn>& Columns() {
@@ -114,6 +128,8 @@ inline const std::vector<TColumn>& Columns() {
         {grid::edDateEdit, QStringLiteral("03/04/2021"), QStringLiteral("0123456789")},
         {grid::edCalculatorDropDown, QStringLiteral("3"), QStringLiteral("0123456789")},
         {grid::edMemoDropDown, QStringLiteral("memo"), QStringLiteral("abcxyz019")},
+        // Typing a Space works the box, as a click does.
+        {grid::edNormal, QString(), QStringLiteral(" "), true},
     };
     return columns;
 }
@@ -129,8 +145,19 @@ constexpr int kRows = 12;
 constexpr int kShownRows = 5;
 constexpr int kSpinMax = 1000;
 
-// Makes the grid on the form: a column per kind, goEditing and goTabs on.
-inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top) {
+// Links an undo store to the grid, with Ctrl+Z and Ctrl+Y bound to its undo and redo.
+inline void LinkStore(grid::ZOzeVuzuroVize& g, grid::TZvGridUndoRedo& store) {
+    g.SetUndoRedo(&store);
+    g.OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
+        if (!(shift & ui::ssCtrl)) return;
+        if (key == 'Z') store.Undo();
+        if (key == 'Y') store.Redo();
+    };
+}
+
+// Makes the grid on the form: a column per kind, goEditing, goTabs and the clipboard keys on; with
+// a store, the store linked and Ctrl+Z and Ctrl+Y bound to its undo and redo.
+inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top, grid::TZvGridUndoRedo* store = nullptr) {
     auto* g = new TKindsGrid(form);
     g->SetParent(form);
     const int cols = static_cast<int>(Columns().size()) + 1;
@@ -143,7 +170,12 @@ inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top) {
     g->SetBounds(left, top, cols * 51 + 24, (kShownRows + 1) * 23 + 14);
     g->SetOptions(g->Options() | ui::goEditing | ui::goTabs);
     for (int c = 1; c < cols; ++c)
-        for (int r = 1; r <= kRows; ++r) g->SetCells(c, r, Columns()[c - 1].Start);
+        for (int r = 1; r <= kRows; ++r) {
+            g->SetCells(c, r, Columns()[c - 1].Start);
+            if (Columns()[c - 1].CheckBox) g->AddCheckBox(c, r, r % 2 == 0, false);
+        }
+    g->Navigation().AllowClipboardShortCuts = true;
+    if (store) LinkStore(*g, *store);
     g->SpinEdit()->MinValue = 0;
     g->SpinEdit()->MaxValue = kSpinMax;
     g->SetEditLink(new TTextLink(form));
@@ -195,8 +227,11 @@ inline bool Accepts(grid::TEditorType kind, const QString& v) {
 
 // The cell text a run typed into an editor opened by its first character gives when the edit ends
 // storing it; known is false where the harness cannot tell (a date run that leaves the day field).
-inline QString Committed(grid::TEditorType kind, const QString& before, const QString& typed, bool& known) {
+// A text edit opened by F2 keeps its text with the caret after it: what is typed is appended.
+inline QString Committed(grid::TEditorType kind, const QString& before, const QString& typed, bool& known,
+                         bool appended = false) {
     known = true;
+    if (appended) return before + typed;
     switch (kind) {
         case grid::edSpinEdit: {
             // Only digits are typed: at most the limit, leading zeros gone.
@@ -233,7 +268,9 @@ inline QString Committed(grid::TEditorType kind, const QString& before, const QS
 
 class TSequence {
 public:
-    TSequence(TKindsGrid& grid, TInputDriver& input, std::uint32_t seed) : g(grid), in(input), rng(seed) {}
+    TSequence(TKindsGrid& grid, TInputDriver& input, std::uint32_t seed,
+              grid::TZvGridUndoRedo* store = nullptr)
+        : g(grid), in(input), rng(seed), FStore(store), FStart(Texts()) {}
 
     // The typed runs whose cell was compared when their edit ended, and those of them that were
     // typed into while their cell was scrolled out of view.
@@ -251,10 +288,52 @@ public:
                     .arg(i)
                     .arg(step, broken, log.join(QStringLiteral(", ")));
         }
+        if (const QString broken = UndoAndRedoEverything(); !broken.isEmpty())
+            return QStringLiteral("after the steps: %1\nsteps: %2")
+                .arg(broken, log.join(QStringLiteral(", ")));
         return {};
     }
 
 private:
+    static int ColumnCount() { return static_cast<int>(Columns().size()); }
+    // Every data cell's text, column by column.
+    QStringList Texts() const {
+        QStringList t;
+        for (int c = 1; c <= ColumnCount(); ++c)
+            for (int r = 1; r <= kRows; ++r) t << g.Cells(c, r);
+        return t;
+    }
+    static QString CellName(int index) {
+        return QStringLiteral("%1,%2").arg(index / kRows + 1).arg(index % kRows + 1);
+    }
+    // The first cell whose text differs, as "cell c,r holds "x", not "y"", empty when none.
+    static QString FirstDifference(const QStringList& now, const QStringList& expected) {
+        for (int i = 0; i < now.size(); ++i)
+            if (now[i] != expected[i])
+                return QStringLiteral("cell %1 holds \"%2\", not \"%3\"")
+                    .arg(CellName(i), now[i], expected[i]);
+        return {};
+    }
+    // With a store: the open edit ended by Esc, everything undone gives every cell its starting
+    // text, and as many redos the texts before the undo.
+    QString UndoAndRedoEverything() {
+        if (!FStore) return {};
+        if (g.EditMode) {
+            in.Key(Qt::Key_Escape, false, QString(QChar(27)));
+            in.Settle();
+        }
+        const QStringList end = Texts();
+        int undone = 0;
+        for (; FStore->CanUndo(); ++undone) FStore->Undo();
+        if (const QString d = FirstDifference(Texts(), FStart); !d.isEmpty())
+            return QStringLiteral("undoing everything: ") + d;
+        // Steps the sequence left undone stay undone.
+        for (int i = 0; i < undone; ++i) FStore->Redo();
+        if (const QString d = FirstDifference(Texts(), end); !d.isEmpty())
+            return QStringLiteral("redoing everything: ") + d;
+        return {};
+    }
+
     // What a step does to an open edit: nothing known, ends it storing what was typed, ends it
     // giving the cell its old text, or scrolls (a text edit goes on, hidden when its cell left the
     // view; any other edit ends storing what was typed).
@@ -314,10 +393,15 @@ private:
         FRowBefore = g.Row();
         FCellBefore = g.Cells(col, g.Row());
         FOutOfViewBefore = EditOutOfView();
+        FTextsBefore = Texts();
+        FOpenBefore = g.EditMode;
+        FQuiet = false;
+        FByF2 = false;
+        FClipStep = cNone;
         QString what;
         // A followed edit is typed into and scrolled more often than chance would: the runs it
         // checks are what the sequences are for.
-        int choice = Pick(18);
+        int choice = Pick(22);
         const bool textEdit = FSession.Tracked && g.EditMode && !g.FSpecialEditor;
         if (FSession.Tracked && g.EditMode && Pick(2) == 0) {
             const int c = Pick(4);
@@ -361,28 +445,36 @@ private:
             case 5:
                 in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
                 FEnd = eStore;
+                FQuiet = true;
                 what = QStringLiteral("Enter");
                 break;
             case 6:
                 in.Key(Qt::Key_Tab, false, QStringLiteral("\t"));
                 FEnd = eStore;
+                FQuiet = true;
                 what = QStringLiteral("Tab");
                 break;
             case 7:
                 in.Key(Qt::Key_Backtab, true, QString());
                 FEnd = eStore;
+                FQuiet = true;
                 what = QStringLiteral("Shift+Tab");
                 break;
             case 8:
                 in.Key(Qt::Key_Escape, false, QString(QChar(27)));
                 FEnd = eCancel;
+                FQuiet = true;
                 what = QStringLiteral("Esc");
                 break;
             case 9:
                 in.Key(Qt::Key_F2, false, QString());
+                FQuiet = true;
+                FByF2 = true;
                 what = QStringLiteral("F2");
                 break;
             case 10: {
+                // An arrow in an open control steps its value (the spin, the list, the date).
+                FQuiet = !(g.EditMode && g.FSpecialEditor);
                 static const int arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
                 static const char* names[] = {"Left", "Right", "Up", "Down"};
                 const int a = Pick(4);
@@ -400,6 +492,7 @@ private:
                 const ui::TRect rect = g.CellRect(c, r);
                 in.Click(&g, (rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
                 FEnd = eStore;
+                FQuiet = true;
                 what = QStringLiteral("click %1,%2").arg(c).arg(r);
                 break;
             }
@@ -415,6 +508,7 @@ private:
                 } else {
                     const ui::TRect rect = g.CellRect(g.Col(), g.Row());
                     in.Click(&g, rect.Right - 5, (rect.Top + rect.Bottom) / 2);
+                    FQuiet = true;
                     what = QStringLiteral("click the current cell's edge");
                 }
                 break;
@@ -435,18 +529,46 @@ private:
                     in.Settle();
                 }
                 FEnd = eScroll;
+                FQuiet = true;
                 what = QStringLiteral("%1 clicks on the %2 arrow")
                            .arg(clicks)
                            .arg(down ? QLatin1String("down") : QLatin1String("up"));
                 break;
             }
+            case 18:
+            case 19: {
+                // Cut or copy: the grid's own on a closed cell, the editor's in an open edit.
+                const bool cut = Pick(2) == 0;
+                FClipStep = g.EditMode ? cEditor : cut ? cCut : cCopy;
+                FQuiet = !cut;
+                if (FClipStep == cCut || FClipStep == cCopy) FClip = g.Cells(col, g.Row());
+                in.CtrlKey(cut ? 'x' : 'c');
+                what = cut ? QStringLiteral("Ctrl+X") : QStringLiteral("Ctrl+C");
+                break;
+            }
+            case 20:
+                FClipStep = g.EditMode ? cEditor : cPaste;
+                in.CtrlKey('v');
+                what = QStringLiteral("Ctrl+V");
+                break;
+            case 21:
+                if (FStore && !g.EditMode) {
+                    const bool undo = Pick(3) != 0;
+                    in.CtrlKey(undo ? 'z' : 'y');
+                    what = undo ? QStringLiteral("Ctrl+Z") : QStringLiteral("Ctrl+Y");
+                    break;
+                }
+                [[fallthrough]];
             default: {
                 const int delta = Pick(2) ? 120 : -120;
                 ui::TWinControl* control = OpenControl();
                 ui::TControl* over = control ? static_cast<ui::TControl*>(control) : &g;
                 // Over the grid or a text editor the notch scrolls; over a control it may change
                 // the control's value.
-                if (!control || control == g.InplaceEditor()) FEnd = eScroll;
+                if (!control || control == g.InplaceEditor()) {
+                    FEnd = eScroll;
+                    FQuiet = true;
+                }
                 in.Wheel(over, over->Width() / 2, std::min(over->Height() / 2, 10), delta);
                 what =
                     QStringLiteral("wheel %1").arg(delta > 0 ? QStringLiteral("up") : QStringLiteral("down"));
@@ -459,12 +581,16 @@ private:
     }
 
     QString Check(const QString&) {
+        // The grid's cut and paste write any text into the current cell.
+        if (FClipStep == cCut || FClipStep == cPaste) FPastedInto.insert(FColBefore * 1000 + FRowBefore);
         // Every cell holds what its column's editor accepts.
         for (int c = 1; c <= static_cast<int>(Columns().size()); ++c)
             for (int r = 1; r <= kRows; ++r) {
                 // The open editor's cell follows its text as it is typed (the text and spin
                 // editors): stored is what it holds once the edit ends.
                 if (g.EditMode && c == g.Col() && r == g.Row()) continue;
+                // The grid's own cut and paste write any text (the clipboard's, or none).
+                if (FPastedInto.contains(c * 1000 + r)) continue;
                 const QString v = g.Cells(c, r);
                 if (!Accepts(Columns()[c - 1].Kind, v))
                     return QStringLiteral("cell %1,%2 of kind %3 holds \"%4\"")
@@ -473,6 +599,33 @@ private:
                         .arg(Columns()[c - 1].Kind)
                         .arg(v);
             }
+        // A step that typed nothing and changed no value changes no text but the open edit's, and
+        // that one only when the edit changed its value.
+        const QStringList texts = Texts();
+        if (FQuiet)
+            for (int i = 0; i < texts.size(); ++i) {
+                if (texts[i] == FTextsBefore[i]) continue;
+                const bool openEdit =
+                    FOpenBefore && FDirty && i / kRows + 1 == FColBefore && i % kRows + 1 == FRowBefore;
+                if (!openEdit)
+                    return QStringLiteral("a step that typed nothing changed cell %1 from \"%2\" to \"%3\"")
+                        .arg(CellName(i), FTextsBefore[i], texts[i]);
+            }
+        // The grid's cut empties the cell, its copy keeps it (both take its text); its paste
+        // writes what was cut or copied into the current cell.
+        const int here = (FColBefore - 1) * kRows + FRowBefore - 1;
+        if (FClipStep == cCut && !texts[here].isEmpty())
+            return QStringLiteral("Ctrl+X left cell %1 holding \"%2\"").arg(CellName(here), texts[here]);
+        // Pasted onto a check box, the text sets the box.
+        if (FClipStep == cPaste && FClipKnown && !Columns()[FColBefore - 1].CheckBox && texts[here] != FClip)
+            return QStringLiteral("Ctrl+V wrote \"%1\" into cell %2, not \"%3\"")
+                .arg(texts[here], CellName(here), FClip);
+        // A check box cell's copy holds its box's state, not its text.
+        if (FClipStep == cCut || FClipStep == cCopy) FClipKnown = !Columns()[FColBefore - 1].CheckBox;
+        // What the editor cuts or copies is its selection, which the harness does not follow; a
+        // paste step of the typed runs puts its own text on the clipboard.
+        if (FClipStep == cEditor || FKeyEdit == kPaste) FClipKnown = false;
+
         // Every edit started is told done once it ended.
         const int expectedDone = g.Started - (g.EditMode ? 1 : 0);
         if (g.Done != expectedDone)
@@ -501,8 +654,16 @@ private:
                 sameEdit &&
                 ((FEnd == eNone && ((!FTyped.isEmpty() && !FForeign) || FKeyEdit != kNoKeyEdit)) ||
                  FEnd == eScroll);
-            if (stillSame) {
+            // The caret keys move inside the typed run only: after a text the edit kept they are not
+            // followed.
+            // A paste over the whole text an edit opened with (selected) keeps the pasted part
+            // selected, so what is typed next replaces it: not followed either.
+            if (stillSame &&
+                ((FSession.Appended && FKeyEdit != kNoKeyEdit) || (FKeyEdit == kPaste && !FSession.Edited))) {
+                FSession = {};
+            } else if (stillSame) {
                 QString& t = FSession.Typed;
+                if (!FTyped.isEmpty() || FKeyEdit != kNoKeyEdit) FSession.Edited = true;
                 int& caret = FSession.Caret;
                 if (!FTyped.isEmpty()) {
                     t.insert(caret, FTyped);
@@ -525,10 +686,10 @@ private:
                 if (ended) {
                     const QString now = g.Cells(FSession.Col, FSession.Row);
                     bool known = true;
-                    const QString expected =
-                        FEnd == eCancel
-                            ? FSession.Before
-                            : Committed(KindOf(FSession.Col), FSession.Before, FSession.Typed, known);
+                    const QString expected = FEnd == eCancel || !FSession.Edited
+                                                 ? FSession.Before
+                                                 : Committed(KindOf(FSession.Col), FSession.Before,
+                                                             FSession.Typed, known, FSession.Appended);
                     // The calculator writes its number in its own format ("12.00").
                     const bool same = KindOf(FSession.Col) == grid::edCalculatorDropDown
                                           ? now.toDouble() == expected.toDouble()
@@ -554,16 +715,30 @@ private:
         if (startedNow) {
             FSession = {};
             FSession.Open = true;
-            // Opened by the characters typed on a closed cell of a kind that takes them.
-            FSession.Tracked = !FTyped.isEmpty() && !FForeign && g.Started == FStartedBefore + 1 &&
+            // Opened by the characters typed on a closed cell of a kind that takes them, or opened
+            // by F2, Enter or a click with nothing typed yet.
+            const bool openedByTyping = !FTyped.isEmpty() && !FForeign;
+            const bool openedEmpty = FTyped.isEmpty() && FKeyEdit == kNoKeyEdit && FClipStep == cNone;
+            FSession.Tracked = (openedByTyping || openedEmpty) && g.Started == FStartedBefore + 1 &&
                                g.Col() == FColBefore && g.Row() == FRowBefore && g.EditMode;
+            FSession.Appended = openedEmpty && FByF2 && !g.FSpecialEditor;
             FSession.Col = g.Col();
             FSession.Row = g.Row();
-            FSession.Before = FCellBefore;
+            // Opened with nothing typed (Enter may end one edit and open the next on its cell): the
+            // cell as it is now.
+            FSession.Before = openedEmpty ? g.Cells(g.Col(), g.Row()) : FCellBefore;
             FSession.Typed = FTyped;
+            FSession.Edited = !FTyped.isEmpty();
             FSession.Caret = static_cast<int>(FTyped.size());
         }
         if (!g.EditMode) FSession = {};
+        // Whether the open edit changed its value: typed into, or any step that may change it.
+        if (!g.EditMode)
+            FDirty = false;
+        else if (startedNow)
+            FDirty = !FTyped.isEmpty();
+        else if (!FQuiet)
+            FDirty = true;
         return {};
     }
 
@@ -572,6 +747,8 @@ private:
         bool Tracked = false;
         bool OutOfView = false;  // typed into while its cell was out of view
         int Caret = 0;           // where the next typed character goes in Typed
+        bool Appended = false;   // a text edit opened by F2: the typed run goes after its text
+        bool Edited = false;     // typed into, or a key edited the typed run
         int Col = 0, Row = 0;
         QString Before, Typed;
     };
@@ -589,6 +766,20 @@ private:
     int FStartedBefore = 0, FDoneBefore = 0, FColBefore = 0, FRowBefore = 0;
     int FRunsChecked = 0, FRunsOutOfView = 0;
     QString FCellBefore;
+    grid::TZvGridUndoRedo* FStore;
+    QStringList FStart, FTextsBefore;
+    // The step types nothing and changes no value; it was F2.
+    bool FQuiet = false, FByF2 = false;
+    // An edit was open before the step; the open edit changed its value.
+    bool FOpenBefore = false, FDirty = false;
+    // Cut, copy or paste: the grid's own, or the editor's.
+    enum TClipStep { cNone, cCut, cCopy, cPaste, cEditor };
+    TClipStep FClipStep = cNone;
+    // What the grid's last cut or copy took, while the clipboard still holds it.
+    QString FClip;
+    bool FClipKnown = false;
+    // Cells the grid's cut or paste wrote (row + 1000 x column).
+    QSet<int> FPastedInto;
 };
 
 }  // namespace kindseq

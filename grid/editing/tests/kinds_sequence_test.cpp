@@ -14,10 +14,12 @@
 #include <memory>
 
 #include "grid/core/look_settings.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/tests/kinds_sequence.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/platform_facts.h"
 #include "platform/ui/testing/harness.h"
 
 namespace {
@@ -35,8 +37,9 @@ public:
     void Type(const QString& text) override {
         for (QChar ch : text) uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
     }
-    void Paste() override {
-        uitest::PressKey(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    void Paste() override { CtrlKey('v'); }
+    void CtrlKey(char letter) override {
+        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
         ui::SetKeyState(ui::VK_CONTROL, false);
     }
     void Click(ui::TControl* over, int x, int y) override {
@@ -49,7 +52,7 @@ public:
 
 // Column numbers of the kinds (kinds_sequence.h).
 constexpr int kNormal = 1, kNumeric = 2, kSpin = 3, kComboList = 4, kComboEdit = 5, kNumericBtn = 6,
-              kCustom = 7, kDate = 8, kCalculator = 9;
+              kCustom = 7, kDate = 8, kCalculator = 9, kMemo = 10;
 
 class KindsSequence : public ::testing::Test {
 protected:
@@ -63,7 +66,10 @@ protected:
     }
     void TearDown() override {
         if (ui::ActiveForm()) ui::ActivateForm(nullptr);
+        if (g) g->SetUndoRedo(nullptr);
+        store.reset();
         form.reset();
+        g = nullptr;
         uitest::Flush();
     }
     void Click(int col, int row) {
@@ -83,6 +89,10 @@ protected:
         in.Settle();
     }
     void Enter() { Key(Qt::Key_Return, QStringLiteral("\r")); }
+    void CtrlKey(char letter) {
+        in.CtrlKey(letter);
+        in.Settle();
+    }
     // Six clicks on the scroll bar's down arrow take the edited cell at `row` out of view; the edit
     // stays open.
     void ScrollTheEditAway(int row) {
@@ -106,6 +116,8 @@ protected:
 
     std::unique_ptr<ui::TForm> form;
     TKindsGrid* g = nullptr;
+    // The undo store of a test that edits with one.
+    std::unique_ptr<TZvGridUndoRedo> store;
     TQtDriver in;
 };
 
@@ -502,15 +514,16 @@ TEST_F(KindsSequence, ACutOrCopyWhileTheEditedCellIsScrolledAwayStaysWithItsEdit
 }
 
 // Random sequences of real input from a fixed first seed, so that every run checks the same
-// sequences; the seed is printed, ZELTO_KINDS_SEED runs one chosen seed and ZELTO_KINDS_SEQUENCES
-// sets how many sequences run from the fixed one.
+// sequences; the seed is printed, ZELTO_KINDS_SEED chooses the first seed (one sequence unless
+// ZELTO_KINDS_SEQUENCES says how many) and ZELTO_KINDS_SEQUENCES sets how many run. Every other
+// sequence edits with an undo store.
 TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     constexpr std::uint32_t kFirstSeed = 88001;
     const char* seedText = std::getenv("ZELTO_KINDS_SEED");
     const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
     const std::uint32_t first =
         seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : kFirstSeed;
-    const int sequences = seedText ? 1 : countText ? std::atoi(countText) : 200;
+    const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 200;
     constexpr int kSteps = 40;
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);
     int edits = 0, runs = 0, outOfView = 0;
@@ -518,7 +531,12 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
         TearDown();
         SetUp();
-        kindseq::TSequence sequence(*g, in, seed);
+        // Every other sequence edits with an undo store, the others without one.
+        if (seed % 2) {
+            store = std::make_unique<TZvGridUndoRedo>(nullptr);
+            kindseq::LinkStore(*g, *store);
+        }
+        kindseq::TSequence sequence(*g, in, seed, store.get());
         const QString broken = sequence.Run(kSteps);
         ASSERT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << broken.toStdString();
         edits += g->Started;
@@ -532,6 +550,187 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     EXPECT_GT(edits, sequences * 3);
     EXPECT_GE(runs, sequences / 2);
     EXPECT_GE(outOfView, sequences / 20);
+}
+
+// A Space on a check box works the box and opens no editor: the character is no start of the
+// edit F2, Enter or a click opens later on another cell.
+TEST_F(KindsSequence, ASpaceOnACheckBoxStartsNoLaterEdit) {
+    // The numeric edit-button column takes any text here, as an edit-button cell would.
+    g->OnGetEditorType = [](ui::TComponent*, int col, int, TEditorType& kind) {
+        if (col >= 1 && col <= static_cast<int>(kindseq::Columns().size()))
+            kind = kindseq::Columns()[col - 1].Kind;
+        if (col == kNumericBtn) kind = edEditBtn;
+    };
+    enum TOpenBy { eF2, eEnter, eClick };
+    struct {
+        int Col;
+        TOpenBy Open;
+    } cases[] = {{kNumericBtn, eF2}, {kNumericBtn, eEnter}, {kNumericBtn, eClick}, {kMemo, eF2},
+                 {kComboEdit, eF2},  {kComboEdit, eClick},  {kCustom, eF2}};
+    g->AddCheckBox(kNormal, 5, false, false);
+    int row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.Col << " opened by " << c.Open);
+        Click(kNormal, 5);
+        Key(Qt::Key_Space, QStringLiteral(" "));
+        ASSERT_FALSE(g->EditMode);
+        g->SetCells(c.Col, row, QStringLiteral("ea04"));
+        Click(c.Col, row);
+        if (c.Open == eF2) Key(Qt::Key_F2);
+        if (c.Open == eEnter) Enter();
+        if (c.Open == eClick) Click(c.Col, row);
+        ASSERT_TRUE(g->EditMode);
+        Enter();
+        EXPECT_EQ(g->Cells(c.Col, row).toStdString(), "ea04");
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        row = row % 4 + 1;
+    }
+}
+
+// Moving the focus through a cell leaves its text as it was: the calculator shows "4001" as
+// "4001.00" and the date picker shows today for an empty cell, but neither is the user's change.
+// What the user changes is stored as the cell then shows it, and the undo store gives back
+// exactly that.
+TEST_F(KindsSequence, MovingTheFocusThroughACellKeepsItsText) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    enum TLeaveBy { eTab, eEsc, eClick, eEnter };
+    struct {
+        int Col;
+        const char* Text;
+        TLeaveBy Leave;
+    } passes[] = {{kCalculator, "4001", eTab}, {kCalculator, "4002", eEsc},   {kCalculator, "4003", eClick},
+                  {kCalculator, "", eTab},     {kCalculator, "4004", eEnter}, {kDate, "", eTab},
+                  {kDate, "", eClick},         {kDate, "", eEnter},           {kDate, "3/4/2021", eTab}};
+    for (const auto& p : passes) {
+        SCOPED_TRACE(testing::Message() << "column " << p.Col << " \"" << p.Text << "\" left by " << p.Leave);
+        const QString text = QString::fromLatin1(p.Text);
+        g->SetCells(p.Col, 1, text);
+        // Opened by the Tab that leaves the cell before it, so nothing was typed into it.
+        Click(p.Col - 1, 1);
+        Key(Qt::Key_F2);
+        Key(Qt::Key_Tab, QStringLiteral("\t"));
+        ASSERT_EQ(g->Col(), p.Col);
+        ASSERT_TRUE(g->EditMode);
+        switch (p.Leave) {
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eEsc: Key(Qt::Key_Escape, QString(QChar(27))); break;
+            case eClick: Click(kNormal, 3); break;
+            case eEnter: Enter(); break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_EQ(g->Cells(p.Col, 1).toStdString(), p.Text);
+    }
+}
+
+// A value the user changed is stored as the calculator shows it once the edit has ended, however
+// it ends, so the undo store holds what the cell shows: one undo and one redo give back exactly
+// the texts the cell showed.
+TEST_F(KindsSequence, AChangedCalculatorValueIsStoredAsTheCellShowsIt) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    // A changed value, however the edit ends: the cell holds what the calculator shows, and one
+    // undo and one redo give back exactly the texts the cell showed.
+    enum TEndBy { eEndTab, eEndEnter, eEndClick, eEndScroll };
+    for (TEndBy end : {eEndTab, eEndEnter, eEndClick, eEndScroll}) {
+        SCOPED_TRACE(testing::Message() << "typed edit ended by " << end);
+        g->SetTopRow(1);
+        in.Settle();
+        g->SetCells(kCalculator, 2, QStringLiteral("4001"));
+        Click(kCalculator, 2);
+        TypeSlowly(QStringLiteral("16481"));
+        if (end == eEndTab) Key(Qt::Key_Tab, QStringLiteral("\t"));
+        if (end == eEndEnter) Enter();
+        if (end == eEndClick) Click(kNormal, 4);
+        if (end == eEndScroll) {
+            const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+            for (int i = 0; i < 6; ++i) {
+                in.Click(g, down.X, down.Y);
+                in.Settle();
+            }
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "16481.00");
+        CtrlKey('z');
+        EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "4001");
+        CtrlKey('y');
+        EXPECT_EQ(g->Cells(kCalculator, 2).toStdString(), "16481.00");
+    }
+}
+
+// A wheel notch over the open editor moves the cursor as far as a notch over the grid: the
+// system's lines a notch (3), the first notch as the next ones.
+TEST_F(KindsSequence, TheFirstWheelNotchOfAnEditMovesAsFarAsTheNext) {
+    ASSERT_EQ(ui::PlatformFacts().WheelScrollLines, 3);
+    g->SetRowCount(20);
+    for (int col : {kNormal, kNumeric, kNumericBtn, kCustom}) {
+        for (int delta : {-120, 120}) {
+            SCOPED_TRACE(testing::Message() << "column " << col << " notch " << delta);
+            const int start = delta < 0 ? 2 : 12;
+            const int step = delta < 0 ? 3 : -3;
+            g->SetTopRow(start);
+            in.Settle();
+            Click(col, start);
+            Key(Qt::Key_F2);
+            ASSERT_TRUE(g->EditMode);
+            ui::TWinControl* editor = g->EditCtrl ? g->EditCtrl : g->InplaceEditor();
+            if (col == kCustom) editor = static_cast<kindseq::TTextLink*>(g->EditLink())->Edit();
+            ASSERT_TRUE(editor && editor->Focused());
+            in.Wheel(editor, 5, 5, delta);
+            in.Settle();
+            EXPECT_EQ(g->Row(), start + step);
+            in.Wheel(g, 5, 5, delta);
+            in.Settle();
+            EXPECT_EQ(g->Row(), start + 2 * step);
+            if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        }
+    }
+}
+
+// Found by the widened sequences: an edit of a cell the grid's paste had just written recorded
+// the text the cell held at the last click (the list and edit-button kinds not at all, their new
+// value equal to that old text), and a control's value written back by a close that validates
+// nothing (a scroll) was not recorded. One undo gives back what the cell showed before the edit.
+TEST_F(KindsSequence, OneUndoGivesBackWhatTheCellShowedBeforeTheEdit) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    struct {
+        int Col;
+        const char* Typed;
+        bool ByScroll;  // else Tab ends the edit
+    } edits[] = {{kNumeric, "7", false},    {kSpin, "7", false},       {kComboList, "b", false},
+                 {kComboEdit, "7", false},  {kNumericBtn, "7", false}, {kCustom, "7", false},
+                 {kCalculator, "7", false}, {kSpin, "8", true},        {kNumericBtn, "8", true}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(testing::Message() << "column " << e.Col << (e.ByScroll ? " by a scroll" : " by Tab"));
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        g->SetTopRow(1);
+        in.Settle();
+        Click(e.Col, 2);
+        QString before = g->Cells(e.Col, 2);
+        if (!e.ByScroll) {
+            ui::Clipboard().SetAsText(QStringLiteral("1abb55"));
+            CtrlKey('v');
+            before = QStringLiteral("1abb55");
+            ASSERT_EQ(g->Cells(e.Col, 2), before);
+        }
+        TypeSlowly(QString::fromLatin1(e.Typed));
+        ASSERT_TRUE(g->EditMode);
+        if (e.ByScroll) {
+            const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+            in.Click(g, down.X, down.Y);
+            in.Settle();
+        } else {
+            Key(Qt::Key_Tab, QStringLiteral("\t"));
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        const QString edited = g->Cells(e.Col, 2);
+        ASSERT_NE(edited, before);
+        CtrlKey('z');
+        EXPECT_EQ(g->Cells(e.Col, 2), before);
+        CtrlKey('y');
+        EXPECT_EQ(g->Cells(e.Col, 2), edited);
+    }
 }
 
 }  // namespace

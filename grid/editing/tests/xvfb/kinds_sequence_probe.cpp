@@ -3,7 +3,8 @@
 // clicks and wheel notches through the X server's test extension) and checked after every step.
 // Usage: kinds_sequence_probe SEED SEQUENCES STEPS. First a fixed script: a text edit whose cell the
 // scroll bar's arrow takes out of view, then typed into and ended with Return, or ended with a
-// click on another cell; then date edits one after the other, each storing its typed day. Prints the seed,
+// click on another cell; then date edits one after the other, each storing its typed day; then
+// steps that must change no cell the user did not change (PassingThrough). Prints the seed,
 // and "kinds sequence: ok" or the broken rule with the steps that led to it; exits 0 or 1.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,7 +49,10 @@ public:
         Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"),
              text});
     }
-    void Paste() override { Run({QStringLiteral("key"), QStringLiteral("ctrl+v")}); }
+    void Paste() override { CtrlKey('v'); }
+    void CtrlKey(char letter) override {
+        Run({QStringLiteral("key"), QStringLiteral("ctrl+") + QChar::fromLatin1(letter)});
+    }
     void Click(ui::TControl* over, int x, int y) override {
         const QPoint p = Global(over, x, y);
         Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
@@ -212,6 +216,59 @@ QString DateEdits(TXDriver& in) {
     return broken;
 }
 
+// Steps that must change no cell the user did not change: a Space on a check box, then F2 and
+// Return on a combo edit and a memo cell holding "ea04" (the Space must not reach their editors);
+// Tab through a calculator cell holding "4001" and an emptied date cell (no "4001.00", no date
+// written); a wheel notch over an open text editor (it moves three rows, as the next one does).
+// Answers the broken rule, empty when none.
+QString PassingThrough(TXDriver& in) {
+    ui::TForm form(nullptr);
+    kindseq::TKindsGrid* g = ShowGrid(form, in);
+    constexpr int kText = 1, kComboEdit = 5, kCustom = 7, kDate = 8, kCalculator = 9, kMemo = 10, kCheck = 11;
+    auto click = [&](int col, int row) {
+        const ui::TRect r = g->CellRect(col, row);
+        in.Click(g, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        in.Settle();
+    };
+    auto key = [&](int qtKey, const QString& text = QString()) {
+        in.Key(qtKey, false, text);
+        in.Settle();
+    };
+    for (const int col : {kComboEdit, kMemo}) {
+        g->SetCells(col, 2, QStringLiteral("ea04"));
+        click(kCheck, 3);
+        in.Type(QStringLiteral(" "));
+        in.Settle();
+        click(col, 2);
+        key(Qt::Key_F2);
+        key(Qt::Key_Return, QStringLiteral("\r"));
+        if (g->EditMode) key(Qt::Key_Escape);
+        if (g->Cells(col, 2) != QLatin1String("ea04"))
+            return QStringLiteral("after a Space on a check box, F2 and Return left cell %1,2 holding \"%2\"")
+                .arg(col)
+                .arg(g->Cells(col, 2));
+    }
+    g->SetCells(kCalculator, 4, QStringLiteral("4001"));
+    g->SetCells(kDate, 4, QString());
+    click(kCustom, 4);
+    key(Qt::Key_F2);
+    for (int i = 0; i < 3; ++i) key(Qt::Key_Tab, QStringLiteral("\t"));
+    if (g->EditMode) key(Qt::Key_Escape);
+    if (g->Cells(kCalculator, 4) != QLatin1String("4001") || !g->Cells(kDate, 4).isEmpty())
+        return QStringLiteral("Tab through the cells wrote \"%1\" and \"%2\"")
+            .arg(g->Cells(kDate, 4), g->Cells(kCalculator, 4));
+    g->SetTopRow(1);
+    click(kText, 2);
+    key(Qt::Key_F2);
+    if (!g->EditMode) return QStringLiteral("F2 opened no text editor");
+    in.Wheel(g->InplaceEditor(), 5, 5, -120);
+    in.Settle();
+    if (g->Row() != 5)
+        return QStringLiteral("the first notch over the editor moved to row %1, not 5").arg(g->Row());
+    if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +293,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kinds sequence: the date edits ok\n");
+    if (const QString broken = PassingThrough(in); !broken.isEmpty()) {
+        std::printf("kinds sequence: passing through cells broke a rule: %s\n", qPrintable(broken));
+        return 1;
+    }
+    std::printf("kinds sequence: passing through cells ok\n");
     std::fflush(stdout);
     int runs = 0, outOfView = 0;
     for (int i = 0; i < sequences; ++i) {
