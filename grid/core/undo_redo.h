@@ -38,7 +38,7 @@ struct TUndoRedoItem {
     QString OrigValue;  // the text before the change (written back by Undo)
     bool SequenceStart = false;
     bool SequenceStop = false;
-    // Rows inserted or removed at Row (Count of them), or one row moved from Row to ToRow; Texts
+    // Rows inserted or removed at Row (Count of them), or Count rows moved from Row to ToRow; Texts
     // holds each row's texts by real column: what a removal took, what an insertion brought.
     TUndoKind Kind = TUndoKind::Change;
     int Count = 0;
@@ -97,6 +97,8 @@ public:
     // step or a sequence is open): they are then stored with their texts and undone with it;
     // otherwise the stored history follows them where it can, and ends where it cannot.
     bool RecordsRows() const { return !FApplying && (FStepDepth > 0 || FSequenceOpen); }
+    // Undoing or redoing: the grid's row changes are the store's own.
+    bool Applying() const { return FApplying; }
 
     // The grid reports its own row insertions, removals and moves here. Inserted before `row`:
     // recorded (with the texts the rows came with), or followed: the stored rows at `row` and below
@@ -105,8 +107,9 @@ public:
     // Removed from `row` on: recorded with the rows' texts, or followed: a lone change of those rows
     // goes with them, and the rows below move up by `count`.
     void RowsRemoved(int row, int count, std::vector<QStringList> texts = {});
-    // One row moved from `from` to `to`, the rows between shifting by one.
-    void RowMoved(int from, int to);
+    // Rows `from` .. `from` + `count` - 1 moved so that they start at row `to`, the rows between
+    // shifting by `count`.
+    void RowMoved(int from, int to, int count = 1);
     // Cells joined into or taken out of merged blocks: part of the step being recorded (texts
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.
@@ -166,7 +169,7 @@ private:
     struct TRowShift {
         enum TKind { Insert, Remove, Move } Kind;
         int At;
-        int Count;  // Insert, Remove
+        int Count;  // Insert, Remove, Move
         int To;     // Move
         int Map(int row) const;
     };
