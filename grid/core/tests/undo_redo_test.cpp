@@ -386,6 +386,50 @@ TEST(UndoRedoLink, AStoreIsNotAtRestWhileItsGridMovesRows) {
     EXPECT_FALSE(store.AtRest());
 }
 
+// A step that moved rows, then rows inserted or removed by code: where they lie wholly above or
+// below the rows the move passed over, the history follows them and undo gives the rows back in
+// their first order; inside them the move would no longer be the same, and the history ends there.
+TEST(UndoRowMoves, RowChangesOutsideTheMovedRowsKeepTheMoveStep) {
+    struct TCase {
+        const char* Name;
+        bool Insert;
+        int Row, Count;
+        const char* Undone;  // the column after undoing everything
+    };
+    const TCase cases[] = {
+        {"insert above", true, 1, 1, "r0  r1 r2 r3 r4 r5 r6 r7"},
+        {"insert below", true, 7, 2, "r0 r1 r2 r3 r4 r5 r6   r7"},
+        {"remove above", false, 0, 2, "r2 r3 r4 r5 r6 r7"},
+        {"remove below", false, 6, 1, "r0 r1 r2 r3 r4 r5 r7"},
+        {"insert inside", true, 4, 1, "r0 r1 r4 r5  r2 r3 r6 r7"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBaseGrid g(nullptr);
+        TZvGridUndoRedo store(nullptr);
+        g.SetColCount(1);
+        g.SetRowCount(8);
+        for (int r = 0; r < 8; ++r) g.SetCellEx(0, r, QStringLiteral("r%1").arg(r));
+        g.SetUndoRedo(&store);
+        store.BeginStep();
+        store.RowMoved(2, 4, 2);  // rows 2 and 3 moved down past rows 4 and 5
+        g.UndoMoveRows(2, 4, 2);
+        store.EndStep();
+        if (c.Insert) {
+            store.RowsInserted(c.Row, c.Count);
+            g.UndoInsertRows(c.Row, c.Count, 0);
+        } else {
+            store.RowsRemoved(c.Row, c.Count);
+            g.UndoRemoveRows(c.Row, c.Count);
+        }
+        while (store.CanUndo()) store.Undo();
+        QStringList column;
+        for (int r = 0; r < g.RowCount(); ++r) column << g.GetCellEx(0, r);
+        EXPECT_EQ(column.join(' ').toStdString(), c.Undone);
+        g.SetUndoRedo(nullptr);
+    }
+}
+
 // Rows 3 of a source grid moved to row 2 of a target grid: each store holds its half of the move,
 // the two steps paired.
 struct PairedMove {
