@@ -232,6 +232,7 @@ void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
 
 void TZvGridUndoRedo::Undo() {
     if (!FGrid || FLevel <= 0 || FLevel > Count()) return;
+    const int link = FItems[static_cast<std::size_t>(StepFirst(FLevel - 1))].Link;
     if (FItems[FLevel - 1].SequenceStop) {
         --FLevel;
         while (FLevel > 0 && !FItems[FLevel - 1].SequenceStart) {
@@ -245,10 +246,12 @@ void TZvGridUndoRedo::Undo() {
         FGrid->RepaintCell(FGrid->Col(), FGrid->Row());
         --FLevel;
     }
+    FollowPair(link, true);
 }
 
 void TZvGridUndoRedo::Redo() {
     if (!FGrid || FLevel < 0 || FLevel >= Count()) return;
+    const int link = FItems[static_cast<std::size_t>(FLevel)].Link;
     ++FLevel;
     if (FItems[FLevel - 1].SequenceStart) {
         // Every change up to the stop mark, the stop mark included; a sequence still open at the
@@ -263,6 +266,27 @@ void TZvGridUndoRedo::Redo() {
     } else {
         RedoItem(FItems[FLevel - 1]);
         FGrid->RepaintCell(FGrid->Col(), FGrid->Row());
+    }
+    FollowPair(link, false);
+}
+
+// A move between two grids is one action of the user: its other half is undone or redone with it
+// when it is the newest step there (the next to undo or redo). Under a later step of that store it
+// stays, and that store keeps the texts (a drop given up gives them back, a history that ends writes
+// them below the last row).
+void TZvGridUndoRedo::FollowPair(int link, bool undo) {
+    if (link == 0 || FAlone) return;
+    TFlagScope scope(FAlone);
+    for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores())) {
+        if (store == this || !store->FGrid) continue;
+        const auto& items = store->FItems;
+        const auto it = std::find_if(items.begin(), items.end(), [link](const TUndoRedoItem& item) {
+            return item.SequenceStart && item.Link == link;
+        });
+        if (it == items.end()) continue;
+        const int first = static_cast<int>(it - items.begin());
+        if (undo && store->StepLast(first) == store->FLevel - 1) store->Undo();
+        if (!undo && first == store->FLevel) store->Redo();
     }
 }
 
@@ -545,6 +569,7 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
         return MarkGiveBack(first);
     // The pair went done, so its grid shows the move made: the texts it took out are then only in
     // this undone step, which is redone (with the steps undone before it) before it goes.
+    TFlagScope alone(FAlone);
     if (pairDone)
         while (FLevel <= last) {
             const int level = FLevel;
@@ -716,6 +741,7 @@ bool TZvGridUndoRedo::GiveBackStep(int first) {
         fits = std::find(drop.begin(), drop.end(), true) == drop.end();
     }
     if (!fits) return false;
+    TFlagScope alone(FAlone);
     const int level = FLevel;
     while (FLevel > first) {
         const int before = FLevel;

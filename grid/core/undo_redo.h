@@ -162,6 +162,11 @@ private:
     void UndoItem(const TUndoRedoItem& item);
     void RedoItem(const TUndoRedoItem& item);
     void MoveToCell(const TUndoRedoItem& item);
+    // Undoes (or redoes) the other half of the move `link` pairs when it is the next step there.
+    void FollowPair(int link, bool undo);
+    // While set, undo and redo change only their own grid: the store itself is taking steps back
+    // and forth (giving texts back, redoing before a drop) or already following a pair.
+    static inline bool FAlone = false;
     // Inserts rows (with their texts) or removes them for an undo or a redo.
     void InsertRowsBack(int row, int count, int hiddenAbove, const std::vector<QStringList>& texts);
     void RemoveRowsAgain(int row, int count);
