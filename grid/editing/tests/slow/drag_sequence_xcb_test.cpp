@@ -103,6 +103,86 @@ void PointerDrag(const dragsequence::TDrag& d) {
     uitest::RunEventsFor(250);
 }
 
+// Keys pressed by xdotool on the grid under the pointer: a click on cell (c, r) first, for focus.
+void PointerKeys(ZOzeVuzuroVize* g, int c, int r, const QStringList& keys) {
+    const ui::TPoint at = ScreenCentre(g, c, r);
+    QStringList script{"mousemove", QString::number(at.X), QString::number(at.Y), "click", "1", "sleep",
+                       "0.2"};
+    for (const QString& key : keys)
+        script << "key" << key << "sleep"
+               << "0.15";
+    QProcess keyboard;
+    keyboard.start("xdotool", script);
+    QElapsedTimer t;
+    t.start();
+    while (keyboard.state() != QProcess::NotRunning && t.elapsed() < 10000) uitest::RunEventsFor(20);
+    uitest::RunEventsFor(250);
+}
+
+// Rows 2 and 5 of the first grid, flagged one by one, moved whole by the pointer onto row 4 of the
+// second grid, which edits and inserts the rows: one undo there puts both rows back in the first
+// grid at their places, whether or not it has an undo store, and a redo moves them again; an edit
+// typed there after the undo loses nothing.
+TEST(DragSequenceXcb, OneUndoInTheTargetGivesAPointerMoveBackToTheSource) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    for (const bool sourceStore : {true, false}) {
+        SCOPED_TRACE(sourceStore ? "source with a store" : "source without a store");
+        TSequenceGrids grids;
+        ZOzeVuzuroVize* a = grids.A;
+        ZOzeVuzuroVize* b = grids.B;
+        if (!sourceStore) a->SetUndoRedo(nullptr);
+        // Remove rows, entire rows, insert rows, append rows, copy always, block, row select,
+        // disjunct, editing.
+        dragsequence::Apply(*a, {true, true, false, false, false, false, true, true});
+        dragsequence::Apply(*b, {false, false, true, false, false, false, false, false, true});
+        const QString aBefore = dragsequence::Texts(*a), bBefore = dragsequence::Texts(*b);
+        a->SetRowSelect(2, true);
+        a->SetRowSelect(5, true);
+        a->SetSelection({1, 2, 3, 2});
+        PointerDrag({a, b, 1, 2, 1, 4, false});
+        const QString aMoved = dragsequence::Texts(*a), bMoved = dragsequence::Texts(*b);
+        ASSERT_NE(aMoved, aBefore);
+        ASSERT_TRUE(bMoved.contains("1:5")) << "the rows were not dropped";
+        grids.UndoB.Undo();
+        EXPECT_EQ(dragsequence::Texts(*a), aBefore);
+        EXPECT_EQ(dragsequence::Texts(*b), bBefore);
+        grids.UndoB.Redo();
+        EXPECT_EQ(dragsequence::Texts(*a), aMoved);
+        EXPECT_EQ(dragsequence::Texts(*b), bMoved);
+        grids.UndoB.Undo();
+        grids.UndoB.RegisterChange(1, 1, b->Cells(1, 1), "typed");
+        b->SetCells(1, 1, "typed");
+        EXPECT_EQ(dragsequence::Texts(*a), aBefore);
+        a->SetUndoRedo(nullptr);
+    }
+}
+
+// A row moved by the pointer from the second grid to the first, then Ctrl+Down pressed twice in the
+// second grid: the key moves are undo steps that keep the move's step, so undoing everything in
+// both grids gives each back as it began.
+TEST(DragSequenceXcb, CtrlArrowsAfterAPointerMoveKeepTheMoveUndoable) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TSequenceGrids grids;
+    ZOzeVuzuroVize* a = grids.A;
+    ZOzeVuzuroVize* b = grids.B;
+    dragsequence::Apply(*b, {true, true, false, false, false, false, true, false});
+    dragsequence::Apply(*a, {false, false, true, false, false, false, false, false, true});
+    b->Navigation().CursorMoveRows = true;
+    const QString aBefore = dragsequence::Texts(*a), bBefore = dragsequence::Texts(*b);
+    b->SetSelection({1, 1, b->ColCount() - 1, 1});
+    PointerDrag({b, a, 1, 1, 1, 3, false});
+    ASSERT_TRUE(dragsequence::Texts(*a).contains("o1:1")) << "the row was not dropped";
+    const QString bMoved = dragsequence::Texts(*b);
+    PointerKeys(b, 1, 4, {"ctrl+Down", "ctrl+Down"});
+    ASSERT_NE(dragsequence::Texts(*b), bMoved) << "the keys moved no row";
+    while (grids.UndoB.CanUndo()) grids.UndoB.Undo();
+    while (grids.UndoA.CanUndo()) grids.UndoA.Undo();
+    EXPECT_EQ(dragsequence::Texts(*a), aBefore);
+    EXPECT_EQ(dragsequence::Texts(*b), bBefore);
+}
+
 // Ten sequences of four steps by default (each drag takes about a second of real pointer moves),
 // text and cell blocks, every drag setting, over a hidden column and row and a merged block.
 TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
