@@ -184,7 +184,8 @@ TEST(DragSequenceXcb, CtrlArrowsAfterAPointerMoveKeepTheMoveUndoable) {
 }
 
 // Ten sequences of four steps by default (each drag takes about a second of real pointer moves),
-// text and cell blocks, every drag setting, over a hidden column and row and a merged block.
+// text and cell blocks, every drag setting, grids that edit (the press that starts a drag is a real
+// one there too) and rows moved by Ctrl+arrows, over a hidden column and row and a merged block.
 TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
@@ -206,8 +207,8 @@ TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
             ++drags;
             moved += before != dragsequence::Texts(*grids.A) + dragsequence::Texts(*grids.B) ? 1 : 0;
         };
-        const std::string broken =
-            dragsequence::Play(*grids.A, *grids.B, dragsequence::Generate(seed, steps), drag, &trace);
+        const std::string broken = dragsequence::Play(
+            *grids.A, *grids.B, dragsequence::Generate(seed, steps, true, false, true), drag, &trace);
         // Real pointer drags are too slow to shrink: the whole sequence is reported, and
         // ZELTO_DRAG_SEED with ZELTO_DRAG_SEQUENCES=1 replays it.
         if (!broken.empty()) {
