@@ -184,10 +184,10 @@ private:
     void Follow(TRowShift shift);
     // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
     // there or forward over the undone ones. Where a step cannot take it (the change falls inside
-    // rows it inserted or removes, takes the row of one of several changes of the step, or a row
-    // move meets a row step) the history ends there: that step goes, as its rows are no longer the
-    // ones it names, and so does the history beyond it; the grid keeps its texts. Dropped items
-    // are marked in `drop`.
+    // rows it inserted, removes or moved over, takes the row of one of several changes of the
+    // step, or is itself a move that meets a row step) the history ends there: that step goes, as its rows
+    // are no longer the ones it names, and so does the history beyond it; the grid keeps its texts. Dropped
+    // items are marked in `drop`.
     void Carry(TRowShift shift, int from, bool back, std::vector<bool>& drop);
     // Marks the step first .. last dropped, with every item before it when it is done and every
     // item after it when it is undone.
