@@ -71,6 +71,17 @@ ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
     return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
 }
 
+// Runs an xdotool script while this process keeps answering the X server (a drag loop runs here),
+// then lets the last events in.
+void RunXdotool(const QStringList& script, int limitMs) {
+    QProcess xdotool;
+    xdotool.start("xdotool", script);
+    QElapsedTimer t;
+    t.start();
+    while (xdotool.state() != QProcess::NotRunning && t.elapsed() < limitMs) uitest::RunEventsFor(20);
+    uitest::RunEventsFor(250);
+}
+
 // One drag of a sequence by the real pointer: pressed on the selection's first cell, past the
 // threshold, Ctrl held from there for a copy, onto the target cell, resting there and released.
 // This process keeps answering the X server (it runs the drag loop) until xdotool ends.
@@ -95,12 +106,7 @@ void PointerDrag(const dragsequence::TDrag& d) {
     if (d.Copy)
         script << "keyup"
                << "ctrl";
-    QProcess mouse;
-    mouse.start("xdotool", script);
-    QElapsedTimer t;
-    t.start();
-    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) uitest::RunEventsFor(20);
-    uitest::RunEventsFor(250);
+    RunXdotool(script, 15000);
 }
 
 // Keys pressed by xdotool on the grid under the pointer: a click on cell (c, r) first, for focus.
@@ -111,12 +117,7 @@ void PointerKeys(ZOzeVuzuroVize* g, int c, int r, const QStringList& keys) {
     for (const QString& key : keys)
         script << "key" << key << "sleep"
                << "0.15";
-    QProcess keyboard;
-    keyboard.start("xdotool", script);
-    QElapsedTimer t;
-    t.start();
-    while (keyboard.state() != QProcess::NotRunning && t.elapsed() < 10000) uitest::RunEventsFor(20);
-    uitest::RunEventsFor(250);
+    RunXdotool(script, 10000);
 }
 
 // Rows 2 and 5 of the first grid, flagged one by one, moved whole by the pointer onto row 4 of the
