@@ -543,6 +543,8 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             const bool followed = (step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) &&
                                   stored[0] == count(a) && stored[1] == count(b);
             std::set<QString> reachable;
+            // The checks undo and redo through the stores, which no user does with an edit open.
+            for (ZOzeVuzuroVize* h : grids) h->HideInplaceEdit();
             for (int i = 0; i < 2; ++i) {
                 ZOzeVuzuroVize* h = grids[i];
                 const char* name = i == 0 ? "a" : "b";
