@@ -938,8 +938,8 @@ TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
 }
 
 // Rows 3 and 7, flagged one by one, moved whole to another grid that inserts them at its row 5:
-// the target's undo takes its inserted rows out again, the source's undo brings the removed rows
-// back with their texts, in either order; no text is ever in neither grid.
+// undone from either grid first (which takes the whole move back; the other's undo then finds
+// nothing of it), both grids are as they began; no text is ever in neither grid.
 TEST_F(DragBetweenGridsTest, WholeRowsMovedToAnotherGridComeBackByUndoInEitherOrder) {
     for (const bool targetFirst : {true, false}) {
         SCOPED_TRACE(targetFirst ? "target undone first" : "source undone first");
