@@ -181,11 +181,18 @@ public:
     virtual QString GetUndoValue(int col, int row) { return GetCellEx(col, row); }
     virtual void SetUndoValue(int col, int row, const QString& value) { SetCellEx(col, row, value); }
     // The row changes the undo store undoes and redoes: empty rows inserted at row (below the
-    // first `hiddenAbove` of the hidden rows just above it), rows removed from row on, one row
-    // moved. The grid's own row operations, which report to the store.
+    // first `hiddenAbove` of the hidden rows just above it), rows removed from row on, rows moved.
+    // The grid's own row operations, which report to the store.
     virtual void UndoInsertRows(int row, int count, int hiddenAbove);
     virtual void UndoRemoveRows(int row, int count);
-    virtual void UndoMoveRow(int from, int to) { MoveRow(from, to); }
+    // Rows first .. first + count - 1 moved so that they start at row `to`.
+    virtual void UndoMoveRows(int first, int to, int count) {
+        for (int k = 0; k < count; ++k)
+            if (to > first)
+                MoveRow(first, to + count - 1);
+            else
+                MoveRow(first + k, to + k);
+    }
     // How many hidden rows lie between shown row `row` and the shown row before it.
     virtual int HiddenRowsAbove(int /*row*/) const { return 0; }
     virtual bool HasCellBorders();

@@ -125,8 +125,30 @@ void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
     ColumnMovedFollowers(fromIndex, toIndex, rf, rt);
 }
 
+namespace {
+// A row move the grid makes outside any step of its linked store (by code, by a key) is a step of
+// its own, so that undo puts the rows back and the history before it stays as it is.
+struct TRowMoveStep {
+    TZvGridUndoRedo* Store = nullptr;
+    TRowMoveStep(TBaseGrid& g, bool outer) {
+        TZvGridUndoRedo* store = g.UndoRedo();
+        if (outer && store && store->Grid() == &g && !store->Applying() && !store->RecordsRows()) {
+            Store = store;
+            Store->BeginStep();
+        }
+    }
+    ~TRowMoveStep() {
+        if (Store) Store->EndStep();
+    }
+    TRowMoveStep(const TRowMoveStep&) = delete;
+    TRowMoveStep& operator=(const TRowMoveStep&) = delete;
+};
+}  // namespace
+
 void ZOzeVuzuroVize::MoveRow(int fromIndex, int toIndex) {
     if (fromIndex == toIndex) return;
+    const TRowMoveStep step(*this, FRowReportDepth == 0);
+    SplitBlocksCutByMove(fromIndex, fromIndex, toIndex);
     const TRowReport report(*this);
     if (TZvGridUndoRedo* store = report.Store()) store->RowMoved(fromIndex, toIndex);
     TBaseGrid::MoveRow(fromIndex, toIndex);
@@ -163,14 +185,11 @@ void ZOzeVuzuroVize::MoveRows(int fromIndex, int toIndex, int count) {
             objects[static_cast<std::size_t>(k)].push_back(GetGridObject(c, fromIndex + k));
         }
     if (fromIndex + count < toIndex) toIndex -= count;
-    // For the undo store the rows go and come back with their texts.
+    const TRowMoveStep step(*this, FRowReportDepth == 0);
+    SplitBlocksCutByMove(fromIndex, fromIndex + count - 1, std::min(toIndex, RowCount() - count));
     const TRowReport report(*this);
-    if (TZvGridUndoRedo* store = report.Store()) {
-        std::vector<QStringList> moved(texts.begin(), texts.end());
-        store->RowsRemoved(fromIndex, count, report.Texts(fromIndex, count));
-        store->RowsInserted(std::min(toIndex, RowCount() - count), count,
-                            store->RecordsRows() ? std::move(moved) : std::vector<QStringList>{});
-    }
+    if (TZvGridUndoRedo* store = report.Store())
+        store->RowMoved(fromIndex, std::min(toIndex, RowCount() - count), count);
     // The saved rows' objects are theirs: the removal only drops the references.
     for (int k = 0; k < count; ++k)
         for (int c = 0; c < cols; ++c) SetGridObject(c, fromIndex + k, nullptr);

@@ -1733,6 +1733,9 @@ public:
     void ResetColumnOrder();
     int ColumnByHeader(const QString& value);
     void MoveColumn(int fromIndex, int toIndex);
+    // A row move is one step of a linked undo store (or part of the step under way): the merged
+    // blocks it would cut are split first, inside the step, so no cell of another block lands
+    // inside one and undo merges them again after the rows are back.
     void MoveRow(int fromIndex, int toIndex);
     void MoveRows(int fromIndex, int toIndex, int count);
     void HideSelection();
@@ -2636,7 +2639,12 @@ public:
     void SetUndoValue(int col, int row, const QString& value) override;
     void UndoInsertRows(int row, int count, int hiddenAbove) override;
     void UndoRemoveRows(int row, int count) override;
-    void UndoMoveRow(int from, int to) override { MoveRow(from, to); }
+    void UndoMoveRows(int first, int to, int count) override {
+        if (count == 1)
+            MoveRow(first, to);
+        else
+            MoveRows(first, to > first ? to + count : to, count);
+    }
     int HiddenRowsAbove(int row) const override;
     // Empty rows inserted at row whose hidden neighbours below move down with them, so each hidden
     // row shows again where it was (inserting rows alone leaves the hidden rows' places as they were).
@@ -3279,6 +3287,10 @@ private:
     void FollowOwnerRows(int first, int last);
     void ShiftRowsUp(int index, int count, int total, bool withHeights);
     void SplitBlocksInRows(int fromRow, int toRow, bool acrossOnly);
+    // Splits the merged blocks that rows first..last moved so that they start at row `to` would
+    // cut: those not wholly among the moved rows, wholly among the rows they pass, or wholly
+    // outside both.
+    void SplitBlocksCutByMove(int first, int last, int to);
     void SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly);
 
     // Selection model

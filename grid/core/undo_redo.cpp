@@ -202,7 +202,7 @@ void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
         return InsertRowsBack(item.Row, item.Count, item.HiddenAbove, item.Texts);
     if (item.Kind == TUndoKind::RowMoved) {
         TFlagScope applying(FApplying);
-        return FGrid->UndoMoveRow(item.ToRow, item.Row);
+        return FGrid->UndoMoveRows(item.ToRow, item.Row, item.Count);
     }
     if (OnUndo)
         OnUndo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.OrigValue);
@@ -223,7 +223,7 @@ void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
     if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item.Row, item.Count);
     if (item.Kind == TUndoKind::RowMoved) {
         TFlagScope applying(FApplying);
-        return FGrid->UndoMoveRow(item.Row, item.ToRow);
+        return FGrid->UndoMoveRows(item.Row, item.ToRow, item.Count);
     }
     if (OnRedo) OnRedo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.Value);
     FGrid->SetUndoValue(item.Col, item.Row, item.Value);
@@ -232,6 +232,7 @@ void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
 
 void TZvGridUndoRedo::Undo() {
     if (!FGrid || FLevel <= 0 || FLevel > Count()) return;
+    const int link = FItems[static_cast<std::size_t>(StepFirst(FLevel - 1))].Link;
     if (FItems[FLevel - 1].SequenceStop) {
         --FLevel;
         while (FLevel > 0 && !FItems[FLevel - 1].SequenceStart) {
@@ -245,10 +246,12 @@ void TZvGridUndoRedo::Undo() {
         FGrid->RepaintCell(FGrid->Col(), FGrid->Row());
         --FLevel;
     }
+    FollowPair(link, true);
 }
 
 void TZvGridUndoRedo::Redo() {
     if (!FGrid || FLevel < 0 || FLevel >= Count()) return;
+    const int link = FItems[static_cast<std::size_t>(FLevel)].Link;
     ++FLevel;
     if (FItems[FLevel - 1].SequenceStart) {
         // Every change up to the stop mark, the stop mark included; a sequence still open at the
@@ -263,6 +266,27 @@ void TZvGridUndoRedo::Redo() {
     } else {
         RedoItem(FItems[FLevel - 1]);
         FGrid->RepaintCell(FGrid->Col(), FGrid->Row());
+    }
+    FollowPair(link, false);
+}
+
+// A move between two grids is one action of the user: its other half is undone or redone with it
+// when it is the newest step there (the next to undo or redo). Under a later step of that store it
+// stays, and that store keeps the texts (a drop given up gives them back, a history that ends writes
+// them below the last row).
+void TZvGridUndoRedo::FollowPair(int link, bool undo) {
+    if (link == 0 || FAlone) return;
+    TFlagScope scope(FAlone);
+    for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores())) {
+        if (store == this || !store->FGrid) continue;
+        const auto& items = store->FItems;
+        const auto it = std::find_if(items.begin(), items.end(), [link](const TUndoRedoItem& item) {
+            return item.SequenceStart && item.Link == link;
+        });
+        if (it == items.end()) continue;
+        const int first = static_cast<int>(it - items.begin());
+        if (undo && store->StepLast(first) == store->FLevel - 1) store->Undo();
+        if (!undo && first == store->FLevel) store->Redo();
     }
 }
 
@@ -310,16 +334,17 @@ void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> t
     SettleAll();
 }
 
-void TZvGridUndoRedo::RowMoved(int from, int to) {
-    if (from == to || FApplying) return;
+void TZvGridUndoRedo::RowMoved(int from, int to, int count) {
+    if (from == to || count <= 0 || FApplying) return;
     if (RecordsRows()) {
         TUndoRedoItem item;
         item.Kind = TUndoKind::RowMoved;
         item.Row = from;
         item.ToRow = to;
+        item.Count = count;
         Append(std::move(item));
     } else {
-        Follow({TRowShift::Move, from, 1, to});
+        Follow({TRowShift::Move, from, count, to});
     }
     SettleAll();
 }
@@ -379,9 +404,9 @@ int TZvGridUndoRedo::TRowShift::Map(int r) const {
         case Insert: return r >= At ? r + Count : r;
         case Remove: return r < At ? r : r >= At + Count ? r - Count : -1;
         case Move:
-            if (r == At) return To;
-            if (At < To && r > At && r <= To) return r - 1;
-            if (To < At && r >= To && r < At) return r + 1;
+            if (r >= At && r < At + Count) return r - At + To;
+            if (At < To && r >= At + Count && r < To + Count) return r - Count;
+            if (To < At && r >= To && r < At) return r + Count;
             return r;
     }
     return r;
@@ -392,7 +417,22 @@ int TZvGridUndoRedo::TRowShift::Map(int r) const {
 // are not there: they lie at Row, so a shift above moves the point and a shift at or below it
 // names, in the step's other numbering, rows Count further down.
 bool TZvGridUndoRedo::ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
-    if (shift.Kind == TRowShift::Move || item.Kind == TUndoKind::RowMoved) return false;
+    if (shift.Kind == TRowShift::Move) return false;
+    if (item.Kind == TUndoKind::RowMoved) {
+        // A moved row takes the rows from it to where it went with it, the same ones in either
+        // numbering: rows inserted or removed wholly above them move them, wholly below they
+        // change nothing; among them the move would no longer be the same move.
+        const int lo = std::min(item.Row, item.ToRow), hi = std::max(item.Row, item.ToRow) + item.Count - 1;
+        const bool remove = shift.Kind == TRowShift::Remove;
+        if (shift.At > hi) return true;
+        if (remove ? shift.At + shift.Count <= lo : shift.At <= lo) {
+            const int by = remove ? -shift.Count : shift.Count;
+            item.Row += by;
+            item.ToRow += by;
+            return true;
+        }
+        return false;
+    }
     const int a = shift.At, n = shift.Count, r = item.Row, c = item.Count;
     const bool remove = shift.Kind == TRowShift::Remove;
     if (remove ? a + n <= r : (block ? a <= r : a < r)) {
@@ -529,6 +569,7 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
         return MarkGiveBack(first);
     // The pair went done, so its grid shows the move made: the texts it took out are then only in
     // this undone step, which is redone (with the steps undone before it) before it goes.
+    TFlagScope alone(FAlone);
     if (pairDone)
         while (FLevel <= last) {
             const int level = FLevel;
@@ -700,6 +741,7 @@ bool TZvGridUndoRedo::GiveBackStep(int first) {
         fits = std::find(drop.begin(), drop.end(), true) == drop.end();
     }
     if (!fits) return false;
+    TFlagScope alone(FAlone);
     const int level = FLevel;
     while (FLevel > first) {
         const int before = FLevel;

@@ -38,7 +38,7 @@ struct TUndoRedoItem {
     QString OrigValue;  // the text before the change (written back by Undo)
     bool SequenceStart = false;
     bool SequenceStop = false;
-    // Rows inserted or removed at Row (Count of them), or one row moved from Row to ToRow; Texts
+    // Rows inserted or removed at Row (Count of them), or Count rows moved from Row to ToRow; Texts
     // holds each row's texts by real column: what a removal took, what an insertion brought.
     TUndoKind Kind = TUndoKind::Change;
     int Count = 0;
@@ -97,6 +97,8 @@ public:
     // step or a sequence is open): they are then stored with their texts and undone with it;
     // otherwise the stored history follows them where it can, and ends where it cannot.
     bool RecordsRows() const { return !FApplying && (FStepDepth > 0 || FSequenceOpen); }
+    // Undoing or redoing: the grid's row changes are the store's own.
+    bool Applying() const { return FApplying; }
 
     // The grid reports its own row insertions, removals and moves here. Inserted before `row`:
     // recorded (with the texts the rows came with), or followed: the stored rows at `row` and below
@@ -105,8 +107,9 @@ public:
     // Removed from `row` on: recorded with the rows' texts, or followed: a lone change of those rows
     // goes with them, and the rows below move up by `count`.
     void RowsRemoved(int row, int count, std::vector<QStringList> texts = {});
-    // One row moved from `from` to `to`, the rows between shifting by one.
-    void RowMoved(int from, int to);
+    // Rows `from` .. `from` + `count` - 1 moved so that they start at row `to`, the rows between
+    // shifting by `count`.
+    void RowMoved(int from, int to, int count = 1);
     // Cells joined into or taken out of merged blocks: part of the step being recorded (texts
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.
@@ -159,6 +162,11 @@ private:
     void UndoItem(const TUndoRedoItem& item);
     void RedoItem(const TUndoRedoItem& item);
     void MoveToCell(const TUndoRedoItem& item);
+    // Undoes (or redoes) the other half of the move `link` pairs when it is the next step there.
+    void FollowPair(int link, bool undo);
+    // While set, undo and redo change only their own grid: the store itself is taking steps back
+    // and forth (giving texts back, redoing before a drop) or already following a pair.
+    static inline bool FAlone = false;
     // Inserts rows (with their texts) or removes them for an undo or a redo.
     void InsertRowsBack(int row, int count, int hiddenAbove, const std::vector<QStringList>& texts);
     void RemoveRowsAgain(int row, int count);
@@ -166,7 +174,7 @@ private:
     struct TRowShift {
         enum TKind { Insert, Remove, Move } Kind;
         int At;
-        int Count;  // Insert, Remove
+        int Count;  // Insert, Remove, Move
         int To;     // Move
         int Map(int row) const;
     };
@@ -176,10 +184,10 @@ private:
     void Follow(TRowShift shift);
     // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
     // there or forward over the undone ones. Where a step cannot take it (the change falls inside
-    // rows it inserted or removes, takes the row of one of several changes of the step, or a row
-    // move meets a row step) the history ends there: that step goes, as its rows are no longer the
-    // ones it names, and so does the history beyond it; the grid keeps its texts. Dropped items
-    // are marked in `drop`.
+    // rows it inserted, removes or moved over, takes the row of one of several changes of the
+    // step, or is itself a move that meets a row step) the history ends there: that step goes, as its rows
+    // are no longer the ones it names, and so does the history beyond it; the grid keeps its texts. Dropped
+    // items are marked in `drop`.
     void Carry(TRowShift shift, int from, bool back, std::vector<bool>& drop);
     // Marks the step first .. last dropped, with every item before it when it is done and every
     // item after it when it is undone.

@@ -134,6 +134,8 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
     const ui::TDragResult r = RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect,
                                               whole || stream ? offered : ui::DROPEFFECT_COPY, stream.get());
     FOleDragging = false;
+    // A drop into another grid gave this grid a store of its own, its step open (TDropStep).
+    if (!step.Store) step.Store = UndoRedo();
     EndOleDragPictures();
     if (r == ui::DRAGDROP_S_CANCEL) return;
     if (effect == ui::DROPEFFECT_MOVE && !whole && !drag.WasBlockTaken()) effect = ui::DROPEFFECT_COPY;

@@ -80,15 +80,22 @@ TGridDrag* gCurrentDrag = nullptr;
 
 // The rows a drop inserts and the cells it writes are one step of the target's undo store; a move
 // onto its own grid is inside the source's step, with the rows the move then removes. From another
-// grid, the drop's step pairs with the source's, which is open for the whole drag.
+// grid, the drop's step pairs with the source's, which is open for the whole drag. A source without
+// a store gets one of its own, owned by the target's store, with the step the move's removal goes
+// into: one undo in the target then puts the moved rows back in the source too.
 struct TDropStep {
     TZvGridUndoRedo* Store;
     explicit TDropStep(ZOzeVuzuroVize& g) : Store(g.UndoRedo()) {
         if (!Store) return;
         Store->BeginStep();
         const TGridDrag* drag = TGridDrag::Current();
-        if (drag && drag->Source() && drag->Source() != &g)
-            TZvGridUndoRedo::PairOpenSteps(Store, drag->Source()->UndoRedo());
+        ZOzeVuzuroVize* source = drag ? drag->Source() : nullptr;
+        if (!source || source == &g) return;
+        if (!source->UndoRedo()) {
+            source->SetUndoRedo(new TZvGridUndoRedo(Store));
+            source->UndoRedo()->BeginStep();
+        }
+        TZvGridUndoRedo::PairOpenSteps(Store, source->UndoRedo());
     }
     ~TDropStep() {
         if (Store) Store->EndStep();

@@ -138,6 +138,20 @@ void ZOzeVuzuroVize::SplitBlocksInRows(int fromRow, int toRow, bool acrossOnly) 
     }
 }
 
+void ZOzeVuzuroVize::SplitBlocksCutByMove(int first, int last, int to) {
+    if (MergeCount() == 0 || to == first) return;
+    const int lo = std::min(first, to), hi = std::max(last, to + last - first);
+    const int cols = AllColCount();
+    for (int c = 0; c < cols; ++c)
+        for (int r = std::max(lo, 0); r <= hi && r < RowCount(); ++r) {
+            if (!IsMergedCell(c, r)) continue;
+            const int top = BaseCell(c, r).Y, bottom = top + CellSpan(c, r).Y;
+            const bool moved = top >= first && bottom <= last;
+            const bool passed = top >= lo && bottom <= hi && (bottom < first || top > last);
+            if (!moved && !passed) SplitCells(c, r);
+        }
+}
+
 void ZOzeVuzuroVize::SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly) {
     if (MergeCount() == 0) return;
     for (int c = std::max(fromCol, 0); c <= toCol; ++c) {

@@ -386,6 +386,50 @@ TEST(UndoRedoLink, AStoreIsNotAtRestWhileItsGridMovesRows) {
     EXPECT_FALSE(store.AtRest());
 }
 
+// A step that moved rows, then rows inserted or removed by code: where they lie wholly above or
+// below the rows the move passed over, the history follows them and undo gives the rows back in
+// their first order; inside them the move would no longer be the same, and the history ends there.
+TEST(UndoRowMoves, RowChangesOutsideTheMovedRowsKeepTheMoveStep) {
+    struct TCase {
+        const char* Name;
+        bool Insert;
+        int Row, Count;
+        const char* Undone;  // the column after undoing everything
+    };
+    const TCase cases[] = {
+        {"insert above", true, 1, 1, "r0  r1 r2 r3 r4 r5 r6 r7"},
+        {"insert below", true, 7, 2, "r0 r1 r2 r3 r4 r5 r6   r7"},
+        {"remove above", false, 0, 2, "r2 r3 r4 r5 r6 r7"},
+        {"remove below", false, 6, 1, "r0 r1 r2 r3 r4 r5 r7"},
+        {"insert inside", true, 4, 1, "r0 r1 r4 r5  r2 r3 r6 r7"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBaseGrid g(nullptr);
+        TZvGridUndoRedo store(nullptr);
+        g.SetColCount(1);
+        g.SetRowCount(8);
+        for (int r = 0; r < 8; ++r) g.SetCellEx(0, r, QStringLiteral("r%1").arg(r));
+        g.SetUndoRedo(&store);
+        store.BeginStep();
+        store.RowMoved(2, 4, 2);  // rows 2 and 3 moved down past rows 4 and 5
+        g.UndoMoveRows(2, 4, 2);
+        store.EndStep();
+        if (c.Insert) {
+            store.RowsInserted(c.Row, c.Count);
+            g.UndoInsertRows(c.Row, c.Count, 0);
+        } else {
+            store.RowsRemoved(c.Row, c.Count);
+            g.UndoRemoveRows(c.Row, c.Count);
+        }
+        while (store.CanUndo()) store.Undo();
+        QStringList column;
+        for (int r = 0; r < g.RowCount(); ++r) column << g.GetCellEx(0, r);
+        EXPECT_EQ(column.join(' ').toStdString(), c.Undone);
+        g.SetUndoRedo(nullptr);
+    }
+}
+
 // Rows 3 of a source grid moved to row 2 of a target grid: each store holds its half of the move,
 // the two steps paired.
 struct PairedMove {
@@ -412,6 +456,12 @@ struct PairedMove {
         Grids[0]->UndoRemoveRows(3, 1);
         source.EndStep();
     }
+    // A step of the source after the move, in a column Column does not show: the move's source
+    // step is then no longer the newest, so the target's undo leaves it done.
+    void LaterSourceEdit() {
+        Stores[0]->RegisterChange(0, 0, "", "later");
+        Grids[0]->SetCellEx(0, 0, "later");
+    }
     QString Column(int i) const {
         QStringList texts;
         for (int r = 0; r < Grids[i]->RowCount(); ++r) texts << Grids[i]->GetCellEx(1, r);
@@ -433,17 +483,37 @@ TEST_F(PairedMoveFixture, ARowChangeOneStoreCannotFollowDropsBothSteps) {
     EXPECT_EQ(Column(0), "s0 s1 s2 s4 s5");
 }
 
-// The target's half undone, the moved row lives only in the target's redo: when the source's step
-// goes, the target's is redone first, so the row is in the target, not lost.
+// One undo in either grid undoes the whole move, and one redo in either redoes it.
+TEST_F(PairedMoveFixture, AnUndoOrRedoInEitherGridTakesTheWholeMove) {
+    const QString moved[2] = {Column(0), Column(1)};
+    for (const int first : {0, 1}) {
+        SCOPED_TRACE(first == 0 ? "source first" : "target first");
+        Stores[first]->Undo();
+        EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+        EXPECT_EQ(Column(1), "t0 t1 t2 t3 t4 t5");
+        Stores[first]->Undo();  // nothing more to undo in either
+        EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+        Stores[1 - first]->Redo();
+        EXPECT_EQ(Column(0), moved[0]);
+        EXPECT_EQ(Column(1), moved[1]);
+    }
+}
+
+// The target's half undone while the source has a later step, the moved row lives only in the
+// target's redo: when the source's step goes, the target's is redone first, so the row is in the
+// target, not lost.
 TEST_F(PairedMoveFixture, ADroppedStepRedoesItsUndonePair) {
+    LaterSourceEdit();
     Stores[1]->Undo();
     ASSERT_EQ(Column(1), "t0 t1 t2 t3 t4 t5");
+    ASSERT_EQ(Column(0), "s0 s1 s2 s4 s5");
     // Rows 2 and 3 of the source removed by code: the row the move took lay between them.
     Stores[0]->RowsRemoved(2, 2);
     Grids[0]->UndoRemoveRows(2, 2);
-    EXPECT_EQ(Stores[0]->Count(), 0);
     EXPECT_EQ(Stores[1]->Count(), 0);
     EXPECT_EQ(Column(1), "t0 t1 s3 t2 t3 t4 t5");
+    while (Stores[0]->CanUndo()) Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "s0 s1 s5");
 }
 
 // A row change both stores can follow keeps the pair: undoing both halves gives both grids back.
@@ -458,9 +528,9 @@ TEST_F(PairedMoveFixture, ARowChangeBothCanFollowKeepsThePair) {
     EXPECT_EQ(Column(1), " t0 t1 t2 t3 t4 t5");
 }
 
-// The target's half undone, the moved row is in neither grid: whatever then throws the target's
-// half away (a new change, a reset, the store destroyed) gives the row back to the source, whose
-// history goes on without the move.
+// The target's half undone while the source has a later step, the moved row is in neither grid:
+// whatever then throws the target's half away (a new change, a reset, the store destroyed) gives
+// the row back to the source, whose history goes on without the move.
 TEST_F(PairedMoveFixture, AnUndoneDropThrownAwayGivesTheSourceItsRowBack) {
     const std::pair<const char*, std::function<void(PairedMove&)>> ways[] = {
         {"a new change", [](PairedMove& f) { f.Stores[1]->RegisterChange(1, 0, "t0", "x"); }},
@@ -470,14 +540,16 @@ TEST_F(PairedMoveFixture, AnUndoneDropThrownAwayGivesTheSourceItsRowBack) {
     for (const auto& [name, away] : ways) {
         SCOPED_TRACE(name);
         PairedMove f;
+        f.LaterSourceEdit();
         f.Stores[1]->Undo();
         ASSERT_EQ(f.Column(0), "s0 s1 s2 s4 s5");
         away(f);
         EXPECT_EQ(f.Column(0), "s0 s1 s2 s3 s4 s5");
-        EXPECT_EQ(f.Stores[0]->Count(), 0);
-        // Nothing of the move is left to undo or redo in the source.
-        f.Stores[0]->Undo();
-        f.Stores[0]->Redo();
+        // Nothing of the move is left to undo or redo in the source: only the later edit.
+        while (f.Stores[0]->CanUndo()) f.Stores[0]->Undo();
+        EXPECT_EQ(f.Grids[0]->GetCellEx(0, 0), "");
+        while (f.Stores[0]->CanRedo()) f.Stores[0]->Redo();
+        EXPECT_EQ(f.Grids[0]->GetCellEx(0, 0), "later");
         EXPECT_EQ(f.Column(0), "s0 s1 s2 s3 s4 s5");
     }
 }

@@ -24,6 +24,9 @@
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
 
 namespace dragsequence {
 
@@ -31,8 +34,9 @@ using grid::ZOzeVuzuroVize;
 
 // The texts of every row of a grid, shown and hidden, in the rows' real order: one line per row,
 // its cells joined (empty cells at a row's end left out: columns a drop added stay), a hidden row's
-// line beginning with '#'.
-inline QStringList RealRows(ZOzeVuzuroVize& g) {
+// line beginning with '#'. With `shown`, a cell a merged block covers counts as empty: its own text
+// is out of sight, and no more than undo can bring it back.
+inline QStringList RealRows(ZOzeVuzuroVize& g, bool shown = false) {
     QStringList all;
     // A hidden row may keep a real index past the grid's rows (the row count lowered under it).
     int last = g.AllRowCount() - 1;
@@ -42,7 +46,11 @@ inline QStringList RealRows(ZOzeVuzuroVize& g) {
         if (ZOzeVuzuroVize::TGridItem* hidden = g.GetHiddenRowStrings(r))
             row = hidden->Texts;
         else if (g.RealToDisplRow(r) < g.RowCount())
-            for (int c = 0; c < g.AllColCount(); ++c) row << g.Cells(c, g.RealToDisplRow(r));
+            for (int c = 0; c < g.AllColCount(); ++c) {
+                const int d = g.RealToDisplRow(r);
+                const bool under = g.IsMergedCell(c, d) && g.BaseCell(c, d) != ui::TPoint{c, d};
+                row << (shown && under ? QString() : g.Cells(c, d));
+            }
         else
             continue;
         while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
@@ -172,6 +180,8 @@ struct TDrag {
 // The drag settings one grid has for a drag.
 struct TSettings {
     bool RemoveRows, EntireRows, InsertRows, AppendRows, CopyAlways, FmtClipboard, RowSelect, Disjunct;
+    // The grid edits (goEditing) instead of taking drops through AllowClipboardAlways.
+    bool Editing = false;
 };
 
 // One step of a sequence. The cells are picks taken modulo the rows and columns in view when the
@@ -179,7 +189,8 @@ struct TSettings {
 struct TStep {
     // Besides drags, undos and redos: changes made outside a drag (rows removed or inserted by code,
     // or the row count set; a row hidden or shown again; a cell edited through the undo store).
-    enum class TKind { Undo, Redo, Drag, Remove, Insert, Hide, Show, Edit } Kind = TKind::Undo;
+    // And rows moved by Ctrl+Down or Ctrl+Up (Copy: up).
+    enum class TKind { Undo, Redo, Drag, Remove, Insert, Hide, Show, Edit, KeyMove } Kind = TKind::Undo;
     int Grid = 0;  // the grid undone or redone, or the drag's source (0: a, 1: b)
     bool SameGrid = false;
     TSettings Settings[2] = {};
@@ -190,9 +201,15 @@ struct TStep {
 };
 
 // The steps of the sequence of a seed; without blocks no drag carries the cell block (text only);
-// with outside, a third of the steps change rows or cells outside a drag.
-inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true, bool outside = false) {
-    std::mt19937 rnd(seed);
+// with outside, a third of the steps change rows or cells outside a drag; with keys, a fifth of the
+// steps move rows by Ctrl+arrows and half the grids of a drag edit (drawn apart, so that the other
+// steps of a seed stay as they were).
+inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true, bool outside = false,
+                                   bool keys = false) {
+    std::mt19937 rnd(seed), more(seed ^ 0x9e3779b9u);
+    const auto maybe = [&](int percent) {
+        return keys && std::uniform_int_distribution<int>(1, 100)(more) <= percent;
+    };
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
     const auto chance = [&](int percent) { return pick(1, 100) <= percent; };
     std::vector<TStep> out;
@@ -233,6 +250,11 @@ inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true,
             s.ToCol = pick(0, 99);
             s.ToRow = pick(0, 99);
             s.Copy = chance(20);
+            for (TSettings& dd : s.Settings) dd.Editing = maybe(50);
+        }
+        if (maybe(20)) {
+            s.Kind = TStep::TKind::KeyMove;
+            s.Copy = maybe(50);
         }
         out.push_back(s);
     }
@@ -280,11 +302,14 @@ inline std::string Describe(const TStep& s) {
         case TStep::TKind::Edit:
             o << "edit " << name[s.Grid] << " " << s.Left << "," << s.Top;
             return o.str();
+        case TStep::TKind::KeyMove:
+            o << "ctrl+" << (s.Copy ? "up " : "down ") << name[s.Grid] << " " << s.Top << "+" << s.Rows;
+            return o.str();
         default: break;
     }
     const int t = s.SameGrid ? s.Grid : 1 - s.Grid;
     // Each grid's settings as letters: Remove rows, Entire rows, Insert rows, Append rows, copy
-    // Always, Format block, row Select, Disjunct.
+    // Always, Format block, row Select, Disjunct, Writes (edits).
     const auto letters = [](const TSettings& d) {
         std::string l;
         for (const auto& [on, c] : {std::pair{d.RemoveRows, 'R'},
@@ -294,7 +319,8 @@ inline std::string Describe(const TStep& s) {
                                     {d.CopyAlways, 'C'},
                                     {d.FmtClipboard, 'F'},
                                     {d.RowSelect, 'S'},
-                                    {d.Disjunct, 'D'}})
+                                    {d.Disjunct, 'D'},
+                                    {d.Editing, 'W'}})
             if (on) l += c;
         return l.empty() ? std::string("-") : l;
     };
@@ -319,7 +345,8 @@ inline void Apply(ZOzeVuzuroVize& g, const TSettings& s) {
     dd.OleAppendRows = s.AppendRows;
     dd.OleCopyAlways = s.CopyAlways;
     g.Navigation().AllowFmtClipboard = s.FmtClipboard;
-    g.Navigation().AllowClipboardAlways = true;
+    g.Navigation().AllowClipboardAlways = !s.Editing;
+    g.SetOptions(s.Editing ? g.Options() | ui::goEditing : g.Options() & ~ui::goEditing);
     g.SetOptions(s.RowSelect ? g.Options() | ui::goRowSelect : g.Options() & ~ui::goRowSelect);
     g.MouseActions().SetDisjunctRowSelect(s.RowSelect && s.Disjunct);
     g.ClearRowSelect();
@@ -368,6 +395,18 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
             if (!hidden.empty()) g.UnHideRow(hidden[static_cast<std::size_t>(step.Top) % hidden.size()]);
             break;
         }
+        case TStep::TKind::KeyMove: {
+            // Rows selected (as a range of whole rows) and moved one up or down by the keys.
+            g.HideInplaceEdit();
+            g.Navigation().CursorMoveRows = true;
+            g.SetOptions(g.Options() | ui::goRangeSelect);
+            const int last = std::min(row + step.Rows, g.RowCount() - 1);
+            g.SetSelection({g.FixedCols(), row, g.ColCount() - 1, last});
+            ui::SetKeyState(ui::VK_CONTROL, true);
+            g.Perform(ui::WM_KEYDOWN, step.Copy ? ui::VK_UP : ui::VK_DOWN, 0);
+            ui::SetKeyState(ui::VK_CONTROL, false);
+            break;
+        }
         case TStep::TKind::Edit: {
             // As an accepted edit does: the change registered with the store, then written, both
             // through the cell's shown text (a cell a merged block covers reads and writes its base).
@@ -375,7 +414,7 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
                 g.RealColIndex(g.FixedCols() + step.Left % std::max(1, g.ColCount() - g.FixedCols()));
             const QString old = g.GetCellEx(col, row), text = QStringLiteral("e%1").arg(index);
             if (!old.isEmpty()) ++deleted[old];
-            g.UndoRedo()->RegisterChange(col, row, old, text);
+            if (g.UndoRedo()) g.UndoRedo()->RegisterChange(col, row, old, text);
             g.SetCellEx(col, row, text);
             break;
         }
@@ -401,6 +440,10 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
     std::string log;
     ZOzeVuzuroVize* grids[2] = {&a, &b};
     QStringList base[2] = {RealRows(a), RealRows(b)};
+    // A grid without a store of its own at the start (it may get one from a move out of it): what
+    // undoing everything gives is not where it began.
+    const bool ownStore[2] = {a.UndoRedo() != nullptr, b.UndoRedo() != nullptr};
+    const auto count = [](ZOzeVuzuroVize& g) { return g.UndoRedo() ? g.UndoRedo()->Count() : -1; };
     std::set<QString> reach;
     for (const auto& [text, n] : Count({&a, &b})) reach.insert(text);
     const std::set<QString> originals = reach;
@@ -431,15 +474,18 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             const TStep& step = steps[index];
             log += Describe(step) + "; ";
             ZOzeVuzuroVize* g = grids[step.Grid];
-            const int stored[2] = {a.UndoRedo()->Count(), b.UndoRedo()->Count()};
+            const int stored[2] = {count(a), count(b)};
             std::map<QString, int> deleted;
             if (step.Kind == TStep::TKind::Undo) {
-                g->UndoRedo()->Undo();
+                if (g->UndoRedo()) g->UndoRedo()->Undo();
             } else if (step.Kind == TStep::TKind::Redo) {
-                g->UndoRedo()->Redo();
+                if (g->UndoRedo()) g->UndoRedo()->Redo();
             } else if (step.Kind == TStep::TKind::Drag) {
                 ZOzeVuzuroVize* s = g;
                 ZOzeVuzuroVize* t = step.SameGrid ? s : grids[1 - step.Grid];
+                // An edit a press left open ends first, as the user's press on another cell would
+                // end it: a selection set by code under an open edit is no user's step.
+                for (ZOzeVuzuroVize* h : grids) h->HideInplaceEdit();
                 for (int i = 0; i < 2; ++i) Apply(*grids[i], step.Settings[i]);
                 const int visRows =
                     std::max(1, std::min(s->VisibleRowCount(), s->RowCount() - s->FixedRows()));
@@ -492,29 +538,41 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                        << Texts(a).toStdString() << "\nb:\n"
                        << Texts(b).toStdString() << "\n";
             const bool keepsHistory = step.Kind == TStep::TKind::Undo || step.Kind == TStep::TKind::Redo ||
-                                      step.Kind == TStep::TKind::Drag || step.Kind == TStep::TKind::Edit;
+                                      step.Kind == TStep::TKind::Drag || step.Kind == TStep::TKind::Edit ||
+                                      step.Kind == TStep::TKind::KeyMove;
             const bool followed = (step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) &&
-                                  stored[0] == a.UndoRedo()->Count() && stored[1] == b.UndoRedo()->Count();
+                                  stored[0] == count(a) && stored[1] == count(b);
             std::set<QString> reachable;
+            // The checks undo and redo through the stores, which no user does with an edit open.
+            for (ZOzeVuzuroVize* h : grids) h->HideInplaceEdit();
             for (int i = 0; i < 2; ++i) {
                 ZOzeVuzuroVize* h = grids[i];
                 const char* name = i == 0 ? "a" : "b";
-                const QStringList now = RealRows(*h);
+                const QStringList now = RealRows(*h), nowShown = RealRows(*h, true);
+                if (!h->UndoRedo()) {
+                    base[i] = now;
+                    for (const QString& row : nowShown)
+                        for (const QString& text : QString(row).remove(QRegularExpression("^#")).split('|'))
+                            if (originals.count(text)) reachable.insert(text);
+                    continue;
+                }
                 const int level = h->UndoRedo()->Level();
                 while (h->UndoRedo()->CanUndo()) h->UndoRedo()->Undo();
-                const QStringList undone = RealRows(*h);
+                const QStringList undone = RealRows(*h), undoneShown = RealRows(*h, true);
                 while (h->UndoRedo()->Level() < level) h->UndoRedo()->Redo();
                 if (!SameRows(RealRows(*h), now))
                     return std::string("redoing everything of ") + name +
                            " does not give it back after: " + log + "\nbefore:\n" +
                            now.join('\n').toStdString() + "\nredone:\n" + Texts(*h).toStdString();
-                if ((keepsHistory && !SameRows(undone, base[i])) ||
-                    (followed && !SameRows(undone, base[i], true)))
+                if (ownStore[i] && ((keepsHistory && !SameRows(undone, base[i])) ||
+                                    (followed && !SameRows(undone, base[i], true))))
                     return std::string("undoing everything of ") + name +
                            " does not give it back after: " + log + "\nexpected:\n" +
                            base[i].join('\n').toStdString() + "\nundone:\n" + undone.join('\n').toStdString();
                 base[i] = undone;
-                for (const QStringList& rows : {now, undone})
+                // Only what shows counts: a text under a merged block is out of reach once a
+                // history that ends takes the undo that would uncover it.
+                for (const QStringList& rows : {nowShown, undoneShown})
                     for (const QString& row : rows)
                         for (const QString& text : QString(row).remove(QRegularExpression("^#")).split('|'))
                             if (originals.count(text)) reachable.insert(text);

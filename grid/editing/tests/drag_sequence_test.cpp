@@ -46,9 +46,13 @@ protected:
         gUndo.Reset();
         otherUndo.Reset();
         g->SetUndoRedo(&gUndo);
-        other->SetUndoRedo(&otherUndo);
+        other->SetUndoRedo(NoStore ? nullptr : &otherUndo);
     }
     void TearDown() override {
+        // A store a move gave the grid without one goes with the sequence.
+        for (auto* grid : {static_cast<grid::ZOzeVuzuroVize*>(g), static_cast<grid::ZOzeVuzuroVize*>(other)})
+            if (grid->UndoRedo() && grid->UndoRedo() != &gUndo && grid->UndoRedo() != &otherUndo)
+                delete grid->UndoRedo();
         g->SetUndoRedo(nullptr);
         other->SetUndoRedo(nullptr);
         ui::SetDragRunner(nullptr);
@@ -98,7 +102,7 @@ protected:
         for (int i = 0; i < sequences; ++i) {
             const unsigned next = first + static_cast<unsigned>(i);
             const std::vector<dragsequence::TStep> list =
-                dragsequence::Generate(next, steps, blocks, outside);
+                dragsequence::Generate(next, steps, blocks, outside, Keys);
             if (run(list).empty()) continue;
             const std::vector<dragsequence::TStep> fewest = dragsequence::Shrink(list, run);
             TearDown();
@@ -114,6 +118,8 @@ protected:
     static constexpr unsigned kFirstSeed = 1;
     bool Hidden = qEnvironmentVariableIsSet("ZELTO_DRAG_HIDDEN"),
          Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED");
+    // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store.
+    bool Keys = false, NoStore = false;
     ui::TScriptedDragRunner script;
     TMoveGrid* other = nullptr;
     grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
@@ -149,6 +155,21 @@ TEST_F(DragSequenceTest, TextDragsOverAMergedBlockLoseNothing) {
 TEST_F(DragSequenceTest, CellBlocksOverAMergedBlockLoseNothing) {
     Hidden = Merged = true;
     RunSequences(80, true);
+}
+
+// Row moves by Ctrl+arrows (undo steps) and grids that edit mixed into drags, undos, redos and
+// changes outside a drag, over the hidden column and row and the merged block: a text under a block
+// counts only where undo uncovers it.
+TEST_F(DragSequenceTest, RowMovesByKeysAndEditingGridsLoseNothing) {
+    Hidden = Merged = Keys = true;
+    RunSequences(100, true, true, 99000, 8);
+}
+
+// The second grid without an undo store: a move out of it is undone by the target's undo, which
+// puts its rows back; nothing typed or dragged is lost.
+TEST_F(DragSequenceTest, AGridWithoutAStoreLosesNothing) {
+    Hidden = Merged = Keys = NoStore = true;
+    RunSequences(60, true, true, 99500, 8);
 }
 
 // Sequences that once lost texts, each replayed from its seed: moves whose drop was undone and

@@ -400,9 +400,14 @@ protected:
     // the source and of the target before the move.
     std::pair<QString, QString> MoveRowsThreeAndSeven(grid::TZvGridUndoRedo& sourceUndo,
                                                       grid::TZvGridUndoRedo& targetUndo) {
+        return MoveRowsThreeAndSeven(&sourceUndo, targetUndo);
+    }
+    // The same, the source without an undo store when `sourceUndo` is nullptr.
+    std::pair<QString, QString> MoveRowsThreeAndSeven(grid::TZvGridUndoRedo* sourceUndo,
+                                                      grid::TZvGridUndoRedo& targetUndo) {
         TearDown();
         SetUp();
-        g->SetUndoRedo(&sourceUndo);
+        g->SetUndoRedo(sourceUndo);
         other->SetUndoRedo(&targetUndo);
         g->SetOptions(g->Options() | ui::goRowSelect);
         g->MouseActions().SetDisjunctRowSelect(true);
@@ -933,8 +938,8 @@ TEST_F(DragBetweenGridsTest, UndoAfterRowsMovedWritesIntoNoShiftedRow) {
 }
 
 // Rows 3 and 7, flagged one by one, moved whole to another grid that inserts them at its row 5:
-// the target's undo takes its inserted rows out again, the source's undo brings the removed rows
-// back with their texts, in either order; no text is ever in neither grid.
+// undone from either grid first (which takes the whole move back; the other's undo then finds
+// nothing of it), both grids are as they began; no text is ever in neither grid.
 TEST_F(DragBetweenGridsTest, WholeRowsMovedToAnotherGridComeBackByUndoInEitherOrder) {
     for (const bool targetFirst : {true, false}) {
         SCOPED_TRACE(targetFirst ? "target undone first" : "source undone first");
@@ -959,17 +964,55 @@ TEST_F(DragBetweenGridsTest, WholeRowsMovedToAnotherGridComeBackByUndoInEitherOr
     }
 }
 
-// Rows 3 and 7 moved whole to another grid, the drop undone there (the rows are then in neither
-// grid) and thrown away by a new change there: an edit, or a second move out of the source whose
-// drop lands there. The source's step gives the two rows back into the source at once and leaves its
-// history, so the source's undo then undoes only what came after, and a row change the source's
-// store cannot follow finds nothing of the move to take with it.
+// Rows 3 and 7 moved whole to another grid: one undo in the target puts them back in the source at
+// their places with their texts, whether or not the source has an undo store, and one redo moves
+// them again; an edit typed in the target after the undo then loses nothing. With a store on the
+// source, its undo takes the whole move back as well.
+TEST_F(DragBetweenGridsTest, OneUndoInTheTargetPutsTheMovedRowsBackInTheSource) {
+    for (const bool sourceStore : {true, false}) {
+        SCOPED_TRACE(sourceStore ? "source with a store" : "source without a store");
+        grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+        const auto [source, target] = MoveRowsThreeAndSeven(sourceStore ? &sourceUndo : nullptr, targetUndo);
+        const QString movedSource = AllTexts(g), movedTarget = AllTexts(other);
+        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        targetUndo.Undo();
+        EXPECT_EQ(AllTexts(g), source);
+        EXPECT_EQ(AllTexts(other), target);
+        targetUndo.Redo();
+        EXPECT_EQ(AllTexts(g), movedSource);
+        EXPECT_EQ(AllTexts(other), movedTarget);
+        if (sourceStore) {
+            sourceUndo.Undo();
+            EXPECT_EQ(AllTexts(g), source);
+            EXPECT_EQ(AllTexts(other), target);
+            sourceUndo.Redo();
+            EXPECT_EQ(AllTexts(other), movedTarget);
+        }
+        targetUndo.Undo();
+        targetUndo.RegisterChange(1, 1, other->Cells(1, 1), "x");
+        other->SetCells(1, 1, "x");
+        EXPECT_EQ(AllTexts(g), source);
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+    }
+}
+
+// Rows 3 and 7 moved whole to another grid, a cell of the source edited after it (the move's step
+// is then not the source's newest, so undoing the drop leaves it done), the drop undone there (the
+// rows are then in neither grid) and thrown away by a new change there: an edit, or a second move out of the
+// source whose drop lands there. The source's step gives the two rows back into the source at once and leaves
+// its history, so the source's undo then undoes only what came after, and a row change the source's store
+// cannot follow finds nothing of the move to take with it.
 TEST_F(DragBetweenGridsTest, ADropUndoneAndThrownAwayGivesTheMovedRowsBackToTheSource) {
     for (const bool byDrag : {false, true}) {
         SCOPED_TRACE(byDrag ? "a second move" : "an edit");
         grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
         const auto [source, target] = MoveRowsThreeAndSeven(sourceUndo, targetUndo);
         ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        ASSERT_EQ(g->Cells(2, 2), "2:2");
+        sourceUndo.RegisterChange(2, 2, "2:2", "later");
+        g->SetCells(2, 2, "later");
+        const QString edited = QString(source).replace("2:2", "later");
         targetUndo.Undo();
         ASSERT_EQ(AllTexts(other), target);
         ASSERT_EQ(g->RowCount(), 10);
@@ -982,13 +1025,13 @@ TEST_F(DragBetweenGridsTest, ADropUndoneAndThrownAwayGivesTheMovedRowsBackToTheS
             Drag(1, 1);
             ASSERT_EQ(Column(other, 2, 2, 2), "1:1");
             EXPECT_EQ(g->RowCount(), 11);
-            QStringList rows = source.split('\n');
+            QStringList rows = edited.split('\n');
             rows.removeAt(1);
             EXPECT_EQ(AllTexts(g), rows.join('\n'));
         } else {
             targetUndo.RegisterChange(1, 1, other->Cells(1, 1), "x");
             other->SetCells(1, 1, "x");
-            EXPECT_EQ(AllTexts(g), source);
+            EXPECT_EQ(AllTexts(g), edited);
         }
         // Undone, the source gives back what came after the move and no more.
         while (sourceUndo.CanUndo()) sourceUndo.Undo();

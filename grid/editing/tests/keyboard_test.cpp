@@ -12,6 +12,7 @@
 #include "grid/core/look_settings.h"
 #include "grid/core/search_footer.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edit.h"
@@ -485,6 +486,126 @@ TEST_F(Keyboard, CtrlDownMovesTheSelectedRowsWithTheirTexts) {
     EXPECT_EQ(g->Selection(), (ui::TGridRect{1, 3, 5, 5}));
     EXPECT_EQ(g->Cells(1, 3), "1:3");
     EXPECT_EQ(g->Cells(1, 6), "1:6");
+}
+
+// Every row's texts, row by row: what undo must give back.
+QString AllTexts(ZOzeVuzuroVize& g) {
+    QStringList rows;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.ColCount(); ++c) cells << g.Cells(c, r);
+        rows << cells.join(' ');
+    }
+    return rows.join('\n');
+}
+
+// Row moves by Ctrl+arrows and by code are undo steps: after a step that inserted rows elsewhere,
+// the moves keep the history before them, and undoing everything gives the rows back in their
+// first order; redoing everything moves them again.
+TEST_F(Keyboard, RowMovesByKeysAndByCodeAreUndoStepsThatKeepTheHistory) {
+    struct TCase {
+        const char* Name;
+        ui::TGridRect Selection;
+        std::function<void()> Moves;
+    };
+    const TCase cases[] = {
+        {"one row, Ctrl+Down twice",
+         {2, 8, 2, 8},
+         [this] {
+             Press(Qt::Key_Down, Qt::ControlModifier);
+             Press(Qt::Key_Down, Qt::ControlModifier);
+         }},
+        {"three rows, Ctrl+Up then Ctrl+Down twice",
+         {1, 6, 5, 8},
+         [this] {
+             Press(Qt::Key_Up, Qt::ControlModifier);
+             Press(Qt::Key_Down, Qt::ControlModifier);
+             Press(Qt::Key_Down, Qt::ControlModifier);
+         }},
+        {"by code",
+         {2, 8, 2, 8},
+         [this] {
+             g->MoveRow(9, 5);
+             g->MoveRows(5, 11, 2);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        TZvGridUndoRedo store(nullptr);
+        g->SetUndoRedo(&store);
+        g->SetOptions(g->Options() | ui::goRangeSelect);
+        if (c.Selection.Left == 1) g->SetOptions(g->Options() | ui::goRowSelect);
+        g->Navigation().CursorMoveRows = true;
+        const QString first = AllTexts(*g);
+        // A step of rows far from the moved ones: a row inserted and written at row 2.
+        store.BeginStep();
+        g->InsertRows(2, 1);
+        store.RegisterChange(1, 2, "", "new");
+        g->SetCells(1, 2, "new");
+        store.EndStep();
+        g->SetSelection(c.Selection);
+        c.Moves();
+        const QString moved = AllTexts(*g);
+        ASSERT_NE(moved, first);
+        while (store.CanUndo()) store.Undo();
+        EXPECT_EQ(AllTexts(*g), first);
+        while (store.CanRedo()) store.Redo();
+        EXPECT_EQ(AllTexts(*g), moved);
+        g->SetUndoRedo(nullptr);
+        TearDown();
+    }
+}
+
+// Whether every merged block is whole: each covered cell's base cell is a base cell whose block
+// reaches it.
+bool BlocksWhole(ZOzeVuzuroVize& g) {
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.ColCount(); ++c) {
+            if (!g.IsMergedCell(c, r)) continue;
+            const ui::TPoint base = g.BaseCell(c, r);
+            const ui::TPoint span = g.CellSpan(base.X, base.Y);
+            if (!g.IsBaseCell(base.X, base.Y) || base.X + span.X < c || base.Y + span.Y < r) return false;
+        }
+    return true;
+}
+
+// A row moved by keys past a merged block never lands inside it: the block a move would cut is
+// split first, inside the move's step, so the moved row shows its own texts, the text under the
+// block is still in its cell, and undoing everything merges the block again over the first rows.
+TEST_F(Keyboard, RowMovesPastAMergedBlockSplitItAndUndoMergesItAgain) {
+    TZvGridUndoRedo store(nullptr);
+    g->SetUndoRedo(&store);
+    g->Navigation().CursorMoveRows = true;
+    g->MergeCells(1, 9, 2, 2);  // rows 9 and 10, columns 1 and 2: "1:10" lies under the block
+    const QString first = AllTexts(*g);
+    At(3, 8);
+    Press(Qt::Key_Up, Qt::ControlModifier);
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(g->Cells(3, 9), "3:8");
+    EXPECT_TRUE(BlocksWhole(*g));
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(g->GetCellEx(c, 9), QStringLiteral("%1:8").arg(c));
+    EXPECT_EQ(g->GetCellEx(1, 10), "1:10");
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(BlocksWhole(*g));
+    while (store.CanUndo()) store.Undo();
+    EXPECT_EQ(AllTexts(*g), first);
+    EXPECT_EQ(g->CellSpan(2, 10), (ui::TPoint{1, 1}));
+    EXPECT_EQ(g->BaseCell(2, 10), (ui::TPoint{1, 9}));
+    g->SetUndoRedo(nullptr);
+}
+
+// Rows moved together with a merged block wholly inside them keep it: it moves with its rows.
+TEST_F(Keyboard, ABlockInsideTheMovedRowsMovesWithThem) {
+    g->SetOptions(g->Options() | ui::goRangeSelect | ui::goRowSelect);
+    g->Navigation().CursorMoveRows = true;
+    g->MergeCells(1, 4, 2, 2);
+    g->SetSelection(ui::TGridRect{1, 4, 5, 5});
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(g->BaseCell(2, 6), (ui::TPoint{1, 5}));
+    EXPECT_EQ(g->GetCellEx(2, 6), "1:4");
+    EXPECT_TRUE(BlocksWhole(*g));
 }
 
 TEST_F(Keyboard, CtrlFFocusesTheSearchFootersEditOnlyWhileItIsShown) {

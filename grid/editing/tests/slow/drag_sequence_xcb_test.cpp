@@ -71,6 +71,17 @@ ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
     return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
 }
 
+// Runs an xdotool script while this process keeps answering the X server (a drag loop runs here),
+// then lets the last events in.
+void RunXdotool(const QStringList& script, int limitMs) {
+    QProcess xdotool;
+    xdotool.start("xdotool", script);
+    QElapsedTimer t;
+    t.start();
+    while (xdotool.state() != QProcess::NotRunning && t.elapsed() < limitMs) uitest::RunEventsFor(20);
+    uitest::RunEventsFor(250);
+}
+
 // One drag of a sequence by the real pointer: pressed on the selection's first cell, past the
 // threshold, Ctrl held from there for a copy, onto the target cell, resting there and released.
 // This process keeps answering the X server (it runs the drag loop) until xdotool ends.
@@ -95,16 +106,87 @@ void PointerDrag(const dragsequence::TDrag& d) {
     if (d.Copy)
         script << "keyup"
                << "ctrl";
-    QProcess mouse;
-    mouse.start("xdotool", script);
-    QElapsedTimer t;
-    t.start();
-    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) uitest::RunEventsFor(20);
-    uitest::RunEventsFor(250);
+    RunXdotool(script, 15000);
+}
+
+// Keys pressed by xdotool on the grid under the pointer: a click on cell (c, r) first, for focus.
+void PointerKeys(ZOzeVuzuroVize* g, int c, int r, const QStringList& keys) {
+    const ui::TPoint at = ScreenCentre(g, c, r);
+    QStringList script{"mousemove", QString::number(at.X), QString::number(at.Y), "click", "1", "sleep",
+                       "0.2"};
+    for (const QString& key : keys)
+        script << "key" << key << "sleep"
+               << "0.15";
+    RunXdotool(script, 10000);
+}
+
+// Rows 2 and 5 of the first grid, flagged one by one, moved whole by the pointer onto row 4 of the
+// second grid, which edits and inserts the rows: one undo there puts both rows back in the first
+// grid at their places, whether or not it has an undo store, and a redo moves them again; an edit
+// typed there after the undo loses nothing.
+TEST(DragSequenceXcb, OneUndoInTheTargetGivesAPointerMoveBackToTheSource) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    for (const bool sourceStore : {true, false}) {
+        SCOPED_TRACE(sourceStore ? "source with a store" : "source without a store");
+        TSequenceGrids grids;
+        ZOzeVuzuroVize* a = grids.A;
+        ZOzeVuzuroVize* b = grids.B;
+        if (!sourceStore) a->SetUndoRedo(nullptr);
+        // Remove rows, entire rows, insert rows, append rows, copy always, block, row select,
+        // disjunct, editing.
+        dragsequence::Apply(*a, {true, true, false, false, false, false, true, true});
+        dragsequence::Apply(*b, {false, false, true, false, false, false, false, false, true});
+        const QString aBefore = dragsequence::Texts(*a), bBefore = dragsequence::Texts(*b);
+        a->SetRowSelect(2, true);
+        a->SetRowSelect(5, true);
+        a->SetSelection({1, 2, 3, 2});
+        PointerDrag({a, b, 1, 2, 1, 4, false});
+        const QString aMoved = dragsequence::Texts(*a), bMoved = dragsequence::Texts(*b);
+        ASSERT_NE(aMoved, aBefore);
+        ASSERT_TRUE(bMoved.contains("1:5")) << "the rows were not dropped";
+        grids.UndoB.Undo();
+        EXPECT_EQ(dragsequence::Texts(*a), aBefore);
+        EXPECT_EQ(dragsequence::Texts(*b), bBefore);
+        grids.UndoB.Redo();
+        EXPECT_EQ(dragsequence::Texts(*a), aMoved);
+        EXPECT_EQ(dragsequence::Texts(*b), bMoved);
+        grids.UndoB.Undo();
+        grids.UndoB.RegisterChange(1, 1, b->Cells(1, 1), "typed");
+        b->SetCells(1, 1, "typed");
+        EXPECT_EQ(dragsequence::Texts(*a), aBefore);
+        a->SetUndoRedo(nullptr);
+    }
+}
+
+// A row moved by the pointer from the second grid to the first, then Ctrl+Down pressed twice in the
+// second grid: the key moves are undo steps that keep the move's step, so undoing everything in
+// both grids gives each back as it began.
+TEST(DragSequenceXcb, CtrlArrowsAfterAPointerMoveKeepTheMoveUndoable) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TSequenceGrids grids;
+    ZOzeVuzuroVize* a = grids.A;
+    ZOzeVuzuroVize* b = grids.B;
+    dragsequence::Apply(*b, {true, true, false, false, false, false, true, false});
+    dragsequence::Apply(*a, {false, false, true, false, false, false, false, false, true});
+    b->Navigation().CursorMoveRows = true;
+    const QString aBefore = dragsequence::Texts(*a), bBefore = dragsequence::Texts(*b);
+    b->SetSelection({1, 1, b->ColCount() - 1, 1});
+    PointerDrag({b, a, 1, 1, 1, 3, false});
+    ASSERT_TRUE(dragsequence::Texts(*a).contains("o1:1")) << "the row was not dropped";
+    const QString bMoved = dragsequence::Texts(*b);
+    PointerKeys(b, 1, 4, {"ctrl+Down", "ctrl+Down"});
+    ASSERT_NE(dragsequence::Texts(*b), bMoved) << "the keys moved no row";
+    while (grids.UndoB.CanUndo()) grids.UndoB.Undo();
+    while (grids.UndoA.CanUndo()) grids.UndoA.Undo();
+    EXPECT_EQ(dragsequence::Texts(*a), aBefore);
+    EXPECT_EQ(dragsequence::Texts(*b), bBefore);
 }
 
 // Ten sequences of four steps by default (each drag takes about a second of real pointer moves),
-// text and cell blocks, every drag setting, over a hidden column and row and a merged block.
+// text and cell blocks, every drag setting, grids that edit (the press that starts a drag is a real
+// one there too) and rows moved by Ctrl+arrows, over a hidden column and row and a merged block.
 TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
@@ -126,8 +208,8 @@ TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
             ++drags;
             moved += before != dragsequence::Texts(*grids.A) + dragsequence::Texts(*grids.B) ? 1 : 0;
         };
-        const std::string broken =
-            dragsequence::Play(*grids.A, *grids.B, dragsequence::Generate(seed, steps), drag, &trace);
+        const std::string broken = dragsequence::Play(
+            *grids.A, *grids.B, dragsequence::Generate(seed, steps, true, false, true), drag, &trace);
         // Real pointer drags are too slow to shrink: the whole sequence is reported, and
         // ZELTO_DRAG_SEED with ZELTO_DRAG_SEQUENCES=1 replays it.
         if (!broken.empty()) {

@@ -525,10 +525,9 @@ QString Column(ZOzeVuzuroVize* g, int col, int from, int to) {
 }
 
 // Whole rows 3 and 7, flagged one by one, moved by the pointer to another grid that inserts them at
-// its row 5; each grid's undo store holds its part of the move. Undone in either order (the target
-// first: its inserted rows go out while the source's store still holds the removed rows), both
-// grids end as they began, and redone, as after the move.
-TEST(ExchangeXcb, WholeRowsMovedByThePointerComeBackByUndoInEitherOrder) {
+// its row 5; each grid's undo store holds its part of the move, and the two undo as one: one undo in
+// either grid gives both back as they began, and one redo in the other, as after the move.
+TEST(ExchangeXcb, WholeRowsMovedByThePointerComeBackByOneUndoInEitherGrid) {
     if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     TShots shots;
@@ -549,15 +548,15 @@ TEST(ExchangeXcb, WholeRowsMovedByThePointerComeBackByUndoInEitherOrder) {
         const std::string sourceMoved = AllTexts(source), targetMoved = AllTexts(target);
         EXPECT_NE(targetMoved.find("1:3"), std::string::npos);
         EXPECT_NE(targetMoved.find("1:7"), std::string::npos);
+        // One undo in either grid takes the whole move back, and one redo in the other moves the
+        // rows again.
         (targetFirst ? targetUndo : sourceUndo).Undo();
-        EXPECT_EQ(AllTexts(targetFirst ? target : source), targetFirst ? targetStart : sourceStart);
-        EXPECT_TRUE((targetFirst ? sourceUndo : targetUndo).CanUndo())
-            << "the other grid's part is still there";
+        EXPECT_EQ(AllTexts(source), sourceStart);
+        EXPECT_EQ(AllTexts(target), targetStart);
         (targetFirst ? sourceUndo : targetUndo).Undo();
         EXPECT_EQ(AllTexts(source), sourceStart);
         EXPECT_EQ(AllTexts(target), targetStart);
-        sourceUndo.Redo();
-        targetUndo.Redo();
+        (targetFirst ? sourceUndo : targetUndo).Redo();
         EXPECT_EQ(AllTexts(source), sourceMoved);
         EXPECT_EQ(AllTexts(target), targetMoved);
         source->SetUndoRedo(nullptr);
