@@ -21,7 +21,8 @@ std::string PathOf(XmlNode parent, std::string_view name);
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason);
 // Refuses a value outside lo..hi.
 void CheckRange(XmlNode parent, std::string_view name, long long value, long long lo, long long hi);
-// Refuses a number of animals below 0.
+// Refuses a number of animals below 0 or above the most a system may hold.
+inline constexpr int kMostAnimals = 1000000;
 void CheckAnimalNumber(XmlNode parent, std::string_view name, int value);
 
 // What every table read needs besides the node: the user's settings and the build number that
@@ -36,12 +37,57 @@ std::span<typename std::remove_reference_t<decltype(*std::declval<A&>().begin())
     return {a.begin(), static_cast<std::size_t>(A::count)};
 }
 
-// One element of a table: its name, the build from which it is read, and how it reads into R.
+// The values an element may hold, both ends included; a number outside, or one that is not
+// finite, is refused at load naming the element and the domain.
+struct Domain {
+    double lo, hi;
+};
+void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d);
+inline void CheckValues(XmlNode p, std::string_view n, float v, Domain d) {
+    CheckDomain(p, n, v, d);
+}
+inline void CheckValues(XmlNode p, std::string_view n, int v, Domain d) {
+    CheckDomain(p, n, v, d);
+}
+inline void CheckValues(XmlNode p, std::string_view n, std::uint16_t v, Domain d) {
+    CheckDomain(p, n, v, d);
+}
+template <class T, int L, int H>
+void CheckValues(XmlNode p, std::string_view n, const model::RArray<T, L, H>& a, Domain d) {
+    for (const auto& v : a) CheckValues(p, n, v, d);
+}
+// Reads a number and holds it to its domain when the element is there.
+template <class T>
+void ReadChecked(XmlNode p, std::string_view n, T& target, Domain d, const rtl::FormatSettings& fs) {
+    if constexpr (std::is_same_v<T, float>)
+        ReadXmlSingle(p, n, target, fs);
+    else
+        ReadXmlInteger(p, n, target);
+    if (Child(p, n) != nullptr) CheckValues(p, n, target, d);
+}
+
+// The common domains. A ceiling where no natural one exists lies far above any real farm's value
+// and far below where the model's sums leave the floating-point range.
+inline constexpr Domain kFraction{0, 1};
+inline constexpr Domain kDayOfMonth{0, 31};  // 0: not set
+inline constexpr Domain kMonth{0, 12};       // 0: not set
+inline constexpr Domain kHour{0, 24};
+inline constexpr Domain kDayCount{0, 36600};  // days: up to a hundred years
+inline constexpr Domain kYear{0, 9999};
+inline constexpr Domain kCelsius{-100, 100};
+inline constexpr Domain kLatitude{-90, 90};
+inline constexpr Domain kAmount{0, 1e6};           // amounts, rates and coefficients that cannot be negative
+inline constexpr Domain kSignedAmount{-1e6, 1e6};  // shapes and offsets that may be negative
+
+// One element of a table: its name, the build from which it is read, its domain (numbers only)
+// and how it reads into R.
 template <class R>
 struct Field {
     const char* name;
     int minBuild;
     std::function<void(XmlNode parent, const char* name, R& rec, const ReadContext& ctx)> read;
+    bool numeric = false;
+    Domain domain{0, 0};
 };
 
 inline void ReadValue(XmlNode p, const char* n, float& t, const ReadContext& c) {
@@ -78,13 +124,45 @@ inline void ReadValue(XmlNode p, const char* n, model::TOMPoolElArrayS& t, const
     ReadXmlPools(p, n, t, c.fs);
 }
 
-// F("lam_al", &TPleaf_Params::lam_al): the element named as its field; minBuild gates it.
+// F("lam_al", &TPleaf_Params::lam_al, kAmount): the element named as its field, held to its
+// domain; minBuild gates it.
+template <class R, class T>
+Field<R> F(const char* name, T R::*member, Domain d, int minBuild = 0) {
+    return {name, minBuild,
+            [member, d](XmlNode p, const char* n, R& rec, const ReadContext& c) {
+                ReadValue(p, n, rec.*member, c);
+                if (Child(p, n) != nullptr) CheckValues(p, n, rec.*member, d);
+            },
+            true, d};
+}
+// A switch or a text: no domain.
 template <class R, class T>
 Field<R> F(const char* name, T R::*member, int minBuild = 0) {
+    static_assert(
+        std::is_same_v<T, bool> || std::is_same_v<T, std::string> || std::is_same_v<T, model::TPdkArrayB>,
+        "a number needs its domain");
     return {name, minBuild, [member](XmlNode p, const char* n, R& rec, const ReadContext& c) {
                 ReadValue(p, n, rec.*member, c);
             }};
 }
+
+// The numeric elements of the readers' tables, for checks that walk every element: where the
+// element lies ("QXsim/Fertilizer#/Amount", '#' standing for a number), and its domain.
+struct NumericElement {
+    std::string path;
+    Domain domain;
+};
+std::vector<NumericElement> NumericElements();
+template <class R>
+void AppendElements(std::vector<NumericElement>& out, const std::string& where,
+                    const std::vector<Field<R>>& t) {
+    for (const auto& f : t)
+        if (f.numeric) out.push_back({where + "/" + f.name, f.domain});
+}
+void AppendOptionsAndManagement(std::vector<NumericElement>& out);
+void AppendPaddockAndSets(std::vector<NumericElement>& out);
+void AppendAnimals(std::vector<NumericElement>& out);
+void AppendSchedules(std::vector<NumericElement>& out);
 
 // Reads every element of the table that the parent holds and whose gate is open.
 template <class R>
