@@ -62,9 +62,13 @@ void CheckRange(XmlNode parent, std::string_view name, long long value, long lon
 }
 
 namespace {
+// Whole numbers in full (a count or an option as the file gave it), others to a Single's digits.
 std::string Number(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", v);
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", v);
+    else
+        std::snprintf(text, sizeof text, "%.9g", v);
     return text;
 }
 }  // namespace

@@ -299,8 +299,6 @@ void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& 
 
 // ---- The animal parameter set ----
 
-namespace {
-
 const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
     using A = TAnimalParams;
     static const std::vector<Field<A>> t = {
@@ -371,8 +369,6 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
     };
     return t;
 }
-
-}  // namespace
 
 }  // namespace app::simfile
 

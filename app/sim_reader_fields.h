@@ -2,6 +2,7 @@
 // Shared machinery of the simulation-file readers: finding children, element paths, refusals, and
 // the element tables that map an element name onto a field of a model record.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -88,7 +89,36 @@ struct Field {
     std::function<void(XmlNode parent, const char* name, R& rec, const ReadContext& ctx)> read;
     bool numeric = false;
     Domain domain{0, 0};
+    // The value as a file holds it (a list with each value followed by ';').
+    std::function<std::string(const R& rec)> text;
 };
+
+inline std::string ValueText(float v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.9g", static_cast<double>(v));
+    return t;
+}
+inline std::string ValueText(int v) {
+    return std::to_string(v);
+}
+inline std::string ValueText(std::uint16_t v) {
+    return std::to_string(v);
+}
+inline std::string ValueText(bool v) {
+    return v ? "TRUE" : "FALSE";
+}
+template <class T, int L, int H>
+std::string ValueText(const model::RArray<T, L, H>& a) {
+    std::string s;
+    for (const auto& v : a) s += ValueText(v) + ";";
+    return s;
+}
+// The pool table is markup: one "el" list a pool.
+inline std::string ValueText(const model::TOMPoolElArrayS& pools) {
+    return "<PoolFast><el>" + ValueText(pools[model::Fast]) + "</el></PoolFast><PoolSlow><el>" +
+           ValueText(pools[model::Slow]) + "</el></PoolSlow><PoolInert><el>" +
+           ValueText(pools[model::Inert]) + "</el></PoolInert>";
+}
 
 inline void ReadValue(XmlNode p, const char* n, float& t, const ReadContext& c) {
     ReadXmlSingle(p, n, t, c.fs);
@@ -128,12 +158,15 @@ inline void ReadValue(XmlNode p, const char* n, model::TOMPoolElArrayS& t, const
 // domain; minBuild gates it.
 template <class R, class T>
 Field<R> F(const char* name, T R::*member, Domain d, int minBuild = 0) {
-    return {name, minBuild,
+    return {name,
+            minBuild,
             [member, d](XmlNode p, const char* n, R& rec, const ReadContext& c) {
                 ReadValue(p, n, rec.*member, c);
                 if (Child(p, n) != nullptr) CheckValues(p, n, rec.*member, d);
             },
-            true, d};
+            true,
+            d,
+            [member](const R& rec) { return ValueText(rec.*member); }};
 }
 // A switch or a text: no domain.
 template <class R, class T>
@@ -141,9 +174,15 @@ Field<R> F(const char* name, T R::*member, int minBuild = 0) {
     static_assert(
         std::is_same_v<T, bool> || std::is_same_v<T, std::string> || std::is_same_v<T, model::TPdkArrayB>,
         "a number needs its domain");
-    return {name, minBuild, [member](XmlNode p, const char* n, R& rec, const ReadContext& c) {
-                ReadValue(p, n, rec.*member, c);
-            }};
+    Field<R> f{
+        name,
+        minBuild,
+        [member](XmlNode p, const char* n, R& rec, const ReadContext& c) { ReadValue(p, n, rec.*member, c); },
+        false,
+        Domain{0, 0},
+        {}};
+    if constexpr (std::is_same_v<T, bool>) f.text = [member](const R& rec) { return ValueText(rec.*member); };
+    return f;
 }
 
 // The numeric elements of the readers' tables, for checks that walk every element: where the
@@ -159,6 +198,13 @@ void AppendElements(std::vector<NumericElement>& out, const std::string& where,
     for (const auto& f : t)
         if (f.numeric) out.push_back({where + "/" + f.name, f.domain});
 }
+// The tables of the embedded parameter sets.
+const std::vector<Field<model::TPleaf_Params>>& LeafParamsTable();
+const std::vector<Field<model::TPlantParams>>& PlantParamsTable();
+const std::vector<Field<model::TSoilParams>>& SoilParamsTable();
+const std::vector<Field<model::TWaterParams>>& WaterParamsTable();
+const std::vector<Field<model::TNuParams>>& NutrientParamsTable();
+const std::vector<Field<model::TAnimalParams>>& AnimalParamsTable();
 void AppendOptionsAndManagement(std::vector<NumericElement>& out);
 void AppendPaddockAndSets(std::vector<NumericElement>& out);
 void AppendAnimals(std::vector<NumericElement>& out);

@@ -6,8 +6,6 @@ namespace app::simfile {
 
 using namespace model;
 
-namespace {
-
 const std::vector<Field<TPaddockParams>>& PaddockParamsTable() {
     static const std::vector<Field<TPaddockParams>> t = {
         // Only the ceiling here: an area not above 0 is refused, in the area's own words, where the
@@ -242,6 +240,8 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
     };
     return t;
 }
+
+namespace {
 
 // The plant kind of a slot or set: "PlantKind" from the given build on, else "PlantPasture"
 // (absent meaning pasture). False when the kind element that the build calls for is missing.
