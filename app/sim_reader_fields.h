@@ -70,13 +70,18 @@ void ReadChecked(XmlNode p, std::string_view n, T& target, Domain d, const rtl::
 // The common domains. A ceiling where no natural one exists lies far above any real farm's value
 // and far below where the model's sums leave the floating-point range.
 inline constexpr Domain kFraction{0, 1};
-inline constexpr Domain kDayOfMonth{0, 31};  // 0: not set
-inline constexpr Domain kMonth{0, 12};       // 0: not set
+// Days and months of dates the model builds (a day past its month's end is the model's to refuse).
+inline constexpr Domain kDayOfMonth{1, 31};
+inline constexpr Domain kMonth{1, 12};
 inline constexpr Domain kHour{0, 24};
 inline constexpr Domain kDayCount{0, 36600};  // days: up to a hundred years
 inline constexpr Domain kYear{0, 9999};
 inline constexpr Domain kCelsius{-100, 100};
 inline constexpr Domain kLatitude{-90, 90};
+// A divisor, a yield or a scale of the model: above 0, and far enough above it that its inverse
+// stays in range.
+inline constexpr Domain kPositive{1e-6, 1e6};
+inline constexpr Domain kPositiveFraction{1e-6, 1};
 inline constexpr Domain kAmount{0, 1e6};           // amounts, rates and coefficients that cannot be negative
 inline constexpr Domain kSignedAmount{-1e6, 1e6};  // shapes and offsets that may be negative
 

@@ -21,7 +21,7 @@ const std::vector<Field<TClimateParams>>& ClimateParamsTable() {
         F("WS_const", &TClimateParams::WS_const),
         F("CO2_const", &TClimateParams::CO2_const),
         F("WS_const_value", &TClimateParams::WS_const_value, kAmount),
-        F("CO2_const_value", &TClimateParams::CO2_const_value, kAmount),
+        F("CO2_const_value", &TClimateParams::CO2_const_value, Domain{1, 1e5}),
         F("gcC3", &TClimateParams::gcC3, kAmount),
         F("gcC4", &TClimateParams::gcC4, kAmount),
     };

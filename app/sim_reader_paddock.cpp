@@ -8,13 +8,13 @@ using namespace model;
 
 const std::vector<Field<TPaddockParams>>& PaddockParamsTable() {
     static const std::vector<Field<TPaddockParams>> t = {
-        // Only the ceiling here: an area not above 0 is refused, in the area's own words, where the
-        // run uses the paddock; a paddock it leaves out may keep any.
+        // Not the floor: an area not above 0 is refused, in the area's own words, where the run uses
+        // the paddock; a paddock it leaves out may keep any. ReadPaddock refuses a sliver above 0.
         F("area", &TPaddockParams::area, Domain{-1e6, 1e6}),
         F("k_dead", &TPaddockParams::k_dead, Domain{0, 10}),
         // The editions have always written the slope under this spelling.
         F("incination", &TPaddockParams::inclination, kAmount),
-        F("LatFlowLength", &TPaddockParams::LatFlowLength, kAmount),
+        F("LatFlowLength", &TPaddockParams::LatFlowLength, kPositive),
         F("TreeCover", &TPaddockParams::TreeCover, kFraction),
         F("ImplementTree", &TPaddockParams::ImplementTree),
     };
@@ -27,7 +27,7 @@ const std::vector<Field<TPleaf_Params>>& LeafParamsTable() {
         F("lam_al", &L::lam_al, kAmount),
         F("gam_al", &L::gam_al, kAmount),
         F("th", &L::th, kFraction),
-        F("fN_ref", &L::fN_ref, kAmount),
+        F("fN_ref", &L::fN_ref, kPositive),
         F("T_ref", &L::T_ref, kCelsius),
         F("al_amb_15", &L::al_amb_15, kAmount),
         F("Pm_ref", &L::Pm_ref, kAmount),
@@ -36,8 +36,8 @@ const std::vector<Field<TPleaf_Params>>& LeafParamsTable() {
         F("q_Pm", &L::q_Pm, kSignedAmount),
         F("gam_Pm", &L::gam_Pm, kAmount),
         F("fN_Pm_mx", &L::fN_Pm_mx, kAmount),
-        F("fC_mx", &L::fC_mx, kAmount),
-        F("fC_2Ca", &L::fC_2Ca, kAmount),
+        F("fC_mx", &L::fC_mx, kPositive),
+        F("fC_2Ca", &L::fC_2Ca, kPositive),
         F("Rd_ref", &L::Rd_ref, kAmount),
         F("Q10_Rd", &L::Q10_Rd, kAmount),
     };
@@ -62,8 +62,8 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
         F("rho_leaf_ref", &P::rho_leaf_ref, kFraction),
         F("rho_leaf_0", &P::rho_leaf_0, kFraction),
         F("LAI_mn", &P::LAI_mn, kAmount),
-        F("Yw", &P::Yw, kFraction),
-        F("Yp", &P::Yp, kFraction),
+        F("Yw", &P::Yw, kPositiveFraction),
+        F("Yp", &P::Yp, kPositiveFraction),
         F("m_coeff_ref", &P::m_coeff_ref, kAmount),
         F("Nup_resp_coeff", &P::Nup_resp_coeff, kAmount),
         F("Nfix_resp_coeff", &P::Nfix_resp_coeff, kAmount),
@@ -74,23 +74,23 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
         F("th_r_coeff", &P::th_r_coeff, kFraction),
         F("th_sat_coeff", &P::th_sat_coeff, kAmount),
         F("transp_comp_coeff", &P::transp_comp_coeff, kAmount),
-        F("NoLeaves", &P::NoLeaves, kAmount),
-        F("Leaf_interval_ref", &P::Leaf_interval_ref, kAmount),
+        F("NoLeaves", &P::NoLeaves, kPositive),
+        F("Leaf_interval_ref", &P::Leaf_interval_ref, kPositive),
         F("LAR_Tmn", &P::LAR_Tmn, kCelsius),
         F("LAR_Topt", &P::LAR_Topt, kCelsius),
         F("LAR_q", &P::LAR_q, kSignedAmount),
         F("gam_leaf_glfw_0", &P::gam_leaf_glfw_0, kAmount),
-        F("gam_leaf_glfw_mn", &P::gam_leaf_glfw_mn, kFraction),
+        F("gam_leaf_glfw_mn", &P::gam_leaf_glfw_mn, kPositiveFraction),
         F("gam_leaf_glfw_q", &P::gam_leaf_glfw_q, kAmount),
         F("th_fc_frac_germ", &P::th_fc_frac_germ, kAmount),
-        F("fN_ref", &P::fN_ref, kAmount),
+        F("fN_ref", &P::fN_ref, kPositive),
         F("T_ref", &P::T_ref, kCelsius),
         F("fNq", &P::fNq, kAmount),
         F("fNu_sheath_sf", &P::fNu_sheath_sf, kAmount),
         F("fNu_root_sf", &P::fNu_root_sf, kAmount),
         F("gamNu_dead", &P::gamNu_dead, kAmount),
         F("ht_mx", &P::ht_mx, kAmount),
-        F("LAI_ht_h", &P::LAI_ht_h, kAmount),
+        F("LAI_ht_h", &P::LAI_ht_h, kPositive),
         F("Temp_mn_low", &P::Temp_mn_low, kCelsius),
         F("Temp_mn_high", &P::Temp_mn_high, kCelsius),
         F("Temp_mx_low", &P::Temp_mx_low, kCelsius),
@@ -125,8 +125,9 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
         F("sd2m_Tsum", &P::sd2m_Tsum, kAmount),
         F("veg2a_Tsum", &P::veg2a_Tsum, kAmount),
         F("a2m_Tsum", &P::a2m_Tsum, kAmount),
-        F("mn_sow", &P::mn_sow, kMonth),
-        F("dy_sow", &P::dy_sow, kDayOfMonth),
+        // A pasture is never sown: 0.
+        F("mn_sow", &P::mn_sow, Domain{0, 12}),
+        F("dy_sow", &P::dy_sow, Domain{0, 31}),
         F("dy_maturity", &P::dy_maturity, Domain{0, 65535}),
         F("mn_maturity", &P::mn_maturity, Domain{0, 65535}),
         F("CutProRata", &P::CutProRata),
@@ -158,23 +159,23 @@ const std::vector<Field<TWaterParams>>& WaterParamsTable() {
     using W = TWaterParams;
     static const std::vector<Field<W>> t = {
         F("H_th_w", &W::H_th_w, kFraction),
-        F("H_th_fc", &W::H_th_fc, kFraction),
+        F("H_th_fc", &W::H_th_fc, kPositiveFraction),
         F("H_th_sat", &W::H_th_sat, kFraction),
         F("H_Ksat", &W::H_Ksat, kAmount),
         F("th_top", &W::th_top, kFraction),
         F("th_base", &W::th_base, kFraction),
-        F("th_zh", &W::th_zh, kAmount),
+        F("th_zh", &W::th_zh, kPositive),
         F("th_q", &W::th_q, kSignedAmount),
-        F("zh_evap", &W::zh_evap, kAmount),
+        F("zh_evap", &W::zh_evap, kPositive),
         F("m_surface_bare", &W::m_surface_bare, kAmount),
         F("m_LAI_mx", &W::m_LAI_mx, kAmount),
         F("m_Litter_mx", &W::m_litter_mx, kAmount),
-        F("Wlitter_evap_h", &W::Wlitter_evap_h, kAmount),
+        F("Wlitter_evap_h", &W::Wlitter_evap_h, kPositive),
         F("drip_rate", &W::drip_rate, kAmount),
         F("runoff_lam_0", &W::runoff_lam_0, kAmount),
         F("runoff_lam_mx", &W::runoff_lam_mx, kAmount),
         F("inclination", &W::inclination, kAmount),
-        F("LatFlowLength", &W::LatFlowLength, kAmount),
+        F("LatFlowLength", &W::LatFlowLength, kPositive),
     };
     return t;
 }
@@ -189,7 +190,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("kFS", &N::kFS, kAmount),
         F("kF_ref", &N::kF_ref, kAmount),
         F("kS_ref", &N::kS_ref, kAmount),
-        F("digLitter_ref", &N::digLitter_ref, kFraction),
+        F("digLitter_ref", &N::digLitter_ref, kPositiveFraction),
         F("kLitter2soil", &N::kLitter2soil, kAmount),
         F("kDung2soil", &N::kDung2soil, kAmount),
         F("dUrine2soil", &N::dUrine2soil, kAmount),
@@ -205,7 +206,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("Temp_q", &N::Temp_q, kSignedAmount),
         F("SoilTestDepth", &N::SoilTestDepth, kAmount),
         F("vMx_Nitr", &N::vMx_Nitr, kAmount),
-        F("K_Nitr", &N::K_Nitr, kAmount),
+        F("K_Nitr", &N::K_Nitr, kPositive),
         F("vMx_DeNitr", &N::vMx_DeNitr, kAmount),
         F("K_DeNitr", &N::K_DeNitr, kAmount),
         F("q_DeNitr", &N::q_DeNitr, kSignedAmount),
@@ -214,7 +215,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("phi_mx_N2O", &N::phi_mx_N2O, kFraction),
         F("k_DeNitr_nitrif", &N::k_DeNitr_nitrif, kAmount),
         F("UreaVolat_frac", &N::UreaVolat_frac, kFraction),
-        F("Evap_volat_ref", &N::Evap_volat_ref, kAmount),
+        F("Evap_volat_ref", &N::Evap_volat_ref, kPositive),
         F("K_volat", &N::K_volat, kAmount),
         F("k_Pab", &N::k_Pab, kAmount),
         F("lam_Pbuffer", &N::lam_Pbuffer, kAmount),
@@ -396,6 +397,9 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
     const ReadContext ctx{fs, BuildOf(pdkProps)};
     TPaddockParams pp = paddock.Params();
     ReadFields(params, pp, PaddockParamsTable(), ctx);
+    // The model divides by the area: a positive one below a hundredth of a square metre overflows.
+    if (pp.area > 0 && pp.area < kPositive.lo)
+        CheckDomain(params, "area", pp.area, Domain{kPositive.lo, kPositive.hi});
     paddock.SetParams(pp);
 
     for (int i = 1; i <= kMaxSlots; ++i) {

@@ -26,48 +26,53 @@ inline std::string SetProperties(const std::string& name) {
     return "<Properties><Version>5.8.2.150</Version><Name>" + name + "</Name></Properties>";
 }
 
+// A preset written as the custom set of the file ("qxPlant", "qxWater", "qxNutrient" element).
+inline std::string PlantSetXml(const model::TQXPlant& plant) {
+    using simfile::ValueText;
+    return "<qxPlant>" + SetProperties("Custom plant") + "<PlantType><PlantKind>" +
+           std::to_string(plant.PlantKind()) + "</PlantKind><CropKind>" + std::to_string(plant.CropKind()) +
+           "</CropKind><C3>" + ValueText(plant.C3()) + "</C3><Annual>" + ValueText(plant.Annual()) +
+           "</Annual><Legume>" + ValueText(plant.Legume()) + "</Legume></PlantType><PLeafParameters>" +
+           TableXml(simfile::LeafParamsTable(), plant.Pleaf->Params()) + "</PLeafParameters><Parameters>" +
+           TableXml(simfile::PlantParamsTable(), plant.Params()) + "</Parameters></qxPlant>";
+}
+inline std::string WaterSetXml(const model::TQXwater& water) {
+    return "<qxWater>" + SetProperties("Custom soil") + "<SoilParameters>" +
+           TableXml(simfile::SoilParamsTable(), water.SoilParams()) + "</SoilParameters><Parameters>" +
+           TableXml(simfile::WaterParamsTable(), water.Params()) + "<disp_coeff>" +
+           simfile::ValueText(water.Params().disp_coeff) + "</disp_coeff></Parameters></qxWater>";
+}
+inline std::string NutrientSetXml(const model::TQXnutrient& nutrient) {
+    return "<qxNutrient>" + SetProperties("Custom nutrients") + "<Parameters>" +
+           TableXml(simfile::NutrientParamsTable(), nutrient.Params()) + "</Parameters></qxNutrient>";
+}
+// The root's "qxAnimal" element of an embedded set.
+inline std::string AnimalSetXml(const model::TQXanimal& animal) {
+    return "<qxAnimal><AnimalType>0</AnimalType><CoreAnimalType>" + std::to_string(animal.CoreAnimalType()) +
+           "</CoreAnimalType>" + SetProperties("Custom animal") + "<Parameters>" +
+           TableXml(simfile::AnimalParamsTable(), animal.Params()) + "</Parameters></qxAnimal>";
+}
+
 // The example (one paddock, preset plant in Plant1, preset water and nutrient, preset animal) with
 // those presets written out as custom sets.
 inline std::string WithCustomSets(const std::string& example) {
-    using namespace simfile;
     const auto number = [&](const char* pattern) {
         std::smatch m;
         const std::regex re(pattern);
         return std::regex_search(example, m, re) ? std::stoi(m[1].str()) : -1;
     };
-    const int plantType = number("<Plant1>\\s*<PlantType>(\\d+)</PlantType>");
-    const int waterType = number("<WaterType>(\\d+)</WaterType>");
-    const int nutrientType = number("<NutrientType>(\\d+)</NutrientType>");
-    const int animalType = number("<AnimalType>(\\d+)</AnimalType>");
-
-    model::TQXPlant plant(plantType, model::kPlantKindPasture);
     const std::string plantXml =
-        "<Plant1><PlantType>0</PlantType><PlantKind>0</PlantKind><Implement>TRUE</Implement><qxPlant>" +
-        SetProperties("Custom plant") + "<PlantType><PlantKind>0</PlantKind><CropKind>" +
-        std::to_string(plant.CropKind()) + "</CropKind><C3>" + ValueText(plant.C3()) + "</C3><Annual>" +
-        ValueText(plant.Annual()) + "</Annual><Legume>" + ValueText(plant.Legume()) +
-        "</Legume></PlantType><PLeafParameters>" + TableXml(LeafParamsTable(), plant.Pleaf->Params()) +
-        "</PLeafParameters><Parameters>" + TableXml(PlantParamsTable(), plant.Params()) +
-        "</Parameters></qxPlant></Plant1>";
-
-    model::TQXwater water(waterType);
-    const std::string waterXml =
-        "<SoilWater><WaterType>0</WaterType><qxWater>" + SetProperties("Custom soil") + "<SoilParameters>" +
-        TableXml(SoilParamsTable(), water.SoilParams()) + "</SoilParameters><Parameters>" +
-        TableXml(WaterParamsTable(), water.Params()) + "<disp_coeff>" + ValueText(water.Params().disp_coeff) +
-        "</disp_coeff></Parameters></qxWater></SoilWater>";
-
-    model::TQXnutrient nutrient(nutrientType);
-    const std::string nutrientXml = "<SoilNutrient><NutrientType>0</NutrientType><qxNutrient>" +
-                                    SetProperties("Custom nutrients") + "<Parameters>" +
-                                    TableXml(NutrientParamsTable(), nutrient.Params()) +
-                                    "</Parameters></qxNutrient></SoilNutrient>";
-
-    model::TQXanimal animal(animalType);
-    const std::string animalXml = "<qxAnimal><AnimalType>0</AnimalType><CoreAnimalType>" +
-                                  std::to_string(animal.CoreAnimalType()) + "</CoreAnimalType>" +
-                                  SetProperties("Custom animal") + "<Parameters>" +
-                                  TableXml(AnimalParamsTable(), animal.Params()) + "</Parameters></qxAnimal>";
+        "<Plant1><PlantType>0</PlantType><PlantKind>0</PlantKind><Implement>TRUE</Implement>" +
+        PlantSetXml(
+            model::TQXPlant(number("<Plant1>\\s*<PlantType>(\\d+)</PlantType>"), model::kPlantKindPasture)) +
+        "</Plant1>";
+    const std::string waterXml = "<SoilWater><WaterType>0</WaterType>" +
+                                 WaterSetXml(model::TQXwater(number("<WaterType>(\\d+)</WaterType>"))) +
+                                 "</SoilWater>";
+    const std::string nutrientXml =
+        "<SoilNutrient><NutrientType>0</NutrientType>" +
+        NutrientSetXml(model::TQXnutrient(number("<NutrientType>(\\d+)</NutrientType>"))) + "</SoilNutrient>";
+    const std::string animalXml = AnimalSetXml(model::TQXanimal(number("<AnimalType>(\\d+)</AnimalType>")));
 
     std::string text = example;
     text = std::regex_replace(text, std::regex("<Plant1>[\\s\\S]*?</Plant1>"), plantXml);

@@ -12,6 +12,7 @@
 #include "model/sim.h"
 #include "platform/os/testing/temp_folder.h"
 #include "testdata/testdata.h"
+#include "xml/dom.h"
 
 namespace app {
 namespace {
@@ -136,6 +137,43 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValue(farm, "SP_GrazeOption", "5"), WithValue(custom, "UreaVolat_frac", "1")}) {
         std::string problem;
         EXPECT_EQ(TLoadCode::Loaded, Load(text, problem)) << problem;
+    }
+}
+
+// Every preset, written as a custom set, holds values within the domains: a file that embeds
+// one of the model's own sets is read.
+TEST(SimFileDomainsPresets, EveryPresetWrittenAsACustomSetIsRead) {
+    const rtl::FormatSettings fs = rtl::FormatSettings::Invariant();
+    const auto read = [&](const std::string& xml, auto reader, auto& target) {
+        auto doc = xml::NewXMLDocument();
+        EXPECT_TRUE(doc->LoadFromXML_UTF8(xml));
+        TFileProps props;
+        try {
+            EXPECT_EQ(0, reader(doc->DocumentElement(), props, target, fs));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    };
+    for (const int kind : {model::kPlantKindPasture, model::kPlantKindCrop})
+        for (int type = 1; type < static_cast<int>(model::PlantNames(kind, false).size()); ++type) {
+            SCOPED_TRACE("plant kind " + std::to_string(kind) + " type " + std::to_string(type));
+            std::unique_ptr<model::TQXPlant> plant;
+            read(testing::PlantSetXml(model::TQXPlant(type, kind)), ReadPlantSet, plant);
+        }
+    model::TQXwater anyWater(1);
+    for (int type = 1; type < static_cast<int>(anyWater.Names().size()); ++type) {
+        SCOPED_TRACE("water " + std::to_string(type));
+        read(testing::WaterSetXml(model::TQXwater(type)), ReadWaterSet, anyWater);
+    }
+    model::TQXnutrient anyNutrient(1);
+    for (int type = 1; type < static_cast<int>(anyNutrient.Names().size()); ++type) {
+        SCOPED_TRACE("nutrient " + std::to_string(type));
+        read(testing::NutrientSetXml(model::TQXnutrient(type)), ReadNutrientSet, anyNutrient);
+    }
+    for (int type = 1; type <= model::kAnimalCategories; ++type) {
+        SCOPED_TRACE("animal " + std::to_string(type));
+        model::TQXanimal animal(1);
+        read(testing::AnimalSetXml(model::TQXanimal(type)), ReadAnimalSet, animal);
     }
 }
 
