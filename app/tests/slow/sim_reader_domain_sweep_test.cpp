@@ -186,6 +186,20 @@ protected:
     TBatchRunner runner{dir / "user"};
 };
 
+// The small dairy farm with the greenhouse-gas factors, a fire in its second week and a share of
+// the excreta removed.
+std::string WithFactorsAndFire() {
+    std::string text = testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "examples/dairy_farm.ztsx");
+    text.replace(
+        text.find("</Dates>"), 8,
+        "</Dates><GHGfactors><CH4toCO2e>25</CH4toCO2e><N2OtoCO2e>298</N2OtoCO2e></GHGfactors>"
+        "<FireParams><ImplementFire>TRUE</ImplementFire><FireFreq>1</FireFreq><Fire_yr_ref>2005</Fire_yr_ref>"
+        "<Fire_dy>8</Fire_dy><Fire_mn>7</Fire_mn><FireRandom>FALSE</FireRandom><eps_fire>0.95</eps_fire>"
+        "<be_CH4>0.0015</be_CH4><be_COx>0.96</be_COx><be_N2O>0.0075</be_N2O><fN_ash>0.0333</fN_ash>"
+        "<gam_ash>0.5</gam_ash></FireParams><NuRemoved><NuRemoved>0.2</NuRemoved></NuRemoved>");
+    return text;
+}
+
 // The simulation section and the paddock: each element in the first example that holds it.
 TEST_F(DomainSweep, SimulationElements) {
     std::set<std::string> covered;
@@ -194,15 +208,20 @@ TEST_F(DomainSweep, SimulationElements) {
          {"examples/dairy_rotation.ztsx", "examples/sheep_set_stocked.ztsx", "examples/cutting_trial.ztsx",
           "examples/wheat_crop.ztsx", "examples/dairy_farm.ztsx",
           "app/tests/data/farms/cattle_trading_rotational.ztsx",
-          "app/tests/data/farms/sheep_breeding_rotation.ztsx"}) {
+          "app/tests/data/farms/sheep_breeding_rotation.ztsx", "with GHG factors and fire"}) {
         SCOPED_TRACE(name);
-        const Counts c = Sweep(TwoMonths(Example(name)), InSimulation, covered);
+        const std::string base =
+            std::string(name).rfind("with", 0) == 0 ? WithFactorsAndFire() : Example(name);
+        const Counts c = Sweep(TwoMonths(base), InSimulation, covered);
         elements += c.elements;
     }
     const auto all = simfile::NumericElements();
     std::cout << "simulation elements covered: " << elements << " of the tables' "
               << std::count_if(all.begin(), all.end(), [](const auto& e) { return InSimulation(e.path); })
-              << std::endl;
+              << "; not in any base:";
+    for (const auto& e : all)
+        if (InSimulation(e.path) && covered.count(e.path) == 0) std::cout << " " << e.path;
+    std::cout << std::endl;
     EXPECT_GT(elements, 0);
 }
 
