@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/batch_session_model.h"
+#include "app/tests/batch_model_test_support.h"
 #include "app/tests/custom_sets_test_support.h"
 #include "model/sim.h"
 #include "platform/os/testing/temp_folder.h"
@@ -18,13 +18,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SimFileDomains : public ::testing::Test {
 protected:
@@ -55,7 +48,7 @@ protected:
 };
 
 std::string Example(const char* name) {
-    return ReadText(fs::path(ZELTO_SOURCE_DIR) / "examples" / name);
+    return testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "examples" / name);
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
