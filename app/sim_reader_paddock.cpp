@@ -244,6 +244,9 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
 
 namespace {
 
+// A grain crop, a turnip or a leafy brassica.
+constexpr Domain kCropKind{0, 2};
+
 // The plant kind of a slot or set: "PlantKind" from the given build on, else "PlantPasture"
 // (absent meaning pasture). False when the kind element that the build calls for is missing.
 bool ReadPlantKind(XmlNode n, int build, int buildOfKind, int& kind) {
@@ -271,6 +274,7 @@ int LastPreset(const std::vector<std::string>& presetNames) {
 }  // namespace
 
 void AppendPaddockAndSets(std::vector<NumericElement>& out) {
+    out.push_back({"qxPlant/PlantType/CropKind", kCropKind});
     AppendElements(out, "qxPaddock#/Parameters", PaddockParamsTable());
     AppendElements(out, "qxPlant/PLeafParameters", LeafParamsTable());
     AppendElements(out, "qxPlant/Parameters", PlantParamsTable());
@@ -314,7 +318,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
         p->SetNotes(text);
     }
     int cropKind = p->CropKind();
-    ReadXmlInteger(type, "CropKind", cropKind);
+    ReadChecked(type, "CropKind", cropKind, kCropKind, fs);
     p->SetCropKind(cropKind);
     SetFirstName(p->Names(), setName);
     bool b = p->C3();

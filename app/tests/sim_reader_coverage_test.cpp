@@ -872,7 +872,7 @@ const std::vector<NumberCheck>& NumberChecks() {
     {"qxPaddock1/Parameters/TreeCover", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Params().TreeCover); }, 0.53466796875},
     {"qxPaddock1/Parameters/ImplementTree", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Params().ImplementTree); }, 1},
     {"qxPaddock1/Plants/Plant1/Implement", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->GetImplement_ps()[1]); }, 0},
-    {"qxPaddock1/Plants/Plant1/qxPlant/PlantType/CropKind", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Plant(1).CropKind()); }, 3},
+    {"qxPaddock1/Plants/Plant1/qxPlant/PlantType/CropKind", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Plant(1).CropKind()); }, 2},
     {"qxPaddock1/Plants/Plant1/qxPlant/PlantType/C3", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Plant(1).C3()); }, 0},
     {"qxPaddock1/Plants/Plant1/qxPlant/PlantType/Annual", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Plant(1).Annual()); }, 1},
     {"qxPaddock1/Plants/Plant1/qxPlant/PlantType/Legume", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Plant(1).Legume()); }, 1},
