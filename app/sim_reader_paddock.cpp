@@ -106,7 +106,8 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
         F("GrazePref", &P::GrazePref, kAmount),
         F("GrazePref_leaf", &P::GrazePref_leaf, kAmount),
         F("GrazePref_live", &P::GrazePref_live, kAmount, 108),
-        F("transp_loops", &P::transp_loops, Domain{1, 100}),
+        // Passes of a day's transpiration: a count past a hundred would make a day that does not end.
+        F("transp_loops", &P::transp_loops, Domain{0, 100}),
         F("mn_emergence", &P::mn_emergence, kMonth),
         F("dy_emergence", &P::dy_emergence, kDayOfMonth),
         F("mn_anthesis", &P::mn_anthesis, kMonth),

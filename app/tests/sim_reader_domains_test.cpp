@@ -86,9 +86,11 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
     const Case cases[] = {
         // A day whose transpiration loop never ends.
         {"plant transp_loops", WithValue(custom, "transp_loops", "2147483647"),
-         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/transp_loops", "2147483647 is outside 1..100"},
-        {"plant transp_loops 0", WithValue(custom, "transp_loops", "0"),
-         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/transp_loops", "0 is outside 1..100"},
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/transp_loops", "2147483647 is outside 0..100"},
+        {"plant transp_loops 101", WithValue(custom, "transp_loops", "101"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/transp_loops", "101 is outside 0..100"},
+        {"plant transp_loops -1", WithValue(custom, "transp_loops", "-1"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/transp_loops", "-1 is outside 0..100"},
         {"stock option high", WithValue(farm, "ManOption_stock3", "99999"),
          "QXsim/ManOption_stock3/ManOption_stock3", "99999 is outside 0..4"},
         {"stock option negative", WithValue(farm, "ManOption_stock3", "-1"),
@@ -124,7 +126,7 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
     const std::string farm = Example("dairy_farm.ztsx");
     const std::string custom = testing::WithCustomSets(farm);
     for (const std::string& text :
-         {custom, WithValue(custom, "transp_loops", "1"), WithValue(custom, "transp_loops", "100"),
+         {custom, WithValue(custom, "transp_loops", "0"), WithValue(custom, "transp_loops", "100"),
           WithValue(farm, "lat", "-90"), WithValue(farm, "lat", "90"),
           WithValue(farm, "ManOption_stock3", "0"), WithValue(farm, "ManOption_stock3", "4"),
           WithValue(farm, "SP_GrazeOption", "5"), WithValue(custom, "UreaVolat_frac", "1")}) {
