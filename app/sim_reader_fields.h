@@ -82,8 +82,11 @@ inline constexpr Domain kLatitude{-90, 90};
 // stays in range.
 inline constexpr Domain kPositive{1e-6, 1e6};
 inline constexpr Domain kPositiveFraction{1e-6, 1};
-inline constexpr Domain kAmount{0, 1e6};           // amounts, rates and coefficients that cannot be negative
-inline constexpr Domain kSignedAmount{-1e6, 1e6};  // shapes and offsets that may be negative
+// Amounts, rates and coefficients that cannot be negative.
+inline constexpr Domain kAmount{0, 1e6};
+// Rates a day and shapes of a response: bounds where a run at either end still completes.
+inline constexpr Domain kRate{0, 100};
+inline constexpr Domain kShape{-100, 100};
 
 // One element of a table: its name, the build from which it is read, its domain (numbers only)
 // and how it reads into R.

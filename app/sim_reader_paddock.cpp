@@ -33,10 +33,10 @@ const std::vector<Field<TPleaf_Params>>& LeafParamsTable() {
         F("Pm_ref", &L::Pm_ref, kAmount),
         F("T_Pm_mn", &L::T_Pm_mn, kCelsius),
         F("T_Pm_opt_amb", &L::T_Pm_opt_amb, kCelsius),
-        F("q_Pm", &L::q_Pm, kSignedAmount),
+        F("q_Pm", &L::q_Pm, kShape),
         F("gam_Pm", &L::gam_Pm, kAmount),
         F("fN_Pm_mx", &L::fN_Pm_mx, kAmount),
-        F("fC_mx", &L::fC_mx, kPositive),
+        F("fC_mx", &L::fC_mx, Domain{1e-6, 1.5}),
         F("fC_2Ca", &L::fC_2Ca, kPositive),
         F("Rd_ref", &L::Rd_ref, kAmount),
         F("Q10_Rd", &L::Q10_Rd, kAmount),
@@ -47,38 +47,38 @@ const std::vector<Field<TPleaf_Params>>& LeafParamsTable() {
 const std::vector<Field<TPlantParams>>& PlantParamsTable() {
     using P = TPlantParams;
     static const std::vector<Field<P>> t = {
-        F("Wsh_0", &P::Wsh_0, kAmount),
-        F("Wr_0", &P::Wr_0, kAmount),
+        F("Wsh_0", &P::Wsh_0, Domain{0, 10}),
+        F("Wr_0", &P::Wr_0, Domain{0, 10}),
         F("Wr_0_annual", &P::Wr_0_annual, kAmount),
         F("fLive_0", &P::fLive_0, kFraction),
         F("Wr_depth_mx", &P::Wr_depth_mx, kAmount),
         F("Wr_depth_zh", &P::Wr_depth_zh, kAmount),
         F("Wr_depth_q", &P::Wr_depth_q, kAmount),
         F("Wr_depth_0_annual", &P::Wr_depth_0_annual, kAmount),
-        F("gam_sheath_sf", &P::gam_sheath_sf, kAmount),
+        F("gam_sheath_sf", &P::gam_sheath_sf, Domain{0, 10}),
         F("gam_Dead2litter", &P::gam_Dead2litter, kFraction),
         F("gam_Root_ref", &P::gam_Root_ref, kFraction),
         F("rho_shoot_ref", &P::rho_shoot_ref, kFraction),
         F("rho_leaf_ref", &P::rho_leaf_ref, kFraction),
         F("rho_leaf_0", &P::rho_leaf_0, kFraction),
-        F("LAI_mn", &P::LAI_mn, kAmount),
+        F("LAI_mn", &P::LAI_mn, Domain{0, 20}),
         F("Yw", &P::Yw, kPositiveFraction),
         F("Yp", &P::Yp, kPositiveFraction),
         F("m_coeff_ref", &P::m_coeff_ref, kAmount),
         F("Nup_resp_coeff", &P::Nup_resp_coeff, kAmount),
         F("Nfix_resp_coeff", &P::Nfix_resp_coeff, kAmount),
         F("al_Nfix", &P::al_Nfix, kFraction),
-        F("sigma_ref", &P::sigma_ref, kAmount),
-        F("k_light", &P::k_light, kAmount),
+        F("sigma_ref", &P::sigma_ref, Domain{0, 1000}),
+        F("k_light", &P::k_light, Domain{0, 10}),
         F("mu_ref", &P::mu_ref, kAmount),
         F("th_r_coeff", &P::th_r_coeff, kFraction),
-        F("th_sat_coeff", &P::th_sat_coeff, kAmount),
+        F("th_sat_coeff", &P::th_sat_coeff, kFraction),
         F("transp_comp_coeff", &P::transp_comp_coeff, kAmount),
         F("NoLeaves", &P::NoLeaves, kPositive),
         F("Leaf_interval_ref", &P::Leaf_interval_ref, kPositive),
         F("LAR_Tmn", &P::LAR_Tmn, kCelsius),
         F("LAR_Topt", &P::LAR_Topt, kCelsius),
-        F("LAR_q", &P::LAR_q, kSignedAmount),
+        F("LAR_q", &P::LAR_q, Domain{0, 100}),
         F("gam_leaf_glfw_0", &P::gam_leaf_glfw_0, kAmount),
         F("gam_leaf_glfw_mn", &P::gam_leaf_glfw_mn, kPositiveFraction),
         F("gam_leaf_glfw_q", &P::gam_leaf_glfw_q, kAmount),
@@ -86,8 +86,8 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
         F("fN_ref", &P::fN_ref, kPositive),
         F("T_ref", &P::T_ref, kCelsius),
         F("fNq", &P::fNq, kAmount),
-        F("fNu_sheath_sf", &P::fNu_sheath_sf, kAmount),
-        F("fNu_root_sf", &P::fNu_root_sf, kAmount),
+        F("fNu_sheath_sf", &P::fNu_sheath_sf, Domain{0, 10}),
+        F("fNu_root_sf", &P::fNu_root_sf, Domain{0, 10}),
         F("gamNu_dead", &P::gamNu_dead, kAmount),
         F("ht_mx", &P::ht_mx, kAmount),
         F("LAI_ht_h", &P::LAI_ht_h, kPositive),
@@ -166,7 +166,7 @@ const std::vector<Field<TWaterParams>>& WaterParamsTable() {
         F("th_top", &W::th_top, kFraction),
         F("th_base", &W::th_base, kFraction),
         F("th_zh", &W::th_zh, kPositive),
-        F("th_q", &W::th_q, kSignedAmount),
+        F("th_q", &W::th_q, kShape),
         F("zh_evap", &W::zh_evap, kPositive),
         F("m_surface_bare", &W::m_surface_bare, kAmount),
         F("m_LAI_mx", &W::m_LAI_mx, kAmount),
@@ -186,14 +186,14 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
     static const std::vector<Field<N>> t = {
         F("WLitter_0", &N::WLitter_0, kAmount),
         F("WDung_0", &N::WDung_0, kAmount),
-        F("kLitter_ref", &N::kLitter_ref, kAmount),
-        F("kDung", &N::kDung, kAmount),
-        F("kFS", &N::kFS, kAmount),
-        F("kF_ref", &N::kF_ref, kAmount),
-        F("kS_ref", &N::kS_ref, kAmount),
+        F("kLitter_ref", &N::kLitter_ref, kRate),
+        F("kDung", &N::kDung, kRate),
+        F("kFS", &N::kFS, kFraction),
+        F("kF_ref", &N::kF_ref, kRate),
+        F("kS_ref", &N::kS_ref, kRate),
         F("digLitter_ref", &N::digLitter_ref, kPositiveFraction),
-        F("kLitter2soil", &N::kLitter2soil, kAmount),
-        F("kDung2soil", &N::kDung2soil, kAmount),
+        F("kLitter2soil", &N::kLitter2soil, kFraction),
+        F("kDung2soil", &N::kDung2soil, kFraction),
         F("dUrine2soil", &N::dUrine2soil, kAmount),
         F("Y_Litter", &N::Y_Litter, kFraction),
         F("Y_Dung", &N::Y_Dung, kFraction),
@@ -201,23 +201,23 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("Y_fast_ref", &N::Y_fast_ref, kFraction),
         F("Y_slow", &N::Y_slow, kFraction),
         F("th_sat_coeff", &N::th_sat_coeff, kAmount),
-        F("th_q", &N::th_q, kSignedAmount),
+        F("th_q", &N::th_q, kShape),
         F("Temp_mn", &N::Temp_mn, kCelsius),
         F("Temp_opt", &N::Temp_opt, kCelsius),
-        F("Temp_q", &N::Temp_q, kSignedAmount),
+        F("Temp_q", &N::Temp_q, Domain{0, 100}),
         F("SoilTestDepth", &N::SoilTestDepth, kAmount),
         F("vMx_Nitr", &N::vMx_Nitr, kAmount),
         F("K_Nitr", &N::K_Nitr, kPositive),
         F("vMx_DeNitr", &N::vMx_DeNitr, kAmount),
         F("K_DeNitr", &N::K_DeNitr, kAmount),
-        F("q_DeNitr", &N::q_DeNitr, kSignedAmount),
+        F("q_DeNitr", &N::q_DeNitr, kShape),
         F("phi_mn_N2O", &N::phi_mn_N2O, kFraction),
         F("phi_mn_N2", &N::phi_mn_N2, kFraction),
         F("phi_mx_N2O", &N::phi_mx_N2O, kFraction),
         F("k_DeNitr_nitrif", &N::k_DeNitr_nitrif, kAmount),
         F("UreaVolat_frac", &N::UreaVolat_frac, kFraction),
         F("Evap_volat_ref", &N::Evap_volat_ref, kPositive),
-        F("K_volat", &N::K_volat, kAmount),
+        F("K_volat", &N::K_volat, Domain{0, 10}),
         F("k_Pab", &N::k_Pab, kAmount),
         F("lam_Pbuffer", &N::lam_Pbuffer, kAmount),
         F("lam_Pbuffer_0", &N::lam_Pbuffer_0, kAmount),
@@ -228,7 +228,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("fNuBM", &N::fNuBM, kAmount),
         F("Nu_top", &N::Nu_top, kAmount),
         F("Nu_zh", &N::Nu_zh, kAmount),
-        F("Nu_q", &N::Nu_q, kSignedAmount),
+        F("Nu_q", &N::Nu_q, kShape),
         F("Nu_b", &N::Nu_b, kAmount),
         F("Nu_d", &N::Nu_d, kAmount),
         F("Nu_sig", &N::Nu_sig, kAmount),
@@ -237,13 +237,16 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("Cppm0_0", &N::Cppm0_0, kAmount),
         F("Cppm0_b", &N::Cppm0_b, kAmount),
         F("Cppm0_zh", &N::Cppm0_zh, kAmount),
-        F("Cppm0_q", &N::Cppm0_q, kSignedAmount),
+        F("Cppm0_q", &N::Cppm0_q, kShape),
         F("fNuOrg_0", &N::fNuOrg_0, kAmount),
     };
     return t;
 }
 
 namespace {
+
+// The solute dispersion coefficient.
+constexpr Domain kDispersion{0, 10};
 
 // A grain crop, a turnip or a leafy brassica.
 constexpr Domain kCropKind{0, 2};
@@ -281,7 +284,7 @@ void AppendPaddockAndSets(std::vector<NumericElement>& out) {
     AppendElements(out, "qxPlant/Parameters", PlantParamsTable());
     AppendElements(out, "qxWater/SoilParameters", SoilParamsTable());
     AppendElements(out, "qxWater/Parameters", WaterParamsTable());
-    out.push_back({"qxWater/Parameters/disp_coeff", kAmount});
+    out.push_back({"qxWater/Parameters/disp_coeff", kDispersion});
     AppendElements(out, "qxNutrient/Parameters", NutrientParamsTable());
 }
 
@@ -360,7 +363,7 @@ int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::Format
     TWaterParams wp = water.Params();
     ReadFields(params, wp, WaterParamsTable(), ctx);
     // The solute dispersion came in with the sets of minor version 3.
-    if (parsed && minor > 2) ReadChecked(params, "disp_coeff", wp.disp_coeff, kAmount, fs);
+    if (parsed && minor > 2) ReadChecked(params, "disp_coeff", wp.disp_coeff, kDispersion, fs);
     water.SetParams(wp);
     return 0;
 }
