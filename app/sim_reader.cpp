@@ -3,6 +3,8 @@
 #include "app/sim_reader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "app/sim_reader_fields.h"
 #include "platform/rtl/conversions.h"
@@ -59,8 +61,38 @@ void CheckRange(XmlNode parent, std::string_view name, long long value, long lon
                std::to_string(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
 }
 
+namespace {
+// Whole numbers in full (a count or an option as the file gave it), others to a Single's digits.
+std::string Number(double v) {
+    char text[32];
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", v);
+    else
+        std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+}  // namespace
+
+void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d) {
+    if (!std::isfinite(value) || value < d.lo || value > d.hi)
+        Refuse(PathOf(parent, name), Number(value) + " is outside " + Number(d.lo) + ".." + Number(d.hi));
+}
+
+std::vector<NumericElement> NumericElements() {
+    std::vector<NumericElement> out;
+    AppendOptionsAndManagement(out);
+    AppendPaddockAndSets(out);
+    AppendAnimals(out);
+    AppendSchedules(out);
+    out.push_back({"QXsim/NuRemoved/NuRemoved", kFraction});
+    return out;
+}
+
 void CheckAnimalNumber(XmlNode parent, std::string_view name, int value) {
     if (value < 0) Refuse(PathOf(parent, name), std::to_string(value) + " animals; expected 0 or more");
+    if (value > kMostAnimals)
+        Refuse(PathOf(parent, name),
+               std::to_string(value) + " animals; expected at most " + std::to_string(kMostAnimals));
 }
 
 namespace {
@@ -269,7 +301,7 @@ int ReadSimulation(XmlNode section, TFileProps& props, model::TQXsim& sim, const
     ReadCuttingGrazingCrops(section, props, sim, ctx);
     ReadSupplementsAndFeeding(section, sim, ctx);
     ReadSchedulesAndFire(section, sim, ctx);
-    ReadXmlSingle(Child(section, "NuRemoved"), "NuRemoved", sim.FNuRemoved, fs);
+    ReadChecked(Child(section, "NuRemoved"), "NuRemoved", sim.FNuRemoved, kFraction, fs);
     return 0;
 }
 

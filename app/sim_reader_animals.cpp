@@ -8,6 +8,11 @@ using namespace model;
 
 namespace {
 
+// Young at one birth, animals of a system, and a feed order's six one-digit steps.
+constexpr Domain kYoung{0, 10};
+constexpr Domain kAnimals{0, kMostAnimals};
+constexpr Domain kFeedOrder{0, 999999};
+
 std::string K(const char* base, int k) {
     return base + std::to_string(k);
 }
@@ -17,6 +22,7 @@ template <class R>
 struct HerdList {
     const char* base;  // the list is base + category
     int minBuild;
+    Domain domain;
     std::function<void(R&, int value)> storeInt;
     std::function<void(R&, float value)> storeSingle;
     std::function<int(const R&)> currentInt;
@@ -24,8 +30,8 @@ struct HerdList {
 };
 
 template <class R, class T>
-HerdList<R> H(const char* base, T R::*member, int minBuild = 0) {
-    HerdList<R> h{base, minBuild, {}, {}, {}, {}};
+HerdList<R> H(const char* base, T R::*member, Domain d, int minBuild = 0) {
+    HerdList<R> h{base, minBuild, d, {}, {}, {}, {}};
     if constexpr (std::is_same_v<T, int>) {
         h.storeInt = [member](R& r, int v) { r.*member = v; };
         h.currentInt = [member](const R& r) { return r.*member; };
@@ -38,8 +44,8 @@ HerdList<R> H(const char* base, T R::*member, int minBuild = 0) {
 
 // The number of young is written as an integer and kept as a Single.
 template <class R>
-HerdList<R> HIntAsSingle(const char* base, float R::*member) {
-    HerdList<R> h{base, 0, {}, {}, {}, {}};
+HerdList<R> HIntAsSingle(const char* base, float R::*member, Domain d) {
+    HerdList<R> h{base, 0, d, {}, {}, {}, {}};
     h.storeInt = [member](R& r, int v) { r.*member = static_cast<float>(v); };
     h.currentInt = [member](const R& r) { return static_cast<int>(r.*member); };
     return h;
@@ -47,11 +53,16 @@ HerdList<R> HIntAsSingle(const char* base, float R::*member) {
 
 const std::vector<HerdList<TDamParams>>& DamTable() {
     static const std::vector<HerdList<TDamParams>> t = {
-        H("Birth_dy_", &TDamParams::Birth_dy),  H("Birth_mn_", &TDamParams::Birth_mn),
-        H("LactDays_", &TDamParams::LactDays),  H("NoKids_", &TDamParams::NoKids, 119),
-        H("dy_end_", &TDamParams::dy_end, 119), H("mn_end_", &TDamParams::mn_end, 119),
-        H("Wt_end_", &TDamParams::Wt_end, 119), H("months_", &TDamParams::months, 119),
-        H("weeks_", &TDamParams::weeks, 119),   H("RemoveOption_", &TDamParams::RemoveOption, 119),
+        H("Birth_dy_", &TDamParams::Birth_dy, kDayOfMonth),
+        H("Birth_mn_", &TDamParams::Birth_mn, kMonth),
+        H("LactDays_", &TDamParams::LactDays, kDayCount),
+        H("NoKids_", &TDamParams::NoKids, kYoung, 119),
+        H("dy_end_", &TDamParams::dy_end, kDayOfMonth, 119),
+        H("mn_end_", &TDamParams::mn_end, kMonth, 119),
+        H("Wt_end_", &TDamParams::Wt_end, kAmount, 119),
+        H("months_", &TDamParams::months, Domain{0, 1200}, 119),
+        H("weeks_", &TDamParams::weeks, Domain{0, 5200}, 119),
+        H("RemoveOption_", &TDamParams::RemoveOption, Domain{0, 2}, 119),
     };
     return t;
 }
@@ -59,37 +70,37 @@ const std::vector<HerdList<TDamParams>>& DamTable() {
 const std::vector<HerdList<TDamReplacementParams>>& ReplacementTable() {
     using R = TDamReplacementParams;
     static const std::vector<HerdList<R>> t = {
-        H("Birth_dy_", &R::Birth_dy),
-        H("Birth_mn_", &R::Birth_mn),
-        H("LactDays_", &R::LactDays),
-        HIntAsSingle("NoKids_", &R::NoKids),
-        H("dy_end_", &R::dy_end),
-        H("mn_end_", &R::mn_end),
-        H("Wt_end_", &R::Wt_end),
-        H("months_", &R::months),
-        H("weeks_", &R::weeks),
-        H("RemoveOption_", &R::RemoveOption),
-        H("KidFemaleFrac_", &R::KidFemaleFrac),
-        H("ReplacementRate_", &R::ReplacementRate),
-        H("KidDeathRate_", &R::KidDeathRate),
-        H("ReplacementAge_", &R::ReplacementAge),
-        H("NoMother_", &R::NoMother),
-        H("NoKidsReplace_", &R::NoKidsReplace),
+        H("Birth_dy_", &R::Birth_dy, kDayOfMonth),
+        H("Birth_mn_", &R::Birth_mn, kMonth),
+        H("LactDays_", &R::LactDays, kDayCount),
+        HIntAsSingle("NoKids_", &R::NoKids, kYoung),
+        H("dy_end_", &R::dy_end, kDayOfMonth),
+        H("mn_end_", &R::mn_end, kMonth),
+        H("Wt_end_", &R::Wt_end, kAmount),
+        H("months_", &R::months, Domain{0, 1200}),
+        H("weeks_", &R::weeks, Domain{0, 5200}),
+        H("RemoveOption_", &R::RemoveOption, Domain{0, 2}),
+        H("KidFemaleFrac_", &R::KidFemaleFrac, kFraction),
+        H("ReplacementRate_", &R::ReplacementRate, kFraction),
+        H("KidDeathRate_", &R::KidDeathRate, kFraction),
+        H("ReplacementAge_", &R::ReplacementAge, Domain{0, 100}),
+        H("NoMother_", &R::NoMother, kAnimals),
+        H("NoKidsReplace_", &R::NoKidsReplace, kAnimals),
     };
     return t;
 }
 
 const std::vector<HerdList<TWeanerParams>>& WeanerTable() {
     static const std::vector<HerdList<TWeanerParams>> t = {
-        H("Wt_start_", &TWeanerParams::Wt_start),
-        H("Wt_end_", &TWeanerParams::Wt_end),
-        H("dy_start_", &TWeanerParams::dy_start),
-        H("mn_start_", &TWeanerParams::mn_start),
-        H("dy_end_", &TWeanerParams::dy_end),
-        H("mn_end_", &TWeanerParams::mn_end),
-        H("months_", &TWeanerParams::months, 80),
-        H("weeks_", &TWeanerParams::weeks, 80),
-        H("RemoveOption_", &TWeanerParams::RemoveOption, 80),
+        H("Wt_start_", &TWeanerParams::Wt_start, kAmount),
+        H("Wt_end_", &TWeanerParams::Wt_end, kAmount),
+        H("dy_start_", &TWeanerParams::dy_start, kDayOfMonth),
+        H("mn_start_", &TWeanerParams::mn_start, kMonth),
+        H("dy_end_", &TWeanerParams::dy_end, kDayOfMonth),
+        H("mn_end_", &TWeanerParams::mn_end, kMonth),
+        H("months_", &TWeanerParams::months, Domain{0, 1200}, 80),
+        H("weeks_", &TWeanerParams::weeks, Domain{0, 5200}, 80),
+        H("RemoveOption_", &TWeanerParams::RemoveOption, Domain{0, 2}, 80),
     };
     return t;
 }
@@ -109,6 +120,7 @@ void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, 
             RArray<int, 1, kAnimalSystems> v{};
             for (int s = 1; s <= kAnimalSystems; ++s) v[s] = list.currentInt(get(k, s));
             ReadXmlIntegerArray(block, name, Span(v));
+            CheckValues(block, name, v, list.domain);
             for (int s = 1; s <= kAnimalSystems; ++s) {
                 R r = get(k, s);
                 list.storeInt(r, v[s]);
@@ -118,6 +130,7 @@ void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, 
             RArray<float, 1, kAnimalSystems> v{};
             for (int s = 1; s <= kAnimalSystems; ++s) v[s] = list.currentSingle(get(k, s));
             ReadXmlSingleArray(block, name, Span(v), ctx.fs);
+            CheckValues(block, name, v, list.domain);
             for (int s = 1; s <= kAnimalSystems; ++s) {
                 R r = get(k, s);
                 list.storeSingle(r, v[s]);
@@ -130,48 +143,55 @@ void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, 
 // Monthly feed lists: one field of TFeedMan_an per list, one value per month.
 struct FeedList {
     const char* name;
-    std::function<void(XmlNode, const char*, RArray<TFeedMan_an, 1, kMonths>&, const ReadContext&)> read;
+    Domain domain;
+    std::function<void(XmlNode, const char*, RArray<TFeedMan_an, 1, kMonths>&, const ReadContext&, Domain)>
+        read;
 };
 
 template <class T, class E>
-std::function<void(XmlNode, const char*, RArray<E, 1, kMonths>&, const ReadContext&)> MonthList(
+std::function<void(XmlNode, const char*, RArray<E, 1, kMonths>&, const ReadContext&, Domain)> MonthList(
     T E::*member) {
-    return [member](XmlNode n, const char* name, RArray<E, 1, kMonths>& months, const ReadContext& ctx) {
+    return [member](XmlNode n, const char* name, RArray<E, 1, kMonths>& months, const ReadContext& ctx,
+                    Domain d) {
         RArray<T, 1, kMonths> v{};
         for (int m = 1; m <= kMonths; ++m) v[m] = months[m].*member;
-        if constexpr (std::is_same_v<T, bool>)
+        if constexpr (std::is_same_v<T, bool>) {
             ReadXmlBooleanArray(n, name, Span(v));
-        else
+        } else {
             ReadXmlSingleArray(n, name, Span(v), ctx.fs);
+            CheckValues(n, name, v, d);
+        }
         for (int m = 1; m <= kMonths; ++m) months[m].*member = v[m];
     };
 }
 
 const std::vector<FeedList>& FeedTable() {
     static const std::vector<FeedList> t = {
-        {"Conc_an_mn", MonthList(&TFeedMan_an::Conc_an_mn)},
-        {"Conc_an_mx", MonthList(&TFeedMan_an::Conc_an_mx)},
-        {"MR_an_mn", MonthList(&TFeedMan_an::MR_an_mn)},
-        {"MR_an_mx", MonthList(&TFeedMan_an::MR_an_mx)},
-        {"Frg_an_mx", MonthList(&TFeedMan_an::Frg_an_mx)},
-        {"Itot_mx", MonthList(&TFeedMan_an::Itot_mx)},
-        {"Implement_Itot_mx", MonthList(&TFeedMan_an::Implement_Itot_mx)},
+        {"Conc_an_mn", kAmount, MonthList(&TFeedMan_an::Conc_an_mn)},
+        {"Conc_an_mx", kAmount, MonthList(&TFeedMan_an::Conc_an_mx)},
+        {"MR_an_mn", kAmount, MonthList(&TFeedMan_an::MR_an_mn)},
+        {"MR_an_mx", kAmount, MonthList(&TFeedMan_an::MR_an_mx)},
+        {"Frg_an_mx", kAmount, MonthList(&TFeedMan_an::Frg_an_mx)},
+        {"Itot_mx", kAmount, MonthList(&TFeedMan_an::Itot_mx)},
+        {"Implement_Itot_mx", {}, MonthList(&TFeedMan_an::Implement_Itot_mx)},
     };
     return t;
 }
 
 struct WtFeedList {
     const char* name;
-    std::function<void(XmlNode, const char*, RArray<TFeedMan_Wt_an, 1, kMonths>&, const ReadContext&)> read;
+    Domain domain;
+    std::function<void(XmlNode, const char*, RArray<TFeedMan_Wt_an, 1, kMonths>&, const ReadContext&, Domain)>
+        read;
 };
 
 const std::vector<WtFeedList>& WtFeedTable() {
     static const std::vector<WtFeedList> t = {
-        {"AlwaysAvailable", MonthList(&TFeedMan_Wt_an::AlwaysAvailable)},
-        {"W_an_start", MonthList(&TFeedMan_Wt_an::W_an_start)},
-        {"W_an_stop", MonthList(&TFeedMan_Wt_an::W_an_stop)},
-        {"W_pas_start", MonthList(&TFeedMan_Wt_an::W_pas_start)},
-        {"W_pas_stop", MonthList(&TFeedMan_Wt_an::W_pas_stop)},
+        {"AlwaysAvailable", {}, MonthList(&TFeedMan_Wt_an::AlwaysAvailable)},
+        {"W_an_start", kAmount, MonthList(&TFeedMan_Wt_an::W_an_start)},
+        {"W_an_stop", kAmount, MonthList(&TFeedMan_Wt_an::W_an_stop)},
+        {"W_pas_start", kAmount, MonthList(&TFeedMan_Wt_an::W_pas_start)},
+        {"W_pas_stop", kAmount, MonthList(&TFeedMan_Wt_an::W_pas_stop)},
     };
     return t;
 }
@@ -185,10 +205,11 @@ void StoreFeedOrder(int v, TFeedOrderArrayI& order) {
 void ReadFeedTable(XmlNode n, int k, TFeedMan& table, const ReadContext& ctx) {
     if (n == nullptr) return;
     TFeedMan work = table;
-    for (const auto& list : FeedTable()) list.read(n, list.name, work[k], ctx);
+    for (const auto& list : FeedTable()) list.read(n, list.name, work[k], ctx, list.domain);
     if (Child(n, "FeedOrder") != nullptr) {
         RArray<int, 1, kMonths> v{};
         ReadXmlIntegerArray(n, "FeedOrder", Span(v));
+        CheckValues(n, "FeedOrder", v, kFeedOrder);
         // A list shorter than twelve leaves the later months' orders as they were.
         const int months = static_cast<int>(SplitXmlList(Text(Child(n, "FeedOrder")), kMonths).size());
         for (int m = 1; m <= months; ++m) StoreFeedOrder(v[m], work[k][m].FeedOrder);
@@ -258,9 +279,9 @@ void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& 
         if (n == nullptr) continue;
         TAnimalSupp a = (sim.*s.get)();
         const std::string p = s.prefix;
-        ReadXmlSingle(n, p + "fF", a.fF, ctx.fs);
-        ReadXmlSingle(n, p + "fP", a.fP, ctx.fs);
-        ReadXmlSingle(n, p + "digF", a.digF, ctx.fs);
+        ReadChecked(n, p + "fF", a.fF, kFraction, ctx.fs);
+        ReadChecked(n, p + "fP", a.fP, kFraction, ctx.fs);
+        ReadChecked(n, p + "digF", a.digF, kFraction, ctx.fs);
         (sim.*s.set)(a);
     }
     for (int k = 1; k <= kAnimalCategories; ++k) {
@@ -270,7 +291,7 @@ void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& 
         ReadFeedTable(Child(section, K("FeedMan_Mature_", k)), k, sim.FFeedMan_Mature, ctx);
         if (const XmlNode n = Child(section, K("FeedMan_Wt_", k))) {
             TFeedMan_Wt work = sim.FFeedMan_Wt;
-            for (const auto& list : WtFeedTable()) list.read(n, list.name, work[k], ctx);
+            for (const auto& list : WtFeedTable()) list.read(n, list.name, work[k], ctx, list.domain);
             sim.FFeedMan_Wt = work;
         }
     }
@@ -278,80 +299,104 @@ void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& 
 
 // ---- The animal parameter set ----
 
-namespace {
-
 const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
     using A = TAnimalParams;
     static const std::vector<Field<A>> t = {
-        F("Wb", &A::Wb),
-        F("Wmx_opt", &A::Wmx_opt),
-        F("fFmn", &A::fFmn),
-        F("fFmx_opt", &A::fFmx_opt),
-        F("fFmx_mx", &A::fFmx_mx),
-        F("W_H2P", &A::W_H2P),
-        F("dW_F_mx_mature", &A::dW_F_mx_mature),
-        F("mu_Pg", &A::mu_Pg),
-        F("D_Pg", &A::D_Pg),
-        F("k_P", &A::k_P),
-        F("k_Fd", &A::k_Fd),
-        F("k_Fg", &A::k_Fg),
-        F("al_travel", &A::al_travel),
-        F("E_P", &A::E_P),
-        F("E_F", &A::E_F),
-        F("Y_Pg", &A::Y_Pg),
-        F("Y_Fg", &A::Y_Fg),
-        F("Y_Pd", &A::Y_Pd),
-        F("Y_Fd", &A::Y_Fd),
-        F("E_UN", &A::E_UN),
-        F("muB", &A::muB, 78),
-        F("lamCH4ref", &A::lamCH4ref),
-        F("fBN", &A::fBN),
-        F("Urine_area", &A::Urine_area),
-        F("W_kid_b", &A::W_kid_b),
-        F("lam_Preg", &A::lam_Preg),
-        F("preg_E_fac", &A::preg_E_fac),
-        F("k_foetus", &A::k_foetus),
-        F("gam_Preg", &A::gam_Preg),
-        F("E_milk_L", &A::E_milk_L),
-        F("E_milk_solids", &A::E_milk_solids),
-        F("Y_L", &A::Y_L),
-        F("Ilact_al_1", &A::Ilact_al_1),
-        F("Ilact_al_2", &A::Ilact_al_2),
-        F("Ilact_mx_sf", &A::Ilact_mx_sf),
-        F("dWfd_lact_mx", &A::dWfd_lact_mx),
-        F("fProtein_milk", &A::fProtein_milk),
-        F("fFat_milk", &A::fFat_milk),
-        F("rho_milk", &A::rho_milk),
-        F("fLactose_milk", &A::fLactose_milk),
-        F("dig_milk", &A::dig_milk),
-        F("fP_crit", &A::fP_crit),
-        F("fS_pas_ref", &A::fS_pas_ref),
-        F("dig_ref", &A::dig_ref, 87),
-        F("dig_h", &A::dig_h),
-        F("q_dig_I", &A::q_dig_I),
-        F("Wpas_ref_I", &A::Wpas_ref_I),
-        F("Wpas_h_I", &A::Wpas_h_I),
-        F("q_pas_I", &A::q_pas_I),
-        F("intake_days_sf", &A::intake_days_sf),
-        F("gam_sub", &A::gam_sub),
-        F("fF_mn", &A::fF_mn),
-        F("tf_f_1", &A::tf_f_1),
-        F("tf_f_2", &A::tf_f_2),
-        F("Urine_events", &A::Urine_events),
-        F("tau_Preg", &A::tau_Preg),
-        F("n_foetus", &A::n_foetus),
-        F("Ilact_dymx", &A::Ilact_dymx),
-        F("Flact_dy0", &A::Flact_dy0),
-        F("lact_days", &A::lact_days),
-        F("intake_days_mx", &A::intake_days_mx),
-        F("tf_sd_1", &A::tf_sd_1),
-        F("tf_sd_2", &A::tf_sd_2),
-        F("fNu_milk", &A::fNu_milk),
+        F("Wb", &A::Wb, kPositive),
+        F("Wmx_opt", &A::Wmx_opt, kPositive),
+        F("fFmn", &A::fFmn, Domain{0, 0.99}),
+        F("fFmx_opt", &A::fFmx_opt, Domain{1e-6, 0.99}),
+        F("fFmx_mx", &A::fFmx_mx, Domain{0, 0.99}),
+        F("W_H2P", &A::W_H2P, kAmount),
+        F("dW_F_mx_mature", &A::dW_F_mx_mature, kAmount),
+        F("mu_Pg", &A::mu_Pg, kAmount),
+        F("D_Pg", &A::D_Pg, kAmount),
+        F("k_P", &A::k_P, kAmount),
+        F("k_Fd", &A::k_Fd, kAmount),
+        F("k_Fg", &A::k_Fg, kAmount),
+        F("al_travel", &A::al_travel, kAmount),
+        F("E_P", &A::E_P, kPositive),
+        F("E_F", &A::E_F, kPositive),
+        F("Y_Pg", &A::Y_Pg, kPositiveFraction),
+        F("Y_Fg", &A::Y_Fg, kPositiveFraction),
+        F("Y_Pd", &A::Y_Pd, kFraction),
+        F("Y_Fd", &A::Y_Fd, kFraction),
+        F("E_UN", &A::E_UN, kAmount),
+        F("muB", &A::muB, kAmount, 78),
+        F("lamCH4ref", &A::lamCH4ref, kAmount),
+        F("fBN", &A::fBN, kAmount),
+        F("Urine_area", &A::Urine_area, kAmount),
+        F("W_kid_b", &A::W_kid_b, kAmount),
+        F("lam_Preg", &A::lam_Preg, kAmount),
+        F("preg_E_fac", &A::preg_E_fac, kAmount),
+        F("k_foetus", &A::k_foetus, kAmount),
+        F("gam_Preg", &A::gam_Preg, kAmount),
+        F("E_milk_L", &A::E_milk_L, kAmount),
+        F("E_milk_solids", &A::E_milk_solids, kAmount),
+        F("Y_L", &A::Y_L, kPositiveFraction),
+        F("Ilact_al_1", &A::Ilact_al_1, Domain{0, 100}),
+        F("Ilact_al_2", &A::Ilact_al_2, Domain{0, 100}),
+        F("Ilact_mx_sf", &A::Ilact_mx_sf, kAmount),
+        F("dWfd_lact_mx", &A::dWfd_lact_mx, kAmount),
+        F("fProtein_milk", &A::fProtein_milk, kFraction),
+        F("fFat_milk", &A::fFat_milk, kFraction),
+        F("rho_milk", &A::rho_milk, kAmount),
+        F("fLactose_milk", &A::fLactose_milk, kFraction),
+        F("dig_milk", &A::dig_milk, kFraction),
+        F("fP_crit", &A::fP_crit, kFraction),
+        F("fS_pas_ref", &A::fS_pas_ref, kFraction),
+        F("dig_ref", &A::dig_ref, kFraction, 87),
+        F("dig_h", &A::dig_h, kPositive),
+        F("q_dig_I", &A::q_dig_I, kPositive),
+        F("Wpas_ref_I", &A::Wpas_ref_I, Domain{0, 10000}),
+        F("Wpas_h_I", &A::Wpas_h_I, kPositive),
+        F("q_pas_I", &A::q_pas_I, kPositive),
+        F("intake_days_sf", &A::intake_days_sf, kAmount),
+        F("gam_sub", &A::gam_sub, kAmount),
+        F("fF_mn", &A::fF_mn, kFraction),
+        F("tf_f_1", &A::tf_f_1, kAmount),
+        F("tf_f_2", &A::tf_f_2, kAmount),
+        F("Urine_events", &A::Urine_events, kAmount),
+        F("tau_Preg", &A::tau_Preg, Domain{1, 1000}),
+        F("n_foetus", &A::n_foetus, kAmount),
+        F("Ilact_dymx", &A::Ilact_dymx, kPositive),
+        F("Flact_dy0", &A::Flact_dy0, kAmount),
+        F("lact_days", &A::lact_days, kAmount),
+        F("intake_days_mx", &A::intake_days_mx, kAmount),
+        F("tf_sd_1", &A::tf_sd_1, kPositive),
+        F("tf_sd_2", &A::tf_sd_2, kAmount),
+        F("fNu_milk", &A::fNu_milk, kAmount),
     };
     return t;
 }
 
-}  // namespace
+}  // namespace app::simfile
+
+namespace app::simfile {
+
+void AppendAnimals(std::vector<NumericElement>& out) {
+    const auto herd = [&out](const char* block, const auto& table) {
+        for (const auto& list : table)
+            out.push_back({std::string("QXsim/") + block + "#/" + list.base + "#", list.domain});
+    };
+    herd("DamParams", DamTable());
+    herd("DamReplacementParams", ReplacementTable());
+    herd("WeanerParams", WeanerTable());
+    for (const char* block : {"FeedMan_Lact_", "FeedMan_Preg_", "FeedMan_Growing_", "FeedMan_Mature_"}) {
+        for (const auto& list : FeedTable())
+            if (list.domain.hi > list.domain.lo)
+                out.push_back({std::string("QXsim/") + block + "#/" + list.name, list.domain});
+        out.push_back({std::string("QXsim/") + block + "#/FeedOrder", kFeedOrder});
+    }
+    for (const auto& list : WtFeedTable())
+        if (list.domain.hi > list.domain.lo)
+            out.push_back({std::string("QXsim/FeedMan_Wt_#/") + list.name, list.domain});
+    for (const char* supp : {"Conc/Conc_", "MR/MR_", "Forage/Frg_"})
+        for (const char* v : {"fF", "fP", "digF"})
+            out.push_back({std::string("QXsim/") + supp + v, kFraction});
+    out.push_back({"QXsim/NoAnimals#/NoAnimals#", {0, kMostAnimals}});
+    AppendElements(out, "qxAnimal/Parameters", AnimalParamsTable());
+}
 
 }  // namespace app::simfile
 

@@ -2,6 +2,7 @@
 // Shared machinery of the simulation-file readers: finding children, element paths, refusals, and
 // the element tables that map an element name onto a field of a model record.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -21,7 +22,8 @@ std::string PathOf(XmlNode parent, std::string_view name);
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason);
 // Refuses a value outside lo..hi.
 void CheckRange(XmlNode parent, std::string_view name, long long value, long long lo, long long hi);
-// Refuses a number of animals below 0.
+// Refuses a number of animals below 0 or above the most a system may hold.
+inline constexpr int kMostAnimals = 1000000;
 void CheckAnimalNumber(XmlNode parent, std::string_view name, int value);
 
 // What every table read needs besides the node: the user's settings and the build number that
@@ -36,13 +38,95 @@ std::span<typename std::remove_reference_t<decltype(*std::declval<A&>().begin())
     return {a.begin(), static_cast<std::size_t>(A::count)};
 }
 
-// One element of a table: its name, the build from which it is read, and how it reads into R.
+// The values an element may hold, both ends included; a number outside, or one that is not
+// finite, is refused at load naming the element and the domain.
+struct Domain {
+    double lo, hi;
+};
+void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d);
+inline void CheckValues(XmlNode p, std::string_view n, float v, Domain d) {
+    CheckDomain(p, n, v, d);
+}
+inline void CheckValues(XmlNode p, std::string_view n, int v, Domain d) {
+    CheckDomain(p, n, v, d);
+}
+inline void CheckValues(XmlNode p, std::string_view n, std::uint16_t v, Domain d) {
+    CheckDomain(p, n, v, d);
+}
+template <class T, int L, int H>
+void CheckValues(XmlNode p, std::string_view n, const model::RArray<T, L, H>& a, Domain d) {
+    for (const auto& v : a) CheckValues(p, n, v, d);
+}
+// Reads a number and holds it to its domain when the element is there.
+template <class T>
+void ReadChecked(XmlNode p, std::string_view n, T& target, Domain d, const rtl::FormatSettings& fs) {
+    if constexpr (std::is_same_v<T, float>)
+        ReadXmlSingle(p, n, target, fs);
+    else
+        ReadXmlInteger(p, n, target);
+    if (Child(p, n) != nullptr) CheckValues(p, n, target, d);
+}
+
+// The common domains. A ceiling where no natural one exists lies far above any real farm's value
+// and far below where the model's sums leave the floating-point range.
+inline constexpr Domain kFraction{0, 1};
+// Days and months of dates the model builds (a day past its month's end is the model's to refuse).
+inline constexpr Domain kDayOfMonth{1, 31};
+inline constexpr Domain kMonth{1, 12};
+inline constexpr Domain kHour{0, 24};
+inline constexpr Domain kDayCount{0, 36600};  // days: up to a hundred years
+inline constexpr Domain kYear{0, 9999};
+inline constexpr Domain kCelsius{-100, 100};
+inline constexpr Domain kLatitude{-90, 90};
+// A divisor, a yield or a scale of the model: above 0, and far enough above it that its inverse
+// stays in range.
+inline constexpr Domain kPositive{1e-6, 1e6};
+inline constexpr Domain kPositiveFraction{1e-6, 1};
+// Amounts, rates and coefficients that cannot be negative.
+inline constexpr Domain kAmount{0, 1e6};
+// Rates a day and shapes of a response: bounds where a run at either end still completes.
+inline constexpr Domain kRate{0, 100};
+inline constexpr Domain kShape{-100, 100};
+
+// One element of a table: its name, the build from which it is read, its domain (numbers only)
+// and how it reads into R.
 template <class R>
 struct Field {
     const char* name;
     int minBuild;
     std::function<void(XmlNode parent, const char* name, R& rec, const ReadContext& ctx)> read;
+    bool numeric = false;
+    Domain domain{0, 0};
+    // The value as a file holds it (a list with each value followed by ';').
+    std::function<std::string(const R& rec)> text;
 };
+
+inline std::string ValueText(float v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.9g", static_cast<double>(v));
+    return t;
+}
+inline std::string ValueText(int v) {
+    return std::to_string(v);
+}
+inline std::string ValueText(std::uint16_t v) {
+    return std::to_string(v);
+}
+inline std::string ValueText(bool v) {
+    return v ? "TRUE" : "FALSE";
+}
+template <class T, int L, int H>
+std::string ValueText(const model::RArray<T, L, H>& a) {
+    std::string s;
+    for (const auto& v : a) s += ValueText(v) + ";";
+    return s;
+}
+// The pool table is markup: one "el" list a pool.
+inline std::string ValueText(const model::TOMPoolElArrayS& pools) {
+    return "<PoolFast><el>" + ValueText(pools[model::Fast]) + "</el></PoolFast><PoolSlow><el>" +
+           ValueText(pools[model::Slow]) + "</el></PoolSlow><PoolInert><el>" +
+           ValueText(pools[model::Inert]) + "</el></PoolInert>";
+}
 
 inline void ReadValue(XmlNode p, const char* n, float& t, const ReadContext& c) {
     ReadXmlSingle(p, n, t, c.fs);
@@ -78,13 +162,61 @@ inline void ReadValue(XmlNode p, const char* n, model::TOMPoolElArrayS& t, const
     ReadXmlPools(p, n, t, c.fs);
 }
 
-// F("lam_al", &TPleaf_Params::lam_al): the element named as its field; minBuild gates it.
+// F("lam_al", &TPleaf_Params::lam_al, kAmount): the element named as its field, held to its
+// domain; minBuild gates it.
+template <class R, class T>
+Field<R> F(const char* name, T R::*member, Domain d, int minBuild = 0) {
+    return {name,
+            minBuild,
+            [member, d](XmlNode p, const char* n, R& rec, const ReadContext& c) {
+                ReadValue(p, n, rec.*member, c);
+                if (Child(p, n) != nullptr) CheckValues(p, n, rec.*member, d);
+            },
+            true,
+            d,
+            [member](const R& rec) { return ValueText(rec.*member); }};
+}
+// A switch or a text: no domain.
 template <class R, class T>
 Field<R> F(const char* name, T R::*member, int minBuild = 0) {
-    return {name, minBuild, [member](XmlNode p, const char* n, R& rec, const ReadContext& c) {
-                ReadValue(p, n, rec.*member, c);
-            }};
+    static_assert(
+        std::is_same_v<T, bool> || std::is_same_v<T, std::string> || std::is_same_v<T, model::TPdkArrayB>,
+        "a number needs its domain");
+    Field<R> f{
+        name,
+        minBuild,
+        [member](XmlNode p, const char* n, R& rec, const ReadContext& c) { ReadValue(p, n, rec.*member, c); },
+        false,
+        Domain{0, 0},
+        {}};
+    if constexpr (std::is_same_v<T, bool>) f.text = [member](const R& rec) { return ValueText(rec.*member); };
+    return f;
 }
+
+// The numeric elements of the readers' tables, for checks that walk every element: where the
+// element lies ("QXsim/Fertilizer#/Amount", '#' standing for a number), and its domain.
+struct NumericElement {
+    std::string path;
+    Domain domain;
+};
+std::vector<NumericElement> NumericElements();
+template <class R>
+void AppendElements(std::vector<NumericElement>& out, const std::string& where,
+                    const std::vector<Field<R>>& t) {
+    for (const auto& f : t)
+        if (f.numeric) out.push_back({where + "/" + f.name, f.domain});
+}
+// The tables of the embedded parameter sets.
+const std::vector<Field<model::TPleaf_Params>>& LeafParamsTable();
+const std::vector<Field<model::TPlantParams>>& PlantParamsTable();
+const std::vector<Field<model::TSoilParams>>& SoilParamsTable();
+const std::vector<Field<model::TWaterParams>>& WaterParamsTable();
+const std::vector<Field<model::TNuParams>>& NutrientParamsTable();
+const std::vector<Field<model::TAnimalParams>>& AnimalParamsTable();
+void AppendOptionsAndManagement(std::vector<NumericElement>& out);
+void AppendPaddockAndSets(std::vector<NumericElement>& out);
+void AppendAnimals(std::vector<NumericElement>& out);
+void AppendSchedules(std::vector<NumericElement>& out);
 
 // Reads every element of the table that the parent holds and whose gate is open.
 template <class R>

@@ -10,19 +10,20 @@ namespace {
 
 const std::vector<Field<TClimateParams>>& ClimateParamsTable() {
     static const std::vector<Field<TClimateParams>> t = {
-        F("lat", &TClimateParams::lat),
-        F("tau", &TClimateParams::tau),
-        F("elevation", &TClimateParams::elevation),
-        F("Patm_sf", &TClimateParams::Patm_sf),
-        F("RainHours", &TClimateParams::RainHours),
+        F("lat", &TClimateParams::lat, kLatitude),
+        F("tau", &TClimateParams::tau, kFraction),
+        F("elevation", &TClimateParams::elevation, Domain{-500, 9000}),
+        F("Patm_sf", &TClimateParams::Patm_sf, kAmount),
+        // The hours a day's rain falls over are the climate store's subscripts.
+        F("RainHours", &TClimateParams::RainHours, kHour),
         F("RainHoursFixed", &TClimateParams::RainHoursFixed),
-        F("Js_frac_clear", &TClimateParams::Js_frac_clear),
+        F("Js_frac_clear", &TClimateParams::Js_frac_clear, kFraction),
         F("WS_const", &TClimateParams::WS_const),
         F("CO2_const", &TClimateParams::CO2_const),
-        F("WS_const_value", &TClimateParams::WS_const_value),
-        F("CO2_const_value", &TClimateParams::CO2_const_value),
-        F("gcC3", &TClimateParams::gcC3),
-        F("gcC4", &TClimateParams::gcC4),
+        F("WS_const_value", &TClimateParams::WS_const_value, kAmount),
+        F("CO2_const_value", &TClimateParams::CO2_const_value, Domain{1, 1e5}),
+        F("gcC3", &TClimateParams::gcC3, kAmount),
+        F("gcC4", &TClimateParams::gcC4, kAmount),
     };
     return t;
 }
@@ -31,7 +32,7 @@ const std::vector<Field<TZTOptions>>& OptionsTable() {
     static const std::vector<Field<TZTOptions>> t = {
         F("IncludeNutrient", &TZTOptions::IncludeNutrient),
         F("IncludePatches", &TZTOptions::IncludePatches),
-        F("SimLoops", &TZTOptions::SimLoops),
+        F("SimLoops", &TZTOptions::SimLoops, Domain{0, 1000}),
         F("UserPdkVars_IC_name", &TZTOptions::UserPdkVars_IC_name),
         F("UseUserPdkVars_IC", &TZTOptions::UseUserPdkVars_IC),
         F("ResetUserPdkVars_IC", &TZTOptions::ResetUserPdkVars_IC),
@@ -39,7 +40,20 @@ const std::vector<Field<TZTOptions>>& OptionsTable() {
     return t;
 }
 
-constexpr int kHoursPerDay = 24;
+const std::vector<Field<TGHGfactors>>& GHGTable() {
+    // A gas's warming over a century against CO2's; the known ones lie below 30,000.
+    static const std::vector<Field<TGHGfactors>> t = {
+        F("CH4toCO2e", &TGHGfactors::CH4toCO2e, Domain{0, 1e5}),
+        F("N2OtoCO2e", &TGHGfactors::N2OtoCO2e, Domain{0, 1e5}),
+    };
+    return t;
+}
+
+// The stock options of a category and the single-paddock grazing rules the model knows.
+constexpr Domain kStockOption{0, 4};
+constexpr Domain kSingleGrazeOption{0, 5};
+constexpr Domain kPhaseGrazeOption{0, 4};
+constexpr Domain kSingleCutOption{0, 2};  // 2: never cut
 
 }  // namespace
 
@@ -47,9 +61,6 @@ void ReadOptionsDatesClimate(XmlNode section, TQXsim& sim, const ReadContext& ct
     if (const XmlNode n = Child(section, "ClimateParams")) {
         TClimateParams p = sim.Climate->Params();
         ReadFields(n, p, ClimateParamsTable(), ctx);
-        // The hours a day's rain falls over are the climate store's subscripts.
-        for (int h : p.RainHours)
-            if (h < 0 || h > kHoursPerDay) CheckRange(n, "RainHours", h, 0, kHoursPerDay);
         sim.Climate->SetParams(p);
     }
     if (const XmlNode n = Child(section, "ZTOptions")) {
@@ -62,8 +73,7 @@ void ReadOptionsDatesClimate(XmlNode section, TQXsim& sim, const ReadContext& ct
         ReadXmlDate(n, "dt_End", sim.FDates.dt_end, ctx.fs);
     }
     if (const XmlNode n = Child(section, "GHGfactors")) {
-        ReadXmlSingle(n, "CH4toCO2e", sim.FGHGfactors.CH4toCO2e, ctx.fs);
-        ReadXmlSingle(n, "N2OtoCO2e", sim.FGHGfactors.N2OtoCO2e, ctx.fs);
+        ReadFields(n, sim.FGHGfactors, GHGTable(), ctx);
     }
     if (const XmlNode n = Child(section, "Management")) {
         int option = sim.ManOption();
@@ -79,7 +89,7 @@ void ReadOptionsDatesClimate(XmlNode section, TQXsim& sim, const ReadContext& ct
             const XmlNode outer = Child(section, name);
             if (Child(outer, name) != nullptr) {
                 int v = sim.GetManOption_stock(k);
-                ReadXmlInteger(outer, name, v);
+                ReadChecked(outer, name, v, kStockOption, ctx.fs);
                 sim.SetManOption_stock(k, v);
             }
             if (ctx.build >= 84) {
@@ -115,63 +125,63 @@ namespace {
 const std::vector<Field<TSP_GrazeParams_SS>>& SetStockingTable() {
     static const std::vector<Field<TSP_GrazeParams_SS>> t = {
         F("IncludeDeStock", &TSP_GrazeParams_SS::IncludeDeStock),
-        F("dwt_DeStock", &TSP_GrazeParams_SS::dwt_DeStock),
-        F("dwt_ReStock", &TSP_GrazeParams_SS::dwt_ReStock),
-        F("MinDays_DeStock", &TSP_GrazeParams_SS::MinDays_DeStock),
+        F("dwt_DeStock", &TSP_GrazeParams_SS::dwt_DeStock, kAmount),
+        F("dwt_ReStock", &TSP_GrazeParams_SS::dwt_ReStock, kAmount),
+        F("MinDays_DeStock", &TSP_GrazeParams_SS::MinDays_DeStock, kDayCount),
     };
     return t;
 }
 const std::vector<Field<TSP_GrazeParams_VSS>>& VariableStockingTable() {
     static const std::vector<Field<TSP_GrazeParams_VSS>> t = {
-        F("vss_interval", &TSP_GrazeParams_VSS::vss_interval),
+        F("vss_interval", &TSP_GrazeParams_VSS::vss_interval, kDayCount),
         F("vss_interval_days", &TSP_GrazeParams_VSS::vss_interval_days),
-        F("Residual_vss", &TSP_GrazeParams_VSS::Residual_vss),
-        F("vss_SD_mx", &TSP_GrazeParams_VSS::vss_SD_mx),
+        F("Residual_vss", &TSP_GrazeParams_VSS::Residual_vss, kAmount),
+        F("vss_SD_mx", &TSP_GrazeParams_VSS::vss_SD_mx, kAmount),
         F("Implement_vss_SD_mx", &TSP_GrazeParams_VSS::Implement_vss_SD_mx),
     };
     return t;
 }
 const std::vector<Field<TSP_GrazeParams_RG_wt>>& RotationByMassTable() {
     static const std::vector<Field<TSP_GrazeParams_RG_wt>> t = {
-        F("dwt_DeStock", &TSP_GrazeParams_RG_wt::dwt_DeStock),
-        F("dwt_ReStock", &TSP_GrazeParams_RG_wt::dwt_ReStock),
-        F("Wpas_residual", &TSP_GrazeParams_RG_wt::Wpas_residual),
+        F("dwt_DeStock", &TSP_GrazeParams_RG_wt::dwt_DeStock, kAmount),
+        F("dwt_ReStock", &TSP_GrazeParams_RG_wt::dwt_ReStock, kAmount),
+        F("Wpas_residual", &TSP_GrazeParams_RG_wt::Wpas_residual, kAmount),
     };
     return t;
 }
 const std::vector<Field<TSP_GrazeParams_RG_time>>& RotationByTimeTable() {
     static const std::vector<Field<TSP_GrazeParams_RG_time>> t = {
         F("Interval_days", &TSP_GrazeParams_RG_time::Interval_days),
-        F("Interval", &TSP_GrazeParams_RG_time::Interval),
-        F("Wpas_residual", &TSP_GrazeParams_RG_time::Wpas_residual),
+        F("Interval", &TSP_GrazeParams_RG_time::Interval, kDayCount),
+        F("Wpas_residual", &TSP_GrazeParams_RG_time::Wpas_residual, kAmount),
     };
     return t;
 }
 const std::vector<Field<TSP_GrazeParams_RG_wt_days>>& RotationByMassDaysTable() {
     static const std::vector<Field<TSP_GrazeParams_RG_wt_days>> t = {
-        F("Wpas_graze", &TSP_GrazeParams_RG_wt_days::Wpas_graze),
-        F("Wresidual", &TSP_GrazeParams_RG_wt_days::Wresidual),
-        F("days_on_pdk", &TSP_GrazeParams_RG_wt_days::days_on_pdk),
+        F("Wpas_graze", &TSP_GrazeParams_RG_wt_days::Wpas_graze, kAmount),
+        F("Wresidual", &TSP_GrazeParams_RG_wt_days::Wresidual, kAmount),
+        F("days_on_pdk", &TSP_GrazeParams_RG_wt_days::days_on_pdk, kDayCount),
     };
     return t;
 }
 const std::vector<Field<TMP_GrazeParams_Wt>>& PhaseByMassTable() {
     static const std::vector<Field<TMP_GrazeParams_Wt>> t = {
-        F("Wpas_graze", &TMP_GrazeParams_Wt::Wpas_graze),
-        F("Wpas_residual", &TMP_GrazeParams_Wt::Wpas_residual),
-        F("Wpas_moveon", &TMP_GrazeParams_Wt::Wpas_moveon),
-        F("Wpas_crit", &TMP_GrazeParams_Wt::Wpas_crit),
+        F("Wpas_graze", &TMP_GrazeParams_Wt::Wpas_graze, kAmount),
+        F("Wpas_residual", &TMP_GrazeParams_Wt::Wpas_residual, kAmount),
+        F("Wpas_moveon", &TMP_GrazeParams_Wt::Wpas_moveon, kAmount),
+        F("Wpas_crit", &TMP_GrazeParams_Wt::Wpas_crit, kAmount),
         F("ChaseFeed", &TMP_GrazeParams_Wt::ChaseFeed),
     };
     return t;
 }
 const std::vector<Field<TMP_GrazeParams_LeafStage>>& PhaseByLeafStageTable() {
     static const std::vector<Field<TMP_GrazeParams_LeafStage>> t = {
-        F("LeafStage", &TMP_GrazeParams_LeafStage::LeafStage),
-        F("Wpas_graze", &TMP_GrazeParams_LeafStage::Wpas_graze),
-        F("Wpas_residual", &TMP_GrazeParams_LeafStage::Wpas_residual),
-        F("Wpas_moveon", &TMP_GrazeParams_LeafStage::Wpas_moveon),
-        F("Wpas_crit", &TMP_GrazeParams_LeafStage::Wpas_crit),
+        F("LeafStage", &TMP_GrazeParams_LeafStage::LeafStage, kAmount),
+        F("Wpas_graze", &TMP_GrazeParams_LeafStage::Wpas_graze, kAmount),
+        F("Wpas_residual", &TMP_GrazeParams_LeafStage::Wpas_residual, kAmount),
+        F("Wpas_moveon", &TMP_GrazeParams_LeafStage::Wpas_moveon, kAmount),
+        F("Wpas_crit", &TMP_GrazeParams_LeafStage::Wpas_crit, kAmount),
         F("ChaseFeed", &TMP_GrazeParams_LeafStage::ChaseFeed),
     };
     return t;
@@ -181,14 +191,14 @@ const std::vector<Field<TMP_CutParams>>& RotationCutTable() {
         F("Implement", &TMP_CutParams::Implement),
         F("ImplementCut_pdk", &TMP_CutParams::ImplementCut_pdk),
         F("ApplydtRange", &TMP_CutParams::ApplydtRange),
-        F("dy_start", &TMP_CutParams::dy_start),
-        F("mn_start", &TMP_CutParams::mn_start),
-        F("dy_end", &TMP_CutParams::dy_end),
-        F("mn_end", &TMP_CutParams::mn_end),
-        F("Wallocate2cut", &TMP_CutParams::Wallocate2cut),
-        F("Wcut", &TMP_CutParams::Wcut),
-        F("days2cut", &TMP_CutParams::days2cut),
-        F("Residual", &TMP_CutParams::Residual),
+        F("dy_start", &TMP_CutParams::dy_start, kDayOfMonth),
+        F("mn_start", &TMP_CutParams::mn_start, kMonth),
+        F("dy_end", &TMP_CutParams::dy_end, kDayOfMonth),
+        F("mn_end", &TMP_CutParams::mn_end, kMonth),
+        F("Wallocate2cut", &TMP_CutParams::Wallocate2cut, kAmount),
+        F("Wcut", &TMP_CutParams::Wcut, kAmount),
+        F("days2cut", &TMP_CutParams::days2cut, kDayCount),
+        F("Residual", &TMP_CutParams::Residual, kAmount),
         F("Return2Litter", &TMP_CutParams::Return2Litter),
     };
     return t;
@@ -196,15 +206,15 @@ const std::vector<Field<TMP_CutParams>>& RotationCutTable() {
 const std::vector<Field<TCropGrazeParams>>& CropGrazeTable() {
     static const std::vector<Field<TCropGrazeParams>> t = {
         F("ImplementGrazeCrop", &TCropGrazeParams::ImplementGrazeCrop),
-        F("dy_sow", &TCropGrazeParams::dy_sow),
-        F("mn_sow", &TCropGrazeParams::mn_sow),
+        F("dy_sow", &TCropGrazeParams::dy_sow, kDayOfMonth),
+        F("mn_sow", &TCropGrazeParams::mn_sow, kMonth),
         F("Include_graze", &TCropGrazeParams::Include_graze),
-        F("Wcrop_graze", &TCropGrazeParams::Wcrop_graze),
-        F("Wcrop_res", &TCropGrazeParams::Wcrop_res),
-        F("Wcrop_moveon", &TCropGrazeParams::Wcrop_moveon),
-        F("Harvest_option", &TCropGrazeParams::Harvest_option),
-        F("days2graze", &TCropGrazeParams::days2graze),
-        F("Wcrop_res_brassica", &TCropGrazeParams::Wcrop_res_brassica),
+        F("Wcrop_graze", &TCropGrazeParams::Wcrop_graze, kAmount),
+        F("Wcrop_res", &TCropGrazeParams::Wcrop_res, kAmount),
+        F("Wcrop_moveon", &TCropGrazeParams::Wcrop_moveon, kAmount),
+        F("Harvest_option", &TCropGrazeParams::Harvest_option, Domain{0, 2}),
+        F("days2graze", &TCropGrazeParams::days2graze, kDayCount),
+        F("Wcrop_res_brassica", &TCropGrazeParams::Wcrop_res_brassica, kAmount),
     };
     return t;
 }
@@ -221,16 +231,16 @@ void ReadSingleCutting(XmlNode n, TSP_CutParams& c, const ReadContext& ctx) {
     if (ctx.build < 136) {
         if (Child(n, "Residual") != nullptr) {
             c.SP_CutOption = 0;
-            ReadXmlSingle(n, "Residual", c.SP_CutParams_simple.Residual, ctx.fs);
+            ReadChecked(n, "Residual", c.SP_CutParams_simple.Residual, kAmount, ctx.fs);
         }
         return;
     }
-    ReadXmlInteger(n, "SP_CutOption", c.SP_CutOption);
+    ReadChecked(n, "SP_CutOption", c.SP_CutOption, kSingleCutOption, ctx.fs);
     ReadXmlBoolean(n, "SP_Return2Litter", c.SP_Return2Litter);
-    ReadXmlSingle(Child(n, "SP_CutParams_simple"), "Residual", c.SP_CutParams_simple.Residual, ctx.fs);
+    ReadChecked(Child(n, "SP_CutParams_simple"), "Residual", c.SP_CutParams_simple.Residual, kAmount, ctx.fs);
     if (const XmlNode d = Child(n, "SP_CutParams_date")) {
         auto& dated = c.SP_CutParams_date;
-        ReadXmlSingle(d, "Residual", dated.Residual, ctx.fs);
+        ReadChecked(d, "Residual", dated.Residual, kAmount, ctx.fs);
         dated.CutDateCount = ReadDateCount(d, "CutDateCount", dated.CutDateCount, kSimDateListSize);
         if (dated.CutDateCount > 0) {
             dated.CutDate[dated.CutDateCount];  // the entries up to the count, written in place below
@@ -242,7 +252,7 @@ void ReadSingleCutting(XmlNode n, TSP_CutParams& c, const ReadContext& ctx) {
 
 void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
     TSP_GrazeParams g = sim.SP_GrazeParams();
-    ReadXmlInteger(n, "SP_GrazeOption", g.SP_GrazeOption);
+    ReadChecked(n, "SP_GrazeOption", g.SP_GrazeOption, kSingleGrazeOption, ctx.fs);
     ReadFields(Child(n, "SP_GrazeParams_SS"), g.SP_GrazeParams_SS, SetStockingTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_VSS"), g.SP_GrazeParams_VSS, VariableStockingTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_RG_wt"), g.SP_GrazeParams_RG_wt, RotationByMassTable(), ctx);
@@ -251,7 +261,7 @@ void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
                ctx);
     if (const XmlNode d = Child(n, "SP_GrazeParams_RG_wt_date")) {
         auto& dated = g.SP_GrazeParams_RG_wt_date;
-        ReadXmlSingle(d, "Wpas_residual", dated.Wpas_residual, ctx.fs);
+        ReadChecked(d, "Wpas_residual", dated.Wpas_residual, kAmount, ctx.fs);
         dated.GrazeDateCount = ReadDateCount(d, "GrazeDateCount", dated.GrazeDateCount, kDatedListSize);
         const int count = dated.GrazeDateCount;
         if (count > 0) {
@@ -289,12 +299,12 @@ void ReadRotationPhases(XmlNode section, TQXsim& sim, const TFileProps& props, c
         const XmlNode n = Child(section, "MPgrazeParams" + std::to_string(i));
         if (n == nullptr) continue;
         TMP_GrazeParams g = sim.GetMP_GrazeParams_array(i);
-        ReadXmlInteger(n, "MP_GrazeOption", g.MP_GrazeOption);
+        ReadChecked(n, "MP_GrazeOption", g.MP_GrazeOption, kPhaseGrazeOption, ctx.fs);
         if (oldOptionNumbers && g.MP_GrazeOption == 3) g.MP_GrazeOption = 4;
-        ReadXmlInteger(n, "dy_start", g.dy_start);
-        ReadXmlInteger(n, "mn_start", g.mn_start);
+        ReadChecked(n, "dy_start", g.dy_start, kDayOfMonth, ctx.fs);
+        ReadChecked(n, "mn_start", g.mn_start, kMonth, ctx.fs);
         if (const XmlNode f = Child(n, "MP_GrazeParams_FixedTime")) {
-            ReadXmlInteger(f, "DaysOnPdk", g.MP_GrazeParams_FixedTime.DaysOnPdk);
+            ReadChecked(f, "DaysOnPdk", g.MP_GrazeParams_FixedTime.DaysOnPdk, kDayCount, ctx.fs);
             ReadXmlBoolean(f, "Sequence", g.MP_GrazeParams_FixedTime.Sequence);
         }
         ReadFields(Child(n, "MP_GrazeParams_Wt"), g.MP_GrazeParams_Wt, PhaseByMassTable(), ctx);
@@ -315,7 +325,7 @@ void ReadRotationCutting(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     if (const XmlNode n = Child(section, "MPCutParams_Date")) {
         TMP_CutParams_date c = sim.FMP_CutParams_date;
         c.CutDateCount = ReadDateCount(n, "CutDateCount", c.CutDateCount, kSimDateListSize);
-        ReadXmlSingle(n, "Residual", c.Residual, ctx.fs);
+        ReadChecked(n, "Residual", c.Residual, kAmount, ctx.fs);
         ReadXmlBoolean(n, "Return2Litter", c.Return2Litter);
         if (c.CutDateCount > 0) {
             const auto count = static_cast<std::size_t>(c.CutDateCount);
@@ -345,9 +355,9 @@ void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, TQXsim& s
         sim.SetCrop_sim(crop);
     }
     if (const XmlNode n = Child(section, "SPcropParams")) {
-        ReadXmlSingle(n, "Residual", sim.FSP_CropParams.Residual, ctx.fs);
-        ReadXmlInteger(n, "dy_sow", sim.FSP_CropParams.dy_sow);
-        ReadXmlInteger(n, "mn_sow", sim.FSP_CropParams.mn_sow);
+        ReadChecked(n, "Residual", sim.FSP_CropParams.Residual, kAmount, ctx.fs);
+        ReadChecked(n, "dy_sow", sim.FSP_CropParams.dy_sow, kDayOfMonth, ctx.fs);
+        ReadChecked(n, "mn_sow", sim.FSP_CropParams.mn_sow, kMonth, ctx.fs);
     }
     // The holding paddock is always the first; the file's value is not used.
     sim.FMP_HoldingPdk = 1;
@@ -364,6 +374,35 @@ void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, TQXsim& s
     }
     if (const XmlNode n = Child(section, "CropGrazePdk"))
         sim.FCropGrazePdk = ReadPaddockNumber(n, "CropGrazePdk", sim.FCropGrazePdk);
+}
+
+void AppendOptionsAndManagement(std::vector<NumericElement>& out) {
+    AppendElements(out, "QXsim/ClimateParams", ClimateParamsTable());
+    AppendElements(out, "QXsim/ZTOptions", OptionsTable());
+    AppendElements(out, "QXsim/GHGfactors", GHGTable());
+    out.push_back({"QXsim/ManOption_stock#/ManOption_stock#", kStockOption});
+    out.push_back({"QXsim/SPcutParams/SP_CutOption", kSingleCutOption});
+    out.push_back({"QXsim/SPgrazeParams/SP_GrazeOption", kSingleGrazeOption});
+    AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_SS", SetStockingTable());
+    AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_VSS", VariableStockingTable());
+    AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt", RotationByMassTable());
+    AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_RG_time", RotationByTimeTable());
+    AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_days", RotationByMassDaysTable());
+    out.push_back({"QXsim/MPgrazeParams#/MP_GrazeOption", kPhaseGrazeOption});
+    out.push_back({"QXsim/MPgrazeParams#/dy_start", kDayOfMonth});
+    out.push_back({"QXsim/MPgrazeParams#/mn_start", kMonth});
+    out.push_back({"QXsim/MPgrazeParams#/MP_GrazeParams_FixedTime/DaysOnPdk", kDayCount});
+    out.push_back({"QXsim/SPcutParams/SP_CutParams_simple/Residual", kAmount});
+    out.push_back({"QXsim/SPcutParams/SP_CutParams_date/Residual", kAmount});
+    out.push_back({"QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_date/Wpas_residual", kAmount});
+    out.push_back({"QXsim/MPCutParams_Date/Residual", kAmount});
+    out.push_back({"QXsim/SPcropParams/Residual", kAmount});
+    out.push_back({"QXsim/SPcropParams/dy_sow", kDayOfMonth});
+    out.push_back({"QXsim/SPcropParams/mn_sow", kMonth});
+    AppendElements(out, "QXsim/MPgrazeParams#/MP_GrazeParams_Wt", PhaseByMassTable());
+    AppendElements(out, "QXsim/MPgrazeParams#/MP_GrazeParams_LeafStage", PhaseByLeafStageTable());
+    AppendElements(out, "QXsim/MPCutParams", RotationCutTable());
+    AppendElements(out, "QXsim/CropGrazeParams#", CropGrazeTable());
 }
 
 }  // namespace app::simfile

@@ -6,16 +6,16 @@ namespace app::simfile {
 
 using namespace model;
 
-namespace {
-
 const std::vector<Field<TPaddockParams>>& PaddockParamsTable() {
     static const std::vector<Field<TPaddockParams>> t = {
-        F("area", &TPaddockParams::area),
-        F("k_dead", &TPaddockParams::k_dead),
+        // Not the floor: an area not above 0 is refused, in the area's own words, where the run uses
+        // the paddock; a paddock it leaves out may keep any. ReadPaddock refuses a sliver above 0.
+        F("area", &TPaddockParams::area, Domain{-1e6, 1e6}),
+        F("k_dead", &TPaddockParams::k_dead, Domain{0, 10}),
         // The editions have always written the slope under this spelling.
-        F("incination", &TPaddockParams::inclination),
-        F("LatFlowLength", &TPaddockParams::LatFlowLength),
-        F("TreeCover", &TPaddockParams::TreeCover),
+        F("incination", &TPaddockParams::inclination, kAmount),
+        F("LatFlowLength", &TPaddockParams::LatFlowLength, kPositive),
+        F("TreeCover", &TPaddockParams::TreeCover, kFraction),
         F("ImplementTree", &TPaddockParams::ImplementTree),
     };
     return t;
@@ -24,12 +24,22 @@ const std::vector<Field<TPaddockParams>>& PaddockParamsTable() {
 const std::vector<Field<TPleaf_Params>>& LeafParamsTable() {
     using L = TPleaf_Params;
     static const std::vector<Field<L>> t = {
-        F("lam_al", &L::lam_al), F("gam_al", &L::gam_al),   F("th", &L::th),
-        F("fN_ref", &L::fN_ref), F("T_ref", &L::T_ref),     F("al_amb_15", &L::al_amb_15),
-        F("Pm_ref", &L::Pm_ref), F("T_Pm_mn", &L::T_Pm_mn), F("T_Pm_opt_amb", &L::T_Pm_opt_amb),
-        F("q_Pm", &L::q_Pm),     F("gam_Pm", &L::gam_Pm),   F("fN_Pm_mx", &L::fN_Pm_mx),
-        F("fC_mx", &L::fC_mx),   F("fC_2Ca", &L::fC_2Ca),   F("Rd_ref", &L::Rd_ref),
-        F("Q10_Rd", &L::Q10_Rd),
+        F("lam_al", &L::lam_al, kAmount),
+        F("gam_al", &L::gam_al, kAmount),
+        F("th", &L::th, kFraction),
+        F("fN_ref", &L::fN_ref, kPositive),
+        F("T_ref", &L::T_ref, kCelsius),
+        F("al_amb_15", &L::al_amb_15, kAmount),
+        F("Pm_ref", &L::Pm_ref, kAmount),
+        F("T_Pm_mn", &L::T_Pm_mn, kCelsius),
+        F("T_Pm_opt_amb", &L::T_Pm_opt_amb, kCelsius),
+        F("q_Pm", &L::q_Pm, kShape),
+        F("gam_Pm", &L::gam_Pm, kAmount),
+        F("fN_Pm_mx", &L::fN_Pm_mx, kAmount),
+        F("fC_mx", &L::fC_mx, Domain{1e-6, 1.5}),
+        F("fC_2Ca", &L::fC_2Ca, kPositive),
+        F("Rd_ref", &L::Rd_ref, kAmount),
+        F("Q10_Rd", &L::Q10_Rd, kAmount),
     };
     return t;
 }
@@ -37,109 +47,111 @@ const std::vector<Field<TPleaf_Params>>& LeafParamsTable() {
 const std::vector<Field<TPlantParams>>& PlantParamsTable() {
     using P = TPlantParams;
     static const std::vector<Field<P>> t = {
-        F("Wsh_0", &P::Wsh_0),
-        F("Wr_0", &P::Wr_0),
-        F("Wr_0_annual", &P::Wr_0_annual),
-        F("fLive_0", &P::fLive_0),
-        F("Wr_depth_mx", &P::Wr_depth_mx),
-        F("Wr_depth_zh", &P::Wr_depth_zh),
-        F("Wr_depth_q", &P::Wr_depth_q),
-        F("Wr_depth_0_annual", &P::Wr_depth_0_annual),
-        F("gam_sheath_sf", &P::gam_sheath_sf),
-        F("gam_Dead2litter", &P::gam_Dead2litter),
-        F("gam_Root_ref", &P::gam_Root_ref),
-        F("rho_shoot_ref", &P::rho_shoot_ref),
-        F("rho_leaf_ref", &P::rho_leaf_ref),
-        F("rho_leaf_0", &P::rho_leaf_0),
-        F("LAI_mn", &P::LAI_mn),
-        F("Yw", &P::Yw),
-        F("Yp", &P::Yp),
-        F("m_coeff_ref", &P::m_coeff_ref),
-        F("Nup_resp_coeff", &P::Nup_resp_coeff),
-        F("Nfix_resp_coeff", &P::Nfix_resp_coeff),
-        F("al_Nfix", &P::al_Nfix),
-        F("sigma_ref", &P::sigma_ref),
-        F("k_light", &P::k_light),
-        F("mu_ref", &P::mu_ref),
-        F("th_r_coeff", &P::th_r_coeff),
-        F("th_sat_coeff", &P::th_sat_coeff),
-        F("transp_comp_coeff", &P::transp_comp_coeff),
-        F("NoLeaves", &P::NoLeaves),
-        F("Leaf_interval_ref", &P::Leaf_interval_ref),
-        F("LAR_Tmn", &P::LAR_Tmn),
-        F("LAR_Topt", &P::LAR_Topt),
-        F("LAR_q", &P::LAR_q),
-        F("gam_leaf_glfw_0", &P::gam_leaf_glfw_0),
-        F("gam_leaf_glfw_mn", &P::gam_leaf_glfw_mn),
-        F("gam_leaf_glfw_q", &P::gam_leaf_glfw_q),
-        F("th_fc_frac_germ", &P::th_fc_frac_germ),
-        F("fN_ref", &P::fN_ref),
-        F("T_ref", &P::T_ref),
-        F("fNq", &P::fNq),
-        F("fNu_sheath_sf", &P::fNu_sheath_sf),
-        F("fNu_root_sf", &P::fNu_root_sf),
-        F("gamNu_dead", &P::gamNu_dead),
-        F("ht_mx", &P::ht_mx),
-        F("LAI_ht_h", &P::LAI_ht_h),
-        F("Temp_mn_low", &P::Temp_mn_low),
-        F("Temp_mn_high", &P::Temp_mn_high),
-        F("Temp_mx_low", &P::Temp_mx_low),
-        F("Temp_mx_high", &P::Temp_mx_high),
-        F("Low_temp_crit_Tsum", &P::Low_temp_crit_Tsum),
-        F("High_temp_crit_Tsum", &P::High_temp_crit_Tsum),
-        F("digF_live_GLFw1", &P::digF_live_GLFw1),
-        F("digF_dead", &P::digF_dead),
-        F("digP", &P::digP),
-        F("digS", &P::digS),
-        F("fS_live", &P::fS_live),
-        F("fS_dead", &P::fS_dead),
-        F("GrazePref", &P::GrazePref),
-        F("GrazePref_leaf", &P::GrazePref_leaf),
-        F("GrazePref_live", &P::GrazePref_live, 108),
-        F("transp_loops", &P::transp_loops),
-        F("mn_emergence", &P::mn_emergence),
-        F("dy_emergence", &P::dy_emergence),
-        F("mn_anthesis", &P::mn_anthesis),
-        F("dy_anthesis", &P::dy_anthesis),
-        F("days2maturity", &P::days2maturity),
-        F("days2anthesis", &P::days2anthesis),
-        F("vernTcrit", &P::vernTcrit),
-        F("vern_Tsum", &P::vern_Tsum),
-        F("verndays_req", &P::verndays_req),
-        F("days2emergence", &P::days2emergence),
-        F("Tsum_base", &P::Tsum_base),
-        F("veg2se_Tsum", &P::veg2se_Tsum),
-        F("se2b_Tsum", &P::se2b_Tsum),
-        F("b2a_Tsum", &P::b2a_Tsum),
-        F("a2sd_Tsum", &P::a2sd_Tsum),
-        F("sd2m_Tsum", &P::sd2m_Tsum),
-        F("veg2a_Tsum", &P::veg2a_Tsum),
-        F("a2m_Tsum", &P::a2m_Tsum),
-        F("mn_sow", &P::mn_sow),
-        F("dy_sow", &P::dy_sow),
-        F("dy_maturity", &P::dy_maturity),
-        F("mn_maturity", &P::mn_maturity),
+        F("Wsh_0", &P::Wsh_0, Domain{0, 10}),
+        F("Wr_0", &P::Wr_0, Domain{0, 10}),
+        F("Wr_0_annual", &P::Wr_0_annual, kAmount),
+        F("fLive_0", &P::fLive_0, kFraction),
+        F("Wr_depth_mx", &P::Wr_depth_mx, kAmount),
+        F("Wr_depth_zh", &P::Wr_depth_zh, kAmount),
+        F("Wr_depth_q", &P::Wr_depth_q, kAmount),
+        F("Wr_depth_0_annual", &P::Wr_depth_0_annual, kAmount),
+        F("gam_sheath_sf", &P::gam_sheath_sf, Domain{0, 10}),
+        F("gam_Dead2litter", &P::gam_Dead2litter, kFraction),
+        F("gam_Root_ref", &P::gam_Root_ref, kFraction),
+        F("rho_shoot_ref", &P::rho_shoot_ref, kFraction),
+        F("rho_leaf_ref", &P::rho_leaf_ref, kFraction),
+        F("rho_leaf_0", &P::rho_leaf_0, kFraction),
+        F("LAI_mn", &P::LAI_mn, Domain{0, 20}),
+        F("Yw", &P::Yw, kPositiveFraction),
+        F("Yp", &P::Yp, kPositiveFraction),
+        F("m_coeff_ref", &P::m_coeff_ref, kAmount),
+        F("Nup_resp_coeff", &P::Nup_resp_coeff, kAmount),
+        F("Nfix_resp_coeff", &P::Nfix_resp_coeff, kAmount),
+        F("al_Nfix", &P::al_Nfix, kFraction),
+        F("sigma_ref", &P::sigma_ref, Domain{0, 1000}),
+        F("k_light", &P::k_light, Domain{0, 10}),
+        F("mu_ref", &P::mu_ref, kAmount),
+        F("th_r_coeff", &P::th_r_coeff, kFraction),
+        F("th_sat_coeff", &P::th_sat_coeff, kFraction),
+        F("transp_comp_coeff", &P::transp_comp_coeff, kAmount),
+        F("NoLeaves", &P::NoLeaves, kPositive),
+        F("Leaf_interval_ref", &P::Leaf_interval_ref, kPositive),
+        F("LAR_Tmn", &P::LAR_Tmn, kCelsius),
+        F("LAR_Topt", &P::LAR_Topt, kCelsius),
+        F("LAR_q", &P::LAR_q, Domain{0, 100}),
+        F("gam_leaf_glfw_0", &P::gam_leaf_glfw_0, kAmount),
+        F("gam_leaf_glfw_mn", &P::gam_leaf_glfw_mn, kPositiveFraction),
+        F("gam_leaf_glfw_q", &P::gam_leaf_glfw_q, kAmount),
+        F("th_fc_frac_germ", &P::th_fc_frac_germ, kAmount),
+        F("fN_ref", &P::fN_ref, kPositive),
+        F("T_ref", &P::T_ref, kCelsius),
+        F("fNq", &P::fNq, kAmount),
+        F("fNu_sheath_sf", &P::fNu_sheath_sf, Domain{0, 10}),
+        F("fNu_root_sf", &P::fNu_root_sf, Domain{0, 10}),
+        F("gamNu_dead", &P::gamNu_dead, kAmount),
+        F("ht_mx", &P::ht_mx, kAmount),
+        F("LAI_ht_h", &P::LAI_ht_h, kPositive),
+        F("Temp_mn_low", &P::Temp_mn_low, kCelsius),
+        F("Temp_mn_high", &P::Temp_mn_high, kCelsius),
+        F("Temp_mx_low", &P::Temp_mx_low, kCelsius),
+        F("Temp_mx_high", &P::Temp_mx_high, kCelsius),
+        F("Low_temp_crit_Tsum", &P::Low_temp_crit_Tsum, kAmount),
+        F("High_temp_crit_Tsum", &P::High_temp_crit_Tsum, kAmount),
+        F("digF_live_GLFw1", &P::digF_live_GLFw1, kFraction),
+        F("digF_dead", &P::digF_dead, kFraction),
+        F("digP", &P::digP, kFraction),
+        F("digS", &P::digS, kFraction),
+        F("fS_live", &P::fS_live, kFraction),
+        F("fS_dead", &P::fS_dead, kFraction),
+        F("GrazePref", &P::GrazePref, kAmount),
+        F("GrazePref_leaf", &P::GrazePref_leaf, kAmount),
+        F("GrazePref_live", &P::GrazePref_live, kAmount, 108),
+        // Passes of a day's transpiration: a count past a hundred would make a day that does not end.
+        F("transp_loops", &P::transp_loops, Domain{0, 100}),
+        F("mn_emergence", &P::mn_emergence, kMonth),
+        F("dy_emergence", &P::dy_emergence, kDayOfMonth),
+        F("mn_anthesis", &P::mn_anthesis, kMonth),
+        F("dy_anthesis", &P::dy_anthesis, kDayOfMonth),
+        F("days2maturity", &P::days2maturity, kDayCount),
+        F("days2anthesis", &P::days2anthesis, kDayCount),
+        F("vernTcrit", &P::vernTcrit, kCelsius),
+        F("vern_Tsum", &P::vern_Tsum, kAmount),
+        F("verndays_req", &P::verndays_req, kDayCount),
+        F("days2emergence", &P::days2emergence, kDayCount),
+        F("Tsum_base", &P::Tsum_base, kCelsius),
+        F("veg2se_Tsum", &P::veg2se_Tsum, kAmount),
+        F("se2b_Tsum", &P::se2b_Tsum, kAmount),
+        F("b2a_Tsum", &P::b2a_Tsum, kAmount),
+        F("a2sd_Tsum", &P::a2sd_Tsum, kAmount),
+        F("sd2m_Tsum", &P::sd2m_Tsum, kAmount),
+        F("veg2a_Tsum", &P::veg2a_Tsum, kAmount),
+        F("a2m_Tsum", &P::a2m_Tsum, kAmount),
+        // A pasture is never sown: 0.
+        F("mn_sow", &P::mn_sow, Domain{0, 12}),
+        F("dy_sow", &P::dy_sow, Domain{0, 31}),
+        F("dy_maturity", &P::dy_maturity, Domain{0, 65535}),
+        F("mn_maturity", &P::mn_maturity, Domain{0, 65535}),
         F("CutProRata", &P::CutProRata),
         F("vernalize", &P::vernalize),
         F("Implement_low_temps", &P::Implement_low_temps),
         F("Implement_high_temps", &P::Implement_high_temps),
-        F("fNu_leaf_opt", &P::fNu_leaf_opt),
-        F("fNu_leaf_mx", &P::fNu_leaf_mx),
-        F("fNu_sheath_opt", &P::fNu_sheath_opt),
-        F("fNu_sheath_mx", &P::fNu_sheath_mx),
-        F("fNu_root_opt", &P::fNu_root_opt),
-        F("fNu_root_mx", &P::fNu_root_mx),
-        F("fNu_remob", &P::fNu_remob),
-        F("lam_nu", &P::lam_nu),
+        F("fNu_leaf_opt", &P::fNu_leaf_opt, kAmount),
+        F("fNu_leaf_mx", &P::fNu_leaf_mx, kAmount),
+        F("fNu_sheath_opt", &P::fNu_sheath_opt, kAmount),
+        F("fNu_sheath_mx", &P::fNu_sheath_mx, kAmount),
+        F("fNu_root_opt", &P::fNu_root_opt, kAmount),
+        F("fNu_root_mx", &P::fNu_root_mx, kAmount),
+        F("fNu_remob", &P::fNu_remob, kFraction),
+        F("lam_nu", &P::lam_nu, kAmount),
     };
     return t;
 }
 
 const std::vector<Field<TSoilParams>>& SoilParamsTable() {
     static const std::vector<Field<TSoilParams>> t = {
-        F("HorizonDepths", &TSoilParams::HorizonDepths),
-        F("H_BD", &TSoilParams::H_BD),
-        F("H_fClay", &TSoilParams::H_fClay),
+        F("HorizonDepths", &TSoilParams::HorizonDepths, kAmount),
+        F("H_BD", &TSoilParams::H_BD, kAmount),
+        F("H_fClay", &TSoilParams::H_fClay, kFraction),
     };
     return t;
 }
@@ -147,24 +159,24 @@ const std::vector<Field<TSoilParams>>& SoilParamsTable() {
 const std::vector<Field<TWaterParams>>& WaterParamsTable() {
     using W = TWaterParams;
     static const std::vector<Field<W>> t = {
-        F("H_th_w", &W::H_th_w),
-        F("H_th_fc", &W::H_th_fc),
-        F("H_th_sat", &W::H_th_sat),
-        F("H_Ksat", &W::H_Ksat),
-        F("th_top", &W::th_top),
-        F("th_base", &W::th_base),
-        F("th_zh", &W::th_zh),
-        F("th_q", &W::th_q),
-        F("zh_evap", &W::zh_evap),
-        F("m_surface_bare", &W::m_surface_bare),
-        F("m_LAI_mx", &W::m_LAI_mx),
-        F("m_Litter_mx", &W::m_litter_mx),
-        F("Wlitter_evap_h", &W::Wlitter_evap_h),
-        F("drip_rate", &W::drip_rate),
-        F("runoff_lam_0", &W::runoff_lam_0),
-        F("runoff_lam_mx", &W::runoff_lam_mx),
-        F("inclination", &W::inclination),
-        F("LatFlowLength", &W::LatFlowLength),
+        F("H_th_w", &W::H_th_w, kFraction),
+        F("H_th_fc", &W::H_th_fc, kPositiveFraction),
+        F("H_th_sat", &W::H_th_sat, kFraction),
+        F("H_Ksat", &W::H_Ksat, kAmount),
+        F("th_top", &W::th_top, kFraction),
+        F("th_base", &W::th_base, kFraction),
+        F("th_zh", &W::th_zh, kPositive),
+        F("th_q", &W::th_q, kShape),
+        F("zh_evap", &W::zh_evap, kPositive),
+        F("m_surface_bare", &W::m_surface_bare, kAmount),
+        F("m_LAI_mx", &W::m_LAI_mx, kAmount),
+        F("m_Litter_mx", &W::m_litter_mx, kAmount),
+        F("Wlitter_evap_h", &W::Wlitter_evap_h, kPositive),
+        F("drip_rate", &W::drip_rate, kAmount),
+        F("runoff_lam_0", &W::runoff_lam_0, kAmount),
+        F("runoff_lam_mx", &W::runoff_lam_mx, kAmount),
+        F("inclination", &W::inclination, kAmount),
+        F("LatFlowLength", &W::LatFlowLength, kPositive),
     };
     return t;
 }
@@ -172,64 +184,72 @@ const std::vector<Field<TWaterParams>>& WaterParamsTable() {
 const std::vector<Field<TNuParams>>& NutrientParamsTable() {
     using N = TNuParams;
     static const std::vector<Field<N>> t = {
-        F("WLitter_0", &N::WLitter_0),
-        F("WDung_0", &N::WDung_0),
-        F("kLitter_ref", &N::kLitter_ref),
-        F("kDung", &N::kDung),
-        F("kFS", &N::kFS),
-        F("kF_ref", &N::kF_ref),
-        F("kS_ref", &N::kS_ref),
-        F("digLitter_ref", &N::digLitter_ref),
-        F("kLitter2soil", &N::kLitter2soil),
-        F("kDung2soil", &N::kDung2soil),
-        F("dUrine2soil", &N::dUrine2soil),
-        F("Y_Litter", &N::Y_Litter),
-        F("Y_Dung", &N::Y_Dung),
-        F("Y_BM", &N::Y_BM),
-        F("Y_fast_ref", &N::Y_fast_ref),
-        F("Y_slow", &N::Y_slow),
-        F("th_sat_coeff", &N::th_sat_coeff),
-        F("th_q", &N::th_q),
-        F("Temp_mn", &N::Temp_mn),
-        F("Temp_opt", &N::Temp_opt),
-        F("Temp_q", &N::Temp_q),
-        F("SoilTestDepth", &N::SoilTestDepth),
-        F("vMx_Nitr", &N::vMx_Nitr),
-        F("K_Nitr", &N::K_Nitr),
-        F("vMx_DeNitr", &N::vMx_DeNitr),
-        F("K_DeNitr", &N::K_DeNitr),
-        F("q_DeNitr", &N::q_DeNitr),
-        F("phi_mn_N2O", &N::phi_mn_N2O),
-        F("phi_mn_N2", &N::phi_mn_N2),
-        F("phi_mx_N2O", &N::phi_mx_N2O),
-        F("k_DeNitr_nitrif", &N::k_DeNitr_nitrif),
-        F("UreaVolat_frac", &N::UreaVolat_frac),
-        F("Evap_volat_ref", &N::Evap_volat_ref),
-        F("K_volat", &N::K_volat),
-        F("k_Pab", &N::k_Pab),
-        F("lam_Pbuffer", &N::lam_Pbuffer),
-        F("lam_Pbuffer_0", &N::lam_Pbuffer_0),
-        F("Atm_N_input_coeff", &N::Atm_N_input_coeff),
-        F("lam_P", &N::lam_p),
-        F("fNuLitter_0", &N::fNuLitter_0),
-        F("fNuDung_0", &N::fNuDung_0),
-        F("fNuBM", &N::fNuBM),
-        F("Nu_top", &N::Nu_top),
-        F("Nu_zh", &N::Nu_zh),
-        F("Nu_q", &N::Nu_q),
-        F("Nu_b", &N::Nu_b),
-        F("Nu_d", &N::Nu_d),
-        F("Nu_sig", &N::Nu_sig),
-        F("NuAd_mx", &N::NuAd_mx),
-        F("NuAd_al", &N::NuAd_al),
-        F("Cppm0_0", &N::Cppm0_0),
-        F("Cppm0_b", &N::Cppm0_b),
-        F("Cppm0_zh", &N::Cppm0_zh),
-        F("Cppm0_q", &N::Cppm0_q),
-        F("fNuOrg_0", &N::fNuOrg_0),
+        F("WLitter_0", &N::WLitter_0, kAmount),
+        F("WDung_0", &N::WDung_0, kAmount),
+        F("kLitter_ref", &N::kLitter_ref, kRate),
+        F("kDung", &N::kDung, kRate),
+        F("kFS", &N::kFS, kFraction),
+        F("kF_ref", &N::kF_ref, kRate),
+        F("kS_ref", &N::kS_ref, kRate),
+        F("digLitter_ref", &N::digLitter_ref, kPositiveFraction),
+        F("kLitter2soil", &N::kLitter2soil, kFraction),
+        F("kDung2soil", &N::kDung2soil, kFraction),
+        F("dUrine2soil", &N::dUrine2soil, kAmount),
+        F("Y_Litter", &N::Y_Litter, kFraction),
+        F("Y_Dung", &N::Y_Dung, kFraction),
+        F("Y_BM", &N::Y_BM, kFraction),
+        F("Y_fast_ref", &N::Y_fast_ref, kFraction),
+        F("Y_slow", &N::Y_slow, kFraction),
+        F("th_sat_coeff", &N::th_sat_coeff, kAmount),
+        F("th_q", &N::th_q, kShape),
+        F("Temp_mn", &N::Temp_mn, kCelsius),
+        F("Temp_opt", &N::Temp_opt, kCelsius),
+        F("Temp_q", &N::Temp_q, Domain{0, 100}),
+        F("SoilTestDepth", &N::SoilTestDepth, kAmount),
+        F("vMx_Nitr", &N::vMx_Nitr, kAmount),
+        F("K_Nitr", &N::K_Nitr, kPositive),
+        F("vMx_DeNitr", &N::vMx_DeNitr, kAmount),
+        F("K_DeNitr", &N::K_DeNitr, kAmount),
+        F("q_DeNitr", &N::q_DeNitr, kShape),
+        F("phi_mn_N2O", &N::phi_mn_N2O, kFraction),
+        F("phi_mn_N2", &N::phi_mn_N2, kFraction),
+        F("phi_mx_N2O", &N::phi_mx_N2O, kFraction),
+        F("k_DeNitr_nitrif", &N::k_DeNitr_nitrif, kAmount),
+        F("UreaVolat_frac", &N::UreaVolat_frac, kFraction),
+        F("Evap_volat_ref", &N::Evap_volat_ref, kPositive),
+        F("K_volat", &N::K_volat, Domain{0, 10}),
+        F("k_Pab", &N::k_Pab, kAmount),
+        F("lam_Pbuffer", &N::lam_Pbuffer, kAmount),
+        F("lam_Pbuffer_0", &N::lam_Pbuffer_0, kAmount),
+        F("Atm_N_input_coeff", &N::Atm_N_input_coeff, kAmount),
+        F("lam_P", &N::lam_p, kAmount),
+        F("fNuLitter_0", &N::fNuLitter_0, kAmount),
+        F("fNuDung_0", &N::fNuDung_0, kAmount),
+        F("fNuBM", &N::fNuBM, kAmount),
+        F("Nu_top", &N::Nu_top, kAmount),
+        F("Nu_zh", &N::Nu_zh, kAmount),
+        F("Nu_q", &N::Nu_q, kShape),
+        F("Nu_b", &N::Nu_b, kAmount),
+        F("Nu_d", &N::Nu_d, kAmount),
+        F("Nu_sig", &N::Nu_sig, kAmount),
+        F("NuAd_mx", &N::NuAd_mx, kAmount),
+        F("NuAd_al", &N::NuAd_al, kAmount),
+        F("Cppm0_0", &N::Cppm0_0, kAmount),
+        F("Cppm0_b", &N::Cppm0_b, kAmount),
+        F("Cppm0_zh", &N::Cppm0_zh, kAmount),
+        F("Cppm0_q", &N::Cppm0_q, kShape),
+        F("fNuOrg_0", &N::fNuOrg_0, kAmount),
     };
     return t;
 }
+
+namespace {
+
+// The solute dispersion coefficient.
+constexpr Domain kDispersion{0, 10};
+
+// A grain crop, a turnip or a leafy brassica.
+constexpr Domain kCropKind{0, 2};
 
 // The plant kind of a slot or set: "PlantKind" from the given build on, else "PlantPasture"
 // (absent meaning pasture). False when the kind element that the build calls for is missing.
@@ -256,6 +276,17 @@ int LastPreset(const std::vector<std::string>& presetNames) {
 }
 
 }  // namespace
+
+void AppendPaddockAndSets(std::vector<NumericElement>& out) {
+    out.push_back({"qxPlant/PlantType/CropKind", kCropKind});
+    AppendElements(out, "qxPaddock#/Parameters", PaddockParamsTable());
+    AppendElements(out, "qxPlant/PLeafParameters", LeafParamsTable());
+    AppendElements(out, "qxPlant/Parameters", PlantParamsTable());
+    AppendElements(out, "qxWater/SoilParameters", SoilParamsTable());
+    AppendElements(out, "qxWater/Parameters", WaterParamsTable());
+    out.push_back({"qxWater/Parameters/disp_coeff", kDispersion});
+    AppendElements(out, "qxNutrient/Parameters", NutrientParamsTable());
+}
 
 void SetFirstName(std::vector<std::string>& names, const std::string& name) {
     if (names.empty())
@@ -291,7 +322,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
         p->SetNotes(text);
     }
     int cropKind = p->CropKind();
-    ReadXmlInteger(type, "CropKind", cropKind);
+    ReadChecked(type, "CropKind", cropKind, kCropKind, fs);
     p->SetCropKind(cropKind);
     SetFirstName(p->Names(), setName);
     bool b = p->C3();
@@ -332,7 +363,7 @@ int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::Format
     TWaterParams wp = water.Params();
     ReadFields(params, wp, WaterParamsTable(), ctx);
     // The solute dispersion came in with the sets of minor version 3.
-    if (parsed && minor > 2) ReadXmlSingle(params, "disp_coeff", wp.disp_coeff, fs);
+    if (parsed && minor > 2) ReadChecked(params, "disp_coeff", wp.disp_coeff, kDispersion, fs);
     water.SetParams(wp);
     return 0;
 }
@@ -374,6 +405,9 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
     const ReadContext ctx{fs, BuildOf(pdkProps)};
     TPaddockParams pp = paddock.Params();
     ReadFields(params, pp, PaddockParamsTable(), ctx);
+    // The model divides by the area: a positive one below a hundredth of a square metre overflows.
+    if (pp.area > 0 && pp.area < kPositive.lo)
+        CheckDomain(params, "area", pp.area, Domain{kPositive.lo, kPositive.hi});
     paddock.SetParams(pp);
 
     for (int i = 1; i <= kMaxSlots; ++i) {

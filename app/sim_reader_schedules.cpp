@@ -11,20 +11,20 @@ namespace {
 const std::vector<Field<TFertParams>>& FertTable() {
     using P = TFertParams;
     static const std::vector<Field<P>> t = {
-        F("FertOption", &P::FertOption),
+        F("FertOption", &P::FertOption, Domain{0, 6}),
         F("Implement", &P::Implement),
-        F("Amount", &P::Amount),
-        F("dy_start", &P::dy_start),
-        F("mn_start", &P::mn_start),
-        F("dy_end", &P::dy_end),
-        F("mn_end", &P::mn_end),
+        F("Amount", &P::Amount, kAmount),
+        F("dy_start", &P::dy_start, kDayOfMonth),
+        F("mn_start", &P::mn_start, kMonth),
+        F("dy_end", &P::dy_end, kDayOfMonth),
+        F("mn_end", &P::mn_end, kMonth),
         F("ApplydtRange", &P::ApplydtRange),
-        F("App_dy", &P::App_dy),
-        F("App_mn", &P::App_mn),
+        F("App_dy", &P::App_dy, kDayOfMonth),
+        F("App_mn", &P::App_mn, kMonth),
         F("ApplyDailyEquiv", &P::ApplyDailyEquiv),
-        F("SoilNuCrit", &P::SoilNuCrit),
-        F("LeafNuFracCrit", &P::LeafNuFracCrit),
-        F("MinDaysBetweenApp", &P::MinDaysBetweenApp),
+        F("SoilNuCrit", &P::SoilNuCrit, kAmount),
+        F("LeafNuFracCrit", &P::LeafNuFracCrit, kFraction),
+        F("MinDaysBetweenApp", &P::MinDaysBetweenApp, kDayCount),
     };
     return t;
 }
@@ -32,21 +32,21 @@ const std::vector<Field<TFertParams>>& FertTable() {
 const std::vector<Field<TIrrigParams>>& IrrigTable() {
     using P = TIrrigParams;
     static const std::vector<Field<P>> t = {
-        F("IrrigOption", &P::IrrigOption),
+        F("IrrigOption", &P::IrrigOption, Domain{0, 5}),
         F("Implement", &P::Implement),
-        F("Amount", &P::Amount),
-        F("dy_start", &P::dy_start),
-        F("mn_start", &P::mn_start),
-        F("dy_end", &P::dy_end),
-        F("mn_end", &P::mn_end),
+        F("Amount", &P::Amount, kAmount),
+        F("dy_start", &P::dy_start, kDayOfMonth),
+        F("mn_start", &P::mn_start, kMonth),
+        F("dy_end", &P::dy_end, kDayOfMonth),
+        F("mn_end", &P::mn_end, kMonth),
         F("ApplydtRange", &P::ApplydtRange),
-        F("RainfallDeficitCrit", &P::RainfallDeficitCrit),
-        F("SoilWaterFracCrit", &P::SoilWaterFracCrit),
-        F("GLFwaterCrit", &P::GLFwaterCrit),
-        F("IrrigInterval", &P::IrrigInterval),
-        F("hour_start", &P::hour_start),
-        F("hour_end", &P::hour_end),
-        F("MinDaysBetweenApp", &P::MinDaysBetweenApp),
+        F("RainfallDeficitCrit", &P::RainfallDeficitCrit, kAmount),
+        F("SoilWaterFracCrit", &P::SoilWaterFracCrit, kFraction),
+        F("GLFwaterCrit", &P::GLFwaterCrit, kFraction),
+        F("IrrigInterval", &P::IrrigInterval, kDayCount),
+        F("hour_start", &P::hour_start, kHour),
+        F("hour_end", &P::hour_end, kHour),
+        F("MinDaysBetweenApp", &P::MinDaysBetweenApp, kDayCount),
     };
     return t;
 }
@@ -54,8 +54,9 @@ const std::vector<Field<TIrrigParams>>& IrrigTable() {
 const std::vector<Field<TNitrInhibParams>>& InhibitorTable() {
     using P = TNitrInhibParams;
     static const std::vector<Field<P>> t = {
-        F("NI_init", &P::NI_init), F("NI_duration", &P::NI_duration), F("NI_q", &P::NI_q),
-        F("App_dy", &P::App_dy),   F("App_mn", &P::App_mn),           F("Implement", &P::Implement),
+        F("NI_init", &P::NI_init, kFraction), F("NI_duration", &P::NI_duration, kDayCount),
+        F("NI_q", &P::NI_q, kShape),          F("App_dy", &P::App_dy, kDayOfMonth),
+        F("App_mn", &P::App_mn, kMonth),      F("Implement", &P::Implement),
     };
     return t;
 }
@@ -63,18 +64,12 @@ const std::vector<Field<TNitrInhibParams>>& InhibitorTable() {
 const std::vector<Field<TFireParams>>& FireTable() {
     using P = TFireParams;
     static const std::vector<Field<P>> t = {
-        F("ImplementFire", &P::ImplementFire),
-        F("FireFreq", &P::FireFreq),
-        F("Fire_yr_ref", &P::Fire_yr_ref),
-        F("Fire_dy", &P::Fire_dy),
-        F("Fire_mn", &P::Fire_mn),
-        F("FireRandom", &P::FireRandom),
-        F("eps_fire", &P::eps_fire),
-        F("be_CH4", &P::be_CH4),
-        F("be_COx", &P::be_COx),
-        F("be_N2O", &P::be_N2O),
-        F("fN_ash", &P::fN_ash),
-        F("gam_ash", &P::gam_ash),
+        F("ImplementFire", &P::ImplementFire),    F("FireFreq", &P::FireFreq, Domain{1, 1000}),
+        F("Fire_yr_ref", &P::Fire_yr_ref, kYear), F("Fire_dy", &P::Fire_dy, kDayOfMonth),
+        F("Fire_mn", &P::Fire_mn, kMonth),        F("FireRandom", &P::FireRandom),
+        F("eps_fire", &P::eps_fire, kFraction),   F("be_CH4", &P::be_CH4, kFraction),
+        F("be_COx", &P::be_COx, kFraction),       F("be_N2O", &P::be_N2O, kFraction),
+        F("fN_ash", &P::fN_ash, kAmount),         F("gam_ash", &P::gam_ash, kFraction),
     };
     return t;
 }
@@ -86,8 +81,12 @@ void ReadFertDates(XmlNode d, TFertParams_date& f, const ReadContext& ctx) {
     const auto n = static_cast<std::size_t>(f.FertDateCount);
     f.FertDate[f.FertDateCount];  // the list's entries up to the count, written in place below
     ReadDateList(d, "FertDate", std::span<double>(&f.FertDate[1], n));
-    ReadXmlSingleArray(d, "FertDateAmount_csNO3", std::span<float>(&f.FertDateAmount[csNO3][1], n), ctx.fs);
-    ReadXmlSingleArray(d, "FertDateAmount_csNH4", std::span<float>(&f.FertDateAmount[csNH4][1], n), ctx.fs);
+    for (const auto& [name, species] :
+         {std::pair{"FertDateAmount_csNO3", csNO3}, std::pair{"FertDateAmount_csNH4", csNH4}}) {
+        const std::span<float> amounts(&f.FertDateAmount[species][1], n);
+        ReadXmlSingleArray(d, name, amounts, ctx.fs);
+        for (const float a : amounts) CheckDomain(d, name, a, kAmount);
+    }
 }
 
 void ReadIrrigDates(XmlNode d, TIrrigParams_date& r) {
@@ -103,8 +102,10 @@ void ReadIrrigDates(XmlNode d, TIrrigParams_date& r) {
     const XmlNode list = Child(d, "IrrigDateAmount");
     const std::size_t read = list == nullptr ? 0 : SplitXmlList(Text(list), n).size();
     ReadXmlIntegerArray(d, "IrrigDateAmount", std::span<int>(mm));
-    for (std::size_t i = 0; i < read; ++i)
+    for (std::size_t i = 0; i < read; ++i) {
+        CheckDomain(d, "IrrigDateAmount", mm[i], kAmount);
         r.IrrigDateAmount[static_cast<int>(i) + 1] = static_cast<float>(mm[i]);
+    }
 }
 
 void ReadPaddockSet(XmlNode section, const char* name, TPdkArrayB& target) {
@@ -149,6 +150,16 @@ void ReadSchedulesAndFire(XmlNode section, TQXsim& sim, const ReadContext& ctx) 
         ReadFields(n, p, FireTable(), ctx);
         sim.FFireParams = p;
     }
+}
+
+void AppendSchedules(std::vector<NumericElement>& out) {
+    AppendElements(out, "QXsim/Fertilizer#", FertTable());
+    out.push_back({"QXsim/Fertilizer#/FertParams_date/FertDateAmount_csNO3", kAmount});
+    out.push_back({"QXsim/Fertilizer#/FertParams_date/FertDateAmount_csNH4", kAmount});
+    AppendElements(out, "QXsim/Irrigation#", IrrigTable());
+    out.push_back({"QXsim/Irrigation#/IrrigParams_date/IrrigDateAmount", kAmount});
+    AppendElements(out, "QXsim/NI_inhibition#", InhibitorTable());
+    AppendElements(out, "QXsim/FireParams", FireTable());
 }
 
 }  // namespace app::simfile

@@ -74,7 +74,10 @@ public:
     void SetStatusLine(const std::string& text) override {
         TCliBatchView::SetStatusLine(text);
         statusLine = text;
-        if (text.rfind("Running:  ", 0) == 0) day = 0;
+        if (text.rfind("Running:  ", 0) == 0) {
+            day = 0;
+            if (onRunning) onRunning(text.substr(10));
+        }
     }
     void ProcessMessages() override {
         ++day;
@@ -86,6 +89,8 @@ public:
     std::string cancelFile;
     int cancelDay = 0;
     int day = 0;
+    // Called as a file's run starts, with what the status line names.
+    std::function<void(const std::string&)> onRunning;
     std::function<void()> cancel;
 };
 
@@ -289,14 +294,20 @@ TEST_F(BatchRunTest, SecondRunAfterACompletedOneRunsEveryGoodFileAgain) {
     EXPECT_TRUE(fs::exists(dir / "out" / "a.xlsx"));
 }
 
-// A carbon dioxide level the model cannot compute with fails on the first day: what was stored is
-// still exported, and the list and the Info sheet say that the run did not complete.
+// A carbon dioxide level the model cannot compute with (a file cannot give it: the reader holds
+// the level to its domain, so it is set as the run starts) fails on the first day: what was stored
+// is still exported, and the list and the Info sheet say that the run did not complete.
 TEST_F(BatchRunTest, RunStoppedByAnErrorIsExportedAsIncomplete) {
-    const std::string a =
-        Write("a.ztsx", Replace(OneYear(example), "<elevation>40</elevation>",
-                                "<elevation>40</elevation><CO2_const_value>1e38</CO2_const_value>"));
-    // The next file leaves the level out: it runs on the model's default, nothing of a's.
+    const std::string a = Write("a.ztsx", OneYear(example));
+    // The next file runs as it reads: nothing of a's level.
     const std::string b = Write("b.ztsx", OneYear(example));
+    view.onRunning = [this](const std::string& name) {
+        if (name.find("a.ztsx") == std::string::npos) return;
+        model::TClimateParams p = model->Sim().Climate->Params();
+        p.CO2_const_value = 1e38f;
+        model->Sim().Climate->SetParams(p);
+        model->Sim().Climate->Init();
+    };
     session->Load({a, b});
     session->Run();
     EXPECT_EQ(V({"Run incomplete", "Done"}), Statuses());

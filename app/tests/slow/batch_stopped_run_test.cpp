@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
+#include "app/batch_session.h"
+#include "app/batch_session_model.h"
 #include "app/batch_view_cli.h"
 #include "app/tests/batch_model_test_support.h"
 #include "platform/rtl/conversions.h"
@@ -35,18 +38,25 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// The farm with a fertiliser dressing on one day larger than the model can compute with: the run
-// stops on that day.
-std::string WithImpossibleDressing(const std::string& farm, double day) {
-    const std::string serial = std::to_string(static_cast<long>(day));
-    return Replace(
-        farm, "</QXsim>",
-        "<Fertilizer1><FertOption>6</FertOption><Implement>TRUE</Implement><FertParams_date>"
-        "<FertDateCount>1</FertDateCount><FertDate>" +
-            serial +
-            ";</FertDate><FertDateAmount_csNO3>3e38;</FertDateAmount_csNO3><FertDateAmount_csNH4>3e38;"
-            "</FertDateAmount_csNH4></FertParams_date></Fertilizer1></QXsim>");
-}
+// The command-line view that, as each run starts, gives the model's carbon dioxide on one day a
+// level the model cannot compute with, so that the run stops on that day. (A file cannot give such
+// a level: the reader holds every value to its domain.)
+class FaultingView : public TCliBatchView {
+public:
+    FaultingView(std::ostream& log, TBatchModel*& model, double stopDay)
+        : TCliBatchView(log), FModel(model), FStopDay(stopDay) {}
+    void SetStatusLine(const std::string& text) override {
+        TCliBatchView::SetStatusLine(text);
+        if (text.rfind("Running:  ", 0) != 0 || FModel == nullptr) return;
+        model::TClimate& climate = *FModel->Sim().Climate;
+        climate.SetToday(FStopDay);
+        climate.SetCO2(1e38f);
+    }
+
+private:
+    TBatchModel*& FModel;
+    double FStopDay;
+};
 
 // The book without its Info sheet, each sheet cut to the rows and columns of the same sheet of
 // `shape` (the sheets missing there are kept whole).
@@ -112,20 +122,23 @@ TEST_F(BatchStoppedRunTest, FullYearsBeforeTheStopKeepTheirResultsAndLaterDaysAr
         const std::string name = std::to_string(static_cast<long>(c.stop));
         SCOPED_TRACE(rtl::DateToStr(c.stop, rtl::FormatSettings::Invariant()));
         const std::string farm = Replace(example, "<dt_Start>01/07/2005", "<dt_Start>" + c.start);
-        const std::string stopped =
-            Write("stopped" + name + ".ztsx",
-                  WithImpossibleDressing(Replace(farm, "30/06/2010", c.runEnd), c.stop));
-        const std::string full = Write(
-            "full" + name + ".ztsx", WithImpossibleDressing(Replace(farm, "30/06/2010", c.fullEnd), c.stop));
+        const std::string stopped = Write("stopped" + name + ".ztsx", Replace(farm, "30/06/2010", c.runEnd));
+        const std::string full = Write("full" + name + ".ztsx", Replace(farm, "30/06/2010", c.fullEnd));
 
-        std::ostringstream printed, logged;
-        const std::string out = (dir / "out").string();
-        const char* args[] = {"zeltobatch", "--locale",      "C",         "-o",
-                              out.c_str(),  stopped.c_str(), full.c_str()};
-        EXPECT_EQ(kExitNotAllDone, RunHeadless(7, args, printed, logged));
-        ASSERT_NE(std::string::npos, printed.str().find("\tRun incomplete\n"))
-            << printed.str() << logged.str();
-        ASSERT_NE(std::string::npos, printed.str().find("\tDone\n")) << printed.str() << logged.str();
+        std::ostringstream log;
+        TZTFrmOptions options{0, [](const std::string&) {}};
+        options.UserFilePath = (dir / "user").string() + "/";
+        TBatchModel* model = nullptr;
+        FaultingView view(log, model, c.stop);
+        auto owned = std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant());
+        model = owned.get();
+        TBatchSession session(view, std::move(owned), (dir / "out").string());
+        session.Setup();
+        session.Choices = TExportChoices{true, true, true, true, true, 1};
+        session.Load({stopped, full});
+        session.Run();
+        ASSERT_EQ("Run incomplete", session.Status(1)) << log.str();
+        ASSERT_EQ("Done", session.Status(2)) << log.str();
 
         const TBookCells stoppedBook = ReadBook(dir / "out" / ("stopped" + name + ".xlsx"));
         const TBookCells fullBook = ReadBook(dir / "out" / ("full" + name + ".xlsx"));

@@ -1,0 +1,176 @@
+// Values outside what they can mean, each of which once loaded and then hung a run or ended "Done"
+// with impossible results: every one is refused at load as a bad value, naming its element and the
+// values it may hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/batch_session_model.h"
+#include "app/tests/batch_model_test_support.h"
+#include "app/tests/custom_sets_test_support.h"
+#include "model/sim.h"
+#include "platform/os/testing/temp_folder.h"
+#include "testdata/testdata.h"
+#include "xml/dom.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SimFileDomains : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
+    }
+
+    // The load code of the text as a file, and the problem the loader gives.
+    TLoadCode Load(const std::string& text, std::string& problem) {
+        const fs::path file = dir / "case.ztsx";
+        std::ofstream(file, std::ios::binary) << text;
+        auto sim = model::TQXsim::Create(0);
+        TSimFileLoader loader{rtl::FormatSettings::Invariant()};
+        std::string modelText;
+        try {
+            const TLoadCode code = loader.LoadSimFile(*sim, file.string(), modelText);
+            problem = loader.Problem();
+            return code;
+        } catch (const std::exception& e) {
+            // The batch takes any exception of the load as a bad value, with its text.
+            problem = e.what();
+            return TLoadCode::BadValue;
+        }
+    }
+
+    os::testing::TTempFolder folder{"zelto_domains"};
+    const fs::path dir = folder.Path();
+};
+
+std::string Example(const char* name) {
+    return testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "examples" / name);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// Sets the text of the first element of that name (the inner one where two are nested).
+std::string WithValue(const std::string& text, const std::string& name, const std::string& value) {
+    const std::string open = "<" + name + ">";
+    const auto to = text.find("</" + name + ">");
+    const auto from = to == std::string::npos ? to : text.rfind(open, to);
+    EXPECT_NE(std::string::npos, from) << name;
+    if (from == std::string::npos) return text;
+    std::string out = text;
+    out.replace(from + open.size(), to - from - open.size(), value);
+    return out;
+}
+
+TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement) {
+    const std::string farm = Example("dairy_farm.ztsx");
+    const std::string custom = testing::WithCustomSets(farm);
+    const std::string rotation = Example("dairy_rotation.ztsx");
+    const std::string withGHG = Replaced(farm, "</Dates>",
+                                         "</Dates><GHGfactors><CH4toCO2e>25</CH4toCO2e>"
+                                         "<N2OtoCO2e>298</N2OtoCO2e></GHGfactors>");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* element;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // A day whose transpiration loop never ends.
+        {"plant transp_loops", WithValue(custom, "transp_loops", "2147483647"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/transp_loops", "2147483647 is outside 0..100"},
+        {"plant transp_loops 101", WithValue(custom, "transp_loops", "101"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/transp_loops", "101 is outside 0..100"},
+        {"plant transp_loops -1", WithValue(custom, "transp_loops", "-1"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/transp_loops", "-1 is outside 0..100"},
+        {"stock option high", WithValue(farm, "ManOption_stock3", "99999"),
+         "QXsim/ManOption_stock3/ManOption_stock3", "99999 is outside 0..4"},
+        {"stock option negative", WithValue(farm, "ManOption_stock3", "-1"),
+         "QXsim/ManOption_stock3/ManOption_stock3", "-1 is outside 0..4"},
+        {"graze option negative", WithValue(farm, "SP_GrazeOption", "-1"),
+         "QXsim/SPgrazeParams/SP_GrazeOption", "-1 is outside 0..5"},
+        {"graze option high", WithValue(farm, "SP_GrazeOption", "99999"),
+         "QXsim/SPgrazeParams/SP_GrazeOption", "99999 is outside 0..5"},
+        {"negative fertiliser", WithValue(rotation, "FertDateAmount_csNH4", "-1;0.003;0.0025;"),
+         "QXsim/Fertilizer1/FertParams_date/FertDateAmount_csNH4", "-1 is outside 0..1000000"},
+        {"urea volatilisation", WithValue(custom, "UreaVolat_frac", "-3.4e38"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/UreaVolat_frac", "-3.39999995e+38 is outside 0..1"},
+        {"methane factor", WithValue(withGHG, "CH4toCO2e", "3.4e38"), "QXsim/GHGfactors/CH4toCO2e",
+         "3.39999995e+38 is outside 0..100000"},
+        {"nitrous oxide factor", WithValue(withGHG, "N2OtoCO2e", "3.4e38"), "QXsim/GHGfactors/N2OtoCO2e",
+         "3.39999995e+38 is outside 0..100000"},
+        {"latitude 95", WithValue(farm, "lat", "95"), "QXsim/ClimateParams/lat", "95 is outside -90..90"},
+        {"latitude 1000", WithValue(farm, "lat", "1000"), "QXsim/ClimateParams/lat",
+         "1000 is outside -90..90"},
+        {"latitude -91", WithValue(farm, "lat", "-91"), "QXsim/ClimateParams/lat", "-91 is outside -90..90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        EXPECT_EQ(TLoadCode::BadValue, Load(c.text, problem));
+        EXPECT_EQ(std::string(c.reason) + " (element " + c.element + ")", problem);
+    }
+}
+
+// The ends of each domain are values a file may hold: the custom sets written from the presets
+// load, and so do the farm at the poles and with the extreme options.
+TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
+    const std::string farm = Example("dairy_farm.ztsx");
+    const std::string custom = testing::WithCustomSets(farm);
+    for (const std::string& text :
+         {custom, WithValue(custom, "transp_loops", "0"), WithValue(custom, "transp_loops", "100"),
+          WithValue(farm, "lat", "-90"), WithValue(farm, "lat", "90"),
+          WithValue(farm, "ManOption_stock3", "0"), WithValue(farm, "ManOption_stock3", "4"),
+          WithValue(farm, "SP_GrazeOption", "5"), WithValue(custom, "UreaVolat_frac", "1")}) {
+        std::string problem;
+        EXPECT_EQ(TLoadCode::Loaded, Load(text, problem)) << problem;
+    }
+}
+
+// Every preset, written as a custom set, holds values within the domains: a file that embeds
+// one of the model's own sets is read.
+TEST(SimFileDomainsPresets, EveryPresetWrittenAsACustomSetIsRead) {
+    const rtl::FormatSettings fs = rtl::FormatSettings::Invariant();
+    const auto read = [&](const std::string& xml, auto reader, auto& target) {
+        auto doc = xml::NewXMLDocument();
+        EXPECT_TRUE(doc->LoadFromXML_UTF8(xml));
+        TFileProps props;
+        try {
+            EXPECT_EQ(0, reader(doc->DocumentElement(), props, target, fs));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    };
+    for (const int kind : {model::kPlantKindPasture, model::kPlantKindCrop})
+        for (int type = 1; type < static_cast<int>(model::PlantNames(kind, false).size()); ++type) {
+            SCOPED_TRACE("plant kind " + std::to_string(kind) + " type " + std::to_string(type));
+            std::unique_ptr<model::TQXPlant> plant;
+            read(testing::PlantSetXml(model::TQXPlant(type, kind)), ReadPlantSet, plant);
+        }
+    model::TQXwater anyWater(1);
+    for (int type = 1; type < static_cast<int>(anyWater.Names().size()); ++type) {
+        SCOPED_TRACE("water " + std::to_string(type));
+        read(testing::WaterSetXml(model::TQXwater(type)), ReadWaterSet, anyWater);
+    }
+    model::TQXnutrient anyNutrient(1);
+    for (int type = 1; type < static_cast<int>(anyNutrient.Names().size()); ++type) {
+        SCOPED_TRACE("nutrient " + std::to_string(type));
+        read(testing::NutrientSetXml(model::TQXnutrient(type)), ReadNutrientSet, anyNutrient);
+    }
+    for (int type = 1; type <= model::kAnimalCategories; ++type) {
+        SCOPED_TRACE("animal " + std::to_string(type));
+        model::TQXanimal animal(1);
+        read(testing::AnimalSetXml(model::TQXanimal(type)), ReadAnimalSet, animal);
+    }
+}
+
+}  // namespace
+}  // namespace app
