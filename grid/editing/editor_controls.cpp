@@ -245,6 +245,9 @@ void TGridSpin::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         if (SpinType() == zazided::sptNormal) SetValue(Value());
         if (SpinType() == zazided::sptFloat) SetFloatValue(FloatValue());
         Cancelled = true;
+        // The cell follows the spin's text, and a text that is no number shows as one: the cell
+        // gets its own text back.
+        if (FGrid.GetCurrentCell() != FGrid.CellCache()) FGrid.RestoreEditCell();
     } else {
         ClampToRange();
         if (!protocol.Store(StoredText(), key, rtCurrentCell, false, true)) return;
