@@ -575,6 +575,11 @@ TEST_F(KindsSequence, SequencesThatOnceFailedKeepEveryKindsRules) {
         // Esc in a spin editor whose cell held a pasted text that is no number stored the number
         // the spin showed.
         {300088, 2},
+        // A list editor opened on a cell the grid's paste had given a text that is no item chose
+        // the first item for it, which its end writes; the rules took that for a change nothing
+        // made.
+        {1100060, 2},
+        {1300004, 2},
     };
     int edits = 0, runs = 0, outOfView = 0;
     for (const auto& r : replays)
