@@ -18,7 +18,7 @@
 //   value; an edit that was only opened and left writes nothing (but a list editor opened on a
 //   cell holding no item chooses the first item for it, which its end writes);
 // - with the grid's clipboard keys, Ctrl+X on a closed cell empties it and Ctrl+V pastes what was
-//   cut or copied into the current cell;
+//   cut or copied into the current cell (an empty cell's text pastes nothing);
 // - with an undo store (Ctrl+Z and Ctrl+Y bound), undoing everything at the end gives every cell
 //   its starting text and redoing everything gives back the end.
 // Typed runs are followed however their edit was opened (typing, F2, Enter, a click); the check
@@ -625,10 +625,11 @@ private:
         const int here = (FColBefore - 1) * kRows + FRowBefore - 1;
         if (FClipStep == cCut && !texts[here].isEmpty())
             return QStringLiteral("Ctrl+X left cell %1 holding \"%2\"").arg(CellName(here), texts[here]);
-        // Pasted onto a check box, the text sets the box.
-        if (FClipStep == cPaste && FClipKnown && !Columns()[FColBefore - 1].CheckBox && texts[here] != FClip)
+        // Pasted onto a check box, the text sets the box; an empty text pastes nothing.
+        const QString pasted = FClip.isEmpty() ? FTextsBefore[here] : FClip;
+        if (FClipStep == cPaste && FClipKnown && !Columns()[FColBefore - 1].CheckBox && texts[here] != pasted)
             return QStringLiteral("Ctrl+V wrote \"%1\" into cell %2, not \"%3\"")
-                .arg(texts[here], CellName(here), FClip);
+                .arg(texts[here], CellName(here), pasted);
         // A check box cell's copy holds its box's state, not its text.
         if (FClipStep == cCut || FClipStep == cCopy) FClipKnown = !Columns()[FColBefore - 1].CheckBox;
         // What the editor cuts or copies is its selection, which the harness does not follow; a

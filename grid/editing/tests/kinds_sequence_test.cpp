@@ -580,6 +580,10 @@ TEST_F(KindsSequence, SequencesThatOnceFailedKeepEveryKindsRules) {
         // made.
         {1100060, 2},
         {1300004, 2},
+        // The cut of an empty cell, then a paste: an empty text pastes nothing, which the rules
+        // took for a paste that wrote the wrong text.
+        {1300264, 1},
+        {1700081, 1},
     };
     int edits = 0, runs = 0, outOfView = 0;
     for (const auto& r : replays)
