@@ -249,7 +249,8 @@ void TGridSpin::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         // gets its own text back.
         if (FGrid.GetCurrentCell() != FGrid.CellCache()) FGrid.RestoreEditCell();
     } else {
-        ClampToRange();
+        // Only a number the user changed comes into range: one the cell held stays as it was.
+        if (UserChanged()) ClampToRange();
         if (!protocol.Store(StoredText(), key, rtCurrentCell, false, true)) return;
         if (key == ui::VK_TAB && protocol.TabOut(shift, false)) return;
     }
@@ -283,7 +284,7 @@ void TGridSpin::WndProc(ui::TMessage& m) {
 }
 
 void TGridSpin::DoExit() {
-    ClampToRange();
+    if (UserChanged()) ClampToRange();
     FGrid.HideInplaceEdit();
     zazided::TZazIdedEdit::DoExit();
 }

@@ -556,40 +556,46 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     EXPECT_GE(outOfView, sequences / 20);
 }
 
-// Sequences that once left a cell at a text between its start and its end once everything was
-// undone, each replayed from its first seed. The clipboard is no part of a sequence's start, so
-// the last one runs after the sequence whose cut it pastes.
+// Sequences that once broke a rule, each replayed from its first seed. The clipboard is no part of
+// a sequence's start: a sequence runs after the one whose cut it pastes, or with the text a longer
+// sweep had left on the clipboard.
 TEST_F(KindsSequence, SequencesThatOnceFailedKeepEveryKindsRules) {
     struct {
         std::uint32_t First;
         int Count;
+        const char* Clipboard;  // null: as the sequence before left it
     } replays[] = {
         // Up on the first row validated a text edit and left it open: what was typed next was
         // never recorded.
-        {700053, 1},
+        {700053, 1, nullptr},
         // F2 while the edited text cell was scrolled away took the edit's snapshot anew, from a
         // cell that already held the typed text.
-        {700057, 1},
-        {500175, 1},
-        {900037, 1},
+        {700057, 1, nullptr},
+        {500175, 1, nullptr},
+        {900037, 1, nullptr},
         // Esc in a spin editor whose cell held a pasted text that is no number stored the number
         // the spin showed.
-        {300088, 2},
+        {300088, 2, nullptr},
         // A list editor opened on a cell the grid's paste had given a text that is no item chose
         // the first item for it, which its end writes; the rules took that for a change nothing
         // made.
-        {1100060, 2},
-        {1300004, 2},
+        {1100060, 2, nullptr},
+        {1300004, 2, nullptr},
         // The cut of an empty cell, then a paste: an empty text pastes nothing, which the rules
         // took for a paste that wrote the wrong text.
-        {1300264, 1},
-        {1700081, 1},
+        {1300264, 1, nullptr},
+        {1700081, 1, nullptr},
+        // A spin edit opened on a pasted number beyond the limits and left with Enter stored the
+        // nearer limit.
+        {2901992, 1, "2398"},
     };
     int edits = 0, runs = 0, outOfView = 0;
-    for (const auto& r : replays)
+    for (const auto& r : replays) {
+        if (r.Clipboard) ui::Clipboard().SetAsText(QString::fromLatin1(r.Clipboard));
         for (int i = 0; i < r.Count; ++i)
             ASSERT_NO_FATAL_FAILURE(
                 RunSequence(r.First + static_cast<std::uint32_t>(i), edits, runs, outOfView));
+    }
 }
 
 // A Space on a check box works the box and opens no editor: the character is no start of the
@@ -873,6 +879,46 @@ TEST_F(KindsSequence, EscInASpinEditGivesBackACellTextThatIsNoNumber) {
         EXPECT_FALSE(g->EditMode);
         EXPECT_EQ(g->Cells(kSpin, row).toStdString(), c.Cell);
         EXPECT_FALSE(store->CanUndo());
+        row = row % kindseq::kShownRows + 1;
+    }
+}
+
+// Found by the widened sequences: a spin edit opened on a number beyond the limits (the grid's
+// paste writes any text) and left unchanged brought the number into range as it ended: passing
+// through the cell changed its text. A number the user changes is still stored within the limits.
+TEST_F(KindsSequence, ASpinEditLeftUnchangedKeepsANumberBeyondTheLimits) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    enum TEndBy { eEnter, eTab, eClick };
+    struct {
+        const char* Cell;
+        const char* Typed;  // nothing: opened by the Tab that leaves the cell before it
+        TEndBy End;
+        const char* Stored;
+    } cases[] = {{"2398", "", eEnter, "2398"}, {"2398", "", eTab, "2398"}, {"2398", "", eClick, "2398"},
+                 {"-7", "", eEnter, "-7"},     {"2398", "9", eEnter, "9"}, {"5", "2398", eTab, "1000"},
+                 {"5", "2398", eClick, "1000"}};
+    int row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "\"" << c.Cell << "\" typed \"" << c.Typed << "\" ended by " << c.End);
+        g->SetCells(kSpin, row, QString::fromLatin1(c.Cell));
+        if (*c.Typed) {
+            Click(kSpin, row);
+            TypeSlowly(QString::fromLatin1(c.Typed));
+        } else {
+            Click(kSpin - 1, row);
+            Key(Qt::Key_F2);
+            Key(Qt::Key_Tab, QStringLiteral("\t"));
+        }
+        ASSERT_EQ(g->EditCtrl, g->SpinEdit());
+        switch (c.End) {
+            case eEnter: Enter(); break;
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eClick: Click(kNormal, row % kindseq::kShownRows + 1); break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_EQ(g->Cells(kSpin, row).toStdString(), c.Stored);
         row = row % kindseq::kShownRows + 1;
     }
 }
