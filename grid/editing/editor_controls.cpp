@@ -245,8 +245,12 @@ void TGridSpin::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         if (SpinType() == zazided::sptNormal) SetValue(Value());
         if (SpinType() == zazided::sptFloat) SetFloatValue(FloatValue());
         Cancelled = true;
+        // The cell follows the spin's text, and a text that is no number shows as one: the cell
+        // gets its own text back.
+        if (FGrid.GetCurrentCell() != FGrid.CellCache()) FGrid.RestoreEditCell();
     } else {
-        ClampToRange();
+        // Only a number the user changed comes into range: one the cell held stays as it was.
+        if (UserChanged()) ClampToRange();
         if (!protocol.Store(StoredText(), key, rtCurrentCell, false, true)) return;
         if (key == ui::VK_TAB && protocol.TabOut(shift, false)) return;
     }
@@ -280,7 +284,7 @@ void TGridSpin::WndProc(ui::TMessage& m) {
 }
 
 void TGridSpin::DoExit() {
-    ClampToRange();
+    if (UserChanged()) ClampToRange();
     FGrid.HideInplaceEdit();
     zazided::TZazIdedEdit::DoExit();
 }

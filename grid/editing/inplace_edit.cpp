@@ -288,7 +288,8 @@ void TZvInplaceEdit::WMKeyDown(ui::TMessage& m) {
         TValueScope<bool> validating(FGrid->FValidating, true);
         FGrid->SetCurrentCell(newText);
     };
-    bool rowMoved = false;
+    bool rowMoved = false, validated = false;
+    const int editCol = FGrid->Col(), editRow = FGrid->Row();
     if (key == ui::VK_TAB && FGrid->EditorWantsTab()) {
         m.WParam = 0;
         if (FGrid->ValidateCell(newText)) {
@@ -326,7 +327,7 @@ void TZvInplaceEdit::WMKeyDown(ui::TMessage& m) {
             return;
         }
         SetText(FGrid->FNewCellText);
-        rowMoved = true;
+        rowMoved = validated = true;
     } else if (key == ui::VK_RETURN && !nav.LineFeedOnEnter && !ctrl) {
         if (!FGrid->ValidateCell(newText)) {
             m.WParam = 0;
@@ -334,6 +335,7 @@ void TZvInplaceEdit::WMKeyDown(ui::TMessage& m) {
             return;
         }
         SetText(FGrid->FNewCellText);
+        validated = true;
     } else if (key == ui::VK_HOME && !ctrl && !withShift) {
         SetSel(0, 0);
     } else if (key == ui::VK_END && !ctrl && !withShift) {
@@ -346,6 +348,11 @@ void TZvInplaceEdit::WMKeyDown(ui::TMessage& m) {
     } else {
         ui::TInplaceEdit::WMKeyDown(m);
     }
+    // The key validated the edit but left it open on its cell (Up on the first row, Down on the
+    // last): what is typed next is a change of its own, which the edit's end validates and records.
+    if (validated && FGrid->EditMode && !FGrid->FEditing && FGrid->Col() == editCol &&
+        FGrid->Row() == editRow)
+        FGrid->FEditing = true;
     if (rowMoved && FGrid->MouseActions().DisjunctRowSelect()) {
         FGrid->ClearRowSelect();
         FGrid->SetRowSelect(FGrid->Row(), true);

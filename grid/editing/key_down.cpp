@@ -535,7 +535,9 @@ void ZOzeVuzuroVize::WMKeyDown(ui::TMessage& m) {
         SetCol(FirstDataCol());
     }
     if (enterOrF2) {
-        StoreOldCell(Col(), Row());
+        // An open edit keeps the snapshot it began with: its cell already holds what was typed
+        // (F2 reaches the grid while the edited cell is scrolled out of view).
+        if (!(EditMode && FEditing)) StoreOldCell(Col(), Row());
         if (GetCellEx(DisplToRealCol(Col()), Row()).toUpper().contains(QStringLiteral("<CONTROL")))
             FocusCellControl(Col(), Row(), QString());
         if (key == ui::VK_F2) EditStartedByF2();

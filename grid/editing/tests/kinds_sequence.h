@@ -15,9 +15,10 @@
 //   fewer while one is;
 // - a step that types nothing and changes no value (Enter, Tab, Esc, F2, arrows, clicks on cells,
 //   scrolls, Ctrl+C) changes no cell's text, except that it may store the open edit's changed
-//   value; an edit that was only opened and left writes nothing;
+//   value; an edit that was only opened and left writes nothing (but a list editor opened on a
+//   cell holding no item chooses the first item for it, which its end writes);
 // - with the grid's clipboard keys, Ctrl+X on a closed cell empties it and Ctrl+V pastes what was
-//   cut or copied into the current cell;
+//   cut or copied into the current cell (an empty cell's text pastes nothing);
 // - with an undo store (Ctrl+Z and Ctrl+Y bound), undoing everything at the end gives every cell
 //   its starting text and redoing everything gives back the end.
 // Typed runs are followed however their edit was opened (typing, F2, Enter, a click); the check
@@ -248,7 +249,9 @@ inline QString Committed(grid::TEditorType kind, const QString& before, const QS
             known = typed.count(typed[0]) == typed.size();
             for (const QString& item : ComboItems())
                 if (item.startsWith(typed[0])) return item;
-            return before;
+            // A cell holding no item (the grid's paste or cut wrote it) opens on the first item,
+            // chosen for it (AutoComboSelect), which the edit's end writes.
+            return ComboItems().contains(before) ? before : ComboItems().first();
         }
         case grid::edDateEdit: {
             // The picker opens on the day ("dd/mm/yyyy"): one digit, or two that make a day of
@@ -345,6 +348,12 @@ private:
     int CurrentColumn() const { return g.Col(); }
     grid::TEditorType KindOf(int col) const {
         return col >= 1 && col <= static_cast<int>(Columns().size()) ? Columns()[col - 1].Kind : grid::edNone;
+    }
+    // The list editor opened on a cell holding no item (the grid's paste or cut wrote it): it
+    // chooses the first item for the cell (AutoComboSelect), a change the edit's end writes.
+    bool ChoosesAnItem() const {
+        return g.EditMode && KindOf(g.Col()) == grid::edComboList && g.Navigation().AutoComboSelect &&
+               !ComboItems().contains(g.Cells(g.Col(), g.Row()));
     }
     ui::TWinControl* OpenControl() const {
         if (!g.EditMode) return nullptr;
@@ -616,10 +625,11 @@ private:
         const int here = (FColBefore - 1) * kRows + FRowBefore - 1;
         if (FClipStep == cCut && !texts[here].isEmpty())
             return QStringLiteral("Ctrl+X left cell %1 holding \"%2\"").arg(CellName(here), texts[here]);
-        // Pasted onto a check box, the text sets the box.
-        if (FClipStep == cPaste && FClipKnown && !Columns()[FColBefore - 1].CheckBox && texts[here] != FClip)
+        // Pasted onto a check box, the text sets the box; an empty text pastes nothing.
+        const QString pasted = FClip.isEmpty() ? FTextsBefore[here] : FClip;
+        if (FClipStep == cPaste && FClipKnown && !Columns()[FColBefore - 1].CheckBox && texts[here] != pasted)
             return QStringLiteral("Ctrl+V wrote \"%1\" into cell %2, not \"%3\"")
-                .arg(texts[here], CellName(here), FClip);
+                .arg(texts[here], CellName(here), pasted);
         // A check box cell's copy holds its box's state, not its text.
         if (FClipStep == cCut || FClipStep == cCopy) FClipKnown = !Columns()[FColBefore - 1].CheckBox;
         // What the editor cuts or copies is its selection, which the harness does not follow; a
@@ -686,7 +696,9 @@ private:
                 if (ended) {
                     const QString now = g.Cells(FSession.Col, FSession.Row);
                     bool known = true;
-                    const QString expected = FEnd == eCancel || !FSession.Edited
+                    const QString expected = FEnd == eCancel                       ? FSession.Before
+                                             : !FSession.Edited && FSession.Chosen ? ComboItems().first()
+                                             : !FSession.Edited
                                                  ? FSession.Before
                                                  : Committed(KindOf(FSession.Col), FSession.Before,
                                                              FSession.Typed, known, FSession.Appended);
@@ -729,6 +741,7 @@ private:
             FSession.Before = openedEmpty ? g.Cells(g.Col(), g.Row()) : FCellBefore;
             FSession.Typed = FTyped;
             FSession.Edited = !FTyped.isEmpty();
+            FSession.Chosen = ChoosesAnItem();
             FSession.Caret = static_cast<int>(FTyped.size());
         }
         if (!g.EditMode) FSession = {};
@@ -736,7 +749,7 @@ private:
         if (!g.EditMode)
             FDirty = false;
         else if (startedNow)
-            FDirty = !FTyped.isEmpty();
+            FDirty = !FTyped.isEmpty() || ChoosesAnItem();
         else if (!FQuiet)
             FDirty = true;
         return {};
@@ -749,6 +762,7 @@ private:
         int Caret = 0;           // where the next typed character goes in Typed
         bool Appended = false;   // a text edit opened by F2: the typed run goes after its text
         bool Edited = false;     // typed into, or a key edited the typed run
+        bool Chosen = false;     // a list editor that chose the first item for its cell
         int Col = 0, Row = 0;
         QString Before, Typed;
     };

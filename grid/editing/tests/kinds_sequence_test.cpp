@@ -114,6 +114,24 @@ protected:
         ScrollTheEditAway(row);
     }
 
+    static constexpr int kSteps = 40;
+    // One random sequence on a new grid: with an undo store when the seed is odd. Adds the edits
+    // it started, the typed runs it compared and those typed while out of view.
+    void RunSequence(std::uint32_t seed, int& edits, int& runs, int& outOfView) {
+        TearDown();
+        SetUp();
+        if (seed % 2) {
+            store = std::make_unique<TZvGridUndoRedo>(nullptr);
+            kindseq::LinkStore(*g, *store);
+        }
+        kindseq::TSequence sequence(*g, in, seed, store.get());
+        const QString broken = sequence.Run(kSteps);
+        ASSERT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << broken.toStdString();
+        edits += g->Started;
+        runs += sequence.TypedRunsChecked();
+        outOfView += sequence.RunsTypedOutOfView();
+    }
+
     std::unique_ptr<ui::TForm> form;
     TKindsGrid* g = nullptr;
     // The undo store of a test that edits with one.
@@ -524,24 +542,10 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     const std::uint32_t first =
         seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : kFirstSeed;
     const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 200;
-    constexpr int kSteps = 40;
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);
     int edits = 0, runs = 0, outOfView = 0;
     for (int i = 0; i < sequences; ++i) {
-        const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
-        TearDown();
-        SetUp();
-        // Every other sequence edits with an undo store, the others without one.
-        if (seed % 2) {
-            store = std::make_unique<TZvGridUndoRedo>(nullptr);
-            kindseq::LinkStore(*g, *store);
-        }
-        kindseq::TSequence sequence(*g, in, seed, store.get());
-        const QString broken = sequence.Run(kSteps);
-        ASSERT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << broken.toStdString();
-        edits += g->Started;
-        runs += sequence.TypedRunsChecked();
-        outOfView += sequence.RunsTypedOutOfView();
+        ASSERT_NO_FATAL_FAILURE(RunSequence(first + static_cast<std::uint32_t>(i), edits, runs, outOfView));
     }
     std::printf("kinds sequence: %d edits, %d typed runs compared (%d typed while out of view)\n", edits,
                 runs, outOfView);
@@ -550,6 +554,48 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     EXPECT_GT(edits, sequences * 3);
     EXPECT_GE(runs, sequences / 2);
     EXPECT_GE(outOfView, sequences / 20);
+}
+
+// Sequences that once broke a rule, each replayed from its first seed. The clipboard is no part of
+// a sequence's start: a sequence runs after the one whose cut it pastes, or with the text a longer
+// sweep had left on the clipboard.
+TEST_F(KindsSequence, SequencesThatOnceFailedKeepEveryKindsRules) {
+    struct {
+        std::uint32_t First;
+        int Count;
+        const char* Clipboard;  // null: as the sequence before left it
+    } replays[] = {
+        // Up on the first row validated a text edit and left it open: what was typed next was
+        // never recorded.
+        {700053, 1, nullptr},
+        // F2 while the edited text cell was scrolled away took the edit's snapshot anew, from a
+        // cell that already held the typed text.
+        {700057, 1, nullptr},
+        {500175, 1, nullptr},
+        {900037, 1, nullptr},
+        // Esc in a spin editor whose cell held a pasted text that is no number stored the number
+        // the spin showed.
+        {300088, 2, nullptr},
+        // A list editor opened on a cell the grid's paste had given a text that is no item chose
+        // the first item for it, which its end writes; the rules took that for a change nothing
+        // made.
+        {1100060, 2, nullptr},
+        {1300004, 2, nullptr},
+        // The cut of an empty cell, then a paste: an empty text pastes nothing, which the rules
+        // took for a paste that wrote the wrong text.
+        {1300264, 1, nullptr},
+        {1700081, 1, nullptr},
+        // A spin edit opened on a pasted number beyond the limits and left with Enter stored the
+        // nearer limit.
+        {2901992, 1, "2398"},
+    };
+    int edits = 0, runs = 0, outOfView = 0;
+    for (const auto& r : replays) {
+        if (r.Clipboard) ui::Clipboard().SetAsText(QString::fromLatin1(r.Clipboard));
+        for (int i = 0; i < r.Count; ++i)
+            ASSERT_NO_FATAL_FAILURE(
+                RunSequence(r.First + static_cast<std::uint32_t>(i), edits, runs, outOfView));
+    }
 }
 
 // A Space on a check box works the box and opens no editor: the character is no start of the
@@ -734,3 +780,145 @@ TEST_F(KindsSequence, OneUndoGivesBackWhatTheCellShowedBeforeTheEdit) {
 }
 
 }  // namespace
+
+// Found by the widened sequences: Up on the first row (Down on the last) validates a text edit and
+// records it, but the cursor cannot move and the edit stays open. What is typed after it is a
+// change of its own: the edit's end records it, so undoing everything gives back the text before
+// the edit and redoing everything the text after it.
+TEST_F(KindsSequence, AnEditAKeyValidatedAndLeftOpenRecordsWhatIsTypedAfter) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    enum TEndBy { eEnter, eTab, eClick };
+    struct {
+        int Row;
+        int QtKey;  // Up on the first row, Down on the last
+        TEndBy End;
+    } cases[] = {{1, Qt::Key_Up, eEnter},
+                 {1, Qt::Key_Up, eTab},
+                 {1, Qt::Key_Up, eClick},
+                 {kindseq::kRows, Qt::Key_Down, eEnter},
+                 {kindseq::kRows, Qt::Key_Down, eClick}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.Row << " ended by " << c.End);
+        g->SetTopRow(c.Row == 1 ? 1 : kindseq::kRows - kindseq::kShownRows + 1);
+        in.Settle();
+        g->SetCells(kNormal, c.Row, QStringLiteral("keep"));
+        Click(kNormal, c.Row);
+        TypeSlowly(QStringLiteral("ab"));
+        Key(c.QtKey);
+        ASSERT_EQ(g->Row(), c.Row);
+        ASSERT_TRUE(g->InplaceEditor()->Visible());
+        TypeSlowly(QStringLiteral("cd"));
+        switch (c.End) {
+            case eEnter: Enter(); break;
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eClick: Click(kNumeric, g->TopRow() + 2); break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        ASSERT_EQ(g->Cells(kNormal, c.Row).toStdString(), "abcd");
+        while (store->CanUndo()) store->Undo();
+        EXPECT_EQ(g->Cells(kNormal, c.Row).toStdString(), "keep");
+        while (store->CanRedo()) store->Redo();
+        EXPECT_EQ(g->Cells(kNormal, c.Row).toStdString(), "abcd");
+    }
+}
+
+// Found by the widened sequences: F2 while the edited text cell was scrolled out of view took the
+// edit's snapshot anew from the cell, which already held what was typed; the edit then recorded
+// only what came after the F2, and undo left the cell at the text typed before it.
+TEST_F(KindsSequence, F2OnAnEditScrolledAwayKeepsWhatItsUndoGivesBack) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    enum TEndBy { eEnter, eTab, eClick };
+    struct {
+        const char* Then;  // typed after the F2
+        TEndBy End;
+        const char* Stored;
+    } cases[] = {{"cd", eEnter, "abcd"}, {"cd", eTab, "abcd"}, {"cd", eClick, "abcd"}, {"", eClick, "ab"}};
+    int row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.Then << "\" ended by " << c.End);
+        ASSERT_NO_FATAL_FAILURE(TypeAbAndScrollItAway(row));
+        Key(Qt::Key_F2);
+        TypeSlowly(QString::fromLatin1(c.Then));
+        switch (c.End) {
+            case eEnter: Enter(); break;
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eClick: Click(kNumeric, g->TopRow() + 1); break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        ASSERT_EQ(g->Cells(kNormal, row).toStdString(), c.Stored);
+        CtrlKey('z');
+        EXPECT_EQ(g->Cells(kNormal, row).toStdString(), "keep");
+        CtrlKey('y');
+        EXPECT_EQ(g->Cells(kNormal, row).toStdString(), c.Stored);
+        ++row;
+    }
+}
+
+// Found by the widened sequences: the cell follows the spin editor's text, and Esc, which shows the
+// cell's old text as the spin's number, left that number in a cell whose text is no number (the
+// grid's paste writes any text).
+TEST_F(KindsSequence, EscInASpinEditGivesBackACellTextThatIsNoNumber) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    struct {
+        const char* Cell;
+        const char* Typed;  // nothing: opened by F2
+    } cases[] = {{"-qb-", ""},   {"-qb-", "b"}, {"-qb-", "5"}, {"12abc", ""},
+                 {"12abc", "7"}, {"", ""},      {"", "3"}};
+    int row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.Cell << "\" typed \"" << c.Typed << "\"");
+        g->SetCells(kSpin, row, QString::fromLatin1(c.Cell));
+        Click(kSpin, row);
+        if (!*c.Typed) Key(Qt::Key_F2);
+        TypeSlowly(QString::fromLatin1(c.Typed));
+        ASSERT_EQ(g->EditCtrl, g->SpinEdit());
+        Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_FALSE(g->EditMode);
+        EXPECT_EQ(g->Cells(kSpin, row).toStdString(), c.Cell);
+        EXPECT_FALSE(store->CanUndo());
+        row = row % kindseq::kShownRows + 1;
+    }
+}
+
+// Found by the widened sequences: a spin edit opened on a number beyond the limits (the grid's
+// paste writes any text) and left unchanged brought the number into range as it ended: passing
+// through the cell changed its text. A number the user changes is still stored within the limits.
+TEST_F(KindsSequence, ASpinEditLeftUnchangedKeepsANumberBeyondTheLimits) {
+    store = std::make_unique<TZvGridUndoRedo>(nullptr);
+    kindseq::LinkStore(*g, *store);
+    enum TEndBy { eEnter, eTab, eClick };
+    struct {
+        const char* Cell;
+        const char* Typed;  // nothing: opened by the Tab that leaves the cell before it
+        TEndBy End;
+        const char* Stored;
+    } cases[] = {{"2398", "", eEnter, "2398"}, {"2398", "", eTab, "2398"}, {"2398", "", eClick, "2398"},
+                 {"-7", "", eEnter, "-7"},     {"2398", "9", eEnter, "9"}, {"5", "2398", eTab, "1000"},
+                 {"5", "2398", eClick, "1000"}};
+    int row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "\"" << c.Cell << "\" typed \"" << c.Typed << "\" ended by " << c.End);
+        g->SetCells(kSpin, row, QString::fromLatin1(c.Cell));
+        if (*c.Typed) {
+            Click(kSpin, row);
+            TypeSlowly(QString::fromLatin1(c.Typed));
+        } else {
+            Click(kSpin - 1, row);
+            Key(Qt::Key_F2);
+            Key(Qt::Key_Tab, QStringLiteral("\t"));
+        }
+        ASSERT_EQ(g->EditCtrl, g->SpinEdit());
+        switch (c.End) {
+            case eEnter: Enter(); break;
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eClick: Click(kNormal, row % kindseq::kShownRows + 1); break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        EXPECT_EQ(g->Cells(kSpin, row).toStdString(), c.Stored);
+        row = row % kindseq::kShownRows + 1;
+    }
+}
