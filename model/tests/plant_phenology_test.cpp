@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
+#include "case_name.h"
 #include "model/climate.h"
 #include "model/plant.h"
 #include "model/routines.h"
@@ -173,21 +175,83 @@ TEST(PlantPhenology, GrainCropWalksThroughItsPhases) {
     EXPECT_EQ(vegDays, 87);
 }
 
-// How many days a grain crop spends in each phase at a constant mean temperature, worked by hand.
-// Emergence comes on the 10th day after sowing, so the crop is seen sown (phase 1) at the end of 9
-// days. A later phase gathers dT = Tmean - Tsum_base a day from the day after it starts and ends
-// on the day its sum first exceeds its threshold T; counting the day it starts, the crop is seen
-// in it at the end of floor(T/dT) + 1 days.
+// How many days a grain crop spends in each phase at a constant mean temperature, and how far it
+// has come through its vegetative and reproductive phases on the first and last days of each,
+// worked by hand. Emergence comes on the 10th day after sowing, so the crop is seen sown (phase 1)
+// at the end of 9 days. A later phase gathers dT = Tmean - Tsum_base a day from the day after it
+// starts and ends on the day its sum first exceeds its threshold T; counting the day it starts, the
+// crop is seen in it at the end of floor(T/dT) + 1 days.
+// Progress, at the end of a day:
+// - The emergence day resets the crop with fVeg = 1; no thermal time has been gathered yet.
+// - Phases 2 to 4: fVeg = (the completed sub-phases at their thresholds + the current sum) /
+//   veg_Tsum. On the day a sub-phase ends its sum is counted at its threshold and the next
+//   sub-phase's sum is still 0, so the degree-days beyond the threshold are not counted.
+// - Anthesis (the day phase 5 starts) sets fVeg and fRep to 0; fVeg stays 0 from then on.
+// - Phase 5: fRep = the phase's own sum / rep_Tsum, also on the day that sum passes its threshold
+//   and the crop moves to phase 6. Phase 6: fRep = (a2sd_Tsum + its own sum) / rep_Tsum.
+// - Maturity (the day phase 7 starts) sets fRep to 0.
 // - Spring wheat, base 5 °C at a mean of 15: dT 10; 500, 100, 250, 200, 300 degree-days: 51, 11,
-//   26, 21, 31 days.
+//   26, 21, 31 days; veg_Tsum 850, rep_Tsum 500. Phase 2 on days 10..60, 3 on 61..71, 4 on
+//   72..97, 5 on 98..118, 6 on 119..149, 7 from 150.
 // - Maize, base 6 °C at a mean of 15: dT 9; 600, 200, 300, 200, 200 degree-days: 67, 23, 34, 23,
-//   23 days.
+//   23 days; veg_Tsum 1100, rep_Tsum 400. Phase 2 on days 10..76, 3 on 77..99, 4 on 100..133,
+//   5 on 134..156, 6 on 157..179, 7 from 180.
 namespace {
+
+struct ProgressDay {
+    int day;  // counted from sowing: the first day after sowing is day 1
+    int phase;
+    double fVeg, fRep;
+};
 
 struct GrainPhaseCase {
     const char* what;
     int type;
     int days[7];  // days seen in phases 1..6 at the end of the day (entry 0 unused)
+    std::vector<ProgressDay> progress;
+};
+
+const GrainPhaseCase kGrainCrops[] = {
+    {"spring wheat",
+     2,
+     {0, 9, 51, 11, 26, 21, 31},
+     {
+         {10, 2, 1, 0},  // emergence
+         {11, 2, 10 / 850.0, 0},
+         {60, 2, 500 / 850.0, 0},  // 500 not yet exceeded
+         {61, 3, 500 / 850.0, 0},  // 510 passes 500, counted as 500
+         {62, 3, 510 / 850.0, 0},
+         {71, 3, 600 / 850.0, 0},  // 500 + 100
+         {72, 4, 600 / 850.0, 0},  // 110 passes 100
+         {97, 4, 1, 0},            // 500 + 100 + 250
+         {98, 5, 0, 0},            // 260 passes 250: anthesis
+         {99, 5, 0, 10 / 500.0},
+         {118, 5, 0, 200 / 500.0},
+         {119, 6, 0, 210 / 500.0},  // 210 passes 200
+         {120, 6, 0, 210 / 500.0},  // 200 + 10
+         {149, 6, 0, 1},            // 200 + 300
+         {150, 7, 0, 0},            // 310 passes 300: maturity
+     }},
+    {"maize",
+     4,
+     {0, 9, 67, 23, 34, 23, 23},
+     {
+         {10, 2, 1, 0},  // emergence
+         {11, 2, 9 / 1100.0, 0},
+         {76, 2, 594 / 1100.0, 0},
+         {77, 3, 600 / 1100.0, 0},  // 603 passes 600
+         {78, 3, 609 / 1100.0, 0},
+         {99, 3, 798 / 1100.0, 0},    // 600 + 198
+         {100, 4, 800 / 1100.0, 0},   // 207 passes 200
+         {133, 4, 1097 / 1100.0, 0},  // 800 + 297
+         {134, 5, 0, 0},              // 306 passes 300: anthesis
+         {135, 5, 0, 9 / 400.0},
+         {156, 5, 0, 198 / 400.0},
+         {157, 6, 0, 207 / 400.0},  // 207 passes 200
+         {158, 6, 0, 209 / 400.0},  // 200 + 9
+         {179, 6, 0, 398 / 400.0},  // 200 + 198
+         {180, 7, 0, 0},            // 207 passes 200: maturity
+     }},
 };
 
 class GrainCropPhases : public ::testing::TestWithParam<GrainPhaseCase> {};
@@ -195,24 +259,30 @@ class GrainCropPhases : public ::testing::TestWithParam<GrainPhaseCase> {};
 }  // namespace
 
 TEST_P(GrainCropPhases, EachPhaseEndsAtItsOwnThreshold) {
-    const GrainPhaseCase c = GetParam();
-    SCOPED_TRACE(c.what);
+    const GrainPhaseCase& c = GetParam();
     Field f(c.type, kPlantKindCrop);
     TQXPlant& p = f.plant;
     p.DoSowing();
     int days[8] = {};
+    auto next = c.progress.begin();
     TDateTime d = EncodeDate(2001, 9, 1);
-    for (int i = 0; i < 400 && p.Phase() != 7; ++i, d += 1) {
+    for (int day = 1; day <= 400 && p.Phase() != 7; ++day, d += 1) {
         f.Day(d, 10, 20);  // Tmean 15
         ++days[p.Phase()];
+        if (next != c.progress.end() && next->day == day) {
+            SCOPED_TRACE(::testing::Message() << "day " << day);
+            EXPECT_EQ(p.Phase(), next->phase);
+            EXPECT_FLOAT_EQ(p.fVeg, static_cast<Single>(next->fVeg));
+            EXPECT_FLOAT_EQ(p.fRep, static_cast<Single>(next->fRep));
+            ++next;
+        }
     }
     ASSERT_EQ(p.Phase(), 7);
+    EXPECT_TRUE(next == c.progress.end()) << "not reached: day " << next->day;
     for (int phase = 1; phase <= 6; ++phase) EXPECT_EQ(days[phase], c.days[phase]) << "phase " << phase;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GrainCropPhases,
-                         ::testing::Values(GrainPhaseCase{"spring wheat", 2, {0, 9, 51, 11, 26, 21, 31}},
-                                           GrainPhaseCase{"maize", 4, {0, 9, 67, 23, 34, 23, 23}}));
+INSTANTIATE_TEST_SUITE_P(Table, GrainCropPhases, ::testing::ValuesIn(kGrainCrops), case_name::ByWhat());
 
 TEST(PlantPhenology, TurnoverMultiplierOfEveryCropKind) {
     for (int type : {5, 6, 7}) {  // turnip, kale, rape

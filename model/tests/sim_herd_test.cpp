@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 
+#include "case_name.h"
 #include "model/routines.h"
 #include "model/sim.h"
 #include "model/testing/sim_test_support.h"
@@ -274,7 +275,8 @@ TEST_P(SimPregnancy, MatingDayAndPregnancyFollowTheBirthDate) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SimPregnancy,
     ::testing::Values(PregnancyCase{"dairy cows, young not kept", 2, atDairy, 3, 1, 15, 7, 8, 10, 7},
-                      PregnancyCase{"ewes with their lambs", 0, atSheep, 2, 3, 15, 9, 18, 4, 17}));
+                      PregnancyCase{"ewes with their lambs", 0, atSheep, 2, 3, 15, 9, 18, 4, 17}),
+    case_name::ByWhat());
 
 TEST(SimHerd, MonthlyFeedManagementAndPastureOnlyGrazing) {
     auto sim = TQXsim::Create(0);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "case_name.h"
 #include "model/water.h"
 #include "platform/rtl/numeric.h"
 
@@ -438,4 +439,5 @@ TEST_P(WaterInfiltration, OneDayWorkedByHand) {
 INSTANTIATE_TEST_SUITE_P(Table, WaterInfiltration,
                          testing::Values(InfiltrationCase{"topsoil below field capacity", false, 0.14f, 0.15f,
                                                           0.028f},
-                                         InfiltrationCase{"saturated topsoil", true, -1, 0.23f, 0.026f}));
+                                         InfiltrationCase{"saturated topsoil", true, -1, 0.23f, 0.026f}),
+                         case_name::ByWhat());
