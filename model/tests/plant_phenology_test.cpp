@@ -256,6 +256,11 @@ const GrainPhaseCase kGrainCrops[] = {
 
 class GrainCropPhases : public ::testing::TestWithParam<GrainPhaseCase> {};
 
+// A failing case is listed by its description.
+void PrintTo(const GrainPhaseCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 }  // namespace
 
 TEST_P(GrainCropPhases, EachPhaseEndsAtItsOwnThreshold) {

@@ -240,6 +240,11 @@ struct PregnancyCase {
 
 class SimPregnancy : public ::testing::TestWithParam<PregnancyCase> {};
 
+// A failing case is listed by its description.
+void PrintTo(const PregnancyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 }  // namespace
 
 TEST_P(SimPregnancy, MatingDayAndPregnancyFollowTheBirthDate) {

@@ -394,6 +394,11 @@ struct InfiltrationCase {
 
 class WaterInfiltration : public testing::TestWithParam<InfiltrationCase> {};
 
+// A failing case is listed by its description.
+void PrintTo(const InfiltrationCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 }  // namespace
 
 TEST_P(WaterInfiltration, OneDayWorkedByHand) {
