@@ -38,11 +38,19 @@ public:
     // MinValue, else above MaxValue gives MaxValue.
     int CheckValue(int v) const;
 
-    // Plain settings: changing a limit does not re-clamp the value shown.
+    // Plain settings: changing a limit does not re-clamp the value shown. A number typed and
+    // clamped against the old limits is forgotten: under new ones the box's own number counts,
+    // the one the user sees.
     int MinValue() const { return FMinValue; }
-    void SetMinValue(int v) { FMinValue = v; }
+    void SetMinValue(int v) {
+        if (v != FMinValue) FBeforeClamp.clear();
+        FMinValue = v;
+    }
     int MaxValue() const { return FMaxValue; }
-    void SetMaxValue(int v) { FMaxValue = v; }
+    void SetMaxValue(int v) {
+        if (v != FMaxValue) FBeforeClamp.clear();
+        FMaxValue = v;
+    }
     int Increment() const { return FIncrement; }
     void SetIncrement(int v) { FIncrement = v; }
     // Off: typing and editing by the clipboard are refused (the arrows and the button still step).

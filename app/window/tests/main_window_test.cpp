@@ -391,6 +391,20 @@ TEST_F(MainWindowTest, RemoveTakesTheNumberAsTyped) {
             EXPECT_EQ(k.left, Window->Session().SimFileNames());
         }
     }
+
+    // A number clamped on leaving the box, then a Load that takes the limit past it: Remove takes
+    // the number the box shows, not the one typed before the list grew.
+    Click(Window->Btn_Clear);
+    Load({a, b, c});
+    box->SetFocus();
+    box->SelectAll();
+    uitest::PressKey(Qt::Key_5, Qt::NoModifier, "5");
+    Window->Btn_Run->SetFocus();
+    EXPECT_EQ("3", box->Text());
+    const std::string d = Example("d.ztsx"), e = Example("e.ztsx");
+    Load({d, e});
+    Click(Window->Btn_remove);
+    EXPECT_EQ(std::vector<std::string>({a, b, d, e}), Window->Session().SimFileNames());
 }
 
 // Each file is read with its climate, a noticeable while: the status line counts the files, and
