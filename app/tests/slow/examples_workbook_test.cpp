@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -329,6 +330,7 @@ TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
 
     int rows = 0;
     std::optional<TRun> coldStart, fromInitialConditions;
+    std::map<std::string, TRun> coldRuns;  // the rows run cold on the full series, by file
     std::istringstream lines(readme.substr(table));
     std::string line;
     std::getline(lines, line);  // the heading
@@ -347,6 +349,11 @@ TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
             EXPECT_EQ(written->first, AsWritten(figures.mean.*kPlausible[k].value, written->second, signed_))
                 << kPlausible[k].figure;
         }
+        if (cells[0].find("initial_conditions.pdkx") == std::string::npos &&
+            cells[0].find("scripts/run") == std::string::npos)
+            coldRuns.emplace(
+                cells[0].substr(cells[0].find('`') + 1, cells[0].find(".ztsx") + 4 - cells[0].find('`')),
+                figures);
         if (cells[0] == " `dairy_farm.ztsx` ") coldStart = figures;
         if (cells[0].find("initial_conditions.pdkx") != std::string::npos) fromInitialConditions = figures;
     }
@@ -381,6 +388,50 @@ TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
     // "Those of the cold start": the same at the precision the README gives them.
     EXPECT_EQ(AsWritten(coldStart->mean.growth, 1), AsWritten(ic.mean.growth, 1));
     EXPECT_EQ(AsWritten(coldStart->mean.harvested, 1), AsWritten(ic.mean.harvested, 1));
+
+    // The text on what the cold runs show, figure by figure.
+    ASSERT_EQ(6u, coldRuns.size());
+    const auto mean = [&](const char* file, double TAnnualFigures::*value, int decimals,
+                          bool signed_ = false) {
+        return AsWritten(coldRuns.at(file).mean.*value, decimals, signed_);
+    };
+    double coldLeachHigh = 0, soilCLow = 1e300, soilCHigh = -1e300;
+    for (const auto& [file, r] : coldRuns) {
+        coldLeachHigh = std::max(coldLeachHigh, r.mean.nLeached);
+        soilCLow = std::min(soilCLow, r.mean.soilC);
+        soilCHigh = std::max(soilCHigh, r.mean.soilC);
+    }
+    std::vector<std::string> fertiliserByYear;
+    for (const TAnnualFigures& f : coldRuns.at("dairy_rotation.ztsx").years)
+        fertiliserByYear.push_back(AsWritten(f.nApplied, 0));
+    double trialFertiliser = 0;
+    for (const TAnnualFigures& f : coldRuns.at("cutting_trial.ztsx").years) trialFertiliser += f.nApplied;
+    const TRun& wheat = coldRuns.at("wheat_crop.ztsx");
+    for (const std::string& said : {
+             "leaching is near zero (0\u2013" + AsWritten(coldLeachHigh, 0) + " kg N/ha/yr",
+             "carbon moves by " + AsWritten(soilCLow, 1, true) + " to " + AsWritten(soilCHigh, 1, true) +
+                 " t C/ha/yr",
+             "the wheat's grain (" + mean("wheat_crop.ztsx", &TAnnualFigures::harvested, 1) + " t/ha",
+             "N2O is high (about " + mean("dairy_farm.ztsx", &TAnnualFigures::n2o, 0) + " kg N/ha/yr",
+             "(" + mean("dairy_rotation.ztsx", &TAnnualFigures::growth, 1) +
+                 " t DM/ha/yr in `dairy_rotation.ztsx`, " +
+                 mean("old_build_rotation.ztsx", &TAnnualFigures::growth, 1) +
+                 " in `old_build_rotation.ztsx`; " +
+                 mean("sheep_set_stocked.ztsx", &TAnnualFigures::growth, 1) + " for the sheep)",
+             "grazed (" + mean("dairy_rotation.ztsx", &TAnnualFigures::harvested, 1) + " and " +
+                 mean("old_build_rotation.ztsx", &TAnnualFigures::harvested, 1) + " t DM/ha/yr eaten or cut)",
+             "soil carbon rises by " + mean("dairy_rotation.ztsx", &TAnnualFigures::soilC, 1) + " and " +
+                 mean("old_build_rotation.ztsx", &TAnnualFigures::soilC, 1) + " t C/ha/yr",
+             "(" + fertiliserByYear[0] + " in 2010, " + fertiliserByYear[1] + " in 2011, none after)",
+             std::string("(five applications of 25, after the cuts of 1990\u20131991)"),
+         })
+        EXPECT_NE(std::string::npos, text.find(said)) << "examples/README.md does not say: " << said;
+    // "None after"; "five applications of 25"; "over a tenth of the wheat's fertiliser".
+    for (std::size_t y = 2; y < fertiliserByYear.size(); ++y)
+        EXPECT_EQ("0", fertiliserByYear[y]) << "year " << y;
+    EXPECT_EQ("125", AsWritten(trialFertiliser, 0));
+    EXPECT_GT(wheat.mean.n2o, wheat.mean.nApplied / 10);
+    EXPECT_NE(std::string::npos, text.find("over a tenth of the wheat's fertiliser"));
 }
 
 // Without the stock export the crop's workbook has no animal sheets.
