@@ -421,7 +421,7 @@ void TZTFrmOptions::SaveToReg() {
 
     if (reg->OpenKey(RegKey + "\\MRU Items", true))
         for (int n = 0; n < 10; ++n)
-            reg->WriteString("F" + std::to_string(n), n < static_cast<int>(mru_FileList.size())
+            reg->WriteString('F' + std::to_string(n), n < static_cast<int>(mru_FileList.size())
                                                           ? mru_FileList[static_cast<size_t>(n)]
                                                           : "");
     reg->EndUpdate();

@@ -120,7 +120,7 @@ float Number(const std::string& text, double scale, size_t lineIndex, const char
     if (text.empty()) Fail(lineIndex, field, "missing; expected a number");
     double v = 0;
     if (!rtl::TryStrToFloat(text, v, fs))
-        Fail(lineIndex, field, "'" + rtl::Excerpt(text) + "' is not a finite number");
+        Fail(lineIndex, field, '\'' + rtl::Excerpt(text) + "' is not a finite number");
     if (const std::string problem = ClimateValueProblem(value, v, scale, rtl::Excerpt(text));
         !problem.empty())
         Fail(lineIndex, field, problem);

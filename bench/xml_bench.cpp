@@ -138,7 +138,7 @@ std::string Body(int shape, std::size_t size) {
 
 struct Doc {
     std::vector<std::uint8_t> bytes;
-    const char* libxmlEncoding;  // for libxml2's readers; nullptr: as declared
+    const char* libxmlEncoding = nullptr;  // for libxml2's readers; nullptr: as declared
 };
 
 const Doc& GetDoc(int shape, int sizeIndex, Encoding enc) {

@@ -59,7 +59,7 @@ inline std::u16string CanonicalForm(TXMLNode* root) {
             case ntEntityReference: AppendCanonicalEscaped(out, n->NodeValue()); return false;
             case ntProcessingInstruction:
                 out += u"<?" + n->NodeName();
-                if (!n->NodeValue().empty()) out += u" " + n->NodeValue();
+                if (!n->NodeValue().empty()) out += u' ' + n->NodeValue();
                 out += u"?>";
                 return false;
             default: return false;

@@ -219,7 +219,7 @@ void ZOzeVuzuroVize::AddProgressEx(int col, int row, ui::TColor fgColor, ui::TCo
 
 void ZOzeVuzuroVize::AddProgress(int col, int row, ui::TColor fgColor, ui::TColor bkColor) {
     AddProgressFormatted(col, row, fgColor, 0, bkColor, 0, QString(), 0, 100);
-    GetCellGraphic(col, row)->SetCellBoolean(false);
+    if (TCellGraphic* g = GetCellGraphic(col, row)) g->SetCellBoolean(false);
 }
 
 void ZOzeVuzuroVize::AddZvProgress(int col, int row, int minimum, int maximum) {
@@ -310,35 +310,31 @@ void ZOzeVuzuroVize::AddScrollBar(int col, int row, bool autoRange) {
 }
 
 bool ZOzeVuzuroVize::HasAutoRangeScrollBar(int col, int row) {
-    if (!HasScrollBar(col, row)) return false;
-    const ui::TPoint b = BaseCell(col, row);
-    return GetCellGraphic(b.X, b.Y)->CellBoolean();
+    const TCellGraphic* g = BaseCellGraphicOfType(col, row, ctScrollbar);
+    return g && g->CellBoolean();
 }
 
 int ZOzeVuzuroVize::GetScrollPosition(int col, int row) {
-    if (!HasScrollBar(col, row)) return -1;
-    const ui::TPoint b = BaseCell(col, row);
-    return GetCellGraphic(b.X, b.Y)->CellIndex();
+    const TCellGraphic* g = BaseCellGraphicOfType(col, row, ctScrollbar);
+    return g ? g->CellIndex() : -1;
 }
 
 void ZOzeVuzuroVize::SetScrollPosition(int col, int row, int pos) {
-    if (!HasScrollBar(col, row)) return;
-    const ui::TPoint b = BaseCell(col, row);
-    GetCellGraphic(b.X, b.Y)->SetCellIndex(pos);
+    TCellGraphic* g = BaseCellGraphicOfType(col, row, ctScrollbar);
+    if (!g) return;
+    g->SetCellIndex(pos);
     RepaintCell(DisplColIndex(col), row);
 }
 
 ZOzeVuzuroVize::TScrollProp ZOzeVuzuroVize::GetScrollProp(int col, int row) {
-    if (!HasScrollBar(col, row)) return {-1, -1};
-    const ui::TPoint b = BaseCell(col, row);
-    const TCellGraphic* g = GetCellGraphic(b.X, b.Y);
+    const TCellGraphic* g = BaseCellGraphicOfType(col, row, ctScrollbar);
+    if (!g) return {-1, -1};
     return {g->CellAngle(), g->CellErrFrom()};
 }
 
 void ZOzeVuzuroVize::SetScrollProp(int col, int row, TScrollProp prop) {
-    if (!HasScrollBar(col, row)) return;
-    const ui::TPoint b = BaseCell(col, row);
-    TCellGraphic* g = GetCellGraphic(b.X, b.Y);
+    TCellGraphic* g = BaseCellGraphicOfType(col, row, ctScrollbar);
+    if (!g) return;
     g->SetCellAngle(prop.PageSize);
     g->SetCellErrFrom(prop.Range);
 }

@@ -451,6 +451,12 @@ bool ZOzeVuzuroVize::HasCellGraphicOfType(int col, int row, std::initializer_lis
     return std::find(types.begin(), types.end(), t) != types.end();
 }
 
+TCellGraphic* ZOzeVuzuroVize::BaseCellGraphicOfType(int col, int row, TCellType type) {
+    if (!HasCellGraphicOfType(col, row, {type})) return nullptr;
+    const ui::TPoint base = BaseCell(col, row);
+    return GetCellGraphic(base.X, base.Y);
+}
+
 bool ZOzeVuzuroVize::HasBalloon(int col, int row) {
     return HasCellGraphicOfType(col, row, {ctBalloon});
 }
@@ -531,7 +537,9 @@ void ZOzeVuzuroVize::RemoveRotated(int col, int row) {
 
 bool ZOzeVuzuroVize::IsRotated(int col, int row, int& angle) {
     if (GetCellType(col, row) != ctRotated) return false;
-    angle = GetCellGraphic(col, row)->CellAngle();
+    const TCellGraphic* g = GetCellGraphic(col, row);
+    if (!g) return false;
+    angle = g->CellAngle();
     return true;
 }
 

@@ -355,21 +355,18 @@ bool ZOzeVuzuroVize::HasRadioButton(int col, int row) {
 }
 
 bool ZOzeVuzuroVize::HasRadioButtonGroup(int col, int row, TRadioButtonGroup group) {
-    if (!HasRadioButton(col, row)) return false;
-    const ui::TPoint base = BaseCell(col, row);
-    return GetCellGraphic(base.X, base.Y)->CellAngle() == group;
+    const TCellGraphic* g = BaseCellGraphicOfType(col, row, ctRadioButton);
+    return g && g->CellAngle() == group;
 }
 
 bool ZOzeVuzuroVize::IsRadioButtonChecked(int col, int row) {
-    if (!HasRadioButton(col, row)) return false;
-    const ui::TPoint base = BaseCell(col, row);
-    return GetCellGraphic(base.X, base.Y)->CellBoolean();
+    const TCellGraphic* g = BaseCellGraphicOfType(col, row, ctRadioButton);
+    return g && g->CellBoolean();
 }
 
 bool ZOzeVuzuroVize::SetRadioButtonState(int col, int row, bool state) {
-    if (!HasRadioButton(col, row)) return false;
-    const ui::TPoint base = BaseCell(col, row);
-    TCellGraphic* g = GetCellGraphic(base.X, base.Y);
+    TCellGraphic* g = BaseCellGraphicOfType(col, row, ctRadioButton);
+    if (!g) return false;
     if (g->CellBoolean() != state) {
         g->SetCellBoolean(state);
         RepaintCell(DisplColIndex(col), row);
@@ -457,9 +454,8 @@ bool ZOzeVuzuroVize::SetRadioIdx(int col, int row, int idxRadio) {
 }
 
 QStringList* ZOzeVuzuroVize::GetRadioStrings(int col, int row) {
-    if (!IsRadio(col, row)) return nullptr;
-    const ui::TPoint base = BaseCell(col, row);
-    return GetCellGraphic(base.X, base.Y)->CellBitmap().As<QStringList>();
+    const TCellGraphic* g = BaseCellGraphicOfType(col, row, ctRadio);
+    return g ? g->CellBitmap().As<QStringList>() : nullptr;
 }
 
 void ZOzeVuzuroVize::RemoveRadio(int col, int row) {

@@ -30,7 +30,7 @@ public:
             FIni = std::make_unique<os::TMemIniFile>(cs.Key.toStdString());
         } else {
             FReg = std::make_unique<os::TRegistry>();
-            FReg->OpenKey("\\" + cs.Key.toStdString() + "\\" + cs.Section.toStdString(), true);
+            FReg->OpenKey('\\' + cs.Key.toStdString() + '\\' + cs.Section.toStdString(), true);
             // The store rewrites its whole file for each value written outside an update: the
             // values of a grid of thousands of columns are written together by Update. The key
             // is made before, on its own: a load, which only makes the key, must not fail when the

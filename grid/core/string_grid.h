@@ -2408,6 +2408,9 @@ public:
     std::intptr_t GetCellImageSortKey(int col, int row);
     // Whether the graphic of the cell's merge base cell is one of types (false for negative indexes).
     bool HasCellGraphicOfType(int col, int row, std::initializer_list<TCellType> types);
+    // The graphic of the cell's merge base cell when it is of kind type, else nullptr (a
+    // GetCellGraphic of a derived grid may answer nullptr even then).
+    TCellGraphic* BaseCellGraphicOfType(int col, int row, TCellType type);
     bool HasBalloon(int col, int row);
     bool IsRadio(int col, int row);
     bool HasExpand(int col, int row);

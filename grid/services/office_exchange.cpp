@@ -248,7 +248,7 @@ void SaveXLS(ZOzeVuzuroVize& grid, const QString& fileName, const QString* sheet
         }
         sheet
             ->GetRange(
-                "A" + std::to_string(startRow),
+                'A' + std::to_string(startRow),
                 office::ColumnLetters(cols) + std::to_string(static_cast<long long>(startRow) + rows - 1))
             .SetValue(values);
     }

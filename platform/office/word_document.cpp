@@ -232,7 +232,7 @@ public:
         std::error_code ec;
         if (!fs::is_directory(folder, ec))
             throw EOleException("The folder of '" + target.string() + "' does not exist");
-        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        std::string pattern = (folder / ('.' + target.filename().string() + ".XXXXXX")).string();
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0) throw EOleException("Cannot write into the folder of '" + target.string() + "'");
         ::close(fd);

@@ -269,7 +269,7 @@ void Range::SetColumnWidth(double width) {
 }
 
 std::string Range::Address() const {
-    std::string a = "$" + ColumnLetters(firstCol_) + "$" + std::to_string(firstRow_);
+    std::string a = '$' + ColumnLetters(firstCol_) + '$' + std::to_string(firstRow_);
     if (lastRow_ != firstRow_ || lastCol_ != firstCol_)
         a += ":$" + ColumnLetters(lastCol_) + "$" + std::to_string(lastRow_);
     return a;

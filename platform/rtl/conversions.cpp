@@ -535,7 +535,7 @@ void RoundFixed(const DecimalDigits& v, int decimals, std::string& integer, std:
     const int intLength = std::max(v.point, 0);
     for (int k = 0; k < intLength; ++k)
         all += k < static_cast<int>(v.digits.size()) ? v.digits[static_cast<size_t>(k)] : '0';
-    if (all.empty()) all = "0";
+    if (all.empty()) all.assign(1, '0');
     const int fracStart = v.point;  // index in v.digits of the first fraction digit
     for (int k = 0; k < decimals; ++k) {
         const int at = fracStart + k;

@@ -172,7 +172,8 @@ TEST_F(BatchOrder, EveryExampleGivesItsOwnWorkbookWhateverRunsBeforeOrAfterIt) {
     batches.push_back({dir / "all", files});
     std::vector<std::function<void()>> jobs;
     for (const auto& [out, batch] : batches)
-        jobs.push_back([this, out, batch] { EXPECT_EQ(0, RunProgram(out, batch)) << Log(out); });
+        jobs.push_back(
+            [this, out = out, batch = batch] { EXPECT_EQ(0, RunProgram(out, batch)) << Log(out); });
     RunAll(jobs);
 
     for (const auto& [out, batch] : batches)
