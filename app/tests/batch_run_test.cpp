@@ -1399,6 +1399,13 @@ TEST_F(BatchRunTest, HeadlessProgramEndsWithinASecondOfASignalInsideALongDay) {
     EXPECT_NE(std::string::npos, WithoutTimes(r.logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"))
         << r.logged;
     EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
+    // The help tells it so: a user who reads there that the day is finished first waits for it.
+    std::string printed, logged;
+    ASSERT_EQ(0, RunProgram({"--help"}, printed, logged));
+    EXPECT_NE(std::string::npos,
+              printed.find("Interrupting the program cancels the batch\n"
+                           "inside the simulated day under way, or stops the save under way"))
+        << printed;
 }
 
 }  // namespace
