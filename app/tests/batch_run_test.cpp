@@ -1343,9 +1343,11 @@ TEST_F(BatchRunTest, HeadlessProgramCutsAUserNameTooLongForTheInfoSheet) {
                              "--no-soil-n", good.c_str()},
                             printed, logged))
         << logged;
-    EXPECT_EQ(0u, logged.find("Settings file " + settings +
-                              ": UserName is 40000 characters, more than a workbook's Info sheet takes; its "
-                              "first 32757 are used\nLoading simulations\n"))
+    EXPECT_EQ(0u,
+              logged.find("Settings file " + settings +
+                          ": UserName is 40000 characters, 40000 units of UTF-16 as a workbook's cell "
+                          "counts them, more than its Info sheet takes (32757); its first 32757 characters "
+                          "are used\nLoading simulations\n"))
         << logged.substr(0, 300);
     office::Application excel;
     const office::Variant name =
