@@ -33,6 +33,25 @@ int YearOf(double date) {
     return rtl::DecodeDate(date).year;
 }
 
+// Whether a cell holds nothing: empty, or a text of blanks only (as some writers leave a cell).
+bool CellIsBlank(const office::Variant& v) {
+    if (std::holds_alternative<office::Empty>(v)) return true;
+    const auto* s = std::get_if<std::string>(&v);
+    return s != nullptr && s->find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A cell's value as a message shows it.
+std::string CellShown(const office::Variant& v, const rtl::FormatSettings& fs) {
+    if (const auto* s = std::get_if<std::string>(&v)) return "\"" + *s + "\"";
+    if (const auto* n = std::get_if<double>(&v)) return rtl::FloatToStr(*n, fs);
+    if (const auto* i = std::get_if<int16_t>(&v)) return std::to_string(*i);
+    if (const auto* d = std::get_if<office::DateValue>(&v))
+        return YearOf(d->day) > 0 ? rtl::DateToStr(d->day, fs) : rtl::FloatToStr(d->day, fs);
+    if (const auto* b = std::get_if<bool>(&v)) return *b ? "TRUE" : "FALSE";
+    if (const auto* e = std::get_if<office::ErrorValue>(&v)) return e->text;
+    return "empty";
+}
+
 // A cell as a number: empty is 0; text must convert under the user's settings.
 double CellAsNumber(const office::Variant& v, const rtl::FormatSettings& fs) {
     if (std::holds_alternative<office::Empty>(v)) return 0;
@@ -74,9 +93,30 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
         sheet.GetRange(first + 1, dateColumn, first + kMaxRunRows, dateColumn).Value();
     double lastDate = firstDate;
     int covered = 0;
+    const auto inRun = [&](const office::Variant& v) -> std::optional<double> {
+        const auto d = CellAsDate(v, fs);
+        if (!d || YearOf(*d) < 1901 || *d > limit) return std::nullopt;
+        return d;
+    };
     for (int r = 0; r < run.Rows(); ++r) {
-        const auto d = CellAsDate(run.At(r, 0), fs);
-        if (!d || YearOf(*d) < 1901 || *d > limit) break;
+        const auto d = inRun(run.At(r, 0));
+        if (!d) {
+            // An empty cell ends the series, and so may a note below it; but a value that is no
+            // date of the run (a typing slip, a missing-value mark) with the series going on
+            // below it would cut the climate short there without a word.
+            if (!CellIsBlank(run.At(r, 0)))
+                for (int below = r + 1; below < run.Rows(); ++below)
+                    if (const auto later = inRun(run.At(below, 0));
+                        later && std::trunc(*later) > std::trunc(lastDate)) {
+                        result.badRow = first + 1 + r;
+                        result.badValue = CellShown(run.At(r, 0), fs);
+                        result.limit = limit;
+                        result.firstDate = firstDate;
+                        result.lastDate = lastDate;
+                        return result;
+                    }
+            break;
+        }
         if (std::trunc(*d) != std::trunc(lastDate) + 1) {
             result.strayRow = first + 1 + r;
             result.strayDate = *d;
@@ -139,6 +179,13 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         why = where + ", cell " + office::ColumnLetters(layout.col_dt) + std::to_string(rows.strayRow) +
               ": " + rtl::DateToStr(rows.strayDate, fs) + " does not follow " +
               rtl::DateToStr(rows.lastDate, fs) + " in the row above; expected one row per day, in order";
+        return TExcelClimateCode::NoDates;
+    }
+    if (rows.badRow != 0) {
+        why = where + ", cell " + office::ColumnLetters(layout.col_dt) + std::to_string(rows.badRow) + ": " +
+              rows.badValue + " is not a date from 1901 to " + rtl::DateToStr(rows.limit, fs) +
+              "; expected " + rtl::DateToStr(std::trunc(rows.lastDate) + 1, fs) +
+              ", the day after the row above, as the dates go on below it";
         return TExcelClimateCode::NoDates;
     }
     if (rows.firstRow == 0) {

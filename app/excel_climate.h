@@ -44,11 +44,16 @@ struct ExcelDateRows {
     int firstRow = 0, lastRow = 0;  // firstRow 0: no valid run of daily rows
     int strayRow = 0;               // a row whose date does not follow the one before (0: none)
     double strayDate = 0;           // that row's date
+    int badRow = 0;                 // a row that is no date of the run while the series goes on below
+    std::string badValue;           // that row's value as shown
+    double limit = 0;               // the last day a run may reach
 };
 
 // Finds the run of one row per day in the date column: its first row among rows 1..1000, then
 // consecutive days up to 150 years or 31 December 2099. A date that is not the day after the one
-// above it (a gap, a repeated day, days out of order) leaves no valid run and names that row.
+// above it (a gap, a repeated day, days out of order) leaves no valid run and names that row. An
+// empty cell ends the run; so does any other value that is no date of the run, unless a later
+// date of the run follows below it: then there is no valid run and that row is named.
 ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const rtl::FormatSettings& fs);
 
 // Reads the worksheet named in the layout from the application's first workbook into the store.

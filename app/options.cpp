@@ -260,14 +260,6 @@ void KeepReadValues(To& to, From& from) {
     to.mru_FileNameList = from.mru_FileNameList;
 }
 
-// The number of characters a workbook cell counts in the text (each byte that is not text
-// becomes one character there).
-std::size_t CellChars(const std::string& text) {
-    std::size_t chars = 0;
-    for (const unsigned char c : rtl::XmlSafeUtf8(text)) chars += (c & 0xC0) != 0x80;
-    return chars;
-}
-
 }  // namespace
 
 void TZTFrmOptions::ReadFromReg() {
@@ -287,18 +279,24 @@ void TZTFrmOptions::ReadFromReg() {
                            "): the defaults are used and the file is left as it is";
     }
     // The Info sheet of every workbook carries the name in one cell: a name too long for it would
-    // fail each file's export after its whole run.
-    if (CellChars(UserName) > kMaxUserNameChars) {
-        const std::string safe = rtl::XmlSafeUtf8(UserName);
-        std::size_t chars = 0, cut = 0;
-        while (cut < safe.size() &&
-               !(chars == kMaxUserNameChars && (static_cast<unsigned char>(safe[cut]) & 0xC0) != 0x80))
-            chars += (static_cast<unsigned char>(safe[cut++]) & 0xC0) != 0x80;
-        const std::string note = "Settings file " + file + ": UserName is " +
-                                 std::to_string(CellChars(UserName)) +
-                                 " characters, more than a workbook's Info sheet takes; its first " +
-                                 std::to_string(kMaxUserNameChars) + " are used";
-        UserName = safe.substr(0, cut);
+    // fail each file's export after its whole run. A cell counts UTF-16 units, so a character
+    // beyond the Basic Multilingual Plane (an emoji) takes two.
+    const std::u16string units = rtl::Utf8ToUtf16(rtl::XmlSafeUtf8(UserName));
+    if (units.size() > kMaxUserNameUnits) {
+        std::size_t cut = kMaxUserNameUnits;
+        // Never half a surrogate pair: the character goes whole.
+        if (units[cut - 1] >= 0xD800 && units[cut - 1] <= 0xDBFF) --cut;
+        const auto characters = [](std::u16string_view text) {
+            return std::count_if(text.begin(), text.end(),
+                                 [](char16_t u) { return u < 0xDC00 || u > 0xDFFF; });
+        };
+        const std::string note =
+            "Settings file " + file + ": UserName is " + std::to_string(characters(units)) + " characters, " +
+            std::to_string(units.size()) +
+            " units of UTF-16 as a workbook's cell counts them, more than its Info sheet takes (" +
+            std::to_string(kMaxUserNameUnits) + "); its first " +
+            std::to_string(characters(std::u16string_view(units).substr(0, cut))) + " characters are used";
+        UserName = rtl::Utf16ToUtf8(std::u16string_view(units).substr(0, cut));
         settingsProblem_ = settingsProblem_.empty() ? note : settingsProblem_ + "; " + note;
     }
 }

@@ -174,9 +174,9 @@ public:
 
     // The most layouts a store keeps; a larger stored count is capped.
     static constexpr int kMaxLayouts = 1000;
-    // The longest UserName the Info sheet takes: its cell holds "Username: " and the name, at most
-    // 32,767 characters, as a workbook's cells do.
-    static constexpr std::size_t kMaxUserNameChars = 32767 - 10;
+    // The longest UserName the Info sheet takes, in UTF-16 units: its cell holds "Username: " and
+    // the name, at most 32,767 units, as a workbook's cells do.
+    static constexpr std::size_t kMaxUserNameUnits = 32767 - 10;
 
 private:
     static size_t Set(int i);

@@ -1009,6 +1009,10 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
         // The missing-value mark a SILO file is refused for.
         book.Worksheets("Site").SetCell(20, 2, -99.9);
         book.SaveAs((dir / "marked.xlsx").string());
+        // A date typed wrong inside the simulated years (1 July 1991 is in row 7488).
+        book.Worksheets("Site").SetCell(20, 2, 0.0);
+        book.Worksheets("Site").SetCell(7489, 1, -5.0);
+        book.SaveAs((dir / "misdated.xlsx").string());
     }
     const std::string trial = ReadFileText(kExample.parent_path() / "cutting_trial.ztsx");
     const auto fromBook = [&](const std::string& book, const std::string& sheet, int dateColumn) {
@@ -1039,6 +1043,11 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
         {"marked_rain", fromBook("marked.xlsx", "Site", 1),
          "climate workbook " + (dir / "marked.xlsx").string() +
              ": worksheet \"Site\", cell B20 (rain): -99.9 is outside 0 to 2000 mm"},
+        {"misdated", fromBook("misdated.xlsx", "Site", 1),
+         "climate workbook " + (dir / "misdated.xlsx").string() +
+             ": worksheet \"Site\", cell A7489: -5 is not a date from 1901 to 31/12/2099; expected "
+             "02/07/1991, "
+             "the day after the row above, as the dates go on below it"},
         {"missing", fromBook("gone.xlsx", "Site", 1),
          "climate workbook gone.xlsx (element ClimateFile/ClimateFile/Excel_ClimateFileName) not found "
          "beside "
@@ -1343,9 +1352,11 @@ TEST_F(BatchRunTest, HeadlessProgramCutsAUserNameTooLongForTheInfoSheet) {
                              "--no-soil-n", good.c_str()},
                             printed, logged))
         << logged;
-    EXPECT_EQ(0u, logged.find("Settings file " + settings +
-                              ": UserName is 40000 characters, more than a workbook's Info sheet takes; its "
-                              "first 32757 are used\nLoading simulations\n"))
+    EXPECT_EQ(0u,
+              logged.find("Settings file " + settings +
+                          ": UserName is 40000 characters, 40000 units of UTF-16 as a workbook's cell "
+                          "counts them, more than its Info sheet takes (32757); its first 32757 characters "
+                          "are used\nLoading simulations\n"))
         << logged.substr(0, 300);
     office::Application excel;
     const office::Variant name =
@@ -1399,6 +1410,13 @@ TEST_F(BatchRunTest, HeadlessProgramEndsWithinASecondOfASignalInsideALongDay) {
     EXPECT_NE(std::string::npos, WithoutTimes(r.logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"))
         << r.logged;
     EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
+    // The help tells it so: a user who reads there that the day is finished first waits for it.
+    std::string printed, logged;
+    ASSERT_EQ(0, RunProgram({"--help"}, printed, logged));
+    EXPECT_NE(std::string::npos,
+              printed.find("Interrupting the program cancels the batch\n"
+                           "inside the simulated day under way, or stops the save under way"))
+        << printed;
 }
 
 }  // namespace

@@ -269,6 +269,74 @@ TEST(ExcelClimate, ACellTheReaderRefusesIsNamedNotTheDateColumn) {
     fs::remove_all(dir);
 }
 
+// A value in the date column that is no date of the run, with the series going on below it, is
+// refused naming its cell: taken as the run's end it would cut the climate short there, and the
+// simulation would fail later on dates the workbook holds. An empty cell, a note below the series
+// and the days past the last one the store takes still end the run.
+TEST(ExcelClimate, AValueThatIsNoDateInsideTheSeriesIsRefusedNamingTheCell) {
+    const double start = EncodeDate(2001, 1, 1);
+    const std::string expected = "; expected " + rtl::DateToStr(start + 8, kFs) +
+                                 ", the day after the row above, as the dates go on below it";
+    const std::string notADate =
+        " is not a date from 1901 to " + rtl::DateToStr(EncodeDate(2099, 12, 31), kFs);
+    struct Case {
+        const char* what;
+        std::function<void(office::Worksheet&)> damage;
+        TExcelClimateCode code;
+        std::string problem;  // for NoDates
+        int lastRow;          // for a run that reads
+    };
+    const auto date = [](int row, Variant v) {
+        return [=](office::Worksheet& ws) { ws.SetCell(row, 1, v); };
+    };
+    const std::string a10 = "worksheet \"Site\", cell A10: ";
+    const Case cases[] = {
+        {"-5", date(10, -5.0), TExcelClimateCode::NoDates, a10 + "-5" + notADate + expected, 0},
+        {"0", date(10, 0.0), TExcelClimateCode::NoDates, a10 + "0" + notADate + expected, 0},
+        {"3e6", date(10, 3e6), TExcelClimateCode::NoDates, a10 + "3000000" + notADate + expected, 0},
+        {"1e20", date(10, 1e20), TExcelClimateCode::NoDates, a10 + "1E20" + notADate + expected, 0},
+        {"a date before 1901", date(10, DateValue{EncodeDate(1900, 5, 1)}), TExcelClimateCode::NoDates,
+         a10 + rtl::DateToStr(EncodeDate(1900, 5, 1), kFs) + notADate + expected, 0},
+        {"a date past 2099", date(10, DateValue{EncodeDate(2150, 1, 1)}), TExcelClimateCode::NoDates,
+         a10 + rtl::DateToStr(EncodeDate(2150, 1, 1), kFs) + notADate + expected, 0},
+        {"a missing-value mark", date(10, std::string("n/a")), TExcelClimateCode::NoDates,
+         a10 + "\"n/a\"" + notADate + expected, 0},
+        {"an error value", date(10, office::ErrorValue{"#VALUE!"}), TExcelClimateCode::NoDates,
+         a10 + "#VALUE!" + notADate + expected, 0},
+        {"two such values, the series going on after them",
+         [](office::Worksheet& ws) {
+             ws.SetCell(10, 1, -5.0);
+             ws.SetCell(11, 1, -5.0);
+         },
+         TExcelClimateCode::NoDates, a10 + "-5" + notADate + expected, 0},
+        // What ended the run before still does.
+        {"an empty cell", date(10, office::Empty{}), TExcelClimateCode::PoorSummary, "", 9},
+        {"a blank text", date(10, std::string("  ")), TExcelClimateCode::PoorSummary, "", 9},
+        {"a note below the series", date(22, std::string("Source: SILO")), TExcelClimateCode::PoorSummary, "",
+         21},
+        {"a note and an empty cell below the series",
+         [](office::Worksheet& ws) {
+             ws.SetCell(22, 1, std::string("Source: SILO"));
+             ws.SetCell(24, 1, DateValue{EncodeDate(2001, 1, 1)});
+         },
+         TExcelClimateCode::PoorSummary, "", 21},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        office::Application app;
+        k.damage(MakeClimate(app, start, 20));
+        model::TClimate c;
+        std::string problem;
+        EXPECT_EQ(ReadExcelClimate(c, app, Layout(), kFs, &problem), k.code) << problem;
+        if (k.code == TExcelClimateCode::NoDates) {
+            EXPECT_EQ(problem, k.problem);
+        } else {
+            EXPECT_EQ(c.Dates().dt_start, start);
+            EXPECT_EQ(c.Dates().dt_end, start + k.lastRow - 2);
+        }
+    }
+}
+
 // A day a SILO file would be refused for is refused in a workbook too, naming the worksheet and
 // cell: amounts below 0 (a missing-value mark such as -99.9), values that are not finite or do not
 // fit, empty cells of a value the store takes, and dates that do not go on one row per day.

@@ -154,9 +154,9 @@ TEST_F(OptionsTest, SettingsPastTheirBoundsOrFailingToReadLeaveTheDefaults) {
     }
 }
 
-// The Info sheet's cell takes "Username: " and 32,757 characters as a workbook counts them (a byte
-// that is not text is one character there): a longer UserName is cut at a character's start,
-// with a note; one that fits is kept as it is.
+// The Info sheet's cell takes "Username: " and 32,757 UTF-16 units, as a workbook counts them (a
+// byte that is not text is one unit there, a character beyond the Basic Multilingual Plane two): a
+// longer UserName is cut to whole characters, with a note; one that fits is kept as it is.
 TEST_F(OptionsTest, UserNameTooLongForTheInfoSheetIsCutWithANote) {
     struct Case {
         const char* name;
@@ -164,24 +164,32 @@ TEST_F(OptionsTest, UserNameTooLongForTheInfoSheetIsCutWithANote) {
         std::string read;
         std::string note;
     };
-    std::string accented;
-    for (int i = 0; i < 32757; ++i) accented += "\xC3\xA9";
+    const auto repeat = [](const char* character, int times) {
+        std::string r;
+        for (int i = 0; i < times; ++i) r += character;
+        return r;
+    };
+    const char* const grin = "\xF0\x9F\x98\x80";  // U+1F600, two units of UTF-16
     const std::string fits(32757, 'a');
-    const auto note = [&](int chars) {
-        return "Settings file " + regFile_ + ": UserName is " + std::to_string(chars) +
-               " characters, more than a workbook's Info sheet takes; its first 32757 are used";
+    const auto note = [&](int chars, int units, int kept) {
+        return "Settings file " + regFile_ + ": UserName is " + std::to_string(chars) + " characters, " +
+               std::to_string(units) +
+               " units of UTF-16 as a workbook's cell counts them, more than its Info sheet takes (32757); "
+               "its first " +
+               std::to_string(kept) + " characters are used";
     };
     const Case cases[] = {
         {"fits", fits, fits, ""},
-        {"one character more", fits + "b", fits, note(32758)},
-        {"two-byte characters", accented + "\xC3\xA9\xC3\xA9", accented, note(32759)},
-        {"bytes that are not text", std::string(40000, '\xFF'),
-         [] {
-             std::string r;
-             for (int i = 0; i < 32757; ++i) r += "\xEF\xBF\xBD";
-             return r;
-         }(),
-         note(40000)},
+        {"one character more", fits + "b", fits, note(32758, 32758, 32757)},
+        {"two-byte characters", repeat("\xC3\xA9", 32759), repeat("\xC3\xA9", 32757),
+         note(32759, 32759, 32757)},
+        {"bytes that are not text", std::string(40000, '\xFF'), repeat("\xEF\xBF\xBD", 32757),
+         note(40000, 40000, 32757)},
+        // 20,000 emoji are 40,000 units; the last whole one within 32,757 units ends at 32,756.
+        {"four-byte characters", repeat(grin, 20000), repeat(grin, 16378), note(20000, 40000, 16378)},
+        {"four-byte characters that fill the cell", "a" + repeat(grin, 16378), "a" + repeat(grin, 16378), ""},
+        {"four-byte characters past the cell by two units", "a" + repeat(grin, 16379),
+         "a" + repeat(grin, 16378), note(16380, 32759, 16379)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

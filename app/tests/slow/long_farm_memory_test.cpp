@@ -134,6 +134,28 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
     EXPECT_GT(std::stoll(m[1]), std::stoll(m[2])) << *answer;
     EXPECT_LT(std::stoll(m[2]), 2000) << *answer;
     EXPECT_TRUE(fs::is_empty(out)) << *answer;
+
+    // The README gives both needs the program tells: under a limit of memory (a limit of the
+    // store's own stands for any), and under the address-space limit above, which counts the
+    // export threads' mappings too.
+    testing::TBatchRunner runner(folder.Path());
+    TBatchModel& model = runner.Model();
+    model.PlanExport(TExportChoices{true, true, true, true, true, 1});
+    model.Storage().SetMemoryLimit(1);
+    ASSERT_EQ(TLoadCode::Loaded, runner.Load(farm));
+    const TRunOutcome refused = runner.Run();
+    ASSERT_EQ(TRunOutcome::Refused, refused.kind) << refused.reason;
+    std::smatch n;
+    ASSERT_TRUE(std::regex_search(refused.reason, n, need)) << refused.reason;
+    const std::string readme = testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "README.md");
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(
+        readme, said,
+        std::regex(R"(Thirty\s+paddocks\s+over\s+150\s+years[^.]*?\sneed\s+about\s+(\d+)\s+MB;[^.]*?)"
+                   R"(\saddress-space\s+limit[^.]*?\sabout\s+(\d+)\s+MB)")))
+        << "README.md does not tell what thirty paddocks over 150 years need";
+    EXPECT_EQ(said[1].str(), n[1].str()) << refused.reason;
+    EXPECT_EQ(said[2].str(), m[1].str()) << *answer;
 }
 
 // Under an address-space limit the measure holds: thirty paddocks over 20 years given just the
