@@ -1,7 +1,8 @@
 // The grid's left press driven by real WM_LBUTTONDOWN messages from offscreen mouse events: each
 // target takes its own gesture (the veto, merged cells, header borders, radio groups, ratings,
 // cell buttons, anchors and cell references, HTML check controls, header selection, check boxes)
-// and the caret goes under the pointer when the click opened the text editor.
+// and the caret goes under the pointer when the click opened the text editor; an edit a press
+// opened ends into its own cell when the program moves the current cell or works the undo store.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -628,7 +629,7 @@ TEST_F(MousePressTest, AnEditEndsIntoTheCellItOpenedOnWhereverTheProgramMovedThe
         {"a press on the new current cell", [this](TPressGrid&) { PressCentre(3, 5); }},
         {"closed by the program", [](TPressGrid& grid) { grid.HideInplaceEdit(); }},
     };
-    for (const grid::TEditorType kind : {grid::edNormal, grid::edEditBtn})
+    for (const grid::TEditorType kind : {grid::edNormal, grid::edEditBtn}) {
         for (const char* typed : {"", "x"}) {
             for (const Case& move : moves) {
                 for (const Case& end : ends) {
@@ -656,11 +657,8 @@ TEST_F(MousePressTest, AnEditEndsIntoTheCellItOpenedOnWhereverTheProgramMovedThe
                 }
             }
         }
+    }
 }
-
-}  // namespace
-
-namespace {
 
 // An undo store worked while a press left an edit open (and typed into, or not): the edit ends
 // first, kept as a change of its own, so undoing everything gives the grid as it was before any
