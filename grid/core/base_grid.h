@@ -180,6 +180,9 @@ public:
     // keeps its value elsewhere (a check box's state) answers and takes that value.
     virtual QString GetUndoValue(int col, int row) { return GetCellEx(col, row); }
     virtual void SetUndoValue(int col, int row, const QString& value) { SetCellEx(col, row, value); }
+    // Before the undo store undoes or redoes: an edit still open ends, so that what it writes
+    // back is a change of its own and not written over what the store gives back.
+    virtual void EndEditForUndo() {}
     // The row changes the undo store undoes and redoes: empty rows inserted at row (below the
     // first `hiddenAbove` of the hidden rows just above it), rows removed from row on, rows moved.
     // The grid's own row operations, which report to the store.

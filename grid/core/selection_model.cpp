@@ -214,12 +214,23 @@ void ZOzeVuzuroVize::SelectionToColSelect(bool all) {
 }
 
 void ZOzeVuzuroVize::SetSelection(const ui::TGridRect& value) {
+    // The editor writes back into the current cell: an edit the program moves the current cell
+    // away from ends first, into the cell it opened on, as a press on another cell would end it.
+    if (EditMode && (value.Right != Col() || value.Bottom != Row())) HideInplaceEdit();
     TBaseGrid::SetSelection(value);
     if (ActiveCellShow) {
         InvalidateRow(0);
         InvalidateCol(0);
     }
     if (ActiveRowShow()) RepaintRow(value.Bottom);
+}
+
+// The edit ends as a press on another cell ends it: its text validated (recorded with the store
+// when accepted, the snapshot put back when refused), then closed.
+void ZOzeVuzuroVize::EndEditForUndo() {
+    if (!EditMode) return;
+    if (FEditing) ValidateCell(GetCurrentCell());
+    HideInplaceEdit();
 }
 
 // ---- moving ---------------------------------------------------------------------------------------------

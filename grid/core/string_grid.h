@@ -2640,6 +2640,7 @@ public:
     bool AdvanceRadioIdx(int col, int row, bool userAction);
     QString GetUndoValue(int col, int row) override;
     void SetUndoValue(int col, int row, const QString& value) override;
+    void EndEditForUndo() override;
     void UndoInsertRows(int row, int count, int hiddenAbove) override;
     void UndoRemoveRows(int row, int count) override;
     void UndoMoveRows(int first, int to, int count) override {

@@ -231,6 +231,7 @@ void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
 }
 
 void TZvGridUndoRedo::Undo() {
+    if (FGrid && !FApplying) FGrid->EndEditForUndo();
     if (!FGrid || FLevel <= 0 || FLevel > Count()) return;
     const int link = FItems[static_cast<std::size_t>(StepFirst(FLevel - 1))].Link;
     if (FItems[FLevel - 1].SequenceStop) {
@@ -250,6 +251,7 @@ void TZvGridUndoRedo::Undo() {
 }
 
 void TZvGridUndoRedo::Redo() {
+    if (FGrid && !FApplying) FGrid->EndEditForUndo();
     if (!FGrid || FLevel < 0 || FLevel >= Count()) return;
     const int link = FItems[static_cast<std::size_t>(FLevel)].Link;
     ++FLevel;

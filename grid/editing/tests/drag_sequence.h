@@ -397,7 +397,6 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
         }
         case TStep::TKind::KeyMove: {
             // Rows selected (as a range of whole rows) and moved one up or down by the keys.
-            g.HideInplaceEdit();
             g.Navigation().CursorMoveRows = true;
             g.SetOptions(g.Options() | ui::goRangeSelect);
             const int last = std::min(row + step.Rows, g.RowCount() - 1);
@@ -483,9 +482,6 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             } else if (step.Kind == TStep::TKind::Drag) {
                 ZOzeVuzuroVize* s = g;
                 ZOzeVuzuroVize* t = step.SameGrid ? s : grids[1 - step.Grid];
-                // An edit a press left open ends first, as the user's press on another cell would
-                // end it: a selection set by code under an open edit is no user's step.
-                for (ZOzeVuzuroVize* h : grids) h->HideInplaceEdit();
                 for (int i = 0; i < 2; ++i) Apply(*grids[i], step.Settings[i]);
                 const int visRows =
                     std::max(1, std::min(s->VisibleRowCount(), s->RowCount() - s->FixedRows()));
@@ -543,8 +539,6 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             const bool followed = (step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) &&
                                   stored[0] == count(a) && stored[1] == count(b);
             std::set<QString> reachable;
-            // The checks undo and redo through the stores, which no user does with an edit open.
-            for (ZOzeVuzuroVize* h : grids) h->HideInplaceEdit();
             for (int i = 0; i < 2; ++i) {
                 ZOzeVuzuroVize* h = grids[i];
                 const char* name = i == 0 ? "a" : "b";

@@ -1,7 +1,8 @@
 // The grid's left press driven by real WM_LBUTTONDOWN messages from offscreen mouse events: each
 // target takes its own gesture (the veto, merged cells, header borders, radio groups, ratings,
 // cell buttons, anchors and cell references, HTML check controls, header selection, check boxes)
-// and the caret goes under the pointer when the click opened the text editor.
+// and the caret goes under the pointer when the click opened the text editor; an edit a press
+// opened ends into its own cell when the program moves the current cell or works the undo store.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/inplace_edit.h"
 #include "grid/support/html_text.h"
 #include "platform/ui/application.h"
@@ -594,6 +596,113 @@ TEST_F(MousePressTest, AVetoedColumnSizeStopsAFixedColumnsSizing) {
     uitest::MouseMove(g, border + 30, 10, Qt::LeftButton);
     uitest::MouseUp(g, border + 30, 10);
     EXPECT_NE(g->ColWidths(0), width);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- an edit the program moves the current cell under -----------------------------------------
+
+// A press on the current cell of an editing grid opens its editor; the program then moves the
+// current cell (a selection set, a cell focused) while the edit is open. However the edit ends
+// (a press on another cell, a press on the new current cell, the program closing it), what was
+// typed lands in the cell the editor opened on and every other cell keeps its text.
+TEST_F(MousePressTest, AnEditEndsIntoTheCellItOpenedOnWhereverTheProgramMovedTheCurrentCell) {
+    struct Case {
+        const char* name;
+        std::function<void(TPressGrid&)> move;
+    };
+    const Case moves[] = {
+        {"a cell selected",
+         [](TPressGrid& grid) {
+             grid.SetSelection({3, 5, 3, 5});
+         }},
+        {"a range selected",
+         [](TPressGrid& grid) {
+             grid.SetSelection({1, 3, 3, 5});
+         }},
+        {"a cell focused", [](TPressGrid& grid) { grid.FocusCell(3, 5); }},
+    };
+    const Case ends[] = {
+        {"a press on another cell", [this](TPressGrid&) { PressCentre(1, 1); }},
+        {"a press on the new current cell", [this](TPressGrid&) { PressCentre(3, 5); }},
+        {"closed by the program", [](TPressGrid& grid) { grid.HideInplaceEdit(); }},
+    };
+    for (const grid::TEditorType kind : {grid::edNormal, grid::edEditBtn}) {
+        for (const char* typed : {"", "x"}) {
+            for (const Case& move : moves) {
+                for (const Case& end : ends) {
+                    SCOPED_TRACE(std::string(move.name) + ", " + end.name + ", typed \"" + typed +
+                                 "\", kind " + std::to_string(kind));
+                    SetUp();
+                    g->SetOptions(g->Options() | ui::goEditing);
+                    g->OnGetEditorType = [kind](ui::TComponent*, int, int, grid::TEditorType& e) {
+                        e = kind;
+                    };
+                    GoTo(2, 4);
+                    PressCentre(2, 4);
+                    ASSERT_TRUE(g->EditMode);
+                    if (*typed) uitest::PressKey(Qt::Key_X, Qt::NoModifier, QString::fromLatin1(typed));
+                    move.move(*g);
+                    end.move(*g);
+                    for (int r = 0; r < g->RowCount(); ++r)
+                        for (int c = 0; c < g->ColCount(); ++c) {
+                            const QString own = QStringLiteral("%1:%2").arg(c).arg(r);
+                            const QString expected =
+                                c == 2 && r == 4 && *typed ? QString::fromLatin1(typed) : own;
+                            EXPECT_EQ(g->Cells(c, r).toStdString(), expected.toStdString());
+                        }
+                    TearDown();
+                }
+            }
+        }
+    }
+}
+
+// An undo store worked while a press left an edit open (and typed into, or not): the edit ends
+// first, kept as a change of its own, so undoing everything gives the grid as it was before any
+// change and redoing everything gives it back as it was, the typed text included.
+TEST_F(MousePressTest, UndoAndRedoWithAnEditOpenEndItFirstAndGiveTheGridBack) {
+    for (const grid::TEditorType kind : {grid::edNormal, grid::edEditBtn}) {
+        for (const char* typed : {"", "x"}) {
+            for (const bool changeInEditedCell : {false, true}) {
+                SCOPED_TRACE(std::string("typed \"") + typed + "\", kind " + std::to_string(kind) +
+                             (changeInEditedCell ? ", the edited cell changed before" : ""));
+                SetUp();
+                grid::TZvGridUndoRedo store(nullptr);
+                g->SetUndoRedo(&store);
+                g->SetOptions(g->Options() | ui::goEditing);
+                g->OnGetEditorType = [kind](ui::TComponent*, int, int, grid::TEditorType& e) { e = kind; };
+                const auto texts = [this] {
+                    std::vector<std::string> all;
+                    for (int r = 0; r < g->RowCount(); ++r)
+                        for (int c = 0; c < g->ColCount(); ++c) all.push_back(g->Cells(c, r).toStdString());
+                    return all;
+                };
+                const std::vector<std::string> begun = texts();
+                const ui::TPoint changed[] = {{1, 1},
+                                              changeInEditedCell ? ui::TPoint{2, 4} : ui::TPoint{3, 2}};
+                for (const ui::TPoint& p : changed) {
+                    store.RegisterChange(p.X, p.Y, g->Cells(p.X, p.Y), QStringLiteral("new"));
+                    g->SetCells(p.X, p.Y, QStringLiteral("new"));
+                }
+                GoTo(2, 4);
+                PressCentre(2, 4);
+                ASSERT_TRUE(g->EditMode);
+                if (*typed) uitest::PressKey(Qt::Key_X, Qt::NoModifier, QString::fromLatin1(typed));
+                std::vector<std::string> edited = texts();
+                if (*typed) edited[4 * 5 + 2] = typed;
+                while (store.CanUndo()) store.Undo();
+                EXPECT_FALSE(g->EditMode);
+                EXPECT_EQ(texts(), begun);
+                while (store.CanRedo()) store.Redo();
+                EXPECT_EQ(texts(), edited);
+                g->SetUndoRedo(nullptr);
+                TearDown();
+            }
+        }
+    }
 }
 
 }  // namespace
