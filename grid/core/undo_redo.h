@@ -214,7 +214,8 @@ private:
     // The start of this store's step paired by `link`, its link cleared (-1: none).
     int UnlinkStep(int link);
     // The undone steps a new change is about to throw away: a move's drop among them leaves its
-    // texts only in the source's done step, which is marked to give them back.
+    // texts only in the source's done step, which is marked to give them back; an undone half of a
+    // move whose other half is undone as well takes that other half with it.
     void GiveUpUndone();
     void MarkGiveBack(int first);
     // Every store at rest gives back what its newly marked steps hold, and writes the texts of
