@@ -437,8 +437,9 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
 //   same rows as before.
 // After the last step every step of both stores is redone, then every one undone: no undo or redo
 // copies a text. Redone, a text the grids began with that no step (but an undo or a redo) ever made
-// more of shows at most as often as at the start; undone, every text the grids began with shows as
-// often as in the rows each grid's own undo gave back last.
+// more of shows no more often than at the start or before the redos (an undo or a redo in one grid
+// may leave the other's half of a move as it was, the texts then in both grids); undone, every
+// text the grids began with shows as often as in the rows each grid's own undo gave back last.
 inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<TStep>& steps,
                         const std::function<void(const TDrag&)>& drag, std::ostream* trace = nullptr) {
     std::string log;
@@ -636,8 +637,10 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             return std::string();
         };
         for (ZOzeVuzuroVize* h : grids) h->HideInplaceEdit();
+        std::map<QString, int> most = Count({&a, &b}, true);
+        for (const auto& [text, n] : startCount) most[text] = std::max(most[text], n);
         all(true);
-        if (const std::string broken = copied(startCount, true, "with every step redone"); !broken.empty())
+        if (const std::string broken = copied(most, true, "with every step redone"); !broken.empty())
             return broken + "\na:\n" + Texts(a).toStdString() + "\nb:\n" + Texts(b).toStdString();
         all(false);
         std::map<QString, int> undoneCount;
