@@ -567,6 +567,9 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     // the step stays until it has given them back.
     if (!pairDone && FItems[static_cast<std::size_t>(first)].MoveSource && last < FLevel)
         return MarkGiveBack(first);
+    // The source step went undone while this drop is done: the texts are in both grids, and this
+    // step's undo takes its copy out again, so it stays.
+    if (!pairDone && last < FLevel) return;
     // The pair went done, so its grid shows the move made: the texts it took out are then only in
     // this undone step, which is redone (with the steps undone before it) before it goes.
     TFlagScope alone(FAlone);

@@ -1044,6 +1044,35 @@ TEST_F(DragBetweenGridsTest, ANewStepInTheSourceAfterAnUndoneMoveLeavesTheTarget
     }
 }
 
+// Rows 3 and 7 moved whole to another grid, a cell of the target edited after it (the drop is then
+// not the target's newest step), the move undone in the source (the rows are then in both grids),
+// and the source's history ended (Reset, or the store destroyed): the target keeps its drop, so
+// undoing everything there takes its copy of the rows out again.
+TEST_F(DragBetweenGridsTest, AnUndoneSourceStepThatGoesLeavesTheTargetItsDropToUndo) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "store destroyed" : "Reset");
+        auto sourceUndo = std::make_unique<grid::TZvGridUndoRedo>(nullptr);
+        grid::TZvGridUndoRedo targetUndo(nullptr);
+        const auto [source, target] = MoveRowsThreeAndSeven(sourceUndo.get(), targetUndo);
+        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        targetUndo.RegisterChange(1, 1, other->Cells(1, 1), "x");
+        other->SetCells(1, 1, "x");
+        sourceUndo->Undo();
+        ASSERT_EQ(AllTexts(g), source);
+        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        if (destroy) {
+            sourceUndo.reset();
+        } else {
+            sourceUndo->Reset();
+        }
+        while (targetUndo.CanUndo()) targetUndo.Undo();
+        EXPECT_EQ(AllTexts(other).toStdString(), target.toStdString());
+        EXPECT_EQ(AllTexts(g).toStdString(), source.toStdString());
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+    }
+}
+
 // Rows 3 and 7 moved whole to another grid, a cell of the source edited after it (the move's step
 // is then not the source's newest, so undoing the drop leaves it done), the drop undone there (the
 // rows are then in neither grid) and thrown away by a new change there: an edit, or a second move out of the
