@@ -569,6 +569,9 @@ void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
     // the step stays until it has given them back.
     if (!pairDone && FItems[static_cast<std::size_t>(first)].MoveSource && last < FLevel)
         return MarkGiveBack(first);
+    // The source step went undone while this drop is done: the texts are in both grids, and this
+    // step's undo takes its copy out again, so it stays.
+    if (!pairDone && last < FLevel) return;
     // The pair went done, so its grid shows the move made: the texts it took out are then only in
     // this undone step, which is redone (with the steps undone before it) before it goes.
     TFlagScope alone(FAlone);
@@ -630,24 +633,30 @@ void TZvGridUndoRedo::MarkGiveBack(int first) {
 }
 
 void TZvGridUndoRedo::GiveUpUndone() {
+    TLinks links;  // each undone paired step thrown away, with whether it is the move's source
     for (int i = FLevel; i < Count(); ++i) {
         const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(i)];
-        if (!mark.SequenceStart || mark.Link == 0) continue;
-        for (TZvGridUndoRedo* store : Stores()) {
-            const int first = store == this ? -1 : store->UnlinkStep(mark.Link);
-            if (first < 0) continue;
-            TUndoRedoItem& other = store->FItems[static_cast<std::size_t>(first)];
-            // A done drop has the texts in its grid. A done source step of an undone drop holds
-            // their last copy and gives them back; an undone one shows them in its grid, but a redo
-            // would make it hold the last copy, so it is marked too (its history keeps the texts
-            // if it drops it done).
-            if (mark.MoveSource || !other.MoveSource) continue;
-            if (store->StepLast(first) < store->FLevel)
-                store->MarkGiveBack(first);
-            else
-                other.GiveBack = true;
-        }
+        if (mark.SequenceStart && mark.Link != 0) links.emplace_back(mark.Link, mark.MoveSource);
     }
+    for (const auto& [link, source] : links)
+        for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores())) {
+            const int first = store == this ? -1 : store->UnlinkStep(link);
+            if (first < 0) continue;
+            const int last = store->StepLast(first);
+            if (last < store->FLevel) {
+                // A done drop has the texts in its grid, and its undo takes that copy away again.
+                // A done source step of an undone drop holds their last copy and gives them back.
+                if (!source && store->FItems[static_cast<std::size_t>(first)].MoveSource)
+                    store->MarkGiveBack(first);
+                continue;
+            }
+            // Both halves undone: the texts are where they began, and the other half, redone on
+            // its own, would copy them (a drop) or take them out of the only grid holding them (a
+            // source step). It goes, with the steps undone after it.
+            std::vector<bool> drop(store->FItems.size(), false);
+            store->DropStep(first, last, false, drop);
+            store->DropMarked(drop);
+        }
 }
 
 void TZvGridUndoRedo::SettleAll() {

@@ -123,7 +123,8 @@ public:
     // new change over an undone step) drops the other, so one grid's undo never removes rows whose
     // other copy went. Where the only copy of the moved texts would go with the dropped step, the
     // other step first puts them back into its grid: an undone drop going gives the source its
-    // texts back, a done source step going redoes the drop.
+    // texts back, a done source step going redoes the drop. A done drop whose source step goes
+    // undone stays, its undo taking out the copy.
     static void PairOpenSteps(TZvGridUndoRedo* target, TZvGridUndoRedo* source);
     // The grid tells the store where one of its row operations begins and ends: while one is under
     // way the store changes nothing of the grid's own.
@@ -214,7 +215,8 @@ private:
     // The start of this store's step paired by `link`, its link cleared (-1: none).
     int UnlinkStep(int link);
     // The undone steps a new change is about to throw away: a move's drop among them leaves its
-    // texts only in the source's done step, which is marked to give them back.
+    // texts only in the source's done step, which is marked to give them back; an undone half of a
+    // move whose other half is undone as well takes that other half with it.
     void GiveUpUndone();
     void MarkGiveBack(int first);
     // Every store at rest gives back what its newly marked steps hold, and writes the texts of

@@ -434,6 +434,11 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
 //   it began, when there was none), and redoing them all gives it as it is (`SameRows`). After a
 //   row hidden or shown that the store follows exactly, the rows undoing every step gives are the
 //   same rows as before.
+// After the last step every step of both stores is redone, then every one undone: no undo or redo
+// copies a text. Redone, a text the grids began with that no step (but an undo or a redo) ever made
+// more of shows no more often than at the start or before the redos (an undo or a redo in one grid
+// may leave the other's half of a move as it was, the texts then in both grids); undone, every
+// text the grids began with shows as often as in the rows each grid's own undo gave back last.
 inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<TStep>& steps,
                         const std::function<void(const TDrag&)>& drag, std::ostream* trace = nullptr) {
     std::string log;
@@ -446,6 +451,16 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
     std::set<QString> reach;
     for (const auto& [text, n] : Count({&a, &b})) reach.insert(text);
     const std::set<QString> originals = reach;
+    const std::map<QString, int> startCount = Count({&a, &b}, true);
+    // Texts a step other than an undo or a redo made more of (a copy, a history that wrote a dropped
+    // step's texts back): an undo or a redo may bring those back as often as the step made them.
+    std::set<QString> raised;
+    const auto raise = [&](const std::map<QString, int>& before) {
+        for (const auto& [text, n] : Count({&a, &b}, true)) {
+            const auto it = before.find(text);
+            if (n > (it == before.end() ? 0 : it->second)) raised.insert(text);
+        }
+    };
     // Texts deleted by an earlier step: a store that ends its history may take the way back to them
     // with it, and one that drops a move's step redoes the move's undone step in the other grid
     // first (its texts are nowhere else), writing over again what that drop wrote over.
@@ -507,7 +522,8 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                               t->FixedCols() + step.ToCol % tCols,
                               t->FixedRows() + step.ToRow % tRows,
                               step.Copy};
-                const std::map<QString, int> before = Count({&a, &b});
+                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true),
+                                             targetCount = Count({t}, true);
                 const QString sourceBefore = Texts(*s), targetTexts = Texts(*t);
                 // What the drop itself writes over in its grid may go; nothing else may.
                 const std::vector<QStringList> targetBefore = Rows(*t);
@@ -517,6 +533,14 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 };
                 drag(d);
                 t->OnOleDropped = nullptr;
+                raise(coveredBefore);
+                // A drop into a grid without a store is outside any undo: the source's undo gives
+                // the source its texts back and the target keeps what it took.
+                if (t != s && !t->UndoRedo())
+                    for (const auto& [text, n] : Count({t}, true)) {
+                        const auto it = targetCount.find(text);
+                        if (n > (it == targetCount.end() ? 0 : it->second)) raised.insert(text);
+                    }
                 const std::string broken = lost(before, overwritten, false);
                 if (!broken.empty())
                     return broken + " after: " + log + "\nsource before:\n" + sourceBefore.toStdString() +
@@ -524,8 +548,9 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                            Texts(*s).toStdString() + "\ntarget after:\n" + Texts(*t).toStdString();
                 deleted = overwritten;
             } else {
-                const std::map<QString, int> before = Count({&a, &b});
+                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true);
                 deleted = Outside(*g, step, static_cast<int>(index));
+                raise(coveredBefore);
                 const std::string broken = lost(before, deleted, true);
                 if (!broken.empty()) return broken + " after: " + log;
             }
@@ -578,6 +603,49 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             reach = std::move(reachable);
             for (const auto& [text, n] : deleted) deletedBefore.insert(text);
         }
+        // Every step of both stores redone (a redo in one may redo the other's half of a move),
+        // then every one undone.
+        const auto all = [&](bool redo) {
+            for (bool more = true; more;) {
+                more = false;
+                for (ZOzeVuzuroVize* h : grids)
+                    while (grid::TZvGridUndoRedo* store = h->UndoRedo()) {
+                        const int level = store->Level();
+                        redo ? store->Redo() : store->Undo();
+                        if (store->Level() == level) break;
+                        more = true;
+                    }
+            }
+        };
+        const auto copied = [&](const std::map<QString, int>& expected, bool atMost, const char* when) {
+            const std::map<QString, int> now = Count({&a, &b}, true);
+            for (const QString& text : originals) {
+                if (atMost && raised.count(text)) continue;
+                const auto it = now.find(text), want = expected.find(text);
+                const int have = it == now.end() ? 0 : it->second,
+                          n = want == expected.end() ? 0 : want->second;
+                if (atMost ? have > n : have != n)
+                    return "\"" + text.toStdString() + "\" shows " + std::to_string(have) + " times " + when +
+                           " (" + std::to_string(n) + " expected) after: " + log;
+            }
+            return std::string();
+        };
+        for (ZOzeVuzuroVize* h : grids) h->HideInplaceEdit();
+        std::map<QString, int> most = Count({&a, &b}, true);
+        for (const auto& [text, n] : startCount) most[text] = std::max(most[text], n);
+        all(true);
+        if (const std::string broken = copied(most, true, "with every step redone"); !broken.empty())
+            return broken + "\na:\n" + Texts(a).toStdString() + "\nb:\n" + Texts(b).toStdString();
+        all(false);
+        std::map<QString, int> undoneCount;
+        for (const QStringList& rows : base)
+            for (const QString& row : rows)
+                for (const QString& text : QString(row).remove(QRegularExpression("^#")).split('|'))
+                    if (!text.isEmpty()) ++undoneCount[text];
+        if (ownStore[0] && ownStore[1])
+            if (const std::string broken = copied(undoneCount, false, "with every step undone");
+                !broken.empty())
+                return broken + "\na:\n" + Texts(a).toStdString() + "\nb:\n" + Texts(b).toStdString();
     } catch (const std::exception& e) {
         return std::string("exception \"") + e.what() + "\" in: " + log;
     }

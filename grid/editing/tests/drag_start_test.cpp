@@ -997,6 +997,82 @@ TEST_F(DragBetweenGridsTest, OneUndoInTheTargetPutsTheMovedRowsBackInTheSource) 
     }
 }
 
+// Rows 3 and 7 moved whole to another grid and undone there (both grids as they began), then row 8
+// of the source moved down by Ctrl+Down, a new step there that throws the move's undone source step
+// away: the target's undone drop goes with it, so no redo in the target copies the rows back while
+// the source still holds them. With a store on the source and with the one the target gave it.
+TEST_F(DragBetweenGridsTest, ANewStepInTheSourceAfterAnUndoneMoveLeavesTheTargetNothingToRedo) {
+    for (const bool sourceStore : {true, false}) {
+        SCOPED_TRACE(sourceStore ? "source with a store" : "source without a store");
+        grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+        const auto [source, target] = MoveRowsThreeAndSeven(sourceStore ? &sourceUndo : nullptr, targetUndo);
+        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        targetUndo.Undo();
+        ASSERT_EQ(AllTexts(g), source);
+        ASSERT_EQ(AllTexts(other), target);
+        ASSERT_NE(g->UndoRedo(), nullptr);
+        const int stored = g->UndoRedo()->Count();
+        g->ClearRowSelect();
+        g->Navigation().CursorMoveRows = true;
+        g->SetSelection({1, 8, g->ColCount() - 1, 8});
+        ui::SetKeyState(ui::VK_CONTROL, true);
+        g->Perform(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+        ui::SetKeyState(ui::VK_CONTROL, false);
+        ASSERT_EQ(Column(g, 1, 8, 9), "1:9 1:8");
+        ASSERT_NE(g->UndoRedo()->Count(), stored);
+        EXPECT_FALSE(targetUndo.CanRedo());
+        targetUndo.Redo();
+        EXPECT_EQ(AllTexts(other).toStdString(), target.toStdString());
+        // Each text of the moved rows once, in the source.
+        QStringList notOnce;
+        for (const int row : {3, 7})
+            for (int c = 0; c < g->ColCount(); ++c) {
+                const QString text = QStringLiteral("%1:%2").arg(c).arg(row);
+                int n = 0;
+                for (grid::ZOzeVuzuroVize* grid :
+                     {static_cast<grid::ZOzeVuzuroVize*>(g), static_cast<grid::ZOzeVuzuroVize*>(other)})
+                    for (int r = 0; r < grid->RowCount(); ++r)
+                        for (int k = 0; k < grid->AllColCount(); ++k) n += grid->Cells(k, r) == text ? 1 : 0;
+                if (n != 1) notOnce << QStringLiteral("%1 (%2 times)").arg(text).arg(n);
+            }
+        EXPECT_EQ(notOnce.join(", ").toStdString(), "");
+        // Undone, the source is as it began.
+        while (g->UndoRedo()->CanUndo()) g->UndoRedo()->Undo();
+        EXPECT_EQ(AllTexts(g), source);
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+    }
+}
+
+// Rows 3 and 7 moved whole to another grid, a cell of the target edited after it (the drop is then
+// not the target's newest step), the move undone in the source (the rows are then in both grids),
+// and the source's history ended (Reset, or the store destroyed): the target keeps its drop, so
+// undoing everything there takes its copy of the rows out again.
+TEST_F(DragBetweenGridsTest, AnUndoneSourceStepThatGoesLeavesTheTargetItsDropToUndo) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "store destroyed" : "Reset");
+        auto sourceUndo = std::make_unique<grid::TZvGridUndoRedo>(nullptr);
+        grid::TZvGridUndoRedo targetUndo(nullptr);
+        const auto [source, target] = MoveRowsThreeAndSeven(sourceUndo.get(), targetUndo);
+        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        targetUndo.RegisterChange(1, 1, other->Cells(1, 1), "x");
+        other->SetCells(1, 1, "x");
+        sourceUndo->Undo();
+        ASSERT_EQ(AllTexts(g), source);
+        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        if (destroy) {
+            sourceUndo.reset();
+        } else {
+            sourceUndo->Reset();
+        }
+        while (targetUndo.CanUndo()) targetUndo.Undo();
+        EXPECT_EQ(AllTexts(other).toStdString(), target.toStdString());
+        EXPECT_EQ(AllTexts(g).toStdString(), source.toStdString());
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+    }
+}
+
 // Rows 3 and 7 moved whole to another grid, a cell of the source edited after it (the move's step
 // is then not the source's newest, so undoing the drop leaves it done), the drop undone there (the
 // rows are then in neither grid) and thrown away by a new change there: an edit, or a second move out of the
