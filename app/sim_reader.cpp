@@ -73,8 +73,10 @@ std::string Number(double v) {
 }
 }  // namespace
 
-void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d) {
-    if (!std::isfinite(value) || value < d.lo || value > d.hi)
+void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d, bool single) {
+    const double lo = single ? static_cast<float>(d.lo) : d.lo;
+    const double hi = single ? static_cast<float>(d.hi) : d.hi;
+    if (!std::isfinite(value) || value < lo || value > hi)
         Refuse(PathOf(parent, name), Number(value) + " is outside " + Number(d.lo) + ".." + Number(d.hi));
 }
 

@@ -358,7 +358,7 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("tf_f_2", &A::tf_f_2, kAmount),
         F("Urine_events", &A::Urine_events, kAmount),
         F("tau_Preg", &A::tau_Preg, Domain{1, 1000}),
-        F("n_foetus", &A::n_foetus, kAmount),
+        F("n_foetus", &A::n_foetus, Domain{1, 6}),
         F("Ilact_dymx", &A::Ilact_dymx, kPositive),
         F("Flact_dy0", &A::Flact_dy0, kAmount),
         F("lact_days", &A::lact_days, kAmount),

@@ -43,9 +43,11 @@ std::span<typename std::remove_reference_t<decltype(*std::declval<A&>().begin())
 struct Domain {
     double lo, hi;
 };
-void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d);
+// single: the value was read as a Single, and an end written as the file writes it (1e-06, 0.9) is
+// the Single nearest that end.
+void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d, bool single = false);
 inline void CheckValues(XmlNode p, std::string_view n, float v, Domain d) {
-    CheckDomain(p, n, v, d);
+    CheckDomain(p, n, v, d, true);
 }
 inline void CheckValues(XmlNode p, std::string_view n, int v, Domain d) {
     CheckDomain(p, n, v, d);
@@ -87,6 +89,8 @@ inline constexpr Domain kAmount{0, 1e6};
 // Rates a day and shapes of a response: bounds where a run at either end still completes.
 inline constexpr Domain kRate{0, 100};
 inline constexpr Domain kShape{-100, 100};
+// The power of a curve that starts at 0: a negative one is infinite there.
+inline constexpr Domain kExponent{0, 20};
 
 // One element of a table: its name, the build from which it is read, its domain (numbers only)
 // and how it reads into R.
@@ -99,7 +103,14 @@ struct Field {
     Domain domain{0, 0};
     // The value as a file holds it (a list with each value followed by ';').
     std::function<std::string(const R& rec)> text;
+    // Whole numbers only.
+    bool whole = false;
 };
+
+template <class T>
+struct IsWhole : std::is_integral<T> {};
+template <class T, int L, int H>
+struct IsWhole<model::RArray<T, L, H>> : std::is_integral<T> {};
 
 inline std::string ValueText(float v) {
     char t[32];
@@ -174,7 +185,8 @@ Field<R> F(const char* name, T R::*member, Domain d, int minBuild = 0) {
             },
             true,
             d,
-            [member](const R& rec) { return ValueText(rec.*member); }};
+            [member](const R& rec) { return ValueText(rec.*member); },
+            IsWhole<T>::value};
 }
 // A switch or a text: no domain.
 template <class R, class T>
@@ -198,13 +210,14 @@ Field<R> F(const char* name, T R::*member, int minBuild = 0) {
 struct NumericElement {
     std::string path;
     Domain domain;
+    bool whole = false;
 };
 std::vector<NumericElement> NumericElements();
 template <class R>
 void AppendElements(std::vector<NumericElement>& out, const std::string& where,
                     const std::vector<Field<R>>& t) {
     for (const auto& f : t)
-        if (f.numeric) out.push_back({where + "/" + f.name, f.domain});
+        if (f.numeric) out.push_back({where + "/" + f.name, f.domain, f.whole});
 }
 // The tables of the embedded parameter sets.
 const std::vector<Field<model::TPleaf_Params>>& LeafParamsTable();

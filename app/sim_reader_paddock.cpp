@@ -6,6 +6,16 @@ namespace app::simfile {
 
 using namespace model;
 
+namespace {
+
+// The day's share of a layer's fast carbon that turns slow grows with the clay and the day's
+// decay; up to a hundred times the usual share it stays below the fast carbon there.
+constexpr Domain kFastToSlow{0, 0.01};
+// Denitrification grows from this share of filled pores up to saturation: the span must stay open.
+constexpr Domain kLeastFilledPores{0, 0.9};
+
+}  // namespace
+
 const std::vector<Field<TPaddockParams>>& PaddockParamsTable() {
     static const std::vector<Field<TPaddockParams>> t = {
         // Not the floor: an area not above 0 is refused, in the area's own words, where the run uses
@@ -135,8 +145,8 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
         F("vernalize", &P::vernalize),
         F("Implement_low_temps", &P::Implement_low_temps),
         F("Implement_high_temps", &P::Implement_high_temps),
-        F("fNu_leaf_opt", &P::fNu_leaf_opt, kAmount),
-        F("fNu_leaf_mx", &P::fNu_leaf_mx, kAmount),
+        F("fNu_leaf_opt", &P::fNu_leaf_opt, kFraction),
+        F("fNu_leaf_mx", &P::fNu_leaf_mx, kFraction),
         F("fNu_sheath_opt", &P::fNu_sheath_opt, kAmount),
         F("fNu_sheath_mx", &P::fNu_sheath_mx, kAmount),
         F("fNu_root_opt", &P::fNu_root_opt, kAmount),
@@ -188,7 +198,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("WDung_0", &N::WDung_0, kAmount),
         F("kLitter_ref", &N::kLitter_ref, kRate),
         F("kDung", &N::kDung, kRate),
-        F("kFS", &N::kFS, kFraction),
+        F("kFS", &N::kFS, kFastToSlow),
         F("kF_ref", &N::kF_ref, kRate),
         F("kS_ref", &N::kS_ref, kRate),
         F("digLitter_ref", &N::digLitter_ref, kPositiveFraction),
@@ -201,7 +211,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("Y_fast_ref", &N::Y_fast_ref, kFraction),
         F("Y_slow", &N::Y_slow, kFraction),
         F("th_sat_coeff", &N::th_sat_coeff, kAmount),
-        F("th_q", &N::th_q, kShape),
+        F("th_q", &N::th_q, kExponent),
         F("Temp_mn", &N::Temp_mn, kCelsius),
         F("Temp_opt", &N::Temp_opt, kCelsius),
         F("Temp_q", &N::Temp_q, Domain{0, 100}),
@@ -211,20 +221,20 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("vMx_DeNitr", &N::vMx_DeNitr, kAmount),
         F("K_DeNitr", &N::K_DeNitr, kAmount),
         F("q_DeNitr", &N::q_DeNitr, kShape),
-        F("phi_mn_N2O", &N::phi_mn_N2O, kFraction),
+        F("phi_mn_N2O", &N::phi_mn_N2O, kLeastFilledPores),
         F("phi_mn_N2", &N::phi_mn_N2, kFraction),
         F("phi_mx_N2O", &N::phi_mx_N2O, kFraction),
         F("k_DeNitr_nitrif", &N::k_DeNitr_nitrif, kAmount),
         F("UreaVolat_frac", &N::UreaVolat_frac, kFraction),
         F("Evap_volat_ref", &N::Evap_volat_ref, kPositive),
-        F("K_volat", &N::K_volat, Domain{0, 10}),
+        F("K_volat", &N::K_volat, kFraction),
         F("k_Pab", &N::k_Pab, kAmount),
         F("lam_Pbuffer", &N::lam_Pbuffer, kAmount),
         F("lam_Pbuffer_0", &N::lam_Pbuffer_0, kAmount),
         F("Atm_N_input_coeff", &N::Atm_N_input_coeff, kAmount),
         F("lam_P", &N::lam_p, kAmount),
-        F("fNuLitter_0", &N::fNuLitter_0, kAmount),
-        F("fNuDung_0", &N::fNuDung_0, kAmount),
+        F("fNuLitter_0", &N::fNuLitter_0, kFraction),
+        F("fNuDung_0", &N::fNuDung_0, kFraction),
         F("fNuBM", &N::fNuBM, kAmount),
         F("Nu_top", &N::Nu_top, kAmount),
         F("Nu_zh", &N::Nu_zh, kAmount),

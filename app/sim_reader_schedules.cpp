@@ -55,7 +55,7 @@ const std::vector<Field<TNitrInhibParams>>& InhibitorTable() {
     using P = TNitrInhibParams;
     static const std::vector<Field<P>> t = {
         F("NI_init", &P::NI_init, kFraction), F("NI_duration", &P::NI_duration, kDayCount),
-        F("NI_q", &P::NI_q, kShape),          F("App_dy", &P::App_dy, kDayOfMonth),
+        F("NI_q", &P::NI_q, kExponent),       F("App_dy", &P::App_dy, kDayOfMonth),
         F("App_mn", &P::App_mn, kMonth),      F("Implement", &P::Implement),
     };
     return t;

@@ -70,6 +70,15 @@ std::string WithValue(const std::string& text, const std::string& name, const st
     return out;
 }
 
+// The same, for the first element of that name after the first 'after' (a section's own).
+std::string WithValueIn(const std::string& text, const std::string& after, const std::string& name,
+                        const std::string& value) {
+    const auto at = text.find(after);
+    EXPECT_NE(std::string::npos, at) << after;
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + WithValue(text.substr(at), name, value);
+}
+
 TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement) {
     const std::string farm = Example("dairy_farm.ztsx");
     const std::string custom = testing::WithCustomSets(farm);
@@ -111,6 +120,28 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         {"latitude 1000", WithValue(farm, "lat", "1000"), "QXsim/ClimateParams/lat",
          "1000 is outside -90..90"},
         {"latitude -91", WithValue(farm, "lat", "-91"), "QXsim/ClimateParams/lat", "-91 is outside -90..90"},
+        // Ratios of nutrient to carbon, which ended "Done" with litter and dung of 4e15 kg/ha.
+        {"litter nutrient ratio", WithValue(custom, "fNuLitter_0", "0;1000000;0.005;0.005;0;"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuLitter_0", "1000000 is outside 0..1"},
+        {"dung nutrient ratio", WithValue(custom, "fNuDung_0", "0;1000000;0.005;0.005;0;"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuDung_0", "1000000 is outside 0..1"},
+        {"leaf nutrient ratio", WithValue(custom, "fNu_leaf_opt", "1;1000;0.01;0.01;0;"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/fNu_leaf_opt", "1000 is outside 0..1"},
+        {"most leaf nutrient ratio", WithValue(custom, "fNu_leaf_mx", "1;1000000;0.01;0.01;0;"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/fNu_leaf_mx", "1000000 is outside 0..1"},
+        // Each of these loaded and then failed in the year with a floating-point error.
+        {"fast to slow carbon", WithValue(custom, "kFS", "1"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/kFS", "1 is outside 0..0.01"},
+        {"least filled pores for denitrification", WithValue(custom, "phi_mn_N2O", "1"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/phi_mn_N2O", "1 is outside 0..0.9"},
+        {"nutrient water curve", WithValueIn(custom, "<SoilNutrient>", "th_q", "-100"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/th_q", "-100 is outside 0..20"},
+        {"soil volatilisation", WithValue(custom, "K_volat", "10"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/K_volat", "10 is outside 0..1"},
+        {"inhibitor curve", WithValue(rotation, "NI_q", "-100"), "QXsim/NI_inhibition1/NI_q",
+         "-100 is outside 0..20"},
+        {"no foetus", WithValue(custom, "n_foetus", "0"), "qxAnimal/Parameters/n_foetus",
+         "0 is outside 1..6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +160,14 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
          {custom, WithValue(custom, "transp_loops", "0"), WithValue(custom, "transp_loops", "100"),
           WithValue(farm, "lat", "-90"), WithValue(farm, "lat", "90"),
           WithValue(farm, "ManOption_stock3", "0"), WithValue(farm, "ManOption_stock3", "4"),
-          WithValue(farm, "SP_GrazeOption", "5"), WithValue(custom, "UreaVolat_frac", "1")}) {
+          WithValue(farm, "SP_GrazeOption", "5"), WithValue(custom, "UreaVolat_frac", "1"),
+          WithValue(custom, "kFS", "0.01"), WithValue(custom, "phi_mn_N2O", "0.9"),
+          WithValueIn(custom, "<SoilNutrient>", "th_q", "0"),
+          WithValueIn(custom, "<SoilNutrient>", "th_q", "20"), WithValue(custom, "K_volat", "1"),
+          WithValue(custom, "n_foetus", "1"), WithValue(custom, "n_foetus", "6"),
+          WithValue(custom, "fNuDung_0", "1;1;1;1;1;"),
+          // An end as the file writes it is the Single nearest it, which may lie just inside.
+          WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976")}) {
         std::string problem;
         EXPECT_EQ(TLoadCode::Loaded, Load(text, problem)) << problem;
     }
