@@ -346,10 +346,12 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("fP_crit", &A::fP_crit, kFraction),
         F("fS_pas_ref", &A::fS_pas_ref, kFraction),
         F("dig_ref", &A::dig_ref, kFraction, 87),
-        F("dig_h", &A::dig_h, kPositive),
+        // Intake rises as a power of q over these: a digestibility or a pasture mass a small share of
+        // the half-intake one gives a power beyond the Single's range.
+        F("dig_h", &A::dig_h, Domain{0.2, 1}),
         F("q_dig_I", &A::q_dig_I, kPositive),
         F("Wpas_ref_I", &A::Wpas_ref_I, Domain{0, 10000}),
-        F("Wpas_h_I", &A::Wpas_h_I, kPositive),
+        F("Wpas_h_I", &A::Wpas_h_I, Domain{100, 1e6}),
         F("q_pas_I", &A::q_pas_I, kPositive),
         F("intake_days_sf", &A::intake_days_sf, kAmount),
         F("gam_sub", &A::gam_sub, kAmount),

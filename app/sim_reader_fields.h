@@ -180,8 +180,16 @@ Field<R> F(const char* name, T R::*member, Domain d, int minBuild = 0) {
     return {name,
             minBuild,
             [member, d](XmlNode p, const char* n, R& rec, const ReadContext& c) {
-                ReadValue(p, n, rec.*member, c);
-                if (Child(p, n) != nullptr) CheckValues(p, n, rec.*member, d);
+                if constexpr (std::is_same_v<T, std::uint16_t>) {
+                    // Held to the domain as written, before only its low 16 bits are kept.
+                    int v = rec.*member;
+                    ReadValue(p, n, v, c);
+                    if (Child(p, n) != nullptr) CheckValues(p, n, v, d);
+                    rec.*member = static_cast<std::uint16_t>(static_cast<unsigned>(v) & 0xFFFFu);
+                } else {
+                    ReadValue(p, n, rec.*member, c);
+                    if (Child(p, n) != nullptr) CheckValues(p, n, rec.*member, d);
+                }
             },
             true,
             d,

@@ -226,7 +226,9 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("phi_mx_N2O", &N::phi_mx_N2O, kFraction),
         F("k_DeNitr_nitrif", &N::k_DeNitr_nitrif, kAmount),
         F("UreaVolat_frac", &N::UreaVolat_frac, kFraction),
-        F("Evap_volat_ref", &N::Evap_volat_ref, kPositive),
+        // The day's volatilised share is the evaporation beyond the rain over this: a millimetre or
+        // more keeps it a share.
+        F("Evap_volat_ref", &N::Evap_volat_ref, Domain{1, 1000}),
         F("K_volat", &N::K_volat, kFraction),
         F("k_Pab", &N::k_Pab, kAmount),
         F("lam_Pbuffer", &N::lam_Pbuffer, kAmount),

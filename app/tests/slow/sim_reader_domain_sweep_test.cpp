@@ -68,7 +68,9 @@ std::string Written(double v, bool whole) {
 std::vector<Trial> Trials(const simfile::NumericElement& e) {
     std::vector<Trial> out;
     for (const char* v : kHostile) out.push_back({v, Kind::Hostile});
-    const double lo = e.domain.lo, hi = e.domain.hi;
+    // A whole number's ends are the whole numbers at or inside the domain's.
+    const double lo = e.whole ? std::ceil(e.domain.lo) : e.domain.lo;
+    const double hi = e.whole ? std::floor(e.domain.hi) : e.domain.hi;
     const auto step = [&](double end) {
         return e.whole ? 1.0 : std::max(std::fabs(end) * 1e-3, (hi - lo) * 1e-6);
     };
@@ -118,7 +120,10 @@ protected:
             code = runner.Load(file);
         } catch (const std::exception& e) {
             refused = true;
-            if (kind == Kind::End) return std::string("an end of the domain refused: ") + e.what();
+            // An end may be refused in the element's own words (an area not above 0 where the
+            // run uses the paddock), never as outside its domain.
+            if (kind == Kind::End && std::string(e.what()).find(" is outside ") != std::string::npos)
+                return std::string("an end of the domain refused: ") + e.what();
             return std::string(e.what()).find(named) != std::string::npos
                        ? ""
                        : std::string("refused: ") + e.what();
