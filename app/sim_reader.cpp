@@ -80,19 +80,24 @@ void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d, 
         Refuse(PathOf(parent, name), Number(value) + " is outside " + Number(d.lo) + ".." + Number(d.hi));
 }
 
+namespace {
+constexpr Element kNuRemoved{"QXsim/NuRemoved", "NuRemoved", kFraction, false};
+}  // namespace
+
 std::vector<NumericElement> NumericElements() {
     std::vector<NumericElement> out;
     AppendOptionsAndManagement(out);
     AppendPaddockAndSets(out);
     AppendAnimals(out);
     AppendSchedules(out);
-    out.push_back({"QXsim/NuRemoved/NuRemoved", kFraction});
+    Append(out, kNuRemoved);
     return out;
 }
 
 void CheckAnimalNumber(XmlNode parent, std::string_view name, int value) {
-    if (value < 0) Refuse(PathOf(parent, name), std::to_string(value) + " animals; expected 0 or more");
-    if (value > kMostAnimals)
+    if (value < kAnimalNumber.lo)
+        Refuse(PathOf(parent, name), std::to_string(value) + " animals; expected 0 or more");
+    if (value > kAnimalNumber.hi)
         Refuse(PathOf(parent, name),
                std::to_string(value) + " animals; expected at most " + std::to_string(kMostAnimals));
 }
@@ -125,10 +130,10 @@ void ReadList(XmlNode node, std::string_view name, std::span<T> target, Conv con
 
 }  // namespace
 
-int ReadDateCount(XmlNode parent, std::string_view name, int current, int capacity) {
+int ReadDateCount(XmlNode parent, const Element& e, int current) {
     int count = current;
-    ReadXmlInteger(parent, name, count);
-    CheckRange(parent, name, count, std::min(count, 0), capacity);
+    ReadXmlInteger(parent, e.name, count);
+    CheckRange(parent, e, count);
     return count;
 }
 
@@ -303,7 +308,7 @@ int ReadSimulation(XmlNode section, TFileProps& props, model::TQXsim& sim, const
     ReadCuttingGrazingCrops(section, props, sim, ctx);
     ReadSupplementsAndFeeding(section, sim, ctx);
     ReadSchedulesAndFire(section, sim, ctx);
-    ReadChecked(Child(section, "NuRemoved"), "NuRemoved", sim.FNuRemoved, kFraction, fs);
+    ReadChecked(Child(section, "NuRemoved"), kNuRemoved, sim.FNuRemoved, fs);
     return 0;
 }
 

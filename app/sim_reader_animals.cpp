@@ -376,6 +376,11 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
 
 namespace app::simfile {
 
+namespace {
+constexpr Element kAnimalType{"qxAnimal", "AnimalType", {kLeastInt, kAnimalCategories}};
+constexpr Element kCoreAnimalType{"qxAnimal", "CoreAnimalType", {0, kAnimalCategories}};
+}  // namespace
+
 void AppendAnimals(std::vector<NumericElement>& out) {
     const auto herd = [&out](const char* block, const auto& table) {
         for (const auto& list : table)
@@ -396,7 +401,7 @@ void AppendAnimals(std::vector<NumericElement>& out) {
     for (const char* supp : {"Conc/Conc_", "MR/MR_", "Forage/Frg_"})
         for (const char* v : {"fF", "fP", "digF"})
             out.push_back({std::string("QXsim/") + supp + v, kFraction});
-    out.push_back({"QXsim/NoAnimals#/NoAnimals#", {0, kMostAnimals}});
+    Append(out, {{"QXsim/NoAnimals#", "NoAnimals#", kAnimalNumber}, kAnimalType, kCoreAnimalType});
     AppendElements(out, "qxAnimal/Parameters", AnimalParamsTable());
 }
 
@@ -410,8 +415,9 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     // Without its type a set cannot say which animal it is.
     if (Child(set, "AnimalType") == nullptr) return 3;
     int type = 0;
-    ReadXmlInteger(set, "AnimalType", type);
-    CheckRange(set, "AnimalType", type, std::min(type, 0), model::kAnimalCategories);
+    ReadXmlInteger(set, kAnimalType.name, type);
+    // Below 0 reads as a set of the file's own, as 0 does.
+    CheckRange(set, kAnimalType, type);
     model::TQXanimal a(type);
     if (type > 0) {
         animal.Assign(&a);
@@ -422,8 +428,8 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     std::string setName;
     ReadFileProps(props, fp, setName);
     int core = type;
-    ReadXmlInteger(set, "CoreAnimalType", core);
-    CheckRange(set, "CoreAnimalType", core, 0, model::kAnimalCategories);
+    ReadXmlInteger(set, kCoreAnimalType.name, core);
+    CheckRange(set, kCoreAnimalType, core);
     model::TAnimalParams p = a.Params();
     ReadFields(Child(set, "Parameters"), p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);

@@ -72,6 +72,7 @@ void ReadChecked(XmlNode p, std::string_view n, T& target, Domain d, const rtl::
 // The common domains. A ceiling where no natural one exists lies far above any real farm's value
 // and far below where the model's sums leave the floating-point range.
 inline constexpr Domain kFraction{0, 1};
+inline constexpr Domain kAnimalNumber{0, kMostAnimals};
 // Days and months of dates the model builds (a day past its month's end is the model's to refuse).
 inline constexpr Domain kDayOfMonth{1, 31};
 inline constexpr Domain kMonth{1, 12};
@@ -221,6 +222,36 @@ struct NumericElement {
     bool whole = false;
 };
 std::vector<NumericElement> NumericElements();
+
+// An element its reader reads by its own code rather than through a table: where it lies, its
+// name and its domain, which the reader checks and NumericElements lists from this one entry.
+struct Element {
+    const char* where;
+    const char* name;
+    Domain domain;
+    bool whole = true;
+};
+inline void Append(std::vector<NumericElement>& out, const Element& e) {
+    out.push_back({std::string(e.where) + "/" + e.name, e.domain, e.whole});
+}
+inline void Append(std::vector<NumericElement>& out, std::initializer_list<Element> es) {
+    for (const Element& e : es) Append(out, e);
+}
+// Refuses a whole number outside the element's domain; name: the element's name where a
+// number stands in it.
+inline void CheckRange(XmlNode parent, const Element& e, long long value, std::string_view name = {}) {
+    CheckRange(parent, name.empty() ? std::string_view(e.name) : name, value,
+               static_cast<long long>(e.domain.lo), static_cast<long long>(e.domain.hi));
+}
+template <class T>
+void ReadChecked(XmlNode p, const Element& e, T& target, const rtl::FormatSettings& fs) {
+    ReadChecked(p, e.name, target, e.domain, fs);
+}
+// The least whole number a file holds: a count of dated entries below 1 gives no entries, an
+// animal type below 0 reads as a set of the file's own.
+inline constexpr double kLeastInt = -2147483648.0;
+// A count of dated entries, up to the list's capacity.
+int ReadDateCount(XmlNode parent, const Element& e, int current);
 template <class R>
 void AppendElements(std::vector<NumericElement>& out, const std::string& where,
                     const std::vector<Field<R>>& t) {
@@ -257,8 +288,7 @@ void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, model::TQ
 void ReadSupplementsAndFeeding(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
 void ReadSchedulesAndFire(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
 
-// A dated list with its count: count element, dates as day numbers and companion lists.
-int ReadDateCount(XmlNode parent, std::string_view name, int current, int capacity);
+// A dated list's count, dates as day numbers and companion lists.
 void ReadDateList(XmlNode parent, std::string_view name, std::span<double> target);
 
 }  // namespace app::simfile

@@ -258,18 +258,32 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
 namespace {
 
 // The solute dispersion coefficient.
-constexpr Domain kDispersion{0, 10};
+constexpr Element kDispersion{"qxWater/Parameters", "disp_coeff", {0, 10}, false};
 
 // A grain crop, a turnip or a leafy brassica.
-constexpr Domain kCropKind{0, 2};
+constexpr Element kCropKind{"qxPlant/PlantType", "CropKind", {0, 2}};
+
+constexpr Domain kPlantKinds{kPlantKindPasture, kPlantKindCrop};
+constexpr Element kSlotPlantKind{"qxPaddock#/Plants/Plant#", "PlantKind", kPlantKinds};
+constexpr Element kSetPlantKind{"qxPlant/PlantType", "PlantKind", kPlantKinds};
+
+// A preset number must be one of the model's presets of that kind (0: the set the file holds).
+Element WaterType() {
+    return {"qxPaddock#/SoilWater", "WaterType", {0, static_cast<double>(TQXwater(1).Names().size()) - 1}};
+}
+Element NutrientType() {
+    return {"qxPaddock#/SoilNutrient",
+            "NutrientType",
+            {0, static_cast<double>(TQXnutrient(1).Names().size()) - 1}};
+}
 
 // The plant kind of a slot or set: "PlantKind" from the given build on, else "PlantPasture"
 // (absent meaning pasture). False when the kind element that the build calls for is missing.
-bool ReadPlantKind(XmlNode n, int build, int buildOfKind, int& kind) {
+bool ReadPlantKind(XmlNode n, const Element& e, int build, int buildOfKind, int& kind) {
     if (build >= buildOfKind) {
-        if (Child(n, "PlantKind") == nullptr) return false;
-        ReadXmlInteger(n, "PlantKind", kind);
-        CheckRange(n, "PlantKind", kind, kPlantKindPasture, kPlantKindCrop);
+        if (Child(n, e.name) == nullptr) return false;
+        ReadXmlInteger(n, e.name, kind);
+        CheckRange(n, e, kind);
         return true;
     }
     bool pasture = true;
@@ -282,21 +296,15 @@ std::string SlotName(int i) {
     return i <= 5 ? "Plant" + std::to_string(i) : "Crop" + std::to_string(i - 5);
 }
 
-// A preset number must be one of the model's presets of that kind.
-int LastPreset(const std::vector<std::string>& presetNames) {
-    return static_cast<int>(presetNames.size()) - 1;
-}
-
 }  // namespace
 
 void AppendPaddockAndSets(std::vector<NumericElement>& out) {
-    out.push_back({"qxPlant/PlantType/CropKind", kCropKind});
+    Append(out, {kCropKind, kSlotPlantKind, kSetPlantKind, WaterType(), NutrientType(), kDispersion});
     AppendElements(out, "qxPaddock#/Parameters", PaddockParamsTable());
     AppendElements(out, "qxPlant/PLeafParameters", LeafParamsTable());
     AppendElements(out, "qxPlant/Parameters", PlantParamsTable());
     AppendElements(out, "qxWater/SoilParameters", SoilParamsTable());
     AppendElements(out, "qxWater/Parameters", WaterParamsTable());
-    out.push_back({"qxWater/Parameters/disp_coeff", kDispersion});
     AppendElements(out, "qxNutrient/Parameters", NutrientParamsTable());
 }
 
@@ -326,7 +334,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
     ReadFileProps(props, fp, setName);
     const ReadContext ctx{fs, BuildOf(fp)};
     int kind = kPlantKindPasture;
-    if (!ReadPlantKind(type, ctx.build, 140, kind)) return 3;
+    if (!ReadPlantKind(type, kSetPlantKind, ctx.build, 140, kind)) return 3;
     auto p = std::make_unique<TQXPlant>(0, kind);
     if (notes != nullptr) {
         std::string text = p->Notes();
@@ -334,7 +342,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
         p->SetNotes(text);
     }
     int cropKind = p->CropKind();
-    ReadChecked(type, "CropKind", cropKind, kCropKind, fs);
+    ReadChecked(type, kCropKind, cropKind, fs);
     p->SetCropKind(cropKind);
     SetFirstName(p->Names(), setName);
     bool b = p->C3();
@@ -375,7 +383,7 @@ int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::Format
     TWaterParams wp = water.Params();
     ReadFields(params, wp, WaterParamsTable(), ctx);
     // The solute dispersion came in with the sets of minor version 3.
-    if (parsed && minor > 2) ReadChecked(params, "disp_coeff", wp.disp_coeff, kDispersion, fs);
+    if (parsed && minor > 2) ReadChecked(params, kDispersion, wp.disp_coeff, fs);
     water.SetParams(wp);
     return 0;
 }
@@ -436,7 +444,7 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
         ReadXmlBoolean(slot, "Implement", on);
         paddock.SetImplement_ps(on, i);
         int kind = kPlantKindPasture;
-        ReadPlantKind(slot, kindBuild, 141, kind);
+        ReadPlantKind(slot, kSlotPlantKind, kindBuild, 141, kind);
         if (type != 0 && !ValidPlantType(kind, type))
             Refuse(PathOf(slot, "PlantType"),
                    "plant type " + std::to_string(type) + " (after renumbering) is not a " +
@@ -447,16 +455,16 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
     }
 
     int waterType = 0;
-    ReadXmlInteger(soilWater, "WaterType", waterType);
-    CheckRange(soilWater, "WaterType", waterType, 0, LastPreset(paddock.Water().Names()));
+    ReadXmlInteger(soilWater, WaterType().name, waterType);
+    CheckRange(soilWater, WaterType(), waterType);
     TQXwater w(waterType);
     if (waterType == 0) ReadWaterSet(Child(soilWater, "qxWater"), waterProps, w, fs);
     paddock.Water().Assign(&w);
 
     if (soilNutrient != nullptr) {
         int nuType = 0;
-        ReadXmlInteger(soilNutrient, "NutrientType", nuType);
-        CheckRange(soilNutrient, "NutrientType", nuType, 0, LastPreset(paddock.Nutrient().Names()));
+        ReadXmlInteger(soilNutrient, NutrientType().name, nuType);
+        CheckRange(soilNutrient, NutrientType(), nuType);
         TQXnutrient n(nuType);
         if (nuType == 0) ReadNutrientSet(Child(soilNutrient, "qxNutrient"), nutrientProps, n, fs);
         paddock.Nutrient().Assign(&n);

@@ -142,6 +142,11 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "-100 is outside 0..20"},
         {"no foetus", WithValue(custom, "n_foetus", "0"), "qxAnimal/Parameters/n_foetus",
          "0 is outside 1..6"},
+        // A 16-bit element is held to its domain as written, not after its low bits are kept.
+        {"16-bit day past the top", WithValue(custom, "dy_maturity", "65536"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/dy_maturity", "65536 is outside 0..65535"},
+        {"16-bit day below 0", WithValue(custom, "mn_maturity", "-1"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/mn_maturity", "-1 is outside 0..65535"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
