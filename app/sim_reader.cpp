@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/sim_reader_fields.h"
+#include "model/routines.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/utf.h"
 #include "xml/dom.h"
@@ -129,6 +130,20 @@ void ReadList(XmlNode node, std::string_view name, std::span<T> target, Conv con
 }
 
 }  // namespace
+
+std::string MonthOf(std::string_view dayName) {
+    std::string m(dayName);
+    if (const auto at = m.find("dy"); at != std::string::npos) m.replace(at, 2, "mn");
+    return m;
+}
+
+void CheckDayOfMonth(XmlNode parent, std::string_view dayName, int day, std::string_view monthName,
+                     int month) {
+    if (month < 1 || month > 12 || day <= model::DaysInMonth(2001, month)) return;
+    if (Child(parent, dayName) == nullptr && Child(parent, monthName) == nullptr) return;
+    Refuse(PathOf(parent, Child(parent, dayName) != nullptr ? dayName : monthName),
+           std::to_string(day) + "/" + std::to_string(month) + " is not a date of a common year");
+}
 
 int ReadDateCount(XmlNode parent, const Element& e, int current) {
     int count = current;

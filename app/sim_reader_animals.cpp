@@ -138,6 +138,14 @@ void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, 
             }
         }
     }
+    for (const auto& day : table) {
+        if (!IsDayOfMonth(day.domain) || !day.currentInt) continue;
+        for (const auto& month : table)
+            if (month.currentInt && month.base == MonthOf(day.base))
+                for (int s = 1; s <= kAnimalSystems; ++s)
+                    CheckDayOfMonth(block, K(day.base, k), day.currentInt(get(k, s)), K(month.base, k),
+                                    month.currentInt(get(k, s)));
+    }
 }
 
 // Monthly feed lists: one field of TFeedMan_an per list, one value per month.

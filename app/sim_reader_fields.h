@@ -270,12 +270,29 @@ void AppendPaddockAndSets(std::vector<NumericElement>& out);
 void AppendAnimals(std::vector<NumericElement>& out);
 void AppendSchedules(std::vector<NumericElement>& out);
 
+// A day of the month past its month's end in a common year (the model builds the date in any
+// year) is refused, naming the day, or the month where the parent holds only the month.
+void CheckDayOfMonth(XmlNode parent, std::string_view dayName, int day, std::string_view monthName,
+                     int month);
+// The month that goes with a day: its name with "dy" as "mn" ("dy_start", "App_dy", "Birth_dy_").
+std::string MonthOf(std::string_view dayName);
+inline bool IsDayOfMonth(Domain d) {
+    return d.lo == kDayOfMonth.lo && d.hi == kDayOfMonth.hi;
+}
+
 // Reads every element of the table that the parent holds and whose gate is open.
 template <class R>
 void ReadFields(XmlNode parent, R& rec, const std::vector<Field<R>>& table, const ReadContext& ctx) {
     if (parent == nullptr) return;
     for (const auto& f : table)
         if (ctx.build >= f.minBuild) f.read(parent, f.name, rec, ctx);
+    for (const auto& day : table) {
+        if (!day.numeric || !IsDayOfMonth(day.domain)) continue;
+        for (const auto& month : table)
+            if (month.name == MonthOf(day.name) && month.text)
+                CheckDayOfMonth(parent, day.name, std::stoi(day.text(rec)), month.name,
+                                std::stoi(month.text(rec)));
+    }
 }
 
 // The section readers, one per group of elements of the simulation section.

@@ -328,6 +328,7 @@ void ReadRotationPhases(XmlNode section, TQXsim& sim, const TFileProps& props, c
         if (oldOptionNumbers && g.MP_GrazeOption == 3) g.MP_GrazeOption = 4;
         ReadChecked(n, kPhaseStartDay, g.dy_start, ctx.fs);
         ReadChecked(n, kPhaseStartMonth, g.mn_start, ctx.fs);
+        CheckDayOfMonth(n, kPhaseStartDay.name, g.dy_start, kPhaseStartMonth.name, g.mn_start);
         if (const XmlNode f = Child(n, "MP_GrazeParams_FixedTime")) {
             ReadChecked(f, kPhaseDays, g.MP_GrazeParams_FixedTime.DaysOnPdk, ctx.fs);
             ReadXmlBoolean(f, "Sequence", g.MP_GrazeParams_FixedTime.Sequence);
@@ -382,6 +383,8 @@ void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, TQXsim& s
         ReadChecked(n, kCropResidual, sim.FSP_CropParams.Residual, ctx.fs);
         ReadChecked(n, kCropSowDay, sim.FSP_CropParams.dy_sow, ctx.fs);
         ReadChecked(n, kCropSowMonth, sim.FSP_CropParams.mn_sow, ctx.fs);
+        CheckDayOfMonth(n, kCropSowDay.name, sim.FSP_CropParams.dy_sow, kCropSowMonth.name,
+                        sim.FSP_CropParams.mn_sow);
     }
     // The holding paddock is always the first; the file's value is not used.
     sim.FMP_HoldingPdk = 1;

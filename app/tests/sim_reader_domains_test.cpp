@@ -83,6 +83,8 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
     const std::string farm = Example("dairy_farm.ztsx");
     const std::string custom = testing::WithCustomSets(farm);
     const std::string rotation = Example("dairy_rotation.ztsx");
+    const std::string cattle = testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) /
+                                                     "app/tests/data/farms/cattle_trading_rotational.ztsx");
     const std::string withGHG = Replaced(farm, "</Dates>",
                                          "</Dates><GHGfactors><CH4toCO2e>25</CH4toCO2e>"
                                          "<N2OtoCO2e>298</N2OtoCO2e></GHGfactors>");
@@ -142,6 +144,16 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "-100 is outside 0..20"},
         {"no foetus", WithValue(custom, "n_foetus", "0"), "qxAnimal/Parameters/n_foetus",
          "0 is outside 1..6"},
+        // A day past its month's end stopped the run on its first use, or was refused without the
+        // element.
+        {"irrigation from 31/11", WithValueIn(rotation, "<Irrigation1>", "dy_start", "31"),
+         "QXsim/Irrigation1/dy_start", "31/11 is not a date of a common year"},
+        {"emergence on 31/4", WithValue(custom, "dy_emergence", "31"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/dy_emergence", "31/4 is not a date of a common year"},
+        {"weaners sold 31/11", WithValue(cattle, "dy_end_2", "31;31;"), "QXsim/WeanerParams2/dy_end_2",
+         "31/11 is not a date of a common year"},
+        {"month of a day 30 set to February", WithValue(cattle, "mn_end_2", "2;11;"),
+         "QXsim/WeanerParams2/dy_end_2", "30/2 is not a date of a common year"},
         // A 16-bit element is held to its domain as written, not after its low bits are kept.
         {"16-bit day past the top", WithValue(custom, "dy_maturity", "65536"),
          "qxPaddock1/Plants/Plant1/qxPlant/Parameters/dy_maturity", "65536 is outside 0..65535"},
