@@ -218,8 +218,9 @@ protected:
             }
             leaf->SetText(original);
         }
-        std::cout << "elements " << counts.elements << ", runs " << counts.runs << ", refusals "
-                  << counts.refusals << ", sound runs " << counts.sound << std::endl;
+        if (run)
+            std::cout << "elements " << counts.elements << ", runs " << counts.runs << ", refusals "
+                      << counts.refusals << ", sound runs " << counts.sound << std::endl;
         return counts;
     }
 
