@@ -13,6 +13,10 @@ namespace {
 constexpr Domain kFastToSlow{0, 0.01};
 // Denitrification grows from this share of filled pores up to saturation: the span must stay open.
 constexpr Domain kLeastFilledPores{0, 0.9};
+// The quality of litter and dung is their nutrient ratio over the biomass's: a biomass ratio of 0
+// stops their decay, one just above 0 makes the quality overflow.
+constexpr float kLeastBiomassRatio = 1e-3f;
+constexpr const char* kLeastBiomassRatioText = "0.001";
 
 }  // namespace
 
@@ -46,8 +50,9 @@ const std::vector<Field<TPleaf_Params>>& LeafParamsTable() {
         F("q_Pm", &L::q_Pm, kShape),
         F("gam_Pm", &L::gam_Pm, kAmount),
         F("fN_Pm_mx", &L::fN_Pm_mx, kAmount),
-        F("fC_mx", &L::fC_mx, Domain{1e-6, 1.5}),
-        F("fC_2Ca", &L::fC_2Ca, kPositive),
+        // The CO2 factors of the C4 and C3 presets; ReadPlantSet holds the pair to one curve.
+        F("fC_mx", &L::fC_mx, Domain{1.1, 1.5}),
+        F("fC_2Ca", &L::fC_2Ca, Domain{1.05, 1.2}),
         F("Rd_ref", &L::Rd_ref, kAmount),
         F("Q10_Rd", &L::Q10_Rd, kAmount),
     };
@@ -237,6 +242,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("lam_P", &N::lam_p, kAmount),
         F("fNuLitter_0", &N::fNuLitter_0, kFraction),
         F("fNuDung_0", &N::fNuDung_0, kFraction),
+        // ReadNutrientSet also holds each ratio to 0 or kLeastBiomassRatio and above.
         F("fNuBM", &N::fNuBM, kAmount),
         F("Nu_top", &N::Nu_top, kAmount),
         F("Nu_zh", &N::Nu_zh, kAmount),
@@ -357,6 +363,10 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
     // SetC3 renews the leaf object, so its parameters are taken after it.
     TPleaf_Params lp = p->Pleaf->Params();
     ReadFields(leaf, lp, LeafParamsTable(), ctx);
+    if (!CO2ResponseDefined(lp.fC_mx, lp.fC_2Ca))
+        Refuse(PathOf(leaf, "fC_mx"),
+               "fC_mx " + ValueText(lp.fC_mx) + " with fC_2Ca " + ValueText(lp.fC_2Ca) +
+                   " is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a finite curvature");
     p->Pleaf->SetParams(lp);
     TPlantParams pp = p->Params();
     ReadFields(params, pp, PlantParamsTable(), ctx);
@@ -397,6 +407,10 @@ int ReadNutrientSet(XmlNode set, TFileProps& fp, TQXnutrient& nutrient, const rt
     SetFirstName(nutrient.Names(), setName);
     TNuParams np = nutrient.Params();
     ReadFields(params, np, NutrientParamsTable(), ReadContext{fs, BuildOf(fp)});
+    for (const float r : np.fNuBM)
+        if (r != 0 && r < kLeastBiomassRatio)
+            Refuse(PathOf(params, "fNuBM"),
+                   ValueText(r) + " is neither 0 nor at least " + kLeastBiomassRatioText);
     nutrient.SetParams(np);
     return 0;
 }

@@ -154,6 +154,24 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "31/11 is not a date of a common year"},
         {"month of a day 30 set to February", WithValue(cattle, "mn_end_2", "2;11;"),
          "QXsim/WeanerParams2/dy_end_2", "30/2 is not a date of a common year"},
+        // A CO2 response with no curve: the day's first leaf failed with a floating-point error.
+        {"largest CO2 factor 1e-06", WithValue(custom, "fC_mx", "1e-06"),
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_mx", "9.99999997e-07 is outside 1.1..1.5"},
+        {"CO2 factor at 760 ppm 1e-06", WithValue(custom, "fC_2Ca", "1e-06"),
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_2Ca", "9.99999997e-07 is outside 1.05..1.2"},
+        {"CO2 factor at 760 ppm above the largest",
+         WithValue(WithValue(custom, "fC_mx", "1.15"), "fC_2Ca", "1.2"),
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_mx",
+         "fC_mx 1.14999998 with fC_2Ca 1.20000005 is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a "
+         "finite "
+         "curvature"},
+        // A biomass ratio just above 0 made the quality of litter and dung overflow.
+        {"denormal biomass ratio", WithValue(custom, "fNuBM", "0;1e-40;0.0125;0.0125;0;"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuBM",
+         "9.9999461e-41 is neither 0 nor at least 0.001"},
+        {"biomass ratio below the floor", WithValue(custom, "fNuBM", "0;0.125;0.0009;0.0125;0;"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuBM",
+         "0.000899999985 is neither 0 nor at least 0.001"},
         // A 16-bit element is held to its domain as written, not after its low bits are kept.
         {"16-bit day past the top", WithValue(custom, "dy_maturity", "65536"),
          "qxPaddock1/Plants/Plant1/qxPlant/Parameters/dy_maturity", "65536 is outside 0..65535"},
@@ -182,11 +200,44 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValueIn(custom, "<SoilNutrient>", "th_q", "0"),
           WithValueIn(custom, "<SoilNutrient>", "th_q", "20"), WithValue(custom, "K_volat", "1"),
           WithValue(custom, "n_foetus", "1"), WithValue(custom, "n_foetus", "6"),
-          WithValue(custom, "fNuDung_0", "1;1;1;1;1;"),
+          WithValue(custom, "fNuDung_0", "1;1;1;1;1;"), WithValue(custom, "fNuBM", "0;0.001;0;1000000;0;"),
+          WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.05"),
+          WithValue(WithValue(custom, "fC_mx", "1.1"), "fC_2Ca", "1.05"),
           // An end as the file writes it is the Single nearest it, which may lie just inside.
           WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976")}) {
         std::string problem;
         EXPECT_EQ(TLoadCode::Loaded, Load(text, problem)) << problem;
+    }
+}
+
+// A farm whose paddock switches or management option leave the run without the paddocks it
+// needs loads, and its run is refused before it starts, naming the element.
+TEST_F(SimFileDomains, ARunWithoutThePaddocksItNeedsIsRefusedNamingTheElement) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* element;
+    };
+    const Case cases[] = {
+        {"rotation with no paddock", WithValue(Example("dairy_rotation.ztsx"), "NoPaddocks", "0"),
+         "QXsim/NoPaddocks/NoPaddocks"},
+        {"cells never laid out", WithValue(Example("dairy_farm.ztsx"), "ManOption", "4"),
+         "QXsim/Management/ManOption"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "case.ztsx";
+        std::ofstream(file, std::ios::binary) << c.text;
+        auto sim = model::TQXsim::Create(0);
+        TSimFileLoader loader{rtl::FormatSettings::Invariant()};
+        std::string modelText;
+        ASSERT_EQ(TLoadCode::Loaded, loader.LoadSimFile(*sim, file.string(), modelText)) << loader.Problem();
+        try {
+            sim->Init();
+            ADD_FAILURE() << "the run was set up";
+        } catch (const model::ESimSetupError& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.element)) << e.what();
+        }
     }
 }
 
