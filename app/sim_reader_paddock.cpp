@@ -363,10 +363,12 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
     // SetC3 renews the leaf object, so its parameters are taken after it.
     TPleaf_Params lp = p->Pleaf->Params();
     ReadFields(leaf, lp, LeafParamsTable(), ctx);
+    // Either factor can be the one at fault: the refusal names both.
     if (!CO2ResponseDefined(lp.fC_mx, lp.fC_2Ca))
-        Refuse(PathOf(leaf, "fC_mx"),
-               "fC_mx " + ValueText(lp.fC_mx) + " with fC_2Ca " + ValueText(lp.fC_2Ca) +
-                   " is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a finite curvature");
+        Refuse(PathOf(leaf, "fC_2Ca"),
+               "fC_2Ca " + ValueText(lp.fC_2Ca) + " with fC_mx " + ValueText(lp.fC_mx) + " (element " +
+                   PathOf(leaf, "fC_mx") +
+                   ") is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a curvature of 0 to 1");
     p->Pleaf->SetParams(lp);
     TPlantParams pp = p->Params();
     ReadFields(params, pp, PlantParamsTable(), ctx);

@@ -132,7 +132,9 @@ Extended CO2Curvature(Extended m, Extended F) {
 bool CO2ResponseDefined(Single fC_mx, Single fC_2Ca) {
     const Extended m = fC_mx, F = fC_2Ca;
     if (!(1 < F && F < m) || F * F * (m - 1) - 2 * (m - F) == 0) return false;
-    return std::isfinite(static_cast<Single>(CO2Curvature(m, F)));
+    // A curvature of 0 is the plain hyperbola of the C3 presets, reached only to rounding.
+    const Extended theta = CO2Curvature(m, F);
+    return theta >= -1e-6L && theta <= 1;
 }
 
 void TPleaf::CalcfC() {

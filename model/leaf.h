@@ -35,7 +35,7 @@ struct TPleaf_Params {
 };
 
 // The CO2 response through fC(380) = 1 and fC(760) = fC_2Ca rising to fC_mx exists only where
-// 1 < fC_2Ca < fC_mx and the curvature it takes is finite.
+// 1 < fC_2Ca < fC_mx and the curvature it takes lies within 0..1.
 bool CO2ResponseDefined(Single fC_mx, Single fC_2Ca);
 
 class TPleaf {

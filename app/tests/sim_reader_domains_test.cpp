@@ -161,10 +161,14 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_2Ca", "9.99999997e-07 is outside 1.05..1.2"},
         {"CO2 factor at 760 ppm above the largest",
          WithValue(WithValue(custom, "fC_mx", "1.15"), "fC_2Ca", "1.2"),
-         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_mx",
-         "fC_mx 1.14999998 with fC_2Ca 1.20000005 is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a "
-         "finite "
-         "curvature"},
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_2Ca",
+         "fC_2Ca 1.20000005 with fC_mx 1.14999998 (element "
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_mx) "
+         "is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a curvature of 0 to 1"},
+        {"CO2 response curved beyond 1", WithValue(custom, "fC_2Ca", "1.05"),
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_2Ca",
+         "fC_2Ca 1.04999995 with fC_mx 1.5 (element qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_mx) "
+         "is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a curvature of 0 to 1"},
         // A biomass ratio just above 0 made the quality of litter and dung overflow.
         {"denormal biomass ratio", WithValue(custom, "fNuBM", "0;1e-40;0.0125;0.0125;0;"),
          "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuBM",
@@ -201,7 +205,7 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValueIn(custom, "<SoilNutrient>", "th_q", "20"), WithValue(custom, "K_volat", "1"),
           WithValue(custom, "n_foetus", "1"), WithValue(custom, "n_foetus", "6"),
           WithValue(custom, "fNuDung_0", "1;1;1;1;1;"), WithValue(custom, "fNuBM", "0;0.001;0;1000000;0;"),
-          WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.05"),
+          WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.2"),
           WithValue(WithValue(custom, "fC_mx", "1.1"), "fC_2Ca", "1.05"),
           // An end as the file writes it is the Single nearest it, which may lie just inside.
           WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976")}) {
