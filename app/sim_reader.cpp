@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/sim_reader_fields.h"
+#include "model/routines.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/utf.h"
 #include "xml/dom.h"
@@ -73,10 +74,16 @@ std::string Number(double v) {
 }
 }  // namespace
 
-void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d) {
-    if (!std::isfinite(value) || value < d.lo || value > d.hi)
+void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d, bool single) {
+    const double lo = single ? static_cast<float>(d.lo) : d.lo;
+    const double hi = single ? static_cast<float>(d.hi) : d.hi;
+    if (!std::isfinite(value) || value < lo || value > hi)
         Refuse(PathOf(parent, name), Number(value) + " is outside " + Number(d.lo) + ".." + Number(d.hi));
 }
+
+namespace {
+constexpr Element kNuRemoved{"QXsim/NuRemoved", "NuRemoved", kFraction, false};
+}  // namespace
 
 std::vector<NumericElement> NumericElements() {
     std::vector<NumericElement> out;
@@ -84,13 +91,14 @@ std::vector<NumericElement> NumericElements() {
     AppendPaddockAndSets(out);
     AppendAnimals(out);
     AppendSchedules(out);
-    out.push_back({"QXsim/NuRemoved/NuRemoved", kFraction});
+    Append(out, kNuRemoved);
     return out;
 }
 
 void CheckAnimalNumber(XmlNode parent, std::string_view name, int value) {
-    if (value < 0) Refuse(PathOf(parent, name), std::to_string(value) + " animals; expected 0 or more");
-    if (value > kMostAnimals)
+    if (value < kAnimalNumber.lo)
+        Refuse(PathOf(parent, name), std::to_string(value) + " animals; expected 0 or more");
+    if (value > kAnimalNumber.hi)
         Refuse(PathOf(parent, name),
                std::to_string(value) + " animals; expected at most " + std::to_string(kMostAnimals));
 }
@@ -123,10 +131,24 @@ void ReadList(XmlNode node, std::string_view name, std::span<T> target, Conv con
 
 }  // namespace
 
-int ReadDateCount(XmlNode parent, std::string_view name, int current, int capacity) {
+std::string MonthOf(std::string_view dayName) {
+    std::string m(dayName);
+    if (const auto at = m.find("dy"); at != std::string::npos) m.replace(at, 2, "mn");
+    return m;
+}
+
+void CheckDayOfMonth(XmlNode parent, std::string_view dayName, int day, std::string_view monthName,
+                     int month) {
+    if (month < 1 || month > 12 || day <= model::DaysInMonth(2001, month)) return;
+    if (Child(parent, dayName) == nullptr && Child(parent, monthName) == nullptr) return;
+    Refuse(PathOf(parent, Child(parent, dayName) != nullptr ? dayName : monthName),
+           std::to_string(day) + "/" + std::to_string(month) + " is not a date of a common year");
+}
+
+int ReadDateCount(XmlNode parent, const Element& e, int current) {
     int count = current;
-    ReadXmlInteger(parent, name, count);
-    CheckRange(parent, name, count, std::min(count, 0), capacity);
+    ReadXmlInteger(parent, e.name, count);
+    CheckRange(parent, e, count);
     return count;
 }
 
@@ -301,7 +323,7 @@ int ReadSimulation(XmlNode section, TFileProps& props, model::TQXsim& sim, const
     ReadCuttingGrazingCrops(section, props, sim, ctx);
     ReadSupplementsAndFeeding(section, sim, ctx);
     ReadSchedulesAndFire(section, sim, ctx);
-    ReadChecked(Child(section, "NuRemoved"), "NuRemoved", sim.FNuRemoved, kFraction, fs);
+    ReadChecked(Child(section, "NuRemoved"), kNuRemoved, sim.FNuRemoved, fs);
     return 0;
 }
 

@@ -138,6 +138,14 @@ void ReadHerdBlock(XmlNode block, int k, const std::vector<HerdList<R>>& table, 
             }
         }
     }
+    for (const auto& day : table) {
+        if (!IsDayOfMonth(day.domain) || !day.currentInt) continue;
+        for (const auto& month : table)
+            if (month.currentInt && month.base == MonthOf(day.base))
+                for (int s = 1; s <= kAnimalSystems; ++s)
+                    CheckDayOfMonth(block, K(day.base, k), day.currentInt(get(k, s)), K(month.base, k),
+                                    month.currentInt(get(k, s)));
+    }
 }
 
 // Monthly feed lists: one field of TFeedMan_an per list, one value per month.
@@ -346,10 +354,12 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("fP_crit", &A::fP_crit, kFraction),
         F("fS_pas_ref", &A::fS_pas_ref, kFraction),
         F("dig_ref", &A::dig_ref, kFraction, 87),
-        F("dig_h", &A::dig_h, kPositive),
+        // Intake rises as a power of q over these: a digestibility or a pasture mass a small share of
+        // the half-intake one gives a power beyond the Single's range.
+        F("dig_h", &A::dig_h, Domain{0.2, 1}),
         F("q_dig_I", &A::q_dig_I, kPositive),
         F("Wpas_ref_I", &A::Wpas_ref_I, Domain{0, 10000}),
-        F("Wpas_h_I", &A::Wpas_h_I, kPositive),
+        F("Wpas_h_I", &A::Wpas_h_I, Domain{100, 1e6}),
         F("q_pas_I", &A::q_pas_I, kPositive),
         F("intake_days_sf", &A::intake_days_sf, kAmount),
         F("gam_sub", &A::gam_sub, kAmount),
@@ -358,7 +368,7 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("tf_f_2", &A::tf_f_2, kAmount),
         F("Urine_events", &A::Urine_events, kAmount),
         F("tau_Preg", &A::tau_Preg, Domain{1, 1000}),
-        F("n_foetus", &A::n_foetus, kAmount),
+        F("n_foetus", &A::n_foetus, Domain{1, 6}),
         F("Ilact_dymx", &A::Ilact_dymx, kPositive),
         F("Flact_dy0", &A::Flact_dy0, kAmount),
         F("lact_days", &A::lact_days, kAmount),
@@ -373,6 +383,11 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
 }  // namespace app::simfile
 
 namespace app::simfile {
+
+namespace {
+constexpr Element kAnimalType{"qxAnimal", "AnimalType", {kLeastInt, kAnimalCategories}};
+constexpr Element kCoreAnimalType{"qxAnimal", "CoreAnimalType", {0, kAnimalCategories}};
+}  // namespace
 
 void AppendAnimals(std::vector<NumericElement>& out) {
     const auto herd = [&out](const char* block, const auto& table) {
@@ -394,7 +409,7 @@ void AppendAnimals(std::vector<NumericElement>& out) {
     for (const char* supp : {"Conc/Conc_", "MR/MR_", "Forage/Frg_"})
         for (const char* v : {"fF", "fP", "digF"})
             out.push_back({std::string("QXsim/") + supp + v, kFraction});
-    out.push_back({"QXsim/NoAnimals#/NoAnimals#", {0, kMostAnimals}});
+    Append(out, {{"QXsim/NoAnimals#", "NoAnimals#", kAnimalNumber}, kAnimalType, kCoreAnimalType});
     AppendElements(out, "qxAnimal/Parameters", AnimalParamsTable());
 }
 
@@ -408,8 +423,9 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     // Without its type a set cannot say which animal it is.
     if (Child(set, "AnimalType") == nullptr) return 3;
     int type = 0;
-    ReadXmlInteger(set, "AnimalType", type);
-    CheckRange(set, "AnimalType", type, std::min(type, 0), model::kAnimalCategories);
+    ReadXmlInteger(set, kAnimalType.name, type);
+    // Below 0 reads as a set of the file's own, as 0 does.
+    CheckRange(set, kAnimalType, type);
     model::TQXanimal a(type);
     if (type > 0) {
         animal.Assign(&a);
@@ -420,8 +436,8 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     std::string setName;
     ReadFileProps(props, fp, setName);
     int core = type;
-    ReadXmlInteger(set, "CoreAnimalType", core);
-    CheckRange(set, "CoreAnimalType", core, 0, model::kAnimalCategories);
+    ReadXmlInteger(set, kCoreAnimalType.name, core);
+    CheckRange(set, kCoreAnimalType, core);
     model::TAnimalParams p = a.Params();
     ReadFields(Child(set, "Parameters"), p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);

@@ -43,9 +43,11 @@ std::span<typename std::remove_reference_t<decltype(*std::declval<A&>().begin())
 struct Domain {
     double lo, hi;
 };
-void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d);
+// single: the value was read as a Single, and an end written as the file writes it (1e-06, 0.9) is
+// the Single nearest that end.
+void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d, bool single = false);
 inline void CheckValues(XmlNode p, std::string_view n, float v, Domain d) {
-    CheckDomain(p, n, v, d);
+    CheckDomain(p, n, v, d, true);
 }
 inline void CheckValues(XmlNode p, std::string_view n, int v, Domain d) {
     CheckDomain(p, n, v, d);
@@ -70,6 +72,7 @@ void ReadChecked(XmlNode p, std::string_view n, T& target, Domain d, const rtl::
 // The common domains. A ceiling where no natural one exists lies far above any real farm's value
 // and far below where the model's sums leave the floating-point range.
 inline constexpr Domain kFraction{0, 1};
+inline constexpr Domain kAnimalNumber{0, kMostAnimals};
 // Days and months of dates the model builds (a day past its month's end is the model's to refuse).
 inline constexpr Domain kDayOfMonth{1, 31};
 inline constexpr Domain kMonth{1, 12};
@@ -87,6 +90,8 @@ inline constexpr Domain kAmount{0, 1e6};
 // Rates a day and shapes of a response: bounds where a run at either end still completes.
 inline constexpr Domain kRate{0, 100};
 inline constexpr Domain kShape{-100, 100};
+// The power of a curve that starts at 0: a negative one is infinite there.
+inline constexpr Domain kExponent{0, 20};
 
 // One element of a table: its name, the build from which it is read, its domain (numbers only)
 // and how it reads into R.
@@ -99,7 +104,14 @@ struct Field {
     Domain domain{0, 0};
     // The value as a file holds it (a list with each value followed by ';').
     std::function<std::string(const R& rec)> text;
+    // Whole numbers only.
+    bool whole = false;
 };
+
+template <class T>
+struct IsWhole : std::is_integral<T> {};
+template <class T, int L, int H>
+struct IsWhole<model::RArray<T, L, H>> : std::is_integral<T> {};
 
 inline std::string ValueText(float v) {
     char t[32];
@@ -169,12 +181,21 @@ Field<R> F(const char* name, T R::*member, Domain d, int minBuild = 0) {
     return {name,
             minBuild,
             [member, d](XmlNode p, const char* n, R& rec, const ReadContext& c) {
-                ReadValue(p, n, rec.*member, c);
-                if (Child(p, n) != nullptr) CheckValues(p, n, rec.*member, d);
+                if constexpr (std::is_same_v<T, std::uint16_t>) {
+                    // Held to the domain as written, before only its low 16 bits are kept.
+                    int v = rec.*member;
+                    ReadValue(p, n, v, c);
+                    if (Child(p, n) != nullptr) CheckValues(p, n, v, d);
+                    rec.*member = static_cast<std::uint16_t>(static_cast<unsigned>(v) & 0xFFFFu);
+                } else {
+                    ReadValue(p, n, rec.*member, c);
+                    if (Child(p, n) != nullptr) CheckValues(p, n, rec.*member, d);
+                }
             },
             true,
             d,
-            [member](const R& rec) { return ValueText(rec.*member); }};
+            [member](const R& rec) { return ValueText(rec.*member); },
+            IsWhole<T>::value};
 }
 // A switch or a text: no domain.
 template <class R, class T>
@@ -198,13 +219,44 @@ Field<R> F(const char* name, T R::*member, int minBuild = 0) {
 struct NumericElement {
     std::string path;
     Domain domain;
+    bool whole = false;
 };
 std::vector<NumericElement> NumericElements();
+
+// An element its reader reads by its own code rather than through a table: where it lies, its
+// name and its domain, which the reader checks and NumericElements lists from this one entry.
+struct Element {
+    const char* where;
+    const char* name;
+    Domain domain;
+    bool whole = true;
+};
+inline void Append(std::vector<NumericElement>& out, const Element& e) {
+    out.push_back({std::string(e.where) + "/" + e.name, e.domain, e.whole});
+}
+inline void Append(std::vector<NumericElement>& out, std::initializer_list<Element> es) {
+    for (const Element& e : es) Append(out, e);
+}
+// Refuses a whole number outside the element's domain; name: the element's name where a
+// number stands in it.
+inline void CheckRange(XmlNode parent, const Element& e, long long value, std::string_view name = {}) {
+    CheckRange(parent, name.empty() ? std::string_view(e.name) : name, value,
+               static_cast<long long>(e.domain.lo), static_cast<long long>(e.domain.hi));
+}
+template <class T>
+void ReadChecked(XmlNode p, const Element& e, T& target, const rtl::FormatSettings& fs) {
+    ReadChecked(p, e.name, target, e.domain, fs);
+}
+// The least whole number a file holds: a count of dated entries below 1 gives no entries, an
+// animal type below 0 reads as a set of the file's own.
+inline constexpr double kLeastInt = -2147483648.0;
+// A count of dated entries, up to the list's capacity.
+int ReadDateCount(XmlNode parent, const Element& e, int current);
 template <class R>
 void AppendElements(std::vector<NumericElement>& out, const std::string& where,
                     const std::vector<Field<R>>& t) {
     for (const auto& f : t)
-        if (f.numeric) out.push_back({where + "/" + f.name, f.domain});
+        if (f.numeric) out.push_back({where + "/" + f.name, f.domain, f.whole});
 }
 // The tables of the embedded parameter sets.
 const std::vector<Field<model::TPleaf_Params>>& LeafParamsTable();
@@ -218,12 +270,29 @@ void AppendPaddockAndSets(std::vector<NumericElement>& out);
 void AppendAnimals(std::vector<NumericElement>& out);
 void AppendSchedules(std::vector<NumericElement>& out);
 
+// A day of the month past its month's end in a common year (the model builds the date in any
+// year) is refused, naming the day, or the month where the parent holds only the month.
+void CheckDayOfMonth(XmlNode parent, std::string_view dayName, int day, std::string_view monthName,
+                     int month);
+// The month that goes with a day: its name with "dy" as "mn" ("dy_start", "App_dy", "Birth_dy_").
+std::string MonthOf(std::string_view dayName);
+inline bool IsDayOfMonth(Domain d) {
+    return d.lo == kDayOfMonth.lo && d.hi == kDayOfMonth.hi;
+}
+
 // Reads every element of the table that the parent holds and whose gate is open.
 template <class R>
 void ReadFields(XmlNode parent, R& rec, const std::vector<Field<R>>& table, const ReadContext& ctx) {
     if (parent == nullptr) return;
     for (const auto& f : table)
         if (ctx.build >= f.minBuild) f.read(parent, f.name, rec, ctx);
+    for (const auto& day : table) {
+        if (!day.numeric || !IsDayOfMonth(day.domain)) continue;
+        for (const auto& month : table)
+            if (month.name == MonthOf(day.name) && month.text)
+                CheckDayOfMonth(parent, day.name, std::stoi(day.text(rec)), month.name,
+                                std::stoi(month.text(rec)));
+    }
 }
 
 // The section readers, one per group of elements of the simulation section.
@@ -236,8 +305,7 @@ void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, model::TQ
 void ReadSupplementsAndFeeding(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
 void ReadSchedulesAndFire(XmlNode section, model::TQXsim& sim, const ReadContext& ctx);
 
-// A dated list with its count: count element, dates as day numbers and companion lists.
-int ReadDateCount(XmlNode parent, std::string_view name, int current, int capacity);
+// A dated list's count, dates as day numbers and companion lists.
 void ReadDateList(XmlNode parent, std::string_view name, std::span<double> target);
 
 }  // namespace app::simfile

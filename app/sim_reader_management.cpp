@@ -49,11 +49,37 @@ const std::vector<Field<TGHGfactors>>& GHGTable() {
     return t;
 }
 
-// The stock options of a category and the single-paddock grazing rules the model knows.
-constexpr Domain kStockOption{0, 4};
-constexpr Domain kSingleGrazeOption{0, 5};
-constexpr Domain kPhaseGrazeOption{0, 4};
-constexpr Domain kSingleCutOption{0, 2};  // 2: never cut
+constexpr Element kManOption{"QXsim/Management", "ManOption", {0, 4}};
+// The stock options of a category (the name takes the category's number) and the
+// single-paddock grazing rules the model knows.
+constexpr Element kStockOption{"QXsim/ManOption_stock#", "ManOption_stock#", {0, 4}};
+constexpr Element kSingleGrazeOption{"QXsim/SPgrazeParams", "SP_GrazeOption", {0, 5}};
+constexpr Element kPhaseGrazeOption{"QXsim/MPgrazeParams#", "MP_GrazeOption", {0, 4}};
+constexpr Element kSingleCutOption{"QXsim/SPcutParams", "SP_CutOption", {0, 2}};  // 2: never cut
+constexpr Element kNoPaddocks{"QXsim/NoPaddocks", "NoPaddocks", {0, kMaxPaddocks}};
+constexpr Element kPhaseStartDay{"QXsim/MPgrazeParams#", "dy_start", kDayOfMonth};
+constexpr Element kPhaseStartMonth{"QXsim/MPgrazeParams#", "mn_start", kMonth};
+constexpr Element kPhaseDays{"QXsim/MPgrazeParams#/MP_GrazeParams_FixedTime", "DaysOnPdk", kDayCount};
+constexpr Element kSingleCutResidual{"QXsim/SPcutParams/SP_CutParams_simple", "Residual", kAmount, false};
+constexpr Element kOldCutResidual{"QXsim/SPcutParams", "Residual", kAmount, false};
+constexpr Element kDatedCutResidual{"QXsim/SPcutParams/SP_CutParams_date", "Residual", kAmount, false};
+constexpr Element kDatedCutCount{
+    "QXsim/SPcutParams/SP_CutParams_date", "CutDateCount", {kLeastInt, kSimDateListSize}};
+constexpr Element kDatedGrazeResidual{"QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_date", "Wpas_residual",
+                                      kAmount, false};
+constexpr Element kGrazeDateCount{
+    "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_date", "GrazeDateCount", {kLeastInt, kDatedListSize}};
+constexpr Element kGrazeDateAnimals{"QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_date", "GrazeDateAnNo",
+                                    kAnimalNumber};
+constexpr Element kPhaseCutResidual{"QXsim/MPCutParams_Date", "Residual", kAmount, false};
+constexpr Element kPhaseCutCount{"QXsim/MPCutParams_Date", "CutDateCount", {kLeastInt, kSimDateListSize}};
+constexpr Element kPhaseCutPaddock{"QXsim/MPCutParams_Date", "PdkNo_cut", {1, kMaxPaddocks}};
+constexpr Element kCropResidual{"QXsim/SPcropParams", "Residual", kAmount, false};
+constexpr Element kCropSowDay{"QXsim/SPcropParams", "dy_sow", kDayOfMonth};
+constexpr Element kCropSowMonth{"QXsim/SPcropParams", "mn_sow", kMonth};
+// A paddock number the file gives must name one of the paddocks.
+constexpr Element kSinglePaddock{"QXsim/Single_pdk", "Single_pdk", {1, kMaxPaddocks}};
+constexpr Element kCropGrazePaddock{"QXsim/CropGrazePdk", "CropGrazePdk", {1, kMaxPaddocks}};
 
 }  // namespace
 
@@ -77,8 +103,8 @@ void ReadOptionsDatesClimate(XmlNode section, TQXsim& sim, const ReadContext& ct
     }
     if (const XmlNode n = Child(section, "Management")) {
         int option = sim.ManOption();
-        ReadXmlInteger(n, "ManOption", option);
-        CheckRange(n, "ManOption", option, 0, 4);
+        ReadXmlInteger(n, kManOption.name, option);
+        CheckRange(n, kManOption, option);
         sim.SetManOption(option);
     }
     // Stock options came in with build 70, the several-intakes flags with build 84. A stock element
@@ -89,7 +115,7 @@ void ReadOptionsDatesClimate(XmlNode section, TQXsim& sim, const ReadContext& ct
             const XmlNode outer = Child(section, name);
             if (Child(outer, name) != nullptr) {
                 int v = sim.GetManOption_stock(k);
-                ReadChecked(outer, name, v, kStockOption, ctx.fs);
+                ReadChecked(outer, name, v, kStockOption.domain, ctx.fs);
                 sim.SetManOption_stock(k, v);
             }
             if (ctx.build >= 84) {
@@ -107,8 +133,8 @@ void ReadOptionsDatesClimate(XmlNode section, TQXsim& sim, const ReadContext& ct
 void ReadPaddockSwitches(XmlNode section, TQXsim& sim) {
     if (const XmlNode outer = Child(section, "NoPaddocks")) {
         int n = sim.GetNoPaddocks();
-        ReadXmlInteger(outer, "NoPaddocks", n);
-        CheckRange(outer, "NoPaddocks", n, 0, kMaxPaddocks);
+        ReadXmlInteger(outer, kNoPaddocks.name, n);
+        CheckRange(outer, kNoPaddocks, n);
         for (int p = 1; p <= kMaxPaddocks; ++p) sim.SetImplementPaddock(p, p <= n);
         return;
     }
@@ -219,11 +245,10 @@ const std::vector<Field<TCropGrazeParams>>& CropGrazeTable() {
     return t;
 }
 
-// A paddock number the file gives must name one of the 30 paddocks.
-int ReadPaddockNumber(XmlNode outer, std::string_view name, int current) {
+int ReadPaddockNumber(XmlNode outer, const Element& e, int current) {
     int v = current;
-    ReadXmlInteger(outer, name, v);
-    CheckRange(outer, name, v, 1, kMaxPaddocks);
+    ReadXmlInteger(outer, e.name, v);
+    CheckRange(outer, e, v);
     return v;
 }
 
@@ -231,17 +256,17 @@ void ReadSingleCutting(XmlNode n, TSP_CutParams& c, const ReadContext& ctx) {
     if (ctx.build < 136) {
         if (Child(n, "Residual") != nullptr) {
             c.SP_CutOption = 0;
-            ReadChecked(n, "Residual", c.SP_CutParams_simple.Residual, kAmount, ctx.fs);
+            ReadChecked(n, kOldCutResidual, c.SP_CutParams_simple.Residual, ctx.fs);
         }
         return;
     }
-    ReadChecked(n, "SP_CutOption", c.SP_CutOption, kSingleCutOption, ctx.fs);
+    ReadChecked(n, kSingleCutOption, c.SP_CutOption, ctx.fs);
     ReadXmlBoolean(n, "SP_Return2Litter", c.SP_Return2Litter);
-    ReadChecked(Child(n, "SP_CutParams_simple"), "Residual", c.SP_CutParams_simple.Residual, kAmount, ctx.fs);
+    ReadChecked(Child(n, "SP_CutParams_simple"), kSingleCutResidual, c.SP_CutParams_simple.Residual, ctx.fs);
     if (const XmlNode d = Child(n, "SP_CutParams_date")) {
         auto& dated = c.SP_CutParams_date;
-        ReadChecked(d, "Residual", dated.Residual, kAmount, ctx.fs);
-        dated.CutDateCount = ReadDateCount(d, "CutDateCount", dated.CutDateCount, kSimDateListSize);
+        ReadChecked(d, kDatedCutResidual, dated.Residual, ctx.fs);
+        dated.CutDateCount = ReadDateCount(d, kDatedCutCount, dated.CutDateCount);
         if (dated.CutDateCount > 0) {
             dated.CutDate[dated.CutDateCount];  // the entries up to the count, written in place below
             ReadDateList(d, "CutDate",
@@ -252,7 +277,7 @@ void ReadSingleCutting(XmlNode n, TSP_CutParams& c, const ReadContext& ctx) {
 
 void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
     TSP_GrazeParams g = sim.SP_GrazeParams();
-    ReadChecked(n, "SP_GrazeOption", g.SP_GrazeOption, kSingleGrazeOption, ctx.fs);
+    ReadChecked(n, kSingleGrazeOption, g.SP_GrazeOption, ctx.fs);
     ReadFields(Child(n, "SP_GrazeParams_SS"), g.SP_GrazeParams_SS, SetStockingTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_VSS"), g.SP_GrazeParams_VSS, VariableStockingTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_RG_wt"), g.SP_GrazeParams_RG_wt, RotationByMassTable(), ctx);
@@ -261,17 +286,17 @@ void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
                ctx);
     if (const XmlNode d = Child(n, "SP_GrazeParams_RG_wt_date")) {
         auto& dated = g.SP_GrazeParams_RG_wt_date;
-        ReadChecked(d, "Wpas_residual", dated.Wpas_residual, kAmount, ctx.fs);
-        dated.GrazeDateCount = ReadDateCount(d, "GrazeDateCount", dated.GrazeDateCount, kDatedListSize);
+        ReadChecked(d, kDatedGrazeResidual, dated.Wpas_residual, ctx.fs);
+        dated.GrazeDateCount = ReadDateCount(d, kGrazeDateCount, dated.GrazeDateCount);
         const int count = dated.GrazeDateCount;
         if (count > 0) {
             const auto n_ = static_cast<std::size_t>(count);
             dated.GrazeDate[count];  // the entries up to the count, written in place below
             ReadDateList(d, "GrazeDate", std::span<double>(&dated.GrazeDate[1], n_));
             if (ctx.build >= 136) {
-                ReadXmlIntegerArray(d, "GrazeDateAnNo", std::span<int>(&dated.GrazeDateAnNo[1], n_));
+                ReadXmlIntegerArray(d, kGrazeDateAnimals.name, std::span<int>(&dated.GrazeDateAnNo[1], n_));
                 for (int i = 1; i <= count; ++i)
-                    CheckAnimalNumber(d, "GrazeDateAnNo", dated.GrazeDateAnNo[i]);
+                    CheckAnimalNumber(d, kGrazeDateAnimals.name, dated.GrazeDateAnNo[i]);
             } else {
                 // Older files kept no animal numbers: every date takes the starting herd of system 1.
                 const int core = sim.Animals[1]->CoreAnimalType();
@@ -299,12 +324,13 @@ void ReadRotationPhases(XmlNode section, TQXsim& sim, const TFileProps& props, c
         const XmlNode n = Child(section, "MPgrazeParams" + std::to_string(i));
         if (n == nullptr) continue;
         TMP_GrazeParams g = sim.GetMP_GrazeParams_array(i);
-        ReadChecked(n, "MP_GrazeOption", g.MP_GrazeOption, kPhaseGrazeOption, ctx.fs);
+        ReadChecked(n, kPhaseGrazeOption, g.MP_GrazeOption, ctx.fs);
         if (oldOptionNumbers && g.MP_GrazeOption == 3) g.MP_GrazeOption = 4;
-        ReadChecked(n, "dy_start", g.dy_start, kDayOfMonth, ctx.fs);
-        ReadChecked(n, "mn_start", g.mn_start, kMonth, ctx.fs);
+        ReadChecked(n, kPhaseStartDay, g.dy_start, ctx.fs);
+        ReadChecked(n, kPhaseStartMonth, g.mn_start, ctx.fs);
+        CheckDayOfMonth(n, kPhaseStartDay.name, g.dy_start, kPhaseStartMonth.name, g.mn_start);
         if (const XmlNode f = Child(n, "MP_GrazeParams_FixedTime")) {
-            ReadChecked(f, "DaysOnPdk", g.MP_GrazeParams_FixedTime.DaysOnPdk, kDayCount, ctx.fs);
+            ReadChecked(f, kPhaseDays, g.MP_GrazeParams_FixedTime.DaysOnPdk, ctx.fs);
             ReadXmlBoolean(f, "Sequence", g.MP_GrazeParams_FixedTime.Sequence);
         }
         ReadFields(Child(n, "MP_GrazeParams_Wt"), g.MP_GrazeParams_Wt, PhaseByMassTable(), ctx);
@@ -324,17 +350,16 @@ void ReadRotationCutting(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
     }
     if (const XmlNode n = Child(section, "MPCutParams_Date")) {
         TMP_CutParams_date c = sim.FMP_CutParams_date;
-        c.CutDateCount = ReadDateCount(n, "CutDateCount", c.CutDateCount, kSimDateListSize);
-        ReadChecked(n, "Residual", c.Residual, kAmount, ctx.fs);
+        c.CutDateCount = ReadDateCount(n, kPhaseCutCount, c.CutDateCount);
+        ReadChecked(n, kPhaseCutResidual, c.Residual, ctx.fs);
         ReadXmlBoolean(n, "Return2Litter", c.Return2Litter);
         if (c.CutDateCount > 0) {
             const auto count = static_cast<std::size_t>(c.CutDateCount);
             c.CutDate[c.CutDateCount];  // the entries up to the count, written in place below
             c.PdkNo_cut[c.CutDateCount];
             ReadDateList(n, "CutDate", std::span<double>(&c.CutDate[1], count));
-            ReadXmlIntegerArray(n, "PdkNo_cut", std::span<int>(&c.PdkNo_cut[1], count));
-            for (int i = 1; i <= c.CutDateCount; ++i)
-                CheckRange(n, "PdkNo_cut", c.PdkNo_cut[i], 1, kMaxPaddocks);
+            ReadXmlIntegerArray(n, kPhaseCutPaddock.name, std::span<int>(&c.PdkNo_cut[1], count));
+            for (int i = 1; i <= c.CutDateCount; ++i) CheckRange(n, kPhaseCutPaddock, c.PdkNo_cut[i]);
         }
         sim.FMP_CutParams_date = c;
     }
@@ -355,16 +380,18 @@ void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, TQXsim& s
         sim.SetCrop_sim(crop);
     }
     if (const XmlNode n = Child(section, "SPcropParams")) {
-        ReadChecked(n, "Residual", sim.FSP_CropParams.Residual, kAmount, ctx.fs);
-        ReadChecked(n, "dy_sow", sim.FSP_CropParams.dy_sow, kDayOfMonth, ctx.fs);
-        ReadChecked(n, "mn_sow", sim.FSP_CropParams.mn_sow, kMonth, ctx.fs);
+        ReadChecked(n, kCropResidual, sim.FSP_CropParams.Residual, ctx.fs);
+        ReadChecked(n, kCropSowDay, sim.FSP_CropParams.dy_sow, ctx.fs);
+        ReadChecked(n, kCropSowMonth, sim.FSP_CropParams.mn_sow, ctx.fs);
+        CheckDayOfMonth(n, kCropSowDay.name, sim.FSP_CropParams.dy_sow, kCropSowMonth.name,
+                        sim.FSP_CropParams.mn_sow);
     }
     // The holding paddock is always the first; the file's value is not used.
     sim.FMP_HoldingPdk = 1;
     ReadRotationPhases(section, sim, props, ctx);
     ReadRotationCutting(section, sim, ctx);
     if (const XmlNode n = Child(section, "Single_pdk"))
-        sim.FSingle_pdk = ReadPaddockNumber(n, "Single_pdk", sim.FSingle_pdk);
+        sim.FSingle_pdk = ReadPaddockNumber(n, kSinglePaddock, sim.FSingle_pdk);
     for (int i = 1; i <= kGrazeCrops; ++i) {
         if (const XmlNode n = Child(section, "CropGrazeParams" + std::to_string(i))) {
             TCropGrazeParams c = sim.GetCropGrazeParams(i);
@@ -373,32 +400,23 @@ void ReadCuttingGrazingCrops(XmlNode section, const TFileProps& props, TQXsim& s
         }
     }
     if (const XmlNode n = Child(section, "CropGrazePdk"))
-        sim.FCropGrazePdk = ReadPaddockNumber(n, "CropGrazePdk", sim.FCropGrazePdk);
+        sim.FCropGrazePdk = ReadPaddockNumber(n, kCropGrazePaddock, sim.FCropGrazePdk);
 }
 
 void AppendOptionsAndManagement(std::vector<NumericElement>& out) {
     AppendElements(out, "QXsim/ClimateParams", ClimateParamsTable());
     AppendElements(out, "QXsim/ZTOptions", OptionsTable());
     AppendElements(out, "QXsim/GHGfactors", GHGTable());
-    out.push_back({"QXsim/ManOption_stock#/ManOption_stock#", kStockOption});
-    out.push_back({"QXsim/SPcutParams/SP_CutOption", kSingleCutOption});
-    out.push_back({"QXsim/SPgrazeParams/SP_GrazeOption", kSingleGrazeOption});
+    Append(out, {kManOption, kStockOption, kSingleCutOption, kSingleGrazeOption, kNoPaddocks});
     AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_SS", SetStockingTable());
     AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_VSS", VariableStockingTable());
     AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt", RotationByMassTable());
     AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_RG_time", RotationByTimeTable());
     AppendElements(out, "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_days", RotationByMassDaysTable());
-    out.push_back({"QXsim/MPgrazeParams#/MP_GrazeOption", kPhaseGrazeOption});
-    out.push_back({"QXsim/MPgrazeParams#/dy_start", kDayOfMonth});
-    out.push_back({"QXsim/MPgrazeParams#/mn_start", kMonth});
-    out.push_back({"QXsim/MPgrazeParams#/MP_GrazeParams_FixedTime/DaysOnPdk", kDayCount});
-    out.push_back({"QXsim/SPcutParams/SP_CutParams_simple/Residual", kAmount});
-    out.push_back({"QXsim/SPcutParams/SP_CutParams_date/Residual", kAmount});
-    out.push_back({"QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_date/Wpas_residual", kAmount});
-    out.push_back({"QXsim/MPCutParams_Date/Residual", kAmount});
-    out.push_back({"QXsim/SPcropParams/Residual", kAmount});
-    out.push_back({"QXsim/SPcropParams/dy_sow", kDayOfMonth});
-    out.push_back({"QXsim/SPcropParams/mn_sow", kMonth});
+    Append(out, {kPhaseGrazeOption, kPhaseStartDay, kPhaseStartMonth, kPhaseDays, kSingleCutResidual,
+                 kOldCutResidual, kDatedCutResidual, kDatedCutCount, kDatedGrazeResidual, kGrazeDateCount,
+                 kGrazeDateAnimals, kPhaseCutResidual, kPhaseCutCount, kPhaseCutPaddock, kCropResidual,
+                 kCropSowDay, kCropSowMonth, kSinglePaddock, kCropGrazePaddock});
     AppendElements(out, "QXsim/MPgrazeParams#/MP_GrazeParams_Wt", PhaseByMassTable());
     AppendElements(out, "QXsim/MPgrazeParams#/MP_GrazeParams_LeafStage", PhaseByLeafStageTable());
     AppendElements(out, "QXsim/MPCutParams", RotationCutTable());

@@ -6,6 +6,20 @@ namespace app::simfile {
 
 using namespace model;
 
+namespace {
+
+// The day's share of a layer's fast carbon that turns slow grows with the clay and the day's
+// decay; up to a hundred times the usual share it stays below the fast carbon there.
+constexpr Domain kFastToSlow{0, 0.01};
+// Denitrification grows from this share of filled pores up to saturation: the span must stay open.
+constexpr Domain kLeastFilledPores{0, 0.9};
+// The quality of litter and dung is their nutrient ratio over the biomass's: a biomass ratio of 0
+// stops their decay, one just above 0 makes the quality overflow.
+constexpr float kLeastBiomassRatio = 1e-3f;
+constexpr const char* kLeastBiomassRatioText = "0.001";
+
+}  // namespace
+
 const std::vector<Field<TPaddockParams>>& PaddockParamsTable() {
     static const std::vector<Field<TPaddockParams>> t = {
         // Not the floor: an area not above 0 is refused, in the area's own words, where the run uses
@@ -36,8 +50,9 @@ const std::vector<Field<TPleaf_Params>>& LeafParamsTable() {
         F("q_Pm", &L::q_Pm, kShape),
         F("gam_Pm", &L::gam_Pm, kAmount),
         F("fN_Pm_mx", &L::fN_Pm_mx, kAmount),
-        F("fC_mx", &L::fC_mx, Domain{1e-6, 1.5}),
-        F("fC_2Ca", &L::fC_2Ca, kPositive),
+        // The CO2 factors of the C4 and C3 presets; ReadPlantSet holds the pair to one curve.
+        F("fC_mx", &L::fC_mx, Domain{1.1, 1.5}),
+        F("fC_2Ca", &L::fC_2Ca, Domain{1.05, 1.2}),
         F("Rd_ref", &L::Rd_ref, kAmount),
         F("Q10_Rd", &L::Q10_Rd, kAmount),
     };
@@ -135,8 +150,8 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
         F("vernalize", &P::vernalize),
         F("Implement_low_temps", &P::Implement_low_temps),
         F("Implement_high_temps", &P::Implement_high_temps),
-        F("fNu_leaf_opt", &P::fNu_leaf_opt, kAmount),
-        F("fNu_leaf_mx", &P::fNu_leaf_mx, kAmount),
+        F("fNu_leaf_opt", &P::fNu_leaf_opt, kFraction),
+        F("fNu_leaf_mx", &P::fNu_leaf_mx, kFraction),
         F("fNu_sheath_opt", &P::fNu_sheath_opt, kAmount),
         F("fNu_sheath_mx", &P::fNu_sheath_mx, kAmount),
         F("fNu_root_opt", &P::fNu_root_opt, kAmount),
@@ -188,7 +203,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("WDung_0", &N::WDung_0, kAmount),
         F("kLitter_ref", &N::kLitter_ref, kRate),
         F("kDung", &N::kDung, kRate),
-        F("kFS", &N::kFS, kFraction),
+        F("kFS", &N::kFS, kFastToSlow),
         F("kF_ref", &N::kF_ref, kRate),
         F("kS_ref", &N::kS_ref, kRate),
         F("digLitter_ref", &N::digLitter_ref, kPositiveFraction),
@@ -201,7 +216,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("Y_fast_ref", &N::Y_fast_ref, kFraction),
         F("Y_slow", &N::Y_slow, kFraction),
         F("th_sat_coeff", &N::th_sat_coeff, kAmount),
-        F("th_q", &N::th_q, kShape),
+        F("th_q", &N::th_q, kExponent),
         F("Temp_mn", &N::Temp_mn, kCelsius),
         F("Temp_opt", &N::Temp_opt, kCelsius),
         F("Temp_q", &N::Temp_q, Domain{0, 100}),
@@ -211,20 +226,23 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("vMx_DeNitr", &N::vMx_DeNitr, kAmount),
         F("K_DeNitr", &N::K_DeNitr, kAmount),
         F("q_DeNitr", &N::q_DeNitr, kShape),
-        F("phi_mn_N2O", &N::phi_mn_N2O, kFraction),
+        F("phi_mn_N2O", &N::phi_mn_N2O, kLeastFilledPores),
         F("phi_mn_N2", &N::phi_mn_N2, kFraction),
         F("phi_mx_N2O", &N::phi_mx_N2O, kFraction),
         F("k_DeNitr_nitrif", &N::k_DeNitr_nitrif, kAmount),
         F("UreaVolat_frac", &N::UreaVolat_frac, kFraction),
-        F("Evap_volat_ref", &N::Evap_volat_ref, kPositive),
-        F("K_volat", &N::K_volat, Domain{0, 10}),
+        // The day's volatilised share is the evaporation beyond the rain over this: a millimetre or
+        // more keeps it a share.
+        F("Evap_volat_ref", &N::Evap_volat_ref, Domain{1, 1000}),
+        F("K_volat", &N::K_volat, kFraction),
         F("k_Pab", &N::k_Pab, kAmount),
         F("lam_Pbuffer", &N::lam_Pbuffer, kAmount),
         F("lam_Pbuffer_0", &N::lam_Pbuffer_0, kAmount),
         F("Atm_N_input_coeff", &N::Atm_N_input_coeff, kAmount),
         F("lam_P", &N::lam_p, kAmount),
-        F("fNuLitter_0", &N::fNuLitter_0, kAmount),
-        F("fNuDung_0", &N::fNuDung_0, kAmount),
+        F("fNuLitter_0", &N::fNuLitter_0, kFraction),
+        F("fNuDung_0", &N::fNuDung_0, kFraction),
+        // ReadNutrientSet also holds each ratio to 0 or kLeastBiomassRatio and above.
         F("fNuBM", &N::fNuBM, kAmount),
         F("Nu_top", &N::Nu_top, kAmount),
         F("Nu_zh", &N::Nu_zh, kAmount),
@@ -246,18 +264,32 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
 namespace {
 
 // The solute dispersion coefficient.
-constexpr Domain kDispersion{0, 10};
+constexpr Element kDispersion{"qxWater/Parameters", "disp_coeff", {0, 10}, false};
 
 // A grain crop, a turnip or a leafy brassica.
-constexpr Domain kCropKind{0, 2};
+constexpr Element kCropKind{"qxPlant/PlantType", "CropKind", {0, 2}};
+
+constexpr Domain kPlantKinds{kPlantKindPasture, kPlantKindCrop};
+constexpr Element kSlotPlantKind{"qxPaddock#/Plants/Plant#", "PlantKind", kPlantKinds};
+constexpr Element kSetPlantKind{"qxPlant/PlantType", "PlantKind", kPlantKinds};
+
+// A preset number must be one of the model's presets of that kind (0: the set the file holds).
+Element WaterType() {
+    return {"qxPaddock#/SoilWater", "WaterType", {0, static_cast<double>(TQXwater(1).Names().size()) - 1}};
+}
+Element NutrientType() {
+    return {"qxPaddock#/SoilNutrient",
+            "NutrientType",
+            {0, static_cast<double>(TQXnutrient(1).Names().size()) - 1}};
+}
 
 // The plant kind of a slot or set: "PlantKind" from the given build on, else "PlantPasture"
 // (absent meaning pasture). False when the kind element that the build calls for is missing.
-bool ReadPlantKind(XmlNode n, int build, int buildOfKind, int& kind) {
+bool ReadPlantKind(XmlNode n, const Element& e, int build, int buildOfKind, int& kind) {
     if (build >= buildOfKind) {
-        if (Child(n, "PlantKind") == nullptr) return false;
-        ReadXmlInteger(n, "PlantKind", kind);
-        CheckRange(n, "PlantKind", kind, kPlantKindPasture, kPlantKindCrop);
+        if (Child(n, e.name) == nullptr) return false;
+        ReadXmlInteger(n, e.name, kind);
+        CheckRange(n, e, kind);
         return true;
     }
     bool pasture = true;
@@ -270,21 +302,15 @@ std::string SlotName(int i) {
     return i <= 5 ? "Plant" + std::to_string(i) : "Crop" + std::to_string(i - 5);
 }
 
-// A preset number must be one of the model's presets of that kind.
-int LastPreset(const std::vector<std::string>& presetNames) {
-    return static_cast<int>(presetNames.size()) - 1;
-}
-
 }  // namespace
 
 void AppendPaddockAndSets(std::vector<NumericElement>& out) {
-    out.push_back({"qxPlant/PlantType/CropKind", kCropKind});
+    Append(out, {kCropKind, kSlotPlantKind, kSetPlantKind, WaterType(), NutrientType(), kDispersion});
     AppendElements(out, "qxPaddock#/Parameters", PaddockParamsTable());
     AppendElements(out, "qxPlant/PLeafParameters", LeafParamsTable());
     AppendElements(out, "qxPlant/Parameters", PlantParamsTable());
     AppendElements(out, "qxWater/SoilParameters", SoilParamsTable());
     AppendElements(out, "qxWater/Parameters", WaterParamsTable());
-    out.push_back({"qxWater/Parameters/disp_coeff", kDispersion});
     AppendElements(out, "qxNutrient/Parameters", NutrientParamsTable());
 }
 
@@ -314,7 +340,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
     ReadFileProps(props, fp, setName);
     const ReadContext ctx{fs, BuildOf(fp)};
     int kind = kPlantKindPasture;
-    if (!ReadPlantKind(type, ctx.build, 140, kind)) return 3;
+    if (!ReadPlantKind(type, kSetPlantKind, ctx.build, 140, kind)) return 3;
     auto p = std::make_unique<TQXPlant>(0, kind);
     if (notes != nullptr) {
         std::string text = p->Notes();
@@ -322,7 +348,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
         p->SetNotes(text);
     }
     int cropKind = p->CropKind();
-    ReadChecked(type, "CropKind", cropKind, kCropKind, fs);
+    ReadChecked(type, kCropKind, cropKind, fs);
     p->SetCropKind(cropKind);
     SetFirstName(p->Names(), setName);
     bool b = p->C3();
@@ -337,6 +363,12 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
     // SetC3 renews the leaf object, so its parameters are taken after it.
     TPleaf_Params lp = p->Pleaf->Params();
     ReadFields(leaf, lp, LeafParamsTable(), ctx);
+    // Either factor can be the one at fault: the refusal names both.
+    if (!CO2ResponseDefined(lp.fC_mx, lp.fC_2Ca))
+        Refuse(PathOf(leaf, "fC_2Ca"),
+               "fC_2Ca " + ValueText(lp.fC_2Ca) + " with fC_mx " + ValueText(lp.fC_mx) + " (element " +
+                   PathOf(leaf, "fC_mx") +
+                   ") is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a curvature of 0 to 1");
     p->Pleaf->SetParams(lp);
     TPlantParams pp = p->Params();
     ReadFields(params, pp, PlantParamsTable(), ctx);
@@ -363,7 +395,7 @@ int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::Format
     TWaterParams wp = water.Params();
     ReadFields(params, wp, WaterParamsTable(), ctx);
     // The solute dispersion came in with the sets of minor version 3.
-    if (parsed && minor > 2) ReadChecked(params, "disp_coeff", wp.disp_coeff, kDispersion, fs);
+    if (parsed && minor > 2) ReadChecked(params, kDispersion, wp.disp_coeff, fs);
     water.SetParams(wp);
     return 0;
 }
@@ -377,6 +409,10 @@ int ReadNutrientSet(XmlNode set, TFileProps& fp, TQXnutrient& nutrient, const rt
     SetFirstName(nutrient.Names(), setName);
     TNuParams np = nutrient.Params();
     ReadFields(params, np, NutrientParamsTable(), ReadContext{fs, BuildOf(fp)});
+    for (const float r : np.fNuBM)
+        if (r != 0 && r < kLeastBiomassRatio)
+            Refuse(PathOf(params, "fNuBM"),
+                   ValueText(r) + " is neither 0 nor at least " + kLeastBiomassRatioText);
     nutrient.SetParams(np);
     return 0;
 }
@@ -424,7 +460,7 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
         ReadXmlBoolean(slot, "Implement", on);
         paddock.SetImplement_ps(on, i);
         int kind = kPlantKindPasture;
-        ReadPlantKind(slot, kindBuild, 141, kind);
+        ReadPlantKind(slot, kSlotPlantKind, kindBuild, 141, kind);
         if (type != 0 && !ValidPlantType(kind, type))
             Refuse(PathOf(slot, "PlantType"),
                    "plant type " + std::to_string(type) + " (after renumbering) is not a " +
@@ -435,16 +471,16 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
     }
 
     int waterType = 0;
-    ReadXmlInteger(soilWater, "WaterType", waterType);
-    CheckRange(soilWater, "WaterType", waterType, 0, LastPreset(paddock.Water().Names()));
+    ReadXmlInteger(soilWater, WaterType().name, waterType);
+    CheckRange(soilWater, WaterType(), waterType);
     TQXwater w(waterType);
     if (waterType == 0) ReadWaterSet(Child(soilWater, "qxWater"), waterProps, w, fs);
     paddock.Water().Assign(&w);
 
     if (soilNutrient != nullptr) {
         int nuType = 0;
-        ReadXmlInteger(soilNutrient, "NutrientType", nuType);
-        CheckRange(soilNutrient, "NutrientType", nuType, 0, LastPreset(paddock.Nutrient().Names()));
+        ReadXmlInteger(soilNutrient, NutrientType().name, nuType);
+        CheckRange(soilNutrient, NutrientType(), nuType);
         TQXnutrient n(nuType);
         if (nuType == 0) ReadNutrientSet(Child(soilNutrient, "qxNutrient"), nutrientProps, n, fs);
         paddock.Nutrient().Assign(&n);

@@ -55,7 +55,7 @@ const std::vector<Field<TNitrInhibParams>>& InhibitorTable() {
     using P = TNitrInhibParams;
     static const std::vector<Field<P>> t = {
         F("NI_init", &P::NI_init, kFraction), F("NI_duration", &P::NI_duration, kDayCount),
-        F("NI_q", &P::NI_q, kShape),          F("App_dy", &P::App_dy, kDayOfMonth),
+        F("NI_q", &P::NI_q, kExponent),       F("App_dy", &P::App_dy, kDayOfMonth),
         F("App_mn", &P::App_mn, kMonth),      F("Implement", &P::Implement),
     };
     return t;
@@ -74,24 +74,32 @@ const std::vector<Field<TFireParams>>& FireTable() {
     return t;
 }
 
+constexpr Element kFertDateCount{
+    "QXsim/Fertilizer#/FertParams_date", "FertDateCount", {kLeastInt, kDatedListSize}};
+constexpr Element kFertNO3{"QXsim/Fertilizer#/FertParams_date", "FertDateAmount_csNO3", kAmount, false};
+constexpr Element kFertNH4{"QXsim/Fertilizer#/FertParams_date", "FertDateAmount_csNH4", kAmount, false};
+constexpr Element kIrrigDateCount{
+    "QXsim/Irrigation#/IrrigParams_date", "IrrigDateCount", {kLeastInt, kDatedListSize}};
+// Amounts are written as whole millimetres.
+constexpr Element kIrrigAmount{"QXsim/Irrigation#/IrrigParams_date", "IrrigDateAmount", kAmount};
+
 void ReadFertDates(XmlNode d, TFertParams_date& f, const ReadContext& ctx) {
     if (d == nullptr) return;
-    f.FertDateCount = ReadDateCount(d, "FertDateCount", f.FertDateCount, kDatedListSize);
+    f.FertDateCount = ReadDateCount(d, kFertDateCount, f.FertDateCount);
     if (f.FertDateCount <= 0) return;
     const auto n = static_cast<std::size_t>(f.FertDateCount);
     f.FertDate[f.FertDateCount];  // the list's entries up to the count, written in place below
     ReadDateList(d, "FertDate", std::span<double>(&f.FertDate[1], n));
-    for (const auto& [name, species] :
-         {std::pair{"FertDateAmount_csNO3", csNO3}, std::pair{"FertDateAmount_csNH4", csNH4}}) {
+    for (const auto& [e, species] : {std::pair{kFertNO3, csNO3}, std::pair{kFertNH4, csNH4}}) {
         const std::span<float> amounts(&f.FertDateAmount[species][1], n);
-        ReadXmlSingleArray(d, name, amounts, ctx.fs);
-        for (const float a : amounts) CheckDomain(d, name, a, kAmount);
+        ReadXmlSingleArray(d, e.name, amounts, ctx.fs);
+        for (const float a : amounts) CheckValues(d, e.name, a, e.domain);
     }
 }
 
 void ReadIrrigDates(XmlNode d, TIrrigParams_date& r) {
     if (d == nullptr) return;
-    r.IrrigDateCount = ReadDateCount(d, "IrrigDateCount", r.IrrigDateCount, kDatedListSize);
+    r.IrrigDateCount = ReadDateCount(d, kIrrigDateCount, r.IrrigDateCount);
     if (r.IrrigDateCount <= 0) return;
     const auto n = static_cast<std::size_t>(r.IrrigDateCount);
     r.IrrigDate[r.IrrigDateCount];  // the list's entries up to the count, written in place below
@@ -99,11 +107,11 @@ void ReadIrrigDates(XmlNode d, TIrrigParams_date& r) {
     // Amounts are written as whole millimetres and kept as Singles.
     std::vector<int> mm(n);
     for (std::size_t i = 0; i < n; ++i) mm[i] = static_cast<int>(r.IrrigDateAmount[static_cast<int>(i) + 1]);
-    const XmlNode list = Child(d, "IrrigDateAmount");
+    const XmlNode list = Child(d, kIrrigAmount.name);
     const std::size_t read = list == nullptr ? 0 : SplitXmlList(Text(list), n).size();
-    ReadXmlIntegerArray(d, "IrrigDateAmount", std::span<int>(mm));
+    ReadXmlIntegerArray(d, kIrrigAmount.name, std::span<int>(mm));
     for (std::size_t i = 0; i < read; ++i) {
-        CheckDomain(d, "IrrigDateAmount", mm[i], kAmount);
+        CheckRange(d, kIrrigAmount, mm[i]);
         r.IrrigDateAmount[static_cast<int>(i) + 1] = static_cast<float>(mm[i]);
     }
 }
@@ -154,10 +162,9 @@ void ReadSchedulesAndFire(XmlNode section, TQXsim& sim, const ReadContext& ctx) 
 
 void AppendSchedules(std::vector<NumericElement>& out) {
     AppendElements(out, "QXsim/Fertilizer#", FertTable());
-    out.push_back({"QXsim/Fertilizer#/FertParams_date/FertDateAmount_csNO3", kAmount});
-    out.push_back({"QXsim/Fertilizer#/FertParams_date/FertDateAmount_csNH4", kAmount});
+    Append(out, {kFertDateCount, kFertNO3, kFertNH4});
     AppendElements(out, "QXsim/Irrigation#", IrrigTable());
-    out.push_back({"QXsim/Irrigation#/IrrigParams_date/IrrigDateAmount", kAmount});
+    Append(out, {kIrrigDateCount, kIrrigAmount});
     AppendElements(out, "QXsim/NI_inhibition#", InhibitorTable());
     AppendElements(out, "QXsim/FireParams", FireTable());
 }

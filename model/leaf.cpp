@@ -123,10 +123,24 @@ void TPleaf::CalcTemperatureFactors() {
 }
 
 // A hyperbola in the CO2 concentration through fC(380) = 1 and fC(760) = fC_2Ca, rising to fC_mx.
+namespace {
+Extended CO2Curvature(Extended m, Extended F) {
+    return m * ((m - 1) * F - 2 * (m - F)) / (F * F * (m - 1) - 2 * (m - F));
+}
+}  // namespace
+
+bool CO2ResponseDefined(Single fC_mx, Single fC_2Ca) {
+    const Extended m = fC_mx, F = fC_2Ca;
+    if (!(1 < F && F < m) || F * F * (m - 1) - 2 * (m - F) == 0) return false;
+    // A curvature of 0 is the plain hyperbola of the C3 presets, reached only to rounding.
+    const Extended theta = CO2Curvature(m, F);
+    return theta >= -1e-6L && theta <= 1;
+}
+
 void TPleaf::CalcfC() {
     const Extended m = FParams.fC_mx;
     const Extended F = FParams.fC_2Ca;
-    const Extended theta = m * ((m - 1) * F - 2 * (m - F)) / (F * F * (m - 1) - 2 * (m - F));
+    const Extended theta = CO2Curvature(m, F);
     const Extended a = F * (m - theta * F) / ((m - F) * 760);
     FfC = NonRectHyperbola(FEnv.C, static_cast<Single>(a), FParams.fC_mx, static_cast<Single>(theta));
 }

@@ -34,6 +34,10 @@ struct TPleaf_Params {
     bool operator==(const TPleaf_Params&) const = default;
 };
 
+// The CO2 response through fC(380) = 1 and fC(760) = fC_2Ca rising to fC_mx exists only where
+// 1 < fC_2Ca < fC_mx and the curvature it takes lies within 0..1.
+bool CO2ResponseDefined(Single fC_mx, Single fC_2Ca);
+
 class TPleaf {
 public:
     explicit TPleaf(bool C3);

@@ -36,6 +36,10 @@ int AnimalCount(Extended n) {
     return static_cast<int>(rtl::Trunc(std::clamp(n, -1e9L, 1e9L)));
 }
 
+// The elements that say which paddocks the farm runs, named where a paddock it needs is left out.
+constexpr const char* kPaddockSwitches =
+    " (elements QXsim/NoPaddocks/NoPaddocks or QXsim/ImplementPaddock/ImplementPaddock)";
+
 void CheckPlanDate(int day, int month, int sys, const char* what) {
     if (!ValidPlanDate(day, month))
         throw ESimSetupError("Animal system " + std::to_string(sys) + ": the " + what + " " +
@@ -52,7 +56,7 @@ void TQXsim::ValidateRunSetup() const {
     // The single-paddock options run that paddock every day: it must take part in the run.
     if ((FManOption == 0 || FManOption == 1 || FManOption == 3) && !FImplementPaddock[FSingle_pdk])
         throw ESimSetupError("The single paddock " + std::to_string(FSingle_pdk) +
-                             " does not take part in the run");
+                             " does not take part in the run" + kPaddockSwitches);
     {
         const int core = Core();
         const int option = FManOption_stock[core];
@@ -83,8 +87,9 @@ void TQXsim::ValidateRunSetup() const {
     }
     if (FManOption == 4 && (FSHPparams.SHP_no_cells < 1 || FSHPparams.SHP_no_cells > kMaxPaddocks ||
                             !(FSHPparams.SHP_cell_area > 0)))
-        throw ESimSetupError("The cells have not been laid out: " + std::to_string(FSHPparams.SHP_no_cells) +
-                             " cells");
+        throw ESimSetupError(
+            "The cells have not been laid out: " + std::to_string(FSHPparams.SHP_no_cells) +
+            " cells, and management option 4 (element QXsim/Management/ManOption) grazes them");
     if (FManOption == 2) {
         for (int j = 1; j <= kRotationPhases; ++j) {
             if (!FMP_implement_phase[j]) continue;
@@ -97,7 +102,7 @@ void TQXsim::ValidateRunSetup() const {
         }
         if (FMP_HoldingPdk < 1 || FMP_HoldingPdk > kMaxPaddocks || !FImplementPaddock[FMP_HoldingPdk])
             throw ESimSetupError("The holding paddock " + std::to_string(FMP_HoldingPdk) +
-                                 " is not a paddock of the farm");
+                                 " is not a paddock of the farm" + kPaddockSwitches);
         const bool crops = FCropGrazeParams[1].ImplementGrazeCrop || FCropGrazeParams[2].ImplementGrazeCrop;
         if (crops && (FCropGrazePdk < 1 || FCropGrazePdk > kMaxPaddocks || !FImplementPaddock[FCropGrazePdk]))
             throw ESimSetupError("The crop-grazing paddock " + std::to_string(FCropGrazePdk) +

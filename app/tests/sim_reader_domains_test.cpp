@@ -70,10 +70,21 @@ std::string WithValue(const std::string& text, const std::string& name, const st
     return out;
 }
 
+// The same, for the first element of that name after the first 'after' (a section's own).
+std::string WithValueIn(const std::string& text, const std::string& after, const std::string& name,
+                        const std::string& value) {
+    const auto at = text.find(after);
+    EXPECT_NE(std::string::npos, at) << after;
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + WithValue(text.substr(at), name, value);
+}
+
 TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement) {
     const std::string farm = Example("dairy_farm.ztsx");
     const std::string custom = testing::WithCustomSets(farm);
     const std::string rotation = Example("dairy_rotation.ztsx");
+    const std::string cattle = testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) /
+                                                     "app/tests/data/farms/cattle_trading_rotational.ztsx");
     const std::string withGHG = Replaced(farm, "</Dates>",
                                          "</Dates><GHGfactors><CH4toCO2e>25</CH4toCO2e>"
                                          "<N2OtoCO2e>298</N2OtoCO2e></GHGfactors>");
@@ -111,6 +122,65 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         {"latitude 1000", WithValue(farm, "lat", "1000"), "QXsim/ClimateParams/lat",
          "1000 is outside -90..90"},
         {"latitude -91", WithValue(farm, "lat", "-91"), "QXsim/ClimateParams/lat", "-91 is outside -90..90"},
+        // Ratios of nutrient to carbon, which ended "Done" with litter and dung of 4e15 kg/ha.
+        {"litter nutrient ratio", WithValue(custom, "fNuLitter_0", "0;1000000;0.005;0.005;0;"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuLitter_0", "1000000 is outside 0..1"},
+        {"dung nutrient ratio", WithValue(custom, "fNuDung_0", "0;1000000;0.005;0.005;0;"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuDung_0", "1000000 is outside 0..1"},
+        {"leaf nutrient ratio", WithValue(custom, "fNu_leaf_opt", "1;1000;0.01;0.01;0;"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/fNu_leaf_opt", "1000 is outside 0..1"},
+        {"most leaf nutrient ratio", WithValue(custom, "fNu_leaf_mx", "1;1000000;0.01;0.01;0;"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/fNu_leaf_mx", "1000000 is outside 0..1"},
+        // Each of these loaded and then failed in the year with a floating-point error.
+        {"fast to slow carbon", WithValue(custom, "kFS", "1"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/kFS", "1 is outside 0..0.01"},
+        {"least filled pores for denitrification", WithValue(custom, "phi_mn_N2O", "1"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/phi_mn_N2O", "1 is outside 0..0.9"},
+        {"nutrient water curve", WithValueIn(custom, "<SoilNutrient>", "th_q", "-100"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/th_q", "-100 is outside 0..20"},
+        {"soil volatilisation", WithValue(custom, "K_volat", "10"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/K_volat", "10 is outside 0..1"},
+        {"inhibitor curve", WithValue(rotation, "NI_q", "-100"), "QXsim/NI_inhibition1/NI_q",
+         "-100 is outside 0..20"},
+        {"no foetus", WithValue(custom, "n_foetus", "0"), "qxAnimal/Parameters/n_foetus",
+         "0 is outside 1..6"},
+        // A day past its month's end stopped the run on its first use, or was refused without the
+        // element.
+        {"irrigation from 31/11", WithValueIn(rotation, "<Irrigation1>", "dy_start", "31"),
+         "QXsim/Irrigation1/dy_start", "31/11 is not a date of a common year"},
+        {"emergence on 31/4", WithValue(custom, "dy_emergence", "31"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/dy_emergence", "31/4 is not a date of a common year"},
+        {"weaners sold 31/11", WithValue(cattle, "dy_end_2", "31;31;"), "QXsim/WeanerParams2/dy_end_2",
+         "31/11 is not a date of a common year"},
+        {"month of a day 30 set to February", WithValue(cattle, "mn_end_2", "2;11;"),
+         "QXsim/WeanerParams2/dy_end_2", "30/2 is not a date of a common year"},
+        // A CO2 response with no curve: the day's first leaf failed with a floating-point error.
+        {"largest CO2 factor 1e-06", WithValue(custom, "fC_mx", "1e-06"),
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_mx", "9.99999997e-07 is outside 1.1..1.5"},
+        {"CO2 factor at 760 ppm 1e-06", WithValue(custom, "fC_2Ca", "1e-06"),
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_2Ca", "9.99999997e-07 is outside 1.05..1.2"},
+        {"CO2 factor at 760 ppm above the largest",
+         WithValue(WithValue(custom, "fC_mx", "1.15"), "fC_2Ca", "1.2"),
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_2Ca",
+         "fC_2Ca 1.20000005 with fC_mx 1.14999998 (element "
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_mx) "
+         "is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a curvature of 0 to 1"},
+        {"CO2 response curved beyond 1", WithValue(custom, "fC_2Ca", "1.05"),
+         "qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_2Ca",
+         "fC_2Ca 1.04999995 with fC_mx 1.5 (element qxPaddock1/Plants/Plant1/qxPlant/PLeafParameters/fC_mx) "
+         "is no CO2 response: it needs 1 < fC_2Ca < fC_mx and a curvature of 0 to 1"},
+        // A biomass ratio just above 0 made the quality of litter and dung overflow.
+        {"denormal biomass ratio", WithValue(custom, "fNuBM", "0;1e-40;0.0125;0.0125;0;"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuBM",
+         "9.9999461e-41 is neither 0 nor at least 0.001"},
+        {"biomass ratio below the floor", WithValue(custom, "fNuBM", "0;0.125;0.0009;0.0125;0;"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuBM",
+         "0.000899999985 is neither 0 nor at least 0.001"},
+        // A 16-bit element is held to its domain as written, not after its low bits are kept.
+        {"16-bit day past the top", WithValue(custom, "dy_maturity", "65536"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/dy_maturity", "65536 is outside 0..65535"},
+        {"16-bit day below 0", WithValue(custom, "mn_maturity", "-1"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/mn_maturity", "-1 is outside 0..65535"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,9 +199,49 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
          {custom, WithValue(custom, "transp_loops", "0"), WithValue(custom, "transp_loops", "100"),
           WithValue(farm, "lat", "-90"), WithValue(farm, "lat", "90"),
           WithValue(farm, "ManOption_stock3", "0"), WithValue(farm, "ManOption_stock3", "4"),
-          WithValue(farm, "SP_GrazeOption", "5"), WithValue(custom, "UreaVolat_frac", "1")}) {
+          WithValue(farm, "SP_GrazeOption", "5"), WithValue(custom, "UreaVolat_frac", "1"),
+          WithValue(custom, "kFS", "0.01"), WithValue(custom, "phi_mn_N2O", "0.9"),
+          WithValueIn(custom, "<SoilNutrient>", "th_q", "0"),
+          WithValueIn(custom, "<SoilNutrient>", "th_q", "20"), WithValue(custom, "K_volat", "1"),
+          WithValue(custom, "n_foetus", "1"), WithValue(custom, "n_foetus", "6"),
+          WithValue(custom, "fNuDung_0", "1;1;1;1;1;"), WithValue(custom, "fNuBM", "0;0.001;0;1000000;0;"),
+          WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.2"),
+          WithValue(WithValue(custom, "fC_mx", "1.1"), "fC_2Ca", "1.05"),
+          // An end as the file writes it is the Single nearest it, which may lie just inside.
+          WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976")}) {
         std::string problem;
         EXPECT_EQ(TLoadCode::Loaded, Load(text, problem)) << problem;
+    }
+}
+
+// A farm whose paddock switches or management option leave the run without the paddocks it
+// needs loads, and its run is refused before it starts, naming the element.
+TEST_F(SimFileDomains, ARunWithoutThePaddocksItNeedsIsRefusedNamingTheElement) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* element;
+    };
+    const Case cases[] = {
+        {"rotation with no paddock", WithValue(Example("dairy_rotation.ztsx"), "NoPaddocks", "0"),
+         "QXsim/NoPaddocks/NoPaddocks"},
+        {"cells never laid out", WithValue(Example("dairy_farm.ztsx"), "ManOption", "4"),
+         "QXsim/Management/ManOption"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "case.ztsx";
+        std::ofstream(file, std::ios::binary) << c.text;
+        auto sim = model::TQXsim::Create(0);
+        TSimFileLoader loader{rtl::FormatSettings::Invariant()};
+        std::string modelText;
+        ASSERT_EQ(TLoadCode::Loaded, loader.LoadSimFile(*sim, file.string(), modelText)) << loader.Problem();
+        try {
+            sim->Init();
+            ADD_FAILURE() << "the run was set up";
+        } catch (const model::ESimSetupError& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.element)) << e.what();
+        }
     }
 }
 

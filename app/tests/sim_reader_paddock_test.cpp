@@ -121,7 +121,7 @@ std::string PlantSet(const std::string& version, const std::string& extra) {
            "CropKind><C3>TRUE</C3>"
            "<Annual>TRUE</Annual><Legume>TRUE</Legume></PlantType>"
            "<PLeafParameters><Pm_ref>1.5</Pm_ref><Q10_Rd>2.5</Q10_Rd></PLeafParameters>"
-           "<Parameters><Wsh_0>0.25</Wsh_0><transp_loops>3</transp_loops><dy_maturity>65537</dy_maturity>"
+           "<Parameters><Wsh_0>0.25</Wsh_0><transp_loops>3</transp_loops><dy_maturity>65535</dy_maturity>"
            "<GrazePref_live>0.5</GrazePref_live><fNu_leaf_opt>0.4;0.05;</fNu_leaf_opt>" +
            extra + "</Parameters></qxPlant>";
 }

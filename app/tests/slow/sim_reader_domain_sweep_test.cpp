@@ -1,8 +1,11 @@
 // Every numeric element the simulation-file readers take, as their own tables list it, set in turn
-// to each of a set of hostile values in a copy of an example (and of the example with custom
-// plant, soil and animal sets) run over two months: each run must be refused naming the element,
-// or end "Done" with every value of its workbook finite and below 1e15 in magnitude. A value that
-// ends "Done" with an impossible result shows a domain that is too wide.
+// (every entry of a list) to each of a set of hostile values, to both ends of its domain and to a
+// value just outside each end, in a copy of an example (and of the example with custom plant,
+// soil and animal sets) run over a year: a value outside the domain must be refused at load naming
+// the element; any other must be refused naming the element (the ends only once the run uses
+// them), or end "Done" with every value of its workbook finite and below 1e15 in magnitude. A
+// value that ends "Done" with an impossible result, or a run that fails, shows a domain that is
+// too wide.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,16 +38,47 @@ const char* const kHostile[] = {"NaN", "INF", "-INF",  "3.40282347e+38", "-3.402
 // A run that has not ended after this is stopped and counted as one that does not end.
 constexpr auto kRunBound = std::chrono::seconds(60);
 
-// The example from its start to the 28th of the next month.
-std::string TwoMonths(const std::string& text) {
+// The example over its first year: some values fail only once the seasons have turned (a
+// nitrification inhibitor applied in spring, a first lambing).
+std::string OneYear(const std::string& text) {
     std::smatch m;
-    const std::regex start("<dt_Start>(\\d+)/(\\d+)/(\\d+)</dt_Start>");
+    const std::regex start("<dt_Start>01/(\\d+)/(\\d+)</dt_Start>");
     if (!std::regex_search(text, m, start)) return text;
-    int month = std::stoi(m[2].str()) + 1, year = std::stoi(m[3].str());
-    if (month > 12) month -= 12, ++year;
-    return std::regex_replace(
-        text, std::regex("<dt_End>[^<]*</dt_End>"),
-        "<dt_End>28/" + std::to_string(month) + "/" + std::to_string(year) + "</dt_End>");
+    int month = std::stoi(m[1].str()) - 1, year = std::stoi(m[2].str()) + 1;
+    if (month < 1) month += 12, --year;
+    const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return std::regex_replace(text, std::regex("<dt_End>[^<]*</dt_End>"),
+                              "<dt_End>" + std::to_string(days[month - 1]) + "/" + std::to_string(month) +
+                                  "/" + std::to_string(year) + "</dt_End>");
+}
+
+// What a value tried is: hostile, an end of the domain, or just outside one.
+enum class Kind { Hostile, End, Outside };
+struct Trial {
+    std::string value;
+    Kind kind;
+};
+
+std::string Written(double v, bool whole) {
+    char t[40];
+    std::snprintf(t, sizeof t, whole ? "%.0f" : "%.9g", v);
+    return t;
+}
+
+std::vector<Trial> Trials(const simfile::NumericElement& e) {
+    std::vector<Trial> out;
+    for (const char* v : kHostile) out.push_back({v, Kind::Hostile});
+    // A whole number's ends are the whole numbers at or inside the domain's.
+    const double lo = e.whole ? std::ceil(e.domain.lo) : e.domain.lo;
+    const double hi = e.whole ? std::floor(e.domain.hi) : e.domain.hi;
+    const auto step = [&](double end) {
+        return e.whole ? 1.0 : std::max(std::fabs(end) * 1e-3, (hi - lo) * 1e-6);
+    };
+    out.push_back({Written(lo, e.whole), Kind::End});
+    out.push_back({Written(hi, e.whole), Kind::End});
+    out.push_back({Written(lo - step(lo), e.whole), Kind::Outside});
+    out.push_back({Written(hi + step(hi), e.whole), Kind::Outside});
+    return out;
 }
 
 std::string PathBelowRoot(xml::TXMLNode* n) {
@@ -74,7 +108,9 @@ protected:
     }
 
     // "" when the run of the text is refused naming the element or ends sound; else what went wrong.
-    std::string RunOne(const std::string& text, const std::string& element, bool& refused) {
+    // A value outside its domain must be refused at load, an end of it must load.
+    std::string RunOne(const std::string& text, const std::string& element, bool& refused,
+                       Kind kind = Kind::Hostile) {
         const fs::path file = dir / "sweep.ztsx";
         std::ofstream(file, std::ios::binary) << text;
         refused = false;
@@ -84,10 +120,15 @@ protected:
             code = runner.Load(file);
         } catch (const std::exception& e) {
             refused = true;
+            // An end may be refused in the element's own words (an area not above 0 where the
+            // run uses the paddock), never as outside its domain.
+            if (kind == Kind::End && std::string(e.what()).find(" is outside ") != std::string::npos)
+                return std::string("an end of the domain refused: ") + e.what();
             return std::string(e.what()).find(named) != std::string::npos
                        ? ""
                        : std::string("refused: ") + e.what();
         }
+        if (kind == Kind::Outside) return "loaded a value outside the domain";
         if (code != TLoadCode::Loaded)
             return "load code " + std::to_string(static_cast<int>(code)) + ": " +
                    runner.Model().LoadProblem();
@@ -127,15 +168,18 @@ protected:
         return fault;
     }
 
-    // Each element of the tables that the base holds (its first place), set to each hostile value.
-    // covered: the elements swept already, which this sweep passes over and adds to.
+    // Each element of the tables that the base holds (its first place), set to each value tried.
+    // covered: the elements swept already, which this sweep passes over and adds to; run false
+    // only adds the base's elements to it.
     Counts Sweep(const std::string& base, const std::function<bool(const std::string&)>& take,
-                 std::set<std::string>& covered) {
+                 std::set<std::string>& covered, bool run = true) {
         Counts counts;
         bool refused = false;
-        const std::string sound = RunOne(base, "", refused);
-        EXPECT_EQ("", sound) << "the base itself";
-        EXPECT_FALSE(refused);
+        if (run) {
+            const std::string sound = RunOne(base, "", refused);
+            EXPECT_EQ("", sound) << "the base itself";
+            EXPECT_FALSE(refused);
+        }
         auto doc = xml::NewXMLDocument();
         EXPECT_TRUE(doc->LoadFromXML_UTF8(base));
         std::vector<xml::TXMLNode*> leaves;
@@ -151,26 +195,32 @@ protected:
                 }
             if (leaf == nullptr) continue;
             covered.insert(element.path);
+            if (!run) continue;
             ++counts.elements;
             const std::string path = PathBelowRoot(leaf);
             const std::u16string original = leaf->Text();
             const std::string text = rtl::Utf16ToUtf8(original);
-            // A list takes the value as its first entry.
-            const auto semicolon = text.find(';');
-            for (const char* value : kHostile) {
-                leaf->SetText(
-                    rtl::Utf8ToUtf16(value + (semicolon == std::string::npos ? "" : text.substr(semicolon))));
+            // A list takes the value as every entry.
+            const auto entries = std::count(text.begin(), text.end(), ';');
+            for (const Trial& trial : Trials(element)) {
+                std::string value = trial.value;
+                if (entries > 0) {
+                    value.clear();
+                    for (long i = 0; i < entries; ++i) value += trial.value + ";";
+                }
+                leaf->SetText(rtl::Utf8ToUtf16(value));
                 std::string xmlText;
                 doc->SaveToXML_UTF8(xmlText);
                 ++counts.runs;
-                const std::string fault = RunOne(xmlText, path, refused);
+                const std::string fault = RunOne(xmlText, path, refused, trial.kind);
                 EXPECT_EQ("", fault) << path << " = " << value;
                 if (fault.empty()) ++(refused ? counts.refusals : counts.sound);
             }
             leaf->SetText(original);
         }
-        std::cout << "elements " << counts.elements << ", runs " << counts.runs << ", refusals "
-                  << counts.refusals << ", sound runs " << counts.sound << std::endl;
+        if (run)
+            std::cout << "elements " << counts.elements << ", runs " << counts.runs << ", refusals "
+                      << counts.refusals << ", sound runs " << counts.sound << std::endl;
         return counts;
     }
 
@@ -200,30 +250,41 @@ std::string WithFactorsAndFire() {
     return text;
 }
 
-// The simulation section and the paddock: each element in the first example that holds it.
-TEST_F(DomainSweep, SimulationElements) {
+// The simulation section and the paddock: each element in the first base that holds it, a test a
+// base so that they run side by side.
+const char* const kBases[] = {"examples/dairy_rotation.ztsx",
+                              "examples/sheep_set_stocked.ztsx",
+                              "examples/cutting_trial.ztsx",
+                              "examples/wheat_crop.ztsx",
+                              "examples/dairy_farm.ztsx",
+                              "app/tests/data/farms/cattle_trading_rotational.ztsx",
+                              "app/tests/data/farms/sheep_breeding_rotation.ztsx",
+                              "with GHG factors and fire"};
+
+class SimulationSweep : public DomainSweep, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SimulationSweep, Elements) {
+    const int shard = GetParam();
     std::set<std::string> covered;
     int elements = 0;
-    for (const char* name :
-         {"examples/dairy_rotation.ztsx", "examples/sheep_set_stocked.ztsx", "examples/cutting_trial.ztsx",
-          "examples/wheat_crop.ztsx", "examples/dairy_farm.ztsx",
-          "app/tests/data/farms/cattle_trading_rotational.ztsx",
-          "app/tests/data/farms/sheep_breeding_rotation.ztsx", "with GHG factors and fire"}) {
+    for (int i = 0; i < static_cast<int>(std::size(kBases)); ++i) {
+        const std::string name = kBases[i];
+        if (i > shard) break;
         SCOPED_TRACE(name);
-        const std::string base =
-            std::string(name).rfind("with", 0) == 0 ? WithFactorsAndFire() : Example(name);
-        const Counts c = Sweep(TwoMonths(base), InSimulation, covered);
-        elements += c.elements;
+        const std::string base = name.rfind("with", 0) == 0 ? WithFactorsAndFire() : Example(name.c_str());
+        elements += Sweep(OneYear(base), InSimulation, covered, i == shard).elements;
     }
+    if (shard + 1 < static_cast<int>(std::size(kBases))) return;
     const auto all = simfile::NumericElements();
-    std::cout << "simulation elements covered: " << elements << " of the tables' "
+    std::cout << "simulation elements in the bases: " << covered.size() << " of the tables' "
               << std::count_if(all.begin(), all.end(), [](const auto& e) { return InSimulation(e.path); })
               << "; not in any base:";
     for (const auto& e : all)
         if (InSimulation(e.path) && covered.count(e.path) == 0) std::cout << " " << e.path;
     std::cout << std::endl;
-    EXPECT_GT(elements, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bases, SimulationSweep, ::testing::Range(0, static_cast<int>(std::size(kBases))));
 
 // The custom plant, soil water, soil nutrient and animal sets, a test each so that they run side
 // by side.
@@ -233,7 +294,7 @@ TEST_P(CustomSetSweep, Elements) {
     const std::string set = GetParam();
     std::set<std::string> covered;
     const Counts c = Sweep(
-        TwoMonths(testing::WithCustomSets(Example("examples/dairy_farm.ztsx"))),
+        OneYear(testing::WithCustomSets(Example("examples/dairy_farm.ztsx"))),
         [&](const std::string& p) { return p.rfind(set + "/", 0) == 0; }, covered);
     EXPECT_GT(c.elements, 0);
 }
