@@ -922,3 +922,109 @@ TEST_F(KindsSequence, ASpinEditLeftUnchangedKeepsANumberBeyondTheLimits) {
         row = row % kindseq::kShownRows + 1;
     }
 }
+
+namespace {
+
+// Every cell of the grid, row by row, each row's cells by column.
+std::vector<QStringList> GridRows(const TKindsGrid& grid) {
+    std::vector<QStringList> rows;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.ColCount(); ++c) cells << grid.Cells(c, r);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::string Describe(const std::vector<QStringList>& rows) {
+    std::string s;
+    for (const QStringList& row : rows) s += row.join(QLatin1Char('|')).toStdString() + "\n";
+    return s;
+}
+
+}  // namespace
+
+// Found by review: the program moved, inserted or removed rows while an edit was open (rows
+// marked 11, 22, 33... in the fixed column). The edit ends first, into the row it opened on,
+// wherever that row goes, as a change of its own: every cell then holds what the same edit gives
+// without the row change, moved with its row, and undoing everything gives back the start and
+// redoing everything the end.
+TEST_F(KindsSequence, ARowChangeByTheProgramEndsAnOpenEditIntoItsOwnRowAsAStepOfItsOwn) {
+    constexpr int kEditRow = 3;
+    struct TRowChange {
+        const char* Name;
+        std::function<void(TKindsGrid&)> Apply;
+        // The same change on the rows as the grid holds them.
+        std::function<void(std::vector<QStringList>&)> Expect;
+        // A move is a step of the store; an insertion or removal by code is not, and the store
+        // follows it: undoing everything then gives the start with the rows changed.
+        bool Undone;
+    };
+    const auto moveRows = [](std::vector<QStringList>& rows, int from, int to, int count) {
+        std::vector<QStringList> moved(rows.begin() + from, rows.begin() + from + count);
+        rows.erase(rows.begin() + from, rows.begin() + from + count);
+        rows.insert(rows.begin() + to, moved.begin(), moved.end());
+    };
+    const TRowChange changes[] = {
+        {"MoveRow(3, 4)", [](TKindsGrid& grid) { grid.MoveRow(3, 4); },
+         [&](std::vector<QStringList>& rows) { moveRows(rows, 3, 4, 1); }, true},
+        {"MoveRows(3, 5, 2)", [](TKindsGrid& grid) { grid.MoveRows(3, 5, 2); },
+         [&](std::vector<QStringList>& rows) { moveRows(rows, 3, 5, 2); }, true},
+        {"MoveRow(5, 1)", [](TKindsGrid& grid) { grid.MoveRow(5, 1); },
+         [&](std::vector<QStringList>& rows) { moveRows(rows, 5, 1, 1); }, true},
+        {"InsertRows(1, 1)", [](TKindsGrid& grid) { grid.InsertRows(1, 1, true); },
+         [](std::vector<QStringList>& rows) {
+             rows.insert(rows.begin() + 1, QStringList(rows.front().size(), QString()));
+         },
+         false},
+        {"RemoveRows(1, 1)", [](TKindsGrid& grid) { grid.RemoveRows(1, 1); },
+         [](std::vector<QStringList>& rows) { rows.erase(rows.begin() + 1); }, false},
+    };
+    struct TKind {
+        int Col;
+        const char* Typed;
+    } kinds[] = {{kNormal, "zq"},    {kNumeric, "57"},    {kSpin, "57"},
+                 {kComboEdit, "zq"}, {kNumericBtn, "57"}, {kCustom, "zq"},
+                 {kDate, "1"},       {kCalculator, "57"}, {kMemo, "zq"}};
+    const auto markRows = [this] {
+        for (int r = 1; r <= kindseq::kRows; ++r) g->SetCells(0, r, QString::number(r * 11));
+    };
+    for (const TKind& kind : kinds) {
+        // What the edit gives without a row change: its cell's text once Return ends it.
+        TearDown();
+        SetUp();
+        Click(kind.Col, kEditRow);
+        TypeSlowly(QString::fromLatin1(kind.Typed));
+        Enter();
+        const QString committed = g->Cells(kind.Col, kEditRow);
+        ASSERT_NE(committed, kindseq::Columns()[kind.Col - 1].Start) << "column " << kind.Col;
+        for (const TRowChange& change : changes) {
+            SCOPED_TRACE(testing::Message()
+                         << "column " << kind.Col << " typed \"" << kind.Typed << "\", " << change.Name);
+            TearDown();
+            SetUp();
+            store = std::make_unique<TZvGridUndoRedo>(nullptr);
+            kindseq::LinkStore(*g, *store);
+            markRows();
+            std::vector<QStringList> start = GridRows(*g);
+            std::vector<QStringList> expected = start;
+            expected[kEditRow][kind.Col] = committed;
+            change.Expect(expected);
+            if (!change.Undone) change.Expect(start);
+
+            Click(kind.Col, kEditRow);
+            TypeSlowly(QString::fromLatin1(kind.Typed));
+            ASSERT_TRUE(g->EditMode);
+            change.Apply(*g);
+            in.Settle();
+            if (g->EditMode) Enter();
+            if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+            const std::string end = Describe(GridRows(*g));
+            EXPECT_EQ(end, Describe(expected));
+            while (store->CanUndo()) store->Undo();
+            EXPECT_EQ(Describe(GridRows(*g)), Describe(start)) << "undone";
+            while (store->CanRedo()) store->Redo();
+            EXPECT_EQ(Describe(GridRows(*g)), end) << "redone";
+        }
+    }
+}
