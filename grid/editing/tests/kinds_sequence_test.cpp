@@ -1028,3 +1028,46 @@ TEST_F(KindsSequence, ARowChangeByTheProgramEndsAnOpenEditIntoItsOwnRowAsAStepOf
         }
     }
 }
+
+// The same for a column change by the program: the open edit ends into its cell first, which the
+// change then moves with its column.
+TEST_F(KindsSequence, AColumnChangeByTheProgramEndsAnOpenEditIntoItsOwnCell) {
+    constexpr int kEditRow = 3;
+    struct TColumnChange {
+        const char* Name;
+        std::function<void(TKindsGrid&)> Apply;
+        // Where the column at `col` is after the change.
+        std::function<int(int col)> Moved;
+    };
+    const TColumnChange changes[] = {
+        {"InsertCols(1, 1)", [](TKindsGrid& grid) { grid.InsertCols(1, 1); },
+         [](int col) { return col + 1; }},
+        {"RemoveCols(1, 1)", [](TKindsGrid& grid) { grid.RemoveCols(1, 1); },
+         [](int col) { return col - 1; }},
+        {"MoveColumn to 1", [](TKindsGrid& grid) { grid.MoveColumn(grid.Col(), 1); }, [](int) { return 1; }},
+    };
+    for (const int col : {kNumeric, kComboEdit, kCustom, kMemo}) {
+        for (const TColumnChange& change : changes) {
+            SCOPED_TRACE(testing::Message() << "column " << col << ", " << change.Name);
+            TearDown();
+            SetUp();
+            Click(col, kEditRow);
+            TypeSlowly(QStringLiteral("57"));
+            ASSERT_TRUE(g->EditMode);
+            change.Apply(*g);
+            in.Settle();
+            if (g->EditMode) Enter();
+            if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+            const int now = change.Moved(col);
+            const QString start = kindseq::Columns()[col - 1].Start;
+            EXPECT_TRUE(g->Cells(now, kEditRow).contains(QStringLiteral("57")))
+                << g->Cells(now, kEditRow).toStdString();
+            // No other cell of the column or the row took the edit.
+            for (int r = 1; r <= kindseq::kRows; ++r)
+                if (r != kEditRow) EXPECT_EQ(g->Cells(now, r), start) << "row " << r;
+            for (int c = 1; c < g->ColCount(); ++c)
+                EXPECT_FALSE(c != now && g->Cells(c, kEditRow).contains(QStringLiteral("57")))
+                    << "column " << c << " holds " << g->Cells(c, kEditRow).toStdString();
+        }
+    }
+}
