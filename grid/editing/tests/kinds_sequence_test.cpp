@@ -15,6 +15,7 @@
 
 #include "grid/core/look_settings.h"
 #include "grid/core/undo_redo.h"
+#include "grid/editing/tests/drag_sequence.h"
 #include "grid/editing/tests/kinds_sequence.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
@@ -926,14 +927,8 @@ TEST_F(KindsSequence, ASpinEditLeftUnchangedKeepsANumberBeyondTheLimits) {
 namespace {
 
 // Every cell of the grid, row by row, each row's cells by column.
-std::vector<QStringList> GridRows(const TKindsGrid& grid) {
-    std::vector<QStringList> rows;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid.ColCount(); ++c) cells << grid.Cells(c, r);
-        rows.push_back(cells);
-    }
-    return rows;
+std::vector<QStringList> GridRows(TKindsGrid& grid) {
+    return dragsequence::Rows(grid);
 }
 
 std::string Describe(const std::vector<QStringList>& rows) {
