@@ -974,6 +974,8 @@ TEST_F(KindsSequence, ARowChangeByTheProgramEndsAnOpenEditIntoItsOwnRowAsAStepOf
          false},
         {"RemoveRows(1, 1)", [](TKindsGrid& grid) { grid.RemoveRows(1, 1); },
          [](std::vector<QStringList>& rows) { rows.erase(rows.begin() + 1); }, false},
+        {"HideRow(2)", [](TKindsGrid& grid) { grid.HideRow(2); },
+         [](std::vector<QStringList>& rows) { rows.erase(rows.begin() + 2); }, false},
     };
     struct TKind {
         int Col;
