@@ -363,10 +363,10 @@ void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
 void ZOzeVuzuroVize::DeleteRowRange(int row, int count) {
     if (row < 0 || row >= RowCount() || count <= 0) return;
     count = std::min(count, RowCount() - row);
+    EndEditBeforeStructureChange();
     // Blocks with a cell in the rows are split before their properties go (no covered cell is left
     // pointing at a base cell that went), and before the rows are reported, so that an undo store
     // puts the blocks back once the rows are back.
-    EndEditBeforeStructureChange();
     SplitBlocksInRows(row, row + count - 1, false);
     const TRowReport report(*this);
     if (TZvGridUndoRedo* store = report.Store()) store->RowsRemoved(row, count, report.Texts(row, count));
