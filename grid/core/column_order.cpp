@@ -65,6 +65,7 @@ int ZOzeVuzuroVize::ColumnByHeader(const QString& value) {
 void ZOzeVuzuroVize::MoveColumn(int fromIndex, int toIndex) {
     if (FColumnOrder->Count() == 0) SetColumnOrder();
     if (fromIndex == toIndex) return;
+    EndEditBeforeStructureChange();
     TBaseGrid::MoveColumn(fromIndex, toIndex);
     if (FControlList->Count() == 0) return;
     for (int i = 0; i < FControlList->Count(); ++i) {
@@ -130,7 +131,9 @@ namespace {
 // its own, so that undo puts the rows back and the history before it stays as it is.
 struct TRowMoveStep {
     TZvGridUndoRedo* Store = nullptr;
-    TRowMoveStep(TBaseGrid& g, bool outer) {
+    TRowMoveStep(ZOzeVuzuroVize& g, bool outer) {
+        // The open edit is a step of its own, before the move's.
+        g.EndEditBeforeStructureChange();
         TZvGridUndoRedo* store = g.UndoRedo();
         if (outer && store && store->Grid() == &g && !store->Applying() && !store->RecordsRows()) {
             Store = store;
@@ -176,6 +179,8 @@ void ZOzeVuzuroVize::MoveRows(int fromIndex, int toIndex, int count) {
     if (fromIndex == toIndex || count <= 0 || fromIndex < 0 || toIndex < 0) return;
     count = std::min(count, RowCount() - fromIndex);
     if (count <= 0) return;
+    // Before the rows' texts are taken: an open editor writes its value back as it ends.
+    const TRowMoveStep step(*this, FRowReportDepth == 0);
     const int cols = AllColCount();
     std::vector<QStringList> texts(static_cast<std::size_t>(count));
     std::vector<std::vector<TCellProperties*>> objects(static_cast<std::size_t>(count));
@@ -185,7 +190,6 @@ void ZOzeVuzuroVize::MoveRows(int fromIndex, int toIndex, int count) {
             objects[static_cast<std::size_t>(k)].push_back(GetGridObject(c, fromIndex + k));
         }
     if (fromIndex + count < toIndex) toIndex -= count;
-    const TRowMoveStep step(*this, FRowReportDepth == 0);
     SplitBlocksCutByMove(fromIndex, fromIndex + count - 1, std::min(toIndex, RowCount() - count));
     const TRowReport report(*this);
     if (TZvGridUndoRedo* store = report.Store())

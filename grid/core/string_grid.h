@@ -1487,6 +1487,12 @@ public:
         void Shown(const std::vector<int>& rows) const;
     };
     int FRowReportDepth = 0;
+    // Before the program moves, inserts or removes rows or columns: an open edit ends into the
+    // cell it opened on, as a change of its own, since the editor would write into whatever cell
+    // the change put under it. Nothing inside an operation already under way.
+    void EndEditBeforeStructureChange() {
+        if (FRowReportDepth == 0) EndEditForUndo();
+    }
     int FLastInsertedRow = 0;  // where the last insertion put its rows (after the footer's rule)
     void SetRowCountKeepingFooter(int value) {
         const bool keep = std::exchange(FKeepFooterRow, true);

@@ -167,7 +167,9 @@ void ZOzeVuzuroVize::SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly) 
 
 // ---- removing rows --------------------------------------------------------------------------------
 
-ZOzeVuzuroVize::TRowReport::TRowReport(ZOzeVuzuroVize& g) : Grid(g), Outer(g.FRowReportDepth++ == 0) {
+ZOzeVuzuroVize::TRowReport::TRowReport(ZOzeVuzuroVize& g) : Grid(g), Outer(g.FRowReportDepth == 0) {
+    g.EndEditBeforeStructureChange();
+    ++g.FRowReportDepth;
     if (Outer && (Held = g.UndoRedo())) Held->BeginRowChange();
 }
 
@@ -203,6 +205,7 @@ void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
 
 void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
     if (rows.empty()) return;
+    EndEditBeforeStructureChange();
     const int first = rows.front(), last = rows.back();
     const int rCount = static_cast<int>(rows.size());
     // The undo store hears of each run of adjacent rows, the lowest first, so that every run's
@@ -360,6 +363,7 @@ void ZOzeVuzuroVize::RemoveRowsEx(int rowIndex, int rCount) {
 void ZOzeVuzuroVize::DeleteRowRange(int row, int count) {
     if (row < 0 || row >= RowCount() || count <= 0) return;
     count = std::min(count, RowCount() - row);
+    EndEditBeforeStructureChange();
     // Blocks with a cell in the rows are split before their properties go (no covered cell is left
     // pointing at a base cell that went), and before the rows are reported, so that an undo store
     // puts the blocks back once the rows are back.
@@ -552,6 +556,7 @@ void ZOzeVuzuroVize::InsertCols(int colIndex, int cCount) {
     if (cCount <= 0 || colIndex < 0) return;
     const int all = AllColCount();
     colIndex = std::min(colIndex, all);
+    EndEditBeforeStructureChange();
     SplitBlocksInCols(colIndex, colIndex, true);
 
     std::vector<TColumnSide> side;
@@ -596,6 +601,7 @@ void ZOzeVuzuroVize::RemoveCols(int colIndex, int cCount) {
     const int all = AllColCount();
     if (cCount <= 0 || colIndex < 0 || colIndex >= all) return;
     cCount = std::min(cCount, all - colIndex);
+    EndEditBeforeStructureChange();
     SplitBlocksInCols(colIndex, colIndex + cCount - 1, false);
     // The columns are cleared first, so everything a clear frees (graphics, properties, the
     // objects the grid owns) goes and the change is told. ClearCols addresses a hidden column

@@ -15,6 +15,7 @@
 
 #include "grid/core/look_settings.h"
 #include "grid/core/undo_redo.h"
+#include "grid/editing/tests/drag_sequence.h"
 #include "grid/editing/tests/kinds_sequence.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
@@ -920,5 +921,150 @@ TEST_F(KindsSequence, ASpinEditLeftUnchangedKeepsANumberBeyondTheLimits) {
         if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
         EXPECT_EQ(g->Cells(kSpin, row).toStdString(), c.Stored);
         row = row % kindseq::kShownRows + 1;
+    }
+}
+
+namespace {
+
+// Every cell of the grid, row by row, each row's cells by column.
+std::vector<QStringList> GridRows(TKindsGrid& grid) {
+    return dragsequence::Rows(grid);
+}
+
+std::string Describe(const std::vector<QStringList>& rows) {
+    std::string s;
+    for (const QStringList& row : rows) s += row.join(QLatin1Char('|')).toStdString() + "\n";
+    return s;
+}
+
+}  // namespace
+
+// Found by review: the program moved, inserted or removed rows while an edit was open (rows
+// marked 11, 22, 33... in the fixed column). The edit ends first, into the row it opened on,
+// wherever that row goes, as a change of its own: every cell then holds what the same edit gives
+// without the row change, moved with its row, and undoing everything gives back the start and
+// redoing everything the end.
+TEST_F(KindsSequence, ARowChangeByTheProgramEndsAnOpenEditIntoItsOwnRowAsAStepOfItsOwn) {
+    constexpr int kEditRow = 3;
+    struct TRowChange {
+        const char* Name;
+        std::function<void(TKindsGrid&)> Apply;
+        // The same change on the rows as the grid holds them.
+        std::function<void(std::vector<QStringList>&)> Expect;
+        // A move is a step of the store; an insertion or removal by code is not, and the store
+        // follows it: undoing everything then gives the start with the rows changed.
+        bool Undone;
+    };
+    const auto moveRows = [](std::vector<QStringList>& rows, int from, int to, int count) {
+        std::vector<QStringList> moved(rows.begin() + from, rows.begin() + from + count);
+        rows.erase(rows.begin() + from, rows.begin() + from + count);
+        rows.insert(rows.begin() + to, moved.begin(), moved.end());
+    };
+    const TRowChange changes[] = {
+        {"MoveRow(3, 4)", [](TKindsGrid& grid) { grid.MoveRow(3, 4); },
+         [&](std::vector<QStringList>& rows) { moveRows(rows, 3, 4, 1); }, true},
+        {"MoveRows(3, 5, 2)", [](TKindsGrid& grid) { grid.MoveRows(3, 5, 2); },
+         [&](std::vector<QStringList>& rows) { moveRows(rows, 3, 5, 2); }, true},
+        {"MoveRow(5, 1)", [](TKindsGrid& grid) { grid.MoveRow(5, 1); },
+         [&](std::vector<QStringList>& rows) { moveRows(rows, 5, 1, 1); }, true},
+        {"InsertRows(1, 1)", [](TKindsGrid& grid) { grid.InsertRows(1, 1, true); },
+         [](std::vector<QStringList>& rows) {
+             rows.insert(rows.begin() + 1, QStringList(rows.front().size(), QString()));
+         },
+         false},
+        {"RemoveRows(1, 1)", [](TKindsGrid& grid) { grid.RemoveRows(1, 1); },
+         [](std::vector<QStringList>& rows) { rows.erase(rows.begin() + 1); }, false},
+        {"HideRow(2)", [](TKindsGrid& grid) { grid.HideRow(2); },
+         [](std::vector<QStringList>& rows) { rows.erase(rows.begin() + 2); }, false},
+    };
+    struct TKind {
+        int Col;
+        const char* Typed;
+    } kinds[] = {{kNormal, "zq"},    {kNumeric, "57"},    {kSpin, "57"},
+                 {kComboEdit, "zq"}, {kNumericBtn, "57"}, {kCustom, "zq"},
+                 {kDate, "1"},       {kCalculator, "57"}, {kMemo, "zq"}};
+    const auto markRows = [this] {
+        for (int r = 1; r <= kindseq::kRows; ++r) g->SetCells(0, r, QString::number(r * 11));
+    };
+    for (const TKind& kind : kinds) {
+        // What the edit gives without a row change: its cell's text once Return ends it.
+        TearDown();
+        SetUp();
+        Click(kind.Col, kEditRow);
+        TypeSlowly(QString::fromLatin1(kind.Typed));
+        Enter();
+        const QString committed = g->Cells(kind.Col, kEditRow);
+        ASSERT_NE(committed, kindseq::Columns()[kind.Col - 1].Start) << "column " << kind.Col;
+        for (const TRowChange& change : changes) {
+            SCOPED_TRACE(testing::Message()
+                         << "column " << kind.Col << " typed \"" << kind.Typed << "\", " << change.Name);
+            TearDown();
+            SetUp();
+            store = std::make_unique<TZvGridUndoRedo>(nullptr);
+            kindseq::LinkStore(*g, *store);
+            markRows();
+            std::vector<QStringList> start = GridRows(*g);
+            std::vector<QStringList> expected = start;
+            expected[kEditRow][kind.Col] = committed;
+            change.Expect(expected);
+            if (!change.Undone) change.Expect(start);
+
+            Click(kind.Col, kEditRow);
+            TypeSlowly(QString::fromLatin1(kind.Typed));
+            ASSERT_TRUE(g->EditMode);
+            change.Apply(*g);
+            in.Settle();
+            if (g->EditMode) Enter();
+            if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+            const std::string end = Describe(GridRows(*g));
+            EXPECT_EQ(end, Describe(expected));
+            while (store->CanUndo()) store->Undo();
+            EXPECT_EQ(Describe(GridRows(*g)), Describe(start)) << "undone";
+            while (store->CanRedo()) store->Redo();
+            EXPECT_EQ(Describe(GridRows(*g)), end) << "redone";
+        }
+    }
+}
+
+// The same for a column change by the program: the open edit ends into its cell first, which the
+// change then moves with its column.
+TEST_F(KindsSequence, AColumnChangeByTheProgramEndsAnOpenEditIntoItsOwnCell) {
+    constexpr int kEditRow = 3;
+    struct TColumnChange {
+        const char* Name;
+        std::function<void(TKindsGrid&)> Apply;
+        // Where the column at `col` is after the change.
+        std::function<int(int col)> Moved;
+    };
+    const TColumnChange changes[] = {
+        {"InsertCols(1, 1)", [](TKindsGrid& grid) { grid.InsertCols(1, 1); },
+         [](int col) { return col + 1; }},
+        {"RemoveCols(1, 1)", [](TKindsGrid& grid) { grid.RemoveCols(1, 1); },
+         [](int col) { return col - 1; }},
+        {"MoveColumn to 1", [](TKindsGrid& grid) { grid.MoveColumn(grid.Col(), 1); }, [](int) { return 1; }},
+    };
+    for (const int col : {kNumeric, kComboEdit, kCustom, kMemo}) {
+        for (const TColumnChange& change : changes) {
+            SCOPED_TRACE(testing::Message() << "column " << col << ", " << change.Name);
+            TearDown();
+            SetUp();
+            Click(col, kEditRow);
+            TypeSlowly(QStringLiteral("57"));
+            ASSERT_TRUE(g->EditMode);
+            change.Apply(*g);
+            in.Settle();
+            if (g->EditMode) Enter();
+            if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+            const int now = change.Moved(col);
+            const QString start = kindseq::Columns()[col - 1].Start;
+            EXPECT_TRUE(g->Cells(now, kEditRow).contains(QStringLiteral("57")))
+                << g->Cells(now, kEditRow).toStdString();
+            // No other cell of the column or the row took the edit.
+            for (int r = 1; r <= kindseq::kRows; ++r)
+                if (r != kEditRow) EXPECT_EQ(g->Cells(now, r), start) << "row " << r;
+            for (int c = 1; c < g->ColCount(); ++c)
+                EXPECT_FALSE(c != now && g->Cells(c, kEditRow).contains(QStringLiteral("57")))
+                    << "column " << c << " holds " << g->Cells(c, kEditRow).toStdString();
+        }
     }
 }
