@@ -1060,8 +1060,11 @@ TEST_F(KindsSequence, AColumnChangeByTheProgramEndsAnOpenEditIntoItsOwnCell) {
             EXPECT_TRUE(g->Cells(now, kEditRow).contains(QStringLiteral("57")))
                 << g->Cells(now, kEditRow).toStdString();
             // No other cell of the column or the row took the edit.
-            for (int r = 1; r <= kindseq::kRows; ++r)
-                if (r != kEditRow) EXPECT_EQ(g->Cells(now, r), start) << "row " << r;
+            for (int r = 1; r <= kindseq::kRows; ++r) {
+                if (r != kEditRow) {
+                    EXPECT_EQ(g->Cells(now, r), start) << "row " << r;
+                }
+            }
             for (int c = 1; c < g->ColCount(); ++c)
                 EXPECT_FALSE(c != now && g->Cells(c, kEditRow).contains(QStringLiteral("57")))
                     << "column " << c << " holds " << g->Cells(c, kEditRow).toStdString();
