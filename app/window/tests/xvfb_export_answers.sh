@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Three 30-year, four-paddock runs on a real X server: the window answers in every phase of each.
+# Three 30-year, thirty-paddock runs on a real X server: the window answers in every phase of each.
 # As each file's days start ("Running:"), as its sheets are filled ("Exporting to:", which must
 # reach the screen) and as it is saved ("Saving:"), the window is covered by another window and
 # uncovered, and 0.2 s later it has repainted itself (xvfb_phase_watch.py watches and checks). A
@@ -14,11 +14,24 @@ source "$(dirname "$0")/xvfb_window.sh"
 rm -f "$shots"/*.png "$shots/phases.txt"
 
 cp "$climates/ruakura.silo.txt" "$documents/"
-for name in first second third; do
-  sed -e 's|<dt_Start>[^<]*</dt_Start>|<dt_Start>01/01/1986</dt_Start>|' \
-      -e 's|<dt_End>[^<]*</dt_End>|<dt_End>31/12/2015</dt_End>|' \
-      "$examples/dairy_rotation.ztsx" >"$documents/$name.ztsx"
-done
+# The dairy rotation's four paddocks repeated to thirty: the sheets of a four-paddock farm fill in
+# about a sixth of a second on a fast machine, too short for the watcher to tell "Exporting to:"
+# showing while they fill from one that only flashes up as the save starts; thirty paddocks fill
+# for over a second.
+/usr/bin/python3 - "$examples/dairy_rotation.ztsx" "$documents" <<'FARM'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+text = re.sub(r"<dt_Start>[^<]*</dt_Start>", "<dt_Start>01/01/1986</dt_Start>", text)
+text = re.sub(r"<dt_End>[^<]*</dt_End>", "<dt_End>31/12/2015</dt_End>", text)
+text = text.replace("<NoPaddocks>4</NoPaddocks>", "<NoPaddocks>30</NoPaddocks>", 1)
+first, last = text.index("  <qxPaddock1>"), text.index("</qxPaddock4>\n") + len("</qxPaddock4>\n")
+paddocks = [re.search(r"  <qxPaddock%d>.*?</qxPaddock%d>\n" % (p, p), text, re.S).group(0) for p in range(1, 5)]
+farm = "".join(paddocks[(p - 1) % 4].replace("qxPaddock%d>" % ((p - 1) % 4 + 1), "qxPaddock%d>" % p)
+               for p in range(1, 31))
+text = text[:first] + farm + text[last:]
+for name in ("first", "second", "third"):
+    open("%s/%s.ztsx" % (sys.argv[2], name), "w", encoding="utf-8").write(text)
+FARM
 # On one processor, as a busy machine gives it: the window's thread shares it with the export.
 program_prefix="taskset -c $(/usr/bin/python3 -c 'import os; print(min(os.sched_getaffinity(0)))')"
 start_program "$work"
