@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <set>
 
 #include "app/file_utils.h"
 #include "model/day_cancel.h"
@@ -293,6 +294,20 @@ std::vector<std::vector<int>> TBatchSession::SharedOutputFiles() const {
         if (entry.second.size() > 1) shared.push_back(entry.second);
     std::sort(shared.begin(), shared.end());
     return shared;
+}
+
+bool TBatchSession::SavingBesideTheFilesPartsThem() const {
+    for (const std::vector<int>& group : SharedOutputFiles()) {
+        std::set<std::string> folders;
+        for (const int file : group) {
+            const std::filesystem::path name(FSimFileNames[static_cast<std::size_t>(file - 1)]);
+            std::error_code ec;
+            std::filesystem::path folder = std::filesystem::weakly_canonical(name.parent_path(), ec);
+            if (ec) folder = name.parent_path().lexically_normal();
+            if (!folders.insert(folder.string()).second) return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> TBatchSession::OverwrittenInputs() const {

@@ -226,6 +226,10 @@ public:
     // Groups of file numbers (1-based, ascending) of loaded files whose workbooks would have the
     // same name, so that the later one would replace the earlier's.
     std::vector<std::vector<int>> SharedOutputFiles() const;
+    // Whether saving each workbook beside its simulation file would part every group of
+    // SharedOutputFiles: only when no two files of a group lie in one folder (a.ztsx and a.hvsx
+    // would still both write a.xlsx there).
+    bool SavingBesideTheFilesPartsThem() const;
     // Workbooks that would replace a file the batch reads (a simulation file, its climate file or
     // workbook, its initial-conditions file), one text a workbook naming the file writing it and the
     // files reading what it replaces.

@@ -214,9 +214,10 @@ bool CanRunAsGiven(const TBatchSession& session, bool sameFolder, std::ostream& 
     const std::vector<std::string> problems = session.RunProblems();
     for (const std::string& problem : problems) err << "zeltobatch: " << problem << '\n';
     if (!session.SharedOutputFiles().empty())
-        err << (sameFolder ? "zeltobatch: rename such files\n"
-                           : "zeltobatch: rename such files, or write each workbook beside its simulation "
-                             "file (-s)\n");
+        err << (sameFolder || !session.SavingBesideTheFilesPartsThem()
+                    ? "zeltobatch: rename such files\n"
+                    : "zeltobatch: rename such files, or write each workbook beside its simulation file "
+                      "(-s)\n");
     if (!session.OverwrittenInputs().empty())
         err << "zeltobatch: rename such files, or write the workbooks to another folder ("
             << (sameFolder ? "-o instead of -s" : "-o") << ")\n";

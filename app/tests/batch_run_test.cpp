@@ -719,7 +719,8 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCanno
         "zeltobatch: files 1, 3 and 4 would write the same workbook " +
             out +
             "/a.xlsx\n"
-            "zeltobatch: rename such files, or write each workbook beside its simulation file (-s)\n"
+            // Files 1 and 4 lie in one folder: beside their files they would still clash.
+            "zeltobatch: rename such files\n"
             "zeltobatch: nothing was run\n",
         logged);
     // The list still tells what became of each file.
@@ -729,6 +730,13 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesABatchThatWouldOverwriteItselfOrCanno
                   "/a.xlsx\tHarvello\tNot run\n",
               printed);
     EXPECT_TRUE(fs::is_empty(dir / "out"));
+    // Two files of one name in two folders part when each workbook goes beside its file.
+    EXPECT_EQ(2,
+              RunProgram({"--locale", "C", "-o", out.c_str(), a.c_str(), otherA.c_str()}, printed, logged));
+    EXPECT_EQ("Loading simulations\nzeltobatch: files 1 and 2 would write the same workbook " + out +
+                  "/a.xlsx\nzeltobatch: rename such files, or write each workbook beside its simulation file "
+                  "(-s)\nzeltobatch: nothing was run\n",
+              logged);
 
     // Beside their simulation files only the two in one folder still clash.
     // The hint to write each workbook beside its simulation file is for those who did not ask so.

@@ -385,9 +385,10 @@ void TFrmZeltoBatch::Btn_RunClick() {
             // Only what the user has not done already is offered.
             const bool sameFolder = ChB_SaveToSimFileDir->Checked();
             if (!FSession->SharedOutputFiles().empty())
-                text += sameFolder ? "\n\nRename such files."
-                                   : "\n\nRename such files, or save each workbook in the same folder as its "
-                                     "simulation file.";
+                text += sameFolder || !FSession->SavingBesideTheFilesPartsThem()
+                            ? "\n\nRename such files."
+                            : "\n\nRename such files, or save each workbook in the same folder as its "
+                              "simulation file.";
             if (!FSession->OverwrittenInputs().empty())
                 text += sameFolder ? "\n\nRename such files, or save the workbooks in an output folder."
                                    : "\n\nRename such files, or choose another output folder.";

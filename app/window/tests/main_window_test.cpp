@@ -740,19 +740,27 @@ TEST_F(MainWindowTest, RunRefusesUnwritableFoldersAndSharedWorkbooksBeforeRunnin
 
 // The message offers only what the user has not done already: with each workbook beside its
 // simulation file, not that again, and a workbook that would replace a file the batch reads
-// (a simulation file named like a workbook) asks for another folder.
+// (a simulation file named like a workbook) asks for another folder; files that would clash beside
+// each other too are not offered that way out.
 TEST_F(MainWindowTest, RunsRefusalOffersWhatTheUserHasNotDoneAlready) {
     const std::string ztsx = Example("farm.ztsx", "one");
     fs::copy_file(ztsx, Folder.Path() / "one" / "farm.hvsx");
     fs::copy_file(ztsx, Folder.Path() / "one" / "other.xlsx");
     Load({ztsx, (Folder.Path() / "one" / "farm.hvsx").string(),
           (Folder.Path() / "one" / "other.xlsx").string()});
-    Click(Window->ChB_SaveToSimFileDir);
+    // farm.ztsx and farm.hvsx lie in one folder: beside their files they would still clash.
     Dialogs.ExpectMessage();
     Window->Processed = 0;
     Click(Window->Btn_Run);
     ASSERT_EQ(1u, Messages().size());
-    const std::string text = Messages()[0];
+    EXPECT_NE(std::string::npos, Messages()[0].find("Rename such files.")) << Messages()[0];
+    EXPECT_EQ(std::string::npos, Messages()[0].find("same folder as its simulation file")) << Messages()[0];
+
+    Click(Window->ChB_SaveToSimFileDir);
+    Dialogs.ExpectMessage();
+    Click(Window->Btn_Run);
+    ASSERT_EQ(2u, Messages().size());
+    const std::string text = Messages()[1];
     EXPECT_NE(std::string::npos, text.find("Rename such files.")) << text;
     EXPECT_EQ(std::string::npos, text.find("same folder as its simulation file")) << text;
     EXPECT_NE(std::string::npos, text.find("save the workbooks in an output folder")) << text;
