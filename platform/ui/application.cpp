@@ -588,6 +588,9 @@ void DeliverMouseMove(TWinControl* host, TPoint screen, TShiftState modifiers) {
 void DeliverWheel(TPoint screen, int delta, TShiftState modifiers) {
     SyncModifiers(modifiers);
     Kernel().CursorPos = screen;
+    // The wheel may scroll another item under the resting pointer: the hint shown told of the one
+    // before. The next move shows the new item's own.
+    CancelHint();
     KernelState& k = Kernel();
     TWinControl* target = k.Focus ? k.Focus : k.Active;
     if (!target) return;

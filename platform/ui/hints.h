@@ -2,8 +2,8 @@
 // Hints: the hovered control's Hint (when its ShowHint is on) appears after a pause in a hint
 // window that never takes the activation or the focus. Before it shows, the control gets
 // CM_HINTSHOW with a THintInfo it may change (or answer non-zero to refuse). Leaving the control,
-// pressing a mouse button or a key hides it; CancelHint hides it and lets the next move over the
-// same control show it again.
+// pressing a mouse button or a key hides it; a wheel turn, or CancelHint, hides it and lets the next move
+// over the same control show it again.
 #include "platform/ui/forms.h"
 
 #include <functional>

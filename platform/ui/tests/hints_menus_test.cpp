@@ -129,7 +129,7 @@ TEST_F(HintTest, AHintStaysByTheLengthOfItsText) {
     SetHintHidePause(2500);
 }
 
-TEST_F(HintTest, LeavingPressingOrTypingHidesItAndCancelHintLetsTheNextMoveShowItAgain) {
+TEST_F(HintTest, LeavingPressingTypingOrAWheelHidesItAndCancelHintLetsTheNextMoveShowItAgain) {
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -144,6 +144,8 @@ TEST_F(HintTest, LeavingPressingOrTypingHidesItAndCancelHintLetsTheNextMoveShowI
          false},
         {"key", [] { uitest::PressKey(Qt::Key_A, Qt::NoModifier, "a"); }, false},
         {"leave", [this] { uitest::MouseMove(other, 5, 5); }, false},
+        // A wheel scrolls another item under a resting pointer: the hint named the one before.
+        {"wheel", [this] { uitest::Wheel(target, 20, 15, -120); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
