@@ -1550,6 +1550,40 @@ TEST_F(EnhancedMoveTest, RowHeaderDraggedBelowTheGridScrollsOneRowPerMove) {
     Access::SetGridState(*g, ui::gsNormal);
 }
 
+// A row dragged by its header and dropped is a step of a linked store: one undo gives the rows
+// their order back, one redo moves it again.
+TEST_F(EnhancedMoveTest, ARowMovedByItsHeaderIsOneUndoStep) {
+    grid::TZvGridUndoRedo undo{nullptr};
+    g->SetUndoRedo(&undo);
+    g->SetOptions(g->Options() | ui::goRowMoving);
+    g->DragDropSettings().ShowCells = false;
+    const auto column = [&] {
+        QStringList texts;
+        for (int r = 0; r < g->RowCount(); ++r) texts << g->Cells(1, r);
+        return texts;
+    };
+    const QStringList before = column();
+    const ui::TPoint p = CellCentre(0, 2);
+    uitest::MouseDown(g, p.X, p.Y);
+    ASSERT_EQ(g->GridState(), ui::gsRowMoving);
+    g->Movecell = 2;
+    g->Clickposx = p.X;
+    g->Clickposy = p.Y;
+    const ui::TPoint to = CellCentre(0, 4);
+    Move(to, ui::MK_LBUTTON);
+    uitest::MouseUp(g, to.X, to.Y);
+    const QStringList moved = column();
+    ASSERT_NE(moved, before) << "the header drag moved no row";
+    EXPECT_EQ(moved.count(QStringLiteral("1:2")), 1);
+    ASSERT_TRUE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_EQ(column(), before);
+    EXPECT_FALSE(undo.CanUndo());
+    undo.Redo();
+    EXPECT_EQ(column(), moved);
+    g->SetUndoRedo(nullptr);
+}
+
 TEST_F(EnhancedMoveTest, CancelModeEndsTheMove) {
     StartColumnMove(2);
     Move(CellCentre(4, 0), ui::MK_LBUTTON);
