@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 
 #include "model/routines.h"
 #include "platform/rtl/numeric.h"
@@ -358,14 +359,25 @@ TFeedEnergy TQXanimal::CalcFeedEnergy(Single fF, Single fP, Single fS, Single di
     return e;
 }
 
+namespace {
+// mx · q / (1 + q) with q = base^exponent. Where q, or mx times it, would pass the Single's range,
+// q / (1 + q) is 1 to the Single's precision and the response is its ceiling mx: a run would
+// otherwise stop on the overflow. Below that the arithmetic is the plain one.
+Single RisingResponse(Single mx, Single base, Single exponent) {
+    const double room = std::log(static_cast<double>(std::numeric_limits<Single>::max()) /
+                                 std::max(1.0, static_cast<double>(mx)));
+    if (static_cast<double>(exponent) * std::log(static_cast<double>(base)) >= room) return mx;
+    const Single q = std::pow(base, exponent);
+    return mx * q / (1 + q);
+}
+}  // namespace
+
 Single TQXanimal::fn_I_dig_sf(Single D) const {
-    const Single q = std::pow(FParams.q_dig_I, D / FParams.dig_h);
-    return FParams.fn_Idig_mx * q / (1 + q);
+    return RisingResponse(FParams.fn_Idig_mx, FParams.q_dig_I, D / FParams.dig_h);
 }
 
 Single TQXanimal::fn_I_Wpas_sf(Single W) const {
-    const Single q = std::pow(FParams.q_pas_I, W / FParams.Wpas_h_I);
-    return FParams.fn_Ipas_mx * q / (1 + q);
+    return RisingResponse(FParams.fn_Ipas_mx, FParams.q_pas_I, W / FParams.Wpas_h_I);
 }
 
 Single TQXanimal::fn_Iage(int days) const {

@@ -48,6 +48,22 @@ TEST(AnimalParams, PresetsAndDerivedValues) {
     EXPECT_NEAR(sheep.fn_I_dig_sf(sheep.Params().dig_ref), 1.0, 1e-6);
 }
 
+// The intake responses rise to their ceilings: a base of the power high in its domain and a large
+// pasture mass or digestibility give the ceiling, not infinity over infinity.
+TEST(AnimalParams, IntakeResponsesReachTheirCeilingsBeyondTheSinglesRange) {
+    TQXanimal a(atDairy);
+    TAnimalParams p = a.Params();
+    p.q_pas_I = 1e6f;
+    p.q_dig_I = 1e6f;
+    a.SetParams(p);
+    const Single pasture = a.fn_I_Wpas_sf(50 * a.Params().Wpas_h_I);
+    const Single dig = a.fn_I_dig_sf(50 * a.Params().dig_h);
+    EXPECT_EQ(pasture, a.Params().fn_Ipas_mx);
+    EXPECT_EQ(dig, a.Params().fn_Idig_mx);
+    EXPECT_TRUE(std::isfinite(pasture) && pasture > 0);
+    EXPECT_TRUE(std::isfinite(dig) && dig > 0);
+}
+
 TEST(AnimalParams, CategoryDensityAndIntegerPresets) {
     TQXanimal sheep(atSheep), cattle(atCattle), dairy(atDairy), zero(0);
     EXPECT_EQ(sheep.CoreAnimalType(), atSheep);
