@@ -237,8 +237,14 @@ std::string ClimateValueProblem(TClimateValue value, double number, double scale
     const TClimateDomain& d = ClimateDomain(value);
     const double stored = number * scale;
     if (stored >= d.lo && stored <= d.hi) return {};
-    return shown + " is outside " + rtl::FloatToStr(d.lo / d.perUnit, rtl::FormatSettings::Invariant()) +
-           " to " + rtl::FloatToStr(d.hi / d.perUnit, rtl::FormatSettings::Invariant()) + " " + d.unit;
+    // A value written in another unit than the domain's (a workbook's kPa) is told in both.
+    const std::string converted =
+        scale == d.perUnit ? std::string()
+                           : " (" + rtl::FloatToStr(stored / d.perUnit, rtl::FormatSettings::Invariant()) +
+                                 " " + d.unit + ")";
+    return shown + converted + " is outside " +
+           rtl::FloatToStr(d.lo / d.perUnit, rtl::FormatSettings::Invariant()) + " to " +
+           rtl::FloatToStr(d.hi / d.perUnit, rtl::FormatSettings::Invariant()) + " " + d.unit;
 }
 
 std::string PoorSummaryReason(double first, double last) {

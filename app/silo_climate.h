@@ -1,6 +1,7 @@
 #pragma once
 // Reading a SILO daily climate text file into a climate store.
 #include <string>
+#include <utility>
 
 #include "platform/rtl/format_settings.h"
 
@@ -45,8 +46,9 @@ struct TClimateDomain {
 // recorded: temperatures -90 to 60 °C (the extremes measured are about -89 and 57); a day's rain
 // to 2000 mm (the most measured is 1825 mm); a day's radiation to 50 MJ/m² (the sun's daily total
 // above the atmosphere, at its greatest, is under 49); vapour pressure to 200 hPa (saturation at
-// 60 °C); wind speed, as a day's mean, to 120 m/s (above the strongest gust measured); CO2 to
-// 10,000 ppm; elevation from -500 m (the lowest dry land is about -430 m) to 9000 m.
+// 60 °C); wind speed, as a day's mean, to 120 m/s (above the strongest gust measured); CO2 from
+// 1 ppm (the leaves' response to CO2 divides by it) to 10,000 ppm; elevation from -500 m (the
+// lowest dry land is about -430 m) to 9000 m.
 inline constexpr TClimateDomain kClimateDomains[] = {
     {TClimateValue::Latitude, "latitude", -90, 90, "degrees", 1},
     {TClimateValue::Elevation, "elevation", -500, 9000, "m", 1},
@@ -56,8 +58,15 @@ inline constexpr TClimateDomain kClimateDomains[] = {
     {TClimateValue::Radiation, "radiation", 0, 50e6, "MJ/m²", 1e6},
     {TClimateValue::VapourPressure, "vapour pressure", 0, 20000, "hPa", 100},
     {TClimateValue::WindSpeed, "wind speed", 0, 120, "m/s", 1},
-    {TClimateValue::CO2, "CO2", 0, 10000, "ppm", 1},
+    {TClimateValue::CO2, "CO2", 1, 10000, "ppm", 1},
 };
+
+// A climate value's domain in its unit, for a reader of another file that gives the same value.
+constexpr std::pair<double, double> ClimateDomainInUnits(TClimateValue value) {
+    for (const TClimateDomain& d : kClimateDomains)
+        if (d.value == value) return {d.lo / d.perUnit, d.hi / d.perUnit};
+    return {0, 0};
+}
 
 const TClimateDomain& ClimateDomain(TClimateValue value);
 

@@ -1,5 +1,6 @@
 // The simulation section's options, run dates, greenhouse-gas factors, site and climate
 // parameters, management option, paddock switches, and cutting, grazing and crops.
+#include "app/silo_climate.h"
 #include "app/sim_reader_fields.h"
 
 namespace app::simfile {
@@ -7,6 +8,11 @@ namespace app::simfile {
 using namespace model;
 
 namespace {
+
+constexpr Domain Climate(TClimateValue value) {
+    const auto [lo, hi] = ClimateDomainInUnits(value);
+    return Domain{lo, hi};
+}
 
 const std::vector<Field<TClimateParams>>& ClimateParamsTable() {
     static const std::vector<Field<TClimateParams>> t = {
@@ -20,8 +26,9 @@ const std::vector<Field<TClimateParams>>& ClimateParamsTable() {
         F("Js_frac_clear", &TClimateParams::Js_frac_clear, kFraction),
         F("WS_const", &TClimateParams::WS_const),
         F("CO2_const", &TClimateParams::CO2_const),
-        F("WS_const_value", &TClimateParams::WS_const_value, kAmount),
-        F("CO2_const_value", &TClimateParams::CO2_const_value, Domain{1, 1e5}),
+        // A constant wind or CO2 stands for the climate's days: the climate readers' domains.
+        F("WS_const_value", &TClimateParams::WS_const_value, Climate(TClimateValue::WindSpeed)),
+        F("CO2_const_value", &TClimateParams::CO2_const_value, Climate(TClimateValue::CO2)),
         F("gcC3", &TClimateParams::gcC3, kAmount),
         F("gcC4", &TClimateParams::gcC4, kAmount),
     };

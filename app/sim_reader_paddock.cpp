@@ -206,7 +206,9 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("kFS", &N::kFS, kFastToSlow),
         F("kF_ref", &N::kF_ref, kRate),
         F("kS_ref", &N::kS_ref, kRate),
-        F("digLitter_ref", &N::digLitter_ref, kPositiveFraction),
+        // The litter's and roots' decay rates scale by digestibility over this: a reference far
+        // below any litter's gives rates of many times a day, and pools that run negative.
+        F("digLitter_ref", &N::digLitter_ref, Domain{0.05, 1}),
         F("kLitter2soil", &N::kLitter2soil, kFraction),
         F("kDung2soil", &N::kDung2soil, kFraction),
         F("dUrine2soil", &N::dUrine2soil, kAmount),

@@ -95,6 +95,23 @@ TEST(ExcelClimate, VapourPressureInHectopascals) {
     EXPECT_FLOAT_EQ(c.GetVP(), 1850.0f);
 }
 
+// A refusal of a value given in kilopascals tells it in hectopascals too, the domain's unit: 21 kPa
+// told as "21 is outside 0 to 200 hPa" read as a value inside it.
+TEST(ExcelClimate, AVapourPressureInKilopascalsIsRefusedInTheDomainsUnitToo) {
+    office::Application app;
+    office::Worksheet& ws = MakeClimate(app, EncodeDate(2001, 1, 1), 10);
+    for (int r = 2; r <= 11; ++r) ws.SetCell(r, 6, 1.85);
+    ws.SetCell(5, 6, 21.0);
+    TClimateFileParamsExcel layout = Layout();
+    layout.vp_kPa = true;
+    model::TClimate c;
+    std::string problem;
+    EXPECT_EQ(ReadExcelClimate(c, app, layout, kFs, &problem), TExcelClimateCode::ReadError);
+    EXPECT_NE(problem.find("cell F5 (vapour pressure): 21 (210 hPa) is outside 0 to 200 hPa"),
+              std::string::npos)
+        << problem;
+}
+
 TEST(ExcelClimate, ResultCodes) {
     struct Case {
         const char* what;
@@ -401,7 +418,14 @@ TEST(ExcelClimate, DaysASiloFileWouldRefuseAreRefusedNamingTheCell) {
              ws.SetCell(12, 8, 20000.0);
              p.CO2_const = false;
          },
-         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 20000 is outside 0 to 10000 ppm"},
+         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 20000 is outside 1 to 10000 ppm"},
+        // The leaves' response to CO2 divides by it: a day without CO2 stopped the run.
+        {"no CO2",
+         [](office::Worksheet& ws, model::TClimateParams& p) {
+             ws.SetCell(12, 8, 0.0);
+             p.CO2_const = false;
+         },
+         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 0 is outside 1 to 10000 ppm"},
         {"a wind speed the store takes past its ceiling",
          [](office::Worksheet& ws, model::TClimateParams& p) {
              ws.SetCell(12, 7, 500.0);
