@@ -266,13 +266,14 @@ class SimulationSweep : public DomainSweep, public ::testing::WithParamInterface
 TEST_P(SimulationSweep, Elements) {
     const int shard = GetParam();
     std::set<std::string> covered;
-    int elements = 0;
     for (int i = 0; i < static_cast<int>(std::size(kBases)); ++i) {
         const std::string name = kBases[i];
         if (i > shard) break;
         SCOPED_TRACE(name);
         const std::string base = name.rfind("with", 0) == 0 ? WithFactorsAndFire() : Example(name.c_str());
-        elements += Sweep(OneYear(base), InSimulation, covered, i == shard).elements;
+        // The bases before this shard's only tell which elements they hold; this shard's sweeps
+        // those no base before it did (a base may add none).
+        Sweep(OneYear(base), InSimulation, covered, i == shard);
     }
     if (shard + 1 < static_cast<int>(std::size(kBases))) return;
     const auto all = simfile::NumericElements();
