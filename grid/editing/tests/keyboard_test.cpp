@@ -617,6 +617,44 @@ TEST_F(Keyboard, RemovingEveryRowInsideAStepUndoesToTheSameRows) {
     }
 }
 
+// Rows moved by Ctrl+arrows beside or around a hidden row: the shown rows change places among
+// themselves and the hidden row keeps its real place (as one row's move leaves it), undoing the
+// move gives every row back in its place, and redoing it moves the shown rows again.
+TEST_F(Keyboard, RowMovesBesideAHiddenRowUndoToTheSameRows) {
+    struct TCase {
+        const char* Name;
+        int Hidden, Top, Bottom;  // the hidden row (real), the selected shown rows
+        bool Up;
+    };
+    const TCase cases[] = {
+        {"hide 5, rows 3-4 down", 5, 3, 4, false}, {"hide 5, rows 3-5 down", 5, 3, 5, false},
+        {"hide 5, rows 5-7 up", 5, 5, 7, true},    {"hide 9, rows 6-7 down", 9, 6, 7, false},
+        {"hide 2, rows 3-4 up", 2, 3, 4, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        TZvGridUndoRedo store(nullptr);
+        g->SetUndoRedo(&store);
+        g->SetOptions(g->Options() | ui::goRangeSelect | ui::goRowSelect);
+        g->Navigation().CursorMoveRows = true;
+        g->HideRow(c.Hidden);
+        const std::string first = RealTexts(*g);
+        const QString shown = AllTexts(*g);
+        g->SetSelection({1, c.Top, g->ColCount() - 1, c.Bottom});
+        Press(c.Up ? Qt::Key_Up : Qt::Key_Down, Qt::ControlModifier);
+        const std::string moved = RealTexts(*g);
+        ASSERT_NE(AllTexts(*g), shown) << "the keys moved no row";
+        EXPECT_TRUE(g->IsHiddenRow(c.Hidden)) << "the hidden row keeps its place\n" << moved;
+        while (store.CanUndo()) store.Undo();
+        EXPECT_EQ(RealTexts(*g), first);
+        while (store.CanRedo()) store.Redo();
+        EXPECT_EQ(RealTexts(*g), moved);
+        g->SetUndoRedo(nullptr);
+        TearDown();
+    }
+}
+
 // Whether every merged block is whole: each covered cell's base cell is a base cell whose block
 // reaches it.
 bool BlocksWhole(ZOzeVuzuroVize& g) {
