@@ -197,9 +197,16 @@ void ZOzeVuzuroVize::MoveRows(int fromIndex, int toIndex, int count) {
     // The saved rows' objects are theirs: the removal only drops the references.
     for (int k = 0; k < count; ++k)
         for (int c = 0; c < cols; ++c) SetGridObject(c, fromIndex + k, nullptr);
+    // The shown rows change places among themselves, as one row's move does: every hidden row
+    // keeps its real index (the removal would lower those below the rows, and the insertion
+    // leaves them), so that the move undone gives each row back its place.
+    std::vector<int> hidden;
+    for (const auto& item : FGridItems) hidden.push_back(item->Idx);
     RemoveRowsEx(fromIndex, count);
     toIndex = std::min(toIndex, RowCount());
     InsertRows(toIndex, count, true);
+    for (std::size_t i = 0; i < hidden.size() && i < FGridItems.size(); ++i) FGridItems[i]->Idx = hidden[i];
+    if (!hidden.empty()) ClearHiddenRowLookup();
     for (int k = 0; k < count; ++k)
         for (int c = 0; c < cols; ++c) {
             SetCells(c, toIndex + k, texts[static_cast<std::size_t>(k)][c]);

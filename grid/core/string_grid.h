@@ -1485,7 +1485,14 @@ public:
         // (ascending): told to the store run by run, each run's index valid when it is told.
         void Hidden(const std::vector<int>& rows) const;
         void Shown(const std::vector<int>& rows) const;
+        // Rows about to go, told to the store. The framework keeps one row: when these are all
+        // the rows, the first stays, emptied, and the store hears its texts cleared (when it
+        // records them) and the rows after it removed, so that undo leaves no extra row.
+        void Removed(int row, int count) const;
     };
+    // After every row went (`TRowReport::Removed`): the row the framework kept takes the first
+    // row's place among the hidden rows (`real`, its real index before).
+    void KeepLoneRowAt(int real);
     int FRowReportDepth = 0;
     // Before the program moves, inserts or removes rows or columns: an open edit ends into the
     // cell it opened on, as a change of its own, since the editor would write into whatever cell

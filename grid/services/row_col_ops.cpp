@@ -193,6 +193,24 @@ std::vector<QStringList> ZOzeVuzuroVize::TRowReport::Texts(int row, int count) c
     return texts;
 }
 
+void ZOzeVuzuroVize::TRowReport::Removed(int row, int count) const {
+    TZvGridUndoRedo* store = Store();
+    if (!store) return;
+    if (row != 0 || count < Grid.RowCount()) return store->RowsRemoved(row, count, Texts(row, count));
+    if (store->RecordsRows())
+        for (int c = 0; c < Grid.AllColCount(); ++c)
+            if (const QString text = Grid.Cells(c, 0); !text.isEmpty())
+                store->RegisterChange(c, 0, text, QString());
+    store->RowsRemoved(1, count - 1, Texts(1, count - 1));
+}
+
+void ZOzeVuzuroVize::KeepLoneRowAt(int real) {
+    if (FGridItems.empty()) return;
+    for (const auto& item : FGridItems)
+        if (item->Idx >= real) ++item->Idx;
+    ClearHiddenRowLookup();
+}
+
 void ZOzeVuzuroVize::RemoveRows(int rowIndex, int rCount) {
     if (rowIndex < 0 || rowIndex > RowCount() || rCount <= 0) return;
     // A count past the last row removes the rows that exist.
@@ -214,14 +232,14 @@ void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
     // the rows are back.
     for (const int r : rows) SplitBlocksInRows(r, r, false);
     const TRowReport report(*this);
-    if (TZvGridUndoRedo* store = report.Store())
-        for (std::size_t end = rows.size(); end > 0;) {
-            std::size_t start = end - 1;
-            while (start > 0 && rows[start - 1] == rows[start] - 1) --start;
-            const int runFirst = rows[start], runCount = static_cast<int>(end - start);
-            store->RowsRemoved(runFirst, runCount, report.Texts(runFirst, runCount));
-            end = start;
-        }
+    const bool every = first == 0 && rCount == RowCount();
+    const int keptReal = every ? DisplToRealRow(0) : -1;
+    for (std::size_t end = rows.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && rows[start - 1] == rows[start] - 1) --start;
+        report.Removed(rows[start], static_cast<int>(end - start));
+        end = start;
+    }
     // One block moves as one; scattered rows are closed up in one pass from the first.
     const bool block = last - first + 1 == rCount;
     const auto removedBefore = [&rows](int row) {
@@ -296,6 +314,7 @@ void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
             for (int i = w; i < count; ++i) EmptyRowSlots(i);
         }
         SetRowCountKeepingFooter(count - rCount);
+        if (every) KeepLoneRowAt(keptReal);
         FMaxRowCount = std::max(FMaxRowCount - rCount, RowCount());
 
         if (savedRow < RowCount() - FFixedFooters) {
@@ -369,13 +388,16 @@ void ZOzeVuzuroVize::DeleteRowRange(int row, int count) {
     // puts the blocks back once the rows are back.
     SplitBlocksInRows(row, row + count - 1, false);
     const TRowReport report(*this);
-    if (TZvGridUndoRedo* store = report.Store()) store->RowsRemoved(row, count, report.Texts(row, count));
+    const bool every = row == 0 && count == RowCount();
+    const int keptReal = every ? DisplToRealRow(0) : -1;
+    report.Removed(row, count);
     for (int r = row; r < row + count; ++r)
         for (int c = 0; c < AllColCount(); ++c) {
             FreeProps(GetGridObject(c, r));
             SetGridObject(c, r, nullptr);
         }
     DeleteDisplayRows(row, count, true);
+    if (every) KeepLoneRowAt(keptReal);
 }
 
 void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) {

@@ -79,6 +79,56 @@ inline bool SameRows(QStringList x, QStringList y, bool hiddenChanged = false) {
     return x == y;
 }
 
+// Rows one a line, an empty row as "(empty)".
+inline std::string Lines(const QStringList& rows) {
+    std::string out;
+    for (const QString& row : rows)
+        out += (out.empty() ? "" : "\n") + (row.isEmpty() ? std::string("(empty)") : row.toStdString());
+    return out;
+}
+
+// What sets two grids' rows apart for `SameRows` ("" when nothing): the first shown row that differs,
+// or the rows only one of them holds; an empty row shows as "(empty)".
+inline std::string RowsDiffer(const QStringList& x, const QStringList& y, bool hiddenChanged = false) {
+    if (SameRows(x, y, hiddenChanged)) return {};
+    const auto show = [](const QString& row) {
+        return row.isEmpty() ? std::string("(empty)") : row.toStdString();
+    };
+    const auto shown = [](const QStringList& rows) {
+        QStringList out;
+        for (const QString& row : rows)
+            if (!row.startsWith('#')) out << row;
+        return out;
+    };
+    std::ostringstream o;
+    if (!hiddenChanged && shown(x) != shown(y)) {
+        const QStringList a = shown(x), b = shown(y);
+        qsizetype i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+        o << "shown row " << i << " differs: expected " << (i < a.size() ? show(a[i]) : "no row") << ", got "
+          << (i < b.size() ? show(b[i]) : "no row") << " (" << a.size() << " shown rows expected, "
+          << b.size() << " got)";
+        return o.str();
+    }
+    const auto bare = [hiddenChanged](QStringList rows) {
+        if (hiddenChanged)
+            for (QString& row : rows)
+                if (row.startsWith('#')) row.remove(0, 1);
+        return rows;
+    };
+    QStringList onlyX = bare(x), onlyY = bare(y);
+    for (qsizetype i = 0; i < onlyX.size();)
+        if (onlyY.removeOne(onlyX[i]))
+            onlyX.removeAt(i);
+        else
+            ++i;
+    o << "rows only expected:";
+    for (const QString& row : onlyX) o << " [" << show(row) << "]";
+    o << "; rows only got:";
+    for (const QString& row : onlyY) o << " [" << show(row) << "]";
+    return o.str();
+}
+
 // Every text of a grid row by row, hidden rows in their place, then every shown cell's place in a
 // merged block: "base" with its spans, or "in" with its distance from the base cell.
 inline QString Texts(ZOzeVuzuroVize& g) {
@@ -96,6 +146,15 @@ inline QString Texts(ZOzeVuzuroVize& g) {
         }
     if (!merged.isEmpty()) all << "merged: " + merged.join("; ");
     return all.join('\n');
+}
+
+// A grid's rows and columns as a trace shows them: "(rows 4 of 5, fixed 1; columns 6)", the rows
+// shown of all rows, hidden ones counted.
+inline std::string Size(ZOzeVuzuroVize& g) {
+    std::ostringstream o;
+    o << "(rows " << g.RowCount() << " of " << g.AllRowCount() << ", fixed " << g.FixedRows() << "; columns "
+      << g.AllColCount() << ")";
+    return o.str();
 }
 
 inline std::vector<QStringList> Rows(ZOzeVuzuroVize& g) {
@@ -555,8 +614,8 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 if (!broken.empty()) return broken + " after: " + log;
             }
             if (trace)
-                *trace << Describe(step) << "\na:\n"
-                       << Texts(a).toStdString() << "\nb:\n"
+                *trace << Describe(step) << "\na " << Size(a) << ":\n"
+                       << Texts(a).toStdString() << "\nb " << Size(b) << ":\n"
                        << Texts(b).toStdString() << "\n";
             const bool keepsHistory = step.Kind == TStep::TKind::Undo || step.Kind == TStep::TKind::Redo ||
                                       step.Kind == TStep::TKind::Drag || step.Kind == TStep::TKind::Edit ||
@@ -578,16 +637,20 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 const int level = h->UndoRedo()->Level();
                 while (h->UndoRedo()->CanUndo()) h->UndoRedo()->Undo();
                 const QStringList undone = RealRows(*h), undoneShown = RealRows(*h, true);
+                const std::string undoneSize = Size(*h);
                 while (h->UndoRedo()->Level() < level) h->UndoRedo()->Redo();
-                if (!SameRows(RealRows(*h), now))
-                    return std::string("redoing everything of ") + name +
-                           " does not give it back after: " + log + "\nbefore:\n" +
-                           now.join('\n').toStdString() + "\nredone:\n" + Texts(*h).toStdString();
-                if (ownStore[i] && ((keepsHistory && !SameRows(undone, base[i])) ||
-                                    (followed && !SameRows(undone, base[i], true))))
-                    return std::string("undoing everything of ") + name +
-                           " does not give it back after: " + log + "\nexpected:\n" +
-                           base[i].join('\n').toStdString() + "\nundone:\n" + undone.join('\n').toStdString();
+                if (const std::string differ = RowsDiffer(now, RealRows(*h)); !differ.empty())
+                    return std::string("redoing everything of ") + name + " does not give it back (" +
+                           differ + ") after: " + log + "\nbefore:\n" + Lines(now) + "\nredone:\n" +
+                           Texts(*h).toStdString();
+                const std::string differ = !ownStore[i]   ? std::string()
+                                           : keepsHistory ? RowsDiffer(base[i], undone)
+                                           : followed     ? RowsDiffer(base[i], undone, true)
+                                                          : std::string();
+                if (!differ.empty())
+                    return std::string("undoing everything of ") + name + " does not give it back (" +
+                           differ + ") after: " + log + "\nexpected:\n" + Lines(base[i]) + "\nundone " +
+                           undoneSize + ":\n" + Lines(undone);
                 base[i] = undone;
                 // Only what shows counts: a text under a merged block is out of reach once a
                 // history that ends takes the undo that would uncover it.

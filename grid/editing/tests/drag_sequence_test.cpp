@@ -192,6 +192,16 @@ TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     }
 }
 
+// Sequences of row moves by keys and editing grids that once failed, each replayed from its seed:
+// a move that took every row of a grid out (the grid keeps one row, which undo left behind).
+TEST_F(DragSequenceTest, RowMoveByKeysSequencesThatOnceFailedGiveTheGridsBack) {
+    for (const unsigned seed : {8400955u}) {
+        SCOPED_TRACE(seed);
+        Hidden = Merged = Keys = true;
+        RunSequences(1, true, true, seed, 24);
+    }
+}
+
 // The replay of a sequence that once lost a move's texts (DropThrownAwaySequence), over the hidden
 // column and row, without and with the merged block.
 TEST_F(DragSequenceTest, ADropUndoneAndThrownAwayByAnotherMoveLosesNothing) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "grid/core/filter_settings.h"
@@ -552,6 +553,103 @@ TEST_F(Keyboard, RowMovesByKeysAndByCodeAreUndoStepsThatKeepTheHistory) {
         EXPECT_EQ(AllTexts(*g), first);
         while (store.CanRedo()) store.Redo();
         EXPECT_EQ(AllTexts(*g), moved);
+        g->SetUndoRedo(nullptr);
+        TearDown();
+    }
+}
+
+// Every row's texts in the rows' real order, a hidden row's marked '#': undo must give back where
+// the hidden rows stand too.
+std::string RealTexts(ZOzeVuzuroVize& g) {
+    QStringList rows;
+    for (int r = 0; r < g.AllRowCount(); ++r) {
+        QStringList cells;
+        if (const ZOzeVuzuroVize::TGridItem* hidden = g.GetHiddenRowStrings(r))
+            cells = hidden->Texts;
+        else
+            for (int c = 0; c < g.ColCount(); ++c) cells << g.Cells(c, g.RealToDisplRow(r));
+        rows << (g.IsHiddenRow(r) ? "#" : "") + cells.join(' ');
+    }
+    return rows.join('\n').toStdString();
+}
+
+// Removing every row inside a step leaves the one row the grid keeps, empty, where the first row
+// was among the hidden rows: undo gives the rows back with no extra row, the hidden row in its
+// place, and redo empties the grid again. (A hidden row inside one removed range comes back beside
+// it: only the hidden rows beside the removed rows keep their side.)
+TEST_F(Keyboard, RemovingEveryRowInsideAStepUndoesToTheSameRows) {
+    struct TCase {
+        const char* Name;
+        int Hidden;
+        std::function<void(ZOzeVuzuroVize&)> Remove;
+    };
+    const TCase cases[] = {
+        {"DeleteRowRange, row 11 hidden", 11,
+         [](ZOzeVuzuroVize& grid) { grid.DeleteRowRange(0, grid.RowCount()); }},
+        {"RemoveRows, row 0 hidden", 0, [](ZOzeVuzuroVize& grid) { grid.RemoveRows(0, grid.RowCount()); }},
+        {"DeleteRowRange, row 0 hidden", 0,
+         [](ZOzeVuzuroVize& grid) { grid.DeleteRowRange(0, grid.RowCount()); }},
+        {"row by row from the last, row 5 hidden", 5,
+         [](ZOzeVuzuroVize& grid) {
+             for (int r = grid.RowCount() - 1; r >= 0; --r) grid.DeleteRowRange(r, 1);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        g->SetFixedRows(0);
+        g->HideRow(c.Hidden);
+        TZvGridUndoRedo store(nullptr);
+        g->SetUndoRedo(&store);
+        const std::string first = RealTexts(*g);
+        store.BeginStep();
+        c.Remove(*g);
+        store.EndStep();
+        const std::string removed = RealTexts(*g);
+        ASSERT_EQ(g->RowCount(), 1);
+        EXPECT_EQ(AllTexts(*g), "     ");
+        store.Undo();
+        EXPECT_EQ(RealTexts(*g), first);
+        store.Redo();
+        EXPECT_EQ(RealTexts(*g), removed);
+        g->SetUndoRedo(nullptr);
+        TearDown();
+    }
+}
+
+// Rows moved by Ctrl+arrows beside or around a hidden row: the shown rows change places among
+// themselves and the hidden row keeps its real place (as one row's move leaves it), undoing the
+// move gives every row back in its place, and redoing it moves the shown rows again.
+TEST_F(Keyboard, RowMovesBesideAHiddenRowUndoToTheSameRows) {
+    struct TCase {
+        const char* Name;
+        int Hidden, Top, Bottom;  // the hidden row (real), the selected shown rows
+        bool Up;
+    };
+    const TCase cases[] = {
+        {"hide 5, rows 3-4 down", 5, 3, 4, false}, {"hide 5, rows 3-5 down", 5, 3, 5, false},
+        {"hide 5, rows 5-7 up", 5, 5, 7, true},    {"hide 9, rows 6-7 down", 9, 6, 7, false},
+        {"hide 2, rows 3-4 up", 2, 3, 4, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        TZvGridUndoRedo store(nullptr);
+        g->SetUndoRedo(&store);
+        g->SetOptions(g->Options() | ui::goRangeSelect | ui::goRowSelect);
+        g->Navigation().CursorMoveRows = true;
+        g->HideRow(c.Hidden);
+        const std::string first = RealTexts(*g);
+        const QString shown = AllTexts(*g);
+        g->SetSelection({1, c.Top, g->ColCount() - 1, c.Bottom});
+        Press(c.Up ? Qt::Key_Up : Qt::Key_Down, Qt::ControlModifier);
+        const std::string moved = RealTexts(*g);
+        ASSERT_NE(AllTexts(*g), shown) << "the keys moved no row";
+        EXPECT_TRUE(g->IsHiddenRow(c.Hidden)) << "the hidden row keeps its place\n" << moved;
+        while (store.CanUndo()) store.Undo();
+        EXPECT_EQ(RealTexts(*g), first);
+        while (store.CanRedo()) store.Redo();
+        EXPECT_EQ(RealTexts(*g), moved);
         g->SetUndoRedo(nullptr);
         TearDown();
     }
