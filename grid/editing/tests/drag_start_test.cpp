@@ -1451,6 +1451,17 @@ protected:
         g->MoveOfsX = p.X - g->CellRect(col, 0).Left;
         g->MoveOfsY = p.Y - g->CellRect(col, 0).Top;
     }
+    // The same for a row header: the framework's press starts its row move.
+    void StartRowMove(int row) {
+        g->SetOptions(g->Options() | ui::goRowMoving);
+        g->DragDropSettings().ShowCells = false;
+        const ui::TPoint p = CellCentre(0, row);
+        uitest::MouseDown(g, p.X, p.Y);
+        ASSERT_EQ(g->GridState(), ui::gsRowMoving);
+        g->Movecell = row;
+        g->Clickposx = p.X;
+        g->Clickposy = p.Y;
+    }
 };
 
 TEST_F(EnhancedMoveTest, HeaderDraggedPastTheRightEdgeScrollsOneColumnPerMove) {
@@ -1521,19 +1532,12 @@ TEST_F(EnhancedMoveTest, RefusedOnColumnMoveEndsTheMove) {
 }
 
 TEST_F(EnhancedMoveTest, RowHeaderDraggedBelowTheGridScrollsOneRowPerMove) {
-    g->SetOptions(g->Options() | ui::goRowMoving);
-    g->DragDropSettings().ShowCells = false;
     QList<int> asked;
     g->OnRowMoving = [&](ui::TComponent*, int row, bool& allow) {
         asked << row;
         allow = row != 3;
     };
-    const ui::TPoint p = CellCentre(0, 2);
-    uitest::MouseDown(g, p.X, p.Y);
-    ASSERT_EQ(g->GridState(), ui::gsRowMoving);
-    g->Movecell = 2;
-    g->Clickposx = p.X;
-    g->Clickposy = p.Y;
+    StartRowMove(2);
     Move(CellCentre(0, 4), ui::MK_LBUTTON);
     EXPECT_EQ(ui::ScreenCursor(), ui::crDrag);
     EXPECT_EQ(g->MoveButton()->Caption(), "0:2");
@@ -1555,20 +1559,13 @@ TEST_F(EnhancedMoveTest, RowHeaderDraggedBelowTheGridScrollsOneRowPerMove) {
 TEST_F(EnhancedMoveTest, ARowMovedByItsHeaderIsOneUndoStep) {
     grid::TZvGridUndoRedo undo{nullptr};
     g->SetUndoRedo(&undo);
-    g->SetOptions(g->Options() | ui::goRowMoving);
-    g->DragDropSettings().ShowCells = false;
     const auto column = [&] {
         QStringList texts;
         for (int r = 0; r < g->RowCount(); ++r) texts << g->Cells(1, r);
         return texts;
     };
     const QStringList before = column();
-    const ui::TPoint p = CellCentre(0, 2);
-    uitest::MouseDown(g, p.X, p.Y);
-    ASSERT_EQ(g->GridState(), ui::gsRowMoving);
-    g->Movecell = 2;
-    g->Clickposx = p.X;
-    g->Clickposy = p.Y;
+    StartRowMove(2);
     const ui::TPoint to = CellCentre(0, 4);
     Move(to, ui::MK_LBUTTON);
     uitest::MouseUp(g, to.X, to.Y);
