@@ -90,6 +90,14 @@ private:
     bool& flag_;
 };
 
+// One spelling of a path however it is named (a link, "..", a second slash), so that two names
+// of one file or folder compare equal; the name made plain where it cannot be resolved.
+std::string OneSpelling(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    return ec ? std::filesystem::path(path).lexically_normal().string() : resolved.string();
+}
+
 }  // namespace
 
 TBatchSession::TBatchSession(IBatchView& view, std::unique_ptr<IBatchModel> model, std::string outputDir)
@@ -279,15 +287,11 @@ const std::string& TBatchSession::Note(int i) const {
 }
 
 std::vector<std::vector<int>> TBatchSession::SharedOutputFiles() const {
-    // The same folder may be named in two ways (a link, "..", a second slash).
     std::map<std::string, std::vector<int>> byName;
     for (int i = 0; i < FFileCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (FSimFileStatus[at] != kOK) continue;
-        std::error_code ec;
-        std::filesystem::path name = std::filesystem::weakly_canonical(FOutputFileNames[at], ec);
-        if (ec) name = std::filesystem::path(FOutputFileNames[at]).lexically_normal();
-        byName[name.string()].push_back(i + 1);
+        byName[OneSpelling(FOutputFileNames[at])].push_back(i + 1);
     }
     std::vector<std::vector<int>> shared;
     for (auto& entry : byName)
@@ -300,11 +304,9 @@ bool TBatchSession::SavingBesideTheFilesPartsThem() const {
     for (const std::vector<int>& group : SharedOutputFiles()) {
         std::set<std::string> folders;
         for (const int file : group) {
-            const std::filesystem::path name(FSimFileNames[static_cast<std::size_t>(file - 1)]);
-            std::error_code ec;
-            std::filesystem::path folder = std::filesystem::weakly_canonical(name.parent_path(), ec);
-            if (ec) folder = name.parent_path().lexically_normal();
-            if (!folders.insert(folder.string()).second) return false;
+            const std::string& name = FSimFileNames[static_cast<std::size_t>(file - 1)];
+            if (!folders.insert(OneSpelling(std::filesystem::path(name).parent_path().string())).second)
+                return false;
         }
     }
     return true;

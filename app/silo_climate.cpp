@@ -226,12 +226,6 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
 
 }  // namespace
 
-const TClimateDomain& ClimateDomain(TClimateValue value) {
-    for (const TClimateDomain& d : kClimateDomains)
-        if (d.value == value) return d;
-    throw std::logic_error("a climate value without a domain");
-}
-
 std::string ClimateValueProblem(TClimateValue value, double number, double scale, const std::string& shown) {
     if (!std::isfinite(number)) return "'" + shown + "' is not a finite number";
     const TClimateDomain& d = ClimateDomain(value);

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a SILO daily climate text file into a climate store.
+#include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "platform/rtl/format_settings.h"
 
@@ -61,14 +61,13 @@ inline constexpr TClimateDomain kClimateDomains[] = {
     {TClimateValue::CO2, "CO2", 1, 10000, "ppm", 1},
 };
 
-// A climate value's domain in its unit, for a reader of another file that gives the same value.
-constexpr std::pair<double, double> ClimateDomainInUnits(TClimateValue value) {
+// Every value has its entry: a reader of another file that gives the same value (a constant wind
+// or CO2) takes its domain from here too.
+constexpr const TClimateDomain& ClimateDomain(TClimateValue value) {
     for (const TClimateDomain& d : kClimateDomains)
-        if (d.value == value) return {d.lo / d.perUnit, d.hi / d.perUnit};
-    return {0, 0};
+        if (d.value == value) return d;
+    throw std::logic_error("a climate value without a domain");
 }
-
-const TClimateDomain& ClimateDomain(TClimateValue value);
 
 // "" when value × scale can go into the climate store as the value it is; else why not, the value
 // shown as `shown`: not a finite number, or outside the value's domain (a missing-value mark such

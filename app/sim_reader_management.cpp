@@ -10,8 +10,8 @@ using namespace model;
 namespace {
 
 constexpr Domain Climate(TClimateValue value) {
-    const auto [lo, hi] = ClimateDomainInUnits(value);
-    return Domain{lo, hi};
+    const TClimateDomain& d = ClimateDomain(value);
+    return Domain{d.lo / d.perUnit, d.hi / d.perUnit};
 }
 
 const std::vector<Field<TClimateParams>>& ClimateParamsTable() {
