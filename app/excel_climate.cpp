@@ -208,23 +208,22 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         const struct {
             Variable v;
             int column;
-            const char* name;
             double scale;
             TClimateValue kind;
             bool stored;
-        } columns[] = {{Rain, layout.col_rain, "rain", 1, TClimateValue::Rain, true},
-                       {RS, layout.col_RS, "radiation", 1000000.0, TClimateValue::Radiation, true},
-                       {Tmn, layout.col_Tmn, "minimum temperature", 1, TClimateValue::MinTemperature, true},
-                       {Tmx, layout.col_Tmx, "maximum temperature", 1, TClimateValue::MaxTemperature, true},
-                       {VP, layout.col_VP, "vapour pressure", layout.vp_kPa ? 1000.0 : 100.0,
-                        TClimateValue::VapourPressure, true},
-                       {WS, layout.col_WS, "wind speed", 1, TClimateValue::WindSpeed, !params.WS_const},
-                       {CO2, layout.col_CO2, "CO2", 1, TClimateValue::CO2, !params.CO2_const}};
+        } columns[] = {
+            {Rain, layout.col_rain, 1, TClimateValue::Rain, true},
+            {RS, layout.col_RS, 1000000.0, TClimateValue::Radiation, true},
+            {Tmn, layout.col_Tmn, 1, TClimateValue::MinTemperature, true},
+            {Tmx, layout.col_Tmx, 1, TClimateValue::MaxTemperature, true},
+            {VP, layout.col_VP, layout.vp_kPa ? 1000.0 : 100.0, TClimateValue::VapourPressure, true},
+            {WS, layout.col_WS, 1, TClimateValue::WindSpeed, !params.WS_const},
+            {CO2, layout.col_CO2, 1, TClimateValue::CO2, !params.CO2_const}};
         const int days = rows.lastRow - rows.firstRow + 1;
         for (const auto& col : columns) {
             // A column that cannot be read is an error, never the previous column's values again.
             if (col.column < 1 || col.column > kMaxClimateColumn) {
-                badColumn(col.name, col.column);
+                badColumn(ClimateDomain(col.kind).what, col.column);
                 return TExcelClimateCode::ReadError;
             }
             const office::VariantArray values =
@@ -233,7 +232,7 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
                 climate.SetToday(rows.firstDate + c);
                 const auto cellAt = [&] {
                     return where + ", cell " + office::ColumnLetters(col.column) +
-                           std::to_string(rows.firstRow + c) + " (" + col.name + "): ";
+                           std::to_string(rows.firstRow + c) + " (" + ClimateDomain(col.kind).what + "): ";
                 };
                 const office::Variant& cell = values.At(c, 0);
                 // An empty cell is a day without its value, not a day of 0 mm or 0 °C.
