@@ -157,5 +157,5 @@ told="zeltobatch: file 1 would write its workbook over $dir/runs/a/farm.xlsx, wh
 grep -qF "$told" "$dir/stderr" || { echo "climate case: not told why:"; cat "$dir/stderr"; failed=1; }
 grep -qF "site.xlsx"$'\t'"Harvello"$'\t'"Done" "$dir/stdout" || { echo "climate case: site.ztsx did not end Done:"; cat "$dir/stdout"; failed=1; }
 check_books "$dir" "runs/a/site.ztsx=runs/a/site.xlsx" || failed=1
-echo "readme_recipes: climate workbook kept by the xargs recipe"
+echo "readme_recipes: the xargs recipe beside a climate workbook checked"
 exit $failed
