@@ -158,6 +158,10 @@ std::string TBatchModel::InitialConditionsFile() const {
     return FOptions.GetFullPdkFileName(FileTitle(stored));
 }
 
+std::vector<TInputFile> TBatchModel::BatchInputFiles() const {
+    return {{FOptions.SettingsFile(), "the settings file"}};
+}
+
 std::vector<TInputFile> TBatchModel::InputFiles() const {
     std::vector<TInputFile> files = FLoader.ClimateFiles();
     if (const std::string ic = InitialConditionsFile(); !ic.empty())
@@ -246,7 +250,7 @@ void TBatchModel::SaveWorkbook(const std::string& fileName, const std::atomic<bo
     office::Workbook* book = xlExport.xlBook;
     xlExport.xlBook = nullptr;
     try {
-        book->SaveAs(fileName, cancel);
+        book->SaveAs(fileName, cancel, ResultsWorkbooksOnly());
     } catch (...) {
         try {
             book->Close();
