@@ -167,7 +167,7 @@ inline const std::vector<TBlock>& MergedBlocks() {
 }
 // Kind columns wholly in view in a grid with blocks: the rest is reached through the horizontal
 // scroll bar.
-constexpr int kShownColsMerged = 5;
+constexpr int kShownColsMerged = 3;
 
 // Links an undo store to the grid, with Ctrl+Z and Ctrl+Y bound to its undo and redo.
 inline void LinkStore(grid::ZOzeVuzuroVize& g, grid::TZvGridUndoRedo& store) {
@@ -231,6 +231,25 @@ inline ui::TPoint ScrollArrow(TKindsGrid& g, bool down) {
 inline ui::TPoint HorzScrollArrow(TKindsGrid& g, bool right) {
     const ui::TRect bar = g.WindowScrollBars().BarRect(ui::SB_HORZ);
     return {right ? bar.Right - 4 : bar.Left + 4, (bar.Top + bar.Bottom) / 2};
+}
+
+// Scrolls with the scroll bars' arrows (one click a column or a row) until `left` is the first
+// kind column shown and `top` the first row, as far as the bars go.
+inline void ScrollByArrows(TKindsGrid& g, TInputDriver& in, int left, int top) {
+    for (int i = 0; i < 12 && g.LeftCol() != left; ++i) {
+        const int before = g.LeftCol();
+        const ui::TPoint arrow = HorzScrollArrow(g, left > before);
+        in.Click(&g, arrow.X, arrow.Y);
+        in.Settle();
+        if (g.LeftCol() == before) break;
+    }
+    for (int i = 0; i < 12 && g.TopRow() != top; ++i) {
+        const int before = g.TopRow();
+        const ui::TPoint arrow = ScrollArrow(g, top > before);
+        in.Click(&g, arrow.X, arrow.Y);
+        in.Settle();
+        if (g.TopRow() == before) break;
+    }
 }
 
 // The part of a cell that shows in the grid's scrolled area (its own rectangle, not its merged
@@ -328,13 +347,106 @@ public:
     int BlockPresses() const { return FBlockPresses; }
     int BlockPressesAway() const { return FBlockPressesAway; }
 
+    // A press on block b once the scroll bars' arrows have scrolled the grid towards `left` as its
+    // first kind column shown and `top` as its first row, on a cell of the block that shows (the
+    // pick among them), then `typed` and Enter (a Space on the check boxes: no Enter). The press
+    // makes the base cell current and shows it whole; the typed text reaches the base cell and no
+    // other cell changes (the press and the Space work the base's box and no other). Answers what
+    // was done; a broken rule goes to `broken`.
+    QString PressBlockAt(const TBlock& b, int left, int top, int pick, const QString& typed,
+                         QString& broken) {
+        ScrollByArrows(g, in, left, top);
+        QString what = QStringLiteral("press the block at %1,%2 scrolled to %3,%4")
+                           .arg(b.Col)
+                           .arg(b.Row)
+                           .arg(g.LeftCol())
+                           .arg(g.TopRow());
+        std::vector<ui::TPoint> shown;
+        for (int c = b.Col; c < b.Col + b.Cols; ++c)
+            for (int r = b.Row; r < b.Row + b.Rows; ++r)
+                if (!ShownPart(g, c, r).IsEmpty()) shown.push_back({c, r});
+        if (shown.empty()) return what + QStringLiteral(": none of it shows");
+        const ui::TPoint cell = shown[static_cast<std::size_t>(pick) % shown.size()];
+        const ui::TRect part = ShownPart(g, cell.X, cell.Y);
+        const bool away = b.Col < g.LeftCol() || b.Row < g.TopRow();
+        const QStringList before = Texts();
+        const std::vector<bool> boxesBefore = Boxes();
+        in.Click(&g, (part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2);
+        in.Settle();
+        what += QStringLiteral(" on %1,%2").arg(cell.X).arg(cell.Y);
+        ++FBlockPresses;
+        if (away) ++FBlockPressesAway;
+        const bool inView = g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + g.VisibleColCount() &&
+                            g.Row() >= g.TopRow() && g.Row() < g.TopRow() + g.VisibleRowCount();
+        if (g.Col() != b.Col || g.Row() != b.Row || !inView) {
+            broken = QStringLiteral("the press on cell %1,%2 of the block at %3,%4 left cell %5,%6 current%7")
+                         .arg(cell.X)
+                         .arg(cell.Y)
+                         .arg(b.Col)
+                         .arg(b.Row)
+                         .arg(g.Col())
+                         .arg(g.Row())
+                         .arg(inView ? QString() : QStringLiteral(", out of view"));
+            return what;
+        }
+        const std::vector<bool> boxesPressed = Boxes();
+        const bool box = Columns()[b.Col - 1].CheckBox;
+        in.Type(typed);
+        if (!box) in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
+        in.Settle();
+        // Enter may open the editor on the cell again: it is left as it opened.
+        if (g.EditMode) {
+            in.Key(Qt::Key_Escape, false, QString(QChar(27)));
+            in.Settle();
+        }
+        what += QStringLiteral(", type \"%1\"%2").arg(typed, box ? QString() : QStringLiteral(", Enter"));
+        const QStringList after = Texts();
+        const int at = (b.Col - 1) * kRows + b.Row - 1;
+        for (int i = 0; i < after.size(); ++i)
+            if (i != at && after[i] != before[i]) {
+                broken = QStringLiteral(
+                             "typing after the press on the block at %1,%2 changed cell %3 from "
+                             "\"%4\" to \"%5\"")
+                             .arg(b.Col)
+                             .arg(b.Row)
+                             .arg(CellName(i), before[i], after[i]);
+                return what;
+            }
+        const std::vector<bool> boxes = Boxes();
+        for (int r = 1; r <= kRows; ++r) {
+            const std::size_t i = static_cast<std::size_t>(r - 1);
+            const bool expected = box && r == b.Row ? !boxesPressed[i] : boxesBefore[i];
+            if (boxes[i] != expected) {
+                broken = QStringLiteral("after the press on the block at %1,%2 the check box of row %3 is %4")
+                             .arg(b.Col)
+                             .arg(b.Row)
+                             .arg(r)
+                             .arg(boxes[i] ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+                return what;
+            }
+        }
+        if (box) return what;
+        bool known = true;
+        const grid::TEditorType kind = KindOf(b.Col);
+        const QString expected = Committed(kind, before[at], typed, known);
+        const bool same = kind == grid::edCalculatorDropDown ? after[at].toDouble() == expected.toDouble()
+                                                             : after[at] == expected;
+        if (known && !same)
+            broken = QStringLiteral(
+                         "typing \"%1\" after the press on the block at %2,%3 stored \"%4\", not "
+                         "\"%5\"")
+                         .arg(typed)
+                         .arg(b.Col)
+                         .arg(b.Row)
+                         .arg(after[at], expected);
+        return what;
+    }
+
     // Runs steps; answers the first broken rule with the steps that led to it, empty when none.
     QString Run(int steps) {
         for (int i = 0; i < steps; ++i) {
             const QString step = Step();
             log << step;
-            std::fprintf(stderr, "%s -> cur %d,%d top %d left %d edit %d\n", qPrintable(step), g.Col(),
-                         g.Row(), g.TopRow(), g.LeftCol(), int(g.EditMode));
             const QString broken = Check(step);
             if (!broken.isEmpty())
                 return QStringLiteral("step %1 (%2): %3\nsteps: %4")
@@ -679,125 +791,19 @@ private:
         }
     }
 
-    // Scrolls with the scroll bars' arrows until `left` is the first kind column shown and `top`
-    // the first row, as far as the bars go.
-    void ScrollByArrows(int left, int top) {
-        for (int i = 0; i < 12 && g.LeftCol() != left; ++i) {
-            const int before = g.LeftCol();
-            const ui::TPoint arrow = HorzScrollArrow(g, left > before);
-            in.Click(&g, arrow.X, arrow.Y);
-            in.Settle();
-            if (g.LeftCol() == before) break;
-        }
-        for (int i = 0; i < 12 && g.TopRow() != top; ++i) {
-            const int before = g.TopRow();
-            const ui::TPoint arrow = ScrollArrow(g, top > before);
-            in.Click(&g, arrow.X, arrow.Y);
-            in.Settle();
-            if (g.TopRow() == before) break;
-        }
-    }
-
-    // A press on a merged block whose base cell the scroll bars' arrows took out of view (its
-    // column, its row or both, as far as the bars go), on a cell of the block that shows; then a
-    // text the base's kind takes, typed, and Enter (a Space on the check boxes). The press makes
-    // the base cell current and shows it whole; the typed text reaches the base cell and no other
-    // cell changes (the Space works the base's box and no other). A broken rule goes to
-    // FBlockBroken.
+    // A press on a random merged block whose base cell the scroll bars' arrows take out of view
+    // (its column, its row or both, as far as the bars go), then a text its base's kind takes
+    // (PressBlockAt). A broken rule goes to FBlockBroken.
     QString PressBlock() {
         const std::vector<TBlock>& blocks = MergedBlocks();
         const TBlock& b = blocks[static_cast<std::size_t>(Pick(static_cast<int>(blocks.size())))];
         const bool awayCol = b.Cols > 1 && Pick(3) != 0;
         const bool awayRow = b.Rows > 1 && (!awayCol || Pick(2) == 0);
-        ScrollByArrows(awayCol ? b.Col + 1 + Pick(b.Cols - 1) : std::max(1, b.Col - Pick(3)),
-                       awayRow ? b.Row + 1 + Pick(b.Rows - 1) : std::max(1, b.Row - Pick(3)));
-        QString what = QStringLiteral("press the block at %1,%2 scrolled to %3,%4")
-                           .arg(b.Col)
-                           .arg(b.Row)
-                           .arg(g.LeftCol())
-                           .arg(g.TopRow());
-        std::vector<ui::TPoint> shown;
-        for (int c = b.Col; c < b.Col + b.Cols; ++c)
-            for (int r = b.Row; r < b.Row + b.Rows; ++r)
-                if (!ShownPart(g, c, r).IsEmpty()) shown.push_back({c, r});
-        if (shown.empty()) return what + QStringLiteral(": none of it shows");
-        const ui::TPoint cell = shown[static_cast<std::size_t>(Pick(static_cast<int>(shown.size())))];
-        const ui::TRect part = ShownPart(g, cell.X, cell.Y);
-        const bool away = b.Col < g.LeftCol() || b.Row < g.TopRow();
-        const QStringList before = Texts();
-        const std::vector<bool> boxesBefore = Boxes();
-        in.Click(&g, (part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2);
-        in.Settle();
-        what += QStringLiteral(" on %1,%2").arg(cell.X).arg(cell.Y);
-        ++FBlockPresses;
-        if (away) ++FBlockPressesAway;
-        const bool inView = g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + g.VisibleColCount() &&
-                            g.Row() >= g.TopRow() && g.Row() < g.TopRow() + g.VisibleRowCount();
-        if (g.Col() != b.Col || g.Row() != b.Row || !inView) {
-            FBlockBroken =
-                QStringLiteral("the press on cell %1,%2 of the block at %3,%4 left cell %5,%6 current%7")
-                    .arg(cell.X)
-                    .arg(cell.Y)
-                    .arg(b.Col)
-                    .arg(b.Row)
-                    .arg(g.Col())
-                    .arg(g.Row())
-                    .arg(inView ? QString() : QStringLiteral(", out of view"));
-            return what;
-        }
-        const std::vector<bool> boxesPressed = Boxes();
-        const bool box = Columns()[b.Col - 1].CheckBox;
-        const QString typed = box ? QStringLiteral(" ") : BlockText(b.Col);
-        in.Type(typed);
-        if (!box) in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
-        in.Settle();
-        // Enter may open the editor on the cell again: it is left as it opened.
-        if (g.EditMode) {
-            in.Key(Qt::Key_Escape, false, QString(QChar(27)));
-            in.Settle();
-        }
-        what += QStringLiteral(", type \"%1\"%2").arg(typed, box ? QString() : QStringLiteral(", Enter"));
-        const QStringList after = Texts();
-        const int at = (b.Col - 1) * kRows + b.Row - 1;
-        for (int i = 0; i < after.size(); ++i)
-            if (i != at && after[i] != before[i]) {
-                FBlockBroken = QStringLiteral(
-                                   "typing after the press on the block at %1,%2 changed cell %3 from "
-                                   "\"%4\" to \"%5\"")
-                                   .arg(b.Col)
-                                   .arg(b.Row)
-                                   .arg(CellName(i), before[i], after[i]);
-                return what;
-            }
-        const std::vector<bool> boxes = Boxes();
-        for (int r = 1; r <= kRows; ++r) {
-            const std::size_t i = static_cast<std::size_t>(r - 1);
-            const bool expected = box && r == b.Row ? !boxesPressed[i] : boxesBefore[i];
-            if (boxes[i] != expected) {
-                FBlockBroken =
-                    QStringLiteral("after the press on the block at %1,%2 the check box of row %3 is %4")
-                        .arg(b.Col)
-                        .arg(b.Row)
-                        .arg(r)
-                        .arg(boxes[i] ? QStringLiteral("checked") : QStringLiteral("unchecked"));
-                return what;
-            }
-        }
-        if (box) return what;
-        bool known = true;
-        const grid::TEditorType kind = KindOf(b.Col);
-        const QString expected = Committed(kind, before[at], typed, known);
-        const bool same = kind == grid::edCalculatorDropDown ? after[at].toDouble() == expected.toDouble()
-                                                             : after[at] == expected;
-        if (known && !same)
-            FBlockBroken = QStringLiteral(
-                               "typing \"%1\" after the press on the block at %2,%3 stored \"%4\", not "
-                               "\"%5\"")
-                               .arg(typed)
-                               .arg(b.Col)
-                               .arg(b.Row)
-                               .arg(after[at], expected);
-        return what;
+        const int left = awayCol ? b.Col + 1 + Pick(b.Cols - 1) : std::max(1, b.Col - Pick(3));
+        const int top = awayRow ? b.Row + 1 + Pick(b.Rows - 1) : std::max(1, b.Row - Pick(3));
+        const int pick = Pick(b.Cols * b.Rows);
+        const QString typed = Columns()[b.Col - 1].CheckBox ? QStringLiteral(" ") : BlockText(b.Col);
+        return PressBlockAt(b, left, top, pick, typed, FBlockBroken);
     }
 
     QString Check(const QString&) {
