@@ -236,20 +236,19 @@ inline ui::TPoint HorzScrollArrow(TKindsGrid& g, bool right) {
 // Scrolls with the scroll bars' arrows (one click a column or a row) until `left` is the first
 // kind column shown and `top` the first row, as far as the bars go.
 inline void ScrollByArrows(TKindsGrid& g, TInputDriver& in, int left, int top) {
-    for (int i = 0; i < 12 && g.LeftCol() != left; ++i) {
-        const int before = g.LeftCol();
-        const ui::TPoint arrow = HorzScrollArrow(g, left > before);
-        in.Click(&g, arrow.X, arrow.Y);
-        in.Settle();
-        if (g.LeftCol() == before) break;
-    }
-    for (int i = 0; i < 12 && g.TopRow() != top; ++i) {
-        const int before = g.TopRow();
-        const ui::TPoint arrow = ScrollArrow(g, top > before);
-        in.Click(&g, arrow.X, arrow.Y);
-        in.Settle();
-        if (g.TopRow() == before) break;
-    }
+    const auto scroll = [&](int target, const auto& position, const auto& arrow) {
+        for (int i = 0; i < 12 && position() != target; ++i) {
+            const int before = position();
+            const ui::TPoint at = arrow(target > before);
+            in.Click(&g, at.X, at.Y);
+            in.Settle();
+            if (position() == before) break;
+        }
+    };
+    scroll(
+        left, [&] { return g.LeftCol(); }, [&](bool right) { return HorzScrollArrow(g, right); });
+    scroll(
+        top, [&] { return g.TopRow(); }, [&](bool down) { return ScrollArrow(g, down); });
 }
 
 // The part of a cell that shows in the grid's scrolled area (its own rectangle, not its merged

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "grid/core/look_settings.h"
@@ -140,6 +141,16 @@ protected:
     }
     // The grid made with merged blocks (kindseq::MergedBlocks).
     bool Blocks = false;
+    // The first seed of a random run (`fixed`, or the one the variable `seedVariable` names) and how
+    // many sequences run (ZELTO_KINDS_SEQUENCES, else one from a named seed and `count` from the
+    // fixed one).
+    static std::pair<std::uint32_t, int> Seeds(const char* seedVariable, std::uint32_t fixed, int count) {
+        const char* seedText = std::getenv(seedVariable);
+        const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
+        const std::uint32_t first =
+            seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : fixed;
+        return {first, countText ? std::atoi(countText) : seedText ? 1 : count};
+    }
 
     std::unique_ptr<ui::TForm> form;
     TKindsGrid* g = nullptr;
@@ -545,12 +556,7 @@ TEST_F(KindsSequence, ACutOrCopyWhileTheEditedCellIsScrolledAwayStaysWithItsEdit
 // ZELTO_KINDS_SEQUENCES says how many) and ZELTO_KINDS_SEQUENCES sets how many run. Every other
 // sequence edits with an undo store.
 TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
-    constexpr std::uint32_t kFirstSeed = 88001;
-    const char* seedText = std::getenv("ZELTO_KINDS_SEED");
-    const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
-    const std::uint32_t first =
-        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : kFirstSeed;
-    const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 200;
+    const auto [first, sequences] = Seeds("ZELTO_KINDS_SEED", 88001, 200);
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);
     int edits = 0, runs = 0, outOfView = 0;
     for (int i = 0; i < sequences; ++i) {
@@ -571,12 +577,7 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
 // reaches the base cell alone. ZELTO_KINDS_BLOCK_SEED chooses the first seed (one sequence unless
 // ZELTO_KINDS_SEQUENCES says how many).
 TEST_F(KindsSequence, RandomInputOverMergedBlocksKeepsEveryKindsRules) {
-    constexpr std::uint32_t kFirstSeed = 52001;
-    const char* seedText = std::getenv("ZELTO_KINDS_BLOCK_SEED");
-    const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
-    const std::uint32_t first =
-        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : kFirstSeed;
-    const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 80;
+    const auto [first, sequences] = Seeds("ZELTO_KINDS_BLOCK_SEED", 52001, 80);
     std::printf("kinds sequence over merged blocks: %d sequences of %d steps from seed %u\n", sequences,
                 kSteps, first);
     Blocks = true;
