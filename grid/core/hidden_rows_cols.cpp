@@ -64,6 +64,212 @@ int ZOzeVuzuroVize::DisplToRealCol(int col) const {
     return 0;
 }
 
+// ---- merged blocks and hidden rows ------------------------------------------------------------------
+//
+// The cell store holds the shown rows only, and a block's spans count the rows of the store: a
+// covered cell finds its base by its offsets. Hiding rows out of a block narrows the block to the
+// rows that show (the first of them its base when the block's own base row hides), and showing
+// them puts them back into it. A cell of a hidden row keeps its place in its block by real rows,
+// which hiding and showing never change: as a block's base cell, or as a covered cell with its
+// real column offset and its real row offset from the block's base row. A block's rows that show
+// under a hidden base know the block by their base cell's HiddenAbove: the block begins that
+// many real rows above it. So a row shown again finds its block whatever was hidden and shown in
+// between, and the block comes back whole once all its rows show.
+
+namespace {
+
+bool InBlock(const TCellProperties* p) {
+    return p && p->CellSpanX() != -1 && p->CellSpanY() != -1;
+}
+
+const TCellProperties* PropsAt(const ZOzeVuzuroVize& g, int col, int row) {
+    return g.HasCellProperties(col, row) ? g.GetGridObject(col, row) : nullptr;
+}
+
+// A block of the store: its base column, column span, first and last row, and the real row it
+// begins at (its base's or, under a hidden base, that one's).
+struct TStoreBlock {
+    int Col, SpanX, Top, Bottom, HiddenAbove;
+};
+
+// The block that holds (col, row) in the store.
+TStoreBlock BlockAt(const ZOzeVuzuroVize& g, int col, int row) {
+    const ui::TPoint base = g.GetGridObject(col, row)->GetBaseCell(col, row);
+    const TCellProperties* b = PropsAt(g, base.X, base.Y);
+    const int sx = b ? std::max(0, b->CellSpanX()) : 0, sy = b ? std::max(0, b->CellSpanY()) : 0;
+    return {base.X, sx, base.Y, base.Y + sy, b ? b->HiddenAbove() : 0};
+}
+
+// Writes a block into the store over rows top..bottom: the base cell at (col, top), which lies
+// hiddenAbove real rows below the block's own first row.
+void WriteBlock(ZOzeVuzuroVize& g, int col, int spanX, int top, int bottom, int hiddenAbove) {
+    for (int r = top; r <= bottom; ++r)
+        for (int c = col; c <= col + spanX; ++c) {
+            TCellProperties* p = g.GetCellProperties(c, r);
+            const bool base = c == col && r == top;
+            p->SetIsBaseCell(base);
+            p->SetCellSpanX(base ? spanX : c - col);
+            p->SetCellSpanY(base ? bottom - top : r - top);
+            p->SetHiddenAbove(base ? hiddenAbove : 0);
+        }
+}
+
+}  // namespace
+
+// Before the displayed rows (ascending) leave the store: their cells of blocks take their place
+// by real rows, and each block they cut narrows to the rows that stay.
+void ZOzeVuzuroVize::KeepBlocksHiding(const std::vector<int>& rows) {
+    if (rows.empty()) return;
+    const int cols = AllColCount();
+    std::vector<std::pair<int, int>> bases;  // (row, column) of each block the rows touch
+    for (int r : rows)
+        for (int c = 0; c < cols; ++c)
+            if (InBlock(PropsAt(*this, c, r))) {
+                const ui::TPoint base = GetGridObject(c, r)->GetBaseCell(c, r);
+                bases.emplace_back(base.Y, base.X);
+            }
+    std::sort(bases.begin(), bases.end());
+    bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
+    for (const auto& [row, col] : bases) {
+        if (!InBlock(PropsAt(*this, col, row))) continue;
+        const TStoreBlock b = BlockAt(*this, col, row);
+        const int first = DisplToRealRow(b.Top) - b.HiddenAbove;  // the real row the block begins at
+        std::vector<int> kept;
+        for (int r = b.Top; r <= b.Bottom; ++r) {
+            if (!std::binary_search(rows.begin(), rows.end(), r)) {
+                kept.push_back(r);
+                continue;
+            }
+            const int offset = DisplToRealRow(r) - first;
+            for (int c = b.Col; c <= b.Col + b.SpanX; ++c) {
+                TCellProperties* p = GetCellProperties(c, r);
+                const bool base = c == b.Col && offset == 0;
+                p->SetIsBaseCell(base);
+                p->SetCellSpanX(base ? b.SpanX : c - b.Col);
+                p->SetCellSpanY(offset);
+                p->SetHiddenAbove(0);
+            }
+        }
+        // The rows that stay close up below the first of them.
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            for (int c = b.Col; c <= b.Col + b.SpanX; ++c) {
+                TCellProperties* p = GetCellProperties(c, kept[k]);
+                const bool base = k == 0 && c == b.Col;
+                p->SetIsBaseCell(base);
+                p->SetCellSpanX(base ? b.SpanX : c - b.Col);
+                p->SetCellSpanY(base ? static_cast<int>(kept.size()) - 1 : static_cast<int>(k));
+                p->SetHiddenAbove(base ? DisplToRealRow(kept[k]) - first : 0);
+            }
+    }
+}
+
+// The store's blocks beside the places where rows come back, found before they come back: the
+// blocks holding the row before or the row after each place (old numbering). at: where each
+// row lands once shown (ascending).
+std::vector<ZOzeVuzuroVize::TBlockBeside> ZOzeVuzuroVize::BlocksBeside(const std::vector<int>& at) const {
+    std::vector<TBlockBeside> found;
+    const int cols = AllColCount();
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const int next = at[k] - static_cast<int>(k);  // the old row the shown one goes before
+        for (int r : {next - 1, next}) {
+            if (r < 0 || r >= RowCount()) continue;
+            for (int c = 0; c < cols; ++c) {
+                if (!InBlock(PropsAt(*this, c, r))) continue;
+                const TStoreBlock b = BlockAt(*this, c, r);
+                const bool known = std::any_of(found.begin(), found.end(), [&](const TBlockBeside& f) {
+                    return f.Col == b.Col && f.Top == b.Top;
+                });
+                if (!known) found.push_back({b.Col, b.SpanX, b.Top, b.Bottom, b.HiddenAbove});
+                c = std::max(c, b.Col + b.SpanX);
+            }
+        }
+    }
+    return found;
+}
+
+// Once the rows are back at `at` (ascending, new numbering): each block found beside them takes
+// the rows that came back inside it, and those of its own that came back beside it; a block whose
+// rows all came back is whole again; what came back of a block none of whose rows showed is a
+// block of its own. A cell of a row that came back that no block takes is in no block.
+void ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBeside>& beside, const std::vector<int>& at) {
+    if (at.empty()) return;
+    const int cols = AllColCount();
+    // Where an old row is now: past the rows that came back before it.
+    const auto now = [&](int old) {
+        int k = 0;
+        while (k < static_cast<int>(at.size()) && at[static_cast<std::size_t>(k)] - k <= old) ++k;
+        return old + k;
+    };
+    struct TGroup {
+        int Col = 0, FirstReal = 0;  // the block's base column and the real row it begins at
+        int SpanX = -1;              // known from the store or the base cell; else the widest claim
+        int Widest = 0;
+        std::vector<int> Rows;
+        int StoreTop = -1, StoreBottom = -1;
+    };
+    std::vector<TGroup> groups;
+    const auto group = [&](int col, int firstReal) -> TGroup& {
+        for (TGroup& g : groups)
+            if (g.Col == col && g.FirstReal == firstReal) return g;
+        TGroup& g = groups.emplace_back();
+        g.Col = col;
+        g.FirstReal = firstReal;
+        return g;
+    };
+    for (const TBlockBeside& b : beside) {
+        const int top = now(b.Top), bottom = now(b.Bottom);
+        TGroup& g = group(b.Col, DisplToRealRow(top) - b.HiddenAbove);
+        g.SpanX = b.SpanX;
+        g.StoreTop = top;
+        g.StoreBottom = bottom;
+        for (int r = top; r <= bottom; ++r) g.Rows.push_back(r);
+    }
+    // The cells of a block's rows in the store: a row that came back inside it is its row.
+    const auto taken = [&](int col, int row) {
+        return std::any_of(groups.begin(), groups.end(), [&](const TGroup& g) {
+            return g.StoreTop >= 0 && row >= g.StoreTop && row <= g.StoreBottom && col >= g.Col &&
+                   col <= g.Col + g.SpanX;
+        });
+    };
+    for (int p : at) {
+        const int real = DisplToRealRow(p);
+        for (int c = 0; c < cols; ++c) {
+            const TCellProperties* q = PropsAt(*this, c, p);
+            if (!InBlock(q) || taken(c, p)) continue;
+            const bool base = q->IsBaseCell();
+            TGroup& g = group(base ? c : c - q->CellSpanX(), real - (base ? 0 : q->CellSpanY()));
+            if (base && g.StoreTop < 0) g.SpanX = q->CellSpanX();
+            if (!base) g.Widest = std::max(g.Widest, q->CellSpanX());
+            if (std::find(g.Rows.begin(), g.Rows.end(), p) == g.Rows.end()) g.Rows.push_back(p);
+        }
+    }
+    std::vector<std::pair<int, int>> written;  // (row, column) of every cell a block took
+    for (TGroup& g : groups) {
+        if (g.SpanX < 0) g.SpanX = g.Widest;
+        std::sort(g.Rows.begin(), g.Rows.end());
+        // Each run of rows that follow each other is a block (one, unless the block was cut).
+        for (std::size_t i = 0; i < g.Rows.size();) {
+            std::size_t j = i + 1;
+            while (j < g.Rows.size() && g.Rows[j] == g.Rows[j - 1] + 1) ++j;
+            const int top = g.Rows[i], bottom = g.Rows[j - 1];
+            WriteBlock(*this, g.Col, g.SpanX, top, bottom, DisplToRealRow(top) - g.FirstReal);
+            for (int r = top; r <= bottom; ++r)
+                for (int c = g.Col; c <= g.Col + g.SpanX; ++c) written.emplace_back(r, c);
+            i = j;
+        }
+    }
+    std::sort(written.begin(), written.end());
+    for (int p : at)
+        for (int c = 0; c < cols; ++c) {
+            TCellProperties* q = HasCellProperties(c, p) ? GetGridObject(c, p) : nullptr;
+            if (!InBlock(q) || std::binary_search(written.begin(), written.end(), std::pair{p, c})) continue;
+            q->SetIsBaseCell(true);
+            q->SetCellSpanX(-1);
+            q->SetCellSpanY(-1);
+            q->SetHiddenAbove(0);
+        }
+}
+
 // ---- the hidden-row store ---------------------------------------------------------------------------
 
 void ZOzeVuzuroVize::BuildHiddenRowLookup() const {
@@ -131,6 +337,9 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
     const int cols = AllColCount();
     const bool wholeRows = StoreWidth() <= cols;
     std::vector<int> displayRows;  // ascending, as the real rows
+    for (int r : todo) displayRows.push_back(RealToDisplRow(r));
+    KeepBlocksHiding(displayRows);
+    displayRows.clear();
     std::vector<std::unique_ptr<TGridItem>> items;
     for (int r : todo) {
         const int d = RealToDisplRow(r);
@@ -259,6 +468,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         if (k > 0) p = std::max(p, at[static_cast<std::size_t>(k - 1)] + 1);
         at[static_cast<std::size_t>(k)] = p;
     }
+    const std::vector<TBlockBeside> beside = BlocksBeside(at);
     if (StoreWidth() <= AllColCount()) {
         // The items go into the new rows at the end, then every row from the first item's place
         // takes its place in one move.
@@ -293,6 +503,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         if (FUseEnabledRows && FEnabledRows->Count() > p) FEnabledRows->Insert(p, 0);
     }
     ClearHiddenRowLookup();
+    KeepBlocksShowing(beside, at);
     report.Shown(at);
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
@@ -380,6 +591,9 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
     const int count = std::min(static_cast<int>(rows.size()), RowCount() - d);
     if (d < 0 || count <= 0) return;
     const int cols = AllColCount();
+    std::vector<int> shownRows(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) shownRows[static_cast<std::size_t>(k)] = d + k;
+    KeepBlocksHiding(shownRows);
     for (int k = 0; k < count; ++k) {
         auto item = std::make_unique<TGridItem>();
         item->Idx = rows[static_cast<std::size_t>(k)];
@@ -395,8 +609,6 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
               [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
     ClearHiddenRowLookup();
     const TRowReport report(*this);
-    std::vector<int> shownRows(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) shownRows[static_cast<std::size_t>(k)] = d + k;
     report.Hidden(shownRows);
     FHidingRows = true;
     try {

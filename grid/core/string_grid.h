@@ -3265,6 +3265,13 @@ private:
     void ShowItemsRowByRow(std::vector<std::unique_ptr<TGridItem>>& items, const std::vector<int>& at,
                            int old);
     void FreeGridItems();
+    // Merged blocks kept as rows leave the store and come back (hidden_rows_cols.cpp).
+    struct TBlockBeside {
+        int Col, SpanX, Top, Bottom, HiddenAbove;
+    };
+    void KeepBlocksHiding(const std::vector<int>& rows);
+    std::vector<TBlockBeside> BlocksBeside(const std::vector<int>& at) const;
+    void KeepBlocksShowing(const std::vector<TBlockBeside>& beside, const std::vector<int>& at);
 
     // Sorting
     bool FSortIndexed = false;        // the quicksort compares by the index list
