@@ -194,7 +194,6 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
                 g->SetOptions(g->Options() | ui::goEditing);
                 break;
             case gDoubleClick:
-                Click(at.X, at.Y);
                 uitest::DoubleClick(g, at.X, at.Y);
                 uitest::MouseUp(g, at.X, at.Y);
                 uitest::Flush();
