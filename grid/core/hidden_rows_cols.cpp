@@ -75,6 +75,12 @@ int ZOzeVuzuroVize::DisplToRealCol(int col) const {
 // under a hidden base know the block by their base cell's HiddenAbove: the block begins that
 // many real rows above it. So a row shown again finds its block whatever was hidden and shown in
 // between, and the block comes back whole once all its rows show.
+//
+// A cell of a block reads and writes its block's base cell, so a block whose base cell changes
+// (its base row hides, or comes back) sends the block's texts to another cell: what an undo store
+// recorded in the block's rows named the old base. Those rows are told to the store as hidden and
+// shown again, so that it forgets (or ends its history at) what it can no longer give back
+// exactly, as for any row change it cannot follow.
 
 namespace {
 
@@ -118,8 +124,9 @@ void WriteBlock(ZOzeVuzuroVize& g, int col, int spanX, int top, int bottom, int 
 
 // Before the displayed rows (ascending) leave the store: their cells of blocks take their place
 // by real rows, and each block they cut narrows to the rows that stay.
-void ZOzeVuzuroVize::KeepBlocksHiding(const std::vector<int>& rows) {
-    if (rows.empty()) return;
+std::vector<int> ZOzeVuzuroVize::KeepBlocksHiding(const std::vector<int>& rows) {
+    std::vector<int> rebased;
+    if (rows.empty()) return rebased;
     const int cols = AllColCount();
     std::vector<std::pair<int, int>> bases;  // (row, column) of each block the rows touch
     for (int r : rows)
@@ -150,7 +157,9 @@ void ZOzeVuzuroVize::KeepBlocksHiding(const std::vector<int>& rows) {
                 p->SetHiddenAbove(0);
             }
         }
-        // The rows that stay close up below the first of them.
+        // The rows that stay close up below the first of them; under a hidden base row the first
+        // of them heads them.
+        if (!kept.empty() && kept.front() != b.Top) rebased.insert(rebased.end(), kept.begin(), kept.end());
         for (std::size_t k = 0; k < kept.size(); ++k)
             for (int c = b.Col; c <= b.Col + b.SpanX; ++c) {
                 TCellProperties* p = GetCellProperties(c, kept[k]);
@@ -161,6 +170,9 @@ void ZOzeVuzuroVize::KeepBlocksHiding(const std::vector<int>& rows) {
                 p->SetHiddenAbove(base ? DisplToRealRow(kept[k]) - first : 0);
             }
     }
+    std::sort(rebased.begin(), rebased.end());
+    rebased.erase(std::unique(rebased.begin(), rebased.end()), rebased.end());
+    return rebased;
 }
 
 // The store's blocks beside the places where rows come back, found before they come back: the
@@ -191,8 +203,10 @@ std::vector<ZOzeVuzuroVize::TBlockBeside> ZOzeVuzuroVize::BlocksBeside(const std
 // the rows that came back inside it, and those of its own that came back beside it; a block whose
 // rows all came back is whole again; what came back of a block none of whose rows showed is a
 // block of its own. A cell of a row that came back that no block takes is in no block.
-void ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBeside>& beside, const std::vector<int>& at) {
-    if (at.empty()) return;
+std::vector<int> ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBeside>& beside,
+                                                   const std::vector<int>& at) {
+    std::vector<int> rebased;
+    if (at.empty()) return rebased;
     const int cols = AllColCount();
     // Where an old row is now: past the rows that came back before it.
     const auto now = [&](int old) {
@@ -253,6 +267,10 @@ void ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBeside>& beside, 
             while (j < g.Rows.size() && g.Rows[j] == g.Rows[j - 1] + 1) ++j;
             const int top = g.Rows[i], bottom = g.Rows[j - 1];
             WriteBlock(*this, g.Col, g.SpanX, top, bottom, DisplToRealRow(top) - g.FirstReal);
+            // The block's rows that were in the store, under a base of another row now.
+            if (g.StoreTop >= top && g.StoreTop <= bottom && top != g.StoreTop)
+                for (int r = g.StoreTop; r <= g.StoreBottom; ++r)
+                    if (!std::binary_search(at.begin(), at.end(), r)) rebased.push_back(r);
             for (int r = top; r <= bottom; ++r)
                 for (int c = g.Col; c <= g.Col + g.SpanX; ++c) written.emplace_back(r, c);
             i = j;
@@ -268,6 +286,9 @@ void ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBeside>& beside, 
             q->SetCellSpanY(-1);
             q->SetHiddenAbove(0);
         }
+    std::sort(rebased.begin(), rebased.end());
+    rebased.erase(std::unique(rebased.begin(), rebased.end()), rebased.end());
+    return rebased;
 }
 
 // ---- the hidden-row store ---------------------------------------------------------------------------
@@ -338,7 +359,9 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
     const bool wholeRows = StoreWidth() <= cols;
     std::vector<int> displayRows;  // ascending, as the real rows
     for (int r : todo) displayRows.push_back(RealToDisplRow(r));
-    KeepBlocksHiding(displayRows);
+    const std::vector<int> rebased = KeepBlocksHiding(displayRows);
+    report.Hidden(rebased);
+    report.Shown(rebased);
     displayRows.clear();
     std::vector<std::unique_ptr<TGridItem>> items;
     for (int r : todo) {
@@ -503,8 +526,10 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         if (FUseEnabledRows && FEnabledRows->Count() > p) FEnabledRows->Insert(p, 0);
     }
     ClearHiddenRowLookup();
-    KeepBlocksShowing(beside, at);
+    const std::vector<int> rebased = KeepBlocksShowing(beside, at);
     report.Shown(at);
+    report.Hidden(rebased);
+    report.Shown(rebased);
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
@@ -593,7 +618,7 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
     const int cols = AllColCount();
     std::vector<int> shownRows(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) shownRows[static_cast<std::size_t>(k)] = d + k;
-    KeepBlocksHiding(shownRows);
+    const std::vector<int> rebased = KeepBlocksHiding(shownRows);
     for (int k = 0; k < count; ++k) {
         auto item = std::make_unique<TGridItem>();
         item->Idx = rows[static_cast<std::size_t>(k)];
@@ -609,6 +634,8 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
               [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
     ClearHiddenRowLookup();
     const TRowReport report(*this);
+    report.Hidden(rebased);
+    report.Shown(rebased);
     report.Hidden(shownRows);
     FHidingRows = true;
     try {

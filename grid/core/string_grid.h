@@ -3269,9 +3269,10 @@ private:
     struct TBlockBeside {
         int Col, SpanX, Top, Bottom, HiddenAbove;
     };
-    void KeepBlocksHiding(const std::vector<int>& rows);
+    // Both answer the shown rows of blocks whose base cell changed (ascending).
+    std::vector<int> KeepBlocksHiding(const std::vector<int>& rows);
     std::vector<TBlockBeside> BlocksBeside(const std::vector<int>& at) const;
-    void KeepBlocksShowing(const std::vector<TBlockBeside>& beside, const std::vector<int>& at);
+    std::vector<int> KeepBlocksShowing(const std::vector<TBlockBeside>& beside, const std::vector<int>& at);
 
     // Sorting
     bool FSortIndexed = false;        // the quicksort compares by the index list

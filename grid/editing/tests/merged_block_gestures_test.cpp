@@ -126,6 +126,7 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
          {3, 4},
          2,
          2},
+        {"a double click on a covered cell, editing on", block(2, 2, 2, 3), gDoubleClick, {1, 1}, {3, 3}, 2, 2},
         {"a double click on a block whose base is scrolled away",
          with({block(2, 2, 1, 5), rangeEdit, [](G& grid) { grid.SetTopRow(4); }}),
          gDoubleClick,

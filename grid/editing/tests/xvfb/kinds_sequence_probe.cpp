@@ -64,6 +64,12 @@ public:
         Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
              QStringLiteral("click"), QStringLiteral("1")});
     }
+    void DoubleClick(ui::TControl* over, int x, int y) override {
+        const QPoint p = Global(over, x, y);
+        Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    }
     void Wheel(ui::TControl* over, int x, int y, int delta) override {
         const QPoint p = Global(over, x, y);
         Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
