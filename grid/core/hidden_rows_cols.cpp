@@ -236,20 +236,17 @@ std::vector<int> ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBesid
         g.SpanX = b.SpanX;
         g.StoreTop = top;
         g.StoreBottom = bottom;
-        for (int r = top; r <= bottom; ++r) g.Rows.push_back(r);
+        for (int r = top; r <= bottom; ++r)
+            if (!std::binary_search(at.begin(), at.end(), r)) g.Rows.push_back(r);
     }
-    // The cells of a block's rows in the store: a row that came back inside it is its row.
-    const auto taken = [&](int col, int row) {
-        return std::any_of(groups.begin(), groups.end(), [&](const TGroup& g) {
-            return g.StoreTop >= 0 && row >= g.StoreTop && row <= g.StoreBottom && col >= g.Col &&
-                   col <= g.Col + g.SpanX;
-        });
-    };
+    // A row that came back goes into the block its cells name (a row that comes back where it
+    // was no row of a block, as after rows were inserted above it while it was hidden, cuts the
+    // block there rather than hide its texts under it).
     for (int p : at) {
         const int real = DisplToRealRow(p);
         for (int c = 0; c < cols; ++c) {
             const TCellProperties* q = PropsAt(*this, c, p);
-            if (!InBlock(q) || taken(c, p)) continue;
+            if (!InBlock(q)) continue;
             const bool base = q->IsBaseCell();
             TGroup& g = group(base ? c : c - q->CellSpanX(), real - (base ? 0 : q->CellSpanY()));
             if (base && g.StoreTop < 0) g.SpanX = q->CellSpanX();
@@ -268,8 +265,8 @@ std::vector<int> ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBesid
             const int top = g.Rows[i], bottom = g.Rows[j - 1];
             WriteBlock(*this, g.Col, g.SpanX, top, bottom, DisplToRealRow(top) - g.FirstReal);
             // The block's rows that were in the store, under a base of another row now.
-            if (g.StoreTop >= top && g.StoreTop <= bottom && top != g.StoreTop)
-                for (int r = g.StoreTop; r <= g.StoreBottom; ++r)
+            if (top != g.StoreTop)
+                for (int r = std::max(top, g.StoreTop); r <= std::min(bottom, g.StoreBottom); ++r)
                     if (!std::binary_search(at.begin(), at.end(), r)) rebased.push_back(r);
             for (int r = top; r <= bottom; ++r)
                 for (int c = g.Col; c <= g.Col + g.SpanX; ++c) written.emplace_back(r, c);

@@ -314,5 +314,31 @@ TEST(MergedBlocksWithHiddenRowsAndColumns, UndoAndRedoAcrossHidingKeepTheBlock) 
     }
 }
 
+// With an undo store: the block's base row hidden, a text written through the rows that show
+// (into the cell heading them), the base row shown again: that cell is covered again, so an undo
+// or a redo of the write would reach the block's own base. The store forgets it instead (the
+// block's rows are told to it as hidden and shown again): undo and redo leave the base's text
+// and the block whole.
+TEST(MergedBlocksWithHiddenRowsAndColumns, AWriteUnderAHiddenBaseRowNeverReachesTheBaseByUndo) {
+    TBlockGrid f;
+    ZOzeVuzuroVize& g = f.G;
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    g.MergeCells(2, 2, 1, 4);
+    g.HideRow(2);
+    ASSERT_EQ(g.BaseCell(2, 3), (ui::TPoint{2, 2}));  // real row 3 heads the rows that show
+    store.RegisterChange(2, 3, g.GetCellEx(2, 3), QStringLiteral("typed"));
+    g.SetCellEx(2, 3, QStringLiteral("typed"));
+    EXPECT_EQ(g.Cells(2, 2), QStringLiteral("typed"));
+    g.UnHideRow(2);
+    ASSERT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
+    while (store.CanUndo()) store.Undo();
+    EXPECT_EQ(g.Cells(2, 2), Text(2, 2));
+    while (store.CanRedo()) store.Redo();
+    EXPECT_EQ(g.Cells(2, 2), Text(2, 2));
+    for (int r = 2; r <= 5; ++r) EXPECT_EQ(g.BaseCell(2, r), (ui::TPoint{2, 2}));
+    g.SetUndoRedo(nullptr);
+}
+
 }  // namespace
 }  // namespace grid
