@@ -24,13 +24,11 @@ load_files "$names"
 # read, well within the wait below however busy the machine.
 boxes=0
 while true; do
-  box=""
   for _ in $(seq 150); do
-    box=$(xdotool search --onlyvisible --name "^Information$" 2>/dev/null | head -1) || true
-    [ -n "$box" ] && break
+    shown "^Information$" && break
     sleep 0.1
   done
-  [ -n "$box" ] || break
+  shown "^Information$" || break
   boxes=$((boxes + 1))
   [ "$boxes" -eq 1 ] && shot message
   [ "$boxes" -le 20 ] || break
