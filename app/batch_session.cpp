@@ -90,7 +90,7 @@ std::string FilesList(const std::vector<int>& numbers) {
 // edition's) and why the first few with a value that does not convert failed, the rest by count.
 struct TLoadMessage {
     std::vector<int> pastureOnly;           // file numbers
-    std::vector<std::string> notConverted;  // "File 2 (path): reason", as the summary tells it
+    std::vector<std::string> notConverted;  // "path: reason"
 
     // "" when there is nothing to tell. severalFiles: the load read more than one file, so the
     // pasture-only files are named.
@@ -202,9 +202,7 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             std::string model;
             const TLoadCode code = LoadFile(FFileCount - 1, model);
             FInputs.push_back(FModel->InputFiles());
-            if (!FNotes.back().empty())
-                told.notConverted.push_back("File " + std::to_string(FFileCount) + " (" + path +
-                                            "): " + FNotes.back());
+            if (!FNotes.back().empty()) told.notConverted.push_back(path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != TLoadCode::Loaded && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
             // Which climate file was read is news only when one was.

@@ -263,11 +263,11 @@ TEST_F(BatchSessionTest, LoadTellsItsFilesInOneMessageAfterReadingThem) {
     EXPECT_EQ(10, view.messages[0].first);  // after the last file was read
     EXPECT_EQ(
         "KRT Pasture Model no longer supported (files 9 and 10)\n"
-        "File 2 (/sim/comma1.ztsx): '1,5' is not a valid floating point value\n"
-        "File 3 (/sim/comma2.ztsx): '1,5' is not a valid floating point value\n"
-        "File 4 (/sim/comma3.ztsx): '1,5' is not a valid floating point value\n"
-        "File 5 (/sim/comma4.ztsx): '1,5' is not a valid floating point value\n"
-        "File 6 (/sim/comma5.ztsx): '1,5' is not a valid floating point value\n"
+        "/sim/comma1.ztsx: '1,5' is not a valid floating point value\n"
+        "/sim/comma2.ztsx: '1,5' is not a valid floating point value\n"
+        "/sim/comma3.ztsx: '1,5' is not a valid floating point value\n"
+        "/sim/comma4.ztsx: '1,5' is not a valid floating point value\n"
+        "/sim/comma5.ztsx: '1,5' is not a valid floating point value\n"
         "and 2 more files with a value that does not convert (File error: 4)",
         view.messages[0].second);
     EXPECT_EQ(V({"", "File error: 4", "File error: 4", "File error: 4", "File error: 4", "File error: 4",
@@ -279,7 +279,7 @@ TEST_F(BatchSessionTest, LoadTellsItsFilesInOneMessageAfterReadingThem) {
     session.Clear();
     session.Load(std::vector<std::string>(files.begin(), files.begin() + 7));
     ASSERT_EQ(2u, view.messages.size());
-    EXPECT_NE(std::string::npos, view.messages[1].second.find("File 7 (/sim/comma6.ztsx)"));
+    EXPECT_NE(std::string::npos, view.messages[1].second.find("/sim/comma6.ztsx: "));
     EXPECT_EQ(std::string::npos, view.messages[1].second.find("more files"));
     session.Load({"/sim/a.ztsx", "/sim/b.ztsx"});
     EXPECT_EQ(2u, view.messages.size());
@@ -295,8 +295,7 @@ TEST_F(BatchSessionTest, ValueThatDoesNotConvertMarksOnlyThatFileAndLoadGoesOn) 
     EXPECT_EQ(V({"OK", "ERROR", "OK"}), session.SimFileStatus());
     EXPECT_EQ(V({"", "File error: 4", ""}), Statuses());
     EXPECT_EQ("Error", view.GetCellEx(3, 2));
-    EXPECT_NE(std::string::npos,
-              log.str().find("File 2 (/sim/bad.ztsx): '1,5' is not a valid floating point value"));
+    EXPECT_NE(std::string::npos, log.str().find("/sim/bad.ztsx: '1,5' is not a valid floating point value"));
     EXPECT_EQ("'1,5' is not a valid floating point value", session.Note(2));
 
     session.Run();
