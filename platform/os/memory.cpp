@@ -1,6 +1,7 @@
 #include "platform/os/memory.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -152,6 +153,17 @@ uint64_t AddressSpaceLeft(const TMemorySources& sources) {
     uint64_t mappedKb = 0;
     const uint64_t mapped = ReadNumber(sources.Status, "VmSize:", mappedKb) ? mappedKb * 1024 : 0;
     return sources.AddressLimit > mapped ? sources.AddressLimit - mapped : 0;
+}
+
+uint64_t ThreadStackBytes() {
+    pthread_attr_t attr;
+    std::size_t stack = std::size_t{8} << 20, guard = PageSize();
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_getguardsize(&attr, &guard);
+        pthread_attr_destroy(&attr);
+    }
+    return uint64_t{stack} + guard;
 }
 
 uint64_t CommittedBytes(const void* address, std::size_t bytes) {

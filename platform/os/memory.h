@@ -42,6 +42,15 @@ uint64_t AvailableMemory(const TMemorySources& sources);
 uint64_t AddressSpaceLeft();
 uint64_t AddressSpaceLeft(const TMemorySources& sources);
 
+// The address space a thread started with the default attributes (as std::thread starts them) maps
+// for its stack: the default stack size, which the C library takes from the stack limit (ulimit -s)
+// when the process starts, 2 MB when that is unlimited, and the guard page below it.
+uint64_t ThreadStackBytes();
+// The address space the C library's allocator reserves for a thread of its own the first time the
+// thread allocates: an arena of 64 MB (glibc on a 64-bit machine: twice the largest threshold above
+// which a block is a mapping of its own), mapped but filled only as the thread's blocks need it.
+constexpr uint64_t kThreadArenaBytes = uint64_t{2} * 4 * 1024 * 1024 * sizeof(long);
+
 // Bytes of the pages overlapping [address, address + bytes) that hold memory of their own
 // (written, or on some kernels read, and not given back; swapped out included), and the process's
 // resident memory: for measuring what is really used. The range is measured page by page, not as

@@ -29,12 +29,19 @@ struct TLimitedRun {
     long PeakKb = 0;      // the child's peak resident memory
 };
 
-// The address space the process has mapped (VmSize), for a test that caps what it may map next.
-inline uint64_t MappedBytes() {
+// The address space the process has mapped (VmSize), for a test that caps what it may map next, and
+// the most it has had mapped at any moment (VmPeak).
+inline uint64_t StatusBytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+        if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;
     return 0;
+}
+inline uint64_t MappedBytes() {
+    return StatusBytes("VmSize:");
+}
+inline uint64_t PeakMappedBytes() {
+    return StatusBytes("VmPeak:");
 }
 
 // An address-space cap cannot be used where a sanitizer maps its shadow memory.
