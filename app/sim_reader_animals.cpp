@@ -439,7 +439,7 @@ void CheckMilkEnergy(XmlNode params, const model::TAnimalParams& p) {
                " MJ/kg), which over " + v("Y_L", p.Y_L) + " does not pass the " +
                ValueText(p.E_UN * p.fNu_milk[model::elN]) + " MJ/L of urea energy its N spares (" +
                v("E_UN", p.E_UN) +
-               " MJ/kg N): a litre would cost no energy and lactation give negative milk " + "(elements of " +
+               " MJ/kg N): a litre would cost no energy and lactation give negative milk (elements of " +
                PathOf(params) + ")");
 }
 

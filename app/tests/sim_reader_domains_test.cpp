@@ -210,9 +210,8 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         {"no pores at the particle density",
          WithValue(Without(custom, "H_th_sat"), "H_BD", "2650;1330;1330;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
-         "horizon 1's field capacity 0.360000014 is not below 0, the pores its bulk density 2650 leaves "
-         "(element "
-         "qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
+         "horizon 1's field capacity 0.360000014 is not below 0, the pores its bulk density 2650 "
+         "leaves (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
         {"field capacity above the pores", WithValue(Without(custom, "H_th_sat"), "H_BD", "1380;2600;1380;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 2's field capacity 0.360000014 is not below 0.0188679248, the pores its bulk density 2600 "
