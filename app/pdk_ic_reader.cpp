@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -132,7 +131,7 @@ std::string Number(double value) {
     return text;
 }
 
-// Where a value of the file sits: its element's path and its place in the list.
+// The path of a value's element.
 std::string ElementPath(const TPdkICValue& v) {
     std::string path = "qxPdkVars_IC";
     for (const char* step : {v.part, v.wrapper, v.name})
@@ -145,12 +144,25 @@ const TPdkICValue& ValueOf(std::string_view name) {
     throw std::logic_error("no initial-conditions value " + std::string(name));
 }
 
+// The litter and the dung, and the largest yield of the microbes their decay feeds.
+struct TSurfacePool {
+    const char* name;
+    TElArrayS TNuVars_IC::*pool;
+    Single TNuParams::*yield;
+    const char* yieldName;
+};
+constexpr TSurfacePool kSurfacePools[] = {
+    {"WLitter", &TNuVars_IC::WLitter, &TNuParams::Y_Litter, "Y_Litter"},
+    {"WDung", &TNuVars_IC::WDung, &TNuParams::Y_Dung, "Y_Dung"},
+};
+
 // No more nutrient than carbon in the litter, the dung and each layer's organic pools, as the
 // simulation file holds their ratios.
 void CheckNutrientToCarbon(const TPdkVars_IC& ic) {
     const double most = kNutrientToCarbon.hi;
-    for (const char* name : {"WLitter", "WDung"}) {
-        const TElArrayS& w = name == std::string_view("WLitter") ? ic.NuVars_IC.WLitter : ic.NuVars_IC.WDung;
+    for (const TSurfacePool& surface : kSurfacePools) {
+        const TElArrayS& w = ic.NuVars_IC.*surface.pool;
+        const char* name = surface.name;
         for (int e = elN; e <= elK; ++e)
             if (w[e] > most * w[elC])
                 Refuse(ElementPath(ValueOf(name)),
@@ -295,15 +307,16 @@ void CheckPdkVarsICFitsSoils(const TQXsim& sim, const std::string& fileName) {
         const std::string where = "paddock " + std::to_string(p);
         if (sim.ZTOptions().IncludeNutrient) {
             const TNuParams& np = paddock.Nutrient().Params();
-            for (const auto& [name, pool, yield, yieldName] :
-                 {std::tuple{"WLitter", ic.NuVars_IC.WLitter, np.Y_Litter, "Y_Litter"},
-                  std::tuple{"WDung", ic.NuVars_IC.WDung, np.Y_Dung, "Y_Dung"}}) {
+            for (const TSurfacePool& surface : kSurfacePools) {
+                const TElArrayS& pool = ic.NuVars_IC.*surface.pool;
                 const float ratio = SurfaceNRatio(pool);
-                if (const std::string problem = DecayRatioProblem(ratio, np.fNuBM[elN], yield, yieldName);
+                if (const std::string problem =
+                        DecayRatioProblem(ratio, np.fNuBM[elN], "", np.*surface.yield, surface.yieldName, "");
                     !problem.empty())
-                    refuse(ValueOf(name), "value 2 of the list: N " + Shown(pool[elN]) + " over its carbon " +
-                                              Shown(pool[elC]) + " is an N:C of " + Shown(ratio) + ", " +
-                                              problem + " (" + where + "'s soil nutrients)");
+                    refuse(ValueOf(surface.name), "value 2 of the list: N " + Shown(pool[elN]) +
+                                                      " over its carbon " + Shown(pool[elC]) +
+                                                      " is an N:C of " + Shown(ratio) + ", " + problem +
+                                                      " (" + where + "'s soil nutrients)");
             }
         }
         const TSoilParams& s = paddock.Water().SoilParams();
@@ -317,10 +330,9 @@ void CheckPdkVarsICFitsSoils(const TQXsim& sim, const std::string& fileName) {
                 if (o.el == elC)
                     carbon.push_back({&ValueOf(o.list), place(L), ic.NuVars_IC.WOrg[o.pool][elC][L]});
             if (L == 1)
-                for (const char* name : {"WLitter", "WDung"})
-                    carbon.push_back({&ValueOf(name), "value 1 of the list",
-                                      (name == std::string_view("WLitter") ? ic.NuVars_IC.WLitter
-                                                                           : ic.NuVars_IC.WDung)[elC]});
+                for (const TSurfacePool& surface : kSurfacePools)
+                    carbon.push_back(
+                        {&ValueOf(surface.name), "value 1 of the list", (ic.NuVars_IC.*surface.pool)[elC]});
             holdAtMost(
                 carbon, soil,
                 L == 1 ? "organic carbon in the layer's pools and in the litter and dung that decay into it"

@@ -431,16 +431,16 @@ namespace {
 // the urea energy its N spares, else the day's lactation energy makes negative milk.
 void CheckMilkEnergy(XmlNode params, const model::TAnimalParams& p) {
     if (model::MilkEnergyCost(p) > 0) return;
-    const auto v = [](const char* name, float value) { return std::string(name) + " " + ValueText(value); };
+    const auto v = [&](const char* name, float value) {
+        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
+    };
     Refuse(PathOf(params, "rho_milk"),
-           "milk of " + v("rho_milk", p.rho_milk) + " kg/L, " + v("fFat_milk", p.fFat_milk) + ", " +
+           "milk of " + ValueText(p.rho_milk) + " kg/L with " + v("fFat_milk", p.fFat_milk) + ", " +
                v("fProtein_milk", p.fProtein_milk) + " and " + v("fLactose_milk", p.fLactose_milk) +
-               " holds " + ValueText(p.E_milk_L) + " MJ/L (" + v("E_F", p.E_F) + " and " + v("E_P", p.E_P) +
-               " MJ/kg), which over " + v("Y_L", p.Y_L) + " does not pass the " +
+               " holds " + ValueText(p.E_milk_L) + " MJ/L (with " + v("E_F", p.E_F) + " and " +
+               v("E_P", p.E_P) + "), which over " + v("Y_L", p.Y_L) + " does not pass the " +
                ValueText(p.E_UN * p.fNu_milk[model::elN]) + " MJ/L of urea energy its N spares (" +
-               v("E_UN", p.E_UN) +
-               " MJ/kg N): a litre would cost no energy and lactation give negative milk (elements of " +
-               PathOf(params) + ")");
+               v("E_UN", p.E_UN) + "): a litre would cost no energy and lactation give negative milk");
 }
 
 }  // namespace

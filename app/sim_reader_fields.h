@@ -93,8 +93,10 @@ inline constexpr Domain kPositiveFraction{1e-6, 1};
 // Nutrient per unit carbon of organic matter, litter or dung: no more nutrient than carbon.
 inline constexpr Domain kNutrientToCarbon{0, 1};
 // "" when litter or dung of N per unit C `ratio` decays in a soil of microbial N per C bmN and
-// largest yield Ymax (named yieldName) without taking mineral N; else why it does not.
-std::string DecayRatioProblem(float ratio, float bmN, float Ymax, const std::string& yieldName);
+// largest yield Ymax (named yieldName) without taking mineral N; else why it does not, each of
+// the two followed by where it is (" (element ...)", or "").
+std::string DecayRatioProblem(float ratio, float bmN, const std::string& bmWhere, float Ymax,
+                              const std::string& yieldName, const std::string& yieldWhere);
 // Nutrient per unit carbon of organic matter or microbes: none, or at least a thousandth (a C:N of
 // 1000, beyond any wood's); a ratio just above 0 makes a quality or a C:N that divides by it
 // overflow.

@@ -330,13 +330,15 @@ void AppendPaddockAndSets(std::vector<NumericElement>& out) {
     AppendElements(out, "qxNutrient/Parameters", NutrientParamsTable());
 }
 
-std::string DecayRatioProblem(float ratio, float bmN, float Ymax, const std::string& yieldName) {
+std::string DecayRatioProblem(float ratio, float bmN, const std::string& bmWhere, float Ymax,
+                              const std::string& yieldName, const std::string& yieldWhere) {
     if (DecayTakesNoMineralN(ratio, bmN, Ymax)) return {};
     // The most that decays without taking any, as a Single a file can write.
     float most = bmN / Ymax;
     while (most > 0 && !DecayTakesNoMineralN(most, bmN, Ymax)) most = std::nextafter(most, 0.0f);
-    return "above " + ValueText(most) + " (fNuBM " + ValueText(bmN) + " / " + yieldName + " " +
-           ValueText(Ymax) + "), beyond which its decay takes mineral N the soil may not have";
+    return "above " + ValueText(most) + ", which is fNuBM " + ValueText(bmN) + bmWhere + " over " +
+           yieldName + " " + ValueText(Ymax) + yieldWhere +
+           ": past it, its decay takes mineral N the soil may not have";
 }
 
 void SetFirstName(std::vector<std::string>& names, const std::string& name) {
@@ -469,11 +471,11 @@ int ReadNutrientSet(XmlNode set, TFileProps& fp, TQXnutrient& nutrient, const rt
     for (const auto& [name, ratio, yieldName, yield] :
          {std::tuple{"fNuLitter_0", np.fNuLitter_0[elN], "Y_Litter", np.Y_Litter},
           std::tuple{"fNuDung_0", np.fNuDung_0[elN], "Y_Dung", np.Y_Dung}})
-        if (const std::string problem = DecayRatioProblem(ratio, np.fNuBM[elN], yield, yieldName);
+        if (const std::string problem =
+                DecayRatioProblem(ratio, np.fNuBM[elN], " (element " + PathOf(params, "fNuBM") + ")", yield,
+                                  yieldName, " (element " + PathOf(params, yieldName) + ")");
             !problem.empty())
-            Refuse(PathOf(params, name), "its N:C " + ValueText(ratio) + " is " + problem + " (elements " +
-                                             PathOf(params, "fNuBM") + " and " + PathOf(params, yieldName) +
-                                             ")");
+            Refuse(PathOf(params, name), "its N:C " + ValueText(ratio) + " is " + problem);
     nutrient.SetParams(np);
     return 0;
 }

@@ -109,11 +109,15 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
     const std::string withGHG = Replaced(farm, "</Dates>",
                                          "</Dates><GHGfactors><CH4toCO2e>25</CH4toCO2e>"
                                          "<N2OtoCO2e>298</N2OtoCO2e></GHGfactors>");
+    // Where the custom nutrient and animal sets hold their elements.
+    const std::string nutrient = "qxPaddock1/SoilNutrient/qxNutrient/Parameters/",
+                      animal = "qxAnimal/Parameters/";
+    const auto element = [](const std::string& path) { return " (element " + path + ")"; };
     struct Case {
         const char* what;
         std::string text;
-        const char* element;
-        const char* reason;
+        std::string element;
+        std::string reason;
     };
     const Case cases[] = {
         // A day whose transpiration loop never ends.
@@ -229,13 +233,14 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "0 is outside 0.9..1000000"},
         {"denormal milk density", WithValue(custom, "rho_milk", "1e-40"), "qxAnimal/Parameters/rho_milk",
          "9.9999461e-41 is outside 0.9..1000000"},
-        {"milk that costs no energy", WithValue(custom, "E_UN", "2000"), "qxAnimal/Parameters/rho_milk",
-         "milk of rho_milk 1.02999997 kg/L, fFat_milk 0.0430000015, fProtein_milk 0.0299999993 and "
-         "fLactose_milk 0.0460000001 holds 3.25160718 MJ/L (E_F 39.2999992 and E_P 23.6000004 MJ/kg), which "
-         "over Y_L 0.600000024 does not pass the 9.59999943 MJ/L of urea energy its N spares (E_UN 2000 "
-         "MJ/kg "
-         "N): a litre would cost no energy and lactation give negative milk (elements of "
-         "qxAnimal/Parameters)"},
+        {"milk that costs no energy", WithValue(custom, "E_UN", "2000"), animal + "rho_milk",
+         "milk of 1.02999997 kg/L with fFat_milk 0.0430000015" + element(animal + "fFat_milk") +
+             ", fProtein_milk 0.0299999993" + element(animal + "fProtein_milk") +
+             " and fLactose_milk 0.0460000001" + element(animal + "fLactose_milk") +
+             " holds 3.25160718 MJ/L (with E_F 39.2999992" + element(animal + "E_F") + " and E_P 23.6000004" +
+             element(animal + "E_P") + "), which over Y_L 0.600000024" + element(animal + "Y_L") +
+             " does not pass the 9.59999943 MJ/L of urea energy its N spares (E_UN 2000" +
+             element(animal + "E_UN") + "): a litre would cost no energy and lactation give negative milk"},
         // A negative power of the filled pores gave N2O and N2 of -0.28 and -0.30 g N/ha a day.
         {"denitrification curve", WithValue(custom, "q_DeNitr", "-1"),
          "qxPaddock1/SoilNutrient/qxNutrient/Parameters/q_DeNitr", "-1 is outside 0..100"},
@@ -247,17 +252,15 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuOrg_0", "2 is outside 0..1"},
         // Dung and litter whose decay takes more mineral N than the soil has: NH4 of -130 ppm.
         {"dung richer in N than its decay takes up", WithValue(custom, "fNuDung_0", "0;1;0;0;0;"),
-         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuDung_0",
-         "its N:C 1 is above 0.208333313 (fNuBM 0.125 / Y_Dung 0.600000024), beyond which its decay takes "
-         "mineral "
-         "N the soil may not have (elements qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuBM and "
-         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/Y_Dung)"},
+         nutrient + "fNuDung_0",
+         "its N:C 1 is above 0.208333313, which is fNuBM 0.125" + element(nutrient + "fNuBM") +
+             " over Y_Dung 0.600000024" + element(nutrient + "Y_Dung") +
+             ": past it, its decay takes mineral N the soil may not have"},
         {"litter richer in N than its decay takes up", WithValue(custom, "fNuLitter_0", "0;0.5;0;0;0;"),
-         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuLitter_0",
-         "its N:C 0.5 is above 0.208333313 (fNuBM 0.125 / Y_Litter 0.600000024), beyond which its decay "
-         "takes "
-         "mineral N the soil may not have (elements qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuBM and "
-         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/Y_Litter)"},
+         nutrient + "fNuLitter_0",
+         "its N:C 0.5 is above 0.208333313, which is fNuBM 0.125" + element(nutrient + "fNuBM") +
+             " over Y_Litter 0.600000024" + element(nutrient + "Y_Litter") +
+             ": past it, its decay takes mineral N the soil may not have"},
         {"sliver of a paddock", WithValue(farm, "area", "1e-07"), "qxPaddock1/Parameters/area",
          "1.00000001e-07 is neither 0 or below nor at least 1e-06"},
         // A 16-bit element is held to its domain as written, not after its low bits are kept.
@@ -270,7 +273,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         SCOPED_TRACE(c.what);
         std::string problem;
         EXPECT_EQ(TLoadCode::BadValue, Load(c.text, problem));
-        EXPECT_EQ(std::string(c.reason) + " (element " + c.element + ")", problem);
+        EXPECT_EQ(c.reason + element(c.element), problem);
     }
 }
 

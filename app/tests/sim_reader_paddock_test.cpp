@@ -317,14 +317,12 @@ TEST_F(PdkVarsIC, ValuesOutsideTheirDomainsOrCountsAreRefusedNamingTheElement) {
         // C decayed into NH4 of -8,562 ppm.
         {"litter N above its carbon",
          with("<WLitter>0.0117748305;0.0009406619;", "<WLitter>0.0117748305;0.1;"), nu + "WLitter",
-         "value 2 of the list: 0.1 is above the carbon, value 1 of the list, 0.0117748305; no nutrient is "
-         "more "
-         "than its carbon"},
+         "value 2 of the list: 0.1 is above the carbon, value 1 of the list, 0.0117748305; "
+         "no nutrient is more than its carbon"},
         {"dung S above its carbon",
          with("<WDung>0.12479019;0.003527771;0;0;", "<WDung>0.12479019;0.003527771;0;0.2;"), nu + "WDung",
-         "value 4 of the list: 0.2 is above the carbon, value 1 of the list, 0.12479019; no nutrient is more "
-         "than "
-         "its carbon"},
+         "value 4 of the list: 0.2 is above the carbon, value 1 of the list, 0.12479019; "
+         "no nutrient is more than its carbon"},
         {"a layer's slow N above its carbon", first("WOrg_1_N", "5"), nu + "slow_el_N/WOrg_1_N",
          "value 1 of the list: 5 is above its layer's carbon 1.5409695 (element "
          "qxPdkVars_IC/NuVars_IC/slow_el_C/WOrg_1_C); no nutrient is more than its carbon"},
@@ -388,6 +386,14 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
     const std::string nu = "qxPdkVars_IC/NuVars_IC/",
                       inFile = "; in the initialisation file state.pdkx (element ",
                       soil = "the 69 kg/m² of soil in layer 1 of paddock 1 (0.05 m of 1380 kg/m³)";
+    const std::string carbon =
+        "kg/m² of organic carbon in the layer's pools and in the litter and dung that decay into it is more "
+        "than ";
+    const auto decay = [](const std::string& yield) {
+        return "0.208333313, which is fNuBM 0.125 over " + yield +
+               " 0.600000024: past it, its decay takes mineral N the soil may not have (paddock 1's soil "
+               "nutrients)";
+    };
     struct Case {
         const char* what;
         std::string state;
@@ -395,32 +401,18 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
     };
     const Case cases[] = {
         {"dung N of 1000 kg/ha over its C of 1248 kg/ha", whole("WDung", "0.12479019;0.1;0;0;0;"),
-         "value 2 of the list: N 0.1 over its carbon 0.12479019 is an N:C of 0.80134505, above 0.208333313 "
-         "(fNuBM 0.125 / Y_Dung 0.600000024), beyond which its decay takes mineral N the soil may not have "
-         "(paddock 1's soil nutrients)" +
-             inFile + nu + "WDung)"},
+         "value 2 of the list: N 0.1 over its carbon 0.12479019 is an N:C of 0.80134505, above " +
+             decay("Y_Dung") + inFile + nu + "WDung)"},
         {"dung of 1000 kg/m² of each element", whole("WDung", "1000;1000;1000;1000;1000;"),
-         "value 2 of the list: N 1000 over its carbon 1000 is an N:C of 1, above 0.208333313 (fNuBM 0.125 / "
-         "Y_Dung 0.600000024), beyond which its decay takes mineral N the soil may not have (paddock 1's "
-         "soil "
-         "nutrients)" +
+         "value 2 of the list: N 1000 over its carbon 1000 is an N:C of 1, above " + decay("Y_Dung") +
              inFile + nu + "WDung)"},
         {"litter as rich as its microbes", whole("WLitter", "0.0117748305;0.005;0;0;0;"),
-         "value 2 of the list: N 0.005 over its carbon 0.0117748305 is an N:C of 0.42463455, above "
-         "0.208333313 "
-         "(fNuBM 0.125 / Y_Litter 0.600000024), beyond which its decay takes mineral N the soil may not have "
-         "(paddock 1's soil nutrients)" +
-             inFile + nu + "WLitter)"},
+         "value 2 of the list: N 0.005 over its carbon 0.0117748305 is an N:C of 0.42463455, above " +
+             decay("Y_Litter") + inFile + nu + "WLitter)"},
         {"1000 kg/m² of fast C in the first layer", first("WOrg_0_C", "1000"),
-         "value 1 of the list: 1001.88 kg/m² of organic carbon in the layer's pools and in the litter and "
-         "dung "
-         "that decay into it is more than " +
-             soil + inFile + nu + "fast_el_C/WOrg_0_C)"},
+         "value 1 of the list: 1001.88 " + carbon + soil + inFile + nu + "fast_el_C/WOrg_0_C)"},
         {"dung of 1000 kg/m² of C", whole("WDung", "1000;0.003527771;0;0;0;"),
-         "value 1 of the list: 1002.71 kg/m² of organic carbon in the layer's pools and in the litter and "
-         "dung "
-         "that decay into it is more than " +
-             soil + inFile + nu + "WDung)"},
+         "value 1 of the list: 1002.71 " + carbon + soil + inFile + nu + "WDung)"},
         {"more NH4 than the first layer weighs", first("WInorg_1_csNH4", "70"),
          "value 1 of the list: 70.0012 kg/m² of mineral N (NO3 and NH4) is more than " + soil + inFile + nu +
              "patch_b_csNH4/WInorg_1_csNH4)"},
