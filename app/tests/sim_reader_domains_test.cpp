@@ -302,8 +302,10 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 0)), WithValue(custom, "q_DeNitr", "0"),
           WithValue(custom, "q_DeNitr", "100"), WithValue(custom, "rho_milk", "0.9"),
           WithValue(Without(custom, "H_th_sat"), "H_BD", "0;0;0;"),
-          WithValue(Without(custom, "H_th_sat"), "H_BD", "1000;1000;1000;"), WithValue(farm, "area", "1e-06"),
-          WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.2"),
+          WithValue(Without(custom, "H_th_sat"), "H_BD", "1000;1000;1000;"),
+          // The least positive area, whose Single lies just below 1e-06: once refused as
+          // "9.99999997e-07 is outside 1e-06..1000000".
+          WithValue(farm, "area", "1e-06"), WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.2"),
           WithValue(WithValue(custom, "fC_mx", "1.1"), "fC_2Ca", "1.05"),
           // An end as the file writes it is the Single nearest it, which may lie just inside.
           WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976")}) {
