@@ -48,8 +48,6 @@ struct Domain {
 // Whether value lies in d. single: the value was read as a Single, and an end written as the file
 // writes it (1e-06, 0.9) is the Single nearest that end.
 bool InDomain(double value, Domain d, bool single);
-// "is outside 0..1", or "is neither 0 nor at least 0.001": why a value not InDomain is not.
-std::string OutsideText(Domain d, double value, bool single);
 void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d, bool single = false);
 inline void CheckValues(XmlNode p, std::string_view n, float v, Domain d) {
     CheckDomain(p, n, v, d, true);

@@ -48,12 +48,16 @@ Single WaterMidpoint(Single thW, Single thFC) {
     return static_cast<Single>((static_cast<X>(thW) + thFC) / 2);
 }
 
-}  // namespace
-
+// The yield of the microbes that litter or dung decays into, with its quality (DecayTakesNoMineralN).
+struct TDecayYield {
+    X quality, yield;
+};
 TDecayYield DecayYield(Single fNu, Single bmN, Single Ymax) {
     const X quality = Ratio(fNu, bmN);
     return {quality, std::min<X>(Ymax, quality)};
 }
+
+}  // namespace
 
 bool DecayTakesNoMineralN(Single fNu, Single bmN, Single Ymax) {
     const TDecayYield d = DecayYield(fNu, bmN, Ymax);

@@ -139,14 +139,10 @@ struct TNuAnimalInputs {
     Single anResp_C = 0, anResp_CO2 = 0, anResp_CH4 = 0;
 };
 
-// Litter or dung of N per unit C fNu decays into microbes of N per unit C bmN with the yield
-// min(Ymax, quality), quality being fNu / bmN; the decay sets free (1 − yield × quality) of the N
-// it decays, so above a quality of 1 / Ymax it takes mineral N instead, more than a soil may hold.
-struct TDecayYield {
-    Extended quality, yield;
-};
-TDecayYield DecayYield(Single fNu, Single bmN, Single Ymax);
-// Whether such litter or dung decays without taking mineral N (or does not decay at all).
+// Whether litter or dung of N per unit C fNu decays without taking mineral N (or does not decay at
+// all). It decays into microbes of N per unit C bmN with the yield min(Ymax, quality), quality
+// being fNu / bmN, and sets free (1 − yield × quality) of the N it decays: above a quality of
+// 1 / Ymax it takes mineral N instead, more than a soil may hold.
 bool DecayTakesNoMineralN(Single fNu, Single bmN, Single Ymax);
 // The N per unit C of litter or dung (by element, C and N), 0 for a pool with no carbon to speak
 // of.
