@@ -200,6 +200,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
             return outcome;
         }
         sim.SetPdkVars_IC(ic);
+        CheckPdkVarsICFitsSoils(sim, icFile);
     }
 
     return RunSimulationDays(sim, FStorage, FLoader.Format(), dayDone, [&] {

@@ -324,7 +324,8 @@ TEST_F(BatchRunTest, RunStoppedByAnErrorIsExportedAsIncomplete) {
 }
 
 // The user's initial conditions, named the way another machine stored them, come from the user
-// folder; one that cannot be read refuses the run with a message.
+// folder; one that cannot be read, or that the paddock's soil cannot hold, refuses the run with a
+// message.
 TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     fs::create_directories(dir / "user");
     fs::copy_file(kExample.parent_path() / "initial_conditions.pdkx", dir / "user" / "Spring start.pdkx");
@@ -342,16 +343,28 @@ TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     std::string outside = ReadFileText(dir / "user" / "Spring start.pdkx");
     outside.replace(outside.find("<th_sf_coeff>2;"), 15, "<th_sf_coeff>7;");
     std::ofstream(dir / "user" / "Outside.pdkx", std::ios::binary) << outside;
+    // 1000 kg/m² of fast C in a first layer of 69 kg/m² of soil ran "Done" with 727 % of soil C.
+    std::string heavy = ReadFileText(dir / "user" / "Spring start.pdkx");
+    heavy.replace(heavy.find("<WOrg_0_C>0.95207804;"), 21, "<WOrg_0_C>1000;");
+    std::ofstream(dir / "user" / "Heavy.pdkx", std::ios::binary) << heavy;
     session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")),
-                   Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside"))});
+                   Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside")),
+                   Write("heavy.ztsx", usingIC("Heavy"))});
     log.str("");
     session->Run();
-    EXPECT_EQ(V({"Done", "Simulation error", "Simulation error"}), Statuses()) << log.str();
+    EXPECT_EQ(V({"Done", "Simulation error", "Simulation error", "Simulation error"}), Statuses())
+        << log.str();
     EXPECT_NE(std::string::npos, log.str().find("Can't read the initialisation file: \n\r\n\r")) << log.str();
     EXPECT_EQ(
         "value 1 of the list: 7 is not a band of the moisture scale, 0 to 3; in the initialisation file " +
             (dir / "user" / "Outside.pdkx").string() + " (element qxPdkVars_IC/WaterVars_IC/th_sf_coeff)",
         session->Note(3));
+    EXPECT_EQ(
+        "value 1 of the list: 1001.88 kg/m² of organic carbon in the layer's pools and in the litter and "
+        "dung that decay into it is more than the 69 kg/m² of soil in layer 1 of paddock 1 (0.05 m of 1380 "
+        "kg/m³); in the initialisation file " +
+            (dir / "user" / "Heavy.pdkx").string() + " (element qxPdkVars_IC/NuVars_IC/fast_el_C/WOrg_0_C)",
+        session->Note(4));
 }
 
 // The paddock switches of a multi-paddock file do not carry over into the single-paddock file
