@@ -344,7 +344,7 @@ bool TBatchSession::SavingBesideTheFilesPartsThem() const {
     return true;
 }
 
-std::vector<std::string> TBatchSession::OverwrittenInputs() const {
+std::vector<std::string> TBatchSession::ReplacedFiles() const {
     // Only a workbook name that names a file already can replace one, and the same file may be
     // named in two ways (a link, "..", a second hard link): files are matched by identity. Each
     // name is looked up once, so a batch of thousands is checked in a moment.
@@ -352,8 +352,10 @@ std::vector<std::string> TBatchSession::OverwrittenInputs() const {
     const auto reads = [&](const std::string& path, const std::string& kind, int file) {
         if (const auto id = FileIdentity(path)) readers[*id].emplace_back(kind, file);
     };
-    // What the run reads: the files that loaded (a file that did not, such as an old workbook given
-    // with the simulation files, is not run and may be replaced as before).
+    // What every run reads, file 0 standing for the whole batch; then what the files that loaded
+    // read (a file that did not, such as an old workbook given with the simulation files, is not
+    // run, and is told below when it is not a results workbook).
+    for (const TInputFile& input : FModel->BatchInputFiles()) reads(input.path, input.kind, 0);
     for (int i = 0; i < FFileCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (FSimFileStatus[at] != kOK) continue;
@@ -364,17 +366,24 @@ std::vector<std::string> TBatchSession::OverwrittenInputs() const {
     for (int i = 0; i < FFileCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (FSimFileStatus[at] != kOK) continue;
-        const auto id = FileIdentity(FOutputFileNames[at]);
+        const std::string& workbook = FOutputFileNames[at];
+        const auto id = FileIdentity(workbook);
         const auto found = id ? readers.find(*id) : readers.end();
-        if (found == readers.end()) continue;
+        if (found == readers.end()) {
+            // Any other file a save would not replace: it is told now, not after the run.
+            if (const std::string what = NotAResultsWorkbook(workbook); !what.empty())
+                problems.push_back(FilesList({i + 1}) + " would write its workbook over " + workbook +
+                                   ", which is not a results workbook of this program (" + what + ")");
+            continue;
+        }
         // "the climate workbook of files 1 and 2": one part for each kind of file it is.
         std::map<std::string, std::vector<int>> byKind;
         for (const auto& [kind, file] : found->second) byKind[kind].push_back(file);
         std::string what;
         for (const auto& [kind, files] : byKind)
-            what += (what.empty() ? "" : " and ") + kind + " of " + FilesList(files);
-        problems.push_back(FilesList({i + 1}) + " would write its workbook over " + FOutputFileNames[at] +
-                           ", " + what);
+            what +=
+                (what.empty() ? "" : " and ") + kind + (files.front() == 0 ? "" : " of " + FilesList(files));
+        problems.push_back(FilesList({i + 1}) + " would write its workbook over " + workbook + ", " + what);
     }
     return problems;
 }
@@ -384,7 +393,7 @@ std::vector<std::string> TBatchSession::RunProblems() const {
     for (const std::vector<int>& group : SharedOutputFiles())
         problems.push_back(FilesList(group) + " would write the same workbook " +
                            FOutputFileNames[static_cast<std::size_t>(group.front() - 1)]);
-    for (std::string& problem : OverwrittenInputs()) problems.push_back(std::move(problem));
+    for (std::string& problem : ReplacedFiles()) problems.push_back(std::move(problem));
     // A simulation file of a name without an extension near the longest a folder holds gives a
     // workbook name longer still, which no save could make.
     for (int i = 0; i < FFileCount; ++i) {

@@ -166,6 +166,10 @@ std::string TBatchModel::InitialConditionsFile() const {
     return FOptions.GetFullPdkFileName(FileTitle(stored));
 }
 
+std::vector<TInputFile> TBatchModel::BatchInputFiles() const {
+    return {{FOptions.SettingsFile(), "the settings file"}};
+}
+
 std::vector<TInputFile> TBatchModel::InputFiles() const {
     std::vector<TInputFile> files = FLoader.ClimateFiles();
     if (const std::string ic = InitialConditionsFile(); !ic.empty())
@@ -204,6 +208,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
             return outcome;
         }
         sim.SetPdkVars_IC(ic);
+        CheckPdkVarsICFitsSoils(sim, icFile);
     }
 
     return RunSimulationDays(sim, FStorage, FLoader.Format(), dayDone, [&] {
@@ -254,7 +259,7 @@ void TBatchModel::SaveWorkbook(const std::string& fileName, const std::atomic<bo
     office::Workbook* book = xlExport.xlBook;
     xlExport.xlBook = nullptr;
     try {
-        book->SaveAs(fileName, cancel);
+        book->SaveAs(fileName, cancel, ResultsWorkbooksOnly());
     } catch (...) {
         try {
             book->Close();

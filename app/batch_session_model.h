@@ -102,6 +102,7 @@ public:
     bool SimDates(double& first, double& last) const override;
     std::string ExportNote() const override { return FExportNote; }
     std::vector<TInputFile> InputFiles() const override;
+    std::vector<TInputFile> BatchInputFiles() const override;
     void PlanExport(const TExportChoices& choices) override { FPlannedChoices = choices; }
 
     model::TQXsim& Sim() { return *QXsim; }

@@ -214,8 +214,9 @@ std::string Absolute(const std::string& name) {
     return ec ? name : path.lexically_normal().string();
 }
 
-// What would spoil the batch however its files run: workbooks that would replace each other or a
-// file the batch reads, and folders where they cannot be written. All are told before hours of
+// What would spoil the batch however its files run: workbooks that would replace each other, a
+// file the batch reads or a file that is not a results workbook, and folders where they cannot be
+// written. All are told before hours of
 // simulation, not after, with what the user can do that was not done already.
 bool CanRunAsGiven(const TBatchSession& session, bool sameFolder, std::ostream& err) {
     const std::vector<std::string> problems = session.RunProblems();
@@ -225,7 +226,7 @@ bool CanRunAsGiven(const TBatchSession& session, bool sameFolder, std::ostream& 
                     ? "zeltobatch: rename such files\n"
                     : "zeltobatch: rename such files, or write each workbook beside its simulation file "
                       "(-s)\n");
-    if (!session.OverwrittenInputs().empty())
+    if (!session.ReplacedFiles().empty())
         err << "zeltobatch: rename such files, or write the workbooks to another folder ("
             << (sameFolder ? "-o instead of -s" : "-o") << ")\n";
     if (!problems.empty()) err << "zeltobatch: nothing was run\n";
