@@ -324,7 +324,8 @@ TEST_F(BatchRunTest, RunStoppedByAnErrorIsExportedAsIncomplete) {
 }
 
 // The user's initial conditions, named the way another machine stored them, come from the user
-// folder; one that cannot be read refuses the run with a message.
+// folder; one that cannot be read, or that the paddock's soil cannot hold, refuses the run with a
+// message.
 TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     fs::create_directories(dir / "user");
     fs::copy_file(kExample.parent_path() / "initial_conditions.pdkx", dir / "user" / "Spring start.pdkx");
@@ -342,16 +343,28 @@ TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     std::string outside = ReadFileText(dir / "user" / "Spring start.pdkx");
     outside.replace(outside.find("<th_sf_coeff>2;"), 15, "<th_sf_coeff>7;");
     std::ofstream(dir / "user" / "Outside.pdkx", std::ios::binary) << outside;
+    // 1000 kg/m² of fast C in a first layer of 69 kg/m² of soil ran "Done" with 727 % of soil C.
+    std::string heavy = ReadFileText(dir / "user" / "Spring start.pdkx");
+    heavy.replace(heavy.find("<WOrg_0_C>0.95207804;"), 21, "<WOrg_0_C>1000;");
+    std::ofstream(dir / "user" / "Heavy.pdkx", std::ios::binary) << heavy;
     session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")),
-                   Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside"))});
+                   Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside")),
+                   Write("heavy.ztsx", usingIC("Heavy"))});
     log.str("");
     session->Run();
-    EXPECT_EQ(V({"Done", "Simulation error", "Simulation error"}), Statuses()) << log.str();
+    EXPECT_EQ(V({"Done", "Simulation error", "Simulation error", "Simulation error"}), Statuses())
+        << log.str();
     EXPECT_NE(std::string::npos, log.str().find("Can't read the initialisation file: \n\r\n\r")) << log.str();
     EXPECT_EQ(
         "value 1 of the list: 7 is not a band of the moisture scale, 0 to 3; in the initialisation file " +
             (dir / "user" / "Outside.pdkx").string() + " (element qxPdkVars_IC/WaterVars_IC/th_sf_coeff)",
         session->Note(3));
+    EXPECT_EQ(
+        "value 1 of the list: 1001.88 kg/m² of organic carbon in the layer's pools and in the litter and "
+        "dung that decay into it is more than the 69 kg/m² of soil in layer 1 of paddock 1 (0.05 m of 1380 "
+        "kg/m³); in the initialisation file " +
+            (dir / "user" / "Heavy.pdkx").string() + " (element qxPdkVars_IC/NuVars_IC/fast_el_C/WOrg_0_C)",
+        session->Note(4));
 }
 
 // The paddock switches of a multi-paddock file do not carry over into the single-paddock file
@@ -529,6 +542,11 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
 // A usage error gives its reason and where the help is, as GNU programs do, not the whole help.
 TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     const std::string good = Write("good.ztsx", OneYear(example));
+    // Two places for the workbooks are refused rather than one of them taken unsaid.
+    const std::string out = (dir / "out").string(), outAttached = "--output-folder=" + out;
+    const std::string kBothFolders =
+        "zeltobatch: -o (--output-folder) and -s (--same-folder) each say where the workbooks go; give one "
+        "of them";
     struct Case {
         std::vector<const char*> args;
         std::string reason;  // the first line logged
@@ -543,6 +561,8 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
          "zeltobatch: the locale xx_YY.UTF-8 is not installed ('locale -a' lists those that are)"},
         {{"--locale=", good.c_str()}, "zeltobatch: --locale needs a value"},
         {{"--same-folder=yes", good.c_str()}, "zeltobatch: --same-folder takes no value"},
+        {{"-s", "-o", out.c_str(), good.c_str()}, kBothFolders},
+        {{outAttached.c_str(), "--same-folder", good.c_str()}, kBothFolders},
         {{"--no-such-option", good.c_str()}, "zeltobatch: unknown option --no-such-option"},
         {{"-x=1", good.c_str()}, "zeltobatch: unknown option -x=1"},
         // A job array's index past its list gives an empty name: no file, and no workbook ".xlsx".
@@ -566,6 +586,38 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     EXPECT_EQ(0, RunProgram({"--version"}, printed, logged));
     EXPECT_EQ("zeltobatch " + GetProgramVersion().text + " (model version 5.8.2)\n", printed);
     EXPECT_EQ("", logged);
+}
+
+// Without -o the workbooks go to the documents folder, or to the current folder where there is none
+// (as --help and README say).
+TEST_F(BatchRunTest, HeadlessProgramWritesToTheDocumentsFolderElseTheCurrentFolder) {
+    const std::string good = Write("good.ztsx", OneYear(example));
+    const os::testing::TSavedEnvironment saved{"XDG_DOCUMENTS_DIR", "HOME", "XDG_CONFIG_HOME"};
+    const fs::path documents = dir / "documents", here = dir / "here", home = dir / "home";
+    for (const fs::path& made : {documents, here, home}) fs::create_directories(made);
+    const os::testing::TCurrentFolder current(here);
+    ::setenv("HOME", home.c_str(), 1);  // no Documents folder and no user-dirs.dirs
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    const struct {
+        const char* documents;  // XDG_DOCUMENTS_DIR; nullptr: not set
+        fs::path folder;
+    } cases[] = {
+        {documents.c_str(), documents},
+        {nullptr, here},
+        {(dir / "missing").c_str(), here},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.documents == nullptr ? "(not set)" : c.documents);
+        if (c.documents == nullptr)
+            ::unsetenv("XDG_DOCUMENTS_DIR");
+        else
+            ::setenv("XDG_DOCUMENTS_DIR", c.documents, 1);
+        std::string printed, logged;
+        EXPECT_EQ(0, RunProgram({"--locale", "C", good.c_str()}, printed, logged)) << logged;
+        EXPECT_NE(std::string::npos, printed.find("\t" + (c.folder / "good.xlsx").string() + "\t"))
+            << printed;
+        EXPECT_TRUE(fs::remove(c.folder / "good.xlsx"));
+    }
 }
 
 // What would spoil the batch is told before any file is simulated, and nothing is run.
