@@ -267,6 +267,12 @@ inline ui::TRect ShownPart(TKindsGrid& g, int col, int row) {
     return r;
 }
 
+// Whether the grid's current cell lies among the cells it shows.
+inline bool CurrentInView(const TKindsGrid& g) {
+    return g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + g.VisibleColCount() && g.Row() >= g.TopRow() &&
+           g.Row() < g.TopRow() + g.VisibleRowCount();
+}
+
 // Whether a column's editor accepts a cell value.
 inline bool Accepts(grid::TEditorType kind, const QString& v) {
     static const QRegularExpression numeric(QStringLiteral("^-?[0-9]*$"));
@@ -380,8 +386,7 @@ public:
         what += QStringLiteral(" on %1,%2").arg(cell.X).arg(cell.Y);
         ++FBlockPresses;
         if (away) ++FBlockPressesAway;
-        const bool inView = g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + g.VisibleColCount() &&
-                            g.Row() >= g.TopRow() && g.Row() < g.TopRow() + g.VisibleRowCount();
+        const bool inView = CurrentInView(g);
         if (g.Col() != b.Col || g.Row() != b.Row || !inView) {
             broken = QStringLiteral("the press on cell %1,%2 of the block at %3,%4 left cell %5,%6 current%7")
                          .arg(cell.X)
@@ -1134,8 +1139,7 @@ public:
         }
         ++FGestures;
         if (away) ++FAway;
-        const bool inView = g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + g.VisibleColCount() &&
-                            g.Row() >= g.TopRow() && g.Row() < g.TopRow() + g.VisibleRowCount();
+        const bool inView = CurrentInView(g);
         if (g.Col() != b.Left || g.Row() != b.Top || !inView) {
             broken = QStringLiteral("the %1 left cell %2,%3 current%4, not the base at %5,%6")
                          .arg(QString::fromLatin1(names[gesture]))

@@ -439,6 +439,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
     }
+    // The gestures' Ctrl+C leaves a whole block on the clipboard, which a random sequence's paste
+    // would spread over cells it does not follow: the sequences begin with nothing to paste.
+    if (gestureSequences > 0) ui::Clipboard().SetAsText(QString());
     std::fflush(stdout);
     int runs = 0, outOfView = 0, presses = 0, away = 0;
     for (int i = 0; i < sequences + blockSequences; ++i) {
