@@ -340,5 +340,30 @@ TEST(MergedBlocksWithHiddenRowsAndColumns, AWriteUnderAHiddenBaseRowNeverReaches
     g.SetUndoRedo(nullptr);
 }
 
+// The other way round: a text written through a covered cell, then the block's base row hidden
+// (the next row's cell heads the rows that show). An undo of the write through that covered cell
+// would reach the new head and write the base's old text over that cell's own text, which shows
+// nowhere once the base row is back. The store forgets the write instead: undo and redo leave
+// every cell's own text and the block whole.
+TEST(MergedBlocksWithHiddenRowsAndColumns, AWriteBeforeTheBaseRowHidesNeverReachesAnotherCellByUndo) {
+    TBlockGrid f;
+    ZOzeVuzuroVize& g = f.G;
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    g.MergeCells(2, 2, 1, 4);
+    store.RegisterChange(2, 4, g.GetCellEx(2, 4), QStringLiteral("typed"));
+    g.SetCellEx(2, 4, QStringLiteral("typed"));
+    g.HideRow(2);
+    while (store.CanUndo()) store.Undo();
+    while (store.CanRedo()) store.Redo();
+    g.UnHideRow(2);
+    ASSERT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
+    EXPECT_EQ(g.Cells(2, 2), QStringLiteral("typed"));
+    g.SetUndoRedo(nullptr);
+    // The covered cells' own texts.
+    g.SplitCells(2, 2);
+    for (int r = 3; r <= 5; ++r) EXPECT_EQ(g.Cells(2, r), Text(2, r)) << "cell 2," << r;
+}
+
 }  // namespace
 }  // namespace grid
