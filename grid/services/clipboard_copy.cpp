@@ -110,12 +110,7 @@ void ZOzeVuzuroVize::SelectionWithMergedCells() {
     // block) becomes current, the anchor at the opposite corner.
     const ui::TPoint current{Col(), Row()};
     const ui::TGridCoord anchor = Anchor();
-    ui::TPoint now{current.X < anchor.X   ? s.Left
-                   : current.X > anchor.X ? s.Right
-                                          : s.Left,
-                   current.Y < anchor.Y   ? s.Top
-                   : current.Y > anchor.Y ? s.Bottom
-                                          : s.Top};
+    ui::TPoint now{current.X > anchor.X ? s.Right : s.Left, current.Y > anchor.Y ? s.Bottom : s.Top};
     if (!IsBaseCell(RealColIndex(now.X), now.Y)) now = {s.Left, s.Top};
     SetSelection(s);
     if (now.X == Col() && now.Y == Row()) return;
