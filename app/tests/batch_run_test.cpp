@@ -593,7 +593,8 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
 TEST_F(BatchRunTest, HeadlessProgramWritesToTheDocumentsFolderElseTheCurrentFolder) {
     const std::string good = Write("good.ztsx", OneYear(example));
     const os::testing::TSavedEnvironment saved{"XDG_DOCUMENTS_DIR", "HOME", "XDG_CONFIG_HOME"};
-    const fs::path documents = dir / "documents", here = dir / "here", home = dir / "home";
+    const fs::path documents = dir / "documents", here = dir / "here", home = dir / "home",
+                   missing = dir / "missing";
     for (const fs::path& made : {documents, here, home}) fs::create_directories(made);
     const os::testing::TCurrentFolder current(here);
     ::setenv("HOME", home.c_str(), 1);  // no Documents folder and no user-dirs.dirs
@@ -604,7 +605,7 @@ TEST_F(BatchRunTest, HeadlessProgramWritesToTheDocumentsFolderElseTheCurrentFold
     } cases[] = {
         {documents.c_str(), documents},
         {nullptr, here},
-        {(dir / "missing").c_str(), here},
+        {missing.c_str(), here},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.documents == nullptr ? "(not set)" : c.documents);
