@@ -70,8 +70,9 @@ void PrintUsage(std::ostream& out) {
            "at once.\n"
            "\n"
            "Options:\n"
-           "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder)\n"
-           "  -s, --same-folder        write each workbook beside its simulation file\n"
+           "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder,\n"
+           "                           else the current folder)\n"
+           "  -s, --same-folder        write each workbook beside its simulation file (not with -o)\n"
            "  -p, --paddock N          paddock (1-30) whose soil profiles a multi-paddock\n"
            "                           simulation exports (default 1)\n"
            "      --no-ghg             do not export the whole-farm greenhouse gases\n"
@@ -195,6 +196,12 @@ bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool&
             err << "zeltobatch: unknown option " << a << "\n";
             return false;
         }
+    }
+    // Both say where the workbooks go: taking either would write them where the user did not ask.
+    if (args.sameFolder && !args.outputDir.empty()) {
+        err << "zeltobatch: -o (--output-folder) and -s (--same-folder) each say where the workbooks go; "
+               "give one of them\n";
+        return false;
     }
     return true;
 }

@@ -542,6 +542,11 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
 // A usage error gives its reason and where the help is, as GNU programs do, not the whole help.
 TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     const std::string good = Write("good.ztsx", OneYear(example));
+    // Two places for the workbooks are refused rather than one of them taken unsaid.
+    const std::string out = (dir / "out").string(), outAttached = "--output-folder=" + out;
+    const std::string kBothFolders =
+        "zeltobatch: -o (--output-folder) and -s (--same-folder) each say where the workbooks go; give one "
+        "of them";
     struct Case {
         std::vector<const char*> args;
         std::string reason;  // the first line logged
@@ -556,6 +561,8 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
          "zeltobatch: the locale xx_YY.UTF-8 is not installed ('locale -a' lists those that are)"},
         {{"--locale=", good.c_str()}, "zeltobatch: --locale needs a value"},
         {{"--same-folder=yes", good.c_str()}, "zeltobatch: --same-folder takes no value"},
+        {{"-s", "-o", out.c_str(), good.c_str()}, kBothFolders},
+        {{outAttached.c_str(), "--same-folder", good.c_str()}, kBothFolders},
         {{"--no-such-option", good.c_str()}, "zeltobatch: unknown option --no-such-option"},
         {{"-x=1", good.c_str()}, "zeltobatch: unknown option -x=1"},
         // A job array's index past its list gives an empty name: no file, and no workbook ".xlsx".
@@ -579,6 +586,38 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     EXPECT_EQ(0, RunProgram({"--version"}, printed, logged));
     EXPECT_EQ("zeltobatch " + GetProgramVersion().text + " (model version 5.8.2)\n", printed);
     EXPECT_EQ("", logged);
+}
+
+// Without -o the workbooks go to the documents folder, or to the current folder where there is none
+// (as --help and README say).
+TEST_F(BatchRunTest, HeadlessProgramWritesToTheDocumentsFolderElseTheCurrentFolder) {
+    const std::string good = Write("good.ztsx", OneYear(example));
+    const os::testing::TSavedEnvironment saved{"XDG_DOCUMENTS_DIR", "HOME", "XDG_CONFIG_HOME"};
+    const fs::path documents = dir / "documents", here = dir / "here", home = dir / "home";
+    for (const fs::path& made : {documents, here, home}) fs::create_directories(made);
+    const os::testing::TCurrentFolder current(here);
+    ::setenv("HOME", home.c_str(), 1);  // no Documents folder and no user-dirs.dirs
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    const struct {
+        const char* documents;  // XDG_DOCUMENTS_DIR; nullptr: not set
+        fs::path folder;
+    } cases[] = {
+        {documents.c_str(), documents},
+        {nullptr, here},
+        {(dir / "missing").c_str(), here},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.documents == nullptr ? "(not set)" : c.documents);
+        if (c.documents == nullptr)
+            ::unsetenv("XDG_DOCUMENTS_DIR");
+        else
+            ::setenv("XDG_DOCUMENTS_DIR", c.documents, 1);
+        std::string printed, logged;
+        EXPECT_EQ(0, RunProgram({"--locale", "C", good.c_str()}, printed, logged)) << logged;
+        EXPECT_NE(std::string::npos, printed.find("\t" + (c.folder / "good.xlsx").string() + "\t"))
+            << printed;
+        EXPECT_TRUE(fs::remove(c.folder / "good.xlsx"));
+    }
 }
 
 // What would spoil the batch is told before any file is simulated, and nothing is run.
