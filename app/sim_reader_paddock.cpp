@@ -427,9 +427,10 @@ void CheckMoistureScale(XmlNode soil, XmlNode params, const TQXwater& water) {
                                                  " is above its field capacity " + ValueText(p.H_th_fc[h]) +
                                                  " (element " + PathOf(params, "H_th_fc") + ")");
         const Single pores = PoresOfBulkDensity(s.H_BD[h]);
+        // The bulk density's element closes the text, so that a refusal of its value names it.
         const std::string poresText = "the pores its bulk density " + ValueText(s.H_BD[h]) +
-                                      " leaves (element " + PathOf(soil, "H_BD") + "; 1 - H_BD/" +
-                                      ValueText(kParticleDensity) + ")";
+                                      " leaves, 1 - H_BD/" + ValueText(kParticleDensity) + " (element " +
+                                      PathOf(soil, "H_BD") + ")";
         // A saturation of the set's own holds no more water than the pores: above them the layers
         // would fill past their volume.
         if (p.H_th_sat[h] > pores)

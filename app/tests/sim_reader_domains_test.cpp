@@ -230,11 +230,11 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          WithValue(Without(custom, "H_th_sat"), "H_BD", "2650;1330;1330;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 1's field capacity 0.360000014 is not below 0, the pores its bulk density 2650 "
-         "leaves (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
+         "leaves, 1 - H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
         {"field capacity above the pores", WithValue(Without(custom, "H_th_sat"), "H_BD", "1380;2600;1380;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 2's field capacity 0.360000014 is not below 0.0188679248, the pores its bulk density 2600 "
-         "leaves (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
+         "leaves, 1 - H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
         {"field capacity at the set's saturation", WithValue(custom, "H_th_sat", "0.36;0.5;0.5;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 1's field capacity 0.360000014 is not below 0.360000014, its saturation (element "
@@ -294,8 +294,8 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         // A saturation of the set's own above the pores: soil water of 48.13 % in pores of 47.92 %.
         {"saturation above the pores", WithValue(custom, "H_th_sat", "0.4;0.5;0.5;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_sat",
-         "horizon 2's saturation 0.5 is above 0.479245275, the pores its bulk density 1380 leaves (element "
-         "qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
+         "horizon 2's saturation 0.5 is above 0.479245275, the pores its bulk density 1380 leaves, 1 - "
+         "H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
         // Organic pools that together start as more carbon than soil: soil C of 226 %.
         {"pools of more carbon than soil", WithValue(custom, "Cppm0_0", "500000;500000;3000;"),
          nutrient + "Cppm0_0",
