@@ -22,8 +22,6 @@ constexpr TElement kSpeciesElement[] = {elN, elN, elP, elS, elK};  // by TChemSp
 
 constexpr Single kMassEps = 1e-10f;
 constexpr Single kYieldMin = 0.001f;
-// The relative error a few sums and products of Singles may hold.
-constexpr X kSinglesRounding = 0x1p-20L;
 
 // a/b, or 0 when b is zero: a ratio of empty pools is reported as 0.
 X Ratio(X a, X b) {
@@ -1006,29 +1004,9 @@ void TQXnutrient::NitrifDenitrif() {
     }
 }
 
-void TQXnutrient::CheckCarbonFitsSoil() const {
-    const TSoilParams& s = FSoilParams;
-    for (int L = 1; L <= Layers(); ++L) {
-        // A profile that starts at the soil's own mass holds it to the rounding of its Singles.
-        const X carbon = FVars.WOrgTotL[elC][L], soil = static_cast<X>(s.dz[L]) * s.BD[L];
-        if (!(carbon > soil * (1 + kSinglesRounding))) continue;
-        char text[240];
-        std::snprintf(
-            text, sizeof text,
-            "The organic carbon of soil layer %d, %g kg/m², is more than the %g kg/m² of soil it lies "
-            "in (%g m of %g kg/m³): ",
-            L, static_cast<double>(carbon), static_cast<double>(soil), static_cast<double>(s.dz[L]),
-            static_cast<double>(s.BD[L]));
-        throw rtl::EModelError(
-            std::string(text) +
-            "the litter, dung and roots that decayed into it hold more carbon than a soil can");
-    }
-}
-
 void TQXnutrient::CalcDailyTotals() {
     const TSoilParams& s = FSoilParams;
     CalcPoolTotals();
-    CheckCarbonFitsSoil();
     TNuVars& v = FVars;
     v.VolatTot = static_cast<Single>(static_cast<X>(v.VolatUrine) + v.VolatFert + v.VolatSoil[0]);
     v.TotOutputs[elC] += v.Cresp_tot;

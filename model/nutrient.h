@@ -227,8 +227,6 @@ private:
     // Dissolved part of an NH4 amount in a layer.
     Single DissolvedNH4(Single w, int layer) const;
     void RecalcPatchPpm(int cls);
-    // An EModelError naming the layer whose organic carbon has come to outweigh its soil.
-    void CheckCarbonFitsSoil() const;
     void SpreadUrine();
     // The mineral N that decaying litter or dung sets free into the top layer's NH4 (m > 0) or
     // takes from it (m < 0), held to the NH4 there: litter or dung whose N:C passes fNuBM over its

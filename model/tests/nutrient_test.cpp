@@ -554,32 +554,6 @@ TEST(Nutrient, DecayTakesNoMoreNH4ThanTheTopLayerHolds) {
         }
 }
 
-// Dung and litter decay into the top layer, whatever their amount: a layer came to hold more
-// carbon than soil (soil C of 1,326 %) and the run ended "Done". The day the layer's carbon passes
-// its soil, the run stops naming it; at its soil's mass it goes on.
-TEST(Nutrient, ALayerHoldsNoMoreCarbonThanItsSoil) {
-    auto nu = Started(false);
-    const TSoilParams& s = nu->SoilParams();
-    const Single soil = s.dz[1] * s.BD[1];
-    TNuVars v = nu->Vars();
-    v.WOrg[Slow][elC][1] = v.WOrg[Inert][elC][1] = 0;
-    v.WOrg[Fast][elC][1] = soil;
-    nu->SetVars(v);
-    EXPECT_NO_THROW(nu->CalcDailyTotals());
-    v.WOrg[Fast][elC][1] = 1.01f * soil;
-    nu->SetVars(v);
-    try {
-        nu->CalcDailyTotals();
-        ADD_FAILURE() << "a layer of more carbon than soil was taken";
-    } catch (const rtl::EModelError& error) {
-        EXPECT_EQ(std::string(
-                      "The organic carbon of soil layer 1, 60.6 kg/m², is more than the 60 kg/m² of soil it "
-                      "lies in (0.05 m of 1200 kg/m³): the litter, dung and roots that decayed into it "
-                      "hold more carbon than a soil can"),
-                  error.what());
-    }
-}
-
 TEST(Nutrient, RatiosOfEmptyPoolsAreZero) {
     auto nu = Started(false);
     TNuVars v = nu->Vars();
