@@ -351,6 +351,7 @@ TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     // 1000 kg/m² of fast C in a first layer of 69 kg/m² of soil ran "Done" with 727 % of soil C.
     std::string heavy = ReadFileText(dir / "user" / "Spring start.pdkx");
     heavy.replace(heavy.find("<WOrg_0_C>0.95207804;"), 21, "<WOrg_0_C>1000;");
+    heavy.replace(heavy.find("<WOrg_0_N>0.09981651;"), 21, "<WOrg_0_N>1;");  // a C:N the pools may hold
     std::ofstream(dir / "user" / "Heavy.pdkx", std::ios::binary) << heavy;
     session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")),
                    Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside")),
