@@ -759,13 +759,9 @@ void TQXPaddock::CalcForageQuality() {
         const TQXPlant& p = *FPlant[ps];
         const TPlantVars& pv = p.Vars();
         const TPlantParams& par = p.Params();
-        // Protein, soluble and fibre fractions of one tissue; the fibre never falls below 5 %, and the
-        // protein takes at most the rest: a tissue richer in N than that (an N:C above 0.338) would
-        // make the fractions sum past 1 and its digestibility pass 100 %.
+        // Protein, soluble and fibre fractions of one tissue; the fibre never falls below 5 %.
         auto fractions = [&](Single C, Single N, bool live, TPdkArrayS& fP, TPdkArrayS& fS, TPdkArrayS& fF) {
-            const X P =
-                std::min(kMostProtein,
-                         C > kTinyMass ? static_cast<X>(N) * 6.25L / (static_cast<X>(C) * 2.2222222L) : 0);
+            const X P = C > kTinyMass ? static_cast<X>(N) * 6.25L / (static_cast<X>(C) * 2.2222222L) : 0;
             X S = live ? par.fS_live : par.fS_dead;
             X F = 1 - P - S;
             if (F < kLeastFibre) {
