@@ -644,20 +644,22 @@ void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, 
     FHistory->Append(this, std::move(item));
 }
 
-void TZvGridUndoRedo::StartSequence() {
+// A step open absorbs the sequences started inside it: its own marks enclose them.
+void TZvGridUndoRedo::AppendMark(bool start) {
     if (FHistory->StepDepth > 0) return;
-    FHistory->SequenceOpen = true;
+    FHistory->SequenceOpen = start;
     TUndoRedoItem mark;
-    mark.SequenceStart = true;
+    mark.SequenceStart = start;
+    mark.SequenceStop = !start;
     FHistory->Append(this, std::move(mark));
 }
 
+void TZvGridUndoRedo::StartSequence() {
+    AppendMark(true);
+}
+
 void TZvGridUndoRedo::StopSequence() {
-    if (FHistory->StepDepth > 0) return;
-    FHistory->SequenceOpen = false;
-    TUndoRedoItem mark;
-    mark.SequenceStop = true;
-    FHistory->Append(this, std::move(mark));
+    AppendMark(false);
 }
 
 void TZvGridUndoRedo::BeginStep() {

@@ -163,6 +163,8 @@ private:
     struct THistory;
     // This store's steps leave the history, and the store goes on with a history of its own.
     void Leave();
+    // A sequence's start or stop mark.
+    void AppendMark(bool start);
 
     std::shared_ptr<THistory> FHistory;
     TBaseGrid* FGrid = nullptr;

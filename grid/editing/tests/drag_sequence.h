@@ -725,6 +725,11 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             const bool outside = step.Kind == TStep::TKind::Remove || step.Kind == TStep::TKind::Insert ||
                                  step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show;
             loose = loose || outside;
+            // A store with a MaxLevel drops the oldest steps as new ones come: undoing everything
+            // then leads as far back as the steps kept.
+            const bool limited = ((a.UndoRedo() && a.UndoRedo()->MaxLevel() > 0) ||
+                                  (b.UndoRedo() && b.UndoRedo()->MaxLevel() > 0)) &&
+                                 step.Kind != TStep::TKind::Undo && step.Kind != TStep::TKind::Redo;
             const QString now[2] = {State(a), State(b)};
             const int levels[2] = {a.UndoRedo() ? a.UndoRedo()->Level() : 0,
                                    b.UndoRedo() ? b.UndoRedo()->Level() : 0};
@@ -756,7 +761,7 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                            "\nbefore:\n" + now[i].toStdString() + "\nredone:\n" + State(h).toStdString();
                 if (!h.UndoRedo()) {
                     base[i] = now[i];
-                } else if (outside) {
+                } else if (outside || limited) {
                     base[i] = undone[i];
                 } else if (!SameState(base[i], undone[i], loose)) {
                     return std::string("undoing everything does not give ") + name + " back after: " + log +

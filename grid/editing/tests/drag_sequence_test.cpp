@@ -47,6 +47,8 @@ protected:
             grid->DragDropSettings().SetOleDropTarget(true);
         gUndo.Reset();
         otherUndo.Reset();
+        gUndo.SetMaxLevel(Limit);
+        otherUndo.SetMaxLevel(Limit);
         g->SetUndoRedo(&gUndo);
         other->SetUndoRedo(NoStore ? nullptr : &otherUndo);
     }
@@ -124,6 +126,8 @@ protected:
     // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store;
     // edits and undos after moves and drags of every row mixed in (MixHistorySteps).
     bool Keys = false, NoStore = false, History = false;
+    // The stores' MaxLevel.
+    int Limit = 0;
     ui::TScriptedDragRunner script;
     TMoveGrid* other = nullptr;
     grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
@@ -356,23 +360,31 @@ TEST_F(DragSequenceTest, AGridWithoutAStoreLosesNothing) {
 // undo in the target, and drags of every row of a grid (MixHistorySteps), over the hidden column
 // and row and the merged block: the two grids share one history from their first drop on, so
 // every undo takes back the last thing done, and undoing or redoing everything gives both grids
-// back exactly (texts, blocks, hidden rows, fixed rows).
-TEST_F(DragSequenceTest, MovesEditsAndUndosInEitherGridGiveBothGridsBackExactly) {
-    Hidden = Merged = History = true;
-    RunSequences(150, true, false, 120000, 8);
-}
-
-// The same with row moves by keys, grids that edit and rows changed outside a drag.
-TEST_F(DragSequenceTest, MovesEditsAndUndosAmongRowChangesLoseNothing) {
-    Hidden = Merged = History = Keys = true;
-    RunSequences(100, true, true, 130000, 8);
-}
-
-// The same with the second grid without a store: a drop into it or out of it gives it one in the
-// other grid's history.
-TEST_F(DragSequenceTest, MovesEditsAndUndosWithAGridWithoutAStoreLoseNothing) {
-    Hidden = Merged = History = Keys = NoStore = true;
-    RunSequences(60, true, true, 140000, 8);
+// back exactly (texts, blocks, hidden rows, fixed rows). Also among row moves by keys, grids that
+// edit and rows changed outside a drag, and with the second grid without a store (a drop into it
+// or out of it gives it one in the other grid's history), and with stores that keep few changes
+// (undoing everything then leads as far back as the steps kept).
+TEST_F(DragSequenceTest, MovesEditsAndUndosGiveBothGridsBackExactly) {
+    struct {
+        const char* Name;
+        bool Keys, Outside, NoStore;
+        int Limit, Count;
+        unsigned Seed;
+    } const cases[] = {
+        {"drags, edits and undos", false, false, false, 0, 150, 120000},
+        {"with keys and rows changed outside", true, true, false, 0, 100, 130000},
+        {"with a grid without a store", true, true, true, 0, 60, 140000},
+        {"with stores that keep three changes", true, false, false, 3, 60, 150000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Hidden = Merged = History = true;
+        Keys = c.Keys;
+        NoStore = c.NoStore;
+        Limit = c.Limit;
+        RunSequences(c.Count, true, c.Outside, c.Seed, 8);
+    }
+    Limit = 0;
 }
 
 // Sequences that once lost texts, each replayed from its seed: moves whose drop was undone and

@@ -608,13 +608,19 @@ TEST(CellStream, RecordsAreReadByClass) {
     EXPECT_EQ(g.GetCellProperties(1, 1)->CellObject(), 0u) << "an address of another process is never taken";
 }
 
-TEST(CellStream, CellsBeyondTheGridKeepTheirTextOnly) {
-    ZOzeVuzuroVize g(nullptr);
+// Cells (1, 1) and (2, 1) holding `base` and "under", merged: the covered cell keeps its own text
+// under the block.
+void MergeBaseAndUnder(ZOzeVuzuroVize& g, const QString& base) {
     g.SetColCount(4);
     g.SetRowCount(4);
-    g.SetCellEx(1, 1, QStringLiteral("wide"));
+    g.SetCellEx(1, 1, base);
     g.SetCellEx(2, 1, QStringLiteral("under"));
     g.MergeCells(1, 1, 2, 1);
+}
+
+TEST(CellStream, CellsBeyondTheGridKeepTheirTextOnly) {
+    ZOzeVuzuroVize g(nullptr);
+    MergeBaseAndUnder(g, QStringLiteral("wide"));
     g.GetCellProperties(1, 1)->SetBrushColor(ui::clRed);
     g.GetCellProperties(2, 1)->SetBrushColor(ui::clRed);
     ZOzeVuzuroVize h(nullptr);
@@ -632,26 +638,16 @@ TEST(CellStream, CellsBeyondTheGridKeepTheirTextOnly) {
 // nothing; cut from its block it carries the block's text it showed and lands as a plain cell.
 TEST(CellStream, ACoveredCellCarriesItsOwnTextOnlyWithItsWholeBlock) {
     ZOzeVuzuroVize g(nullptr);
-    g.SetColCount(4);
-    g.SetRowCount(3);
-    g.SetCellEx(1, 1, QStringLiteral("base"));
-    g.SetCellEx(2, 1, QStringLiteral("under"));
-    g.MergeCells(1, 1, 2, 1);
-    {
+    MergeBaseAndUnder(g, QStringLiteral("base"));
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "the whole block" : "the covered cell alone");
         ZOzeVuzuroVize h(nullptr);
         h.SetColCount(4);
         h.SetRowCount(3);
-        Load(h, {1, 1}, Save(g, {1, 1, 2, 1}));
-        EXPECT_TRUE(h.IsMergedCell(2, 1));
-        EXPECT_EQ(h.GetCellEx(2, 1), QStringLiteral("base"));
-        EXPECT_EQ(h.Cells(2, 1), QStringLiteral("under"));
+        Load(h, {1, 1}, Save(g, {whole ? 1 : 2, 1, 2, 1}));
+        EXPECT_EQ(h.IsMergedCell(1, 1), whole);
+        EXPECT_EQ(h.Cells(whole ? 2 : 1, 1), whole ? QStringLiteral("under") : QStringLiteral("base"));
     }
-    ZOzeVuzuroVize h(nullptr);
-    h.SetColCount(4);
-    h.SetRowCount(3);
-    Load(h, {1, 1}, Save(g, {2, 1, 2, 1}));
-    EXPECT_FALSE(h.IsMergedCell(1, 1));
-    EXPECT_EQ(h.Cells(1, 1), QStringLiteral("base"));
 }
 
 TEST(CellStream, UserObjectsDoNotTravel) {

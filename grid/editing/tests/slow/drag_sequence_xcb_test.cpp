@@ -70,6 +70,13 @@ struct TSequenceGrids {
     }
 };
 
+// Why the real pointer cannot drive the test here (nullptr: it can).
+const char* NoRealPointer() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) return "xdotool is not installed";
+    return nullptr;
+}
+
 ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
     const ui::TRect rc = g->CellRect(c, r);
     return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
@@ -129,8 +136,7 @@ void PointerKeys(ZOzeVuzuroVize* g, int c, int r, const QStringList& keys) {
 // grid at their places, whether or not it has an undo store, and a redo moves them again; an edit
 // typed there after the undo loses nothing.
 TEST(DragSequenceXcb, OneUndoInTheTargetGivesAPointerMoveBackToTheSource) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     for (const bool sourceStore : {true, false}) {
         SCOPED_TRACE(sourceStore ? "source with a store" : "source without a store");
         TSequenceGrids grids;
@@ -169,8 +175,7 @@ TEST(DragSequenceXcb, OneUndoInTheTargetGivesAPointerMoveBackToTheSource) {
 // moved texts stay in the second grid; an edit typed there afterwards leaves each moved text once
 // in the grids, and undoing everything gives both grids back as they began.
 TEST(DragSequenceXcb, CtrlZInTheTargetAfterTypingInTheSourceTakesBackTheTyping) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     TSequenceGrids grids;
     ZOzeVuzuroVize* a = grids.A;
     ZOzeVuzuroVize* b = grids.B;
@@ -213,8 +218,7 @@ TEST(DragSequenceXcb, CtrlZInTheTargetAfterTypingInTheSourceTakesBackTheTyping) 
 // second grid: the key moves are undo steps that keep the move's step, so undoing everything in
 // both grids gives each back as it began.
 TEST(DragSequenceXcb, CtrlArrowsAfterAPointerMoveKeepTheMoveUndoable) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     TSequenceGrids grids;
     ZOzeVuzuroVize* a = grids.A;
     ZOzeVuzuroVize* b = grids.B;
@@ -239,8 +243,7 @@ TEST(DragSequenceXcb, CtrlArrowsAfterAPointerMoveKeepTheMoveUndoable) {
 // one there too) and rows moved by Ctrl+arrows, over a hidden column and row and a merged block;
 // edits and undos after moves and drags of every row mixed in (MixHistorySteps).
 TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     const int sequences = EnvOr("ZELTO_DRAG_SEQUENCES", 10);
     const int steps = EnvOr("ZELTO_DRAG_STEPS", 4);
     const unsigned first =
@@ -279,8 +282,7 @@ TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
 // them; then the replay of a sequence that once lost a move's texts this way
 // (DropThrownAwaySequence), every invariant checked.
 TEST(DragSequenceXcb, ADropUndoneAndThrownAwayByAnotherMoveGivesTheSourceItsTextsBack) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     {
         TSequenceGrids grids;
         ZOzeVuzuroVize* a = grids.A;
