@@ -185,6 +185,8 @@ void TZvGridUndoRedo::THistory::AppendRows(TZvGridUndoRedo* by, TUndoKind kind, 
     if (by->FGrid) {
         item.HiddenAbove = by->FGrid->HiddenRowsAbove(row);
         item.FixedRows = by->FGrid->FixedRows();
+        // The framework keeps fewer fixed rows than rows.
+        item.FixedAfter = std::max(0, std::min(item.FixedRows, by->FGrid->RowCount() - count - 1));
     }
     Append(by, std::move(item));
 }
@@ -241,8 +243,11 @@ void TZvGridUndoRedo::THistory::InsertRowsBack(const TUndoRedoItem& item) {
 }
 
 void TZvGridUndoRedo::THistory::RemoveRowsAgain(const TUndoRedoItem& item) {
+    TBaseGrid* grid = item.Store->FGrid;
     TFlagScope applying(Applying);
-    item.Store->FGrid->UndoRemoveRows(item.Row, item.Count);
+    grid->UndoRemoveRows(item.Row, item.Count);
+    if (item.Kind == TUndoKind::RowsRemoved && grid->FixedRows() > item.FixedAfter)
+        grid->SetFixedRows(item.FixedAfter);
 }
 
 // The current cell goes to the changed cell when it is a normal cell the grid shows: a drop writes

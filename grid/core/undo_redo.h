@@ -57,8 +57,10 @@ struct TUndoRedoItem {
     // rows come back on the same side of the hidden rows beside them.
     int HiddenAbove = 0;
     // Rows removed: the grid's fixed rows before (a grid left with no more rows than fixed ones
-    // loses them), made fixed again when undo brings the rows back.
+    // loses them), made fixed again when undo brings the rows back, and after, as many as redo
+    // leaves fixed whatever rows have come back meanwhile (shown again).
     int FixedRows = 0;
+    int FixedAfter = 0;
     // The store whose grid the item changed; a mark's is the store that recorded it.
     TZvGridUndoRedo* Store = nullptr;
     // When the item was recorded, and on a step's first item when the step was last undone or

@@ -622,5 +622,33 @@ TEST(UndoRowSteps, UndoGivesBackTheFixedRowsWithTheRows) {
     g.SetUndoRedo(nullptr);
 }
 
+// The same with a hidden row below, shown again by code once the rows went (the grid then has
+// two rows, none fixed): undo makes the caption row fixed again, and redo leaves the grid as it
+// was, with no fixed row, although it could now keep one.
+TEST(UndoRowSteps, RedoLeavesTheFixedRowsAsTheRemovalLeftThem) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(2);
+    g.SetRowCount(5);
+    g.SetFixedRows(1);
+    for (int r = 0; r < 5; ++r) g.SetCells(1, r, QStringLiteral("r%1").arg(r));
+    g.HideRow(4);
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    store.BeginStep();
+    g.RemoveRows(1, 3);
+    store.EndStep();
+    g.UnHideRow(1);  // the hidden row, its real index lowered by the rows removed above it
+    ASSERT_EQ(g.RowCount(), 2);
+    ASSERT_EQ(g.FixedRows(), 0);
+    store.Undo();
+    EXPECT_EQ(g.RowCount(), 5);
+    EXPECT_EQ(g.FixedRows(), 1);
+    store.Redo();
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.FixedRows(), 0);
+    EXPECT_EQ(g.Cells(1, 1), "r4");
+    g.SetUndoRedo(nullptr);
+}
+
 }  // namespace
 }  // namespace grid

@@ -407,6 +407,17 @@ TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     }
 }
 
+// Sequences with edits, undos and drags of every row mixed in (MixHistorySteps) that once failed,
+// each replayed from its seed: every row of a grid moved out (its caption row then no longer
+// fixed), then a hidden row of it shown again; redone, the grid kept its caption row fixed.
+TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExactly) {
+    for (const unsigned seed : {700366u}) {
+        SCOPED_TRACE(seed);
+        Hidden = Merged = History = Keys = true;
+        RunSequences(1, true, true, seed, 8);
+    }
+}
+
 // Sequences of row moves by keys and editing grids that once failed, each replayed from its seed:
 // a move that took every row of a grid out (the grid keeps one row, which undo left behind).
 TEST_F(DragSequenceTest, RowMoveByKeysSequencesThatOnceFailedGiveTheGridsBack) {
