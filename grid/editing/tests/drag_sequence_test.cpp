@@ -327,8 +327,7 @@ TEST_F(DragHistoryTest, AMoveOfEveryRowKeepsTheTextUnderAMergedBlock) {
     EXPECT_EQ(Both(), moved);
 }
 
-// Drags of text and of cell blocks between two plain grids.// Drags of text and of cell blocks between two
-// plain grids.
+// Drags of text and of cell blocks between two plain grids.
 TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
     RunSequences(150, true);
 }
