@@ -141,11 +141,12 @@ protected:
     bool Hidden = qEnvironmentVariableIsSet("ZELTO_DRAG_HIDDEN"),
          Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED");
     // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store;
-    // presses on a merged block scrolled partly out of view, then typing; edits and undos after
-    // moves and drags of every row mixed in (MixHistorySteps).
-    bool Keys = false, NoStore = false, Presses = false, History = false;
+    // presses on a merged block scrolled partly out of view, then typing.
+    bool Keys = false, NoStore = false, Presses = false;
     int PressesMade = 0;
-    // The stores' MaxLevel.
+    // Edits and undos after moves, and drags of every row, mixed in (MixHistorySteps); the stores'
+    // MaxLevel.
+    bool History = false;
     int Limit = 0;
     ui::TScriptedDragRunner script;
     TMoveGrid* other = nullptr;
