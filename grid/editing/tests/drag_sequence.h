@@ -756,13 +756,23 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
     std::set<QString> reach;
     for (const auto& [text, n] : Count({&a, &b})) reach.insert(text);
     const std::set<QString> originals = reach;
-    // How often each text showed at most after a step other than an undo or a redo: an undo or a
-    // redo gives back a state the grids were in, never more copies.
+    // How often each text showed at most after a step other than an undo or a redo, in both grids
+    // and in each: an undo or a redo gives back a state the grids were in, never more copies. A
+    // text a copy made more of may show more often than ever in both grids together: a row change
+    // the history cannot follow takes the copy's step out of the history (the copy stays), while
+    // the other grid's steps before it stay and give back what that grid held; in each grid it
+    // shows no more often than ever there.
     std::map<QString, int> most = Count({&a, &b}, true);
+    std::map<QString, int> mostIn[2] = {Count({&a}, true), Count({&b}, true)};
+    std::set<QString> copies;
     const auto atMost = [&](const std::map<QString, int>& bound) {
+        const auto at = [](const std::map<QString, int>& m, const QString& text) {
+            const auto it = m.find(text);
+            return it == m.end() ? 0 : it->second;
+        };
         for (const auto& [text, n] : Count({&a, &b}, true)) {
-            const auto it = bound.find(text);
-            const int limit = it == bound.end() ? 0 : it->second;
+            const int limit =
+                copies.count(text) ? at(mostIn[0], text) + at(mostIn[1], text) : at(bound, text);
             if (n > limit)
                 return "\"" + text.toStdString() + "\" shows " + std::to_string(n) + " times, " +
                        std::to_string(limit) + " at most before";
@@ -809,7 +819,8 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 ZOzeVuzuroVize* s = d.Source;
                 ZOzeVuzuroVize* t = d.Target;
                 dragStart[step.Grid] = {d.FromCol, d.FromRow};
-                const std::map<QString, int> before = Count({&a, &b}), shown = before;
+                const std::map<QString, int> before = Count({&a, &b}), shown = before,
+                                             coveredBefore = Count({&a, &b}, true);
                 const QString sourceBefore = Texts(*s), targetTexts = Texts(*t);
                 // What the drop itself writes over in its grid may go; nothing else may.
                 const std::vector<QStringList> targetBefore = Rows(*t);
@@ -840,6 +851,11 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                             return "the move copied \"" + text.toStdString() + "\" (" + std::to_string(had) +
                                    " before, " + std::to_string(n) + " after) after: " + log + states();
                     }
+                else
+                    for (const auto& [text, n] : Count({&a, &b}, true)) {
+                        const auto it = coveredBefore.find(text);
+                        if (n > (it == coveredBefore.end() ? 0 : it->second)) copies.insert(text);
+                    }
                 deleted = overwritten;
             } else if (step.Kind == TStep::TKind::PressBlock) {
                 const std::map<QString, int> before = Count({&a, &b}, true);
@@ -857,8 +873,12 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 if (const std::string broken = lost(before, deleted); !broken.empty())
                     return broken + " after: " + log;
             }
-            if (step.Kind != TStep::TKind::Undo && step.Kind != TStep::TKind::Redo)
+            if (step.Kind != TStep::TKind::Undo && step.Kind != TStep::TKind::Redo) {
                 for (const auto& [text, n] : Count({&a, &b}, true)) most[text] = std::max(most[text], n);
+                for (int i = 0; i < 2; ++i)
+                    for (const auto& [text, n] : Count({grids[i]}, true))
+                        mostIn[i][text] = std::max(mostIn[i][text], n);
+            }
             if (trace) *trace << Describe(step) << both() << "\n";
             // Steps recorded in the history (or in none) leave the way back as it was; a change by
             // code of rows (removed, inserted, hidden, shown) may end it, and sets where undoing
