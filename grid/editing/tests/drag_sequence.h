@@ -187,6 +187,18 @@ inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids
     return n;
 }
 
+// The texts the grids keep in the rows past their last one, where a row count set lower leaves
+// them: a drop that grows a grid shows them again.
+inline std::map<QString, int> PastLastRow(std::initializer_list<ZOzeVuzuroVize*> grids) {
+    constexpr int kRowsLookedAt = 64;
+    std::map<QString, int> n;
+    for (ZOzeVuzuroVize* g : grids)
+        for (int r = g->RowCount(); r < g->RowCount() + kRowsLookedAt; ++r)
+            for (int c = 0; c < g->AllColCount(); ++c)
+                if (!g->Cells(c, r).isEmpty()) ++n[g->Cells(c, r)];
+    return n;
+}
+
 // The texts a drop wrote over: the target's cells before the drop against the same cells after it,
 // and every cell that held a text inside the rectangle the drop reports (a text written over by
 // the same text is written over too), the row header of its rows included when it starts at the
@@ -820,7 +832,8 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 ZOzeVuzuroVize* t = d.Target;
                 dragStart[step.Grid] = {d.FromCol, d.FromRow};
                 const std::map<QString, int> before = Count({&a, &b}), shown = before,
-                                             coveredBefore = Count({&a, &b}, true);
+                                             coveredBefore = Count({&a, &b}, true),
+                                             past = PastLastRow({&a, &b});
                 const QString sourceBefore = Texts(*s), targetTexts = Texts(*t);
                 // What the drop itself writes over in its grid may go; nothing else may.
                 const std::vector<QStringList> targetBefore = Rows(*t);
@@ -841,13 +854,14 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 if (const std::string broken = lost(before, overwritten); !broken.empty())
                     return broken + " after: " + log + states();
                 // A move takes what it carried out of its source: no text shows more often. (A
-                // text that showed nowhere may come back from past the last row, where a row count
-                // set lower keeps it, when the drop grows the grid.)
+                // text kept past the last row, where a row count set lower leaves it, may come back
+                // when the drop grows the grid.)
                 if (effect == ui::DROPEFFECT_MOVE && !s->DragDropSettings().OleCopyAlways)
                     for (const auto& [text, n] : Count({&a, &b})) {
                         const auto it = shown.find(text);
                         const int had = it == shown.end() ? 0 : it->second;
-                        if (had > 0 && n > had)
+                        const auto kept = past.find(text);
+                        if (had > 0 && n > had + (kept == past.end() ? 0 : kept->second))
                             return "the move copied \"" + text.toStdString() + "\" (" + std::to_string(had) +
                                    " before, " + std::to_string(n) + " after) after: " + log + states();
                     }
