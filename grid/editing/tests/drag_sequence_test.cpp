@@ -453,10 +453,10 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
 
 // Sequences of row moves by keys and editing grids that once failed, each replayed from its seed:
 // a move that took every row of a grid out (the grid keeps one row, which undo left behind); and
-// one whose check once failed: a move whose drop grew the grid by a row that a row count set lower
+// two whose check once failed: a move whose drop grew the grid by a row that a row count set lower
 // had left with texts shown elsewhere too.
 TEST_F(DragSequenceTest, RowMoveByKeysSequencesThatOnceFailedGiveTheGridsBack) {
-    for (const unsigned seed : {8400955u, 6001564u}) {
+    for (const unsigned seed : {8400955u, 6001564u, 3000627u}) {
         SCOPED_TRACE(seed);
         Hidden = Merged = Keys = true;
         RunSequences(1, true, true, seed, 24);
