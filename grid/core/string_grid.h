@@ -3262,6 +3262,14 @@ private:
     void ShowItemsRowByRow(std::vector<std::unique_ptr<TGridItem>>& items, const std::vector<int>& at,
                            int old);
     void FreeGridItems();
+    // Merged blocks kept as rows leave the store and come back (hidden_rows_cols.cpp).
+    struct TBlockBeside {
+        int Col, SpanX, Top, Bottom, HiddenAbove;
+    };
+    // Both answer the shown rows of blocks whose base cell changed (ascending).
+    std::vector<int> KeepBlocksHiding(const std::vector<int>& rows);
+    std::vector<TBlockBeside> BlocksBeside(const std::vector<int>& at) const;
+    std::vector<int> KeepBlocksShowing(const std::vector<TBlockBeside>& beside, const std::vector<int>& at);
 
     // Sorting
     bool FSortIndexed = false;        // the quicksort compares by the index list

@@ -43,6 +43,12 @@ protected:
             other->HideRow(6);
         }
         if (Merged) other->MergeCells(2, 3, 2, 1);
+        // Blocks that hidden rows and columns cut: three rows high in the second grid, three
+        // columns wide in the first (its hidden column inside).
+        if (Cut) {
+            other->MergeCells(2, 2, 2, 3);
+            g->MergeCells(3, 2, 3, 2);
+        }
         uitest::Flush();
         for (auto* grid : {static_cast<grid::ZOzeVuzuroVize*>(g), static_cast<grid::ZOzeVuzuroVize*>(other)})
             grid->DragDropSettings().SetOleDropTarget(true);
@@ -109,6 +115,18 @@ protected:
             const unsigned next = first + static_cast<unsigned>(i);
             std::vector<dragsequence::TStep> list =
                 dragsequence::Generate(next, steps, blocks, outside, Keys, Presses);
+            // Over the tall blocks the changes by code outside a drag hide and show rows only: an
+            // edit by code names a cell a tall block may cover in another row than its base's, and a
+            // row inserted or removed by code splits a block outside any step; the undo store
+            // follows neither (it keeps addressing the cell, which then reads and writes another
+            // base).
+            if (Cut)
+                for (dragsequence::TStep& step : list)
+                    if (step.Kind == dragsequence::TStep::TKind::Edit ||
+                        step.Kind == dragsequence::TStep::TKind::Insert ||
+                        step.Kind == dragsequence::TStep::TKind::Remove)
+                        step.Kind = step.Top % 2 ? dragsequence::TStep::TKind::Hide
+                                                 : dragsequence::TStep::TKind::Show;
             if (History) dragsequence::MixHistorySteps(list, next);
             if (run(list).empty()) continue;
             const std::vector<dragsequence::TStep> fewest = dragsequence::Shrink(list, run);
@@ -139,7 +157,7 @@ protected:
     }
     static constexpr unsigned kFirstSeed = 1;
     bool Hidden = qEnvironmentVariableIsSet("ZELTO_DRAG_HIDDEN"),
-         Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED");
+         Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED"), Cut = false;
     // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store;
     // presses on a merged block scrolled partly out of view, then typing.
     bool Keys = false, NoStore = false, Presses = false;
@@ -377,6 +395,17 @@ TEST_F(DragSequenceTest, PressesOnABlockScrolledPartlyAwayTypeIntoItsBaseCell) {
     Hidden = Merged = Keys = Presses = true;
     RunSequences(100, true, true, 71000, 8);
     // The sequences press on the block, or they check nothing of it.
+    EXPECT_GE(PressesMade, 100);
+}
+
+// The same over blocks that hidden rows and columns cut: a block three rows high in the second grid
+// whose rows the changes outside a drag hide and show again (its base row among them), and one
+// three columns wide in the first with the hidden column inside. The press must make the block's
+// base current (the first cell of the block that shows where its base row is hidden) and the
+// typing reach it and no other cell.
+TEST_F(DragSequenceTest, PressesOnBlocksCutByHiddenRowsAndColumnsTypeIntoTheirBase) {
+    Hidden = Cut = Keys = Presses = true;
+    RunSequences(100, true, true, 73000, 8);
     EXPECT_GE(PressesMade, 100);
 }
 
