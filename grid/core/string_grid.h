@@ -1467,12 +1467,9 @@ public:
     // `RowsRemoved`, `RowMoved`) once, from the outermost of them: an insertion that grows the row
     // count on its way is one report. Hiding and showing rows is reported as such (`RowsHidden`,
     // `RowsShown`): the store's rows are the shown ones.
-    // The outermost report also tells the store where the operation begins and ends, so that the
-    // store changes no rows of its own while the grid is moving them.
     struct TRowReport {
         ZOzeVuzuroVize& Grid;
         bool Outer;
-        TZvGridUndoRedo* Held = nullptr;
         explicit TRowReport(ZOzeVuzuroVize& g);
         ~TRowReport();
         TRowReport(const TRowReport&) = delete;

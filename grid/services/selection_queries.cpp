@@ -3,6 +3,7 @@
 // selection rectangle), and running numbers written down a column or along a row.
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include <QRegularExpression>
 
@@ -78,6 +79,26 @@ bool SelectedTextIsWhole(ZOzeVuzuroVize& g) {
                 return false;
         }
     return true;
+}
+
+bool SelectedCellsCutABlock(ZOzeVuzuroVize& g) {
+    if (g.MergeCount() <= 0) return false;
+    int left = 0, right = -1;
+    std::vector<int> rows;
+    SelectedTextCells(g, left, right, rows);
+    std::set<int> cols;
+    for (int c = left; c <= right; ++c) cols.insert(g.DisplToRealCol(c));
+    const std::set<int> rowSet(rows.begin(), rows.end());
+    for (const int r : rows)
+        for (const int c : cols) {
+            if (!g.IsMergedCell(c, r)) continue;
+            const ui::TPoint base = g.BaseCell(c, r), span = g.CellSpan(c, r);
+            for (int x = base.X; x <= base.X + span.X; ++x)
+                if (!cols.count(x)) return true;
+            for (int y = base.Y; y <= base.Y + span.Y; ++y)
+                if (!rowSet.count(y)) return true;
+        }
+    return false;
 }
 
 bool ZOzeVuzuroVize::GetSelectedCells(int col, int row) {
