@@ -365,16 +365,13 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     if (node == nullptr) {
         if (!canCreate) return false;
         node = tree_->Create(path);
-        // An empty key reads as a missing one, so it is written only where there is no file yet
-        // (the first start makes the file) or with the next value: opening the settings never
-        // rewrites the user's file for it. One that cannot be kept on disk is still usable for
-        // this run; the next value written to it reports the failure.
-        std::error_code ec;
-        if (!fs::exists(file_, ec)) {
-            try {
-                Changed();
-            } catch (const ERegistryException&) {
-            }
+        // A created key is kept at once, as a registry keeps it: readers in other processes (and
+        // other stores over the same file) look for keys, not only values. One that cannot be
+        // kept on disk is still usable for this run; the next value written to it reports the
+        // failure.
+        try {
+            Changed();
+        } catch (const ERegistryException&) {
         }
     }
     current_ = path;

@@ -376,7 +376,7 @@ TEST_F(RegistryTest, ASaveReplacesTheSettingsFileOnlyAndKeepsItsLinkAndPermissio
 
 // Opening the settings makes the keys the program reads in memory: a new file is made with them,
 // but a file already there is not rewritten for an empty key (only a value changes it).
-TEST_F(RegistryTest, AnEmptyKeyIsWrittenOnlyWithANewFile) {
+TEST_F(RegistryTest, ACreatedKeyIsKeptOnDiskAtOnce) {
     os::testing::TRenameWatch watch(dir_);
     {
         TRegistry reg(file_);
@@ -384,24 +384,20 @@ TEST_F(RegistryTest, AnEmptyKeyIsWrittenOnlyWithANewFile) {
     }
     EXPECT_EQ(watch.Count("settings.reg"), 1);
     EXPECT_TRUE(TRegistry(file_).KeyExists("\\Software\\WFN\\Zelto"));
+    // An existing file gains the key too; opening a key it holds writes nothing.
     std::ofstream(file_, std::ios::trunc) << "ZeltoSettings 1\n";
     watch.Count("settings.reg");
     {
         TRegistry reg(file_);
-        ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto", true));
-        EXPECT_TRUE(reg.KeyExists("\\Software\\WFN\\Zelto"));
+        ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto\\MRU Items", true));
+    }
+    EXPECT_EQ(watch.Count("settings.reg"), 1);
+    EXPECT_TRUE(TRegistry(file_).KeyExists("\\Software\\WFN\\Zelto\\MRU Items"));
+    {
+        TRegistry reg(file_);
         ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto\\MRU Items", true));
     }
     EXPECT_EQ(watch.Count("settings.reg"), 0);
-    {
-        TRegistry reg(file_);
-        ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto", true));
-        reg.WriteInteger("MainFormLeft", 3);
-    }
-    EXPECT_EQ(watch.Count("settings.reg"), 1);
-    TRegistry reg(file_);
-    ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto", false));
-    EXPECT_EQ(3, reg.ReadInteger("MainFormLeft"));
 }
 
 TEST(RegistryFile, DefaultLocationFollowsTheEnvironment) {
