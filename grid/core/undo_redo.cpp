@@ -236,9 +236,11 @@ void TZvGridUndoRedo::THistory::InsertRowsBack(const TUndoRedoItem& item) {
         for (qsizetype c = 0; c < item.Texts[k].size(); ++c)
             if (!item.Texts[k][c].isEmpty())
                 grid->SetUndoValue(static_cast<int>(c), item.Row + static_cast<int>(k), item.Texts[k][c]);
-    // Rows that left the grid with no more rows than fixed ones took the fixed rows with them.
-    if (item.Kind == TUndoKind::RowsRemoved && grid->FixedRows() < item.FixedRows &&
-        item.FixedRows < grid->RowCount())
+    // Rows that left the grid with no more rows than fixed ones took the fixed rows with them. An
+    // insertion (its redo) may also follow such a state: a row change by code carried back past
+    // an earlier removal can leave the grid there with no more rows than fixed ones, where it had
+    // more when the rows came, so redo gives back the fixed rows the grid had with them.
+    if (grid->FixedRows() < item.FixedRows && item.FixedRows < grid->RowCount())
         grid->SetFixedRows(item.FixedRows);
 }
 

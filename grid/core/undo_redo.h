@@ -58,7 +58,8 @@ struct TUndoRedoItem {
     int HiddenAbove = 0;
     // Rows removed: the grid's fixed rows before (a grid left with no more rows than fixed ones
     // loses them), made fixed again when undo brings the rows back, and after, as many as redo
-    // leaves fixed whatever rows have come back meanwhile (shown again).
+    // leaves fixed whatever rows have come back meanwhile (shown again). Rows inserted: the grid's
+    // fixed rows with them (FixedRows), made fixed again by redo.
     int FixedRows = 0;
     int FixedAfter = 0;
     // The store whose grid the item changed; a mark's is the store that recorded it.

@@ -650,5 +650,40 @@ TEST(UndoRowSteps, RedoLeavesTheFixedRowsAsTheRemovalLeftThem) {
     g.SetUndoRedo(nullptr);
 }
 
+// Rows removed, then rows inserted, then by code the last row the removal had left: followed back,
+// the removal now leaves only the caption row, which the framework can then not keep fixed. Redo
+// of everything passes through that state, and the insertion after it makes the caption row fixed
+// again, as it was when the rows came.
+TEST(UndoRowSteps, RedoOfRowsInsertedGivesBackTheFixedRowsTheyCameWith) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(2);
+    g.SetRowCount(3);
+    g.SetFixedRows(1);
+    for (int r = 0; r < 3; ++r) g.SetCells(1, r, QStringLiteral("r%1").arg(r));
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    store.BeginStep();
+    g.RemoveRows(1, 1);
+    store.EndStep();
+    store.BeginStep();
+    g.InsertRows(1, 2);
+    store.EndStep();
+    g.SetRowCount(3);  // by code: "r2", below the rows inserted
+    ASSERT_EQ(g.FixedRows(), 1);
+    ASSERT_EQ(g.Cells(1, 0), "r0");
+    store.Undo();
+    store.Undo();
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Cells(1, 1), "r1");
+    store.Redo();
+    EXPECT_EQ(g.RowCount(), 1);
+    store.Redo();
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_FALSE(store.CanRedo());
+    g.SetUndoRedo(nullptr);
+}
+
 }  // namespace
 }  // namespace grid

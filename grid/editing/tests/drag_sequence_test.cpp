@@ -451,17 +451,21 @@ TEST_F(DragSequenceTest, MovesEditsAndUndosGiveBothGridsBackExactly) {
 // thrown away, then rows changed by code (over the hidden column and row), and cell blocks over the
 // merged block. And one whose check once failed: a copy into the second grid whose step a row
 // hidden there took out of the history, then an undo of a move inside the first grid (the text
-// shows more often than ever in both grids together, never more often than ever in either).
+// shows more often than ever in both grids together, never more often than ever in either). And
+// one whose redo of everything once lost the second grid's fixed caption row: rows moved out of
+// it, rows dropped into it, then its row count set lower by code, which, followed back, leaves the
+// grid with only its caption row between the moves and the drop.
 TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     struct TReplay {
         unsigned Seed;
         int Steps;
         bool Outside, Merged;
     };
-    for (const TReplay& r : {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false},
-                             TReplay{300097, 10, true, false}, TReplay{700087, 10, true, false},
-                             TReplay{2024016, 30, true, false}, TReplay{5550356, 30, true, false},
-                             TReplay{100082, 10, false, true}, TReplay{6000575, 30, true, false}}) {
+    for (const TReplay& r :
+         {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false}, TReplay{300097, 10, true, false},
+          TReplay{700087, 10, true, false}, TReplay{2024016, 30, true, false},
+          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true},
+          TReplay{6000575, 30, true, false}, TReplay{12000410, 30, true, false}}) {
         SCOPED_TRACE(r.Seed);
         Hidden = true;
         Merged = r.Merged;
