@@ -594,15 +594,20 @@ TEST_F(SharedHistory, KeepsTheSmallestMaxLevelOfItsStores) {
     EXPECT_EQ(Column(1), "y y b2 b3 b4 b5");
 }
 
+// Two columns of `rows` rows, the first a fixed caption row; column 1 of row r holds "r<r>".
+void CaptionedRows(ZOzeVuzuroVize& g, int rows) {
+    g.SetColCount(2);
+    g.SetRowCount(rows);
+    g.SetFixedRows(1);
+    for (int r = 0; r < rows; ++r) g.SetCells(1, r, QStringLiteral("r%1").arg(r));
+}
+
 // Every normal row of a grid with a fixed caption row removed inside a step: the grid keeps only
 // its caption row, which the framework can then not keep fixed. Undo brings the rows back with the
 // caption row fixed again, redo takes them out again.
 TEST(UndoRowSteps, UndoGivesBackTheFixedRowsWithTheRows) {
     ZOzeVuzuroVize g(nullptr);
-    g.SetColCount(2);
-    g.SetRowCount(4);
-    g.SetFixedRows(1);
-    for (int r = 0; r < 4; ++r) g.SetCells(1, r, QStringLiteral("r%1").arg(r));
+    CaptionedRows(g, 4);
     TZvGridUndoRedo store(nullptr);
     g.SetUndoRedo(&store);
     store.BeginStep();
@@ -656,10 +661,7 @@ TEST(UndoRowSteps, RedoLeavesTheFixedRowsAsTheRemovalLeftThem) {
 // again, as it was when the rows came.
 TEST(UndoRowSteps, RedoOfRowsInsertedGivesBackTheFixedRowsTheyCameWith) {
     ZOzeVuzuroVize g(nullptr);
-    g.SetColCount(2);
-    g.SetRowCount(3);
-    g.SetFixedRows(1);
-    for (int r = 0; r < 3; ++r) g.SetCells(1, r, QStringLiteral("r%1").arg(r));
+    CaptionedRows(g, 3);
     TZvGridUndoRedo store(nullptr);
     g.SetUndoRedo(&store);
     store.BeginStep();
