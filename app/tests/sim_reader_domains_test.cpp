@@ -126,7 +126,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
                                          "<N2OtoCO2e>298</N2OtoCO2e></GHGfactors>");
     // Where the custom nutrient and animal sets hold their elements.
     const std::string nutrient = "qxPaddock1/SoilNutrient/qxNutrient/Parameters/",
-                      animal = "qxAnimal/Parameters/";
+                      animal = "qxAnimal/Parameters/", plant = "qxPaddock1/Plants/Plant1/qxPlant/Parameters/";
     const auto element = [](const std::string& path) { return " (element " + path + ")"; };
     struct Case {
         const char* what;
@@ -326,6 +326,36 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "0.150000006 is above the mass grazing starts at, 0.100000001 (element "
          "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_days/Wpas_graze): the paddock would be stocked with a "
          "negative number of animals"},
+        // Tissue richer in N than a protein fraction of 0.95 beside the least fibre: the pasture's
+        // digestibility reached 131 %, and with all of a dying tissue's carbon given back its dead
+        // tissue kept N without carbon, a shoot N of 591 %.
+        {"leaf N:C optimum past the protein's room", WithValue(custom, "fNu_leaf_opt", "1;1;1;1;1;"),
+         plant + "fNu_leaf_opt",
+         "value 2 of the list (N): a leaf N:C of 1, with a sheath of 0.5 times the leaf's and 0 of a dying "
+         "tissue's carbon given back, lets a tissue reach an N:C of 1, a protein fraction of 2.8125, past "
+         "the 0.95 a fibre of 5 % leaves (elements " +
+             plant + "fNu_sheath_sf, " + plant + "fNu_remob)"},
+        {"leaf N:C ceiling past the protein's room", WithValue(custom, "fNu_leaf_mx", "1;1;1;1;1;"),
+         plant + "fNu_leaf_mx",
+         "value 2 of the list (N): a leaf N:C of 1, with a sheath of 0.5 times the leaf's and 0 of a dying "
+         "tissue's carbon given back, lets a tissue reach an N:C of 1, a protein fraction of 2.8125, past "
+         "the 0.95 a fibre of 5 % leaves (elements " +
+             plant + "fNu_sheath_sf, " + plant + "fNu_remob)"},
+        {"sheath ten times the leaf's N:C", WithValue(custom, "fNu_sheath_sf", "10"), plant + "fNu_leaf_mx",
+         "value 2 of the list (N): a leaf N:C of 0.111111, with a sheath of 10 times the leaf's and 0 of a "
+         "dying tissue's carbon given back, lets a tissue reach an N:C of 1.11111, a protein fraction of "
+         "3.125, past the 0.95 a fibre of 5 % leaves (elements " +
+             plant + "fNu_sheath_sf, " + plant + "fNu_remob)"},
+        {"dead tissue kept its N and a tenth of its carbon",
+         WithValue(custom, "fNu_remob", "0.9;0.5;0.5;0.2;0.5;"), plant + "fNu_leaf_mx",
+         "value 2 of the list (N): a leaf N:C of 0.111111, with a sheath of 0.5 times the leaf's and 0.9 of "
+         "a dying tissue's carbon given back, lets a tissue reach an N:C of 1.11111, a protein fraction of "
+         "3.125, past the 0.95 a fibre of 5 % leaves (elements " +
+             plant + "fNu_sheath_sf, " + plant + "fNu_remob)"},
+        {"all of a dying tissue's carbon given back", WithValue(custom, "fNu_remob", "1;1;1;1;1;"),
+         plant + "fNu_remob",
+         "value 1 of the list (carbon): 1 gives back all of a dying tissue's carbon, leaving its N in dead "
+         "tissue of no carbon; the share must be below 1"},
         // A leaf appearance scaled over a span of no temperatures.
         {"leaf appearance optimum at its least temperature",
          WithValue(WithValue(custom, "LAR_Tmn", "20"), "LAR_Topt", "20"),
@@ -396,6 +426,9 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           Replaced(farm, "<SP_GrazeOption>0</SP_GrazeOption>",
                    "<SP_GrazeOption>4</SP_GrazeOption>" + ByMassAndDays("0.1", "0.1")),
           WithValue(WithValue(custom, "LAR_Tmn", "20"), "LAR_Topt", "20.5"),
+          // A sheath three times as rich as its leaf and half a dying tissue's carbon given back keep
+          // the richest tissue's protein below 0.95.
+          WithValue(custom, "fNu_sheath_sf", "3"), WithValue(custom, "fNu_remob", "0.5;0.5;0.5;0.2;0.5;"),
           // The rotation's cutting dates at their most, with the paddocks of the dates the list gives:
           // once refused as "0 is outside 1..30" for the entries it does not give.
           WithRotationCuts(rotation, "54900", "2;")}) {
