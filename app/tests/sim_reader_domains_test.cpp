@@ -231,6 +231,11 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 1's field capacity 0.360000014 is not below 0, the pores its bulk density 2650 "
          "leaves, 1 - H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
+        // The set's own saturation once held water in a soil of no pores: 28 % in every layer.
+        {"the set's own saturation at the particle density", WithValue(custom, "H_BD", "2650;1330;1330;"),
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_sat",
+         "horizon 1's saturation 0.479245275 is above 0, the pores its bulk density 2650 leaves, 1 - "
+         "H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
         {"field capacity above the pores", WithValue(Without(custom, "H_th_sat"), "H_BD", "1380;2600;1380;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 2's field capacity 0.360000014 is not below 0.0188679248, the pores its bulk density 2600 "
