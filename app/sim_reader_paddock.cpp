@@ -377,20 +377,21 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p) {
                           " gives back all of a dying tissue's carbon, leaving its N in dead tissue of "
                           "no carbon; the share must be below 1");
     const bool leafMax = p.fNu_leaf_mx[elN] >= p.fNu_leaf_opt[elN];
-    const double leaf = leafMax ? p.fNu_leaf_mx[elN] : p.fNu_leaf_opt[elN];
+    const Single leaf = leafMax ? p.fNu_leaf_mx[elN] : p.fNu_leaf_opt[elN];
     const double ceiling = leaf * std::max(1.0, static_cast<double>(p.fNu_sheath_sf)) / (1 - remobC);
     if (ceiling * kProteinOfNToC <= kMostProteinFraction) return;
-    const char* named = leafMax ? "fNu_leaf_mx" : "fNu_leaf_opt";
-    char text[400];
-    std::snprintf(
-        text, sizeof text,
-        "value 2 of the list (N): a leaf N:C of %g, with a sheath of %g times the leaf's and %g of "
-        "a dying tissue's carbon given back, lets a tissue reach an N:C of %g, a protein fraction of "
-        "%g, past the %g a fibre of 5 %% leaves",
-        leaf, static_cast<double>(p.fNu_sheath_sf), remobC, ceiling, ceiling * kProteinOfNToC,
-        kMostProteinFraction);
-    Refuse(PathOf(params, named),
-           text + std::string(" (elements ") + PathOf(params, "fNu_sheath_sf") + ", " + remob + ")");
+    const auto shown = [](double v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%g", v);
+        return std::string(t);
+    };
+    Refuse(PathOf(params, leafMax ? "fNu_leaf_mx" : "fNu_leaf_opt"),
+           "value 2 of the list (N): a leaf N:C of " + ValueText(leaf) + ", with a sheath of " +
+               ValueText(p.fNu_sheath_sf) + " times the leaf's (element " + PathOf(params, "fNu_sheath_sf") +
+               ") and " + ValueText(p.fNu_remob[elC]) + " of a dying tissue's carbon given back (element " +
+               remob + "), lets a tissue reach an N:C of " + shown(ceiling) + ", a protein fraction of " +
+               shown(ceiling * kProteinOfNToC) + ", past the " + shown(kMostProteinFraction) +
+               " a fibre of 5 % leaves");
 }
 
 }  // namespace

@@ -128,6 +128,16 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
     const std::string nutrient = "qxPaddock1/SoilNutrient/qxNutrient/Parameters/",
                       animal = "qxAnimal/Parameters/", plant = "qxPaddock1/Plants/Plant1/qxPlant/Parameters/";
     const auto element = [](const std::string& path) { return " (element " + path + ")"; };
+    // A plant set's richest tissue: its leaf N:C, the sheath's factor and the carbon share given back,
+    // then the N:C and protein fraction they let a tissue reach.
+    const auto richest = [&](const char* leaf, const char* sheath, const char* remob, const char* ratio,
+                             const char* protein) {
+        return std::string("value 2 of the list (N): a leaf N:C of ") + leaf + ", with a sheath of " +
+               sheath + " times the leaf's" + element(plant + "fNu_sheath_sf") + " and " + remob +
+               " of a dying tissue's carbon given back" + element(plant + "fNu_remob") +
+               ", lets a tissue reach an N:C of " + ratio + ", a protein fraction of " + protein +
+               ", past the 0.95 a fibre of 5 % leaves";
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -335,28 +345,14 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         // digestibility reached 131 %, and with all of a dying tissue's carbon given back its dead
         // tissue kept N without carbon, a shoot N of 591 %.
         {"leaf N:C optimum past the protein's room", WithValue(custom, "fNu_leaf_opt", "1;1;1;1;1;"),
-         plant + "fNu_leaf_opt",
-         "value 2 of the list (N): a leaf N:C of 1, with a sheath of 0.5 times the leaf's and 0 of a dying "
-         "tissue's carbon given back, lets a tissue reach an N:C of 1, a protein fraction of 2.8125, past "
-         "the 0.95 a fibre of 5 % leaves (elements " +
-             plant + "fNu_sheath_sf, " + plant + "fNu_remob)"},
+         plant + "fNu_leaf_opt", richest("1", "0.5", "0", "1", "2.8125")},
         {"leaf N:C ceiling past the protein's room", WithValue(custom, "fNu_leaf_mx", "1;1;1;1;1;"),
-         plant + "fNu_leaf_mx",
-         "value 2 of the list (N): a leaf N:C of 1, with a sheath of 0.5 times the leaf's and 0 of a dying "
-         "tissue's carbon given back, lets a tissue reach an N:C of 1, a protein fraction of 2.8125, past "
-         "the 0.95 a fibre of 5 % leaves (elements " +
-             plant + "fNu_sheath_sf, " + plant + "fNu_remob)"},
+         plant + "fNu_leaf_mx", richest("1", "0.5", "0", "1", "2.8125")},
         {"sheath ten times the leaf's N:C", WithValue(custom, "fNu_sheath_sf", "10"), plant + "fNu_leaf_mx",
-         "value 2 of the list (N): a leaf N:C of 0.111111, with a sheath of 10 times the leaf's and 0 of a "
-         "dying tissue's carbon given back, lets a tissue reach an N:C of 1.11111, a protein fraction of "
-         "3.125, past the 0.95 a fibre of 5 % leaves (elements " +
-             plant + "fNu_sheath_sf, " + plant + "fNu_remob)"},
+         richest("0.111111097", "10", "0", "1.11111", "3.125")},
         {"dead tissue kept its N and a tenth of its carbon",
          WithValue(custom, "fNu_remob", "0.9;0.5;0.5;0.2;0.5;"), plant + "fNu_leaf_mx",
-         "value 2 of the list (N): a leaf N:C of 0.111111, with a sheath of 0.5 times the leaf's and 0.9 of "
-         "a dying tissue's carbon given back, lets a tissue reach an N:C of 1.11111, a protein fraction of "
-         "3.125, past the 0.95 a fibre of 5 % leaves (elements " +
-             plant + "fNu_sheath_sf, " + plant + "fNu_remob)"},
+         richest("0.111111097", "0.5", "0.899999976", "1.11111", "3.125")},
         {"all of a dying tissue's carbon given back", WithValue(custom, "fNu_remob", "1;1;1;1;1;"),
          plant + "fNu_remob",
          "value 1 of the list (carbon): 1 gives back all of a dying tissue's carbon, leaving its N in dead "
