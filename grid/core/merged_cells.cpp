@@ -59,6 +59,14 @@ void TBaseGrid::SetCellSpan(int col, int row, bool base, int spanX, int spanY) {
     RepaintCell(DisplColIndex(col), row);
 }
 
+void TBaseGrid::RecountMergedBlocks() {
+    int blocks = 0;
+    for (int r = 0; r <= std::min(FPropsMaxRow, RowCount() - 1); ++r)
+        for (int c = 0; c <= FPropsMaxCol; ++c)
+            if (IsMergedCell(c, r) && IsBaseCell(c, r)) ++blocks;
+    FMergeCount = blocks;
+}
+
 // ---- queries ------------------------------------------------------------------------------------
 
 ui::TPoint TBaseGrid::BaseCell(int col, int row) const {

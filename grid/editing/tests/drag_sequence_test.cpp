@@ -346,6 +346,61 @@ TEST_F(DragHistoryTest, AMoveOfEveryRowKeepsTheTextUnderAMergedBlock) {
     EXPECT_EQ(Both(), moved);
 }
 
+// Sequences the generated ones found, shrunk to the steps that show the fault and replayed on the
+// sequences' grids with every invariant checked.
+class ShrunkSequenceTest : public DragSequenceTest {
+protected:
+    using K = dragsequence::TStep::TKind;
+    // A change outside a drag, a row move by keys or an undo or a redo of grid `grid`.
+    static dragsequence::TStep Step(K kind, int grid, int top = 0, int rows = 0) {
+        dragsequence::TStep s;
+        s.Kind = kind;
+        s.Grid = grid;
+        s.Top = top;
+        s.Rows = rows;
+        return s;
+    }
+    // A drag out of grid `from` (into the other unless `same`) with both grids' settings.
+    static dragsequence::TStep Drag(int from, bool same, const dragsequence::TSettings& a,
+                                    const dragsequence::TSettings& b, int top, int rows, unsigned flags,
+                                    int left, int cols, int toCol, int toRow) {
+        dragsequence::TStep s = Step(K::Drag, from, top, rows);
+        s.SameGrid = same;
+        s.Settings[0] = a;
+        s.Settings[1] = b;
+        s.Flags = flags;
+        s.Left = left;
+        s.Cols = cols;
+        s.ToCol = toCol;
+        s.ToRow = toRow;
+        return s;
+    }
+    std::string Replay(const std::vector<dragsequence::TStep>& steps) {
+        TearDown();
+        SetUp();
+        std::ostringstream trace;
+        const std::string broken = dragsequence::Play(
+            *g, *other, steps, [this](const dragsequence::TDrag& d) { DragSequenceTest::Drag(d); }, &trace,
+            PressInput());
+        return broken.empty() ? broken : broken + "\nstep by step:\n" + trace.str();
+    }
+};
+
+// Over the blocks that hidden rows and columns cut (Cut): a row of the second grid's tall block
+// hidden, the block's base row moved down by Ctrl+Down, the row shown again (its block a row of
+// its own), then that row dragged into the first grid with its block: undoing everything gives the
+// block back to the second grid.
+TEST_F(ShrunkSequenceTest, AMovedBlockOfARowShownAgainComesBackWithUndo) {
+    Hidden = Cut = Keys = true;
+    // Settings: remove rows, entire rows, insert rows, append rows, copy always, block, row select,
+    // disjunct, editing.
+    const std::vector<dragsequence::TStep> steps = {
+        Step(K::Hide, 1, 57), Step(K::KeyMove, 1, 31), Step(K::Show, 1, 30, 1),
+        Drag(1, false, {true, false, true, false, false, false, true, false, true},
+             {false, true, false, false, false, true, false, false, true}, 33, 0, 18, 64, 2, 0, 17)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
 // Drags of text and of cell blocks between two plain grids.
 TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
     RunSequences(150, true);
@@ -480,6 +535,17 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
     for (const unsigned seed : {700366u}) {
         SCOPED_TRACE(seed);
         Hidden = Merged = History = Keys = true;
+        RunSequences(1, true, true, seed, 8);
+    }
+}
+
+// Press sequences over the blocks that hidden rows and columns cut that once failed, each replayed
+// from its seed: a block row shown again and moved, whose block undo once left out
+// (AMovedBlockOfARowShownAgainComesBackWithUndo).
+TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
+    for (const unsigned seed : {13000613u}) {
+        SCOPED_TRACE(seed);
+        Hidden = Cut = Keys = Presses = true;
         RunSequences(1, true, true, seed, 8);
     }
 }
