@@ -401,6 +401,22 @@ TEST_F(ShrunkSequenceTest, AMovedBlockOfARowShownAgainComesBackWithUndo) {
     EXPECT_EQ(Replay(steps), "");
 }
 
+// Over the hidden column of the first grid and the merged block of the second: rows of the second
+// grid dragged within it, which brings its block to the row above a row of its own, then that
+// block dragged into the first grid where it lands across the hidden column: the block comes along
+// whole and the text under it stays covered, so the move copies nothing.
+TEST_F(ShrunkSequenceTest, ABlockMovedAcrossAHiddenColumnStaysWhole) {
+    Hidden = Merged = true;
+    const std::vector<dragsequence::TStep> steps = {
+        Drag(1, true, {false, false, true, false, false, true, true, false},
+             {false, true, true, true, false, false, false, false}, 87, 0, 4, 44, 0, 49, 28),
+        Drag(1, true, {false, true, true, false, true, false, true, true},
+             {true, true, false, false, false, true, true, true}, 21, 1, 19, 86, 1, 78, 92),
+        Drag(1, false, {true, false, false, false, true, true, false, false},
+             {false, true, false, false, false, true, true, true}, 86, 0, 21, 80, 2, 12, 58)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
 // Drags of text and of cell blocks between two plain grids.
 TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
     RunSequences(150, true);
@@ -509,18 +525,19 @@ TEST_F(DragSequenceTest, MovesEditsAndUndosGiveBothGridsBackExactly) {
 // shows more often than ever in both grids together, never more often than ever in either). And
 // one whose redo of everything once lost the second grid's fixed caption row: rows moved out of
 // it, rows dropped into it, then its row count set lower by code, which, followed back, leaves the
-// grid with only its caption row between the moves and the drop.
+// grid with only its caption row between the moves and the drop. And one whose cell block moved
+// across the first grid's hidden column once lost its merge (ABlockMovedAcrossAHiddenColumnStaysWhole).
 TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     struct TReplay {
         unsigned Seed;
         int Steps;
         bool Outside, Merged;
     };
-    for (const TReplay& r :
-         {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false}, TReplay{300097, 10, true, false},
-          TReplay{700087, 10, true, false}, TReplay{2024016, 30, true, false},
-          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true},
-          TReplay{6000575, 30, true, false}, TReplay{12000410, 30, true, false}}) {
+    for (const TReplay& r : {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false},
+                             TReplay{300097, 10, true, false}, TReplay{700087, 10, true, false},
+                             TReplay{2024016, 30, true, false}, TReplay{5550356, 30, true, false},
+                             TReplay{100082, 10, false, true}, TReplay{6000575, 30, true, false},
+                             TReplay{12000410, 30, true, false}, TReplay{26000076, 25, false, true}}) {
         SCOPED_TRACE(r.Seed);
         Hidden = true;
         Merged = r.Merged;
