@@ -346,6 +346,32 @@ TEST_F(DragHistoryTest, AMoveOfEveryRowKeepsTheTextUnderAMergedBlock) {
     EXPECT_EQ(Both(), moved);
 }
 
+// Cells moved from g to other, g's store reset from the drag's stop event while the move's step is
+// still open: the move leaves the history with g's steps (its texts stay where the move put them),
+// and other's history is left with no step open, so that a row inserted there by code is followed
+// rather than recorded, an edit is a step of its own, and an undo takes back that edit alone.
+TEST_F(DragHistoryTest, AStoreResetWhenItsDragStopsLeavesTheOtherHistoryUsable) {
+    const dragsequence::TSettings cells{false, false, false, false, false, false, false, false};
+    dragsequence::Apply(*g, cells);
+    dragsequence::Apply(*other, cells);
+    g->OnOleDragStop = [this](ui::TComponent*, int) { gUndo.Reset(); };
+    DragCells(g, {1, 1, 3, 1}, other, 1, 2);
+    g->OnOleDragStop = nullptr;
+    ASSERT_EQ(other->Cells(1, 2), "1:1");
+    EXPECT_FALSE(otherUndo.RecordsRows());
+    EXPECT_FALSE(gUndo.RecordsRows());
+    other->InsertRows(1, 1);
+    Type(*other, 1, 5, "x");
+    const QString edited = Both();
+    otherUndo.Undo();
+    EXPECT_EQ(other->Cells(1, 5), "o1:4");
+    EXPECT_EQ(other->Cells(1, 3), "1:1");
+    EXPECT_EQ(other->RowCount(), 9) << "the row inserted by code stays";
+    EXPECT_FALSE(otherUndo.CanUndo());
+    otherUndo.Redo();
+    EXPECT_EQ(Both(), edited);
+}
+
 // Sequences the generated ones found, shrunk to the steps that show the fault and replayed on the
 // sequences' grids with every invariant checked.
 class ShrunkSequenceTest : public DragSequenceTest {
