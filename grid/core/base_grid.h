@@ -162,8 +162,8 @@ public:
     // Counts the merged blocks of the shown rows again from their cells, after a change that
     // rewrote cells' places in blocks directly (rows hidden or shown again): a block a shown row
     // brings back must count, or whatever skips blocks when there are none (a move's split, a row
-    // move) leaves it unrecorded.
-    void RecountMergedBlocks();
+    // move) leaves it unrecorded. `cols`: the columns of the store, hidden ones too.
+    void RecountMergedBlocks(int cols);
 
     TGetDisplTextEvent OnGetDisplText;
     TGetDisplWideTextEvent OnGetDisplWideText;

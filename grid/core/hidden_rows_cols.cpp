@@ -436,7 +436,7 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
         throw;
     }
     EndUpdate();
-    RecountMergedBlocks();
+    RecountMergedBlocks(AllColCount());
     CellsChanged(ui::TRect{0, displayRows.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
@@ -525,7 +525,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     }
     ClearHiddenRowLookup();
     const std::vector<int> rebased = KeepBlocksShowing(beside, at);
-    RecountMergedBlocks();
+    RecountMergedBlocks(AllColCount());
     report.Shown(at);
     report.Hidden(rebased);
     report.Shown(rebased);
@@ -644,7 +644,7 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
         throw;
     }
     FHidingRows = false;
-    RecountMergedBlocks();
+    RecountMergedBlocks(AllColCount());
     CellControlsUpdate(false);
 }
 

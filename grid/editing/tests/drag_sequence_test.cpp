@@ -427,6 +427,20 @@ TEST_F(ShrunkSequenceTest, AMovedBlockOfARowShownAgainComesBackWithUndo) {
     EXPECT_EQ(Replay(steps), "");
 }
 
+// Over the hidden column and row and the merged block: the second grid's rows with the block moved
+// up by Ctrl+Up, a row above the block hidden, then the block's row moved into the first grid with
+// its rows removed: undoing everything gives the block back to the second grid.
+TEST_F(ShrunkSequenceTest, ABlockMovedByKeysThenPastARowHiddenComesBackWithUndo) {
+    Hidden = Merged = Keys = true;
+    dragsequence::TStep up = Step(K::KeyMove, 1, 75, 2);
+    up.Copy = true;
+    const std::vector<dragsequence::TStep> steps = {
+        up, Step(K::Hide, 1, 74, 1),
+        Drag(1, false, {true, false, false, false, false, true, true, true},
+             {true, true, true, false, false, true, true, true}, 59, 1, 8, 99, 1, 88, 20)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
 // Over the hidden column of the first grid and the merged block of the second: rows of the second
 // grid dragged within it, which brings its block to the row above a row of its own, then that
 // block dragged into the first grid where it lands across the hidden column: the block comes along
@@ -594,14 +608,17 @@ TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBa
 }
 
 // Sequences of row moves by keys and editing grids that once failed, each replayed from its seed:
-// a move that took every row of a grid out (the grid keeps one row, which undo left behind); and
-// two whose check once failed: a move whose drop grew the grid by a row that a row count set lower
-// had left with texts shown elsewhere too.
+// a move that took every row of a grid out (the grid keeps one row, which undo left behind); two
+// whose check once failed: a move whose drop grew the grid by a row that a row count set lower
+// had left with texts shown elsewhere too; and one whose block, moved by keys and then past a
+// row hidden, a move once took without undo giving it back
+// (ABlockMovedByKeysThenPastARowHiddenComesBackWithUndo).
 TEST_F(DragSequenceTest, RowMoveByKeysSequencesThatOnceFailedGiveTheGridsBack) {
-    for (const unsigned seed : {8400955u, 6001564u, 3000627u}) {
+    for (const auto& [seed, steps] :
+         {std::pair{8400955u, 24}, {6001564u, 24}, {3000627u, 24}, {42000008u, 8}}) {
         SCOPED_TRACE(seed);
         Hidden = Merged = Keys = true;
-        RunSequences(1, true, true, seed, 24);
+        RunSequences(1, true, true, seed, steps);
     }
 }
 
