@@ -159,6 +159,11 @@ public:
     // Puts a cell back into the place in merged blocks the undo store recorded for it (a base
     // cell or one a block covers, and its spans; -1 spans: in no block), keeping MergeCount.
     void SetCellSpan(int col, int row, bool base, int spanX, int spanY);
+    // Counts the merged blocks of the shown rows again from their cells, after a change that
+    // rewrote cells' places in blocks directly (rows hidden or shown again): a block a shown row
+    // brings back must count, or whatever skips blocks when there are none (a move's split, a row
+    // move) leaves it unrecorded. `cols`: the columns of the store, hidden ones too.
+    void RecountMergedBlocks(int cols);
 
     TGetDisplTextEvent OnGetDisplText;
     TGetDisplWideTextEvent OnGetDisplWideText;

@@ -436,6 +436,7 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
         throw;
     }
     EndUpdate();
+    RecountMergedBlocks(AllColCount());
     CellsChanged(ui::TRect{0, displayRows.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
@@ -524,6 +525,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     }
     ClearHiddenRowLookup();
     const std::vector<int> rebased = KeepBlocksShowing(beside, at);
+    RecountMergedBlocks(AllColCount());
     report.Shown(at);
     report.Hidden(rebased);
     report.Shown(rebased);
@@ -642,6 +644,7 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
         throw;
     }
     FHidingRows = false;
+    RecountMergedBlocks(AllColCount());
     CellControlsUpdate(false);
 }
 

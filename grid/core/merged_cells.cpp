@@ -59,6 +59,15 @@ void TBaseGrid::SetCellSpan(int col, int row, bool base, int spanX, int spanY) {
     RepaintCell(DisplColIndex(col), row);
 }
 
+void TBaseGrid::RecountMergedBlocks(int cols) {
+    // Row moves carry properties past the farthest slot they were put in: every shown row counts.
+    int blocks = 0;
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c <= std::max(cols - 1, FPropsMaxCol); ++c)
+            if (IsMergedCell(c, r) && IsBaseCell(c, r)) ++blocks;
+    FMergeCount = blocks;
+}
+
 // ---- queries ------------------------------------------------------------------------------------
 
 ui::TPoint TBaseGrid::BaseCell(int col, int row) const {

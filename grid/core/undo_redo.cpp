@@ -87,9 +87,10 @@ struct TZvGridUndoRedo::THistory {
     TUndoRedoCollection Items;
     int Level = 0;
     int StepDepth = 0;
-    bool StepOpened = false;    // the open step has its start mark
-    bool SequenceOpen = false;  // a sequence was started and not yet stopped
-    bool Applying = false;      // undoing or redoing: the grids' row reports are the history's own
+    bool StepOpened = false;                      // the open step has its start mark
+    bool SequenceOpen = false;                    // a sequence was started and not yet stopped
+    const TZvGridUndoRedo* SequenceBy = nullptr;  // the store that started it
+    bool Applying = false;  // undoing or redoing: the grids' row reports are the history's own
     std::vector<TZvGridUndoRedo*> Stores;
 
     int Count() const { return static_cast<int>(Items.size()); }
@@ -553,6 +554,7 @@ void TZvGridUndoRedo::THistory::Join(THistory& other) {
     StepDepth += other.StepDepth;
     StepOpened = StepOpened || other.StepOpened;
     SequenceOpen = SequenceOpen || other.SequenceOpen;
+    if (!SequenceBy) SequenceBy = other.SequenceBy;
     Stores.insert(Stores.end(), other.Stores.begin(), other.Stores.end());
     other.Items.clear();
     other.Level = 0;
@@ -589,17 +591,37 @@ void TZvGridUndoRedo::Leave() {
     h.DropStepsOf(this, drop);
     h.DropMarked(drop);
     std::erase(h.Stores, this);
-    // The others may keep a smaller history now that this store's limit no longer counts.
+    // The steps this store opened and its sequence, still open (a store reset from a drag's stop
+    // event, inside the drag's step), go with it: its caller ends them there. The others' history
+    // ends them where it is (what they recorded kept as one step), or they would never end there:
+    // row changes by code would go on being recorded into them, and MaxLevel never trim past them.
+    const int depth = std::min(FStepDepth, h.StepDepth);
+    if (depth > 0) {
+        h.StepDepth -= depth - 1;
+        h.EndStep();
+    }
+    const bool sequence = h.SequenceOpen && h.SequenceBy == this;
+    if (sequence) {
+        // Its start mark, this store's, went with this store's steps.
+        h.SequenceOpen = false;
+        h.SequenceBy = nullptr;
+    }
     FHistory = std::make_shared<THistory>();
     FHistory->Stores.push_back(this);
+    FHistory->StepDepth = depth;
+    FHistory->SequenceOpen = sequence;
+    FHistory->SequenceBy = sequence ? this : nullptr;
 }
 
 void TZvGridUndoRedo::SetGrid(TBaseGrid* grid) {
     if (grid == FGrid) return;
-    // A grid that leaves takes its steps: the next grid's rows are none of theirs.
+    // A grid that leaves takes its steps: the next grid's rows are none of theirs. It no longer
+    // reports to this store either: its changes would be undone into the next grid.
     if (FGrid) {
-        RemoveFreeNotification(FGrid);
+        TBaseGrid* old = FGrid;
+        RemoveFreeNotification(old);
         FGrid = nullptr;
+        if (old->UndoRedo() == this) old->SetUndoRedo(nullptr);
         Leave();
     }
     FGrid = grid;
@@ -655,6 +677,7 @@ void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, 
 void TZvGridUndoRedo::AppendMark(bool start) {
     if (FHistory->StepDepth > 0) return;
     FHistory->SequenceOpen = start;
+    FHistory->SequenceBy = start ? this : nullptr;
     TUndoRedoItem mark;
     mark.SequenceStart = start;
     mark.SequenceStop = !start;
@@ -670,10 +693,12 @@ void TZvGridUndoRedo::StopSequence() {
 }
 
 void TZvGridUndoRedo::BeginStep() {
+    ++FStepDepth;
     if (FHistory->StepDepth++ == 0) FHistory->StepOpened = false;
 }
 
 void TZvGridUndoRedo::EndStep() {
+    if (FStepDepth > 0) --FStepDepth;
     FHistory->EndStep();
 }
 

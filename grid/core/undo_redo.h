@@ -172,6 +172,8 @@ private:
     std::shared_ptr<THistory> FHistory;
     TBaseGrid* FGrid = nullptr;
     int FMaxLevel = 0;
+    // The steps opened through this store and not yet ended: they go with it when it leaves.
+    int FStepDepth = 0;
 };
 
 // Records the merge spans of a rectangle of cells (real columns, inclusive) around a change to

@@ -1039,13 +1039,16 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         for (int i = 0; i < h.RowCount; ++i) grid.SetRowHeights(i, heights[i]);
     }
 
+    // A carried block's base (real column) and spans; a block's own columns count over the shown
+    // ones, as its cells do, so a block that lands across a hidden column covers it too.
     struct TMerge {
         int Col, Row, SpanX, SpanY;
+        int ShownCol, ShownSpanX;
     };
     std::vector<TMerge> merges;
     bool haveOrigin = h.FullGrid;
     int originCol = 0, originRow = 0;
-    int col = -1, row = -1, lastRow = -1, lastProgress = -1;
+    int col = -1, row = -1, shownCol = -1, lastRow = -1, lastProgress = -1;
     // What the records after a cell may still add to it.
     enum class TExpect { Nothing, Props, Graphic, Payload } expect = TExpect::Nothing;
     TCellType payloadKind = ctNone;
@@ -1056,8 +1059,8 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     const auto wroteAll = [&](const TMerge& m) {
         if (!block) return true;
         for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
-            for (int c = m.Col; c <= m.Col + m.SpanX; ++c)
-                if (!written.count({c, r})) return false;
+            for (int c = m.ShownCol; c <= m.ShownCol + m.ShownSpanX; ++c)
+                if (!written.count({realCol(c), r})) return false;
         return true;
     };
     // The grid's own blocks a carried block overlaps are split first: no cell is left in two blocks.
@@ -1112,7 +1115,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 expect = TExpect::Nothing;
                 continue;
             }
-            const int shownCol = col;
+            shownCol = col;
             col = realCol(shownCol);
             // A dropped block's cell past the grid's last column or row stays with the source: the
             // store would keep it unseen where no later row insertion moves it, so it would show in
@@ -1184,8 +1187,8 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             carrier.SetCellSpanX(target->CellSpanX());
             carrier.SetCellSpanY(target->CellSpanY());
             target->Assign(&carrier);
-            if (carriedBlock && col + spanX < grid.ColCount() && row + spanY < grid.RowCount())
-                merges.push_back({col, row, spanX, spanY});
+            if (carriedBlock && shownCol + spanX < grid.ColCount() && row + spanY < grid.RowCount())
+                merges.push_back({col, row, realCol(shownCol + spanX) - col, spanY, shownCol, spanX});
             expect = hasGraphic ? TExpect::Graphic : TExpect::Nothing;
         } else if (cls == QLatin1String("TGridGraphicIO")) {
             if (expect != TExpect::Graphic) continue;

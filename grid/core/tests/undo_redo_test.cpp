@@ -369,6 +369,32 @@ TEST(UndoRedoLink, NothingHappensWithoutAGridAndTheLinkFollowsDestruction) {
     EXPECT_EQ(grid.UndoRedo(), nullptr);
 }
 
+// A store linked to a second grid leaves the first: the first grid no longer reports to it, so its
+// changes are never undone into the second grid; and the second grid's undo gives back what it had.
+TEST(UndoRedoLink, AStoreLinkedToAnotherGridLeavesTheOneItServed) {
+    TZvGridUndoRedo store(nullptr);
+    TBaseGrid first(nullptr), second(nullptr);
+    for (TBaseGrid* g : {&first, &second}) {
+        g->SetColCount(3);
+        g->SetRowCount(3);
+    }
+    first.SetUndoRedo(&store);
+    second.SetUndoRedo(&store);
+    EXPECT_EQ(store.Grid(), &second);
+    EXPECT_EQ(first.UndoRedo(), nullptr);
+    // What each grid's editing does: register with its store, if it has one, then write.
+    const auto edit = [](TBaseGrid& g, const QString& text) {
+        if (g.UndoRedo()) g.UndoRedo()->RegisterChange(1, 1, g.GetCellEx(1, 1), text);
+        g.SetCellEx(1, 1, text);
+    };
+    edit(second, "second");
+    edit(first, "first");
+    store.Undo();
+    EXPECT_EQ(second.GetCellEx(1, 1), "");
+    EXPECT_EQ(first.GetCellEx(1, 1), "first");
+    EXPECT_FALSE(store.CanUndo());
+}
+
 // A step that moved rows, then rows inserted or removed by code: where they lie wholly above or
 // below the rows the move passed over, the history follows them and undo gives the rows back in
 // their first order; inside them the move would no longer be the same, and the history ends there.
@@ -558,6 +584,33 @@ TEST_F(SharedHistory, AStoreThatLeavesTakesItsStepsAndWhatNeedsThem) {
             EXPECT_EQ(f.Stores[1]->Count(), 1);
         }
     }
+}
+
+// The source's store reset while its drag's step is open (from the drag's stop event), after the
+// drop recorded its step in the shared history: the target's history keeps the drop as one closed
+// step, so its later edits are steps of their own, MaxLevel trims the drop's step when they come,
+// and a row removed by code is followed, not recorded into the drop's step; the reset store's step ends when
+// the drag ends it, and its next edit is a step of its own.
+TEST_F(SharedHistory, AStoreThatLeavesDuringADragLeavesNoStepOpen) {
+    Share();
+    Stores[1]->SetMaxLevel(3);
+    Stores[0]->BeginStep();
+    Stores[1]->BeginStep();
+    Edit(1, 0, "dropped");
+    Stores[1]->EndStep();
+    Stores[0]->Reset();
+    Stores[0]->EndStep();
+    EXPECT_FALSE(Stores[1]->RecordsRows());
+    EXPECT_FALSE(Stores[0]->RecordsRows());
+    for (int r = 1; r <= 3; ++r) Edit(1, r, QStringLiteral("e%1").arg(r));
+    Stores[1]->RowsRemoved(5, 1);
+    Grids[1]->UndoRemoveRows(5, 1);
+    while (Stores[1]->CanUndo()) Stores[1]->Undo();
+    EXPECT_EQ(Column(1), "dropped b1 b2 b3 b4") << "the edits undone, the drop trimmed off the history";
+    Edit(0, 0, "own");
+    Edit(0, 1, "own too");
+    Stores[0]->Undo();
+    EXPECT_EQ(Column(0), "own a1 a2 a3 a4 a5");
 }
 
 // A row change by code that one grid's steps cannot follow (the moved row removed in the target)

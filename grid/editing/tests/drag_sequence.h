@@ -729,8 +729,9 @@ inline bool SameState(const QString& x, const QString& y, bool loose) {
 }
 
 // Every step of the grids' stores undone (or redone): through one store an undo or a redo may take
-// a step of the other grid, once they share a history.
-inline void UndoAll(ZOzeVuzuroVize* const (&grids)[2], bool redo = false) {
+// a step of the other grid, once they share a history. `each` runs after every step undone.
+inline void UndoAll(ZOzeVuzuroVize* const (&grids)[2], bool redo = false,
+                    const std::function<void()>& each = {}) {
     for (bool more = true; more;) {
         more = false;
         for (ZOzeVuzuroVize* h : grids)
@@ -739,6 +740,7 @@ inline void UndoAll(ZOzeVuzuroVize* const (&grids)[2], bool redo = false) {
                 redo ? store->Redo() : store->Undo();
                 if (store->Level() == level) break;
                 more = true;
+                if (each) each();
             }
     }
 }
@@ -758,7 +760,9 @@ inline void UndoAll(ZOzeVuzuroVize* const (&grids)[2], bool redo = false) {
 //   it the way back to what earlier steps deleted);
 // - undoing every step gives both grids back exactly (texts, merged blocks, hidden rows, fixed
 //   rows) as they began, or as the last change made outside the history left them, and redoing
-//   every step gives them back exactly as they are.
+//   every step gives them back exactly as they are; with a MaxLevel that trimmed the oldest steps,
+//   undoing every step gives a state the grids passed through before (the two together once they
+//   share a history), the one before the oldest step kept.
 inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<TStep>& steps,
                         const std::function<void(const TDrag&)>& drag, std::ostream* trace = nullptr,
                         const TPressInput& press = {}) {
@@ -811,6 +815,24 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
     ui::TPoint dragStart[2] = {{-1, -1}, {-1, -1}};
     // Rows were changed outside the history (SameState).
     bool loose = false;
+    // With a MaxLevel, the states both grids passed through while everything was undone and redone
+    // (and those they were left in by a step), since the last change of rows outside the history:
+    // once the oldest steps are trimmed, undoing everything leads to one of them, the state before
+    // the oldest step kept (histories that join order their steps as they were last redone), and
+    // to no other (never one a text is lost from or copied into).
+    std::vector<std::pair<QString, QString>> passed;
+    const auto wasPassed = [&](const QString(&states)[2]) {
+        const bool joint = a.UndoRedo() && b.UndoRedo() && a.UndoRedo()->SharesHistoryWith(*b.UndoRedo());
+        for (int i = 0; i < 2; ++i) {
+            const bool found = std::any_of(passed.begin(), passed.end(), [&](const auto& p) {
+                // Shared, the two grids' states must have been passed together.
+                const bool other = !joint || SameState(i == 0 ? p.second : p.first, states[1 - i], loose);
+                return SameState(i == 0 ? p.first : p.second, states[i], loose) && other;
+            });
+            if (!found) return false;
+        }
+        return true;
+    };
     const auto both = [&] {
         return "\na " + Size(a) + ":\n" + Texts(a).toStdString() + "\nb " + Size(b) + ":\n" +
                Texts(b).toStdString();
@@ -902,13 +924,16 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             loose = loose || outside;
             // A store with a MaxLevel drops the oldest steps as new ones come: undoing everything
             // then leads as far back as the steps kept.
-            const bool limited = ((a.UndoRedo() && a.UndoRedo()->MaxLevel() > 0) ||
-                                  (b.UndoRedo() && b.UndoRedo()->MaxLevel() > 0)) &&
-                                 step.Kind != TStep::TKind::Undo && step.Kind != TStep::TKind::Redo;
+            const bool limits = (a.UndoRedo() && a.UndoRedo()->MaxLevel() > 0) ||
+                                (b.UndoRedo() && b.UndoRedo()->MaxLevel() > 0);
+            const bool limited = limits && step.Kind != TStep::TKind::Undo && step.Kind != TStep::TKind::Redo;
             const QString now[2] = {State(a), State(b)};
             const int levels[2] = {a.UndoRedo() ? a.UndoRedo()->Level() : 0,
                                    b.UndoRedo() ? b.UndoRedo()->Level() : 0};
-            UndoAll(grids);
+            std::vector<std::pair<QString, QString>> walk{{now[0], now[1]}};
+            UndoAll(grids, false, [&] {
+                if (limits) walk.emplace_back(State(a), State(b));
+            });
             const QString undone[2] = {State(a), State(b)};
             // Only what shows counts: a text under a merged block is out of reach once a history
             // that ends takes the undo that would uncover it.
@@ -926,21 +951,28 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                     if (level >= levels[i]) break;
                     store->Redo();
                     if (store->Level() == level) break;
+                    if (limits) walk.emplace_back(State(a), State(b));
                 }
             shownTexts();
+            // Trimmed, undoing everything leads to a state passed before this step.
+            const bool trimmed = limited && wasPassed(undone);
+            if (outside) passed.clear();
+            if (limits) passed.insert(passed.end(), walk.begin(), walk.end());
             for (int i = 0; i < 2; ++i) {
                 const char* name = i == 0 ? "a" : "b";
                 ZOzeVuzuroVize& h = *grids[i];
                 if (!SameState(now[i], State(h), loose))
                     return std::string("redoing everything does not give ") + name + " back after: " + log +
                            "\nbefore:\n" + now[i].toStdString() + "\nredone:\n" + State(h).toStdString();
-                if (!h.UndoRedo()) {
-                    base[i] = now[i];
-                } else if (outside || limited) {
+                if (!h.UndoRedo() || outside) {
+                    base[i] = h.UndoRedo() ? undone[i] : now[i];
+                } else if (trimmed && !SameState(base[i], undone[i], loose)) {
                     base[i] = undone[i];
                 } else if (!SameState(base[i], undone[i], loose)) {
-                    return std::string("undoing everything does not give ") + name + " back after: " + log +
-                           "\nexpected:\n" + base[i].toStdString() + "\nundone:\n" + undone[i].toStdString();
+                    return std::string("undoing everything does not give ") + name + " back" +
+                           (limited ? " (nor a state the grids passed before, where trimming leads)" : "") +
+                           " after: " + log + "\nexpected:\n" + base[i].toStdString() + "\nundone:\n" +
+                           undone[i].toStdString();
                 }
             }
             for (const QString& text : reach)

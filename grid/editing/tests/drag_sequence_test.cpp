@@ -346,6 +346,117 @@ TEST_F(DragHistoryTest, AMoveOfEveryRowKeepsTheTextUnderAMergedBlock) {
     EXPECT_EQ(Both(), moved);
 }
 
+// Cells moved from g to other, g's store reset from the drag's stop event while the move's step is
+// still open: the move leaves the history with g's steps (its texts stay where the move put them),
+// and other's history is left with no step open, so that a row inserted there by code is followed
+// rather than recorded, an edit is a step of its own, and an undo takes back that edit alone.
+TEST_F(DragHistoryTest, AStoreResetWhenItsDragStopsLeavesTheOtherHistoryUsable) {
+    const dragsequence::TSettings cells{false, false, false, false, false, false, false, false};
+    dragsequence::Apply(*g, cells);
+    dragsequence::Apply(*other, cells);
+    g->OnOleDragStop = [this](ui::TComponent*, int) { gUndo.Reset(); };
+    DragCells(g, {1, 1, 3, 1}, other, 1, 2);
+    g->OnOleDragStop = nullptr;
+    ASSERT_EQ(other->Cells(1, 2), "1:1");
+    EXPECT_FALSE(otherUndo.RecordsRows());
+    EXPECT_FALSE(gUndo.RecordsRows());
+    other->InsertRows(1, 1);
+    Type(*other, 1, 5, "x");
+    const QString edited = Both();
+    otherUndo.Undo();
+    EXPECT_EQ(other->Cells(1, 5), "o1:4");
+    EXPECT_EQ(other->Cells(1, 3), "1:1");
+    EXPECT_EQ(other->RowCount(), 9) << "the row inserted by code stays";
+    EXPECT_FALSE(otherUndo.CanUndo());
+    otherUndo.Redo();
+    EXPECT_EQ(Both(), edited);
+}
+
+// Sequences the generated ones found, shrunk to the steps that show the fault and replayed on the
+// sequences' grids with every invariant checked.
+class ShrunkSequenceTest : public DragSequenceTest {
+protected:
+    using K = dragsequence::TStep::TKind;
+    // A change outside a drag, a row move by keys or an undo or a redo of grid `grid`.
+    static dragsequence::TStep Step(K kind, int grid, int top = 0, int rows = 0) {
+        dragsequence::TStep s;
+        s.Kind = kind;
+        s.Grid = grid;
+        s.Top = top;
+        s.Rows = rows;
+        return s;
+    }
+    // A drag out of grid `from` (into the other unless `same`) with both grids' settings.
+    static dragsequence::TStep Drag(int from, bool same, const dragsequence::TSettings& a,
+                                    const dragsequence::TSettings& b, int top, int rows, unsigned flags,
+                                    int left, int cols, int toCol, int toRow) {
+        dragsequence::TStep s = Step(K::Drag, from, top, rows);
+        s.SameGrid = same;
+        s.Settings[0] = a;
+        s.Settings[1] = b;
+        s.Flags = flags;
+        s.Left = left;
+        s.Cols = cols;
+        s.ToCol = toCol;
+        s.ToRow = toRow;
+        return s;
+    }
+    std::string Replay(const std::vector<dragsequence::TStep>& steps) {
+        TearDown();
+        SetUp();
+        std::ostringstream trace;
+        const std::string broken = dragsequence::Play(
+            *g, *other, steps, [this](const dragsequence::TDrag& d) { DragSequenceTest::Drag(d); }, &trace,
+            PressInput());
+        return broken.empty() ? broken : broken + "\nstep by step:\n" + trace.str();
+    }
+};
+
+// Over the blocks that hidden rows and columns cut (Cut): a row of the second grid's tall block
+// hidden, the block's base row moved down by Ctrl+Down, the row shown again (its block a row of
+// its own), then that row dragged into the first grid with its block: undoing everything gives the
+// block back to the second grid.
+TEST_F(ShrunkSequenceTest, AMovedBlockOfARowShownAgainComesBackWithUndo) {
+    Hidden = Cut = Keys = true;
+    // Settings: remove rows, entire rows, insert rows, append rows, copy always, block, row select,
+    // disjunct, editing.
+    const std::vector<dragsequence::TStep> steps = {
+        Step(K::Hide, 1, 57), Step(K::KeyMove, 1, 31), Step(K::Show, 1, 30, 1),
+        Drag(1, false, {true, false, true, false, false, false, true, false, true},
+             {false, true, false, false, false, true, false, false, true}, 33, 0, 18, 64, 2, 0, 17)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
+// Over the hidden column and row and the merged block: the second grid's rows with the block moved
+// up by Ctrl+Up, a row above the block hidden, then the block's row moved into the first grid with
+// its rows removed: undoing everything gives the block back to the second grid.
+TEST_F(ShrunkSequenceTest, ABlockMovedByKeysThenPastARowHiddenComesBackWithUndo) {
+    Hidden = Merged = Keys = true;
+    dragsequence::TStep up = Step(K::KeyMove, 1, 75, 2);
+    up.Copy = true;
+    const std::vector<dragsequence::TStep> steps = {
+        up, Step(K::Hide, 1, 74, 1),
+        Drag(1, false, {true, false, false, false, false, true, true, true},
+             {true, true, true, false, false, true, true, true}, 59, 1, 8, 99, 1, 88, 20)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
+// Over the hidden column of the first grid and the merged block of the second: rows of the second
+// grid dragged within it, which brings its block to the row above a row of its own, then that
+// block dragged into the first grid where it lands across the hidden column: the block comes along
+// whole and the text under it stays covered, so the move copies nothing.
+TEST_F(ShrunkSequenceTest, ABlockMovedAcrossAHiddenColumnStaysWhole) {
+    Hidden = Merged = true;
+    const std::vector<dragsequence::TStep> steps = {
+        Drag(1, true, {false, false, true, false, false, true, true, false},
+             {false, true, true, true, false, false, false, false}, 87, 0, 4, 44, 0, 49, 28),
+        Drag(1, true, {false, true, true, false, true, false, true, true},
+             {true, true, false, false, false, true, true, true}, 21, 1, 19, 86, 1, 78, 92),
+        Drag(1, false, {true, false, false, false, true, true, false, false},
+             {false, true, false, false, false, true, true, true}, 86, 0, 21, 80, 2, 12, 58)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
 // Drags of text and of cell blocks between two plain grids.
 TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
     RunSequences(150, true);
@@ -454,18 +565,19 @@ TEST_F(DragSequenceTest, MovesEditsAndUndosGiveBothGridsBackExactly) {
 // shows more often than ever in both grids together, never more often than ever in either). And
 // one whose redo of everything once lost the second grid's fixed caption row: rows moved out of
 // it, rows dropped into it, then its row count set lower by code, which, followed back, leaves the
-// grid with only its caption row between the moves and the drop.
+// grid with only its caption row between the moves and the drop. And one whose cell block moved
+// across the first grid's hidden column once lost its merge (ABlockMovedAcrossAHiddenColumnStaysWhole).
 TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     struct TReplay {
         unsigned Seed;
         int Steps;
         bool Outside, Merged;
     };
-    for (const TReplay& r :
-         {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false}, TReplay{300097, 10, true, false},
-          TReplay{700087, 10, true, false}, TReplay{2024016, 30, true, false},
-          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true},
-          TReplay{6000575, 30, true, false}, TReplay{12000410, 30, true, false}}) {
+    for (const TReplay& r : {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false},
+                             TReplay{300097, 10, true, false}, TReplay{700087, 10, true, false},
+                             TReplay{2024016, 30, true, false}, TReplay{5550356, 30, true, false},
+                             TReplay{100082, 10, false, true}, TReplay{6000575, 30, true, false},
+                             TReplay{12000410, 30, true, false}, TReplay{26000076, 25, false, true}}) {
         SCOPED_TRACE(r.Seed);
         Hidden = true;
         Merged = r.Merged;
@@ -484,15 +596,29 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
     }
 }
 
+// Press sequences over the blocks that hidden rows and columns cut that once failed, each replayed
+// from its seed: a block row shown again and moved, whose block undo once left out
+// (AMovedBlockOfARowShownAgainComesBackWithUndo).
+TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
+    for (const unsigned seed : {13000613u}) {
+        SCOPED_TRACE(seed);
+        Hidden = Cut = Keys = Presses = true;
+        RunSequences(1, true, true, seed, 8);
+    }
+}
+
 // Sequences of row moves by keys and editing grids that once failed, each replayed from its seed:
-// a move that took every row of a grid out (the grid keeps one row, which undo left behind); and
-// two whose check once failed: a move whose drop grew the grid by a row that a row count set lower
-// had left with texts shown elsewhere too.
+// a move that took every row of a grid out (the grid keeps one row, which undo left behind); two
+// whose check once failed: a move whose drop grew the grid by a row that a row count set lower
+// had left with texts shown elsewhere too; and one whose block, moved by keys and then past a
+// row hidden, a move once took without undo giving it back
+// (ABlockMovedByKeysThenPastARowHiddenComesBackWithUndo).
 TEST_F(DragSequenceTest, RowMoveByKeysSequencesThatOnceFailedGiveTheGridsBack) {
-    for (const unsigned seed : {8400955u, 6001564u, 3000627u}) {
+    for (const auto& [seed, steps] :
+         {std::pair{8400955u, 24}, {6001564u, 24}, {3000627u, 24}, {42000008u, 8}}) {
         SCOPED_TRACE(seed);
         Hidden = Merged = Keys = true;
-        RunSequences(1, true, true, seed, 24);
+        RunSequences(1, true, true, seed, steps);
     }
 }
 
