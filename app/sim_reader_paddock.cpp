@@ -367,9 +367,12 @@ constexpr double kMostProteinFraction = 0.95;
 // growth shares the day's N so that a leaf takes at most fNu_leaf_mx's, and the sheath takes
 // fNu_sheath_sf times the leaf's; turnover moves carbon and N alike. Dying tissue gives back
 // fNu_remob's share of its carbon and at most that of its N, so dead tissue reaches at most
-//   N:C = max(fNu_leaf_opt, fNu_leaf_mx) x max(1, fNu_sheath_sf) / (1 - fNu_remob[C]),
-// whose protein must stay within 0.95. A carbon share of 1 leaves the dead tissue its N and no carbon.
-void CheckRichestTissue(XmlNode params, const TPlantParams& p) {
+//   N:C = max(fNu_leaf_opt, fNu_leaf_mx) x s / (1 - fNu_remob[C]),  s = max(1, fNu_sheath_sf),
+// whose protein must stay within 0.95. A crop's day budgets the N of its grain (or bulb) at the
+// sheath's rate but shares it out with the grain weighed as the leaf: with the grain taking the
+// growth, the leaf reaches the ceiling times s and its sheath s times that, so a crop's s is
+// squared. A carbon share of 1 leaves the dead tissue its N and no carbon.
+void CheckRichestTissue(XmlNode params, const TPlantParams& p, bool crop) {
     const double remobC = p.fNu_remob[elC];
     const std::string remob = PathOf(params, "fNu_remob");
     if (remobC >= 1)
@@ -378,7 +381,8 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p) {
                           "no carbon; the share must be below 1");
     const bool leafMax = p.fNu_leaf_mx[elN] >= p.fNu_leaf_opt[elN];
     const Single leaf = leafMax ? p.fNu_leaf_mx[elN] : p.fNu_leaf_opt[elN];
-    const double ceiling = leaf * std::max(1.0, static_cast<double>(p.fNu_sheath_sf)) / (1 - remobC);
+    const double sheath = std::max(1.0, static_cast<double>(p.fNu_sheath_sf));
+    const double ceiling = leaf * (crop ? sheath * sheath : sheath) / (1 - remobC);
     if (ceiling * kProteinOfNToC <= kMostProteinFraction) return;
     const auto shown = [](double v) {
         char t[32];
@@ -388,8 +392,9 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p) {
     Refuse(PathOf(params, leafMax ? "fNu_leaf_mx" : "fNu_leaf_opt"),
            "value 2 of the list (N): a leaf N:C of " + ValueText(leaf) + ", with a sheath of " +
                ValueText(p.fNu_sheath_sf) + " times the leaf's (element " + PathOf(params, "fNu_sheath_sf") +
-               ") and " + ValueText(p.fNu_remob[elC]) + " of a dying tissue's carbon given back (element " +
-               remob + "), lets a tissue reach an N:C of " + shown(ceiling) + ", a protein fraction of " +
+               (crop ? "), squared in a crop whose grain shares the leaf's N," : ")") + " and " +
+               ValueText(p.fNu_remob[elC]) + " of a dying tissue's carbon given back (element " + remob +
+               "), lets a tissue reach an N:C of " + shown(ceiling) + ", a protein fraction of " +
                shown(ceiling * kProteinOfNToC) + ", past the " + shown(kMostProteinFraction) +
                " a fibre of 5 % leaves");
 }
@@ -446,7 +451,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
         Refuse(PathOf(params, "LAR_Topt"),
                ValueText(pp.LAR_Topt) + " is not above LAR_Tmn " + ValueText(pp.LAR_Tmn) + " (element " +
                    PathOf(params, "LAR_Tmn") + "): the leaves' appearance rises from the one to the other");
-    CheckRichestTissue(params, pp);
+    CheckRichestTissue(params, pp, kind == kPlantKindCrop);
     if (ctx.build < 108) pp.GrazePref_live = 1.0f;
     p->SetParams(pp);
     plant = std::move(p);

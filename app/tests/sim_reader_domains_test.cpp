@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 class SimFileDomains : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
+        for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
+            fs::copy_file(testdata::ClimateFile(climate), dir / climate);
     }
 
     // The load code of the text as a file, and the problem the loader gives.
@@ -130,14 +131,29 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
     const auto element = [](const std::string& path) { return " (element " + path + ")"; };
     // A plant set's richest tissue: its leaf N:C, the sheath's factor and the carbon share given back,
     // then the N:C and protein fraction they let a tissue reach.
-    const auto richest = [&](const char* leaf, const char* sheath, const char* remob, const char* ratio,
-                             const char* protein) {
+    const auto richestOf = [&](const std::string& set, const char* leaf, const char* sheath,
+                               const char* remob, const char* ratio, const char* protein,
+                               const char* squared) {
         return std::string("value 2 of the list (N): a leaf N:C of ") + leaf + ", with a sheath of " +
-               sheath + " times the leaf's" + element(plant + "fNu_sheath_sf") + " and " + remob +
-               " of a dying tissue's carbon given back" + element(plant + "fNu_remob") +
+               sheath + " times the leaf's" + element(set + "fNu_sheath_sf") + squared + " and " + remob +
+               " of a dying tissue's carbon given back" + element(set + "fNu_remob") +
                ", lets a tissue reach an N:C of " + ratio + ", a protein fraction of " + protein +
                ", past the 0.95 a fibre of 5 % leaves";
     };
+    const auto richest = [&](const char* leaf, const char* sheath, const char* remob, const char* ratio,
+                             const char* protein) {
+        return richestOf(plant, leaf, sheath, remob, ratio, protein, "");
+    };
+    // The wheat example with its crop written out as a custom set, its sheath three times as rich as
+    // its leaf: a pasture may have that (below), but the crop's grain taking the growth gave its
+    // sheath nine times the leaf's ceiling and a live digestibility of 103 %.
+    const std::string crop = "qxPaddock1/Plants/Crop1/qxPlant/Parameters/";
+    std::string richCrop = std::regex_replace(
+        Example("wheat_crop.ztsx"), std::regex("<Crop1>[\\s\\S]*?</Crop1>"),
+        "<Crop1><PlantType>0</PlantType><Name>Spring wheat</Name><Implement>TRUE</Implement><PlantKind>1"
+        "</PlantKind>" +
+            testing::PlantSetXml(model::TQXPlant(2, model::kPlantKindCrop)) + "</Crop1>");
+    richCrop = WithValue(richCrop, "fNu_sheath_sf", "3");
     struct Case {
         const char* what;
         std::string text;
@@ -353,6 +369,9 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         {"dead tissue kept its N and a tenth of its carbon",
          WithValue(custom, "fNu_remob", "0.9;0.5;0.5;0.2;0.5;"), plant + "fNu_leaf_mx",
          richest("0.111111097", "0.5", "0.899999976", "1.11111", "3.125")},
+        {"crop sheath three times its leaf's N:C", richCrop, crop + "fNu_leaf_mx",
+         richestOf(crop, "0.111111097", "3", "0", "1", "2.8125",
+                   ", squared in a crop whose grain shares the leaf's N,")},
         {"all of a dying tissue's carbon given back", WithValue(custom, "fNu_remob", "1;1;1;1;1;"),
          plant + "fNu_remob",
          "value 1 of the list (carbon): 1 gives back all of a dying tissue's carbon, leaving its N in dead "
