@@ -572,15 +572,9 @@ std::vector<Shard> Shards(bool full) {
     return out;
 }
 
+// The shard as CTest names its test: the base, the shard and the count ("dairy_farm_1of2").
 void PrintTo(const Shard& s, std::ostream* o) {
-    *o << Bases()[static_cast<std::size_t>(s.base)].name << " " << s.index + 1 << " of " << s.count
-       << (s.full ? ", full" : "");
-}
-
-std::string ShardName(const ::testing::TestParamInfo<Shard>& info) {
-    const Shard& s = info.param;
-    return std::string(Bases()[static_cast<std::size_t>(s.base)].name) + "_" + std::to_string(s.index + 1) +
-           "of" + std::to_string(s.count);
+    *o << Bases()[static_cast<std::size_t>(s.base)].name << "_" << s.index + 1 << "of" << s.count;
 }
 
 class DomainSweep : public ::testing::TestWithParam<Shard> {};
@@ -611,13 +605,26 @@ TEST_P(DomainSweep, Elements) {
               << ", columns checked " << c.columns << ", values checked " << c.values << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ci, DomainSweep, ::testing::ValuesIn(Shards(false)), ShardName);
-INSTANTIATE_TEST_SUITE_P(FullSweep, DomainSweep, ::testing::ValuesIn(Shards(true)), ShardName);
+INSTANTIATE_TEST_SUITE_P(Ci, DomainSweep, ::testing::ValuesIn(Shards(false)));
+INSTANTIATE_TEST_SUITE_P(FullSweep, DomainSweep, ::testing::ValuesIn(Shards(true)));
 
 // The initial conditions' and the climates' values at their domains' ends, each over the dairy
 // example's five years on its stored state: refused naming the value, or "Done" within the ranges.
 // (Their hostile values run over a month with the unit tests, extreme_values_test.cpp.)
 class InputSweep : public ::testing::TestWithParam<testing::TInputSource> {};
+
+}  // namespace
+
+namespace testing {
+// As CTest names the tests.
+void PrintTo(TInputSource s, std::ostream* o) {
+    *o << (s == TInputSource::InitialConditions ? "initial_conditions"
+           : s == TInputSource::SiloClimate     ? "silo_climate"
+                                                : "climate_workbook");
+}
+}  // namespace testing
+
+namespace {
 
 TEST_P(InputSweep, DomainEnds) {
     os::testing::TTempFolder folder{"zelto_input_sweep"};
@@ -650,20 +657,10 @@ TEST_P(InputSweep, DomainEnds) {
               << c.values << std::endl;
 }
 
-std::string SourceName(const ::testing::TestParamInfo<testing::TInputSource>& source) {
-    switch (source.param) {
-        case testing::TInputSource::InitialConditions: return "initial_conditions";
-        case testing::TInputSource::SiloClimate: return "silo_climate";
-        case testing::TInputSource::ClimateWorkbook: return "climate_workbook";
-    }
-    return "";
-}
-
 INSTANTIATE_TEST_SUITE_P(Ci, InputSweep,
                          ::testing::Values(testing::TInputSource::InitialConditions,
                                            testing::TInputSource::SiloClimate,
-                                           testing::TInputSource::ClimateWorkbook),
-                         SourceName);
+                                           testing::TInputSource::ClimateWorkbook));
 
 // Every element the readers take is set in some base; the sweep says which it cannot reach.
 TEST(DomainSweepReach, EveryElementTheReadersTakeIsInABase) {
