@@ -47,6 +47,13 @@ struct TInputValue {
     std::function<void(TInputFiles&, const std::string& value)> set;
 };
 
+// The text with the first `from` in it replaced; a text without it is a fault of the test.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) throw std::logic_error("the text lacks " + from);
+    return text.replace(at, from.size(), to);
+}
+
 namespace input_detail {
 
 // The `field`-th blank-separated field (from 1) of the line that starts with `head`.
@@ -58,12 +65,6 @@ inline std::string ReplaceField(const std::string& text, const std::string& head
         at = text.find_first_not_of(' ', at);
     }
     return text.substr(0, at) + value + text.substr(text.find(' ', at));
-}
-
-inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos) throw std::logic_error("the example lacks " + from);
-    return text.replace(at, from.size(), to);
 }
 
 // The day whose values are set: 15 July 2005, in the example's first month.
@@ -118,7 +119,6 @@ inline office::VariantArray BookFromSilo(const std::string& silo) {
 
 // The example over its first month (whole false) or its whole five years, on the stored state.
 inline TInputFiles ExampleInputs(bool whole) {
-    using input_detail::Replaced;
     TInputFiles f;
     const std::filesystem::path examples = ExamplesDir();
     f.silo = ReadFileText(examples / "ruakura.silo.txt");
@@ -134,7 +134,6 @@ inline TInputFiles ExampleInputs(bool whole) {
 
 // The same farm reading its climate, wind and CO2 included, from the workbook.
 inline void ClimateFromBook(TInputFiles& f) {
-    using input_detail::Replaced;
     f.fromBook = true;
     f.farm = Replaced(f.farm, "<elevation>40</elevation>",
                       "<elevation>40</elevation><WS_const>FALSE</WS_const><CO2_const>FALSE</CO2_const>");

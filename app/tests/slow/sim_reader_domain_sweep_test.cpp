@@ -39,6 +39,7 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Replaced;
 using testing::TBatchRunner;
 
 const char* const kHostile[] = {"NaN", "INF", "-INF",  "3.40282347e+38", "-3.40282347e+38",
@@ -49,12 +50,6 @@ constexpr auto kRunBoundPerYear = std::chrono::seconds(60);
 
 std::string Example(const std::string& name) {
     return testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / name);
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos) throw std::logic_error("a base lacks " + from);
-    return text.replace(at, from.size(), to);
 }
 
 // The base over its first year: some values fail only once the seasons have turned (a
