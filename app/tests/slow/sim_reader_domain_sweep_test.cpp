@@ -172,20 +172,15 @@ std::string WithRotationExtras() {
 }
 
 // The breeding ewes over three years.
-std::string SheepBreeding() {
-    return Replaced(Example("app/tests/data/farms/sheep_breeding_rotation.ztsx"),
-                    "<dt_End>31/03/1992</dt_End>", "<dt_End>31/03/1994</dt_End>");
-}
-
 std::string MonthList(const char* value) {
     std::string list;
     for (int m = 1; m <= 12; ++m) list += std::string(value) + ";";
     return list;
 }
 
-// The breeding ewes fed every supplement in every state (lactating, pregnant, growing, mature and
-// dry below a weight), with the fertiliser rules by soil and leaf nitrogen in their windows and
-// the irrigation rules by soil water, growth, interval and date.
+// The breeding flock fed every supplement in every state (lactating, pregnant, growing, and mature
+// and dry below a weight and a pasture mass), with the fertiliser rules by soil and leaf nitrogen
+// in their windows and the irrigation rules by date, soil water, growth and interval.
 std::string WithFeedingAndSchedules() {
     const auto feed = [](const std::string& name) {
         return "<" + name + "><Conc_an_mn>" + MonthList("0.1") + "</Conc_an_mn><Conc_an_mx>" +
@@ -194,41 +189,40 @@ std::string WithFeedingAndSchedules() {
                MonthList("2.5") + "</Itot_mx><Implement_Itot_mx>" + MonthList("TRUE") +
                "</Implement_Itot_mx><FeedOrder>" + MonthList("123456") + "</FeedOrder></" + name + ">";
     };
-    std::string text = SheepBreeding();
-    text = Replaced(text, "<Fertilizer1>",
-                    "<Conc><Conc_fF>0.15</Conc_fF><Conc_fP>0.12</Conc_fP><Conc_digF>0.8</Conc_digF></Conc>"
-                    "<MR><MR_fF>0.3</MR_fF><MR_fP>0.2</MR_fP><MR_digF>0.78</MR_digF></MR>"
-                    "<Forage><Frg_fF>0.5</Frg_fF><Frg_fP>0.2</Frg_fP><Frg_digF>0.73</Frg_digF></Forage>" +
-                        feed("FeedMan_Lact_1") + feed("FeedMan_Preg_1") + feed("FeedMan_Growing_1") +
-                        feed("FeedMan_Mature_1") + "<FeedMan_Wt_1><AlwaysAvailable>" + MonthList("FALSE") +
-                        "</AlwaysAvailable><W_an_start>" + MonthList("45") + "</W_an_start><W_an_stop>" +
-                        MonthList("55") + "</W_an_stop><W_pas_start>" + MonthList("450") +
-                        "</W_pas_start><W_pas_stop>" + MonthList("800") + "</W_pas_stop></FeedMan_Wt_1>" +
-                        "<Fertilizer1>");
-    text =
-        Replaced(text, "<ImplementFert>",
-                 "<Fertilizer2><FertOption>1</FertOption><Implement>TRUE</Implement><Amount>0;0.003;</Amount>"
-                 "<dy_start>1</dy_start><mn_start>8</mn_start><dy_end>30</dy_end><mn_end>11</mn_end>"
-                 "<ApplydtRange>TRUE</ApplydtRange><SoilNuCrit>0;10;0;0;0;</SoilNuCrit>"
-                 "<MinDaysBetweenApp>21</MinDaysBetweenApp></Fertilizer2>"
-                 "<Fertilizer3><FertOption>2</FertOption><Implement>TRUE</Implement>"
-                 "<LeafNuFracCrit>0;0.8;0;0;0;</LeafNuFracCrit></Fertilizer3><ImplementFert>");
-    // The first schedule by date; the rule by rain, which it had, other bases sweep.
-    const std::size_t from = text.find("<Irrigation1>"), to = text.find("</Irrigation1>");
-    text.replace(from, to - from,
-                 "<Irrigation1><IrrigOption>5</IrrigOption><Implement>TRUE</Implement><IrrigParams_date>"
-                 "<IrrigDateCount>3</IrrigDateCount><IrrigDate>33600;33700;34000;</IrrigDate>"
-                 "<IrrigDateAmount>20;25;30;</IrrigDateAmount></IrrigParams_date>");
-    return Replaced(text, "<ImplementIrrig>",
-                    "<Irrigation2><IrrigOption>2</IrrigOption><Implement>TRUE</Implement>"
-                    "<SoilWaterFracCrit>0.5</SoilWaterFracCrit></Irrigation2>"
-                    "<Irrigation3><IrrigOption>3</IrrigOption><Implement>TRUE</Implement>"
-                    "<GLFwaterCrit>0.6</GLFwaterCrit></Irrigation3>"
-                    "<Irrigation4><IrrigOption>4</IrrigOption><Implement>TRUE</Implement>"
-                    "<IrrigInterval>10</IrrigInterval></Irrigation4><ImplementIrrig>");
+    std::string text = BreedingFlock();
+    // The flock's own mixed ration and feed tables give way to these.
+    for (const char* name : {"MR", "FeedMan_Mature_1", "FeedMan_Wt_1"}) {
+        const std::string block = ElementOf(text, name);
+        text.erase(text.find(block), block.size());
+    }
+    return Replaced(
+        text, "<FireParams>",
+        "<Conc><Conc_fF>0.15</Conc_fF><Conc_fP>0.12</Conc_fP><Conc_digF>0.8</Conc_digF></Conc>"
+        "<MR><MR_fF>0.3</MR_fF><MR_fP>0.2</MR_fP><MR_digF>0.78</MR_digF></MR>"
+        "<Forage><Frg_fF>0.5</Frg_fF><Frg_fP>0.2</Frg_fP><Frg_digF>0.73</Frg_digF></Forage>" +
+            feed("FeedMan_Lact_1") + feed("FeedMan_Preg_1") + feed("FeedMan_Growing_1") +
+            feed("FeedMan_Mature_1") + "<FeedMan_Wt_1><AlwaysAvailable>" + MonthList("FALSE") +
+            "</AlwaysAvailable><W_an_start>" + MonthList("45") + "</W_an_start><W_an_stop>" +
+            MonthList("55") + "</W_an_stop><W_pas_start>" + MonthList("450") + "</W_pas_start><W_pas_stop>" +
+            MonthList("800") + "</W_pas_stop></FeedMan_Wt_1>" +
+            "<Fertilizer1><FertOption>1</FertOption><Implement>TRUE</Implement><Amount>0;0.003;</Amount>"
+            "<dy_start>1</dy_start><mn_start>8</mn_start><dy_end>30</dy_end><mn_end>11</mn_end>"
+            "<ApplydtRange>TRUE</ApplydtRange><SoilNuCrit>0;10;0;0;0;</SoilNuCrit>"
+            "<MinDaysBetweenApp>21</MinDaysBetweenApp></Fertilizer1>"
+            "<Fertilizer2><FertOption>2</FertOption><Implement>TRUE</Implement>"
+            "<LeafNuFracCrit>0;0.8;0;0;0;</LeafNuFracCrit></Fertilizer2>"
+            "<Irrigation1><IrrigOption>5</IrrigOption><Implement>TRUE</Implement><IrrigParams_date>"
+            "<IrrigDateCount>3</IrrigDateCount><IrrigDate>32400;32800;33300;</IrrigDate>"
+            "<IrrigDateAmount>20;25;30;</IrrigDateAmount></IrrigParams_date></Irrigation1>"
+            "<Irrigation2><IrrigOption>2</IrrigOption><Implement>TRUE</Implement>"
+            "<SoilWaterFracCrit>0.5</SoilWaterFracCrit></Irrigation2>"
+            "<Irrigation3><IrrigOption>3</IrrigOption><Implement>TRUE</Implement>"
+            "<GLFwaterCrit>0.6</GLFwaterCrit></Irrigation3>"
+            "<Irrigation4><IrrigOption>4</IrrigOption><Implement>TRUE</Implement>"
+            "<IrrigInterval>10</IrrigInterval></Irrigation4><FireParams>");
 }
 
-// The breeding ewes as a self-replacing flock. The file can switch on only systems 1 to 12, and
+// The breeding flock as a self-replacing flock. The file can switch on only systems 1 to 12, and
 // the flock's dams are system 13, so its run has no animals: the replacement parameters are read
 // and taken by the flock's set-up (the young kept for replacement are worked out from them).
 std::string WithSelfReplacingFlock() {
@@ -237,16 +231,16 @@ std::string WithSelfReplacingFlock() {
         for (int s = 1; s <= 17; ++s) l += std::string(value) + ";";
         return l + "</" + name + "_1>";
     };
-    return Replaced(Replaced(SheepBreeding(), "<ManOption_stock1>2</ManOption_stock1>",
+    return Replaced(Replaced(BreedingFlock(), "<ManOption_stock1>2</ManOption_stock1>",
                              "<ManOption_stock1>4</ManOption_stock1>"),
-                    "<MPHoldingPdk>",
+                    "<Single_pdk>",
                     "<DamReplacementParams1>" + list("Birth_dy", "1") + list("Birth_mn", "9") +
                         list("LactDays", "100") + list("NoKids", "1") + list("dy_end", "15") +
                         list("mn_end", "12") + list("Wt_end", "35") + list("months", "3") +
                         list("weeks", "14") + list("RemoveOption", "0") + list("KidFemaleFrac", "0.5") +
                         list("ReplacementRate", "0.2") + list("KidDeathRate", "0.05") +
                         list("ReplacementAge", "2") + list("NoMother", "150") + list("NoKidsReplace", "30") +
-                        "</DamReplacementParams1><MPHoldingPdk>");
+                        "</DamReplacementParams1><Single_pdk>");
 }
 
 struct Base {
