@@ -64,11 +64,17 @@ std::string FolderProblem(const std::string& folder) {
     return "";
 }
 
-// "file 2", "files 1 and 3", "files 1, 3 and 4"; past a few numbers, how many more: "files 1, 2, 3,
-// 4, 5 and 35 more" (a message naming hundreds of files is not read).
-std::string FilesList(const std::vector<int>& numbers) {
+// How many of `count` files a message names one by one: past a few, the rest go by their count (a
+// message naming hundreds of files is not read).
+std::size_t NamedInMessage(std::size_t count) {
     constexpr std::size_t kNamed = 5;
-    const std::size_t named = numbers.size() > kNamed + 1 ? kNamed : numbers.size();
+    return count > kNamed + 1 ? kNamed : count;
+}
+
+// "file 2", "files 1 and 3", "files 1, 3 and 4"; past a few numbers, how many more: "files 1, 2, 3,
+// 4, 5 and 35 more".
+std::string FilesList(const std::vector<int>& numbers) {
+    const std::size_t named = NamedInMessage(numbers.size());
     std::string text = numbers.size() == 1 ? "file " : "files ";
     for (std::size_t k = 0; k < named; ++k) {
         if (k > 0) text += k + 1 == numbers.size() ? " and " : ", ";
@@ -77,6 +83,31 @@ std::string FilesList(const std::vector<int>& numbers) {
     if (named < numbers.size()) text += " and " + std::to_string(numbers.size() - named) + " more";
     return text;
 }
+
+// What a Load tells in one message once its files are read, rather than a box a file: a selection
+// of forty files saved under another locale fails forty times alike. The list's rows hold each
+// file's status and note; the message names the files refused outright (the pasture-only
+// edition's) and why the first few with a value that does not convert failed, the rest by count.
+struct TLoadMessage {
+    std::vector<int> pastureOnly;           // file numbers
+    std::vector<std::string> notConverted;  // "path: reason"
+
+    // "" when there is nothing to tell. severalFiles: the load read more than one file, so the
+    // pasture-only files are named.
+    std::string Text(bool severalFiles) const {
+        std::string text;
+        if (!pastureOnly.empty())
+            text = "KRT Pasture Model no longer supported" +
+                   (severalFiles ? " (" + FilesList(pastureOnly) + ")" : std::string());
+        const std::size_t told = NamedInMessage(notConverted.size());
+        for (std::size_t k = 0; k < told; ++k) text += (text.empty() ? "" : "\n") + notConverted[k];
+        if (told < notConverted.size())
+            text += "\nand " + std::to_string(notConverted.size() - told) +
+                    " more files with a value that does not convert (" + kStatusFileErrorPrefix +
+                    std::to_string(static_cast<int>(TLoadCode::BadValue)) + ")";
+        return text;
+    }
+};
 
 // Clears the running mark however the batch ends.
 class RunningMark {
@@ -156,6 +187,7 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
     if (!fileNames.empty()) {
         FView.SetStatusLine("Loading simulations");
         FView.SetCursor(TCursorKind::HourGlass);
+        TLoadMessage told;
         int loading = 0;
         for (const std::string& path : fileNames) {
             FView.ShowLoading(++loading, static_cast<int>(fileNames.size()));
@@ -170,15 +202,13 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             std::string model;
             const TLoadCode code = LoadFile(FFileCount - 1, model);
             FInputs.push_back(FModel->InputFiles());
-            if (!FNotes.back().empty())
-                FView.ShowMessage(TMessageKind::Information, path + ": " + FNotes.back());
+            if (!FNotes.back().empty()) told.notConverted.push_back(path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != TLoadCode::Loaded && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
             // Which climate file was read is news only when one was.
             if (code == TLoadCode::Loaded) AddNote(FNotes.back(), FModel->LoadNotice());
             if (code != TLoadCode::Loaded) {
-                if (code == TLoadCode::PastureOnly)
-                    FView.ShowMessage(TMessageKind::Information, "KRT Pasture Model no longer supported");
+                if (code == TLoadCode::PastureOnly) told.pastureOnly.push_back(FFileCount);
                 FView.SetCellEx(kColStatus, FFileCount, FileErrorStatus(code));
                 FSimFileStatus.emplace_back(kError);
             } else {
@@ -188,6 +218,8 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
         FView.SetRemoveMaximum(FFileCount);
         UpdateOutputFileNames();
         FView.SetStatusLine("");
+        if (const std::string message = told.Text(fileNames.size() > 1); !message.empty())
+            FView.ShowMessage(TMessageKind::Information, message);
     }
     FView.SetCursor(TCursorKind::Default);
 }
@@ -312,7 +344,7 @@ bool TBatchSession::SavingBesideTheFilesPartsThem() const {
     return true;
 }
 
-std::vector<std::string> TBatchSession::OverwrittenInputs() const {
+std::vector<std::string> TBatchSession::ReplacedFiles() const {
     // Only a workbook name that names a file already can replace one, and the same file may be
     // named in two ways (a link, "..", a second hard link): files are matched by identity. Each
     // name is looked up once, so a batch of thousands is checked in a moment.
@@ -320,8 +352,10 @@ std::vector<std::string> TBatchSession::OverwrittenInputs() const {
     const auto reads = [&](const std::string& path, const std::string& kind, int file) {
         if (const auto id = FileIdentity(path)) readers[*id].emplace_back(kind, file);
     };
-    // What the run reads: the files that loaded (a file that did not, such as an old workbook given
-    // with the simulation files, is not run and may be replaced as before).
+    // What every run reads, file 0 standing for the whole batch; then what the files that loaded
+    // read (a file that did not, such as an old workbook given with the simulation files, is not
+    // run, and is told below when it is not a results workbook).
+    for (const TInputFile& input : FModel->BatchInputFiles()) reads(input.path, input.kind, 0);
     for (int i = 0; i < FFileCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (FSimFileStatus[at] != kOK) continue;
@@ -332,17 +366,24 @@ std::vector<std::string> TBatchSession::OverwrittenInputs() const {
     for (int i = 0; i < FFileCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (FSimFileStatus[at] != kOK) continue;
-        const auto id = FileIdentity(FOutputFileNames[at]);
+        const std::string& workbook = FOutputFileNames[at];
+        const auto id = FileIdentity(workbook);
         const auto found = id ? readers.find(*id) : readers.end();
-        if (found == readers.end()) continue;
+        if (found == readers.end()) {
+            // Any other file a save would not replace: it is told now, not after the run.
+            if (const std::string what = NotAResultsWorkbook(workbook); !what.empty())
+                problems.push_back(FilesList({i + 1}) + " would write its workbook over " + workbook +
+                                   ", which is not a results workbook of this program (" + what + ")");
+            continue;
+        }
         // "the climate workbook of files 1 and 2": one part for each kind of file it is.
         std::map<std::string, std::vector<int>> byKind;
         for (const auto& [kind, file] : found->second) byKind[kind].push_back(file);
         std::string what;
         for (const auto& [kind, files] : byKind)
-            what += (what.empty() ? "" : " and ") + kind + " of " + FilesList(files);
-        problems.push_back(FilesList({i + 1}) + " would write its workbook over " + FOutputFileNames[at] +
-                           ", " + what);
+            what +=
+                (what.empty() ? "" : " and ") + kind + (files.front() == 0 ? "" : " of " + FilesList(files));
+        problems.push_back(FilesList({i + 1}) + " would write its workbook over " + workbook + ", " + what);
     }
     return problems;
 }
@@ -352,7 +393,7 @@ std::vector<std::string> TBatchSession::RunProblems() const {
     for (const std::vector<int>& group : SharedOutputFiles())
         problems.push_back(FilesList(group) + " would write the same workbook " +
                            FOutputFileNames[static_cast<std::size_t>(group.front() - 1)]);
-    for (std::string& problem : OverwrittenInputs()) problems.push_back(std::move(problem));
+    for (std::string& problem : ReplacedFiles()) problems.push_back(std::move(problem));
     // A simulation file of a name without an extension near the longest a folder holds gives a
     // workbook name longer still, which no save could make.
     for (int i = 0; i < FFileCount; ++i) {

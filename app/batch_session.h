@@ -163,6 +163,9 @@ public:
     // of it would read, as they were found (a climate file or workbook, an initial-conditions file),
     // each with what it is for the file ("the climate workbook"): no workbook may replace them.
     virtual std::vector<TInputFile> InputFiles() const { return {}; }
+    // The files every run reads whatever its simulation file (the settings file): no workbook may
+    // replace them either.
+    virtual std::vector<TInputFile> BatchInputFiles() const { return {}; }
     // The sheets the next run is to export, so that its memory is measured for them before it
     // runs.
     virtual void PlanExport(const TExportChoices& /*choices*/) {}
@@ -230,13 +233,14 @@ public:
     // SharedOutputFiles: only when no two files of a group lie in one folder (a.ztsx and a.hvsx
     // would still both write a.xlsx there).
     bool SavingBesideTheFilesPartsThem() const;
-    // Workbooks that would replace a file the batch reads (a simulation file, its climate file or
-    // workbook, its initial-conditions file), one text a workbook naming the file writing it and the
-    // files reading what it replaces.
-    std::vector<std::string> OverwrittenInputs() const;
+    // Workbooks that would replace a file that must stay: one the batch reads (a simulation file,
+    // its climate file or workbook, its initial-conditions file, the settings file), or any file
+    // that is not a results workbook of this program. One text a workbook, naming the file writing
+    // it and the files reading what it would replace, or what that file is.
+    std::vector<std::string> ReplacedFiles() const;
     // What keeps the loaded files from running as they are, one text per problem: files that would
-    // write the same workbook or replace a file the batch reads, workbook names the folder cannot
-    // hold, output folders that cannot be written. Empty when they can run.
+    // write the same workbook or replace a file that must stay (ReplacedFiles), workbook names the
+    // folder cannot hold, output folders that cannot be written. Empty when they can run.
     std::vector<std::string> RunProblems() const;
 
 private:

@@ -12,6 +12,7 @@
 #include "model/day_cancel.h"
 #include "model/paddock.h"
 #include "platform/os/file_kind.h"
+#include "platform/os/memory.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
@@ -24,6 +25,13 @@ bool IsStartAnniversary(double day, double start) {
     const rtl::DateParts d = rtl::DecodeDate(day);
     const rtl::DateParts s = rtl::DecodeDate(start);
     return d.month == s.month && d.day == s.day;
+}
+
+uint64_t RunAddressOnlyBytes(const model::TQXsim& sim) {
+    int paddocks = 0;
+    for (int p = 1; p <= model::kMaxPaddocks; ++p) paddocks += sim.GetImplementPaddock(p) ? 1 : 0;
+    return TExportSize::AddressOnlyBytes() +
+           static_cast<uint64_t>(sim.PaddockTeam().HelpersToStart(paddocks)) * os::ThreadStackBytes();
 }
 
 TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const rtl::FormatSettings& fs,
@@ -72,7 +80,7 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
         store.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
     if (measureExport) {
         const TExportSize size = measureExport();
-        store.SetOtherNeeds(size.PeakBytes(), size.AddressOnlyBytes());
+        store.SetOtherNeeds(size.PeakBytes(), RunAddressOnlyBytes(sim));
     }
     if (!store.Init()) {
         const auto mb = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
@@ -158,6 +166,10 @@ std::string TBatchModel::InitialConditionsFile() const {
     return FOptions.GetFullPdkFileName(FileTitle(stored));
 }
 
+std::vector<TInputFile> TBatchModel::BatchInputFiles() const {
+    return {{FOptions.SettingsFile(), "the settings file"}};
+}
+
 std::vector<TInputFile> TBatchModel::InputFiles() const {
     std::vector<TInputFile> files = FLoader.ClimateFiles();
     if (const std::string ic = InitialConditionsFile(); !ic.empty())
@@ -196,6 +208,7 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
             return outcome;
         }
         sim.SetPdkVars_IC(ic);
+        CheckPdkVarsICFitsSoils(sim, icFile);
     }
 
     return RunSimulationDays(sim, FStorage, FLoader.Format(), dayDone, [&] {
@@ -246,7 +259,7 @@ void TBatchModel::SaveWorkbook(const std::string& fileName, const std::atomic<bo
     office::Workbook* book = xlExport.xlBook;
     xlExport.xlBook = nullptr;
     try {
-        book->SaveAs(fileName, cancel);
+        book->SaveAs(fileName, cancel, ResultsWorkbooksOnly());
     } catch (...) {
         try {
             book->Close();

@@ -65,6 +65,12 @@ bool IsStartAnniversary(double day, double start);
 // True when the simulation's dates lie within its climate's.
 bool ClimateCoversSimDates(const model::TQXsim& sim);
 
+// Address space a run of the farm as it is set up maps beside what it fills, which counts against an
+// address-space limit alone: the export's threads' stacks and arenas, and the stacks of the paddock
+// helpers the days may start, which are still mapped while the export runs (their work allocates
+// nothing, so they reserve no arena).
+uint64_t RunAddressOnlyBytes(const model::TQXsim& sim);
+
 // Runs a simulation whose set-up and climate are in place, the way a batch file runs: a
 // single-paddock simulation keeps only its paddock, the farm is initialised and admitted (paddocks,
 // nutrients for animals, climate covering the dates), the store takes the paddocks and the core
@@ -96,6 +102,7 @@ public:
     bool SimDates(double& first, double& last) const override;
     std::string ExportNote() const override { return FExportNote; }
     std::vector<TInputFile> InputFiles() const override;
+    std::vector<TInputFile> BatchInputFiles() const override;
     void PlanExport(const TExportChoices& choices) override { FPlannedChoices = choices; }
 
     model::TQXsim& Sim() { return *QXsim; }

@@ -70,8 +70,9 @@ void PrintUsage(std::ostream& out) {
            "at once.\n"
            "\n"
            "Options:\n"
-           "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder)\n"
-           "  -s, --same-folder        write each workbook beside its simulation file\n"
+           "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder,\n"
+           "                           else the current folder)\n"
+           "  -s, --same-folder        write each workbook beside its simulation file (not with -o)\n"
            "  -p, --paddock N          paddock (1-30) whose soil profiles a multi-paddock\n"
            "                           simulation exports (default 1)\n"
            "      --no-ghg             do not export the whole-farm greenhouse gases\n"
@@ -196,6 +197,12 @@ bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool&
             return false;
         }
     }
+    // Both say where the workbooks go: taking either would write them where the user did not ask.
+    if (args.sameFolder && !args.outputDir.empty()) {
+        err << "zeltobatch: -o (--output-folder) and -s (--same-folder) each say where the workbooks go; "
+               "give one of them\n";
+        return false;
+    }
     return true;
 }
 
@@ -207,8 +214,9 @@ std::string Absolute(const std::string& name) {
     return ec ? name : path.lexically_normal().string();
 }
 
-// What would spoil the batch however its files run: workbooks that would replace each other or a
-// file the batch reads, and folders where they cannot be written. All are told before hours of
+// What would spoil the batch however its files run: workbooks that would replace each other, a
+// file the batch reads or a file that is not a results workbook, and folders where they cannot be
+// written. All are told before hours of
 // simulation, not after, with what the user can do that was not done already.
 bool CanRunAsGiven(const TBatchSession& session, bool sameFolder, std::ostream& err) {
     const std::vector<std::string> problems = session.RunProblems();
@@ -218,7 +226,7 @@ bool CanRunAsGiven(const TBatchSession& session, bool sameFolder, std::ostream& 
                     ? "zeltobatch: rename such files\n"
                     : "zeltobatch: rename such files, or write each workbook beside its simulation file "
                       "(-s)\n");
-    if (!session.OverwrittenInputs().empty())
+    if (!session.ReplacedFiles().empty())
         err << "zeltobatch: rename such files, or write the workbooks to another folder ("
             << (sameFolder ? "-o instead of -s" : "-o") << ")\n";
     if (!problems.empty()) err << "zeltobatch: nothing was run\n";

@@ -6,6 +6,7 @@
 #include "app/excel_climate.h"
 #include "app/file_utils.h"
 #include "app/options.h"
+#include "platform/os/memory.h"
 #include "platform/os/user_folders.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
@@ -281,6 +282,7 @@ TExportSetupCode TZeltoExcelExport::InitExport_excel() {
     app_ = std::move(started);
     xlOLE = app_.get();
     xlBook = &xlOLE->GetWorkbooks().Add(office::xlWBATWorksheet);
+    xlBook->SetCustomProperty(kResultsMarkName, kResultsMarkValue);
 
     try {
         xlSheet = &xlBook->Worksheets(1);
@@ -589,8 +591,8 @@ uint64_t TExportSize::PeakBytes() const {
 }
 
 uint64_t TExportSize::AddressOnlyBytes() {
-    // Each thread maps its stack (8 MB) and, for its allocations, an arena of its own (64 MB).
-    return kExportThreads * (uint64_t{72} << 20);
+    // Each thread maps its stack and, for its allocations, an arena of its own.
+    return kExportThreads * (os::ThreadStackBytes() + os::kThreadArenaBytes);
 }
 
 }  // namespace app

@@ -253,6 +253,22 @@ private:
     model::TStorage_dates tallyDates_;
 };
 
+// The mark every results workbook carries: a custom document property, which a reader finds in the
+// package's directory without loading the workbook, and which the spreadsheet programs keep when
+// the workbook is edited and saved.
+inline constexpr const char* kResultsMarkName = "ZeltoBatch";
+inline constexpr const char* kResultsMarkValue = "results workbook";
+
+// What the file of that name is when it is not a results workbook this program wrote, and so must
+// never be replaced by one: "not a workbook", "a workbook this program did not write", "a symbolic
+// link", ... "" when no file has the name or it is one of ours: it carries the mark, or it was
+// written before workbooks were marked and its first sheet is the Info sheet as every export
+// writes it.
+std::string NotAResultsWorkbook(const std::string& fileName);
+// The save's check (Workbook::SaveAs) that lets a results workbook replace only one of its kind,
+// naming the file it keeps and what that file is.
+office::Workbook::ReplaceCheck ResultsWorkbooksOnly();
+
 // The export sequence of one run: selects the paddocks and animal systems, prepares the
 // workbook and writes the chosen sheets. False when the workbook could not be prepared; a failing
 // sheet write raises after the closing step.

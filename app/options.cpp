@@ -209,6 +209,15 @@ std::unique_ptr<os::TRegistry> TZTFrmOptions::OpenRegistry() const {
     return std::make_unique<os::TRegistry>(registryFile_);
 }
 
+std::string TZTFrmOptions::SettingsFile() const {
+    if (!registryFile_.empty()) return registryFile_;
+    try {
+        return os::DefaultSettingsFile().string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::string TZTFrmOptions::LayoutKey(int n) const {
     return RegKey + Layout_RegKey + "\\Layout" + std::to_string(n);
 }
@@ -269,7 +278,7 @@ void TZTFrmOptions::ReadFromReg() {
     KeepReadValues(kept, *this);
     try {
         // Finding the file may fail too (no home folder and no temporary folder).
-        file = registryFile_.empty() ? os::DefaultSettingsFile().string() : registryFile_;
+        file = SettingsFile();
         ReadSettings();
     } catch (const std::exception& e) {
         KeepReadValues(*this, kept);
@@ -304,8 +313,7 @@ void TZTFrmOptions::ReadFromReg() {
 void TZTFrmOptions::ReadSettings() {
     auto reg = OpenRegistry();
     if (reg->Damaged()) {
-        const std::string file = registryFile_.empty() ? os::DefaultSettingsFile().string() : registryFile_;
-        settingsProblem_ = "Settings file " + file + " not read (" + reg->Problem() +
+        settingsProblem_ = "Settings file " + SettingsFile() + " not read (" + reg->Problem() +
                            "): the defaults are used and the file is left as it is";
     }
     reg->OpenKey(RegKey, true);

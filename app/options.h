@@ -62,6 +62,8 @@ public:
 
     // The settings store to use; the default store when not set.
     void SetRegistryFile(const std::string& file) { registryFile_ = file; }
+    // The settings store's file; "" when there is none to find (no home folder).
+    std::string SettingsFile() const;
 
     // Never raises: a settings file that cannot be read (damaged, too large, or a failure while
     // reading it) leaves the values as they were, and a UserName longer than a workbook's Info

@@ -3,6 +3,7 @@
 // one list per organic pool and element or per patch class and species; and what every value of
 // the file may hold.
 #include <span>
+#include <string>
 
 #include "model/sim.h"
 #include "model/types.h"
@@ -58,7 +59,10 @@ struct TPdkICValue {
     const char* name;
     TPdkICCount count;
     double lo, hi;
-    const char* domain;  // the domain as a refusal states it
+    // The domain as a refusal states it, built from the numbers: what the value is, then "lo to
+    // hi" and the unit ("a depth of water," and "m": "a depth of water, 0 to 1 m").
+    const char* what;
+    const char* unit;
     // Where the values go: one of the two, the other null.
     std::span<int> (*integers)(model::TPdkVars_IC&);
     std::span<float> (*singles)(model::TPdkVars_IC&);
@@ -69,5 +73,10 @@ std::span<const TPdkICValue> PdkICValues();
 
 // How many values the element holds in a set of `layers` stored layers.
 int PdkICValueCount(TPdkICCount count, int layers);
+
+// "lo to hi" and the unit, as a refusal and README state the domain.
+std::string PdkICRange(const TPdkICValue& v);
+// The whole domain as a refusal states it: "a depth of water, 0 to 1 m".
+std::string PdkICDomain(const TPdkICValue& v);
 
 }  // namespace app

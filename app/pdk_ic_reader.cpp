@@ -1,11 +1,17 @@
 // The paddock initial-conditions file, and the simulation file's climate-file section.
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/pdk_ic_profiles.h"
 #include "app/sim_reader_fields.h"
+#include "model/nutrient.h"
+#include "model/paddock.h"
 #include "xml/dom.h"
 
 namespace app {
@@ -31,7 +37,7 @@ template <std::size_t... I>
 constexpr auto OrgProfiles(std::index_sequence<I...>) {
     return std::array<TPdkICValue, sizeof...(I)>{
         TPdkICValue{"NuVars_IC", kPdkICOrgProfiles[I].wrapper, kPdkICOrgProfiles[I].list, TPdkICCount::Layers,
-                    0, kPdkICMaxMass, "an organic pool of 0 to 1000 kg/m²", nullptr, [](TPdkVars_IC& ic) {
+                    0, kPdkICMaxMass, "an organic pool of", "kg/m²", nullptr, [](TPdkVars_IC& ic) {
                         const auto& p = kPdkICOrgProfiles[I];
                         return Layers(ic.NuVars_IC.WOrg[p.pool][p.el]);
                     }}...};
@@ -40,7 +46,7 @@ template <std::size_t... I>
 constexpr auto InorgProfiles(std::index_sequence<I...>) {
     return std::array<TPdkICValue, sizeof...(I)>{TPdkICValue{
         "NuVars_IC", kPdkICInorgProfiles[I].wrapper, kPdkICInorgProfiles[I].list, TPdkICCount::Layers, 0,
-        kPdkICMaxMass, "a mineral pool of 0 to 1000 kg/m²", nullptr, [](TPdkVars_IC& ic) {
+        kPdkICMaxMass, "a mineral pool of", "kg/m²", nullptr, [](TPdkVars_IC& ic) {
             const auto& p = kPdkICInorgProfiles[I];
             return Layers(ic.NuVars_IC.WInorg[p.patch][p.species]);
         }}...};
@@ -53,25 +59,23 @@ constexpr std::size_t kOrg = std::size(kPdkICOrgProfiles), kInorg = std::size(kP
 // are depths of water, rates fractions of a pool a day.
 const auto kValues = [] {
     const TPdkICValue head[] = {
-        {"", nullptr, "NoLayers_stored", TPdkICCount::One, 1, kMaxLayers, "a number of layers, 1 to 32",
+        {"", nullptr, "NoLayers_stored", TPdkICCount::One, 1, kMaxLayers, "a number of layers,", "",
          [](TPdkVars_IC& ic) { return std::span<int>(&ic.NoLayers_stored, 1); }, nullptr},
-        {"WaterVars_IC", nullptr, "m_surface", TPdkICCount::One, 0, 1, "a depth of water, 0 to 1 m", nullptr,
+        {"WaterVars_IC", nullptr, "m_surface", TPdkICCount::One, 0, 1, "a depth of water,", "m", nullptr,
          [](TPdkVars_IC& ic) { return std::span<float>(&ic.WaterVars_IC.m_surface, 1); }},
-        {"WaterVars_IC", nullptr, "m_litter", TPdkICCount::One, 0, 1, "a depth of water, 0 to 1 m", nullptr,
+        {"WaterVars_IC", nullptr, "m_litter", TPdkICCount::One, 0, 1, "a depth of water,", "m", nullptr,
          [](TPdkVars_IC& ic) { return std::span<float>(&ic.WaterVars_IC.m_litter, 1); }},
-        {"WaterVars_IC", nullptr, "th_sf_coeff", TPdkICCount::Layers, 0, 3,
-         "a band of the moisture scale, 0 to 3",
-         [](TPdkVars_IC& ic) { return Span(ic.WaterVars_IC.th_sf_coeff); }, nullptr},
-        {"WaterVars_IC", nullptr, "th_sf", TPdkICCount::EntryAndLayers, 0, 1,
-         "a position within its band, 0 to 1", nullptr,
-         [](TPdkVars_IC& ic) { return Whole(ic.WaterVars_IC.th_sf); }},
-        {"NuVars_IC", nullptr, "WLitter", TPdkICCount::Elements, 0, kPdkICMaxMass,
-         "a mass of 0 to 1000 kg/m²", nullptr, [](TPdkVars_IC& ic) { return Whole(ic.NuVars_IC.WLitter); }},
-        {"NuVars_IC", nullptr, "WDung", TPdkICCount::Elements, 0, kPdkICMaxMass, "a mass of 0 to 1000 kg/m²",
+        {"WaterVars_IC", nullptr, "th_sf_coeff", TPdkICCount::Layers, 0, 3, "a band of the moisture scale,",
+         "", [](TPdkVars_IC& ic) { return Span(ic.WaterVars_IC.th_sf_coeff); }, nullptr},
+        {"WaterVars_IC", nullptr, "th_sf", TPdkICCount::EntryAndLayers, 0, 1, "a position within its band,",
+         "", nullptr, [](TPdkVars_IC& ic) { return Whole(ic.WaterVars_IC.th_sf); }},
+        {"NuVars_IC", nullptr, "WLitter", TPdkICCount::Elements, 0, kPdkICMaxMass, "a mass of", "kg/m²",
+         nullptr, [](TPdkVars_IC& ic) { return Whole(ic.NuVars_IC.WLitter); }},
+        {"NuVars_IC", nullptr, "WDung", TPdkICCount::Elements, 0, kPdkICMaxMass, "a mass of", "kg/m²",
          nullptr, [](TPdkVars_IC& ic) { return Whole(ic.NuVars_IC.WDung); }},
-        {"NuVars_IC", "kF", "kF", TPdkICCount::EntryAndLayers, 0, 1, "a decay rate, 0 to 1 a day", nullptr,
+        {"NuVars_IC", "kF", "kF", TPdkICCount::EntryAndLayers, 0, 1, "a decay rate,", "a day", nullptr,
          [](TPdkVars_IC& ic) { return Whole(ic.NuVars_IC.kF); }},
-        {"NuVars_IC", "kLitter", "kLitter", TPdkICCount::One, 0, 1, "a decay rate, 0 to 1 a day", nullptr,
+        {"NuVars_IC", "kLitter", "kLitter", TPdkICCount::One, 0, 1, "a decay rate,", "a day", nullptr,
          [](TPdkVars_IC& ic) { return std::span<float>(&ic.NuVars_IC.kLitter, 1); }},
     };
     const auto org = OrgProfiles(std::make_index_sequence<kOrg>());
@@ -116,14 +120,80 @@ std::string Shown(float value) {
 
 template <class T>
 void CheckValues(XmlNode node, const TPdkICValue& v, std::span<const T> values) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const double x = values[i];
-        if (!(x >= v.lo && x <= v.hi))
-            Refuse(PathOf(node), Which(v, i) + Shown(values[i]) + " is not " + v.domain);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!InDomain(values[i], Domain{v.lo, v.hi}, std::is_same_v<T, float>))
+            Refuse(PathOf(node), Which(v, i) + Shown(values[i]) + " is not " + PdkICDomain(v));
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The path of a value's element.
+std::string ElementPath(const TPdkICValue& v) {
+    std::string path = "qxPdkVars_IC";
+    for (const char* step : {v.part, v.wrapper, v.name})
+        if (step != nullptr && *step != '\0') path += std::string("/") + step;
+    return path;
+}
+const TPdkICValue& ValueOf(std::string_view name) {
+    for (const TPdkICValue& v : PdkICValues())
+        if (name == v.name) return v;
+    throw std::logic_error("no initial-conditions value " + std::string(name));
+}
+
+// The litter and the dung, and the largest yield of the microbes their decay feeds.
+struct TSurfacePool {
+    const char* name;
+    TElArrayS TNuVars_IC::*pool;
+    Single TNuParams::*yield;
+    const char* yieldName;
+};
+constexpr TSurfacePool kSurfacePools[] = {
+    {"WLitter", &TNuVars_IC::WLitter, &TNuParams::Y_Litter, "Y_Litter"},
+    {"WDung", &TNuVars_IC::WDung, &TNuParams::Y_Dung, "Y_Dung"},
+};
+
+// No more nutrient than carbon in the litter, the dung and each layer's organic pools, as the
+// simulation file holds their ratios.
+void CheckNutrientToCarbon(const TPdkVars_IC& ic) {
+    const double most = kNutrientToCarbon.hi;
+    for (const TSurfacePool& surface : kSurfacePools) {
+        const TElArrayS& w = ic.NuVars_IC.*surface.pool;
+        const char* name = surface.name;
+        for (int e = elN; e <= elK; ++e)
+            if (w[e] > most * w[elC])
+                Refuse(ElementPath(ValueOf(name)),
+                       "value " + std::to_string(e - elC + 1) + " of the list: " + Shown(w[e]) +
+                           " is above the carbon, value 1 of the list, " + Shown(w[elC]) +
+                           "; no nutrient is more than its carbon");
+    }
+    for (std::size_t i = 0; i + 1 < kOrg; i += 2) {
+        const TPdkICOrgProfile& c = kPdkICOrgProfiles[i];
+        const TPdkICOrgProfile& n = kPdkICOrgProfiles[i + 1];
+        for (int L = 1; L <= ic.NoLayers_stored; ++L) {
+            const float nutrient = ic.NuVars_IC.WOrg[n.pool][n.el][L],
+                        carbon = ic.NuVars_IC.WOrg[c.pool][c.el][L];
+            if (nutrient > most * carbon)
+                Refuse(ElementPath(ValueOf(n.list)),
+                       "value " + std::to_string(L) + " of the list: " + Shown(nutrient) +
+                           " is above its layer's carbon " + Shown(carbon) + " (element " +
+                           ElementPath(ValueOf(c.list)) + "); no nutrient is more than its carbon");
+        }
     }
 }
 
 }  // namespace
+
+std::string PdkICRange(const TPdkICValue& v) {
+    return Number(v.lo) + " to " + Number(v.hi) + (*v.unit != '\0' ? " " + std::string(v.unit) : "");
+}
+
+std::string PdkICDomain(const TPdkICValue& v) {
+    return std::string(v.what) + " " + PdkICRange(v);
+}
 
 std::span<const TPdkICValue> PdkICValues() {
     return kValues;
@@ -175,6 +245,7 @@ int ReadPdkVarsIC(XmlNode element, TPdkVars_IC& ic, const rtl::FormatSettings& f
         // The first element is the layer count, by which every list after it is counted.
         if (&v == PdkICValues().data()) layers = work.NoLayers_stored;
     }
+    CheckNutrientToCarbon(work);
     ic = work;
     return 0;
 }
@@ -199,6 +270,84 @@ bool LoadPdkVarsICFile(const std::string& fileName, TPdkVars_IC& ic, const rtl::
     }
     ic = work;
     return true;
+}
+
+void CheckPdkVarsICFitsSoils(const TQXsim& sim, const std::string& fileName) {
+    const TPdkVars_IC& ic = sim.PdkVars_IC();
+    const auto refuse = [&](const TPdkICValue& v, const std::string& reason) {
+        throw ESimFileError(ElementPath(v), reason + "; in the initialisation file " + fileName);
+    };
+    // A value's place in its list: the layers below the last one stored repeat it.
+    const auto place = [stored = ic.NoLayers_stored](int layer) {
+        return layer <= stored ? "value " + std::to_string(layer) + " of the list"
+                               : "value " + std::to_string(stored) + " of the list, which layer " +
+                                     std::to_string(layer) + " repeats";
+    };
+    struct Part {
+        const TPdkICValue* value;
+        std::string place;
+        float amount;
+    };
+    // Refuses the parts' sum above the layer's soil, naming the part that holds most.
+    const auto holdAtMost = [&](const std::vector<Part>& parts, double soil, const std::string& what,
+                                const std::string& soilText) {
+        double sum = 0;
+        const Part* most = &parts.front();
+        for (const Part& part : parts) {
+            sum += part.amount;
+            if (part.amount > most->amount) most = &part;
+        }
+        if (sum > soil)
+            refuse(*most->value,
+                   most->place + ": " + Number(sum) + " kg/m² of " + what + " is more than " + soilText);
+    };
+    for (int p = 1; p <= kMaxPaddocks; ++p) {
+        if (!(sim.Single_pdk_sim() ? p == sim.FSingle_pdk : sim.GetImplementPaddock(p))) continue;
+        const TQXPaddock& paddock = *sim.Paddocks[p];
+        const std::string where = "paddock " + std::to_string(p);
+        if (sim.ZTOptions().IncludeNutrient) {
+            const TNuParams& np = paddock.Nutrient().Params();
+            for (const TSurfacePool& surface : kSurfacePools) {
+                const TElArrayS& pool = ic.NuVars_IC.*surface.pool;
+                const float ratio = SurfaceNRatio(pool);
+                if (const std::string problem =
+                        DecayRatioProblem(ratio, np.fNuBM[elN], "", np.*surface.yield, surface.yieldName, "");
+                    !problem.empty())
+                    refuse(ValueOf(surface.name), "value 2 of the list: N " + Shown(pool[elN]) +
+                                                      " over its carbon " + Shown(pool[elC]) +
+                                                      " is an N:C of " + Shown(ratio) + ", " + problem +
+                                                      " (" + where + "'s soil nutrients)");
+            }
+        }
+        const TSoilParams& s = paddock.Water().SoilParams();
+        for (int L = 1; L <= std::clamp(s.NoSoilLayers, 0, kMaxLayers); ++L) {
+            const double soil = static_cast<double>(s.dz[L]) * s.BD[L];
+            const std::string soilText = "the " + Number(soil) + " kg/m² of soil in layer " +
+                                         std::to_string(L) + " of " + where + " (" + Number(s.dz[L]) +
+                                         " m of " + Number(s.BD[L]) + " kg/m³)";
+            std::vector<Part> carbon;
+            for (const TPdkICOrgProfile& o : kPdkICOrgProfiles)
+                if (o.el == elC)
+                    carbon.push_back({&ValueOf(o.list), place(L), ic.NuVars_IC.WOrg[o.pool][elC][L]});
+            if (L == 1)
+                for (const TSurfacePool& surface : kSurfacePools)
+                    carbon.push_back(
+                        {&ValueOf(surface.name), "value 1 of the list", (ic.NuVars_IC.*surface.pool)[elC]});
+            holdAtMost(
+                carbon, soil,
+                L == 1 ? "organic carbon in the layer's pools and in the litter and dung that decay into it"
+                       : "organic carbon in the layer's pools",
+                soilText);
+            for (int patch = 0; patch < kPatchClasses; ++patch) {
+                std::vector<Part> mineral;
+                for (const TPdkICInorgProfile& m : kPdkICInorgProfiles)
+                    if (m.patch == patch)
+                        mineral.push_back(
+                            {&ValueOf(m.list), place(L), ic.NuVars_IC.WInorg[patch][m.species][L]});
+                holdAtMost(mineral, soil, "mineral N (NO3 and NH4)", soilText);
+            }
+        }
+    }
 }
 
 bool ReadClimateFileSection(XmlNode section, bool& useSILO, std::string& fileName,

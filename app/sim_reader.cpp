@@ -72,13 +72,31 @@ std::string Number(double v) {
         std::snprintf(text, sizeof text, "%.9g", v);
     return text;
 }
+
+// An end of a domain as the value is compared with it.
+double End(double end, bool single) {
+    return single ? static_cast<float>(end) : end;
+}
+
+// Why a value not InDomain is not: "is outside 0..1", or "is neither 0 nor at least 0.001".
+std::string OutsideText(Domain d, double value, bool single) {
+    if (std::isfinite(value) && value > 0 && value < End(d.leastPositive, single) &&
+        value <= End(d.hi, single))
+        return "is neither " + std::string(d.lo < 0 ? "0 or below" : "0") + " nor at least " +
+               Number(d.leastPositive);
+    return "is outside " + Number(d.lo) + ".." + Number(d.hi);
+}
+
 }  // namespace
 
+bool InDomain(double value, Domain d, bool single) {
+    if (!std::isfinite(value) || value < End(d.lo, single) || value > End(d.hi, single)) return false;
+    return !(value > 0 && value < End(d.leastPositive, single));
+}
+
 void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d, bool single) {
-    const double lo = single ? static_cast<float>(d.lo) : d.lo;
-    const double hi = single ? static_cast<float>(d.hi) : d.hi;
-    if (!std::isfinite(value) || value < lo || value > hi)
-        Refuse(PathOf(parent, name), Number(value) + " is outside " + Number(d.lo) + ".." + Number(d.hi));
+    if (!InDomain(value, d, single))
+        Refuse(PathOf(parent, name), Number(value) + " " + OutsideText(d, value, single));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Animal systems, herd calendars, supplements and feed management of the simulation section, and
 // the root's animal parameter set.
 #include "app/sim_reader_fields.h"
+#include "model/animal.h"
 
 namespace app::simfile {
 
@@ -12,6 +13,10 @@ namespace {
 constexpr Domain kYoung{0, 10};
 constexpr Domain kAnimals{0, kMostAnimals};
 constexpr Domain kFeedOrder{0, 999999};
+// Milk is water with fat, protein and lactose, of which the fat, at about 0.9 kg/L, is the
+// lightest: no milk is lighter (a cow's weighs about 1.03 kg/L). A density near 0 would give milk
+// no energy, and milk that costs none comes out negative.
+constexpr Domain kMilkDensity{0.9, 1e6};
 
 std::string K(const char* base, int k) {
     return base + std::to_string(k);
@@ -348,7 +353,7 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("dWfd_lact_mx", &A::dWfd_lact_mx, kAmount),
         F("fProtein_milk", &A::fProtein_milk, kFraction),
         F("fFat_milk", &A::fFat_milk, kFraction),
-        F("rho_milk", &A::rho_milk, kAmount),
+        F("rho_milk", &A::rho_milk, kMilkDensity),
         F("fLactose_milk", &A::fLactose_milk, kFraction),
         F("dig_milk", &A::dig_milk, kFraction),
         F("fP_crit", &A::fP_crit, kFraction),
@@ -392,7 +397,8 @@ constexpr Element kCoreAnimalType{"qxAnimal", "CoreAnimalType", {0, kAnimalCateg
 void AppendAnimals(std::vector<NumericElement>& out) {
     const auto herd = [&out](const char* block, const auto& table) {
         for (const auto& list : table)
-            out.push_back({std::string("QXsim/") + block + "#/" + list.base + "#", list.domain});
+            out.push_back({std::string("QXsim/") + block + "#/" + list.base + "#", list.domain,
+                           static_cast<bool>(list.storeInt)});
     };
     herd("DamParams", DamTable());
     herd("DamReplacementParams", ReplacementTable());
@@ -401,7 +407,7 @@ void AppendAnimals(std::vector<NumericElement>& out) {
         for (const auto& list : FeedTable())
             if (list.domain.hi > list.domain.lo)
                 out.push_back({std::string("QXsim/") + block + "#/" + list.name, list.domain});
-        out.push_back({std::string("QXsim/") + block + "#/FeedOrder", kFeedOrder});
+        out.push_back({std::string("QXsim/") + block + "#/FeedOrder", kFeedOrder, true});
     }
     for (const auto& list : WtFeedTable())
         if (list.domain.hi > list.domain.lo)
@@ -418,6 +424,26 @@ void AppendAnimals(std::vector<NumericElement>& out) {
 namespace app {
 
 using namespace simfile;
+
+namespace {
+
+// A litre of milk must cost the cow energy: its own energy over the yield of lactation must pass
+// the urea energy its N spares, else the day's lactation energy makes negative milk.
+void CheckMilkEnergy(XmlNode params, const model::TAnimalParams& p) {
+    if (model::MilkEnergyCost(p) > 0) return;
+    const auto v = [&](const char* name, float value) {
+        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
+    };
+    Refuse(PathOf(params, "rho_milk"),
+           "milk of " + ValueText(p.rho_milk) + " kg/L with " + v("fFat_milk", p.fFat_milk) + ", " +
+               v("fProtein_milk", p.fProtein_milk) + " and " + v("fLactose_milk", p.fLactose_milk) +
+               " holds " + ValueText(p.E_milk_L) + " MJ/L (with " + v("E_F", p.E_F) + " and " +
+               v("E_P", p.E_P) + "), which over " + v("Y_L", p.Y_L) + " does not pass the " +
+               ValueText(p.E_UN * p.fNu_milk[model::elN]) + " MJ/L of urea energy its N spares (" +
+               v("E_UN", p.E_UN) + "): a litre would cost no energy and lactation give negative milk");
+}
+
+}  // namespace
 
 int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs) {
     // Without its type a set cannot say which animal it is.
@@ -439,8 +465,10 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     ReadXmlInteger(set, kCoreAnimalType.name, core);
     CheckRange(set, kCoreAnimalType, core);
     model::TAnimalParams p = a.Params();
-    ReadFields(Child(set, "Parameters"), p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
+    const XmlNode params = Child(set, "Parameters");
+    ReadFields(params, p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);
+    CheckMilkEnergy(params, a.Params());
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);
     animal.Assign(&a);

@@ -42,9 +42,12 @@ std::span<typename std::remove_reference_t<decltype(*std::declval<A&>().begin())
 // finite, is refused at load naming the element and the domain.
 struct Domain {
     double lo, hi;
+    // A value above 0 is at least this (0: any): a divisor's sliver above 0 would overflow.
+    double leastPositive = 0;
 };
-// single: the value was read as a Single, and an end written as the file writes it (1e-06, 0.9) is
-// the Single nearest that end.
+// Whether value lies in d. single: the value was read as a Single, and an end written as the file
+// writes it (1e-06, 0.9) is the Single nearest that end.
+bool InDomain(double value, Domain d, bool single);
 void CheckDomain(XmlNode parent, std::string_view name, double value, Domain d, bool single = false);
 inline void CheckValues(XmlNode p, std::string_view n, float v, Domain d) {
     CheckDomain(p, n, v, d, true);
@@ -85,6 +88,17 @@ inline constexpr Domain kLatitude{-90, 90};
 // stays in range.
 inline constexpr Domain kPositive{1e-6, 1e6};
 inline constexpr Domain kPositiveFraction{1e-6, 1};
+// Nutrient per unit carbon of organic matter, litter or dung: no more nutrient than carbon.
+inline constexpr Domain kNutrientToCarbon{0, 1};
+// "" when litter or dung of N per unit C `ratio` decays in a soil of microbial N per C bmN and
+// largest yield Ymax (named yieldName) without taking mineral N; else why it does not, each of
+// the two followed by where it is (" (element ...)", or "").
+std::string DecayRatioProblem(float ratio, float bmN, const std::string& bmWhere, float Ymax,
+                              const std::string& yieldName, const std::string& yieldWhere);
+// Nutrient per unit carbon of organic matter or microbes: none, or at least a thousandth (a C:N of
+// 1000, beyond any wood's); a ratio just above 0 makes a quality or a C:N that divides by it
+// overflow.
+inline constexpr double kLeastNutrientRatio = 1e-3;
 // Amounts, rates and coefficients that cannot be negative.
 inline constexpr Domain kAmount{0, 1e6};
 // Rates a day and shapes of a response: bounds where a run at either end still completes.

@@ -1,6 +1,12 @@
 // Paddock elements and their embedded plant, soil water and soil nutrient parameter sets.
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 #include "app/sim_reader_fields.h"
+#include "model/nutrient.h"
 #include "model/plant_params.h"
+#include "model/water.h"
 
 namespace app::simfile {
 
@@ -15,16 +21,23 @@ constexpr Domain kFastToSlow{0, 0.01};
 constexpr Domain kLeastFilledPores{0, 0.9};
 // The quality of litter and dung is their nutrient ratio over the biomass's: a biomass ratio of 0
 // stops their decay, one just above 0 makes the quality overflow.
-constexpr float kLeastBiomassRatio = 1e-3f;
-constexpr const char* kLeastBiomassRatioText = "0.001";
+constexpr Domain kBiomassRatio{0, 1e6, kLeastNutrientRatio};
+// The N of an organic pool: its C:N divides by it.
+constexpr Domain kOrganicNRatio{kNutrientToCarbon.lo, kNutrientToCarbon.hi, kLeastNutrientRatio};
+// A soil's pores are what its bulk density leaves of its volume: up to the particle density.
+constexpr Domain kBulkDensity{0, kParticleDensity};
+// The power of a one-way flux's response to a share of 0 to 1 (denitrification's to the filled
+// pores): below 0 the share's power passes 1, its sine turns negative and so does the flux.
+constexpr Domain kFluxShape{0, 100};
 
 }  // namespace
 
 const std::vector<Field<TPaddockParams>>& PaddockParamsTable() {
     static const std::vector<Field<TPaddockParams>> t = {
-        // Not the floor: an area not above 0 is refused, in the area's own words, where the run uses
-        // the paddock; a paddock it leaves out may keep any. ReadPaddock refuses a sliver above 0.
-        F("area", &TPaddockParams::area, Domain{-1e6, 1e6}),
+        // An area not above 0 is refused, in the area's own words, where the run uses the paddock;
+        // a paddock it leaves out may keep any. The model divides by the area: a positive one below
+        // a hundredth of a square metre overflows.
+        F("area", &TPaddockParams::area, Domain{-1e6, 1e6, kPositive.lo}),
         F("k_dead", &TPaddockParams::k_dead, Domain{0, 10}),
         // The editions have always written the slope under this spelling.
         F("incination", &TPaddockParams::inclination, kAmount),
@@ -165,7 +178,7 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
 const std::vector<Field<TSoilParams>>& SoilParamsTable() {
     static const std::vector<Field<TSoilParams>> t = {
         F("HorizonDepths", &TSoilParams::HorizonDepths, kAmount),
-        F("H_BD", &TSoilParams::H_BD, kAmount),
+        F("H_BD", &TSoilParams::H_BD, kBulkDensity),
         F("H_fClay", &TSoilParams::H_fClay, kFraction),
     };
     return t;
@@ -227,7 +240,7 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("K_Nitr", &N::K_Nitr, kPositive),
         F("vMx_DeNitr", &N::vMx_DeNitr, kAmount),
         F("K_DeNitr", &N::K_DeNitr, kAmount),
-        F("q_DeNitr", &N::q_DeNitr, kShape),
+        F("q_DeNitr", &N::q_DeNitr, kFluxShape),
         F("phi_mn_N2O", &N::phi_mn_N2O, kLeastFilledPores),
         F("phi_mn_N2", &N::phi_mn_N2, kFraction),
         F("phi_mx_N2O", &N::phi_mx_N2O, kFraction),
@@ -242,10 +255,10 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("lam_Pbuffer_0", &N::lam_Pbuffer_0, kAmount),
         F("Atm_N_input_coeff", &N::Atm_N_input_coeff, kAmount),
         F("lam_P", &N::lam_p, kAmount),
-        F("fNuLitter_0", &N::fNuLitter_0, kFraction),
-        F("fNuDung_0", &N::fNuDung_0, kFraction),
-        // ReadNutrientSet also holds each ratio to 0 or kLeastBiomassRatio and above.
-        F("fNuBM", &N::fNuBM, kAmount),
+        // ReadNutrientSet also holds the N of each to what its decay can take up.
+        F("fNuLitter_0", &N::fNuLitter_0, kNutrientToCarbon),
+        F("fNuDung_0", &N::fNuDung_0, kNutrientToCarbon),
+        F("fNuBM", &N::fNuBM, kBiomassRatio),
         F("Nu_top", &N::Nu_top, kAmount),
         F("Nu_zh", &N::Nu_zh, kAmount),
         F("Nu_q", &N::Nu_q, kShape),
@@ -258,7 +271,8 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
         F("Cppm0_b", &N::Cppm0_b, kAmount),
         F("Cppm0_zh", &N::Cppm0_zh, kAmount),
         F("Cppm0_q", &N::Cppm0_q, kShape),
-        F("fNuOrg_0", &N::fNuOrg_0, kAmount),
+        // ReadNutrientSet also holds the N of each pool to kOrganicNRatio.
+        F("fNuOrg_0", &N::fNuOrg_0, kNutrientToCarbon),
     };
     return t;
 }
@@ -317,6 +331,17 @@ void AppendPaddockAndSets(std::vector<NumericElement>& out) {
     AppendElements(out, "qxWater/SoilParameters", SoilParamsTable());
     AppendElements(out, "qxWater/Parameters", WaterParamsTable());
     AppendElements(out, "qxNutrient/Parameters", NutrientParamsTable());
+}
+
+std::string DecayRatioProblem(float ratio, float bmN, const std::string& bmWhere, float Ymax,
+                              const std::string& yieldName, const std::string& yieldWhere) {
+    if (DecayTakesNoMineralN(ratio, bmN, Ymax)) return {};
+    // The most that decays without taking any, as a Single a file can write.
+    float most = bmN / Ymax;
+    while (most > 0 && !DecayTakesNoMineralN(most, bmN, Ymax)) most = std::nextafter(most, 0.0f);
+    return "above " + ValueText(most) + ", which is fNuBM " + ValueText(bmN) + bmWhere + " over " +
+           yieldName + " " + ValueText(Ymax) + yieldWhere +
+           ": past it, its decay takes mineral N the soil may not have";
 }
 
 void SetFirstName(std::vector<std::string>& names, const std::string& name) {
@@ -383,6 +408,35 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
     return 0;
 }
 
+namespace {
+
+// Each horizon's moisture scale rises: wilting point, field capacity, then saturation, which is
+// the pores. A field capacity or wilting point at the pores or beyond them puts the profile's
+// water, as it starts and as stored initial conditions give it, past the pores, and a bulk
+// density at the particle density leaves no pores at all.
+void CheckMoistureScale(XmlNode soil, XmlNode params, const TQXwater& water) {
+    const TWaterParams& p = water.Params();
+    const TSoilParams& s = water.SoilParams();
+    for (int h = 1; h <= std::clamp(s.Horizons, 1, kMaxHorizons); ++h) {
+        const std::string horizon = "horizon " + std::to_string(h) + "'s ";
+        if (p.H_th_w[h] > p.H_th_fc[h])
+            Refuse(PathOf(params, "H_th_w"), horizon + "wilting point " + ValueText(p.H_th_w[h]) +
+                                                 " is above its field capacity " + ValueText(p.H_th_fc[h]) +
+                                                 " (element " + PathOf(params, "H_th_fc") + ")");
+        if (p.H_th_fc[h] < p.H_th_sat[h]) continue;
+        // The pores are the bulk density's unless the set gives its own saturation.
+        const std::string pores = p.H_th_sat[h] == PoresOfBulkDensity(s.H_BD[h])
+                                      ? "the pores its bulk density " + ValueText(s.H_BD[h]) +
+                                            " leaves (element " + PathOf(soil, "H_BD") + "; 1 - H_BD/" +
+                                            ValueText(kParticleDensity) + ")"
+                                      : "its saturation (element " + PathOf(params, "H_th_sat") + ")";
+        Refuse(PathOf(params, "H_th_fc"), horizon + "field capacity " + ValueText(p.H_th_fc[h]) +
+                                              " is not below " + ValueText(p.H_th_sat[h]) + ", " + pores);
+    }
+}
+
+}  // namespace
+
 int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::FormatSettings& fs) {
     const XmlNode props = Child(set, "Properties");
     const XmlNode soil = Child(set, "SoilParameters");
@@ -402,6 +456,7 @@ int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::Format
     // The solute dispersion came in with the sets of minor version 3.
     if (parsed && minor > 2) ReadChecked(params, kDispersion, wp.disp_coeff, fs);
     water.SetParams(wp);
+    CheckMoistureScale(soil, params, water);
     return 0;
 }
 
@@ -414,10 +469,16 @@ int ReadNutrientSet(XmlNode set, TFileProps& fp, TQXnutrient& nutrient, const rt
     SetFirstName(nutrient.Names(), setName);
     TNuParams np = nutrient.Params();
     ReadFields(params, np, NutrientParamsTable(), ReadContext{fs, BuildOf(fp)});
-    for (const float r : np.fNuBM)
-        if (r != 0 && r < kLeastBiomassRatio)
-            Refuse(PathOf(params, "fNuBM"),
-                   ValueText(r) + " is neither 0 nor at least " + kLeastBiomassRatioText);
+    for (const TOMPool pool : {Fast, Slow, Inert})
+        CheckDomain(params, "fNuOrg_0", np.fNuOrg_0[pool][elN], kOrganicNRatio, true);
+    for (const auto& [name, ratio, yieldName, yield] :
+         {std::tuple{"fNuLitter_0", np.fNuLitter_0[elN], "Y_Litter", np.Y_Litter},
+          std::tuple{"fNuDung_0", np.fNuDung_0[elN], "Y_Dung", np.Y_Dung}})
+        if (const std::string problem =
+                DecayRatioProblem(ratio, np.fNuBM[elN], " (element " + PathOf(params, "fNuBM") + ")", yield,
+                                  yieldName, " (element " + PathOf(params, yieldName) + ")");
+            !problem.empty())
+            Refuse(PathOf(params, name), "its N:C " + ValueText(ratio) + " is " + problem);
     nutrient.SetParams(np);
     return 0;
 }
@@ -446,9 +507,6 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
     const ReadContext ctx{fs, BuildOf(pdkProps)};
     TPaddockParams pp = paddock.Params();
     ReadFields(params, pp, PaddockParamsTable(), ctx);
-    // The model divides by the area: a positive one below a hundredth of a square metre overflows.
-    if (pp.area > 0 && pp.area < kPositive.lo)
-        CheckDomain(params, "area", pp.area, Domain{kPositive.lo, kPositive.hi});
     paddock.SetParams(pp);
 
     for (int i = 1; i <= kMaxSlots; ++i) {

@@ -1,5 +1,6 @@
-// Fuzz target of the workbook reader: the bytes are a workbook package, opened and then read
-// through every sheet, as the climate import and the grid read one. A refusal (EOleException) is
+// Fuzz target of the workbook reader: the bytes are a workbook package, its custom properties read
+// as a save reads them before it replaces a file, then opened and read through every sheet, as the
+// climate import and the grid read one. A refusal (EOleException) is
 // expected; crashes, hangs, sanitizer reports and any other exception are the faults looked for.
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +17,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = (fuzz::ProcessFolder("xlsx_read_fuzz") / "book.xlsx").string();
     fuzz::WriteInput(path, data, size);
+    try {
+        office::ReadCustomProperties(path);
+    } catch (const office::EOleException&) {
+    }
     office::Application app;
     try {
         office::Workbook& book = app.GetWorkbooks().Open(path);

@@ -238,6 +238,10 @@ void TQXanimal::SetParams(const TAnimalParams& value) {
     p.fNu_milk[elN] = kProteinN * p.fProtein_milk;
 }
 
+Single MilkEnergyCost(const TAnimalParams& p) {
+    return p.E_milk_L / p.Y_L - p.E_UN * p.fNu_milk[elN];
+}
+
 void TQXanimal::StoreSupp(TAnimalSupp& target, const TAnimalSupp& value, Single& phi, Single& ech4) {
     target = value;
     CompleteAnimalSupp(target);
@@ -850,7 +854,7 @@ void TQXanimal::CalcMEreq() {
 
     v.ME_lact_mx_req = 0;
     if (p.Implement_milk_mx) {
-        v.ME_lact_mx_req = (p.E_milk_L / p.Y_L - p.E_UN * p.fNu_milk[elN]) * v.Milk_mx;
+        v.ME_lact_mx_req = MilkEnergyCost(p) * v.Milk_mx;
         v.ME_intake_opt_req += v.ME_lact_mx_req;
         v.ME_intake_mx_req += v.ME_lact_mx_req;
     }
@@ -921,7 +925,7 @@ bool TQXanimal::GrowLact() {
         v.ME_F = std::min(x * p.E_F / p.Y_Fg, S);
     }
     v.ME_lact = S - v.ME_F;
-    const Single e = p.E_milk_L / p.Y_L - p.E_UN * p.fNu_milk[elN];
+    const Single e = MilkEnergyCost(p);
     v.Milk = v.ME_lact / e;
     if (p.Implement_milk_mx) {
         v.Milk = std::min(v.Milk, v.Milk_mx);

@@ -142,6 +142,10 @@ void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFee
 // digestibility (soluble matter and protein are taken as 85 % digestible).
 void CompleteAnimalSupp(TAnimalSupp& supp);
 
+// The metabolisable energy a litre of milk costs: its energy over the yield of lactation, less the
+// urea energy its N spares. Not above 0, milk would cost nothing and come out negative.
+Single MilkEnergyCost(const TAnimalParams& p);
+
 struct TAnimalVars {
     Single W_P = 0, W_F = 0, W_H = 0, W = 0;
     Single W_foetus = 0;

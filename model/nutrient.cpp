@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -47,7 +48,25 @@ Single WaterMidpoint(Single thW, Single thFC) {
     return static_cast<Single>((static_cast<X>(thW) + thFC) / 2);
 }
 
+// The yield of the microbes that litter or dung decays into, with its quality (DecayTakesNoMineralN).
+struct TDecayYield {
+    X quality, yield;
+};
+TDecayYield DecayYield(Single fNu, Single bmN, Single Ymax) {
+    const X quality = Ratio(fNu, bmN);
+    return {quality, std::min<X>(Ymax, quality)};
+}
+
 }  // namespace
+
+bool DecayTakesNoMineralN(Single fNu, Single bmN, Single Ymax) {
+    const TDecayYield d = DecayYield(fNu, bmN, Ymax);
+    return d.yield < kYieldMin || d.yield * d.quality <= 1;
+}
+
+Single SurfaceNRatio(const TElArrayS& pool) {
+    return pool[elC] > kMassEps ? pool[elN] / pool[elC] : 0.0f;
+}
 
 TQXnutrient::TQXnutrient(int preset) {
     if (preset < 0 || preset > 3)
@@ -350,8 +369,8 @@ void TQXnutrient::CalcPoolTotals() {
     v.Inorg_ppm_test = TElPatchArrayS{};
 
     if (nutrient) {
-        if (v.WDung[elC] > kMassEps) v.fNuDung[elN] = v.WDung[elN] / v.WDung[elC];
-        if (v.WLitter[elC] > kMassEps) v.fNuLitter[elN] = v.WLitter[elN] / v.WLitter[elC];
+        v.fNuDung[elN] = SurfaceNRatio(v.WDung);
+        v.fNuLitter[elN] = SurfaceNRatio(v.WLitter);
     }
 
     const int b30 = Bottom30();
@@ -597,6 +616,17 @@ void TQXnutrient::SetEnv(const TNuEnv& value) {
         Ff_WaterL[L] = f;
     }
     Ff_Temp = fn_temp(FEnv.AirTemp);
+    // The response is scaled to 1 at 20 °C: an optimum well below that, or a least temperature
+    // above it, turns it negative, and every process it drives would run backwards.
+    if (Ff_Temp < 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%g at %g °C (Temp_mn %g, Temp_opt %g, Temp_q %g)",
+                      static_cast<double>(Ff_Temp), static_cast<double>(FEnv.AirTemp),
+                      static_cast<double>(FParams.Temp_mn), static_cast<double>(FParams.Temp_opt),
+                      static_cast<double>(FParams.Temp_q));
+        throw rtl::EModelError(std::string("The soil nutrients' temperature factor is ") + text +
+                               ": below 0, decomposition and nitrification would run backwards");
+    }
 }
 
 void TQXnutrient::SetPlantInputs(const TNuPlantInputs& in) {
@@ -794,8 +824,7 @@ void TQXnutrient::LitterToSoil() {
         v.WLitter[e] -= b;
         v.WOrg[Fast][e][1] += b;
     }
-    const X quality = Ratio(v.fNuLitter[elN], p.fNuBM[elN]);
-    const X Y = std::min<X>(p.Y_Litter, quality);
+    const auto [quality, Y] = DecayYield(v.fNuLitter[elN], p.fNuBM[elN], p.Y_Litter);
     if (Y < kYieldMin) return;
     const X r = static_cast<X>(Ff_Temp) * Ff_WaterL[1] * v.kLitter;
     const X DC = r * v.WLitter[elC];
@@ -821,8 +850,7 @@ void TQXnutrient::DungToSoil() {
         v.WDung[elN] -= b;
         v.WOrg[Fast][elN][1] += b;
     }
-    const X quality = Ratio(v.fNuDung[elN], p.fNuBM[elN]);
-    const X Y = std::min<X>(p.Y_Dung, quality);
+    const auto [quality, Y] = DecayYield(v.fNuDung[elN], p.fNuBM[elN], p.Y_Dung);
     const X r = static_cast<X>(Ff_Temp) * Ff_WaterL[1] * p.kDung;
     if (Y < kYieldMin) return;
     const X DC = r * v.WDung[elC];

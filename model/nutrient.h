@@ -139,6 +139,15 @@ struct TNuAnimalInputs {
     Single anResp_C = 0, anResp_CO2 = 0, anResp_CH4 = 0;
 };
 
+// Whether litter or dung of N per unit C fNu decays without taking mineral N (or does not decay at
+// all). It decays into microbes of N per unit C bmN with the yield min(Ymax, quality), quality
+// being fNu / bmN, and sets free (1 − yield × quality) of the N it decays: above a quality of
+// 1 / Ymax it takes mineral N instead, more than a soil may hold.
+bool DecayTakesNoMineralN(Single fNu, Single bmN, Single Ymax);
+// The N per unit C of litter or dung (by element, C and N), 0 for a pool with no carbon to speak
+// of.
+Single SurfaceNRatio(const TElArrayS& pool);
+
 class TQXnutrient : public TQXclass {
 public:
     // preset: 0 "System", 1 "*Low OM", 2 "*Medium OM", 3 "*High OM".

@@ -126,6 +126,11 @@ void TPaddockTeam::SetThreads(int threads) {
     FChooser = TTeamChooser();
 }
 
+int TPaddockTeam::HelpersToStart(int count) const {
+    if (std::min(FThreads, count / kItemsPerThread) <= 1) return 0;
+    return std::max(0, FThreads - 1 - static_cast<int>(FHelpers.size()));
+}
+
 void TPaddockTeam::Start() {
     FStopping = false;
     // A helper computes as this thread does: the same rounding and precision control.

@@ -78,6 +78,9 @@ public:
     static int DefaultThreads();
 
     int Threads() const { return FThreads; }
+    // The helper threads a Run over `count` items may start that are not running yet (they stay
+    // until the team stops or is resized): all but the calling thread when such a job is shared.
+    int HelpersToStart(int count) const;
     // Stops the helpers; the next Run starts as many as the new count asks for.
     void SetThreads(int threads);
 

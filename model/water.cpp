@@ -157,10 +157,13 @@ void TQXwater::SetZTOptions(const TZTOptions& value) {
     p_mx = FZTOptions.IncludePatches ? 2 : 1;
 }
 
+Single PoresOfBulkDensity(Single bulkDensity) {
+    return static_cast<Single>(1 - static_cast<Extended>(bulkDensity) / kParticleDensity);
+}
+
 void TQXwater::SetSoilParams(const TSoilParams& value) {
     TQXclass::SetSoilParams(value);
-    for (int h = 1; h <= kMaxHorizons; ++h)
-        FParams.H_th_sat[h] = static_cast<Single>(1 - static_cast<Extended>(FSoilParams.H_BD[h]) / 2650);
+    for (int h = 1; h <= kMaxHorizons; ++h) FParams.H_th_sat[h] = PoresOfBulkDensity(FSoilParams.H_BD[h]);
     if (LocalDefsSet) SetParams(FParams);
 }
 

@@ -89,6 +89,11 @@ struct TWaterNuVars {
     TCSPatchArrayS Nu_runoff{};  // carried off in runoff
 };
 
+// The density of the soil's mineral particles (kg/m³): a soil's pores are the share of its volume
+// its bulk density leaves them, 1 − bulk density / particle density, none at the particle density.
+inline constexpr Single kParticleDensity = 2650;
+Single PoresOfBulkDensity(Single bulkDensity);
+
 class TQXwater : public TQXclass {
 public:
     explicit TQXwater(int waterType);

@@ -23,6 +23,7 @@
 #include "app/batch_session.h"
 #include "app/batch_session_model.h"
 #include "app/batch_view_cli.h"
+#include "app/excel_export.h"
 #include "app/file_utils.h"
 #include "app/options.h"
 #include "app/tests/batch_model_test_support.h"
@@ -323,7 +324,8 @@ TEST_F(BatchRunTest, RunStoppedByAnErrorIsExportedAsIncomplete) {
 }
 
 // The user's initial conditions, named the way another machine stored them, come from the user
-// folder; one that cannot be read refuses the run with a message.
+// folder; one that cannot be read, or that the paddock's soil cannot hold, refuses the run with a
+// message.
 TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     fs::create_directories(dir / "user");
     fs::copy_file(kExample.parent_path() / "initial_conditions.pdkx", dir / "user" / "Spring start.pdkx");
@@ -341,16 +343,28 @@ TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     std::string outside = ReadFileText(dir / "user" / "Spring start.pdkx");
     outside.replace(outside.find("<th_sf_coeff>2;"), 15, "<th_sf_coeff>7;");
     std::ofstream(dir / "user" / "Outside.pdkx", std::ios::binary) << outside;
+    // 1000 kg/m² of fast C in a first layer of 69 kg/m² of soil ran "Done" with 727 % of soil C.
+    std::string heavy = ReadFileText(dir / "user" / "Spring start.pdkx");
+    heavy.replace(heavy.find("<WOrg_0_C>0.95207804;"), 21, "<WOrg_0_C>1000;");
+    std::ofstream(dir / "user" / "Heavy.pdkx", std::ios::binary) << heavy;
     session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")),
-                   Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside"))});
+                   Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside")),
+                   Write("heavy.ztsx", usingIC("Heavy"))});
     log.str("");
     session->Run();
-    EXPECT_EQ(V({"Done", "Simulation error", "Simulation error"}), Statuses()) << log.str();
+    EXPECT_EQ(V({"Done", "Simulation error", "Simulation error", "Simulation error"}), Statuses())
+        << log.str();
     EXPECT_NE(std::string::npos, log.str().find("Can't read the initialisation file: \n\r\n\r")) << log.str();
     EXPECT_EQ(
         "value 1 of the list: 7 is not a band of the moisture scale, 0 to 3; in the initialisation file " +
             (dir / "user" / "Outside.pdkx").string() + " (element qxPdkVars_IC/WaterVars_IC/th_sf_coeff)",
         session->Note(3));
+    EXPECT_EQ(
+        "value 1 of the list: 1001.88 kg/m² of organic carbon in the layer's pools and in the litter and "
+        "dung that decay into it is more than the 69 kg/m² of soil in layer 1 of paddock 1 (0.05 m of 1380 "
+        "kg/m³); in the initialisation file " +
+            (dir / "user" / "Heavy.pdkx").string() + " (element qxPdkVars_IC/NuVars_IC/fast_el_C/WOrg_0_C)",
+        session->Note(4));
 }
 
 // The paddock switches of a multi-paddock file do not carry over into the single-paddock file
@@ -528,6 +542,11 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsFilesAndSaysWhetherAllEndedDone) {
 // A usage error gives its reason and where the help is, as GNU programs do, not the whole help.
 TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     const std::string good = Write("good.ztsx", OneYear(example));
+    // Two places for the workbooks are refused rather than one of them taken unsaid.
+    const std::string out = (dir / "out").string(), outAttached = "--output-folder=" + out;
+    const std::string kBothFolders =
+        "zeltobatch: -o (--output-folder) and -s (--same-folder) each say where the workbooks go; give one "
+        "of them";
     struct Case {
         std::vector<const char*> args;
         std::string reason;  // the first line logged
@@ -542,6 +561,8 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
          "zeltobatch: the locale xx_YY.UTF-8 is not installed ('locale -a' lists those that are)"},
         {{"--locale=", good.c_str()}, "zeltobatch: --locale needs a value"},
         {{"--same-folder=yes", good.c_str()}, "zeltobatch: --same-folder takes no value"},
+        {{"-s", "-o", out.c_str(), good.c_str()}, kBothFolders},
+        {{outAttached.c_str(), "--same-folder", good.c_str()}, kBothFolders},
         {{"--no-such-option", good.c_str()}, "zeltobatch: unknown option --no-such-option"},
         {{"-x=1", good.c_str()}, "zeltobatch: unknown option -x=1"},
         // A job array's index past its list gives an empty name: no file, and no workbook ".xlsx".
@@ -565,6 +586,38 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     EXPECT_EQ(0, RunProgram({"--version"}, printed, logged));
     EXPECT_EQ("zeltobatch " + GetProgramVersion().text + " (model version 5.8.2)\n", printed);
     EXPECT_EQ("", logged);
+}
+
+// Without -o the workbooks go to the documents folder, or to the current folder where there is none
+// (as --help and README say).
+TEST_F(BatchRunTest, HeadlessProgramWritesToTheDocumentsFolderElseTheCurrentFolder) {
+    const std::string good = Write("good.ztsx", OneYear(example));
+    const os::testing::TSavedEnvironment saved{"XDG_DOCUMENTS_DIR", "HOME", "XDG_CONFIG_HOME"};
+    const fs::path documents = dir / "documents", here = dir / "here", home = dir / "home";
+    for (const fs::path& made : {documents, here, home}) fs::create_directories(made);
+    const os::testing::TCurrentFolder current(here);
+    ::setenv("HOME", home.c_str(), 1);  // no Documents folder and no user-dirs.dirs
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    const struct {
+        const char* documents;  // XDG_DOCUMENTS_DIR; nullptr: not set
+        fs::path folder;
+    } cases[] = {
+        {documents.c_str(), documents},
+        {nullptr, here},
+        {(dir / "missing").c_str(), here},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.documents == nullptr ? "(not set)" : c.documents);
+        if (c.documents == nullptr)
+            ::unsetenv("XDG_DOCUMENTS_DIR");
+        else
+            ::setenv("XDG_DOCUMENTS_DIR", c.documents, 1);
+        std::string printed, logged;
+        EXPECT_EQ(0, RunProgram({"--locale", "C", good.c_str()}, printed, logged)) << logged;
+        EXPECT_NE(std::string::npos, printed.find("\t" + (c.folder / "good.xlsx").string() + "\t"))
+            << printed;
+        EXPECT_TRUE(fs::remove(c.folder / "good.xlsx"));
+    }
 }
 
 // What would spoil the batch is told before any file is simulated, and nothing is run.
@@ -1216,15 +1269,24 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesAWorkbookThatWouldReplaceAFileTheBatc
             EXPECT_EQ(climates[at++], ReadFileText(dir / sub / "site.xlsx"));
     }
 
-    // A workbook given among the simulation files does not load, so the run does not read it: it
-    // is replaced as before (a "runs/*" that takes the workbooks of an earlier run too).
+    // A workbook of an earlier run given among the simulation files does not load, so the run does
+    // not read it: it is replaced as before (a "runs/*" that takes the workbooks of an earlier run
+    // too). A climate workbook given so is still no results workbook, and stays.
     const std::string e = Write("e/farm.ztsx", OneYear(example));
     fs::copy_file(kClimate, dir / "e" / "ruakura.silo.txt");
-    fs::copy_file(dir / "climate.xlsx", dir / "e" / "farm.xlsx");
     const std::string old = (dir / "e" / "farm.xlsx").string();
     std::string printed, logged;
+    ASSERT_EQ(0, RunProgram({"--locale", "C", "-s", e.c_str()}, printed, logged)) << logged;
     EXPECT_EQ(1, RunProgram({"--locale", "C", "-s", e.c_str(), old.c_str()}, printed, logged)) << logged;
     EXPECT_NE(std::string::npos, printed.find("\tHarvello\tDone\n2\t" + old + "\t")) << printed;
+    fs::remove(old);
+    fs::copy_file(dir / "climate.xlsx", old);
+    EXPECT_EQ(2, RunProgram({"--locale", "C", "-s", e.c_str(), old.c_str()}, printed, logged)) << logged;
+    EXPECT_NE(std::string::npos, logged.find("zeltobatch: file 1 would write its workbook over " + old +
+                                             ", which is not a results workbook of this program (a workbook "
+                                             "this program did not write)\n"))
+        << logged;
+    EXPECT_EQ(ReadFileText(dir / "climate.xlsx"), ReadFileText(old));
 
     // The window's Run asks the same: the initial-conditions file in the user folder, which a
     // workbook may reach through a second hard link, is read by the batch too.
@@ -1237,6 +1299,196 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesAWorkbookThatWouldReplaceAFileTheBatc
     EXPECT_EQ(V({"file 1 would write its workbook over " + (dir / "out" / "ic.xlsx").string() +
                  ", the initial-conditions file of file 1"}),
               session->RunProblems());
+}
+
+// A workbook replaces only a results workbook this program wrote. Whatever else has its name (a
+// climate workbook of a simulation not in the batch, the settings file, a user's workbook, text,
+// a link, a folder) is told before the run, naming the file and what it is, and stays as it was;
+// and so does it when it is a run alone with -s, as a recipe of one file a process runs it.
+TEST_F(BatchRunTest, HeadlessProgramReplacesOnlyItsOwnResultsWorkbooks) {
+    ASSERT_TRUE(MakeClimateWorkbooks(kClimate));
+    const std::string year = OneYear(example);
+    fs::create_directories(dir / "runs");
+    fs::copy_file(kClimate, dir / "runs" / "ruakura.silo.txt");
+    const std::string farm = Write("runs/farm.ztsx", year);
+    const std::string runs = (dir / "runs").string();
+    const std::string book = runs + "/farm.xlsx";
+    const std::string settings = runs + "/settings.reg";
+    const os::testing::TSavedEnvironment saved{"ZELTO_SETTINGS_FILE"};
+    const auto useSettings = [&](const std::string& file) {
+        ::setenv("ZELTO_SETTINGS_FILE", file.c_str(), 1);
+    };
+    const std::string notOurs = ", which is not a results workbook of this program (";
+    struct Case {
+        std::string name;
+        std::function<void()> make;  // puts the file in the workbook's place
+        std::string what;            // how the refusal names it
+        bool sameFolder;             // -s, else -o with the simulation file's folder
+    };
+    const Case cases[] = {
+        {"another simulation's climate workbook", [&] { fs::copy_file(dir / "climate.xlsx", book); },
+         notOurs + "a workbook this program did not write)", true},
+        {"the settings file",
+         [&] {
+             std::ofstream(book) << "ZeltoSettings 1\n";
+             useSettings(book);
+         },
+         ", the settings file", false},
+        {"a settings file the program makes", [&] { useSettings(book); }, ", the settings file", false},
+        {"a text file", [&] { std::ofstream(book) << "the user's notes"; }, notOurs + "not a workbook)",
+         true},
+        {"a link to a climate workbook", [&] { fs::create_symlink(dir / "climate.xlsx", book); },
+         notOurs + "a symbolic link)", true},
+        {"a folder", [&] { fs::create_directory(book); }, notOurs + "not a regular file)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useSettings(settings);
+        c.make();
+        const auto before = fs::symlink_status(book).type();
+        const std::string content = before == fs::file_type::regular ? ReadFileText(book) : "";
+        std::string printed, logged;
+        std::vector<const char*> args = {"--locale", "C", "-s", farm.c_str()};
+        if (!c.sameFolder) args = {"--locale", "C", "-o", runs.c_str(), farm.c_str()};
+        EXPECT_EQ(2, RunProgram(args, printed, logged));
+        EXPECT_EQ("Loading simulations\nzeltobatch: file 1 would write its workbook over " + book + c.what +
+                      "\nzeltobatch: rename such files, or write the workbooks to another folder (" +
+                      (c.sameFolder ? "-o instead of -s" : "-o") + ")\nzeltobatch: nothing was run\n",
+                  logged);
+        EXPECT_NE(std::string::npos, printed.find("\tNot run\n")) << printed;
+        if (c.what == ", the settings file") {
+            EXPECT_EQ(0u, ReadFileText(book).find("ZeltoSettings 1\n"));
+        } else {
+            EXPECT_EQ(before, fs::symlink_status(book).type());
+            EXPECT_EQ(content, before == fs::file_type::regular ? ReadFileText(book) : "");
+        }
+        fs::remove_all(book);
+    }
+}
+
+// A file that takes the workbook's name during the run (a user's copy, another process's file) is
+// not replaced either: the save reads it first, the file ends "Export error" naming it and what it
+// is, and the batch goes on.
+TEST_F(BatchRunTest, AFileThatTakesTheWorkbooksNameDuringTheRunIsKept) {
+    const std::string a = Write("a.ztsx", OneYear(example)), b = Write("b.ztsx", OneYear(example));
+    const fs::path taken = dir / "out" / "a.xlsx";
+    view.onRunning = [&](const std::string& file) {
+        if (file.size() >= 7 && file.compare(file.size() - 7, 7, "/a.ztsx") == 0)
+            std::ofstream(taken) << "the user's";
+    };
+    session->Load({a, b});
+    ASSERT_TRUE(session->RunProblems().empty());
+    session->Run();
+    EXPECT_EQ(V({"Export error", "Done"}), Statuses()) << log.str();
+    EXPECT_EQ(taken.string() +
+                  " is not a results workbook of this program (not a workbook), so it was left as it is",
+              session->Note(1));
+    EXPECT_EQ("the user's", ReadFileText(taken));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(std::set<std::string>({"a.xlsx", "b.xlsx"}), names);
+}
+
+// A rerun over the folder of an earlier run replaces that run's workbooks: in one session, in a
+// second process after a first, and those an earlier build wrote before workbooks were marked
+// (told by their Info sheet, whoever saved them since). A workbook that only looks like one is kept.
+TEST_F(BatchRunTest, ARerunReplacesTheProgramsOwnEarlierWorkbooks) {
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const fs::path book = dir / "out" / "farm.xlsx";
+    session->Choices = TExportChoices{true, false, false, false, false, 1};
+    session->Load({farm});
+    session->Run();
+    ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
+    EXPECT_EQ((std::map<std::string, std::string>{{kResultsMarkName, kResultsMarkValue}}),
+              office::ReadCustomProperties(book.string()));
+    const auto first = FileIdentity(book.string());
+    session->Run();
+    EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
+    EXPECT_NE(first, FileIdentity(book.string())) << "the rerun did not replace the workbook";
+
+    // Two processes, one after the other, over one folder.
+    const std::string out = (dir / "out").string();
+    for (int run = 1; run <= 2; ++run) {
+        const auto before = FileIdentity(book.string());
+        const std::optional<std::string> answer = os::testing::RunBounded(
+            [&] {
+                std::string printed, logged;
+                const int rc = RunProgram({"--locale", "C", "-o", out.c_str(), "--no-stock", "--no-paddock",
+                                           "--no-soil-water", "--no-soil-n", farm.c_str()},
+                                          printed, logged);
+                return std::to_string(rc) + "\n" + printed + logged;
+            },
+            120);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(0u, answer->find("0\n")) << *answer;
+        EXPECT_NE(before, FileIdentity(book.string())) << "run " << run;
+    }
+
+    // An earlier build's workbook: the same sheets without the mark, as openpyxl saves them again
+    // (its own writer, shared strings and all); and a workbook whose Info sheet is another's.
+    const std::string strip =
+        "/usr/bin/python3 -c \"import sys, openpyxl; wb = openpyxl.load_workbook(sys.argv[1]); "
+        "wb.worksheets[0].title = sys.argv[3]; wb.worksheets[0]['A1'] = sys.argv[4] or "
+        "wb.worksheets[0]['A1'].value; "
+        "wb.save(sys.argv[2])\" ";
+    struct Case {
+        const char* name;
+        const char* sheet;
+        const char* a1;  // "" to keep the Info sheet's own
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"an earlier build's workbook", "Info", "", true},
+        {"another's Info sheet", "Info", "Notes: (mine)", false},
+        {"another first sheet", "Summary", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path earlier = dir / "earlier.xlsx";
+        const std::string cmd =
+            strip + "'" + book.string() + "' '" + earlier.string() + "' '" + c.sheet + "' '" + c.a1 + "'";
+        ASSERT_EQ(0, std::system(cmd.c_str()));
+        ASSERT_TRUE(office::ReadCustomProperties(earlier.string()).empty()) << "openpyxl kept the mark";
+        fs::rename(earlier, book);
+        const std::string content = ReadFileText(book);
+        EXPECT_EQ(c.replaced ? "" : "a workbook this program did not write",
+                  NotAResultsWorkbook(book.string()));
+        EXPECT_EQ(c.replaced ? V()
+                             : V({"file 1 would write its workbook over " + book.string() +
+                                  ", which is not a results workbook of this program (a workbook this "
+                                  "program did not write)"}),
+                  session->RunProblems());
+        if (c.replaced) {
+            session->Run();
+            EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
+            EXPECT_NE(content, ReadFileText(book));
+        }
+    }
+}
+
+// The clean-up of a killed save's temporary file goes by the name's exact form: files of the user's
+// beside the workbook whose names begin as a temporary's (".farm.xlsx.backup", notes, a simulation
+// file given after farm.ztsx in the same batch) are never touched.
+TEST_F(BatchRunTest, SavesLeaveTheUsersFilesNearAWorkbooksNameAlone) {
+    const std::string year = OneYear(example);
+    fs::create_directories(dir / "runs");
+    fs::copy_file(kClimate, dir / "runs" / "ruakura.silo.txt");
+    const std::string farm = Write("runs/farm.ztsx", year), later = Write("runs/.farm.xlsx.run001", year);
+    const std::string backup = Write("runs/.farm.xlsx.backup", "yesterday's workbook"),
+                      notes = Write("runs/.farm.xlsx.notes1", "notes");
+    std::string printed, logged;
+    EXPECT_EQ(0, RunProgram({"--locale", "C", "-s", "--no-stock", "--no-paddock", "--no-soil-water",
+                             "--no-soil-n", farm.c_str(), later.c_str()},
+                            printed, logged))
+        << logged;
+    EXPECT_NE(std::string::npos,
+              printed.find("\n2\t" + later + "\t" + (dir / "runs" / ".farm.xlsx.xlsx").string() +
+                           "\tHarvello\tDone\n"))
+        << printed;
+    EXPECT_EQ(year, ReadFileText(later));
+    EXPECT_EQ("yesterday's workbook", ReadFileText(backup));
+    EXPECT_EQ("notes", ReadFileText(notes));
 }
 
 // A workbook name near the longest the folder holds (255 bytes) is saved: the save's temporary
@@ -1259,7 +1511,9 @@ TEST_F(BatchRunTest, HeadlessProgramSavesWorkbooksWhoseNamesNearTheLongestAFolde
     }
     for (const std::string& f : files) args.push_back(f.c_str());
     const std::string longest = titles.back() + ".xlsx";
-    const fs::path left = dir / "out" / ("." + longest.substr(0, 246) + ".Ab12Cd");
+    // 255 bytes less the dot, the mark and the six random characters leave 231 of the name, cut
+    // back to the start of the character the 231st byte is in.
+    const fs::path left = dir / "out" / ("." + longest.substr(0, 230) + ".zeltobatch-save-Ab12Cd");
     std::ofstream(left) << "left by a killed save";
     std::string printed, logged;
     EXPECT_EQ(0, RunProgram(args, printed, logged)) << logged;

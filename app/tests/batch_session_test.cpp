@@ -122,12 +122,20 @@ private:
     std::string problem_;
 };
 
-// The command-line view that keeps the progress it is shown instead of printing it.
+// The command-line view that keeps the progress it is shown instead of printing it, and each
+// message with how many files Load had begun to read when it came.
 class RecordingView : public TCliBatchView {
 public:
     using TCliBatchView::TCliBatchView;
     void ShowProgress(const TBatchProgress& p) override { progress.push_back(p); }
+    void ShowLoading(int file, int) override { loading = file; }
+    void ShowMessage(TMessageKind kind, const std::string& text) override {
+        messages.push_back({loading, text});
+        TCliBatchView::ShowMessage(kind, text);
+    }
     std::vector<TBatchProgress> progress;
+    int loading = 0;
+    std::vector<std::pair<int, std::string>> messages;
 };
 
 class BatchSessionTest : public ::testing::Test {
@@ -228,7 +236,53 @@ TEST_F(BatchSessionTest, LoadShowsModelAndLoadCodePerFile) {
     EXPECT_EQ(V({"", "File error: 3", "", "File error: 99"}), Statuses());
     EXPECT_EQ(V({"OK", "ERROR", "OK", "ERROR"}), session.SimFileStatus());
     EXPECT_EQ(V({"/out/a.xlsx", "/out/b.xlsx", "/out/c.xlsx", "/out/k.xlsx"}), session.OutputFileNames());
-    EXPECT_EQ("Loading simulations\nKRT Pasture Model no longer supported\n", log.str());
+    EXPECT_EQ("Loading simulations\nKRT Pasture Model no longer supported (file 4)\n", log.str());
+
+    // A file alone: the box's text as it stands.
+    scripts["/sim/k2.krtx"] = scripts["/sim/k.krtx"];
+    session.Load({"/sim/k2.krtx"});
+    EXPECT_EQ("KRT Pasture Model no longer supported", view.messages.back().second);
+}
+
+// Forty files saved under another locale are forty clicks if each says so in a box of its own: the
+// files Load cannot read are told in one message once they are all read, the first few with their
+// reasons and the rest by count; each row keeps its own status and note.
+TEST_F(BatchSessionTest, LoadTellsItsFilesInOneMessageAfterReadingThem) {
+    std::vector<std::string> files = {"/sim/a.ztsx"};
+    for (int k = 1; k <= 7; ++k) {
+        files.push_back("/sim/comma" + std::to_string(k) + ".ztsx");
+        scripts[files.back()].loadThrows = true;
+    }
+    for (const char* krt : {"/sim/k.krtx", "/sim/k2.krtx"}) {
+        files.push_back(krt);
+        scripts[krt].loadCode = TLoadCode::PastureOnly;
+        scripts[krt].model = "KRT";
+    }
+    session.Load(files);
+    ASSERT_EQ(1u, view.messages.size()) << log.str();
+    EXPECT_EQ(10, view.messages[0].first);  // after the last file was read
+    EXPECT_EQ(
+        "KRT Pasture Model no longer supported (files 9 and 10)\n"
+        "/sim/comma1.ztsx: '1,5' is not a valid floating point value\n"
+        "/sim/comma2.ztsx: '1,5' is not a valid floating point value\n"
+        "/sim/comma3.ztsx: '1,5' is not a valid floating point value\n"
+        "/sim/comma4.ztsx: '1,5' is not a valid floating point value\n"
+        "/sim/comma5.ztsx: '1,5' is not a valid floating point value\n"
+        "and 2 more files with a value that does not convert (File error: 4)",
+        view.messages[0].second);
+    EXPECT_EQ(V({"", "File error: 4", "File error: 4", "File error: 4", "File error: 4", "File error: 4",
+                 "File error: 4", "File error: 4", "File error: 99", "File error: 99"}),
+              Statuses());
+    EXPECT_EQ("'1,5' is not a valid floating point value", session.Note(8));
+
+    // Six are named whole rather than five and "1 more"; a load that reads well says nothing.
+    session.Clear();
+    session.Load(std::vector<std::string>(files.begin(), files.begin() + 7));
+    ASSERT_EQ(2u, view.messages.size());
+    EXPECT_NE(std::string::npos, view.messages[1].second.find("/sim/comma6.ztsx: "));
+    EXPECT_EQ(std::string::npos, view.messages[1].second.find("more files"));
+    session.Load({"/sim/a.ztsx", "/sim/b.ztsx"});
+    EXPECT_EQ(2u, view.messages.size());
 }
 
 TEST_F(BatchSessionTest, ValueThatDoesNotConvertMarksOnlyThatFileAndLoadGoesOn) {

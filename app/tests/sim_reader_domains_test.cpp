@@ -5,12 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "app/batch_session_model.h"
+#include "app/sim_reader_fields.h"
 #include "app/tests/batch_model_test_support.h"
 #include "app/tests/custom_sets_test_support.h"
+#include "app/tests/sim_reader_test_support.h"
 #include "model/sim.h"
 #include "platform/os/testing/temp_folder.h"
+#include "platform/rtl/utf.h"
 #include "testdata/testdata.h"
 #include "xml/dom.h"
 
@@ -70,6 +74,23 @@ std::string WithValue(const std::string& text, const std::string& name, const st
     return out;
 }
 
+// The text without the first element of that name (a custom soil without its own saturation, whose
+// pores its bulk density gives).
+std::string Without(const std::string& text, const std::string& name) {
+    const auto from = text.find("<" + name + ">");
+    const auto to = text.find("</" + name + ">");
+    EXPECT_NE(std::string::npos, from) << name;
+    if (from == std::string::npos || to == std::string::npos) return text;
+    return text.substr(0, from) + text.substr(to + name.size() + 3);
+}
+
+// The medium soil's organic pools as a file writes them, with one pool's N:C changed.
+std::string PoolsWithN(model::TOMPool pool, float ratio) {
+    model::TOMPoolElArrayS pools = model::TQXnutrient(2).Params().fNuOrg_0;
+    pools[pool][model::elN] = ratio;
+    return simfile::ValueText(pools);
+}
+
 // The same, for the first element of that name after the first 'after' (a section's own).
 std::string WithValueIn(const std::string& text, const std::string& after, const std::string& name,
                         const std::string& value) {
@@ -88,11 +109,15 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
     const std::string withGHG = Replaced(farm, "</Dates>",
                                          "</Dates><GHGfactors><CH4toCO2e>25</CH4toCO2e>"
                                          "<N2OtoCO2e>298</N2OtoCO2e></GHGfactors>");
+    // Where the custom nutrient and animal sets hold their elements.
+    const std::string nutrient = "qxPaddock1/SoilNutrient/qxNutrient/Parameters/",
+                      animal = "qxAnimal/Parameters/";
+    const auto element = [](const std::string& path) { return " (element " + path + ")"; };
     struct Case {
         const char* what;
         std::string text;
-        const char* element;
-        const char* reason;
+        std::string element;
+        std::string reason;
     };
     const Case cases[] = {
         // A day whose transpiration loop never ends.
@@ -182,6 +207,62 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         {"biomass ratio below the floor", WithValue(custom, "fNuBM", "0;0.125;0.0009;0.0125;0;"),
          "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuBM",
          "0.000899999985 is neither 0 nor at least 0.001"},
+        // Each ended "Done" with values no farm can have. A bulk density past the particle
+        // density gave negative pores and soil water of -13 % in every layer.
+        {"bulk density past the particle density", WithValue(custom, "H_BD", "3000;3000;3000;"),
+         "qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD", "3000 is outside 0..2650"},
+        {"no pores at the particle density",
+         WithValue(Without(custom, "H_th_sat"), "H_BD", "2650;1330;1330;"),
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
+         "horizon 1's field capacity 0.360000014 is not below 0, the pores its bulk density 2650 "
+         "leaves (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
+        {"field capacity above the pores", WithValue(Without(custom, "H_th_sat"), "H_BD", "1380;2600;1380;"),
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
+         "horizon 2's field capacity 0.360000014 is not below 0.0188679248, the pores its bulk density 2600 "
+         "leaves (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
+        {"field capacity at the set's saturation", WithValue(custom, "H_th_sat", "0.36;0.5;0.5;"),
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
+         "horizon 1's field capacity 0.360000014 is not below 0.360000014, its saturation (element "
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_sat)"},
+        {"wilting point above field capacity", WithValue(custom, "H_th_w", "0.22;0.4;0.22;"),
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_w",
+         "horizon 2's wilting point 0.400000006 is above its field capacity 0.360000014 (element "
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc)"},
+        // Milk of no density gave -7,771 L and -0.46 kg N of milk an animal a day.
+        {"no milk density", WithValue(custom, "rho_milk", "0"), "qxAnimal/Parameters/rho_milk",
+         "0 is outside 0.9..1000000"},
+        {"denormal milk density", WithValue(custom, "rho_milk", "1e-40"), "qxAnimal/Parameters/rho_milk",
+         "9.9999461e-41 is outside 0.9..1000000"},
+        {"milk that costs no energy", WithValue(custom, "E_UN", "2000"), animal + "rho_milk",
+         "milk of 1.02999997 kg/L with fFat_milk 0.0430000015" + element(animal + "fFat_milk") +
+             ", fProtein_milk 0.0299999993" + element(animal + "fProtein_milk") +
+             " and fLactose_milk 0.0460000001" + element(animal + "fLactose_milk") +
+             " holds 3.25160718 MJ/L (with E_F 39.2999992" + element(animal + "E_F") + " and E_P 23.6000004" +
+             element(animal + "E_P") + "), which over Y_L 0.600000024" + element(animal + "Y_L") +
+             " does not pass the 9.59999943 MJ/L of urea energy its N spares (E_UN 2000" +
+             element(animal + "E_UN") + "): a litre would cost no energy and lactation give negative milk"},
+        // A negative power of the filled pores gave N2O and N2 of -0.28 and -0.30 g N/ha a day.
+        {"denitrification curve", WithValue(custom, "q_DeNitr", "-1"),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/q_DeNitr", "-1 is outside 0..100"},
+        // An inert pool's N:C just above 0 overflowed its C:N ("Run incomplete" naming nothing).
+        {"inert pool's N:C just above 0", WithValue(custom, "fNuOrg_0", PoolsWithN(model::Inert, 1e-40f)),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuOrg_0",
+         "9.9999461e-41 is neither 0 nor at least 0.001"},
+        {"pool with more N than C", WithValue(custom, "fNuOrg_0", PoolsWithN(model::Slow, 2)),
+         "qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuOrg_0", "2 is outside 0..1"},
+        // Dung and litter whose decay takes more mineral N than the soil has: NH4 of -130 ppm.
+        {"dung richer in N than its decay takes up", WithValue(custom, "fNuDung_0", "0;1;0;0;0;"),
+         nutrient + "fNuDung_0",
+         "its N:C 1 is above 0.208333313, which is fNuBM 0.125" + element(nutrient + "fNuBM") +
+             " over Y_Dung 0.600000024" + element(nutrient + "Y_Dung") +
+             ": past it, its decay takes mineral N the soil may not have"},
+        {"litter richer in N than its decay takes up", WithValue(custom, "fNuLitter_0", "0;0.5;0;0;0;"),
+         nutrient + "fNuLitter_0",
+         "its N:C 0.5 is above 0.208333313, which is fNuBM 0.125" + element(nutrient + "fNuBM") +
+             " over Y_Litter 0.600000024" + element(nutrient + "Y_Litter") +
+             ": past it, its decay takes mineral N the soil may not have"},
+        {"sliver of a paddock", WithValue(farm, "area", "1e-07"), "qxPaddock1/Parameters/area",
+         "1.00000001e-07 is neither 0 or below nor at least 1e-06"},
         // A 16-bit element is held to its domain as written, not after its low bits are kept.
         {"16-bit day past the top", WithValue(custom, "dy_maturity", "65536"),
          "qxPaddock1/Plants/Plant1/qxPlant/Parameters/dy_maturity", "65536 is outside 0..65535"},
@@ -192,7 +273,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         SCOPED_TRACE(c.what);
         std::string problem;
         EXPECT_EQ(TLoadCode::BadValue, Load(c.text, problem));
-        EXPECT_EQ(std::string(c.reason) + " (element " + c.element + ")", problem);
+        EXPECT_EQ(c.reason + element(c.element), problem);
     }
 }
 
@@ -210,8 +291,21 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValueIn(custom, "<SoilNutrient>", "th_q", "0"),
           WithValueIn(custom, "<SoilNutrient>", "th_q", "20"), WithValue(custom, "K_volat", "1"),
           WithValue(custom, "n_foetus", "1"), WithValue(custom, "n_foetus", "6"),
-          WithValue(custom, "fNuDung_0", "1;1;1;1;1;"), WithValue(custom, "fNuBM", "0;0.001;0;1000000;0;"),
-          WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.2"),
+          // Dung of as much N as C decays without taking mineral N into microbes as rich.
+          WithValue(WithValue(custom, "fNuDung_0", "1;1;1;1;1;"), "fNuBM", "0;0.6;0.0125;0.0125;0;"),
+          WithValue(
+              WithValue(WithValue(custom, "fNuLitter_0", "0;0.0006;0;0;0;"), "fNuDung_0", "0;0.0006;0;0;0;"),
+              "fNuBM", "0;0.001;0;1000000;0;"),
+          WithValue(custom, "fNuDung_0", "0;0.208333313;0;0;0;"),
+          WithValue(custom, "fNuOrg_0", PoolsWithN(model::Inert, 0.001f)),
+          WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 1)),
+          WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 0)), WithValue(custom, "q_DeNitr", "0"),
+          WithValue(custom, "q_DeNitr", "100"), WithValue(custom, "rho_milk", "0.9"),
+          WithValue(Without(custom, "H_th_sat"), "H_BD", "0;0;0;"),
+          WithValue(Without(custom, "H_th_sat"), "H_BD", "1000;1000;1000;"),
+          // The least positive area, whose Single lies just below 1e-06: once refused as
+          // "9.99999997e-07 is outside 1e-06..1000000".
+          WithValue(farm, "area", "1e-06"), WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.2"),
           WithValue(WithValue(custom, "fC_mx", "1.1"), "fC_2Ca", "1.05"),
           // An end as the file writes it is the Single nearest it, which may lie just inside.
           WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976")}) {
@@ -286,6 +380,105 @@ TEST(SimFileDomainsPresets, EveryPresetWrittenAsACustomSetIsRead) {
         model::TQXanimal animal(1);
         read(testing::AnimalSetXml(model::TQXanimal(type)), ReadAnimalSet, animal);
     }
+}
+
+// The document read as the loader reads it, without its climate, into the simulation: "" or the
+// refusal.
+std::string ReadDocument(const xml::IXMLDocument& doc, testing::LoadedExample& into) {
+    try {
+        testing::LoadSimulationDocumentInto(into, doc);
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// The node of the document whose path matches the pattern, or null.
+xml::TXMLNode* FindElement(xml::TXMLNode* n, const std::regex& pattern) {
+    for (xml::TXMLNode* c = n->FirstChild(); c != nullptr; c = c->NextSibling()) {
+        if (c->NodeType() != xml::ntElement) continue;
+        if (std::regex_match(simfile::PathOf(c), pattern)) return c;
+        if (xml::TXMLNode* found = FindElement(c, pattern)) return found;
+    }
+    return nullptr;
+}
+
+void Lists(xml::TXMLNode* n, std::vector<xml::TXMLNode*>& out) {
+    bool inner = false;
+    for (xml::TXMLNode* c = n->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (c->NodeType() == xml::ntElement) {
+            inner = true;
+            Lists(c, out);
+        }
+    if (!inner) out.push_back(n);
+}
+
+// Every Single element of the readers' tables, written at each end of its domain as a file writes
+// it (and at the least a value above 0 may be), loads: none is refused as outside its domain. The
+// area's least, 1e-06, once was, its check made on the value rounded to a Single against the end
+// unrounded. Each element is first shown to be read: a value far past its domain is refused naming
+// it.
+TEST(SimFileDomainEnds, EveryEndOfEverySingleElementLoads) {
+    const fs::path source(ZELTO_SOURCE_DIR);
+    // A file that holds every element the readers know, and one of an early build for the elements
+    // only such a build has.
+    const xml::IXMLDocument bases[] = {testing::Load(source / "app/tests/data/field_coverage.ztsx"),
+                                       testing::Load(source / "examples/old_build_rotation.ztsx")};
+    testing::LoadedExample loaded;
+    for (const auto& base : bases) ASSERT_EQ("", ReadDocument(base, loaded));
+    const auto written = [](double v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.9g", v);
+        return std::string(t);
+    };
+    int singles = 0;
+    std::vector<std::string> unread;
+    for (const simfile::NumericElement& e : simfile::NumericElements()) {
+        if (e.whole) continue;
+        ++singles;
+        const std::regex pattern("(.*/)?" + std::regex_replace(e.path, std::regex("#"), "[0-9]+"));
+        bool read = false;
+        for (const auto& doc : bases) {
+            xml::TXMLNode* node = FindElement(doc->DocumentElement(), pattern);
+            if (node == nullptr) continue;
+            // Every list below the element (the three of a pool table) takes the value, each entry.
+            std::vector<xml::TXMLNode*> lists;
+            Lists(node, lists);
+            std::vector<std::u16string> original;
+            for (xml::TXMLNode* list : lists) original.push_back(list->Text());
+            const auto set = [&](const std::string& value) {
+                for (std::size_t i = 0; i < lists.size(); ++i) {
+                    const std::string text = rtl::Utf16ToUtf8(original[i]);
+                    const auto entries = std::count(text.begin(), text.end(), ';');
+                    std::string v = entries == 0 ? value : "";
+                    for (long k = 0; k < entries; ++k) v += value + ";";
+                    lists[i]->SetText(rtl::Utf8ToUtf16(v));
+                }
+                return ReadDocument(doc, loaded);
+            };
+            const std::string past = set("3.4e38");
+            std::smatch named;
+            read = std::regex_search(past, named, std::regex(" is outside .*\\(element ([^)]*)\\)$")) &&
+                   std::regex_match(named[1].str(), pattern);
+            if (read) {
+                for (const double end : {e.domain.lo, e.domain.hi, e.domain.leastPositive}) {
+                    if (end == 0 && e.domain.lo != 0 && e.domain.hi != 0) continue;
+                    const std::string refusal = set(written(end));
+                    EXPECT_EQ(std::string::npos, refusal.find(" is outside "))
+                        << e.path << " = " << end << ": " << refusal;
+                    EXPECT_EQ(std::string::npos, refusal.find(" is neither "))
+                        << e.path << " = " << end << ": " << refusal;
+                }
+            }
+            for (std::size_t i = 0; i < lists.size(); ++i) lists[i]->SetText(original[i]);
+            if (read) break;
+        }
+        if (!read) unread.push_back(e.path);
+    }
+    EXPECT_GT(singles, 300);
+    std::string names;
+    for (const std::string& path : unread) names += " " + path;
+    EXPECT_EQ("", names) << "not read where a base holds them";
 }
 
 }  // namespace

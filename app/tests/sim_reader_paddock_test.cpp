@@ -1,8 +1,13 @@
 // Paddock elements, embedded parameter sets, the animal set, and the initial-conditions file.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 
+#include "app/pdk_ic_profiles.h"
 #include "app/sim_reader_fields.h"
+#include "app/tests/batch_model_test_support.h"
 #include "app/tests/sim_reader_test_support.h"
 #include "model/plant_params.h"
 #include "platform/os/testing/temp_folder.h"
@@ -308,6 +313,19 @@ TEST_F(PdkVarsIC, ValuesOutsideTheirDomainsOrCountsAreRefusedNamingTheElement) {
          "qxPdkVars_IC/WaterVars_IC", "missing; a stored paddock state holds every value"},
         {"kF outside its wrapper", replaced(with("<kF><kF>", "<kF>"), "</kF></kF>", "</kF>"), nu + "kF/kF",
          "missing; a stored paddock state holds every value"},
+        // No nutrient above its carbon, as the simulation file holds the ratios: litter N above its
+        // C decayed into NH4 of -8,562 ppm.
+        {"litter N above its carbon",
+         with("<WLitter>0.0117748305;0.0009406619;", "<WLitter>0.0117748305;0.1;"), nu + "WLitter",
+         "value 2 of the list: 0.1 is above the carbon, value 1 of the list, 0.0117748305; "
+         "no nutrient is more than its carbon"},
+        {"dung S above its carbon",
+         with("<WDung>0.12479019;0.003527771;0;0;", "<WDung>0.12479019;0.003527771;0;0.2;"), nu + "WDung",
+         "value 4 of the list: 0.2 is above the carbon, value 1 of the list, 0.12479019; "
+         "no nutrient is more than its carbon"},
+        {"a layer's slow N above its carbon", first("WOrg_1_N", "5"), nu + "slow_el_N/WOrg_1_N",
+         "value 1 of the list: 5 is above its layer's carbon 1.5409695 (element "
+         "qxPdkVars_IC/NuVars_IC/slow_el_C/WOrg_1_C); no nutrient is more than its carbon"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,6 +349,102 @@ TEST_F(PdkVarsIC, ValuesOutsideTheirDomainsOrCountsAreRefusedNamingTheElement) {
     EXPECT_TRUE(Load(with("<th_sf>0;0.8965361;", "<th_sf>0;1;")));
     EXPECT_TRUE(Load(with("<WOrg_0_C>0.95207804;", "<WOrg_0_C>1000;")));
     EXPECT_EQ(ic.NuVars_IC.WOrg[model::Fast][model::elC][1], 1000);
+}
+
+// A stored state read by the simulation of the dairy farm, checked against the soil of its paddock:
+// "" or the refusal.
+std::string FitsTheDairySoil(const std::string& state) {
+    auto doc = Parse(state);
+    model::TPdkVars_IC ic{};
+    ReadPdkVarsIC(ChildOf(Root(doc), "qxPdkVars_IC"), ic, kFs);
+    const auto farm = testing::LoadExample("dairy_farm.ztsx");
+    farm->sim->SetPdkVars_IC(ic);
+    try {
+        CheckPdkVarsICFitsSoils(*farm->sim, "state.pdkx");
+        return "";
+    } catch (const ESimFileError& e) {
+        return e.Reason() + " (element " + e.Path() + ")";
+    }
+}
+
+// Each of these states ended "Done": dung N of 1,000 kg/ha over its C of 1,248 kg/ha with
+// volatilisation of -753.6 g N/ha a day and NH4 of -232 ppm, dung of 1000 kg/m² of each element
+// with an annual volatilisation of -853,700 kg N/ha, and 1000 kg/m² of fast C in the first layer
+// with a soil C of 727 % in its 10 cm. Each is refused against the paddock's soil (the first layer
+// 0.05 m of 1380 kg/m³), naming the element.
+TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
+    const std::string example = testing::ReadFileText(testing::ExamplesDir() / "initial_conditions.pdkx");
+    // The example with the first value of a list (which must be there) replaced.
+    const auto first = [&](const std::string& list, const std::string& value) {
+        const auto open = example.find("<" + list + ">") + list.size() + 2;
+        return example.substr(0, open) + value + example.substr(example.find(';', open));
+    };
+    const auto whole = [&](const std::string& list, const std::string& values) {
+        const auto open = example.find("<" + list + ">") + list.size() + 2;
+        return example.substr(0, open) + values + example.substr(example.find("</" + list + ">", open));
+    };
+    const std::string nu = "qxPdkVars_IC/NuVars_IC/",
+                      inFile = "; in the initialisation file state.pdkx (element ",
+                      soil = "the 69 kg/m² of soil in layer 1 of paddock 1 (0.05 m of 1380 kg/m³)";
+    const std::string carbon =
+        "kg/m² of organic carbon in the layer's pools and in the litter and dung that decay into it is more "
+        "than ";
+    const auto decay = [](const std::string& yield) {
+        return "0.208333313, which is fNuBM 0.125 over " + yield +
+               " 0.600000024: past it, its decay takes mineral N the soil may not have (paddock 1's soil "
+               "nutrients)";
+    };
+    struct Case {
+        const char* what;
+        std::string state;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"dung N of 1000 kg/ha over its C of 1248 kg/ha", whole("WDung", "0.12479019;0.1;0;0;0;"),
+         "value 2 of the list: N 0.1 over its carbon 0.12479019 is an N:C of 0.80134505, above " +
+             decay("Y_Dung") + inFile + nu + "WDung)"},
+        {"dung of 1000 kg/m² of each element", whole("WDung", "1000;1000;1000;1000;1000;"),
+         "value 2 of the list: N 1000 over its carbon 1000 is an N:C of 1, above " + decay("Y_Dung") +
+             inFile + nu + "WDung)"},
+        {"litter as rich as its microbes", whole("WLitter", "0.0117748305;0.005;0;0;0;"),
+         "value 2 of the list: N 0.005 over its carbon 0.0117748305 is an N:C of 0.42463455, above " +
+             decay("Y_Litter") + inFile + nu + "WLitter)"},
+        {"1000 kg/m² of fast C in the first layer", first("WOrg_0_C", "1000"),
+         "value 1 of the list: 1001.88 " + carbon + soil + inFile + nu + "fast_el_C/WOrg_0_C)"},
+        {"dung of 1000 kg/m² of C", whole("WDung", "1000;0.003527771;0;0;0;"),
+         "value 1 of the list: 1002.71 " + carbon + soil + inFile + nu + "WDung)"},
+        {"more NH4 than the first layer weighs", first("WInorg_1_csNH4", "70"),
+         "value 1 of the list: 70.0012 kg/m² of mineral N (NO3 and NH4) is more than " + soil + inFile + nu +
+             "patch_b_csNH4/WInorg_1_csNH4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.refusal, FitsTheDairySoil(c.state));
+    }
+    // The example, a first layer holding nearly its soil's weight in carbon, and dung at the N:C
+    // its decay can take up, fit.
+    EXPECT_EQ("", FitsTheDairySoil(example));
+    EXPECT_EQ("", FitsTheDairySoil(first("WOrg_2_C", "66")));
+    EXPECT_EQ("", FitsTheDairySoil(whole("WDung", "0.12479019;0.025997;0;0;0;")));
+}
+
+// README states each domain of the file as the reader holds it: every range it gives is one of the
+// reader's and each of the reader's is there, so a domain changed in the one and not in the other
+// fails here (the refusals build their text from the same numbers).
+TEST(PdkVarsICReadme, StatesTheDomainsTheReaderHolds) {
+    std::string readme = testing::ReadFileText(std::filesystem::path(ZELTO_SOURCE_DIR) / "README.md");
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    const auto from = readme.find("or a value outside its domain (");
+    const auto to = readme.find("; the element and domain are named)", from);
+    ASSERT_NE(to, std::string::npos);
+    const std::string list = readme.substr(from, to - from);
+    std::set<std::string> stated, held;
+    const std::regex range("[0-9][0-9.]* to [0-9][0-9.]*( (m|kg/m²|a day)(?![A-Za-z]))?");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), range); it != std::sregex_iterator(); ++it)
+        stated.insert(it->str());
+    for (const TPdkICValue& v : PdkICValues()) held.insert(PdkICRange(v));
+    EXPECT_EQ(held, stated);
+    EXPECT_EQ("a position within its band, 0 to 1", PdkICDomain(PdkICValues()[4]));
 }
 
 TEST_F(PdkVarsIC, FilesThatCannotBeReadGiveFalse) {

@@ -61,10 +61,9 @@ struct LoadedExample {
     TFileProps animalProps;
 };
 
-// Reads the file into r's simulation, over whatever an earlier file left in it.
-inline void LoadSimulationFileInto(LoadedExample& into, const std::filesystem::path& file) {
+// Reads the document into r's simulation, over whatever an earlier file left in it.
+inline void LoadSimulationDocumentInto(LoadedExample& into, const xml::IXMLDocument& doc) {
     LoadedExample* r = &into;
-    auto doc = Load(file);
     const XmlNode root = Root(doc);
     EXPECT_NE(root, nullptr);
     r->simCode = ReadSimulation(ChildOf(root, "QXsim"), r->props, *r->sim, rtl::FormatSettings::Invariant());
@@ -86,6 +85,11 @@ inline void LoadSimulationFileInto(LoadedExample& into, const std::filesystem::p
         if (r->animalCode == 0)
             for (int s = 1; s <= model::kAnimalSystems; ++s) r->sim->Animals[s]->Assign(&animal);
     }
+}
+
+// Reads the file into r's simulation, over whatever an earlier file left in it.
+inline void LoadSimulationFileInto(LoadedExample& into, const std::filesystem::path& file) {
+    LoadSimulationDocumentInto(into, Load(file));
 }
 
 inline std::unique_ptr<LoadedExample> LoadSimulationFile(const std::filesystem::path& file) {

@@ -389,7 +389,7 @@ void TFrmZeltoBatch::Btn_RunClick() {
                             ? "\n\nRename such files."
                             : "\n\nRename such files, or save each workbook in the same folder as its "
                               "simulation file.";
-            if (!FSession->OverwrittenInputs().empty())
+            if (!FSession->ReplacedFiles().empty())
                 text += sameFolder ? "\n\nRename such files, or save the workbooks in an output folder."
                                    : "\n\nRename such files, or choose another output folder.";
             ShowMessage(TMessageKind::Information, text);

@@ -153,7 +153,7 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
         ARow = base.Y;
     }
     const int realCol = RealColIndex(ACol);
-    const ui::TRect R = CellRect(ACol, ARow);
+    ui::TRect R = CellRect(ACol, ARow);
     LButFlg = MouseActions().CaretPositioning;
 
     // The hover step found a fixed column's or row's border.
@@ -300,10 +300,20 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     const bool C = ACol >= FixedCols() && ARow >= FixedRows() && ControlLook().DropDownAlwaysVisible() &&
                    HasComboBox(realCol, ARow, editor);
 
-    // A merged cell takes the press 2 pixels inside its base cell.
+    // A merged cell takes the press 2 pixels inside its base cell. A base the grid has scrolled
+    // away (left of the first column shown, above the first row) comes into view first: its
+    // rectangle lies outside the scrolled area, where the framework's press would find no cell
+    // (or a fixed one) and leave the current cell where it was, out of sight. Only the base's own
+    // column or row scrolls, so the pointer stays over the block for a drag or a double click.
     if (!F && IsMergedCell(realCol, ARow) && !OnMouseDown && !C) {
-        x = R.Left + 2;
-        y = R.Top + 2;
+        if (ACol < LeftCol()) SetLeftCol(ACol);
+        if (ARow < TopRow()) SetTopRow(ARow);
+        // This is where the press keeps the grid while the button is down.
+        FOldKeepLeftCol = LeftCol();
+        R = CellRect(ACol, ARow);
+        // A base column or row shown only in part at the far edge still takes the press.
+        x = std::min(R.Left + 2, ClientWidth() - 1);
+        y = std::min(R.Top + 2, ClientHeight() - 1);
         m.LParam = ui::MakeLParam(x, y);
     }
 
@@ -786,6 +796,10 @@ void ZOzeVuzuroVize::FrameworkPress(ui::TMessage& m, int col, int row, bool canE
         SetLeftCol(leftCol);
         EndUpdate();
     }
+    // A press the framework took on a covered cell (the point stays under the pointer for a
+    // mouse-down handler and for an always-visible combo button) still leaves the block's base
+    // cell current, brought into view.
+    if (IsMergedNonBaseCell(RealColIndex(Col()), Row())) MoveToBaseCell();
     // A press on a header's border sizes the column and clicks nothing.
     const bool onBorder = row < FixedRows() && (Options() & ui::goColSizing) &&
                           (x <= r.Left + kBorderZone || x >= r.Right - kBorderZone);

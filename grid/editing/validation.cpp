@@ -22,7 +22,10 @@ void ZOzeVuzuroVize::StoreOldCell(int col, int row) {
 void ZOzeVuzuroVize::Click() {
     TBaseGrid::Click();
     FEntered = false;
-    StoreOldCell(Col(), Row());
+    // A click while the current cell's edit is still open (a press on the part of a merged block
+    // that shows while the edited base cell is scrolled away) keeps the edit's snapshot: the cell
+    // already holds what was typed, and the edit's undo step is taken from the snapshot.
+    if (!(EditMode && FEditing)) StoreOldCell(Col(), Row());
 }
 
 namespace {

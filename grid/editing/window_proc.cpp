@@ -365,6 +365,14 @@ void ZOzeVuzuroVize::WheelMessage(ui::TMessage& m) {
             SetRow(Row() + RoundHalfEven((target - Row()) / 2.0));
             if (TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
         }
+        // A row a merged block covers: the block's base cell takes the move, as for the keys (typing
+        // then reaches the base alone); a move down from the block's own base goes on past the
+        // block, so a block taller than a notch never stops the wheel.
+        if (IsMergedNonBaseCell(RealColIndex(Col()), Row())) {
+            const ui::TRect block = FullCell(RealColIndex(Col()), Row());
+            if (towardsUser && block.Top == rowBefore && block.Bottom < lastData) SetRow(block.Bottom + 1);
+            MoveToBaseCell();
+        }
         if ((Options() & ui::goRowSelect) && Navigation().KeepHorizScroll) SetLeftCol(leftCol);
     }
     // Painting was held back during the move.

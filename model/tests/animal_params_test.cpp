@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "model/animal.h"
+#include "platform/rtl/numeric.h"
 
 using namespace model;
 
@@ -62,6 +64,50 @@ TEST(AnimalParams, IntakeResponsesReachTheirCeilingsBeyondTheSinglesRange) {
     EXPECT_EQ(dig, a.Params().fn_Idig_mx);
     EXPECT_TRUE(std::isfinite(pasture) && pasture > 0);
     EXPECT_TRUE(std::isfinite(dig) && dig > 0);
+}
+
+// The intake responses rise to mx · q / (1 + q) with q = base^exponent; where mx · q would pass the
+// Single's largest value they take their ceiling instead. The bound lies at exponent · ln(base) =
+// ln(FLT_MAX / mx): 88.45 for the dairy pasture response's mx of 1.31, 88.40 for the digestibility
+// response's 1.38, below ln(FLT_MAX) = 88.72. Worked values on each side of it: below, the plain
+// arithmetic, finite and within a Single's rounding of the ceiling; between it and ln(FLT_MAX),
+// where q alone is still a Single but mx · q is not, and beyond, the ceiling itself; and never a
+// floating-point overflow, which would stop the run.
+TEST(AnimalParams, IntakeResponsesAtTheEdgeOfTheSinglesRange) {
+    const TQXanimal a(atDairy);
+    const TAnimalParams& p = a.Params();
+    const double lnMax = std::log(static_cast<double>(std::numeric_limits<Single>::max()));
+    struct Response {
+        const char* what;
+        Single mx, base, scale;
+        Single (TQXanimal::*fn)(Single) const;
+    };
+    const Response responses[] = {
+        {"pasture", p.fn_Ipas_mx, p.q_pas_I, p.Wpas_h_I, &TQXanimal::fn_I_Wpas_sf},
+        {"digestibility", p.fn_Idig_mx, p.q_dig_I, p.dig_h, &TQXanimal::fn_I_dig_sf},
+    };
+    EXPECT_NEAR(responses[0].mx, 1.31, 0.01);
+    EXPECT_NEAR(responses[1].mx, 1.38, 0.01);
+    for (const Response& r : responses) {
+        const double bound = lnMax - std::log(static_cast<double>(r.mx));
+        for (const double power :
+             {bound - 0.05, bound - 0.002, bound + 0.002, (bound + lnMax) / 2, lnMax - 0.002, lnMax + 0.05}) {
+            // The argument whose exponent (argument / scale) gives that power of the base.
+            const double lnBase = std::log(static_cast<double>(r.base));
+            const Single x = static_cast<Single>(power / lnBase * r.scale);
+            const double exponent = static_cast<double>(x / r.scale) * lnBase;
+            SCOPED_TRACE(std::string(r.what) + ": exponent x ln q " + std::to_string(exponent) + ", bound " +
+                         std::to_string(bound));
+            rtl::ClearFloatingPointFlags();
+            const Single y = (a.*r.fn)(x);
+            EXPECT_NO_THROW(rtl::CheckFloatingPoint("the intake response"));
+            ASSERT_TRUE(std::isfinite(y));
+            if (exponent >= bound)
+                EXPECT_EQ(y, r.mx);
+            else
+                EXPECT_NEAR(y, r.mx, 2 * std::numeric_limits<Single>::epsilon() * r.mx);
+        }
+    }
 }
 
 TEST(AnimalParams, CategoryDensityAndIntegerPresets) {

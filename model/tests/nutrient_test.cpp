@@ -376,6 +376,73 @@ TEST(Nutrient, ImmobilisingLayerKeepsItsOrganicN) {
     EXPECT_GT(v.WInorg_mnz[elN][2], 0);
 }
 
+// The readers refuse litter and dung whose N per C DecayTakesNoMineralN refuses: up to that ratio
+// their decay gives the first layer's NH4 N, past it, it takes NH4 away (into microbes no richer
+// than the default's 0.125, at the yield 0.6: past an N:C of 0.2083).
+TEST(Nutrient, DecayTakesMineralNOnlyPastTheRatioTheReadersRefuse) {
+    const Single bmN = TQXnutrient(2).Params().fNuBM[elN];
+    for (const bool dung : {false, true}) {
+        for (const Single ratio : {0.05f, 0.2f, 0.2083f, 0.2084f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(std::string(dung ? "dung" : "litter") + " of N:C " + std::to_string(ratio));
+            auto nu = Started(false);
+            TNuVars v = nu->Vars();
+            v.WLitter = v.WDung = TElArrayS{};
+            TElArrayS& pool = dung ? v.WDung : v.WLitter;
+            pool[elC] = 0.1f;
+            pool[elN] = 0.1f * ratio;
+            nu->SetVars(v);
+            nu->SetEnv(Env(0.25f));
+            const Single nh4 = nu->Vars().WInorg[1][csNH4][1];
+            if (dung)
+                nu->DungToSoil();
+            else
+                nu->LitterToSoil();
+            const Single yield = dung ? nu->Params().Y_Dung : nu->Params().Y_Litter;
+            const bool gives = DecayTakesNoMineralN(SurfaceNRatio(pool), bmN, yield);
+            EXPECT_EQ(gives, ratio <= 0.2083f);
+            if (gives)
+                EXPECT_GE(nu->Vars().WInorg[1][csNH4][1], nh4);
+            else
+                EXPECT_LT(nu->Vars().WInorg[1][csNH4][1], nh4);
+        }
+    }
+    // Microbes of no N, or a yield too small to count, decay nothing: no ratio takes mineral N.
+    EXPECT_TRUE(DecayTakesNoMineralN(1, 0, 0.6f));
+    EXPECT_TRUE(DecayTakesNoMineralN(1, 0.125f, 0.0005f));
+}
+
+// A temperature response scaled to 1 at 20 °C but with its optimum at 10 °C was negative between
+// 0 and 10 °C, and the soil's respiration with it (-4.5 t C/ha a year): the run stops on the first
+// day, naming the factor and its parameters.
+TEST(Nutrient, NegativeTemperatureFactorStopsTheDay) {
+    TQXnutrient nu(2);
+    TNuParams p = nu.Params();
+    p.Temp_opt = 10;
+    nu.SetParams(p);
+    nu.Init();
+    TNuEnv e = Env(0.25f);
+    e.AirTemp = 25;  // at or above the optimum the factor is its value there, still negative
+    try {
+        nu.SetEnv(e);
+        ADD_FAILURE() << "a factor of " << nu.f_Temp() << " was taken";
+    } catch (const rtl::EModelError& error) {
+        EXPECT_EQ(
+            std::string("The soil nutrients' temperature factor is -0.25 at 25 °C (Temp_mn 0, Temp_opt 10, "
+                        "Temp_q 2): below 0, decomposition and nitrification would run backwards"),
+            error.what());
+    }
+    // Below the least temperature it is 0, and with the preset's optimum of 20 °C never below 0.
+    e.AirTemp = -1;
+    EXPECT_NO_THROW(nu.SetEnv(e));
+    EXPECT_EQ(nu.f_Temp(), 0);
+    TQXnutrient preset(2);
+    for (const Single t : {0.0f, 5.0f, 19.0f, 35.0f}) {
+        e.AirTemp = t;
+        preset.SetEnv(e);
+        EXPECT_GE(preset.f_Temp(), 0) << t;
+    }
+}
+
 TEST(Nutrient, RatiosOfEmptyPoolsAreZero) {
     auto nu = Started(false);
     TNuVars v = nu->Vars();

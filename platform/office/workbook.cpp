@@ -434,6 +434,16 @@ Worksheet& Workbook::AddSheetAfterLast(int count) {
     return *last;
 }
 
+void Workbook::SetCustomProperty(const std::string& name, const std::string& value) {
+    // The spreadsheet program takes names of 1 to 255 characters.
+    const auto characters = std::count_if(
+        name.begin(), name.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    if (characters < 1 || characters > 255)
+        throw EOleException("A document property's name must have 1 to 255 characters");
+    customProperties_[name] = value;
+    saved_ = false;
+}
+
 void Workbook::Save() {
     if (fullName_.empty()) throw EOleException("The workbook has never been saved; it needs a file name");
     SaveAs(fullName_);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -165,11 +166,19 @@ public:
     // The sheet that opens first (set by Worksheet::Activate).
     int ActiveSheetIndex() const { return active_; }
 
+    // Whether a save may replace the file its name already names: given that name, why the file
+    // must stay ("" when it may go).
+    using ReplaceCheck = std::function<std::string(const std::string& fileName)>;
     // Always writes .xlsx, replacing an existing file; written to a temporary file in the target
     // folder and renamed over the target, so a failed save leaves the old file as it was.
     // cancel (when given) may be set from another thread while the save runs: it is looked at
     // between rows and before the rename, and once set the save ends with ESaveCancelled.
-    void SaveAs(const std::string& fileName, const std::atomic<bool>* cancel = nullptr);
+    // mayReplace (when given) is asked about a file of the name before the save writes and again
+    // as it renames; a reason to keep the file ends the save with EOleException carrying that
+    // reason, the file as it was. Where no file had the name, one that appears meanwhile is never
+    // replaced unasked.
+    void SaveAs(const std::string& fileName, const std::atomic<bool>* cancel = nullptr,
+                const ReplaceCheck& mayReplace = {});
     // Saves under the name the workbook was opened or last saved with (as .xlsx content).
     void Save();
     // How many threads a save makes the sheets' XML on; 0 (the default) for one per processor
@@ -185,6 +194,10 @@ public:
     const std::string& FullName() const { return fullName_; }
     // The date system of a workbook read from file (true for the 1904 system).
     bool Date1904() const { return date1904_; }
+    // Custom document properties (texts by name), saved with the workbook where a reader finds
+    // them without loading the sheets (ReadCustomProperties).
+    void SetCustomProperty(const std::string& name, const std::string& value);
+    const std::map<std::string, std::string>& CustomProperties() const { return customProperties_; }
 
     // Used by the reader and the sheets.
     void MarkChanged() { saved_ = false; }
@@ -207,6 +220,7 @@ private:
     int nextSheetNumber_ = 1;
     int saveThreads_ = 0;
     std::uint64_t activation_ = 0;
+    std::map<std::string, std::string> customProperties_;
 };
 
 // What reading one workbook may make the reader hold; past any of them it refuses the workbook
@@ -265,6 +279,12 @@ private:
 // CreateApplication starts one (as creating the server's object does) and it runs until its
 // Quit; GetActiveApplication gives the one started first that still runs, or nullptr. An
 // Application constructed directly is private to its owner and never shown here.
+// The custom document properties of the workbook package in the file, read from its directory and
+// that one small part without loading the workbook; empty when it has none. Raises when the file
+// cannot be opened, is not a regular file (never opened, so a FIFO cannot hold the caller) or is no
+// workbook package.
+std::map<std::string, std::string> ReadCustomProperties(const std::string& fileName);
+
 std::shared_ptr<Application> CreateApplication();
 std::shared_ptr<Application> GetActiveApplication();
 

@@ -1,12 +1,17 @@
 // Reading a workbook package (.xlsx, .xlsm): the workbook part with its sheet list and date
 // system, the shared strings and the cell styles are read at Open; a worksheet's cells are parsed
 // only when the sheet is first used, so a climate read touches one sheet of a large workbook.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -98,6 +103,15 @@ private:
 
 class Package {
 public:
+    // The package of an open file, which it then owns.
+    Package(const std::string& file, int fd) : file_(file) {
+        int err = 0;
+        zip_ = zip_fdopen(fd, ZIP_RDONLY, &err);
+        if (zip_ == nullptr) {
+            ::close(fd);
+            throw EOleException("'" + file + "' is not a workbook that can be opened");
+        }
+    }
     Package(const std::string& file, const ReadBounds& bounds) : file_(file), bounds_(bounds) {
         int err = 0;
         zip_ = zip_open(file.c_str(), ZIP_RDONLY, &err);
@@ -119,16 +133,16 @@ public:
 
     // The part as a stream, or none when the package has no such part. A part larger than the
     // bound is refused before any of it is read.
-    std::unique_ptr<PartStream> Open(const std::string& name) const {
+    std::unique_ptr<PartStream> Open(const std::string& name, zip_uint64_t most = kMaxPartSize) const {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat(zip_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
             !(st.valid & ZIP_STAT_INDEX))
             return nullptr;
-        if (st.size > kMaxPartSize)
+        if (st.size > most)
             throw EOleException("The workbook part '" + name + "' of '" + file_ + "' takes " +
                                 std::to_string(st.size) + " bytes uncompressed, more than the " +
-                                std::to_string(kMaxPartSize) + " a part may take");
+                                std::to_string(most) + " a part may take");
         return std::make_unique<PartStream>(zip_, st.index, st.size);
     }
 
@@ -161,8 +175,9 @@ struct XmlHandler {
 };
 
 // Streams the part through the handler; False when the package has no such part.
-bool ParseXml(const Package& pkg, const std::string& part, const XmlHandler& h) {
-    const auto stream = pkg.Open(part);
+bool ParseXml(const Package& pkg, const std::string& part, const XmlHandler& h,
+              zip_uint64_t most = kMaxPartSize) {
+    const auto stream = pkg.Open(part, most);
     if (!stream) return false;
     xml::TXMLReader reader;
     reader.ReaderSettings().SetLineBreak(xml::lbLF);
@@ -233,16 +248,16 @@ std::string ResolveTarget(const std::string& folder, const std::string& target) 
     return out;
 }
 
-std::map<std::string, std::pair<std::string, std::string>> ReadRelationships(const Package& pkg,
-                                                                             const std::string& relsPart,
-                                                                             const std::string& folder) {
+std::map<std::string, std::pair<std::string, std::string>> ReadRelationships(
+    const Package& pkg, const std::string& relsPart, const std::string& folder,
+    zip_uint64_t most = kMaxPartSize) {
     std::map<std::string, std::pair<std::string, std::string>> rels;  // id → (type, part)
     XmlHandler h;
     h.open = [&](const std::string& name, const std::map<std::string, std::string>& a) {
         if (name == "Relationship" && Attr(a, "TargetMode") != "External")
             rels[Attr(a, "Id")] = {Attr(a, "Type"), ResolveTarget(folder, Attr(a, "Target"))};
     };
-    ParseXml(pkg, relsPart, h);
+    ParseXml(pkg, relsPart, h, most);
     return rels;
 }
 
@@ -499,6 +514,46 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
 }
 
 }  // namespace
+
+std::map<std::string, std::string> ReadCustomProperties(const std::string& fileName) {
+    // The properties of one document and the package's relationships take a few hundred bytes; a
+    // part far larger is no one's, and reading it would not be the cheap look this is.
+    constexpr zip_uint64_t kMostPart = zip_uint64_t{1} << 20;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw EOleException("'" + fileName + "' cannot be opened: " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EOleException("'" + fileName + "' is not a regular file");
+    }
+    const Package pkg(fileName, fd);
+    std::string part = "docProps/custom.xml";
+    for (const auto& [id, rel] : ReadRelationships(pkg, "_rels/.rels", "", kMostPart))
+        if (EndsWith(rel.first, "/custom-properties")) part = rel.second;
+    std::map<std::string, std::string> properties;
+    std::string name;
+    std::u16string value;
+    int depth = 0;  // 1 inside a property, 2 inside its value
+    XmlHandler h;
+    h.open = [&](const std::string& element, const std::map<std::string, std::string>& a) {
+        if (depth == 0 && element == "property") {
+            name = Attr(a, "name");
+            value.clear();
+            depth = 1;
+        } else if (depth >= 1) {
+            ++depth;
+        }
+    };
+    h.text = [&](const std::u16string& t) {
+        if (depth == 2) value += t;
+    };
+    h.close = [&](const std::string&) {
+        if (depth == 1 && !name.empty()) properties[name] = Utf8(value);
+        if (depth > 0) --depth;
+    };
+    ParseXml(pkg, part, h, kMostPart);
+    return properties;
+}
 
 Workbook& Workbooks::Open(const std::string& fileName, const ReadBounds& bounds) {
     auto pkg = std::make_shared<Package>(fileName, bounds);

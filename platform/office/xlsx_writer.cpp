@@ -20,9 +20,11 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -642,14 +644,18 @@ std::string Attribute(const std::string& text) {
     return out;
 }
 
-std::string ContentTypes(std::size_t sheets) {
+std::string ContentTypes(std::size_t sheets, bool custom) {
     std::string x = xlsx::kXmlDeclaration;
     x +=
         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
         R"(<Default Extension="xml" ContentType="application/xml"/>)"
         R"(<Override PartName="/docProps/app.xml" ContentType="application/vnd.openxmlformats-officedocument.extended-properties+xml"/>)"
-        R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
+        R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)";
+    if (custom)
+        x +=
+            R"(<Override PartName="/docProps/custom.xml" ContentType="application/vnd.openxmlformats-officedocument.custom-properties+xml"/>)";
+    x +=
         R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
         R"(<Override PartName="/xl/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/>)"
         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
@@ -660,12 +666,15 @@ std::string ContentTypes(std::size_t sheets) {
     return x + "</Types>";
 }
 
-std::string PackageRelationships() {
+std::string PackageRelationships(bool custom) {
     return std::string(xlsx::kXmlDeclaration) +
            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
            R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
-           R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
+           R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)" +
+           (custom
+                ? R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties" Target="docProps/custom.xml"/>)"
+                : "") +
            R"(</Relationships>)";
 }
 
@@ -729,8 +738,25 @@ std::string AppProperties(const std::vector<SheetPlan>& sheets) {
                R"(<AppVersion>12.0000</AppVersion></Properties>)";
 }
 
+// Texts by name, each under the property set the spreadsheet program gives user-defined
+// properties, numbered from 2 as it numbers them.
+std::string CustomProperties(const std::map<std::string, std::string>& properties) {
+    std::string x = xlsx::kXmlDeclaration;
+    x += R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/custom-properties" )"
+         R"(xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">)";
+    int pid = 2;
+    for (const auto& [name, value] : properties) {
+        x += R"(<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid=")" + std::to_string(pid++) +
+             R"(" name=")" + Attribute(rtl::XmlSafeUtf8(name)) + R"("><vt:lpwstr>)";
+        AppendEscaped(x, rtl::XmlSafeUtf8(value), false);
+        x += "</vt:lpwstr></property>";
+    }
+    return x + "</Properties>";
+}
+
 // Writes the whole package into `file`.
-void WritePackage(const std::string& file, std::vector<SheetPlan>& sheets, int activeIndex, int threads,
+void WritePackage(const std::string& file, std::vector<SheetPlan>& sheets, int activeIndex,
+                  const std::map<std::string, std::string>& properties, int threads,
                   const std::atomic<bool>* cancel, const std::string& fileName) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -738,8 +764,9 @@ void WritePackage(const std::string& file, std::vector<SheetPlan>& sheets, int a
         PlanSheet(sheets[i], i, pieces);
     }
     ZipPackage zip(file, fileName);
-    zip.Add("[Content_Types].xml", ContentTypes(sheets.size()));
-    zip.Add("_rels/.rels", PackageRelationships());
+    const bool custom = !properties.empty();
+    zip.Add("[Content_Types].xml", ContentTypes(sheets.size(), custom));
+    zip.Add("_rels/.rels", PackageRelationships(custom));
     zip.Add("xl/_rels/workbook.xml.rels", WorkbookRelationships(sheets.size()));
     {
         PieceMaker maker(sheets, pieces, std::max(1, std::min(threads, static_cast<int>(pieces.size()))),
@@ -768,6 +795,7 @@ void WritePackage(const std::string& file, std::vector<SheetPlan>& sheets, int a
     zip.Add("xl/styles.xml", std::string(xlsx::kXmlDeclaration) + xlsx::kStyles);
     zip.Add("docProps/core.xml", CoreProperties());
     zip.Add("docProps/app.xml", AppProperties(sheets));
+    if (custom) zip.Add("docProps/custom.xml", CustomProperties(properties));
     zip.Close();
 }
 
@@ -780,39 +808,59 @@ bool NameStillOpens(int fd, const std::string& name) {
            byFd.st_ino == byName.st_ino;
 }
 
-// The start of a save's temporary name, ".<name>.", before its six random characters. A name
-// near the longest the folder holds is cut (at a character's start) so that the temporary name
-// fits wherever the workbook's own does; names alike in that much share the prefix, which only
-// lets one workbook's save clear another's abandoned file.
+// A save's temporary name is ".<name>" (the workbook's name), this mark and six letters or digits
+// of mkstemp's: a name no one gives a file of their own (a backup ".farm.xlsx.backup", notes, a
+// simulation file), so the clean-up of abandoned temporaries, which goes by the name, never takes
+// a user's file for one.
+constexpr std::string_view kTemporaryMark = ".zeltobatch-save-";
+constexpr std::size_t kTemporaryRandom = 6;  // as many as mkstemp fills
+
+// The start of a save's temporary name, before its random characters. A name near the longest
+// the folder holds is cut (at a character's start) so that the temporary name fits wherever the
+// workbook's own does; names alike in that much share the start, which only lets one workbook's
+// save clear another's abandoned file.
 std::string TemporaryPrefix(const fs::path& folder, const std::string& targetName) {
+    constexpr std::size_t kAdded = 1 + kTemporaryMark.size() + kTemporaryRandom;
+    // A limit that leaves no room for the workbook's name is not trusted.
     const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::size_t room = (longest > 8 ? static_cast<std::size_t>(longest) : 255) - 8;
+    const std::size_t room =
+        (longest > static_cast<long>(kAdded) ? static_cast<std::size_t>(longest) : 255) - kAdded;
     std::size_t keep = std::min(targetName.size(), room);
     while (keep > 0 && keep < targetName.size() &&
            (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
         --keep;
-    return "." + targetName.substr(0, keep) + ".";
+    return "." + targetName.substr(0, keep) + std::string(kTemporaryMark);
 }
 
-// A save writes ".<name>.XXXXXX" beside the target and holds it locked until the rename. One that
+// Whether the name is exactly that of a temporary of a save with this prefix.
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kTemporaryRandom || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+// A save writes its temporary beside the target and holds it locked until the rename. One that
 // no one holds was left by a save that was killed; the next save of that workbook removes it, so
-// a batch interrupted again and again does not fill the folder. Files of other workbooks, and a
-// save still running in another process, are left alone.
+// a batch interrupted again and again does not fill the folder. Files of other workbooks, a save
+// still running in another process, other users' files and every file not named exactly as a
+// temporary are left alone.
 void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& targetName) {
     const std::string prefix = TemporaryPrefix(folder, targetName);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-            continue;
+        if (!IsTemporaryName(name, prefix)) continue;
         std::error_code typeEc;
         if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
         const std::string path = it->path().string();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameStillOpens(fd, path)) ::unlink(path.c_str());
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameStillOpens(fd, path))
+            ::unlink(path.c_str());
         ::close(fd);
     }
 }
@@ -821,8 +869,9 @@ void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& targe
 class LockedTemporary {
 public:
     LockedTemporary(const fs::path& folder, const fs::path& target) {
-        const std::string pattern =
-            (folder / (TemporaryPrefix(folder, target.filename().string()) + "XXXXXX")).string();
+        const std::string pattern = (folder / (TemporaryPrefix(folder, target.filename().string()) +
+                                               std::string(kTemporaryRandom, 'X')))
+                                        .string();
         // Another save's clean-up may take the file in the moment between its creation and the
         // lock; then a new one is made.
         for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
@@ -865,6 +914,42 @@ private:
     bool kept_ = false;
 };
 
+// Refuses the save when the check gives a reason to keep the file the name names.
+void Refuse(const Workbook::ReplaceCheck& mayReplace, const std::string& target) {
+    if (std::string why = mayReplace(target); !why.empty()) throw EOleException(why);
+}
+
+// Puts the finished temporary file in the target's place. Unchecked, whatever has the name is
+// replaced. Checked, a file that has the name goes only when the check lets it, and where none
+// has it the rename makes sure none has appeared meanwhile (another process's save or a user's
+// copy); one that has is checked as any other.
+void PutInPlace(const std::string& temporary, const std::string& target, const std::string& fileName,
+                const Workbook::ReplaceCheck& mayReplace) {
+    const auto failed = [&] {
+        throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced");
+    };
+    if (!mayReplace) {
+        if (::rename(temporary.c_str(), target.c_str()) != 0) failed();
+        return;
+    }
+    // A name taken and freed again and again by another process is not waited for forever.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT) {
+            if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+                return;
+            if (errno == EEXIST) continue;
+            // A file system without the no-replace rename: the name was free a moment ago.
+            if (errno != EINVAL && errno != ENOSYS) failed();
+        } else {
+            Refuse(mayReplace, target);
+        }
+        if (::rename(temporary.c_str(), target.c_str()) != 0) failed();
+        return;
+    }
+    failed();
+}
+
 // The rename itself is an entry of the folder: syncing the folder makes the new name last. The
 // workbook is complete under its name whatever this gives, so a folder that cannot be synced (some
 // file systems refuse it) does not fail the save.
@@ -877,7 +962,8 @@ void SyncFolder(const fs::path& folder) {
 
 }  // namespace
 
-void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* cancel) {
+void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* cancel,
+                      const ReplaceCheck& mayReplace) {
     if (Closed()) throw EOleException("The workbook is closed");
     fs::path target = fileName;
     fs::path folder = target.parent_path();
@@ -885,6 +971,8 @@ void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* canc
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw EOleException("The folder of '" + fileName + "' does not exist");
     if (Cancelled(cancel)) SaveCancelled(fileName);
+    // A file that must stay is told before the workbook is written, not after.
+    if (struct stat st{}; mayReplace && ::lstat(fileName.c_str(), &st) == 0) Refuse(mayReplace, fileName);
     RemoveAbandonedTemporaries(folder, target.filename().string());
     // A temporary name in the same folder, so the final rename replaces the target in one step.
     LockedTemporary temporary(folder, target);
@@ -897,13 +985,12 @@ void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* canc
         plan.active = i == ActiveSheetIndex();
         sheets.push_back(std::move(plan));
     }
-    WritePackage(temporary.Name(), sheets, ActiveSheetIndex(),
+    WritePackage(temporary.Name(), sheets, ActiveSheetIndex(), customProperties_,
                  saveThreads_ > 0 ? saveThreads_ : DefaultSaveThreads(), cancel, fileName);
     // A cancel that came while the package was closed still keeps the old workbook.
     if (Cancelled(cancel)) SaveCancelled(fileName);
     temporary.Sync(fileName);
-    fs::rename(temporary.Name(), target, ec);
-    if (ec) throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced");
+    PutInPlace(temporary.Name(), target.string(), fileName, mayReplace);
     temporary.Keep();
     SyncFolder(folder);
     // mkstemp makes the file private; a workbook is as readable as the user's other files.

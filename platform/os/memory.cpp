@@ -1,6 +1,7 @@
 #include "platform/os/memory.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -58,17 +59,35 @@ void CommitPages(void* address, std::size_t bytes) noexcept {
 
 namespace {
 
+// The files of a memory controller's groups: the limit, the usage, and the line of memory.stat that
+// gives the group's inactive file cache, its descendants' included as the usage includes them.
+struct TGroupFiles {
+    const char* limit;
+    const char* usage;
+    const char* inactiveFile;
+};
+constexpr TGroupFiles kCgroupV2{"memory.max", "memory.current", "inactive_file "};
+constexpr TGroupFiles kCgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file "};
+
 // What a control group and each group enclosing it still allow: the least of limit - usage over
 // the folders from `group` up to `root`. A folder without the files (the root group, a group
-// without the controller) or with no limit ("max") adds nothing.
-uint64_t GroupRoom(const std::string& root, std::string group, const char* limitFile, const char* usageFile) {
+// without the controller) or with no limit ("max") adds nothing. The usage counts the page cache
+// of every file the group read or wrote (the workbooks saved before, above all), and the kernel
+// takes the inactive part of it back as soon as memory is asked for, so that part is room. The
+// active part is not: it is the cache in use (the program itself, the climate and simulation files
+// read again at each run), which the kernel gives up only by reading it in again.
+uint64_t GroupRoom(const std::string& root, std::string group, const TGroupFiles& files) {
     uint64_t room = std::numeric_limits<uint64_t>::max();
     while (true) {
         while (group.size() > 1 && group.back() == '/') group.pop_back();
         const std::string dir = group.empty() || group == "/" ? root : root + group;
-        uint64_t limit = 0, usage = 0;
-        if (ReadNumber(dir + "/" + limitFile, "", limit) && ReadNumber(dir + "/" + usageFile, "", usage))
+        uint64_t limit = 0, usage = 0, inactiveFile = 0;
+        if (ReadNumber(dir + "/" + files.limit, "", limit) &&
+            ReadNumber(dir + "/" + files.usage, "", usage)) {
+            if (ReadNumber(dir + "/memory.stat", files.inactiveFile, inactiveFile))
+                usage -= std::min(usage, inactiveFile);
             room = std::min(room, limit > usage ? limit - usage : 0);
+        }
         if (group.empty() || group == "/") break;
         const std::size_t slash = group.rfind('/');
         group = slash == std::string::npos || slash == 0 ? std::string("/") : group.substr(0, slash);
@@ -111,15 +130,13 @@ uint64_t AvailableMemory(const TMemorySources& sources) {
         const std::string controllers = line.substr(first + 1, second - first - 1);
         const std::string group = line.substr(second + 1);
         if (line.compare(0, first, "0") == 0 && controllers.empty()) {
-            available =
-                std::min(available, GroupRoom(sources.CgroupRoot, group, "memory.max", "memory.current"));
+            available = std::min(available, GroupRoom(sources.CgroupRoot, group, kCgroupV2));
             continue;
         }
         std::istringstream names(controllers);
         for (std::string name; std::getline(names, name, ',');) {
             if (name != "memory") continue;
-            available = std::min(available, GroupRoom(sources.CgroupRoot + "/memory", group,
-                                                      "memory.limit_in_bytes", "memory.usage_in_bytes"));
+            available = std::min(available, GroupRoom(sources.CgroupRoot + "/memory", group, kCgroupV1));
             break;
         }
     }
@@ -136,6 +153,17 @@ uint64_t AddressSpaceLeft(const TMemorySources& sources) {
     uint64_t mappedKb = 0;
     const uint64_t mapped = ReadNumber(sources.Status, "VmSize:", mappedKb) ? mappedKb * 1024 : 0;
     return sources.AddressLimit > mapped ? sources.AddressLimit - mapped : 0;
+}
+
+uint64_t ThreadStackBytes() {
+    pthread_attr_t attr;
+    std::size_t stack = std::size_t{8} << 20, guard = PageSize();
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_getguardsize(&attr, &guard);
+        pthread_attr_destroy(&attr);
+    }
+    return uint64_t{stack} + guard;
 }
 
 uint64_t CommittedBytes(const void* address, std::size_t bytes) {

@@ -18,8 +18,9 @@ std::size_t PageSize();
 
 // Memory the process can still commit: the system's available memory, lowered by every limit
 // that applies to the process: its control group's and each enclosing group's (cgroup v2
-// memory.max, cgroup v1 memory.limit_in_bytes, less what the group already uses) and the
-// address-space limit (RLIMIT_AS, less the address space already mapped). The lowest wins.
+// memory.max, cgroup v1 memory.limit_in_bytes, less what the group already uses but for its
+// inactive file cache, which the kernel reclaims on demand) and the address-space limit
+// (RLIMIT_AS, less the address space already mapped). The lowest wins.
 uint64_t AvailableMemory();
 
 // Where AvailableMemory reads its figures; the defaults are the running process's. Tests point
@@ -40,6 +41,15 @@ uint64_t AvailableMemory(const TMemorySources& sources);
 // against this limit alone.
 uint64_t AddressSpaceLeft();
 uint64_t AddressSpaceLeft(const TMemorySources& sources);
+
+// The address space a thread started with the default attributes (as std::thread starts them) maps
+// for its stack: the default stack size, which the C library takes from the stack limit (ulimit -s)
+// when the process starts, 2 MB when that is unlimited, and the guard page below it.
+uint64_t ThreadStackBytes();
+// The address space the C library's allocator reserves for a thread of its own the first time the
+// thread allocates: an arena of 64 MB (glibc on a 64-bit machine: twice the largest threshold above
+// which a block is a mapping of its own), mapped but filled only as the thread's blocks need it.
+constexpr uint64_t kThreadArenaBytes = uint64_t{2} * 4 * 1024 * 1024 * sizeof(long);
 
 // Bytes of the pages overlapping [address, address + bytes) that hold memory of their own
 // (written, or on some kernels read, and not given back; swapped out included), and the process's

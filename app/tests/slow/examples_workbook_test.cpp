@@ -305,7 +305,8 @@ TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
     fs::copy_file(kExamples / "dairy_farm.ztsx", excerpt / "dairy_farm.ztsx");
 
     struct TRun {
-        std::vector<TAnnualFigures> years;
+        std::vector<TAnnualFigures> years;  // from firstYear on
+        int firstYear = 0;
         TAnnualFigures mean{};
     };
     const auto run = [&](const std::string& label) {
@@ -319,6 +320,7 @@ TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
         const model::TStorage& store = runner.Model().Storage();
         const model::TStorage_dates& dates = store.Dates();
         TRun r;
+        r.firstYear = dates.yr_start_full;
         for (int year = dates.yr_start_full; year <= dates.yr_end_full; ++year) {
             r.years.push_back(FiguresOfYear(store, year));
             for (const TPlausibleRange& range : kPlausible)
@@ -395,12 +397,37 @@ TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
                           bool signed_ = false) {
         return AsWritten(coldRuns.at(file).mean.*value, decimals, signed_);
     };
-    double coldLeachHigh = 0, soilCLow = 1e300, soilCHigh = -1e300;
+    // Over the cold runs: the lowest and highest of their means, and of their single years (with
+    // the year and run of the highest leaching).
+    double coldLeachLow = 1e300, coldLeachHigh = -1e300, coldLeachYearHigh = -1e300, soilCLow = 1e300,
+           soilCHigh = -1e300, soilCYearLow = 1e300, soilCYearHigh = -1e300;
+    std::string leachiest;
+    std::map<std::string, std::string> soilCWay;  // run: "rises", "holds" or "falls"
     for (const auto& [file, r] : coldRuns) {
+        coldLeachLow = std::min(coldLeachLow, r.mean.nLeached);
         coldLeachHigh = std::max(coldLeachHigh, r.mean.nLeached);
         soilCLow = std::min(soilCLow, r.mean.soilC);
         soilCHigh = std::max(soilCHigh, r.mean.soilC);
+        const std::string c = AsWritten(r.mean.soilC, 1);
+        soilCWay[file] = c == "0.0" ? "holds" : r.mean.soilC > 0 ? "rises" : "falls";
+        for (std::size_t y = 0; y < r.years.size(); ++y) {
+            if (r.years[y].nLeached > coldLeachYearHigh) {
+                coldLeachYearHigh = r.years[y].nLeached;
+                leachiest = file + " " + std::to_string(r.firstYear + static_cast<int>(y));
+            }
+            soilCYearLow = std::min(soilCYearLow, r.years[y].soilC);
+            soilCYearHigh = std::max(soilCYearHigh, r.years[y].soilC);
+        }
     }
+    EXPECT_EQ("dairy_rotation.ztsx 2012", leachiest);
+    EXPECT_EQ((std::map<std::string, std::string>{{"cutting_trial.ztsx", "holds"},
+                                                  {"dairy_farm.ztsx", "falls"},
+                                                  {"dairy_rotation.ztsx", "rises"},
+                                                  {"old_build_rotation.ztsx", "rises"},
+                                                  {"sheep_set_stocked.ztsx", "rises"},
+                                                  {"wheat_crop.ztsx", "falls"}}),
+              soilCWay)
+        << "examples/README.md says where the soil carbon rises, holds and falls";
     std::vector<std::string> fertiliserByYear;
     for (const TAnnualFigures& f : coldRuns.at("dairy_rotation.ztsx").years)
         fertiliserByYear.push_back(AsWritten(f.nApplied, 0));
@@ -408,9 +435,15 @@ TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
     for (const TAnnualFigures& f : coldRuns.at("cutting_trial.ztsx").years) trialFertiliser += f.nApplied;
     const TRun& wheat = coldRuns.at("wheat_crop.ztsx");
     for (const std::string& said : {
-             "leaching is near zero (0\u2013" + AsWritten(coldLeachHigh, 0) + " kg N/ha/yr",
+             "leaching is near zero (" + AsWritten(coldLeachLow, 1) + "\u2013" + AsWritten(coldLeachHigh, 1) +
+                 " kg N/ha/yr on average over a run, at most " + AsWritten(coldLeachYearHigh, 1) +
+                 " in any one year, the dairy rotation's 2012",
              "carbon moves by " + AsWritten(soilCLow, 1, true) + " to " + AsWritten(soilCHigh, 1, true) +
-                 " t C/ha/yr",
+                 " t C/ha/yr on average over a run (" + AsWritten(soilCYearLow, 1, true) + " to " +
+                 AsWritten(soilCYearHigh, 1, true) + " in single years)",
+             std::string(
+                 "It rises under the rotations and the sheep, holds under the cutting trial and falls "
+                 "under the dairy farm and the wheat crop"),
              "the wheat's grain (" + mean("wheat_crop.ztsx", &TAnnualFigures::harvested, 1) + " t/ha",
              "N2O is high (about " + mean("dairy_farm.ztsx", &TAnnualFigures::n2o, 0) + " kg N/ha/yr",
              "(" + mean("dairy_rotation.ztsx", &TAnnualFigures::growth, 1) +

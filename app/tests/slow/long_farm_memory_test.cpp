@@ -5,6 +5,7 @@
 // killed or fail in the export. And what it asks for must be enough: the same farm over 20 years,
 // given just the room it asks for, runs, exports and saves.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_session_model.h"
 #include "app/batch_view_cli.h"
 #include "app/tests/batch_model_test_support.h"
+#include "model/paddock_team.h"
+#include "platform/os/memory.h"
 #include "platform/os/testing/bounded_child.h"
 #include "platform/os/testing/memory_limit.h"
 #include "platform/os/testing/temp_folder.h"
@@ -136,8 +140,9 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
     EXPECT_TRUE(fs::is_empty(out)) << *answer;
 
     // The README gives both needs the program tells: under a limit of memory (a limit of the
-    // store's own stands for any), and under the address-space limit above, which counts the
-    // export threads' mappings too.
+    // store's own stands for any), and under an address-space limit, which counts what the threads
+    // map besides: the export's eight and, on a machine of eight processors, the seven the days
+    // are shared over, with the usual stacks of 8 MB (what this machine adds is its own).
     testing::TBatchRunner runner(folder.Path());
     TBatchModel& model = runner.Model();
     model.PlanExport(TExportChoices{true, true, true, true, true, 1});
@@ -155,59 +160,104 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
                    R"(\saddress-space\s+limit[^.]*?\sabout\s+(\d+)\s+MB)")))
         << "README.md does not tell what thirty paddocks over 150 years need";
     EXPECT_EQ(said[1].str(), n[1].str()) << refused.reason;
-    EXPECT_EQ(said[2].str(), m[1].str()) << *answer;
+    const auto mb = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+    const uint64_t stack = (uint64_t{8} << 20) + 4096;
+    EXPECT_EQ(said[2].str(),
+              mb(model.Storage().NeededBytes() + 8 * (stack + os::kThreadArenaBytes) + 7 * stack));
+    EXPECT_EQ(m[1].str(), mb(model.Storage().NeededBytes() + RunAddressOnlyBytes(model.Sim()))) << *answer;
 }
 
-// Under an address-space limit the measure holds: thirty paddocks over 20 years given just the
-// room they ask for (their results, the workbook and the threads the export maps) run, export and
-// save; given 8 MB less they are refused before the first day.
+// Under an address-space limit the measure holds: thirty paddocks given just the room they ask for
+// (their results, the workbook, the threads the export maps and those the days are shared over,
+// still mapped while the export runs) run, export and save; given 8 MB less they are refused before
+// the first day. And what they ask for is what they map: run without a limit, they never map more,
+// so no thread or block of theirs has to do without under the limit. So too where threads' stacks
+// are larger than the usual 8 MB (the stack limit a program starts under, ulimit -s, sets them).
 TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     os::testing::TTempFolder folder("long-farm");
     std::ofstream(folder.Path() / "long.silo.txt") << LongClimate();
-    std::ofstream(folder.Path() / "farm.ztsx") << ThirtyPaddocks(1991, 2010);
-    const std::string farm = (folder.Path() / "farm.ztsx").string();
-    const std::string book = (folder.Path() / "farm.xlsx").string();
-    const auto run = os::testing::RunWithAddressLimit(
-        [&](std::string& message) {
-            testing::TBatchRunner runner(folder.Path());
-            TBatchModel& model = runner.Model();
-            const auto cap = [&](int64_t beyondNeed) {
-                // A limit of the store's own stands for any other: the refusal tells the need.
-                model.Storage().SetMemoryLimit(1);
-                if (runner.Load(farm) != TLoadCode::Loaded || runner.Run().kind != TRunOutcome::Refused) {
-                    message = "the measuring run was not refused";
-                    return false;
-                }
-                const uint64_t need = model.Storage().NeededBytes() + TExportSize::AddressOnlyBytes();
-                model.Storage().SetMemoryLimit(0);
-                rlimit limit{};
-                getrlimit(RLIMIT_AS, &limit);
-                limit.rlim_cur = os::testing::MappedBytes() + need + beyondNeed;
-                if (setrlimit(RLIMIT_AS, &limit) != 0) {
-                    message = "setrlimit failed";
-                    return false;
-                }
-                return runner.Load(farm) == TLoadCode::Loaded;
-            };
-            if (!cap(int64_t{8} << 20)) return 2;
-            const TRunOutcome outcome = runner.Run();
-            if (outcome.kind != TRunOutcome::Completed) {
-                message = "not run: " + outcome.reason;
-                return 3;
+    const struct {
+        int firstYear, lastYear;
+        std::size_t stack;  // the threads' stacks; 0: as the process started
+    } cases[] = {{1991, 2010, 0}, {2001, 2005, std::size_t{64} << 20}};
+    for (const auto& c : cases) {
+        std::ofstream(folder.Path() / "farm.ztsx") << ThirtyPaddocks(c.firstYear, c.lastYear);
+        const std::string farm = (folder.Path() / "farm.ztsx").string();
+        const std::string book = (folder.Path() / "farm.xlsx").string();
+        for (const bool limited : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.lastYear - c.firstYear + 1) + " years, stacks of " +
+                         std::to_string(c.stack >> 20) + " MB, " + (limited ? "limited" : "unlimited"));
+            fs::remove(book);
+            const auto run = os::testing::RunWithAddressLimit(
+                [&](std::string& message) {
+                    if (c.stack != 0) {
+                        pthread_attr_t attr;
+                        pthread_attr_init(&attr);
+                        pthread_attr_setstacksize(&attr, c.stack);
+                        pthread_setattr_default_np(&attr);
+                        pthread_attr_destroy(&attr);
+                    }
+                    testing::TBatchRunner runner(folder.Path());
+                    TBatchModel& model = runner.Model();
+                    uint64_t room = 0;  // the address space mapped once the run has what it asked for
+                    // The days shared over a thread per processor as on an idle machine, whatever
+                    // this one is doing: the helpers' stacks are mapped from the first day on.
+                    const auto load = [&] {
+                        if (runner.Load(farm) != TLoadCode::Loaded) return false;
+                        model.Sim().PaddockTeam().SetThreads(model::TPaddockTeam::DefaultThreads());
+                        return true;
+                    };
+                    // Measures the need and, when limited, caps the address space beyond it.
+                    const auto cap = [&](int64_t beyondNeed) {
+                        // A limit of the store's own stands for any other: the refusal tells the need.
+                        model.Storage().SetMemoryLimit(1);
+                        if (!load() || runner.Run().kind != TRunOutcome::Refused) {
+                            message = "the measuring run was not refused";
+                            return false;
+                        }
+                        const uint64_t need =
+                            model.Storage().NeededBytes() + RunAddressOnlyBytes(model.Sim());
+                        model.Storage().SetMemoryLimit(0);
+                        room = os::testing::MappedBytes() + need;
+                        rlimit limit{};
+                        getrlimit(RLIMIT_AS, &limit);
+                        limit.rlim_cur = room + beyondNeed;
+                        if (limited && setrlimit(RLIMIT_AS, &limit) != 0) {
+                            message = "setrlimit failed";
+                            return false;
+                        }
+                        return load();
+                    };
+                    if (!cap(int64_t{8} << 20)) return 2;
+                    const TRunOutcome outcome = runner.Run();
+                    if (outcome.kind != TRunOutcome::Completed) {
+                        message = "not run: " + outcome.reason + outcome.message;
+                        return 3;
+                    }
+                    if (!model.ExportResults(farm, TExportChoices{true, true, true, true, true, 1}, outcome))
+                        return 4;
+                    model.SaveWorkbook(book);
+                    if (!limited) {
+                        const uint64_t peak = os::testing::PeakMappedBytes();
+                        message =
+                            std::to_string((static_cast<int64_t>(room) - static_cast<int64_t>(peak)) >> 10) +
+                            " kB under what it asked for";
+                        return peak <= room ? 0 : 7;
+                    }
+                    if (!cap(-(int64_t{8} << 20))) return 5;
+                    const TRunOutcome refused = runner.Run();
+                    message = refused.reason;
+                    return refused.kind == TRunOutcome::Refused ? 0 : 6;
+                },
+                int64_t{8} << 30, 300);
+            EXPECT_EQ(run.Code, 0) << run.Message;
+            if (limited) {
+                EXPECT_NE(run.Message.find(" MB available"), std::string::npos) << run.Message;
             }
-            if (!model.ExportResults(farm, TExportChoices{true, true, true, true, true, 1}, outcome))
-                return 4;
-            model.SaveWorkbook(book);
-            if (!cap(-(int64_t{8} << 20))) return 5;
-            const TRunOutcome refused = runner.Run();
-            message = refused.reason;
-            return refused.kind == TRunOutcome::Refused ? 0 : 6;
-        },
-        int64_t{8} << 30, 300);
-    EXPECT_EQ(run.Code, 0) << run.Message;
-    EXPECT_NE(run.Message.find(" MB available"), std::string::npos) << run.Message;
-    EXPECT_TRUE(fs::exists(book));
+            EXPECT_TRUE(fs::exists(book));
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The README's recipes for many files, run as the README writes them, on two simulation files of
 # one name in two folders: each recipe must leave both workbooks, each the one its own file gives,
-# and the job log or list the recipe promises. Arguments: the program, README.md, the examples
-# folder and the climate folder.
+# and the job log or list the recipe promises, and run again over the same folders must replace
+# them. Then the xargs recipe where a workbook's name is a climate workbook's: that file must stay.
+# Arguments: the program, README.md, the examples folder and the climate folder.
 set -euo pipefail
 program=$1 readme=$2 examples=$3 climates=$4
+make_workbooks=$(dirname "$0")/../../../platform/office/tests/make_workbooks.py
 for tool in parallel /usr/bin/python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "readme_recipes: $tool is not installed; skipped"
@@ -67,7 +69,7 @@ check_books() {
     ztsx=${pair%%=*}
     mkdir -p "$dir/alone$i"
     "$program" --locale C -o "$dir/alone$i" "$dir/$ztsx" >/dev/null 2>&1
-    /usr/bin/python3 - "$dir/${pair#*=}" "$dir/alone$i/dairy_farm.xlsx" <<'PY' || return 1
+    /usr/bin/python3 - "$dir/${pair#*=}" "$dir/alone$i/$(basename "$ztsx" .ztsx).xlsx" <<'PY' || return 1
 import os, sys, openpyxl
 made, alone = sys.argv[1:3]
 if not os.path.isfile(made):
@@ -83,33 +85,77 @@ PY
   done
 }
 
+# Runs a recipe in its folder: the Slurm one as its two tasks.
+run_recipe() {
+  local recipe=$1 dir=$2 name task
+  name=$(basename "$recipe" .sh)
+  if grep -q SLURM_ARRAY_TASK_ID "$recipe"; then
+    for task in 0 1; do
+      (cd "$dir" && SLURM_ARRAY_TASK_ID=$task bash "$recipe") || { echo "recipe $name task $task failed"; return 1; }
+    done
+  else
+    (cd "$dir" && bash "$recipe") 2>"$dir/stderr" || { echo "recipe $name failed:"; cat "$dir/stderr"; return 1; }
+  fi
+}
+
 failed=0
 for recipe in "$work"/recipes/*.sh; do
   name=$(basename "$recipe" .sh)
   dir="$work/run$name"
   make_runs "$dir"
-  if grep -q SLURM_ARRAY_TASK_ID "$recipe"; then
-    for task in 0 1; do
-      (cd "$dir" && SLURM_ARRAY_TASK_ID=$task bash "$recipe") || { echo "recipe $name task $task failed"; failed=1; }
-    done
-    books=("runs/a/dairy_farm.ztsx=out/runs/a/dairy_farm.xlsx" "runs/b farm/dairy_farm.ztsx=out/runs/b farm/dairy_farm.xlsx")
+  if grep -q -- ' -s' "$recipe"; then
+    books=("runs/a/dairy_farm.ztsx=runs/a/dairy_farm.xlsx" "runs/b farm/dairy_farm.ztsx=runs/b farm/dairy_farm.xlsx")
   else
-    (cd "$dir" && bash "$recipe") 2>"$dir/stderr" || { echo "recipe $name failed:"; cat "$dir/stderr"; failed=1; }
-    if grep -q -- ' -s' "$recipe"; then
-      books=("runs/a/dairy_farm.ztsx=runs/a/dairy_farm.xlsx" "runs/b farm/dairy_farm.ztsx=runs/b farm/dairy_farm.xlsx")
-    else
-      books=("runs/a/dairy_farm.ztsx=out/runs/a/dairy_farm.xlsx" "runs/b farm/dairy_farm.ztsx=out/runs/b farm/dairy_farm.xlsx")
-      # The job log has a line a file, each with exit status 0, and each file's list names it.
-      if [ "$(awk -F'\t' 'NR > 1 && $7 == 0' "$dir/out/jobs.log" | wc -l)" -ne 2 ]; then
-        echo "recipe $name: the job log does not show two files ending 0:"; cat "$dir/out/jobs.log"; failed=1
-      fi
-      for d in "runs/a" "runs/b farm"; do
-        grep -q "Done" "$dir/out/$d/dairy_farm.list" || { echo "recipe $name: no list for $d"; failed=1; }
-        grep -q "1 done" "$dir/out/$d/dairy_farm.log" || { echo "recipe $name: no summary for $d"; failed=1; }
-      done
+    books=("runs/a/dairy_farm.ztsx=out/runs/a/dairy_farm.xlsx" "runs/b farm/dairy_farm.ztsx=out/runs/b farm/dairy_farm.xlsx")
+  fi
+  # Run twice over the same folders, as a user reruns a batch over yesterday's output: the second
+  # run replaces each workbook of the first (a new file in its place).
+  run_recipe "$recipe" "$dir" || failed=1
+  first=$(for pair in "${books[@]}"; do stat -c %i "$dir/${pair#*=}" 2>/dev/null || echo none; done)
+  run_recipe "$recipe" "$dir" || failed=1
+  again=$(for pair in "${books[@]}"; do stat -c %i "$dir/${pair#*=}" 2>/dev/null || echo none; done)
+  paste <(echo "$first") <(echo "$again") | while read -r a b; do
+    [ "$a" != none ] && [ "$a" != "$b" ] || { echo "recipe $name: the rerun did not replace a workbook"; exit 1; }
+  done || failed=1
+  if ! grep -q SLURM_ARRAY_TASK_ID "$recipe" && ! grep -q -- ' -s' "$recipe"; then
+    # The job log has a line a file, each with exit status 0, and each file's list names it.
+    if [ "$(awk -F'\t' 'NR > 1 && $7 == 0' "$dir/out/jobs.log" | wc -l)" -ne 2 ]; then
+      echo "recipe $name: the job log does not show two files ending 0:"; cat "$dir/out/jobs.log"; failed=1
     fi
+    for d in "runs/a" "runs/b farm"; do
+      grep -q "Done" "$dir/out/$d/dairy_farm.list" || { echo "recipe $name: no list for $d"; failed=1; }
+      grep -q "1 done" "$dir/out/$d/dairy_farm.log" || { echo "recipe $name: no summary for $d"; failed=1; }
+    done
   fi
   check_books "$dir" "${books[@]}" || failed=1
-  echo "readme_recipes: recipe $name: $(cat "$recipe" | grep -c .) lines, workbooks checked"
+  echo "readme_recipes: recipe $name: $(cat "$recipe" | grep -c .) lines, run twice, workbooks checked"
 done
+
+# The xargs recipe, one file a process, over a folder where one file's workbook would have the name
+# of another's climate workbook: runs/a/farm.ztsx with -s would write runs/a/farm.xlsx, which
+# runs/a/site.ztsx reads. The process of farm.ztsx checks only its own file, yet refuses it: the
+# name is taken by a file that is no results workbook of the program. The climate workbook stays,
+# site.ztsx runs on it, and the recipe's exit status tells that a file did not end "Done".
+xargs_recipe=$(grep -l xargs "$work"/recipes/*.sh)
+dir="$work/climate"
+mkdir -p "$dir/runs/a"
+cp "$examples/ruakura.silo.txt" "$dir/runs/a/"
+cp "$examples/dairy_farm.ztsx" "$dir/runs/a/farm.ztsx"
+/usr/bin/python3 "$make_workbooks" "$dir/runs/a" "$examples/ruakura.silo.txt" >/dev/null
+mv "$dir/runs/a/climate.xlsx" "$dir/runs/a/farm.xlsx"
+cp "$dir/runs/a/farm.xlsx" "$dir/climate.kept"
+sed -e 's|<UseSILO>TRUE</UseSILO>|<UseSILO>FALSE</UseSILO>|' \
+  -e 's|<SILO_ClimateFileName>ruakura.silo.txt</SILO_ClimateFileName>|<Excel_ClimateFileName>farm.xlsx</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS><col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS><col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>|' \
+  "$examples/dairy_farm.ztsx" >"$dir/runs/a/site.ztsx"
+rc=0
+(cd "$dir" && bash "$xargs_recipe") >"$dir/stdout" 2>"$dir/stderr" || rc=$?
+if [ "$rc" -ne 123 ]; then
+  echo "climate case: the xargs recipe ended $rc, not 123 (a file that did not end Done):"; cat "$dir/stderr"; failed=1
+fi
+cmp -s "$dir/climate.kept" "$dir/runs/a/farm.xlsx" || { echo "climate case: the climate workbook was replaced"; failed=1; }
+told="zeltobatch: file 1 would write its workbook over $dir/runs/a/farm.xlsx, which is not a results workbook of this program (a workbook this program did not write)"
+grep -qF "$told" "$dir/stderr" || { echo "climate case: not told why:"; cat "$dir/stderr"; failed=1; }
+grep -qF "site.xlsx"$'\t'"Harvello"$'\t'"Done" "$dir/stdout" || { echo "climate case: site.ztsx did not end Done:"; cat "$dir/stdout"; failed=1; }
+check_books "$dir" "runs/a/site.ztsx=runs/a/site.xlsx" || failed=1
+echo "readme_recipes: the xargs recipe beside a climate workbook checked"
 exit $failed

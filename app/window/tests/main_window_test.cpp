@@ -738,6 +738,28 @@ TEST_F(MainWindowTest, RunRefusesUnwritableFoldersAndSharedWorkbooksBeforeRunnin
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
 }
 
+// A workbook replaces only a results workbook of the program: the window's Run refuses, as the
+// command line does, a batch whose workbook would replace anything else (the user's notes under
+// the workbook's name), naming the file and what it is, and leaves the file as it was.
+TEST_F(MainWindowTest, RunRefusesAWorkbookThatWouldReplaceAFileNotOfItsKind) {
+    const std::string farm = Example("farm.ztsx");
+    const fs::path notes = Output() / "farm.xlsx";
+    WriteFile(notes, "the user's notes");
+    Load({farm});
+    Dialogs.ExpectMessage();
+    Window->Processed = 0;
+    Click(Window->Btn_Run);
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ(
+        "Nothing was run:\n\nfile 1 would write its workbook over " + notes.string() +
+            ", which is not a results workbook of this program (not a workbook)\n\nRename such files, or "
+            "choose another output folder.",
+        Messages()[0]);
+    EXPECT_EQ(0, Window->Processed) << "a day was simulated";
+    EXPECT_EQ("the user's notes", ReadFile(notes));
+    EXPECT_EQ(std::vector<std::string>({""}), Column(4));
+}
+
 // The message offers only what the user has not done already: with each workbook beside its
 // simulation file, not that again, and a workbook that would replace a file the batch reads
 // (a simulation file named like a workbook) asks for another folder; files that would clash beside

@@ -248,8 +248,20 @@ struct TSettings {
 struct TStep {
     // Besides drags, undos and redos: changes made outside a drag (rows removed or inserted by code,
     // or the row count set; a row hidden or shown again; a cell edited through the undo store).
-    // And rows moved by Ctrl+Down or Ctrl+Up (Copy: up).
-    enum class TKind { Undo, Redo, Drag, Remove, Insert, Hide, Show, Edit, KeyMove } Kind = TKind::Undo;
+    // And rows moved by Ctrl+Down or Ctrl+Up (Copy: up); a press on a merged block scrolled partly
+    // out of view, then typing (PressBlock).
+    enum class TKind {
+        Undo,
+        Redo,
+        Drag,
+        Remove,
+        Insert,
+        Hide,
+        Show,
+        Edit,
+        KeyMove,
+        PressBlock
+    } Kind = TKind::Undo;
     int Grid = 0;  // the grid undone or redone, or the drag's source (0: a, 1: b)
     bool SameGrid = false;
     TSettings Settings[2] = {};
@@ -262,10 +274,12 @@ struct TStep {
 // The steps of the sequence of a seed; without blocks no drag carries the cell block (text only);
 // with outside, a third of the steps change rows or cells outside a drag; with keys, a fifth of the
 // steps move rows by Ctrl+arrows and half the grids of a drag edit (drawn apart, so that the other
-// steps of a seed stay as they were).
+// steps of a seed stay as they were); with presses, a fifth of the steps press on a merged block
+// scrolled partly out of view and type (drawn apart as well).
 inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true, bool outside = false,
-                                   bool keys = false) {
-    std::mt19937 rnd(seed), more(seed ^ 0x9e3779b9u);
+                                   bool keys = false, bool presses = false) {
+    std::mt19937 rnd(seed), more(seed ^ 0x9e3779b9u), press(seed ^ 0x5bd1e995u);
+    const auto pressPick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(press); };
     const auto maybe = [&](int percent) {
         return keys && std::uniform_int_distribution<int>(1, 100)(more) <= percent;
     };
@@ -315,6 +329,14 @@ inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true,
             s.Kind = TStep::TKind::KeyMove;
             s.Copy = maybe(50);
         }
+        if (presses && pressPick(1, 100) <= 20) {
+            s = TStep{};
+            s.Kind = TStep::TKind::PressBlock;
+            s.Grid = pressPick(0, 1);
+            s.Top = pressPick(0, 99);
+            s.Left = pressPick(0, 99);
+            s.Flags = static_cast<unsigned>(pressPick(1, 3));
+        }
         out.push_back(s);
     }
     return out;
@@ -363,6 +385,10 @@ inline std::string Describe(const TStep& s) {
             return o.str();
         case TStep::TKind::KeyMove:
             o << "ctrl+" << (s.Copy ? "up " : "down ") << name[s.Grid] << " " << s.Top << "+" << s.Rows;
+            return o.str();
+        case TStep::TKind::PressBlock:
+            o << "press block " << name[s.Grid] << " " << s.Top << " away " << s.Flags << " on " << s.Left
+              << " and type";
             return o.str();
         default: break;
     }
@@ -481,9 +507,116 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
     return deleted;
 }
 
+// The input a press step sends, as the driver delivers it: a press (and its release) at a client
+// point of a grid, and a text typed into the grid with the focus, followed by Return.
+struct TPressInput {
+    std::function<void(ZOzeVuzuroVize&, ui::TPoint)> Press;
+    std::function<void(ZOzeVuzuroVize&, const QString&)> Type;
+};
+
+// The merged blocks of a grid whose base cell is a shown data cell: base column and row (displayed)
+// and the block's last column and row.
+inline std::vector<ui::TRect> Blocks(ZOzeVuzuroVize& g) {
+    std::vector<ui::TRect> blocks;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+        for (int c = g.FixedCols(); c < g.ColCount(); ++c) {
+            const int real = g.RealColIndex(c);
+            if (!g.IsMergedCell(real, r) || !g.IsBaseCell(real, r)) continue;
+            const ui::TPoint span = g.CellSpan(real, r);
+            blocks.push_back({c, r, std::min(g.DisplColIndex(real + span.X), g.ColCount() - 1),
+                              std::min(r + span.Y, g.RowCount() - 1)});
+        }
+    return blocks;
+}
+
+// A press step: in the grid of the step (the other when it has no merged block), a block picked by
+// the step; the user narrows the grid until little more than one of the block's columns (or rows)
+// shows beside the fixed ones, the grid scrolls the base's column (row, or both, by the step's
+// flags) out of view, and the user presses on a cell of the block that shows and types a text of
+// its own with Return; then the grid gets its size back. The press must make the base cell
+// current and show it, and the typed text must reach the base cell and no other cell of either
+// grid. Answers the broken rule ("" none); `deleted` gets the text the typing wrote over.
+inline std::string PressBlock(ZOzeVuzuroVize& first, ZOzeVuzuroVize& second, const TStep& step, int index,
+                              const TPressInput& input, std::map<QString, int>& deleted) {
+    ZOzeVuzuroVize& g = Blocks(first).empty() ? second : first;
+    ZOzeVuzuroVize& other = &g == &first ? second : first;
+    const std::vector<ui::TRect> blocks = Blocks(g);
+    if (blocks.empty() || !input.Press) return {};
+    const ui::TRect b = blocks[static_cast<std::size_t>(step.Top) % blocks.size()];
+    const bool wide = b.Right > b.Left, tall = b.Bottom > b.Top;
+    const bool awayCol = wide && ((step.Flags & 1u) || !tall), awayRow = tall && ((step.Flags & 2u) || !wide);
+    // A plain grid that edits: no row selection, no flagged rows.
+    g.SetOptions((g.Options() | ui::goEditing) & ~ui::goRowSelect);
+    g.MouseActions().SetDisjunctRowSelect(false);
+    g.ClearRowSelect();
+    const int left = g.Left(), top = g.Top(), width = g.Width(), height = g.Height();
+    if (awayCol && b.Left + 1 < g.ColCount())
+        g.SetBounds(left, top, width - g.ClientWidth() + g.FixedColsWidth() + g.ColWidths(b.Left + 1) * 3 / 2,
+                    height);
+    if (awayRow && b.Top + 1 < g.RowCount())
+        g.SetBounds(left, top, g.Width(),
+                    height - g.ClientHeight() + g.FixedRowsHeight() + g.RowHeights(b.Top + 1) * 3 / 2);
+    g.SetLeftCol(awayCol ? b.Left + 1 : std::max(g.FixedCols(), std::min(g.LeftCol(), b.Left)));
+    g.SetTopRow(awayRow ? b.Top + 1 : std::max(g.FixedRows(), std::min(g.TopRow(), b.Top)));
+    const auto restore = [&] { g.SetBounds(left, top, width, height); };
+    // The cells of the block that show, and where.
+    std::vector<std::pair<ui::TPoint, ui::TRect>> shown;
+    for (int r = b.Top; r <= b.Bottom; ++r)
+        for (int c = b.Left; c <= b.Right; ++c) {
+            ui::TRect part = g.CalcCellRect(c, r);
+            part.Left = std::max(part.Left, g.FixedColsWidth());
+            part.Top = std::max(part.Top, g.FixedRowsHeight());
+            part.Right = std::min(part.Right, g.ClientWidth());
+            part.Bottom = std::min(part.Bottom, g.ClientHeight());
+            if (!part.IsEmpty()) shown.push_back({{c, r}, part});
+        }
+    if (shown.empty()) {
+        restore();
+        return {};
+    }
+    const auto& [cell, part] = shown[static_cast<std::size_t>(step.Left) % shown.size()];
+    const int baseReal = g.RealColIndex(b.Left);
+    const std::vector<QStringList> rowsBefore = Rows(g);
+    const QString hiddenBefore = RealRows(g).filter(QRegularExpression("^#")).join('\n');
+    const QString otherBefore = Texts(other);
+    const QString old = g.Cells(baseReal, b.Top);
+    const std::string where = "the block at " + std::to_string(b.Left) + "," + std::to_string(b.Top) +
+                              " pressed on " + std::to_string(cell.X) + "," + std::to_string(cell.Y) +
+                              " (first column and row shown " + std::to_string(g.LeftCol()) + "," +
+                              std::to_string(g.TopRow()) + ")";
+    input.Press(g, {(part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2});
+    const bool inView = g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + std::max(1, g.VisibleColCount()) &&
+                        g.Row() >= g.TopRow() && g.Row() < g.TopRow() + std::max(1, g.VisibleRowCount());
+    if (g.Col() != b.Left || g.Row() != b.Top || !inView) {
+        restore();
+        return where + " left cell " + std::to_string(g.Col()) + "," + std::to_string(g.Row()) + " current" +
+               (inView ? "" : ", out of view");
+    }
+    const QString typed = QStringLiteral("p%1").arg(index);
+    input.Type(g, typed);
+    if (g.EditMode) g.HideInplaceEdit();
+    restore();
+    std::vector<QStringList> expected = rowsBefore;
+    expected[static_cast<std::size_t>(b.Top)][baseReal] = typed;
+    const std::vector<QStringList> now = Rows(g);
+    for (std::size_t r = 0; r < now.size() && r < expected.size(); ++r)
+        for (qsizetype c = 0; c < now[r].size() && c < expected[r].size(); ++c)
+            if (now[r][c] != expected[r][c])
+                return where + ", typing \"" + typed.toStdString() + "\" left cell " + std::to_string(c) +
+                       "," + std::to_string(r) + " holding \"" + now[r][c].toStdString() + "\", not \"" +
+                       expected[r][c].toStdString() + "\"";
+    if (now.size() != expected.size() ||
+        RealRows(g).filter(QRegularExpression("^#")).join('\n') != hiddenBefore ||
+        Texts(other) != otherBefore)
+        return where + ", typing \"" + typed.toStdString() + "\" changed rows beyond the base cell";
+    if (!old.isEmpty()) ++deleted[old];
+    return {};
+}
+
 // Runs the steps on the two grids (each linked to its own undo store), calling `drag` for each
-// drag; answers the first broken invariant ("" when none) with the steps that led to it. After
-// every step, over all rows, shown and hidden:
+// drag and `press` for the presses and typing of a press step (which checks its own rules,
+// PressBlock; without `press` the step does nothing); answers the first broken invariant ("" when
+// none) with the steps that led to it. After every step, over all rows, shown and hidden:
 // - no text is gone from the grids that the step did not delete (a drop writes over texts, a
 //   removal or an edit deletes them; an undo or a redo is checked by the next two);
 // - no text the grids began with is out of reach (in a grid, or given back by undoing every step
@@ -499,7 +632,8 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
 // may leave the other's half of a move as it was, the texts then in both grids); undone, every
 // text the grids began with shows as often as in the rows each grid's own undo gave back last.
 inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<TStep>& steps,
-                        const std::function<void(const TDrag&)>& drag, std::ostream* trace = nullptr) {
+                        const std::function<void(const TDrag&)>& drag, std::ostream* trace = nullptr,
+                        const TPressInput& press = {}) {
     std::string log;
     ZOzeVuzuroVize* grids[2] = {&a, &b};
     QStringList base[2] = {RealRows(a), RealRows(b)};
@@ -606,6 +740,14 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                            "\ntarget before:\n" + targetTexts.toStdString() + "\nsource after:\n" +
                            Texts(*s).toStdString() + "\ntarget after:\n" + Texts(*t).toStdString();
                 deleted = overwritten;
+            } else if (step.Kind == TStep::TKind::PressBlock) {
+                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true);
+                const std::string broken =
+                    PressBlock(*g, *grids[1 - step.Grid], step, static_cast<int>(index), press, deleted);
+                if (!broken.empty()) return broken + " after: " + log;
+                raise(coveredBefore);
+                if (const std::string gone = lost(before, deleted, true); !gone.empty())
+                    return gone + " after: " + log;
             } else {
                 const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true);
                 deleted = Outside(*g, step, static_cast<int>(index));
@@ -619,7 +761,8 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                        << Texts(b).toStdString() << "\n";
             const bool keepsHistory = step.Kind == TStep::TKind::Undo || step.Kind == TStep::TKind::Redo ||
                                       step.Kind == TStep::TKind::Drag || step.Kind == TStep::TKind::Edit ||
-                                      step.Kind == TStep::TKind::KeyMove;
+                                      step.Kind == TStep::TKind::KeyMove ||
+                                      step.Kind == TStep::TKind::PressBlock;
             const bool followed = (step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) &&
                                   stored[0] == count(a) && stored[1] == count(b);
             std::set<QString> reachable;

@@ -3,7 +3,8 @@
 // redos, through the scripted drag loop: after every step no text is gone that a drop did not
 // write over, and each grid's undo store gives the grid back as it began and, redone, as it was.
 // The first seed is fixed and printed; ZELTO_DRAG_SEED starts from another, ZELTO_DRAG_HIDDEN and
-// ZELTO_DRAG_MERGED add the hidden column and row and the merged block to every test.
+// ZELTO_DRAG_MERGED add the hidden column and row and the merged block to every test. Mixed in
+// too: presses on the merged block scrolled partly out of view, then typing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,32 +95,50 @@ protected:
         std::printf("drag sequence seed %u\n", first);
         RecordProperty("seed", std::to_string(first));
         const auto drag = [this](const dragsequence::TDrag& d) { Drag(d); };
+        const dragsequence::TPressInput press = PressInput();
         const auto run = [&](const std::vector<dragsequence::TStep>& list) {
             TearDown();
             SetUp();
-            return dragsequence::Play(*g, *other, list, drag);
+            return dragsequence::Play(*g, *other, list, drag, nullptr, press);
         };
         for (int i = 0; i < sequences; ++i) {
             const unsigned next = first + static_cast<unsigned>(i);
             const std::vector<dragsequence::TStep> list =
-                dragsequence::Generate(next, steps, blocks, outside, Keys);
+                dragsequence::Generate(next, steps, blocks, outside, Keys, Presses);
             if (run(list).empty()) continue;
             const std::vector<dragsequence::TStep> fewest = dragsequence::Shrink(list, run);
             TearDown();
             SetUp();
             std::ostringstream trace;
-            const std::string broken = dragsequence::Play(*g, *other, fewest, drag, &trace);
+            const std::string broken = dragsequence::Play(*g, *other, fewest, drag, &trace, press);
             ADD_FAILURE() << "seed " << next << ", shrunk to " << fewest.size() << " steps:\n"
                           << broken << "\nstep by step:\n"
                           << trace.str();
             return;
         }
     }
+    // A press and its release as Qt mouse events, a text as Qt key events with Return.
+    dragsequence::TPressInput PressInput() {
+        return {[this](grid::ZOzeVuzuroVize& grid, ui::TPoint p) {
+                    ++PressesMade;
+                    uitest::MouseDown(&grid, p.X, p.Y);
+                    uitest::MouseUp(&grid, p.X, p.Y);
+                    uitest::Flush();
+                },
+                [](grid::ZOzeVuzuroVize&, const QString& text) {
+                    for (QChar ch : text)
+                        uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+                    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                    uitest::Flush();
+                }};
+    }
     static constexpr unsigned kFirstSeed = 1;
     bool Hidden = qEnvironmentVariableIsSet("ZELTO_DRAG_HIDDEN"),
          Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED");
-    // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store.
-    bool Keys = false, NoStore = false;
+    // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store;
+    // presses on a merged block scrolled partly out of view, then typing.
+    bool Keys = false, NoStore = false, Presses = false;
+    int PressesMade = 0;
     ui::TScriptedDragRunner script;
     TMoveGrid* other = nullptr;
     grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
@@ -163,6 +182,18 @@ TEST_F(DragSequenceTest, CellBlocksOverAMergedBlockLoseNothing) {
 TEST_F(DragSequenceTest, RowMovesByKeysAndEditingGridsLoseNothing) {
     Hidden = Merged = Keys = true;
     RunSequences(100, true, true, 99000, 8);
+}
+
+// Presses on a merged block whose base cell the grid scrolled out of view (the grid narrowed to
+// little more than a column or a row of the block), each followed by typing, mixed into drags,
+// undos, redos, row moves by keys and changes outside a drag, over the hidden column and row: the
+// press makes the base cell current and shows it, the typed text reaches the base cell and no
+// other, and every drag invariant holds after it (the typing is a step of the grid's undo store).
+TEST_F(DragSequenceTest, PressesOnABlockScrolledPartlyAwayTypeIntoItsBaseCell) {
+    Hidden = Merged = Keys = Presses = true;
+    RunSequences(100, true, true, 71000, 8);
+    // The sequences press on the block, or they check nothing of it.
+    EXPECT_GE(PressesMade, 100);
 }
 
 // The second grid without an undo store: a move out of it is undone by the target's undo, which

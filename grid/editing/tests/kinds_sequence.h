@@ -32,6 +32,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
@@ -146,6 +148,27 @@ constexpr int kRows = 12;
 constexpr int kShownRows = 5;
 constexpr int kSpinMax = 1000;
 
+// The merged blocks of a grid made with blocks: every kind's column is the base column of one,
+// so a press on a block reaches each kind's editor. Odd columns begin blocks of 2 x 3 cells in rows
+// 2 to 4, even ones in rows 7 to 9 (the memo's block covers check boxes), and the check box column
+// a block of 1 x 2 in rows 5 and 6; the fixed column and row are beside them.
+struct TBlock {
+    int Col, Row, Cols, Rows;
+};
+inline const std::vector<TBlock>& MergedBlocks() {
+    static const std::vector<TBlock> blocks = [] {
+        std::vector<TBlock> all;
+        const int kinds = static_cast<int>(Columns().size());
+        for (int c = 1; c < kinds; ++c) all.push_back({c, c % 2 ? 2 : 7, 2, 3});
+        all.push_back({kinds, 5, 1, 2});
+        return all;
+    }();
+    return blocks;
+}
+// Kind columns wholly in view in a grid with blocks: the rest is reached through the horizontal
+// scroll bar.
+constexpr int kShownColsMerged = 3;
+
 // Links an undo store to the grid, with Ctrl+Z and Ctrl+Y bound to its undo and redo.
 inline void LinkStore(grid::ZOzeVuzuroVize& g, grid::TZvGridUndoRedo& store) {
     g.SetUndoRedo(&store);
@@ -157,8 +180,10 @@ inline void LinkStore(grid::ZOzeVuzuroVize& g, grid::TZvGridUndoRedo& store) {
 }
 
 // Makes the grid on the form: a column per kind, goEditing, goTabs and the clipboard keys on; with
-// a store, the store linked and Ctrl+Z and Ctrl+Y bound to its undo and redo.
-inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top, grid::TZvGridUndoRedo* store = nullptr) {
+// a store, the store linked and Ctrl+Z and Ctrl+Y bound to its undo and redo. With blocks, the
+// merged blocks above and room for a few kind columns only.
+inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top, grid::TZvGridUndoRedo* store = nullptr,
+                                 bool blocks = false) {
     auto* g = new TKindsGrid(form);
     g->SetParent(form);
     const int cols = static_cast<int>(Columns().size()) + 1;
@@ -168,7 +193,7 @@ inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top, grid::TZvGr
     g->SetRowCount(kRows + 1);
     // Room for every column beside the vertical scroll bar, and for kShownRows rows and part of
     // the next one.
-    g->SetBounds(left, top, cols * 51 + 24, (kShownRows + 1) * 23 + 14);
+    g->SetBounds(left, top, (blocks ? kShownColsMerged + 1 : cols) * 51 + 24, (kShownRows + 1) * 23 + 14);
     g->SetOptions(g->Options() | ui::goEditing | ui::goTabs);
     for (int c = 1; c < cols; ++c)
         for (int r = 1; r <= kRows; ++r) {
@@ -191,6 +216,8 @@ inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top, grid::TZvGr
         for (const QString& item : ComboItems()) g->AddComboString(item);
     };
     g->OnEditCellDone = [g](ui::TComponent*, int, int) { ++g->Done; };
+    if (blocks)
+        for (const TBlock& b : MergedBlocks()) g->MergeCells(b.Col, b.Row, b.Cols, b.Rows);
     return g;
 }
 
@@ -198,6 +225,41 @@ inline TKindsGrid* MakeKindsGrid(ui::TForm* form, int left, int top, grid::TZvGr
 inline ui::TPoint ScrollArrow(TKindsGrid& g, bool down) {
     const ui::TRect bar = g.WindowScrollBars().BarRect(ui::SB_VERT);
     return {(bar.Left + bar.Right) / 2, down ? bar.Bottom - 4 : bar.Top + 4};
+}
+
+// A client point on an arrow of the grid's horizontal scroll bar.
+inline ui::TPoint HorzScrollArrow(TKindsGrid& g, bool right) {
+    const ui::TRect bar = g.WindowScrollBars().BarRect(ui::SB_HORZ);
+    return {right ? bar.Right - 4 : bar.Left + 4, (bar.Top + bar.Bottom) / 2};
+}
+
+// Scrolls with the scroll bars' arrows (one click a column or a row) until `left` is the first
+// kind column shown and `top` the first row, as far as the bars go.
+inline void ScrollByArrows(TKindsGrid& g, TInputDriver& in, int left, int top) {
+    const auto scroll = [&](int target, const auto& position, const auto& arrow) {
+        for (int i = 0; i < 12 && position() != target; ++i) {
+            const int before = position();
+            const ui::TPoint at = arrow(target > before);
+            in.Click(&g, at.X, at.Y);
+            in.Settle();
+            if (position() == before) break;
+        }
+    };
+    scroll(
+        left, [&] { return g.LeftCol(); }, [&](bool right) { return HorzScrollArrow(g, right); });
+    scroll(
+        top, [&] { return g.TopRow(); }, [&](bool down) { return ScrollArrow(g, down); });
+}
+
+// The part of a cell that shows in the grid's scrolled area (its own rectangle, not its merged
+// block's); nothing of it shows when the rectangle is empty.
+inline ui::TRect ShownPart(TKindsGrid& g, int col, int row) {
+    ui::TRect r = g.CalcCellRect(col, row);
+    r.Left = std::max(r.Left, g.FixedColsWidth());
+    r.Top = std::max(r.Top, g.FixedRowsHeight());
+    r.Right = std::min(r.Right, g.ClientWidth());
+    r.Bottom = std::min(r.Bottom, g.ClientHeight());
+    return r;
 }
 
 // Whether a column's editor accepts a cell value.
@@ -279,6 +341,105 @@ public:
     // typed into while their cell was scrolled out of view.
     int TypedRunsChecked() const { return FRunsChecked; }
     int RunsTypedOutOfView() const { return FRunsOutOfView; }
+    // The presses on merged blocks (a grid with blocks), and those of them whose block's base
+    // cell was out of view.
+    int BlockPresses() const { return FBlockPresses; }
+    int BlockPressesAway() const { return FBlockPressesAway; }
+
+    // A press on block b once the scroll bars' arrows have scrolled the grid towards `left` as its
+    // first kind column shown and `top` as its first row, on a cell of the block that shows (the
+    // pick among them), then `typed` and Enter (a Space on the check boxes: no Enter). The press
+    // makes the base cell current and shows it whole; the typed text reaches the base cell and no
+    // other cell changes (the press and the Space work the base's box and no other). Answers what
+    // was done; a broken rule goes to `broken`.
+    QString PressBlockAt(const TBlock& b, int left, int top, int pick, const QString& typed,
+                         QString& broken) {
+        ScrollByArrows(g, in, left, top);
+        QString what = QStringLiteral("press the block at %1,%2 scrolled to %3,%4")
+                           .arg(b.Col)
+                           .arg(b.Row)
+                           .arg(g.LeftCol())
+                           .arg(g.TopRow());
+        std::vector<ui::TPoint> shown;
+        for (int c = b.Col; c < b.Col + b.Cols; ++c)
+            for (int r = b.Row; r < b.Row + b.Rows; ++r)
+                if (!ShownPart(g, c, r).IsEmpty()) shown.push_back({c, r});
+        if (shown.empty()) return what + QStringLiteral(": none of it shows");
+        const ui::TPoint cell = shown[static_cast<std::size_t>(pick) % shown.size()];
+        const ui::TRect part = ShownPart(g, cell.X, cell.Y);
+        const bool away = b.Col < g.LeftCol() || b.Row < g.TopRow();
+        const QStringList before = Texts();
+        const std::vector<bool> boxesBefore = Boxes();
+        in.Click(&g, (part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2);
+        in.Settle();
+        what += QStringLiteral(" on %1,%2").arg(cell.X).arg(cell.Y);
+        ++FBlockPresses;
+        if (away) ++FBlockPressesAway;
+        const bool inView = g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + g.VisibleColCount() &&
+                            g.Row() >= g.TopRow() && g.Row() < g.TopRow() + g.VisibleRowCount();
+        if (g.Col() != b.Col || g.Row() != b.Row || !inView) {
+            broken = QStringLiteral("the press on cell %1,%2 of the block at %3,%4 left cell %5,%6 current%7")
+                         .arg(cell.X)
+                         .arg(cell.Y)
+                         .arg(b.Col)
+                         .arg(b.Row)
+                         .arg(g.Col())
+                         .arg(g.Row())
+                         .arg(inView ? QString() : QStringLiteral(", out of view"));
+            return what;
+        }
+        const std::vector<bool> boxesPressed = Boxes();
+        const bool box = Columns()[b.Col - 1].CheckBox;
+        in.Type(typed);
+        if (!box) in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
+        in.Settle();
+        // Enter may open the editor on the cell again: it is left as it opened.
+        if (g.EditMode) {
+            in.Key(Qt::Key_Escape, false, QString(QChar(27)));
+            in.Settle();
+        }
+        what += QStringLiteral(", type \"%1\"%2").arg(typed, box ? QString() : QStringLiteral(", Enter"));
+        const QStringList after = Texts();
+        const int at = (b.Col - 1) * kRows + b.Row - 1;
+        for (int i = 0; i < after.size(); ++i)
+            if (i != at && after[i] != before[i]) {
+                broken = QStringLiteral(
+                             "typing after the press on the block at %1,%2 changed cell %3 from "
+                             "\"%4\" to \"%5\"")
+                             .arg(b.Col)
+                             .arg(b.Row)
+                             .arg(CellName(i), before[i], after[i]);
+                return what;
+            }
+        const std::vector<bool> boxes = Boxes();
+        for (int r = 1; r <= kRows; ++r) {
+            const std::size_t i = static_cast<std::size_t>(r - 1);
+            const bool expected = box && r == b.Row ? !boxesPressed[i] : boxesBefore[i];
+            if (boxes[i] != expected) {
+                broken = QStringLiteral("after the press on the block at %1,%2 the check box of row %3 is %4")
+                             .arg(b.Col)
+                             .arg(b.Row)
+                             .arg(r)
+                             .arg(boxes[i] ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+                return what;
+            }
+        }
+        if (box) return what;
+        bool known = true;
+        const grid::TEditorType kind = KindOf(b.Col);
+        const QString expected = Committed(kind, before[at], typed, known);
+        const bool same = kind == grid::edCalculatorDropDown ? after[at].toDouble() == expected.toDouble()
+                                                             : after[at] == expected;
+        if (known && !same)
+            broken = QStringLiteral(
+                         "typing \"%1\" after the press on the block at %2,%3 stored \"%4\", not "
+                         "\"%5\"")
+                         .arg(typed)
+                         .arg(b.Col)
+                         .arg(b.Row)
+                         .arg(after[at], expected);
+        return what;
+    }
 
     // Runs steps; answers the first broken rule with the steps that led to it, empty when none.
     QString Run(int steps) {
@@ -400,6 +561,7 @@ private:
         FDoneBefore = g.Done;
         FColBefore = col;
         FRowBefore = g.Row();
+        FBaseBefore = g.BaseCell(col, g.Row());
         FCellBefore = g.Cells(col, g.Row());
         FOutOfViewBefore = EditOutOfView();
         FTextsBefore = Texts();
@@ -420,6 +582,11 @@ private:
         if (textEdit && FSession.Caret < FSession.Typed.size() && Pick(2))
             choice = FOutOfViewBefore ? -1 : 15;
         if (!g.EditMode && Pick(3) == 0) choice = 0;
+        if (FBlocks && !g.EditMode && Pick(5) == 0) choice = kPressBlock;
+        // The grid's cut, copy and paste on a block take the whole block (and a paste fills it),
+        // which the rules here do not follow cell by cell: Esc instead.
+        if (FBlocks && choice >= 18 && choice <= 20 && !g.EditMode && g.IsMergedCell(col, g.Row()))
+            choice = 8;
         FKeyEdit = kNoKeyEdit;
         switch (choice) {
             case -1: {
@@ -498,7 +665,10 @@ private:
                 // The text column (whose edit outlives a scroll) more often than the others.
                 int c = Pick(4) == 0 ? 1 : 1 + Pick(cols), r = g.TopRow() + Pick(g.VisibleRowCount());
                 if (c == g.Col() && r == g.Row()) c = c % cols + 1;
-                const ui::TRect rect = g.CellRect(c, r);
+                // A grid with blocks shows a few of the kind columns: the pick among those.
+                if (c < g.LeftCol() || c >= g.LeftCol() + g.VisibleColCount())
+                    c = g.LeftCol() + (c - 1) % g.VisibleColCount();
+                const ui::TRect rect = ShownPart(g, c, r);
                 in.Click(&g, (rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
                 FEnd = eStore;
                 FQuiet = true;
@@ -515,8 +685,10 @@ private:
                     in.Click(control, control->Width() - 4, y);
                     what = QStringLiteral("click the editor's button");
                 } else {
+                    // A merged block may reach past the edges.
                     const ui::TRect rect = g.CellRect(g.Col(), g.Row());
-                    in.Click(&g, rect.Right - 5, (rect.Top + rect.Bottom) / 2);
+                    in.Click(&g, std::min(rect.Right, g.ClientWidth()) - 5,
+                             (rect.Top + std::min(rect.Bottom, g.ClientHeight())) / 2);
                     FQuiet = true;
                     what = QStringLiteral("click the current cell's edge");
                 }
@@ -550,7 +722,7 @@ private:
                 const bool cut = Pick(2) == 0;
                 FClipStep = g.EditMode ? cEditor : cut ? cCut : cCopy;
                 FQuiet = !cut;
-                if (FClipStep == cCut || FClipStep == cCopy) FClip = g.Cells(col, g.Row());
+                if (FClipStep == cCut || FClipStep == cCopy) FClip = g.Cells(FBaseBefore.X, FBaseBefore.Y);
                 in.CtrlKey(cut ? 'x' : 'c');
                 what = cut ? QStringLiteral("Ctrl+X") : QStringLiteral("Ctrl+C");
                 break;
@@ -560,6 +732,7 @@ private:
                 in.CtrlKey('v');
                 what = QStringLiteral("Ctrl+V");
                 break;
+            case kPressBlock: what = PressBlock(); break;
             case 21:
                 if (FStore && !g.EditMode) {
                     const bool undo = Pick(3) != 0;
@@ -589,9 +762,55 @@ private:
         return what;
     }
 
+    static constexpr int kPressBlock = 30;
+
+    // The check boxes' states, row by row.
+    std::vector<bool> Boxes() {
+        std::vector<bool> states;
+        const int col = static_cast<int>(Columns().size());
+        for (int r = 1; r <= kRows; ++r) {
+            bool state = false;
+            g.GetCheckBoxState(col, r, state);
+            states.push_back(state);
+        }
+        return states;
+    }
+
+    // A text the kind of a block's base column takes whole, whose stored value Committed knows.
+    QString BlockText(int col) {
+        const QString& own = Columns()[col - 1].Alphabet;
+        switch (KindOf(col)) {
+            case grid::edDateEdit: return QString::number(1 + Pick(28));
+            case grid::edComboList: return QString(own[Pick(static_cast<int>(own.size()))]);
+            default: {
+                QString s;
+                for (int i = 1 + Pick(4); i > 0; --i) s += own[Pick(static_cast<int>(own.size()))];
+                return s;
+            }
+        }
+    }
+
+    // A press on a random merged block whose base cell the scroll bars' arrows take out of view
+    // (its column, its row or both, as far as the bars go), then a text its base's kind takes
+    // (PressBlockAt). A broken rule goes to FBlockBroken.
+    QString PressBlock() {
+        const std::vector<TBlock>& blocks = MergedBlocks();
+        const TBlock& b = blocks[static_cast<std::size_t>(Pick(static_cast<int>(blocks.size())))];
+        const bool awayCol = b.Cols > 1 && Pick(3) != 0;
+        const bool awayRow = b.Rows > 1 && (!awayCol || Pick(2) == 0);
+        const int left = awayCol ? b.Col + 1 + Pick(b.Cols - 1) : std::max(1, b.Col - Pick(3));
+        const int top = awayRow ? b.Row + 1 + Pick(b.Rows - 1) : std::max(1, b.Row - Pick(3));
+        const int pick = Pick(b.Cols * b.Rows);
+        const QString typed = Columns()[b.Col - 1].CheckBox ? QStringLiteral(" ") : BlockText(b.Col);
+        return PressBlockAt(b, left, top, pick, typed, FBlockBroken);
+    }
+
     QString Check(const QString&) {
-        // The grid's cut and paste write any text into the current cell.
-        if (FClipStep == cCut || FClipStep == cPaste) FPastedInto.insert(FColBefore * 1000 + FRowBefore);
+        if (!FBlockBroken.isEmpty()) return FBlockBroken;
+        // The grid's cut and paste write any text into the current cell (a block's base cell when
+        // the current cell is one the block covers).
+        if (FClipStep == cCut || FClipStep == cPaste)
+            FPastedInto.insert(FBaseBefore.X * 1000 + FBaseBefore.Y);
         // Every cell holds what its column's editor accepts.
         for (int c = 1; c <= static_cast<int>(Columns().size()); ++c)
             for (int r = 1; r <= kRows; ++r) {
@@ -622,16 +841,17 @@ private:
             }
         // The grid's cut empties the cell, its copy keeps it (both take its text); its paste
         // writes what was cut or copied into the current cell.
-        const int here = (FColBefore - 1) * kRows + FRowBefore - 1;
+        const int here = (FBaseBefore.X - 1) * kRows + FBaseBefore.Y - 1;
         if (FClipStep == cCut && !texts[here].isEmpty())
             return QStringLiteral("Ctrl+X left cell %1 holding \"%2\"").arg(CellName(here), texts[here]);
         // Pasted onto a check box, the text sets the box; an empty text pastes nothing.
         const QString pasted = FClip.isEmpty() ? FTextsBefore[here] : FClip;
-        if (FClipStep == cPaste && FClipKnown && !Columns()[FColBefore - 1].CheckBox && texts[here] != pasted)
+        if (FClipStep == cPaste && FClipKnown && !Columns()[FBaseBefore.X - 1].CheckBox &&
+            texts[here] != pasted)
             return QStringLiteral("Ctrl+V wrote \"%1\" into cell %2, not \"%3\"")
                 .arg(texts[here], CellName(here), pasted);
         // A check box cell's copy holds its box's state, not its text.
-        if (FClipStep == cCut || FClipStep == cCopy) FClipKnown = !Columns()[FColBefore - 1].CheckBox;
+        if (FClipStep == cCut || FClipStep == cCopy) FClipKnown = !Columns()[FBaseBefore.X - 1].CheckBox;
         // What the editor cuts or copies is its selection, which the harness does not follow; a
         // paste step of the typed runs puts its own text on the clipboard.
         if (FClipStep == cEditor || FKeyEdit == kPaste) FClipKnown = false;
@@ -768,6 +988,10 @@ private:
     };
 
     TKindsGrid& g;
+    // The grid has merged blocks (MergedBlocks); the rule a press on one broke.
+    const bool FBlocks = g.MergeCount() > 0;
+    QString FBlockBroken;
+    int FBlockPresses = 0, FBlockPressesAway = 0;
     TInputDriver& in;
     std::mt19937 rng;
     QStringList log;
@@ -778,6 +1002,8 @@ private:
     bool FOutOfViewBefore = false;
     TKeyEdit FKeyEdit = kNoKeyEdit;
     int FStartedBefore = 0, FDoneBefore = 0, FColBefore = 0, FRowBefore = 0;
+    // The base cell of the current cell before the step (the cell itself outside blocks).
+    ui::TPoint FBaseBefore;
     int FRunsChecked = 0, FRunsOutOfView = 0;
     QString FCellBefore;
     grid::TZvGridUndoRedo* FStore;

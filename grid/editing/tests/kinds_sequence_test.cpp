@@ -9,9 +9,12 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "grid/core/look_settings.h"
 #include "grid/core/undo_redo.h"
@@ -61,7 +64,7 @@ protected:
         for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL, ui::VK_MENU}) ui::SetKeyState(vk, false);
         grid::GridUnitStartup();
         form.reset(uitest::NewForm(40, 40, 660, 240));
-        g = kindseq::MakeKindsGrid(form.get(), 4, 4);
+        g = kindseq::MakeKindsGrid(form.get(), 4, 4, nullptr, Blocks);
         g->SetFocus();
         uitest::Flush();
     }
@@ -117,8 +120,10 @@ protected:
 
     static constexpr int kSteps = 40;
     // One random sequence on a new grid: with an undo store when the seed is odd. Adds the edits
-    // it started, the typed runs it compared and those typed while out of view.
-    void RunSequence(std::uint32_t seed, int& edits, int& runs, int& outOfView) {
+    // it started, the typed runs it compared and those typed while out of view (and, on a grid
+    // with blocks, the presses on blocks and those whose base cell was out of view).
+    void RunSequence(std::uint32_t seed, int& edits, int& runs, int& outOfView, int* presses = nullptr,
+                     int* pressesAway = nullptr) {
         TearDown();
         SetUp();
         if (seed % 2) {
@@ -131,6 +136,20 @@ protected:
         edits += g->Started;
         runs += sequence.TypedRunsChecked();
         outOfView += sequence.RunsTypedOutOfView();
+        if (presses) *presses += sequence.BlockPresses();
+        if (pressesAway) *pressesAway += sequence.BlockPressesAway();
+    }
+    // The grid made with merged blocks (kindseq::MergedBlocks).
+    bool Blocks = false;
+    // The first seed of a random run (`fixed`, or the one the variable `seedVariable` names) and how
+    // many sequences run (ZELTO_KINDS_SEQUENCES, else one from a named seed and `count` from the
+    // fixed one).
+    static std::pair<std::uint32_t, int> Seeds(const char* seedVariable, std::uint32_t fixed, int count) {
+        const char* seedText = std::getenv(seedVariable);
+        const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
+        const std::uint32_t first =
+            seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : fixed;
+        return {first, countText ? std::atoi(countText) : seedText ? 1 : count};
     }
 
     std::unique_ptr<ui::TForm> form;
@@ -537,12 +556,7 @@ TEST_F(KindsSequence, ACutOrCopyWhileTheEditedCellIsScrolledAwayStaysWithItsEdit
 // ZELTO_KINDS_SEQUENCES says how many) and ZELTO_KINDS_SEQUENCES sets how many run. Every other
 // sequence edits with an undo store.
 TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
-    constexpr std::uint32_t kFirstSeed = 88001;
-    const char* seedText = std::getenv("ZELTO_KINDS_SEED");
-    const char* countText = std::getenv("ZELTO_KINDS_SEQUENCES");
-    const std::uint32_t first =
-        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : kFirstSeed;
-    const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 200;
+    const auto [first, sequences] = Seeds("ZELTO_KINDS_SEED", 88001, 200);
     std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, kSteps, first);
     int edits = 0, runs = 0, outOfView = 0;
     for (int i = 0; i < sequences; ++i) {
@@ -555,6 +569,101 @@ TEST_F(KindsSequence, RandomInputKeepsEveryKindsRules) {
     EXPECT_GT(edits, sequences * 3);
     EXPECT_GE(runs, sequences / 2);
     EXPECT_GE(outOfView, sequences / 20);
+}
+
+// The same random input over a grid with a merged block on every kind's column, more kind columns
+// than the grid shows, and presses on blocks whose base cell the scroll bars took out of view,
+// followed by typing: the press makes the base cell current and shows it, and the typed text
+// reaches the base cell alone. ZELTO_KINDS_BLOCK_SEED chooses the first seed (one sequence unless
+// ZELTO_KINDS_SEQUENCES says how many).
+TEST_F(KindsSequence, RandomInputOverMergedBlocksKeepsEveryKindsRules) {
+    const auto [first, sequences] = Seeds("ZELTO_KINDS_BLOCK_SEED", 52001, 80);
+    std::printf("kinds sequence over merged blocks: %d sequences of %d steps from seed %u\n", sequences,
+                kSteps, first);
+    Blocks = true;
+    int edits = 0, runs = 0, outOfView = 0, presses = 0, away = 0;
+    for (int i = 0; i < sequences; ++i) {
+        ASSERT_NO_FATAL_FAILURE(
+            RunSequence(first + static_cast<std::uint32_t>(i), edits, runs, outOfView, &presses, &away));
+    }
+    std::printf(
+        "kinds sequence over merged blocks: %d edits, %d typed runs compared, %d presses on blocks "
+        "(%d with the base out of view)\n",
+        edits, runs, presses, away);
+    // The presses reach blocks whose base is out of view, or they would check little.
+    EXPECT_GE(presses, sequences);
+    EXPECT_GE(away * 2, presses);
+}
+
+// On the grid with blocks, each kind's block with its base row scrolled away (and its base column
+// too where the bar reaches): a click on a cell of the block that shows makes the base cell current
+// and shows it, and what is typed with Enter (a Space on the check box) reaches the base cell in the
+// base's kind, and no other cell (the press works the check box block's base box, as a press
+// anywhere on a check box cell does, and the Space works it again). Before, the press was sent 2
+// pixels inside the base's rectangle, outside the scrolled area: it selected nothing, and the
+// typing went to the cell current before, out of sight.
+TEST_F(KindsSequence, APressOnABlockWhoseBaseIsScrolledAwayTypesIntoTheBaseInItsKind) {
+    struct {
+        int Col;
+        const char* Typed;
+        const char* Stored;  // null: the check box's state toggles
+    } cases[] = {{kNormal, "ab", "ab"},      {kNumeric, "42", "42"},     {kSpin, "77", "77"},
+                 {kComboList, "g", "gamma"}, {kComboEdit, "xy", "xy"},   {kNumericBtn, "5", "5"},
+                 {kCustom, "zz", "zz"},      {kDate, "7", "07/04/2021"}, {kCalculator, "12", "12"},
+                 {kMemo, "ab", "abmemo"},    {kMemo + 1, " ", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Col);
+        Blocks = true;
+        TearDown();
+        SetUp();
+        const auto& blocks = kindseq::MergedBlocks();
+        const auto b = *std::find_if(blocks.begin(), blocks.end(),
+                                     [&](const kindseq::TBlock& k) { return k.Col == c.Col; });
+        g->SetTopRow(b.Row + 1);
+        g->SetLeftCol(b.Cols > 1 ? b.Col + 1 : b.Col);
+        if (g->LeftCol() > b.Col) g->SetLeftCol(b.Col);
+        in.Settle();
+        ASSERT_LT(b.Row, g->TopRow());
+        // The first cell of the block that shows.
+        ui::TPoint cell{-1, -1};
+        for (int r = b.Row; r < b.Row + b.Rows && cell.X < 0; ++r)
+            for (int col = b.Col; col < b.Col + b.Cols && cell.X < 0; ++col)
+                if (!kindseq::ShownPart(*g, col, r).IsEmpty()) cell = {col, r};
+        ASSERT_GE(cell.X, 0);
+        const ui::TRect part = kindseq::ShownPart(*g, cell.X, cell.Y);
+        const std::vector<QStringList> before = dragsequence::Rows(*g);
+        bool boxBefore = false;
+        g->GetCheckBoxState(b.Col, b.Row, boxBefore);
+        in.Click(g, (part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2);
+        in.Settle();
+        EXPECT_EQ(g->Col(), b.Col);
+        EXPECT_EQ(g->Row(), b.Row);
+        EXPECT_GE(g->Row(), g->TopRow());
+        EXPECT_GE(g->Col(), g->LeftCol());
+        // A press on a check box cell works its box, as anywhere on the cell.
+        bool boxPressed = false;
+        g->GetCheckBoxState(b.Col, b.Row, boxPressed);
+        EXPECT_EQ(boxPressed, c.Stored ? boxBefore : !boxBefore);
+        TypeSlowly(QString::fromLatin1(c.Typed));
+        if (c.Stored) Enter();
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        std::vector<QStringList> expected = before;
+        if (c.Stored) expected[static_cast<std::size_t>(b.Row)][b.Col] = QString::fromLatin1(c.Stored);
+        const std::vector<QStringList> after = dragsequence::Rows(*g);
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int col = 0; col < g->ColCount(); ++col) {
+                const QString& now = after[static_cast<std::size_t>(r)][col];
+                const QString& want = expected[static_cast<std::size_t>(r)][col];
+                // The calculator writes its number in its own format ("12.00").
+                if (c.Col == kCalculator && col == b.Col && r == b.Row)
+                    EXPECT_EQ(now.toDouble(), want.toDouble());
+                else
+                    EXPECT_EQ(now.toStdString(), want.toStdString()) << "cell " << col << "," << r;
+            }
+        bool box = false;
+        g->GetCheckBoxState(b.Col, b.Row, box);
+        EXPECT_EQ(box, c.Stored ? boxBefore : !boxPressed);
+    }
 }
 
 // Sequences that once broke a rule, each replayed from its first seed. The clipboard is no part of
@@ -854,6 +963,51 @@ TEST_F(KindsSequence, F2OnAnEditScrolledAwayKeepsWhatItsUndoGivesBack) {
         CtrlKey('y');
         EXPECT_EQ(g->Cells(kNormal, row).toStdString(), c.Stored);
         ++row;
+    }
+}
+
+// Found by the sequences over merged blocks: a text edit of a block's base cell, scrolled out of
+// view by the scroll bar's arrow while the block still shows in part; a press on the part that
+// shows reaches the edit's own cell (the base cell, brought back into view), and it took the edit's
+// snapshot anew from the cell, which already held the typed text: the edit then recorded nothing,
+// and undo left the typed text. The press keeps the snapshot, so one undo gives back the text
+// before the edit and one redo the typed text, however the edit ends.
+TEST_F(KindsSequence, APressOnTheBlockOfAnEditScrolledAwayKeepsWhatItsUndoGivesBack) {
+    enum TEndBy { eEnter, eTab, eClick };
+    for (const TEndBy end : {eEnter, eTab, eClick}) {
+        SCOPED_TRACE(end);
+        Blocks = true;
+        TearDown();
+        SetUp();
+        store = std::make_unique<TZvGridUndoRedo>(nullptr);
+        kindseq::LinkStore(*g, *store);
+        // The text column's block: columns 1 and 2, rows 2 to 4.
+        Click(2, 3);
+        ASSERT_EQ(g->Row(), 2);
+        TypeSlowly(QStringLiteral("ab"));
+        const ui::TPoint down = kindseq::ScrollArrow(*g, true);
+        for (int i = 0; i < 2; ++i) {
+            in.Click(g, down.X, down.Y);
+            in.Settle();
+        }
+        ASSERT_EQ(g->TopRow(), 3);
+        ASSERT_TRUE(g->EditMode);
+        const ui::TRect part = kindseq::ShownPart(*g, 2, 4);
+        in.Click(g, (part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2);
+        in.Settle();
+        EXPECT_EQ(g->TopRow(), 2);
+        TypeSlowly(QStringLiteral("cd"));
+        switch (end) {
+            case eEnter: Enter(); break;
+            case eTab: Key(Qt::Key_Tab, QStringLiteral("\t")); break;
+            case eClick: Click(kNumeric, 6); break;
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, QString(QChar(27)));
+        ASSERT_EQ(g->Cells(kNormal, 2).toStdString(), "abcd");
+        CtrlKey('z');
+        EXPECT_EQ(g->Cells(kNormal, 2).toStdString(), "text");
+        CtrlKey('y');
+        EXPECT_EQ(g->Cells(kNormal, 2).toStdString(), "abcd");
     }
 }
 

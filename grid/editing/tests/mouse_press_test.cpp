@@ -5,8 +5,10 @@
 // opened ends into its own cell when the program moves the current cell or works the undo store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "grid/core/cell_graphics.h"
 #include "grid/core/look_settings.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/testing/harness.h"
 
@@ -162,6 +165,166 @@ TEST_F(MousePressTest, ACoveredMergedCellActsOnItsBaseTwoPixelsInside) {
     EXPECT_EQ(g->Row(), 2);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], (ui::TPoint{1, 2}));
+}
+
+// ---- a merged block whose base cell is scrolled away -------------------------------------------
+
+// The grid widened to 12 x 30 cells with a fixed column and row, more than it shows, editing on:
+// a press anywhere on a merged block makes the block's base cell current and shows it, however
+// much of the block the grid has scrolled away, and "7" typed with Enter lands in the base cell
+// and nowhere else. The press reaches the cell through a point of the pressed cell that shows.
+TEST_F(MousePressTest, APressOnABlockWhoseBaseIsScrolledAwaySelectsAndShowsTheBase) {
+    enum TGesture { gPress, gCtrl, gShift, gDouble, gRange };
+    struct Case {
+        const char* name;
+        ui::TRect block;  // base column and row, columns and rows spanned
+        int leftCol, topRow;
+        ui::TPoint pressed;  // the block's cell pressed
+        TGesture gesture;
+        std::function<void(TPressGrid&)> setup;
+    };
+    const auto none = [](TPressGrid&) {};
+    const Case cases[] = {
+        {"the base column behind the fixed column", {1, 3, 3, 1}, 2, 1, {2, 3}, gPress, none},
+        {"two of three columns scrolled away", {1, 3, 3, 1}, 3, 1, {3, 3}, gPress, none},
+        {"scrolled down into a block", {2, 2, 1, 4}, 1, 4, {2, 4}, gPress, none},
+        {"the base row and column both away", {3, 5, 2, 3}, 4, 6, {4, 7}, gPress, none},
+        {"the base in view, the block past the right edge", {5, 4, 3, 1}, 1, 1, {6, 4}, gPress, none},
+        {"the base in view, the block past the bottom edge", {2, 10, 1, 3}, 1, 1, {2, 11}, gPress, none},
+        {"a hidden column inside the block",
+         {1, 3, 3, 1},
+         2,
+         1,
+         {2, 3},
+         gPress,
+         [](TPressGrid& grid) { grid.HideColumn(2); }},
+        {"a mouse-down handler assigned",
+         {1, 3, 3, 1},
+         2,
+         1,
+         {2, 3},
+         gPress,
+         [](TPressGrid& grid) {
+             grid.OnMouseDown = [](ui::TControl*, ui::TMouseButton, ui::TShiftState, int, int) {};
+         }},
+        {"an always-visible combo button",
+         {1, 3, 3, 1},
+         2,
+         1,
+         {2, 3},
+         gPress,
+         [](TPressGrid& grid) {
+             grid.ControlLook().SetDropDownAlwaysVisible(true);
+             grid.OnGetEditorType = [](ui::TComponent*, int, int, grid::TEditorType& e) {
+                 e = grid::edComboEdit;
+             };
+         }},
+        {"with Ctrl held", {1, 3, 3, 1}, 2, 1, {2, 3}, gCtrl, none},
+        {"with Shift held", {2, 2, 1, 4}, 1, 4, {2, 4}, gShift, none},
+        {"a double click", {2, 2, 2, 4}, 2, 4, {2, 5}, gDouble, none},
+        {"a press that drags a range on, editing with ranges",
+         {2, 2, 2, 4},
+         3,
+         3,
+         {3, 4},
+         gRange,
+         [](TPressGrid& grid) {
+             grid.SetOptions(grid.Options() & ~ui::goEditing);
+             grid.MouseActions().RangeSelectAndEdit = true;
+         }},
+        {"without range selection",
+         {2, 2, 1, 4},
+         1,
+         4,
+         {2, 4},
+         gPress,
+         [](TPressGrid& grid) { grid.SetOptions(grid.Options() & ~ui::goRangeSelect); }},
+        {"with direct editing",
+         {1, 3, 3, 1},
+         2,
+         1,
+         {2, 3},
+         gPress,
+         [](TPressGrid& grid) { grid.MouseActions().DirectEdit = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        g->SetColCount(12);
+        g->SetRowCount(30);
+        g->SetFixedCols(1);
+        g->SetFixedRows(1);
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int col = 0; col < g->ColCount(); ++col)
+                g->SetCells(col, r, QStringLiteral("%1:%2").arg(col).arg(r));
+        g->SetOptions(g->Options() | ui::goEditing);
+        g->MergeCells(c.block.Left, c.block.Top, c.block.Right, c.block.Bottom);
+        c.setup(*g);
+        GoTo(1, 1);
+        g->SetLeftCol(c.leftCol);
+        g->SetTopRow(c.topRow);
+        uitest::Flush();
+        const int baseCol = g->DisplColIndex(c.block.Left), baseRow = c.block.Top;
+        ASSERT_TRUE(g->IsMergedCell(g->RealColIndex(c.pressed.X), c.pressed.Y));
+        // The part of the pressed cell the grid shows.
+        ui::TRect shown = g->CalcCellRect(c.pressed.X, c.pressed.Y);
+        shown.Left = std::max(shown.Left, g->FixedColsWidth());
+        shown.Top = std::max(shown.Top, g->FixedRowsHeight());
+        shown.Right = std::min(shown.Right, g->ClientWidth());
+        shown.Bottom = std::min(shown.Bottom, g->ClientHeight());
+        ASSERT_FALSE(shown.IsEmpty());
+        const ui::TPoint at{(shown.Left + shown.Right) / 2, (shown.Top + shown.Bottom) / 2};
+        std::vector<std::vector<QString>> before;
+        for (int r = 0; r < g->RowCount(); ++r) {
+            before.emplace_back();
+            for (int col = 0; col < g->AllColCount(); ++col) before.back().push_back(g->Cells(col, r));
+        }
+        switch (c.gesture) {
+            case gPress: Press(at.X, at.Y); break;
+            case gCtrl:
+            case gShift: {
+                const int key = c.gesture == gCtrl ? ui::VK_CONTROL : ui::VK_SHIFT;
+                ui::SetKeyState(key, true);
+                Press(at.X, at.Y, c.gesture == gCtrl ? Qt::ControlModifier : Qt::ShiftModifier);
+                ui::SetKeyState(key, false);
+                break;
+            }
+            case gDouble:
+                Press(at.X, at.Y);
+                uitest::DoubleClick(g, at.X, at.Y);
+                break;
+            case gRange: {
+                uitest::MouseDown(g, at.X, at.Y);
+                const ui::TRect to = g->CellRect(baseCol + 3, baseRow + 4);
+                uitest::MouseMove(g, to.Left + 5, to.Top + 5, Qt::LeftButton);
+                uitest::MouseUp(g, to.Left + 5, to.Top + 5);
+                break;
+            }
+        }
+        uitest::Flush();
+        EXPECT_EQ(g->Col(), baseCol);
+        EXPECT_EQ(g->Row(), baseRow);
+        // The base cell shows whole.
+        EXPECT_GE(baseCol, g->LeftCol());
+        EXPECT_LT(baseCol, g->LeftCol() + g->VisibleColCount());
+        EXPECT_GE(baseRow, g->TopRow());
+        EXPECT_LT(baseRow, g->TopRow() + g->VisibleRowCount());
+        if (c.gesture == gRange) {
+            EXPECT_EQ(g->GetSelection().Left, baseCol);
+            EXPECT_EQ(g->GetSelection().Top, baseRow);
+            EXPECT_GT(g->GetSelection().Bottom, baseRow);
+        }
+        uitest::PressKey(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        uitest::PressKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        uitest::Flush();
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int col = 0; col < g->AllColCount(); ++col) {
+                const bool base = col == c.block.Left && r == baseRow;
+                EXPECT_EQ(g->Cells(col, r).toStdString(), base ? "7" : before[r][col].toStdString())
+                    << "cell " << col << "," << r;
+            }
+        TearDown();
+    }
 }
 
 // Within 3 pixels of a header cell's side border the press sizes the column and clicks nothing;

@@ -145,6 +145,43 @@ TEST_F(WindowProcFixture, WheelTable) {
     }
 }
 
+// Notches moving the current cell over merged blocks of column 2 (rows 4 to 5, and 8 to 13): a
+// notch that lands on a row a block covers leaves the block's base cell current, as the keys do
+// (and what is typed then reaches the base alone); a notch down from a block's own base goes on
+// past the block, so a block taller than a notch does not stop the wheel.
+TEST_F(WindowProcFixture, WheelNotchesLeaveTheCurrentCellOnABlocksBaseCell) {
+    g->MouseActions().SetWheelAction(waMoveSelection);
+    g->SetOptions(g->Options() | ui::goEditing);
+    g->MergeCells(2, 4, 1, 2);
+    g->MergeCells(2, 8, 1, 6);
+    const struct {
+        int startRow, delta, expectRow;
+    } cases[] = {
+        {2, -120, 4},   // onto the second row of the short block: its base
+        {7, -120, 8},   // onto the third row of the tall block: its base
+        {8, -120, 14},  // from the tall block's base: past the block
+        {15, 120, 8},   // up onto its last row but one: its base
+        {4, -120, 7},   // from the short block's base, past it by the notch's three rows
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startRow);
+        g->SetTopRow(1);
+        g->FocusCell(2, c.startRow);
+        Notch(c.delta);
+        EXPECT_EQ(g->Col(), 2);
+        EXPECT_EQ(g->Row(), c.expectRow);
+    }
+    // Typing after a notch onto a block reaches its base cell and no other.
+    g->FocusCell(2, 7);
+    Notch(-120);
+    uitest::PressKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    uitest::Flush();
+    for (int r = 1; r < g->RowCount(); ++r)
+        EXPECT_EQ(g->Cells(2, r).toStdString(), r == 8 ? "x" : QStringLiteral("2:%1").arg(r).toStdString())
+            << r;
+}
+
 TEST_F(WindowProcFixture, WheelEventsFireAfterTheGridMoved) {
     std::vector<int> rows;
     g->OnMouseWheelDown = [&](ui::TControl*, ui::TShiftState, ui::TPoint, bool&) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,14 @@ protected:
     os::testing::TTempFolder folder_{"zelto-xlsx"};
     const fs::path dir_ = folder_.Path();
 };
+
+// The whole content of a file.
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // Runs Debian's Python with openpyxl over a workbook and returns what the script prints.
 std::string RunPython(const std::string& script, const fs::path& workbook) {
@@ -279,12 +288,7 @@ TEST_F(WorkbookTest, OpenpyxlReadsWhatWeWrite) {
 }
 
 TEST_F(WorkbookTest, FailedSaveLeavesTheOldWorkbook) {
-    const auto content = [](const fs::path& f) {
-        std::ifstream in(f, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    const auto content = FileText;
     const fs::path file = dir_ / "keep.xlsx";
     Application app;
     Workbook& book = app.GetWorkbooks().Add();
@@ -374,17 +378,28 @@ TEST_F(WorkbookTest, CancelledSaveLeavesTheOldWorkbookAndNothingElse) {
 }
 
 // A save killed before its rename leaves its temporary file; the next save of the same workbook
-// removes it, but not another workbook's, and not one a running save holds.
+// removes it, but not another workbook's, not one a running save holds, and no file of the user's
+// however near its name is to the workbook's: only a name exactly of a temporary's form goes.
 TEST_F(WorkbookTest, SaveRemovesTheTemporaryFileAKilledSaveLeft) {
-    const auto make = [&](const std::string& name) {
-        std::ofstream(dir_ / name) << "half a workbook";
-        return dir_ / name;
+    struct Case {
+        const char* name;
+        bool removed;
     };
-    const fs::path abandoned = make(".book.xlsx.Ab12Cd");
-    const fs::path otherBook = make(".other.xlsx.Ab12Cd");
-    const fs::path running = make(".book.xlsx.Zz99zz");
-    const fs::path notOurs = make(".book.xlsx.notours");
-    const int held = ::open(running.c_str(), O_RDONLY);
+    const Case cases[] = {
+        {".book.xlsx.zeltobatch-save-Ab12Cd", true},    // a killed save's
+        {".book.xlsx.zeltobatch-save-Zz99zz", false},   // held by a running save (below)
+        {".other.xlsx.zeltobatch-save-Ab12Cd", false},  // another workbook's
+        {".book.xlsx.backup", false},                   // the user's, six letters
+        {".book.xlsx.notes1", false},                   // six letters and digits
+        {".book.xlsx.run001", false},                   // a simulation file
+        {".book.xlsx.Ab12Cd", false},
+        {".book.xlsx.zeltobatch-save-Ab12C", false},    // one character short
+        {".book.xlsx.zeltobatch-save-Ab12Cde", false},  // one too many
+        {".book.xlsx.zeltobatch-save-Ab-2Cd", false},   // not mkstemp's characters
+        {"book.xlsx.zeltobatch-save-Ab12Cd", false},    // not hidden
+    };
+    for (const Case& c : cases) std::ofstream(dir_ / c.name) << "half a workbook";
+    const int held = ::open((dir_ / ".book.xlsx.zeltobatch-save-Zz99zz").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(0, ::flock(held, LOCK_EX));
 
@@ -394,16 +409,110 @@ TEST_F(WorkbookTest, SaveRemovesTheTemporaryFileAKilledSaveLeft) {
     book.SaveAs((dir_ / "book.xlsx").string());
     ::close(held);
 
-    EXPECT_FALSE(fs::exists(abandoned));
-    EXPECT_TRUE(fs::exists(otherBook));
-    EXPECT_TRUE(fs::exists(running));
-    EXPECT_TRUE(fs::exists(notOurs));
+    for (const Case& c : cases) EXPECT_EQ(c.removed, !fs::exists(dir_ / c.name)) << c.name;
+    // The save's own temporary went into the workbook.
+    std::size_t entries = 0;
+    for (auto& e : fs::directory_iterator(dir_)) (void)e, ++entries;
+    EXPECT_EQ(std::size(cases), entries);
+}
+
+// Custom document properties are saved where other programs find them, and read back from the
+// package's directory alone; a file that is no workbook package, or no regular file, is refused
+// without being waited on.
+TEST_F(WorkbookTest, CustomPropertiesAreSavedAndReadBackWithoutLoadingTheWorkbook) {
+    const fs::path file = dir_ / "marked.xlsx";
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetCell(1, 1, 1.0);
+    book.SetCustomProperty("Made by", "a <test> & \"more\"");
+    book.SetCustomProperty("Second", "two");
+    EXPECT_THROW(book.SetCustomProperty("", "no name"), EOleException);
+    EXPECT_THROW(book.SetCustomProperty(std::string(256, 'n'), "too long"), EOleException);
+    book.SaveAs(file.string());
+    const std::map<std::string, std::string> expected = {{"Made by", "a <test> & \"more\""},
+                                                         {"Second", "two"}};
+    EXPECT_EQ(expected, ReadCustomProperties(file.string()));
+    // The workbook stays one that openpyxl reads.
+    EXPECT_EQ("sheet Sheet1 1 1\nA1 int 1\nactive Sheet1\n", RunPython(kDumpScript, file));
+
+    Workbook& plain = app.GetWorkbooks().Add();
+    plain.SaveAs((dir_ / "plain.xlsx").string());
+    EXPECT_TRUE(ReadCustomProperties((dir_ / "plain.xlsx").string()).empty());
+
+    std::ofstream(dir_ / "text.xlsx") << "not a workbook";
+    EXPECT_THROW(ReadCustomProperties((dir_ / "text.xlsx").string()), EOleException);
+    EXPECT_THROW(ReadCustomProperties((dir_ / "missing.xlsx").string()), EOleException);
+    ASSERT_EQ(0, ::mkfifo((dir_ / "fifo.xlsx").c_str(), 0600));
+    EXPECT_THROW(ReadCustomProperties((dir_ / "fifo.xlsx").string()), EOleException);
+}
+
+// A save asked to replace only what its check lets go: a file the check keeps is left as it was,
+// the save failing with the check's reason before anything is written, and no temporary file
+// stays; one it lets go is replaced; with no file of the name the check is not asked.
+TEST_F(WorkbookTest, SaveReplacesOnlyAFileItsCheckLetsGo) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetCell(1, 1, 1.0);
+    std::vector<std::string> asked;
+    const Workbook::ReplaceCheck check = [&](const std::string& name) {
+        asked.push_back(name);
+        return fs::path(name).filename() == "keep.xlsx" ? std::string("keep it") : std::string();
+    };
+    const fs::path keep = dir_ / "keep.xlsx", replace = dir_ / "replace.xlsx", fresh = dir_ / "fresh.xlsx";
+    std::ofstream(keep) << "the user's";
+    std::ofstream(replace) << "an old one";
+    try {
+        book.SaveAs(keep.string(), nullptr, check);
+        ADD_FAILURE() << "the save replaced a file its check keeps";
+    } catch (const EOleException& e) {
+        EXPECT_STREQ("keep it", e.what());
+    }
+    EXPECT_EQ(std::vector<std::string>({keep.string()}), asked);
+    EXPECT_EQ("the user's", FileText(keep));
+    book.SaveAs(replace.string(), nullptr, check);
+    EXPECT_GT(fs::file_size(replace), 100u);
+    asked.clear();
+    book.SaveAs(fresh.string(), nullptr, check);
+    EXPECT_TRUE(asked.empty());
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(std::vector<std::string>(
-                  {".book.xlsx.Zz99zz", ".book.xlsx.notours", ".other.xlsx.Ab12Cd", "book.xlsx"}),
-              names);
+    EXPECT_EQ(std::vector<std::string>({"fresh.xlsx", "keep.xlsx", "replace.xlsx"}), names);
+}
+
+// A file of the workbook's name that appears while the save writes (another process's, a user's
+// copy) is asked about before the rename, not replaced unasked.
+TEST_F(WorkbookTest, SaveAsksAboutAFileThatAppearedWhileItWrote) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    constexpr int kRows = 300000;
+    VariantArray rows(kRows, 4);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < 4; ++c) rows.At(r, c) = r * 4.0 + c;
+    book.Worksheets(1).GetRange(1, 1, kRows, 4).SetValue(rows);
+    const fs::path file = dir_ / "book.xlsx";
+    std::atomic<bool> appeared{false};
+    std::thread user([&] {
+        // Once the save's temporary file is there, the save is writing.
+        for (int k = 0; k < 20000 && !appeared; ++k) {
+            for (auto& e : fs::directory_iterator(dir_))
+                if (e.path().filename().string().rfind(".book.xlsx.", 0) == 0) {
+                    std::ofstream(file) << "the user's";
+                    appeared = true;
+                }
+            if (!appeared) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::string refusal;
+    try {
+        book.SaveAs(file.string(), nullptr, [](const std::string&) { return std::string("not ours"); });
+    } catch (const EOleException& e) {
+        refusal = e.what();
+    }
+    user.join();
+    ASSERT_TRUE(appeared) << "the save ended before its temporary file was seen";
+    EXPECT_EQ("not ours", refusal);
+    EXPECT_EQ("the user's", FileText(file));
 }
 
 TEST(Workbooks, CloseLeavesTheCollection) {

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -28,12 +29,19 @@ struct TLimitedRun {
     long PeakKb = 0;      // the child's peak resident memory
 };
 
-// The address space the process has mapped (VmSize), for a test that caps what it may map next.
-inline uint64_t MappedBytes() {
+// The address space the process has mapped (VmSize), for a test that caps what it may map next, and
+// the most it has had mapped at any moment (VmPeak).
+inline uint64_t StatusBytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+        if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;
     return 0;
+}
+inline uint64_t MappedBytes() {
+    return StatusBytes("VmSize:");
+}
+inline uint64_t PeakMappedBytes() {
+    return StatusBytes("VmPeak:");
 }
 
 // An address-space cap cannot be used where a sanitizer maps its shadow memory.
@@ -51,30 +59,30 @@ inline bool AddressLimitUsable() {
 #endif
 }
 
-// work(message) → code runs in the child under the cap, with `seconds` of processor time (a
-// machine shared with other builds stretches the time on the clock, so that is only checked
-// against a far longer alarm, against a child that blocks); an exception that leaves it is
+// work(message) → code runs in a forked child after enter() (which sets the child's limits, and
+// whose false ends the child with code 125 and the message enter wrote), with `seconds` of processor
+// time (a machine shared with other builds stretches the time on the clock, so that is only checked
+// against a far longer alarm, against a child that blocks); an exception that leaves work is
 // reported as code 124 (std::bad_alloc) or 123 (any other) with its text.
-inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& work,
-                                       long long limit = kReaderAddressLimit, unsigned seconds = 20) {
+inline TLimitedRun RunInChild(const std::function<bool(std::string&)>& enter,
+                              const std::function<int(std::string&)>& work, unsigned seconds) {
     TLimitedRun run;
     int fds[2];
     if (::pipe(fds) != 0) {
         run.Message = "no pipe";
         return run;
     }
+    std::fflush(nullptr);  // what the test printed is printed once, not again by the child
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-        ::setrlimit(RLIMIT_AS, &cap);
         const rlimit cpu{seconds, seconds + 1};
         ::setrlimit(RLIMIT_CPU, &cpu);
         ::alarm(10 * seconds);
         std::string message;
         int code = 0;
         try {
-            code = work(message);
+            code = enter(message) ? work(message) : 125;
         } catch (const std::bad_alloc&) {
             message = "std::bad_alloc";
             code = 124;
@@ -111,6 +119,18 @@ inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& w
                                                : " (ended by a signal)";
     }
     return run;
+}
+
+// work(message) → code runs in the child under the address-space cap, as RunInChild runs it.
+inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& work,
+                                       long long limit = kReaderAddressLimit, unsigned seconds = 20) {
+    return RunInChild(
+        [limit](std::string&) {
+            const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            ::setrlimit(RLIMIT_AS, &cap);
+            return true;
+        },
+        work, seconds);
 }
 
 }  // namespace os::testing

@@ -1,15 +1,21 @@
 #include "platform/os/memory.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/os/testing/memory_group.h"
 #include "platform/os/testing/memory_limit.h"
 #include "platform/os/testing/temp_folder.h"
 
@@ -122,6 +128,15 @@ std::string Bytes(uint64_t mb) {
     return std::to_string(mb * kMB) + "\n";
 }
 
+// A group's memory.stat (a few of its lines, as the kernel writes them), with the file cache on the
+// reclaim lists in megabytes; v1 writes each line again for the hierarchy with "total_" before it.
+std::string CgroupStat(uint64_t inactiveFileMB, uint64_t activeFileMB, const std::string& prefix = "") {
+    return prefix + "cache " + std::to_string((inactiveFileMB + activeFileMB) * kMB) + "\n" + prefix +
+           "inactive_anon " + std::to_string(40 * kMB) + "\n" + prefix + "inactive_file " +
+           std::to_string(inactiveFileMB * kMB) + "\n" + prefix + "active_file " +
+           std::to_string(activeFileMB * kMB) + "\n";
+}
+
 // A group in both hierarchies: 900 MB left under v1, the megabytes given under v2.
 std::map<std::string, std::string> BothHierarchies(uint64_t v2MB) {
     return {{"job/memory.max", Bytes(v2MB)},
@@ -175,6 +190,47 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
          1400 * kMB, 800 * kMB},
         {"every source, cgroup v2 the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(700), 2000 * kMB,
          700 * kMB},
+        // A group whose usage is mostly the cache of files written before (a batch's workbooks):
+        // the inactive file cache is room, the active is not.
+        {"cgroup v2: inactive file cache is room",
+         "0::/job\n",
+         {{"job/memory.max", Bytes(300)},
+          {"job/memory.current", Bytes(290)},
+          {"job/memory.stat", CgroupStat(250, 15)}},
+         kNoLimit,
+         260 * kMB},
+        {"cgroup v2: an enclosing group's cache is room in it",
+         "0::/batch/job\n",
+         {{"batch/job/memory.max", Bytes(2000)},
+          {"batch/job/memory.current", Bytes(100)},
+          {"batch/job/memory.stat", CgroupStat(0, 0)},
+          {"batch/memory.max", Bytes(1000)},
+          {"batch/memory.current", Bytes(990)},
+          {"batch/memory.stat", CgroupStat(900, 10)}},
+         kNoLimit,
+         910 * kMB},
+        {"cgroup v2: cache counted past the usage",
+         "0::/job\n",
+         {{"job/memory.max", Bytes(300)},
+          {"job/memory.current", Bytes(50)},
+          {"job/memory.stat", CgroupStat(60, 0)}},
+         kNoLimit,
+         300 * kMB},
+        // v1's usage holds the groups below too, and so does total_inactive_file; inactive_file is
+        // the group's own.
+        {"cgroup v1: total inactive file cache is room",
+         "5:memory:/job\n",
+         {{"memory/job/memory.limit_in_bytes", Bytes(1000)},
+          {"memory/job/memory.usage_in_bytes", Bytes(997)},
+          {"memory/job/memory.stat", CgroupStat(5, 20, "") + CgroupStat(900, 20, "total_")}},
+         kNoLimit,
+         903 * kMB},
+        {"cgroup v1 without memory.stat: the usage as it is",
+         "5:memory:/job\n",
+         {{"memory/job/memory.limit_in_bytes", Bytes(1000)},
+          {"memory/job/memory.usage_in_bytes", Bytes(997)}},
+         kNoLimit,
+         3 * kMB},
     };
     for (const FakeMachine& m : machines) {
         SCOPED_TRACE(m.what);
@@ -212,6 +268,73 @@ TEST(AvailableMemory, TheProcessAddressSpaceLimitIsSeen) {
         },
         kCap);
     EXPECT_EQ(run.Code, 0) << "available: " << run.Message;
+}
+
+// What a thread maps for its stack, as std::thread starts it: the default size (the stack limit
+// the process started under, or one a program sets) and the guard page. The figure is what the
+// address space grows by when a thread starts, which is what an address-space limit counts.
+TEST(ThreadStackBytes, IsWhatAThreadMaps) {
+    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps memory of its own for threads";
+    for (const std::size_t stack : {std::size_t{0}, std::size_t{3} << 20, std::size_t{64} << 20}) {
+        SCOPED_TRACE(stack);
+        const auto run = os::testing::RunInChild(
+            [stack](std::string&) {
+                if (stack == 0) return true;
+                pthread_attr_t attr;
+                pthread_attr_init(&attr);
+                pthread_attr_setstacksize(&attr, stack);
+                pthread_setattr_default_np(&attr);
+                pthread_attr_destroy(&attr);
+                return true;
+            },
+            [stack](std::string& message) {
+                const uint64_t expected = os::ThreadStackBytes();
+                if (stack != 0 && expected != stack + os::PageSize()) {
+                    message = "the figure is " + std::to_string(expected);
+                    return 1;
+                }
+                std::atomic<bool> done{false};
+                const uint64_t before = os::testing::MappedBytes();
+                std::thread thread([&done] {
+                    while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                });
+                const uint64_t mapped = os::testing::MappedBytes() - before;
+                done = true;
+                thread.join();
+                message = std::to_string(mapped) + " bytes mapped, " + std::to_string(expected) + " counted";
+                return mapped == expected ? 0 : 2;
+            },
+            20);
+        EXPECT_EQ(run.Code, 0) << run.Message;
+    }
+}
+
+// In a real limited group whose usage the cache of files written before has filled to its limit (a
+// batch's workbooks saved one after another), that cache is room: the figure sees it, and the
+// memory it promises can be taken and written without the kernel ending the process.
+TEST(AvailableMemory, InALimitedGroupTheCacheOfFilesWrittenBeforeIsRoom) {
+    constexpr uint64_t kLimit = 160 * kMB;
+    os::testing::TMemoryGroup group(kLimit);
+    if (!group.Problem().empty()) GTEST_SKIP() << group.Problem();
+    os::testing::TTempFolder folder("memory-group");
+    const auto run = group.Run(
+        [&](std::string& message) {
+            const std::vector<char> block(kMB, 'x');
+            for (int f = 0; f < 4; ++f) {
+                std::ofstream out(folder.Path() / ("written" + std::to_string(f)), std::ios::binary);
+                for (uint64_t mb = 0; mb < kLimit / kMB / 2; ++mb) out.write(block.data(), kMB);
+            }
+            const uint64_t available = os::AvailableMemory();
+            message = std::to_string(available / kMB) + " MB available in a group of " +
+                      std::to_string(kLimit / kMB) + " MB";
+            if (available < kLimit / 2) return 1;
+            ZeroPages taken(available - 16 * kMB, ZeroPages::Pages::Small);
+            std::memset(taken.data(), 1, taken.size());
+            return 0;
+        },
+        60);
+    EXPECT_EQ(run.Code, 0) << run.Message;
+    EXPECT_EQ(run.Signal, 0) << run.Message;
 }
 
 }  // namespace

@@ -221,6 +221,56 @@ TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
     EXPECT_GE(moved * 3, drags) << "most drags should drop something";
 }
 
+// A press and its release by the real pointer at a client point of a grid, and a text typed by
+// the real keys into the window with the focus, then Return.
+dragsequence::TPressInput PointerPress(int& presses) {
+    return {[&presses](ZOzeVuzuroVize& g, ui::TPoint p) {
+                ++presses;
+                const ui::TPoint at = g.ClientToScreen(p);
+                RunXdotool(
+                    {"mousemove", QString::number(at.X), QString::number(at.Y), "click", "1", "sleep", "0.2"},
+                    10000);
+            },
+            [](ZOzeVuzuroVize&, const QString& text) {
+                // "type" takes every word after it as text: Return goes apart.
+                RunXdotool({"type", "--delay", "40", "--", text}, 10000);
+                RunXdotool({"key", "Return", "sleep", "0.2"}, 10000);
+            }};
+}
+
+// Sequences with presses by the real pointer on the second grid's merged block once the grid,
+// narrowed, scrolled its base column out of view, each followed by typing with the real keys,
+// mixed into pointer drags, undos, redos and row moves by keys: the press makes the base cell
+// current and shows it, the typed text reaches the base cell and no other (before, the press went
+// 2 pixels inside the base's rectangle, outside the scrolled area, and the typing reached the cell
+// current before), and every drag invariant holds after it.
+TEST(DragSequenceXcb, RealPointerPressesOnABlockScrolledAwayTypeIntoItsBase) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const int sequences = EnvOr("ZELTO_DRAG_SEQUENCES", 4);
+    const int steps = EnvOr("ZELTO_DRAG_STEPS", 5);
+    const unsigned first = qEnvironmentVariableIsSet("ZELTO_DRAG_SEED")
+                               ? qEnvironmentVariable("ZELTO_DRAG_SEED").toUInt()
+                               : 71000u;
+    std::printf("pointer press sequence seed %u, %d sequences of %d steps\n", first, sequences, steps);
+    RecordProperty("seed", std::to_string(first));
+    int presses = 0;
+    for (int i = 0; i < sequences; ++i) {
+        const unsigned seed = first + static_cast<unsigned>(i);
+        TSequenceGrids grids;
+        std::ostringstream trace;
+        const std::string broken = dragsequence::Play(
+            *grids.A, *grids.B, dragsequence::Generate(seed, steps, true, false, true, true), PointerDrag,
+            &trace, PointerPress(presses));
+        if (!broken.empty()) {
+            ADD_FAILURE() << "seed " << seed << ":\n" << broken << "\nstep by step:\n" << trace.str();
+            return;
+        }
+    }
+    std::printf("%d pointer presses on the block\n", presses);
+    EXPECT_GE(presses, 1) << "the sequences should press on the block";
+}
+
 // With the real pointer: cells moved from a to b, the drop undone in b (the texts are then in
 // neither grid) and thrown away there by a second move from a. When the second drag ends the first
 // move's texts are back in their cells of a, and a row inserted by code in b afterwards changes

@@ -1,16 +1,22 @@
 // Random sequences of real input on an X server (xvfb_kinds_sequence.sh): the grid with a column
 // per editor kind of kinds_sequence.h, driven through xdotool (keys, typed text with no delay,
 // clicks and wheel notches through the X server's test extension) and checked after every step.
-// Usage: kinds_sequence_probe SEED SEQUENCES STEPS. First a fixed script: a text edit whose cell the
-// scroll bar's arrow takes out of view, then typed into and ended with Return, or ended with a
-// click on another cell; then date edits one after the other, each storing its typed day; then
-// steps that must change no cell the user did not change (PassingThrough). Prints the seed,
-// and "kinds sequence: ok" or the broken rule with the steps that led to it; exits 0 or 1.
+// Usage: kinds_sequence_probe SEED SEQUENCES STEPS [BLOCK_SEQUENCES [SCREENSHOT]]. First a fixed
+// script: a text edit whose cell the scroll bar's arrow takes out of view, then typed into and
+// ended with Return, or ended with a click on another cell; then date edits one after the other,
+// each storing its typed day; then steps that must change no cell the user did not change
+// (PassingThrough); then, on the grid with a merged block on every kind's column, a press on each
+// block whose base cell the scroll bars' arrows took away, and typing (BlockPresses; the screen
+// after the date block's press is saved to SCREENSHOT). Then SEQUENCES random sequences, and
+// BLOCK_SEQUENCES more on the grid with blocks, from SEED. Prints the seed, and "kinds sequence:
+// ok" or the broken rule with the steps that led to it; exits 0 or 1.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -90,10 +96,10 @@ private:
 };
 
 // Shows a form with the kinds grid and waits until the window has the X input focus.
-kindseq::TKindsGrid* ShowGrid(ui::TForm& form, TXDriver& in) {
+kindseq::TKindsGrid* ShowGrid(ui::TForm& form, TXDriver& in, bool blocks = false) {
     form.SetCaption(QStringLiteral("Kinds sequence probe"));
     form.SetBounds(20, 20, 660, 200);
-    kindseq::TKindsGrid* g = kindseq::MakeKindsGrid(&form, 4, 4);
+    kindseq::TKindsGrid* g = kindseq::MakeKindsGrid(&form, 4, 4, nullptr, blocks);
     form.Show();
     ui::ActivateForm(&form);
     g->SetFocus();
@@ -269,6 +275,43 @@ QString PassingThrough(TXDriver& in) {
     return {};
 }
 
+// On the grid with blocks, each kind's block once the scroll bars' arrows have taken its base
+// column (where the bar reaches) and its base row out of view: a press on the first of its cells
+// that shows, what the kind takes typed, and Return (a Space on the check boxes). The press must
+// make the base cell current and show it, and the typed text reach the base cell and no other
+// (the scroll to one column right of a date block's base, a press on what shows and "7" Return
+// once gave the day to the cell current before, out of sight). The screen after the date block's
+// press is saved to `screenshot` (when given). Answers the broken rule, empty when none.
+QString BlockPresses(TXDriver& in, const QString& screenshot) {
+    ui::TForm form(nullptr);
+    kindseq::TKindsGrid* g = ShowGrid(form, in, true);
+    kindseq::TSequence sequence(*g, in, 1);
+    const char* typed[] = {"ab", "42", "77", "g", "xy", "5", "zz", "7", "12", "ab", " "};
+    QString broken;
+    for (const kindseq::TBlock& b : kindseq::MergedBlocks()) {
+        const QString text = QString::fromLatin1(typed[b.Col - 1]);
+        const int left = b.Cols > 1 ? b.Col + 1 : b.Col, top = b.Rows > 1 ? b.Row + 1 : b.Row;
+        const int away = sequence.BlockPressesAway();
+        const QString what = sequence.PressBlockAt(b, left, top, 0, text, broken);
+        std::printf("kinds sequence: %s\n", qPrintable(what));
+        std::fflush(stdout);
+        if (kindseq::Columns()[b.Col - 1].Kind == grid::edDateEdit && !screenshot.isEmpty()) {
+            in.Settle();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
+            std::printf("kinds sequence: the date block's cell %d,%d holds \"%s\"; screenshot %s\n", b.Col,
+                        b.Row, qPrintable(g->Cells(b.Col, b.Row)), qPrintable(screenshot));
+        }
+        if (!broken.isEmpty()) break;
+        if (sequence.BlockPressesAway() == away) {
+            broken =
+                QStringLiteral("the bars left the base of the block at %1,%2 in view").arg(b.Col).arg(b.Row);
+            break;
+        }
+    }
+    if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    return broken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,7 +322,10 @@ int main(int argc, char** argv) {
     const std::uint32_t first = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1;
     const int sequences = argc > 2 ? std::atoi(argv[2]) : 5;
     const int steps = argc > 3 ? std::atoi(argv[3]) : 30;
-    std::printf("kinds sequence: %d sequences of %d steps from seed %u\n", sequences, steps, first);
+    const int blockSequences = argc > 4 ? std::atoi(argv[4]) : 0;
+    const QString screenshot = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
+    std::printf("kinds sequence: %d sequences of %d steps from seed %u, %d over merged blocks\n", sequences,
+                steps, first, blockSequences);
     std::fflush(stdout);
 
     TXDriver in;
@@ -299,29 +345,50 @@ int main(int argc, char** argv) {
     }
     std::printf("kinds sequence: passing through cells ok\n");
     std::fflush(stdout);
-    int runs = 0, outOfView = 0;
-    for (int i = 0; i < sequences; ++i) {
-        const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
+    if (const QString broken = BlockPresses(in, screenshot); !broken.isEmpty()) {
+        std::printf("kinds sequence: the presses on blocks broke a rule: %s\n", qPrintable(broken));
+        return 1;
+    }
+    std::printf("kinds sequence: the presses on blocks ok\n");
+    std::fflush(stdout);
+    int runs = 0, outOfView = 0, presses = 0, away = 0;
+    for (int i = 0; i < sequences + blockSequences; ++i) {
+        const bool blocks = i >= sequences;
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(blocks ? i - sequences : i);
         ui::TForm form(nullptr);
-        kindseq::TKindsGrid* g = ShowGrid(form, in);
+        kindseq::TKindsGrid* g = ShowGrid(form, in, blocks);
         kindseq::TSequence sequence(*g, in, seed);
         const QString broken = sequence.Run(steps);
+        const char* over = blocks ? " over merged blocks" : "";
         if (!broken.isEmpty()) {
-            std::printf("kinds sequence: seed %u broke a rule: %s\n", seed, qPrintable(broken));
+            std::printf("kinds sequence: seed %u%s broke a rule: %s\n", seed, over, qPrintable(broken));
             return 1;
         }
         std::printf(
-            "kinds sequence: seed %u ok (%d edits, %d typed runs compared, %d typed while out of view)\n",
-            seed, g->Started, sequence.TypedRunsChecked(), sequence.RunsTypedOutOfView());
+            "kinds sequence: seed %u%s ok (%d edits, %d typed runs compared, %d typed while out of view, "
+            "%d presses on blocks, %d with the base out of view)\n",
+            seed, over, g->Started, sequence.TypedRunsChecked(), sequence.RunsTypedOutOfView(),
+            sequence.BlockPresses(), sequence.BlockPressesAway());
         runs += sequence.TypedRunsChecked();
         outOfView += sequence.RunsTypedOutOfView();
+        presses += sequence.BlockPresses();
+        away += sequence.BlockPressesAway();
         std::fflush(stdout);
         if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
     }
-    std::printf("kinds sequence: %d typed runs compared (%d typed while out of view)\n", runs, outOfView);
-    // The sequences must reach typed runs, or they checked little: at least one run every twenty steps.
-    if (runs * 20 < sequences * steps) {
+    std::printf(
+        "kinds sequence: %d typed runs compared (%d typed while out of view), %d presses on blocks (%d with "
+        "the base out of view)\n",
+        runs, outOfView, presses, away);
+    // The sequences must reach typed runs, or they checked little: at least one run every twenty steps;
+    // and those over blocks a press on a block whose base was out of view.
+    if (runs * 20 < (sequences + blockSequences) * steps) {
         std::printf("kinds sequence: too few typed runs compared\n");
+        return 1;
+    }
+    if (blockSequences > 0 && away == 0) {
+        std::printf("kinds sequence: too few presses on blocks whose base was out of view (%d of %d)\n", away,
+                    presses);
         return 1;
     }
     std::printf("kinds sequence: ok\n");

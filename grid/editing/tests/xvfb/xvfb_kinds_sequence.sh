@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Random sequences of real input on a real X server: the probe (kinds_sequence_probe) drives its
 # grid with a column per editor kind through xdotool and checks the editing rules after every
-# step. The seed is printed; ZELTO_KINDS_SEED chooses it (else a fixed one, the same every run).
-# Usage: xvfb_kinds_sequence.sh PROBE [SEQUENCES [STEPS]]. Exits 77 (skipped) without Xvfb,
-# xdotool or ImageMagick's import.
+# step, also on a grid with merged blocks whose base cells the scroll bars take away. The seed is
+# printed; ZELTO_KINDS_SEED chooses it (else a fixed one, the same every run). The screen after a
+# press on the date column's block and "7" Return is saved to SCREENSHOT.
+# Usage: xvfb_kinds_sequence.sh PROBE [SEQUENCES [STEPS [BLOCK_SEQUENCES [SCREENSHOT]]]]. Exits 77
+# (skipped) without Xvfb, xdotool or ImageMagick's import.
 set -euo pipefail
 probe=$(realpath "$1")
 sequences=${2:-4}
 steps=${3:-30}
+block_sequences=${4:-0}
+screenshot=""
+[ -n "${5:-}" ] && screenshot=$(realpath -m "$5")
 
 xvfb_name=xvfb_kinds_sequence
 source "$(dirname "$0")/../../../../scripts/xvfb.sh"
@@ -17,6 +22,6 @@ export LC_ALL=C
 unset QT_QPA_PLATFORM
 seed=${ZELTO_KINDS_SEED:-88001}
 status=0
-"$probe" "$seed" "$sequences" "$steps" >"$work/probe.log" 2>&1 || status=$?
+"$probe" "$seed" "$sequences" "$steps" "$block_sequences" "$screenshot" >"$work/probe.log" 2>&1 || status=$?
 cat "$work/probe.log"
 exit "$status"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/office/workbook.h"
@@ -57,5 +58,30 @@ TEST(LibreOffice, ReadsOurWorkbook) {
     EXPECT_EQ(ReadFile(dir / "book-Info.csv"), "Zelto: (5.8.2)\n\n\"comma, \"\"quote\"\" and é\"\n");
     EXPECT_EQ(ReadFile(dir / "book-Paddock 1.csv"),
               "Date,Rain (mm),Flag,Small\n2018-01-01,12.25,TRUE,7\n2018-01-02,-0.5,,\n");
+    fs::remove_all(dir);
+}
+
+// A workbook's custom properties are ones LibreOffice reads and keeps: saved again by it (as a user
+// who edits a workbook would), the workbook still carries them where ReadCustomProperties looks.
+TEST(LibreOffice, KeepsOurCustomPropertiesWhenItSavesTheWorkbook) {
+    const fs::path dir = fs::temp_directory_path() / ("zelto-lo-props-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "again");
+
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetName("Info");
+    book.Worksheets(1).SetCell(1, 1, std::string("Zelto: (5.8.2)"));
+    book.SetCustomProperty("Made by", "a test");
+    book.SaveAs((dir / "book.xlsx").string());
+
+    const std::string cmd = "cd " + dir.string() + " && soffice -env:UserInstallation=file://" +
+                            dir.string() +
+                            "/profile --headless --convert-to 'xlsx:Calc MS Excel 2007 XML' --outdir again "
+                            "book.xlsx >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::map<std::string, std::string> properties =
+        ReadCustomProperties((dir / "again" / "book.xlsx").string());
+    EXPECT_EQ("a test", properties.count("Made by") != 0 ? properties.at("Made by") : "(none)");
     fs::remove_all(dir);
 }
