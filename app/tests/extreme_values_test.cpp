@@ -23,19 +23,14 @@ using namespace std::chrono_literals;
 const char* const kExtremes[] = {"NaN", "INF", "-INF",  "3.4028235e+38", "-3.4028235e+38",
                                  "-1",  "0",   "1e-45", "2147483647"};
 
-struct Counts {
-    int elements = 0, runs = 0, refusals = 0, sound = 0;
-    long long columns = 0, values = 0;
-};
-
 class ExtremeValues : public ::testing::Test {
 protected:
     void SetUp() override { model::g_dayCancelRequest.store(false); }
     void TearDown() override { model::g_dayCancelRequest.store(false); }
 
     // Each value of the source set to each extreme.
-    Counts Sweep(testing::TInputSource source) {
-        Counts c;
+    testing::TSweepCounts Sweep(testing::TInputSource source) {
+        testing::TSweepCounts c;
         const testing::TInputFiles month = testing::ExampleInputs(false);
         for (const testing::TInputValue& v : testing::InputValues()) {
             if (v.source != source) continue;
@@ -57,9 +52,8 @@ protected:
         return c;
     }
 
-    static void Print(const char* what, const Counts& c) {
-        std::printf("%s: %d values, %d runs, %d refusals, %d sound runs, %lld columns checked\n", what, c.elements,
-                    c.runs, c.refusals, c.sound, c.columns);
+    static void Print(const char* what, const testing::TSweepCounts& c) {
+        std::printf("%s: %s\n", what, c.Text().c_str());
     }
 
     os::testing::TTempFolder folder{"zelto_extremes"};
@@ -67,19 +61,19 @@ protected:
 };
 
 TEST_F(ExtremeValues, InitialConditionsRunSoundOrAreRefusedByName) {
-    const Counts c = Sweep(testing::TInputSource::InitialConditions);
+    const testing::TSweepCounts c = Sweep(testing::TInputSource::InitialConditions);
     EXPECT_GT(c.elements, 10);
     Print("initial conditions", c);
 }
 
 TEST_F(ExtremeValues, SiloClimateRunsSoundOrIsRefusedByName) {
-    const Counts c = Sweep(testing::TInputSource::SiloClimate);
+    const testing::TSweepCounts c = Sweep(testing::TInputSource::SiloClimate);
     EXPECT_EQ(c.elements, 7);
     Print("SILO climate", c);
 }
 
 TEST_F(ExtremeValues, ClimateWorkbookRunsSoundOrIsRefusedByName) {
-    const Counts c = Sweep(testing::TInputSource::ClimateWorkbook);
+    const testing::TSweepCounts c = Sweep(testing::TInputSource::ClimateWorkbook);
     EXPECT_EQ(c.elements, 7);
     Print("climate workbook", c);
 }

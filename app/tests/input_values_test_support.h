@@ -251,8 +251,9 @@ inline std::string RunInputs(const TInputFiles& f, const std::filesystem::path& 
     }
     const auto [outcome, refusal] = run.get();
     if (!refusal.empty()) return refusal;
-    EXPECT_EQ(outcome.kind, TRunOutcome::Completed) << what << ": " << outcome.reason << outcome.message;
-    if (outcome.kind != TRunOutcome::Completed) return "not completed";
+    if (outcome.kind == TRunOutcome::Refused) return outcome.reason.empty() ? "refused" : outcome.reason;
+    // A run stopped on a day ("Run incomplete") writes the days before it: they are held to the
+    // ranges as well, and the day's error is its refusal, which must name the value.
     EXPECT_TRUE(runner.Model().ExportResults((dir / "farm.ztsx").string(),
                                              TExportChoices{true, true, true, true, true, 1}, outcome));
     runner.Model().SaveWorkbook((dir / "farm.xlsx").string());
@@ -264,8 +265,21 @@ inline std::string RunInputs(const TInputFiles& f, const std::filesystem::path& 
         ADD_FAILURE() << what << ": a value outside its column's range:\n" << report.Text(3);
         return "unsound";
     }
-    return "";
+    return outcome.kind == TRunOutcome::Stopped ? "Stopped: " + outcome.message : "";
 }
+
+// What a sweep ran and found: the elements or values it set, its runs, those refused naming the
+// value and those that ended "Done" within the ranges, and the columns and values the range check
+// looked at.
+struct TSweepCounts {
+    int elements = 0, runs = 0, refusals = 0, sound = 0;
+    long long columns = 0, values = 0;
+    std::string Text() const {
+        return "elements " + std::to_string(elements) + ", runs " + std::to_string(runs) + ", refusals " +
+               std::to_string(refusals) + ", sound runs " + std::to_string(sound) + ", columns checked " +
+               std::to_string(columns) + ", values checked " + std::to_string(values);
+    }
+};
 
 // Whether a refusal names the value as its reader does.
 inline bool NamesValue(const TInputValue& v, const std::string& refusal) {

@@ -409,11 +409,6 @@ std::vector<Trial> Trials(const simfile::NumericElement& e, bool full) {
     return out;
 }
 
-struct Counts {
-    int elements = 0, runs = 0, refusals = 0, sound = 0;
-    long long columns = 0, values = 0;
-};
-
 class Sweep {
 public:
     Sweep() {
@@ -536,7 +531,7 @@ public:
     os::testing::TTempFolder folder{"zelto_domain_sweep"};
     const fs::path dir = folder.Path();
     TBatchRunner runner{dir / "user"};
-    Counts counts;
+    testing::TSweepCounts counts;
 };
 
 // ---- The tests ----------------------------------------------------------------------------------
@@ -588,10 +583,8 @@ TEST_P(DomainSweep, Elements) {
         sweep.counts = {};
     }
     sweep.Elements(text, mine, s.full);
-    const Counts& c = sweep.counts;
-    std::cout << base.name << " " << s.index + 1 << " of " << s.count << ": elements " << c.elements
-              << ", runs " << c.runs << ", refusals " << c.refusals << ", sound runs " << c.sound
-              << ", columns checked " << c.columns << ", values checked " << c.values << std::endl;
+    std::cout << base.name << " " << s.index + 1 << " of " << s.count << ": " << sweep.counts.Text()
+              << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ci, DomainSweep, ::testing::ValuesIn(Shards(false)));
@@ -618,7 +611,7 @@ namespace {
 TEST_P(InputSweep, DomainEnds) {
     os::testing::TTempFolder folder{"zelto_input_sweep"};
     const testing::TInputFiles whole = testing::ExampleInputs(true);
-    Counts c;
+    testing::TSweepCounts c;
     for (const testing::TInputValue& v : testing::InputValues()) {
         if (v.source != GetParam()) continue;
         ++c.elements;
@@ -641,9 +634,7 @@ TEST_P(InputSweep, DomainEnds) {
         }
     }
     EXPECT_GT(c.elements, 0);
-    std::cout << "elements " << c.elements << ", runs " << c.runs << ", refusals " << c.refusals
-              << ", sound runs " << c.sound << ", columns checked " << c.columns << ", values checked "
-              << c.values << std::endl;
+    std::cout << c.Text() << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ci, InputSweep,
