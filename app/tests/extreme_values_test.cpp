@@ -28,28 +28,12 @@ protected:
     void SetUp() override { model::g_dayCancelRequest.store(false); }
     void TearDown() override { model::g_dayCancelRequest.store(false); }
 
-    // Each value of the source set to each extreme.
+    // Each value of the source set to each extreme, over the example's first month.
     testing::TSweepCounts Sweep(testing::TInputSource source) {
-        testing::TSweepCounts c;
-        const testing::TInputFiles month = testing::ExampleInputs(false);
-        for (const testing::TInputValue& v : testing::InputValues()) {
-            if (v.source != source) continue;
-            ++c.elements;
-            for (const char* x : kExtremes) {
-                const std::string what = v.name + " " + x;
-                testing::TInputFiles files = month;
-                v.set(files, x);
-                const std::string refusal = testing::RunInputs(files, dir, what, 60s, c.columns, c.values);
-                ++c.runs;
-                if (refusal.empty()) {
-                    ++c.sound;
-                } else {
-                    ++c.refusals;
-                    EXPECT_TRUE(testing::NamesValue(v, refusal)) << what << ": " << refusal;
-                }
-            }
-        }
-        return c;
+        const auto extremes = [](const testing::TInputValue&) {
+            return std::vector<std::string>(std::begin(kExtremes), std::end(kExtremes));
+        };
+        return testing::SweepInputs(source, testing::ExampleInputs(false), extremes, false, dir, 60s);
     }
 
     static void Print(const char* what, const testing::TSweepCounts& c) {

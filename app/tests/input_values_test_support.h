@@ -293,4 +293,34 @@ inline bool NamesValue(const TInputValue& v, const std::string& refusal) {
     return false;
 }
 
+// Each value of the source set in turn to each of its trials in copies of the files, each run
+// within the bound: it ends "Done" within the ranges, or is refused naming the value; an end of the
+// value's domain (ends) is never refused as outside it.
+inline TSweepCounts SweepInputs(TInputSource source, const TInputFiles& base,
+                                const std::function<std::vector<std::string>(const TInputValue&)>& trials,
+                                bool ends, const std::filesystem::path& dir, std::chrono::seconds bound) {
+    TSweepCounts c;
+    for (const TInputValue& v : InputValues()) {
+        if (v.source != source) continue;
+        ++c.elements;
+        for (const std::string& x : trials(v)) {
+            const std::string what = v.name + " " + x;
+            TInputFiles files = base;
+            v.set(files, x);
+            const std::string refusal = RunInputs(files, dir, what, bound, c.columns, c.values);
+            ++c.runs;
+            if (refusal.empty()) {
+                ++c.sound;
+                continue;
+            }
+            ++c.refusals;
+            EXPECT_TRUE(NamesValue(v, refusal)) << what << ": " << refusal;
+            if (ends) {
+                EXPECT_EQ(refusal.find(" is outside "), std::string::npos) << what << ": " << refusal;
+            }
+        }
+    }
+    return c;
+}
+
 }  // namespace app::testing

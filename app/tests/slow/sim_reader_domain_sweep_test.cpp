@@ -610,29 +610,11 @@ namespace {
 
 TEST_P(InputSweep, DomainEnds) {
     os::testing::TTempFolder folder{"zelto_input_sweep"};
-    const testing::TInputFiles whole = testing::ExampleInputs(true);
-    testing::TSweepCounts c;
-    for (const testing::TInputValue& v : testing::InputValues()) {
-        if (v.source != GetParam()) continue;
-        ++c.elements;
-        for (const double end : {v.lo, v.hi}) {
-            const std::string x = Written(end, false);
-            testing::TInputFiles files = whole;
-            v.set(files, x);
-            const std::string refusal = testing::RunInputs(files, folder.Path(), v.name + " " + x,
-                                                           kRunBoundPerYear * 5, c.columns, c.values);
-            ++c.runs;
-            if (refusal.empty()) {
-                ++c.sound;
-            } else {
-                ++c.refusals;
-                // An end is refused only in the value's own words, never as outside its domain.
-                EXPECT_TRUE(testing::NamesValue(v, refusal) &&
-                            refusal.find(" is outside ") == std::string::npos)
-                    << v.name << " " << x << ": " << refusal;
-            }
-        }
-    }
+    const auto ends = [](const testing::TInputValue& v) {
+        return std::vector<std::string>{Written(v.lo, false), Written(v.hi, false)};
+    };
+    const testing::TSweepCounts c = testing::SweepInputs(GetParam(), testing::ExampleInputs(true), ends, true,
+                                                         folder.Path(), kRunBoundPerYear * 5);
     EXPECT_GT(c.elements, 0);
     std::cout << c.Text() << std::endl;
 }
