@@ -371,9 +371,9 @@ std::vector<std::string> TBatchSession::ReplacedFiles() const {
         const auto found = id ? readers.find(*id) : readers.end();
         if (found == readers.end()) {
             // Any other file a save would not replace: it is told now, not after the run.
-            if (const std::string what = NotAResultsWorkbook(workbook); !what.empty())
+            if (const std::string why = WhyNotReplace(workbook); !why.empty())
                 problems.push_back(FilesList({i + 1}) + " would write its workbook over " + workbook +
-                                   ", which is not a results workbook of this program (" + what + ")");
+                                   ", which " + why);
             continue;
         }
         // "the climate workbook of files 1 and 2": one part for each kind of file it is.

@@ -235,8 +235,8 @@ public:
     bool SavingBesideTheFilesPartsThem() const;
     // Workbooks that would replace a file that must stay: one the batch reads (a simulation file,
     // its climate file or workbook, its initial-conditions file, the settings file), or any file
-    // that is not a results workbook of this program. One text a workbook, naming the file writing
-    // it and the files reading what it would replace, or what that file is.
+    // a save may not replace (WhyNotReplace). One text a workbook, naming the file writing it and
+    // the files reading what it would replace, or why that file stays.
     std::vector<std::string> ReplacedFiles() const;
     // What keeps the loaded files from running as they are, one text per problem: files that would
     // write the same workbook or replace a file that must stay (ReplacedFiles), workbook names the

@@ -215,20 +215,25 @@ std::string Absolute(const std::string& name) {
 }
 
 // What would spoil the batch however its files run: workbooks that would replace each other, a
-// file the batch reads or a file that is not a results workbook, and folders where they cannot be
-// written. All are told before hours of
-// simulation, not after, with what the user can do that was not done already.
-bool CanRunAsGiven(const TBatchSession& session, bool sameFolder, std::ostream& err) {
+// file the batch reads or one a save may not replace, and folders where they cannot be written.
+// All are told before hours of simulation, not after, with what the user can do that was not done
+// already.
+bool CanRunAsGiven(const TBatchSession& session, const Arguments& args, std::ostream& err) {
     const std::vector<std::string> problems = session.RunProblems();
     for (const std::string& problem : problems) err << "zeltobatch: " << problem << '\n';
     if (!session.SharedOutputFiles().empty())
-        err << (sameFolder || !session.SavingBesideTheFilesPartsThem()
+        err << (args.sameFolder || !session.SavingBesideTheFilesPartsThem()
                     ? "zeltobatch: rename such files\n"
                     : "zeltobatch: rename such files, or write each workbook beside its simulation file "
                       "(-s)\n");
+    // The file kept may be one the user cannot rename (the settings file): the simulation file
+    // names the workbook.
     if (!session.ReplacedFiles().empty())
-        err << "zeltobatch: rename such files, or write the workbooks to another folder ("
-            << (sameFolder ? "-o instead of -s" : "-o") << ")\n";
+        err << "zeltobatch: rename such simulation files, or "
+            << (args.sameFolder          ? "write the workbooks to another folder (-o instead of -s)"
+                : args.outputDir.empty() ? "write the workbooks to another folder (-o)"
+                                         : "give -o another folder")
+            << '\n';
     if (!problems.empty()) err << "zeltobatch: nothing was run\n";
     return problems.empty();
 }
@@ -314,7 +319,7 @@ int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bo
     if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
         err << kNothingToExport << "\nzeltobatch: nothing was run\n";
         refused = true;
-    } else if (!CanRunAsGiven(session, args.sameFolder, err)) {
+    } else if (!CanRunAsGiven(session, args, err)) {
         refused = true;
     } else {
         session.Run(batchStart);

@@ -259,12 +259,15 @@ private:
 inline constexpr const char* kResultsMarkName = "ZeltoBatch";
 inline constexpr const char* kResultsMarkValue = "results workbook";
 
-// What the file of that name is when it is not a results workbook this program wrote, and so must
-// never be replaced by one: "not a workbook", "a workbook this program did not write", "a symbolic
-// link", ... "" when no file has the name or it is one of ours: it carries the mark, or it was
-// written before workbooks were marked and its first sheet is the Info sheet as every export
-// writes it.
-std::string NotAResultsWorkbook(const std::string& fileName);
+// Why a results workbook may not replace the file of that name, said as what follows the file's
+// name: "is not a results workbook of this program (not a workbook)" (or "(a workbook this program
+// did not write)", "(a symbolic link)", "(a folder)", ...), "cannot be read (Permission denied) to
+// tell whether it is a results workbook of this program", "cannot be written (Permission denied)",
+// or that it is another user's in a sticky folder. "" when no file has the name, or it is
+// one of ours (it carries the mark, or it was written before workbooks were marked and its first
+// sheet is the Info sheet as every export writes it) that the user may replace. The pre-run check
+// and the save ask the same.
+std::string WhyNotReplace(const std::string& fileName);
 // The save's check (Workbook::SaveAs) that lets a results workbook replace only one of its kind,
 // naming the file it keeps and what that file is.
 office::Workbook::ReplaceCheck ResultsWorkbooksOnly();

@@ -159,7 +159,7 @@ constexpr TSurfacePool kSurfacePools[] = {
 // No more nutrient than carbon in the litter, the dung and each layer's organic pools, as the
 // simulation file holds their ratios.
 void CheckNutrientToCarbon(const TPdkVars_IC& ic) {
-    const double most = kNutrientToCarbon.hi;
+    const double most = kNutrientToCarbon.hi, least = kLeastNutrientRatio;
     for (const TSurfacePool& surface : kSurfacePools) {
         const TElArrayS& w = ic.NuVars_IC.*surface.pool;
         const char* name = surface.name;
@@ -176,11 +176,20 @@ void CheckNutrientToCarbon(const TPdkVars_IC& ic) {
         for (int L = 1; L <= ic.NoLayers_stored; ++L) {
             const float nutrient = ic.NuVars_IC.WOrg[n.pool][n.el][L],
                         carbon = ic.NuVars_IC.WOrg[c.pool][c.el][L];
+            const std::string where =
+                                  "value " + std::to_string(L) + " of the list: " + Shown(nutrient) + " is ",
+                              carbonText = "its layer's carbon " + Shown(carbon) + " (element " +
+                                           ElementPath(ValueOf(c.list)) + ")";
             if (nutrient > most * carbon)
                 Refuse(ElementPath(ValueOf(n.list)),
-                       "value " + std::to_string(L) + " of the list: " + Shown(nutrient) +
-                           " is above its layer's carbon " + Shown(carbon) + " (element " +
-                           ElementPath(ValueOf(c.list)) + "); no nutrient is more than its carbon");
+                       where + "above " + carbonText + "; no nutrient is more than its carbon");
+            // The pool's C:N divides by its nutrient: as the simulation file's ratios, none or at
+            // least a thousandth of the carbon (to the Single nearest it), so that the C:N stays a
+            // number.
+            if (nutrient > 0 && nutrient < static_cast<float>(least * carbon))
+                Refuse(ElementPath(ValueOf(n.list)), where + "above 0 but below " + Number(least) + " of " +
+                                                         carbonText + "; no organic pool has a C:N above " +
+                                                         Number(1 / least));
         }
     }
 }

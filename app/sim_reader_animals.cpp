@@ -337,7 +337,8 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("E_UN", &A::E_UN, kAmount),
         F("muB", &A::muB, kAmount, 78),
         F("lamCH4ref", &A::lamCH4ref, kAmount),
-        F("fBN", &A::fBN, kAmount),
+        // The N share of the microbial matter in dung: a share of its mass.
+        F("fBN", &A::fBN, kFraction),
         F("Urine_area", &A::Urine_area, kAmount),
         F("W_kid_b", &A::W_kid_b, kAmount),
         F("lam_Preg", &A::lam_Preg, kAmount),

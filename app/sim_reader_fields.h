@@ -101,8 +101,10 @@ std::string DecayRatioProblem(float ratio, float bmN, const std::string& bmWhere
 inline constexpr double kLeastNutrientRatio = 1e-3;
 // Amounts, rates and coefficients that cannot be negative.
 inline constexpr Domain kAmount{0, 1e6};
-// Rates a day and shapes of a response: bounds where a run at either end still completes.
-inline constexpr Domain kRate{0, 100};
+// A pool's decay rate a day at its reference conditions: the share of the pool a day takes, no more
+// than all of it.
+inline constexpr Domain kRate{0, 1};
+// Shapes of a response: bounds where a run at either end still completes.
 inline constexpr Domain kShape{-100, 100};
 // The power of a curve that starts at 0: a negative one is infinite there.
 inline constexpr Domain kExponent{0, 20};

@@ -291,6 +291,14 @@ void ReadSingleGrazing(XmlNode n, TQXsim& sim, const ReadContext& ctx) {
     ReadFields(Child(n, "SP_GrazeParams_RG_time"), g.SP_GrazeParams_RG_time, RotationByTimeTable(), ctx);
     ReadFields(Child(n, "SP_GrazeParams_RG_wt_days"), g.SP_GrazeParams_RG_wt_days, RotationByMassDaysTable(),
                ctx);
+    // The rule stocks the paddock to eat it from the mass grazing starts at down to the residual:
+    // a residual above that mass would stock it with a negative number of animals.
+    const TSP_GrazeParams_RG_wt_days& byMass = g.SP_GrazeParams_RG_wt_days;
+    if (sim.ManOption() == 1 && g.SP_GrazeOption == 4 && byMass.Wresidual > byMass.Wpas_graze)
+        Refuse(PathOf(n, "SP_GrazeParams_RG_wt_days") + "/Wresidual",
+               ValueText(byMass.Wresidual) + " is above the mass grazing starts at, " +
+                   ValueText(byMass.Wpas_graze) + " (element " + PathOf(n, "SP_GrazeParams_RG_wt_days") +
+                   "/Wpas_graze): the paddock would be stocked with a negative number of animals");
     if (const XmlNode d = Child(n, "SP_GrazeParams_RG_wt_date")) {
         auto& dated = g.SP_GrazeParams_RG_wt_date;
         ReadChecked(d, kDatedGrazeResidual, dated.Wpas_residual, ctx.fs);
@@ -366,7 +374,11 @@ void ReadRotationCutting(XmlNode section, TQXsim& sim, const ReadContext& ctx) {
             c.PdkNo_cut[c.CutDateCount];
             ReadDateList(n, "CutDate", std::span<double>(&c.CutDate[1], count));
             ReadXmlIntegerArray(n, kPhaseCutPaddock.name, std::span<int>(&c.PdkNo_cut[1], count));
-            for (int i = 1; i <= c.CutDateCount; ++i) CheckRange(n, kPhaseCutPaddock, c.PdkNo_cut[i]);
+            // Only the entries the list gives: the model's 0 of the others cuts no paddock.
+            const XmlNode list = Child(n, kPhaseCutPaddock.name);
+            const std::size_t given = list == nullptr ? 0 : SplitXmlList(Text(list), count).size();
+            for (std::size_t i = 1; i <= given; ++i)
+                CheckRange(n, kPhaseCutPaddock, c.PdkNo_cut[static_cast<int>(i)]);
         }
         sim.FMP_CutParams_date = c;
     }

@@ -402,6 +402,12 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
     p->Pleaf->SetParams(lp);
     TPlantParams pp = p->Params();
     ReadFields(params, pp, PlantParamsTable(), ctx);
+    // The leaves' appearance rises from LAR_Tmn to its optimum, over which it is scaled: an optimum
+    // at the least temperature divides by nothing.
+    if (!(pp.LAR_Topt > pp.LAR_Tmn))
+        Refuse(PathOf(params, "LAR_Topt"),
+               ValueText(pp.LAR_Topt) + " is not above LAR_Tmn " + ValueText(pp.LAR_Tmn) + " (element " +
+                   PathOf(params, "LAR_Tmn") + "): the leaves' appearance rises from the one to the other");
     if (ctx.build < 108) pp.GrazePref_live = 1.0f;
     p->SetParams(pp);
     plant = std::move(p);
@@ -423,16 +429,77 @@ void CheckMoistureScale(XmlNode soil, XmlNode params, const TQXwater& water) {
             Refuse(PathOf(params, "H_th_w"), horizon + "wilting point " + ValueText(p.H_th_w[h]) +
                                                  " is above its field capacity " + ValueText(p.H_th_fc[h]) +
                                                  " (element " + PathOf(params, "H_th_fc") + ")");
+        const Single pores = PoresOfBulkDensity(s.H_BD[h]);
+        // The bulk density's element closes the text, so that a refusal of its value names it.
+        const std::string poresText = "the pores its bulk density " + ValueText(s.H_BD[h]) +
+                                      " leaves, 1 - H_BD/" + ValueText(kParticleDensity) + " (element " +
+                                      PathOf(soil, "H_BD") + ")";
+        // A saturation of the set's own holds no more water than the pores: above them the layers
+        // would fill past their volume.
+        if (p.H_th_sat[h] > pores)
+            Refuse(PathOf(params, "H_th_sat"), horizon + "saturation " + ValueText(p.H_th_sat[h]) +
+                                                   " is above " + ValueText(pores) + ", " + poresText);
         if (p.H_th_fc[h] < p.H_th_sat[h]) continue;
         // The pores are the bulk density's unless the set gives its own saturation.
-        const std::string pores = p.H_th_sat[h] == PoresOfBulkDensity(s.H_BD[h])
-                                      ? "the pores its bulk density " + ValueText(s.H_BD[h]) +
-                                            " leaves (element " + PathOf(soil, "H_BD") + "; 1 - H_BD/" +
-                                            ValueText(kParticleDensity) + ")"
-                                      : "its saturation (element " + PathOf(params, "H_th_sat") + ")";
+        const std::string saturation = p.H_th_sat[h] == pores
+                                           ? poresText
+                                           : "its saturation (element " + PathOf(params, "H_th_sat") + ")";
         Refuse(PathOf(params, "H_th_fc"), horizon + "field capacity " + ValueText(p.H_th_fc[h]) +
-                                              " is not below " + ValueText(p.H_th_sat[h]) + ", " + pores);
+                                              " is not below " + ValueText(p.H_th_sat[h]) + ", " +
+                                              saturation);
     }
+}
+
+// Organic carbon per unit of soil (ppm) where the soil is all carbon: no layer holds more.
+constexpr double kAllCarbonPpm = 1e6;
+
+// The starting profile's organic pools run from Cppm0_0 at the surface to Cppm0_b at depth: at no
+// layer's depth may the three together pass a soil that is all carbon.
+void CheckStartingCarbon(XmlNode params, const TQXnutrient& nutrient) {
+    const TNuParams& np = nutrient.Params();
+    const TSoilParams& s = nutrient.SoilParams();
+    for (int L = 1; L <= kMaxLayers; ++L) {
+        double sum = 0;
+        for (const TOMPool pool : {Fast, Slow, Inert}) sum += nutrient.fn_Cppm0(pool, s.zm[L]);
+        if (sum <= kAllCarbonPpm) continue;
+        double surface = 0, deep = 0;
+        for (const TOMPool pool : {Fast, Slow, Inert}) surface += np.Cppm0_0[pool], deep += np.Cppm0_b[pool];
+        const char* named = surface >= deep ? "Cppm0_0" : "Cppm0_b";
+        const char* other = surface >= deep ? "Cppm0_b" : "Cppm0_0";
+        char text[320];
+        std::snprintf(
+            text, sizeof text,
+            "the organic pools of layer %d (%g m deep) would start with %g ppm of carbon, more than "
+            "the %.0f ppm of a soil that is all carbon: their carbon runs from Cppm0_0 at the surface to "
+            "Cppm0_b below",
+            L, static_cast<double>(s.zm[L]), sum, kAllCarbonPpm);
+        Refuse(PathOf(params, named), text + std::string(" (element ") + PathOf(params, other) + ")");
+    }
+}
+
+// The litter and dung decay into the top layer: with the layer's own starting carbon they may not
+// outweigh its soil. soilAt and nutrientAt: where the file gives the bulk density and the litter and
+// dung (a custom set's parameters, or the preset's number).
+void CheckTopLayerTakesSurface(const TQXPaddock& paddock,
+                               const std::function<std::string(const char*)>& soilAt,
+                               const std::function<std::string(const char*)>& nutrientAt) {
+    const TSoilParams& s = paddock.Water().SoilParams();
+    const TQXnutrient& nutrient = paddock.Nutrient();
+    const TNuParams& np = nutrient.Params();
+    const double soil = static_cast<double>(s.dz[1]) * s.BD[1];
+    double own = 0;
+    for (const TOMPool pool : {Fast, Slow, Inert})
+        own += static_cast<double>(nutrient.fn_Cppm0(pool, s.zm[1])) / kAllCarbonPpm * soil;
+    const double litter = np.WLitter_0, dung = np.WDung_0;
+    if (own + litter + dung <= soil) return;
+    char text[300];
+    std::snprintf(
+        text, sizeof text,
+        "the litter's %g and the dung's %g kg/m² of carbon, with the %g kg/m² the top soil layer starts "
+        "with, are more than the %g kg/m² of soil they decay into: %g m of a bulk density of %g kg/m³",
+        litter, dung, own, soil, static_cast<double>(s.dz[1]), static_cast<double>(s.BD[1]));
+    const char* named = dung > litter ? "WDung_0" : "WLitter_0";
+    Refuse(nutrientAt(named), text + std::string(" (element ") + soilAt("H_BD") + ")");
 }
 
 }  // namespace
@@ -480,6 +547,7 @@ int ReadNutrientSet(XmlNode set, TFileProps& fp, TQXnutrient& nutrient, const rt
             !problem.empty())
             Refuse(PathOf(params, name), "its N:C " + ValueText(ratio) + " is " + problem);
     nutrient.SetParams(np);
+    CheckStartingCarbon(params, nutrient);
     return 0;
 }
 
@@ -540,14 +608,26 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
     if (waterType == 0) ReadWaterSet(Child(soilWater, "qxWater"), waterProps, w, fs);
     paddock.Water().Assign(&w);
 
+    int nuType = -1;
     if (soilNutrient != nullptr) {
-        int nuType = 0;
+        nuType = 0;
         ReadXmlInteger(soilNutrient, NutrientType().name, nuType);
         CheckRange(soilNutrient, NutrientType(), nuType);
         TQXnutrient n(nuType);
         if (nuType == 0) ReadNutrientSet(Child(soilNutrient, "qxNutrient"), nutrientProps, n, fs);
         paddock.Nutrient().Assign(&n);
     }
+    // A value of a preset is named by the preset's number.
+    CheckTopLayerTakesSurface(
+        paddock,
+        [&](const char* what) {
+            return waterType == 0 ? PathOf(soilWater) + "/qxWater/SoilParameters/" + what
+                                  : PathOf(soilWater, WaterType().name);
+        },
+        [&](const char* what) {
+            return nuType == 0 ? PathOf(soilNutrient) + "/qxNutrient/Parameters/" + what
+                               : PathOf(element, "SoilNutrient") + "/" + NutrientType().name;
+        });
     return 0;
 }
 

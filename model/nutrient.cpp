@@ -48,6 +48,13 @@ Single WaterMidpoint(Single thW, Single thFC) {
     return static_cast<Single>((static_cast<X>(thW) + thFC) / 2);
 }
 
+// The share of a pool a day takes: a rate of more than the whole pool a day (a fast rate warmed past
+// 20 °C, or scaled up by a rich litter's digestibility) takes the whole pool, never more than it
+// holds.
+X DayShare(X rate) {
+    return std::min<X>(1, rate);
+}
+
 // The yield of the microbes that litter or dung decays into, with its quality (DecayTakesNoMineralN).
 struct TDecayYield {
     X quality, yield;
@@ -705,7 +712,7 @@ void TQXnutrient::SetAnimalInputs(const TNuAnimalInputs& in) {
     X urineN = in.anUrine_in[elN];
     const X excess = EvapExcess(FEnv.ET, FEnv, p.Evap_volat_ref);
     if (excess > 0) {
-        const X loss = excess * p.UreaVolat_frac * urineN;
+        const X loss = DayShare(excess * p.UreaVolat_frac) * urineN;
         v.VolatUrine = static_cast<Single>(v.VolatUrine + a * loss);
         urineN -= loss;
     }
@@ -746,7 +753,7 @@ void TQXnutrient::ApplyFert(const TCSArrayS& amount) {
     const X no3 = amount[csNO3];
     const X nh4 = amount[csNH4];
     const X excess = EvapExcess(FEnv.ET, FEnv, p.Evap_volat_ref) * p.UreaVolat_frac;
-    const X loss = excess > 0 ? excess * nh4 : 0;
+    const X loss = excess > 0 ? DayShare(excess) * nh4 : 0;
 
     X share[kPatchClasses] = {0, 1, 0};
     if (Fp_mx == 2) {
@@ -826,7 +833,7 @@ void TQXnutrient::LitterToSoil() {
     }
     const auto [quality, Y] = DecayYield(v.fNuLitter[elN], p.fNuBM[elN], p.Y_Litter);
     if (Y < kYieldMin) return;
-    const X r = static_cast<X>(Ff_Temp) * Ff_WaterL[1] * v.kLitter;
+    const X r = DayShare(static_cast<X>(Ff_Temp) * Ff_WaterL[1] * v.kLitter);
     const X DC = r * v.WLitter[elC];
     v.WLitter[elC] = static_cast<Single>(v.WLitter[elC] - DC);
     v.Cresp_litter = static_cast<Single>((1 - Y) * DC);
@@ -835,10 +842,7 @@ void TQXnutrient::LitterToSoil() {
     if (!nutrient) return;
     const X DN = r * v.WLitter[elN];
     v.WLitter[elN] = static_cast<Single>(v.WLitter[elN] - DN);
-    const X m = (1 - Y * quality) * DN;
-    v.WOrg[Fast][elN][1] = static_cast<Single>(v.WOrg[Fast][elN][1] + DN - m);
-    for (int cls = 1; cls <= 2; ++cls)
-        v.WInorg[cls][csNH4][1] = static_cast<Single>(v.WInorg[cls][csNH4][1] + m);
+    MineraliseToTop(DN, HeldToNH4((1 - Y * quality) * DN));
 }
 
 void TQXnutrient::DungToSoil() {
@@ -851,7 +855,7 @@ void TQXnutrient::DungToSoil() {
         v.WOrg[Fast][elN][1] += b;
     }
     const auto [quality, Y] = DecayYield(v.fNuDung[elN], p.fNuBM[elN], p.Y_Dung);
-    const X r = static_cast<X>(Ff_Temp) * Ff_WaterL[1] * p.kDung;
+    const X r = DayShare(static_cast<X>(Ff_Temp) * Ff_WaterL[1] * p.kDung);
     if (Y < kYieldMin) return;
     const X DC = r * v.WDung[elC];
     v.WDung[elC] = static_cast<Single>(v.WDung[elC] - DC);
@@ -861,8 +865,19 @@ void TQXnutrient::DungToSoil() {
     if (!nutrient) return;
     const X DN = r * v.WDung[elN];
     v.WDung[elN] = static_cast<Single>(v.WDung[elN] - DN);
-    const X m = (1 - quality * Y) * DN;
-    v.WOrg[Fast][elN][1] = static_cast<Single>(v.WOrg[Fast][elN][1] + DN - m);
+    MineraliseToTop(DN, HeldToNH4((1 - quality * Y) * DN));
+}
+
+X TQXnutrient::HeldToNH4(X m) const {
+    if (m >= 0) return m;
+    X least = FVars.WInorg[1][csNH4][1];
+    if (Fp_mx == 2) least = std::min<X>(least, FVars.WInorg[2][csNH4][1]);
+    return std::max(m, -std::max<X>(0, least));
+}
+
+void TQXnutrient::MineraliseToTop(X decayedN, X m) {
+    TNuVars& v = FVars;
+    v.WOrg[Fast][elN][1] = static_cast<Single>(v.WOrg[Fast][elN][1] + decayedN - m);
     for (int cls = 1; cls <= 2; ++cls)
         v.WInorg[cls][csNH4][1] = static_cast<Single>(v.WInorg[cls][csNH4][1] + m);
 }
@@ -881,9 +896,10 @@ void TQXnutrient::DecomposeSOM() {
         HL_S[L] = static_cast<Single>(HL_S[L] + v.kS[L] * sf);
 
         const X fastC = v.WOrg[Fast][elC][L], slowC = v.WOrg[Slow][elC][L];
-        const X FC = carbon ? v.kF[L] * sf * fastC : 0;
-        const X SC = carbon ? v.kS[L] * sf * slowC : 0;
-        X SN = nitrogen ? v.kS[L] * sf * v.WOrg[Slow][elN][L] : 0;
+        const X kF = DayShare(v.kF[L] * sf), kS = DayShare(v.kS[L] * sf);
+        const X FC = carbon ? kF * fastC : 0;
+        const X SC = carbon ? kS * slowC : 0;
+        X SN = nitrogen ? kS * v.WOrg[Slow][elN][L] : 0;
         const X t = s.fClay[L] / static_cast<X>(0.3L) * p.kFS * sf * fastC;
         // A fast pool decaying faster than its reference (a rate stored in initial conditions, say)
         // yields more microbial growth, but never more carbon than it decomposed: above a yield of
@@ -982,7 +998,7 @@ void TQXnutrient::NitrifDenitrif() {
         const X excess = EvapExcess(FEnv.EvapSoil, FEnv, p.Evap_volat_ref);
         if (excess > 0) {
             Single& nh4 = v.WInorg[cls][csNH4][1];
-            v.VolatSoil[cls] = static_cast<Single>(excess * p.K_volat * nh4);
+            v.VolatSoil[cls] = static_cast<Single>(DayShare(excess * p.K_volat) * nh4);
             nh4 -= v.VolatSoil[cls];
         }
     }

@@ -228,6 +228,13 @@ private:
     Single DissolvedNH4(Single w, int layer) const;
     void RecalcPatchPpm(int cls);
     void SpreadUrine();
+    // The mineral N that decaying litter or dung sets free into the top layer's NH4 (m > 0) or
+    // takes from it (m < 0), held to the NH4 there: litter or dung whose N:C passes fNuBM over its
+    // yield (a rich plant's litter, the dung of a rich diet) takes mineral N as it decays, and
+    // takes no more than the layer holds; the rest of that demand is left undone.
+    Extended HeldToNH4(Extended m) const;
+    // The decayed N goes to the top layer's fast pool, less m, which goes to its NH4.
+    void MineraliseToTop(Extended decayedN, Extended m);
 
     int FNutrientType = 0;
     std::vector<std::string> FNames;

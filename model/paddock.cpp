@@ -15,6 +15,9 @@ using X = Extended;
 constexpr Single kTinyMass = 1e-10f;
 constexpr Single kLayerLAI = 0.1f;        // leaf area of one canopy layer
 constexpr X kSheathLAIperC = 22.222222L;  // sheath area index per kg C/m²
+// A tissue's fibre fraction never falls below this; its protein and soluble fractions share the rest.
+constexpr X kLeastFibre = 0.05L;
+constexpr X kMostProtein = 0.95L;
 
 // a/b, or 0 when the weight b is not above the threshold: a mean over no weight is no mean.
 X Share(X a, X b, X threshold = 0) {
@@ -381,12 +384,16 @@ void TQXPaddock::CalcLIstuff() {
         for (int ps = 1; ps <= kMaxSlots; ++ps)
             if (ActivePlant(ps) && place[ps].start <= c)
                 K += static_cast<X>(FPlant[ps]->Params().k_light) * place[ps].dL;
+        // A layer takes at most the light that reaches it. Leaf area packed into few layers (a
+        // sparse canopy's floor, a short plant under a tall one) with a steep extinction would
+        // take more: the plants then share all of it by their absorption, and none passes below.
+        const X held = std::max<X>(1, K);
         phi[c] = Js0 > 0 ? static_cast<Single>(Js / Js0) : 0.0f;
         for (int ps = 1; ps <= kMaxSlots; ++ps)
             if (ActivePlant(ps) && place[ps].start <= c)
-                LI[ps] += (Js + Jdc) * FPlant[ps]->Params().k_light * place[ps].dL;
-        Js *= 1 - K;
-        Jdc *= 1 - K;
+                LI[ps] += (Js + Jdc) * FPlant[ps]->Params().k_light * place[ps].dL / held;
+        Js *= 1 - K / held;
+        Jdc *= 1 - K / held;
         Jd[c] = static_cast<Single>(Jdc);
     }
 
@@ -408,7 +415,10 @@ void TQXPaddock::CalcLIstuff() {
     v.LI_dead = static_cast<Single>(below - E);
     v.LI_sheath = static_cast<Single>((1 - std::exp(-static_cast<X>(FParams.k_dead) * v.LAI_sheath)) * E);
     v.LI_tot = static_cast<Single>(static_cast<X>(v.LI_live[0]) + v.LI_dead + v.LI_sheath);
-    v.LI_tot_frac = static_cast<Single>(Share(v.LI_tot, light));
+    // The parts sum to the light that fell only in exact arithmetic: rounded, a dense canopy's
+    // share can land a unit in the last place above 1, and the ground below would evaporate a
+    // negative amount.
+    v.LI_tot_frac = static_cast<Single>(std::min<X>(1, Share(v.LI_tot, light)));
 
     for (int ps = 1; ps <= kMaxSlots; ++ps) {
         if (!ActivePlant(ps)) continue;
@@ -754,9 +764,9 @@ void TQXPaddock::CalcForageQuality() {
             const X P = C > kTinyMass ? static_cast<X>(N) * 6.25L / (static_cast<X>(C) * 2.2222222L) : 0;
             X S = live ? par.fS_live : par.fS_dead;
             X F = 1 - P - S;
-            if (F < 0.05L) {
-                F = 0.05L;
-                S = std::max<X>(0, 0.95L - P);
+            if (F < kLeastFibre) {
+                F = kLeastFibre;
+                S = std::max<X>(0, kMostProtein - P);
             }
             fP[ps] = static_cast<Single>(P);
             fS[ps] = static_cast<Single>(S);

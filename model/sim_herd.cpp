@@ -106,7 +106,8 @@ void TQXsim::ValidateRunSetup() const {
         const bool crops = FCropGrazeParams[1].ImplementGrazeCrop || FCropGrazeParams[2].ImplementGrazeCrop;
         if (crops && (FCropGrazePdk < 1 || FCropGrazePdk > kMaxPaddocks || !FImplementPaddock[FCropGrazePdk]))
             throw ESimSetupError("The crop-grazing paddock " + std::to_string(FCropGrazePdk) +
-                                 " is not a paddock of the farm");
+                                 " (element QXsim/CropGrazePdk/CropGrazePdk) is not a paddock of the farm" +
+                                 kPaddockSwitches);
     }
 }
 

@@ -1,7 +1,9 @@
 // Whole batches over the real model: the example farm and its variants read, run and exported,
 // and each file's status as the list shows it.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,9 +15,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -346,6 +351,7 @@ TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
     // 1000 kg/m² of fast C in a first layer of 69 kg/m² of soil ran "Done" with 727 % of soil C.
     std::string heavy = ReadFileText(dir / "user" / "Spring start.pdkx");
     heavy.replace(heavy.find("<WOrg_0_C>0.95207804;"), 21, "<WOrg_0_C>1000;");
+    heavy.replace(heavy.find("<WOrg_0_N>0.09981651;"), 21, "<WOrg_0_N>1;");  // a C:N the pools may hold
     std::ofstream(dir / "user" / "Heavy.pdkx", std::ios::binary) << heavy;
     session->Load({Write("good.ztsx", usingIC("D:\\runs\\Spring start.pdkx")),
                    Write("broken.ztsx", usingIC("Broken")), Write("outside.ztsx", usingIC("Outside")),
@@ -593,7 +599,8 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
 TEST_F(BatchRunTest, HeadlessProgramWritesToTheDocumentsFolderElseTheCurrentFolder) {
     const std::string good = Write("good.ztsx", OneYear(example));
     const os::testing::TSavedEnvironment saved{"XDG_DOCUMENTS_DIR", "HOME", "XDG_CONFIG_HOME"};
-    const fs::path documents = dir / "documents", here = dir / "here", home = dir / "home";
+    const fs::path documents = dir / "documents", here = dir / "here", home = dir / "home",
+                   missing = dir / "missing";
     for (const fs::path& made : {documents, here, home}) fs::create_directories(made);
     const os::testing::TCurrentFolder current(here);
     ::setenv("HOME", home.c_str(), 1);  // no Documents folder and no user-dirs.dirs
@@ -604,7 +611,7 @@ TEST_F(BatchRunTest, HeadlessProgramWritesToTheDocumentsFolderElseTheCurrentFold
     } cases[] = {
         {documents.c_str(), documents},
         {nullptr, here},
-        {(dir / "missing").c_str(), here},
+        {missing.c_str(), here},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.documents == nullptr ? "(not set)" : c.documents);
@@ -1209,7 +1216,7 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesAWorkbookThatWouldReplaceAFileTheBatc
         std::vector<std::string> files;
         std::string output;  // "-s", or the output folder
         std::string problem;
-        std::string hint;
+        std::string hint;  // what the user may do
     };
     const std::string a = Write("a/farm.xlsx", OneYear(example)),
                       b = Write("b/site.ztsx", fromBook("site.xlsx")), c1 = Write("c/site.ztsx", trial),
@@ -1222,25 +1229,25 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesAWorkbookThatWouldReplaceAFileTheBatc
          {a},
          "-s",
          "file 1 would write its workbook over " + a + ", the simulation file of file 1",
-         "-o instead of -s"},
+         "write the workbooks to another folder (-o instead of -s)"},
         {"a climate workbook beside its simulation",
          {b},
          "-s",
          "file 1 would write its workbook over " + (dir / "b" / "site.xlsx").string() +
              ", the climate workbook of file 1",
-         "-o instead of -s"},
+         "write the workbooks to another folder (-o instead of -s)"},
         {"another file's climate workbook",
          {c1, c2},
          "-s",
          "file 1 would write its workbook over " + (dir / "c" / "site.xlsx").string() +
              ", the climate workbook of file 2",
-         "-o instead of -s"},
+         "write the workbooks to another folder (-o instead of -s)"},
         {"the folder named another way",
          {d},
          (dir / "link").string(),
          "file 1 would write its workbook over " + (dir / "link" / "site.xlsx").string() +
              ", the climate workbook of file 1",
-         "-o"},
+         "give -o another folder"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -1260,8 +1267,8 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesAWorkbookThatWouldReplaceAFileTheBatc
         std::string printed, logged;
         EXPECT_EQ(2, RunProgram(args, printed, logged));
         EXPECT_EQ("Loading simulations\nzeltobatch: " + k.problem +
-                      "\nzeltobatch: rename such files, or write the workbooks to another folder (" + k.hint +
-                      ")\nzeltobatch: nothing was run\n",
+                      "\nzeltobatch: rename such simulation files, or " + k.hint +
+                      "\nzeltobatch: nothing was run\n",
                   logged);
         for (std::size_t i = 0; i < k.files.size(); ++i) EXPECT_EQ(kept[i], ReadFileText(k.files[i]));
         std::size_t at = 0;
@@ -1339,7 +1346,7 @@ TEST_F(BatchRunTest, HeadlessProgramReplacesOnlyItsOwnResultsWorkbooks) {
          true},
         {"a link to a climate workbook", [&] { fs::create_symlink(dir / "climate.xlsx", book); },
          notOurs + "a symbolic link)", true},
-        {"a folder", [&] { fs::create_directory(book); }, notOurs + "not a regular file)", true},
+        {"a folder", [&] { fs::create_directory(book); }, notOurs + "a folder)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1352,8 +1359,10 @@ TEST_F(BatchRunTest, HeadlessProgramReplacesOnlyItsOwnResultsWorkbooks) {
         if (!c.sameFolder) args = {"--locale", "C", "-o", runs.c_str(), farm.c_str()};
         EXPECT_EQ(2, RunProgram(args, printed, logged));
         EXPECT_EQ("Loading simulations\nzeltobatch: file 1 would write its workbook over " + book + c.what +
-                      "\nzeltobatch: rename such files, or write the workbooks to another folder (" +
-                      (c.sameFolder ? "-o instead of -s" : "-o") + ")\nzeltobatch: nothing was run\n",
+                      "\nzeltobatch: rename such simulation files, or " +
+                      (c.sameFolder ? "write the workbooks to another folder (-o instead of -s)"
+                                    : "give -o another folder") +
+                      "\nzeltobatch: nothing was run\n",
                   logged);
         EXPECT_NE(std::string::npos, printed.find("\tNot run\n")) << printed;
         if (c.what == ", the settings file") {
@@ -1388,6 +1397,132 @@ TEST_F(BatchRunTest, AFileThatTakesTheWorkbooksNameDuringTheRunIsKept) {
     for (const auto& entry : fs::directory_iterator(dir / "out"))
         names.insert(entry.path().filename().string());
     EXPECT_EQ(std::set<std::string>({"a.xlsx", "b.xlsx"}), names);
+}
+
+// Runs body in a child process as a user without privileges, as users run the program: the test's
+// own, or "nobody" when the test runs as root (which writes through every permission). "" when
+// there is no such user to become.
+std::optional<std::string> AsUser(uid_t uid, gid_t gid, const std::function<std::string()>& body) {
+    return os::testing::RunBounded(
+        [&] {
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+                                     ::setresuid(uid, uid, uid) != 0))
+                return std::string("cannot become user ") + std::to_string(uid);
+            return body();
+        },
+        120);
+}
+
+// A results workbook the user may not replace stays as it is, told before the run (naming it and
+// why) and, when it becomes so during the run, at the save ("Export error" naming it): one made
+// read-only, another user's the user may not write, another user's in a shared folder with the
+// sticky bit (as /tmp), and one the user cannot read, of which it cannot be told whether it is a
+// results workbook at all. One the user may replace is replaced and keeps its permissions.
+TEST_F(BatchRunTest, AWorkbookTheUserMayNotReplaceIsKept) {
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = root ? ::getpwnam("nobody") : ::getpwuid(::geteuid());
+    if (nobody == nullptr) GTEST_SKIP() << "no user to run as";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = root ? nobody->pw_gid : ::getegid();
+    fs::permissions(dir, fs::perms::all, fs::perm_options::add);
+    const fs::path home = dir / "home", out = home / "out", book = out / "farm.xlsx";
+    fs::create_directories(out);
+    fs::copy_file(kClimate, home / "ruakura.silo.txt");
+    const std::string farm = Write("home/farm.ztsx", OneYear(example));
+    // The program as the user runs it: into the documents folder, settings in the user's home.
+    const auto run = [&](std::string& logged) {
+        const std::optional<std::string> answer = AsUser(uid, gid, [&] {
+            ::setenv("XDG_DOCUMENTS_DIR", out.c_str(), 1);
+            ::setenv("ZELTO_SETTINGS_FILE", (home / "settings.reg").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            std::string printed, told;
+            const int rc = RunProgram({"--locale", "C", "--no-stock", "--no-paddock", "--no-soil-water",
+                                       "--no-soil-n", farm.c_str()},
+                                      printed, told);
+            return std::to_string(rc) + "\n" + told;
+        });
+        const std::string text = answer.value_or("no answer\n");
+        logged = text.substr(text.find('\n') + 1);
+        return text.substr(0, text.find('\n'));
+    };
+    for (const fs::path& p : {home, out}) ASSERT_EQ(0, ::chown(p.c_str(), uid, gid));
+    std::string logged;
+    ASSERT_EQ("0", run(logged)) << logged;
+    const auto refused = [&](const std::string& why) {
+        return "Loading simulations\nzeltobatch: file 1 would write its workbook over " + book.string() +
+               ", which " + why +
+               "\nzeltobatch: rename such simulation files, or write the workbooks to another folder "
+               "(-o)\nzeltobatch: nothing was run\n";
+    };
+    const std::string denied = std::strerror(EACCES);
+    struct Case {
+        const char* name;
+        bool needsRoot;              // to make another user's file
+        std::function<void()> make;  // from the user's own workbook, 0644 in the user's folder
+        std::string why;             // "" when the workbook is replaced
+        mode_t mode;                 // the workbook's permissions after the run
+    };
+    const Case cases[] = {
+        {"made read-only", false, [&] { ::chmod(book.c_str(), 0444); }, "cannot be written (" + denied + ")",
+         0444},
+        {"another user's", true, [&] { (void)!::chown(book.c_str(), 0, 0); },
+         "cannot be written (" + denied + ")", 0644},
+        {"another user's in a sticky folder", true,
+         [&] {
+             (void)!::chown(book.c_str(), 0, 0);
+             ::chmod(book.c_str(), 0666);
+             (void)!::chown(out.c_str(), 0, 0);
+             ::chmod(out.c_str(), 01777);
+         },
+         "belongs to another user in a folder that lets only a file's owner replace it", 0666},
+        {"unreadable", false, [&] { ::chmod(book.c_str(), 0200); },
+         "cannot be read (" + denied + ") to tell whether it is a results workbook of this program", 0200},
+        {"private", false, [&] { ::chmod(book.c_str(), 0600); }, "", 0600},
+        {"the group's", false, [&] { ::chmod(book.c_str(), 0664); }, "", 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root) continue;
+        ASSERT_EQ(0, ::chown(out.c_str(), uid, gid));
+        ASSERT_EQ(0, ::chmod(out.c_str(), 0755));
+        fs::remove(book);
+        ASSERT_EQ("0", run(logged)) << logged;
+        ASSERT_EQ(0, ::chmod(book.c_str(), 0644));
+        const auto before = FileIdentity(book.string());
+        c.make();
+        EXPECT_EQ(c.why.empty() ? "0" : "2", run(logged));
+        if (!c.why.empty()) {
+            EXPECT_EQ(refused(c.why), logged);
+            EXPECT_EQ(before, FileIdentity(book.string())) << "replaced";
+        } else {
+            EXPECT_NE(before, FileIdentity(book.string())) << "not replaced: " << logged;
+        }
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(book.c_str(), &st));
+        EXPECT_EQ(c.mode, st.st_mode & 07777) << std::oct << (st.st_mode & 07777);
+    }
+
+    // Made read-only while the batch runs: the save asks again and keeps it.
+    ASSERT_EQ(0, ::chown(out.c_str(), uid, gid));
+    ASSERT_EQ(0, ::chmod(out.c_str(), 0755));
+    ASSERT_EQ(0, ::chmod(book.c_str(), 0644));
+    ASSERT_EQ(0, ::chown(book.c_str(), uid, gid));
+    const std::string before = ReadFileText(book);
+    const std::optional<std::string> answer = AsUser(uid, gid, [&] {
+        TBatchSession batch(view, std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant()),
+                            out.string());
+        batch.Setup();
+        batch.Choices = TExportChoices{true, false, false, false, false, 1};
+        batch.Load({farm});
+        if (!batch.RunProblems().empty()) return batch.RunProblems().front();
+        view.onRunning = [&](const std::string&) { ::chmod(book.c_str(), 0444); };
+        batch.Run();
+        return batch.Status(1) + "\n" + batch.Note(1);
+    });
+    EXPECT_EQ(
+        "Export error\n" + book.string() + " cannot be written (" + denied + "), so it was left as it is",
+        answer.value_or(""));
+    EXPECT_EQ(before, ReadFileText(book));
 }
 
 // A rerun over the folder of an earlier run replaces that run's workbooks: in one session, in a
@@ -1452,8 +1587,10 @@ TEST_F(BatchRunTest, ARerunReplacesTheProgramsOwnEarlierWorkbooks) {
         ASSERT_TRUE(office::ReadCustomProperties(earlier.string()).empty()) << "openpyxl kept the mark";
         fs::rename(earlier, book);
         const std::string content = ReadFileText(book);
-        EXPECT_EQ(c.replaced ? "" : "a workbook this program did not write",
-                  NotAResultsWorkbook(book.string()));
+        EXPECT_EQ(c.replaced
+                      ? ""
+                      : "is not a results workbook of this program (a workbook this program did not write)",
+                  WhyNotReplace(book.string()));
         EXPECT_EQ(c.replaced ? V()
                              : V({"file 1 would write its workbook over " + book.string() +
                                   ", which is not a results workbook of this program (a workbook this "

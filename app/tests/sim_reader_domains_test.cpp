@@ -100,6 +100,21 @@ std::string WithValueIn(const std::string& text, const std::string& after, const
     return text.substr(0, at) + WithValue(text.substr(at), name, value);
 }
 
+// The single paddock's rule 4 (by mass and days) with the mass grazing starts at and the residual.
+std::string ByMassAndDays(const std::string& graze, const std::string& residual) {
+    return "<SP_GrazeParams_RG_wt_days><Wpas_graze>" + graze + "</Wpas_graze><Wresidual>" + residual +
+           "</Wresidual><days_on_pdk>3</days_on_pdk></SP_GrazeParams_RG_wt_days>";
+}
+
+// The rotation cutting its paddocks on listed dates: the count, and the paddocks the list gives.
+std::string WithRotationCuts(const std::string& rotation, const std::string& count,
+                             const std::string& paddocks) {
+    return Replaced(rotation, "</QXsim>",
+                    "<MPCutParams_Date><CutDateCount>" + count +
+                        "</CutDateCount><CutDate>40300;</CutDate><PdkNo_cut>" + paddocks +
+                        "</PdkNo_cut></MPCutParams_Date></QXsim>");
+}
+
 TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement) {
     const std::string farm = Example("dairy_farm.ztsx");
     const std::string custom = testing::WithCustomSets(farm);
@@ -215,11 +230,11 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          WithValue(Without(custom, "H_th_sat"), "H_BD", "2650;1330;1330;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 1's field capacity 0.360000014 is not below 0, the pores its bulk density 2650 "
-         "leaves (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
+         "leaves, 1 - H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
         {"field capacity above the pores", WithValue(Without(custom, "H_th_sat"), "H_BD", "1380;2600;1380;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 2's field capacity 0.360000014 is not below 0.0188679248, the pores its bulk density 2600 "
-         "leaves (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD; 1 - H_BD/2650)"},
+         "leaves, 1 - H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
         {"field capacity at the set's saturation", WithValue(custom, "H_th_sat", "0.36;0.5;0.5;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 1's field capacity 0.360000014 is not below 0.360000014, its saturation (element "
@@ -263,6 +278,64 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
              ": past it, its decay takes mineral N the soil may not have"},
         {"sliver of a paddock", WithValue(farm, "area", "1e-07"), "qxPaddock1/Parameters/area",
          "1.00000001e-07 is neither 0 or below nor at least 1e-06"},
+        // Decay rates of more than the pool a day took more litter, dung or soil organic matter
+        // than there was: ET of -608 mm a day, dung of -11 t/ha, a soil C:N of -70.
+        {"litter decay above its pool a day", WithValue(custom, "kLitter_ref", "1.5"),
+         nutrient + "kLitter_ref", "1.5 is outside 0..1"},
+        {"dung decay above its pool a day", WithValue(custom, "kDung", "100"), nutrient + "kDung",
+         "100 is outside 0..1"},
+        {"fast pool decay above its pool a day", WithValue(custom, "kF_ref", "100"), nutrient + "kF_ref",
+         "100 is outside 0..1"},
+        {"slow pool decay above its pool a day", WithValue(custom, "kS_ref", "2"), nutrient + "kS_ref",
+         "2 is outside 0..1"},
+        // Endogenous N of more than the dung's microbial matter: NH4 below 0 as the dung decayed.
+        {"microbial N above its matter", WithValue(custom, "fBN", "1000000"), animal + "fBN",
+         "1000000 is outside 0..1"},
+        // A saturation of the set's own above the pores: soil water of 48.13 % in pores of 47.92 %.
+        {"saturation above the pores", WithValue(custom, "H_th_sat", "0.4;0.5;0.5;"),
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_sat",
+         "horizon 2's saturation 0.5 is above 0.479245275, the pores its bulk density 1380 leaves, 1 - "
+         "H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
+        // Organic pools that together start as more carbon than soil: soil C of 226 %.
+        {"pools of more carbon than soil", WithValue(custom, "Cppm0_0", "500000;500000;3000;"),
+         nutrient + "Cppm0_0",
+         "the organic pools of layer 1 (0.025 m deep) would start with 1.00105e+06 ppm of carbon, more than "
+         "the "
+         "1000000 ppm of a soil that is all carbon: their carbon runs from Cppm0_0 at the surface to Cppm0_b "
+         "below" +
+             element(nutrient + "Cppm0_b")},
+        // Litter or dung of more carbon than the top layer's soil, which they decay into: soil C of
+        // 1,326 %.
+        {"dung of more carbon than the top layer's soil", WithValue(custom, "WDung_0", "1000"),
+         nutrient + "WDung_0",
+         "the litter's 0.045 and the dung's 1000 kg/m² of carbon, with the 2.13521 kg/m² the top soil layer "
+         "starts with, are more than the 69 kg/m² of soil they decay into: 0.05 m of a bulk density of 1380 "
+         "kg/m³" +
+             element("qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD")},
+        {"a soil of no mass under the litter", WithValue(Without(custom, "H_th_sat"), "H_BD", "0;0;0;"),
+         nutrient + "WLitter_0",
+         "the litter's 0.045 and the dung's 0.045 kg/m² of carbon, with the 0 kg/m² the top soil layer "
+         "starts "
+         "with, are more than the 0 kg/m² of soil they decay into: 0.05 m of a bulk density of 0 kg/m³" +
+             element("qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD")},
+        // A residual above the mass grazing starts at stocked the paddock with -48 animals a hectare.
+        {"residual above the mass grazing starts at",
+         Replaced(farm, "<SP_GrazeOption>0</SP_GrazeOption>",
+                  "<SP_GrazeOption>4</SP_GrazeOption>" + ByMassAndDays("0.1", "0.15")),
+         "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_days/Wresidual",
+         "0.150000006 is above the mass grazing starts at, 0.100000001 (element "
+         "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_days/Wpas_graze): the paddock would be stocked with a "
+         "negative number of animals"},
+        // A leaf appearance scaled over a span of no temperatures.
+        {"leaf appearance optimum at its least temperature",
+         WithValue(WithValue(custom, "LAR_Tmn", "20"), "LAR_Topt", "20"),
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/LAR_Topt",
+         "20 is not above LAR_Tmn 20 (element qxPaddock1/Plants/Plant1/qxPlant/Parameters/LAR_Tmn): the "
+         "leaves' "
+         "appearance rises from the one to the other"},
+        // A rotation's cutting paddock given as 0 is none of the farm's.
+        {"rotation cut on paddock 0", WithRotationCuts(rotation, "54900", "0;"),
+         "QXsim/MPCutParams_Date/PdkNo_cut", "0 is outside 1..30"},
         // A 16-bit element is held to its domain as written, not after its low bits are kept.
         {"16-bit day past the top", WithValue(custom, "dy_maturity", "65536"),
          "qxPaddock1/Plants/Plant1/qxPlant/Parameters/dy_maturity", "65536 is outside 0..65535"},
@@ -282,6 +355,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
 TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
     const std::string farm = Example("dairy_farm.ztsx");
     const std::string custom = testing::WithCustomSets(farm);
+    const std::string rotation = Example("dairy_rotation.ztsx");
     for (const std::string& text :
          {custom, WithValue(custom, "transp_loops", "0"), WithValue(custom, "transp_loops", "100"),
           WithValue(farm, "lat", "-90"), WithValue(farm, "lat", "90"),
@@ -301,14 +375,30 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 1)),
           WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 0)), WithValue(custom, "q_DeNitr", "0"),
           WithValue(custom, "q_DeNitr", "100"), WithValue(custom, "rho_milk", "0.9"),
-          WithValue(Without(custom, "H_th_sat"), "H_BD", "0;0;0;"),
+          // A soil of no mass loads where nothing decays into its top layer.
+          WithValue(WithValue(WithValue(Without(custom, "H_th_sat"), "H_BD", "0;0;0;"), "WLitter_0", "0"),
+                    "WDung_0", "0"),
           WithValue(Without(custom, "H_th_sat"), "H_BD", "1000;1000;1000;"),
           // The least positive area, whose Single lies just below 1e-06: once refused as
           // "9.99999997e-07 is outside 1e-06..1000000".
           WithValue(farm, "area", "1e-06"), WithValue(WithValue(custom, "fC_mx", "1.5"), "fC_2Ca", "1.2"),
           WithValue(WithValue(custom, "fC_mx", "1.1"), "fC_2Ca", "1.05"),
           // An end as the file writes it is the Single nearest it, which may lie just inside.
-          WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976")}) {
+          WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976"),
+          // A day's decay of the whole pool; all the dung's matter as microbial; a saturation at
+          // the pores; nearly all carbon at the surface, and dung nearly as heavy as the top layer.
+          WithValue(custom, "kLitter_ref", "1"), WithValue(custom, "kDung", "1"),
+          WithValue(custom, "kF_ref", "1"), WithValue(custom, "kS_ref", "1"), WithValue(custom, "fBN", "1"),
+          WithValue(custom, "H_th_sat", "0.479245275;0.479245275;0.479245275;"),
+          WithValue(custom, "Cppm0_0", "490000;490000;3000;"), WithValue(custom, "WDung_0", "60"),
+          // A residual at the mass grazing starts at stocks no animals; a leaf appearance rising over a
+          // half degree.
+          Replaced(farm, "<SP_GrazeOption>0</SP_GrazeOption>",
+                   "<SP_GrazeOption>4</SP_GrazeOption>" + ByMassAndDays("0.1", "0.1")),
+          WithValue(WithValue(custom, "LAR_Tmn", "20"), "LAR_Topt", "20.5"),
+          // The rotation's cutting dates at their most, with the paddocks of the dates the list gives:
+          // once refused as "0 is outside 1..30" for the entries it does not give.
+          WithRotationCuts(rotation, "54900", "2;")}) {
         std::string problem;
         EXPECT_EQ(TLoadCode::Loaded, Load(text, problem)) << problem;
     }

@@ -326,6 +326,12 @@ TEST_F(PdkVarsIC, ValuesOutsideTheirDomainsOrCountsAreRefusedNamingTheElement) {
         {"a layer's slow N above its carbon", first("WOrg_1_N", "5"), nu + "slow_el_N/WOrg_1_N",
          "value 1 of the list: 5 is above its layer's carbon 1.5409695 (element "
          "qxPdkVars_IC/NuVars_IC/slow_el_C/WOrg_1_C); no nutrient is more than its carbon"},
+        // As the simulation file's ratios: organic N of 1e-45 overflowed the pool's C:N on the first
+        // day ("Run incomplete: Floating point overflow in the simulated day", naming nothing).
+        {"a layer's fast N just above 0", first("WOrg_0_N", "1e-45"), nu + "fast_el_N/WOrg_0_N",
+         "value 1 of the list: 1e-45 is above 0 but below 0.001 of its layer's carbon 0.95207804 "
+         "(element "
+         "qxPdkVars_IC/NuVars_IC/fast_el_C/WOrg_0_C); no organic pool has a C:N above 1000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,8 +353,10 @@ TEST_F(PdkVarsIC, ValuesOutsideTheirDomainsOrCountsAreRefusedNamingTheElement) {
     EXPECT_TRUE(Load(example));
     EXPECT_TRUE(Load(with("<th_sf_coeff>2;", "<th_sf_coeff>0;")));
     EXPECT_TRUE(Load(with("<th_sf>0;0.8965361;", "<th_sf>0;1;")));
-    EXPECT_TRUE(Load(with("<WOrg_0_C>0.95207804;", "<WOrg_0_C>1000;")));
+    EXPECT_TRUE(Load(
+        replaced(with("<WOrg_0_C>0.95207804;", "<WOrg_0_C>1000;"), "<WOrg_0_N>0.09981651;", "<WOrg_0_N>1;")));
     EXPECT_EQ(ic.NuVars_IC.WOrg[model::Fast][model::elC][1], 1000);
+    EXPECT_TRUE(Load(first("WOrg_2_N", "0")));  // a pool of no N
 }
 
 // A stored state read by the simulation of the dairy farm, checked against the soil of its paddock:
@@ -383,6 +391,12 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
         const auto open = example.find("<" + list + ">") + list.size() + 2;
         return example.substr(0, open) + values + example.substr(example.find("</" + list + ">", open));
     };
+    // The state with the first value of a list replaced: the N of a first layer given much carbon, at
+    // the least ratio of N to C a pool may hold, a thousandth.
+    const auto firstOf = [](std::string state, const std::string& list, const std::string& value) {
+        const auto open = state.find("<" + list + ">") + list.size() + 2;
+        return state.replace(open, state.find(';', open) - open, value);
+    };
     const std::string nu = "qxPdkVars_IC/NuVars_IC/",
                       inFile = "; in the initialisation file state.pdkx (element ",
                       soil = "the 69 kg/m² of soil in layer 1 of paddock 1 (0.05 m of 1380 kg/m³)";
@@ -409,7 +423,7 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
         {"litter as rich as its microbes", whole("WLitter", "0.0117748305;0.005;0;0;0;"),
          "value 2 of the list: N 0.005 over its carbon 0.0117748305 is an N:C of 0.42463455, above " +
              decay("Y_Litter") + inFile + nu + "WLitter)"},
-        {"1000 kg/m² of fast C in the first layer", first("WOrg_0_C", "1000"),
+        {"1000 kg/m² of fast C in the first layer", firstOf(first("WOrg_0_C", "1000"), "WOrg_0_N", "1"),
          "value 1 of the list: 1001.88 " + carbon + soil + inFile + nu + "fast_el_C/WOrg_0_C)"},
         {"dung of 1000 kg/m² of C", whole("WDung", "1000;0.003527771;0;0;0;"),
          "value 1 of the list: 1002.71 " + carbon + soil + inFile + nu + "WDung)"},
@@ -424,7 +438,7 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
     // The example, a first layer holding nearly its soil's weight in carbon, and dung at the N:C
     // its decay can take up, fit.
     EXPECT_EQ("", FitsTheDairySoil(example));
-    EXPECT_EQ("", FitsTheDairySoil(first("WOrg_2_C", "66")));
+    EXPECT_EQ("", FitsTheDairySoil(firstOf(first("WOrg_2_C", "66"), "WOrg_2_N", "0.066")));
     EXPECT_EQ("", FitsTheDairySoil(whole("WDung", "0.12479019;0.025997;0;0;0;")));
 }
 

@@ -390,8 +390,9 @@ void TFrmZeltoBatch::Btn_RunClick() {
                             : "\n\nRename such files, or save each workbook in the same folder as its "
                               "simulation file.";
             if (!FSession->ReplacedFiles().empty())
-                text += sameFolder ? "\n\nRename such files, or save the workbooks in an output folder."
-                                   : "\n\nRename such files, or choose another output folder.";
+                text += sameFolder
+                            ? "\n\nRename such simulation files, or save the workbooks in an output folder."
+                            : "\n\nRename such simulation files, or choose another output folder.";
             ShowMessage(TMessageKind::Information, text);
             return;
         }

@@ -85,7 +85,9 @@ void ZOzeVuzuroVize::WMNotify(ui::TMessage& m) {
         auto* info = reinterpret_cast<ui::TToolTipDispInfo*>(m.LParam);
         const ui::TPoint p = ScreenToClient(ui::GetCursorPos());
         const ui::TGridCoord c = MouseCoord(p.X, p.Y);
-        const ui::TPoint base = BaseCell(c.X, c.Y);
+        const ui::TRect block =
+            c.X >= 0 && c.Y >= 0 ? DisplayedBlock(c.X, c.Y) : ui::TRect{c.X, c.Y, c.X, c.Y};
+        const ui::TPoint base{block.Left, block.Top};
         const int col = base.X >= 0 ? RealColIndex(base.X) : base.X;
         QString title;
         TBalloonIcon icon = biInfo;

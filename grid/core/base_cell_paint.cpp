@@ -72,8 +72,10 @@ void TBaseGrid::DoPaintCell(ui::TCanvas& canvas, int col, int row, ui::TRect rec
     // first: a covered cell hands the block to its base cell, by the base cell's displayed
     // column so a block right of hidden columns paints in place; the base cell marks the pass.
     // Outside a paint pass (another painter asking for a cell) the block is always painted.
+    // A hidden base column displays as the block's first shown column: a cell there paints the
+    // block itself, or it would hand the paint back to itself without end.
     int bc = 0, br = 0;
-    if (!ResolveBaseCell(RealColIndex(col), row, bc, br)) {
+    if (!ResolveBaseCell(RealColIndex(col), row, bc, br) && (DisplColIndex(bc) != col || br != row)) {
         const TCellProperties* baseProps = GetGridObject(bc, br);
         if (!FInPaint || (baseProps && baseProps->PaintID() != FPaintID))
             PaintCell(canvas, DisplColIndex(bc), br, rect, state);

@@ -91,6 +91,10 @@ public:
     bool ResolveBaseCell(int col, int row, int& baseCol, int& baseRow) const;
 
     // ---- geometry (displayed columns) --------------------------------------------------------
+    // The merged block of a displayed cell in displayed columns and rows (inclusive): its first
+    // and last shown column, its base row and last row; the cell itself outside blocks. A block's
+    // hidden columns take no place, so one hidden at its start or end narrows it.
+    ui::TRect DisplayedBlock(int col, int row) const;
     ui::TRect CalcCellRect(int col, int row) const;
     ui::TRect CellRect(int col, int row) const;
     ui::TPoint CellSize(int col, int row) const;

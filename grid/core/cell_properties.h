@@ -19,8 +19,9 @@ public:
     TCellProperties(TBaseGrid* owner, int col, int row);
 
     // Copies the cell's settings from another cell's properties, by field and without repaints;
-    // not the owner grid, the graphic object, BrushColorTo, the paint pass, the calculation or the
-    // gradient direction. Any other source is ignored.
+    // not the owner grid, the graphic object, BrushColorTo, the paint pass, the calculation, the
+    // gradient direction or the hidden rows above a block (they are this grid's). Any other source
+    // is ignored.
     void Assign(const ui::TPersistent* source) override;
 
     // The top-left cell of the merged block (col, row) belongs to; (col, row) itself for a base or
@@ -66,6 +67,11 @@ public:
     void SetWordWrap(bool v);  // repaints the owner cell
     bool IsBaseCell() const { return FIsBaseCell; }
     void SetIsBaseCell(bool v) { FIsBaseCell = v; }
+    // For the base cell of the rows of a block that show while the block's own first rows are
+    // hidden: how many real rows above it the block begins (0 otherwise). Hiding and showing rows
+    // find the block of a row that comes back by it.
+    int HiddenAbove() const { return FHiddenAbove; }
+    void SetHiddenAbove(int v) { FHiddenAbove = v; }
     TColumnCalcType CalcType() const { return FCalcType; }
     void SetCalcType(TColumnCalcType v) { FCalcType = v; }
     ui::TPersistent* CalcObject() const { return FCalcObject; }
@@ -107,6 +113,7 @@ private:
     int FPaintID = 0;
     bool FWordWrap;
     bool FIsBaseCell = true;
+    int FHiddenAbove = 0;
     TColumnCalcType FCalcType = acNONE;
     ui::TPersistent* FCalcObject = nullptr;
     int FNodeLevel = 0;

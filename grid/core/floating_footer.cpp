@@ -291,8 +291,9 @@ int TFooterPanel::PaintFixedLastRow(ui::TCanvas& canvas) {
     ForShownColumns(g, [&](int c, int x, bool fixed) {
         if (!g.IsBaseCell(g.RealColIndex(c), row)) return;
         int width = 0;
-        const ui::TPoint ext = g.CellExt(g.RealColIndex(c), row);
-        for (int k = 0; k <= std::max(0, ext.X) && c + k < g.ColCount(); ++k) width += g.ColWidths(c + k);
+        // The block's columns that show (a hidden one takes no width).
+        const int last = g.DisplayedBlock(c, row).Right;
+        for (int k = c; k <= last && k < g.ColCount(); ++k) width += g.ColWidths(k);
         const ui::TRect rect = ui::Rect(x, top, x + width, h);
         if (fixed) {
             g.DrawGridCell(canvas, c, row, rect, ui::gdFixed);

@@ -64,6 +64,230 @@ int ZOzeVuzuroVize::DisplToRealCol(int col) const {
     return 0;
 }
 
+// ---- merged blocks and hidden rows ------------------------------------------------------------------
+//
+// The cell store holds the shown rows only, and a block's spans count the rows of the store: a
+// covered cell finds its base by its offsets. Hiding rows out of a block narrows the block to the
+// rows that show (the first of them its base when the block's own base row hides), and showing
+// them puts them back into it. A cell of a hidden row keeps its place in its block by real rows,
+// which hiding and showing never change: as a block's base cell, or as a covered cell with its
+// real column offset and its real row offset from the block's base row. A block's rows that show
+// under a hidden base know the block by their base cell's HiddenAbove: the block begins that
+// many real rows above it. So a row shown again finds its block whatever was hidden and shown in
+// between, and the block comes back whole once all its rows show.
+//
+// A cell of a block reads and writes its block's base cell, so a block whose base cell changes
+// (its base row hides, or comes back) sends the block's texts to another cell: what an undo store
+// recorded in the block's rows named the old base. Those rows are told to the store as hidden and
+// shown again, so that it forgets (or ends its history at) what it can no longer give back
+// exactly, as for any row change it cannot follow.
+
+namespace {
+
+bool InBlock(const TCellProperties* p) {
+    return p && p->CellSpanX() != -1 && p->CellSpanY() != -1;
+}
+
+const TCellProperties* PropsAt(const ZOzeVuzuroVize& g, int col, int row) {
+    return g.HasCellProperties(col, row) ? g.GetGridObject(col, row) : nullptr;
+}
+
+// A block of the store: its base column, column span, first and last row, and the real row it
+// begins at (its base's or, under a hidden base, that one's).
+struct TStoreBlock {
+    int Col, SpanX, Top, Bottom, HiddenAbove;
+};
+
+// The block that holds (col, row) in the store.
+TStoreBlock BlockAt(const ZOzeVuzuroVize& g, int col, int row) {
+    const ui::TPoint base = g.GetGridObject(col, row)->GetBaseCell(col, row);
+    const TCellProperties* b = PropsAt(g, base.X, base.Y);
+    const int sx = b ? std::max(0, b->CellSpanX()) : 0, sy = b ? std::max(0, b->CellSpanY()) : 0;
+    return {base.X, sx, base.Y, base.Y + sy, b ? b->HiddenAbove() : 0};
+}
+
+// Writes a block into the store over rows top..bottom: the base cell at (col, top), which lies
+// hiddenAbove real rows below the block's own first row.
+void WriteBlock(ZOzeVuzuroVize& g, int col, int spanX, int top, int bottom, int hiddenAbove) {
+    for (int r = top; r <= bottom; ++r)
+        for (int c = col; c <= col + spanX; ++c) {
+            TCellProperties* p = g.GetCellProperties(c, r);
+            const bool base = c == col && r == top;
+            p->SetIsBaseCell(base);
+            p->SetCellSpanX(base ? spanX : c - col);
+            p->SetCellSpanY(base ? bottom - top : r - top);
+            p->SetHiddenAbove(base ? hiddenAbove : 0);
+        }
+}
+
+}  // namespace
+
+// Before the displayed rows (ascending) leave the store: their cells of blocks take their place
+// by real rows, and each block they cut narrows to the rows that stay.
+std::vector<int> ZOzeVuzuroVize::KeepBlocksHiding(const std::vector<int>& rows) {
+    std::vector<int> rebased;
+    if (rows.empty()) return rebased;
+    const int cols = AllColCount();
+    std::vector<std::pair<int, int>> bases;  // (row, column) of each block the rows touch
+    for (int r : rows)
+        for (int c = 0; c < cols; ++c)
+            if (InBlock(PropsAt(*this, c, r))) {
+                const ui::TPoint base = GetGridObject(c, r)->GetBaseCell(c, r);
+                bases.emplace_back(base.Y, base.X);
+            }
+    std::sort(bases.begin(), bases.end());
+    bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
+    for (const auto& [row, col] : bases) {
+        if (!InBlock(PropsAt(*this, col, row))) continue;
+        const TStoreBlock b = BlockAt(*this, col, row);
+        const int first = DisplToRealRow(b.Top) - b.HiddenAbove;  // the real row the block begins at
+        std::vector<int> kept;
+        for (int r = b.Top; r <= b.Bottom; ++r) {
+            if (!std::binary_search(rows.begin(), rows.end(), r)) {
+                kept.push_back(r);
+                continue;
+            }
+            const int offset = DisplToRealRow(r) - first;
+            for (int c = b.Col; c <= b.Col + b.SpanX; ++c) {
+                TCellProperties* p = GetCellProperties(c, r);
+                const bool base = c == b.Col && offset == 0;
+                p->SetIsBaseCell(base);
+                p->SetCellSpanX(base ? b.SpanX : c - b.Col);
+                p->SetCellSpanY(offset);
+                p->SetHiddenAbove(0);
+            }
+        }
+        // The rows that stay close up below the first of them; under a hidden base row the first
+        // of them heads them.
+        if (!kept.empty() && kept.front() != b.Top) rebased.insert(rebased.end(), kept.begin(), kept.end());
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            for (int c = b.Col; c <= b.Col + b.SpanX; ++c) {
+                TCellProperties* p = GetCellProperties(c, kept[k]);
+                const bool base = k == 0 && c == b.Col;
+                p->SetIsBaseCell(base);
+                p->SetCellSpanX(base ? b.SpanX : c - b.Col);
+                p->SetCellSpanY(base ? static_cast<int>(kept.size()) - 1 : static_cast<int>(k));
+                p->SetHiddenAbove(base ? DisplToRealRow(kept[k]) - first : 0);
+            }
+    }
+    std::sort(rebased.begin(), rebased.end());
+    rebased.erase(std::unique(rebased.begin(), rebased.end()), rebased.end());
+    return rebased;
+}
+
+// The store's blocks beside the places where rows come back, found before they come back: the
+// blocks holding the row before or the row after each place (old numbering). at: where each
+// row lands once shown (ascending).
+std::vector<ZOzeVuzuroVize::TBlockBeside> ZOzeVuzuroVize::BlocksBeside(const std::vector<int>& at) const {
+    std::vector<TBlockBeside> found;
+    const int cols = AllColCount();
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const int next = at[k] - static_cast<int>(k);  // the old row the shown one goes before
+        for (int r : {next - 1, next}) {
+            if (r < 0 || r >= RowCount()) continue;
+            for (int c = 0; c < cols; ++c) {
+                if (!InBlock(PropsAt(*this, c, r))) continue;
+                const TStoreBlock b = BlockAt(*this, c, r);
+                const bool known = std::any_of(found.begin(), found.end(), [&](const TBlockBeside& f) {
+                    return f.Col == b.Col && f.Top == b.Top;
+                });
+                if (!known) found.push_back({b.Col, b.SpanX, b.Top, b.Bottom, b.HiddenAbove});
+                c = std::max(c, b.Col + b.SpanX);
+            }
+        }
+    }
+    return found;
+}
+
+// Once the rows are back at `at` (ascending, new numbering): each block found beside them takes
+// the rows that came back inside it, and those of its own that came back beside it; a block whose
+// rows all came back is whole again; what came back of a block none of whose rows showed is a
+// block of its own. A cell of a row that came back that no block takes is in no block.
+std::vector<int> ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBeside>& beside,
+                                                   const std::vector<int>& at) {
+    std::vector<int> rebased;
+    if (at.empty()) return rebased;
+    const int cols = AllColCount();
+    // Where an old row is now: past the rows that came back before it.
+    const auto now = [&](int old) {
+        int k = 0;
+        while (k < static_cast<int>(at.size()) && at[static_cast<std::size_t>(k)] - k <= old) ++k;
+        return old + k;
+    };
+    struct TGroup {
+        int Col = 0, FirstReal = 0;  // the block's base column and the real row it begins at
+        int SpanX = -1;              // known from the store or the base cell; else the widest claim
+        int Widest = 0;
+        std::vector<int> Rows;
+        int StoreTop = -1, StoreBottom = -1;
+    };
+    std::vector<TGroup> groups;
+    const auto group = [&](int col, int firstReal) -> TGroup& {
+        for (TGroup& g : groups)
+            if (g.Col == col && g.FirstReal == firstReal) return g;
+        TGroup& g = groups.emplace_back();
+        g.Col = col;
+        g.FirstReal = firstReal;
+        return g;
+    };
+    for (const TBlockBeside& b : beside) {
+        const int top = now(b.Top), bottom = now(b.Bottom);
+        TGroup& g = group(b.Col, DisplToRealRow(top) - b.HiddenAbove);
+        g.SpanX = b.SpanX;
+        g.StoreTop = top;
+        g.StoreBottom = bottom;
+        for (int r = top; r <= bottom; ++r)
+            if (!std::binary_search(at.begin(), at.end(), r)) g.Rows.push_back(r);
+    }
+    // A row that came back goes into the block its cells name (a row that comes back where it
+    // was no row of a block, as after rows were inserted above it while it was hidden, cuts the
+    // block there rather than hide its texts under it).
+    for (int p : at) {
+        const int real = DisplToRealRow(p);
+        for (int c = 0; c < cols; ++c) {
+            const TCellProperties* q = PropsAt(*this, c, p);
+            if (!InBlock(q)) continue;
+            const bool base = q->IsBaseCell();
+            TGroup& g = group(base ? c : c - q->CellSpanX(), real - (base ? 0 : q->CellSpanY()));
+            if (base && g.StoreTop < 0) g.SpanX = q->CellSpanX();
+            if (!base) g.Widest = std::max(g.Widest, q->CellSpanX());
+            if (std::find(g.Rows.begin(), g.Rows.end(), p) == g.Rows.end()) g.Rows.push_back(p);
+        }
+    }
+    std::vector<std::pair<int, int>> written;  // (row, column) of every cell a block took
+    for (TGroup& g : groups) {
+        if (g.SpanX < 0) g.SpanX = g.Widest;
+        std::sort(g.Rows.begin(), g.Rows.end());
+        // Each run of rows that follow each other is a block (one, unless the block was cut).
+        for (std::size_t i = 0; i < g.Rows.size();) {
+            std::size_t j = i + 1;
+            while (j < g.Rows.size() && g.Rows[j] == g.Rows[j - 1] + 1) ++j;
+            const int top = g.Rows[i], bottom = g.Rows[j - 1];
+            WriteBlock(*this, g.Col, g.SpanX, top, bottom, DisplToRealRow(top) - g.FirstReal);
+            // The block's rows that were in the store, under a base of another row now.
+            if (top != g.StoreTop)
+                for (int r = std::max(top, g.StoreTop); r <= std::min(bottom, g.StoreBottom); ++r)
+                    if (!std::binary_search(at.begin(), at.end(), r)) rebased.push_back(r);
+            for (int r = top; r <= bottom; ++r)
+                for (int c = g.Col; c <= g.Col + g.SpanX; ++c) written.emplace_back(r, c);
+            i = j;
+        }
+    }
+    std::sort(written.begin(), written.end());
+    for (int p : at)
+        for (int c = 0; c < cols; ++c) {
+            TCellProperties* q = HasCellProperties(c, p) ? GetGridObject(c, p) : nullptr;
+            if (!InBlock(q) || std::binary_search(written.begin(), written.end(), std::pair{p, c})) continue;
+            q->SetIsBaseCell(true);
+            q->SetCellSpanX(-1);
+            q->SetCellSpanY(-1);
+            q->SetHiddenAbove(0);
+        }
+    std::sort(rebased.begin(), rebased.end());
+    rebased.erase(std::unique(rebased.begin(), rebased.end()), rebased.end());
+    return rebased;
+}
+
 // ---- the hidden-row store ---------------------------------------------------------------------------
 
 void ZOzeVuzuroVize::BuildHiddenRowLookup() const {
@@ -131,6 +355,11 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
     const int cols = AllColCount();
     const bool wholeRows = StoreWidth() <= cols;
     std::vector<int> displayRows;  // ascending, as the real rows
+    for (int r : todo) displayRows.push_back(RealToDisplRow(r));
+    const std::vector<int> rebased = KeepBlocksHiding(displayRows);
+    report.Hidden(rebased);
+    report.Shown(rebased);
+    displayRows.clear();
     std::vector<std::unique_ptr<TGridItem>> items;
     for (int r : todo) {
         const int d = RealToDisplRow(r);
@@ -259,6 +488,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         if (k > 0) p = std::max(p, at[static_cast<std::size_t>(k - 1)] + 1);
         at[static_cast<std::size_t>(k)] = p;
     }
+    const std::vector<TBlockBeside> beside = BlocksBeside(at);
     if (StoreWidth() <= AllColCount()) {
         // The items go into the new rows at the end, then every row from the first item's place
         // takes its place in one move.
@@ -293,7 +523,10 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         if (FUseEnabledRows && FEnabledRows->Count() > p) FEnabledRows->Insert(p, 0);
     }
     ClearHiddenRowLookup();
+    const std::vector<int> rebased = KeepBlocksShowing(beside, at);
     report.Shown(at);
+    report.Hidden(rebased);
+    report.Shown(rebased);
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
@@ -380,6 +613,9 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
     const int count = std::min(static_cast<int>(rows.size()), RowCount() - d);
     if (d < 0 || count <= 0) return;
     const int cols = AllColCount();
+    std::vector<int> shownRows(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) shownRows[static_cast<std::size_t>(k)] = d + k;
+    const std::vector<int> rebased = KeepBlocksHiding(shownRows);
     for (int k = 0; k < count; ++k) {
         auto item = std::make_unique<TGridItem>();
         item->Idx = rows[static_cast<std::size_t>(k)];
@@ -395,8 +631,8 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
               [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
     ClearHiddenRowLookup();
     const TRowReport report(*this);
-    std::vector<int> shownRows(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) shownRows[static_cast<std::size_t>(k)] = d + k;
+    report.Hidden(rebased);
+    report.Shown(rebased);
     report.Hidden(shownRows);
     FHidingRows = true;
     try {

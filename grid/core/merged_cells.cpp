@@ -22,6 +22,7 @@ void TBaseGrid::MergeCells(int col, int row, int spanX, int spanY) {
             props->SetIsBaseCell(base);
             props->SetCellSpanX(base ? spanX - 1 : i - col);
             props->SetCellSpanY(base ? spanY - 1 : j - row);
+            if (base) props->SetHiddenAbove(0);
         }
     }
     for (int i = col; i < col + spanX; ++i)
@@ -205,19 +206,32 @@ ui::TRect Union(const ui::TRect& a, const ui::TRect& b) {
 }
 }  // namespace
 
+ui::TRect TBaseGrid::DisplayedBlock(int col, int row) const {
+    const int rc = RealColIndex(col);
+    const TCellProperties* props = HasCellProperties(rc, row) ? GetGridObject(rc, row) : nullptr;
+    if (!props || props->CellSpanX() == -1 || props->CellSpanY() == -1) return {col, row, col, row};
+    const ui::TPoint base = props->GetBaseCell(rc, row);
+    const TCellProperties* baseProps =
+        HasCellProperties(base.X, base.Y) ? GetGridObject(base.X, base.Y) : nullptr;
+    const int sx = baseProps ? std::max(0, baseProps->CellSpanX()) : 0;
+    const int sy = baseProps ? std::max(0, baseProps->CellSpanY()) : 0;
+    // A hidden real column maps to the shown column after it: the block's first shown column for
+    // its base, one past its last shown column for its far edge.
+    const int far = base.X + sx;
+    int right = DisplColIndex(far);
+    if (RealColIndex(right) != far) --right;
+    return {DisplColIndex(base.X), base.Y, std::max(right, col), base.Y + sy};
+}
+
 ui::TRect TBaseGrid::CellRect(int col, int row) const {
     const int rc = RealColIndex(col);
     if (HasCellProperties(rc, row)) {
         const TCellProperties* props = GetGridObject(rc, row);
         if (props->CellSpanX() != -1 || props->CellSpanY() != -1) {
-            const ui::TPoint base = props->GetBaseCell(rc, row);
-            const TCellProperties* baseProps = GetGridObject(base.X, base.Y);
-            const int dc = DisplColIndex(base.X);
-            ui::TRect a = CalcCellRect(dc, base.Y);
+            const ui::TRect block = DisplayedBlock(col, row);
+            ui::TRect a = CalcCellRect(block.Left, block.Top);
             if (a.Left == a.Right) a.Right += 1;
-            const int sx = baseProps ? std::max(0, baseProps->CellSpanX()) : 0;
-            const int sy = baseProps ? std::max(0, baseProps->CellSpanY()) : 0;
-            ui::TRect b = CalcCellRect(dc + sx, base.Y + sy);
+            ui::TRect b = CalcCellRect(block.Right, block.Bottom);
             if (b.Left == b.Right) b.Left -= 1;
             return Union(a, b);
         }
@@ -228,17 +242,8 @@ ui::TRect TBaseGrid::CellRect(int col, int row) const {
 }
 
 ui::TPoint TBaseGrid::CellSize(int col, int row) const {
-    ui::TRect r;
-    const TCellProperties* props = HasCellProperties(col, row) ? GetGridObject(col, row) : nullptr;
-    if (props && (props->CellSpanX() != -1 || props->CellSpanY() != -1)) {
-        const ui::TPoint base = props->GetBaseCell(col, row);
-        const TCellProperties* baseProps = GetGridObject(base.X, base.Y);
-        const int sx = baseProps ? std::max(0, baseProps->CellSpanX()) : 0;
-        const int sy = baseProps ? std::max(0, baseProps->CellSpanY()) : 0;
-        r = Union(CalcCellRect(base.X, base.Y), CalcCellRect(base.X + sx, base.Y + sy));
-    } else {
-        r = CalcCellRect(col, row);
-    }
+    const ui::TRect block = DisplayedBlock(col, row);
+    const ui::TRect r = Union(CalcCellRect(block.Left, block.Top), CalcCellRect(block.Right, block.Bottom));
     return {r.Width(), r.Height()};
 }
 
@@ -277,15 +282,10 @@ void TBaseGrid::MoveToBaseCell() {
 // Before the framework's one step: Right and Down go to the block's far edge, Left and Up to its
 // base cell, so the step leaves the block on the side it was asked to.
 void TBaseGrid::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
-    const int rc = RealColIndex(Col());
-    const bool hasProps = HasCellProperties(rc, Row());
-    ui::TPoint base{rc, Row()};
-    const TCellProperties* baseProps = nullptr;
-    if (hasProps) {
-        base = BaseCell(rc, Row());
-        baseProps = GetGridObject(base.X, base.Y);
-    }
-    const int bc = DisplColIndex(base.X), br = base.Y;
+    // The block in displayed columns: a hidden column inside it is no step of the keys.
+    const bool hasProps = HasCellProperties(RealColIndex(Col()), Row());
+    const ui::TRect block = DisplayedBlock(Col(), Row());
+    const int bc = block.Left, br = block.Top;
     switch (key) {
         case ui::VK_NEXT:
             if (RowCount() == VisibleRowCount() + TopRow() - FixedRows() + 1 && FHideLastRow &&
@@ -293,15 +293,15 @@ void TBaseGrid::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
                 SetRow(RowCount() - 2);
             break;
         case ui::VK_RIGHT:
-            if (baseProps) {
-                const int last = bc + std::max(0, baseProps->CellSpanX());
+            if (hasProps) {
+                const int last = block.Right;
                 if (last >= Col() && Col() < ColCount() - 1 && bc < ColCount() - 1 && last < ColCount())
                     MoveCurrentCell(last, Row());
             }
             break;
         case ui::VK_DOWN:
-            if (baseProps) {
-                const int last = br + std::max(0, baseProps->CellSpanY());
+            if (hasProps) {
+                const int last = block.Bottom;
                 if (last >= Row() && Row() < RowCount() - 1 && br < RowCount() - 1)
                     MoveCurrentCell(Col(), last);
             }
@@ -309,11 +309,11 @@ void TBaseGrid::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         case ui::VK_LEFT:
             // From a covered cell to the base column: the framework's step then lands just left
             // of the block (or stays on it at the first scrollable column).
-            if (baseProps && bc < Col() && Col() > FixedCols() && bc >= FixedCols())
+            if (hasProps && bc < Col() && Col() > FixedCols() && bc >= FixedCols())
                 MoveCurrentCell(bc, Row());
             break;
         case ui::VK_UP:
-            if (baseProps && br < Row() && Row() > FixedRows() && br >= FixedRows())
+            if (hasProps && br < Row() && Row() > FixedRows() && br >= FixedRows())
                 MoveCurrentCell(Col(), br);
             break;
         default: break;

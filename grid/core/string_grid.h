@@ -1467,12 +1467,9 @@ public:
     // `RowsRemoved`, `RowMoved`) once, from the outermost of them: an insertion that grows the row
     // count on its way is one report. Hiding and showing rows is reported as such (`RowsHidden`,
     // `RowsShown`): the store's rows are the shown ones.
-    // The outermost report also tells the store where the operation begins and ends, so that the
-    // store changes no rows of its own while the grid is moving them.
     struct TRowReport {
         ZOzeVuzuroVize& Grid;
         bool Outer;
-        TZvGridUndoRedo* Held = nullptr;
         explicit TRowReport(ZOzeVuzuroVize& g);
         ~TRowReport();
         TRowReport(const TRowReport&) = delete;
@@ -3265,6 +3262,14 @@ private:
     void ShowItemsRowByRow(std::vector<std::unique_ptr<TGridItem>>& items, const std::vector<int>& at,
                            int old);
     void FreeGridItems();
+    // Merged blocks kept as rows leave the store and come back (hidden_rows_cols.cpp).
+    struct TBlockBeside {
+        int Col, SpanX, Top, Bottom, HiddenAbove;
+    };
+    // Both answer the shown rows of blocks whose base cell changed (ascending).
+    std::vector<int> KeepBlocksHiding(const std::vector<int>& rows);
+    std::vector<TBlockBeside> BlocksBeside(const std::vector<int>& at) const;
+    std::vector<int> KeepBlocksShowing(const std::vector<TBlockBeside>& beside, const std::vector<int>& at);
 
     // Sorting
     bool FSortIndexed = false;        // the quicksort compares by the index list

@@ -1,103 +1,645 @@
 #include "grid/core/undo_redo.h"
 
 #include <algorithm>
+#include <set>
 
 #include "grid/core/base_grid.h"
 
 namespace grid {
 
-TZvGridUndoRedo::TZvGridUndoRedo(ui::TComponent* owner) : ui::TComponent(owner) {
-    Stores().push_back(this);
+namespace {
+
+// Sets a flag for a scope and puts its value back on every exit.
+struct TFlagScope {
+    bool& Flag;
+    bool Was;
+    explicit TFlagScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+    ~TFlagScope() { Flag = Was; }
+};
+
+// Orders the steps of histories that join: every recording, undo and redo takes the next value.
+std::uint64_t NextStamp() {
+    static std::uint64_t clock = 0;
+    return ++clock;
 }
 
-TZvGridUndoRedo::~TZvGridUndoRedo() {
-    std::vector<TZvGridUndoRedo*>& stores = Stores();
-    stores.erase(std::find(stores.begin(), stores.end(), this));
-    DropPairedSteps(LinksTouched([](int) { return true; }), this);
-    // The texts of marked done steps go into the grid now: no store is left to do it later.
-    KeepTextsOfDropped([](int) { return true; });
-    if (FGrid) {
-        FItems.clear();
-        FLevel = 0;
-        WriteKeptTexts();
-        FGrid->SetUndoRedo(nullptr);
+// A change of a grid's rows that is not part of any step: insertion, removal or move.
+struct TRowShift {
+    enum TKind { Insert, Remove, Move } Kind;
+    int At;
+    int Count;  // Insert, Remove, Move
+    int To;     // Move
+    int Map(int row) const;
+};
+
+int TRowShift::Map(int r) const {
+    switch (Kind) {
+        case Insert: return r >= At ? r + Count : r;
+        case Remove: return r < At ? r : r >= At + Count ? r - Count : -1;
+        case Move:
+            if (r >= At && r < At + Count) return r - At + To;
+            if (At < To && r >= At + Count && r < To + Count) return r - Count;
+            if (To < At && r >= To && r < At) return r + Count;
+            return r;
     }
-    SettleAll();
+    return r;
 }
 
-// Every store alive, so that a dropped step reaches its pair in another store.
-std::vector<TZvGridUndoRedo*>& TZvGridUndoRedo::Stores() {
-    static std::vector<TZvGridUndoRedo*> stores;
-    return stores;
+// A block step's rows (Row .. Row+Count-1) are there in the shift's numbering: a shift wholly above
+// or below them exchanges with the step; one that falls inside them does not. A point step's rows
+// are not there: they lie at Row, so a shift above moves the point and a shift at or below it
+// names, in the step's other numbering, rows Count further down.
+bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
+    if (shift.Kind == TRowShift::Move) return false;
+    if (item.Kind == TUndoKind::RowMoved) {
+        // A moved row takes the rows from it to where it went with it, the same ones in either
+        // numbering: rows inserted or removed wholly above them move them, wholly below they
+        // change nothing; among them the move would no longer be the same move.
+        const int lo = std::min(item.Row, item.ToRow), hi = std::max(item.Row, item.ToRow) + item.Count - 1;
+        const bool remove = shift.Kind == TRowShift::Remove;
+        if (shift.At > hi) return true;
+        if (remove ? shift.At + shift.Count <= lo : shift.At <= lo) {
+            const int by = remove ? -shift.Count : shift.Count;
+            item.Row += by;
+            item.ToRow += by;
+            return true;
+        }
+        return false;
+    }
+    const int a = shift.At, n = shift.Count, r = item.Row, c = item.Count;
+    const bool remove = shift.Kind == TRowShift::Remove;
+    if (remove ? a + n <= r : (block ? a <= r : a < r)) {
+        item.Row += remove ? -n : n;
+        return true;
+    }
+    if (block ? a >= r + c : (remove ? a >= r : true)) {
+        shift.At += block ? -c : c;
+        return true;
+    }
+    return false;
 }
 
-void TZvGridUndoRedo::SetGrid(TBaseGrid* grid) {
-    if (grid == FGrid) return;
-    if (FGrid) RemoveFreeNotification(FGrid);
-    FGrid = grid;
-    FRowChanges = 0;
-    FKeptTexts.clear();
-    if (FGrid) FreeNotification(FGrid);
+}  // namespace
+
+// The items and the level of one history, with the stores that share it. Undoing and redoing
+// write through each item's own store (its grid, its events).
+struct TZvGridUndoRedo::THistory {
+    TUndoRedoCollection Items;
+    int Level = 0;
+    int StepDepth = 0;
+    bool StepOpened = false;    // the open step has its start mark
+    bool SequenceOpen = false;  // a sequence was started and not yet stopped
+    bool Applying = false;      // undoing or redoing: the grids' row reports are the history's own
+    std::vector<TZvGridUndoRedo*> Stores;
+
+    int Count() const { return static_cast<int>(Items.size()); }
+    TUndoRedoItem& At(int i) { return Items[static_cast<std::size_t>(i)]; }
+    const TUndoRedoItem& At(int i) const { return Items[static_cast<std::size_t>(i)]; }
+    bool RecordsRows() const { return !Applying && (StepDepth > 0 || SequenceOpen); }
+
+    void Append(TZvGridUndoRedo* by, TUndoRedoItem item);
+    void AppendRows(TZvGridUndoRedo* by, TUndoKind kind, int row, int count, std::vector<QStringList> texts);
+    int ChangeCount() const;
+    int Limit() const;
+    void TrimToMaxLevel();
+    void EndStep();
+    void Undo();
+    void Redo();
+    void UndoItem(const TUndoRedoItem& item);
+    void RedoItem(const TUndoRedoItem& item);
+    void InsertRowsBack(const TUndoRedoItem& item);
+    void RemoveRowsAgain(const TUndoRedoItem& item);
+    void Invalidate(int first, int last);
+    // An edit open in any grid of the history ends first: its text is a change of its own.
+    void EndEdits();
+
+    // The first and last index of the step holding item `i` (the item alone outside a sequence).
+    int StepFirst(int i) const;
+    int StepLast(int i) const;
+    // Whether items first .. last hold an item of one of `stores`.
+    bool Touches(int first, int last, const std::set<const TZvGridUndoRedo*>& stores) const;
+    // Makes the history follow a row change of `by`'s grid that is not recorded: every item of that
+    // grid names rows of its own time, so the change is carried back past the done items and
+    // forward past the undone ones, each item taking it in its own numbering.
+    void Follow(const TZvGridUndoRedo* by, TRowShift shift);
+    // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
+    // there or forward over the undone ones. Where a step cannot take it (the change falls inside
+    // rows it inserted, removes or moved over, takes the row of one of several changes of the
+    // step, or is itself a move that meets a row step) that step goes (DropStep); the grid keeps
+    // its texts. Dropped items are marked in `drop`.
+    void Carry(const TZvGridUndoRedo* by, TRowShift shift, int from, bool back, std::vector<bool>& drop);
+    // Marks the step first .. last dropped, with what needs it: every done step before a done one,
+    // and every undone step after an undone one, that changed one of its grids, or one of the
+    // grids of a step marked so (it names rows and cells as the dropped step found or left them).
+    void DropStep(int first, int last, bool done, std::vector<bool>& drop);
+    // Marks the steps of `store` dropped, with what needs them.
+    void DropStepsOf(const TZvGridUndoRedo* store, std::vector<bool>& drop);
+    void DropMarked(const std::vector<bool>& drop);
+    // The steps as index ranges, each cut at Level: the done ones, then the undone ones.
+    std::vector<std::pair<int, int>> Steps(bool done) const;
+    // Moves every step and store of `other` into this history.
+    void Join(THistory& other);
+};
+
+int TZvGridUndoRedo::THistory::ChangeCount() const {
+    return static_cast<int>(
+        std::count_if(Items.begin(), Items.end(), [](const TUndoRedoItem& item) { return !item.IsMark(); }));
 }
 
-void TZvGridUndoRedo::Notification(ui::TComponent* component, ui::TOperation operation) {
-    if (operation == ui::opRemove && component == FGrid) FGrid = nullptr;
-    ui::TComponent::Notification(component, operation);
-}
-
-int TZvGridUndoRedo::ChangeCount() const {
-    int n = 0;
-    for (const TUndoRedoItem& item : FItems) n += item.IsMark() ? 0 : 1;
-    return n;
+int TZvGridUndoRedo::THistory::Limit() const {
+    int limit = 0;
+    for (const TZvGridUndoRedo* store : Stores)
+        if (store->FMaxLevel > 0) limit = limit == 0 ? store->FMaxLevel : std::min(limit, store->FMaxLevel);
+    return limit;
 }
 
 // A new change ends the way back to the undone items: they are dropped, so a later Undo/Redo
 // never writes texts of an abandoned history.
-void TZvGridUndoRedo::Append(TUndoRedoItem item) {
-    GiveUpUndone();
-    FItems.resize(static_cast<std::size_t>(FLevel));
+void TZvGridUndoRedo::THistory::Append(TZvGridUndoRedo* by, TUndoRedoItem item) {
+    Items.resize(static_cast<std::size_t>(Level));
     // The open step's start mark comes with its first change.
-    if (FStepDepth > 0 && !FStepOpened && !item.IsMark()) {
-        FStepOpened = true;
+    if (StepDepth > 0 && !StepOpened && !item.IsMark()) {
+        StepOpened = true;
         TUndoRedoItem mark;
         mark.SequenceStart = true;
-        mark.Link = FPendingLink;
-        mark.MoveSource = FPendingLink != 0 && FPendingSource;
-        FItems.push_back(std::move(mark));
+        mark.Store = by;
+        mark.Stamp = NextStamp();
+        Items.push_back(std::move(mark));
     }
-    FItems.push_back(std::move(item));
+    item.Store = by;
+    item.Stamp = NextStamp();
+    Items.push_back(std::move(item));
     TrimToMaxLevel();
-    FLevel = Count();
+    Level = Count();
+}
+
+void TZvGridUndoRedo::THistory::AppendRows(TZvGridUndoRedo* by, TUndoKind kind, int row, int count,
+                                           std::vector<QStringList> texts) {
+    TUndoRedoItem item;
+    item.Kind = kind;
+    item.Row = row;
+    item.Count = count;
+    item.Texts = std::move(texts);
+    // Removals are reported before the rows go, insertions after they came: either way the hidden
+    // rows above `row` are those beside the rows, and the fixed rows are those the grid had.
+    if (by->FGrid) {
+        item.HiddenAbove = by->FGrid->HiddenRowsAbove(row);
+        item.FixedRows = by->FGrid->FixedRows();
+        // The framework keeps fewer fixed rows than rows.
+        item.FixedAfter = std::max(0, std::min(item.FixedRows, by->FGrid->RowCount() - count - 1));
+    }
+    Append(by, std::move(item));
 }
 
 // Drops the oldest whole steps (one change, or a sequence from its start mark to its stop mark)
-// while more changes than MaxLevel are kept. The newest step, open or just closed, is never
+// while more changes than the limit are kept. The newest step, open or just closed, is never
 // dropped or cut, so a sequence always undoes as a whole.
-void TZvGridUndoRedo::TrimToMaxLevel() {
-    if (FMaxLevel <= 0) return;
-    while (ChangeCount() > FMaxLevel) {
+void TZvGridUndoRedo::THistory::TrimToMaxLevel() {
+    const int limit = Limit();
+    if (limit <= 0) return;
+    while (ChangeCount() > limit) {
         // The end (exclusive) of the oldest step.
         std::size_t end = 1;
-        if (FItems.front().SequenceStart) {
-            while (end < FItems.size() && !FItems[end - 1].SequenceStop) ++end;
-            if (!FItems[end - 1].SequenceStop) return;  // the oldest step is the open sequence
+        if (Items.front().SequenceStart) {
+            while (end < Items.size() && !Items[end - 1].SequenceStop) ++end;
+            if (!Items[end - 1].SequenceStop) return;  // the oldest step is the open sequence
         }
-        if (end >= FItems.size()) return;  // the oldest step is the newest one
+        if (end >= Items.size()) return;  // the oldest step is the newest one
         // An undone oldest step stays: the undone steps after it name rows as it leaves them.
-        if (static_cast<int>(end) > FLevel) return;
-        KeepTextsOfDropped([end](int i) { return i < static_cast<int>(end); });
-        DropPairedSteps(LinksTouched([end](int i) { return i < static_cast<int>(end); }), this);
-        FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(end));
-        FLevel = std::max(0, FLevel - static_cast<int>(end));
+        if (static_cast<int>(end) > Level) return;
+        Items.erase(Items.begin(), Items.begin() + static_cast<std::ptrdiff_t>(end));
+        Level = std::max(0, Level - static_cast<int>(end));
     }
+}
+
+void TZvGridUndoRedo::THistory::EndStep() {
+    if (StepDepth <= 0 || --StepDepth > 0) return;
+    if (StepOpened) {
+        StepOpened = false;
+        TUndoRedoItem mark;
+        mark.SequenceStop = true;
+        // The store of the step's first change.
+        for (int i = Count() - 1; i >= 0; --i)
+            if (At(i).SequenceStart) {
+                mark.Store = At(i).Store;
+                break;
+            }
+        Append(mark.Store, std::move(mark));
+    }
+}
+
+void TZvGridUndoRedo::THistory::InsertRowsBack(const TUndoRedoItem& item) {
+    TBaseGrid* grid = item.Store->FGrid;
+    TFlagScope applying(Applying);
+    grid->UndoInsertRows(item.Row, item.Count, item.HiddenAbove);
+    for (std::size_t k = 0; k < item.Texts.size(); ++k)
+        for (qsizetype c = 0; c < item.Texts[k].size(); ++c)
+            if (!item.Texts[k][c].isEmpty())
+                grid->SetUndoValue(static_cast<int>(c), item.Row + static_cast<int>(k), item.Texts[k][c]);
+    // Rows that left the grid with no more rows than fixed ones took the fixed rows with them. An
+    // insertion (its redo) may also follow such a state: a row change by code carried back past
+    // an earlier removal can leave the grid there with no more rows than fixed ones, where it had
+    // more when the rows came, so redo gives back the fixed rows the grid had with them.
+    if (grid->FixedRows() < item.FixedRows && item.FixedRows < grid->RowCount())
+        grid->SetFixedRows(item.FixedRows);
+}
+
+void TZvGridUndoRedo::THistory::RemoveRowsAgain(const TUndoRedoItem& item) {
+    TBaseGrid* grid = item.Store->FGrid;
+    TFlagScope applying(Applying);
+    grid->UndoRemoveRows(item.Row, item.Count);
+    if (item.Kind == TUndoKind::RowsRemoved && grid->FixedRows() > item.FixedAfter)
+        grid->SetFixedRows(item.FixedAfter);
+}
+
+// The current cell goes to the changed cell when it is a normal cell the grid shows: a drop writes
+// row headers and keeps the fields written past the last column or row, and a fixed, hidden or
+// kept cell is no place for the current cell.
+namespace {
+void MoveToCell(TBaseGrid& grid, const TUndoRedoItem& item) {
+    const int col = grid.DisplColIndex(item.Col);
+    if (col >= grid.FixedCols() && col < grid.ColCount() && item.Row >= grid.FixedRows() &&
+        item.Row < grid.RowCount() && grid.Row() < grid.RowCount() && grid.Col() < grid.ColCount())
+        grid.MoveCurrentCell(col, item.Row);
+}
+}  // namespace
+
+void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
+    TZvGridUndoRedo* store = item.Store;
+    if (item.IsMark() || !store || !store->FGrid) return;
+    TBaseGrid& grid = *store->FGrid;
+    if (item.Kind == TUndoKind::Spans) {
+        TFlagScope applying(Applying);
+        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it)
+            grid.SetCellSpan(it->Col, it->Row, it->Before.Base, it->Before.X, it->Before.Y);
+        return;
+    }
+    if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item);
+    if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item);
+    if (item.Kind == TUndoKind::RowMoved) {
+        TFlagScope applying(Applying);
+        return grid.UndoMoveRows(item.ToRow, item.Row, item.Count);
+    }
+    if (store->OnUndo)
+        store->OnUndo(store, &grid, item.Col, item.Row, grid.GetUndoValue(item.Col, item.Row),
+                      item.OrigValue);
+    grid.SetUndoValue(item.Col, item.Row, item.OrigValue);
+    MoveToCell(grid, item);
+}
+
+void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
+    TZvGridUndoRedo* store = item.Store;
+    if (item.IsMark() || !store || !store->FGrid) return;
+    TBaseGrid& grid = *store->FGrid;
+    if (item.Kind == TUndoKind::Spans) {
+        TFlagScope applying(Applying);
+        for (const TSpanChange& c : item.Spans)
+            grid.SetCellSpan(c.Col, c.Row, c.After.Base, c.After.X, c.After.Y);
+        return;
+    }
+    if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item);
+    if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item);
+    if (item.Kind == TUndoKind::RowMoved) {
+        TFlagScope applying(Applying);
+        return grid.UndoMoveRows(item.Row, item.ToRow, item.Count);
+    }
+    if (store->OnRedo)
+        store->OnRedo(store, &grid, item.Col, item.Row, grid.GetUndoValue(item.Col, item.Row), item.Value);
+    grid.SetUndoValue(item.Col, item.Row, item.Value);
+    MoveToCell(grid, item);
+}
+
+// Every grid a sequence changed is painted again.
+void TZvGridUndoRedo::THistory::Invalidate(int first, int last) {
+    std::set<TBaseGrid*> grids;
+    for (int k = std::max(first, 0); k <= last && k < Count(); ++k)
+        if (At(k).Store && At(k).Store->FGrid) grids.insert(At(k).Store->FGrid);
+    for (TBaseGrid* grid : grids) grid->Invalidate();
+}
+
+void TZvGridUndoRedo::THistory::EndEdits() {
+    if (Applying) return;
+    for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores))
+        if (store->FGrid) store->FGrid->EndEditForUndo();
+}
+
+void TZvGridUndoRedo::THistory::Undo() {
+    if (Level <= 0 || Level > Count()) return;
+    const int last = Level - 1;
+    if (At(Level - 1).SequenceStop) {
+        --Level;
+        while (Level > 0 && !At(Level - 1).SequenceStart) {
+            UndoItem(At(Level - 1));
+            --Level;
+        }
+        if (Level > 0) --Level;  // past the start mark; a lost start leaves Level at 0
+        Invalidate(Level, last);
+    } else {
+        const TUndoRedoItem& item = At(Level - 1);
+        UndoItem(item);
+        if (item.Store && item.Store->FGrid) {
+            TBaseGrid& grid = *item.Store->FGrid;
+            grid.RepaintCell(grid.Col(), grid.Row());
+        }
+        --Level;
+    }
+    At(Level).Stamp = NextStamp();
+}
+
+void TZvGridUndoRedo::THistory::Redo() {
+    if (Level < 0 || Level >= Count()) return;
+    const int first = Level;
+    ++Level;
+    if (At(Level - 1).SequenceStart) {
+        // Every change up to the stop mark, the stop mark included; a sequence still open at the
+        // end of the store is redone whole.
+        while (Level < Count()) {
+            const TUndoRedoItem& item = At(Level);
+            ++Level;
+            if (item.SequenceStop) break;
+            RedoItem(item);
+        }
+        Invalidate(first, Level - 1);
+    } else {
+        const TUndoRedoItem& item = At(Level - 1);
+        RedoItem(item);
+        if (item.Store && item.Store->FGrid) {
+            TBaseGrid& grid = *item.Store->FGrid;
+            grid.RepaintCell(grid.Col(), grid.Row());
+        }
+    }
+    At(first).Stamp = NextStamp();
+}
+
+int TZvGridUndoRedo::THistory::StepFirst(int i) const {
+    for (int k = i; k >= 0; --k) {
+        const TUndoRedoItem& item = At(k);
+        if (item.SequenceStart) return k;
+        if (item.SequenceStop && k != i) break;
+    }
+    return i;
+}
+
+int TZvGridUndoRedo::THistory::StepLast(int i) const {
+    const int first = StepFirst(i);
+    if (!At(first).SequenceStart) return i;
+    int k = first + 1;
+    while (k < Count() && !At(k).SequenceStop) ++k;
+    return std::min(k, Count() - 1);
+}
+
+bool TZvGridUndoRedo::THistory::Touches(int first, int last,
+                                        const std::set<const TZvGridUndoRedo*>& stores) const {
+    for (int k = first; k <= last; ++k)
+        if (stores.count(At(k).Store)) return true;
+    return false;
+}
+
+void TZvGridUndoRedo::THistory::Follow(const TZvGridUndoRedo* by, TRowShift shift) {
+    std::vector<bool> drop(Items.size(), false);
+    Carry(by, shift, Level - 1, true, drop);
+    Carry(by, shift, Level, false, drop);
+    DropMarked(drop);
+}
+
+void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, int from, bool back,
+                                      std::vector<bool>& drop) {
+    for (int i = from; back ? i >= 0 : i < Count();) {
+        const int first = StepFirst(i), last = StepLast(i);
+        bool fits = true;
+        for (int k = back ? last : first; fits && k >= first && k <= last; k += back ? -1 : 1) {
+            TUndoRedoItem& item = At(k);
+            // Another grid's items name that grid's rows.
+            if (item.IsMark() || item.Store != by) continue;
+            if (item.Kind == TUndoKind::Spans) {
+                // A change of merged blocks names cells, as a text change does, but all of them
+                // must still be there: half a block put back would cover cells it never held.
+                fits = std::all_of(item.Spans.begin(), item.Spans.end(),
+                                   [&](const TSpanChange& c) { return s.Map(c.Row) >= 0; });
+                if (fits)
+                    for (TSpanChange& c : item.Spans) c.Row = s.Map(c.Row);
+                continue;
+            }
+            if (item.IsRows()) {
+                // Past a done step the rows it inserted are there; past an undone one, those it
+                // removes.
+                fits = ShiftPast(s, item, (item.Kind == TUndoKind::RowsInserted) == back);
+                continue;
+            }
+            const int r = s.Map(item.Row);
+            if (r >= 0)
+                item.Row = r;
+            else if (std::count_if(Items.begin() + first, Items.begin() + last + 1,
+                                   [](const TUndoRedoItem& it) { return !it.IsMark(); }) == 1)
+                drop[static_cast<std::size_t>(k)] = true;  // a lone change goes with its row's text
+            else
+                fits = false;  // the rest of a step alone would undo half of it (half of a move)
+        }
+        if (!fits) {
+            DropStep(first, last, back, drop);
+            return;
+        }
+        i = back ? first - 1 : last + 1;
+    }
+}
+
+void TZvGridUndoRedo::THistory::DropStep(int first, int last, bool done, std::vector<bool>& drop) {
+    // The items of a grid before a done step name rows (and cells) as they were before it, and
+    // those after an undone one as they will be after it: without the step they name nothing sure,
+    // and an undo or redo of them could write over what the step left. They go with it, and so
+    // does what needs them in turn (a move before a done step takes the other grid's steps before
+    // it). Other grids' steps stay: they never needed it.
+    std::set<const TZvGridUndoRedo*> grids;
+    for (int k = first; k <= last; ++k) {
+        drop[static_cast<std::size_t>(k)] = true;
+        grids.insert(At(k).Store);
+    }
+    for (int i = done ? first - 1 : last + 1; done ? i >= 0 : i < Count();) {
+        const int f = StepFirst(i), l = StepLast(i);
+        if (Touches(f, l, grids)) {
+            for (int k = f; k <= l; ++k) {
+                drop[static_cast<std::size_t>(k)] = true;
+                grids.insert(At(k).Store);
+            }
+        }
+        i = done ? f - 1 : l + 1;
+    }
+}
+
+void TZvGridUndoRedo::THistory::DropStepsOf(const TZvGridUndoRedo* store, std::vector<bool>& drop) {
+    // The newest done step of the store first: what it takes with it reaches back from there.
+    for (int i = Level - 1; i >= 0;) {
+        const int first = StepFirst(i), last = StepLast(i);
+        if (Touches(first, last, {store})) {
+            DropStep(first, last, true, drop);
+            break;
+        }
+        i = first - 1;
+    }
+    for (int i = Level; i < Count();) {
+        const int first = StepFirst(i), last = StepLast(i);
+        if (Touches(first, last, {store})) {
+            DropStep(first, last, false, drop);
+            break;
+        }
+        i = last + 1;
+    }
+}
+
+// Erases the marked items, then every sequence left without a change, keeping Level on the same
+// step.
+void TZvGridUndoRedo::THistory::DropMarked(const std::vector<bool>& drop) {
+    // An open step whose start goes starts again with its next change.
+    if (StepOpened)
+        for (int i = Count() - 1; i >= 0; --i)
+            if (At(i).SequenceStart) {
+                if (drop[static_cast<std::size_t>(i)]) StepOpened = false;
+                break;
+            }
+    TUndoRedoCollection kept;
+    std::vector<bool> done;  // by kept item: before Level
+    for (int i = 0; i < Count(); ++i) {
+        if (drop[static_cast<std::size_t>(i)]) continue;
+        const TUndoRedoItem& item = At(i);
+        // A stop mark straight after its start mark: the sequence lost every change.
+        if (item.SequenceStop && !kept.empty() && kept.back().SequenceStart) {
+            kept.pop_back();
+            done.pop_back();
+            continue;
+        }
+        kept.push_back(item);
+        done.push_back(i < Level);
+    }
+    Items = std::move(kept);
+    Level = static_cast<int>(std::count(done.begin(), done.end(), true));
+}
+
+std::vector<std::pair<int, int>> TZvGridUndoRedo::THistory::Steps(bool done) const {
+    std::vector<std::pair<int, int>> steps;
+    for (int i = done ? 0 : Level; i < (done ? Level : Count());) {
+        const int last = std::min(StepLast(i), done ? Level - 1 : Count() - 1);
+        steps.emplace_back(i, last);
+        i = last + 1;
+    }
+    return steps;
+}
+
+void TZvGridUndoRedo::THistory::Join(THistory& other) {
+    // The done steps in the order they were done, a step still being recorded last; the undone
+    // ones in the reverse order they were undone (the one undone last is redone first). Steps of
+    // different grids change nothing of each other, so any such order undoes and redoes exactly.
+    const auto stampOf = [](const THistory& h, const std::pair<int, int>& step, bool done) {
+        const bool open =
+            done && step.second == h.Count() - 1 && ((h.StepDepth > 0 && h.StepOpened) || h.SequenceOpen);
+        return open ? UINT64_MAX : h.At(step.first).Stamp;
+    };
+    TUndoRedoCollection items;
+    for (const bool done : {true, false}) {
+        const std::vector<std::pair<int, int>> mine = Steps(done), theirs = other.Steps(done);
+        std::size_t a = 0, b = 0;
+        while (a < mine.size() || b < theirs.size()) {
+            bool fromMine = b >= theirs.size();
+            if (a < mine.size() && b < theirs.size()) {
+                const std::uint64_t x = stampOf(*this, mine[a], done), y = stampOf(other, theirs[b], done);
+                fromMine = done ? x <= y : x >= y;
+            }
+            const THistory& h = fromMine ? *this : other;
+            const std::pair<int, int> step = fromMine ? mine[a++] : theirs[b++];
+            items.insert(items.end(), h.Items.begin() + step.first, h.Items.begin() + step.second + 1);
+        }
+    }
+    Items = std::move(items);
+    Level += other.Level;
+    StepDepth += other.StepDepth;
+    StepOpened = StepOpened || other.StepOpened;
+    SequenceOpen = SequenceOpen || other.SequenceOpen;
+    Stores.insert(Stores.end(), other.Stores.begin(), other.Stores.end());
+    other.Items.clear();
+    other.Level = 0;
+    other.Stores.clear();
+    TrimToMaxLevel();
+}
+
+// ---- the store ------------------------------------------------------------------------------------
+
+TZvGridUndoRedo::TZvGridUndoRedo(ui::TComponent* owner)
+    : ui::TComponent(owner), FHistory(std::make_shared<THistory>()) {
+    FHistory->Stores.push_back(this);
+}
+
+TZvGridUndoRedo::~TZvGridUndoRedo() {
+    if (FGrid) {
+        TBaseGrid* grid = FGrid;
+        FGrid = nullptr;
+        RemoveFreeNotification(grid);
+        if (grid->UndoRedo() == this) grid->SetUndoRedo(nullptr);
+    }
+    Leave();
+}
+
+void TZvGridUndoRedo::Leave() {
+    THistory& h = *FHistory;
+    if (h.Stores.size() == 1) {
+        h.Items.clear();
+        h.Level = 0;
+        h.StepOpened = false;
+        return;
+    }
+    std::vector<bool> drop(h.Items.size(), false);
+    h.DropStepsOf(this, drop);
+    h.DropMarked(drop);
+    std::erase(h.Stores, this);
+    // The others may keep a smaller history now that this store's limit no longer counts.
+    FHistory = std::make_shared<THistory>();
+    FHistory->Stores.push_back(this);
+}
+
+void TZvGridUndoRedo::SetGrid(TBaseGrid* grid) {
+    if (grid == FGrid) return;
+    // A grid that leaves takes its steps: the next grid's rows are none of theirs.
+    if (FGrid) {
+        RemoveFreeNotification(FGrid);
+        FGrid = nullptr;
+        Leave();
+    }
+    FGrid = grid;
+    if (FGrid) FreeNotification(FGrid);
+}
+
+void TZvGridUndoRedo::Notification(ui::TComponent* component, ui::TOperation operation) {
+    if (operation == ui::opRemove && component == FGrid) {
+        FGrid = nullptr;
+        Leave();
+    }
+    ui::TComponent::Notification(component, operation);
+}
+
+void TZvGridUndoRedo::ShareHistory(TZvGridUndoRedo& other) {
+    if (FHistory == other.FHistory) return;
+    const std::shared_ptr<THistory> theirs = other.FHistory;
+    for (TZvGridUndoRedo* store : theirs->Stores) store->FHistory = FHistory;
+    FHistory->Join(*theirs);
+}
+
+const TUndoRedoCollection& TZvGridUndoRedo::Items() const {
+    return FHistory->Items;
+}
+
+int TZvGridUndoRedo::Level() const {
+    return FHistory->Level;
+}
+
+bool TZvGridUndoRedo::RecordsRows() const {
+    return FHistory->RecordsRows();
+}
+
+bool TZvGridUndoRedo::Applying() const {
+    return FHistory->Applying;
 }
 
 void TZvGridUndoRedo::SetMaxLevel(int v) {
     FMaxLevel = v < 0 ? 0 : v;
-    const int before = Count();
-    TrimToMaxLevel();
-    if (Count() != before) FLevel = std::min(FLevel, Count());
-    SettleAll();
+    FHistory->TrimToMaxLevel();
 }
 
 void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, const QString& newValue) {
@@ -106,249 +648,80 @@ void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, 
     item.Row = row;
     item.Value = newValue;
     item.OrigValue = oldValue;
-    Append(std::move(item));
-    SettleAll();
+    FHistory->Append(this, std::move(item));
+}
+
+// A step open absorbs the sequences started inside it: its own marks enclose them.
+void TZvGridUndoRedo::AppendMark(bool start) {
+    if (FHistory->StepDepth > 0) return;
+    FHistory->SequenceOpen = start;
+    TUndoRedoItem mark;
+    mark.SequenceStart = start;
+    mark.SequenceStop = !start;
+    FHistory->Append(this, std::move(mark));
 }
 
 void TZvGridUndoRedo::StartSequence() {
-    if (FStepDepth > 0) return;
-    FSequenceOpen = true;
-    TUndoRedoItem mark;
-    mark.SequenceStart = true;
-    Append(std::move(mark));
-    SettleAll();
+    AppendMark(true);
 }
 
 void TZvGridUndoRedo::StopSequence() {
-    if (FStepDepth > 0) return;
-    FSequenceOpen = false;
-    TUndoRedoItem mark;
-    mark.SequenceStop = true;
-    Append(std::move(mark));
-    SettleAll();
+    AppendMark(false);
 }
 
 void TZvGridUndoRedo::BeginStep() {
-    if (FStepDepth++ == 0) {
-        FStepOpened = false;
-        FPendingLink = 0;
-        FPendingSource = false;
-    }
+    if (FHistory->StepDepth++ == 0) FHistory->StepOpened = false;
 }
 
 void TZvGridUndoRedo::EndStep() {
-    if (FStepDepth <= 0 || --FStepDepth > 0) return;
-    FPendingLink = 0;
-    FPendingSource = false;
-    if (FStepOpened) {
-        FStepOpened = false;
-        TUndoRedoItem mark;
-        mark.SequenceStop = true;
-        Append(std::move(mark));
-    }
-    SettleAll();
-}
-
-void TZvGridUndoRedo::EndRowChange() {
-    if (FRowChanges > 0) --FRowChanges;
-    SettleAll();
-}
-
-namespace {
-// Sets a flag for a scope and puts its value back on every exit.
-struct TFlagScope {
-    bool& Flag;
-    bool Was;
-    explicit TFlagScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
-    ~TFlagScope() { Flag = Was; }
-};
-}  // namespace
-
-void TZvGridUndoRedo::InsertRowsBack(int row, int count, int hiddenAbove,
-                                     const std::vector<QStringList>& texts) {
-    TFlagScope applying(FApplying);
-    FGrid->UndoInsertRows(row, count, hiddenAbove);
-    for (std::size_t k = 0; k < texts.size(); ++k)
-        for (qsizetype c = 0; c < texts[k].size(); ++c)
-            if (!texts[k][c].isEmpty())
-                FGrid->SetUndoValue(static_cast<int>(c), row + static_cast<int>(k), texts[k][c]);
-}
-
-void TZvGridUndoRedo::RemoveRowsAgain(int row, int count) {
-    TFlagScope applying(FApplying);
-    FGrid->UndoRemoveRows(row, count);
-}
-
-// The current cell goes to the changed cell when it is a normal cell the grid shows: a drop writes
-// row headers and keeps the fields written past the last column or row, and a fixed, hidden or
-// kept cell is no place for the current cell.
-void TZvGridUndoRedo::MoveToCell(const TUndoRedoItem& item) {
-    const int col = FGrid->DisplColIndex(item.Col);
-    if (col >= FGrid->FixedCols() && col < FGrid->ColCount() && item.Row >= FGrid->FixedRows() &&
-        item.Row < FGrid->RowCount() && FGrid->Row() < FGrid->RowCount() && FGrid->Col() < FGrid->ColCount())
-        FGrid->MoveCurrentCell(col, item.Row);
-}
-
-void TZvGridUndoRedo::UndoItem(const TUndoRedoItem& item) {
-    if (item.IsMark()) return;
-    if (item.Kind == TUndoKind::Spans) {
-        TFlagScope applying(FApplying);
-        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it)
-            FGrid->SetCellSpan(it->Col, it->Row, it->Before.Base, it->Before.X, it->Before.Y);
-        return;
-    }
-    if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item.Row, item.Count);
-    if (item.Kind == TUndoKind::RowsRemoved)
-        return InsertRowsBack(item.Row, item.Count, item.HiddenAbove, item.Texts);
-    if (item.Kind == TUndoKind::RowMoved) {
-        TFlagScope applying(FApplying);
-        return FGrid->UndoMoveRows(item.ToRow, item.Row, item.Count);
-    }
-    if (OnUndo)
-        OnUndo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.OrigValue);
-    FGrid->SetUndoValue(item.Col, item.Row, item.OrigValue);
-    MoveToCell(item);
-}
-
-void TZvGridUndoRedo::RedoItem(const TUndoRedoItem& item) {
-    if (item.IsMark()) return;
-    if (item.Kind == TUndoKind::Spans) {
-        TFlagScope applying(FApplying);
-        for (const TSpanChange& c : item.Spans)
-            FGrid->SetCellSpan(c.Col, c.Row, c.After.Base, c.After.X, c.After.Y);
-        return;
-    }
-    if (item.Kind == TUndoKind::RowsInserted)
-        return InsertRowsBack(item.Row, item.Count, item.HiddenAbove, item.Texts);
-    if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item.Row, item.Count);
-    if (item.Kind == TUndoKind::RowMoved) {
-        TFlagScope applying(FApplying);
-        return FGrid->UndoMoveRows(item.Row, item.ToRow, item.Count);
-    }
-    if (OnRedo) OnRedo(this, FGrid, item.Col, item.Row, FGrid->GetUndoValue(item.Col, item.Row), item.Value);
-    FGrid->SetUndoValue(item.Col, item.Row, item.Value);
-    MoveToCell(item);
+    FHistory->EndStep();
 }
 
 void TZvGridUndoRedo::Undo() {
-    if (FGrid && !FApplying) FGrid->EndEditForUndo();
-    if (!FGrid || FLevel <= 0 || FLevel > Count()) return;
-    const int link = FItems[static_cast<std::size_t>(StepFirst(FLevel - 1))].Link;
-    if (FItems[FLevel - 1].SequenceStop) {
-        --FLevel;
-        while (FLevel > 0 && !FItems[FLevel - 1].SequenceStart) {
-            UndoItem(FItems[FLevel - 1]);
-            --FLevel;
-        }
-        if (FLevel > 0) --FLevel;  // past the start mark; a lost start leaves Level at 0
-        FGrid->Invalidate();
-    } else {
-        UndoItem(FItems[FLevel - 1]);
-        FGrid->RepaintCell(FGrid->Col(), FGrid->Row());
-        --FLevel;
-    }
-    FollowPair(link, true);
+    // The history may change while the edits end: it is taken afterwards.
+    if (FGrid) FHistory->EndEdits();
+    if (FGrid) FHistory->Undo();
 }
 
 void TZvGridUndoRedo::Redo() {
-    if (FGrid && !FApplying) FGrid->EndEditForUndo();
-    if (!FGrid || FLevel < 0 || FLevel >= Count()) return;
-    const int link = FItems[static_cast<std::size_t>(FLevel)].Link;
-    ++FLevel;
-    if (FItems[FLevel - 1].SequenceStart) {
-        // Every change up to the stop mark, the stop mark included; a sequence still open at the
-        // end of the store is redone whole.
-        while (FLevel < Count()) {
-            const TUndoRedoItem& item = FItems[FLevel];
-            ++FLevel;
-            if (item.SequenceStop) break;
-            RedoItem(item);
-        }
-        FGrid->Invalidate();
-    } else {
-        RedoItem(FItems[FLevel - 1]);
-        FGrid->RepaintCell(FGrid->Col(), FGrid->Row());
-    }
-    FollowPair(link, false);
+    if (FGrid) FHistory->EndEdits();
+    if (FGrid) FHistory->Redo();
 }
 
-// A move between two grids is one action of the user: its other half is undone or redone with it
-// when it is the newest step there (the next to undo or redo). Under a later step of that store it
-// stays, and that store keeps the texts (a drop given up gives them back, a history that ends writes
-// them below the last row).
-void TZvGridUndoRedo::FollowPair(int link, bool undo) {
-    if (link == 0 || FAlone) return;
-    TFlagScope scope(FAlone);
-    for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores())) {
-        if (store == this || !store->FGrid) continue;
-        const auto& items = store->FItems;
-        const auto it = std::find_if(items.begin(), items.end(), [link](const TUndoRedoItem& item) {
-            return item.SequenceStart && item.Link == link;
-        });
-        if (it == items.end()) continue;
-        const int first = static_cast<int>(it - items.begin());
-        if (undo && store->StepLast(first) == store->FLevel - 1) store->Undo();
-        if (!undo && first == store->FLevel) store->Redo();
-    }
-}
-
-// A marked done step holds the only copy of its texts: forgetting the history writes them into the
-// grid first, as a history that ends does.
 void TZvGridUndoRedo::Reset() {
-    KeepTextsOfDropped([](int) { return true; });
-    DropPairedSteps(LinksTouched([](int) { return true; }), this);
-    FItems.clear();
-    FLevel = 0;
-    FStepOpened = false;
-    FMayGiveBack = false;
-    SettleAll();
-}
-
-void TZvGridUndoRedo::AppendRows(TUndoKind kind, int row, int count, std::vector<QStringList> texts) {
-    TUndoRedoItem item;
-    item.Kind = kind;
-    item.Row = row;
-    item.Count = count;
-    item.Texts = std::move(texts);
-    // Removals are reported before the rows go, insertions after they came: either way the hidden
-    // rows above `row` are those beside the rows.
-    if (FGrid) item.HiddenAbove = FGrid->HiddenRowsAbove(row);
-    Append(std::move(item));
+    Leave();
 }
 
 // Row changes inside a step are part of it; the history before and after them names rows as they
 // were then. Outside a step, the stored history follows the change.
 void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> texts) {
-    if (count <= 0 || FApplying) return;
+    if (count <= 0 || FHistory->Applying) return;
     if (RecordsRows())
-        AppendRows(TUndoKind::RowsInserted, row, count, std::move(texts));
+        FHistory->AppendRows(this, TUndoKind::RowsInserted, row, count, std::move(texts));
     else
-        Follow({TRowShift::Insert, row, count, -1});
-    SettleAll();
+        FHistory->Follow(this, {TRowShift::Insert, row, count, -1});
 }
 
 void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {
-    if (count <= 0 || FApplying) return;
+    if (count <= 0 || FHistory->Applying) return;
     if (RecordsRows())
-        AppendRows(TUndoKind::RowsRemoved, row, count, std::move(texts));
+        FHistory->AppendRows(this, TUndoKind::RowsRemoved, row, count, std::move(texts));
     else
-        Follow({TRowShift::Remove, row, count, -1});
-    SettleAll();
+        FHistory->Follow(this, {TRowShift::Remove, row, count, -1});
 }
 
 void TZvGridUndoRedo::RowMoved(int from, int to, int count) {
-    if (from == to || count <= 0 || FApplying) return;
+    if (from == to || count <= 0 || FHistory->Applying) return;
     if (RecordsRows()) {
         TUndoRedoItem item;
         item.Kind = TUndoKind::RowMoved;
         item.Row = from;
         item.ToRow = to;
         item.Count = count;
-        Append(std::move(item));
+        FHistory->Append(this, std::move(item));
     } else {
-        Follow({TRowShift::Move, from, count, to});
+        FHistory->Follow(this, {TRowShift::Move, from, count, to});
     }
-    SettleAll();
 }
 
 void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
@@ -358,7 +731,15 @@ void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
     item.Row = changes.front().Row;
     item.Col = changes.front().Col;
     item.Spans = std::move(changes);
-    Append(std::move(item));
+    FHistory->Append(this, std::move(item));
+}
+
+void TZvGridUndoRedo::RowsHidden(int row, int count) {
+    if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Remove, row, count, -1});
+}
+
+void TZvGridUndoRedo::RowsShown(int row, int count) {
+    if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Insert, row, count, -1});
 }
 
 TCellSpan TSpanRecord::SpanOf(const TBaseGrid& grid, int col, int row) {
@@ -389,428 +770,6 @@ TSpanRecord::~TSpanRecord() {
             if (!(after == FBefore[k])) changes.push_back({c, r, FBefore[k], after});
         }
     FStore->SpansChanged(std::move(changes));
-}
-
-void TZvGridUndoRedo::RowsHidden(int row, int count) {
-    if (count > 0 && !FApplying) Follow({TRowShift::Remove, row, count, -1});
-    SettleAll();
-}
-
-void TZvGridUndoRedo::RowsShown(int row, int count) {
-    if (count > 0 && !FApplying) Follow({TRowShift::Insert, row, count, -1});
-    SettleAll();
-}
-
-int TZvGridUndoRedo::TRowShift::Map(int r) const {
-    switch (Kind) {
-        case Insert: return r >= At ? r + Count : r;
-        case Remove: return r < At ? r : r >= At + Count ? r - Count : -1;
-        case Move:
-            if (r >= At && r < At + Count) return r - At + To;
-            if (At < To && r >= At + Count && r < To + Count) return r - Count;
-            if (To < At && r >= To && r < At) return r + Count;
-            return r;
-    }
-    return r;
-}
-
-// A block step's rows (Row .. Row+Count-1) are there in the shift's numbering: a shift wholly above
-// or below them exchanges with the step; one that falls inside them does not. A point step's rows
-// are not there: they lie at Row, so a shift above moves the point and a shift at or below it
-// names, in the step's other numbering, rows Count further down.
-bool TZvGridUndoRedo::ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
-    if (shift.Kind == TRowShift::Move) return false;
-    if (item.Kind == TUndoKind::RowMoved) {
-        // A moved row takes the rows from it to where it went with it, the same ones in either
-        // numbering: rows inserted or removed wholly above them move them, wholly below they
-        // change nothing; among them the move would no longer be the same move.
-        const int lo = std::min(item.Row, item.ToRow), hi = std::max(item.Row, item.ToRow) + item.Count - 1;
-        const bool remove = shift.Kind == TRowShift::Remove;
-        if (shift.At > hi) return true;
-        if (remove ? shift.At + shift.Count <= lo : shift.At <= lo) {
-            const int by = remove ? -shift.Count : shift.Count;
-            item.Row += by;
-            item.ToRow += by;
-            return true;
-        }
-        return false;
-    }
-    const int a = shift.At, n = shift.Count, r = item.Row, c = item.Count;
-    const bool remove = shift.Kind == TRowShift::Remove;
-    if (remove ? a + n <= r : (block ? a <= r : a < r)) {
-        item.Row += remove ? -n : n;
-        return true;
-    }
-    if (block ? a >= r + c : (remove ? a >= r : true)) {
-        shift.At += block ? -c : c;
-        return true;
-    }
-    return false;
-}
-
-int TZvGridUndoRedo::StepFirst(int i) const {
-    for (int k = i; k >= 0; --k) {
-        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
-        if (item.SequenceStart) return k;
-        if (item.SequenceStop && k != i) break;
-    }
-    return i;
-}
-
-int TZvGridUndoRedo::StepLast(int i) const {
-    const int first = StepFirst(i);
-    if (!FItems[static_cast<std::size_t>(first)].SequenceStart) return i;
-    int k = first + 1;
-    while (k < Count() && !FItems[static_cast<std::size_t>(k)].SequenceStop) ++k;
-    return std::min(k, Count() - 1);
-}
-
-void TZvGridUndoRedo::Follow(TRowShift shift) {
-    std::vector<bool> drop(FItems.size(), false);
-    Carry(shift, FLevel - 1, true, drop);
-    Carry(shift, FLevel, false, drop);
-    DropMarked(drop);
-}
-
-void TZvGridUndoRedo::Carry(TRowShift s, int from, bool back, std::vector<bool>& drop) {
-    for (int i = from; back ? i >= 0 : i < Count();) {
-        const int first = StepFirst(i), last = StepLast(i);
-        bool fits = true;
-        for (int k = back ? last : first; fits && k >= first && k <= last; k += back ? -1 : 1) {
-            TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
-            if (item.IsMark()) continue;
-            if (item.Kind == TUndoKind::Spans) {
-                // A change of merged blocks names cells, as a text change does, but all of them
-                // must still be there: half a block put back would cover cells it never held.
-                fits = std::all_of(item.Spans.begin(), item.Spans.end(),
-                                   [&](const TSpanChange& c) { return s.Map(c.Row) >= 0; });
-                if (fits)
-                    for (TSpanChange& c : item.Spans) c.Row = s.Map(c.Row);
-                continue;
-            }
-            if (item.IsRows()) {
-                // Past a done step the rows it inserted are there; past an undone one, those it
-                // removes.
-                fits = ShiftPast(s, item, (item.Kind == TUndoKind::RowsInserted) == back);
-                continue;
-            }
-            const int r = s.Map(item.Row);
-            if (r >= 0)
-                item.Row = r;
-            else if (std::count_if(FItems.begin() + first, FItems.begin() + last + 1,
-                                   [](const TUndoRedoItem& it) { return !it.IsMark(); }) == 1)
-                drop[static_cast<std::size_t>(k)] = true;  // a lone change goes with its row's text
-            else
-                fits = false;  // the rest of a step alone would undo half of it (half of a move)
-        }
-        if (!fits) {
-            DropStep(first, last, back, drop);
-            return;
-        }
-        i = back ? first - 1 : last + 1;
-    }
-}
-
-void TZvGridUndoRedo::DropStep(int first, int last, bool done, std::vector<bool>& drop) {
-    // The items before a done step name rows (and cells) as they were before it, and those after
-    // an undone one as they will be after it: without the step they name nothing sure, and an undo
-    // or redo of them could write over what the step left. They go with it.
-    for (int k = done ? 0 : first; k <= (done ? last : Count() - 1); ++k)
-        drop[static_cast<std::size_t>(k)] = true;
-}
-
-void TZvGridUndoRedo::DropMarked(const std::vector<bool>& drop) {
-    // An open step whose start goes starts again with its next change.
-    if (FStepOpened)
-        for (int i = Count() - 1; i >= 0; --i)
-            if (FItems[static_cast<std::size_t>(i)].SequenceStart) {
-                if (drop[static_cast<std::size_t>(i)]) FStepOpened = false;
-                break;
-            }
-    EraseItems([&drop](int i) { return drop[static_cast<std::size_t>(i)]; });
-}
-
-TZvGridUndoRedo::TLinks TZvGridUndoRedo::LinksTouched(const std::function<bool(int)>& drop) const {
-    TLinks links;
-    int start = -1;  // the start mark of the sequence item i is in
-    for (int i = 0; i < Count(); ++i) {
-        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
-        if (item.SequenceStart) start = i;
-        const int link = start >= 0 ? FItems[static_cast<std::size_t>(start)].Link : 0;
-        if (item.SequenceStop) start = -1;
-        if (link == 0 || item.IsMark() || !drop(i)) continue;
-        if (std::find_if(links.begin(), links.end(), [link](const auto& l) { return l.first == link; }) ==
-            links.end())
-            links.emplace_back(link, i < FLevel);
-    }
-    return links;
-}
-
-void TZvGridUndoRedo::DropPairedSteps(const TLinks& links, const TZvGridUndoRedo* from) {
-    for (const auto& [link, done] : links)
-        for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores()))
-            if (store != from) store->DropPairedStep(link, done);
-}
-
-int TZvGridUndoRedo::UnlinkStep(int link) {
-    const auto it = std::find_if(FItems.begin(), FItems.end(), [link](const TUndoRedoItem& item) {
-        return item.SequenceStart && item.Link == link;
-    });
-    if (it == FItems.end()) return -1;
-    it->Link = 0;
-    return static_cast<int>(it - FItems.begin());
-}
-
-void TZvGridUndoRedo::DropPairedStep(int link, bool pairDone) {
-    const int first = UnlinkStep(link);  // its pair is gone already
-    if (first < 0) return;
-    const int last = StepLast(first);
-    // The drop went undone while this source step is done: the moved texts are now only here, so
-    // the step stays until it has given them back.
-    if (!pairDone && FItems[static_cast<std::size_t>(first)].MoveSource && last < FLevel)
-        return MarkGiveBack(first);
-    // The source step went undone while this drop is done: the texts are in both grids, and this
-    // step's undo takes its copy out again, so it stays.
-    if (!pairDone && last < FLevel) return;
-    // The pair went done, so its grid shows the move made: the texts it took out are then only in
-    // this undone step, which is redone (with the steps undone before it) before it goes.
-    TFlagScope alone(FAlone);
-    if (pairDone)
-        while (FLevel <= last) {
-            const int level = FLevel;
-            Redo();
-            if (FLevel == level) break;
-        }
-    std::vector<bool> drop(FItems.size(), false);
-    DropStep(first, last, last < FLevel, drop);
-    DropMarked(drop);
-}
-
-void TZvGridUndoRedo::PairOpenSteps(TZvGridUndoRedo* target, TZvGridUndoRedo* source) {
-    if (!target || !source || target == source || target->FStepDepth <= 0 || source->FStepDepth <= 0) return;
-    static int lastLink = 0;
-    const int link = ++lastLink;
-    for (TZvGridUndoRedo* store : {target, source}) {
-        store->FPendingLink = link;
-        store->FPendingSource = store == source;
-        // A step already under way has its start mark: the newest one.
-        if (store->FStepOpened)
-            for (auto it = store->FItems.rbegin(); it != store->FItems.rend(); ++it)
-                if (it->SequenceStart) {
-                    it->Link = link;
-                    it->MoveSource = store == source;
-                    break;
-                }
-    }
-}
-
-void TZvGridUndoRedo::EraseItems(const std::function<bool(int)>& drop) {
-    KeepTextsOfDropped(drop);
-    const TLinks links = LinksTouched(drop);
-    TUndoRedoCollection kept;
-    std::vector<bool> done;  // by kept item: before Level
-    for (int i = 0; i < Count(); ++i) {
-        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(i)];
-        if (drop(i)) continue;
-        // A stop mark straight after its start mark: the sequence lost every change.
-        if (item.SequenceStop && !kept.empty() && kept.back().SequenceStart) {
-            kept.pop_back();
-            done.pop_back();
-            continue;
-        }
-        kept.push_back(item);
-        done.push_back(i < FLevel);
-    }
-    FItems = std::move(kept);
-    FLevel = static_cast<int>(std::count(done.begin(), done.end(), true));
-    DropPairedSteps(links, this);
-}
-
-void TZvGridUndoRedo::MarkGiveBack(int first) {
-    FItems[static_cast<std::size_t>(first)].GiveBack = true;
-    FItems[static_cast<std::size_t>(first)].GiveBackDue = true;
-    FMayGiveBack = true;
-}
-
-void TZvGridUndoRedo::GiveUpUndone() {
-    TLinks links;  // each undone paired step thrown away, with whether it is the move's source
-    for (int i = FLevel; i < Count(); ++i) {
-        const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(i)];
-        if (mark.SequenceStart && mark.Link != 0) links.emplace_back(mark.Link, mark.MoveSource);
-    }
-    for (const auto& [link, source] : links)
-        for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores())) {
-            const int first = store == this ? -1 : store->UnlinkStep(link);
-            if (first < 0) continue;
-            const int last = store->StepLast(first);
-            if (last < store->FLevel) {
-                // A done drop has the texts in its grid, and its undo takes that copy away again.
-                // A done source step of an undone drop holds their last copy and gives them back.
-                if (!source && store->FItems[static_cast<std::size_t>(first)].MoveSource)
-                    store->MarkGiveBack(first);
-                continue;
-            }
-            // Both halves undone: the texts are where they began, and the other half, redone on
-            // its own, would copy them (a drop) or take them out of the only grid holding them (a
-            // source step). It goes, with the steps undone after it.
-            std::vector<bool> drop(store->FItems.size(), false);
-            store->DropStep(first, last, false, drop);
-            store->DropMarked(drop);
-        }
-}
-
-void TZvGridUndoRedo::SettleAll() {
-    static bool settling = false;
-    if (settling) return;
-    TFlagScope scope(settling);
-    for (bool again = true; again;) {
-        again = false;
-        for (TZvGridUndoRedo* store : std::vector<TZvGridUndoRedo*>(Stores()))
-            if ((store->FMayGiveBack || !store->FKeptTexts.empty()) && store->AtRest() && store->Settle())
-                again = true;
-    }
-}
-
-bool TZvGridUndoRedo::Settle() {
-    bool changed = false;
-    if (FMayGiveBack) {
-        FMayGiveBack = false;
-        for (int i = 0; i < Count();) {
-            TUndoRedoItem& mark = FItems[static_cast<std::size_t>(i)];
-            const bool due = mark.SequenceStart && mark.GiveBackDue;
-            mark.GiveBackDue = false;
-            if (due && StepLast(i) < FLevel && GiveBackStep(i))
-                changed = true;  // the step is gone: the next one is at i now
-            else
-                ++i;
-        }
-    }
-    if (!FKeptTexts.empty()) {
-        WriteKeptTexts();
-        changed = true;
-    }
-    return changed;
-}
-
-bool TZvGridUndoRedo::TouchedLater(int k, int col, int row, int last) const {
-    for (int j = k + 1; j < Count(); ++j) {
-        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(j)];
-        const bool later = j > last;
-        switch (item.Kind) {
-            case TUndoKind::Change:
-                if (later && !item.IsMark() && item.Col == col && item.Row == row) return true;
-                break;
-            case TUndoKind::Spans:
-                if (later && std::any_of(item.Spans.begin(), item.Spans.end(),
-                                         [&](const TSpanChange& c) { return c.Col == col && c.Row == row; }))
-                    return true;
-                break;
-            case TUndoKind::RowsInserted:
-            case TUndoKind::RowsRemoved:
-            case TUndoKind::RowMoved: {
-                const TRowShift::TKind kind = item.Kind == TUndoKind::RowsInserted  ? TRowShift::Insert
-                                              : item.Kind == TUndoKind::RowsRemoved ? TRowShift::Remove
-                                                                                    : TRowShift::Move;
-                const int mapped = TRowShift{kind, item.Row, item.Count, item.ToRow}.Map(row);
-                // Its row went: with a later step's texts, or with the step's own.
-                if (mapped < 0) return later;
-                row = mapped;
-                break;
-            }
-        }
-    }
-    return false;
-}
-
-bool TZvGridUndoRedo::GiveBackStep(int first) {
-    const int last = StepLast(first), size = last - first + 1;
-    // The row changes the step's undo makes, in the order it makes them, each in the numbering of
-    // the moment it is made; and whether a later step changed a cell the step emptied (the cell then
-    // holds, or went with, what that step made of it, and the text cannot go back there).
-    std::vector<TRowShift> shifts;
-    bool fits = true;
-    for (int k = last; k >= first && fits; --k) {
-        const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
-        if (item.Kind == TUndoKind::RowsRemoved)
-            shifts.push_back({TRowShift::Insert, item.Row, item.Count, -1});
-        if (item.Kind == TUndoKind::RowsInserted || item.Kind == TUndoKind::RowMoved) fits = false;
-        if (item.Kind == TUndoKind::Change && !item.IsMark())
-            fits = !TouchedLater(k, item.Col, item.Row, last);
-        if (item.Kind == TUndoKind::Spans)
-            for (const TSpanChange& c : item.Spans) fits = fits && !TouchedLater(k, c.Col, c.Row, last);
-    }
-    // The steps after it, taken into the numbering without it (as undone steps: they are undone
-    // while it is), tried on a copy first so that nothing changes where one cannot take it.
-    TUndoRedoCollection carried;
-    if (fits) {
-        carried = FItems;
-        carried.erase(carried.begin() + first, carried.begin() + last + 1);
-        std::swap(FItems, carried);
-        std::vector<bool> drop(FItems.size(), false);
-        for (const TRowShift& shift : shifts) Carry(shift, first, false, drop);
-        std::swap(FItems, carried);
-        fits = std::find(drop.begin(), drop.end(), true) == drop.end();
-    }
-    if (!fits) return false;
-    TFlagScope alone(FAlone);
-    const int level = FLevel;
-    while (FLevel > first) {
-        const int before = FLevel;
-        Undo();
-        if (FLevel == before) return false;
-    }
-    FItems = std::move(carried);
-    for (const int target = level - size; FLevel < target;) {
-        const int before = FLevel;
-        Redo();
-        if (FLevel == before) break;
-    }
-    return true;
-}
-
-void TZvGridUndoRedo::KeepTextsOfDropped(const std::function<bool(int)>& drop) {
-    for (int i = 0; i < Count(); ++i) {
-        const TUndoRedoItem& mark = FItems[static_cast<std::size_t>(i)];
-        if (!mark.SequenceStart || !mark.GiveBack) continue;
-        const int last = StepLast(i);
-        bool dropped = false;
-        for (int k = i; k <= last; ++k) dropped = dropped || drop(k);
-        if (!dropped || last >= FLevel) continue;
-        // The texts the step took: whole rows as they were, emptied cells row by row, each text
-        // in its own column. The rows only lay the texts out (a history that ends may have
-        // renumbered part of the step already): a text whose place is taken starts a row of its own.
-        std::vector<std::pair<int, QStringList>> cells;
-        for (int k = i + 1; k <= last; ++k) {
-            const TUndoRedoItem& item = FItems[static_cast<std::size_t>(k)];
-            if (item.Kind == TUndoKind::RowsRemoved)
-                FKeptTexts.insert(FKeptTexts.end(), item.Texts.begin(), item.Texts.end());
-            if (item.Kind != TUndoKind::Change || item.OrigValue.isEmpty() || item.Col < 0) continue;
-            auto row = std::find_if(cells.begin(), cells.end(), [&](const auto& r) {
-                return r.first == item.Row && (r.second.size() <= item.Col || r.second[item.Col].isEmpty());
-            });
-            if (row == cells.end()) row = cells.insert(cells.end(), {item.Row, {}});
-            while (row->second.size() <= item.Col) row->second << QString();
-            row->second[item.Col] = item.OrigValue;
-        }
-        for (auto& [row, texts] : cells) FKeptTexts.push_back(std::move(texts));
-    }
-}
-
-// Outside any step: the history follows the new rows as it follows any row change it did not make.
-void TZvGridUndoRedo::WriteKeptTexts() {
-    std::vector<QStringList> rows = std::move(FKeptTexts);
-    FKeptTexts.clear();
-    if (!FGrid || rows.empty()) return;
-    const int at = FGrid->RowCount(), count = static_cast<int>(rows.size());
-    {
-        TFlagScope applying(FApplying);
-        FGrid->UndoInsertRows(at, count, 0);
-        for (int k = 0; k < count; ++k)
-            for (qsizetype c = 0; c < rows[static_cast<std::size_t>(k)].size(); ++c)
-                if (!rows[static_cast<std::size_t>(k)][c].isEmpty())
-                    FGrid->SetUndoValue(static_cast<int>(c), at + k, rows[static_cast<std::size_t>(k)][c]);
-    }
-    Follow({TRowShift::Insert, at, count, -1});
 }
 
 }  // namespace grid

@@ -36,7 +36,7 @@ void WalkOutOfEditor(ZOzeVuzuroVize& grid, const QString& text, bool forward, bo
                      bool forceAnyDirection) {
     const int col = grid.Col(), row = grid.Row();
     const bool inRange = forward ? col < grid.ColCount() - grid.FixedRightCols() - 1 : col > grid.FixedCols();
-    const int target = forward ? col + grid.CellSpan(grid.DisplToRealCol(col), row).X + 1 : col - 1;
+    const int target = forward ? grid.DisplayedBlock(col, row).Right + 1 : col - 1;
     if (inRange && target >= 0 && target < grid.ColCount() &&
         grid.IsControlCell(grid.DisplToRealCol(target), row)) {
         if (validateNext && !grid.ValidateCell(text)) return;

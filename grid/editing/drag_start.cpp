@@ -118,6 +118,8 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
     // A cell holding a TAB or a line break falls apart in the text: without the block such a drag
     // only copies, and with it the move stands only when a drop took the block.
     const bool whole = SelectedTextIsWhole(*this);
+    // Part of a merged block only copies, block or not (SelectedCellsCutABlock).
+    const bool cut = SelectedCellsCutABlock(*this);
     FOleDragging = true;
     FOleDropWritten = {-1, -1, -1, -1};
     const TGridDrag drag(this);
@@ -131,14 +133,16 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
         }
     } step{UndoRedo()};
     if (step.Store) step.Store->BeginStep();
-    const ui::TDragResult r = RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect,
-                                              whole || stream ? offered : ui::DROPEFFECT_COPY, stream.get());
+    const ui::TDragResult r =
+        RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect,
+                        (whole || stream) && !cut ? offered : ui::DROPEFFECT_COPY, stream.get());
     FOleDragging = false;
     // A drop into another grid gave this grid a store of its own, its step open (TDropStep).
     if (!step.Store) step.Store = UndoRedo();
     EndOleDragPictures();
     if (r == ui::DRAGDROP_S_CANCEL) return;
-    if (effect == ui::DROPEFFECT_MOVE && !whole && !drag.WasBlockTaken()) effect = ui::DROPEFFECT_COPY;
+    if (effect == ui::DROPEFFECT_MOVE && (cut || (!whole && !drag.WasBlockTaken())))
+        effect = ui::DROPEFFECT_COPY;
     // The drop answered a move only when it wrote every dragged cell: only then the source goes.
     if (effect == ui::DROPEFFECT_MOVE && !dd.OleCopyAlways) RemoveMovedCells();
     if (OnOleDragStop) OnOleDragStop(this, effect);
@@ -228,37 +232,54 @@ void ZOzeVuzuroVize::RemoveMovedCells() {
     const bool wroteHere = written.Top >= 0;
     const auto writtenRow = [&](int r) { return wroteHere && r >= written.Top && r <= written.Bottom; };
     const bool disjunct = MouseActions().DisjunctRowSelect();
+    // Whole rows (OleEntireRows) carried every shown column, whatever part of them was selected:
+    // the move takes all of that, the rows themselves with OleRemoveRows, so no text stays behind
+    // as a copy of what the drop wrote.
+    const bool entireRows = DragDropSettings().OleEntireRows;
+    // The dragged columns: shown ones only, the hidden ones were never dragged.
+    const int left = entireRows ? 0 : std::min(FDropSelection.Left, FDropSelection.Right);
+    const int right = entireRows
+                          ? ColCount() - 1
+                          : std::min(std::max(FDropSelection.Left, FDropSelection.Right), ColCount() - 1);
+    // A dragged row the drop on this grid wrote over is no longer the one dragged: it stays with
+    // what the drop wrote, and what else was dragged out of it is emptied, never left as a copy.
+    const auto clearBesideWritten = [&](int r) {
+        for (const ui::TGridRect& part : RectOutside({left, r, right, r}, written))
+            clear(part.Left, part.Top, part.Right, part.Bottom);
+    };
     if (disjunct && wroteHere) {
-        // Rows the drop wrote are no longer the ones dragged.
         for (int r = written.Top; r <= written.Bottom && r < RowCount(); ++r) {
             const int key = MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r;
-            if (key < static_cast<int>(FRowSelect.size()) && FRowSelect[static_cast<std::size_t>(key)])
+            if (key < static_cast<int>(FRowSelect.size()) && FRowSelect[static_cast<std::size_t>(key)]) {
                 SetRowSelect(key, false);
+                clearBesideWritten(r);
+            }
         }
     }
-    if (DragDropSettings().OleRemoveRows && (Options() & ui::goRowSelect) &&
+    const int top = std::min(FDropSelection.Top, FDropSelection.Bottom),
+              bottom = std::max(FDropSelection.Top, FDropSelection.Bottom);
+    if (DragDropSettings().OleRemoveRows && ((Options() & ui::goRowSelect) || entireRows) &&
         !DraggedRowsKeepCells(*this, FDropSelection, written)) {
         if (disjunct) {
             RemoveSelectedRows();
         } else {
-            for (int r = FDropSelection.Bottom; r >= FDropSelection.Top; --r)
-                if (!writtenRow(r)) DeleteRowRange(r, 1);
+            for (int r = bottom; r >= top; --r)
+                if (writtenRow(r))
+                    clearBesideWritten(r);
+                else
+                    DeleteRowRange(r, 1);
         }
-    } else if (disjunct) {
+        return;
+    }
+    if (disjunct) {
         // The flagged rows' dragged columns only: the rest of those rows never left.
-        const int left = std::min(FDropSelection.Left, FDropSelection.Right),
-                  right = std::min(std::max(FDropSelection.Left, FDropSelection.Right), ColCount() - 1);
         for (int r = FixedRows(); r < RowCount(); ++r) {
             const int key = MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r;
             if (GetRowSelect(key)) clear(left, r, right, r);
         }
     } else {
-        // Shown columns only: the hidden ones were never dragged.
-        const ui::TGridRect s{std::min(FDropSelection.Left, FDropSelection.Right),
-                              std::min(FDropSelection.Top, FDropSelection.Bottom),
-                              std::min(std::max(FDropSelection.Left, FDropSelection.Right), ColCount() - 1),
-                              std::max(FDropSelection.Top, FDropSelection.Bottom)};
-        for (const ui::TGridRect& part : RectOutside(s, wroteHere ? written : ui::TGridRect{-1, -1, -2, -2}))
+        for (const ui::TGridRect& part :
+             RectOutside({left, top, right, bottom}, wroteHere ? written : ui::TGridRect{-1, -1, -2, -2}))
             clear(part.Left, part.Top, part.Right, part.Bottom);
     }
 }

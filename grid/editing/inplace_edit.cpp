@@ -392,7 +392,7 @@ void TZvInplaceEdit::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
 void TZvInplaceEdit::WalkOut(bool forward) {
     const QString before = FKeyDownText;
     const int col = FGrid->Col(), row = FGrid->Row();
-    const int target = forward ? col + FGrid->CellSpan(FGrid->DisplToRealCol(col), row).X + 1 : col - 1;
+    const int target = forward ? FGrid->DisplayedBlock(col, row).Right + 1 : col - 1;
     const bool inRange =
         forward ? col < FGrid->ColCount() - FGrid->FixedRightCols() - 1 : col > FGrid->FixedCols();
     auto refuse = [&] {

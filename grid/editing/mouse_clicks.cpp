@@ -186,7 +186,9 @@ void ZOzeVuzuroVize::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int
     }
 
     if (FMouseActions->DisjunctCellSelect() && button == ui::mbLeft && acol >= 0 && arow >= 0) {
-        const ui::TPoint base = BaseCell(acol, arow);
+        // The selected cells are kept by displayed column, a merged block's by its base cell.
+        const ui::TRect block = DisplayedBlock(acol, arow);
+        const ui::TPoint base{block.Left, block.Top};
         bool refused = false;
         if (!IsFixed(base.X, base.Y)) {
             bool allow = true;
@@ -373,9 +375,22 @@ void ZOzeVuzuroVize::WMLButtonDblClk(ui::TMessage& m) {
         if (GetExpandButtonRect(acol, arow).Contains(p)) return;
     }
 
-    TBaseGrid::WMLButtonDblClk(m);
     int ccol = -1, crow = -1;
     MouseToCell(x, y, ccol, crow);
+    // A double click on a merged block acts on the block's base cell, as its press does: the
+    // framework's double click makes the cell under the point current, which may be one the block
+    // covers (what is typed next would go there). Its base comes into view first where the grid
+    // scrolled it away.
+    if (acol >= FixedCols() && arow >= FixedRows() && acol < ColCount() && arow < RowCount() &&
+        IsMergedCell(RealColIndex(acol), arow)) {
+        const ui::TRect block = DisplayedBlock(acol, arow);
+        if (block.Left < LeftCol()) SetLeftCol(block.Left);
+        if (block.Top < TopRow()) SetTopRow(block.Top);
+        const ui::TRect r = CellRect(block.Left, block.Top);
+        m.LParam =
+            ui::MakeLParam(std::min(r.Left + 2, ClientWidth() - 1), std::min(r.Top + 2, ClientHeight() - 1));
+    }
+    TBaseGrid::WMLButtonDblClk(m);
     if (OnDblClickCell && ccol >= 0 && crow >= 0) OnDblClickCell(this, crow, ccol);
     if (ccol >= 0 && crow >= 0 && IsControlCell(ccol, crow) && !HasButton(ccol, crow)) return;
 
@@ -391,9 +406,17 @@ void ZOzeVuzuroVize::WMLButtonDblClk(ui::TMessage& m) {
         } else if (FMouseActions->RangeSelectAndEdit && crow >= FixedRows() && ccol >= FixedCols() &&
                    IsEditable(DisplToRealCol(ccol), crow)) {
             SetOptions(Options() | ui::goEditing);
-            const ui::TPoint base = BaseCell(ccol, crow);
-            const ui::TRect br = CellRect(base.X, base.Y);
-            Perform(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MakeLParam(br.Left + 4, br.Top + 4));
+            // The press 4 pixels inside the base cell of the block; where that point lies outside
+            // the scrolled area (the base scrolled away), the press goes where the double click
+            // was, and the press on the block brings its base into view.
+            const ui::TRect block = DisplayedBlock(ccol, crow);
+            const ui::TRect br = CellRect(block.Left, block.Top);
+            ui::TPoint at{br.Left + 4, br.Top + 4};
+            const bool inside = at.X >= FixedColsWidth() && at.Y >= FixedRowsHeight() &&
+                                at.X < ClientWidth() && at.Y < ClientHeight() && block.Left >= LeftCol() &&
+                                block.Top >= TopRow();
+            if (!inside) at = {x, y};
+            Perform(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MakeLParam(at.X, at.Y));
         }
     }
     FForceSel = false;
@@ -415,7 +438,9 @@ void ZOzeVuzuroVize::WMRButtonDown(ui::TMessage& m) {
             FSelectedCells.end()) {
         if (!IsControlCell(acol, arow)) {
             if (OnRightClickCell) {
-                FocusCell(acol, arow);
+                // A merged block is selected by its base cell, as a press takes it.
+                const ui::TRect block = DisplayedBlock(acol, arow);
+                FocusCell(block.Left, block.Top);
             } else {
                 Perform(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, m.LParam);
                 Perform(ui::WM_LBUTTONUP, 0, m.LParam);
@@ -431,8 +456,8 @@ void ZOzeVuzuroVize::WMRButtonDown(ui::TMessage& m) {
             const int left = LeftCol();
             const bool keep = FNavigation->KeepHorizScroll;
             if (keep) BeginUpdate();
-            const ui::TPoint base = BaseCell(acol, arow);
-            MoveColRow(base.X, base.Y, true, true);
+            const ui::TRect block = DisplayedBlock(acol, arow);
+            MoveColRow(block.Left, block.Top, true, true);
             if (keep) {
                 SetLeftCol(left);
                 EndUpdate();

@@ -439,7 +439,9 @@ bool ZOzeVuzuroVize::LinkHover(int x, int y, int col, int row) {
 
 // A cell hint or balloon belongs to its cell: it goes once the pointer is over another base cell.
 void ZOzeVuzuroVize::ForgetStaleHints(int col, int row) {
-    const ui::TPoint base = col >= 0 && row >= 0 ? BaseCell(col, row) : ui::TPoint{-1, -1};
+    // The displayed base of the cell's block.
+    const ui::TRect block = col >= 0 && row >= 0 ? DisplayedBlock(col, row) : ui::TRect{-1, -1, -1, -1};
+    const ui::TPoint base{block.Left, block.Top};
     if (FLastHintPos.X >= 0 && !(FLastHintPos == base)) {
         ui::CancelHint();
         FLastHintPos = {-1, -1};
@@ -542,7 +544,8 @@ void ZOzeVuzuroVize::BuildCellHint(QString& hintStr, ui::THintInfo& hintInfo) {
     SetHintGridFontName(Font().Name());
 
     if (col >= 0 && row >= 0) {
-        const ui::TPoint base = BaseCell(col, row);
+        const ui::TRect block = DisplayedBlock(col, row);
+        const ui::TPoint base{block.Left, block.Top};
         col = base.X;
         row = base.Y;
         FLastHintPos = base;

@@ -97,23 +97,26 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
             FScrollTimer->SetInterval(kFlickInterval);
             FScrollTimer->SetEnabled(true);
         } else if (tap && validCell) {
-            FocusCell(acol, arow);
-            SelectCell(acol, arow);
+            // A tap on a merged block takes its base cell, as a press does.
+            const ui::TRect block = DisplayedBlock(acol, arow);
+            const int tapCol = block.Left, tapRow = block.Top;
+            FocusCell(tapCol, tapRow);
+            SelectCell(tapCol, tapRow);
             if (!horizontal)
                 SetTopRow(FTopDown);
             else
                 SetLeftCol(std::max(FixedCols(), FLeftRight));
-            const int realCol = DisplToRealCol(acol);
+            const int realCol = DisplToRealCol(tapCol);
             bool canEdit = true;
-            CanEditCell(realCol, arow, canEdit);
+            CanEditCell(realCol, tapRow, canEdit);
             if (canEdit) {
-                if (HasCheckBox(realCol, arow)) {
-                    ToggleCheckBox(realCol, arow);
+                if (HasCheckBox(realCol, tapRow)) {
+                    ToggleCheckBox(realCol, tapRow);
                     bool state = false;
-                    GetCheckBoxState(realCol, arow, state);
-                    CheckBoxClick(realCol, arow, state);
-                } else if (HasButton(realCol, arow)) {
-                    ButtonClick(acol, arow);
+                    GetCheckBoxState(realCol, tapRow, state);
+                    CheckBoxClick(realCol, tapRow, state);
+                } else if (HasButton(realCol, tapRow)) {
+                    ButtonClick(tapCol, tapRow);
                 }
             }
         }
@@ -178,7 +181,9 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
         bool enabled = (Options() & ui::goEditing) != 0;
         if (validCell && !FControlLook->NoDisabledButtonLook()) enabled = CanEditBaseCell(acol, arow);
         const bool heldFixed = held.X < FixedCols() || held.Y < FixedRows();
-        const ui::TPoint base = validCell ? BaseCell(acol, arow) : ui::TPoint{-1, -1};
+        // The base of the released cell's block: a real column (the expand button's) and the
+        // column it shows at (the cell button's).
+        const ui::TPoint base = validCell ? BaseCell(RealColIndex(acol), arow) : ui::TPoint{-1, -1};
         const bool expand = held.X < ColCount() && held.Y < RowCount() && HasExpand(held.X, held.Y);
         if (enabled || FControlLook->NoDisabledButtonLook() || expand || heldFixed) {
             if (!IsNode(held.Y)) PushButton(held.X, held.Y, false);
@@ -189,7 +194,7 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
                         const bool expanded = ToggleExpand(held.X, held.Y);
                         ExpandClick(held.X, held.Y, expanded);
                     }
-                } else if (GetCellButtonRect(base.X, base.Y).Contains(p) ||
+                } else if (GetCellButtonRect(DisplColIndex(base.X), base.Y).Contains(p) ||
                            (FixedAsButtons && held.X < FixedCols()) || held.Y < FixedRows()) {
                     ButtonClick(held.X, held.Y);
                 }
@@ -238,10 +243,13 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
                 return;
             }
         }
+        // A merged block is selected by its base cell, as the press took it (the release may lie
+        // over a cell the block covers).
+        const ui::TRect block = DisplayedBlock(acol, arow);
         if (Options() & ui::goRowSelect)
-            SetSelection({FixedCols(), arow, ColCount() - 1, arow});
+            SetSelection({FixedCols(), block.Top, ColCount() - 1, block.Top});
         else
-            SetSelection({acol, arow, acol, arow});
+            SetSelection({block.Left, block.Top, block.Left, block.Top});
     }
 
     // 15. Disjunct row selection takes the selection's rows.

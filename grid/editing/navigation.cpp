@@ -195,10 +195,11 @@ bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
     };
 
     if (dataRows > 0 && dataCols > 0) {
-        const ui::TPoint span = CellSpan(DisplToRealCol(Col()), Row());
+        const ui::TRect block = DisplayedBlock(Col(), Row());
         if (inRows && !backward) {
             std::optional<ui::TPoint> next;
-            for (int c = Col() + std::max(span.X, 0) + 1; c < endCol && !next; ++c)
+            // Past the current cell's block (its last column that shows).
+            for (int c = block.Right + 1; c < endCol && !next; ++c)
                 if (target(c, Row())) next = ui::TPoint{c, Row()};
             for (int r = Row() + 1; r <= lastRow && !next; ++r)
                 if (const int c = firstInRow(r); c >= 0) next = ui::TPoint{c, r};
@@ -241,7 +242,7 @@ bool ZOzeVuzuroVize::NavigateFromEditor(bool backward) {
             const int cells = dataRows * dataCols;
             for (int i = 0; i < cells; ++i) {
                 if (!backward) {
-                    const int s = i == 0 ? std::max(span.Y, 0) : 0;
+                    const int s = i == 0 ? std::max(block.Bottom - Row(), 0) : 0;
                     if (r + s + 1 <= lastRow) {
                         r += s + 1;
                     } else {
@@ -337,8 +338,8 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
     // pass, until an editable cell or the start cell comes round again.
     for (bool first = true;; first = false) {
         if (!first && col == startCol && row == startRow) return;
-        const ui::TPoint s = CellSpan(DisplToRealCol(col), row);
-        const int sx = std::max(s.X, 0);
+        // The columns the cell's block reaches past it (those that show).
+        const int sx = std::max(DisplayedBlock(col, row).Right - col, 0);
         const int dataEnd = ColCount() - VisibleFixedRightCols() - 1;
         const int lastRow = LastDataRow();
         if (forward && rowWise) {

@@ -707,6 +707,21 @@ std::vector<int> Span(int from, int to) {
     return out;
 }
 
+// The text a cell is written with. A cell a merged block covers shows its base cell's text and
+// keeps its own under the block: written with its whole block, the block is merged again where it
+// is read and the cell's own text goes with it (so a move loses none); cut from its block, the cell
+// is read as a plain cell and carries what it showed.
+QString WrittenText(ZOzeVuzuroVize& grid, const std::set<int>& cols, const std::set<int>& rows, int c,
+                    int r) {
+    if (!grid.IsMergedNonBaseCell(c, r)) return grid.GetCellEx(c, r);
+    const ui::TPoint base = grid.BaseCell(c, r), span = grid.CellSpan(c, r);
+    for (int x = base.X; x <= base.X + span.X; ++x)
+        if (!cols.count(x)) return grid.GetCellEx(c, r);
+    for (int y = base.Y; y <= base.Y + span.Y; ++y)
+        if (!rows.count(y)) return grid.GetCellEx(c, r);
+    return grid.Cells(c, r);
+}
+
 // The cells of the given real columns and rows, recorded as one block numbered on from
 // numberedFrom, the width of its i-th column from colWidth.
 void WriteCells(ZOzeVuzuroVize& grid, const std::vector<int>& cols, const std::vector<int>& rows,
@@ -726,6 +741,7 @@ void WriteCells(ZOzeVuzuroVize& grid, const std::vector<int>& cols, const std::v
         w.Int("ID", grid.StreamID());
         out += w.Finish();
     }
+    const std::set<int> colSet(cols.begin(), cols.end()), rowSet(rows.begin(), rows.end());
     grid.ExportNotification(esExportStart, rows.empty() ? numberedFrom.Y : rows.front());
     int lastProgress = -1;
     for (int j = 0; j < rowCount; ++j) {
@@ -737,7 +753,7 @@ void WriteCells(ZOzeVuzuroVize& grid, const std::vector<int>& cols, const std::v
             TRecordWriter cw("TGridCellIO");
             cw.Int("Col", static_cast<std::uint16_t>(numberedFrom.X + k));
             cw.Int("Row", static_cast<std::uint16_t>(numberedFrom.Y + j));
-            cw.Text("Cell", grid.GetCellEx(c, r));
+            cw.Text("Cell", WrittenText(grid, colSet, rowSet, c, r));
             cw.Bool("HasProp", hasProp);
             out += cw.Finish();
             if (!hasProp) continue;

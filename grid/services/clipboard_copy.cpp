@@ -96,20 +96,32 @@ void ZOzeVuzuroVize::CopyToClipboardCore(const ui::TGridRect& rect, bool onlySel
 void ZOzeVuzuroVize::SelectionWithMergedCells() {
     ui::TGridRect s = Selection();
     const ui::TGridRect old = s;
-    const int lt = DisplToRealCol(s.Left);
-    if (IsMergedCell(lt, s.Top)) {
-        const ui::TPoint base = GetCellProperties(lt, s.Top)->GetBaseCell(lt, s.Top);
-        s.Left = std::min(s.Left, DisplColIndex(base.X));
-        s.Top = std::min(s.Top, base.Y);
+    // The blocks at the corners in displayed columns: a hidden column inside a block takes no
+    // place in the selection.
+    const ui::TRect first = DisplayedBlock(s.Left, s.Top), last = DisplayedBlock(s.Right, s.Bottom);
+    s.Left = std::min(s.Left, first.Left);
+    s.Top = std::min(s.Top, first.Top);
+    s.Right = std::max(s.Right, last.Right);
+    s.Bottom = std::max(s.Bottom, last.Bottom);
+    if (s == old) return;
+    // The selection's own setter makes its bottom-right cell current, a cell the block covers:
+    // what is typed next would go there. The current cell keeps its corner of the selection when
+    // that is no covered cell, else the selection's top-left cell (a base cell or a cell of no
+    // block) becomes current, the anchor at the opposite corner.
+    const ui::TPoint current{Col(), Row()};
+    const ui::TGridCoord anchor = Anchor();
+    ui::TPoint now{current.X > anchor.X ? s.Right : s.Left, current.Y > anchor.Y ? s.Bottom : s.Top};
+    if (!IsBaseCell(RealColIndex(now.X), now.Y)) now = {s.Left, s.Top};
+    SetSelection(s);
+    if (now.X == Col() && now.Y == Row()) return;
+    const ui::TGridRect moved = Selection();
+    FAnchor = {now.X == s.Left ? s.Right : s.Left, now.Y == s.Top ? s.Bottom : s.Top};
+    FCurrent = {now.X, now.Y};
+    if (Options() & ui::goRowSelect) {
+        FAnchor.X = ColCount() - 1;
+        FCurrent.X = FixedCols();
     }
-    const int rb = DisplToRealCol(s.Right);
-    if (IsMergedCell(rb, s.Bottom)) {
-        const ui::TPoint base = GetCellProperties(rb, s.Bottom)->GetBaseCell(rb, s.Bottom);
-        const TCellProperties* bp = GetCellProperties(base.X, base.Y);
-        s.Right = std::max(s.Right, DisplColIndex(base.X) + bp->CellSpanX());
-        s.Bottom = std::max(s.Bottom, base.Y + bp->CellSpanY());
-    }
-    if (!(s == old)) SetSelection(s);
+    SelectionMoved(moved);
 }
 
 void ZOzeVuzuroVize::CopySelectionToClipboard() {

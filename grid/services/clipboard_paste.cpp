@@ -161,6 +161,10 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
     // Whole rows of a grid of this program begin with its row header (dropped at column 0): the
     // header's fields go into this grid's row header, the rest from its first normal column.
     const int headerFields = TGridDrag::DroppedRowHeaderFields();
+    // Text dragged from a grid of this program holds a field for every cell it carried, the last
+    // one too when it is empty: left out, a move onto its own rows would keep the source's text
+    // there beside the copy the drop wrote.
+    const bool everyField = TGridDrag::TextDropInProgress() && TGridDrag::Current()->Source();
     int r = row;
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const QString& piece = pieces[p].first;
@@ -184,7 +188,8 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
             if (!last) ++cols;
             QString value = Unquote(fields[f]);
             bool written = false;
-            bool place = c <= ColCount() && r <= RowCount() && (!last || broken || !fields[f].isEmpty());
+            bool place =
+                c <= ColCount() && r <= RowCount() && (!last || broken || !fields[f].isEmpty() || everyField);
             // Past the last shown column lie the hidden ones: a field there has no column of its
             // own until the grid grows to it, else it is left out (never written over another).
             const bool hidden = AllColCount() > ColCount();

@@ -78,30 +78,43 @@ void EndEditBeforeDrop(ZOzeVuzuroVize& g) {
 
 TGridDrag* gCurrentDrag = nullptr;
 
-// The rows a drop inserts and the cells it writes are one step of the target's undo store; a move
-// onto its own grid is inside the source's step, with the rows the move then removes. From another
-// grid, the drop's step pairs with the source's, which is open for the whole drag. A source without
-// a store gets one of its own, owned by the target's store, with the step the move's removal goes
-// into: one undo in the target then puts the moved rows back in the source too.
+// The rows a drop inserts and the cells it writes are one step of the target's undo history; a
+// move onto its own grid is inside the source's step, with the rows the move then removes. Grids
+// that exchange texts by drag keep one history from the drop on: their stores join theirs, and a
+// grid without a store gets one in the other's history (owned by the other's store). The drop's
+// step is then inside the source's, which is open for the whole drag, so the drop and what the
+// move removes from the source are one step: one undo in either grid puts every text back.
 struct TDropStep {
-    TZvGridUndoRedo* Store;
-    explicit TDropStep(ZOzeVuzuroVize& g) : Store(g.UndoRedo()) {
-        if (!Store) return;
-        Store->BeginStep();
+    TZvGridUndoRedo* Store = nullptr;
+    explicit TDropStep(ZOzeVuzuroVize& g) {
         const TGridDrag* drag = TGridDrag::Current();
         ZOzeVuzuroVize* source = drag ? drag->Source() : nullptr;
-        if (!source || source == &g) return;
-        if (!source->UndoRedo()) {
-            source->SetUndoRedo(new TZvGridUndoRedo(Store));
-            source->UndoRedo()->BeginStep();
-        }
-        TZvGridUndoRedo::PairOpenSteps(Store, source->UndoRedo());
+        if (source && source != &g) ShareHistory(g, *source);
+        Store = g.UndoRedo();
+        if (Store) Store->BeginStep();
     }
     ~TDropStep() {
         if (Store) Store->EndStep();
     }
     TDropStep(const TDropStep&) = delete;
     TDropStep& operator=(const TDropStep&) = delete;
+
+private:
+    static void ShareHistory(ZOzeVuzuroVize& target, ZOzeVuzuroVize& source) {
+        TZvGridUndoRedo* t = target.UndoRedo();
+        TZvGridUndoRedo* s = source.UndoRedo();
+        if (t && s) {
+            t->ShareHistory(*s);
+        } else if (t) {
+            source.SetUndoRedo(new TZvGridUndoRedo(t));
+            source.UndoRedo()->ShareHistory(*t);
+            // The source's own step of the move, which it closes when the drag ends.
+            source.UndoRedo()->BeginStep();
+        } else if (s) {
+            target.SetUndoRedo(new TZvGridUndoRedo(s));
+            target.UndoRedo()->ShareHistory(*s);
+        }
+    }
 };
 
 // A move dropped onto its own grid writes over its own source before it knows whether it places

@@ -24,6 +24,11 @@ void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int
 // carry its state.
 bool SelectedTextIsWhole(ZOzeVuzuroVize& g);
 
+// Whether those cells hold part of a merged block without the whole of it: the part lands as plain
+// cells showing the block's text, while the block's other cells keep showing it in the source, so
+// such a drag can only copy.
+bool SelectedCellsCutABlock(ZOzeVuzuroVize& g);
+
 // One drag of cells between the grids of this program, made by its source for the drag's run
 // (a drop of another program's text makes one for its own run): what the source, the grid it is
 // dropped on and the text parsing of the drop share. The innermost one alive is the current one.

@@ -170,13 +170,10 @@ void ZOzeVuzuroVize::SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly) 
 ZOzeVuzuroVize::TRowReport::TRowReport(ZOzeVuzuroVize& g) : Grid(g), Outer(g.FRowReportDepth == 0) {
     g.EndEditBeforeStructureChange();
     ++g.FRowReportDepth;
-    if (Outer && (Held = g.UndoRedo())) Held->BeginRowChange();
 }
 
 ZOzeVuzuroVize::TRowReport::~TRowReport() {
     --Grid.FRowReportDepth;
-    // A store linked or unlinked meanwhile starts counting afresh.
-    if (Held && Grid.UndoRedo() == Held) Held->EndRowChange();
 }
 
 std::vector<QStringList> ZOzeVuzuroVize::TRowReport::Texts(int row, int count) const {

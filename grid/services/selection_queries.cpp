@@ -3,6 +3,7 @@
 // selection rectangle), and running numbers written down a column or along a row.
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include <QRegularExpression>
 
@@ -80,6 +81,26 @@ bool SelectedTextIsWhole(ZOzeVuzuroVize& g) {
     return true;
 }
 
+bool SelectedCellsCutABlock(ZOzeVuzuroVize& g) {
+    if (g.MergeCount() <= 0) return false;
+    int left = 0, right = -1;
+    std::vector<int> rows;
+    SelectedTextCells(g, left, right, rows);
+    std::set<int> cols;
+    for (int c = left; c <= right; ++c) cols.insert(g.DisplToRealCol(c));
+    const std::set<int> rowSet(rows.begin(), rows.end());
+    for (const int r : rows)
+        for (const int c : cols) {
+            if (!g.IsMergedCell(c, r)) continue;
+            const ui::TPoint base = g.BaseCell(c, r), span = g.CellSpan(c, r);
+            for (int x = base.X; x <= base.X + span.X; ++x)
+                if (!cols.count(x)) return true;
+            for (int y = base.Y; y <= base.Y + span.Y; ++y)
+                if (!rowSet.count(y)) return true;
+        }
+    return false;
+}
+
 bool ZOzeVuzuroVize::GetSelectedCells(int col, int row) {
     if (FMouseActions->DisjunctCellSelect())
         return std::find(FSelectedCells.begin(), FSelectedCells.end(), CellSelectionKey(col, row)) !=
@@ -125,12 +146,13 @@ int ZOzeVuzuroVize::SelectedRowCount() {
     if (FMouseActions->DisjunctRowSelect()) return FSelectedRows->Count();
     const ui::TGridRect s = Selection();
     const int bottom = std::min(s.Bottom, RowCount() - FFixedFooters - 1);
-    if (IsMergedCell(s.Left, s.Top)) {
-        const int span = CellSpan(s.Left, s.Top).Y;
+    const int left = RealColIndex(s.Left);
+    if (IsMergedCell(left, s.Top)) {
+        const int span = CellSpan(left, s.Top).Y;
         if (bottom < s.Top + span) return span + 1;
     }
     int count = std::abs(s.Top - bottom) + 1;
-    if (IsMergedCell(s.Left, bottom)) count += std::max(CellSpan(s.Left, bottom).Y, 0);
+    if (IsMergedCell(left, bottom)) count += std::max(CellSpan(left, bottom).Y, 0);
     return count;
 }
 
@@ -139,12 +161,15 @@ int ZOzeVuzuroVize::SelectedColCount() {
         return static_cast<int>(
             std::count_if(FColSelect.begin(), FColSelect.end(), [](int e) { return e != 0; }));
     const ui::TGridRect s = Selection();
-    if (IsMergedCell(s.Left, s.Top)) {
-        const int span = CellSpan(s.Left, s.Top).X;
+    // A block's columns counted as they show (a hidden one inside it is no column of the selection).
+    if (IsMergedCell(RealColIndex(s.Left), s.Top)) {
+        const ui::TRect block = DisplayedBlock(s.Left, s.Top);
+        const int span = block.Right - block.Left;
         if (s.Right < s.Left + span) return span + 1;
     }
-    if (IsMergedCell(s.Right, s.Top))
-        return std::abs(s.Left - s.Right) + std::max(CellSpan(s.Right, s.Top).X, 0) + 1;
+    if (IsMergedCell(RealColIndex(s.Right), s.Top))
+        return std::abs(s.Left - s.Right) + DisplayedBlock(s.Right, s.Top).Right -
+               DisplayedBlock(s.Right, s.Top).Left + 1;
     return std::abs(s.Left - s.Right) + 1;
 }
 

@@ -443,6 +443,117 @@ TEST(Nutrient, NegativeTemperatureFactorStopsTheDay) {
     }
 }
 
+// A decay rate of more than the pool a day (reference rates of 100, which the readers once took,
+// warmed past 20 °C where the response passes 1) took more than the litter, the dung or a layer's
+// pools held: litter of -11 t/ha and a soil C:N of -70. A day decays at most the whole pool.
+TEST(Nutrient, ADayDecaysNoMoreThanThePoolHolds) {
+    auto nu = Started(false);
+    TNuParams p = nu->Params();
+    p.kDung = 100;
+    p.Temp_opt = 35;  // at 30 °C the temperature factor is 1.56
+    nu->SetParams(p);
+    TNuVars v = nu->Vars();
+    v.kLitter = 100;
+    for (int L = 1; L <= kMaxLayers; ++L) v.kF[L] = v.kS[L] = 100;
+    nu->SetVars(v);
+    TNuEnv e = Env(0.25f);
+    e.AirTemp = 30;
+    nu->SetEnv(e);
+    ASSERT_GT(nu->f_Temp(), 1);
+    const TNuVars before = nu->Vars();
+    ASSERT_GT(before.WLitter[elC], 0);
+    ASSERT_GT(before.WDung[elC], 0);
+    nu->Decompose();
+    const TNuVars& after = nu->Vars();
+    // The litter and dung decay whole (what went to the soil before, their N too).
+    for (const TElement el : {elC, elN}) {
+        EXPECT_EQ(after.WLitter[el], 0) << el;
+        EXPECT_EQ(after.WDung[el], 0) << el;
+    }
+    for (int L = 1; L <= nu->SoilParams().NoSoilLayers; ++L)
+        for (const TOMPool pool : {Fast, Slow})
+            for (const TElement el : {elC, elN}) EXPECT_GE(after.WOrg[pool][el][L], 0) << pool << el << L;
+    // Nothing respired is more than what decayed.
+    EXPECT_LE(after.Cresp_litter, before.WLitter[elC]);
+    EXPECT_LE(after.Cresp_dung, before.WDung[elC]);
+}
+
+// The share of urine urea, fertiliser NH4 or the top layer's NH4 that volatilises is the day's
+// evaporation beyond its water over a reference, times a fraction: on a dry day with a reference of
+// a millimetre it passed 1, and more volatilised than there was (urine N inputs of -0.0035 kg N/ha,
+// NH4 of -0.18 ppm). It is held to the whole amount.
+TEST(Nutrient, NoMoreVolatilisesThanThereIs) {
+    TNuParams p = TQXnutrient(2).Params();
+    p.UreaVolat_frac = 1;
+    p.K_volat = 1;
+    p.Evap_volat_ref = 1;
+    const auto dry = [&] {
+        auto nu = Started(false);
+        nu->SetParams(p);
+        nu->SetEnv(Env(0.25f, 0, 10));  // 10 mm beyond the rain: a share of 10
+        return nu;
+    };
+    {
+        auto nu = dry();
+        nu->SetAnimalInputs(Urine(20, 10, 0.25f, 0.01f));
+        const TNuVars& v = nu->Vars();
+        EXPECT_EQ(v.Urine_in[elN], 0);
+        EXPECT_NEAR(v.VolatUrine, 20e-4 * 0.01, 1e-12);
+    }
+    {
+        auto nu = dry();
+        const Single nh4 = nu->Vars().WInorg[1][csNH4][1];
+        TCSArrayS fert{};
+        fert[csNH4] = 0.003f;
+        nu->ApplyFert(fert);
+        const TNuVars& v = nu->Vars();
+        EXPECT_NEAR(v.VolatFert, 0.003, 1e-9);
+        EXPECT_EQ(v.WInorg[1][csNH4][1], nh4);
+    }
+    {
+        auto nu = dry();
+        nu->NitrifDenitrif();
+        const TNuVars& v = nu->Vars();
+        EXPECT_GT(v.VolatSoil[1], 0);
+        EXPECT_GE(v.WInorg[1][csNH4][1], 0);
+    }
+}
+
+// Litter or dung whose N:C passes what its microbes take up (a rich plant's litter, the dung of a
+// rich diet) takes NH4 from the top layer as it decays: with little NH4 there it took more than the
+// layer held, NH4 went below 0 and its volatilisation with it (-141 g N/ha a day). It takes what
+// the layer holds; the N that passes between the pools stays whole.
+TEST(Nutrient, DecayTakesNoMoreNH4ThanTheTopLayerHolds) {
+    for (const bool patches : {false, true})
+        for (const bool dung : {false, true}) {
+            SCOPED_TRACE(std::string(dung ? "dung" : "litter") + (patches ? " with patches" : ""));
+            auto nu = Started(patches);
+            TNuVars v = nu->Vars();
+            v.WLitter = v.WDung = TElArrayS{};
+            TElArrayS& pool = dung ? v.WDung : v.WLitter;
+            pool[elC] = 0.1f;
+            pool[elN] = 0.1f;
+            for (int cls = 0; cls <= 2; ++cls) v.WInorg[cls][csNH4][1] = 1e-7f;
+            nu->SetVars(v);
+            nu->SetEnv(Env(0.25f));
+            const TNuVars before = nu->Vars();
+            const auto topN = [&](const TNuVars& s, int cls) {
+                return static_cast<double>(s.WLitter[elN]) + s.WDung[elN] + s.WOrg[Fast][elN][1] +
+                       s.WInorg[cls][csNH4][1];
+            };
+            if (dung)
+                nu->DungToSoil();
+            else
+                nu->LitterToSoil();
+            const TNuVars& after = nu->Vars();
+            for (int cls = 1; cls <= nu->p_mx(); ++cls) {
+                EXPECT_GE(after.WInorg[cls][csNH4][1], 0) << cls;
+                EXPECT_NEAR(topN(after, cls), topN(before, cls), 1e-7) << cls;
+            }
+            EXPECT_LT(after.WInorg[1][csNH4][1], before.WInorg[1][csNH4][1]);
+        }
+}
+
 TEST(Nutrient, RatiosOfEmptyPoolsAreZero) {
     auto nu = Started(false);
     TNuVars v = nu->Vars();

@@ -201,6 +201,72 @@ TEST_F(PaddockTest, TheTallestSpeciesFillsTheCanopyFromTheTop) {
     EXPECT_LE(e.Jd[pdk->Plant(1).LCanopyEnd()], e.Jd[0]);
 }
 
+// Leaf area packed into few canopy layers (a sparse canopy's floor LAI_mn of 20 spread over the
+// layers its live leaf area makes, or an extinction coefficient k_light of 10) made a layer take
+// more light than reached it: the light below it negative, the plants' share of the light above 1,
+// and transpiration and evaporation of down to -8 mm a day. A layer takes at most what reaches it,
+// shared among its plants by their absorption.
+TEST_F(PaddockTest, NoCanopyLayerTakesMoreLightThanReachesIt) {
+    struct Case {
+        const char* what;
+        Single LAI_mn, k_light;
+        std::initializer_list<int> slots;
+    };
+    const Case cases[] = {
+        {"a floor of 20", 20, 0.5f, {1}},
+        {"an extinction of 10", 0.5f, 10, {1}},
+        {"both, on two species", 20, 10, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto pdk = RunTo(c.slots, Spring());
+        for (int ps : c.slots) {
+            TPlantParams p = pdk->Plant(ps).Params();
+            p.LAI_mn = c.LAI_mn;
+            p.k_light = c.k_light;
+            pdk->Plant(ps).SetParams(p);
+            pdk->Plant(ps).VarsRef().LAI_live = 0.05f;  // a grazed sward: one canopy layer
+        }
+        pdk->ResetCanopyVars();
+        pdk->CalcLIstuff();
+        const TPaddockVars& v = pdk->Vars();
+        const double light = static_cast<double>(Climate().GetJsPPF()) + Climate().GetJdPPF();
+        double taken = 0;
+        for (int ps : c.slots) {
+            const TPlant_env& e = pdk->Plant(ps).Env();
+            for (int layer = 0; layer <= kCanopyLayersMax; ++layer) {
+                EXPECT_GE(e.phi_s[layer], 0) << ps << " layer " << layer;
+                EXPECT_GE(e.Jd[layer], 0) << ps << " layer " << layer;
+            }
+            EXPECT_LE(v.LI_live_frac[ps], 1) << ps;
+            taken += v.LI_live[ps];
+        }
+        // The one layer takes all the light; none is left for the dead material.
+        EXPECT_NEAR(taken, light, 1e-6 * light);
+        EXPECT_NEAR(v.LI_dead, 0, 1e-6 * light);
+        EXPECT_LE(v.LI_tot_frac, 1);
+    }
+}
+
+// Dense dead material (k_dead at 10) takes all the light the live leaves leave: the canopy's
+// parts then sum to the light only in exact arithmetic, and rounded they passed it by a unit in
+// the last place on some days, which gave a negative evaporation. The canopy's share of the light
+// is at most 1.
+TEST_F(PaddockTest, TheCanopyTakesNoMoreThanTheLight) {
+    auto pdk = RunTo({1, 2}, Spring());
+    TPaddockParams p = pdk->Params();
+    p.k_dead = 10;
+    pdk->SetParams(p);
+    int days = 0;
+    for (TDateTime d = Climate().Dates().dt_start; d <= Climate().Dates().dt_end; d += 1) {
+        Climate().SetToday(d);
+        pdk->SetToday(d);
+        EXPECT_LE(pdk->Vars().LI_tot_frac, 1) << "day " << d;
+        days += pdk->Vars().LI_tot_frac == 1;
+    }
+    EXPECT_GT(days, 0);  // the bound is reached
+}
+
 TEST_F(PaddockTest, CutAboveTheShootRemovesNothing) {
     auto pdk = RunTo({1, 2}, Spring());
     const TPaddockVars before = pdk->Vars();

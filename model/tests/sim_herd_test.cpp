@@ -320,6 +320,8 @@ TEST(SimSetup, ImpossibleDatesAndPaddocksAreRefusedBeforeTheRun) {
     struct Case {
         const char* what;
         std::function<void(TQXsim&)> set;
+        // An element the refusal names, where the fault is one of the file's (none: not checked).
+        const char* element = nullptr;
     } cases[] = {
         {"birth on 29 February",
          [](TQXsim& s) {
@@ -357,21 +359,31 @@ TEST(SimSetup, ImpossibleDatesAndPaddocksAreRefusedBeforeTheRun) {
          [](TQXsim& s) { s.SetManOption(2), s.FMP_HoldingPdk = 3, s.SetImplementPaddock(3, false); }},
         {"single paddock 31", [](TQXsim& s) { s.FSingle_pdk = 31; }},
         {"single paddock not on the farm", [](TQXsim& s) { s.SetImplementPaddock(1, false); }},
+        // Once refused naming no element: "The crop-grazing paddock 30 is not a paddock of the farm".
         {"crop-grazing paddock not on the farm",
          [](TQXsim& s) {
              s.SetManOption(2);
              TCropGrazeParams c = s.GetCropGrazeParams(1);
              c.ImplementGrazeCrop = true;
              s.SetCropGrazeParams(1, c);
-             s.FCropGrazePdk = 0;
-         }},
+             s.FCropGrazePdk = 30;
+             s.SetImplementPaddock(30, false);
+         },
+         "(element QXsim/CropGrazePdk/CropGrazePdk)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto sim = TQXsim::Create(0);
         c.set(*sim);
         sim->FSimDay = 5;
-        EXPECT_THROW(sim->Init(), ESimSetupError);
+        try {
+            sim->Init();
+            ADD_FAILURE() << "the run was set up";
+        } catch (const ESimSetupError& e) {
+            if (c.element != nullptr) {
+                EXPECT_NE(std::string(e.what()).find(c.element), std::string::npos) << e.what();
+            }
+        }
         EXPECT_EQ(sim->FSimDay, 5);  // refused before anything was set up
     }
     // A phase that is not used may hold anything.

@@ -905,6 +905,21 @@ public:
     void Sync(const std::string& target) const {
         if (::fsync(fd_) != 0) throw EOleException("Cannot save '" + target + "': " + std::strerror(errno));
     }
+    // mkstemp makes the file private; the workbook takes the permissions of the one it replaces (a
+    // private one stays private), and a new one is as readable as the user's other files.
+    void TakeModeOf(const std::string& target) const {
+        struct stat st {};
+        mode_t mode = 0;
+        if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            mode = st.st_mode & 0777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::fchmod(fd_, mode) != 0)
+            throw EOleException("Cannot save '" + target + "': " + std::strerror(errno));
+    }
     // The file was renamed to the target: nothing to remove.
     void Keep() { kept_ = true; }
 
@@ -926,7 +941,9 @@ void Refuse(const Workbook::ReplaceCheck& mayReplace, const std::string& target)
 void PutInPlace(const std::string& temporary, const std::string& target, const std::string& fileName,
                 const Workbook::ReplaceCheck& mayReplace) {
     const auto failed = [&] {
-        throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced");
+        const int error = errno;
+        throw EOleException("Cannot save '" + fileName + "': the file cannot be replaced (" +
+                            std::strerror(error) + ")");
     };
     if (!mayReplace) {
         if (::rename(temporary.c_str(), target.c_str()) != 0) failed();
@@ -989,14 +1006,11 @@ void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* canc
                  saveThreads_ > 0 ? saveThreads_ : DefaultSaveThreads(), cancel, fileName);
     // A cancel that came while the package was closed still keeps the old workbook.
     if (Cancelled(cancel)) SaveCancelled(fileName);
+    temporary.TakeModeOf(fileName);
     temporary.Sync(fileName);
     PutInPlace(temporary.Name(), target.string(), fileName, mayReplace);
     temporary.Keep();
     SyncFolder(folder);
-    // mkstemp makes the file private; a workbook is as readable as the user's other files.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    fs::permissions(target, static_cast<fs::perms>(0666 & ~mask), ec);
     fullName_ = fileName;
     saved_ = true;
 }

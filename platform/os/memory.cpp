@@ -59,33 +59,39 @@ void CommitPages(void* address, std::size_t bytes) noexcept {
 
 namespace {
 
-// The files of a memory controller's groups: the limit, the usage, and the line of memory.stat that
-// gives the group's inactive file cache, its descendants' included as the usage includes them.
+// The files of a memory controller's groups: the limit, the usage, and the lines of memory.stat
+// that give the group's file cache on the kernel's two reclaim lists, its descendants' included as
+// the usage includes them.
 struct TGroupFiles {
     const char* limit;
     const char* usage;
+    const char* activeFile;
     const char* inactiveFile;
 };
-constexpr TGroupFiles kCgroupV2{"memory.max", "memory.current", "inactive_file "};
-constexpr TGroupFiles kCgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file "};
+constexpr TGroupFiles kCgroupV2{"memory.max", "memory.current", "active_file ", "inactive_file "};
+constexpr TGroupFiles kCgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_active_file ",
+                                "total_inactive_file "};
 
 // What a control group and each group enclosing it still allow: the least of limit - usage over
 // the folders from `group` up to `root`. A folder without the files (the root group, a group
 // without the controller) or with no limit ("max") adds nothing. The usage counts the page cache
-// of every file the group read or wrote (the workbooks saved before, above all), and the kernel
-// takes the inactive part of it back as soon as memory is asked for, so that part is room. The
-// active part is not: it is the cache in use (the program itself, the climate and simulation files
-// read again at each run), which the kernel gives up only by reading it in again.
+// of every file the group read or wrote (the workbooks saved before, the simulation and climate
+// files, each read twice a run), and before the group runs out the kernel takes that cache back,
+// from the active list as much as from the inactive one (it moves active pages to the inactive list
+// as that list shrinks), so the whole of it is room. Shared memory and tmpfs files sit on the
+// anonymous lists and stay counted.
 uint64_t GroupRoom(const std::string& root, std::string group, const TGroupFiles& files) {
     uint64_t room = std::numeric_limits<uint64_t>::max();
     while (true) {
         while (group.size() > 1 && group.back() == '/') group.pop_back();
         const std::string dir = group.empty() || group == "/" ? root : root + group;
-        uint64_t limit = 0, usage = 0, inactiveFile = 0;
+        uint64_t limit = 0, usage = 0;
         if (ReadNumber(dir + "/" + files.limit, "", limit) &&
             ReadNumber(dir + "/" + files.usage, "", usage)) {
-            if (ReadNumber(dir + "/memory.stat", files.inactiveFile, inactiveFile))
-                usage -= std::min(usage, inactiveFile);
+            for (const char* list : {files.activeFile, files.inactiveFile}) {
+                uint64_t cache = 0;
+                if (ReadNumber(dir + "/memory.stat", list, cache)) usage -= std::min(usage, cache);
+            }
             room = std::min(room, limit > usage ? limit - usage : 0);
         }
         if (group.empty() || group == "/") break;

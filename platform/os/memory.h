@@ -18,8 +18,8 @@ std::size_t PageSize();
 
 // Memory the process can still commit: the system's available memory, lowered by every limit
 // that applies to the process: its control group's and each enclosing group's (cgroup v2
-// memory.max, cgroup v1 memory.limit_in_bytes, less what the group already uses but for its
-// inactive file cache, which the kernel reclaims on demand) and the address-space limit
+// memory.max, cgroup v1 memory.limit_in_bytes, less what the group already uses but for its file
+// cache, active and inactive, which the kernel reclaims on demand) and the address-space limit
 // (RLIMIT_AS, less the address space already mapped). The lowest wins.
 uint64_t AvailableMemory();
 

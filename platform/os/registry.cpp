@@ -1,6 +1,7 @@
 #include "platform/os/registry.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -364,8 +365,10 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     if (node == nullptr) {
         if (!canCreate) return false;
         node = tree_->Create(path);
-        // An empty key that cannot be kept on disk is still usable for this run; the next value
-        // written to it reports the failure.
+        // A created key is kept at once, as a registry keeps it: readers in other processes (and
+        // other stores over the same file) look for keys, not only values. One that cannot be
+        // kept on disk is still usable for this run; the next value written to it reports the
+        // failure.
         try {
             Changed();
         } catch (const ERegistryException&) {
@@ -550,21 +553,54 @@ void TRegistry::Changed() {
         Save();
 }
 
+namespace {
+
+// The file a save replaces: the settings file, or where it leads when it is a symbolic link (a copy
+// kept with the user's other dotfiles), which then stays a link.
+fs::path SaveTarget(const fs::path& file) {
+    fs::path target = file;
+    // As many links as the kernel follows in one path.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
+        const fs::path link = fs::read_symlink(target, ec);
+        if (ec) return target;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    throw ERegistryException("Cannot write the settings file " + file.string() + ": " + std::strerror(ELOOP));
+}
+
+}  // namespace
+
 void TRegistry::Save() {
     if (tree_->damaged)
         throw ERegistryException("The settings file " + file_.string() +
                                  " is damaged and is not overwritten");
+    const fs::path target = SaveTarget(file_);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
+    fs::create_directories(folder, ec);
     std::ostringstream text;
     text << kHeader << "\n";
     tree_->Write(text, tree_->root, "");
-    const fs::path tmp = file_.string() + ".tmp" + std::to_string(::getpid());
+    // The temporary is always a new file: one someone left at its name is neither truncated nor
+    // renamed over the settings, and a link there is not followed.
+    fs::path tmp;
+    int fd = -1;
+    for (int n = 0; fd < 0 && n < 100; ++n) {
+        tmp = folder / (target.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                        (n == 0 ? "" : "-" + std::to_string(n)));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    // The file keeps its permissions (a private one stays private); a new one gets the user's.
+    struct stat old {};
+    bool written = fd >= 0;
+    if (written && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        written = ::fchmod(fd, old.st_mode & 07777) == 0;
     // The new text reaches the disk before it is renamed over the old file, so a crash or a power
     // cut leaves either the old file or the new one, never a truncated one.
     const std::string bytes = text.str();
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool written = fd >= 0;
     for (std::size_t done = 0; written && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -572,12 +608,12 @@ void TRegistry::Save() {
         if (written) done += static_cast<std::size_t>(n);
     }
     written = written && ::fsync(fd) == 0;
-    if (fd >= 0) written = ::close(fd) == 0 && written;
-    if (!written) {
-        fs::remove(tmp, ec);
-        throw ERegistryException("Cannot write the settings file " + file_.string());
+    if (fd >= 0) {
+        written = ::close(fd) == 0 && written;
+        if (!written) fs::remove(tmp, ec);
     }
-    fs::rename(tmp, file_, ec);
+    if (!written) throw ERegistryException("Cannot write the settings file " + file_.string());
+    fs::rename(tmp, target, ec);
     if (ec) {
         fs::remove(tmp, ec);
         throw ERegistryException("Cannot write the settings file " + file_.string());

@@ -4,7 +4,9 @@
 // folder. Key and value names match without regard to case and keep the case they were made with.
 //
 // The file is read when a TRegistry is created and written after each change (to a temporary file
-// renamed over the old one), or, between BeginUpdate and EndUpdate, once at the end. A file that
+// renamed over the old one, which keeps its permissions; through a symbolic link, the file it
+// leads to), or, between BeginUpdate and EndUpdate, once at the end. A key made empty is written
+// only with a new file or with the next value. A file that
 // does not parse reads as an empty tree and is never written over; a failed write raises
 // ERegistryException, so the caller learns that the setting was not kept.
 #include <cstdint>

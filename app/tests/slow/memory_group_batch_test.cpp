@@ -131,7 +131,9 @@ TEST_F(MemoryGroupBatch, EachFileEndsInALimitedGroupAsItEndsAlone) {
     EXPECT_EQ("Simulation error", alone["long_rotation"]) << Log("alone_long_rotation");
 
     // The batch: copies of the farm around the two rotations, in a group whose earlier batches left
-    // twice its limit of workbooks behind, and whose own workbooks pile up on those.
+    // twice its limit of workbooks behind, the last three quarters of its limit of them read twice
+    // since (which puts their cache on the kernel's active list, as the program's reading each
+    // simulation file at load and again at run does), and whose own workbooks pile up on those.
     std::vector<std::string> batch;
     std::map<std::string, std::string> kindOf;
     const auto add = [&](const std::string& file, const std::string& kind) {
@@ -153,6 +155,13 @@ TEST_F(MemoryGroupBatch, EachFileEndsInALimitedGroupAsItEndsAlone) {
             std::ofstream out(earlier / ("book" + std::to_string(f) + ".xlsx"), std::ios::binary);
             for (uint64_t mb = 0; mb < 2 * kLimit / kMB / 32; ++mb) out.write(block.data(), kMB);
         }
+        std::vector<char> read(kMB);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int f = 20; f < 32; ++f) {
+                std::ifstream in(earlier / ("book" + std::to_string(f) + ".xlsx"), std::ios::binary);
+                while (in.read(read.data(), static_cast<std::streamsize>(read.size()))) {
+                }
+            }
     });
     EXPECT_EQ(0, run.Signal) << run.Message << "\n" << Log("batch");
     const std::map<std::string, std::string> inBatch = Statuses(dir / "batch.list");

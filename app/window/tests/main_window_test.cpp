@@ -752,8 +752,8 @@ TEST_F(MainWindowTest, RunRefusesAWorkbookThatWouldReplaceAFileNotOfItsKind) {
     ASSERT_EQ(1u, Messages().size());
     EXPECT_EQ(
         "Nothing was run:\n\nfile 1 would write its workbook over " + notes.string() +
-            ", which is not a results workbook of this program (not a workbook)\n\nRename such files, or "
-            "choose another output folder.",
+            ", which is not a results workbook of this program (not a workbook)\n\nRename such simulation "
+            "files, or choose another output folder.",
         Messages()[0]);
     EXPECT_EQ(0, Window->Processed) << "a day was simulated";
     EXPECT_EQ("the user's notes", ReadFile(notes));

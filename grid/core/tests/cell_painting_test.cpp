@@ -718,6 +718,28 @@ TEST_F(PipelineFixture, EachSelectedCellDrawsTheSelectionEdgesItLiesOn) {
                                seg(m.Left - 1, m.Bottom, m.Right - 1, m.Bottom));
 }
 
+// A block whose base column is hidden shows from its first shown column, and that cell paints the
+// block: handing the paint to the base's displayed column came back to the same cell until the
+// stack overflowed. The block paints once, over its shown columns, with the base's text.
+TEST(MergedBlockPaint, ABlockWhoseBaseColumnIsHiddenPaintsFromItsFirstShownColumn) {
+    for (const int spanRows : {1, 2}) {
+        SCOPED_TRACE(spanRows);
+        TGridOnForm<TPaintGrid> host(400, 200);
+        TPaintGrid& g = *host.G;
+        g.SetSelection({-1, -1, -1, -1});
+        g.SetCellEx(2, 2, QStringLiteral("WWWW"));
+        g.MergeCells(2, 2, 3, spanRows);
+        g.HideColumn(2);
+        g.Repaint();
+        const ui::TRect block = g.CellRect(2, 2);
+        EXPECT_EQ(block.Width(), 2 * 60) << "the block spans its two shown columns";
+        bool inked = false;
+        for (int y = block.Top + 2; y < block.Bottom - 2; ++y)
+            for (int x = block.Left + 2; x < block.Right - 2; ++x) inked = inked || host.At(x, y) != kGrid;
+        EXPECT_TRUE(inked) << "the base's text is not painted in the block";
+    }
+}
+
 // Each look writer repaints a shown grid by itself: after the writer and the pending messages the
 // surface is what a full repaint gives, and it differs from the picture before.
 TEST(LookWriters, EachSelectionAndLookWriterRepaintsTheShownGrid) {

@@ -369,23 +369,6 @@ TEST(UndoRedoLink, NothingHappensWithoutAGridAndTheLinkFollowsDestruction) {
     EXPECT_EQ(grid.UndoRedo(), nullptr);
 }
 
-// The grid's row operations tell its store where they begin and end: while one is under way the
-// store is not at rest, so it changes none of the grid's rows of its own accord.
-TEST(UndoRedoLink, AStoreIsNotAtRestWhileItsGridMovesRows) {
-    ZOzeVuzuroVize g(nullptr);
-    g.SetRowCount(5);
-    TZvGridUndoRedo store(nullptr);
-    g.SetUndoRedo(&store);
-    std::vector<bool> atRest;
-    g.OnRowMoved = [&](ui::TControl*, int, int) { atRest.push_back(store.AtRest()); };
-    EXPECT_TRUE(store.AtRest());
-    g.MoveRow(1, 3);
-    EXPECT_EQ(atRest, std::vector<bool>{false});
-    EXPECT_TRUE(store.AtRest());
-    g.SetUndoRedo(nullptr);
-    EXPECT_FALSE(store.AtRest());
-}
-
 // A step that moved rows, then rows inserted or removed by code: where they lie wholly above or
 // below the rows the move passed over, the history follows them and undo gives the rows back in
 // their first order; inside them the move would no longer be the same, and the history ends there.
@@ -430,37 +413,40 @@ TEST(UndoRowMoves, RowChangesOutsideTheMovedRowsKeepTheMoveStep) {
     }
 }
 
-// Rows 3 of a source grid moved to row 2 of a target grid: each store holds its half of the move,
-// the two steps paired.
-struct PairedMove {
-    PairedMove() {
+// Two grids with a store each ("a0" .. "a5" and "b0" .. "b5" in column 1), the stores sharing one
+// history as two grids that exchange texts by drag do.
+struct TwoGrids {
+    TwoGrids() {
         for (int i = 0; i < 2; ++i) {
             Grids[i] = std::make_unique<TBaseGrid>(nullptr);
             Stores[i] = std::make_unique<TZvGridUndoRedo>(nullptr);
             Grids[i]->SetColCount(2);
             Grids[i]->SetRowCount(6);
             for (int r = 0; r < 6; ++r)
-                Grids[i]->SetCellEx(1, r, QStringLiteral("%1%2").arg(i == 0 ? 's' : 't').arg(r));
+                Grids[i]->SetCellEx(1, r, QStringLiteral("%1%2").arg(QChar(u'a' + i)).arg(r));
             Grids[i]->SetUndoRedo(Stores[i].get());
         }
+    }
+    void Share() { Stores[0]->ShareHistory(*Stores[1]); }
+    void Edit(int i, int row, const QString& text) {
+        Stores[i]->RegisterChange(1, row, Grids[i]->GetCellEx(1, row), text);
+        Grids[i]->SetCellEx(1, row, text);
+    }
+    // Row `from` of grid 0 moved to row `to` of grid 1 as a drag moves it: the source's step open
+    // for the whole drag, the drop's rows recorded in grid 1 inside it, then the removal.
+    void Move(int from, int to) {
         TZvGridUndoRedo& source = *Stores[0];
         TZvGridUndoRedo& target = *Stores[1];
+        const QStringList texts{QString(), Grids[0]->GetCellEx(1, from)};
         source.BeginStep();
         target.BeginStep();
-        TZvGridUndoRedo::PairOpenSteps(&target, &source);
-        Grids[1]->UndoInsertRows(2, 1, 0);
-        Grids[1]->SetCellEx(1, 2, "s3");
-        target.RowsInserted(2, 1, {{"", "s3"}});
+        Grids[1]->UndoInsertRows(to, 1, 0);
+        Grids[1]->SetCellEx(1, to, texts[1]);
+        target.RowsInserted(to, 1, {texts});
         target.EndStep();
-        source.RowsRemoved(3, 1, {{"", "s3"}});
-        Grids[0]->UndoRemoveRows(3, 1);
+        source.RowsRemoved(from, 1, {texts});
+        Grids[0]->UndoRemoveRows(from, 1);
         source.EndStep();
-    }
-    // A step of the source after the move, in a column Column does not show: the move's source
-    // step is then no longer the newest, so the target's undo leaves it done.
-    void LaterSourceEdit() {
-        Stores[0]->RegisterChange(0, 0, "", "later");
-        Grids[0]->SetCellEx(0, 0, "later");
     }
     QString Column(int i) const {
         QStringList texts;
@@ -470,141 +456,235 @@ struct PairedMove {
     std::unique_ptr<TBaseGrid> Grids[2];
     std::unique_ptr<TZvGridUndoRedo> Stores[2];
 };
-struct PairedMoveFixture : ::testing::Test, PairedMove {};
+struct SharedHistory : ::testing::Test, TwoGrids {};
 
-// A row change inside the rows a step inserted ends that store's history, and the paired step of
-// the other store goes with it: undoing the source can then not bring back a row the target keeps.
-TEST_F(PairedMoveFixture, ARowChangeOneStoreCannotFollowDropsBothSteps) {
-    Stores[1]->RowsRemoved(2, 1);  // by code, outside a step: the moved row
-    Grids[1]->UndoRemoveRows(2, 1);
-    EXPECT_EQ(Stores[1]->Count(), 0);
-    EXPECT_EQ(Stores[0]->Count(), 0);
-    Stores[0]->Undo();
-    EXPECT_EQ(Column(0), "s0 s1 s2 s4 s5");
-}
-
-// One undo in either grid undoes the whole move, and one redo in either redoes it.
-TEST_F(PairedMoveFixture, AnUndoOrRedoInEitherGridTakesTheWholeMove) {
+// A move between the grids is one step: one undo through either store puts the row back in the
+// source and takes it out of the target, one redo through either moves it again.
+TEST_F(SharedHistory, AMoveIsOneStepEitherStoreUndoesAndRedoes) {
+    Share();
+    Move(3, 2);
     const QString moved[2] = {Column(0), Column(1)};
+    ASSERT_EQ(moved[0], "a0 a1 a2 a4 a5");
+    ASSERT_EQ(moved[1], "b0 b1 a3 b2 b3 b4 b5");
     for (const int first : {0, 1}) {
         SCOPED_TRACE(first == 0 ? "source first" : "target first");
         Stores[first]->Undo();
-        EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
-        EXPECT_EQ(Column(1), "t0 t1 t2 t3 t4 t5");
-        Stores[first]->Undo();  // nothing more to undo in either
-        EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+        EXPECT_EQ(Column(0), "a0 a1 a2 a3 a4 a5");
+        EXPECT_EQ(Column(1), "b0 b1 b2 b3 b4 b5");
+        EXPECT_FALSE(Stores[0]->CanUndo());
+        EXPECT_FALSE(Stores[1]->CanUndo());
         Stores[1 - first]->Redo();
         EXPECT_EQ(Column(0), moved[0]);
         EXPECT_EQ(Column(1), moved[1]);
     }
 }
 
-// The target's half undone while the source has a later step, the moved row lives only in the
-// target's redo: when the source's step goes, the target's is redone first, so the row is in the
-// target, not lost.
-TEST_F(PairedMoveFixture, ADroppedStepRedoesItsUndonePair) {
-    LaterSourceEdit();
+// Rows moved out of grid 0, a text typed into grid 0, then undo twice through grid 1's store: the
+// typing goes first (the last thing done), then the move; an edit in grid 1 afterwards loses
+// nothing of either grid.
+TEST_F(SharedHistory, UndoTakesBackTheLastThingDoneWhicheverGridItChanged) {
+    Share();
+    Move(1, 4);
+    Edit(0, 1, "typed");
     Stores[1]->Undo();
-    ASSERT_EQ(Column(1), "t0 t1 t2 t3 t4 t5");
-    ASSERT_EQ(Column(0), "s0 s1 s2 s4 s5");
-    // Rows 2 and 3 of the source removed by code: the row the move took lay between them.
-    Stores[0]->RowsRemoved(2, 2);
-    Grids[0]->UndoRemoveRows(2, 2);
-    EXPECT_EQ(Stores[1]->Count(), 0);
-    EXPECT_EQ(Column(1), "t0 t1 s3 t2 t3 t4 t5");
-    while (Stores[0]->CanUndo()) Stores[0]->Undo();
-    EXPECT_EQ(Column(0), "s0 s1 s5");
-}
-
-// A row change both stores can follow keeps the pair: undoing both halves gives both grids back.
-TEST_F(PairedMoveFixture, ARowChangeBothCanFollowKeepsThePair) {
-    Stores[0]->RowsRemoved(3, 1);  // the row below the moved one, "s4"
-    Grids[0]->UndoRemoveRows(3, 1);
-    Stores[1]->RowsInserted(0, 1);
-    Grids[1]->UndoInsertRows(0, 1, 0);
+    EXPECT_EQ(Column(0), "a0 a2 a3 a4 a5");
+    EXPECT_EQ(Column(1), "b0 b1 b2 b3 a1 b4 b5");
     Stores[1]->Undo();
+    EXPECT_EQ(Column(0), "a0 a1 a2 a3 a4 a5");
+    EXPECT_EQ(Column(1), "b0 b1 b2 b3 b4 b5");
+    Edit(1, 0, "x");
+    EXPECT_EQ(Column(0), "a0 a1 a2 a3 a4 a5");
+    EXPECT_FALSE(Stores[0]->CanRedo()) << "a new change ends the way to what was undone, in both grids";
     Stores[0]->Undo();
-    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s5");
-    EXPECT_EQ(Column(1), " t0 t1 t2 t3 t4 t5");
+    EXPECT_EQ(Column(1), "b0 b1 b2 b3 b4 b5");
 }
 
-// The target's half undone while the source has a later step, the moved row is in neither grid:
-// whatever then throws the target's half away (a new change, a reset, the store destroyed) gives
-// the row back to the source, whose history goes on without the move.
-TEST_F(PairedMoveFixture, AnUndoneDropThrownAwayGivesTheSourceItsRowBack) {
-    const std::pair<const char*, std::function<void(PairedMove&)>> ways[] = {
-        {"a new change", [](PairedMove& f) { f.Stores[1]->RegisterChange(1, 0, "t0", "x"); }},
-        {"a reset", [](PairedMove& f) { f.Stores[1]->Reset(); }},
-        {"the store destroyed", [](PairedMove& f) { f.Stores[1].reset(); }},
-    };
-    for (const auto& [name, away] : ways) {
-        SCOPED_TRACE(name);
-        PairedMove f;
-        f.LaterSourceEdit();
-        f.Stores[1]->Undo();
-        ASSERT_EQ(f.Column(0), "s0 s1 s2 s4 s5");
-        away(f);
-        EXPECT_EQ(f.Column(0), "s0 s1 s2 s3 s4 s5");
-        // Nothing of the move is left to undo or redo in the source: only the later edit.
-        while (f.Stores[0]->CanUndo()) f.Stores[0]->Undo();
-        EXPECT_EQ(f.Grids[0]->GetCellEx(0, 0), "");
-        while (f.Stores[0]->CanRedo()) f.Stores[0]->Redo();
-        EXPECT_EQ(f.Grids[0]->GetCellEx(0, 0), "later");
-        EXPECT_EQ(f.Column(0), "s0 s1 s2 s3 s4 s5");
-    }
-}
-
-// The target's half undone and thrown away by a new change there, while a later step of the source
-// removed the rows on both sides of where the moved row was: the row cannot go back between them,
-// so the source's step stays (its undo still gives the row back), and a row change that ends the
-// source's history writes the row below the last row instead of taking it along.
-struct UnplaceableGiveBackFixture : PairedMoveFixture {
-    UnplaceableGiveBackFixture() {
-        TZvGridUndoRedo& source = *Stores[0];
-        source.BeginStep();
-        source.RowsRemoved(2, 2, {{"", "s2"}, {"", "s4"}});
-        Grids[0]->UndoRemoveRows(2, 2);
-        source.EndStep();
+// Histories that join keep every step: the done ones in the order they were done, the undone ones
+// redone first that was undone last.
+TEST_F(SharedHistory, JoinedHistoriesKeepTheOrderTheirStepsWereDoneAndUndone) {
+    Edit(0, 0, "p");
+    Edit(1, 0, "q");
+    Edit(0, 1, "r");
+    Edit(1, 1, "s");
+    Stores[0]->Undo();  // r
+    Stores[1]->Undo();  // s
+    Share();
+    EXPECT_EQ(Stores[0]->Level(), 2);
+    EXPECT_EQ(Stores[1]->Count(), 4);
+    Stores[0]->Redo();
+    EXPECT_EQ(Column(1), "q s b2 b3 b4 b5");
+    EXPECT_EQ(Column(0), "p a1 a2 a3 a4 a5");
+    Stores[0]->Redo();
+    EXPECT_EQ(Column(0), "p r a2 a3 a4 a5");
+    QStringList undone;
+    for (int i = 0; i < 4; ++i) {
         Stores[1]->Undo();
-        Stores[1]->RegisterChange(1, 0, "t0", "x");
-        Grids[1]->SetCellEx(1, 0, "x");
+        undone << Column(0).left(3) + "|" + Column(1).left(3);
     }
-};
-
-TEST_F(UnplaceableGiveBackFixture, TheSourcesUndoStillGivesTheRowBack) {
-    EXPECT_EQ(Column(0), "s0 s1 s5");
-    ASSERT_EQ(Stores[0]->Level(), 6);
-    Stores[0]->Undo();
-    Stores[0]->Undo();
-    EXPECT_EQ(Column(0), "s0 s1 s2 s3 s4 s5");
+    EXPECT_EQ(undone, (QStringList{"p a|q s", "p a|q b", "p a|b0 ", "a0 |b0 "}));
 }
 
-// Forgetting the source's history, or its store destroyed, writes the row below the last row too.
-TEST_F(UnplaceableGiveBackFixture, TheSourcesResetOrDestroyedStoreWritesTheRowBelowTheLastRow) {
-    Stores[0]->Reset();
-    EXPECT_EQ(Column(0), "s0 s1 s5 s3");
-    Stores[0]->Undo();
-    EXPECT_EQ(Column(0), "s0 s1 s5 s3");
-    PairedMove again;
-    again.Stores[0]->BeginStep();
-    again.Stores[0]->RowsRemoved(2, 2, {{"", "s2"}, {"", "s4"}});
-    again.Grids[0]->UndoRemoveRows(2, 2);
-    again.Stores[0]->EndStep();
-    again.Stores[1]->Undo();
-    again.Stores[1]->RegisterChange(1, 0, "t0", "x");
-    again.Stores[0].reset();
-    EXPECT_EQ(again.Column(0), "s0 s1 s5 s3");
+// A store that leaves the shared history (its reset, its destruction, its grid unlinked or
+// destroyed) takes its steps along, and with them every step of the other grid that needs them
+// undone first: the other grid's steps before a move between them. The other grid's later steps
+// stay, and undo them exactly.
+TEST_F(SharedHistory, AStoreThatLeavesTakesItsStepsAndWhatNeedsThem) {
+    const std::pair<const char*, std::function<void(TwoGrids&)>> ways[] = {
+        {"reset", [](TwoGrids& f) { f.Stores[0]->Reset(); }},
+        {"store destroyed", [](TwoGrids& f) { f.Stores[0].reset(); }},
+        {"grid unlinked", [](TwoGrids& f) { f.Grids[0]->SetUndoRedo(nullptr); }},
+        {"grid destroyed", [](TwoGrids& f) { f.Grids[0].reset(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        TwoGrids f;
+        f.Share();
+        f.Edit(1, 0, "before");
+        f.Edit(0, 0, "a before");
+        f.Move(3, 2);
+        f.Edit(1, 5, "after");
+        f.Edit(0, 0, "a after");
+        leave(f);
+        EXPECT_EQ(f.Column(1), "before b1 a3 b2 b3 after b5");
+        ASSERT_EQ(f.Stores[1]->Count(), 1);
+        f.Stores[1]->Undo();
+        EXPECT_EQ(f.Column(1), "before b1 a3 b2 b3 b4 b5");
+        EXPECT_FALSE(f.Stores[1]->CanUndo());
+        if (f.Stores[0] && f.Grids[0] && f.Grids[0]->UndoRedo() == f.Stores[0].get()) {
+            // The store goes on with a history of its own.
+            EXPECT_EQ(f.Stores[0]->Count(), 0);
+            EXPECT_FALSE(f.Stores[0]->SharesHistoryWith(*f.Stores[1]));
+            f.Edit(0, 1, "alone");
+            EXPECT_EQ(f.Stores[1]->Count(), 1);
+        }
+    }
 }
 
-TEST_F(UnplaceableGiveBackFixture, AHistoryThatEndsWritesTheRowBelowTheLastRow) {
-    // Rows 1 and 2 removed by code, reported as the grid's own row operations report them.
-    TZvGridUndoRedo& source = *Stores[0];
-    source.BeginRowChange();
-    source.RowsRemoved(1, 2);
-    Grids[0]->UndoRemoveRows(1, 2);
-    source.EndRowChange();
-    EXPECT_EQ(source.Count(), 0);
-    EXPECT_EQ(Column(0), "s0 s3");
+// A row change by code that one grid's steps cannot follow (the moved row removed in the target)
+// ends the history there for that grid: the move goes, with the steps of both grids before it; the
+// target's later edit stays, its row followed.
+TEST_F(SharedHistory, ARowChangeOneGridCannotFollowDropsTheMoveAndWhatNeedsIt) {
+    Share();
+    Edit(0, 0, "a before");
+    Edit(1, 0, "before");
+    Move(3, 2);
+    Edit(1, 5, "after");
+    Stores[1]->RowsRemoved(2, 1);
+    Grids[1]->UndoRemoveRows(2, 1);
+    ASSERT_EQ(Stores[1]->Count(), 1);
+    EXPECT_EQ(Stores[1]->Items()[0].Row, 4);
+    while (Stores[0]->CanUndo()) Stores[0]->Undo();
+    EXPECT_EQ(Column(1), "before b1 b2 b3 b4 b5");
+    EXPECT_EQ(Column(0), "a before a1 a2 a4 a5");
+}
+
+// A shared history keeps no more changes than the smallest limit any of its stores sets.
+TEST_F(SharedHistory, KeepsTheSmallestMaxLevelOfItsStores) {
+    Stores[0]->SetMaxLevel(3);
+    Share();
+    for (int r = 0; r < 3; ++r) {
+        Edit(0, r, "x");
+        Edit(1, r, "y");
+    }
+    EXPECT_EQ(Stores[1]->Count(), 3);
+    Stores[1]->SetMaxLevel(2);
+    EXPECT_EQ(Stores[0]->Count(), 2);
+    while (Stores[1]->CanUndo()) Stores[1]->Undo();
+    EXPECT_EQ(Column(0), "x x a2 a3 a4 a5");
+    EXPECT_EQ(Column(1), "y y b2 b3 b4 b5");
+}
+
+// Two columns of `rows` rows, the first a fixed caption row; column 1 of row r holds "r<r>".
+void CaptionedRows(ZOzeVuzuroVize& g, int rows) {
+    g.SetColCount(2);
+    g.SetRowCount(rows);
+    g.SetFixedRows(1);
+    for (int r = 0; r < rows; ++r) g.SetCells(1, r, QStringLiteral("r%1").arg(r));
+}
+
+// Every normal row of a grid with a fixed caption row removed inside a step: the grid keeps only
+// its caption row, which the framework can then not keep fixed. Undo brings the rows back with the
+// caption row fixed again, redo takes them out again.
+TEST(UndoRowSteps, UndoGivesBackTheFixedRowsWithTheRows) {
+    ZOzeVuzuroVize g(nullptr);
+    CaptionedRows(g, 4);
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    store.BeginStep();
+    g.RemoveRows(1, 3);
+    store.EndStep();
+    ASSERT_EQ(g.RowCount(), 1);
+    ASSERT_EQ(g.FixedRows(), 0);
+    for (int round = 0; round < 2; ++round) {
+        store.Undo();
+        EXPECT_EQ(g.RowCount(), 4);
+        EXPECT_EQ(g.FixedRows(), 1);
+        EXPECT_EQ(g.Cells(1, 0), "r0");
+        EXPECT_EQ(g.Cells(1, 3), "r3");
+        store.Redo();
+        EXPECT_EQ(g.RowCount(), 1);
+    }
+    g.SetUndoRedo(nullptr);
+}
+
+// The same with a hidden row below, shown again by code once the rows went (the grid then has
+// two rows, none fixed): undo makes the caption row fixed again, and redo leaves the grid as it
+// was, with no fixed row, although it could now keep one.
+TEST(UndoRowSteps, RedoLeavesTheFixedRowsAsTheRemovalLeftThem) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(2);
+    g.SetRowCount(5);
+    g.SetFixedRows(1);
+    for (int r = 0; r < 5; ++r) g.SetCells(1, r, QStringLiteral("r%1").arg(r));
+    g.HideRow(4);
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    store.BeginStep();
+    g.RemoveRows(1, 3);
+    store.EndStep();
+    g.UnHideRow(1);  // the hidden row, its real index lowered by the rows removed above it
+    ASSERT_EQ(g.RowCount(), 2);
+    ASSERT_EQ(g.FixedRows(), 0);
+    store.Undo();
+    EXPECT_EQ(g.RowCount(), 5);
+    EXPECT_EQ(g.FixedRows(), 1);
+    store.Redo();
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.FixedRows(), 0);
+    EXPECT_EQ(g.Cells(1, 1), "r4");
+    g.SetUndoRedo(nullptr);
+}
+
+// Rows removed, then rows inserted, then by code the last row the removal had left: followed back,
+// the removal now leaves only the caption row, which the framework can then not keep fixed. Redo
+// of everything passes through that state, and the insertion after it makes the caption row fixed
+// again, as it was when the rows came.
+TEST(UndoRowSteps, RedoOfRowsInsertedGivesBackTheFixedRowsTheyCameWith) {
+    ZOzeVuzuroVize g(nullptr);
+    CaptionedRows(g, 3);
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    store.BeginStep();
+    g.RemoveRows(1, 1);
+    store.EndStep();
+    store.BeginStep();
+    g.InsertRows(1, 2);
+    store.EndStep();
+    g.SetRowCount(3);  // by code: "r2", below the rows inserted
+    ASSERT_EQ(g.FixedRows(), 1);
+    ASSERT_EQ(g.Cells(1, 0), "r0");
+    store.Undo();
+    store.Undo();
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Cells(1, 1), "r1");
+    store.Redo();
+    EXPECT_EQ(g.RowCount(), 1);
+    store.Redo();
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_FALSE(store.CanRedo());
+    g.SetUndoRedo(nullptr);
 }
 
 }  // namespace

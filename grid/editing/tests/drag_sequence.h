@@ -1,12 +1,12 @@
 #pragma once
 // Random sequences of drags between two grids and inside one, with undos and redos and, mixed in,
 // changes made outside a drag (rows removed, inserted, hidden or shown, cells edited), checked after
-// every step: no text goes that a step did not delete, and undoing every step of each grid's undo
-// store gives the grid back as it began or as the last change outside a drag left it (redoing them
-// all, as it was). A sequence is a list of
-// steps made from a seed before it runs, so a failing one can be shrunk to the fewest steps that
-// still fail. The drags are made by the caller (a scripted drag loop offscreen, the real pointer
-// on an X server).
+// every step: no text goes that a step did not delete, a move copies none, an undo or a redo copies
+// none, and undoing every step gives both grids back exactly as they began or as the last change
+// of rows made outside the history left them (redoing them all, exactly as they were). A sequence
+// is a list of steps made from a seed before it runs, so a failing one can be shrunk to the fewest
+// steps that still fail. The drags are made by the caller (a scripted drag loop offscreen, the
+// real pointer on an X server).
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -25,6 +25,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
 #include "platform/ui/application.h"
+#include "platform/ui/drag_drop.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
@@ -186,6 +187,18 @@ inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids
     return n;
 }
 
+// The texts the grids keep in the rows past their last one, where a row count set lower leaves
+// them: a drop that grows a grid shows them again.
+inline std::map<QString, int> PastLastRow(std::initializer_list<ZOzeVuzuroVize*> grids) {
+    constexpr int kRowsLookedAt = 64;
+    std::map<QString, int> n;
+    for (ZOzeVuzuroVize* g : grids)
+        for (int r = g->RowCount(); r < g->RowCount() + kRowsLookedAt; ++r)
+            for (int c = 0; c < g->AllColCount(); ++c)
+                if (!g->Cells(c, r).isEmpty()) ++n[g->Cells(c, r)];
+    return n;
+}
+
 // The texts a drop wrote over: the target's cells before the drop against the same cells after it,
 // and every cell that held a text inside the rectangle the drop reports (a text written over by
 // the same text is written over too), the row header of its rows included when it starts at the
@@ -269,6 +282,9 @@ struct TStep {
     unsigned Flags = 0;                         // under disjunct selection, rows flagged below
     int ToCol = 0, ToRow = 0;
     bool Copy = false;
+    // A drag of every normal cell of its source (Ctrl+A); an edit of the cell the grid's last drag
+    // started at (MixHistorySteps).
+    bool AllRows = false, AtDragSource = false;
 };
 
 // The steps of the sequence of a seed; without blocks no drag carries the cell block (text only);
@@ -342,6 +358,35 @@ inline std::vector<TStep> Generate(unsigned seed, int steps, bool blocks = true,
     return out;
 }
 
+// Mixes into a sequence what a shared history must take back exactly, drawn from a stream of its
+// own so that the generated steps stay as they were: after some moves between the grids an edit of
+// a cell the move emptied in its source and an undo in its target (the undo takes back the edit,
+// the last thing done); and some drags that take every normal row of their source (Ctrl+A), with
+// its fixed rows when the rows go.
+inline void MixHistorySteps(std::vector<TStep>& steps, unsigned seed) {
+    std::mt19937 rnd(seed ^ 0x5bd1e995u);
+    const auto chance = [&](int percent) {
+        return std::uniform_int_distribution<int>(1, 100)(rnd) <= percent;
+    };
+    std::vector<TStep> out;
+    for (TStep s : steps) {
+        const bool between = s.Kind == TStep::TKind::Drag && !s.SameGrid;
+        if (between && chance(15)) s.AllRows = true;
+        out.push_back(s);
+        if (between && !s.Copy && chance(40)) {
+            TStep edit, undo;
+            edit.Kind = TStep::TKind::Edit;
+            edit.Grid = s.Grid;
+            edit.AtDragSource = true;
+            undo.Kind = TStep::TKind::Undo;
+            undo.Grid = 1 - s.Grid;
+            out.push_back(edit);
+            out.push_back(undo);
+        }
+    }
+    steps = std::move(out);
+}
+
 // A move from a to b whose drop is undone in b and thrown away there by a second move from a,
 // then a row inserted by code in b: once, the first move's texts were left only in a's undo step,
 // and the row change ended a's history with them.
@@ -381,6 +426,7 @@ inline std::string Describe(const TStep& s) {
         case TStep::TKind::Hide: o << "hide " << name[s.Grid] << " " << s.Top; return o.str();
         case TStep::TKind::Show: o << "show " << name[s.Grid] << " " << s.Top; return o.str();
         case TStep::TKind::Edit:
+            if (s.AtDragSource) return std::string("edit ") + name[s.Grid] + " at its last drag's start";
             o << "edit " << name[s.Grid] << " " << s.Left << "," << s.Top;
             return o.str();
         case TStep::TKind::KeyMove:
@@ -411,7 +457,8 @@ inline std::string Describe(const TStep& s) {
     };
     o << "drag " << name[s.Grid] << "[" << letters(s.Settings[s.Grid]) << "] rows " << s.Top << "+" << s.Rows
       << " flags " << s.Flags << " cols " << s.Left << "+" << s.Cols << " to " << name[t] << "["
-      << letters(s.Settings[t]) << "] " << s.ToCol << "," << s.ToRow << (s.Copy ? " copy" : "");
+      << letters(s.Settings[t]) << "] " << s.ToCol << "," << s.ToRow << (s.Copy ? " copy" : "")
+      << (s.AllRows ? " (every row)" : "");
     return o.str();
 }
 
@@ -437,6 +484,21 @@ inline void Apply(ZOzeVuzuroVize& g, const TSettings& s) {
     g.ClearRowSelect();
     g.SetTopRow(g.FixedRows());
     g.SetLeftCol(g.FixedCols());
+}
+
+// An edit of a shown cell as an accepted edit makes it: the change registered with the store, then
+// written, both through the cell's shown text (a cell a merged block covers reads and writes its
+// base); answers the text it wrote over. Nothing outside the normal cells.
+inline std::map<QString, int> EditAt(ZOzeVuzuroVize& g, ui::TPoint cell, int index) {
+    std::map<QString, int> deleted;
+    if (cell.X < g.FixedCols() || cell.X >= g.ColCount() || cell.Y < g.FixedRows() || cell.Y >= g.RowCount())
+        return deleted;
+    const int col = g.RealColIndex(cell.X), row = cell.Y;
+    const QString old = g.GetCellEx(col, row), text = QStringLiteral("e%1").arg(index);
+    if (!old.isEmpty()) ++deleted[old];
+    if (g.UndoRedo()) g.UndoRedo()->RegisterChange(col, row, old, text);
+    g.SetCellEx(col, row, text);
+    return deleted;
 }
 
 // A change made outside a drag on one grid; answers the texts it deletes (those of the rows it
@@ -491,17 +553,9 @@ inline std::map<QString, int> Outside(ZOzeVuzuroVize& g, const TStep& step, int 
             ui::SetKeyState(ui::VK_CONTROL, false);
             break;
         }
-        case TStep::TKind::Edit: {
-            // As an accepted edit does: the change registered with the store, then written, both
-            // through the cell's shown text (a cell a merged block covers reads and writes its base).
-            const int col =
-                g.RealColIndex(g.FixedCols() + step.Left % std::max(1, g.ColCount() - g.FixedCols()));
-            const QString old = g.GetCellEx(col, row), text = QStringLiteral("e%1").arg(index);
-            if (!old.isEmpty()) ++deleted[old];
-            if (g.UndoRedo()) g.UndoRedo()->RegisterChange(col, row, old, text);
-            g.SetCellEx(col, row, text);
-            break;
-        }
+        case TStep::TKind::Edit:
+            return EditAt(g, {g.FixedCols() + step.Left % std::max(1, g.ColCount() - g.FixedCols()), row},
+                          index);
         default: break;
     }
     return deleted;
@@ -613,110 +667,173 @@ inline std::string PressBlock(ZOzeVuzuroVize& first, ZOzeVuzuroVize& second, con
     return {};
 }
 
-// Runs the steps on the two grids (each linked to its own undo store), calling `drag` for each
-// drag and `press` for the presses and typing of a press step (which checks its own rules,
-// PressBlock; without `press` the step does nothing); answers the first broken invariant ("" when
-// none) with the steps that led to it. After every step, over all rows, shown and hidden:
+// A drag step made ready on the grids: both grids take their settings, the source its selection
+// (the picks taken modulo the rows and columns in view), and the drag goes from the selection's
+// first cell to the target cell picked.
+inline TDrag PrepareDrag(ZOzeVuzuroVize* const (&grids)[2], const TStep& step) {
+    ZOzeVuzuroVize* s = grids[step.Grid];
+    ZOzeVuzuroVize* t = step.SameGrid ? s : grids[1 - step.Grid];
+    for (int i = 0; i < 2; ++i) Apply(*grids[i], step.Settings[i]);
+    const int visRows = std::max(1, std::min(s->VisibleRowCount(), s->RowCount() - s->FixedRows()));
+    const int visCols = std::max(1, std::min(s->VisibleColCount(), s->ColCount() - s->FixedCols()));
+    const int lastRow = s->FixedRows() + visRows - 1;
+    const int top = s->FixedRows() + step.Top % visRows;
+    const int bottom = std::min(top + step.Rows, lastRow);
+    const int left = s->FixedCols() + step.Left % visCols;
+    const int right = std::min(left + step.Cols, s->FixedCols() + visCols - 1);
+    if (step.AllRows) {
+        // Ctrl+A: every normal cell, the drag pressed on the first one.
+        s->SetSelection({s->FixedCols(), s->FixedRows(), s->ColCount() - 1, s->RowCount() - 1});
+    } else {
+        if (s->MouseActions().DisjunctRowSelect()) {
+            s->SetRowSelect(top, true);
+            for (int r = top + 1; r <= bottom + 2 && r <= lastRow; ++r)
+                if (step.Flags & (1u << (r - top - 1))) s->SetRowSelect(r, true);
+        }
+        s->SetSelection({left, top, right, bottom});
+    }
+    const int tRows = std::max(1, std::min(t->VisibleRowCount(), t->RowCount() - t->FixedRows()));
+    const int tCols = std::max(1, std::min(t->VisibleColCount(), t->ColCount() - t->FixedCols()));
+    return {s,
+            t,
+            step.AllRows ? s->FixedCols() : left,
+            step.AllRows ? s->FixedRows() : top,
+            t->FixedCols() + step.ToCol % tCols,
+            t->FixedRows() + step.ToRow % tRows,
+            step.Copy};
+}
+
+// A grid as the history must give it back: its texts and merged blocks (`Texts`: hidden rows in
+// their place) and its fixed rows.
+inline QString State(ZOzeVuzuroVize& g) {
+    return Texts(g) + QStringLiteral("\nfixed rows %1").arg(g.FixedRows());
+}
+
+// Two states alike. After rows were changed outside the history (removed, inserted, hidden or
+// shown by code: `loose`), where the hidden rows stand among the shown ones is not compared: the
+// history keeps how many hidden rows lay above the rows it inserts or removes, counted when it
+// recorded them, and rows removed or hidden beside them by code change that count.
+inline bool SameState(const QString& x, const QString& y, bool loose) {
+    if (!loose) return x == y;
+    const auto split = [](const QString& state, QStringList& rows, QStringList& rest) {
+        for (const QString& line : state.split('\n'))
+            (line.startsWith(QLatin1String("merged: ")) || line.startsWith(QLatin1String("fixed rows "))
+                 ? rest
+                 : rows)
+                << line;
+    };
+    QStringList xRows, xRest, yRows, yRest;
+    split(x, xRows, xRest);
+    split(y, yRows, yRest);
+    return xRest == yRest && SameRows(xRows, yRows);
+}
+
+// Every step of the grids' stores undone (or redone): through one store an undo or a redo may take
+// a step of the other grid, once they share a history.
+inline void UndoAll(ZOzeVuzuroVize* const (&grids)[2], bool redo = false) {
+    for (bool more = true; more;) {
+        more = false;
+        for (ZOzeVuzuroVize* h : grids)
+            while (grid::TZvGridUndoRedo* store = h->UndoRedo()) {
+                const int level = store->Level();
+                redo ? store->Redo() : store->Undo();
+                if (store->Level() == level) break;
+                more = true;
+            }
+    }
+}
+
+// Runs the steps on the two grids (each linked to its own undo store, or none), calling `drag`
+// for each drag and `press` for the presses and typing of a press step (which checks its own
+// rules, PressBlock; without `press` the step does nothing); answers the first broken invariant
+// ("" when none) with the steps that led to it. After every step, over all rows, shown and hidden:
 // - no text is gone from the grids that the step did not delete (a drop writes over texts, a
-//   removal or an edit deletes them; an undo or a redo is checked by the next two);
-// - no text the grids began with is out of reach (in a grid, or given back by undoing every step
-//   of either grid) unless a step deleted it (a store may end its history at a row change it
-//   cannot follow, and with it the way back to what earlier steps deleted);
-// - undoing every step of a grid gives it as it was after the last change made outside a drag (as
-//   it began, when there was none), and redoing them all gives it as it is (`SameRows`). After a
-//   row hidden or shown that the store follows exactly, the rows undoing every step gives are the
-//   same rows as before.
-// After the last step every step of both stores is redone, then every one undone: no undo or redo
-// copies a text. Redone, a text the grids began with that no step (but an undo or a redo) ever made
-// more of shows no more often than at the start or before the redos (an undo or a redo in one grid
-// may leave the other's half of a move as it was, the texts then in both grids); undone, every
-// text the grids began with shows as often as in the rows each grid's own undo gave back last.
+//   removal or an edit deletes them; an undo or a redo is checked by the next ones);
+// - a drag that moved (the source answered a move) made no text show more often: a move copies
+//   nothing;
+// - an undo or a redo made no text show more often than it ever showed after another step: no
+//   undo or redo copies a text;
+// - no text the grids began with is out of reach (in a grid, or given back by undoing every step)
+//   unless a step deleted it (a store ends its history at a row change it cannot follow, and with
+//   it the way back to what earlier steps deleted);
+// - undoing every step gives both grids back exactly (texts, merged blocks, hidden rows, fixed
+//   rows) as they began, or as the last change made outside the history left them, and redoing
+//   every step gives them back exactly as they are.
 inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<TStep>& steps,
                         const std::function<void(const TDrag&)>& drag, std::ostream* trace = nullptr,
                         const TPressInput& press = {}) {
     std::string log;
-    ZOzeVuzuroVize* grids[2] = {&a, &b};
-    QStringList base[2] = {RealRows(a), RealRows(b)};
-    // A grid without a store of its own at the start (it may get one from a move out of it): what
-    // undoing everything gives is not where it began.
-    const bool ownStore[2] = {a.UndoRedo() != nullptr, b.UndoRedo() != nullptr};
-    const auto count = [](ZOzeVuzuroVize& g) { return g.UndoRedo() ? g.UndoRedo()->Count() : -1; };
+    ZOzeVuzuroVize* const grids[2] = {&a, &b};
+    QString base[2] = {State(a), State(b)};
     std::set<QString> reach;
     for (const auto& [text, n] : Count({&a, &b})) reach.insert(text);
     const std::set<QString> originals = reach;
-    const std::map<QString, int> startCount = Count({&a, &b}, true);
-    // Texts a step other than an undo or a redo made more of (a copy, a history that wrote a dropped
-    // step's texts back): an undo or a redo may bring those back as often as the step made them.
-    std::set<QString> raised;
-    const auto raise = [&](const std::map<QString, int>& before) {
+    // How often each text showed at most after a step other than an undo or a redo, in both grids
+    // and in each: an undo or a redo gives back a state the grids were in, never more copies. A
+    // text a copy made more of may show more often than ever in both grids together: a row change
+    // the history cannot follow takes the copy's step out of the history (the copy stays), while
+    // the other grid's steps before it stay and give back what that grid held; in each grid it
+    // shows no more often than ever there.
+    std::map<QString, int> most = Count({&a, &b}, true);
+    std::map<QString, int> mostIn[2] = {Count({&a}, true), Count({&b}, true)};
+    std::set<QString> copies;
+    const auto atMost = [&](const std::map<QString, int>& bound) {
+        const auto at = [](const std::map<QString, int>& m, const QString& text) {
+            const auto it = m.find(text);
+            return it == m.end() ? 0 : it->second;
+        };
         for (const auto& [text, n] : Count({&a, &b}, true)) {
-            const auto it = before.find(text);
-            if (n > (it == before.end() ? 0 : it->second)) raised.insert(text);
+            const int limit =
+                copies.count(text) ? at(mostIn[0], text) + at(mostIn[1], text) : at(bound, text);
+            if (n > limit)
+                return "\"" + text.toStdString() + "\" shows " + std::to_string(n) + " times, " +
+                       std::to_string(limit) + " at most before";
         }
+        return std::string();
     };
     // Texts deleted by an earlier step: a store that ends its history may take the way back to them
-    // with it, and one that drops a move's step redoes the move's undone step in the other grid
-    // first (its texts are nowhere else), writing over again what that drop wrote over.
+    // with it.
     std::set<QString> deletedBefore;
-    const auto lost = [&](const std::map<QString, int>& before, const std::map<QString, int>& deleted,
-                          bool outside) {
+    const auto lost = [&](const std::map<QString, int>& before, const std::map<QString, int>& deleted) {
         const std::map<QString, int> after = Count({&a, &b}, true);
         for (const auto& [text, n] : before) {
-            if (outside && deletedBefore.count(text)) continue;
             const auto it = after.find(text);
             const int have = it == after.end() ? 0 : it->second;
             const auto del = deleted.find(text);
-            // A store that drops a move's step redoes the other grid's undone step of the move:
-            // a copy the undo brought back goes again, so there only a text gone altogether counts.
-            if (outside ? have == 0 && del == deleted.end()
-                        : have < n - (del == deleted.end() ? 0 : del->second))
+            if (have < n - (del == deleted.end() ? 0 : del->second))
                 return "\"" + text.toStdString() + "\" lost (" + std::to_string(n) + " before, " +
                        std::to_string(have) + " after, " +
                        std::to_string(del == deleted.end() ? 0 : del->second) + " deleted by the step)";
         }
         return std::string();
     };
+    // Where the last drag out of each grid started: an edit there types into a cell a move emptied.
+    ui::TPoint dragStart[2] = {{-1, -1}, {-1, -1}};
+    // Rows were changed outside the history (SameState).
+    bool loose = false;
+    const auto both = [&] {
+        return "\na " + Size(a) + ":\n" + Texts(a).toStdString() + "\nb " + Size(b) + ":\n" +
+               Texts(b).toStdString();
+    };
     try {
         for (std::size_t index = 0; index < steps.size(); ++index) {
             const TStep& step = steps[index];
             log += Describe(step) + "; ";
             ZOzeVuzuroVize* g = grids[step.Grid];
-            const int stored[2] = {count(a), count(b)};
             std::map<QString, int> deleted;
-            if (step.Kind == TStep::TKind::Undo) {
-                if (g->UndoRedo()) g->UndoRedo()->Undo();
-            } else if (step.Kind == TStep::TKind::Redo) {
-                if (g->UndoRedo()) g->UndoRedo()->Redo();
+            if (step.Kind == TStep::TKind::Undo || step.Kind == TStep::TKind::Redo) {
+                if (grid::TZvGridUndoRedo* store = g->UndoRedo())
+                    step.Kind == TStep::TKind::Undo ? store->Undo() : store->Redo();
+                if (const std::string copied = atMost(most); !copied.empty())
+                    return copied + " after: " + log + both();
             } else if (step.Kind == TStep::TKind::Drag) {
-                ZOzeVuzuroVize* s = g;
-                ZOzeVuzuroVize* t = step.SameGrid ? s : grids[1 - step.Grid];
-                for (int i = 0; i < 2; ++i) Apply(*grids[i], step.Settings[i]);
-                const int visRows =
-                    std::max(1, std::min(s->VisibleRowCount(), s->RowCount() - s->FixedRows()));
-                const int visCols =
-                    std::max(1, std::min(s->VisibleColCount(), s->ColCount() - s->FixedCols()));
-                const int lastRow = s->FixedRows() + visRows - 1;
-                const int top = s->FixedRows() + step.Top % visRows;
-                const int bottom = std::min(top + step.Rows, lastRow);
-                const int left = s->FixedCols() + step.Left % visCols;
-                const int right = std::min(left + step.Cols, s->FixedCols() + visCols - 1);
-                if (s->MouseActions().DisjunctRowSelect()) {
-                    s->SetRowSelect(top, true);
-                    for (int r = top + 1; r <= bottom + 2 && r <= lastRow; ++r)
-                        if (step.Flags & (1u << (r - top - 1))) s->SetRowSelect(r, true);
-                }
-                s->SetSelection({left, top, right, bottom});
-                const int tRows = std::max(1, std::min(t->VisibleRowCount(), t->RowCount() - t->FixedRows()));
-                const int tCols = std::max(1, std::min(t->VisibleColCount(), t->ColCount() - t->FixedCols()));
-                const TDrag d{s,
-                              t,
-                              left,
-                              top,
-                              t->FixedCols() + step.ToCol % tCols,
-                              t->FixedRows() + step.ToRow % tRows,
-                              step.Copy};
-                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true),
-                                             targetCount = Count({t}, true);
+                const TDrag d = PrepareDrag(grids, step);
+                ZOzeVuzuroVize* s = d.Source;
+                ZOzeVuzuroVize* t = d.Target;
+                dragStart[step.Grid] = {d.FromCol, d.FromRow};
+                const std::map<QString, int> before = Count({&a, &b}), shown = before,
+                                             coveredBefore = Count({&a, &b}, true),
+                                             past = PastLastRow({&a, &b});
                 const QString sourceBefore = Texts(*s), targetTexts = Texts(*t);
                 // What the drop itself writes over in its grid may go; nothing else may.
                 const std::vector<QStringList> targetBefore = Rows(*t);
@@ -724,134 +841,115 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 t->OnOleDropped = [&](ui::TComponent*, const ui::TGridRect& dropped) {
                     overwritten = WrittenOver(targetBefore, *t, dropped);
                 };
+                int effect = ui::DROPEFFECT_NONE;
+                s->OnOleDragStop = [&](ui::TComponent*, int e) { effect = e; };
                 drag(d);
                 t->OnOleDropped = nullptr;
-                raise(coveredBefore);
-                // A drop into a grid without a store is outside any undo: the source's undo gives
-                // the source its texts back and the target keeps what it took.
-                if (t != s && !t->UndoRedo())
-                    for (const auto& [text, n] : Count({t}, true)) {
-                        const auto it = targetCount.find(text);
-                        if (n > (it == targetCount.end() ? 0 : it->second)) raised.insert(text);
+                s->OnOleDragStop = nullptr;
+                const auto states = [&] {
+                    return "\nsource before:\n" + sourceBefore.toStdString() + "\ntarget before:\n" +
+                           targetTexts.toStdString() + "\nsource after:\n" + Texts(*s).toStdString() +
+                           "\ntarget after:\n" + Texts(*t).toStdString();
+                };
+                if (const std::string broken = lost(before, overwritten); !broken.empty())
+                    return broken + " after: " + log + states();
+                // A move takes what it carried out of its source: no text shows more often. (A
+                // text kept past the last row, where a row count set lower leaves it, may come back
+                // when the drop grows the grid.)
+                if (effect == ui::DROPEFFECT_MOVE && !s->DragDropSettings().OleCopyAlways)
+                    for (const auto& [text, n] : Count({&a, &b})) {
+                        const auto it = shown.find(text);
+                        const int had = it == shown.end() ? 0 : it->second;
+                        const auto kept = past.find(text);
+                        if (had > 0 && n > had + (kept == past.end() ? 0 : kept->second))
+                            return "the move copied \"" + text.toStdString() + "\" (" + std::to_string(had) +
+                                   " before, " + std::to_string(n) + " after) after: " + log + states();
                     }
-                const std::string broken = lost(before, overwritten, false);
-                if (!broken.empty())
-                    return broken + " after: " + log + "\nsource before:\n" + sourceBefore.toStdString() +
-                           "\ntarget before:\n" + targetTexts.toStdString() + "\nsource after:\n" +
-                           Texts(*s).toStdString() + "\ntarget after:\n" + Texts(*t).toStdString();
+                else
+                    for (const auto& [text, n] : Count({&a, &b}, true)) {
+                        const auto it = coveredBefore.find(text);
+                        if (n > (it == coveredBefore.end() ? 0 : it->second)) copies.insert(text);
+                    }
                 deleted = overwritten;
             } else if (step.Kind == TStep::TKind::PressBlock) {
-                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true);
+                const std::map<QString, int> before = Count({&a, &b}, true);
                 const std::string broken =
                     PressBlock(*g, *grids[1 - step.Grid], step, static_cast<int>(index), press, deleted);
                 if (!broken.empty()) return broken + " after: " + log;
-                raise(coveredBefore);
-                if (const std::string gone = lost(before, deleted, true); !gone.empty())
+                if (const std::string gone = lost(before, deleted); !gone.empty())
                     return gone + " after: " + log;
             } else {
-                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true);
-                deleted = Outside(*g, step, static_cast<int>(index));
-                raise(coveredBefore);
-                const std::string broken = lost(before, deleted, true);
-                if (!broken.empty()) return broken + " after: " + log;
+                const std::map<QString, int> before = Count({&a, &b}, true);
+                if (step.Kind == TStep::TKind::Edit && step.AtDragSource)
+                    deleted = EditAt(*g, dragStart[step.Grid], static_cast<int>(index));
+                else
+                    deleted = Outside(*g, step, static_cast<int>(index));
+                if (const std::string broken = lost(before, deleted); !broken.empty())
+                    return broken + " after: " + log;
             }
-            if (trace)
-                *trace << Describe(step) << "\na " << Size(a) << ":\n"
-                       << Texts(a).toStdString() << "\nb " << Size(b) << ":\n"
-                       << Texts(b).toStdString() << "\n";
-            const bool keepsHistory = step.Kind == TStep::TKind::Undo || step.Kind == TStep::TKind::Redo ||
-                                      step.Kind == TStep::TKind::Drag || step.Kind == TStep::TKind::Edit ||
-                                      step.Kind == TStep::TKind::KeyMove ||
-                                      step.Kind == TStep::TKind::PressBlock;
-            const bool followed = (step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) &&
-                                  stored[0] == count(a) && stored[1] == count(b);
+            if (step.Kind != TStep::TKind::Undo && step.Kind != TStep::TKind::Redo) {
+                for (const auto& [text, n] : Count({&a, &b}, true)) most[text] = std::max(most[text], n);
+                for (int i = 0; i < 2; ++i)
+                    for (const auto& [text, n] : Count({grids[i]}, true))
+                        mostIn[i][text] = std::max(mostIn[i][text], n);
+            }
+            if (trace) *trace << Describe(step) << both() << "\n";
+            // Steps recorded in the history (or in none) leave the way back as it was; a change by
+            // code of rows (removed, inserted, hidden, shown) may end it, and sets where undoing
+            // everything leads from now on.
+            const bool outside = step.Kind == TStep::TKind::Remove || step.Kind == TStep::TKind::Insert ||
+                                 step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show;
+            loose = loose || outside;
+            // A store with a MaxLevel drops the oldest steps as new ones come: undoing everything
+            // then leads as far back as the steps kept.
+            const bool limited = ((a.UndoRedo() && a.UndoRedo()->MaxLevel() > 0) ||
+                                  (b.UndoRedo() && b.UndoRedo()->MaxLevel() > 0)) &&
+                                 step.Kind != TStep::TKind::Undo && step.Kind != TStep::TKind::Redo;
+            const QString now[2] = {State(a), State(b)};
+            const int levels[2] = {a.UndoRedo() ? a.UndoRedo()->Level() : 0,
+                                   b.UndoRedo() ? b.UndoRedo()->Level() : 0};
+            UndoAll(grids);
+            const QString undone[2] = {State(a), State(b)};
+            // Only what shows counts: a text under a merged block is out of reach once a history
+            // that ends takes the undo that would uncover it.
             std::set<QString> reachable;
-            for (int i = 0; i < 2; ++i) {
-                ZOzeVuzuroVize* h = grids[i];
-                const char* name = i == 0 ? "a" : "b";
-                const QStringList now = RealRows(*h), nowShown = RealRows(*h, true);
-                if (!h->UndoRedo()) {
-                    base[i] = now;
-                    for (const QString& row : nowShown)
+            const auto shownTexts = [&] {
+                for (ZOzeVuzuroVize* h : grids)
+                    for (const QString& row : RealRows(*h, true))
                         for (const QString& text : QString(row).remove(QRegularExpression("^#")).split('|'))
                             if (originals.count(text)) reachable.insert(text);
-                    continue;
+            };
+            shownTexts();
+            for (int i = 0; i < 2; ++i)
+                while (grid::TZvGridUndoRedo* store = grids[i]->UndoRedo()) {
+                    const int level = store->Level();
+                    if (level >= levels[i]) break;
+                    store->Redo();
+                    if (store->Level() == level) break;
                 }
-                const int level = h->UndoRedo()->Level();
-                while (h->UndoRedo()->CanUndo()) h->UndoRedo()->Undo();
-                const QStringList undone = RealRows(*h), undoneShown = RealRows(*h, true);
-                const std::string undoneSize = Size(*h);
-                while (h->UndoRedo()->Level() < level) h->UndoRedo()->Redo();
-                if (const std::string differ = RowsDiffer(now, RealRows(*h)); !differ.empty())
-                    return std::string("redoing everything of ") + name + " does not give it back (" +
-                           differ + ") after: " + log + "\nbefore:\n" + Lines(now) + "\nredone:\n" +
-                           Texts(*h).toStdString();
-                const std::string differ = !ownStore[i]   ? std::string()
-                                           : keepsHistory ? RowsDiffer(base[i], undone)
-                                           : followed     ? RowsDiffer(base[i], undone, true)
-                                                          : std::string();
-                if (!differ.empty())
-                    return std::string("undoing everything of ") + name + " does not give it back (" +
-                           differ + ") after: " + log + "\nexpected:\n" + Lines(base[i]) + "\nundone " +
-                           undoneSize + ":\n" + Lines(undone);
-                base[i] = undone;
-                // Only what shows counts: a text under a merged block is out of reach once a
-                // history that ends takes the undo that would uncover it.
-                for (const QStringList& rows : {nowShown, undoneShown})
-                    for (const QString& row : rows)
-                        for (const QString& text : QString(row).remove(QRegularExpression("^#")).split('|'))
-                            if (originals.count(text)) reachable.insert(text);
+            shownTexts();
+            for (int i = 0; i < 2; ++i) {
+                const char* name = i == 0 ? "a" : "b";
+                ZOzeVuzuroVize& h = *grids[i];
+                if (!SameState(now[i], State(h), loose))
+                    return std::string("redoing everything does not give ") + name + " back after: " + log +
+                           "\nbefore:\n" + now[i].toStdString() + "\nredone:\n" + State(h).toStdString();
+                if (!h.UndoRedo()) {
+                    base[i] = now[i];
+                } else if (outside || limited) {
+                    base[i] = undone[i];
+                } else if (!SameState(base[i], undone[i], loose)) {
+                    return std::string("undoing everything does not give ") + name + " back after: " + log +
+                           "\nexpected:\n" + base[i].toStdString() + "\nundone:\n" + undone[i].toStdString();
+                }
             }
             for (const QString& text : reach)
                 if (!reachable.count(text) && !deleted.count(text) && !deletedBefore.count(text))
                     return "\"" + text.toStdString() +
-                           "\" is in neither grid and no undo gives it back after: " + log;
+                           "\" is in neither grid and no undo gives it back after: " + log + both();
             reach = std::move(reachable);
             for (const auto& [text, n] : deleted) deletedBefore.insert(text);
         }
-        // Every step of both stores redone (a redo in one may redo the other's half of a move),
-        // then every one undone.
-        const auto all = [&](bool redo) {
-            for (bool more = true; more;) {
-                more = false;
-                for (ZOzeVuzuroVize* h : grids)
-                    while (grid::TZvGridUndoRedo* store = h->UndoRedo()) {
-                        const int level = store->Level();
-                        redo ? store->Redo() : store->Undo();
-                        if (store->Level() == level) break;
-                        more = true;
-                    }
-            }
-        };
-        const auto copied = [&](const std::map<QString, int>& expected, bool atMost, const char* when) {
-            const std::map<QString, int> now = Count({&a, &b}, true);
-            for (const QString& text : originals) {
-                if (atMost && raised.count(text)) continue;
-                const auto it = now.find(text), want = expected.find(text);
-                const int have = it == now.end() ? 0 : it->second,
-                          n = want == expected.end() ? 0 : want->second;
-                if (atMost ? have > n : have != n)
-                    return "\"" + text.toStdString() + "\" shows " + std::to_string(have) + " times " + when +
-                           " (" + std::to_string(n) + " expected) after: " + log;
-            }
-            return std::string();
-        };
-        for (ZOzeVuzuroVize* h : grids) h->HideInplaceEdit();
-        std::map<QString, int> most = Count({&a, &b}, true);
-        for (const auto& [text, n] : startCount) most[text] = std::max(most[text], n);
-        all(true);
-        if (const std::string broken = copied(most, true, "with every step redone"); !broken.empty())
-            return broken + "\na:\n" + Texts(a).toStdString() + "\nb:\n" + Texts(b).toStdString();
-        all(false);
-        std::map<QString, int> undoneCount;
-        for (const QStringList& rows : base)
-            for (const QString& row : rows)
-                for (const QString& text : QString(row).remove(QRegularExpression("^#")).split('|'))
-                    if (!text.isEmpty()) ++undoneCount[text];
-        if (ownStore[0] && ownStore[1])
-            if (const std::string broken = copied(undoneCount, false, "with every step undone");
-                !broken.empty())
-                return broken + "\na:\n" + Texts(a).toStdString() + "\nb:\n" + Texts(b).toStdString();
     } catch (const std::exception& e) {
         return std::string("exception \"") + e.what() + "\" in: " + log;
     }

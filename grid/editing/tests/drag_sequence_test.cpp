@@ -1,7 +1,9 @@
 // Random sequences of drags between two grids and inside one (every combination of the drag
 // settings, text and cell blocks, flagged rows, a hidden column and row, a merged block), undos and
 // redos, through the scripted drag loop: after every step no text is gone that a drop did not
-// write over, and each grid's undo store gives the grid back as it began and, redone, as it was.
+// write over, no move, undo or redo copies one, and undoing everything gives both grids back as
+// they began and redoing everything as they were (drag_sequence.h). The cases users met follow
+// (DragHistoryTest), each with the steps they took.
 // The first seed is fixed and printed; ZELTO_DRAG_SEED starts from another, ZELTO_DRAG_HIDDEN and
 // ZELTO_DRAG_MERGED add the hidden column and row and the merged block to every test. Mixed in
 // too: presses on the merged block scrolled partly out of view, then typing.
@@ -41,11 +43,19 @@ protected:
             other->HideRow(6);
         }
         if (Merged) other->MergeCells(2, 3, 2, 1);
+        // Blocks that hidden rows and columns cut: three rows high in the second grid, three
+        // columns wide in the first (its hidden column inside).
+        if (Cut) {
+            other->MergeCells(2, 2, 2, 3);
+            g->MergeCells(3, 2, 3, 2);
+        }
         uitest::Flush();
         for (auto* grid : {static_cast<grid::ZOzeVuzuroVize*>(g), static_cast<grid::ZOzeVuzuroVize*>(other)})
             grid->DragDropSettings().SetOleDropTarget(true);
         gUndo.Reset();
         otherUndo.Reset();
+        gUndo.SetMaxLevel(Limit);
+        otherUndo.SetMaxLevel(Limit);
         g->SetUndoRedo(&gUndo);
         other->SetUndoRedo(NoStore ? nullptr : &otherUndo);
     }
@@ -103,8 +113,21 @@ protected:
         };
         for (int i = 0; i < sequences; ++i) {
             const unsigned next = first + static_cast<unsigned>(i);
-            const std::vector<dragsequence::TStep> list =
+            std::vector<dragsequence::TStep> list =
                 dragsequence::Generate(next, steps, blocks, outside, Keys, Presses);
+            // Over the tall blocks the changes by code outside a drag hide and show rows only: an
+            // edit by code names a cell a tall block may cover in another row than its base's, and a
+            // row inserted or removed by code splits a block outside any step; the undo store
+            // follows neither (it keeps addressing the cell, which then reads and writes another
+            // base).
+            if (Cut)
+                for (dragsequence::TStep& step : list)
+                    if (step.Kind == dragsequence::TStep::TKind::Edit ||
+                        step.Kind == dragsequence::TStep::TKind::Insert ||
+                        step.Kind == dragsequence::TStep::TKind::Remove)
+                        step.Kind = step.Top % 2 ? dragsequence::TStep::TKind::Hide
+                                                 : dragsequence::TStep::TKind::Show;
+            if (History) dragsequence::MixHistorySteps(list, next);
             if (run(list).empty()) continue;
             const std::vector<dragsequence::TStep> fewest = dragsequence::Shrink(list, run);
             TearDown();
@@ -134,15 +157,194 @@ protected:
     }
     static constexpr unsigned kFirstSeed = 1;
     bool Hidden = qEnvironmentVariableIsSet("ZELTO_DRAG_HIDDEN"),
-         Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED");
+         Merged = qEnvironmentVariableIsSet("ZELTO_DRAG_MERGED"), Cut = false;
     // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store;
     // presses on a merged block scrolled partly out of view, then typing.
     bool Keys = false, NoStore = false, Presses = false;
     int PressesMade = 0;
+    // Edits and undos after moves, and drags of every row, mixed in (MixHistorySteps); the stores'
+    // MaxLevel.
+    bool History = false;
+    int Limit = 0;
     ui::TScriptedDragRunner script;
     TMoveGrid* other = nullptr;
     grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
 };
+
+// The cases users met, each with the user's own steps, on the sequences' grids: g ("c:r", 10 x 12)
+// and other ("oc:r", 6 x 8), each with an undo store of its own; Ctrl+Z and Ctrl+Y call a store's
+// Undo and Redo.
+class DragHistoryTest : public DragSequenceTest {
+protected:
+    // The cells of `s` selected and dragged from their first cell onto (col, row) of `t`.
+    void DragCells(TMoveGrid* s, const ui::TGridRect& cells, TMoveGrid* t, int col, int row) {
+        s->SetSelection(cells);
+        Drag({s, t, cells.Left, cells.Top, col, row, false});
+    }
+    // A text typed into a cell, recorded as an accepted edit is.
+    static void Type(grid::ZOzeVuzuroVize& grid, int col, int row, const QString& text) {
+        if (grid.UndoRedo()) grid.UndoRedo()->RegisterChange(col, row, grid.Cells(col, row), text);
+        grid.SetCells(col, row, text);
+    }
+    // How often a text shows in the two grids, a cell's own text under a merged block counted.
+    int Shows(const QString& text) const {
+        const std::map<QString, int> n = dragsequence::Count({g, other}, true);
+        return n.count(text) ? n.at(text) : 0;
+    }
+    QString Both() const { return dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other); }
+    static void UndoAll(grid::TZvGridUndoRedo& store) {
+        while (store.CanUndo()) store.Undo();
+    }
+    // Drags, undos and redos, nothing checked in between.
+    void PlayPlain(const std::vector<dragsequence::TStep>& steps) {
+        grid::ZOzeVuzuroVize* const grids[2] = {g, other};
+        for (const dragsequence::TStep& step : steps) {
+            grid::TZvGridUndoRedo* store = grids[step.Grid]->UndoRedo();
+            if (step.Kind == dragsequence::TStep::TKind::Undo && store) store->Undo();
+            if (step.Kind == dragsequence::TStep::TKind::Redo && store) store->Redo();
+            if (step.Kind == dragsequence::TStep::TKind::Drag) Drag(dragsequence::PrepareDrag(grids, step));
+            if (step.Kind == dragsequence::TStep::TKind::KeyMove)
+                dragsequence::Outside(*grids[step.Grid], step, 0);
+        }
+    }
+};
+
+// An idle Ctrl+Y in other; cells of g moved to other; a cell block moved within g; Ctrl+Z in other.
+// Undoing everything gives both grids as they began, and redoing both grids to the levels they had
+// at the end gives the end back.
+TEST_F(DragHistoryTest, RedoingBothGridsToTheirEndLevelsGivesTheEndBack) {
+    Merged = true;
+    TearDown();
+    SetUp();
+    using K = dragsequence::TStep::TKind;
+    dragsequence::TStep idle, toOther, withinG, undo;
+    idle.Kind = K::Redo;
+    idle.Grid = 1;
+    // Settings: remove rows, entire rows, insert rows, append rows, copy always, block, row select,
+    // disjunct.
+    toOther.Kind = K::Drag;
+    toOther.Settings[0] = {true, false, true, true, false, true, false, false};
+    toOther.Settings[1] = {false, false, false, false, false, false, true, true};
+    toOther.Top = 38, toOther.Rows = 1, toOther.Left = 32, toOther.Flags = 9;
+    toOther.ToCol = 90, toOther.ToRow = 53;
+    withinG.Kind = K::Drag;
+    withinG.SameGrid = true;
+    withinG.Settings[0] = {false, false, false, false, false, true, true, true};
+    withinG.Settings[1] = {false, false, false, false, false, true, true, true, true};
+    withinG.Top = 57, withinG.Rows = 2, withinG.Left = 82, withinG.Cols = 1, withinG.Flags = 6;
+    withinG.ToCol = 43, withinG.ToRow = 87;
+    undo.Kind = K::Undo;
+    undo.Grid = 1;
+    const QString start = Both();
+    PlayPlain({idle, toOther, withinG, undo});
+    const QString end = Both();
+    const int levels[2] = {gUndo.Level(), otherUndo.Level()};
+    grid::ZOzeVuzuroVize* const grids[2] = {g, other};
+    dragsequence::UndoAll(grids);
+    EXPECT_EQ(Both().toStdString(), start.toStdString());
+    for (int i = 0; i < 2; ++i)
+        while (grids[i]->UndoRedo()->Level() < levels[i]) {
+            const int level = grids[i]->UndoRedo()->Level();
+            grids[i]->UndoRedo()->Redo();
+            if (grids[i]->UndoRedo()->Level() == level) break;
+        }
+    EXPECT_EQ(Both().toStdString(), end.toStdString());
+}
+
+// Cells of rows 1 and 2 moved from g to other, a text typed into one of the cells the move emptied
+// in g, then Ctrl+Z in other: the undo takes back the typing, the last thing done, and the moved
+// texts stay in other; an edit in other afterwards leaves every moved text once in the grids, and
+// undoing everything gives both grids back.
+TEST_F(DragHistoryTest, AnUndoInTheTargetAfterTypingInTheSourceTakesBackTheTyping) {
+    const dragsequence::TSettings cells{false, false, false, false, false, false, false, false};
+    dragsequence::Apply(*g, cells);
+    dragsequence::Apply(*other, cells);
+    const QString start = Both();
+    DragCells(g, {1, 1, 3, 2}, other, 1, 2);
+    ASSERT_EQ(other->Cells(1, 2), "1:1");
+    ASSERT_EQ(g->Cells(1, 1), "");
+    Type(*g, 1, 1, "typed");
+    otherUndo.Undo();
+    EXPECT_EQ(g->Cells(1, 1), "");
+    EXPECT_EQ(other->Cells(1, 2), "1:1");
+    Type(*other, 1, 6, "x");
+    for (const char* text : {"1:1", "2:1", "3:1", "1:2", "2:2", "3:2"}) EXPECT_EQ(Shows(text), 1) << text;
+    UndoAll(otherUndo);
+    EXPECT_EQ(Both(), start);
+}
+
+// Three cells of row 2 of g moved to other with whole-row drops (OleEntireRows): the drag carries
+// the whole row, so the move takes the whole row out of g (the row itself with OleRemoveRows,
+// else all its cells): no text of the row is left in both grids. After an edit in other, Ctrl+Z in
+// g takes back the edit, then the move, each text then once again.
+TEST_F(DragHistoryTest, AWholeRowMoveOfSomeCellsTakesTheWholeRow) {
+    for (const bool removeRows : {false, true}) {
+        SCOPED_TRACE(removeRows ? "rows removed" : "rows emptied");
+        TearDown();
+        SetUp();
+        other->SetColCount(10);
+        dragsequence::Apply(*g, {removeRows, true, false, false, false, false, false, false});
+        dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
+        const QString start = Both();
+        DragCells(g, {1, 2, 3, 2}, other, 1, 3);
+        ASSERT_EQ(other->Cells(1, 3), "1:2") << "the row was not dropped";
+        EXPECT_EQ(g->RowCount(), removeRows ? 11 : 12);
+        const auto onceEach = [&] {
+            for (int c = 0; c < 10; ++c) EXPECT_EQ(Shows(QStringLiteral("%1:2").arg(c)), 1) << c;
+        };
+        onceEach();
+        Type(*other, 1, 6, "x");
+        gUndo.Undo();
+        EXPECT_EQ(other->Cells(1, 6), "o1:5");
+        onceEach();
+        gUndo.Undo();
+        onceEach();
+        EXPECT_EQ(Both(), start);
+    }
+}
+
+// Ctrl+A in other and every row dragged into g, then Ctrl+Z: other gets its rows back with its
+// caption row fixed again (the grid left with its caption row only could not keep it fixed), and
+// Ctrl+Y takes them out again.
+TEST_F(DragHistoryTest, UndoingAMoveOfEveryRowGivesBackTheFixedCaptionRow) {
+    dragsequence::Apply(*other, {true, true, false, false, false, false, true, false});
+    dragsequence::Apply(*g, {false, true, true, false, false, false, false, false});
+    const QString start = Both();
+    DragCells(other, {1, 1, other->ColCount() - 1, other->RowCount() - 1}, g, 1, 3);
+    ASSERT_EQ(other->RowCount(), 1) << "the rows did not go";
+    const QString moved = Both();
+    for (int round = 0; round < 2; ++round) {
+        gUndo.Undo();
+        EXPECT_EQ(other->FixedRows(), 1);
+        EXPECT_EQ(Both(), start);
+        gUndo.Redo();
+        EXPECT_EQ(Both(), moved);
+    }
+}
+
+// A merged block in other, whose covered cell keeps a text of its own under the block; every row
+// moved into g with the cell block: the block comes along with the text under it, so the move
+// loses none, and undo and redo give both grids back exactly.
+TEST_F(DragHistoryTest, AMoveOfEveryRowKeepsTheTextUnderAMergedBlock) {
+    other->MergeCells(2, 3, 2, 1);
+    ASSERT_EQ(other->Cells(3, 3), "o3:3");
+    dragsequence::Apply(*other, {true, true, false, false, false, true, true, false});
+    dragsequence::Apply(*g, {false, true, true, false, false, true, false, false});
+    const QString start = Both();
+    DragCells(other, {1, 1, other->ColCount() - 1, other->RowCount() - 1}, g, 1, 3);
+    ASSERT_EQ(other->RowCount(), 1) << "the rows did not go";
+    EXPECT_EQ(Shows("o3:3"), 1);
+    EXPECT_EQ(Shows("o2:3"), 1);
+    int blocks = 0;
+    for (int r = 0; r < g->RowCount(); ++r)
+        if (g->IsMergedCell(2, r) && g->IsBaseCell(2, r) && g->Cells(2, r) == "o2:3") ++blocks;
+    EXPECT_EQ(blocks, 1) << "the block came along";
+    const QString moved = Both();
+    otherUndo.Undo();
+    EXPECT_EQ(Both(), start);
+    otherUndo.Redo();
+    EXPECT_EQ(Both(), moved);
+}
 
 // Drags of text and of cell blocks between two plain grids.
 TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
@@ -196,6 +398,17 @@ TEST_F(DragSequenceTest, PressesOnABlockScrolledPartlyAwayTypeIntoItsBaseCell) {
     EXPECT_GE(PressesMade, 100);
 }
 
+// The same over blocks that hidden rows and columns cut: a block three rows high in the second grid
+// whose rows the changes outside a drag hide and show again (its base row among them), and one
+// three columns wide in the first with the hidden column inside. The press must make the block's
+// base current (the first cell of the block that shows where its base row is hidden) and the
+// typing reach it and no other cell.
+TEST_F(DragSequenceTest, PressesOnBlocksCutByHiddenRowsAndColumnsTypeIntoTheirBase) {
+    Hidden = Cut = Keys = Presses = true;
+    RunSequences(100, true, true, 73000, 8);
+    EXPECT_GE(PressesMade, 100);
+}
+
 // The second grid without an undo store: a move out of it is undone by the target's undo, which
 // puts its rows back; nothing typed or dragged is lost.
 TEST_F(DragSequenceTest, AGridWithoutAStoreLosesNothing) {
@@ -203,9 +416,45 @@ TEST_F(DragSequenceTest, AGridWithoutAStoreLosesNothing) {
     RunSequences(60, true, true, 99500, 8);
 }
 
+// Moves between the grids followed by an edit of a cell the move emptied in the source and an
+// undo in the target, and drags of every row of a grid (MixHistorySteps), over the hidden column
+// and row and the merged block: the two grids share one history from their first drop on, so
+// every undo takes back the last thing done, and undoing or redoing everything gives both grids
+// back exactly (texts, blocks, hidden rows, fixed rows). Also among row moves by keys, grids that
+// edit and rows changed outside a drag, and with the second grid without a store (a drop into it
+// or out of it gives it one in the other grid's history), and with stores that keep few changes
+// (undoing everything then leads as far back as the steps kept).
+TEST_F(DragSequenceTest, MovesEditsAndUndosGiveBothGridsBackExactly) {
+    struct {
+        const char* Name;
+        bool Keys, Outside, NoStore;
+        int Limit, Count;
+        unsigned Seed;
+    } const cases[] = {
+        {"drags, edits and undos", false, false, false, 0, 150, 120000},
+        {"with keys and rows changed outside", true, true, false, 0, 100, 130000},
+        {"with a grid without a store", true, true, true, 0, 60, 140000},
+        {"with stores that keep three changes", true, false, false, 3, 60, 150000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Hidden = Merged = History = true;
+        Keys = c.Keys;
+        NoStore = c.NoStore;
+        Limit = c.Limit;
+        RunSequences(c.Count, true, c.Outside, c.Seed, 8);
+    }
+    Limit = 0;
+}
+
 // Sequences that once lost texts, each replayed from its seed: moves whose drop was undone and
 // thrown away, then rows changed by code (over the hidden column and row), and cell blocks over the
-// merged block.
+// merged block. And one whose check once failed: a copy into the second grid whose step a row
+// hidden there took out of the history, then an undo of a move inside the first grid (the text
+// shows more often than ever in both grids together, never more often than ever in either). And
+// one whose redo of everything once lost the second grid's fixed caption row: rows moved out of
+// it, rows dropped into it, then its row count set lower by code, which, followed back, leaves the
+// grid with only its caption row between the moves and the drop.
 TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     struct TReplay {
         unsigned Seed;
@@ -215,7 +464,8 @@ TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     for (const TReplay& r :
          {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false}, TReplay{300097, 10, true, false},
           TReplay{700087, 10, true, false}, TReplay{2024016, 30, true, false},
-          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true}}) {
+          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true},
+          TReplay{6000575, 30, true, false}, TReplay{12000410, 30, true, false}}) {
         SCOPED_TRACE(r.Seed);
         Hidden = true;
         Merged = r.Merged;
@@ -223,10 +473,23 @@ TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     }
 }
 
+// Sequences with edits, undos and drags of every row mixed in (MixHistorySteps) that once failed,
+// each replayed from its seed: every row of a grid moved out (its caption row then no longer
+// fixed), then a hidden row of it shown again; redone, the grid kept its caption row fixed.
+TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExactly) {
+    for (const unsigned seed : {700366u}) {
+        SCOPED_TRACE(seed);
+        Hidden = Merged = History = Keys = true;
+        RunSequences(1, true, true, seed, 8);
+    }
+}
+
 // Sequences of row moves by keys and editing grids that once failed, each replayed from its seed:
-// a move that took every row of a grid out (the grid keeps one row, which undo left behind).
+// a move that took every row of a grid out (the grid keeps one row, which undo left behind); and
+// two whose check once failed: a move whose drop grew the grid by a row that a row count set lower
+// had left with texts shown elsewhere too.
 TEST_F(DragSequenceTest, RowMoveByKeysSequencesThatOnceFailedGiveTheGridsBack) {
-    for (const unsigned seed : {8400955u}) {
+    for (const unsigned seed : {8400955u, 6001564u, 3000627u}) {
         SCOPED_TRACE(seed);
         Hidden = Merged = Keys = true;
         RunSequences(1, true, true, seed, 24);

@@ -178,7 +178,11 @@ TEST_F(DragStartTest, AMoveRemovesOrClearsTheDraggedData) {
         {"a copy keeps the rows", true, false, true, true, -1, ui::DROPEFFECT_COPY, 12, "1:2", "1:3"},
         {"a move without OleRemoveRows clears the cells", false, false, true, true, -1, ui::DROPEFFECT_MOVE,
          12, "", ""},
-        {"OleRemoveRows needs row selection", true, false, false, true, -1, ui::DROPEFFECT_MOVE, 12, "", ""},
+        // Whole rows are dragged whatever part of them is selected: they go whole.
+        {"whole rows go without row selection", true, false, false, true, -1, ui::DROPEFFECT_MOVE, 10, "1:4",
+         "1:5"},
+        {"OleRemoveRows needs row selection or whole rows", true, false, false, false, -1,
+         ui::DROPEFFECT_MOVE, 12, "", ""},
         // Rows holding cells the drag did not carry stay; only what was carried is emptied.
         {"the row header left out of the drag keeps the rows", true, false, true, false, -1,
          ui::DROPEFFECT_MOVE, 12, "", ""},
@@ -206,7 +210,8 @@ TEST_F(DragStartTest, AMoveRemovesOrClearsTheDraggedData) {
         EXPECT_EQ(g->Cells(1, 1), "1:1");
         EXPECT_EQ(log.last(), QStringLiteral("stop %1").arg(c.effect));
         if (c.rowCount == 12 && c.effect == ui::DROPEFFECT_MOVE) {
-            EXPECT_EQ(g->GetCellEx(0, 2), "0:2") << "the row header is never emptied";
+            EXPECT_EQ(g->GetCellEx(0, 2), c.entireRows && !c.copyAlways ? "" : "0:2")
+                << "the row header goes only when dragged away";
             if (c.hidden >= 0) {
                 EXPECT_EQ(g->GetCellEx(c.hidden, 2), QStringLiteral("%1:2").arg(c.hidden));
                 EXPECT_EQ(g->GetCellEx(c.hidden, 3), QStringLiteral("%1:3").arg(c.hidden));
@@ -1044,28 +1049,35 @@ TEST_F(DragBetweenGridsTest, ANewStepInTheSourceAfterAnUndoneMoveLeavesTheTarget
     }
 }
 
-// Rows 3 and 7 moved whole to another grid, a cell of the target edited after it (the drop is then
-// not the target's newest step), the move undone in the source (the rows are then in both grids),
-// and the source's history ended (Reset, or the store destroyed): the target keeps its drop, so
-// undoing everything there takes its copy of the rows out again.
-TEST_F(DragBetweenGridsTest, AnUndoneSourceStepThatGoesLeavesTheTargetItsDropToUndo) {
+// Rows 3 and 7 moved whole to another grid, a cell of the target edited after it, then two undos in
+// the source: the two grids share one history, so the first takes back the edit (the last thing
+// done, in the target) and the second the move: both grids as they began, no row in both. The
+// source's history then ending (Reset, or the store destroyed) takes the undone move with it, so
+// no redo in the target copies the rows back.
+TEST_F(DragBetweenGridsTest, UndoInTheSourceTakesBackTheTargetsLaterEditThenTheMove) {
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "store destroyed" : "Reset");
         auto sourceUndo = std::make_unique<grid::TZvGridUndoRedo>(nullptr);
         grid::TZvGridUndoRedo targetUndo(nullptr);
         const auto [source, target] = MoveRowsThreeAndSeven(sourceUndo.get(), targetUndo);
         ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        const QString moved = AllTexts(g);
         targetUndo.RegisterChange(1, 1, other->Cells(1, 1), "x");
         other->SetCells(1, 1, "x");
         sourceUndo->Undo();
-        ASSERT_EQ(AllTexts(g), source);
-        ASSERT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        EXPECT_EQ(other->Cells(1, 1), "o1:1");
+        EXPECT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
+        EXPECT_EQ(AllTexts(g), moved);
+        sourceUndo->Undo();
+        EXPECT_EQ(AllTexts(g).toStdString(), source.toStdString());
+        EXPECT_EQ(AllTexts(other).toStdString(), target.toStdString());
         if (destroy) {
             sourceUndo.reset();
         } else {
             sourceUndo->Reset();
         }
-        while (targetUndo.CanUndo()) targetUndo.Undo();
+        EXPECT_FALSE(targetUndo.CanRedo());
+        while (targetUndo.CanRedo()) targetUndo.Redo();
         EXPECT_EQ(AllTexts(other).toStdString(), target.toStdString());
         EXPECT_EQ(AllTexts(g).toStdString(), source.toStdString());
         g->SetUndoRedo(nullptr);
@@ -1073,13 +1085,12 @@ TEST_F(DragBetweenGridsTest, AnUndoneSourceStepThatGoesLeavesTheTargetItsDropToU
     }
 }
 
-// Rows 3 and 7 moved whole to another grid, a cell of the source edited after it (the move's step
-// is then not the source's newest, so undoing the drop leaves it done), the drop undone there (the
-// rows are then in neither grid) and thrown away by a new change there: an edit, or a second move out of the
-// source whose drop lands there. The source's step gives the two rows back into the source at once and leaves
-// its history, so the source's undo then undoes only what came after, and a row change the source's store
-// cannot follow finds nothing of the move to take with it.
-TEST_F(DragBetweenGridsTest, ADropUndoneAndThrownAwayGivesTheMovedRowsBackToTheSource) {
+// Rows 3 and 7 moved whole to another grid, a cell of the source edited after it, then two undos in
+// the target: the first takes back the source's edit (the last thing done), the second the move,
+// so the rows are back in the source and gone from the target, never in neither grid. A new change
+// in the target then (an edit, or a second move out of the source whose drop lands there) throws
+// the undone steps away and loses nothing: undoing everything gives both grids as they began.
+TEST_F(DragBetweenGridsTest, UndoInTheTargetTakesBackTheSourcesLaterEditThenTheMove) {
     for (const bool byDrag : {false, true}) {
         SCOPED_TRACE(byDrag ? "a second move" : "an edit");
         grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
@@ -1088,10 +1099,12 @@ TEST_F(DragBetweenGridsTest, ADropUndoneAndThrownAwayGivesTheMovedRowsBackToTheS
         ASSERT_EQ(g->Cells(2, 2), "2:2");
         sourceUndo.RegisterChange(2, 2, "2:2", "later");
         g->SetCells(2, 2, "later");
-        const QString edited = QString(source).replace("2:2", "later");
+        targetUndo.Undo();
+        EXPECT_EQ(g->Cells(2, 2), "2:2");
+        EXPECT_EQ(Column(other, 2, 5, 6), "1:3 1:7");
         targetUndo.Undo();
         ASSERT_EQ(AllTexts(other), target);
-        ASSERT_EQ(g->RowCount(), 10);
+        ASSERT_EQ(AllTexts(g), source);
         if (byDrag) {
             // Row 1 of the source moved to the target's row 2.
             g->ClearRowSelect();
@@ -1101,20 +1114,15 @@ TEST_F(DragBetweenGridsTest, ADropUndoneAndThrownAwayGivesTheMovedRowsBackToTheS
             Drag(1, 1);
             ASSERT_EQ(Column(other, 2, 2, 2), "1:1");
             EXPECT_EQ(g->RowCount(), 11);
-            QStringList rows = edited.split('\n');
-            rows.removeAt(1);
-            EXPECT_EQ(AllTexts(g), rows.join('\n'));
         } else {
             targetUndo.RegisterChange(1, 1, other->Cells(1, 1), "x");
             other->SetCells(1, 1, "x");
-            EXPECT_EQ(AllTexts(g), edited);
+            EXPECT_EQ(AllTexts(g), source);
         }
-        // Undone, the source gives back what came after the move and no more.
+        EXPECT_FALSE(sourceUndo.CanRedo());
         while (sourceUndo.CanUndo()) sourceUndo.Undo();
         EXPECT_EQ(AllTexts(g), source);
-        // Rows removed by code across where the move took its rows: nothing is lost.
-        g->RemoveRows(2, 3);
-        EXPECT_EQ(Column(g, 1, 1, 3), "1:1 1:5 1:6");
+        EXPECT_EQ(AllTexts(other), target);
         g->SetUndoRedo(nullptr);
         other->SetUndoRedo(nullptr);
     }

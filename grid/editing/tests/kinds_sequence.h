@@ -38,6 +38,7 @@
 #include <random>
 #include <vector>
 
+#include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
 #include "grid/editing/combo_editors.h"
@@ -48,6 +49,8 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/forms.h"
+
+#include "../../core/tests/merged_blocks_check.h"
 
 namespace kindseq {
 
@@ -64,6 +67,8 @@ public:
     // Ctrl with a lower-case letter ('x', 'c', 'v', 'z', 'y').
     virtual void CtrlKey(char letter) = 0;
     virtual void Click(ui::TControl* over, int x, int y) = 0;
+    // Two clicks at one point, quick enough to make a double click.
+    virtual void DoubleClick(ui::TControl* over, int x, int y) = 0;
     // One wheel notch (delta +120 away from the user, -120 towards).
     virtual void Wheel(ui::TControl* over, int x, int y, int delta) = 0;
     // Lets what the input started run to its end (posted messages, timers of the input).
@@ -262,6 +267,12 @@ inline ui::TRect ShownPart(TKindsGrid& g, int col, int row) {
     return r;
 }
 
+// Whether the grid's current cell lies among the cells it shows.
+inline bool CurrentInView(const TKindsGrid& g) {
+    return g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + g.VisibleColCount() && g.Row() >= g.TopRow() &&
+           g.Row() < g.TopRow() + g.VisibleRowCount();
+}
+
 // Whether a column's editor accepts a cell value.
 inline bool Accepts(grid::TEditorType kind, const QString& v) {
     static const QRegularExpression numeric(QStringLiteral("^-?[0-9]*$"));
@@ -375,8 +386,7 @@ public:
         what += QStringLiteral(" on %1,%2").arg(cell.X).arg(cell.Y);
         ++FBlockPresses;
         if (away) ++FBlockPressesAway;
-        const bool inView = g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + g.VisibleColCount() &&
-                            g.Row() >= g.TopRow() && g.Row() < g.TopRow() + g.VisibleRowCount();
+        const bool inView = CurrentInView(g);
         if (g.Col() != b.Col || g.Row() != b.Row || !inView) {
             broken = QStringLiteral("the press on cell %1,%2 of the block at %3,%4 left cell %5,%6 current%7")
                          .arg(cell.X)
@@ -1020,6 +1030,364 @@ private:
     bool FClipKnown = false;
     // Cells the grid's cut or paste wrote (row + 1000 x column).
     QSet<int> FPastedInto;
+};
+
+// Gestures on the merged blocks of the grid with blocks (MergedBlocks) while rows and columns
+// inside and beside them hide and show again: a press once the scroll bars took the block's base
+// away, a click on the block while it is the selection (editing off and drags of the selection
+// on, as a drag would start), a double click, and Ctrl+C, Ctrl+X or Ctrl+V on the block; each
+// followed by a text of the base's kind typed with Enter. After every gesture the block's base
+// cell (the first cell of the block that shows, where the block's own first rows are hidden) is
+// current and in view, and the typed text reaches that cell (in the kind's own way, `Committed`)
+// and no other cell, hidden rows and columns included; the gesture itself changes no cell but
+// the base (Ctrl+X empties it, Ctrl+V writes the pasted text). After every step every block is
+// whole (gridcheck::BrokenBlock) and, with a store, undoing everything gives back what undoing
+// everything gave before the step (a step that hides or shows rows starts that anew: a change in
+// a row that hides leaves the history with it) and redoing everything gives back the step's end,
+// every block whole in between. A block whose base column is hidden is left alone (its typing
+// also stores the text in the covered cell current, as the validation does for a covered cell).
+class TBlockGestures {
+public:
+    TBlockGestures(TKindsGrid& grid, TInputDriver& input, std::uint32_t seed,
+                   grid::TZvGridUndoRedo* store = nullptr)
+        : g(grid), in(input), rng(seed), FStore(store), FUndone(AllTexts()) {}
+
+    enum TGesture { gPress, gClickSelected, gDoubleClick, gCopy, gCut, gPaste, gGestureCount };
+
+    // Runs steps; answers the first broken rule with the steps that led to it, empty when none.
+    QString Run(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            QString broken;
+            const QString step = Step(broken);
+            log << step;
+            if (broken.isEmpty()) broken = Check(step);
+            if (!broken.isEmpty())
+                return QStringLiteral("step %1 (%2): %3\nsteps: %4")
+                    .arg(i)
+                    .arg(step, broken, log.join(QStringLiteral(", ")));
+        }
+        return {};
+    }
+    int Gestures() const { return FGestures; }
+    // Gestures on a block whose base cell was out of view before it, and on a block with a hidden
+    // row or column inside it.
+    int GesturesAway() const { return FAway; }
+    int GesturesHiddenInside() const { return FHiddenInside; }
+
+    // One gesture on the displayed block b (first and last displayed column and row) with the
+    // grid scrolled to `left` and `top` first (as far as the bars go), on the pick-th cell of the
+    // block that shows, then `typed`. Answers what was done; a broken rule goes to `broken`.
+    QString GestureAt(TGesture gesture, const ui::TRect& b, int left, int top, int pick, const QString& typed,
+                      QString& broken) {
+        static const char* names[] = {
+            "press", "click on the selected block", "double click", "Ctrl+C", "Ctrl+X", "Ctrl+V"};
+        const int baseCol = g.RealColIndex(b.Left), baseRow = g.DisplToRealRow(b.Top);
+        QString what = QStringLiteral("%1 on the block at %2,%3 (real %4,%5)")
+                           .arg(QString::fromLatin1(names[gesture]))
+                           .arg(b.Left)
+                           .arg(b.Top)
+                           .arg(baseCol)
+                           .arg(baseRow);
+        if (HiddenInside(b)) ++FHiddenInside;
+        // The clipboard keys and the click on the selection act on the block made current by a
+        // press first.
+        if (gesture != gPress && gesture != gDoubleClick) {
+            ScrollByArrows(g, in, b.Left, b.Top);
+            if (!PressCell(b, pick, broken)) return what + QStringLiteral(": none of it shows");
+            if (!broken.isEmpty()) return what;
+            // A press on the current cell may open its editor, which would take the keys.
+            if (g.EditMode) {
+                in.Key(Qt::Key_Escape, false, QString(QChar(27)));
+                in.Settle();
+            }
+        } else {
+            ScrollByArrows(g, in, left, top);
+        }
+        const bool away = b.Left < g.LeftCol() || b.Top < g.TopRow();
+        const QStringList before = AllTexts();
+        ui::TPoint at{-1, -1};
+        if (gesture == gPress || gesture == gDoubleClick || gesture == gClickSelected) {
+            // A cell of the block that shows, other than the current one for the click on the
+            // selection (a cell it covers).
+            at = ShownPoint(b, pick + (gesture == gClickSelected ? 1 : 0));
+            if (at.X < 0) return what + QStringLiteral(": none of it shows");
+        }
+        switch (gesture) {
+            case gPress: in.Click(&g, at.X, at.Y); break;
+            case gDoubleClick: in.DoubleClick(&g, at.X, at.Y); break;
+            case gClickSelected:
+                g.SetOptions(g.Options() & ~ui::goEditing);
+                g.DragDropSettings().OleDropSource = true;
+                in.Click(&g, at.X, at.Y);
+                in.Settle();
+                g.SetOptions(g.Options() | ui::goEditing);
+                g.DragDropSettings().OleDropSource = false;
+                break;
+            case gCopy: in.CtrlKey('c'); break;
+            case gCut: in.CtrlKey('x'); break;
+            case gPaste:
+                ui::Clipboard().SetAsText(PastedText());
+                in.Paste();
+                break;
+            default: break;
+        }
+        in.Settle();
+        // A double click may open the base's editor: it is left as it opened.
+        if (g.EditMode) {
+            in.Key(Qt::Key_Escape, false, QString(QChar(27)));
+            in.Settle();
+        }
+        ++FGestures;
+        if (away) ++FAway;
+        const bool inView = CurrentInView(g);
+        if (g.Col() != b.Left || g.Row() != b.Top || !inView) {
+            broken = QStringLiteral("the %1 left cell %2,%3 current%4, not the base at %5,%6")
+                         .arg(QString::fromLatin1(names[gesture]))
+                         .arg(g.Col())
+                         .arg(g.Row())
+                         .arg(inView ? QString() : QStringLiteral(", out of view"))
+                         .arg(b.Left)
+                         .arg(b.Top);
+            return what;
+        }
+        // What the gesture wrote: nothing, but the base emptied by a cut and the pasted text.
+        const int at0 = Index(baseCol, baseRow);
+        QStringList expected = before;
+        if (gesture == gCut) expected[at0].clear();
+        if (gesture == gPaste) expected[at0] = PastedText();
+        if (const QString d = FirstDifference(AllTexts(), expected); !d.isEmpty()) {
+            broken = QStringLiteral("the %1 changed %2").arg(QString::fromLatin1(names[gesture]), d);
+            return what;
+        }
+        in.Type(typed);
+        in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
+        in.Settle();
+        if (g.EditMode) {
+            in.Key(Qt::Key_Escape, false, QString(QChar(27)));
+            in.Settle();
+        }
+        what += QStringLiteral(", type \"%1\", Enter").arg(typed);
+        const QStringList after = AllTexts();
+        bool known = true;
+        const grid::TEditorType kind = Columns()[static_cast<std::size_t>(baseCol - 1)].Kind;
+        const QString stored = Committed(kind, expected[at0], typed, known);
+        const bool same = kind == grid::edCalculatorDropDown ? after[at0].toDouble() == stored.toDouble()
+                                                             : after[at0] == stored;
+        if (known && !same) {
+            broken = QStringLiteral("typing \"%1\" stored \"%2\" in the base, not \"%3\"")
+                         .arg(typed, after[at0], stored);
+            return what;
+        }
+        QStringList others = after;
+        others[at0] = expected[at0];
+        if (const QString d = FirstDifference(others, expected); !d.isEmpty())
+            broken =
+                QStringLiteral("typing after the %1 changed %2").arg(QString::fromLatin1(names[gesture]), d);
+        return what;
+    }
+
+    // The merged blocks as the grid shows them (displayed columns and rows), whose base column
+    // shows and is no check box column, in displayed order.
+    std::vector<ui::TRect> ShownBlocks() const {
+        std::vector<ui::TRect> blocks;
+        for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+            for (int c = g.FixedCols(); c < g.ColCount(); ++c) {
+                const int real = g.RealColIndex(c);
+                if (!g.IsMergedCell(real, r)) continue;
+                const ui::TRect b = g.DisplayedBlock(c, r);
+                if (b.Left != c || b.Top != r) continue;
+                const int baseCol = g.BaseCell(real, r).X;
+                if (g.IsHiddenColumn(baseCol) || baseCol > ColumnCount() ||
+                    Columns()[static_cast<std::size_t>(baseCol - 1)].CheckBox)
+                    continue;
+                blocks.push_back(b);
+            }
+        return blocks;
+    }
+
+private:
+    static int ColumnCount() { return static_cast<int>(Columns().size()); }
+    static QString PastedText() { return QStringLiteral("42"); }
+    // Every data cell's text by real row (hidden ones too) and real column.
+    QStringList AllTexts() const {
+        QStringList t;
+        for (int r = 1; r < g.AllRowCount(); ++r) {
+            const auto* hidden = g.GetHiddenRowStrings(r);
+            for (int c = 1; c <= ColumnCount(); ++c)
+                t << (hidden ? (c < hidden->Texts.size() ? hidden->Texts[c] : QString())
+                             : g.Cells(c, g.RealToDisplRow(r)));
+        }
+        return t;
+    }
+    static int Index(int realCol, int realRow) { return (realRow - 1) * ColumnCount() + realCol - 1; }
+    static QString FirstDifference(const QStringList& now, const QStringList& expected) {
+        for (int i = 0; i < now.size() && i < expected.size(); ++i)
+            if (now[i] != expected[i])
+                return QStringLiteral("cell %1,%2 (real) from \"%3\" to \"%4\"")
+                    .arg(i % ColumnCount() + 1)
+                    .arg(i / ColumnCount() + 1)
+                    .arg(expected[i], now[i]);
+        if (now.size() != expected.size()) return QStringLiteral("the number of cells");
+        return {};
+    }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, std::max(n, 1) - 1)(rng); }
+    // Whether a hidden row or column lies inside the block (between its first and last real row
+    // or column).
+    bool HiddenInside(const ui::TRect& b) const {
+        // From the block's own first row (above the rows that show when it is hidden).
+        const grid::TCellProperties* base = g.GetGridObject(g.RealColIndex(b.Left), b.Top);
+        const int r0 = g.DisplToRealRow(b.Top) - (base ? base->HiddenAbove() : 0),
+                  r1 = g.DisplToRealRow(b.Bottom);
+        for (int r = r0; r <= r1; ++r)
+            if (g.IsHiddenRow(r)) return true;
+        for (int c = g.RealColIndex(b.Left); c <= g.RealColIndex(b.Right); ++c)
+            if (g.IsHiddenColumn(c)) return true;
+        return false;
+    }
+    // A client point of the pick-th cell of the block that shows (its own part of the view).
+    ui::TPoint ShownPoint(const ui::TRect& b, int pick) const {
+        std::vector<ui::TRect> shown;
+        for (int c = b.Left; c <= b.Right; ++c)
+            for (int r = b.Top; r <= b.Bottom; ++r)
+                if (const ui::TRect part = ShownPart(g, c, r); !part.IsEmpty()) shown.push_back(part);
+        if (shown.empty()) return {-1, -1};
+        const ui::TRect& part = shown[static_cast<std::size_t>(pick) % shown.size()];
+        return {(part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2};
+    }
+    // A press on the block making its base current (a broken rule to `broken`); false when none of
+    // the block shows.
+    bool PressCell(const ui::TRect& b, int pick, QString& broken) {
+        // A press on the current cell opens its editor and keeps the selection (a range the last
+        // gesture widened may name other cells once rows hid): the arrows leave the cell first.
+        if (g.Col() == b.Left && g.Row() == b.Top) {
+            in.Key(Qt::Key_Right, false, QString());
+            in.Settle();
+            in.Key(Qt::Key_Left, false, QString());
+            in.Settle();
+            if (g.EditMode) {
+                in.Key(Qt::Key_Escape, false, QString(QChar(27)));
+                in.Settle();
+            }
+        }
+        const ui::TPoint at = ShownPoint(b, pick);
+        if (at.X < 0) return false;
+        in.Click(&g, at.X, at.Y);
+        in.Settle();
+        if (g.Col() != b.Left || g.Row() != b.Top)
+            broken =
+                QStringLiteral("the press on the block left cell %1,%2 current").arg(g.Col()).arg(g.Row());
+        return true;
+    }
+    // A text the kind of a block's base column takes whole, whose stored value Committed knows.
+    QString BlockText(int col) {
+        const QString& own = Columns()[static_cast<std::size_t>(col - 1)].Alphabet;
+        switch (Columns()[static_cast<std::size_t>(col - 1)].Kind) {
+            case grid::edDateEdit: return QString::number(1 + Pick(28));
+            case grid::edComboList: return QString(own[Pick(static_cast<int>(own.size()))]);
+            default: {
+                QString text;
+                for (int i = 1 + Pick(4); i > 0; --i) text += own[Pick(static_cast<int>(own.size()))];
+                return text;
+            }
+        }
+    }
+    // A displayed data row or column beside or inside block b (one before to one after it).
+    int RowNear(const ui::TRect& b) {
+        const int r = b.Top - 1 + Pick(b.Bottom - b.Top + 3);
+        return std::clamp(r, g.FixedRows(), g.RowCount() - 1);
+    }
+    int ColNear(const ui::TRect& b) {
+        const int c = b.Left - 1 + Pick(b.Right - b.Left + 3);
+        return std::clamp(c, g.FixedCols(), g.ColCount() - 1);
+    }
+
+    QString Step(QString& broken) {
+        FKeepsHistory = true;
+        const std::vector<ui::TRect> blocks = ShownBlocks();
+        const int what = Pick(20);
+        std::vector<int> hiddenRows;
+        for (const auto& item : g.GridItems()) hiddenRows.push_back(item->Idx);
+        std::vector<int> hiddenCols;
+        for (int c = 1; c < g.AllColCount(); ++c)
+            if (g.IsHiddenColumn(c)) hiddenCols.push_back(c);
+        if (what < 5 && !blocks.empty() && hiddenRows.size() < 4) {
+            const ui::TRect& b = blocks[static_cast<std::size_t>(Pick(static_cast<int>(blocks.size())))];
+            const int real = g.DisplToRealRow(RowNear(b));
+            FKeepsHistory = false;
+            g.HideRow(real);
+            return QStringLiteral("hide row %1").arg(real);
+        }
+        if (what < 7 && !blocks.empty() && hiddenCols.size() < 2) {
+            const ui::TRect& b = blocks[static_cast<std::size_t>(Pick(static_cast<int>(blocks.size())))];
+            const int real = g.RealColIndex(ColNear(b));
+            // A block's base column stays shown (see above).
+            for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+                if (g.IsMergedCell(real, r) && g.IsBaseCell(real, r))
+                    return QStringLiteral("keep column %1").arg(real);
+            g.HideColumn(real);
+            return QStringLiteral("hide column %1").arg(real);
+        }
+        if (what < 10 && !hiddenRows.empty()) {
+            const int real = hiddenRows[static_cast<std::size_t>(Pick(static_cast<int>(hiddenRows.size())))];
+            FKeepsHistory = false;
+            g.UnHideRow(real);
+            return QStringLiteral("show row %1").arg(real);
+        }
+        if (what < 11 && !hiddenCols.empty()) {
+            const int real = hiddenCols[static_cast<std::size_t>(Pick(static_cast<int>(hiddenCols.size())))];
+            g.UnHideColumn(real);
+            return QStringLiteral("show column %1").arg(real);
+        }
+        if (blocks.empty()) return QStringLiteral("nothing");
+        // Half the gestures on a block that hidden rows or columns cut, where there is one.
+        std::vector<ui::TRect> cut;
+        for (const ui::TRect& b : blocks)
+            if (HiddenInside(b)) cut.push_back(b);
+        const std::vector<ui::TRect>& among = !cut.empty() && Pick(2) == 0 ? cut : blocks;
+        const ui::TRect& b = among[static_cast<std::size_t>(Pick(static_cast<int>(among.size())))];
+        const auto gesture = static_cast<TGesture>(Pick(gGestureCount));
+        // The base's column, row or both scrolled away as far as the bars go.
+        const bool wide = b.Right > b.Left, tall = b.Bottom > b.Top;
+        const bool awayCol = wide && Pick(3) != 0, awayRow = tall && (!awayCol || Pick(2) == 0);
+        const int left = awayCol ? b.Left + 1 + Pick(b.Right - b.Left) : std::max(1, b.Left - Pick(3));
+        const int top = awayRow ? b.Top + 1 + Pick(b.Bottom - b.Top) : std::max(1, b.Top - Pick(3));
+        const int baseCol = g.RealColIndex(b.Left);
+        return GestureAt(gesture, b, left, top, Pick(16), BlockText(baseCol), broken);
+    }
+
+    QString Check(const QString&) {
+        if (const QString b = gridcheck::BrokenBlock(g); !b.isEmpty()) return b;
+        if (!FStore) return {};
+        const QStringList end = AllTexts();
+        const int level = FStore->Level();
+        while (FStore->CanUndo()) {
+            FStore->Undo();
+            if (const QString b = gridcheck::BrokenBlock(g); !b.isEmpty())
+                return QStringLiteral("undoing: ") + b;
+        }
+        const QStringList undone = AllTexts();
+        if (FKeepsHistory)
+            if (const QString d = FirstDifference(undone, FUndone); !d.isEmpty())
+                return QStringLiteral("undoing everything does not give back what it gave before: ") + d;
+        FUndone = undone;
+        while (FStore->Level() < level && FStore->CanRedo()) {
+            FStore->Redo();
+            if (const QString b = gridcheck::BrokenBlock(g); !b.isEmpty())
+                return QStringLiteral("redoing: ") + b;
+        }
+        if (const QString d = FirstDifference(AllTexts(), end); !d.isEmpty())
+            return QStringLiteral("redoing everything does not give the end back: ") + d;
+        return {};
+    }
+
+    TKindsGrid& g;
+    TInputDriver& in;
+    std::mt19937 rng;
+    grid::TZvGridUndoRedo* FStore;
+    QStringList FUndone;  // what undoing everything gave after the last step
+    bool FKeepsHistory = true;
+    QStringList log;
+    int FGestures = 0, FAway = 0, FHiddenInside = 0;
 };
 
 }  // namespace kindseq

@@ -50,6 +50,7 @@ public:
         uitest::MouseDown(over, x, y);
         uitest::MouseUp(over, x, y);
     }
+    void DoubleClick(ui::TControl* over, int x, int y) override { uitest::DoubleClick(over, x, y); }
     void Wheel(ui::TControl* over, int x, int y, int delta) override { uitest::Wheel(over, x, y, delta); }
     void Settle() override { uitest::Flush(); }
 };
@@ -593,6 +594,45 @@ TEST_F(KindsSequence, RandomInputOverMergedBlocksKeepsEveryKindsRules) {
     // The presses reach blocks whose base is out of view, or they would check little.
     EXPECT_GE(presses, sequences);
     EXPECT_GE(away * 2, presses);
+}
+
+// Gestures on the merged blocks while rows and columns inside and beside them hide and show again
+// (kindseq::TBlockGestures): presses with the base scrolled away, clicks on the selected block,
+// double clicks, Ctrl+C, Ctrl+X and Ctrl+V on a block, each followed by typing. The block's base
+// cell must be current and in view, the typing must reach it and no other cell, every block must
+// stay whole, and with an undo store (odd seeds) undo and redo of everything must give back what
+// they gave before. ZELTO_KINDS_GESTURE_SEED chooses the first seed (one sequence unless
+// ZELTO_KINDS_SEQUENCES says how many).
+TEST_F(KindsSequence, GesturesOnBlocksWithHiddenRowsAndColumnsTypeIntoTheBaseAlone) {
+    const auto [first, sequences] = Seeds("ZELTO_KINDS_GESTURE_SEED", 63001, 60);
+    constexpr int kGestureSteps = 30;
+    std::printf("kinds gestures on blocks: %d sequences of %d steps from seed %u\n", sequences, kGestureSteps,
+                first);
+    Blocks = true;
+    int gestures = 0, away = 0, inside = 0;
+    for (int i = 0; i < sequences; ++i) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
+        TearDown();
+        SetUp();
+        if (seed % 2) {
+            store = std::make_unique<TZvGridUndoRedo>(nullptr);
+            kindseq::LinkStore(*g, *store);
+        }
+        kindseq::TBlockGestures sequence(*g, in, seed, store.get());
+        const QString broken = sequence.Run(kGestureSteps);
+        ASSERT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << broken.toStdString();
+        gestures += sequence.Gestures();
+        away += sequence.GesturesAway();
+        inside += sequence.GesturesHiddenInside();
+    }
+    std::printf(
+        "kinds gestures on blocks: %d gestures, %d with the base out of view, %d on a block with a "
+        "hidden row or column inside\n",
+        gestures, away, inside);
+    // The sequences reach blocks cut by hidden rows and columns, and bases out of view.
+    EXPECT_GE(gestures, sequences * 8);
+    EXPECT_GE(away * 8, gestures);
+    EXPECT_GE(inside * 4, gestures);
 }
 
 // On the grid with blocks, each kind's block with its base row scrolled away (and its base column

@@ -198,6 +198,43 @@ TEST_F(MousePressTest, APressOnABlockWhoseBaseIsScrolledAwaySelectsAndShowsTheBa
          {2, 3},
          gPress,
          [](TPressGrid& grid) { grid.HideColumn(2); }},
+        // The block's cells below a hidden row name the block's base, not a cell above it.
+        {"a hidden row inside the block",
+         {2, 2, 1, 4},
+         1,
+         1,
+         {2, 4},
+         gPress,
+         [](TPressGrid& grid) { grid.HideRow(3); }},
+        {"a hidden row inside the block, the base scrolled away",
+         {2, 2, 1, 5},
+         1,
+         3,
+         {2, 4},
+         gPress,
+         [](TPressGrid& grid) { grid.HideRow(3); }},
+        // The rows that show are a block of their own, its first shown cell the base.
+        {"the block's base row hidden",
+         {2, 2, 1, 4},
+         1,
+         1,
+         {2, 4},
+         gPress,
+         [](TPressGrid& grid) { grid.HideRow(2); }},
+        {"a hidden row above the block",
+         {2, 4, 1, 3},
+         1,
+         1,
+         {2, 5},
+         gPress,
+         [](TPressGrid& grid) { grid.HideRow(2); }},
+        {"a hidden column left of the block, the base scrolled away",
+         {3, 3, 3, 1},
+         3,
+         1,
+         {3, 3},
+         gPress,
+         [](TPressGrid& grid) { grid.HideColumn(1); }},
         {"a mouse-down handler assigned",
          {1, 3, 3, 1},
          2,
@@ -264,7 +301,7 @@ TEST_F(MousePressTest, APressOnABlockWhoseBaseIsScrolledAwaySelectsAndShowsTheBa
         g->SetLeftCol(c.leftCol);
         g->SetTopRow(c.topRow);
         uitest::Flush();
-        const int baseCol = g->DisplColIndex(c.block.Left), baseRow = c.block.Top;
+        const int baseCol = g->DisplColIndex(c.block.Left), baseRow = g->RealToDisplRow(c.block.Top);
         ASSERT_TRUE(g->IsMergedCell(g->RealColIndex(c.pressed.X), c.pressed.Y));
         // The part of the pressed cell the grid shows.
         ui::TRect shown = g->CalcCellRect(c.pressed.X, c.pressed.Y);

@@ -176,7 +176,8 @@ TEST(CellStream, GoldenBytesOfAMergedColouredCellAndACheckBox) {
         .End();
     want.Rec("TGridCellIO").I8("Col", 1).I8("Row", 1).S("Cell", "Merged").B("HasProp", true).End();
     ExpectProps(want, true, 1, 0, "clYellow", false);
-    want.Rec("TGridCellIO").I8("Col", 2).I8("Row", 1).S("Cell", "Merged").B("HasProp", true).End();
+    // The covered cell's own text, which is none: written with its whole block, it keeps its own.
+    want.Rec("TGridCellIO").I8("Col", 2).I8("Row", 1).B("HasProp", true).End();
     ExpectProps(want, false, 1, 0, "clYellow", false);
     want.Rec("TGridCellIO").I8("Col", 1).I8("Row", 2).B("HasProp", true).End();
     ExpectProps(want, true, -1, -1, "clWhite", true);
@@ -607,12 +608,19 @@ TEST(CellStream, RecordsAreReadByClass) {
     EXPECT_EQ(g.GetCellProperties(1, 1)->CellObject(), 0u) << "an address of another process is never taken";
 }
 
-TEST(CellStream, CellsBeyondTheGridKeepTheirTextOnly) {
-    ZOzeVuzuroVize g(nullptr);
+// Cells (1, 1) and (2, 1) holding `base` and "under", merged: the covered cell keeps its own text
+// under the block.
+void MergeBaseAndUnder(ZOzeVuzuroVize& g, const QString& base) {
     g.SetColCount(4);
     g.SetRowCount(4);
-    g.SetCellEx(1, 1, QStringLiteral("wide"));
+    g.SetCellEx(1, 1, base);
+    g.SetCellEx(2, 1, QStringLiteral("under"));
     g.MergeCells(1, 1, 2, 1);
+}
+
+TEST(CellStream, CellsBeyondTheGridKeepTheirTextOnly) {
+    ZOzeVuzuroVize g(nullptr);
+    MergeBaseAndUnder(g, QStringLiteral("wide"));
     g.GetCellProperties(1, 1)->SetBrushColor(ui::clRed);
     g.GetCellProperties(2, 1)->SetBrushColor(ui::clRed);
     ZOzeVuzuroVize h(nullptr);
@@ -620,9 +628,26 @@ TEST(CellStream, CellsBeyondTheGridKeepTheirTextOnly) {
     h.SetRowCount(3);
     Load(h, {2, 1}, Save(g, {1, 1, 2, 1}));
     EXPECT_EQ(h.GetCellProperties(2, 1)->BrushColor(), ui::clRed);
-    EXPECT_EQ(h.Cells(3, 1), QStringLiteral("wide"));
+    EXPECT_EQ(h.Cells(3, 1), QStringLiteral("under")) << "the covered cell's own text";
     EXPECT_EQ(h.GetGridObject(3, 1), nullptr);
     EXPECT_EQ(h.MergeCount(), 0) << "a block reaching beyond the grid is not merged";
+}
+
+// A cell a merged block covers keeps a text of its own under the block. Written with its whole
+// block it carries that text, and the block read back covers it again, so a move of the block loses
+// nothing; cut from its block it carries the block's text it showed and lands as a plain cell.
+TEST(CellStream, ACoveredCellCarriesItsOwnTextOnlyWithItsWholeBlock) {
+    ZOzeVuzuroVize g(nullptr);
+    MergeBaseAndUnder(g, QStringLiteral("base"));
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "the whole block" : "the covered cell alone");
+        ZOzeVuzuroVize h(nullptr);
+        h.SetColCount(4);
+        h.SetRowCount(3);
+        Load(h, {1, 1}, Save(g, {whole ? 1 : 2, 1, 2, 1}));
+        EXPECT_EQ(h.IsMergedCell(1, 1), whole);
+        EXPECT_EQ(h.Cells(whole ? 2 : 1, 1), whole ? QStringLiteral("under") : QStringLiteral("base"));
+    }
 }
 
 TEST(CellStream, UserObjectsDoNotTravel) {

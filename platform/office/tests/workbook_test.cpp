@@ -302,13 +302,21 @@ TEST_F(WorkbookTest, FailedSaveLeavesTheOldWorkbook) {
     EXPECT_THROW(book.SaveAs(file.string()), EOleException);
     EXPECT_TRUE(content(file) == old) << "the failed save changed the old workbook";
     EXPECT_THROW(book.SaveAs((dir_ / "missing" / "x.xlsx").string()), EOleException);
-    // A target that is a folder cannot be replaced: the save fails and nothing is left behind.
+    // A target that is a folder cannot be replaced: the save fails with the system's reason and
+    // nothing is left behind.
+    book.Worksheets(1).SetCell(2, 1, std::string("short"));
     fs::create_directories(dir_ / "folder.xlsx" / "inside");
-    EXPECT_THROW(book.SaveAs((dir_ / "folder.xlsx").string()), EOleException);
+    try {
+        book.SaveAs((dir_ / "folder.xlsx").string());
+        ADD_FAILURE() << "a folder was replaced";
+    } catch (const EOleException& e) {
+        EXPECT_EQ("Cannot save '" + (dir_ / "folder.xlsx").string() + "': the file cannot be replaced (" +
+                      std::strerror(EISDIR) + ")",
+                  e.what());
+    }
     size_t entries = 0;
     for (auto& e : fs::directory_iterator(dir_)) (void)e, ++entries;
     EXPECT_EQ(entries, 2u);  // keep.xlsx and folder.xlsx only: no temporary files left
-    book.Worksheets(1).SetCell(2, 1, std::string("short"));
     book.SaveAs(file.string());
     EXPECT_FALSE(content(file) == old) << "the good save left the old workbook";
     EXPECT_GT(fs::file_size(file), 100u);
@@ -478,6 +486,39 @@ TEST_F(WorkbookTest, SaveReplacesOnlyAFileItsCheckLetsGo) {
     for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::vector<std::string>({"fresh.xlsx", "keep.xlsx", "replace.xlsx"}), names);
+}
+
+// A workbook saved over another keeps that one's permissions: a private workbook stays private,
+// one the group may write stays so; a new one is as readable as the user's other files.
+TEST_F(WorkbookTest, SaveKeepsThePermissionsOfTheWorkbookItReplaces) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetCell(1, 1, 1.0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const fs::path file = dir_ / "book.xlsx";
+    const struct {
+        const char* name;
+        mode_t before;  // 0: no file
+        mode_t after;
+    } cases[] = {
+        {"a new workbook", 0, 0666 & ~mask},
+        {"a private workbook", 0600, 0600},
+        {"a workbook the group writes", 0664, 0664},
+        {"a workbook all may run", 0755, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        if (c.before != 0) {
+            book.SaveAs(file.string());
+            ASSERT_EQ(0, ::chmod(file.c_str(), c.before));
+        }
+        book.SaveAs(file.string());
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(file.c_str(), &st));
+        EXPECT_EQ(c.after, st.st_mode & 07777) << std::oct << (st.st_mode & 07777);
+    }
 }
 
 // A file of the workbook's name that appears while the save writes (another process's, a user's

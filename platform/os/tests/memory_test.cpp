@@ -190,13 +190,21 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
          1400 * kMB, 800 * kMB},
         {"every source, cgroup v2 the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(700), 2000 * kMB,
          700 * kMB},
-        // A group whose usage is mostly the cache of files written before (a batch's workbooks):
-        // the inactive file cache is room, the active is not.
+        // A group whose usage is mostly the cache of files written before (a batch's workbooks) or
+        // read twice (its simulation and climate files, which that moves to the active list): the
+        // kernel reclaims both lists, so all of it is room.
         {"cgroup v2: inactive file cache is room",
          "0::/job\n",
          {{"job/memory.max", Bytes(300)},
           {"job/memory.current", Bytes(290)},
           {"job/memory.stat", CgroupStat(250, 15)}},
+         kNoLimit,
+         275 * kMB},
+        {"cgroup v2: active file cache is room",
+         "0::/job\n",
+         {{"job/memory.max", Bytes(300)},
+          {"job/memory.current", Bytes(290)},
+          {"job/memory.stat", CgroupStat(10, 240)}},
          kNoLimit,
          260 * kMB},
         {"cgroup v2: an enclosing group's cache is room in it",
@@ -206,25 +214,32 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
           {"batch/job/memory.stat", CgroupStat(0, 0)},
           {"batch/memory.max", Bytes(1000)},
           {"batch/memory.current", Bytes(990)},
-          {"batch/memory.stat", CgroupStat(900, 10)}},
+          {"batch/memory.stat", CgroupStat(600, 300)}},
          kNoLimit,
          910 * kMB},
         {"cgroup v2: cache counted past the usage",
          "0::/job\n",
          {{"job/memory.max", Bytes(300)},
           {"job/memory.current", Bytes(50)},
-          {"job/memory.stat", CgroupStat(60, 0)}},
+          {"job/memory.stat", CgroupStat(30, 30)}},
          kNoLimit,
          300 * kMB},
-        // v1's usage holds the groups below too, and so does total_inactive_file; inactive_file is
-        // the group's own.
+        // v1's usage holds the groups below too, and so do the total_ lines; the others are the
+        // group's own.
         {"cgroup v1: total inactive file cache is room",
          "5:memory:/job\n",
          {{"memory/job/memory.limit_in_bytes", Bytes(1000)},
           {"memory/job/memory.usage_in_bytes", Bytes(997)},
-          {"memory/job/memory.stat", CgroupStat(5, 20, "") + CgroupStat(900, 20, "total_")}},
+          {"memory/job/memory.stat", CgroupStat(5, 2, "") + CgroupStat(900, 20, "total_")}},
          kNoLimit,
-         903 * kMB},
+         923 * kMB},
+        {"cgroup v1: total active file cache is room",
+         "5:memory:/job\n",
+         {{"memory/job/memory.limit_in_bytes", Bytes(300)},
+          {"memory/job/memory.usage_in_bytes", Bytes(290)},
+          {"memory/job/memory.stat", CgroupStat(1, 2, "") + CgroupStat(10, 241, "total_")}},
+         kNoLimit,
+         261 * kMB},
         {"cgroup v1 without memory.stat: the usage as it is",
          "5:memory:/job\n",
          {{"memory/job/memory.limit_in_bytes", Bytes(1000)},
@@ -310,9 +325,11 @@ TEST(ThreadStackBytes, IsWhatAThreadMaps) {
 }
 
 // In a real limited group whose usage the cache of files written before has filled to its limit (a
-// batch's workbooks saved one after another), that cache is room: the figure sees it, and the
-// memory it promises can be taken and written without the kernel ending the process.
-TEST(AvailableMemory, InALimitedGroupTheCacheOfFilesWrittenBeforeIsRoom) {
+// batch's workbooks saved one after another), that cache is room, and so is the cache of a file
+// read twice (a simulation file read at load and at run), which the kernel keeps on its active
+// list: the figure sees it, and the memory it promises can be taken and written without the kernel
+// ending the process.
+TEST(AvailableMemory, InALimitedGroupTheCacheOfFilesWrittenOrReadBeforeIsRoom) {
     constexpr uint64_t kLimit = 160 * kMB;
     os::testing::TMemoryGroup group(kLimit);
     if (!group.Problem().empty()) GTEST_SKIP() << group.Problem();
@@ -320,9 +337,17 @@ TEST(AvailableMemory, InALimitedGroupTheCacheOfFilesWrittenBeforeIsRoom) {
     const auto run = group.Run(
         [&](std::string& message) {
             const std::vector<char> block(kMB, 'x');
-            for (int f = 0; f < 4; ++f) {
-                std::ofstream out(folder.Path() / ("written" + std::to_string(f)), std::ios::binary);
-                for (uint64_t mb = 0; mb < kLimit / kMB / 2; ++mb) out.write(block.data(), kMB);
+            const auto write = [&](const std::string& name, uint64_t bytes) {
+                std::ofstream out(folder.Path() / name, std::ios::binary);
+                for (uint64_t mb = 0; mb < bytes / kMB; ++mb) out.write(block.data(), kMB);
+            };
+            for (int f = 0; f < 4; ++f) write("written" + std::to_string(f), kLimit / 2);
+            write("read", kLimit * 3 / 4);
+            std::vector<char> read(kMB);
+            for (int pass = 0; pass < 2; ++pass) {
+                std::ifstream in(folder.Path() / "read", std::ios::binary);
+                while (in.read(read.data(), static_cast<std::streamsize>(read.size()))) {
+                }
             }
             const uint64_t available = os::AvailableMemory();
             message = std::to_string(available / kMB) + " MB available in a group of " +

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -286,6 +287,117 @@ TEST_F(RegistryTest, AnUpdateWritesTheFileOnceAtItsEnd) {
     }
     EXPECT_EQ(watch.Count("settings.reg"), 0);
     EXPECT_TRUE(content() == saved) << "an update never ended changed the file";
+}
+
+// A save replaces the settings file and nothing else, and leaves it as the user made it: a link to
+// a copy kept with the user's dotfiles stays a link and the copy takes the values (also a copy not
+// made yet), a private file stays private, and a file or a link someone left at the temporary's
+// name is neither written, followed nor renamed over the settings.
+TEST_F(RegistryTest, ASaveReplacesTheSettingsFileOnlyAndKeepsItsLinkAndPermissions) {
+    const fs::path tmp = dir_ / ("settings.reg.tmp" + std::to_string(::getpid()));
+    const fs::path other = dir_ / "other.txt";
+    const fs::path copy = dir_ / "dotfiles" / "zelto.reg";
+    const auto text = [](const fs::path& f) {
+        std::stringstream content;
+        content << std::ifstream(f, std::ios::binary).rdbuf();
+        return content.str();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::path written;  // the file that takes the settings
+    };
+    const auto umasked = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<fs::perms>(0644 & ~mask);
+    }();
+    const Case cases[] = {
+        {"a link to a copy",
+         [&] {
+             fs::create_directories(copy.parent_path());
+             std::ofstream(copy) << "ZeltoSettings 1\n";
+             fs::create_symlink("dotfiles/zelto.reg", file_);
+         },
+         copy},
+        {"a link to a copy not made yet",
+         [&] {
+             fs::create_directories(copy.parent_path());
+             fs::create_symlink(copy, file_);
+         },
+         copy},
+        {"a private file",
+         [&] {
+             std::ofstream(file_) << "ZeltoSettings 1\n";
+             fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         file_},
+        {"a file at the temporary's name", [&] { std::ofstream(tmp) << "someone's"; }, file_},
+        {"a link at the temporary's name",
+         [&] {
+             std::ofstream(other) << "someone's";
+             fs::create_symlink(other, tmp);
+         },
+         file_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& f : {file_, tmp, other}) fs::remove(f);
+        fs::remove_all(copy.parent_path());
+        c.make();
+        const auto kind = fs::symlink_status(file_).type();
+        const auto tmpKind = fs::symlink_status(tmp).type();
+        // A file keeps its permissions; a new one is made as the user's files are.
+        const fs::perms mode =
+            fs::exists(c.written) ? fs::status(c.written).permissions() & fs::perms::all : umasked;
+        {
+            TRegistry reg(file_);
+            ASSERT_TRUE(reg.OpenKey("\\A", true));
+            reg.WriteString("x", "kept");
+        }
+        EXPECT_NE(std::string::npos, text(c.written).find("\"x\" \"kept\"")) << text(c.written);
+        EXPECT_EQ(mode, fs::status(c.written).permissions() & fs::perms::all);
+        if (kind != fs::file_type::not_found) {
+            EXPECT_EQ(kind, fs::symlink_status(file_).type());
+        }
+        EXPECT_EQ(tmpKind, fs::symlink_status(tmp).type());
+        if (tmpKind == fs::file_type::regular) {
+            EXPECT_EQ("someone's", text(tmp));
+        }
+        if (fs::exists(other)) {
+            EXPECT_EQ("someone's", text(other));
+        }
+        std::size_t left = 0;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            left += entry.path().filename().string().rfind("settings.reg.tmp", 0) == 0;
+        EXPECT_EQ(tmpKind == fs::file_type::not_found ? 0u : 1u, left) << "a temporary was left";
+    }
+}
+
+// Opening the settings makes the keys the program reads in memory: a new file is made with them,
+// but a file already there is not rewritten for an empty key (only a value changes it).
+TEST_F(RegistryTest, ACreatedKeyIsKeptOnDiskAtOnce) {
+    os::testing::TRenameWatch watch(dir_);
+    {
+        TRegistry reg(file_);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto", true));
+    }
+    EXPECT_EQ(watch.Count("settings.reg"), 1);
+    EXPECT_TRUE(TRegistry(file_).KeyExists("\\Software\\WFN\\Zelto"));
+    // An existing file gains the key too; opening a key it holds writes nothing.
+    std::ofstream(file_, std::ios::trunc) << "ZeltoSettings 1\n";
+    watch.Count("settings.reg");
+    {
+        TRegistry reg(file_);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto\\MRU Items", true));
+    }
+    EXPECT_EQ(watch.Count("settings.reg"), 1);
+    EXPECT_TRUE(TRegistry(file_).KeyExists("\\Software\\WFN\\Zelto\\MRU Items"));
+    {
+        TRegistry reg(file_);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\WFN\\Zelto\\MRU Items", true));
+    }
+    EXPECT_EQ(watch.Count("settings.reg"), 0);
 }
 
 TEST(RegistryFile, DefaultLocationFollowsTheEnvironment) {

@@ -2,8 +2,9 @@
 // server: xdotool presses inside the source's selection, moves past the drag threshold (holding
 // Ctrl for a copy) onto the target cell and releases there, while Qt's drag loop runs inside the
 // grid's mouse handling. The same invariants are checked after every step: no text is gone that a
-// drop did not write over, and each grid's undo store gives it back as it began (texts and merged
-// blocks) and, redone, as it was. Run under Xvfb with -platform xcb (CTest: grid_drag_sequence_xvfb,
+// drop did not write over, none is copied by a move, an undo or a redo, and undoing everything
+// gives both grids back as they began (texts, merged blocks, hidden and fixed rows) and redoing
+// everything as they were. Run under Xvfb with -platform xcb (CTest: grid_drag_sequence_xvfb,
 // through tests/slow/xvfb_drag_sequence.sh); skipped elsewhere and without xdotool.
 // The first seed is fixed and printed; ZELTO_DRAG_SEED starts from another, ZELTO_DRAG_SEQUENCES
 // and ZELTO_DRAG_STEPS choose how many sequences of how many steps.
@@ -14,9 +15,12 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "grid/editing/tests/drag_sequence.h"
 #include "platform/ui/forms.h"
@@ -65,6 +69,13 @@ struct TSequenceGrids {
         return g;
     }
 };
+
+// Why the real pointer cannot drive the test here (nullptr: it can).
+const char* NoRealPointer() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return "needs -platform xcb";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) return "xdotool is not installed";
+    return nullptr;
+}
 
 ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
     const ui::TRect rc = g->CellRect(c, r);
@@ -125,8 +136,7 @@ void PointerKeys(ZOzeVuzuroVize* g, int c, int r, const QStringList& keys) {
 // grid at their places, whether or not it has an undo store, and a redo moves them again; an edit
 // typed there after the undo loses nothing.
 TEST(DragSequenceXcb, OneUndoInTheTargetGivesAPointerMoveBackToTheSource) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     for (const bool sourceStore : {true, false}) {
         SCOPED_TRACE(sourceStore ? "source with a store" : "source without a store");
         TSequenceGrids grids;
@@ -159,12 +169,56 @@ TEST(DragSequenceXcb, OneUndoInTheTargetGivesAPointerMoveBackToTheSource) {
     }
 }
 
+// Cells of rows 1 and 2 moved by the pointer from the first grid to the second, a text typed with
+// real keys into a cell the move emptied in the first grid, then Ctrl+Z typed in the second: the
+// two grids share one history, so the undo takes back the typing (the last thing done) and the
+// moved texts stay in the second grid; an edit typed there afterwards leaves each moved text once
+// in the grids, and undoing everything gives both grids back as they began.
+TEST(DragSequenceXcb, CtrlZInTheTargetAfterTypingInTheSourceTakesBackTheTyping) {
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
+    TSequenceGrids grids;
+    ZOzeVuzuroVize* a = grids.A;
+    ZOzeVuzuroVize* b = grids.B;
+    // Remove rows, entire rows, insert rows, append rows, copy always, block, row select, disjunct,
+    // editing.
+    const dragsequence::TSettings cells{false, false, false, false, false, false, false, false};
+    dragsequence::Apply(*a, cells);
+    dragsequence::Apply(*b, {false, false, false, false, false, false, false, false, true});
+    for (const auto& [grid, store] : {std::pair{a, &grids.UndoA}, std::pair{b, &grids.UndoB}})
+        grid->OnKeyDown = [store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
+            if (!(shift & ui::ssCtrl)) return;
+            if (key == 'Z') store->Undo();
+            if (key == 'Y') store->Redo();
+        };
+    const QString aBefore = dragsequence::Texts(*a), bBefore = dragsequence::Texts(*b);
+    a->SetSelection({1, 1, 3, 2});
+    PointerDrag({a, b, 1, 1, 1, 1, false});
+    ASSERT_EQ(b->Cells(1, 1), "1:1") << "the cells were not dropped";
+    ASSERT_EQ(a->Cells(1, 1), "");
+    // The first grid edits from now on, so that the typing reaches its cell.
+    a->SetOptions(a->Options() | ui::goEditing);
+    PointerKeys(a, 1, 1, {"x", "y", "Return"});
+    ASSERT_EQ(a->Cells(1, 1), "xy") << "the typing did not reach the emptied cell";
+    PointerKeys(b, 1, 5, {"ctrl+z"});
+    EXPECT_EQ(a->Cells(1, 1), "");
+    EXPECT_EQ(b->Cells(1, 1), "1:1");
+    PointerKeys(b, 4, 4, {"q", "Return"});
+    ASSERT_EQ(b->Cells(4, 4), "q") << "the edit in the second grid did not reach its cell";
+    const std::map<QString, int> n = dragsequence::Count({a, b}, true);
+    for (const char* text : {"1:1", "2:1", "3:1", "1:2", "2:2", "3:2"})
+        EXPECT_EQ(n.count(text) ? n.at(text) : 0, 1) << text;
+    while (grids.UndoB.CanUndo()) grids.UndoB.Undo();
+    EXPECT_EQ(dragsequence::Texts(*a), aBefore);
+    EXPECT_EQ(dragsequence::Texts(*b), bBefore);
+    a->OnKeyDown = nullptr;
+    b->OnKeyDown = nullptr;
+}
+
 // A row moved by the pointer from the second grid to the first, then Ctrl+Down pressed twice in the
 // second grid: the key moves are undo steps that keep the move's step, so undoing everything in
 // both grids gives each back as it began.
 TEST(DragSequenceXcb, CtrlArrowsAfterAPointerMoveKeepTheMoveUndoable) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     TSequenceGrids grids;
     ZOzeVuzuroVize* a = grids.A;
     ZOzeVuzuroVize* b = grids.B;
@@ -186,10 +240,10 @@ TEST(DragSequenceXcb, CtrlArrowsAfterAPointerMoveKeepTheMoveUndoable) {
 
 // Ten sequences of four steps by default (each drag takes about a second of real pointer moves),
 // text and cell blocks, every drag setting, grids that edit (the press that starts a drag is a real
-// one there too) and rows moved by Ctrl+arrows, over a hidden column and row and a merged block.
+// one there too) and rows moved by Ctrl+arrows, over a hidden column and row and a merged block;
+// edits and undos after moves and drags of every row mixed in (MixHistorySteps).
 TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     const int sequences = EnvOr("ZELTO_DRAG_SEQUENCES", 10);
     const int steps = EnvOr("ZELTO_DRAG_STEPS", 4);
     const unsigned first =
@@ -208,8 +262,9 @@ TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
             ++drags;
             moved += before != dragsequence::Texts(*grids.A) + dragsequence::Texts(*grids.B) ? 1 : 0;
         };
-        const std::string broken = dragsequence::Play(
-            *grids.A, *grids.B, dragsequence::Generate(seed, steps, true, false, true), drag, &trace);
+        std::vector<dragsequence::TStep> list = dragsequence::Generate(seed, steps, true, false, true);
+        dragsequence::MixHistorySteps(list, seed);
+        const std::string broken = dragsequence::Play(*grids.A, *grids.B, list, drag, &trace);
         // Real pointer drags are too slow to shrink: the whole sequence is reported, and
         // ZELTO_DRAG_SEED with ZELTO_DRAG_SEQUENCES=1 replays it.
         if (!broken.empty()) {
@@ -245,8 +300,7 @@ dragsequence::TPressInput PointerPress(int& presses) {
 // 2 pixels inside the base's rectangle, outside the scrolled area, and the typing reached the cell
 // current before), and every drag invariant holds after it.
 TEST(DragSequenceXcb, RealPointerPressesOnABlockScrolledAwayTypeIntoItsBase) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     const int sequences = EnvOr("ZELTO_DRAG_SEQUENCES", 4);
     const int steps = EnvOr("ZELTO_DRAG_STEPS", 5);
     const unsigned first = qEnvironmentVariableIsSet("ZELTO_DRAG_SEED")
@@ -271,14 +325,13 @@ TEST(DragSequenceXcb, RealPointerPressesOnABlockScrolledAwayTypeIntoItsBase) {
     EXPECT_GE(presses, 1) << "the sequences should press on the block";
 }
 
-// With the real pointer: cells moved from a to b, the drop undone in b (the texts are then in
-// neither grid) and thrown away there by a second move from a. When the second drag ends the first
-// move's texts are back in their cells of a, and a row inserted by code in b afterwards changes
-// nothing of them; then the replay of a sequence that once lost a move's texts this way
+// With the real pointer: cells moved from a to b, the move undone in b (one step: the texts go back
+// to a) and thrown away there by a second move from a. When the second drag ends the first move's
+// texts are in their cells of a, and a row inserted by code in b afterwards changes nothing of
+// them; then the replay of a sequence that once lost a move's texts this way
 // (DropThrownAwaySequence), every invariant checked.
 TEST(DragSequenceXcb, ADropUndoneAndThrownAwayByAnotherMoveGivesTheSourceItsTextsBack) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs -platform xcb";
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
     {
         TSequenceGrids grids;
         ZOzeVuzuroVize* a = grids.A;

@@ -1,15 +1,19 @@
 // Random sequences of real input on an X server (xvfb_kinds_sequence.sh): the grid with a column
 // per editor kind of kinds_sequence.h, driven through xdotool (keys, typed text with no delay,
 // clicks and wheel notches through the X server's test extension) and checked after every step.
-// Usage: kinds_sequence_probe SEED SEQUENCES STEPS [BLOCK_SEQUENCES [SCREENSHOT]]. First a fixed
+// Usage: kinds_sequence_probe SEED SEQUENCES STEPS [BLOCK_SEQUENCES [SCREENSHOT [GESTURE_SEQUENCES]]].
+// First a fixed
 // script: a text edit whose cell the scroll bar's arrow takes out of view, then typed into and
 // ended with Return, or ended with a click on another cell; then date edits one after the other,
 // each storing its typed day; then steps that must change no cell the user did not change
 // (PassingThrough); then, on the grid with a merged block on every kind's column, a press on each
 // block whose base cell the scroll bars' arrows took away, and typing (BlockPresses; the screen
-// after the date block's press is saved to SCREENSHOT). Then SEQUENCES random sequences, and
-// BLOCK_SEQUENCES more on the grid with blocks, from SEED. Prints the seed, and "kinds sequence:
-// ok" or the broken rule with the steps that led to it; exits 0 or 1.
+// after the date block's press is saved to SCREENSHOT); then presses on blocks below a row hidden
+// inside them, and typing (HiddenRowPresses; the screen after the date block's typing is saved to
+// SCREENSHOT with "-hidden-row" before its ".png"); then GESTURE_SEQUENCES sequences of gestures on
+// blocks while rows and columns hide and show (kindseq::TBlockGestures). Then SEQUENCES random
+// sequences, and BLOCK_SEQUENCES more on the grid with blocks, from SEED. Prints the seed, and "kinds
+// sequence: ok" or the broken rule with the steps that led to it; exits 0 or 1.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -19,6 +23,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,6 +68,12 @@ public:
         const QPoint p = Global(over, x, y);
         Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
              QStringLiteral("click"), QStringLiteral("1")});
+    }
+    void DoubleClick(ui::TControl* over, int x, int y) override {
+        const QPoint p = Global(over, x, y);
+        Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
     }
     void Wheel(ui::TControl* over, int x, int y, int delta) override {
         const QPoint p = Global(over, x, y);
@@ -312,6 +323,54 @@ QString BlockPresses(TXDriver& in, const QString& screenshot) {
     return broken;
 }
 
+// On the grid with blocks, with a row hidden inside two blocks: the text column's block (its base
+// row scrolled away) and the date column's (its base column and row scrolled away), a press on a
+// cell of the block below the hidden row, then "ab" (the date's "7") and Return. The press must
+// make the block's base cell current and show it, and the typing reach the base and no other cell
+// (a covered cell below a hidden row once named a cell above the block as its base, and the typing
+// went there). The screen after the date block's typing is saved to `screenshot` (when given).
+// Answers the broken rule, empty when none.
+QString HiddenRowPresses(TXDriver& in, const QString& screenshot) {
+    ui::TForm form(nullptr);
+    kindseq::TKindsGrid* g = ShowGrid(form, in, true);
+    kindseq::TBlockGestures gestures(*g, in, 1);
+    QString broken;
+    struct {
+        int Col, HiddenRow;  // the block's base column (real) and the row hidden inside it
+        const char* Typed;
+    } cases[] = {{1, 3, "ab"}, {8, 8, "7"}};
+    for (const auto& c : cases) {
+        g->HideRow(c.HiddenRow);
+        in.Settle();
+        const auto& all = kindseq::MergedBlocks();
+        const auto b =
+            *std::find_if(all.begin(), all.end(), [&](const kindseq::TBlock& k) { return k.Col == c.Col; });
+        // The block as it shows: its base, and its last shown row below the hidden one.
+        const ui::TRect shown = g->DisplayedBlock(b.Col, g->RealToDisplRow(b.Row));
+        const int left = b.Cols > 1 ? shown.Left + 1 : shown.Left;
+        const int away = gestures.GesturesAway();
+        const QString what = gestures.GestureAt(kindseq::TBlockGestures::gPress, shown, left, shown.Bottom, 0,
+                                                QString::fromLatin1(c.Typed), broken);
+        std::printf("kinds sequence: a row hidden inside the block: %s\n", qPrintable(what));
+        std::fflush(stdout);
+        if (!broken.isEmpty()) break;
+        if (gestures.GesturesAway() == away) {
+            broken =
+                QStringLiteral("the bars left the base of the block at %1,%2 in view").arg(b.Col).arg(b.Row);
+            break;
+        }
+        std::printf("kinds sequence: the block's base %d,%d holds \"%s\"\n", b.Col, b.Row,
+                    qPrintable(g->Cells(b.Col, g->RealToDisplRow(b.Row))));
+        if (c.Col == 8 && !screenshot.isEmpty()) {
+            in.Settle();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
+            std::printf("kinds sequence: screenshot %s\n", qPrintable(screenshot));
+        }
+    }
+    if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    return broken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +383,7 @@ int main(int argc, char** argv) {
     const int steps = argc > 3 ? std::atoi(argv[3]) : 30;
     const int blockSequences = argc > 4 ? std::atoi(argv[4]) : 0;
     const QString screenshot = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
+    const int gestureSequences = argc > 6 ? std::atoi(argv[6]) : 0;
     std::printf("kinds sequence: %d sequences of %d steps from seed %u, %d over merged blocks\n", sequences,
                 steps, first, blockSequences);
     std::fflush(stdout);
@@ -350,6 +410,38 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kinds sequence: the presses on blocks ok\n");
+    QString hiddenShot = screenshot;
+    if (!hiddenShot.isEmpty()) hiddenShot.replace(QStringLiteral(".png"), QStringLiteral("-hidden-row.png"));
+    if (const QString broken = HiddenRowPresses(in, hiddenShot); !broken.isEmpty()) {
+        std::printf("kinds sequence: the presses on blocks with a hidden row broke a rule: %s\n",
+                    qPrintable(broken));
+        return 1;
+    }
+    std::printf("kinds sequence: the presses on blocks with a hidden row ok\n");
+    std::fflush(stdout);
+    // Gestures on blocks while rows and columns hide and show (kindseq::TBlockGestures), 20 steps
+    // each, from the seed.
+    for (int i = 0; i < gestureSequences; ++i) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
+        ui::TForm form(nullptr);
+        kindseq::TKindsGrid* g = ShowGrid(form, in, true);
+        kindseq::TBlockGestures gestures(*g, in, seed);
+        const QString broken = gestures.Run(20);
+        if (!broken.isEmpty()) {
+            std::printf("kinds sequence: gestures on blocks, seed %u, broke a rule: %s\n", seed,
+                        qPrintable(broken));
+            return 1;
+        }
+        std::printf(
+            "kinds sequence: gestures on blocks, seed %u ok (%d gestures, %d with the base out of view, %d "
+            "on a block with a hidden row or column inside)\n",
+            seed, gestures.Gestures(), gestures.GesturesAway(), gestures.GesturesHiddenInside());
+        std::fflush(stdout);
+        if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    }
+    // The gestures' Ctrl+C leaves a whole block on the clipboard, which a random sequence's paste
+    // would spread over cells it does not follow: the sequences begin with nothing to paste.
+    if (gestureSequences > 0) ui::Clipboard().SetAsText(QString());
     std::fflush(stdout);
     int runs = 0, outOfView = 0, presses = 0, away = 0;
     for (int i = 0; i < sequences + blockSequences; ++i) {

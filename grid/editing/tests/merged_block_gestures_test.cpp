@@ -1,0 +1,231 @@
+// Gestures on a merged block, followed by typing: the clipboard keys on a block (the grid widens
+// the selection to the whole block), a click on a selected block, a double click, a right click
+// that selects, over blocks with hidden rows and columns inside and beside them. Each leaves the
+// block's base cell current, so that "7" typed with Enter reaches the base cell and no other cell.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../core/tests/merged_blocks_check.h"
+#include "grid/core/navigation_settings.h"
+#include "grid/core/small_settings.h"
+#include "grid/editing/tests/release_grid.h"
+#include "platform/ui/clipboard.h"
+
+namespace editingtest {
+namespace {
+
+class MergedBlockGestures : public ReleaseFixture {
+protected:
+    // Every text of the grid, shown rows (all real columns) and hidden rows alike.
+    QStringList AllTexts() const {
+        QStringList all;
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->AllColCount(); ++c)
+                all << QStringLiteral("%1,%2 %3").arg(c).arg(r).arg(g->Cells(c, r));
+        for (const auto& item : g->GridItems())
+            all << QStringLiteral("hidden %1: ").arg(item->Idx) + item->Texts.join('|');
+        return all;
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
+        const bool ctrl = mods & Qt::ControlModifier;
+        if (ctrl) ui::SetKeyState(ui::VK_CONTROL, true);
+        uitest::PressKey(key, mods, text);
+        if (ctrl) ui::SetKeyState(ui::VK_CONTROL, false);
+        uitest::Flush();
+    }
+    void Ctrl(char letter) { Key(Qt::Key_A + (letter - 'a'), Qt::ControlModifier); }
+};
+
+enum TGesture {
+    gCopy,           // Ctrl+C on the cell given
+    gCut,            // Ctrl+X
+    gPaste,          // Ctrl+V of one text
+    gClickSelected,  // editing off and drags of the selection on: a click on the cell given while
+                     // the block's base is current (selected), editing on again for the typing
+    gDoubleClick,    // a double click on the cell given
+    gRightClick,     // a right click on the cell given
+    gTouchTap,       // a tap with touch scrolling on
+};
+
+struct TGestureCase {
+    const char* Name;
+    std::function<void(grid::ZOzeVuzuroVize&)> Setup;  // blocks, hidden rows and columns, options
+    TGesture Gesture;
+    ui::TPoint From, At;   // the cell current before the gesture and the cell it acts on (displayed)
+    int BaseCol, BaseRow;  // the cell that must be current after it: a real column, a displayed row
+};
+
+// The grid is 8 x 12 cells of 40 x 20 pixels with a fixed row, editing on and the clipboard keys
+// bound.
+TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlone) {
+    using G = grid::ZOzeVuzuroVize;
+    using Setup = std::function<void(G&)>;
+    const auto block = [](int c, int r, int w, int h) {
+        return [=](G& grid) { grid.MergeCells(c, r, w, h); };
+    };
+    const auto with = [](std::initializer_list<Setup> steps) {
+        const std::vector<Setup> all(steps);
+        return [all](G& grid) {
+            for (const Setup& step : all) step(grid);
+        };
+    };
+    const auto hideRow = [](int r) { return [r](G& grid) { grid.HideRow(r); }; };
+    const auto hideCol = [](int c) { return [c](G& grid) { grid.HideColumn(c); }; };
+    // Editing by double click (range select and edit).
+    const Setup rangeEdit = [](G& grid) {
+        grid.SetOptions(grid.Options() & ~ui::goEditing);
+        grid.MouseActions().RangeSelectAndEdit = true;
+    };
+    const Setup selectOnRight = [](G& grid) { grid.MouseActions().SelectOnRightClick = true; };
+    const TGestureCase cases[] = {
+        {"Ctrl+C on a block", block(2, 2, 2, 2), gCopy, {2, 2}, {2, 2}, 2, 2},
+        {"Ctrl+X on a block", block(2, 2, 2, 2), gCut, {2, 2}, {2, 2}, 2, 2},
+        {"Ctrl+V on a block", block(2, 2, 2, 2), gPaste, {2, 2}, {2, 2}, 2, 2},
+        {"Ctrl+C on a block with a hidden column inside",
+         with({block(2, 2, 3, 2), hideCol(3)}),
+         gCopy,
+         {2, 2},
+         {2, 2},
+         2,
+         2},
+        {"Ctrl+C on a block with a hidden column left of it",
+         with({block(3, 2, 2, 2), hideCol(1)}),
+         gCopy,
+         {2, 2},
+         {2, 2},
+         3,
+         2},
+        {"Ctrl+X on a block with a hidden row inside",
+         with({block(2, 2, 2, 4), hideRow(3)}),
+         gCut,
+         {2, 2},
+         {2, 2},
+         2,
+         2},
+        {"Ctrl+V on a block with a hidden row inside",
+         with({block(2, 2, 2, 4), hideRow(4)}),
+         gPaste,
+         {2, 2},
+         {2, 2},
+         2,
+         2},
+        {"a click on a covered cell of the selected block",
+         block(2, 2, 2, 2),
+         gClickSelected,
+         {2, 2},
+         {3, 3},
+         2,
+         2},
+        {"a click on a selected block with a hidden row inside",
+         with({block(2, 2, 2, 4), hideRow(3)}),
+         gClickSelected,
+         {2, 2},
+         {3, 4},
+         2,
+         2},
+        {"a double click on a covered cell, editing on",
+         block(2, 2, 2, 3),
+         gDoubleClick,
+         {1, 1},
+         {3, 3},
+         2,
+         2},
+        {"a double click on a block whose base is scrolled away",
+         with({block(2, 2, 1, 5), rangeEdit, [](G& grid) { grid.SetTopRow(4); }}),
+         gDoubleClick,
+         {1, 1},
+         {2, 5},
+         2,
+         2},
+        {"a double click beside a block, a hidden column left of both",
+         with({block(2, 2, 1, 4), rangeEdit, hideCol(1)}),
+         gDoubleClick,
+         {1, 1},
+         {2, 4},
+         3,
+         4},
+        {"a double click on a block with a hidden row inside",
+         with({block(2, 2, 2, 4), rangeEdit, hideRow(3)}),
+         gDoubleClick,
+         {1, 1},
+         {3, 4},
+         2,
+         2},
+        {"a right click that selects a block, a hidden column left of it",
+         with({block(3, 2, 2, 2), selectOnRight, hideCol(1)}),
+         gRightClick,
+         {1, 1},
+         {3, 3},
+         3,
+         2},
+        {"a right click that selects a block, with its own handler",
+         with({block(2, 2, 2, 2), selectOnRight,
+               [](G& grid) { grid.OnRightClickCell = [](ui::TComponent*, int, int) {}; }}),
+         gRightClick,
+         {1, 1},
+         {3, 3},
+         2,
+         2},
+        {"a touch tap on a covered cell",
+         with({block(2, 2, 2, 2), [](G& grid) { grid.MouseActions().TouchScroll = true; }}),
+         gTouchTap,
+         {1, 1},
+         {3, 3},
+         2,
+         2},
+    };
+    for (const TGestureCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        g->SetOptions(g->Options() | ui::goEditing);
+        g->Navigation().AllowClipboardShortCuts = true;
+        c.Setup(*g);
+        g->MoveColRow(c.From.X, c.From.Y, true, true);
+        uitest::Flush();
+        const ui::TPoint at = Centre(c.At.X, c.At.Y);
+        switch (c.Gesture) {
+            case gCopy: Ctrl('c'); break;
+            case gCut: Ctrl('x'); break;
+            case gPaste:
+                ui::Clipboard().SetAsText(QStringLiteral("p"));
+                Ctrl('v');
+                break;
+            case gClickSelected:
+                g->SetOptions(g->Options() & ~ui::goEditing);
+                g->DragDropSettings().OleDropSource = true;
+                Click(at.X, at.Y);
+                g->SetOptions(g->Options() | ui::goEditing);
+                break;
+            case gDoubleClick:
+                uitest::DoubleClick(g, at.X, at.Y);
+                uitest::MouseUp(g, at.X, at.Y);
+                uitest::Flush();
+                break;
+            case gRightClick:
+                uitest::MouseDown(g, at.X, at.Y, Qt::RightButton);
+                uitest::MouseUp(g, at.X, at.Y, Qt::RightButton);
+                uitest::Flush();
+                break;
+            case gTouchTap: Click(at.X, at.Y); break;
+        }
+        EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
+        EXPECT_EQ(g->RealColIndex(g->Col()), c.BaseCol);
+        EXPECT_EQ(g->Row(), c.BaseRow);
+        const QStringList before = AllTexts();
+        Key(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        if (g->EditMode) Key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QStringList expected = before;
+        const int index = c.BaseRow * g->AllColCount() + c.BaseCol;
+        expected[index] = QStringLiteral("%1,%2 7").arg(c.BaseCol).arg(c.BaseRow);
+        const QStringList after = AllTexts();
+        for (int i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].toStdString(), expected[i].toStdString());
+    }
+}
+
+}  // namespace
+}  // namespace editingtest
