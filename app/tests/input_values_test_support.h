@@ -281,8 +281,10 @@ struct TSweepCounts {
     }
 };
 
-// Whether a refusal names the value as its reader does.
+// Whether a refusal names the value as its reader does, or a run stopped on a day names the
+// quantity the value made impossible.
 inline bool NamesValue(const TInputValue& v, const std::string& refusal) {
+    if (refusal.rfind("Stopped: ", 0) == 0 && StopNamesItsQuantity(refusal.substr(9))) return true;
     switch (v.source) {
         case TInputSource::InitialConditions: return refusal.find(v.name + ")") != std::string::npos;
         case TInputSource::SiloClimate:

@@ -230,5 +230,21 @@ TEST_F(WorkbookRanges, AValueUnderNoTitleAndAnUnknownSheetAreFaults) {
     EXPECT_NE(report.Text().find("'Pdk 1, extra' the sheet"), std::string::npos) << report.Text();
 }
 
+// A run stopped on a day is a refusal when its error names a quantity, not when the day raised a
+// bare floating-point flag.
+TEST(StoppedRuns, AStopNamesItsQuantityOrNothing) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Stopped on 12/09/2005: Layer 1 of paddock 1 holds 61.2 kg C/m2 of carbon, past its soil's 60",
+         true},
+        {"Stopped on 12/09/2005: The soil nutrients' temperature factor is inf", true},
+        {"Stopped on 03/07/2005: Floating point overflow in the simulated day", false},
+        {"Stopped on 03/07/2005: Invalid floating point operation in the simulated day", false},
+        {"Stopped on 03/07/2005: Floating point division by zero in the simulated day", false},
+        {"Stopped on 03/07/2005: ", false},
+    };
+    for (const auto& [message, names] : cases)
+        EXPECT_EQ(names, testing::StopNamesItsQuantity(message)) << message;
+}
+
 }  // namespace
 }  // namespace app

@@ -322,6 +322,19 @@ private:
 
 }  // namespace ranges_detail
 
+// Whether a run stopped on a day ("Stopped on <date>: <error>") says what went wrong: a model error
+// names the quantity it found impossible, so the stop is a refusal of the value; a floating-point
+// flag the day raised ("Floating point overflow in the simulated day") names nothing, and leaves the
+// user no element to mend.
+inline bool StopNamesItsQuantity(const std::string& message) {
+    const std::size_t colon = message.find(": ");
+    const std::string error = colon == std::string::npos ? message : message.substr(colon + 2);
+    for (const char* nameless :
+         {"Floating point overflow", "Floating point division by zero", "Invalid floating point operation"})
+        if (error.rfind(nameless, 0) == 0) return false;
+    return !error.empty();
+}
+
 // Every value of the workbook's sheets (the Info sheet's texts aside) against its column's range.
 inline TRangeReport CheckRanges(const TBookCells& book, const TRangeFacts& facts) {
     TRangeReport report;

@@ -477,8 +477,9 @@ public:
         counts.values += report.values;
         if (!report.faults.empty()) return "a value outside its column's range:\n" + report.Text(3);
         if (outcome.kind == TRunOutcome::Stopped) {
-            // A day that fails on the element's value names it.
-            if (outcome.message.find(element) != std::string::npos) {
+            // A day that fails on the element's value names it, or the quantity it made impossible.
+            if (outcome.message.find(element) != std::string::npos ||
+                testing::StopNamesItsQuantity(outcome.message)) {
                 refused = true;
                 return "";
             }
