@@ -29,6 +29,7 @@
 #include "app/tests/batch_model_test_support.h"
 #include "app/tests/custom_sets_test_support.h"
 #include "app/tests/input_values_test_support.h"
+#include "app/tests/sim_reader_test_support.h"
 #include "app/tests/workbook_ranges_test_support.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/utf.h"
@@ -305,16 +306,6 @@ const std::vector<Base>& Bases() {
 
 // ---- Where each element is set ------------------------------------------------------------------
 
-void Leaves(xml::TXMLNode* n, std::vector<xml::TXMLNode*>& out) {
-    bool hasElement = false;
-    for (xml::TXMLNode* c = n->FirstChild(); c != nullptr; c = c->NextSibling())
-        if (c->NodeType() == xml::ntElement) {
-            hasElement = true;
-            Leaves(c, out);
-        }
-    if (!hasElement) out.push_back(n);
-}
-
 // Whether the path is the element's: '#' of the element's path stands for a number, any other
 // character for itself.
 bool IsPathOf(std::string_view element, std::string_view path) {
@@ -500,7 +491,7 @@ public:
             ++counts.elements;
             // A table's values are set a list at a time.
             std::vector<xml::TXMLNode*> leaves;
-            Leaves(place, leaves);
+            testing::LeafElements(place, leaves);
             for (xml::TXMLNode* leaf : leaves) {
                 const std::string path = simfile::PathOf(leaf);
                 const std::u16string original = leaf->Text();
