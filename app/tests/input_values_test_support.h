@@ -253,7 +253,8 @@ inline std::string RunInputs(const TInputFiles& f, const std::filesystem::path& 
     if (!refusal.empty()) return refusal;
     if (outcome.kind == TRunOutcome::Refused) return outcome.reason.empty() ? "refused" : outcome.reason;
     // A run stopped on a day ("Run incomplete") writes the days before it: they are held to the
-    // ranges as well, and the day's error is its refusal, which must name the value.
+    // ranges as well, and the day's error is its refusal, which must name the value or the quantity
+    // it made impossible.
     EXPECT_TRUE(runner.Model().ExportResults((dir / "farm.ztsx").string(),
                                              TExportChoices{true, true, true, true, true, 1}, outcome));
     runner.Model().SaveWorkbook((dir / "farm.xlsx").string());

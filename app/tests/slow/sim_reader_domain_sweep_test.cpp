@@ -4,10 +4,12 @@
 // element is set in the first base that holds it, which uses it. A value outside the element's
 // domain must be refused at load naming the element. An end of the domain, run over the base's
 // whole run (several years), and any other value, run over the base's first year, must be refused
-// naming the element, or end "Done" with every value of its saved workbook within its column's
-// physical range (the export's own table of them, app/tests/workbook_ranges_test_support.h). A
-// value that ends "Done" with an impossible result, or a run that fails, shows a domain that is too
-// wide; an element no base holds is a fault of the sweep.
+// naming the element, stop on a day with an error that names the quantity the value made
+// impossible (the days before it within the ranges), or end "Done" with every value of its saved
+// workbook within its column's physical range (the export's own table of them,
+// app/tests/workbook_ranges_test_support.h). A value that ends "Done" with an impossible result, or
+// a run that fails, shows a domain that is too wide; an element no base holds is a fault of the
+// sweep.
 //
 // Two passes. The CI pass sets each element to NaN, to both ends of its domain and to a value just
 // outside each end. The full pass (CTest label full_sweep, which CI leaves out) adds the other
