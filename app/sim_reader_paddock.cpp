@@ -1,6 +1,7 @@
 // Paddock elements and their embedded plant, soil water and soil nutrient parameter sets.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <tuple>
 
 #include "app/sim_reader_fields.h"
@@ -358,6 +359,46 @@ namespace app {
 using namespace simfile;
 using namespace model;
 
+namespace {
+
+// The forage's protein fraction is a tissue's N:C x 6.25 / 2.2222; beside a fibre of at least 5 % it
+// may be at most 0.95, or the fractions sum past 1 and the digestibility passes 100 %.
+constexpr double kProteinOfNToC = 6.25 / 2.2222222;
+constexpr double kMostProteinFraction = 0.95;
+
+// The richest tissue a plant set can grow: a plant starts at fNu_leaf_opt's N:C in its leaves, its
+// growth shares the day's N so that a leaf takes at most fNu_leaf_mx's, and the sheath takes
+// fNu_sheath_sf times the leaf's; turnover moves carbon and N alike. Dying tissue gives back
+// fNu_remob's share of its carbon and at most that of its N, so dead tissue reaches at most
+//   N:C = max(fNu_leaf_opt, fNu_leaf_mx) x max(1, fNu_sheath_sf) / (1 - fNu_remob[C]),
+// whose protein must stay within 0.95. A carbon share of 1 leaves the dead tissue its N and no carbon.
+void CheckRichestTissue(XmlNode params, const TPlantParams& p) {
+    const double remobC = p.fNu_remob[elC];
+    const std::string remob = PathOf(params, "fNu_remob");
+    if (remobC >= 1)
+        Refuse(remob, "value 1 of the list (carbon): " + ValueText(p.fNu_remob[elC]) +
+                          " gives back all of a dying tissue's carbon, leaving its N in dead tissue of "
+                          "no carbon; the share must be below 1");
+    const bool leafMax = p.fNu_leaf_mx[elN] >= p.fNu_leaf_opt[elN];
+    const Single leaf = leafMax ? p.fNu_leaf_mx[elN] : p.fNu_leaf_opt[elN];
+    const double ceiling = leaf * std::max(1.0, static_cast<double>(p.fNu_sheath_sf)) / (1 - remobC);
+    if (ceiling * kProteinOfNToC <= kMostProteinFraction) return;
+    const auto shown = [](double v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%g", v);
+        return std::string(t);
+    };
+    Refuse(PathOf(params, leafMax ? "fNu_leaf_mx" : "fNu_leaf_opt"),
+           "value 2 of the list (N): a leaf N:C of " + ValueText(leaf) + ", with a sheath of " +
+               ValueText(p.fNu_sheath_sf) + " times the leaf's (element " + PathOf(params, "fNu_sheath_sf") +
+               ") and " + ValueText(p.fNu_remob[elC]) + " of a dying tissue's carbon given back (element " +
+               remob + "), lets a tissue reach an N:C of " + shown(ceiling) + ", a protein fraction of " +
+               shown(ceiling * kProteinOfNToC) + ", past the " + shown(kMostProteinFraction) +
+               " a fibre of 5 % leaves");
+}
+
+}  // namespace
+
 int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
                  const rtl::FormatSettings& fs) {
     const XmlNode props = Child(set, "Properties");
@@ -408,6 +449,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
         Refuse(PathOf(params, "LAR_Topt"),
                ValueText(pp.LAR_Topt) + " is not above LAR_Tmn " + ValueText(pp.LAR_Tmn) + " (element " +
                    PathOf(params, "LAR_Tmn") + "): the leaves' appearance rises from the one to the other");
+    CheckRichestTissue(params, pp);
     if (ctx.build < 108) pp.GrazePref_live = 1.0f;
     p->SetParams(pp);
     plant = std::move(p);

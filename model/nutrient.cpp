@@ -22,6 +22,9 @@ constexpr TElement kSpeciesElement[] = {elN, elN, elP, elS, elK};  // by TChemSp
 
 constexpr Single kMassEps = 1e-10f;
 constexpr Single kYieldMin = 0.001f;
+// The relative error a few sums and products of Singles may hold: a layer that starts at its soil's
+// own mass keeps it to that rounding.
+constexpr X kSinglesRounding = 0x1p-20L;
 
 // a/b, or 0 when b is zero: a ratio of empty pools is reported as 0.
 X Ratio(X a, X b) {
@@ -1001,6 +1004,28 @@ void TQXnutrient::NitrifDenitrif() {
             v.VolatSoil[cls] = static_cast<Single>(DayShare(excess * p.K_volat) * nh4);
             nh4 -= v.VolatSoil[cls];
         }
+    }
+}
+
+void TQXnutrient::CheckCarbonFitsSoil(int paddock) const {
+    const TSoilParams& s = FSoilParams;
+    const TNuVars& v = FVars;
+    for (int L = 1; L <= std::min(Layers(), kMaxLayers); ++L) {
+        X carbon = 0;
+        for (TOMPool pool : kPools) carbon += v.WOrg[pool][elC][L];
+        if (L == 1) carbon += static_cast<X>(v.WLitter[elC]) + v.WDung[elC];
+        const X soil = static_cast<X>(s.dz[L]) * s.BD[L];
+        if (!(carbon > soil * (1 + kSinglesRounding))) continue;
+        char text[400];
+        std::snprintf(
+            text, sizeof text,
+            "The organic carbon of soil layer %d of paddock %d, %g kg/m²%s, is more than the %g "
+            "kg/m² of soil the layer holds (%g m of %g kg/m³): more has decayed into it than a "
+            "soil can be",
+            L, paddock, static_cast<double>(carbon),
+            L == 1 ? " in its pools and in the litter and dung that decay into it" : " in its pools",
+            static_cast<double>(soil), static_cast<double>(s.dz[L]), static_cast<double>(s.BD[L]));
+        throw rtl::EModelError(text);
     }
 }
 

@@ -209,6 +209,10 @@ public:
     void AddMineralisedN();
     void NitrifDenitrif();
     void CalcDailyTotals();
+    // An EModelError naming the paddock and the first soil layer whose organic carbon (its pools, and
+    // for the top layer the litter and dung that decay into it) has come to outweigh the layer's
+    // soil; a stocking heavy enough brings its excreta there over the years.
+    void CheckCarbonFitsSoil(int paddock) const;
 
     // Factor and profile functions.
     Single fn_temp(Single T) const;

@@ -100,6 +100,9 @@ void TQXsim::RunOneDay() {
             if (FImplementPaddock[p]) Paddocks[p]->Burn(fire);
     }
     ForEachPaddock([&](int p) { Paddocks[p]->CalcMassBalance(); });
+    if (FZTOptions.IncludeNutrient)
+        for (int p = 1; p <= kMaxPaddocks; ++p)
+            if (FImplementPaddock[p]) Paddocks[p]->Nutrient().CheckCarbonFitsSoil(p);
 }
 
 bool TQXsim::FireYear(int year) {

@@ -328,6 +328,20 @@ TEST_F(BatchRunTest, RunStoppedByAnErrorIsExportedAsIncomplete) {
     EXPECT_EQ("Run incomplete: " + session->Note(1), found);
 }
 
+// A million cows on the dairy farm's paddock laid more dung on it than its top soil layer weighs,
+// and over the years the layer came to hold more carbon than soil while the run ended "Done". The
+// run stops on that day, naming the paddock and the layer.
+TEST_F(BatchRunTest, AStockingWhoseExcretaOutweighTheTopSoilStopsTheRun) {
+    const std::string a = Write("a.ztsx", Replace(OneYear(example), "<NoAnimals3>3;</NoAnimals3>",
+                                                  "<NoAnimals3>1000000;</NoAnimals3>"));
+    session->Load({a});
+    session->Run();
+    EXPECT_EQ(V({"Run incomplete"}), Statuses());
+    EXPECT_EQ(0u, session->Note(1).rfind(
+                      "Stopped on 01/07/2005: The organic carbon of soil layer 1 of paddock 1, ", 0))
+        << session->Note(1);
+}
+
 // The user's initial conditions, named the way another machine stored them, come from the user
 // folder; one that cannot be read, or that the paddock's soil cannot hold, refuses the run with a
 // message.

@@ -126,8 +126,18 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
                                          "<N2OtoCO2e>298</N2OtoCO2e></GHGfactors>");
     // Where the custom nutrient and animal sets hold their elements.
     const std::string nutrient = "qxPaddock1/SoilNutrient/qxNutrient/Parameters/",
-                      animal = "qxAnimal/Parameters/";
+                      animal = "qxAnimal/Parameters/", plant = "qxPaddock1/Plants/Plant1/qxPlant/Parameters/";
     const auto element = [](const std::string& path) { return " (element " + path + ")"; };
+    // A plant set's richest tissue: its leaf N:C, the sheath's factor and the carbon share given back,
+    // then the N:C and protein fraction they let a tissue reach.
+    const auto richest = [&](const char* leaf, const char* sheath, const char* remob, const char* ratio,
+                             const char* protein) {
+        return std::string("value 2 of the list (N): a leaf N:C of ") + leaf + ", with a sheath of " +
+               sheath + " times the leaf's" + element(plant + "fNu_sheath_sf") + " and " + remob +
+               " of a dying tissue's carbon given back" + element(plant + "fNu_remob") +
+               ", lets a tissue reach an N:C of " + ratio + ", a protein fraction of " + protein +
+               ", past the 0.95 a fibre of 5 % leaves";
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -231,6 +241,11 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 1's field capacity 0.360000014 is not below 0, the pores its bulk density 2650 "
          "leaves, 1 - H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
+        // The set's own saturation once held water in a soil of no pores: 28 % in every layer.
+        {"the set's own saturation at the particle density", WithValue(custom, "H_BD", "2650;1330;1330;"),
+         "qxPaddock1/SoilWater/qxWater/Parameters/H_th_sat",
+         "horizon 1's saturation 0.479245275 is above 0, the pores its bulk density 2650 leaves, 1 - "
+         "H_BD/2650 (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)"},
         {"field capacity above the pores", WithValue(Without(custom, "H_th_sat"), "H_BD", "1380;2600;1380;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc",
          "horizon 2's field capacity 0.360000014 is not below 0.0188679248, the pores its bulk density 2600 "
@@ -326,6 +341,22 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "0.150000006 is above the mass grazing starts at, 0.100000001 (element "
          "QXsim/SPgrazeParams/SP_GrazeParams_RG_wt_days/Wpas_graze): the paddock would be stocked with a "
          "negative number of animals"},
+        // Tissue richer in N than a protein fraction of 0.95 beside the least fibre: the pasture's
+        // digestibility reached 131 %, and with all of a dying tissue's carbon given back its dead
+        // tissue kept N without carbon, a shoot N of 591 %.
+        {"leaf N:C optimum past the protein's room", WithValue(custom, "fNu_leaf_opt", "1;1;1;1;1;"),
+         plant + "fNu_leaf_opt", richest("1", "0.5", "0", "1", "2.8125")},
+        {"leaf N:C ceiling past the protein's room", WithValue(custom, "fNu_leaf_mx", "1;1;1;1;1;"),
+         plant + "fNu_leaf_mx", richest("1", "0.5", "0", "1", "2.8125")},
+        {"sheath ten times the leaf's N:C", WithValue(custom, "fNu_sheath_sf", "10"), plant + "fNu_leaf_mx",
+         richest("0.111111097", "10", "0", "1.11111", "3.125")},
+        {"dead tissue kept its N and a tenth of its carbon",
+         WithValue(custom, "fNu_remob", "0.9;0.5;0.5;0.2;0.5;"), plant + "fNu_leaf_mx",
+         richest("0.111111097", "0.5", "0.899999976", "1.11111", "3.125")},
+        {"all of a dying tissue's carbon given back", WithValue(custom, "fNu_remob", "1;1;1;1;1;"),
+         plant + "fNu_remob",
+         "value 1 of the list (carbon): 1 gives back all of a dying tissue's carbon, leaving its N in dead "
+         "tissue of no carbon; the share must be below 1"},
         // A leaf appearance scaled over a span of no temperatures.
         {"leaf appearance optimum at its least temperature",
          WithValue(WithValue(custom, "LAR_Tmn", "20"), "LAR_Topt", "20"),
@@ -396,6 +427,9 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           Replaced(farm, "<SP_GrazeOption>0</SP_GrazeOption>",
                    "<SP_GrazeOption>4</SP_GrazeOption>" + ByMassAndDays("0.1", "0.1")),
           WithValue(WithValue(custom, "LAR_Tmn", "20"), "LAR_Topt", "20.5"),
+          // A sheath three times as rich as its leaf and half a dying tissue's carbon given back keep
+          // the richest tissue's protein below 0.95.
+          WithValue(custom, "fNu_sheath_sf", "3"), WithValue(custom, "fNu_remob", "0.5;0.5;0.5;0.2;0.5;"),
           // The rotation's cutting dates at their most, with the paddocks of the dates the list gives:
           // once refused as "0 is outside 1..30" for the entries it does not give.
           WithRotationCuts(rotation, "54900", "2;")}) {

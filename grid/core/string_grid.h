@@ -3342,6 +3342,8 @@ private:
     std::vector<ui::TWinControl*> FEditorControls;  // by editor kind
     std::vector<const void*> FEditorControlMakers;  // the adapter that made each
     void ReopenOnSnapshot(int realCol, int row, const QString& value, bool wide);
+    // The real column an edit of the displayed cell (col, row) takes its snapshot from and writes.
+    int EditedRealCol(int col, int row) const;
     void ShowInvalidEntryBalloon();
 
     // Cell property accessors

@@ -10,10 +10,21 @@
 
 namespace grid {
 
+// A block whose base column is hidden shows from its first shown column, which stands for the
+// base: the block shows the base's text there and an edit there is the base's edit. Its own text,
+// kept unseen under the block, is no part of it.
+int ZOzeVuzuroVize::EditedRealCol(int col, int row) const {
+    const int real = DisplToRealCol(col);
+    int baseCol = real, baseRow = row;
+    if (!ResolveBaseCell(real, row, baseCol, baseRow) && baseRow == row && DisplColIndex(baseCol) == col)
+        return baseCol;
+    return real;
+}
+
 void ZOzeVuzuroVize::StoreOldCell(int col, int row) {
     FOldCol = col;
     FOldRow = row;
-    const int real = DisplToRealCol(col);
+    const int real = EditedRealCol(col, row);
     FOldCellText = GetGridCellText(real, row);
     FOldCellTextWide = GetWideCells(real, row);
     FOldModifiedValue = FModified;
@@ -75,7 +86,7 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
     FEditing = false;
     FValidating = true;
     bool valid = true;
-    const int col = DisplToRealCol(FOldCol);
+    const int col = EditedRealCol(FOldCol, FOldRow);
     const int row = FOldRow;
     FNewCellText = newValue;
     {
@@ -138,7 +149,7 @@ bool ZOzeVuzuroVize::ValidateCellWide(const QString& newValue) {
     FEditing = false;
     FValidating = true;
     bool valid = true;
-    const int col = DisplToRealCol(FOldCol);
+    const int col = EditedRealCol(FOldCol, FOldRow);
     const int row = FOldRow;
     FNewCellText = newValue;
     {

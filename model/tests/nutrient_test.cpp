@@ -566,6 +566,28 @@ TEST(Nutrient, RatiosOfEmptyPoolsAreZero) {
     EXPECT_TRUE(std::isfinite(nu->Vars().fNuOrgTot[elN][1]));
 }
 
+// Each depth band's carbon is the mean of its layers weighed by their depth: no band may read richer
+// than the richest layer in it (a band once counted past 100 % where its layers did not).
+TEST(Nutrient, DepthBandsAreTheirLayersMeanCarbon) {
+    auto nu = Started(false);
+    const TSoilParams& s = nu->SoilParams();
+    TNuVars v = nu->Vars();
+    // Layer L holds L thousand ppm, all in the fast pool.
+    for (int L = 1; L <= kMaxLayers; ++L) {
+        v.WOrg[Fast][elC][L] = 1000.0f * static_cast<Single>(L) * s.ppm2kgm2[L];
+        v.WOrg[Slow][elC][L] = v.WOrg[Inert][elC][L] = 0;
+    }
+    nu->SetVars(v);
+    const TNuVars& t = nu->Vars();
+    // Layers of 5 cm down to 20 cm, of 10 cm below.
+    const struct {
+        int band;
+        double ppm;
+    } bands[] = {{1, 1500}, {2, 3500}, {3, 5000}, {4, 6000}, {5, 7000}};
+    for (const auto& b : bands) EXPECT_NEAR(t.Cppm_d[b.band], b.ppm, b.ppm * 1e-6) << "band " << b.band;
+    EXPECT_NEAR(t.Cppm_30, (50 + 100 + 150 + 200 + 500) / 0.3, 1e-2);
+}
+
 TEST(Nutrient, HalfLivesOnlyOnTheLastDayOfTheYear) {
     auto nu = Started(false);
     nu->SetToday(EncodeDate(2010, 12, 30));

@@ -260,3 +260,44 @@ TEST(SimDay, CellsRunNoPaddockButTheFarmStillAdvances) {
     EXPECT_EQ(sim->FSimDay, 20);
     EXPECT_GT(sim->DaysSinceApp_Fert[1], 0);
 }
+
+// Dung from a stocking heavy enough decays into the top soil layer year after year: the layer came to
+// hold more carbon than soil ("Total soil C 0-30cm, %" of 101 %) and the run ended "Done". The day the
+// layer's pools with the litter and dung over it pass its soil, the day stops naming the paddock and
+// the layer; at the soil's mass it goes on.
+TEST(SimDay, ADayStopsOnceALayerHoldsMoreCarbonThanItsSoil) {
+    struct Case {
+        const char* what;
+        Single dungShare;  // of the soil the top layer holds, its pools taking the rest
+        bool stops;
+    } cases[] = {{"pools and dung at the soil's mass", 0.0f, false},
+                 {"dung past the soil's mass", 0.02f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sim = OnePaddockFarm(true);
+        sim->Init();
+        TQXnutrient& nu = sim->Paddocks[1]->Nutrient();
+        const TSoilParams& s = nu.SoilParams();
+        const Single soil = s.dz[1] * s.BD[1];
+        TNuVars v = nu.Vars();
+        const Single pools = v.WOrg[Fast][elC][1] + v.WOrg[Slow][elC][1] + v.WOrg[Inert][elC][1];
+        v.WDung[elC] = soil - pools - v.WLitter[elC] + c.dungShare * soil;
+        v.WDung[elN] = v.WDung[elC] / 20;
+        nu.SetVars(v);
+        if (!c.stops) {
+            EXPECT_NO_THROW(Step(*sim, D(1971, 1, 1)));
+            continue;
+        }
+        try {
+            Step(*sim, D(1971, 1, 1));
+            ADD_FAILURE() << "a layer of more carbon than soil went on";
+        } catch (const rtl::EModelError& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind("The organic carbon of soil layer 1 of paddock 1, ", 0), 0u) << text;
+            EXPECT_NE(text.find(" kg/m² in its pools and in the litter and dung that decay into it, is more "
+                                "than the 69 kg/m² of soil the layer holds (0.05 m of 1380 kg/m³)"),
+                      std::string::npos)
+                << text;
+        }
+    }
+}

@@ -1044,8 +1044,9 @@ private:
 // whole (gridcheck::BrokenBlock) and, with a store, undoing everything gives back what undoing
 // everything gave before the step (a step that hides or shows rows starts that anew: a change in
 // a row that hides leaves the history with it) and redoing everything gives back the step's end,
-// every block whole in between. A block whose base column is hidden is left alone (its typing
-// also stores the text in the covered cell current, as the validation does for a covered cell).
+// every block whole in between. A block whose base column is hidden shows from its first shown
+// column, which is its base cell as the user sees it: current after the gesture, and the typing
+// reaches the block's own base cell (the hidden one) and no other.
 class TBlockGestures {
 public:
     TBlockGestures(TKindsGrid& grid, TInputDriver& input, std::uint32_t seed,
@@ -1081,7 +1082,7 @@ public:
                       QString& broken) {
         static const char* names[] = {
             "press", "click on the selected block", "double click", "Ctrl+C", "Ctrl+X", "Ctrl+V"};
-        const int baseCol = g.RealColIndex(b.Left), baseRow = g.DisplToRealRow(b.Top);
+        const int baseCol = g.BaseCell(g.RealColIndex(b.Left), b.Top).X, baseRow = g.DisplToRealRow(b.Top);
         QString what = QStringLiteral("%1 on the block at %2,%3 (real %4,%5)")
                            .arg(QString::fromLatin1(names[gesture]))
                            .arg(b.Left)
@@ -1186,8 +1187,8 @@ public:
         return what;
     }
 
-    // The merged blocks as the grid shows them (displayed columns and rows), whose base column
-    // shows and is no check box column, in displayed order.
+    // The merged blocks as the grid shows them (displayed columns and rows), whose base column is
+    // no check box column, in displayed order.
     std::vector<ui::TRect> ShownBlocks() const {
         std::vector<ui::TRect> blocks;
         for (int r = g.FixedRows(); r < g.RowCount(); ++r)
@@ -1197,8 +1198,7 @@ public:
                 const ui::TRect b = g.DisplayedBlock(c, r);
                 if (b.Left != c || b.Top != r) continue;
                 const int baseCol = g.BaseCell(real, r).X;
-                if (g.IsHiddenColumn(baseCol) || baseCol > ColumnCount() ||
-                    Columns()[static_cast<std::size_t>(baseCol - 1)].CheckBox)
+                if (baseCol > ColumnCount() || Columns()[static_cast<std::size_t>(baseCol - 1)].CheckBox)
                     continue;
                 blocks.push_back(b);
             }
@@ -1320,10 +1320,6 @@ private:
         if (what < 7 && !blocks.empty() && hiddenCols.size() < 2) {
             const ui::TRect& b = blocks[static_cast<std::size_t>(Pick(static_cast<int>(blocks.size())))];
             const int real = g.RealColIndex(ColNear(b));
-            // A block's base column stays shown (see above).
-            for (int r = g.FixedRows(); r < g.RowCount(); ++r)
-                if (g.IsMergedCell(real, r) && g.IsBaseCell(real, r))
-                    return QStringLiteral("keep column %1").arg(real);
             g.HideColumn(real);
             return QStringLiteral("hide column %1").arg(real);
         }
@@ -1345,13 +1341,16 @@ private:
             if (HiddenInside(b)) cut.push_back(b);
         const std::vector<ui::TRect>& among = !cut.empty() && Pick(2) == 0 ? cut : blocks;
         const ui::TRect& b = among[static_cast<std::size_t>(Pick(static_cast<int>(among.size())))];
-        const auto gesture = static_cast<TGesture>(Pick(gGestureCount));
+        auto gesture = static_cast<TGesture>(Pick(gGestureCount));
         // The base's column, row or both scrolled away as far as the bars go.
         const bool wide = b.Right > b.Left, tall = b.Bottom > b.Top;
         const bool awayCol = wide && Pick(3) != 0, awayRow = tall && (!awayCol || Pick(2) == 0);
         const int left = awayCol ? b.Left + 1 + Pick(b.Right - b.Left) : std::max(1, b.Left - Pick(3));
         const int top = awayRow ? b.Top + 1 + Pick(b.Bottom - b.Top) : std::max(1, b.Top - Pick(3));
-        const int baseCol = g.RealColIndex(b.Left);
+        const int baseCol = g.BaseCell(g.RealColIndex(b.Left), b.Top).X;
+        // On a block whose base column is hidden only the pointer's gestures: Ctrl+V there leaves
+        // the base's text as it was (the paste passes over the covered cell that shows).
+        if (g.IsHiddenColumn(baseCol) && gesture >= gCopy) gesture = gPress;
         return GestureAt(gesture, b, left, top, Pick(16), BlockText(baseCol), broken);
     }
 

@@ -1,7 +1,8 @@
-// Gestures on a merged block, followed by typing: the clipboard keys on a block (the grid widens
-// the selection to the whole block), a click on a selected block, a double click, a right click
-// that selects, over blocks with hidden rows and columns inside and beside them. Each leaves the
-// block's base cell current, so that "7" typed with Enter reaches the base cell and no other cell.
+// Gestures on a merged block, followed by typing: a press, the clipboard keys on a block (the grid
+// widens the selection to the whole block), a click on a selected block, a double click, a right
+// click that selects, a touch tap, over blocks with hidden rows and columns inside and beside them
+// and blocks whose base the scroll bars took away. Each leaves the block's base cell current and in
+// view, so that "7" typed with Enter reaches the base cell and no other cell.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,6 +41,7 @@ protected:
 };
 
 enum TGesture {
+    gPress,          // a click on the cell given
     gCopy,           // Ctrl+C on the cell given
     gCut,            // Ctrl+X
     gPaste,          // Ctrl+V of one text
@@ -56,10 +58,15 @@ struct TGestureCase {
     TGesture Gesture;
     ui::TPoint From, At;   // the cell current before the gesture and the cell it acts on (displayed)
     int BaseCol, BaseRow;  // the cell that must be current after it: a real column, a displayed row
+    // The first scrollable column and row shown once From is current (-1: as the move to From left
+    // them), and the real column whose text the typing reaches where the current cell only stands
+    // for it (-1: BaseCol): a block whose base column is hidden shows from its first shown column.
+    ui::TPoint View{-1, -1};
+    int TextCol = -1;
 };
 
 // The grid is 8 x 12 cells of 40 x 20 pixels with a fixed row, editing on and the clipboard keys
-// bound.
+// bound; a narrowed grid shows little more than three columns and five rows, so that it scrolls.
 TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlone) {
     using G = grid::ZOzeVuzuroVize;
     using Setup = std::function<void(G&)>;
@@ -80,6 +87,8 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         grid.MouseActions().RangeSelectAndEdit = true;
     };
     const Setup selectOnRight = [](G& grid) { grid.MouseActions().SelectOnRightClick = true; };
+    const Setup touch = [](G& grid) { grid.MouseActions().TouchScroll = true; };
+    const Setup narrow = [](G& grid) { grid.SetBounds(0, 0, 190, 130); };
     const TGestureCase cases[] = {
         {"Ctrl+C on a block", block(2, 2, 2, 2), gCopy, {2, 2}, {2, 2}, 2, 2},
         {"Ctrl+X on a block", block(2, 2, 2, 2), gCut, {2, 2}, {2, 2}, 2, 2},
@@ -169,12 +178,74 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
          {3, 3},
          2,
          2},
-        {"a touch tap on a covered cell",
-         with({block(2, 2, 2, 2), [](G& grid) { grid.MouseActions().TouchScroll = true; }}),
+        {"a touch tap on a covered cell", with({block(2, 2, 2, 2), touch}), gTouchTap, {1, 1}, {3, 3}, 2, 2},
+        {"a press on a covered cell", block(2, 2, 2, 2), gPress, {1, 1}, {3, 3}, 2, 2},
+        {"a press on a block whose base column is scrolled away",
+         with({block(2, 2, 3, 2), narrow}),
+         gPress,
+         {5, 6},
+         {3, 3},
+         2,
+         2,
+         {3, 1}},
+        {"a press on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), hideCol(2)}),
+         gPress,
+         {1, 1},
+         {3, 3},
+         3,
+         2,
+         {-1, -1},
+         2},
+        {"a press on a block whose base column is hidden and its first shown column scrolled away",
+         with({block(2, 2, 4, 2), hideCol(2), narrow}),
+         gPress,
+         {5, 6},
+         {3, 3},
+         3,
+         2,
+         {3, 1},
+         2},
+        {"a touch tap on a block whose base column is scrolled away",
+         with({block(2, 2, 3, 2), touch, narrow}),
+         gTouchTap,
+         {5, 6},
+         {3, 3},
+         2,
+         2,
+         {3, 1}},
+        {"a touch tap on a block whose base row is scrolled away",
+         with({block(2, 2, 2, 4), touch, narrow}),
+         gTouchTap,
+         {5, 8},
+         {3, 4},
+         2,
+         2,
+         {1, 3}},
+        {"a touch tap on a block scrolled away both ways, a row hidden inside it",
+         with({block(2, 2, 3, 5), touch, narrow, hideRow(3)}),
+         gTouchTap,
+         {5, 8},
+         {3, 4},
+         2,
+         2,
+         {3, 3}},
+        {"a double click on a block whose base row is scrolled away",
+         with({block(2, 2, 1, 5), rangeEdit, narrow}),
+         gDoubleClick,
+         {5, 8},
+         {2, 5},
+         2,
+         2,
+         {1, 4}},
+        {"a touch tap on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), touch, hideCol(2)}),
          gTouchTap,
          {1, 1},
          {3, 3},
+         3,
          2,
+         {-1, -1},
          2},
     };
     for (const TGestureCase& c : cases) {
@@ -185,9 +256,14 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         g->Navigation().AllowClipboardShortCuts = true;
         c.Setup(*g);
         g->MoveColRow(c.From.X, c.From.Y, true, true);
+        if (c.View.X >= 0) g->SetLeftCol(c.View.X);
+        if (c.View.Y >= 0) g->SetTopRow(c.View.Y);
         uitest::Flush();
         const ui::TPoint at = Centre(c.At.X, c.At.Y);
+        ASSERT_TRUE(at.X > 0 && at.X < g->ClientWidth() && at.Y > 0 && at.Y < g->ClientHeight())
+            << "the cell acted on shows";
         switch (c.Gesture) {
+            case gPress: Click(at.X, at.Y); break;
             case gCopy: Ctrl('c'); break;
             case gCut: Ctrl('x'); break;
             case gPaste:
@@ -215,13 +291,18 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
         EXPECT_EQ(g->RealColIndex(g->Col()), c.BaseCol);
         EXPECT_EQ(g->Row(), c.BaseRow);
+        EXPECT_TRUE(g->Col() >= g->LeftCol() && g->Col() < g->LeftCol() + g->VisibleColCount() &&
+                    g->Row() >= g->TopRow() && g->Row() < g->TopRow() + g->VisibleRowCount())
+            << "the base cell " << g->Col() << "," << g->Row() << " is out of view (first shown "
+            << g->LeftCol() << "," << g->TopRow() << ")";
         const QStringList before = AllTexts();
         Key(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         if (g->EditMode) Key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
         QStringList expected = before;
-        const int index = c.BaseRow * g->AllColCount() + c.BaseCol;
-        expected[index] = QStringLiteral("%1,%2 7").arg(c.BaseCol).arg(c.BaseRow);
+        const int textCol = c.TextCol >= 0 ? c.TextCol : c.BaseCol;
+        const int index = c.BaseRow * g->AllColCount() + textCol;
+        expected[index] = QStringLiteral("%1,%2 7").arg(textCol).arg(c.BaseRow);
         const QStringList after = AllTexts();
         for (int i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].toStdString(), expected[i].toStdString());
     }

@@ -141,6 +141,35 @@ TEST_F(Validation, MergedCellWritesItsBaseCellToo) {
     EXPECT_EQ(g->GetGridCell(2, 2), QStringLiteral("m"));
 }
 
+// A block whose base column is hidden shows the base's text from its first shown column, a
+// covered cell: an edit there compares with, validates, writes and undoes the base's text, and
+// leaves the covered cell's own text (unseen under the block) as it was.
+TEST_F(Validation, AnEditWhereABlockShowsItsHiddenBaseIsTheBasesEdit) {
+    g->MergeCells(2, 2, 3, 2);
+    g->HideColumn(2);  // displayed column 2 is real column 3
+    Edit(2, 2);
+    EXPECT_EQ(g->InplaceEditor()->Text(), QStringLiteral("2:2"));
+    EXPECT_TRUE(g->ValidateCell(QStringLiteral("2:2")));
+    EXPECT_TRUE(log.isEmpty()) << "the base's text, unchanged";
+    EXPECT_EQ(undo->Count(), 0);
+    EXPECT_FALSE(g->GridModified());
+    g->HideInplaceEdit();
+
+    Edit(2, 2);
+    EXPECT_TRUE(g->ValidateCell(QStringLiteral("m")));
+    EXPECT_EQ(log, QStringList{QStringLiteral("validate 2,2 m")}) << "the base's real column";
+    // Real columns 2 (the base) to 4.
+    const auto texts = [this] {
+        return QStringList{g->Cells(2, 2), g->Cells(3, 2), g->Cells(4, 2)}.join(' ').toStdString();
+    };
+    EXPECT_EQ(texts(), "m 3:2 4:2");
+    ASSERT_EQ(undo->Count(), 1);
+    undo->Undo();
+    EXPECT_EQ(texts(), "2:2 3:2 4:2");
+    undo->Redo();
+    EXPECT_EQ(texts(), "m 3:2 4:2");
+}
+
 TEST_F(Validation, ASecondValidationAnswersAtOnce) {
     refuse = true;
     g->FEditing = true;

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "grid/editing/tests/drag_sequence.h"
 #include "platform/ui/forms.h"
@@ -276,27 +278,102 @@ TEST(DragSequenceXcb, RealPointerDragsLoseNothingAndUndoGivesBothGridsBack) {
     EXPECT_GE(moved * 3, drags) << "most drags should drop something";
 }
 
-// A press and its release by the real pointer at a client point of a grid, and a text typed by
-// the real keys into the window with the focus, then Return.
-dragsequence::TPressInput PointerPress(int& presses) {
-    return {[&presses](ZOzeVuzuroVize& g, ui::TPoint p) {
-                ++presses;
-                const ui::TPoint at = g.ClientToScreen(p);
-                RunXdotool(
-                    {"mousemove", QString::number(at.X), QString::number(at.Y), "click", "1", "sleep", "0.2"},
-                    10000);
-            },
-            [](ZOzeVuzuroVize&, const QString& text) {
-                // "type" takes every word after it as text: Return goes apart.
-                RunXdotool({"type", "--delay", "40", "--", text}, 10000);
-                RunXdotool({"key", "Return", "sleep", "0.2"}, 10000);
-            }};
+// Every text of a grid by real row and real column, hidden rows included, one line per cell.
+QStringList AllTexts(ZOzeVuzuroVize& g) {
+    QStringList all;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c)
+            all << QStringLiteral("%1,%2 %3").arg(c).arg(g.DisplToRealRow(r)).arg(g.Cells(c, r));
+    for (const auto& item : g.GridItems())
+        all << QStringLiteral("hidden %1: ").arg(item->Idx) + item->Texts.join('|');
+    return all;
 }
+
+bool CurrentInView(const ZOzeVuzuroVize& g) {
+    return g.Col() >= g.LeftCol() && g.Col() < g.LeftCol() + std::max(1, g.VisibleColCount()) &&
+           g.Row() >= g.TopRow() && g.Row() < g.TopRow() + std::max(1, g.VisibleRowCount());
+}
+
+// Presses (or taps, with touch scrolling on) by the real pointer on merged blocks, each followed by
+// a text typed by the real keys and Return, each checked for what the user sees: after the press
+// the block's base cell is current and in view (a block whose base column is hidden shows from
+// its first shown column, which is then current); after the typing the block's own base cell
+// holds the text, and no other text of the grids changed since before the press.
+class TCheckedPresses {
+public:
+    explicit TCheckedPresses(std::vector<ZOzeVuzuroVize*> grids) : FGrids(std::move(grids)) {}
+
+    // The press of a sequence's press step, or of a drive.
+    void Press(ZOzeVuzuroVize& g, ui::TPoint p) {
+        ++FPresses;
+        int col = -1, row = -1;
+        g.MouseToCell(p.X, p.Y, col, row);
+        FBlock = g.DisplayedBlock(col, row);
+        FBaseCol = g.BaseCell(g.RealColIndex(FBlock.Left), FBlock.Top).X;
+        FBefore.clear();
+        for (ZOzeVuzuroVize* grid : FGrids) FBefore.push_back(AllTexts(*grid));
+        FWhere = QStringLiteral("press %1, on cell %2,%3 of the block at %4,%5 (first shown %6,%7)")
+                     .arg(FPresses)
+                     .arg(col)
+                     .arg(row)
+                     .arg(FBlock.Left)
+                     .arg(FBlock.Top)
+                     .arg(g.LeftCol())
+                     .arg(g.TopRow())
+                     .toStdString();
+        const ui::TPoint at = g.ClientToScreen(p);
+        RunXdotool({"mousemove", QString::number(at.X), QString::number(at.Y), "click", "1", "sleep", "0.2"},
+                   10000);
+        EXPECT_TRUE(g.Col() == FBlock.Left && g.Row() == FBlock.Top && CurrentInView(g))
+            << FWhere << " left cell " << g.Col() << "," << g.Row() << " current, first shown " << g.LeftCol()
+            << "," << g.TopRow();
+    }
+    void Type(ZOzeVuzuroVize& g, const QString& text) {
+        // "type" takes every word after it as text: Return goes apart.
+        RunXdotool({"type", "--delay", "40", "--", text}, 10000);
+        RunXdotool({"key", "Return", "sleep", "0.2"}, 10000);
+        if (g.EditMode) g.HideInplaceEdit();
+        ++FTyped;
+        for (std::size_t i = 0; i < FGrids.size(); ++i) {
+            QStringList expected = FBefore[i];
+            if (FGrids[i] == &g) {
+                const QString cell = QStringLiteral("%1,%2 ").arg(FBaseCol).arg(g.DisplToRealRow(FBlock.Top));
+                for (QString& line : expected)
+                    if (line.startsWith(cell)) line = cell + text;
+            }
+            const QStringList now = AllTexts(*FGrids[i]);
+            for (qsizetype k = 0; k < std::max(now.size(), expected.size()); ++k) {
+                const QString is = k < now.size() ? now[k] : QString(),
+                              was = k < expected.size() ? expected[k] : QString();
+                if (is != was) {
+                    ADD_FAILURE() << FWhere << ", typing \"" << text.toStdString() << "\" in grid " << i
+                                  << ": \"" << is.toStdString() << "\" where \"" << was.toStdString()
+                                  << "\" was expected";
+                    break;
+                }
+            }
+        }
+    }
+    dragsequence::TPressInput Input() {
+        return {[this](ZOzeVuzuroVize& g, ui::TPoint p) { Press(g, p); },
+                [this](ZOzeVuzuroVize& g, const QString& text) { Type(g, text); }};
+    }
+    int Presses() const { return FPresses; }
+    int Typed() const { return FTyped; }
+
+private:
+    std::vector<ZOzeVuzuroVize*> FGrids;
+    int FPresses = 0, FTyped = 0;
+    ui::TRect FBlock{};
+    int FBaseCol = 0;
+    std::vector<QStringList> FBefore;
+    std::string FWhere;
+};
 
 // Sequences with presses by the real pointer on the second grid's merged block once the grid,
 // narrowed, scrolled its base column out of view, each followed by typing with the real keys,
-// mixed into pointer drags, undos, redos and row moves by keys: the press makes the base cell
-// current and shows it, the typed text reaches the base cell and no other (before, the press went
+// mixed into pointer drags, undos, redos and row moves by keys: each press makes the base cell
+// current and shows it, each typed text reaches the base cell and no other (before, the press went
 // 2 pixels inside the base's rectangle, outside the scrolled area, and the typing reached the cell
 // current before), and every drag invariant holds after it.
 TEST(DragSequenceXcb, RealPointerPressesOnABlockScrolledAwayTypeIntoItsBase) {
@@ -308,21 +385,98 @@ TEST(DragSequenceXcb, RealPointerPressesOnABlockScrolledAwayTypeIntoItsBase) {
                                : 71000u;
     std::printf("pointer press sequence seed %u, %d sequences of %d steps\n", first, sequences, steps);
     RecordProperty("seed", std::to_string(first));
-    int presses = 0;
+    int presses = 0, typed = 0;
     for (int i = 0; i < sequences; ++i) {
         const unsigned seed = first + static_cast<unsigned>(i);
         TSequenceGrids grids;
+        TCheckedPresses checked({grids.A, grids.B});
         std::ostringstream trace;
         const std::string broken = dragsequence::Play(
             *grids.A, *grids.B, dragsequence::Generate(seed, steps, true, false, true, true), PointerDrag,
-            &trace, PointerPress(presses));
-        if (!broken.empty()) {
+            &trace, checked.Input());
+        presses += checked.Presses();
+        typed += checked.Typed();
+        if (!broken.empty() || HasFailure()) {
             ADD_FAILURE() << "seed " << seed << ":\n" << broken << "\nstep by step:\n" << trace.str();
             return;
         }
     }
-    std::printf("%d pointer presses on the block\n", presses);
+    std::printf("%d pointer presses on the block, %d followed by typing\n", presses, typed);
     EXPECT_GE(presses, 1) << "the sequences should press on the block";
+}
+
+// A user's drive on a grid narrowed so that it scrolls, with three merged blocks: one whose base
+// column is hidden, one with a hidden row inside (it cuts the first as well), one with a hidden
+// row inside further down. For each block, with its base column and then its base row scrolled
+// away, a real press and then a real tap (touch scrolling on) on the last cell of the block that
+// shows, each followed by a text typed by the real keys and Return: the base is current and in
+// view, the text reaches the block's base and no other cell (TCheckedPresses). The screen after
+// the press on the block whose base column is hidden is saved where ZELTO_BLOCK_PRESS_SHOT says.
+TEST(DragSequenceXcb, RealPressesAndTapsOnBlocksCutByHiddenRowsAndColumnsTypeIntoTheirBase) {
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
+    std::unique_ptr<ui::TForm> form{uitest::NewForm(30, 30, 400, 260)};
+    form->SetCaption(QStringLiteral("Block presses"));
+    auto* g = new ZOzeVuzuroVize(form.get());
+    g->SetParent(form.get());
+    g->SetBounds(10, 10, 210, 150);
+    g->SetDefaultColWidth(40);
+    g->SetDefaultRowHeight(20);
+    g->SetColCount(11);
+    g->SetRowCount(16);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 11; ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    g->SetOptions(g->Options() | ui::goEditing);
+    // Real columns and rows: 2..4 x 2..4 (base column 2 hidden), 7..8 x 2..5, 5..7 x 9..12 (row 10
+    // hidden); row 3 hidden inside the first two.
+    g->MergeCells(2, 2, 3, 3);
+    g->MergeCells(7, 2, 2, 4);
+    g->MergeCells(5, 9, 3, 4);
+    g->HideColumn(2);
+    g->HideRow(3);
+    g->HideRow(10);
+    TZvGridUndoRedo store{nullptr};
+    g->SetUndoRedo(&store);
+    form->Show();
+    uitest::RunEventsFor(400);
+    TCheckedPresses checked({g});
+    const QString shot = qEnvironmentVariable("ZELTO_BLOCK_PRESS_SHOT");
+    int typed = 0;
+    for (const ui::TPoint base : {ui::TPoint{2, 2}, ui::TPoint{6, 2}, ui::TPoint{4, 8}}) {
+        // The block's base as it shows (displayed column and row), and its last cell.
+        const ui::TRect b = g->DisplayedBlock(base.X, base.Y);
+        for (const bool awayCol : {true, false})
+            for (const bool tap : {false, true}) {
+                g->MouseActions().TouchScroll = tap;
+                // The current cell elsewhere, then the base scrolled away as far as the bars go.
+                g->MoveColRow(1, g->RowCount() - 1, true, true);
+                g->SetLeftCol(awayCol ? b.Left + 1 : std::max(g->FixedCols(), b.Left - 1));
+                g->SetTopRow(awayCol ? std::max(g->FixedRows(), b.Top - 1) : b.Top + 1);
+                uitest::RunEventsFor(150);
+                const ui::TRect part = g->CalcCellRect(b.Right, b.Bottom);
+                const ui::TPoint at{std::min((part.Left + part.Right) / 2, g->ClientWidth() - 3),
+                                    std::min((part.Top + part.Bottom) / 2, g->ClientHeight() - 3)};
+                SCOPED_TRACE(std::string(tap ? "tap" : "press") + " on the block at " +
+                             std::to_string(b.Left) + "," + std::to_string(b.Top) +
+                             (awayCol ? ", its column away" : ", its row away"));
+                const int before = checked.Presses();
+                checked.Press(*g, at);
+                if (HasFailure()) return;
+                ASSERT_EQ(checked.Presses(), before + 1);
+                if (!shot.isEmpty() && base.X == 2 && awayCol && !tap) {
+                    uitest::RunEventsFor(200);
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+                    std::printf("block presses: screenshot %s\n", qPrintable(shot));
+                }
+                checked.Type(*g, QStringLiteral("t%1").arg(++typed));
+                if (HasFailure()) return;
+            }
+    }
+    // Every typing is an undo step: undoing them all gives the texts back.
+    while (store.CanUndo()) store.Undo();
+    for (const ui::TPoint cell : {ui::TPoint{2, 2}, ui::TPoint{7, 2}, ui::TPoint{5, 8}})
+        EXPECT_EQ(g->Cells(cell.X, cell.Y),
+                  QStringLiteral("%1:%2").arg(cell.X).arg(g->DisplToRealRow(cell.Y)));
+    g->SetUndoRedo(nullptr);
 }
 
 // With the real pointer: cells moved from a to b, the move undone in b (one step: the texts go back
