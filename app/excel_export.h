@@ -37,6 +37,44 @@ enum class TExportSetupCode : int { Ready = 0, NoApplication = 1, NothingToExpor
 // Block kinds of a series.
 enum TExKind : int { exAnnual = 0, exMonthly = 1, exDaily = 2, exDayOfYear = 4 };
 
+// The values one column of the results workbook can hold, in the column's own units, as the
+// model's formulas bound one day's value. A column whose block adds days up (an annual sum, the
+// statistics of monthly sums) can hold as many days' worth: 366 or 31 times each end other than 0.
+struct TColumnRange {
+    enum Kind {
+        Unset,       // no range given: a fault of the table
+        Fixed,       // lo..hi
+        LayerPores,  // lo..hi times the pores of the column's soil layer (1 - bulk density / 2650)
+        RunDays,     // the run's days
+        RunYears,    // the calendar years of the run's days
+    };
+    Kind kind = Unset;
+    double lo = 0, hi = 0;
+    // Why a column may hold values below 0: every column with one is a net balance or a change.
+    const char* signedBecause = nullptr;
+};
+
+// Which sheets a column is found on.
+enum class TColumnGroup {
+    DateColumns,  // the date, year, month and day columns of daily blocks, the day of the year
+    GHG,
+    Animal,
+    Paddock,
+    Layer,  // title: the profile sheets' SheetName; one column per soil layer
+};
+
+// One column the export can write (the Info sheet's texts aside): its block kind, title and range.
+struct TColumnSpec {
+    TColumnGroup group;
+    int kind;
+    const char* title;
+    bool slotCurves;  // the title is also written as title + ": " + a plant's species
+    TColumnRange range;
+};
+
+// Every column the export can write, from the catalogues it builds its sheets from.
+std::vector<TColumnSpec> ExportColumnSpecs();
+
 // One paddock as the Info sheet and the slot titles describe it.
 struct TExportPaddock {
     // Species name of each plant slot used during the run; "" for a slot that was not used.

@@ -280,8 +280,11 @@ const std::vector<Field<TNuParams>>& NutrientParamsTable() {
 
 namespace {
 
-// The solute dispersion coefficient.
-constexpr Element kDispersion{"qxWater/Parameters", "disp_coeff", {0, 10}, false};
+// The solute dispersion coefficient. The free share of a layer's dissolved nitrate and ammonium is
+// (th - thr) / th_sat above thr = th_fc - disp_coeff × (th_fc - th_w): at most 1 while thr is not
+// below 0, which a coefficient of 0..1 keeps (thr between wilting point and field capacity). Past
+// that more is freed than the layer holds, and its nitrate goes below 0.
+constexpr Element kDispersion{"qxWater/Parameters", "disp_coeff", kFraction, false};
 
 // A grain crop, a turnip or a leafy brassica.
 constexpr Element kCropKind{"qxPlant/PlantType", "CropKind", {0, 2}};

@@ -546,16 +546,6 @@ xml::TXMLNode* FindElement(xml::TXMLNode* n, const std::regex& pattern) {
     return nullptr;
 }
 
-void Lists(xml::TXMLNode* n, std::vector<xml::TXMLNode*>& out) {
-    bool inner = false;
-    for (xml::TXMLNode* c = n->FirstChild(); c != nullptr; c = c->NextSibling())
-        if (c->NodeType() == xml::ntElement) {
-            inner = true;
-            Lists(c, out);
-        }
-    if (!inner) out.push_back(n);
-}
-
 // Every Single element of the readers' tables, written at each end of its domain as a file writes
 // it (and at the least a value above 0 may be), loads: none is refused as outside its domain. The
 // area's least, 1e-06, once was, its check made on the value rounded to a Single against the end
@@ -586,7 +576,7 @@ TEST(SimFileDomainEnds, EveryEndOfEverySingleElementLoads) {
             if (node == nullptr) continue;
             // Every list below the element (the three of a pool table) takes the value, each entry.
             std::vector<xml::TXMLNode*> lists;
-            Lists(node, lists);
+            testing::LeafElements(node, lists);
             std::vector<std::u16string> original;
             for (xml::TXMLNode* list : lists) original.push_back(list->Text());
             const auto set = [&](const std::string& value) {

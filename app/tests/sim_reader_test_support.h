@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/sim_reader.h"
 #include "platform/rtl/utf.h"
@@ -38,6 +39,18 @@ inline XmlNode Root(const xml::IXMLDocument& doc) {
 
 inline XmlNode ChildOf(XmlNode parent, const char* name) {
     return parent == nullptr ? nullptr : parent->ChildNodes()->FindNode(rtl::Utf8ToUtf16(name));
+}
+
+// The elements at or below n that hold no element of their own, in document order: the lists of a
+// table of values, or n itself when it holds a value.
+inline void LeafElements(xml::TXMLNode* n, std::vector<xml::TXMLNode*>& out) {
+    bool inner = false;
+    for (xml::TXMLNode* c = n->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (c->NodeType() == xml::ntElement) {
+            inner = true;
+            LeafElements(c, out);
+        }
+    if (!inner) out.push_back(n);
 }
 
 // The simulation section of a file whose "Properties" carry the given version.

@@ -1,0 +1,250 @@
+// The physical range of every column of the results workbook, and the checker that holds a saved
+// workbook to them: a sound run's workbook passes whole, and each kind of value outside its range is
+// found and named by sheet, column, row and day.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "app/tests/batch_model_test_support.h"
+#include "app/tests/sim_reader_test_support.h"
+#include "app/tests/workbook_ranges_test_support.h"
+#include "platform/os/testing/temp_folder.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ColumnRanges, EveryColumnTheExportCanWriteHasOne) {
+    std::set<std::pair<TColumnGroup, std::string>> titles;
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        SCOPED_TRACE(s.title);
+        EXPECT_NE(s.range.kind, TColumnRange::Unset) << "no range";
+        EXPECT_TRUE(titles.insert({s.group, s.title}).second) << "two columns of one group share the title";
+        if (s.range.kind == TColumnRange::Fixed || s.range.kind == TColumnRange::LayerPores) {
+            EXPECT_LE(s.range.lo, s.range.hi);
+        }
+        // Below 0 only with the reason; a one-way column keeps 0 as its floor.
+        const bool negative = s.range.lo < 0;
+        EXPECT_EQ(negative, s.range.signedBecause != nullptr && *s.range.signedBecause != '\0');
+        EXPECT_FALSE(s.range.lo > 0 && s.group != TColumnGroup::DateColumns) << "0 left out";
+    }
+}
+
+// Fractions and percentages: a title that says it is a share in percent holds 0..100.
+TEST(ColumnRanges, PercentagesAndFractions) {
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        const std::string t = s.title;
+        if (t.find('%') != std::string::npos && s.range.kind == TColumnRange::Fixed) {
+            EXPECT_EQ(0, s.range.lo) << t;
+            EXPECT_EQ(100, s.range.hi) << t;
+        }
+        if (t.rfind("GLF", 0) == 0 || t.find("harvest index") != std::string::npos) {
+            EXPECT_EQ(0, s.range.lo) << t;
+            EXPECT_EQ(1, s.range.hi) << t;
+        }
+    }
+}
+
+// One year of the dairy example, every export ticked, its workbook saved and read back.
+class WorkbookRanges : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static os::testing::TTempFolder folder{"zelto_workbook_ranges"};
+        const fs::path dir = folder.Path();
+        std::string farm = testing::ReadFileText(testing::ExamplesDir() / "dairy_farm.ztsx");
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"<dt_Start>01/07/2005", "<dt_Start>01/01/2006"},
+              {"<dt_End>30/06/2010", "<dt_End>31/12/2006"}}) {
+            ASSERT_NE(farm.find(from), std::string::npos);
+            farm.replace(farm.find(from), from.size(), to);
+        }
+        std::ofstream(dir / "farm.ztsx", std::ios::binary) << farm;
+        fs::copy_file(testing::ExamplesDir() / "ruakura.silo.txt", dir / "ruakura.silo.txt",
+                      fs::copy_options::overwrite_existing);
+        fs::create_directories(dir / "user");
+        testing::TBatchRunner runner(dir / "user");
+        ASSERT_EQ(TLoadCode::Loaded, runner.Load(dir / "farm.ztsx"));
+        book_ = new testing::TBookCells(runner.RunAndExport(dir / "farm.ztsx", dir / "farm.xlsx"));
+        facts_ = new testing::TRangeFacts(testing::RangeFacts(runner.Model().Sim()));
+    }
+    static void TearDownTestSuite() {
+        delete book_;
+        delete facts_;
+    }
+
+    // The cell of the column titled `title` on the sheet, `below` rows under the title.
+    static office::Variant& Cell(testing::TBookCells& book, const std::string& sheet,
+                                 const std::string& title, int below) {
+        for (testing::TSheetCells& s : book)
+            if (s.name == sheet)
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < s.cells.Cols(); ++c)
+                        if (const auto* t = std::get_if<std::string>(&s.cells.At(r, c)); t && *t == title)
+                            return s.cells.At(r + below, c);
+        ADD_FAILURE() << sheet << ": no column " << title;
+        static office::Variant none;
+        return none;
+    }
+
+    static testing::TBookCells* book_;
+    static testing::TRangeFacts* facts_;
+};
+
+testing::TBookCells* WorkbookRanges::book_ = nullptr;
+testing::TRangeFacts* WorkbookRanges::facts_ = nullptr;
+
+TEST_F(WorkbookRanges, ASoundRunPassesWithEveryValueUnderItsColumn) {
+    ASSERT_NE(book_, nullptr);
+    const testing::TRangeReport report = testing::CheckRanges(*book_, *facts_);
+    EXPECT_EQ("", report.Text());
+    long long numbers = 0;
+    for (const testing::TSheetCells& s : *book_)
+        for (int r = 0; r < s.cells.Rows(); ++r)
+            for (int c = 0; c < s.cells.Cols(); ++c)
+                if (testing::ranges_detail::Number(s.cells.At(r, c))) ++numbers;
+    EXPECT_EQ(numbers, report.values) << "every value of the book is checked";
+    EXPECT_GT(report.columns, 300);
+    // Pores of a loam: about half the layer's volume.
+    ASSERT_EQ(1u, facts_->pores.count(1));
+    EXPECT_NEAR(0.48, facts_->pores.at(1)[0], 0.05);
+}
+
+// Each kind of block and range, a value written outside it (and one on its edge that holds).
+TEST_F(WorkbookRanges, AValueOutsideItsColumnIsNamedWithItsRowAndDay) {
+    ASSERT_NE(book_, nullptr);
+    const double pores = facts_->pores.at(1)[0];
+    struct Case {
+        const char* sheet;
+        const char* column;
+        int below;  // rows under the title
+        double value;
+        const char* expected;  // "" when the value holds
+    };
+    const Case cases[] = {
+        {"Animal 1, data", "Lactation, ( L / animal ) / day", 40, -0.5,
+         "'Animal 1, data' row 43 (2006-02-09), column \"Lactation, ( L / animal ) / day\": -0.5 is outside "
+         "0..inf"},
+        {"Pdk 1, data", "GLF water", 3, 1.25, "column \"GLF water\": 1.25 is outside 0..1"},
+        {"Pdk 1, data", "GLF water", 3, 1, ""},
+        {"Pdk 1, data", "Total digestibility, %", 200, 100.5, "100.5 is outside 0..100"},
+        {"Pdk 1, data", "Net phys, ( kg C / ha ) / day", 10, -40, ""},
+        {"Pdk 1, data", "Growth rate, ( kg / ha ) / d", 10, -40, ""},
+        {"Pdk 1, data", "N2O denitr, ( g N / ha ) / day", 365, -0.28, "(2006-12-31)"},
+        {"Pdk 1, data", "Date", 1, 38000, "column \"Date\": 38000 is outside 38718..39082"},
+        {"Pdk 1, data", "Month", 1, 13, "13 is outside 1..12"},
+        {"Whole farm GHG balance", "Daily soil C emission, ( kg C / ha ) / d", 5, -12, ""},
+        {"Whole farm GHG balance", "Daily stock CH4 emission as CO2e, ( kg CO2e / ha ) / d", 5, -1,
+         "-1 is outside 0..inf"},
+        // Annual sums and monthly statistics add days up: a share sums to 366 at most a year.
+        {"Pdk 1, summary", "Grain yield harvest index, ( kg grain / kg dwt )", 1, 300, ""},
+        {"Pdk 1, summary", "Grain yield harvest index, ( kg grain / kg dwt )", 1, 400,
+         "row 4 (2006), column \"Grain yield harvest index, ( kg grain / kg dwt )\": 400 is outside"},
+        {"Pdk 1, summary", "Annual N leach, ( kg N / ha ) / yr", 1, -3, "-3 is outside 0..inf"},
+        {"Soil water, pdk 1", "0-5 cm", 100, 100 * pores, ""},
+        {"Soil water, pdk 1", "0-5 cm", 100, 100 * pores + 0.01, "(2006-04-10), column \"0-5 cm\""},
+        {"NH4, pdk 1", "0-5 cm", 7, -232, "'NH4, pdk 1' row 10 (2006-01-07), column \"0-5 cm\": -232"},
+        {"Pdk 1, data", "Live dwt, t / ha", 2, std::nan(""), "nan is outside"},
+    };
+    for (const Case& c : cases) {
+        testing::TBookCells book = *book_;
+        Cell(book, c.sheet, c.column, c.below) = c.value;
+        const testing::TRangeReport report = testing::CheckRanges(book, *facts_);
+        SCOPED_TRACE(std::string(c.sheet) + " / " + c.column + " = " + std::to_string(c.value));
+        if (*c.expected == '\0') {
+            EXPECT_EQ("", report.Text());
+        } else {
+            ASSERT_EQ(1u, report.faults.size()) << report.Text();
+            EXPECT_NE(report.faults[0].Text().find(c.expected), std::string::npos) << report.faults[0].Text();
+        }
+    }
+}
+
+// Monthly and day-of-year statistics name their month or day; the day of the year is a column too.
+TEST_F(WorkbookRanges, StatisticsNameTheirMonthOrDay) {
+    ASSERT_NE(book_, nullptr);
+    testing::TBookCells book = *book_;
+    testing::TSheetCells* sheet = nullptr;
+    for (testing::TSheetCells& s : book)
+        if (s.name == "Pdk 1, summary") sheet = &s;
+    ASSERT_NE(sheet, nullptr);
+    int monthly = -1, daily = -1;
+    for (int c = 0; c < sheet->cells.Cols(); ++c) {
+        const std::string t = testing::ranges_detail::Text(sheet->cells, 1, c);
+        if (t == "Monthly runoff, mm / month, monthly stats") monthly = c;
+        if (t == "GLF water, daily stats") daily = c;
+    }
+    ASSERT_GE(monthly, 0);
+    ASSERT_GE(daily, 0);
+    sheet->cells.At(2 + 5, monthly + 2) = -1.0;  // May, median
+    sheet->cells.At(2 + 40, daily + 3) = 2.0;    // day 40, maximum
+    sheet->cells.At(2 + 41, daily) = 400.0;      // a day of the year past the year
+    const testing::TRangeReport report = testing::CheckRanges(book, *facts_);
+    ASSERT_EQ(3u, report.faults.size()) << report.Text();
+    EXPECT_NE(
+        report.Text().find("row 8 (May), column \"Monthly runoff, mm / month, monthly stats (Median)\": -1"),
+        std::string::npos)
+        << report.Text();
+    EXPECT_NE(report.Text().find("row 43 (40), column \"GLF water, daily stats (Max)\": 2 is outside 0..1"),
+              std::string::npos)
+        << report.Text();
+    EXPECT_NE(report.Text().find("column \"Day of year\": 400 is outside 1..365"), std::string::npos)
+        << report.Text();
+}
+
+// The pores come from the soil's bulk density: a soil denser than its particles has none, and no
+// water it holds is possible.
+TEST_F(WorkbookRanges, SoilWaterIsHeldToThePoresOfItsLayer) {
+    ASSERT_NE(book_, nullptr);
+    testing::TRangeFacts facts = *facts_;
+    facts.pores.at(1)[1] = 1 - 3000.0 / 2650;
+    const testing::TRangeReport report = testing::CheckRanges(*book_, facts);
+    ASSERT_FALSE(report.faults.empty());
+    for (const testing::TRangeFault& f : report.faults) {
+        EXPECT_EQ("Soil water, pdk 1", f.sheet);
+        EXPECT_EQ("5-10 cm", f.column);
+    }
+    EXPECT_EQ(365u, report.faults.size());
+}
+
+// A value where no column of the table stands, and a sheet the table does not know, are faults.
+TEST_F(WorkbookRanges, AValueUnderNoTitleAndAnUnknownSheetAreFaults) {
+    ASSERT_NE(book_, nullptr);
+    testing::TBookCells book = *book_;
+    for (testing::TSheetCells& s : book)
+        if (s.name == "Pdk 1, data") {
+            office::VariantArray wider(s.cells.Rows(), s.cells.Cols() + 2);
+            for (int r = 0; r < s.cells.Rows(); ++r)
+                for (int c = 0; c < s.cells.Cols(); ++c) wider.At(r, c) = s.cells.At(r, c);
+            wider.At(20, s.cells.Cols() + 1) = 5.0;
+            s.cells = wider;
+        }
+    book.push_back({"Pdk 1, extra", office::VariantArray(1, 1)});
+    const testing::TRangeReport report = testing::CheckRanges(book, *facts_);
+    ASSERT_EQ(2u, report.faults.size()) << report.Text();
+    EXPECT_NE(report.Text().find("'Pdk 1, data' row 21, column "), std::string::npos) << report.Text();
+    EXPECT_NE(report.Text().find("under no title of the table"), std::string::npos) << report.Text();
+    EXPECT_NE(report.Text().find("'Pdk 1, extra' the sheet"), std::string::npos) << report.Text();
+}
+
+// A run stopped on a day is a refusal when its error names a quantity, not when the day raised a
+// bare floating-point flag.
+TEST(StoppedRuns, AStopNamesItsQuantityOrNothing) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Stopped on 12/09/2005: Layer 1 of paddock 1 holds 61.2 kg C/m2 of carbon, past its soil's 60",
+         true},
+        {"Stopped on 12/09/2005: The soil nutrients' temperature factor is inf", true},
+        {"Stopped on 03/07/2005: Floating point overflow in the simulated day", false},
+        {"Stopped on 03/07/2005: Invalid floating point operation in the simulated day", false},
+        {"Stopped on 03/07/2005: Floating point division by zero in the simulated day", false},
+        {"Stopped on 03/07/2005: ", false},
+    };
+    for (const auto& [message, names] : cases)
+        EXPECT_EQ(names, testing::StopNamesItsQuantity(message)) << message;
+}
+
+}  // namespace
+}  // namespace app
