@@ -1349,7 +1349,7 @@ private:
         const int top = awayRow ? b.Top + 1 + Pick(b.Bottom - b.Top) : std::max(1, b.Top - Pick(3));
         const int baseCol = g.BaseCell(g.RealColIndex(b.Left), b.Top).X;
         // No Ctrl+X on a block whose base column is hidden: the cut empties the base through the
-        // covered cells that show, and its undo step gives those cells back, not the base's text.
+        // covered cells that show, and its undo does not give the base's text back.
         if (g.IsHiddenColumn(baseCol) && gesture == gCut) gesture = gPress;
         return GestureAt(gesture, b, left, top, Pick(16), BlockText(baseCol), broken);
     }
