@@ -120,6 +120,15 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
          {2, 2},
          2,
          2},
+        {"Ctrl+X on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), hideCol(2)}),
+         gCut,
+         {2, 2},
+         {2, 2},
+         3,
+         2,
+         {-1, -1},
+         2},
         {"Ctrl+V on a block whose base column is hidden",
          with({block(2, 2, 3, 2), hideCol(2)}),
          gPaste,
@@ -290,8 +299,10 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         g->Navigation().AllowClipboardShortCuts = true;
         c.Setup(*g);
         const bool paste = c.Gesture == gPaste || c.Gesture == gPasteFields;
+        // A cut or a paste writes the base: one step, whose undo gives the start back exactly.
+        const bool writes = paste || c.Gesture == gCut;
         grid::TZvGridUndoRedo* store = nullptr;
-        if (paste) {
+        if (writes) {
             store = new grid::TZvGridUndoRedo(form.get());
             g->SetUndoRedo(store);
         }
@@ -341,13 +352,16 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         const int textCol = c.TextCol >= 0 ? c.TextCol : c.BaseCol;
         const int index = c.BaseRow * g->AllColCount() + textCol;
         const QStringList before = AllTexts();
-        if (paste) {
-            QStringList pasted = start;
-            pasted[index] = QStringLiteral("%1,%2 p").arg(textCol).arg(c.BaseRow);
-            EXPECT_EQ(Lines(before), Lines(pasted));
+        if (writes) {
+            QStringList written = start;
+            written[index] = QStringLiteral("%1,%2 %3")
+                                 .arg(textCol)
+                                 .arg(c.BaseRow)
+                                 .arg(paste ? QStringLiteral("p") : QString());
+            EXPECT_EQ(Lines(before), Lines(written));
             store->Undo();
             EXPECT_EQ(Lines(AllTexts()), Lines(start));
-            EXPECT_FALSE(store->CanUndo()) << "the paste is one step";
+            EXPECT_FALSE(store->CanUndo()) << "the cut or paste is one step";
             store->Redo();
             EXPECT_EQ(Lines(AllTexts()), Lines(before));
         }
