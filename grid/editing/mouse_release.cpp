@@ -117,8 +117,9 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
                 if (HasCheckBox(realCol, tapRow)) {
                     ToggleCheckBox(realCol, tapRow);
                     bool state = false;
-                    GetCheckBoxState(realCol, tapRow, state);
-                    CheckBoxClick(realCol, tapRow, state);
+                    // The state is kept by real row; the handler hears the shown cell, as for a press.
+                    GetCheckBoxState(realCol, DisplToRealRow(tapRow), state);
+                    CheckBoxClick(tapCol, tapRow, state);
                 } else if (HasButton(realCol, tapRow)) {
                     ButtonClick(tapCol, tapRow);
                 }

@@ -160,7 +160,9 @@ void ZOzeVuzuroVize::CutSelectionToClipboard() {
         if (undo) undo->StartSequence();
         for (int r = s.Top; r <= s.Bottom; ++r)
             for (int c = s.Left; c <= s.Right; ++c) {
-                const int real = RealColIndex(c);
+                // The cell that stands for a hidden base is the base's: its undo must give the
+                // base's text back, not the covered cell's own.
+                const int real = EditedRealCol(c, r);
                 if (!IsEditable(real, r) && !Navigation().AllowClipboardAlways) continue;
                 if (undo) undo->RegisterChange(real, r, GetCellEx(real, r), QString());
                 SetCellEx(real, r, QString());
@@ -193,7 +195,7 @@ void ZOzeVuzuroVize::CutToClipboard() {
     CopyToClipboardCore(r, false);
     for (int row = r.Top; row <= r.Bottom; ++row) {
         for (int c = r.Left; c <= r.Right; ++c) {
-            const int real = RealColIndex(c);
+            const int real = EditedRealCol(c, row);
             if (IsEditable(real, row) || Navigation().AllowClipboardAlways) SetCellEx(real, row, QString());
         }
         if (ShowModified().Enabled) SetRowModified(row, true);

@@ -126,8 +126,10 @@ bool TakesBlockCell(ZOzeVuzuroVize& grid, int realCol, int row, const QString& v
            !IsCoveredCell(grid, realCol, row) && HoldsPastedValue(grid, realCol, row, value);
 }
 
+// The shown cell that stands for a block's hidden base column takes the paste into the base, as it
+// takes an edit: the covered cell's own text there is unseen and stays as it was.
 void ZOzeVuzuroVize::SetPastedCell(int col, int row, const QString& value) {
-    const int real = DisplToRealCol(col);
+    const int real = EditedRealCol(col, row);
     if (UndoRedo()) UndoRedo()->RegisterChange(real, row, GetCellEx(real, row), value);
     if (IsPlainCheckBox(*this, real, row))
         SetCheckBoxState(real, row, value == CheckTrue);
@@ -195,9 +197,9 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
             const bool hidden = AllColCount() > ColCount();
             if (place && hidden && c == ColCount() && Navigation().AllowClipboardColGrow) SetColCount(c + 1);
             // A field for a cell a merge covers would overwrite the merge's base: it is left out.
+            const int target = EditedRealCol(c, r);
             place = place && (c < ColCount() || !hidden) && (!rowHeader || c < FixedCols()) &&
-                    (always || rowHeader || IsEditable(DisplToRealCol(c), r)) &&
-                    !IsCoveredCell(*this, DisplToRealCol(c), r);
+                    (always || rowHeader || IsEditable(target, r)) && !IsCoveredCell(*this, target, r);
             if (place) {
                 bool allow = true;
                 const bool wide = value.startsWith(QLatin1String("|\\"));
@@ -210,7 +212,7 @@ int ZOzeVuzuroVize::TextToCells(int col, int row, int& rows, int& cols, const QS
                 }
                 if (allow) {
                     // A check box keeps only its state: other text is not taken.
-                    written = HoldsPastedValue(*this, DisplToRealCol(c), r, value);
+                    written = HoldsPastedValue(*this, target, r, value);
                     if (written) ++FTextFieldsWritten;
                     SetPastedCell(c, r, value);
                     changed.Left = std::min(changed.Left, c);
@@ -295,7 +297,7 @@ int ZOzeVuzuroVize::PasteFromClipboardCore(int col, int row, int& rows, int& col
     }
     if (Navigation().AllowRTFClipboard && clip.HasFormat(CF_RTF())) {
         const QString text = RichTextFromBytes(clip.GetFormat(CF_RTF()));
-        if (IsEditable(DisplToRealCol(col), row)) SetPastedCell(col, row, text);
+        if (IsEditable(EditedRealCol(col, row), row)) SetPastedCell(col, row, text);
         rows = 1;
         cols = 1;
         return 0;
@@ -334,7 +336,7 @@ void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
     if (n >= g) return;
     const bool always = Navigation().AllowClipboardAlways;
     auto displayText = [this](int c, int r) {
-        const int real = DisplToRealCol(c);
+        const int real = EditedRealCol(c, r);
         TCellGraphic* cg = GetCellGraphic(real, r);
         if (cg && cg->CellType() == ctCheckBox) return cg->CellBoolean() ? CheckTrue : CheckFalse;
         return GetCellEx(real, r);
@@ -349,7 +351,7 @@ void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
         QString value = displayText(s.Left, s.Top);
         for (int c = s.Left; c <= s.Right; ++c)
             for (int r = s.Top; r <= s.Bottom; ++r) {
-                if (!always && !IsEditable(DisplToRealCol(c), r)) continue;
+                if (!always && !IsEditable(EditedRealCol(c, r), r)) continue;
                 const bool first = c == s.Left && r == s.Top;
                 if (offer(c, r, value, first)) SetPastedCell(c, r, value);
                 MarkPastedRows(FClipTopLeft, {c, r, c, r}, FClipLastOp);
@@ -414,7 +416,7 @@ void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
                     const ui::TPoint p = cells[k];
                     QString v;
                     next(static_cast<int>(k), v);
-                    if (!IsEditable(DisplToRealCol(p.X), p.Y)) continue;
+                    if (!IsEditable(EditedRealCol(p.X, p.Y), p.Y)) continue;
                     const bool first = k == 0;
                     const bool written = offer(p.X, p.Y, v, first);
                     if (written) SetPastedCell(p.X, p.Y, v);
@@ -440,12 +442,12 @@ void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
         if (m >= 1) {
             if (column) {
                 for (int r = s.Top + m; r <= s.Bottom; ++r)
-                    if (IsEditable(DisplToRealCol(s.Left), r))
+                    if (IsEditable(EditedRealCol(s.Left, r), r))
                         SetPastedCell(s.Left, r, displayText(s.Left, r - m));
                 MarkPastedRows({s.Left, s.Top}, {s.Left, s.Top + m, s.Left, s.Bottom}, coCopy);
             } else {
                 for (int c = s.Left + m; c <= s.Right; ++c)
-                    if (IsEditable(DisplToRealCol(c), s.Top))
+                    if (IsEditable(EditedRealCol(c, s.Top), s.Top))
                         SetPastedCell(c, s.Top, displayText(c - m, s.Top));
                 MarkPastedRows({s.Left, s.Top}, {s.Left + m, s.Top, s.Right, s.Top}, coCopy);
             }

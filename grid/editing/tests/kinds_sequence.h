@@ -1348,9 +1348,6 @@ private:
         const int left = awayCol ? b.Left + 1 + Pick(b.Right - b.Left) : std::max(1, b.Left - Pick(3));
         const int top = awayRow ? b.Top + 1 + Pick(b.Bottom - b.Top) : std::max(1, b.Top - Pick(3));
         const int baseCol = g.BaseCell(g.RealColIndex(b.Left), b.Top).X;
-        // On a block whose base column is hidden only the pointer's gestures: Ctrl+V there leaves
-        // the base's text as it was (the paste passes over the covered cell that shows).
-        if (g.IsHiddenColumn(baseCol) && gesture >= gCopy) gesture = gPress;
         return GestureAt(gesture, b, left, top, Pick(16), BlockText(baseCol), broken);
     }
 

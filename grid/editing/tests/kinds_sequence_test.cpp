@@ -609,9 +609,13 @@ TEST_F(KindsSequence, GesturesOnBlocksWithHiddenRowsAndColumnsTypeIntoTheBaseAlo
     std::printf("kinds gestures on blocks: %d sequences of %d steps from seed %u\n", sequences, kGestureSteps,
                 first);
     Blocks = true;
+    std::vector<std::uint32_t> seeds;
+    for (int i = 0; i < sequences; ++i) seeds.push_back(first + static_cast<std::uint32_t>(i));
+    // Seeds that once failed run too: 500025 cut a block whose base column is hidden through the
+    // covered cell standing for the base, and undo gave the base's text back to no cell.
+    if (!std::getenv("ZELTO_KINDS_GESTURE_SEED")) seeds.push_back(500025);
     int gestures = 0, away = 0, inside = 0;
-    for (int i = 0; i < sequences; ++i) {
-        const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
+    for (const std::uint32_t seed : seeds) {
         TearDown();
         SetUp();
         if (seed % 2) {

@@ -12,6 +12,7 @@
 #include "../../core/tests/merged_blocks_check.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/small_settings.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/tests/release_grid.h"
 #include "platform/ui/clipboard.h"
 
@@ -30,6 +31,8 @@ protected:
             all << QStringLiteral("hidden %1: ").arg(item->Idx) + item->Texts.join('|');
         return all;
     }
+    // Texts as lines, so that a failure shows the lines that differ.
+    static std::string Lines(const QStringList& texts) { return texts.join(QLatin1Char('\n')).toStdString(); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
         const bool ctrl = mods & Qt::ControlModifier;
         if (ctrl) ui::SetKeyState(ui::VK_CONTROL, true);
@@ -44,7 +47,10 @@ enum TGesture {
     gPress,          // a click on the cell given
     gCopy,           // Ctrl+C on the cell given
     gCut,            // Ctrl+X
-    gPaste,          // Ctrl+V of one text
+    gPaste,          // Ctrl+V of one text, after a click on the cell given where it is not the
+                     // current one; it writes the text to the cell the typing reaches, in one undo
+                     // step
+    gPasteFields,    // the same with two fields: the second lands on a covered cell and is left out
     gClickSelected,  // editing off and drags of the selection on: a click on the cell given while
                      // the block's base is current (selected), editing on again for the typing
     gDoubleClick,    // a double click on the cell given
@@ -114,6 +120,43 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
          {2, 2},
          2,
          2},
+        {"Ctrl+X on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), hideCol(2)}),
+         gCut,
+         {2, 2},
+         {2, 2},
+         3,
+         2,
+         {-1, -1},
+         2},
+        {"Ctrl+V on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), hideCol(2)}),
+         gPaste,
+         {2, 2},
+         {2, 2},
+         3,
+         2,
+         {-1, -1},
+         2},
+        {"Ctrl+V after a press on a covered cell of a block whose base column is hidden",
+         with({block(2, 2, 3, 3), hideCol(2)}),
+         gPaste,
+         {1, 1},
+         {3, 3},
+         3,
+         2,
+         {-1, -1},
+         2},
+        {"Ctrl+V of two fields on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), hideCol(2)}),
+         gPasteFields,
+         {2, 2},
+         {2, 2},
+         3,
+         2,
+         {-1, -1},
+         2},
+        {"Ctrl+V of two fields on a block", block(2, 2, 2, 2), gPasteFields, {2, 2}, {2, 2}, 2, 2},
         {"Ctrl+V on a block with a hidden row inside",
          with({block(2, 2, 2, 4), hideRow(4)}),
          gPaste,
@@ -255,10 +298,19 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         g->SetOptions(g->Options() | ui::goEditing);
         g->Navigation().AllowClipboardShortCuts = true;
         c.Setup(*g);
+        const bool paste = c.Gesture == gPaste || c.Gesture == gPasteFields;
+        // A cut or a paste writes the base: one step, whose undo gives the start back exactly.
+        const bool writes = paste || c.Gesture == gCut;
+        grid::TZvGridUndoRedo* store = nullptr;
+        if (writes) {
+            store = new grid::TZvGridUndoRedo(form.get());
+            g->SetUndoRedo(store);
+        }
         g->MoveColRow(c.From.X, c.From.Y, true, true);
         if (c.View.X >= 0) g->SetLeftCol(c.View.X);
         if (c.View.Y >= 0) g->SetTopRow(c.View.Y);
         uitest::Flush();
+        const QStringList start = AllTexts();
         const ui::TPoint at = Centre(c.At.X, c.At.Y);
         ASSERT_TRUE(at.X > 0 && at.X < g->ClientWidth() && at.Y > 0 && at.Y < g->ClientHeight())
             << "the cell acted on shows";
@@ -267,7 +319,9 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
             case gCopy: Ctrl('c'); break;
             case gCut: Ctrl('x'); break;
             case gPaste:
-                ui::Clipboard().SetAsText(QStringLiteral("p"));
+            case gPasteFields:
+                if (c.At.X != c.From.X || c.At.Y != c.From.Y) Click(at.X, at.Y);
+                ui::Clipboard().SetAsText(c.Gesture == gPaste ? QStringLiteral("p") : QStringLiteral("p\tq"));
                 Ctrl('v');
                 break;
             case gClickSelected:
@@ -295,13 +349,26 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
                     g->Row() >= g->TopRow() && g->Row() < g->TopRow() + g->VisibleRowCount())
             << "the base cell " << g->Col() << "," << g->Row() << " is out of view (first shown "
             << g->LeftCol() << "," << g->TopRow() << ")";
+        const int textCol = c.TextCol >= 0 ? c.TextCol : c.BaseCol;
+        const int index = c.BaseRow * g->AllColCount() + textCol;
         const QStringList before = AllTexts();
+        if (writes) {
+            QStringList written = start;
+            written[index] = QStringLiteral("%1,%2 %3")
+                                 .arg(textCol)
+                                 .arg(c.BaseRow)
+                                 .arg(paste ? QStringLiteral("p") : QString());
+            EXPECT_EQ(Lines(before), Lines(written));
+            store->Undo();
+            EXPECT_EQ(Lines(AllTexts()), Lines(start));
+            EXPECT_FALSE(store->CanUndo()) << "the cut or paste is one step";
+            store->Redo();
+            EXPECT_EQ(Lines(AllTexts()), Lines(before));
+        }
         Key(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         if (g->EditMode) Key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
         QStringList expected = before;
-        const int textCol = c.TextCol >= 0 ? c.TextCol : c.BaseCol;
-        const int index = c.BaseRow * g->AllColCount() + textCol;
         expected[index] = QStringLiteral("%1,%2 7").arg(textCol).arg(c.BaseRow);
         const QStringList after = AllTexts();
         for (int i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].toStdString(), expected[i].toStdString());

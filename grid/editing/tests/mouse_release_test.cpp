@@ -1,5 +1,8 @@
 // The left button's release: touch taps and flicks, fixed-cell sizing, sorting on a header click,
 // column and row moves and the fill drag, driven by real press and release messages.
+#include <tuple>
+#include <vector>
+
 #include "grid/core/cell_graphics.h"
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
@@ -13,35 +16,59 @@ using grid::TGridPointerAccess;
 
 // ---- touch ----------------------------------------------------------------------------------------
 
+// A column of unchecked boxes; the tap toggles the tapped box alone, and `OnCheckBoxClick` hears
+// what a press on the same box tells it: the shown cell and the box's new state.
 TEST_F(ReleaseFixture, TouchTapSelectsTheCellAndTogglesAnEditableCheckBox) {
-    g->MouseActions().TouchScroll = true;
-    g->SetOptions(g->Options() | ui::goEditing);
-    g->AddCheckBox(3, 4, false, false);
-    int clicks = 0;
-    bool clickedState = false;
-    g->OnCheckBoxClick = [&](ui::TComponent*, int, int, bool state) {
-        ++clicks;
-        clickedState = state;
+    struct TCase {
+        const char* Name;
+        int HiddenCol, HiddenRow;  // real, before the tap (-1: none)
+        int BoxCol;                // the real column of boxes
+        ui::TPoint At;             // the tapped cell as shown
+        int RealRow;               // the real row of the tapped box
     };
-    const ui::TPoint p = Centre(3, 4);
-    TGridPointerAccess::StartTouch(*g, p);
-    uitest::FakeClock().Advance(80);
-    uitest::MouseUp(g, p.X + 1, p.Y);
+    const TCase cases[] = {
+        {"nothing hidden", -1, -1, 3, {3, 4}, 4},
+        {"a column and a row hidden before the box", 1, 3, 2, {1, 5}, 6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        g->MouseActions().TouchScroll = true;
+        g->SetOptions(g->Options() | ui::goEditing);
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r) g->AddCheckBox(c.BoxCol, r, false, false);
+        const int realRows = g->RowCount();
+        if (c.HiddenCol >= 0) g->HideColumn(c.HiddenCol);
+        if (c.HiddenRow >= 0) g->HideRow(c.HiddenRow);
+        std::vector<std::tuple<int, int, bool>> clicks;
+        g->OnCheckBoxClick = [&](ui::TComponent*, int col, int row, bool state) {
+            clicks.emplace_back(col, row, state);
+        };
+        const ui::TPoint p = Centre(c.At.X, c.At.Y);
+        TGridPointerAccess::StartTouch(*g, p);
+        uitest::FakeClock().Advance(80);
+        uitest::MouseUp(g, p.X + 1, p.Y);
 
-    EXPECT_EQ(g->Col(), 3);
-    EXPECT_EQ(g->Row(), 4);
-    EXPECT_TRUE(g->IsChecked(3, 4));
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(clickedState);
-    EXPECT_FALSE(g->FScrollStart);
-    EXPECT_EQ(g->ptdown.X, -1);
+        EXPECT_EQ(g->Col(), c.At.X);
+        EXPECT_EQ(g->Row(), c.At.Y);
+        for (int r = 1; r < realRows; ++r) {
+            bool state = false;
+            g->GetCheckBoxState(c.BoxCol, r, state);
+            EXPECT_EQ(state, r == c.RealRow) << "the box of real row " << r;
+        }
+        EXPECT_EQ(clicks, (std::vector<std::tuple<int, int, bool>>{{c.At.X, c.At.Y, true}}));
+        EXPECT_FALSE(g->FScrollStart);
+        EXPECT_EQ(g->ptdown.X, -1);
 
-    // Refused by CanEditCell: the cell is selected, the box stays.
-    g->OnCanEditCell = [](ui::TComponent*, int, int, bool& canEdit) { canEdit = false; };
-    TGridPointerAccess::StartTouch(*g, p);
-    uitest::MouseUp(g, p.X, p.Y);
-    EXPECT_TRUE(g->IsChecked(3, 4));
-    EXPECT_EQ(clicks, 1);
+        // Refused by CanEditCell: the cell is selected, the box stays.
+        g->OnCanEditCell = [](ui::TComponent*, int, int, bool& canEdit) { canEdit = false; };
+        TGridPointerAccess::StartTouch(*g, p);
+        uitest::MouseUp(g, p.X, p.Y);
+        bool state = false;
+        g->GetCheckBoxState(c.BoxCol, c.RealRow, state);
+        EXPECT_TRUE(state);
+        EXPECT_EQ(clicks.size(), 1u);
+    }
 }
 
 struct FlickCase {
