@@ -457,6 +457,28 @@ TEST_F(ShrunkSequenceTest, ABlockMovedAcrossAHiddenColumnStaysWhole) {
     EXPECT_EQ(Replay(steps), "");
 }
 
+// Over the blocks that hidden rows and columns cut: the first grid's wide block, whose middle
+// column is hidden, copied into the second grid (no hidden column there) covers the two columns
+// it showed, never the column beside them, so a move of those rows within the second grid
+// afterwards copies none of its texts.
+TEST_F(ShrunkSequenceTest, ABlockCutByAHiddenColumnCoversTheColumnsItShowed) {
+    Hidden = Cut = true;
+    const dragsequence::TSettings within{true, false, true, false, true, true, true, true, true};
+    dragsequence::TStep copyWithin = Drag(0, true, within, within, 54, 2, 3, 48, 0, 20, 1);
+    copyWithin.Copy = true;
+    dragsequence::TStep copyOut =
+        Drag(0, false, {true, true, true, false, true, true, false, false, false},
+             {false, false, false, false, false, true, false, false, false}, 2, 1, 26, 18, 1, 94, 84);
+    copyOut.Copy = true;
+    const dragsequence::TSettings moveB{true, false, true, false, false, true, false, false, false};
+    const std::vector<dragsequence::TStep> steps = {
+        copyWithin,
+        Drag(0, false, {false, true, false, true, false, false, true, false, true},
+             {false, false, true, false, false, true, true, true, true}, 79, 2, 7, 10, 2, 94, 86),
+        copyOut, Drag(1, true, moveB, moveB, 14, 1, 22, 73, 0, 55, 55)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
 // Drags of text and of cell blocks between two plain grids.
 TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
     RunSequences(150, true);
@@ -598,12 +620,14 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
 
 // Press sequences over the blocks that hidden rows and columns cut that once failed, each replayed
 // from its seed: a block row shown again and moved, whose block undo once left out
-// (AMovedBlockOfARowShownAgainComesBackWithUndo).
+// (AMovedBlockOfARowShownAgainComesBackWithUndo); a block cut by a hidden column, copied into the
+// other grid, that once covered a column beside the ones it showed, so that a move afterwards
+// copied its texts (ABlockCutByAHiddenColumnCoversTheColumnsItShowed).
 TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
-    for (const unsigned seed : {13000613u}) {
+    for (const auto& [seed, steps] : {std::pair{13000613u, 8}, {52000015u, 25}}) {
         SCOPED_TRACE(seed);
         Hidden = Cut = Keys = Presses = true;
-        RunSequences(1, true, true, seed, 8);
+        RunSequences(1, true, true, seed, steps);
     }
 }
 
