@@ -111,6 +111,7 @@ protected:
             SetUp();
             return dragsequence::Play(*g, *other, list, drag, nullptr, press);
         };
+        StepsRun += sequences * steps;
         for (int i = 0; i < sequences; ++i) {
             const unsigned next = first + static_cast<unsigned>(i);
             std::vector<dragsequence::TStep> list =
@@ -161,7 +162,11 @@ protected:
     // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store;
     // presses on a merged block scrolled partly out of view, then typing.
     bool Keys = false, NoStore = false, Presses = false;
-    int PressesMade = 0;
+    int PressesMade = 0, StepsRun = 0;
+    // The sequences press on the block, or they check nothing of it: about one step in five is a
+    // press (dragsequence::Generate), of which some find no block shown; fewer than one press in
+    // ten steps run means the presses went missing. A replay of a few steps may hold none.
+    void ExpectPressesMade() const { EXPECT_GE(PressesMade, StepsRun / 10) << StepsRun << " steps run"; }
     // Edits and undos after moves, and drags of every row, mixed in (MixHistorySteps); the stores'
     // MaxLevel.
     bool History = false;
@@ -527,8 +532,7 @@ TEST_F(DragSequenceTest, RowMovesByKeysAndEditingGridsLoseNothing) {
 TEST_F(DragSequenceTest, PressesOnABlockScrolledPartlyAwayTypeIntoItsBaseCell) {
     Hidden = Merged = Keys = Presses = true;
     RunSequences(100, true, true, 71000, 8);
-    // The sequences press on the block, or they check nothing of it.
-    EXPECT_GE(PressesMade, 100);
+    ExpectPressesMade();
 }
 
 // The same over blocks that hidden rows and columns cut: a block three rows high in the second grid
@@ -539,7 +543,7 @@ TEST_F(DragSequenceTest, PressesOnABlockScrolledPartlyAwayTypeIntoItsBaseCell) {
 TEST_F(DragSequenceTest, PressesOnBlocksCutByHiddenRowsAndColumnsTypeIntoTheirBase) {
     Hidden = Cut = Keys = Presses = true;
     RunSequences(100, true, true, 73000, 8);
-    EXPECT_GE(PressesMade, 100);
+    ExpectPressesMade();
 }
 
 // The second grid without an undo store: a move out of it is undone by the target's undo, which
