@@ -462,6 +462,19 @@ TEST_F(ShrunkSequenceTest, ABlockMovedAcrossAHiddenColumnStaysWhole) {
     EXPECT_EQ(Replay(steps), "");
 }
 
+// Over the blocks that hidden rows and columns cut: the tall block's base row hidden, rows below
+// it (a hidden row between them) moved into the first grid with their rows removed, then the base
+// row shown again: redoing everything gives the second grid its block back.
+TEST_F(ShrunkSequenceTest, ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo) {
+    Hidden = Cut = true;
+    const std::vector<dragsequence::TStep> steps = {
+        Step(K::Hide, 1, 43),
+        Drag(1, false, {false, false, true, false, false, false, false, false, true},
+             {true, true, true, false, false, true, true, false, false}, 83, 2, 15, 98, 2, 11, 11),
+        Step(K::Show, 1, 22)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
 // Over the blocks that hidden rows and columns cut: the first grid's wide block, whose middle
 // column is hidden, copied into the second grid (no hidden column there) covers the two columns
 // it showed, never the column beside them, so a move of those rows within the second grid
@@ -626,9 +639,11 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
 // from its seed: a block row shown again and moved, whose block undo once left out
 // (AMovedBlockOfARowShownAgainComesBackWithUndo); a block cut by a hidden column, copied into the
 // other grid, that once covered a column beside the ones it showed, so that a move afterwards
-// copied its texts (ABlockCutByAHiddenColumnCoversTheColumnsItShowed).
+// copied its texts (ABlockCutByAHiddenColumnCoversTheColumnsItShowed); rows moved out from below a
+// block whose base row was hidden, which once came back in the wrong place once the base row showed
+// again (ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo).
 TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
-    for (const auto& [seed, steps] : {std::pair{13000613u, 8}, {52000015u, 25}}) {
+    for (const auto& [seed, steps] : {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}}) {
         SCOPED_TRACE(seed);
         Hidden = Cut = Keys = Presses = true;
         RunSequences(1, true, true, seed, steps);
