@@ -574,28 +574,31 @@ void ZOzeVuzuroVize::TRowReport::Hidden(const std::vector<int>& rows) const {
     }
 }
 
-// The lowest run first: the runs below it are not there yet, so each run's rows are where they
-// end up.
-void ZOzeVuzuroVize::TRowReport::Shown(const std::vector<int>& rows) const {
-    TZvGridUndoRedo* store = Store();
+namespace {
+
+// The runs of consecutive rows (ascending) told to the store, the lowest first.
+void TellRunsUp(TZvGridUndoRedo* store, const std::vector<int>& rows,
+                void (TZvGridUndoRedo::*tell)(int, int)) {
     if (!store) return;
     for (std::size_t start = 0; start < rows.size();) {
         std::size_t end = start + 1;
         while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
-        store->RowsShown(rows[start], static_cast<int>(end - start));
+        (store->*tell)(rows[start], static_cast<int>(end - start));
         start = end;
     }
 }
 
+}  // namespace
+
+// The lowest run first: the runs below it are not there yet, so each run's rows are where they
+// end up.
+void ZOzeVuzuroVize::TRowReport::Shown(const std::vector<int>& rows) const {
+    TellRunsUp(Store(), rows, &TZvGridUndoRedo::RowsShown);
+}
+
+// The rows stay where they are: any order of runs names them right.
 void ZOzeVuzuroVize::TRowReport::Rebased(const std::vector<int>& rows) const {
-    TZvGridUndoRedo* store = Store();
-    if (!store) return;
-    for (std::size_t start = 0; start < rows.size();) {
-        std::size_t end = start + 1;
-        while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
-        store->RowsRebased(rows[start], static_cast<int>(end - start));
-        start = end;
-    }
+    TellRunsUp(Store(), rows, &TZvGridUndoRedo::RowsRebased);
 }
 
 void ZOzeVuzuroVize::HideRows(int fromRow, int toRow) {
