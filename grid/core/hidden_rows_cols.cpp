@@ -357,8 +357,7 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
     std::vector<int> displayRows;  // ascending, as the real rows
     for (int r : todo) displayRows.push_back(RealToDisplRow(r));
     const std::vector<int> rebased = KeepBlocksHiding(displayRows);
-    report.Hidden(rebased);
-    report.Shown(rebased);
+    report.Rebased(rebased);
     displayRows.clear();
     std::vector<std::unique_ptr<TGridItem>> items;
     for (int r : todo) {
@@ -527,8 +526,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     const std::vector<int> rebased = KeepBlocksShowing(beside, at);
     RecountMergedBlocks(AllColCount());
     report.Shown(at);
-    report.Hidden(rebased);
-    report.Shown(rebased);
+    report.Rebased(rebased);
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
@@ -576,17 +574,31 @@ void ZOzeVuzuroVize::TRowReport::Hidden(const std::vector<int>& rows) const {
     }
 }
 
-// The lowest run first: the runs below it are not there yet, so each run's rows are where they
-// end up.
-void ZOzeVuzuroVize::TRowReport::Shown(const std::vector<int>& rows) const {
-    TZvGridUndoRedo* store = Store();
+namespace {
+
+// The runs of consecutive rows (ascending) told to the store, the lowest first.
+void TellRunsUp(TZvGridUndoRedo* store, const std::vector<int>& rows,
+                void (TZvGridUndoRedo::*tell)(int, int)) {
     if (!store) return;
     for (std::size_t start = 0; start < rows.size();) {
         std::size_t end = start + 1;
         while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
-        store->RowsShown(rows[start], static_cast<int>(end - start));
+        (store->*tell)(rows[start], static_cast<int>(end - start));
         start = end;
     }
+}
+
+}  // namespace
+
+// The lowest run first: the runs below it are not there yet, so each run's rows are where they
+// end up.
+void ZOzeVuzuroVize::TRowReport::Shown(const std::vector<int>& rows) const {
+    TellRunsUp(Store(), rows, &TZvGridUndoRedo::RowsShown);
+}
+
+// The rows stay where they are: any order of runs names them right.
+void ZOzeVuzuroVize::TRowReport::Rebased(const std::vector<int>& rows) const {
+    TellRunsUp(Store(), rows, &TZvGridUndoRedo::RowsRebased);
 }
 
 void ZOzeVuzuroVize::HideRows(int fromRow, int toRow) {
@@ -633,8 +645,7 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
               [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
     ClearHiddenRowLookup();
     const TRowReport report(*this);
-    report.Hidden(rebased);
-    report.Shown(rebased);
+    report.Rebased(rebased);
     report.Hidden(shownRows);
     FHidingRows = true;
     try {

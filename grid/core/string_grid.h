@@ -1482,6 +1482,8 @@ public:
         // (ascending): told to the store run by run, each run's index valid when it is told.
         void Hidden(const std::vector<int>& rows) const;
         void Shown(const std::vector<int>& rows) const;
+        // Shown rows (ascending) whose block's base changed, told run by run (`RowsRebased`).
+        void Rebased(const std::vector<int>& rows) const;
         // Rows about to go, told to the store. The framework keeps one row: when these are all
         // the rows, the first stays, emptied, and the store hears its texts cleared (when it
         // records them) and the rows after it removed, so that undo leaves no extra row.

@@ -25,9 +25,11 @@ std::uint64_t NextStamp() {
 
 // A change of a grid's rows that is not part of any step: insertion, removal or move.
 struct TRowShift {
-    enum TKind { Insert, Remove, Move } Kind;
+    // Rebase: rows that stay where they are while what their cells read changes (a merged block
+    // whose base row hid or came back); what names them cannot be followed, the rest stays.
+    enum TKind { Insert, Remove, Move, Rebase } Kind;
     int At;
-    int Count;  // Insert, Remove, Move
+    int Count;  // Insert, Remove, Move, Rebase
     int To;     // Move
     int Map(int row) const;
 };
@@ -36,6 +38,7 @@ int TRowShift::Map(int r) const {
     switch (Kind) {
         case Insert: return r >= At ? r + Count : r;
         case Remove: return r < At ? r : r >= At + Count ? r - Count : -1;
+        case Rebase: return r >= At && r < At + Count ? -1 : r;
         case Move:
             if (r >= At && r < At + Count) return r - At + To;
             if (At < To && r >= At + Count && r < To + Count) return r - Count;
@@ -51,6 +54,21 @@ int TRowShift::Map(int r) const {
 // names, in the step's other numbering, rows Count further down.
 bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     if (shift.Kind == TRowShift::Move) return false;
+    const int a = shift.At, n = shift.Count, r = item.Row, c = item.Count;
+    if (shift.Kind == TRowShift::Rebase) {
+        // Rows named by the item among the rebased ones cannot be followed; rows beside them keep
+        // their numbers (a removal and an insertion of the same rows would leave rows removed
+        // just below them on the wrong side).
+        if (item.Kind == TUndoKind::RowMoved)
+            return a > std::max(item.Row, item.ToRow) + item.Count - 1 ||
+                   a + n <= std::min(item.Row, item.ToRow);
+        if (a + n <= r) return true;
+        if (block ? a >= r + c : a >= r) {
+            shift.At += block ? -c : c;
+            return true;
+        }
+        return false;
+    }
     if (item.Kind == TUndoKind::RowMoved) {
         // A moved row takes the rows from it to where it went with it, the same ones in either
         // numbering: rows inserted or removed wholly above them move them, wholly below they
@@ -66,7 +84,6 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
         }
         return false;
     }
-    const int a = shift.At, n = shift.Count, r = item.Row, c = item.Count;
     const bool remove = shift.Kind == TRowShift::Remove;
     if (remove ? a + n <= r : (block ? a <= r : a < r)) {
         item.Row += remove ? -n : n;
@@ -765,6 +782,10 @@ void TZvGridUndoRedo::RowsHidden(int row, int count) {
 
 void TZvGridUndoRedo::RowsShown(int row, int count) {
     if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Insert, row, count, -1});
+}
+
+void TZvGridUndoRedo::RowsRebased(int row, int count) {
+    if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Rebase, row, count, -1});
 }
 
 TCellSpan TSpanRecord::SpanOf(const TBaseGrid& grid, int col, int row) {

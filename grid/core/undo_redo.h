@@ -130,6 +130,9 @@ public:
     // these are never recorded, but the stored rows are shown rows and follow them.
     void RowsHidden(int row, int count);
     void RowsShown(int row, int count);
+    // Shown rows (from `row` on) whose cells read another base cell since a merged block's base row
+    // hid or came back: what names them can no longer be followed, the rows beside them stay.
+    void RowsRebased(int row, int count);
 
     // From now on this store and `other` keep one history: the steps of both, laid out in the order
     // they were done (and the undone ones in the order they were undone), any step recorded open

@@ -707,18 +707,34 @@ std::vector<int> Span(int from, int to) {
     return out;
 }
 
+// How many columns the merged block of (c, r) is written over, less one: the span it is merged
+// again with where it is read, which counts the columns written as a drop counts the shown ones.
+// -1 when the block is cut: its base cell, a column that shows or a row is not written. Cells are
+// written by the columns that show, so a hidden column inside a block cuts nothing, and the block
+// read again covers the columns it showed, never the one beside them.
+int WrittenSpanX(ZOzeVuzuroVize& grid, const std::set<int>& cols, const std::set<int>& rows, int c, int r) {
+    const ui::TPoint base = grid.BaseCell(c, r), span = grid.CellSpan(c, r);
+    if (!cols.count(base.X)) return -1;
+    int written = 0;
+    for (int x = base.X; x <= base.X + span.X; ++x) {
+        if (cols.count(x))
+            ++written;
+        else if (!grid.IsHiddenColumn(x))
+            return -1;
+    }
+    for (int y = base.Y; y <= base.Y + span.Y; ++y)
+        if (!rows.count(y)) return -1;
+    return written - 1;
+}
+
 // The text a cell is written with. A cell a merged block covers shows its base cell's text and
 // keeps its own under the block: written with its whole block, the block is merged again where it
 // is read and the cell's own text goes with it (so a move loses none); cut from its block, the cell
 // is read as a plain cell and carries what it showed.
 QString WrittenText(ZOzeVuzuroVize& grid, const std::set<int>& cols, const std::set<int>& rows, int c,
                     int r) {
-    if (!grid.IsMergedNonBaseCell(c, r)) return grid.GetCellEx(c, r);
-    const ui::TPoint base = grid.BaseCell(c, r), span = grid.CellSpan(c, r);
-    for (int x = base.X; x <= base.X + span.X; ++x)
-        if (!cols.count(x)) return grid.GetCellEx(c, r);
-    for (int y = base.Y; y <= base.Y + span.Y; ++y)
-        if (!rows.count(y)) return grid.GetCellEx(c, r);
+    if (!grid.IsMergedNonBaseCell(c, r) || WrittenSpanX(grid, cols, rows, c, r) < 0)
+        return grid.GetCellEx(c, r);
     return grid.Cells(c, r);
 }
 
@@ -765,7 +781,9 @@ void WriteCells(ZOzeVuzuroVize& grid, const std::vector<int>& cols, const std::v
             const bool hasGraphic = g && kind != ctEmpty && (!IsPayloadKind(kind) || g->CellCreated());
             TRecordWriter pw("TGridCellPropIO");
             pw.Bool("CellProperties.IsBaseCell", p->IsBaseCell());
-            pw.Int("CellProperties.CellSpanX", p->CellSpanX());
+            const int writtenSpanX =
+                p->IsBaseCell() && p->CellSpanX() > 0 ? WrittenSpanX(grid, colSet, rowSet, c, r) : -1;
+            pw.Int("CellProperties.CellSpanX", writtenSpanX >= 0 ? writtenSpanX : p->CellSpanX());
             pw.Int("CellProperties.CellSpanY", p->CellSpanY());
             pw.Ident("CellProperties.Alignment", kAlignmentNames.value(p->Alignment()));
             pw.Color("CellProperties.BorderColor", p->BorderColor());

@@ -111,6 +111,7 @@ protected:
             SetUp();
             return dragsequence::Play(*g, *other, list, drag, nullptr, press);
         };
+        StepsRun += sequences * steps;
         for (int i = 0; i < sequences; ++i) {
             const unsigned next = first + static_cast<unsigned>(i);
             std::vector<dragsequence::TStep> list =
@@ -161,7 +162,11 @@ protected:
     // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store;
     // presses on a merged block scrolled partly out of view, then typing.
     bool Keys = false, NoStore = false, Presses = false;
-    int PressesMade = 0;
+    int PressesMade = 0, StepsRun = 0;
+    // The sequences press on the block, or they check nothing of it: about one step in five is a
+    // press (dragsequence::Generate), of which some find no block shown; fewer than one press in
+    // ten steps run means the presses went missing. A replay of a few steps may hold none.
+    void ExpectPressesMade() const { EXPECT_GE(PressesMade, StepsRun / 10) << StepsRun << " steps run"; }
     // Edits and undos after moves, and drags of every row, mixed in (MixHistorySteps); the stores'
     // MaxLevel.
     bool History = false;
@@ -457,6 +462,41 @@ TEST_F(ShrunkSequenceTest, ABlockMovedAcrossAHiddenColumnStaysWhole) {
     EXPECT_EQ(Replay(steps), "");
 }
 
+// Over the blocks that hidden rows and columns cut: the tall block's base row hidden, rows below
+// it (a hidden row between them) moved into the first grid with their rows removed, then the base
+// row shown again: redoing everything gives the second grid its block back.
+TEST_F(ShrunkSequenceTest, ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo) {
+    Hidden = Cut = true;
+    const std::vector<dragsequence::TStep> steps = {
+        Step(K::Hide, 1, 43),
+        Drag(1, false, {false, false, true, false, false, false, false, false, true},
+             {true, true, true, false, false, true, true, false, false}, 83, 2, 15, 98, 2, 11, 11),
+        Step(K::Show, 1, 22)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
+// Over the blocks that hidden rows and columns cut: the first grid's wide block, whose middle
+// column is hidden, copied into the second grid (no hidden column there) covers the two columns
+// it showed, never the column beside them, so a move of those rows within the second grid
+// afterwards copies none of its texts.
+TEST_F(ShrunkSequenceTest, ABlockCutByAHiddenColumnCoversTheColumnsItShowed) {
+    Hidden = Cut = true;
+    const dragsequence::TSettings within{true, false, true, false, true, true, true, true, true};
+    dragsequence::TStep copyWithin = Drag(0, true, within, within, 54, 2, 3, 48, 0, 20, 1);
+    copyWithin.Copy = true;
+    dragsequence::TStep copyOut =
+        Drag(0, false, {true, true, true, false, true, true, false, false, false},
+             {false, false, false, false, false, true, false, false, false}, 2, 1, 26, 18, 1, 94, 84);
+    copyOut.Copy = true;
+    const dragsequence::TSettings moveB{true, false, true, false, false, true, false, false, false};
+    const std::vector<dragsequence::TStep> steps = {
+        copyWithin,
+        Drag(0, false, {false, true, false, true, false, false, true, false, true},
+             {false, false, true, false, false, true, true, true, true}, 79, 2, 7, 10, 2, 94, 86),
+        copyOut, Drag(1, true, moveB, moveB, 14, 1, 22, 73, 0, 55, 55)};
+    EXPECT_EQ(Replay(steps), "");
+}
+
 // Drags of text and of cell blocks between two plain grids.
 TEST_F(DragSequenceTest, NoTextIsLostAndUndoingEverythingGivesBothGridsBack) {
     RunSequences(150, true);
@@ -505,8 +545,7 @@ TEST_F(DragSequenceTest, RowMovesByKeysAndEditingGridsLoseNothing) {
 TEST_F(DragSequenceTest, PressesOnABlockScrolledPartlyAwayTypeIntoItsBaseCell) {
     Hidden = Merged = Keys = Presses = true;
     RunSequences(100, true, true, 71000, 8);
-    // The sequences press on the block, or they check nothing of it.
-    EXPECT_GE(PressesMade, 100);
+    ExpectPressesMade();
 }
 
 // The same over blocks that hidden rows and columns cut: a block three rows high in the second grid
@@ -517,7 +556,7 @@ TEST_F(DragSequenceTest, PressesOnABlockScrolledPartlyAwayTypeIntoItsBaseCell) {
 TEST_F(DragSequenceTest, PressesOnBlocksCutByHiddenRowsAndColumnsTypeIntoTheirBase) {
     Hidden = Cut = Keys = Presses = true;
     RunSequences(100, true, true, 73000, 8);
-    EXPECT_GE(PressesMade, 100);
+    ExpectPressesMade();
 }
 
 // The second grid without an undo store: a move out of it is undone by the target's undo, which
@@ -598,12 +637,16 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
 
 // Press sequences over the blocks that hidden rows and columns cut that once failed, each replayed
 // from its seed: a block row shown again and moved, whose block undo once left out
-// (AMovedBlockOfARowShownAgainComesBackWithUndo).
+// (AMovedBlockOfARowShownAgainComesBackWithUndo); a block cut by a hidden column, copied into the
+// other grid, that once covered a column beside the ones it showed, so that a move afterwards
+// copied its texts (ABlockCutByAHiddenColumnCoversTheColumnsItShowed); rows moved out from below a
+// block whose base row was hidden, which once came back in the wrong place once the base row showed
+// again (ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo).
 TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
-    for (const unsigned seed : {13000613u}) {
+    for (const auto& [seed, steps] : {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}}) {
         SCOPED_TRACE(seed);
         Hidden = Cut = Keys = Presses = true;
-        RunSequences(1, true, true, seed, 8);
+        RunSequences(1, true, true, seed, steps);
     }
 }
 
