@@ -2,6 +2,8 @@
 // the undo/redo link.
 #include "grid/core/base_grid.h"
 
+#include <algorithm>
+
 #include "grid/core/undo_redo.h"
 #include "grid/support/wide_text.h"
 
@@ -89,6 +91,18 @@ void TBaseGrid::UndoRemoveRows(int row, int count) {
         MoveRow(row, RowCount() - 1);
         for (int c = 0; c < ColCount(); ++c) SetCellEx(c, RowCount() - 1, QString());
         SetRowCount(RowCount() - 1);
+    }
+}
+
+// One row brought to each place in turn, the rows between shifting down by one.
+void TBaseGrid::UndoReorderRows(int first, const std::vector<int>& from) {
+    std::vector<int> held(from.size());  // by place: the offset the row there came from
+    for (std::size_t k = 0; k < held.size(); ++k) held[k] = static_cast<int>(k);
+    for (std::size_t k = 0; k < from.size(); ++k) {
+        const auto at = std::find(held.begin() + static_cast<std::ptrdiff_t>(k), held.end(), from[k]);
+        if (at == held.end() || at == held.begin() + static_cast<std::ptrdiff_t>(k)) continue;
+        MoveRow(first + static_cast<int>(at - held.begin()), first + static_cast<int>(k));
+        std::rotate(held.begin() + static_cast<std::ptrdiff_t>(k), at, at + 1);
     }
 }
 

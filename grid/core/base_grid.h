@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "grid/core/cell_properties.h"
 #include "grid/core/grid_types.h"
@@ -205,6 +206,8 @@ public:
             else
                 MoveRow(first + k, to + k);
     }
+    // Rows first .. first + size - 1 reordered: row first + k takes the row at first + from[k].
+    virtual void UndoReorderRows(int first, const std::vector<int>& from);
     // How many hidden rows lie between shown row `row` and the shown row before it.
     virtual int HiddenRowsAbove(int /*row*/) const { return 0; }
     virtual bool HasCellBorders();

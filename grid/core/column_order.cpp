@@ -123,6 +123,8 @@ void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
             if (c < static_cast<int>(item->Objects.size()) && item->Objects[static_cast<std::size_t>(c)])
                 item->Objects[static_cast<std::size_t>(c)]->SetOwnerCol(c);
     }
+    // The stored history names cells by real column: it follows the texts to their new places.
+    if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this) store->ColumnMoved(rf, rt);
     ColumnMovedFollowers(fromIndex, toIndex, rf, rt);
 }
 

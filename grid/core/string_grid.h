@@ -1493,6 +1493,9 @@ public:
     // row's place among the hidden rows (`real`, its real index before).
     void KeepLoneRowAt(int real);
     int FRowReportDepth = 0;
+    // While a sort or an exchange of rows is recorded (`TRowOrderStep`): by row, the row it held
+    // when the recording began.
+    std::vector<int>* FRowOrder = nullptr;
     // Before the program moves, inserts or removes rows or columns: an open edit ends into the
     // cell it opened on, as a change of its own, since the editor would write into whatever cell
     // the change put under it. Nothing inside an operation already under way.
@@ -1638,6 +1641,26 @@ public:
     bool SortLine(int col, int row1, int row2);
     // Exchanges two rows with their cross-reference entries, enabled, selection and modified flags.
     void SortSwapRows(int row1, int row2);
+    // The same, whole rows or (without) the sort column's cells only; no step of its own.
+    void ExchangeSortRows(int row1, int row2, bool wholeRows);
+    // A sort or an exchange of rows made with a linked undo store is one step of the user: the rows'
+    // new order is recorded as one move of the rows among themselves, and what the texts show
+    // beyond it (a single-column sort's cells, column 0 kept in place) as text changes, so undo
+    // puts every row and text back. Scopes nest: the outermost records.
+    class TRowOrderStep {
+    public:
+        explicit TRowOrderStep(ZOzeVuzuroVize& g);
+        ~TRowOrderStep();
+        TRowOrderStep(const TRowOrderStep&) = delete;
+        TRowOrderStep& operator=(const TRowOrderStep&) = delete;
+
+    private:
+        ZOzeVuzuroVize& FGrid;
+        TZvGridUndoRedo* FStore = nullptr;
+        // By row: the row it held when the step began; and the texts the rows held then.
+        std::vector<int> FOrder;
+        std::vector<QStringList> FTexts;
+    };
     void InitSortXRef();
     TColumnType ColumnType(int col);
     // -1, 0 or 1: row1 before, equal to or after row2 in ascending order under the column's sort
@@ -2655,6 +2678,7 @@ public:
     void EndEditForUndo() override;
     void UndoInsertRows(int row, int count, int hiddenAbove) override;
     void UndoRemoveRows(int row, int count) override;
+    void UndoReorderRows(int first, const std::vector<int>& from) override;
     void UndoMoveRows(int first, int to, int count) override {
         if (count == 1)
             MoveRow(first, to);

@@ -296,6 +296,12 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
     if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item);
     if (item.Kind == TUndoKind::RowMoved) {
         TFlagScope applying(Applying);
+        if (!item.Order.empty()) {
+            std::vector<int> back(item.Order.size());
+            for (std::size_t k = 0; k < item.Order.size(); ++k)
+                back[static_cast<std::size_t>(item.Order[k])] = static_cast<int>(k);
+            return grid.UndoReorderRows(item.Row, back);
+        }
         return grid.UndoMoveRows(item.ToRow, item.Row, item.Count);
     }
     if (store->OnUndo)
@@ -319,6 +325,7 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
     if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item);
     if (item.Kind == TUndoKind::RowMoved) {
         TFlagScope applying(Applying);
+        if (!item.Order.empty()) return grid.UndoReorderRows(item.Row, item.Order);
         return grid.UndoMoveRows(item.Row, item.ToRow, item.Count);
     }
     if (store->OnRedo)
@@ -763,6 +770,45 @@ void TZvGridUndoRedo::RowMoved(int from, int to, int count) {
         FHistory->Append(this, std::move(item));
     } else {
         FHistory->Follow(this, {TRowShift::Move, from, count, to});
+    }
+}
+
+void TZvGridUndoRedo::RowsReordered(int first, std::vector<int> from) {
+    const int count = static_cast<int>(from.size());
+    bool moved = false;
+    for (int k = 0; k < count && !moved; ++k) moved = from[static_cast<std::size_t>(k)] != k;
+    if (!moved || FHistory->Applying) return;
+    if (RecordsRows()) {
+        TUndoRedoItem item;
+        item.Kind = TUndoKind::RowMoved;
+        item.Row = item.ToRow = first;
+        item.Count = count;
+        item.Order = std::move(from);
+        FHistory->Append(this, std::move(item));
+    } else {
+        // Rows that changed places among themselves: what names one of them cannot be followed.
+        FHistory->Follow(this, {TRowShift::Rebase, first, count, -1});
+    }
+}
+
+void TZvGridUndoRedo::ColumnMoved(int from, int to) {
+    if (from == to || from < 0 || to < 0 || FHistory->Applying) return;
+    const auto place = [from, to](int c) {
+        if (c == from) return to;
+        if (from < to && c > from && c <= to) return c - 1;
+        if (to < from && c >= to && c < from) return c + 1;
+        return c;
+    };
+    for (TUndoRedoItem& item : FHistory->Items) {
+        if (item.Store != this || item.IsMark()) continue;
+        if (item.Col >= 0) item.Col = place(item.Col);
+        for (TSpanChange& c : item.Spans) c.Col = place(c.Col);
+        for (QStringList& texts : item.Texts) {
+            // A row's texts by real column: those past its last text are empty, wherever they go.
+            if (texts.size() <= std::min(from, to)) continue;
+            while (texts.size() <= std::max(from, to)) texts.append(QString());
+            texts.move(from, to);
+        }
     }
 }
 

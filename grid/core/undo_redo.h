@@ -50,6 +50,9 @@ struct TUndoRedoItem {
     int Count = 0;
     int ToRow = -1;
     std::vector<QStringList> Texts;
+    // Rows reordered among themselves (a sort, an exchange of rows): a row move whose ToRow is its
+    // Row, row Row + k having come from row Row + Order[k].
+    std::vector<int> Order;
     // The cells whose place in merged blocks changed (Spans): undo puts each back as it was
     // before, redo as it was after.
     std::vector<TSpanChange> Spans;
@@ -122,6 +125,13 @@ public:
     // Rows `from` .. `from` + `count` - 1 moved so that they start at row `to`, the rows between
     // shifting by `count`.
     void RowMoved(int from, int to, int count = 1);
+    // Rows `first` .. `first` + size - 1 reordered among themselves, row `first` + k having come from
+    // row `first` + `from`[k]: recorded as one row move inside the step being recorded (undo puts
+    // every row back), followed as rows moved over otherwise.
+    void RowsReordered(int first, std::vector<int> from);
+    // Real column `from` moved to `to`, the columns between shifting by one: a change of layout,
+    // never recorded; every stored item of this grid names its cells by the columns' new places.
+    void ColumnMoved(int from, int to);
     // Cells joined into or taken out of merged blocks: part of the step being recorded (texts
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.

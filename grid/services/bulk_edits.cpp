@@ -266,7 +266,10 @@ void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
 
 void ZOzeVuzuroVize::SwapRows(int row1, int row2) {
     if (row1 == row2 || row1 < 0 || row2 < 0 || row1 >= RowCount() || row2 >= RowCount()) return;
+    const TRowOrderStep step(*this);
     ExchangeRowCells(row1, row2);
+    if (FRowOrder)
+        std::swap((*FRowOrder)[static_cast<std::size_t>(row1)], (*FRowOrder)[static_cast<std::size_t>(row2)]);
     const int real1 = DisplToRealRow(row1), real2 = DisplToRealRow(row2);
     for (int i = 0; i < FControlList->Count(); ++i) {
         TControlItem* item = FControlList->GetControl(i);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "grid/services/exit_guard.h"
 #include "grid/support/cell_text.h"
 #include "grid/support/html_text.h"
@@ -580,6 +581,12 @@ bool ZOzeVuzuroVize::SortRowsByKeys(int col, int start, int end) {
         SortRow =
             start + static_cast<int>(std::find(order.begin(), order.end(), SortRow - start) - order.begin());
     PermuteRows(start, order);
+    if (FRowOrder && end < static_cast<int>(FRowOrder->size())) {
+        std::vector<int> held(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            held[k] = (*FRowOrder)[static_cast<std::size_t>(start + order[k])];
+        std::copy(held.begin(), held.end(), FRowOrder->begin() + start);
+    }
     return true;
 }
 
@@ -672,8 +679,72 @@ void SwapListEntries(TIntList& list, int a, int b) {
 }
 }  // namespace
 
+ZOzeVuzuroVize::TRowOrderStep::TRowOrderStep(ZOzeVuzuroVize& g) : FGrid(g) {
+    TZvGridUndoRedo* store = g.UndoRedo();
+    if (g.FRowOrder || !store || store->Grid() != &g || store->Applying()) return;
+    // The open edit is a step of its own, before this one.
+    g.EndEditBeforeStructureChange();
+    FStore = store;
+    FStore->BeginStep();
+    const int rows = g.RowCount(), cols = g.AllColCount();
+    FOrder.resize(static_cast<std::size_t>(rows));
+    FTexts.resize(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        FOrder[static_cast<std::size_t>(r)] = r;
+        for (int c = 0; c < cols; ++c) FTexts[static_cast<std::size_t>(r)].append(g.GetUndoValue(c, r));
+    }
+    g.FRowOrder = &FOrder;
+}
+
+ZOzeVuzuroVize::TRowOrderStep::~TRowOrderStep() {
+    if (!FStore) return;
+    FGrid.FRowOrder = nullptr;
+    // A store unlinked meanwhile (by an event) hears nothing more of this grid.
+    if (FGrid.UndoRedo() == FStore && FStore->Grid() == &FGrid &&
+        FGrid.RowCount() == static_cast<int>(FOrder.size())) {
+        const int rows = FGrid.RowCount(), cols = FGrid.AllColCount();
+        int first = 0, last = rows - 1;
+        while (first < rows && FOrder[static_cast<std::size_t>(first)] == first) ++first;
+        while (last > first && FOrder[static_cast<std::size_t>(last)] == last) --last;
+        if (first <= last) {
+            std::vector<int> from;
+            for (int r = first; r <= last; ++r) from.push_back(FOrder[static_cast<std::size_t>(r)] - first);
+            FStore->RowsReordered(first, std::move(from));
+        }
+        // What the rows' move alone does not give: cells exchanged without their rows, cells put back.
+        for (int r = 0; r < rows; ++r) {
+            const QStringList& was = FTexts[static_cast<std::size_t>(FOrder[static_cast<std::size_t>(r)])];
+            for (int c = 0; c < cols; ++c) {
+                const QString before = c < was.size() ? was[c] : QString(), now = FGrid.GetUndoValue(c, r);
+                if (before != now) FStore->RegisterChange(c, r, before, now);
+            }
+        }
+    }
+    FStore->EndStep();
+}
+
+void ZOzeVuzuroVize::UndoReorderRows(int first, const std::vector<int>& from) {
+    // by place: the offset the row there came from; by offset: its place
+    const std::size_t n = from.size();
+    std::vector<int> held(n), place(n);
+    for (std::size_t k = 0; k < n; ++k) held[k] = place[k] = static_cast<int>(k);
+    for (std::size_t k = 0; k < n; ++k) {
+        const int p = place[static_cast<std::size_t>(from[k])];
+        if (p == static_cast<int>(k)) continue;
+        ExchangeSortRows(first + static_cast<int>(k), first + p, true);
+        std::swap(held[k], held[static_cast<std::size_t>(p)]);
+        place[static_cast<std::size_t>(held[k])] = static_cast<int>(k);
+        place[static_cast<std::size_t>(held[static_cast<std::size_t>(p)])] = p;
+    }
+}
+
 void ZOzeVuzuroVize::SortSwapRows(int row1, int row2) {
     ++Swaps;
+    const TRowOrderStep step(*this);
+    ExchangeSortRows(row1, row2, !FSortSettings->SingleColumn);
+}
+
+void ZOzeVuzuroVize::ExchangeSortRows(int row1, int row2, bool wholeRows) {
     TIntList& xref = *FSortRowXRef;
     if (row1 >= 0 && row2 >= 0 && row1 < xref.Count() && row2 < xref.Count()) {
         const int a = xref.Items(row1), b = xref.Items(row2);
@@ -682,7 +753,7 @@ void ZOzeVuzuroVize::SortSwapRows(int row1, int row2) {
     }
     if (FUseEnabledRows) SwapListEntries(*FEnabledRows, row1, row2);
 
-    if (FSortSettings->SingleColumn) {
+    if (!wholeRows) {
         // Only the sort column's cells change places.
         const int col = FSortSettings->Column;
         if (col < 0) return;
@@ -691,6 +762,8 @@ void ZOzeVuzuroVize::SortSwapRows(int row1, int row2) {
     }
 
     ExchangeRowCells(row1, row2);
+    if (FRowOrder && row1 >= 0 && row2 >= 0 && std::max(row1, row2) < static_cast<int>(FRowOrder->size()))
+        std::swap((*FRowOrder)[static_cast<std::size_t>(row1)], (*FRowOrder)[static_cast<std::size_t>(row2)]);
     if (FMouseActions->DisjunctRowSelect() && FNavigation->MoveRowOnSort) {
         const int k1 = FMouseActions->RowSelectPersistent ? DisplToRealRow(row1) : row1;
         const int k2 = FMouseActions->RowSelectPersistent ? DisplToRealRow(row2) : row2;
@@ -765,6 +838,7 @@ void ZOzeVuzuroVize::SortRows(int col, int start, int end) {
 }
 
 void ZOzeVuzuroVize::QuickSort(int col, int left, int right) {
+    const TRowOrderStep step(*this);
     const bool indexed = FSortIndexed;
     TExitAction restore([&] {
         EmptySortScratch();
@@ -776,6 +850,7 @@ void ZOzeVuzuroVize::QuickSort(int col, int left, int right) {
 }
 
 void ZOzeVuzuroVize::QuickSortIndexed(int left, int right) {
+    const TRowOrderStep step(*this);
     const bool indexed = FSortIndexed;
     TExitAction restore([&] {
         EmptySortScratch();
@@ -793,6 +868,8 @@ void ZOzeVuzuroVize::QuickSortIndexed(int left, int right) {
 // its row with MoveRowOnSort (the plain sort only without disjunct row selection).
 template <class Body>
 void ZOzeVuzuroVize::RunSort(bool indexed, bool group, Body body) {
+    // Around everything below: column 0 put back is part of the step.
+    const TRowOrderStep step(*this);
     const bool plain = !indexed && !group;
     const bool keepCol0 = FSortSettings->NormalCellsOnly && FixedCols() > 0;
     QStringList col0Texts;
@@ -900,6 +977,7 @@ void ZOzeVuzuroVize::QUnSort() {
     // The cross reference describes the rows as they were at the last sort; rows added or
     // removed since leave it without meaning, and the order stays as it is.
     if (FSortRowXRef->Count() != RowCount()) return;
+    const TRowOrderStep step(*this);
     TIntList& ux = *FUnSortRowXRef;
     ux.Clear();
     for (int v : FSortRowXRef->Values()) ux.Insert(ux.Count(), v);

@@ -1,0 +1,396 @@
+// Sorts, row exchanges, column moves and grouping with a linked undo store: a sort is one step that
+// undo takes back whole (the rows back where they were, so the steps before it write into the
+// right cells), a column move is followed by every stored step, and grouping ends the grid's
+// history. Two grids (g "c:r", 10 x 12; other "oc:r", 6 x 8) exchange texts by drag and share one
+// history. Then generated sequences of edits, row moves by keys, moves between the grids, sorts,
+// column moves, undos and redos from either grid: after every step each text shows at most once,
+// every undo gives back exactly the state before the step it takes back and every redo the state
+// after it, so undoing everything gives the start and redoing everything the end. The first seed
+// is fixed and printed; ZELTO_STRUCTURE_SEED starts from another, ZELTO_STRUCTURE_SEQUENCES runs
+// another number of sequences.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include "grid/editing/tests/drag_sequence.h"
+#include "grid/editing/tests/move_fixture.h"
+#include "platform/ui/drag_drop.h"
+
+namespace editingtest {
+namespace {
+
+using grid::ZOzeVuzuroVize;
+
+class StructureHistoryTest : public MoveFixture {
+protected:
+    void SetUp() override {
+        MoveFixture::SetUp();
+        ui::SetDragRunner(&script);
+        form->SetBounds(100, 100, 560, 300);
+        other = new TMoveGrid(form.get());
+        other->SetParent(form.get());
+        other->SetColCount(6);
+        other->SetRowCount(8);
+        other->SetDefaultColWidth(40);
+        other->SetDefaultRowHeight(20);
+        other->SetBounds(270, 10, 250, 180);
+        for (int r = 0; r < other->RowCount(); ++r)
+            for (int c = 0; c < other->ColCount(); ++c)
+                other->SetCells(c, r, QStringLiteral("o%1:%2").arg(c).arg(r));
+        uitest::Flush();
+        for (ZOzeVuzuroVize* grid : {static_cast<ZOzeVuzuroVize*>(g), static_cast<ZOzeVuzuroVize*>(other)}) {
+            grid->DragDropSettings().SetOleDropTarget(true);
+            dragsequence::Apply(*grid, {false, false, false, false, false, false, false, false});
+        }
+        g->SetUndoRedo(&gUndo);
+        other->SetUndoRedo(&otherUndo);
+    }
+    void TearDown() override {
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+        ui::SetDragRunner(nullptr);
+        MoveFixture::TearDown();
+    }
+    // The cells of `s` selected and dragged from their first cell onto (col, row) of `t`: a move.
+    void DragCells(ZOzeVuzuroVize* s, const ui::TGridRect& cells, ZOzeVuzuroVize* t, int col, int row) {
+        s->SetSelection(cells);
+        const auto centre = [](ZOzeVuzuroVize* grid, int c, int r) {
+            const ui::TRect rc = grid->CellRect(c, r);
+            return ui::TPoint{(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2};
+        };
+        const ui::TPoint to = t->ClientToScreen(centre(t, col, row));
+        script.Steps.clear();
+        script.Move(to, ui::MK_LBUTTON).Move(to, ui::MK_LBUTTON).Release(0);
+        const ui::TPoint p = centre(s, cells.Left, cells.Top);
+        s->FSelectionClick = true;
+        s->Clickposx = p.X;
+        s->Clickposy = p.Y;
+        ui::SetKeyState(ui::VK_LBUTTON, true);
+        s->Perform(ui::WM_MOUSEMOVE, int{ui::MK_LBUTTON}, ui::MakeLParam(p.X + 8, p.Y));
+        ui::SetKeyState(ui::VK_LBUTTON, false);
+    }
+    // A text typed into a cell, recorded as an accepted edit is.
+    static void Type(ZOzeVuzuroVize& grid, int col, int row, const QString& text) {
+        grid.UndoRedo()->RegisterChange(col, row, grid.Cells(col, row), text);
+        grid.SetCells(col, row, text);
+    }
+    QString Both() const { return dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other); }
+    // Each grid's texts by the column each stood in at the start (columns moved since put back in
+    // their first order), hidden rows in their place, and its fixed rows.
+    static QString Canonical(ZOzeVuzuroVize& grid) {
+        QStringList lines;
+        for (int r = 0; r < grid.AllRowCount(); ++r) {
+            QStringList texts;
+            if (ZOzeVuzuroVize::TGridItem* hidden = grid.GetHiddenRowStrings(r))
+                texts = hidden->Texts;
+            else
+                for (int c = 0; c < grid.AllColCount(); ++c) texts << grid.Cells(c, grid.RealToDisplRow(r));
+            QStringList row;
+            for (int k = 0; k < grid.AllColCount(); ++k) {
+                const int at = grid.ColumnPosition(k);
+                row << (at >= 0 && at < texts.size() ? texts[at] : QString());
+            }
+            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+            lines << (grid.IsHiddenRow(r) ? "#" : "") + row.join('|');
+        }
+        lines << QStringLiteral("fixed rows %1").arg(grid.FixedRows());
+        return lines.join('\n');
+    }
+    QString CanonicalBoth() const { return Canonical(*g) + "\n--\n" + Canonical(*other); }
+    // Texts shown more than once in the two grids (covered cells' own texts counted).
+    std::string Twice() const {
+        std::string twice;
+        for (const auto& [text, n] : dragsequence::Count({g, other}, true))
+            if (n > 1) twice += text.toStdString() + " ";
+        return twice;
+    }
+    void UndoAll() {
+        grid::ZOzeVuzuroVize* const gr[2] = {g, other};
+        dragsequence::UndoAll(gr);
+    }
+    void RedoAll() {
+        grid::ZOzeVuzuroVize* const gr[2] = {g, other};
+        dragsequence::UndoAll(gr, true);
+    }
+    int Shows(const char* text) const {
+        const std::map<QString, int> n = dragsequence::Count({g, other}, true);
+        return n.count(text) ? n.at(text) : 0;
+    }
+
+    ui::TScriptedDragRunner script;
+    TMoveGrid* other = nullptr;
+    grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
+};
+
+// Rows moved into other, other sorted descending, Ctrl+Z in other: the sort goes back whole and
+// the next undo takes the rows out of the places they came to.
+TEST_F(StructureHistoryTest, SortAfterAMoveUndoesWhole) {
+    dragsequence::Apply(*g, {true, true, false, false, false, false, false, false});
+    dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
+    other->SetColCount(10);
+    const QString start = Both();
+    DragCells(g, {1, 2, 3, 3}, other, 1, 3);
+    const QString moved = Both();
+    other->Sort(1, grid::sdDescending);
+    const QString sorted = Both();
+    ASSERT_NE(sorted.toStdString(), moved.toStdString());
+    otherUndo.Undo();
+    EXPECT_EQ(Both().toStdString(), moved.toStdString());
+    otherUndo.Undo();
+    EXPECT_EQ(Both().toStdString(), start.toStdString());
+    gUndo.Redo();
+    EXPECT_EQ(Both().toStdString(), moved.toStdString());
+    gUndo.Redo();
+    EXPECT_EQ(Both().toStdString(), sorted.toStdString());
+}
+
+// An edit, a sort, Ctrl+Z twice: the edit's old text goes back into the cell it was typed into.
+TEST_F(StructureHistoryTest, SortAfterAnEditThenUndo) {
+    Type(*other, 1, 2, "zz");
+    other->Sort(1, grid::sdDescending);
+    otherUndo.Undo();
+    otherUndo.Undo();
+    EXPECT_EQ(Shows("zz"), 0);
+    EXPECT_EQ(Shows("o1:2"), 1);
+    EXPECT_EQ(other->Cells(1, 2), "o1:2");
+}
+
+// Cells moved into other, a column of other moved, Ctrl+Z: the moved texts go back to g from the
+// cells they now stand in, and what they wrote over comes back there.
+TEST_F(StructureHistoryTest, ColumnMoveAfterAMoveThenUndo) {
+    const QString start = CanonicalBoth();
+    DragCells(g, {1, 1, 2, 1}, other, 1, 2);
+    other->MoveColumn(1, 4);
+    const QString moved = CanonicalBoth();
+    otherUndo.Undo();
+    for (const char* t : {"1:1", "2:1", "o1:2", "o2:2", "o4:2"}) EXPECT_EQ(Shows(t), 1) << t;
+    EXPECT_EQ(CanonicalBoth().toStdString(), start.toStdString());
+    otherUndo.Redo();
+    EXPECT_EQ(CanonicalBoth().toStdString(), moved.toStdString());
+}
+
+// Every way the grid reorders rows, after an edit: undo takes the reordering back whole, then the
+// edit; redo gives both again. Hidden rows, fixed rows, a single-column sort, column 0 kept in place.
+struct TReorderCase {
+    const char* Name;
+    std::function<void(ZOzeVuzuroVize&)> Prepare, Reorder;
+};
+
+TEST_F(StructureHistoryTest, EveryReorderIsOneStep) {
+    const auto sort = [](ZOzeVuzuroVize& grid) { grid.Sort(2, grid::sdDescending); };
+    const TReorderCase cases[] = {
+        {"sort", {}, sort},
+        {"ascending after descending",
+         {},
+         [](ZOzeVuzuroVize& grid) {
+             grid.Sort(3, grid::sdDescending);
+             grid.Sort(2, grid::sdAscending);
+         }},
+        {"single column", [](ZOzeVuzuroVize& grid) { grid.SortSettings().SingleColumn = true; }, sort},
+        {"hidden rows",
+         [](ZOzeVuzuroVize& grid) {
+             grid.HideRow(3);
+             grid.HideRow(8);
+         },
+         sort},
+        {"column 0 kept",
+         [](ZOzeVuzuroVize& grid) {
+             grid.SortSettings().NormalCellsOnly = true;
+             grid.SetFixedCols(1);
+         },
+         sort},
+        {"two fixed rows", [](ZOzeVuzuroVize& grid) { grid.SetFixedRows(2); }, sort},
+        {"unsort", [](ZOzeVuzuroVize& grid) { grid.Sort(2, grid::sdDescending); },
+         [](ZOzeVuzuroVize& grid) { grid.QUnSort(); }},
+        {"swap rows", {}, [](ZOzeVuzuroVize& grid) { grid.SwapRows(2, 9); }},
+        {"sort swap rows", {}, [](ZOzeVuzuroVize& grid) { grid.SortSwapRows(4, 6); }},
+    };
+    for (const TReorderCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        if (c.Prepare) c.Prepare(*g);
+        gUndo.Reset();
+        const QString start = Both();
+        Type(*g, 2, 4, "typed");
+        const QString typed = Both();
+        c.Reorder(*g);
+        const QString end = Both();
+        ASSERT_NE(end.toStdString(), typed.toStdString());
+        EXPECT_EQ(Twice(), "");
+        gUndo.Undo();
+        // Two sorts are two steps.
+        if (gUndo.Level() > 1) gUndo.Undo();
+        EXPECT_EQ(Both().toStdString(), typed.toStdString());
+        gUndo.Undo();
+        EXPECT_EQ(Both().toStdString(), start.toStdString());
+        EXPECT_FALSE(gUndo.CanUndo());
+        RedoAll();
+        EXPECT_EQ(Both().toStdString(), end.toStdString());
+    }
+}
+
+// A small MaxLevel: a single-column sort (a change for every cell it moved) is kept whole as the
+// newest step, and undone whole.
+TEST_F(StructureHistoryTest, SmallMaxLevelKeepsTheSortWhole) {
+    gUndo.SetMaxLevel(2);
+    g->SortSettings().SingleColumn = true;
+    Type(*g, 5, 5, "typed");
+    const QString typed = Both();
+    g->Sort(3, grid::sdDescending);
+    const QString sorted = Both();
+    EXPECT_GT(gUndo.Count(), 2);
+    gUndo.Undo();
+    EXPECT_EQ(Both().toStdString(), typed.toStdString());
+    EXPECT_FALSE(gUndo.CanUndo());
+    gUndo.Redo();
+    EXPECT_EQ(Both().toStdString(), sorted.toStdString());
+}
+
+// Shared history: rows moved into other, other sorted, undo from g and from other, redo from either.
+TEST_F(StructureHistoryTest, SortInASharedHistory) {
+    dragsequence::Apply(*g, {true, true, false, false, false, false, false, false});
+    dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
+    other->SetColCount(10);
+    const QString start = Both();
+    DragCells(g, {1, 2, 3, 3}, other, 1, 3);
+    const QString moved = Both();
+    other->Sort(2, grid::sdDescending);
+    const QString sorted = Both();
+    gUndo.Undo();
+    EXPECT_EQ(Both().toStdString(), moved.toStdString());
+    otherUndo.Undo();
+    EXPECT_EQ(Both().toStdString(), start.toStdString());
+    otherUndo.Redo();
+    gUndo.Redo();
+    EXPECT_EQ(Both().toStdString(), sorted.toStdString());
+}
+
+// Grouping inserts header rows and takes the group column out, none of it recorded: the grid's
+// history ends there, and the texts stay; the other grid's own steps stay.
+TEST_F(StructureHistoryTest, GroupingEndsTheGridsHistory) {
+    Type(*g, 3, 4, "typed");
+    Type(*other, 2, 2, "theirs");
+    g->Group(2);
+    EXPECT_FALSE(gUndo.CanUndo());
+    EXPECT_TRUE(otherUndo.CanUndo());
+    otherUndo.Undo();
+    EXPECT_EQ(other->Cells(2, 2), "o2:2");
+    EXPECT_EQ(Shows("typed"), 1);
+    g->UnGroup();
+    EXPECT_FALSE(gUndo.CanUndo());
+    EXPECT_EQ(Shows("typed"), 1);
+}
+
+// ---- generated sequences ---------------------------------------------------------------------------
+
+class StructureSequenceTest : public StructureHistoryTest {
+protected:
+    // One sequence; answers the first broken rule ("" when none), with the steps that led to it.
+    std::string Play(unsigned seed, int steps) {
+        std::mt19937 rnd(seed);
+        const auto pick = [&rnd](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+        ZOzeVuzuroVize* const grids[2] = {g, other};
+        gUndo.ShareHistory(otherUndo);
+        if (pick(0, 1)) g->HideRow(pick(2, 10));
+        // By the history's level: the state the grids had there.
+        std::map<int, QString> states{{0, CanonicalBoth()}};
+        std::string trace;
+        int typed = 0;
+        for (int i = 0; i < steps; ++i) {
+            ZOzeVuzuroVize& grid = *grids[pick(0, 1)];
+            const int kind = pick(0, 7);
+            const int rows = grid.RowCount() - grid.FixedRows(), cols = grid.ColCount() - grid.FixedCols();
+            const int row = grid.FixedRows() + pick(0, std::max(0, rows - 1));
+            const int col = grid.FixedCols() + pick(0, std::max(0, cols - 1));
+            const int historyLevel = gUndo.Level();
+            std::string what;
+            if (kind == 0) {
+                what = "edit";
+                Type(grid, grid.RealColIndex(col), row, QStringLiteral("e%1").arg(++typed));
+            } else if (kind == 1) {
+                what = "key move";
+                dragsequence::TStep k;
+                k.Kind = dragsequence::TStep::TKind::KeyMove;
+                k.Top = pick(0, 20);
+                k.Rows = pick(0, 1);
+                k.Copy = pick(0, 1);
+                dragsequence::Outside(grid, k, 0);
+            } else if (kind == 2) {
+                what = "move between the grids";
+                ZOzeVuzuroVize& t = &grid == g ? *other : *g;
+                const int visRows = std::min(grid.VisibleRowCount(), rows) - 1;
+                const int top = grid.FixedRows() + pick(0, std::max(0, visRows - 1));
+                const int left =
+                    grid.FixedCols() + pick(0, std::max(0, std::min(grid.VisibleColCount(), cols) - 2));
+                const int tRow =
+                    t.FixedRows() + pick(0, std::max(0, std::min(t.VisibleRowCount(), t.RowCount()) - 3));
+                DragCells(&grid, {left, top, left + pick(0, 1), top + pick(0, 1)}, &t, t.FixedCols(), tRow);
+            } else if (kind == 3 || kind == 4) {
+                grid.SortSettings().SingleColumn = pick(0, 3) == 0;
+                what = grid.SortSettings().SingleColumn ? "single-column sort" : "sort";
+                grid.Sort(grid.RealColIndex(col), pick(0, 1) ? grid::sdDescending : grid::sdAscending);
+                grid.SortSettings().SingleColumn = false;
+            } else if (kind == 5) {
+                what = "column move";
+                grid.MoveColumn(col, grid.FixedCols() + pick(0, std::max(0, cols - 1)));
+            } else if (kind == 6) {
+                what = "undo";
+                grid.UndoRedo()->Undo();
+            } else {
+                what = "redo";
+                grid.UndoRedo()->Redo();
+            }
+            trace += "  " + what + " in " + (&grid == g ? "g" : "other") + "\n";
+            const QString now = CanonicalBoth();
+            const int level = gUndo.Level();
+            if (const std::string twice = Twice(); !twice.empty())
+                return "shown twice after " + what + ": " + twice + "\n" + trace;
+            if (kind == 6 || kind == 7 || level == historyLevel) {
+                // An undo or a redo gives the state of its level; a column move (followed, never
+                // recorded) and a sort that kept the order leave the state as it was.
+                if (now != states[level])
+                    return what + " gave\n" + now.toStdString() + "\nfor\n" + states[level].toStdString() +
+                           "\n" + trace;
+                continue;
+            }
+            // A new step: the undone ones are gone.
+            states.erase(states.upper_bound(historyLevel), states.end());
+            states[level] = now;
+        }
+        // Everything undone, then everything redone.
+        UndoAll();
+        if (CanonicalBoth() != states.begin()->second)
+            return "undoing everything gave\n" + CanonicalBoth().toStdString() + "\n" + trace;
+        RedoAll();
+        if (CanonicalBoth() != states.rbegin()->second)
+            return "redoing everything gave\n" + CanonicalBoth().toStdString() + "\n" + trace;
+        return {};
+    }
+};
+
+TEST_F(StructureSequenceTest, EditsMovesSortsAndColumnMovesUndoAndRedoExactly) {
+    const int sequences = qEnvironmentVariableIntValue("ZELTO_STRUCTURE_SEQUENCES") > 0
+                              ? qEnvironmentVariableIntValue("ZELTO_STRUCTURE_SEQUENCES")
+                              : 40;
+    const unsigned first = qEnvironmentVariableIsSet("ZELTO_STRUCTURE_SEED")
+                               ? qEnvironmentVariable("ZELTO_STRUCTURE_SEED").toUInt()
+                               : 1;
+    std::printf("structure sequence seed %u\n", first);
+    RecordProperty("seed", std::to_string(first));
+    for (int i = 0; i < sequences; ++i) {
+        const unsigned seed = first + static_cast<unsigned>(i);
+        TearDown();
+        SetUp();
+        const std::string broken = Play(seed, 24);
+        if (!broken.empty()) {
+            ADD_FAILURE() << "seed " << seed << ": " << broken;
+            return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace editingtest
