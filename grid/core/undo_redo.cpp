@@ -34,7 +34,10 @@ struct TRowShift {
     // Rows hidden (Remove) or shown (Insert): where each of them stands among the hidden rows
     // between the shown row above At and the shown row at At (0: first of them), so that rows a
     // step keeps beside them stay on their side.
+    // Rows removed by code: the hidden rows above and between them, which close up with those
+    // below them (Hides false).
     std::vector<int> Gap = {};
+    bool Hides = false;
     int Map(int row) const;
     // The hidden rows ending just past the last of these rows.
     int GapPast() const { return Gap.empty() ? 0 : Gap.back() + 1; }
@@ -94,7 +97,7 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     // The rows a step names lie after item.HiddenAbove of the hidden rows above its first row.
     // Rows hidden just above them join those hidden rows; rows shown among those hidden rows come
     // back above or below the step's rows as they stood.
-    if (!shift.Gap.empty() && !block && !remove && a == r) {
+    if (shift.Hides && !block && !remove && a == r) {
         const auto above =
             std::count_if(shift.Gap.begin(), shift.Gap.end(), [&](int at) { return at < item.HiddenAbove; });
         if (above == 0) {
@@ -109,7 +112,8 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     if (remove ? a + n <= r : (block ? a <= r : a < r)) {
         item.Row += remove ? -n : n;
         if (!shift.Gap.empty() && (remove ? a + n == r : a == r))
-            item.HiddenAbove = std::max(0, item.HiddenAbove + (remove ? 1 : -1) * shift.GapPast());
+            item.HiddenAbove = std::max(
+                0, item.HiddenAbove + (remove ? shift.GapPast() - (shift.Hides ? 0 : n) : -shift.GapPast()));
         return true;
     }
     if (block ? a >= r + c : (remove ? a >= r : true)) {
@@ -772,7 +776,7 @@ void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> t
     if (RecordsRows())
         FHistory->AppendRows(this, TUndoKind::RowsRemoved, row, count, std::move(texts));
     else
-        FHistory->Follow(this, {TRowShift::Remove, row, count, -1});
+        FHistory->Follow(this, {TRowShift::Remove, row, count, -1, GapOf(row, count)});
 }
 
 void TZvGridUndoRedo::RowMoved(int from, int to, int count) {
@@ -812,12 +816,12 @@ std::vector<int> TZvGridUndoRedo::GapOf(int row, int count) const {
 
 void TZvGridUndoRedo::RowsHidden(int row, int count) {
     if (count > 0 && !FHistory->Applying)
-        FHistory->Follow(this, {TRowShift::Remove, row, count, -1, GapOf(row, count)});
+        FHistory->Follow(this, {TRowShift::Remove, row, count, -1, GapOf(row, count), true});
 }
 
 void TZvGridUndoRedo::RowsShown(int row, int count) {
     if (count > 0 && !FHistory->Applying)
-        FHistory->Follow(this, {TRowShift::Insert, row, count, -1, GapOf(row, count)});
+        FHistory->Follow(this, {TRowShift::Insert, row, count, -1, GapOf(row, count), true});
 }
 
 void TZvGridUndoRedo::RowsRebased(int row, int count) {
