@@ -665,9 +665,12 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
 // other grid, that once covered a column beside the ones it showed, so that a move afterwards
 // copied its texts (ABlockCutByAHiddenColumnCoversTheColumnsItShowed); rows moved out from below a
 // block whose base row was hidden, which once came back in the wrong place once the base row showed
-// again (ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo).
+// again (ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo); a row moved out below a row
+// hidden and shown again, which undo once put back above that row
+// (HidingAndShowingTheRowAboveAMovedRowLeavesItsUndoAsItWas).
 TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
-    for (const auto& [seed, steps] : {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}}) {
+    for (const auto& [seed, steps] :
+         {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}, {930168u, 25}}) {
         SCOPED_TRACE(seed);
         Hidden = Cut = Keys = Presses = true;
         RunSequences(1, true, true, seed, steps);
