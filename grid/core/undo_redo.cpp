@@ -31,7 +31,16 @@ struct TRowShift {
     int At;
     int Count;  // Insert, Remove, Move, Rebase
     int To;     // Move
+    // Rows hidden (Remove) or shown (Insert): where each of them stands among the hidden rows
+    // between the shown row above At and the shown row at At (0: first of them), so that rows a
+    // step keeps beside them stay on their side.
+    // Rows removed by code: the hidden rows above and between them, which close up with those
+    // below them (Hides false).
+    std::vector<int> Gap = {};
+    bool Hides = false;
     int Map(int row) const;
+    // The hidden rows ending just past the last of these rows.
+    int GapPast() const { return Gap.empty() ? 0 : Gap.back() + 1; }
 };
 
 int TRowShift::Map(int r) const {
@@ -85,8 +94,26 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
         return false;
     }
     const bool remove = shift.Kind == TRowShift::Remove;
+    // The rows a step names lie after item.HiddenAbove of the hidden rows above its first row.
+    // Rows hidden just above them join those hidden rows; rows shown among those hidden rows come
+    // back above or below the step's rows as they stood.
+    if (shift.Hides && !block && !remove && a == r) {
+        const auto above =
+            std::count_if(shift.Gap.begin(), shift.Gap.end(), [&](int at) { return at < item.HiddenAbove; });
+        if (above == 0) {
+            shift.At += c;
+            return true;
+        }
+        if (above < n) return false;
+        item.Row += n;
+        item.HiddenAbove -= shift.GapPast();
+        return true;
+    }
     if (remove ? a + n <= r : (block ? a <= r : a < r)) {
         item.Row += remove ? -n : n;
+        if (!shift.Gap.empty() && (remove ? a + n == r : a == r))
+            item.HiddenAbove = std::max(
+                0, item.HiddenAbove + (remove ? shift.GapPast() - (shift.Hides ? 0 : n) : -shift.GapPast()));
         return true;
     }
     if (block ? a >= r + c : (remove ? a >= r : true)) {
@@ -756,7 +783,7 @@ void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> t
     if (RecordsRows())
         FHistory->AppendRows(this, TUndoKind::RowsRemoved, row, count, std::move(texts));
     else
-        FHistory->Follow(this, {TRowShift::Remove, row, count, -1});
+        FHistory->Follow(this, {TRowShift::Remove, row, count, -1, GapOf(row, count)});
 }
 
 void TZvGridUndoRedo::RowMoved(int from, int to, int count) {
@@ -822,12 +849,25 @@ void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
     FHistory->Append(this, std::move(item));
 }
 
+// Hidden rows are told while still shown, shown rows once shown: either way the rows stand at
+// `row` .. `row` + `count` - 1, and the hidden rows between them are those that stay hidden.
+std::vector<int> TZvGridUndoRedo::GapOf(int row, int count) const {
+    std::vector<int> gap;
+    for (int k = 0, at = 0; k < count; ++k, ++at) {
+        if (FGrid) at += FGrid->HiddenRowsAbove(row + k);
+        gap.push_back(at);
+    }
+    return gap;
+}
+
 void TZvGridUndoRedo::RowsHidden(int row, int count) {
-    if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Remove, row, count, -1});
+    if (count > 0 && !FHistory->Applying)
+        FHistory->Follow(this, {TRowShift::Remove, row, count, -1, GapOf(row, count), true});
 }
 
 void TZvGridUndoRedo::RowsShown(int row, int count) {
-    if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Insert, row, count, -1});
+    if (count > 0 && !FHistory->Applying)
+        FHistory->Follow(this, {TRowShift::Insert, row, count, -1, GapOf(row, count), true});
 }
 
 void TZvGridUndoRedo::RowsRebased(int row, int count) {

@@ -181,6 +181,9 @@ private:
     void Leave();
     // A sequence's start or stop mark.
     void AppendMark(bool start);
+    // Where each of the rows `row` .. `row` + `count` - 1 stands among the hidden rows above the
+    // first of them and between them, when they are hidden or shown.
+    std::vector<int> GapOf(int row, int count) const;
 
     std::shared_ptr<THistory> FHistory;
     TBaseGrid* FGrid = nullptr;

@@ -60,76 +60,6 @@ inline QStringList RealRows(ZOzeVuzuroVize& g, bool shown = false) {
     return all;
 }
 
-// Two grids' rows alike: the same shown rows in the same order, and the same rows in all. Where
-// the hidden rows stand among the shown ones is not compared: rows an undo brings back beside
-// hidden rows whose neighbours changed outside a drag may come back on the other side of them.
-inline bool SameRows(QStringList x, QStringList y, bool hiddenChanged = false) {
-    const auto shown = [](const QStringList& rows) {
-        QStringList out;
-        for (const QString& row : rows)
-            if (!row.startsWith('#')) out << row;
-        return out;
-    };
-    if (!hiddenChanged && shown(x) != shown(y)) return false;
-    for (QStringList* rows : {&x, &y}) {
-        if (hiddenChanged)
-            for (QString& row : *rows)
-                if (row.startsWith('#')) row.remove(0, 1);
-        rows->sort();
-    }
-    return x == y;
-}
-
-// Rows one a line, an empty row as "(empty)".
-inline std::string Lines(const QStringList& rows) {
-    std::string out;
-    for (const QString& row : rows)
-        out += (out.empty() ? "" : "\n") + (row.isEmpty() ? std::string("(empty)") : row.toStdString());
-    return out;
-}
-
-// What sets two grids' rows apart for `SameRows` ("" when nothing): the first shown row that differs,
-// or the rows only one of them holds; an empty row shows as "(empty)".
-inline std::string RowsDiffer(const QStringList& x, const QStringList& y, bool hiddenChanged = false) {
-    if (SameRows(x, y, hiddenChanged)) return {};
-    const auto show = [](const QString& row) {
-        return row.isEmpty() ? std::string("(empty)") : row.toStdString();
-    };
-    const auto shown = [](const QStringList& rows) {
-        QStringList out;
-        for (const QString& row : rows)
-            if (!row.startsWith('#')) out << row;
-        return out;
-    };
-    std::ostringstream o;
-    if (!hiddenChanged && shown(x) != shown(y)) {
-        const QStringList a = shown(x), b = shown(y);
-        qsizetype i = 0;
-        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-        o << "shown row " << i << " differs: expected " << (i < a.size() ? show(a[i]) : "no row") << ", got "
-          << (i < b.size() ? show(b[i]) : "no row") << " (" << a.size() << " shown rows expected, "
-          << b.size() << " got)";
-        return o.str();
-    }
-    const auto bare = [hiddenChanged](QStringList rows) {
-        if (hiddenChanged)
-            for (QString& row : rows)
-                if (row.startsWith('#')) row.remove(0, 1);
-        return rows;
-    };
-    QStringList onlyX = bare(x), onlyY = bare(y);
-    for (qsizetype i = 0; i < onlyX.size();)
-        if (onlyY.removeOne(onlyX[i]))
-            onlyX.removeAt(i);
-        else
-            ++i;
-    o << "rows only expected:";
-    for (const QString& row : onlyX) o << " [" << show(row) << "]";
-    o << "; rows only got:";
-    for (const QString& row : onlyY) o << " [" << show(row) << "]";
-    return o.str();
-}
-
 // Every text of a grid row by row, hidden rows in their place, then every shown cell's place in a
 // merged block: "base" with its spans, or "in" with its distance from the base cell.
 inline QString Texts(ZOzeVuzuroVize& g) {
@@ -709,23 +639,50 @@ inline QString State(ZOzeVuzuroVize& g) {
     return Texts(g) + QStringLiteral("\nfixed rows %1").arg(g.FixedRows());
 }
 
-// Two states alike. After rows were changed outside the history (removed, inserted, hidden or
-// shown by code: `loose`), where the hidden rows stand among the shown ones is not compared: the
-// history keeps how many hidden rows lay above the rows it inserts or removes, counted when it
-// recorded them, and rows removed or hidden beside them by code change that count.
-inline bool SameState(const QString& x, const QString& y, bool loose) {
-    if (!loose) return x == y;
-    const auto split = [](const QString& state, QStringList& rows, QStringList& rest) {
+// Two states alike: exactly, where the same rows are hidden. Where other rows are hidden (rows
+// hidden or shown by code since), every row is compared shown, in its real place, and the fixed
+// rows; the merged blocks are not (a block that hidden rows cut reads another base meanwhile), but
+// no text may be lost, copied or in another row.
+// After rows inserted by code (which leave the hidden rows' real indexes where they were, so
+// hidden rows drift among the shown ones: `drifted`), a hidden row's place among the shown rows is
+// not compared either: every row there once, the fixed rows, and the blocks where as many rows
+// are hidden.
+inline bool SameState(const QString& x, const QString& y, bool drifted = false) {
+    if (x == y) return true;
+    if (drifted) {
+        // Every row there once, the fixed rows and (with the same rows hidden) the blocks.
+        const auto part = [](const QString& state) {
+            QStringList rows, rest;
+            for (const QString& line : state.split('\n'))
+                (line.startsWith(QLatin1String("merged: ")) ? rest : rows)
+                    << (line.startsWith('#') ? line.mid(1) : line);
+            rows.sort();
+            return std::pair{rows, rest};
+        };
+        const auto marks = [](const QString& state) { return state.count(QLatin1String("\n#")); };
+        const auto [xRows, xRest] = part(x);
+        const auto [yRows, yRest] = part(y);
+        return xRows == yRows && (marks(x) != marks(y) || xRest == yRest);
+    }
+    const auto split = [](const QString& state, QStringList& rows, QStringList& shown, QString& fixed) {
         for (const QString& line : state.split('\n'))
-            (line.startsWith(QLatin1String("merged: ")) || line.startsWith(QLatin1String("fixed rows "))
-                 ? rest
-                 : rows)
-                << line;
+            if (line.startsWith(QLatin1String("fixed rows ")))
+                fixed = line;
+            else if (!line.startsWith(QLatin1String("merged: "))) {
+                rows << line;
+                shown << (line.startsWith('#') ? line.mid(1) : line);
+            }
     };
-    QStringList xRows, xRest, yRows, yRest;
-    split(x, xRows, xRest);
-    split(y, yRows, yRest);
-    return xRest == yRest && SameRows(xRows, yRows);
+    QStringList xRows, xShown, yRows, yShown;
+    QString xFixed, yFixed;
+    split(x, xRows, xShown, xFixed);
+    split(y, yRows, yShown, yFixed);
+    const auto hidden = [](const QStringList& rows) {
+        std::vector<bool> marks;
+        for (const QString& row : rows) marks.push_back(row.startsWith('#'));
+        return marks;
+    };
+    return hidden(xRows) != hidden(yRows) && xShown == yShown && xFixed == yFixed;
 }
 
 // Every step of the grids' stores undone (or redone): through one store an undo or a redo may take
@@ -759,8 +716,10 @@ inline void UndoAll(ZOzeVuzuroVize* const (&grids)[2], bool redo = false,
 //   unless a step deleted it (a store ends its history at a row change it cannot follow, and with
 //   it the way back to what earlier steps deleted);
 // - undoing every step gives both grids back exactly (texts, merged blocks, hidden rows, fixed
-//   rows) as they began, or as the last change made outside the history left them, and redoing
-//   every step gives them back exactly as they are; with a MaxLevel that trimmed the oldest steps,
+//   rows) as they began, or as the last removal or insertion of rows by code left them (or a
+//   hidden or shown row where the history ended): rows hidden or shown since are compared shown,
+//   each in its real place (SameState); redoing every step gives them back exactly as they are;
+//   with a MaxLevel that trimmed the oldest steps,
 //   undoing every step gives a state the grids passed through before (the two together once they
 //   share a history), the one before the oldest step kept.
 inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<TStep>& steps,
@@ -813,21 +772,21 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
     };
     // Where the last drag out of each grid started: an edit there types into a cell a move emptied.
     ui::TPoint dragStart[2] = {{-1, -1}, {-1, -1}};
-    // Rows were changed outside the history (SameState).
-    bool loose = false;
     // With a MaxLevel, the states both grids passed through while everything was undone and redone
     // (and those they were left in by a step), since the last change of rows outside the history:
     // once the oldest steps are trimmed, undoing everything leads to one of them, the state before
     // the oldest step kept (histories that join order their steps as they were last redone), and
     // to no other (never one a text is lost from or copied into).
     std::vector<std::pair<QString, QString>> passed;
+    // Rows were inserted by code (SameState).
+    bool drifted = false;
     const auto wasPassed = [&](const QString(&states)[2]) {
         const bool joint = a.UndoRedo() && b.UndoRedo() && a.UndoRedo()->SharesHistoryWith(*b.UndoRedo());
         for (int i = 0; i < 2; ++i) {
             const bool found = std::any_of(passed.begin(), passed.end(), [&](const auto& p) {
                 // Shared, the two grids' states must have been passed together.
-                const bool other = !joint || SameState(i == 0 ? p.second : p.first, states[1 - i], loose);
-                return SameState(i == 0 ? p.first : p.second, states[i], loose) && other;
+                const bool other = !joint || SameState(i == 0 ? p.second : p.first, states[1 - i], drifted);
+                return SameState(i == 0 ? p.first : p.second, states[i], drifted) && other;
             });
             if (!found) return false;
         }
@@ -843,6 +802,28 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             log += Describe(step) + "; ";
             ZOzeVuzuroVize* g = grids[step.Grid];
             std::map<QString, int> deleted;
+            const auto history = [&] {
+                std::vector<std::pair<const grid::TZvGridUndoRedo*, int>> items;
+                for (ZOzeVuzuroVize* h : grids)
+                    items.emplace_back(h->UndoRedo(), h->UndoRedo() ? h->UndoRedo()->Count() : 0);
+                return items;
+            };
+            const auto historyBefore = history();
+            // Rows of the grid's merged blocks, and its hidden rows (real indexes): a row of a block
+            // hidden or shown makes the block read another base, which the history does not hold.
+            const auto rowsOf = [&](bool hidden) {
+                std::set<int> rows;
+                for (int r = 0; r < g->AllRowCount(); ++r) {
+                    if (hidden ? !g->IsHiddenRow(r)
+                               : g->IsHiddenRow(r) || g->RealToDisplRow(r) >= g->RowCount())
+                        continue;
+                    for (int c = 0; !hidden && c < g->AllColCount(); ++c)
+                        if (g->IsMergedCell(c, g->RealToDisplRow(r))) rows.insert(r);
+                    if (hidden) rows.insert(r);
+                }
+                return rows;
+            };
+            const std::set<int> blockRowsBefore = rowsOf(false), hiddenBefore = rowsOf(true);
             if (step.Kind == TStep::TKind::Undo || step.Kind == TStep::TKind::Redo) {
                 if (grid::TZvGridUndoRedo* store = g->UndoRedo())
                     step.Kind == TStep::TKind::Undo ? store->Undo() : store->Redo();
@@ -916,12 +897,24 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                         mostIn[i][text] = std::max(mostIn[i][text], n);
             }
             if (trace) *trace << Describe(step) << both() << "\n";
-            // Steps recorded in the history (or in none) leave the way back as it was; a change by
-            // code of rows (removed, inserted, hidden, shown) may end it, and sets where undoing
-            // everything leads from now on.
+            // Steps recorded in the history (or in none) leave the way back as it was, and so do
+            // rows hidden or shown, which the history follows: undoing everything still gives the
+            // start (SameState: every row in its real place). Rows removed or inserted by code, and
+            // rows hidden or shown where the history ends (it dropped steps) or inside a merged
+            // block (which then reads another base), set where undoing everything leads from now on.
+            drifted = drifted || step.Kind == TStep::TKind::Insert;
+            bool blockRebased = false;
+            if (step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) {
+                const std::set<int> hiddenAfter = rowsOf(true), blockRowsAfter = rowsOf(false);
+                for (const std::set<int>* changed : {&hiddenBefore, &hiddenAfter})
+                    for (const int r : *changed)
+                        if ((hiddenBefore.count(r) != hiddenAfter.count(r)) &&
+                            (blockRowsBefore.count(r) || blockRowsAfter.count(r)))
+                            blockRebased = true;
+            }
             const bool outside = step.Kind == TStep::TKind::Remove || step.Kind == TStep::TKind::Insert ||
-                                 step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show;
-            loose = loose || outside;
+                                 ((step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) &&
+                                  (history() != historyBefore || blockRebased));
             // A store with a MaxLevel drops the oldest steps as new ones come: undoing everything
             // then leads as far back as the steps kept.
             const bool limits = (a.UndoRedo() && a.UndoRedo()->MaxLevel() > 0) ||
@@ -961,14 +954,14 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             for (int i = 0; i < 2; ++i) {
                 const char* name = i == 0 ? "a" : "b";
                 ZOzeVuzuroVize& h = *grids[i];
-                if (!SameState(now[i], State(h), loose))
+                if (!SameState(now[i], State(h), drifted))
                     return std::string("redoing everything does not give ") + name + " back after: " + log +
                            "\nbefore:\n" + now[i].toStdString() + "\nredone:\n" + State(h).toStdString();
                 if (!h.UndoRedo() || outside) {
                     base[i] = h.UndoRedo() ? undone[i] : now[i];
-                } else if (trimmed && !SameState(base[i], undone[i], loose)) {
+                } else if (trimmed && !SameState(base[i], undone[i], drifted)) {
                     base[i] = undone[i];
-                } else if (!SameState(base[i], undone[i], loose)) {
+                } else if (!SameState(base[i], undone[i], drifted)) {
                     return std::string("undoing everything does not give ") + name + " back" +
                            (limited ? " (nor a state the grids passed before, where trimming leads)" : "") +
                            " after: " + log + "\nexpected:\n" + base[i].toStdString() + "\nundone:\n" +

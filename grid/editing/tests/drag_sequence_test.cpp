@@ -377,6 +377,30 @@ TEST_F(DragHistoryTest, AStoreResetWhenItsDragStopsLeavesTheOtherHistoryUsable) 
     EXPECT_EQ(Both(), edited);
 }
 
+// A row of other moved into g, then the row just above where it stood hidden and shown again,
+// which changes nothing: Ctrl+Z puts the row back below that row, where it was (with a merged block
+// over the rows above it, the block whole again), and Ctrl+Y moves it out again.
+TEST_F(DragHistoryTest, HidingAndShowingTheRowAboveAMovedRowLeavesItsUndoAsItWas) {
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "a merged block above" : "no block");
+        TearDown();
+        SetUp();
+        if (block) other->MergeCells(2, 2, 2, 3);
+        dragsequence::Apply(*other, {true, true, false, false, false, false, false, false});
+        dragsequence::Apply(*g, {false, true, true, false, false, false, false, false});
+        const QString start = Both();
+        DragCells(other, {1, 5, 1, 5}, g, 1, 3);
+        const QString moved = Both();
+        other->HideRow(4);
+        other->UnHideRow(4);
+        ASSERT_EQ(Both(), moved);
+        otherUndo.Undo();
+        EXPECT_EQ(Both(), start);
+        otherUndo.Redo();
+        EXPECT_EQ(Both(), moved);
+    }
+}
+
 // Sequences the generated ones found, shrunk to the steps that show the fault and replayed on the
 // sequences' grids with every invariant checked.
 class ShrunkSequenceTest : public DragSequenceTest {
@@ -641,9 +665,12 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
 // other grid, that once covered a column beside the ones it showed, so that a move afterwards
 // copied its texts (ABlockCutByAHiddenColumnCoversTheColumnsItShowed); rows moved out from below a
 // block whose base row was hidden, which once came back in the wrong place once the base row showed
-// again (ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo).
+// again (ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo); a row moved out below a row
+// hidden and shown again, which undo once put back above that row
+// (HidingAndShowingTheRowAboveAMovedRowLeavesItsUndoAsItWas).
 TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
-    for (const auto& [seed, steps] : {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}}) {
+    for (const auto& [seed, steps] :
+         {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}, {930168u, 25}}) {
         SCOPED_TRACE(seed);
         Hidden = Cut = Keys = Presses = true;
         RunSequences(1, true, true, seed, steps);
