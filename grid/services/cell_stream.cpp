@@ -1037,6 +1037,11 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         return shown < grid.ColCount() ? grid.DisplToRealCol(shown)
                                        : grid.AllColCount() + shown - grid.ColCount();
     };
+    // The cell a block's cell is written to: the shown cell that stands for a block's hidden base
+    // column takes it into the base, as it takes an edit or a pasted text.
+    const auto writtenCol = [&](int shown, int r) {
+        return block && shown < grid.ColCount() ? grid.EditedRealCol(shown, r) : realCol(shown);
+    };
     ui::TGridRect placed{-1, -1, -1, -1};
     // A block's cells are one step of a linked undo store (a whole grid loaded is no change of
     // cells to undo).
@@ -1079,7 +1084,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         if (!block) return true;
         for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
             for (int c = m.ShownCol; c <= m.ShownCol + m.ShownSpanX; ++c)
-                if (!written.count({realCol(c), r})) return false;
+                if (!written.count({writtenCol(c, r), r})) return false;
         return true;
     };
     // Every carried block's base as the stream holds it, taken or left out (shown columns), with
@@ -1168,7 +1173,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             shownCol = col;
-            col = realCol(shownCol);
+            col = writtenCol(shownCol, row);
             // A dropped block's cell past the grid's last column or row stays with the source: the
             // store would keep it unseen where no later row insertion moves it, so it would show in
             // another row's place once the grid grew.

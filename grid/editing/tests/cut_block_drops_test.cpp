@@ -107,5 +107,25 @@ TEST_F(CutBlockDrops, ABlockWhoseBaseStaysOutShowsItsTextNotTheTextsUnderIt) {
     EXPECT_EQ(dragsequence::Count({other})["5:2"], 0) << dragsequence::Texts(*other).toStdString();
 }
 
+// A one-cell block dragged from the second grid onto the cell of the first that stands for a
+// block's hidden base column (the block's first shown column): the base takes it, as it takes a
+// typed or a pasted text, the covered cell's own text stays, and one undo gives both grids back.
+TEST_F(CutBlockDrops, ABlockDroppedWhereABlocksHiddenBaseShowsReachesTheBase) {
+    g->MergeCells(4, 7, 2, 1);
+    const dragsequence::TSettings blocks{false, false, false, false, false, true, false, false, true};
+    dragsequence::Apply(*g, blocks);
+    dragsequence::Apply(*other, blocks);
+    const QString start = dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other);
+    other->SetSelection({1, 1, 1, 1});
+    // The drag lands a row below the cell it is aimed at, as the sequences' drags do.
+    Drag({other, g, 1, 1, g->DisplColIndex(5), 6, false});
+    EXPECT_EQ(g->Cells(4, 7), "o1:1") << dragsequence::Texts(*g).toStdString();
+    EXPECT_EQ(g->Cells(5, 7), "5:7") << "the covered cell keeps its own text";
+    EXPECT_EQ(other->Cells(1, 1), "") << "the move takes the text out of its source";
+    EXPECT_TRUE(g->IsMergedCell(5, 7));
+    gUndo.Undo();
+    EXPECT_EQ(dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other), start);
+}
+
 }  // namespace
 }  // namespace editingtest
