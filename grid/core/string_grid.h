@@ -1541,6 +1541,9 @@ public:
     // Whether typed or pasted text may land in the cells at all (editing, AllowClipboardAlways or
     // RangeSelectAndEdit); a text drop is refused without it.
     bool TakesTypedText();
+    // The real column an edit, a paste or a dropped cell block on the displayed cell (col, row)
+    // writes: the hidden base column of a block whose shown part starts there, else its own.
+    int EditedRealCol(int col, int row) const;
     // The widest line's field count and the number of lines ended by a break.
     static void TextBlockSize(const QString& text, int& cols, int& lines);
     // A raw parse from the selection's top-left cell: no events, no undo, no editable test.
@@ -3368,8 +3371,6 @@ private:
     std::vector<ui::TWinControl*> FEditorControls;  // by editor kind
     std::vector<const void*> FEditorControlMakers;  // the adapter that made each
     void ReopenOnSnapshot(int realCol, int row, const QString& value, bool wide);
-    // The real column an edit of the displayed cell (col, row) takes its snapshot from and writes.
-    int EditedRealCol(int col, int row) const;
     void ShowInvalidEntryBalloon();
 
     // Cell property accessors

@@ -1037,6 +1037,11 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         return shown < grid.ColCount() ? grid.DisplToRealCol(shown)
                                        : grid.AllColCount() + shown - grid.ColCount();
     };
+    // The cell a block's cell is written to: the shown cell that stands for a block's hidden base
+    // column takes it into the base, as it takes an edit or a pasted text.
+    const auto writtenCol = [&](int shown, int r) {
+        return block && shown < grid.ColCount() ? grid.EditedRealCol(shown, r) : realCol(shown);
+    };
     ui::TGridRect placed{-1, -1, -1, -1};
     // A block's cells are one step of a linked undo store (a whole grid loaded is no change of
     // cells to undo).
@@ -1068,7 +1073,8 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     int originCol = 0, originRow = 0;
     int col = -1, row = -1, shownCol = -1, lastRow = -1, lastProgress = -1;
     // What the records after a cell may still add to it.
-    enum class TExpect { Nothing, Props, Graphic, Payload } expect = TExpect::Nothing;
+    // LeftProps: the properties of a cell left out, read only for the block it may stand for.
+    enum class TExpect { Nothing, Props, LeftProps, Graphic, Payload } expect = TExpect::Nothing;
     TCellType payloadKind = ctNone;
 
     // The cells a block wrote: a carried merge covers only cells the block brought, never a cell
@@ -1078,8 +1084,27 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         if (!block) return true;
         for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
             for (int c = m.ShownCol; c <= m.ShownCol + m.ShownSpanX; ++c)
-                if (!written.count({realCol(c), r})) return false;
+                if (!written.count({writtenCol(c, r), r})) return false;
         return true;
+    };
+    // Every carried block's base as the stream holds it, taken or left out (shown columns), with
+    // its text; and the cells written that the source's blocks covered. A covered cell comes with
+    // its own text only when its whole block comes along; where the block is not merged again here
+    // (its base, or another of its cells, was left out) that text would show although the source
+    // kept it unseen under its block, so the cell shows what it showed there: its base's text.
+    struct TCarriedBase {
+        ui::TGridRect Shown;
+        QString Text;
+    };
+    std::vector<TCarriedBase> carriedBases;
+    std::vector<ui::TGridRect> mergedShown;
+    struct TCoveredCell {
+        int Col, Row, ShownCol;
+    };
+    std::vector<TCoveredCell> coveredCells;
+    QString cellText;
+    const auto contains = [](const ui::TGridRect& rc, int c, int r) {
+        return c >= rc.Left && c <= rc.Right && r >= rc.Top && r <= rc.Bottom;
     };
     // The grid's own blocks a carried block overlaps are split first: no cell is left in two blocks.
     auto applyMerges = [&] {
@@ -1089,8 +1114,21 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 for (int c = m.Col; c <= m.Col + m.SpanX; ++c)
                     if (grid.IsMergedCell(c, r)) grid.SplitCells(c, r);
             grid.MergeCells(m.Col, m.Row, m.SpanX + 1, m.SpanY + 1);
+            mergedShown.push_back({m.ShownCol, m.Row, m.ShownCol + m.ShownSpanX, m.Row + m.SpanY});
         }
         merges.clear();
+        for (const TCoveredCell& cell : coveredCells) {
+            const auto under = [&](const ui::TGridRect& rc) { return contains(rc, cell.ShownCol, cell.Row); };
+            if (std::any_of(mergedShown.begin(), mergedShown.end(), under)) continue;
+            const auto base = std::find_if(carriedBases.begin(), carriedBases.end(),
+                                           [&](const TCarriedBase& b) { return under(b.Shown); });
+            if (base == carriedBases.end() || grid.GetCellEx(cell.Col, cell.Row) == base->Text) continue;
+            if (undoStep.Store)
+                undoStep.Store->RegisterChange(cell.Col, cell.Row, grid.GetCellEx(cell.Col, cell.Row),
+                                               base->Text);
+            grid.SetCellEx(cell.Col, cell.Row, base->Text);
+        }
+        coveredCells.clear();
     };
     struct TMergeGuard {
         std::function<void()> Apply;
@@ -1116,6 +1154,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 else
                     NoSuchProperty(name);
             }
+            cellText = text;
             if (!haveOrigin) {
                 haveOrigin = true;
                 originCol = c;
@@ -1134,14 +1173,14 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             shownCol = col;
-            col = realCol(shownCol);
+            col = writtenCol(shownCol, row);
             // A dropped block's cell past the grid's last column or row stays with the source: the
             // store would keep it unseen where no later row insertion moves it, so it would show in
             // another row's place once the grid grew.
             const bool inside = shownCol < grid.ColCount() && row < grid.RowCount();
             if (block && filtered && !inside) {
                 if (!text.isEmpty() || hasProp) ++counts->Left;
-                expect = TExpect::Nothing;
+                expect = hasProp ? TExpect::LeftProps : TExpect::Nothing;
                 continue;
             }
             placed = placed.Left < 0
@@ -1157,7 +1196,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             // too: the source keeps it.
             if (block && filtered && inside && !TakesBlockCell(grid, col, row, text, rowHeader)) {
                 if (!text.isEmpty() || hasProp) ++counts->Left;
-                expect = TExpect::Nothing;
+                expect = hasProp ? TExpect::LeftProps : TExpect::Nothing;
                 continue;
             }
             ++counts->Written;
@@ -1176,6 +1215,19 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             // would outlive the grid's own freeing, which covers its counts.
             expect = hasProp && inside ? TExpect::Props : TExpect::Nothing;
         } else if (cls == QLatin1String("TGridCellPropIO")) {
+            if (expect == TExpect::LeftProps) {
+                expect = TExpect::Nothing;
+                bool base = true;
+                int spanX = -1, spanY = -1;
+                for (const auto& [name, v] : rec.Entries) {
+                    if (name == QLatin1String("CellProperties.IsBaseCell")) base = AsBool(v);
+                    if (name == QLatin1String("CellProperties.CellSpanX")) spanX = AsInt32(v);
+                    if (name == QLatin1String("CellProperties.CellSpanY")) spanY = AsInt32(v);
+                }
+                if (base && (spanX > 0 || spanY > 0))
+                    carriedBases.push_back({{shownCol, row, shownCol + spanX, row + spanY}, cellText});
+                continue;
+            }
             if (expect != TExpect::Props) continue;
             TCellProperties* target = grid.GetCellProperties(col, row);
             TCellProperties carrier(&grid, col, row);
@@ -1201,6 +1253,10 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             const bool carriedBlock =
                 carrier.IsBaseCell() && (carrier.CellSpanX() > 0 || carrier.CellSpanY() > 0);
             const int spanX = carrier.CellSpanX(), spanY = carrier.CellSpanY();
+            if (block && carriedBlock)
+                carriedBases.push_back({{shownCol, row, shownCol + spanX, row + spanY}, cellText});
+            else if (block && !carrier.IsBaseCell() && spanX >= 0 && spanY >= 0)
+                coveredCells.push_back({col, row, shownCol});
             carrier.SetIsBaseCell(target->IsBaseCell());
             carrier.SetCellSpanX(target->CellSpanX());
             carrier.SetCellSpanY(target->CellSpanY());

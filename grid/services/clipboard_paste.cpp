@@ -127,9 +127,12 @@ bool TakesBlockCell(ZOzeVuzuroVize& grid, int realCol, int row, const QString& v
 }
 
 // The shown cell that stands for a block's hidden base column takes the paste into the base, as it
-// takes an edit: the covered cell's own text there is unseen and stays as it was.
+// takes an edit: the covered cell's own text there is unseen and stays as it was. Any other cell a
+// block covers takes nothing: written, the value would land in the base while the undo step named
+// the covered cell, and the base has its own place in what is pasted.
 void ZOzeVuzuroVize::SetPastedCell(int col, int row, const QString& value) {
     const int real = EditedRealCol(col, row);
+    if (IsCoveredCell(*this, real, row)) return;
     if (UndoRedo()) UndoRedo()->RegisterChange(real, row, GetCellEx(real, row), value);
     if (IsPlainCheckBox(*this, real, row))
         SetCheckBoxState(real, row, value == CheckTrue);
@@ -320,6 +323,14 @@ void ZOzeVuzuroVize::PasteFromClipboard() {
 }
 
 void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
+    // The paste and the smart fill after it are one step of the user: one undo takes back both.
+    struct TPasteStep {
+        TZvGridUndoRedo* Store;
+        ~TPasteStep() {
+            if (Store) Store->EndStep();
+        }
+    } step{UndoRedo()};
+    if (step.Store) step.Store->BeginStep();
     SelectionWithMergedCells();
     const ui::TGridRect s = Selection();
     ImportNotification(isImportStart, -1);

@@ -51,6 +51,9 @@ enum TGesture {
                      // current one; it writes the text to the cell the typing reaches, in one undo
                      // step
     gPasteFields,    // the same with two fields: the second lands on a covered cell and is left out
+    gPasteBlock,     // Ctrl+V of a cell block (the grid's own format) of one cell holding the text
+    gSmartPaste,     // Ctrl+V of one text with smart pasting on: the text fills the selection, the
+                     // block's covered cells left out
     gClickSelected,  // editing off and drags of the selection on: a click on the cell given while
                      // the block's base is current (selected), editing on again for the typing
     gDoubleClick,    // a double click on the cell given
@@ -157,6 +160,26 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
          {-1, -1},
          2},
         {"Ctrl+V of two fields on a block", block(2, 2, 2, 2), gPasteFields, {2, 2}, {2, 2}, 2, 2},
+        {"Ctrl+V of a cell block on a block", block(2, 2, 2, 2), gPasteBlock, {2, 2}, {2, 2}, 2, 2},
+        {"Ctrl+V of a cell block on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), hideCol(2)}),
+         gPasteBlock,
+         {2, 2},
+         {2, 2},
+         3,
+         2,
+         {-1, -1},
+         2},
+        {"smart Ctrl+V on a block", block(2, 2, 2, 2), gSmartPaste, {2, 2}, {2, 2}, 2, 2},
+        {"smart Ctrl+V on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), hideCol(2)}),
+         gSmartPaste,
+         {2, 2},
+         {2, 2},
+         3,
+         2,
+         {-1, -1},
+         2},
         {"Ctrl+V on a block with a hidden row inside",
          with({block(2, 2, 2, 4), hideRow(4)}),
          gPaste,
@@ -298,7 +321,8 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         g->SetOptions(g->Options() | ui::goEditing);
         g->Navigation().AllowClipboardShortCuts = true;
         c.Setup(*g);
-        const bool paste = c.Gesture == gPaste || c.Gesture == gPasteFields;
+        const bool paste = c.Gesture == gPaste || c.Gesture == gPasteFields || c.Gesture == gPasteBlock ||
+                           c.Gesture == gSmartPaste;
         // A cut or a paste writes the base: one step, whose undo gives the start back exactly.
         const bool writes = paste || c.Gesture == gCut;
         grid::TZvGridUndoRedo* store = nullptr;
@@ -322,6 +346,23 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
             case gPasteFields:
                 if (c.At.X != c.From.X || c.At.Y != c.From.Y) Click(at.X, at.Y);
                 ui::Clipboard().SetAsText(c.Gesture == gPaste ? QStringLiteral("p") : QStringLiteral("p\tq"));
+                Ctrl('v');
+                break;
+            case gPasteBlock: {
+                G source(nullptr);
+                source.SetColCount(2);
+                source.SetRowCount(2);
+                source.Navigation().AllowFmtClipboard = true;
+                source.SetCells(1, 1, QStringLiteral("p"));
+                source.SetSelection({1, 1, 1, 1});
+                source.CopySelectionToClipboard();
+                g->Navigation().AllowFmtClipboard = true;
+                Ctrl('v');
+                break;
+            }
+            case gSmartPaste:
+                g->Navigation().AllowSmartClipboard = true;
+                ui::Clipboard().SetAsText(QStringLiteral("p"));
                 Ctrl('v');
                 break;
             case gClickSelected:

@@ -1,0 +1,131 @@
+// Drags of cell blocks over merged blocks that hidden rows and columns cut, on the drag sequences'
+// grids (drag_sequence.h): g ("c:r", 10 x 12, its fourth column hidden inside a block three
+// columns wide and two rows high) and other ("oc:r", 6 x 8, its seventh row hidden, a block two
+// columns wide and three rows high), each with an undo store; every invariant of the sequences is
+// checked after each step.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "grid/editing/tests/drag_sequence.h"
+#include "grid/editing/tests/move_fixture.h"
+#include "platform/ui/drag_drop.h"
+
+namespace editingtest {
+namespace {
+
+class CutBlockDrops : public MoveFixture {
+protected:
+    void SetUp() override {
+        MoveFixture::SetUp();
+        ui::SetDragRunner(&script);
+        form->SetBounds(100, 100, 560, 300);
+        other = new TMoveGrid(form.get());
+        other->SetParent(form.get());
+        other->SetColCount(6);
+        other->SetRowCount(8);
+        other->SetDefaultColWidth(40);
+        other->SetDefaultRowHeight(20);
+        other->SetBounds(270, 10, 250, 180);
+        for (int r = 0; r < other->RowCount(); ++r)
+            for (int c = 0; c < other->ColCount(); ++c)
+                other->SetCells(c, r, QStringLiteral("o%1:%2").arg(c).arg(r));
+        g->HideColumn(4);
+        other->HideRow(6);
+        other->MergeCells(2, 2, 2, 3);
+        g->MergeCells(3, 2, 3, 2);
+        uitest::Flush();
+        g->DragDropSettings().SetOleDropTarget(true);
+        other->DragDropSettings().SetOleDropTarget(true);
+        g->SetUndoRedo(&gUndo);
+        other->SetUndoRedo(&otherUndo);
+    }
+    void TearDown() override {
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+        ui::SetDragRunner(nullptr);
+        MoveFixture::TearDown();
+    }
+    // The press inside the selection, the scripted moves onto the target cell and the release.
+    void Drag(const dragsequence::TDrag& d) {
+        const auto centre = [](grid::ZOzeVuzuroVize* grid, int c, int r) {
+            const ui::TRect rc = grid->CellRect(c, r);
+            return ui::TPoint{(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2};
+        };
+        const int keys = ui::MK_LBUTTON | (d.Copy ? int{ui::MK_CONTROL} : 0);
+        const ui::TPoint to = d.Target->ClientToScreen(centre(d.Target, d.ToCol, d.ToRow));
+        script.Steps.clear();
+        script.Move(to, keys).Move(to, keys).Release(d.Copy ? int{ui::MK_CONTROL} : 0);
+        const ui::TPoint p = centre(d.Source, d.FromCol, d.FromRow);
+        d.Source->FSelectionClick = true;
+        d.Source->Clickposx = p.X;
+        d.Source->Clickposy = p.Y;
+        ui::SetKeyState(ui::VK_LBUTTON, true);
+        d.Source->Perform(ui::WM_MOUSEMOVE, int{ui::MK_LBUTTON}, ui::MakeLParam(p.X + 8, p.Y));
+        ui::SetKeyState(ui::VK_LBUTTON, false);
+    }
+    std::string Replay(const std::vector<dragsequence::TStep>& steps) {
+        std::ostringstream trace;
+        const std::string broken = dragsequence::Play(
+            *g, *other, steps, [this](const dragsequence::TDrag& d) { Drag(d); }, &trace);
+        return broken.empty() ? broken : broken + "\nstep by step:\n" + trace.str();
+    }
+    ui::TScriptedDragRunner script;
+    TMoveGrid* other = nullptr;
+    grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
+};
+
+// The steps of a generated sequence (drawn as the sequences over cut blocks draw them: blocks,
+// changes outside a drag, row moves by keys, presses) that the shrinking kept, found by what they
+// say.
+std::vector<dragsequence::TStep> ShrunkSteps(unsigned seed, int length,
+                                             const std::vector<std::string>& kept) {
+    std::vector<dragsequence::TStep> all = dragsequence::Generate(seed, length, true, true, true, true), out;
+    for (const std::string& said : kept)
+        for (const dragsequence::TStep& step : all)
+            if (dragsequence::Describe(step) == said) {
+                out.push_back(step);
+                break;
+            }
+    return out;
+}
+
+// The first grid's block, cut by its hidden column, copied within it (a row of two of its cells
+// inserted above it), then dragged onto the second grid where its base lands on a cell the second
+// grid's block covers: the base stays out, so the block is no block there, and the cell beside
+// shows what the block showed, never the text the first grid keeps unseen under its block. A move
+// afterwards that inserts a row into the first grid's block (splitting it, its covered texts shown)
+// so copies nothing.
+TEST_F(CutBlockDrops, ABlockWhoseBaseStaysOutShowsItsTextNotTheTextsUnderIt) {
+    const std::vector<dragsequence::TStep> steps =
+        ShrunkSteps(63000287, 25,
+                    {"drag a[IASDW] rows 17+1 flags 9 cols 74+0 to a[IASDW] 63,71 copy",
+                     "drag a[RIFSD] rows 43+0 flags 27 cols 74+2 to b[REFW] 12,20",
+                     "drag b[FSW] rows 47+2 flags 24 cols 72+2 to a[RI] 8,54"});
+    ASSERT_EQ(steps.size(), 3U);
+    EXPECT_EQ(Replay(steps), "");
+    EXPECT_EQ(dragsequence::Count({other})["5:2"], 0) << dragsequence::Texts(*other).toStdString();
+}
+
+// A one-cell block dragged from the second grid onto the cell of the first that stands for a
+// block's hidden base column (the block's first shown column): the base takes it, as it takes a
+// typed or a pasted text, the covered cell's own text stays, and one undo gives both grids back.
+TEST_F(CutBlockDrops, ABlockDroppedWhereABlocksHiddenBaseShowsReachesTheBase) {
+    g->MergeCells(4, 7, 2, 1);
+    const dragsequence::TSettings blocks{false, false, false, false, false, true, false, false, true};
+    dragsequence::Apply(*g, blocks);
+    dragsequence::Apply(*other, blocks);
+    const QString start = dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other);
+    other->SetSelection({1, 1, 1, 1});
+    // The drag lands a row below the cell it is aimed at, as the sequences' drags do.
+    Drag({other, g, 1, 1, g->DisplColIndex(5), 6, false});
+    EXPECT_EQ(g->Cells(4, 7), "o1:1") << dragsequence::Texts(*g).toStdString();
+    EXPECT_EQ(g->Cells(5, 7), "5:7") << "the covered cell keeps its own text";
+    EXPECT_EQ(other->Cells(1, 1), "") << "the move takes the text out of its source";
+    EXPECT_TRUE(g->IsMergedCell(5, 7));
+    gUndo.Undo();
+    EXPECT_EQ(dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other), start);
+}
+
+}  // namespace
+}  // namespace editingtest
