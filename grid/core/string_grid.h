@@ -1215,6 +1215,14 @@ protected:
     void WMLButtonDblClk(ui::TMessage& m) override;
     void WMRButtonDown(ui::TMessage& m) override;
     void WMRButtonUp(ui::TMessage& m) override;
+    // A merged block's base cell (displayed) the grid has scrolled away, left of the first column
+    // shown or above the first row, scrolled into view: typing goes to the current cell, which the
+    // user must see. Only the base's own column or row scrolls, so the pointer stays over the block.
+    void ShowBlockBase(int col, int row);
+    // ShowBlockBase, then the point 2 pixels inside the base cell where a press or double click on
+    // the block is handed to the framework, which finds the current cell there; a base shown only
+    // in part at the far edge still takes it.
+    ui::TPoint BlockBasePressPoint(int col, int row);
     void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void RowMoved(int fromIndex, int toIndex) override;

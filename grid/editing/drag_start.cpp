@@ -12,6 +12,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
+#include "grid/services/exit_guard.h"
 #include "grid/services/grid_drag_drop.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/application.h"
@@ -118,7 +119,8 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
     // A cell holding a TAB or a line break falls apart in the text: without the block such a drag
     // only copies, and with it the move stands only when a drop took the block.
     const bool whole = SelectedTextIsWhole(*this);
-    // Part of a merged block only copies, block or not (SelectedCellsCutABlock).
+    // Part of a merged block only copies, block or not (SelectedCellsCutABlock); a hidden column
+    // inside a block cuts nothing.
     const bool cut = SelectedCellsCutABlock(*this);
     FOleDragging = true;
     FOleDropWritten = {-1, -1, -1, -1};
@@ -126,13 +128,7 @@ void ZOzeVuzuroVize::OleDragStart(int x, int y, int col, int row) {
     // What a move does to its own grid is one step of the grid's undo store: the drop's rows and
     // cells when it lands here, and the rows or cells the move then removes or empties, so one undo
     // gives every text back and nothing the move removed is lost.
-    struct TMoveStep {
-        TZvGridUndoRedo* Store;
-        ~TMoveStep() {
-            if (Store) Store->EndStep();
-        }
-    } step{UndoRedo()};
-    if (step.Store) step.Store->BeginStep();
+    TUndoStepScope step(UndoRedo());
     const ui::TDragResult r =
         RunTextDragDrop(source, SelectedText(), GetCellEx(realCol, row), effect,
                         (whole || stream) && !cut ? offered : ui::DROPEFFECT_COPY, stream.get());

@@ -379,16 +379,12 @@ void ZOzeVuzuroVize::WMLButtonDblClk(ui::TMessage& m) {
     MouseToCell(x, y, ccol, crow);
     // A double click on a merged block acts on the block's base cell, as its press does: the
     // framework's double click makes the cell under the point current, which may be one the block
-    // covers (what is typed next would go there). Its base comes into view first where the grid
-    // scrolled it away.
+    // covers (what is typed next would go there).
     if (acol >= FixedCols() && arow >= FixedRows() && acol < ColCount() && arow < RowCount() &&
         IsMergedCell(RealColIndex(acol), arow)) {
         const ui::TRect block = DisplayedBlock(acol, arow);
-        if (block.Left < LeftCol()) SetLeftCol(block.Left);
-        if (block.Top < TopRow()) SetTopRow(block.Top);
-        const ui::TRect r = CellRect(block.Left, block.Top);
-        m.LParam =
-            ui::MakeLParam(std::min(r.Left + 2, ClientWidth() - 1), std::min(r.Top + 2, ClientHeight() - 1));
+        const ui::TPoint p = BlockBasePressPoint(block.Left, block.Top);
+        m.LParam = ui::MakeLParam(p.X, p.Y);
     }
     TBaseGrid::WMLButtonDblClk(m);
     if (OnDblClickCell && ccol >= 0 && crow >= 0) OnDblClickCell(this, crow, ccol);

@@ -47,6 +47,17 @@ constexpr int kRateStep = 9;
 
 }  // namespace
 
+void ZOzeVuzuroVize::ShowBlockBase(int col, int row) {
+    if (col < LeftCol()) SetLeftCol(col);
+    if (row < TopRow()) SetTopRow(row);
+}
+
+ui::TPoint ZOzeVuzuroVize::BlockBasePressPoint(int col, int row) {
+    ShowBlockBase(col, row);
+    const ui::TRect r = CellRect(col, row);
+    return {std::min(r.Left + 2, ClientWidth() - 1), std::min(r.Top + 2, ClientHeight() - 1)};
+}
+
 void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     int x = ui::XFromLParam(m.LParam);
     int y = ui::YFromLParam(m.LParam);
@@ -300,20 +311,16 @@ void ZOzeVuzuroVize::WMLButtonDown(ui::TMessage& m) {
     const bool C = ACol >= FixedCols() && ARow >= FixedRows() && ControlLook().DropDownAlwaysVisible() &&
                    HasComboBox(realCol, ARow, editor);
 
-    // A merged cell takes the press 2 pixels inside its base cell. A base the grid has scrolled
-    // away (left of the first column shown, above the first row) comes into view first: its
-    // rectangle lies outside the scrolled area, where the framework's press would find no cell
-    // (or a fixed one) and leave the current cell where it was, out of sight. Only the base's own
-    // column or row scrolls, so the pointer stays over the block for a drag or a double click.
+    // A merged cell takes the press inside its base cell, which comes into view first where the
+    // grid scrolled it away: its rectangle would lie outside the scrolled area, where the
+    // framework's press finds no cell (or a fixed one) and leaves the current cell out of sight.
     if (!F && IsMergedCell(realCol, ARow) && !OnMouseDown && !C) {
-        if (ACol < LeftCol()) SetLeftCol(ACol);
-        if (ARow < TopRow()) SetTopRow(ARow);
+        const ui::TPoint p = BlockBasePressPoint(ACol, ARow);
         // This is where the press keeps the grid while the button is down.
         FOldKeepLeftCol = LeftCol();
         R = CellRect(ACol, ARow);
-        // A base column or row shown only in part at the far edge still takes the press.
-        x = std::min(R.Left + 2, ClientWidth() - 1);
-        y = std::min(R.Top + 2, ClientHeight() - 1);
+        x = p.X;
+        y = p.Y;
         m.LParam = ui::MakeLParam(x, y);
     }
 

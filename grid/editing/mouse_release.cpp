@@ -106,10 +106,8 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
                 SetTopRow(FTopDown);
             else
                 SetLeftCol(std::max(FixedCols(), FLeftRight));
-            // A base the grid has scrolled away comes into view, as it does for a press: typing
-            // goes to the current cell, which the user must see.
-            if (tapCol < LeftCol()) SetLeftCol(tapCol);
-            if (tapRow < TopRow()) SetTopRow(tapRow);
+            // A base the grid has scrolled away comes into view, as it does for a press.
+            ShowBlockBase(tapCol, tapRow);
             const int realCol = DisplToRealCol(tapCol);
             bool canEdit = true;
             CanEditCell(realCol, tapRow, canEdit);

@@ -20,6 +20,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/support_lists.h"
 #include "grid/core/undo_redo.h"
+#include "grid/services/exit_guard.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/graphics.h"
@@ -916,6 +917,11 @@ void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const std::vector<int>& cols
     WriteCells(grid, cols, rows, numberedFrom, colWidth, false, stream);
 }
 
+bool BlockWrittenWhole(ZOzeVuzuroVize& grid, const std::set<int>& cols, const std::set<int>& rows, int c,
+                       int r) {
+    return WrittenSpanX(grid, cols, rows, c, r) >= 0;
+}
+
 namespace {
 
 // The fields of a cell's properties record and of its graphic record, each read into the carrier
@@ -1045,13 +1051,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     ui::TGridRect placed{-1, -1, -1, -1};
     // A block's cells are one step of a linked undo store (a whole grid loaded is no change of
     // cells to undo).
-    struct TUndoStep {
-        TZvGridUndoRedo* Store;
-        ~TUndoStep() {
-            if (Store) Store->EndStep();
-        }
-    } undoStep{block ? grid.UndoRedo() : nullptr};
-    if (undoStep.Store) undoStep.Store->BeginStep();
+    const TUndoStepScope undoStep(block ? grid.UndoRedo() : nullptr);
     if (h.FullGrid) {
         const std::vector<int> widths = SplitSizes(h.ColWidths, h.ColCount);
         const std::vector<int> heights = SplitSizes(h.RowHeights, h.RowCount);

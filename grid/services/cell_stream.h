@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace rtl {
@@ -47,6 +48,13 @@ void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const ui::TRect& rect, rtl::
 void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const std::vector<int>& cols,
                               const std::vector<int>& rows, ui::TPoint numberedFrom,
                               const std::function<int(int)>& colWidth, rtl::TStream& stream);
+
+// Whether the merged block of (c, r) (real column) is written whole with the cells of the real
+// columns and rows listed: its base and every shown column and row of it are. A hidden column
+// inside it cuts nothing: the block is written over the columns it shows, and the cells of the
+// hidden column keep their own texts where they are.
+bool BlockWrittenWhole(ZOzeVuzuroVize& grid, const std::set<int>& cols, const std::set<int>& rows, int c,
+                       int r);
 
 // A dropped block: never a whole grid, whatever its header says; its columns count over the shown
 // ones from point (atRecordedCol: from the shown column recorded with its first cell) as dropped

@@ -12,6 +12,7 @@
 #include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
 #include "grid/services/clipboard_formats.h"
+#include "grid/services/exit_guard.h"
 #include "grid/services/grid_drag_drop.h"
 #include "grid/support/cell_drawing.h"
 #include "grid/support/cell_text.h"
@@ -324,13 +325,7 @@ void ZOzeVuzuroVize::PasteFromClipboard() {
 
 void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
     // The paste and the smart fill after it are one step of the user: one undo takes back both.
-    struct TPasteStep {
-        TZvGridUndoRedo* Store;
-        ~TPasteStep() {
-            if (Store) Store->EndStep();
-        }
-    } step{UndoRedo()};
-    if (step.Store) step.Store->BeginStep();
+    const TUndoStepScope step(UndoRedo());
     SelectionWithMergedCells();
     const ui::TGridRect s = Selection();
     ImportNotification(isImportStart, -1);
@@ -357,12 +352,15 @@ void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
         if (!first && OnClipboardBeforePasteCell) OnClipboardBeforePasteCell(this, c, r, v, allow);
         return allow;
     };
+    // A cell a block covers takes no value (SetPastedCell): it is no cell of the fill, and the
+    // events name only cells written.
+    auto covered = [this](int c, int r) { return IsCoveredCell(*this, EditedRealCol(c, r), r); };
     BeginPaste();
     if (n == 1 && g > 1) {
         QString value = displayText(s.Left, s.Top);
         for (int c = s.Left; c <= s.Right; ++c)
             for (int r = s.Top; r <= s.Bottom; ++r) {
-                if (!always && !IsEditable(EditedRealCol(c, r), r)) continue;
+                if ((!always && !IsEditable(EditedRealCol(c, r), r)) || covered(c, r)) continue;
                 const bool first = c == s.Left && r == s.Top;
                 if (offer(c, r, value, first)) SetPastedCell(c, r, value);
                 MarkPastedRows(FClipTopLeft, {c, r, c, r}, FClipLastOp);
@@ -427,7 +425,7 @@ void ZOzeVuzuroVize::PasteSelectionFromClipboard() {
                     const ui::TPoint p = cells[k];
                     QString v;
                     next(static_cast<int>(k), v);
-                    if (!IsEditable(EditedRealCol(p.X, p.Y), p.Y)) continue;
+                    if (!IsEditable(EditedRealCol(p.X, p.Y), p.Y) || covered(p.X, p.Y)) continue;
                     const bool first = k == 0;
                     const bool written = offer(p.X, p.Y, v, first);
                     if (written) SetPastedCell(p.X, p.Y, v);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "platform/ui/application.h"
 
 namespace grid {
@@ -58,6 +59,23 @@ public:
 
 private:
     ZOzeVuzuroVize& FGrid;
+};
+
+// One step of the user in a grid's undo store (none without a store): begun now, ended when the
+// scope ends, so that one undo takes back all it recorded. A store given later (Store) has its
+// step open already and is ended here too.
+class TUndoStepScope {
+public:
+    explicit TUndoStepScope(TZvGridUndoRedo* store) : Store(store) {
+        if (Store) Store->BeginStep();
+    }
+    ~TUndoStepScope() {
+        if (Store) Store->EndStep();
+    }
+    TUndoStepScope(const TUndoStepScope&) = delete;
+    TUndoStepScope& operator=(const TUndoStepScope&) = delete;
+
+    TZvGridUndoRedo* Store;
 };
 
 }  // namespace grid

@@ -15,6 +15,7 @@
 #include "grid/core/support_lists.h"
 #include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
+#include "grid/services/exit_guard.h"
 #include "grid/services/text_files.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/application.h"
@@ -85,21 +86,16 @@ TGridDrag* gCurrentDrag = nullptr;
 // step is then inside the source's, which is open for the whole drag, so the drop and what the
 // move removes from the source are one step: one undo in either grid puts every text back.
 struct TDropStep {
-    TZvGridUndoRedo* Store = nullptr;
-    explicit TDropStep(ZOzeVuzuroVize& g) {
+    explicit TDropStep(ZOzeVuzuroVize& g) : Step(JoinSourceHistory(g)) {}
+    TUndoStepScope Step;
+
+private:
+    static TZvGridUndoRedo* JoinSourceHistory(ZOzeVuzuroVize& g) {
         const TGridDrag* drag = TGridDrag::Current();
         ZOzeVuzuroVize* source = drag ? drag->Source() : nullptr;
         if (source && source != &g) ShareHistory(g, *source);
-        Store = g.UndoRedo();
-        if (Store) Store->BeginStep();
+        return g.UndoRedo();
     }
-    ~TDropStep() {
-        if (Store) Store->EndStep();
-    }
-    TDropStep(const TDropStep&) = delete;
-    TDropStep& operator=(const TDropStep&) = delete;
-
-private:
     static void ShareHistory(ZOzeVuzuroVize& target, ZOzeVuzuroVize& source) {
         TZvGridUndoRedo* t = target.UndoRedo();
         TZvGridUndoRedo* s = source.UndoRedo();

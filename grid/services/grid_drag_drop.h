@@ -24,9 +24,10 @@ void SelectedTextCells(ZOzeVuzuroVize& g, int& left, int& right, std::vector<int
 // carry its state.
 bool SelectedTextIsWhole(ZOzeVuzuroVize& g);
 
-// Whether those cells hold part of a merged block without the whole of it: the part lands as plain
-// cells showing the block's text, while the block's other cells keep showing it in the source, so
-// such a drag can only copy.
+// Whether those cells hold part of a merged block without the whole of it (its base or a column
+// that shows left out; a hidden column inside it cuts nothing, BlockWrittenWhole): the part lands
+// as plain cells showing the block's text, while the block's other cells keep showing it in the
+// source, so such a drag can only copy.
 bool SelectedCellsCutABlock(ZOzeVuzuroVize& g);
 
 // One drag of cells between the grids of this program, made by its source for the drag's run

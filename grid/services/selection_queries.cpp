@@ -89,15 +89,11 @@ bool SelectedCellsCutABlock(ZOzeVuzuroVize& g) {
     std::set<int> cols;
     for (int c = left; c <= right; ++c) cols.insert(g.DisplToRealCol(c));
     const std::set<int> rowSet(rows.begin(), rows.end());
+    // Cut as the drag's block is written: a block whose base and shown cells all go along is whole
+    // there, a hidden column inside it keeping its own cells' texts in the source.
     for (const int r : rows)
-        for (const int c : cols) {
-            if (!g.IsMergedCell(c, r)) continue;
-            const ui::TPoint base = g.BaseCell(c, r), span = g.CellSpan(c, r);
-            for (int x = base.X; x <= base.X + span.X; ++x)
-                if (!cols.count(x)) return true;
-            for (int y = base.Y; y <= base.Y + span.Y; ++y)
-                if (!rowSet.count(y)) return true;
-        }
+        for (const int c : cols)
+            if (g.IsMergedCell(c, r) && !BlockWrittenWhole(g, cols, rowSet, c, r)) return true;
     return false;
 }
 

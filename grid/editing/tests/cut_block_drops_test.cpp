@@ -127,5 +127,68 @@ TEST_F(CutBlockDrops, ABlockDroppedWhereABlocksHiddenBaseShowsReachesTheBase) {
     EXPECT_EQ(dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other), start);
 }
 
+// The first grid's whole block (its base and every column it shows; the hidden column inside it
+// never dragged) moved onto the second grid, and moved within the first grid: the block lands
+// merged over the columns it showed with every text it carries, the source's cells it carried are
+// emptied, the hidden column's cells keep their own texts where they were (never lost, never
+// copied), every carried text is in the grids once, and one undo gives both grids back. Before,
+// such a drag only copied.
+TEST_F(CutBlockDrops, AWholeBlockAHiddenColumnCrossesMoves) {
+    struct TCase {
+        const char* Name;
+        bool ToOther;
+        int ToCol, ToRow;  // the cell aimed at
+    };
+    const TCase cases[] = {{"onto the second grid", true, 4, 3}, {"within the first grid", false, 7, 7}};
+    const dragsequence::TSettings blocks{false, false, false, false, false, true, false, false, true};
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        dragsequence::Apply(*g, blocks);
+        dragsequence::Apply(*other, blocks);
+        const QString start = dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other);
+        g->SetSelection({g->DisplColIndex(3), 2, g->DisplColIndex(5), 3});
+        grid::ZOzeVuzuroVize* target = tc.ToOther ? static_cast<grid::ZOzeVuzuroVize*>(other) : g;
+        Drag({g, target, g->DisplColIndex(3), 2, tc.ToCol, tc.ToRow, false});
+        const std::string texts =
+            (dragsequence::Texts(*g) + "\n--\n" + dragsequence::Texts(*other)).toStdString();
+        for (const QString text : {"3:2", "5:2", "3:3", "5:3", "4:2", "4:3"})
+            EXPECT_EQ(dragsequence::Count({g, other}, true)[text], 1) << text.toStdString() << "\n" << texts;
+        for (const auto& [c, r] : {std::pair{3, 2}, {5, 2}, {3, 3}, {5, 3}})
+            EXPECT_EQ(g->Cells(c, r), "") << c << "," << r << " moved out\n" << texts;
+        EXPECT_EQ(g->Cells(4, 2), "4:2");
+        EXPECT_EQ(g->Cells(4, 3), "4:3");
+        // The block where it landed: its base and the cell across from it, one block.
+        bool landed = false;
+        for (int r = target->FixedRows(); r + 1 < target->RowCount(); ++r)
+            for (int c = target->FixedCols(); c + 1 < target->ColCount(); ++c) {
+                const int real = target->DisplToRealCol(c), far = target->DisplToRealCol(c + 1);
+                if (target->Cells(real, r) != "3:2") continue;
+                landed = true;
+                EXPECT_EQ(target->Cells(far, r + 1), "5:3") << texts;
+                EXPECT_EQ(target->BaseCell(far, r + 1), (ui::TPoint{real, r})) << texts;
+            }
+        EXPECT_TRUE(landed) << texts;
+        (tc.ToOther ? otherUndo : gUndo).Undo();
+        EXPECT_EQ(dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other), start);
+    }
+}
+
+// A block whose base column is hidden carries only covered cells, which would land as plain cells
+// showing the base's text while their own texts stay behind: the drag only copies, and says so (the
+// effect reported is a copy) and leaves the source as it was.
+TEST_F(CutBlockDrops, ABlockWhoseBaseColumnIsHiddenOnlyCopies) {
+    g->MergeCells(4, 1, 2, 1);
+    const dragsequence::TSettings blocks{false, false, false, false, false, true, false, false, true};
+    dragsequence::Apply(*g, blocks);
+    dragsequence::Apply(*other, blocks);
+    const QString start = dragsequence::State(*g);
+    int effect = -1;
+    g->OnOleDragStop = [&](ui::TComponent*, int e) { effect = e; };
+    g->SetSelection({g->DisplColIndex(5), 1, g->DisplColIndex(5), 1});
+    Drag({g, other, g->DisplColIndex(5), 1, 4, 3, false});
+    EXPECT_EQ(effect, ui::DROPEFFECT_COPY);
+    EXPECT_EQ(dragsequence::State(*g), start);
+}
+
 }  // namespace
 }  // namespace editingtest

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../core/tests/merged_blocks_check.h"
@@ -413,6 +415,47 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         expected[index] = QStringLiteral("%1,%2 7").arg(textCol).arg(c.BaseRow);
         const QStringList after = AllTexts();
         for (int i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].toStdString(), expected[i].toStdString());
+    }
+}
+
+// A smart paste that fills the selection (one text over all of it, or a series down a column)
+// leaves a block's covered cells out: the cells it reports pasted (OnClipboardAfterPasteCell) are
+// the cells it wrote, each holding the value reported, and none a block covers.
+TEST_F(MergedBlockGestures, ASmartPasteReportsOnlyTheCellsItWrote) {
+    struct TCase {
+        const char* Name;
+        const char* Clip;
+        ui::TGridRect Block, Selection;  // the block as (col, row, width, height)
+        std::set<std::pair<int, int>> Reported;
+    };
+    const TCase cases[] = {
+        {"one text over the selection",
+         "p",
+         {2, 2, 2, 2},
+         {2, 1, 3, 4},
+         {{2, 1}, {3, 1}, {2, 2}, {2, 4}, {3, 4}}},
+        {"a series down a column", "1\r\n2", {2, 3, 1, 2}, {2, 1, 2, 5}, {{2, 1}, {2, 2}, {2, 3}, {2, 5}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (&c != cases) {  // a fresh grid for each case
+            TearDown();
+            SetUp();
+        }
+        g->SetOptions(g->Options() | ui::goEditing);
+        g->Navigation().AllowSmartClipboard = true;
+        g->MergeCells(c.Block.Left, c.Block.Top, c.Block.Right, c.Block.Bottom);
+        std::set<std::pair<int, int>> reported;
+        g->OnClipboardAfterPasteCell = [&](ui::TComponent*, int col, int row, const QString& value) {
+            reported.insert({col, row});
+            EXPECT_EQ(g->GetCellEx(g->DisplToRealCol(col), row), value) << col << "," << row;
+            EXPECT_EQ(g->BaseCell(g->DisplToRealCol(col), row), (ui::TPoint{g->DisplToRealCol(col), row}))
+                << col << "," << row << " is covered by a block";
+        };
+        ui::Clipboard().SetAsText(QString::fromLatin1(c.Clip));
+        g->SetSelection(c.Selection);
+        g->PasteSelectionFromClipboard();
+        EXPECT_EQ(reported, c.Reported);
     }
 }
 
