@@ -23,6 +23,8 @@ std::uint64_t NextStamp() {
     return ++clock;
 }
 
+}  // namespace
+
 // A change of a grid's rows that is not part of any step: insertion, removal or move.
 struct TRowShift {
     // Rebase: rows that stay where they are while what their cells read changes (a merged block
@@ -56,6 +58,8 @@ int TRowShift::Map(int r) const {
     }
     return r;
 }
+
+namespace {
 
 // A block step's rows (Row .. Row+Count-1) are there in the shift's numbering: a shift wholly above
 // or below them exchanges with the step; one that falls inside them does not. A point step's rows
@@ -167,12 +171,28 @@ struct TZvGridUndoRedo::THistory {
     // grid names rows of its own time, so the change is carried back past the done items and
     // forward past the undone ones, each item taking it in its own numbering.
     void Follow(const TZvGridUndoRedo* by, TRowShift shift);
+    // Rows hidden where the history could not follow them (inside rows a step inserted, or the row
+    // of a lone change) ended it there: the history as it was before is kept, newest last, until
+    // anything else changes the history. The same rows shown again give it back whole. Rows hidden
+    // after them that the history followed are kept too (without a history): shown again in the
+    // reverse order, each finds the history as it was when it hid.
+    struct THidden {
+        const TZvGridUndoRedo* By;
+        TRowShift Shift;
+        TUndoRedoCollection Items;
+        int Level;
+        bool StepOpened;
+        bool Ended;  // the history ended at the hide: Items, Level and StepOpened are what it was
+    };
+    std::vector<THidden> Hidden;
     // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
     // there or forward over the undone ones. Where a step cannot take it (the change falls inside
     // rows it inserted, removes or moved over, takes the row of one of several changes of the
     // step, or is itself a move that meets a row step) that step goes (DropStep); the grid keeps
     // its texts. Dropped items are marked in `drop`.
     void Carry(const TZvGridUndoRedo* by, TRowShift shift, int from, bool back, std::vector<bool>& drop);
+    // Carries `shift` back over the done steps and forward over the undone ones: the items to drop.
+    std::vector<bool> CarryAll(const TZvGridUndoRedo* by, const TRowShift& shift);
     // Marks the step first .. last dropped, with what needs it: every done step before a done one,
     // and every undone step after an undone one, that changed one of its grids, or one of the
     // grids of a step marked so (it names rows and cells as the dropped step found or left them).
@@ -201,6 +221,7 @@ int TZvGridUndoRedo::THistory::Limit() const {
 // A new change ends the way back to the undone items: they are dropped, so a later Undo/Redo
 // never writes texts of an abandoned history.
 void TZvGridUndoRedo::THistory::Append(TZvGridUndoRedo* by, TUndoRedoItem item) {
+    Hidden.clear();
     Items.resize(static_cast<std::size_t>(Level));
     // The open step's start mark comes with its first change.
     if (StepDepth > 0 && !StepOpened && !item.IsMark()) {
@@ -377,6 +398,7 @@ void TZvGridUndoRedo::THistory::EndEdits() {
 
 void TZvGridUndoRedo::THistory::Undo() {
     if (Level <= 0 || Level > Count()) return;
+    Hidden.clear();
     const int last = Level - 1;
     if (At(Level - 1).SequenceStop) {
         --Level;
@@ -400,6 +422,7 @@ void TZvGridUndoRedo::THistory::Undo() {
 
 void TZvGridUndoRedo::THistory::Redo() {
     if (Level < 0 || Level >= Count()) return;
+    Hidden.clear();
     const int first = Level;
     ++Level;
     if (At(Level - 1).SequenceStart) {
@@ -448,10 +471,45 @@ bool TZvGridUndoRedo::THistory::Touches(int first, int last,
 }
 
 void TZvGridUndoRedo::THistory::Follow(const TZvGridUndoRedo* by, TRowShift shift) {
+    if (shift.Hides && shift.Kind == TRowShift::Insert && !Hidden.empty()) {
+        THidden& last = Hidden.back();
+        if (last.By == by && last.Shift.At == shift.At && last.Shift.Count == shift.Count &&
+            last.Shift.Gap == shift.Gap) {
+            THidden back = std::move(last);
+            Hidden.pop_back();
+            if (back.Ended) {
+                Items = std::move(back.Items);
+                Level = back.Level;
+                StepOpened = back.StepOpened;
+                return;
+            }
+            // Followed when it hid: the show is followed, and the histories kept before it stay.
+            const std::vector<bool> drop = CarryAll(by, shift);
+            if (std::find(drop.begin(), drop.end(), true) == drop.end()) return;
+            Hidden.clear();
+            DropMarked(drop);
+            return;
+        }
+    }
+    const bool hides = shift.Hides && shift.Kind == TRowShift::Remove;
+    THidden before{by, shift, hides ? Items : TUndoRedoCollection{}, Level, StepOpened, false};
+    const std::vector<bool> drop = CarryAll(by, shift);
+    DropMarked(drop);
+    before.Ended = std::find(drop.begin(), drop.end(), true) != drop.end();
+    // Any other change of the rows names rows the kept histories do not.
+    if (!hides)
+        Hidden.clear();
+    else if (before.Ended || !Hidden.empty()) {
+        if (!before.Ended) before.Items.clear();
+        Hidden.push_back(std::move(before));
+    }
+}
+
+std::vector<bool> TZvGridUndoRedo::THistory::CarryAll(const TZvGridUndoRedo* by, const TRowShift& shift) {
     std::vector<bool> drop(Items.size(), false);
     Carry(by, shift, Level - 1, true, drop);
     Carry(by, shift, Level, false, drop);
-    DropMarked(drop);
+    return drop;
 }
 
 void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, int from, bool back,
@@ -632,6 +690,7 @@ TZvGridUndoRedo::~TZvGridUndoRedo() {
 
 void TZvGridUndoRedo::Leave() {
     THistory& h = *FHistory;
+    h.Hidden.clear();
     if (h.Stores.size() == 1) {
         h.Items.clear();
         h.Level = 0;
@@ -690,6 +749,8 @@ void TZvGridUndoRedo::Notification(ui::TComponent* component, ui::TOperation ope
 void TZvGridUndoRedo::ShareHistory(TZvGridUndoRedo& other) {
     if (FHistory == other.FHistory) return;
     const std::shared_ptr<THistory> theirs = other.FHistory;
+    FHistory->Hidden.clear();
+    theirs->Hidden.clear();
     for (TZvGridUndoRedo* store : theirs->Stores) store->FHistory = FHistory;
     FHistory->Join(*theirs);
 }
@@ -712,6 +773,7 @@ bool TZvGridUndoRedo::Applying() const {
 
 void TZvGridUndoRedo::SetMaxLevel(int v) {
     FMaxLevel = v < 0 ? 0 : v;
+    FHistory->Hidden.clear();
     FHistory->TrimToMaxLevel();
 }
 
@@ -820,6 +882,7 @@ void TZvGridUndoRedo::RowsReordered(int first, std::vector<int> from) {
 
 void TZvGridUndoRedo::ColumnMoved(int from, int to) {
     if (from == to || from < 0 || to < 0 || FHistory->Applying) return;
+    FHistory->Hidden.clear();
     const auto place = [from, to](int c) {
         if (c == from) return to;
         if (from < to && c > from && c <= to) return c - 1;

@@ -137,7 +137,9 @@ public:
     // redo put it back after them); outside a step they are not undone.
     void SpansChanged(std::vector<TSpanChange> changes);
     // Shown rows hidden (from `row` on) or shown again (at `row`): the texts stay in the grid, so
-    // these are never recorded, but the stored rows are shown rows and follow them.
+    // these are never recorded, but the stored rows are shown rows and follow them. Rows hidden
+    // where the history cannot follow end it, and the same rows shown again before anything else
+    // changes the history give it back as it was.
     void RowsHidden(int row, int count);
     void RowsShown(int row, int count);
     // Shown rows (from `row` on) whose cells read another base cell since a merged block's base row

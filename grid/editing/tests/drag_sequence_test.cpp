@@ -401,6 +401,97 @@ TEST_F(DragHistoryTest, HidingAndShowingTheRowAboveAMovedRowLeavesItsUndoAsItWas
     }
 }
 
+// A row the history cannot follow into hidden: one a move inserted into other (rows 3 .. 4 of
+// other came from g), the same with an edit in g after the move, or a row of g a lone text change
+// names.
+class HiddenRowHistoryTest : public DragHistoryTest {
+protected:
+    struct TCase {
+        const char* Name;
+        bool Move, EditAfter, TypeInG;
+    };
+    static constexpr TCase kCases[] = {
+        {"a row the move inserted", true, false, false},
+        {"a row the move inserted, an edit in the source after it", true, true, false},
+        {"a row with a lone text change", false, false, true},
+    };
+    // Runs the case's steps and answers the grid and the shown row to hide.
+    std::pair<TMoveGrid*, int> Prepare(const TCase& c) {
+        dragsequence::Apply(*g, {true, true, false, false, false, false, false, false});
+        dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
+        other->SetColCount(10);
+        Type(*g, 5, 8, "tg");
+        Type(*other, 4, 6, "to");
+        if (c.Move) DragCells(g, {1, 2, 3, 3}, other, 1, 3);
+        if (c.EditAfter) Type(*g, 6, 9, "after");
+        if (c.TypeInG) Type(*g, 2, 5, "typed");
+        return c.Move ? std::pair{other, 4} : std::pair{g, 5};
+    }
+    void UndoBoth(bool redo = false) {
+        grid::ZOzeVuzuroVize* const both[2] = {g, other};
+        dragsequence::UndoAll(both, redo);
+    }
+    std::map<QString, int> Texts() const { return dragsequence::Count({g, other}, true); }
+};
+
+// Hidden and shown again, the row leaves the history as it was: the same steps, undone and redone
+// exactly; so does the last row of the grid hidden and shown meanwhile (a row the history follows).
+TEST_F(HiddenRowHistoryTest, HidingAndShowingTheRowLeavesTheHistoryExactly) {
+    for (const TCase& c : kCases)
+        for (const bool lastRowToo : {false, true}) {
+            SCOPED_TRACE(c.Name);
+            SCOPED_TRACE(lastRowToo ? "the last row hidden and shown meanwhile" : "alone");
+            TearDown();
+            SetUp();
+            const QString start = Both();
+            const auto [grid, row] = Prepare(c);
+            const QString end = Both();
+            const int count = gUndo.Count(), level = gUndo.Level();
+            const int real = grid->DisplToRealRow(row);
+            grid->HideRow(real);
+            const int last = grid->DisplToRealRow(grid->RowCount() - 1);
+            if (lastRowToo) {
+                grid->HideRow(last);
+                grid->UnHideRow(last);
+            }
+            grid->UnHideRow(real);
+            ASSERT_EQ(Both().toStdString(), end.toStdString());
+            EXPECT_EQ(gUndo.Count(), count);
+            EXPECT_EQ(gUndo.Level(), level);
+            UndoBoth();
+            EXPECT_EQ(Both().toStdString(), start.toStdString());
+            UndoBoth(true);
+            EXPECT_EQ(Both().toStdString(), end.toStdString());
+        }
+}
+
+// Undone and redone while the row is still hidden (the history ended at the hide: the steps it
+// could no longer follow went, with those that needed them): no text is in neither grid or in
+// both, the texts the move brought, the hidden ones too, each once.
+TEST_F(HiddenRowHistoryTest, UndoingAndRedoingWhileTheRowIsHiddenLosesAndCopiesNoText) {
+    for (const TCase& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        const auto [grid, row] = Prepare(c);
+        grid->HideRow(grid->DisplToRealRow(row));
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (const auto& [text, n] : Texts()) EXPECT_EQ(n, 1) << text.toStdString();
+            for (const char* moved : {"1:2", "2:2", "3:2", "1:3", "2:3", "3:3"})
+                EXPECT_EQ(Shows(moved), 1) << moved;
+        };
+        check("hidden");
+        UndoBoth();
+        check("undone");
+        UndoBoth(true);
+        check("redone");
+        UndoBoth();
+        grid->UnHideRowsAll();
+        check("undone and shown");
+    }
+}
+
 // Sequences the generated ones found, shrunk to the steps that show the fault and replayed on the
 // sequences' grids with every invariant checked.
 class ShrunkSequenceTest : public DragSequenceTest {
