@@ -3325,6 +3325,15 @@ private:
     void EmptySortScratch();
     // Texts and object slots of every real column and the heights of two rows change places.
     void ExchangeRowCells(int row1, int row2);
+    // Before row `row` leaves its place (whole, or with `col` >= 0 only that column's cell): the
+    // merged blocks the move cuts are taken apart (inside a recorded step, which undo merges
+    // again), so no cell is left in a block apart from its base and every cell keeps its own text.
+    // A block of one row moves whole with its row, unless column 0 stays in place
+    // (`FSortKeepsColumn0`).
+    void SplitBlocksCutByExchange(int row, int col = -1);
+    bool FSortKeepsColumn0 = false;
+    // The text a cell holds as undo writes it back: a cell a merged block covers has its own.
+    QString OwnUndoValue(int col, int row);
     // Swaps the texts and cell properties of two cells; each properties object learns its new cell.
     void ExchangeCells(int col1, int row1, int col2, int row2);
     // After rows left the display: the current row stays when it still exists (with the top row as

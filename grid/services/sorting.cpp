@@ -580,6 +580,10 @@ bool ZOzeVuzuroVize::SortRowsByKeys(int col, int start, int end) {
     if (SortRow >= start && SortRow <= end)
         SortRow =
             start + static_cast<int>(std::find(order.begin(), order.end(), SortRow - start) - order.begin());
+    // The blocks left to this way (its merge count missed them) are cut as the exchanges cut them.
+    if (StoreObjectCount() > 0)
+        for (int k = 0; k < keys.Count; ++k)
+            if (order[static_cast<std::size_t>(k)] != k) SplitBlocksCutByExchange(start + k);
     PermuteRows(start, order);
     if (FRowOrder && end < static_cast<int>(FRowOrder->size())) {
         std::vector<int> held(order.size());
@@ -658,7 +662,25 @@ void ZOzeVuzuroVize::ExchangeCells(int col1, int row1, int col2, int row2) {
     SetGridObject(col2, row2, a);
 }
 
+void ZOzeVuzuroVize::SplitBlocksCutByExchange(int row, int col) {
+    if (StoreObjectCount() == 0) return;
+    const int first = col >= 0 ? col : 0, last = col >= 0 ? col : AllColCount() - 1;
+    for (int c = first; c <= last; ++c) {
+        if (!IsMergedCell(c, row)) continue;
+        // A lone column's cell leaves every block it is in; a whole row leaves those of several
+        // rows, and with column 0 kept in place those that hold column 0 and the cells beside it.
+        const ui::TPoint span = CellSpan(c, row);
+        if (col >= 0 || span.Y > 0 || (FSortKeepsColumn0 && BaseCell(c, row).X == 0)) SplitCells(c, row);
+    }
+}
+
+QString ZOzeVuzuroVize::OwnUndoValue(int col, int row) {
+    return IsMergedNonBaseCell(col, row) ? Cells(col, row) : GetUndoValue(col, row);
+}
+
 void ZOzeVuzuroVize::ExchangeRowCells(int row1, int row2) {
+    SplitBlocksCutByExchange(row1);
+    SplitBlocksCutByExchange(row2);
     const int cols = AllColCount();
     for (int c = 0; c < cols; ++c) ExchangeCells(c, row1, c, row2);
     const int h1 = RowHeights(row1), h2 = RowHeights(row2);
@@ -691,7 +713,7 @@ ZOzeVuzuroVize::TRowOrderStep::TRowOrderStep(ZOzeVuzuroVize& g) : FGrid(g) {
     FTexts.resize(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         FOrder[static_cast<std::size_t>(r)] = r;
-        for (int c = 0; c < cols; ++c) FTexts[static_cast<std::size_t>(r)].append(g.GetUndoValue(c, r));
+        for (int c = 0; c < cols; ++c) FTexts[static_cast<std::size_t>(r)].append(g.OwnUndoValue(c, r));
     }
     g.FRowOrder = &FOrder;
 }
@@ -715,7 +737,7 @@ ZOzeVuzuroVize::TRowOrderStep::~TRowOrderStep() {
         for (int r = 0; r < rows; ++r) {
             const QStringList& was = FTexts[static_cast<std::size_t>(FOrder[static_cast<std::size_t>(r)])];
             for (int c = 0; c < cols; ++c) {
-                const QString before = c < was.size() ? was[c] : QString(), now = FGrid.GetUndoValue(c, r);
+                const QString before = c < was.size() ? was[c] : QString(), now = FGrid.OwnUndoValue(c, r);
                 if (before != now) FStore->RegisterChange(c, r, before, now);
             }
         }
@@ -757,6 +779,8 @@ void ZOzeVuzuroVize::ExchangeSortRows(int row1, int row2, bool wholeRows) {
         // Only the sort column's cells change places.
         const int col = FSortSettings->Column;
         if (col < 0) return;
+        SplitBlocksCutByExchange(row1, col);
+        SplitBlocksCutByExchange(row2, col);
         ExchangeCells(col, row1, col, row2);
         return;
     }
@@ -889,7 +913,10 @@ void ZOzeVuzuroVize::RunSort(bool indexed, bool group, Body body) {
     SortRow = savedRow;
 
     TUpdateBracket bracket(*this);
+    const bool keptColumn0 = FSortKeepsColumn0;
+    FSortKeepsColumn0 = keepCol0;
     TExitAction restore([&] {
+        FSortKeepsColumn0 = keptColumn0;
         EmptySortScratch();
         FMaxRowCount = savedMax;
         if (keepCol0) {
@@ -992,7 +1019,10 @@ void ZOzeVuzuroVize::QUnSort() {
         }
     }
     TUpdateBracket bracket(*this);
+    const bool keptColumn0 = FSortKeepsColumn0;
+    FSortKeepsColumn0 = keepCol0;
     TExitAction restore([&] {
+        FSortKeepsColumn0 = keptColumn0;
         for (int r = 0; r < static_cast<int>(col0Objects.size()); ++r) {
             SetCells(0, r, col0Texts[r]);
             TCellProperties* props = col0Objects[static_cast<std::size_t>(r)];

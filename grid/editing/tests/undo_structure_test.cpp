@@ -2,12 +2,14 @@
 // undo takes back whole (the rows back where they were, so the steps before it write into the
 // right cells), a column move is followed by every stored step, and grouping ends the grid's
 // history. Two grids (g "c:r", 10 x 12; other "oc:r", 6 x 8) exchange texts by drag and share one
-// history. Then generated sequences of edits, row moves by keys, moves between the grids, sorts,
-// column moves, undos and redos from either grid: after every step each text shows at most once,
-// every undo gives back exactly the state before the step it takes back and every redo the state
-// after it, so undoing everything gives the start and redoing everything the end. The first seed
-// is fixed and printed; ZELTO_STRUCTURE_SEED starts from another, ZELTO_STRUCTURE_SEQUENCES runs
-// another number of sequences.
+// history; a reordering takes apart the merged blocks it cuts, and undo gives them back. Then
+// generated sequences over grids with a merged block, of edits, row moves by keys, moves between
+// the grids, sorts, column moves, undos and redos from either grid: after every step each text
+// (a covered cell's own included) shows at most once, every undo gives back exactly the state
+// before the step it takes back and every redo the state after it (texts and blocks), so undoing
+// everything gives the start and redoing everything the end. The first seed is fixed and printed;
+// ZELTO_STRUCTURE_SEED starts from another, ZELTO_STRUCTURE_SEQUENCES runs another number of
+// sequences.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,9 +80,23 @@ protected:
     }
     QString Both() const { return dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other); }
     // Each grid's texts by the column each stood in at the start (columns moved since put back in
-    // their first order), hidden rows in their place, and its fixed rows.
+    // their first order), hidden rows in their place, its merged blocks (by those columns and real
+    // rows) and its fixed rows.
     static QString Canonical(ZOzeVuzuroVize& grid) {
-        QStringList lines;
+        QStringList lines, merged;
+        std::map<int, int> first;  // by real column: the column it was at the start
+        for (int k = 0; k < grid.AllColCount(); ++k) first[grid.ColumnPosition(k)] = k;
+        for (int r = 0; r < grid.RowCount(); ++r)
+            for (int c = 0; c < grid.AllColCount(); ++c) {
+                const grid::TCellSpan span = grid::TSpanRecord::SpanOf(grid, c, r);
+                if (span.X >= 0 || span.Y >= 0)
+                    merged << QStringLiteral("%1,%2 %3 %4,%5")
+                                  .arg(first.count(c) ? first[c] : c)
+                                  .arg(grid.DisplToRealRow(r))
+                                  .arg(span.Base ? "base" : "in")
+                                  .arg(span.X)
+                                  .arg(span.Y);
+            }
         for (int r = 0; r < grid.AllRowCount(); ++r) {
             QStringList texts;
             if (ZOzeVuzuroVize::TGridItem* hidden = grid.GetHiddenRowStrings(r))
@@ -95,6 +111,8 @@ protected:
             while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
             lines << (grid.IsHiddenRow(r) ? "#" : "") + row.join('|');
         }
+        merged.sort();
+        if (!merged.isEmpty()) lines << "merged: " + merged.join("; ");
         lines << QStringLiteral("fixed rows %1").arg(grid.FixedRows());
         return lines.join('\n');
     }
@@ -171,11 +189,41 @@ TEST_F(StructureHistoryTest, ColumnMoveAfterAMoveThenUndo) {
     EXPECT_EQ(CanonicalBoth().toStdString(), moved.toStdString());
 }
 
+// The first cell found whose merged block does not hold together ("" when none): a covered cell
+// whose base is no base or does not reach it, or a base with a cell of its block not in it.
+std::string BrokenBlock(ZOzeVuzuroVize& grid) {
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.AllColCount(); ++c) {
+            if (!grid.IsMergedCell(c, r)) continue;
+            const ui::TPoint base = grid.BaseCell(c, r);
+            const ui::TPoint span = grid.CellSpan(base.X, base.Y);
+            const std::string at = std::to_string(c) + "," + std::to_string(r);
+            if (!grid.IsBaseCell(base.X, base.Y) || c > base.X + span.X || r > base.Y + span.Y)
+                return at + " is not in the block of its base";
+            if (c != base.X || r != base.Y) continue;
+            for (int y = r; y <= r + span.Y; ++y)
+                for (int x = c; x <= c + span.X; ++x)
+                    if (grid.BaseCell(x, y) != base || !grid.IsMergedCell(x, y))
+                        return std::to_string(x) + "," + std::to_string(y) + " is not in the block of " + at;
+        }
+    return {};
+}
+
+// The first row that holds `text` in column `col`.
+int RowOf(ZOzeVuzuroVize& grid, int col, const QString& text) {
+    for (int r = 0; r < grid.RowCount(); ++r)
+        if (grid.Cells(col, r) == text) return r;
+    return -1;
+}
+
 // Every way the grid reorders rows, after an edit: undo takes the reordering back whole, then the
 // edit; redo gives both again. Hidden rows, fixed rows, a single-column sort, column 0 kept in place.
+// Merged blocks: a reordering moves each cell's own text with its row (a covered cell's too), takes
+// apart the blocks whose cells it separates and moves a block of one row whole; undo gives the
+// blocks back with the texts. After the reordering, Check looks at the grid.
 struct TReorderCase {
     const char* Name;
-    std::function<void(ZOzeVuzuroVize&)> Prepare, Reorder;
+    std::function<void(ZOzeVuzuroVize&)> Prepare, Reorder, Check = {};
 };
 
 TEST_F(StructureHistoryTest, EveryReorderIsOneStep) {
@@ -206,6 +254,61 @@ TEST_F(StructureHistoryTest, EveryReorderIsOneStep) {
          [](ZOzeVuzuroVize& grid) { grid.QUnSort(); }},
         {"swap rows", {}, [](ZOzeVuzuroVize& grid) { grid.SwapRows(2, 9); }},
         {"sort swap rows", {}, [](ZOzeVuzuroVize& grid) { grid.SortSwapRows(4, 6); }},
+        {"merged blocks",
+         [](ZOzeVuzuroVize& grid) {
+             grid.MergeCells(4, 5, 2, 2);
+             grid.MergeCells(6, 3, 3, 1);
+         },
+         sort,
+         [](ZOzeVuzuroVize& grid) {
+             for (int r = 0; r < grid.RowCount(); ++r) EXPECT_FALSE(grid.IsMergedCell(4, r)) << r;
+             const int r = RowOf(grid, 6, "6:3");
+             EXPECT_TRUE(grid.IsBaseCell(6, r));
+             EXPECT_EQ(grid.CellSpan(6, r), (ui::TPoint{2, 0}));
+             EXPECT_EQ(grid.GetCellEx(8, r), "6:3");
+         }},
+        {"merged blocks, single column",
+         [](ZOzeVuzuroVize& grid) {
+             grid.SortSettings().SingleColumn = true;
+             grid.MergeCells(2, 5, 2, 2);
+             grid.MergeCells(5, 7, 2, 2);
+         },
+         sort,
+         [](ZOzeVuzuroVize& grid) {
+             for (int r = 0; r < grid.RowCount(); ++r) EXPECT_FALSE(grid.IsMergedCell(2, r)) << r;
+             EXPECT_EQ(grid.CellSpan(6, 8), (ui::TPoint{1, 1}));
+         }},
+        {"merged blocks, column 0 kept",
+         [](ZOzeVuzuroVize& grid) {
+             grid.SortSettings().NormalCellsOnly = true;
+             grid.SetFixedCols(1);
+             grid.MergeCells(0, 3, 1, 2);
+             grid.MergeCells(0, 6, 3, 1);
+             grid.MergeCells(4, 8, 2, 1);
+         },
+         sort,
+         [](ZOzeVuzuroVize& grid) {
+             for (int r = 0; r < grid.RowCount(); ++r) EXPECT_FALSE(grid.IsMergedCell(0, r)) << r;
+             const int r = RowOf(grid, 4, "4:8");
+             EXPECT_EQ(grid.CellSpan(5, r), (ui::TPoint{1, 0}));
+         }},
+        {"merged blocks, hidden rows",
+         [](ZOzeVuzuroVize& grid) {
+             grid.HideRow(9);
+             grid.MergeCells(4, 5, 2, 3);
+             grid.MergeCells(1, 7, 2, 3);
+             grid.HideRow(6);
+         },
+         sort},
+        {"merged block, swap rows", [](ZOzeVuzuroVize& grid) { grid.MergeCells(3, 2, 2, 2); },
+         [](ZOzeVuzuroVize& grid) { grid.SwapRows(2, 9); }},
+        // Splitting a cell no block holds lowers the merge count: the block after it is still cut.
+        {"merged block the merge count misses",
+         [](ZOzeVuzuroVize& grid) {
+             grid.SplitCells(1, 1);
+             grid.MergeCells(4, 5, 2, 2);
+         },
+         sort},
     };
     for (const TReorderCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -220,12 +323,15 @@ TEST_F(StructureHistoryTest, EveryReorderIsOneStep) {
         const QString end = Both();
         ASSERT_NE(end.toStdString(), typed.toStdString());
         EXPECT_EQ(Twice(), "");
+        EXPECT_EQ(BrokenBlock(*g), "");
+        if (c.Check) c.Check(*g);
         gUndo.Undo();
         // Two sorts are two steps.
         if (gUndo.Level() > 1) gUndo.Undo();
         EXPECT_EQ(Both().toStdString(), typed.toStdString());
         gUndo.Undo();
         EXPECT_EQ(Both().toStdString(), start.toStdString());
+        EXPECT_EQ(BrokenBlock(*g), "");
         EXPECT_FALSE(gUndo.CanUndo());
         RedoAll();
         EXPECT_EQ(Both().toStdString(), end.toStdString());
@@ -288,6 +394,16 @@ TEST_F(StructureHistoryTest, GroupingEndsTheGridsHistory) {
 
 class StructureSequenceTest : public StructureHistoryTest {
 protected:
+    // Whether cells (displayed columns, from `col`, `row` on as many as `cells` holds) have one
+    // with properties: a drag of such a cell only copies (a merge, or what a merge left, is more
+    // than its text), and so does a drop that leaves out the cells a block covers.
+    static bool HasProperties(ZOzeVuzuroVize& grid, const ui::TGridRect& cells, int col, int row) {
+        for (int r = 0; r <= cells.Bottom - cells.Top; ++r)
+            for (int c = 0; c <= cells.Right - cells.Left; ++c)
+                if (col + c < grid.ColCount() && grid.GetGridObject(grid.RealColIndex(col + c), row + r))
+                    return true;
+        return false;
+    }
     // One sequence; answers the first broken rule ("" when none), with the steps that led to it.
     std::string Play(unsigned seed, int steps) {
         std::mt19937 rnd(seed);
@@ -295,6 +411,19 @@ protected:
         ZOzeVuzuroVize* const grids[2] = {g, other};
         gUndo.ShareHistory(otherUndo);
         if (pick(0, 1)) g->HideRow(pick(2, 10));
+        // A merged block of two or three rows in a column (a column move carries it whole), drawn
+        // from a stream of its own so that the steps of a seed stay as they were.
+        std::mt19937 blockRnd(seed ^ 0x2545f491u);
+        for (ZOzeVuzuroVize* grid : grids) {
+            const auto draw = [&blockRnd](int lo, int hi) {
+                return std::uniform_int_distribution<int>(lo, hi)(blockRnd);
+            };
+            if (draw(0, 3) == 0) continue;
+            const int high = draw(2, 3);
+            const int col = draw(grid->FixedCols(), grid->ColCount() - 1);
+            grid->MergeCells(grid->RealColIndex(col), draw(grid->FixedRows(), grid->RowCount() - high), 1,
+                             high);
+        }
         // By the history's level: the state the grids had there.
         std::map<int, QString> states{{0, CanonicalBoth()}};
         std::string trace;
@@ -309,7 +438,7 @@ protected:
             std::string what;
             if (kind == 0) {
                 what = "edit";
-                Type(grid, grid.RealColIndex(col), row, QStringLiteral("e%1").arg(++typed));
+                dragsequence::EditAt(grid, {col, row}, ++typed);
             } else if (kind == 1) {
                 what = "key move";
                 dragsequence::TStep k;
@@ -327,7 +456,11 @@ protected:
                     grid.FixedCols() + pick(0, std::max(0, std::min(grid.VisibleColCount(), cols) - 2));
                 const int tRow =
                     t.FixedRows() + pick(0, std::max(0, std::min(t.VisibleRowCount(), t.RowCount()) - 3));
-                DragCells(&grid, {left, top, left + pick(0, 1), top + pick(0, 1)}, &t, t.FixedCols(), tRow);
+                const ui::TGridRect cells{left, top, left + pick(0, 1), top + pick(0, 1)};
+                if (HasProperties(grid, cells, left, top) || HasProperties(t, cells, t.FixedCols(), tRow))
+                    what += " (none: it would copy)";
+                else
+                    DragCells(&grid, cells, &t, t.FixedCols(), tRow);
             } else if (kind == 3 || kind == 4) {
                 grid.SortSettings().SingleColumn = pick(0, 3) == 0;
                 what = grid.SortSettings().SingleColumn ? "single-column sort" : "sort";
