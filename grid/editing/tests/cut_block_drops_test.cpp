@@ -19,17 +19,7 @@ protected:
     void SetUp() override {
         MoveFixture::SetUp();
         ui::SetDragRunner(&script);
-        form->SetBounds(100, 100, 560, 300);
-        other = new TMoveGrid(form.get());
-        other->SetParent(form.get());
-        other->SetColCount(6);
-        other->SetRowCount(8);
-        other->SetDefaultColWidth(40);
-        other->SetDefaultRowHeight(20);
-        other->SetBounds(270, 10, 250, 180);
-        for (int r = 0; r < other->RowCount(); ++r)
-            for (int c = 0; c < other->ColCount(); ++c)
-                other->SetCells(c, r, QStringLiteral("o%1:%2").arg(c).arg(r));
+        other = AddOtherGrid();
         g->HideColumn(4);
         other->HideRow(6);
         other->MergeCells(2, 2, 2, 3);
@@ -46,24 +36,7 @@ protected:
         ui::SetDragRunner(nullptr);
         MoveFixture::TearDown();
     }
-    // The press inside the selection, the scripted moves onto the target cell and the release.
-    void Drag(const dragsequence::TDrag& d) {
-        const auto centre = [](grid::ZOzeVuzuroVize* grid, int c, int r) {
-            const ui::TRect rc = grid->CellRect(c, r);
-            return ui::TPoint{(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2};
-        };
-        const int keys = ui::MK_LBUTTON | (d.Copy ? int{ui::MK_CONTROL} : 0);
-        const ui::TPoint to = d.Target->ClientToScreen(centre(d.Target, d.ToCol, d.ToRow));
-        script.Steps.clear();
-        script.Move(to, keys).Move(to, keys).Release(d.Copy ? int{ui::MK_CONTROL} : 0);
-        const ui::TPoint p = centre(d.Source, d.FromCol, d.FromRow);
-        d.Source->FSelectionClick = true;
-        d.Source->Clickposx = p.X;
-        d.Source->Clickposy = p.Y;
-        ui::SetKeyState(ui::VK_LBUTTON, true);
-        d.Source->Perform(ui::WM_MOUSEMOVE, int{ui::MK_LBUTTON}, ui::MakeLParam(p.X + 8, p.Y));
-        ui::SetKeyState(ui::VK_LBUTTON, false);
-    }
+    void Drag(const dragsequence::TDrag& d) { dragsequence::ScriptedDrag(script, d); }
     std::string Replay(const std::vector<dragsequence::TStep>& steps) {
         std::ostringstream trace;
         const std::string broken = dragsequence::Play(

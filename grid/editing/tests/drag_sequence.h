@@ -179,6 +179,26 @@ struct TDrag {
     bool Copy;  // Ctrl held
 };
 
+// The press inside the selection, the scripted moves onto the target cell and the release: the
+// drag runs as the source's drag start hands it to `script`.
+inline void ScriptedDrag(ui::TScriptedDragRunner& script, const TDrag& d) {
+    const auto centre = [](ZOzeVuzuroVize* grid, int c, int r) {
+        const ui::TRect rc = grid->CellRect(c, r);
+        return ui::TPoint{(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2};
+    };
+    const int keys = ui::MK_LBUTTON | (d.Copy ? int{ui::MK_CONTROL} : 0);
+    const ui::TPoint to = d.Target->ClientToScreen(centre(d.Target, d.ToCol, d.ToRow));
+    script.Steps.clear();
+    script.Move(to, keys).Move(to, keys).Release(d.Copy ? int{ui::MK_CONTROL} : 0);
+    const ui::TPoint p = centre(d.Source, d.FromCol, d.FromRow);
+    d.Source->FSelectionClick = true;
+    d.Source->Clickposx = p.X;
+    d.Source->Clickposy = p.Y;
+    ui::SetKeyState(ui::VK_LBUTTON, true);
+    d.Source->Perform(ui::WM_MOUSEMOVE, int{ui::MK_LBUTTON}, ui::MakeLParam(p.X + 8, p.Y));
+    ui::SetKeyState(ui::VK_LBUTTON, false);
+}
+
 // The drag settings one grid has for a drag.
 struct TSettings {
     bool RemoveRows, EntireRows, InsertRows, AppendRows, CopyAlways, FmtClipboard, RowSelect, Disjunct;

@@ -78,6 +78,22 @@ protected:
     void Move(int x, int y, int keys = 0) { g->Perform(ui::WM_MOUSEMOVE, keys, ui::MakeLParam(x, y)); }
     void Move(ui::TPoint p, int keys = 0) { Move(p.X, p.Y, keys); }
 
+    // A second grid beside the first on a wider form, 6 x 8 cells ("oc:r"), for drags between grids.
+    TMoveGrid* AddOtherGrid() {
+        form->SetBounds(100, 100, 560, 300);
+        auto* other = new TMoveGrid(form.get());
+        other->SetParent(form.get());
+        other->SetColCount(6);
+        other->SetRowCount(8);
+        other->SetDefaultColWidth(40);
+        other->SetDefaultRowHeight(20);
+        other->SetBounds(270, 10, 250, 180);
+        for (int r = 0; r < other->RowCount(); ++r)
+            for (int c = 0; c < other->ColCount(); ++c)
+                other->SetCells(c, r, QStringLiteral("o%1:%2").arg(c).arg(r));
+        return other;
+    }
+
     std::unique_ptr<ui::TForm> form;
     TMoveGrid* g = nullptr;
 };

@@ -30,17 +30,7 @@ protected:
     void SetUp() override {
         MoveFixture::SetUp();
         ui::SetDragRunner(&script);
-        form->SetBounds(100, 100, 560, 300);
-        other = new TMoveGrid(form.get());
-        other->SetParent(form.get());
-        other->SetColCount(6);
-        other->SetRowCount(8);
-        other->SetDefaultColWidth(40);
-        other->SetDefaultRowHeight(20);
-        other->SetBounds(270, 10, 250, 180);
-        for (int r = 0; r < other->RowCount(); ++r)
-            for (int c = 0; c < other->ColCount(); ++c)
-                other->SetCells(c, r, QStringLiteral("o%1:%2").arg(c).arg(r));
+        other = AddOtherGrid();
         uitest::Flush();
         for (ZOzeVuzuroVize* grid : {static_cast<ZOzeVuzuroVize*>(g), static_cast<ZOzeVuzuroVize*>(other)}) {
             grid->DragDropSettings().SetOleDropTarget(true);
