@@ -37,23 +37,6 @@ private:
     bool FLock;
 };
 
-// Grouping and its undoing insert and remove header rows, write their texts and take the group
-// column out or put it back, none of it recorded: the stored history of the grid would write into
-// cells that now hold other texts, so it ends there (other grids' steps that never needed it stay).
-class THistoryEnd {
-public:
-    explicit THistoryEnd(ZOzeVuzuroVize& grid) : FGrid(grid) {}
-    ~THistoryEnd() {
-        TZvGridUndoRedo* store = FGrid.UndoRedo();
-        if (store && store->Grid() == &FGrid && !store->Applying()) store->Reset();
-    }
-    THistoryEnd(const THistoryEnd&) = delete;
-    THistoryEnd& operator=(const THistoryEnd&) = delete;
-
-private:
-    ZOzeVuzuroVize& FGrid;
-};
-
 bool IsInputMessage(std::uint32_t msg) {
     return (msg >= ui::WM_KEYDOWN && msg <= ui::WM_KEYDOWN + 9) || (msg >= ui::WM_MOUSEMOVE && msg <= 0x020E);
 }
@@ -121,7 +104,7 @@ void ZOzeVuzuroVize::Group(int colIndex) {
     if (colIndex < FixedCols() || colIndex <= 0 || FIsGrouping) return;
     if (FGroupColumn != -1) UnGroup();
     if (RowCount() <= FixedRows()) return;
-    const THistoryEnd historyEnd(*this);
+    const TUndoHistoryEnd historyEnd(*this);
     const TGrouping& g = *FGrouping;
     const bool fixedLast = FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow;
     {
@@ -187,7 +170,7 @@ void ZOzeVuzuroVize::Group(int colIndex) {
 
 void ZOzeVuzuroVize::UnGroup() {
     if (FGroupColumn <= 0 || FIsGrouping) return;
-    const THistoryEnd historyEnd(*this);
+    const TUndoHistoryEnd historyEnd(*this);
     // Sub-groups still in place are undone first: their header rows hold the sub-groups' values,
     // which the walk below would take for the groups' and then lose with the rows.
     std::vector<int> subColumns;
@@ -246,7 +229,7 @@ void ZOzeVuzuroVize::UnGroup() {
 
 void ZOzeVuzuroVize::SubGroup(int colIndex) {
     if (colIndex < FixedCols() || colIndex <= 0 || FIsGrouping) return;
-    const THistoryEnd historyEnd(*this);
+    const TUndoHistoryEnd historyEnd(*this);
     // The walk reads the rows shown: a contracted group's rows would keep their values in the
     // column and lose them when the sub-groups are undone.
     ExpandAll();
@@ -326,7 +309,7 @@ void ZOzeVuzuroVize::SubGroup(int colIndex) {
 
 void ZOzeVuzuroVize::SubUnGroup(int colIndex) {
     if (FIsGrouping) return;
-    const THistoryEnd historyEnd(*this);
+    const TUndoHistoryEnd historyEnd(*this);
     ExpandAll();
     // Only rows under a sub-group header get its value back: a row before the first one, or after
     // another node, was never emptied by the sub-grouping and keeps its value.

@@ -937,6 +937,11 @@ void TZvGridUndoRedo::RowsRebased(int row, int count) {
     if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Rebase, row, count, -1});
 }
 
+TUndoHistoryEnd::~TUndoHistoryEnd() {
+    TZvGridUndoRedo* store = FGrid.UndoRedo();
+    if (store && store->Grid() == &FGrid && !store->Applying()) store->Reset();
+}
+
 TCellSpan TSpanRecord::SpanOf(const TBaseGrid& grid, int col, int row) {
     if (!grid.HasCellProperties(col, row)) return {};
     const TCellProperties* props = grid.GetGridObject(col, row);

@@ -194,6 +194,21 @@ private:
     int FStepDepth = 0;
 };
 
+// Ends the history of the grid's store on leaving the scope (`Reset`: other grids' steps that
+// never needed this grid's stay): for changes of the grid the store cannot follow, columns
+// inserted or removed and grouping's header rows, whose stored steps would write into cells that
+// now hold other texts. The grid keeps its texts.
+class TUndoHistoryEnd {
+public:
+    explicit TUndoHistoryEnd(TBaseGrid& grid) : FGrid(grid) {}
+    ~TUndoHistoryEnd();
+    TUndoHistoryEnd(const TUndoHistoryEnd&) = delete;
+    TUndoHistoryEnd& operator=(const TUndoHistoryEnd&) = delete;
+
+private:
+    TBaseGrid& FGrid;
+};
+
 // Records the merge spans of a rectangle of cells (real columns, inclusive) around a change to
 // them inside an open step of the grid's undo store: the cells whose place in merged blocks the
 // change altered become one item of the step when the record ends.

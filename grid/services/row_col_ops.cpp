@@ -573,6 +573,7 @@ struct TColumnSide {
 
 void ZOzeVuzuroVize::InsertCols(int colIndex, int cCount) {
     if (cCount <= 0 || colIndex < 0) return;
+    const TUndoHistoryEnd historyEnd(*this);
     const int all = AllColCount();
     colIndex = std::min(colIndex, all);
     EndEditBeforeStructureChange();
@@ -619,6 +620,7 @@ void ZOzeVuzuroVize::InsertCols(int colIndex, int cCount) {
 void ZOzeVuzuroVize::RemoveCols(int colIndex, int cCount) {
     const int all = AllColCount();
     if (cCount <= 0 || colIndex < 0 || colIndex >= all) return;
+    const TUndoHistoryEnd historyEnd(*this);
     cCount = std::min(cCount, all - colIndex);
     EndEditBeforeStructureChange();
     SplitBlocksInCols(colIndex, colIndex + cCount - 1, false);

@@ -665,24 +665,31 @@ inline QString State(ZOzeVuzuroVize& g) {
 // no text may be lost, copied or in another row.
 // After rows inserted by code (which leave the hidden rows' real indexes where they were, so
 // hidden rows drift among the shown ones: `drifted`), a hidden row's place among the shown rows is
-// not compared either: every row there once, the fixed rows, and the blocks where as many rows
-// are hidden.
+// not compared either: every row there once, the fixed rows, and the blocks where the rows stand
+// in the same order with the same ones hidden (blocks are written in shown rows' numbers).
 inline bool SameState(const QString& x, const QString& y, bool drifted = false) {
     if (x == y) return true;
     if (drifted) {
-        // Every row there once, the fixed rows and (with the same rows hidden) the blocks.
-        const auto part = [](const QString& state) {
-            QStringList rows, rest;
-            for (const QString& line : state.split('\n'))
-                (line.startsWith(QLatin1String("merged: ")) ? rest : rows)
-                    << (line.startsWith('#') ? line.mid(1) : line);
-            rows.sort();
-            return std::pair{rows, rest};
+        // Every row there once, the fixed rows and (with the rows in the same order, the same ones
+        // hidden) the blocks.
+        struct TParts {
+            QStringList Ordered, Rows, Rest;
         };
-        const auto marks = [](const QString& state) { return state.count(QLatin1String("\n#")); };
-        const auto [xRows, xRest] = part(x);
-        const auto [yRows, yRest] = part(y);
-        return xRows == yRows && (marks(x) != marks(y) || xRest == yRest);
+        const auto part = [](const QString& state) {
+            TParts p;
+            for (const QString& line : state.split('\n')) {
+                if (line.startsWith(QLatin1String("merged: "))) {
+                    p.Rest << line;
+                    continue;
+                }
+                p.Ordered << line;
+                p.Rows << (line.startsWith('#') ? line.mid(1) : line);
+            }
+            p.Rows.sort();
+            return p;
+        };
+        const TParts xp = part(x), yp = part(y);
+        return xp.Rows == yp.Rows && (xp.Ordered != yp.Ordered || xp.Rest == yp.Rest);
     }
     const auto split = [](const QString& state, QStringList& rows, QStringList& shown, QString& fixed) {
         for (const QString& line : state.split('\n'))

@@ -723,6 +723,18 @@ TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExa
     }
 }
 
+// Press sequences over a block scrolled partly away whose check once failed, each replayed from its
+// seed: rows inserted by code (the hidden rows' places drift among the shown ones), then other rows
+// hidden and shown, with no step to undo; the blocks, written in shown rows' numbers, are compared
+// only where the rows stand in the same order with the same ones hidden.
+TEST_F(DragSequenceTest, PressSequencesAfterRowsInsertedByCodeThatOnceFailedGiveTheGridsBack) {
+    for (const auto& [seed, steps] : {std::pair{72000494u, 12}, {2002505u, 25}}) {
+        SCOPED_TRACE(seed);
+        Hidden = Merged = Keys = Presses = true;
+        RunSequences(1, true, true, seed, steps);
+    }
+}
+
 // Press sequences over the blocks that hidden rows and columns cut that once failed, each replayed
 // from its seed: a block row shown again and moved, whose block undo once left out
 // (AMovedBlockOfARowShownAgainComesBackWithUndo); a block cut by a hidden column, copied into the

@@ -380,6 +380,31 @@ TEST_F(StructureHistoryTest, GroupingEndsTheGridsHistory) {
     EXPECT_EQ(Shows("typed"), 1);
 }
 
+// Columns inserted or removed by code move cells the stored steps name; the grid's history ends
+// there, so no undo writes an old text into a cell that now holds another.
+TEST_F(StructureHistoryTest, ColumnsInsertedOrRemovedEndTheGridsHistory) {
+    for (const bool insert : {true, false}) {
+        SCOPED_TRACE(insert ? "inserted" : "removed");
+        TearDown();
+        SetUp();
+        Type(*g, 5, 4, "typed");
+        Type(*other, 2, 2, "theirs");
+        if (insert)
+            g->InsertCols(2, 1);
+        else
+            g->RemoveCols(2, 1);
+        const QString after = Both();
+        EXPECT_FALSE(gUndo.CanUndo());
+        gUndo.Undo();
+        EXPECT_EQ(Both().toStdString(), after.toStdString());
+        EXPECT_EQ(Shows("typed"), 1);
+        EXPECT_EQ(Shows(insert ? "4:4" : "6:4"), 1);
+        // The other grid's step never needed this grid's columns.
+        otherUndo.Undo();
+        EXPECT_EQ(other->Cells(2, 2), "o2:2");
+    }
+}
+
 // ---- generated sequences ---------------------------------------------------------------------------
 
 class StructureSequenceTest : public StructureHistoryTest {
