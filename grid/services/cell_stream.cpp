@@ -1077,16 +1077,6 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     enum class TExpect { Nothing, Props, LeftProps, Graphic, Payload } expect = TExpect::Nothing;
     TCellType payloadKind = ctNone;
 
-    // The cells a block wrote: a carried merge covers only cells the block brought, never a cell
-    // of the grid beside them (a block cut from part of a merged block brings its base cell only).
-    std::set<std::pair<int, int>> written;
-    const auto wroteAll = [&](const TMerge& m) {
-        if (!block) return true;
-        for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
-            for (int c = m.ShownCol; c <= m.ShownCol + m.ShownSpanX; ++c)
-                if (!written.count({writtenCol(c, r), r})) return false;
-        return true;
-    };
     // Every carried block's base as the stream holds it, taken or left out (shown columns), with
     // its text; and the cells written that the source's blocks covered. A covered cell comes with
     // its own text only when its whole block comes along; where the block is not merged again here
@@ -1098,10 +1088,30 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     };
     std::vector<TCarriedBase> carriedBases;
     std::vector<ui::TGridRect> mergedShown;
+    // RowsBelowBase: how many rows below its block's base the cell lay where it was written.
     struct TCoveredCell {
-        int Col, Row, ShownCol;
+        int Col, Row, ShownCol, RowsBelowBase;
     };
     std::vector<TCoveredCell> coveredCells;
+    // A carried merge covers only the cells its own block brought, each as far below the base as it
+    // lay there: never a cell of the grid beside them (a block cut from part of a merged block brings
+    // its base cell only), nor one of rows that were apart in the source. A block cut by the rows
+    // written (rows picked apart) writes its cells with the text they showed, the base's: merged
+    // again, they would keep the base's text unseen under the block, shown twice once the block
+    // splits.
+    const auto carriedWhole = [&](const TMerge& m) {
+        if (!block) return true;
+        for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
+            for (int c = m.ShownCol; c <= m.ShownCol + m.ShownSpanX; ++c) {
+                if (c == m.ShownCol && r == m.Row) continue;
+                const bool own =
+                    std::any_of(coveredCells.begin(), coveredCells.end(), [&](const TCoveredCell& cell) {
+                        return cell.ShownCol == c && cell.Row == r && r - cell.RowsBelowBase == m.Row;
+                    });
+                if (!own) return false;
+            }
+        return true;
+    };
     QString cellText;
     const auto contains = [](const ui::TGridRect& rc, int c, int r) {
         return c >= rc.Left && c <= rc.Right && r >= rc.Top && r <= rc.Bottom;
@@ -1109,7 +1119,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     // The grid's own blocks a carried block overlaps are split first: no cell is left in two blocks.
     auto applyMerges = [&] {
         for (const TMerge& m : merges) {
-            if (!wroteAll(m)) continue;
+            if (!carriedWhole(m)) continue;
             for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
                 for (int c = m.Col; c <= m.Col + m.SpanX; ++c)
                     if (grid.IsMergedCell(c, r)) grid.SplitCells(c, r);
@@ -1200,7 +1210,6 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             ++counts->Written;
-            written.insert({col, row});
             if (undoStep.Store) undoStep.Store->RegisterChange(col, row, grid.GetCellEx(col, row), text);
             grid.SetCellEx(col, row, text);
             if (row != lastRow) {
@@ -1256,7 +1265,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             if (block && carriedBlock)
                 carriedBases.push_back({{shownCol, row, shownCol + spanX, row + spanY}, cellText});
             else if (block && !carrier.IsBaseCell() && spanX >= 0 && spanY >= 0)
-                coveredCells.push_back({col, row, shownCol});
+                coveredCells.push_back({col, row, shownCol, spanY});
             carrier.SetIsBaseCell(target->IsBaseCell());
             carrier.SetCellSpanX(target->CellSpanX());
             carrier.SetCellSpanY(target->CellSpanY());

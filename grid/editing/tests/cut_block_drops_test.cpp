@@ -80,6 +80,33 @@ TEST_F(CutBlockDrops, ABlockWhoseBaseStaysOutShowsItsTextNotTheTextsUnderIt) {
     EXPECT_EQ(dragsequence::Count({other})["5:2"], 0) << dragsequence::Texts(*other).toStdString();
 }
 
+// Rows picked apart (the second grid's rows 2, 4 and 5: its block's first and last row and the row
+// below it) copied into rows inserted within the grid: the block is cut by the rows written, so its
+// cells land as plain cells showing what they showed, the block's text. They happen to fill the
+// block's span where they land, yet no block is merged over them: it would keep the block's text
+// unseen in its covered cells, and a move of whole rows that splits it afterwards would show the
+// text twice more (the move would copy).
+TEST_F(CutBlockDrops, RowsPickedApartFromABlockLandAsPlainCells) {
+    const std::vector<dragsequence::TStep> steps =
+        ShrunkSteps(1002339, 25,
+                    {"drag b[REIACFSD] rows 73+1 flags 14 cols 65+2 to b[REIACFSD] 53,74",
+                     "drag b[EIFSDW] rows 48+0 flags 5 cols 97+0 to b[EIFSDW] 24,46"});
+    ASSERT_EQ(steps.size(), 2U);
+    EXPECT_EQ(Replay({steps[0]}), "");
+    const std::string texts = dragsequence::Texts(*other).toStdString();
+    for (int r = 3; r <= 4; ++r)
+        for (int c = 2; c <= 3; ++c) {
+            EXPECT_EQ(other->GetCellEx(c, r), "o2:2") << c << "," << r << " shows what it showed\n" << texts;
+            EXPECT_FALSE(other->IsMergedNonBaseCell(c, r)) << c << "," << r << "\n" << texts;
+        }
+    EXPECT_EQ(dragsequence::BaseTextUnderItsBlock(*other), "") << texts;
+    TearDown();
+    gUndo.Reset();
+    otherUndo.Reset();
+    SetUp();
+    EXPECT_EQ(Replay(steps), "");
+}
+
 // A one-cell block dragged from the second grid onto the cell of the first that stands for a
 // block's hidden base column (the block's first shown column): the base takes it, as it takes a
 // typed or a pasted text, the covered cell's own text stays, and one undo gives both grids back.

@@ -100,8 +100,11 @@ inline std::vector<QStringList> Rows(ZOzeVuzuroVize& g) {
 
 // How many times each text shows in the grids' cells, hidden rows' cells too. A cell a merged
 // block covers shows its base cell's text: its own, kept unseen under the block, is no text a drag
-// carries (undo still gives it back: Texts holds it). With `covered` it is counted too: it is still
-// in the grid (a move's source step giving its texts back merges its block again over it).
+// carries (undo still gives it back: Texts holds it). With `covered` it is counted too, so every
+// text the grids hold counts once wherever it stands (shown, in a hidden row, under a block, in the
+// cell that stands for a block's hidden base row): a drop that splits a block, or a row shown
+// again that makes another cell a block's base, shows a text the grid held all along, which is no
+// copy.
 inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids, bool covered = false) {
     std::map<QString, int> n;
     for (ZOzeVuzuroVize* g : grids) {
@@ -115,6 +118,21 @@ inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids
                 if (!text.isEmpty()) ++n[text];
     }
     return n;
+}
+
+// A cell a merged block covers that keeps its base's text unseen (a block merged over cells that
+// showed the base's text where they were written): splitting the block would show the text twice.
+// "" when there is none.
+inline std::string BaseTextUnderItsBlock(ZOzeVuzuroVize& g) {
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c) {
+            const ui::TPoint base = g.BaseCell(c, r);
+            if (!g.IsMergedCell(c, r) || base == ui::TPoint{c, r} || g.Cells(c, r).isEmpty()) continue;
+            if (g.Cells(c, r) == g.Cells(base.X, base.Y))
+                return "cell " + std::to_string(c) + "," + std::to_string(r) + " keeps its block's text \"" +
+                       g.Cells(c, r).toStdString() + "\" unseen under the block";
+        }
+    return {};
 }
 
 // The texts the grids keep in the rows past their last one, where a row count set lower leaves
@@ -861,8 +879,7 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 ZOzeVuzuroVize* s = d.Source;
                 ZOzeVuzuroVize* t = d.Target;
                 dragStart[step.Grid] = {d.FromCol, d.FromRow};
-                const std::map<QString, int> before = Count({&a, &b}), shown = before,
-                                             coveredBefore = Count({&a, &b}, true),
+                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true),
                                              past = PastLastRow({&a, &b});
                 const QString sourceBefore = Texts(*s), targetTexts = Texts(*t);
                 // What the drop itself writes over in its grid may go; nothing else may.
@@ -883,13 +900,13 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 };
                 if (const std::string broken = lost(before, overwritten); !broken.empty())
                     return broken + " after: " + log + states();
-                // A move takes what it carried out of its source: no text shows more often. (A
-                // text kept past the last row, where a row count set lower leaves it, may come back
-                // when the drop grows the grid.)
+                // A move takes what it carried out of its source: no text is held more often,
+                // under a block or not. (A text kept past the last row, where a row count set lower
+                // leaves it, may come back when the drop grows the grid.)
                 if (effect == ui::DROPEFFECT_MOVE && !s->DragDropSettings().OleCopyAlways)
-                    for (const auto& [text, n] : Count({&a, &b})) {
-                        const auto it = shown.find(text);
-                        const int had = it == shown.end() ? 0 : it->second;
+                    for (const auto& [text, n] : Count({&a, &b}, true)) {
+                        const auto it = coveredBefore.find(text);
+                        const int had = it == coveredBefore.end() ? 0 : it->second;
                         const auto kept = past.find(text);
                         if (had > 0 && n > had + (kept == past.end() ? 0 : kept->second))
                             return "the move copied \"" + text.toStdString() + "\" (" + std::to_string(had) +
@@ -901,6 +918,9 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                         if (n > (it == coveredBefore.end() ? 0 : it->second)) copies.insert(text);
                     }
                 deleted = overwritten;
+                for (ZOzeVuzuroVize* h : grids)
+                    if (const std::string hides = BaseTextUnderItsBlock(*h); !hides.empty())
+                        return hides + " after: " + log + states();
             } else if (step.Kind == TStep::TKind::PressBlock) {
                 const std::map<QString, int> before = Count({&a, &b}, true);
                 const std::string broken =

@@ -7,6 +7,7 @@
 // The first seed is fixed and printed; ZELTO_DRAG_SEED starts from another, ZELTO_DRAG_HIDDEN and
 // ZELTO_DRAG_MERGED add the hidden column and row and the merged block to every test. Mixed in
 // too: presses on the merged block scrolled partly out of view, then typing.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,14 +78,13 @@ protected:
                                            : kFirstSeed;
         std::printf("drag sequence seed %u\n", first);
         RecordProperty("seed", std::to_string(first));
-        const auto drag = [this](const dragsequence::TDrag& d) { Drag(d); };
+        const auto drag = [this](const dragsequence::TDrag& d) { DragWith ? DragWith(d) : Drag(d); };
         const dragsequence::TPressInput press = PressInput();
         const auto run = [&](const std::vector<dragsequence::TStep>& list) {
             TearDown();
             SetUp();
             return dragsequence::Play(*g, *other, list, drag, nullptr, press);
         };
-        StepsRun += sequences * steps;
         for (int i = 0; i < sequences; ++i) {
             const unsigned next = first + static_cast<unsigned>(i);
             std::vector<dragsequence::TStep> list =
@@ -102,7 +102,10 @@ protected:
                         step.Kind = step.Top % 2 ? dragsequence::TStep::TKind::Hide
                                                  : dragsequence::TStep::TKind::Show;
             if (History) dragsequence::MixHistorySteps(list, next);
-            if (run(list).empty()) continue;
+            if (run(list).empty()) {
+                StepsRun += static_cast<int>(list.size());
+                continue;
+            }
             const std::vector<dragsequence::TStep> fewest = dragsequence::Shrink(list, run);
             TearDown();
             SetUp();
@@ -135,6 +138,8 @@ protected:
     // Row moves by Ctrl+arrows and grids that edit mixed in; the second grid without an undo store;
     // presses on a merged block scrolled partly out of view, then typing.
     bool Keys = false, NoStore = false, Presses = false;
+    // StepsRun: the steps of the sequences that ran whole (a run stops at the first sequence that
+    // fails, and that one is reported shrunk).
     int PressesMade = 0, StepsRun = 0;
     // The sequences press on the block, or they check nothing of it: about one step in five is a
     // press (dragsequence::Generate), of which some find no block shown; fewer than one press in
@@ -144,6 +149,9 @@ protected:
     // MaxLevel.
     bool History = false;
     int Limit = 0;
+    // Makes the sequences' drags instead of the scripted drag alone (a drag that breaks a rule, to
+    // see the checks find it).
+    std::function<void(const dragsequence::TDrag&)> DragWith;
     ui::TScriptedDragRunner script;
     TMoveGrid* other = nullptr;
     grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
@@ -751,6 +759,56 @@ TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBa
         Hidden = Cut = Keys = Presses = true;
         RunSequences(1, true, true, seed, steps);
     }
+}
+
+// Press sequences over the blocks that hidden rows and columns cut, with the first grid's hidden
+// column and the second grid's hidden row and block, that once failed, each replayed from its seed:
+// rows picked apart from a block, copied within a grid, once landed merged again over cells holding
+// the block's text, which a whole-row move splitting the block then showed twice
+// (RowsPickedApartFromABlockLandAsPlainCells); and sequences whose check once counted as a copy a
+// text the grid held under a block all along, shown once a drop inserted rows into the block and
+// split it, or once a row shown again made another cell the base.
+TEST_F(DragSequenceTest, PressSequencesOverCutAndMergedBlocksThatOnceFailedGiveTheGridsBack) {
+    for (const unsigned seed : {910615u, 1000208u, 1002339u, 1003558u, 75000046u}) {
+        SCOPED_TRACE(seed);
+        Hidden = Merged = Cut = Keys = Presses = true;
+        RunSequences(1, true, true, seed, 25);
+    }
+}
+
+// The checks find a move that leaves a copy of what it carried unseen under a block (counted
+// wherever it stands), report it once with the sequence shrunk, and the presses are held only to
+// the steps of the sequences that ran whole, not to every sequence asked for.
+TEST_F(DragSequenceTest, AMoveThatHidesACopyUnderABlockIsFoundAndReportedOnce) {
+    Merged = Presses = true;
+    TearDown();
+    SetUp();
+    DragWith = [this](const dragsequence::TDrag& d) {
+        const QString carried = d.Source->GetCellEx(d.Source->DisplToRealCol(d.FromCol), d.FromRow);
+        int effect = ui::DROPEFFECT_NONE;
+        const auto stop = d.Source->OnOleDragStop;
+        d.Source->OnOleDragStop = [&](ui::TComponent* sender, int e) {
+            effect = e;
+            if (stop) stop(sender, e);
+        };
+        Drag(d);
+        d.Source->OnOleDragStop = stop;
+        // The second grid's block covers (3, 3).
+        if (effect == ui::DROPEFFECT_MOVE && !d.Source->DragDropSettings().OleCopyAlways &&
+            !carried.isEmpty() && other->IsMergedNonBaseCell(3, 3))
+            other->SetCells(3, 3, carried);
+    };
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        RunSequences(100, true, false, 71000, 8);
+        ExpectPressesMade();
+    }
+    DragWith = nullptr;
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("the move copied"), std::string::npos)
+        << failures.GetTestPartResult(0).message();
 }
 
 // Sequences of row moves by keys and editing grids that once failed, each replayed from its seed:
