@@ -740,10 +740,14 @@ QString WrittenText(ZOzeVuzuroVize& grid, const std::set<int>& cols, const std::
 }
 
 // The cells of the given real columns and rows, recorded as one block numbered on from
-// numberedFrom, the width of its i-th column from colWidth.
+// numberedFrom, the width of its i-th column from colWidth. With cutPlain (a cell block for a drag
+// or the clipboard) the cells of a merged block that what is written cuts are recorded as plain
+// cells: they carry the text they showed, the block's, and merged again where they land (rows
+// picked apart may fill the block's span there) they would keep that text unseen under the block,
+// shown twice once the block splits.
 void WriteCells(ZOzeVuzuroVize& grid, const std::vector<int>& cols, const std::vector<int>& rows,
                 ui::TPoint numberedFrom, const std::function<int(int)>& colWidth, bool fullGrid,
-                rtl::TStream& stream) {
+                bool cutPlain, rtl::TStream& stream) {
     const int colCount = static_cast<int>(cols.size()), rowCount = static_cast<int>(rows.size());
     QByteArray out;
     {
@@ -781,11 +785,15 @@ void WriteCells(ZOzeVuzuroVize& grid, const std::vector<int>& cols, const std::v
             // A payload the grid did not make belongs to the caller and does not travel.
             const bool hasGraphic = g && kind != ctEmpty && (!IsPayloadKind(kind) || g->CellCreated());
             TRecordWriter pw("TGridCellPropIO");
-            pw.Bool("CellProperties.IsBaseCell", p->IsBaseCell());
+            const bool plain =
+                cutPlain && grid.IsMergedCell(c, r) && WrittenSpanX(grid, colSet, rowSet, c, r) < 0;
+            pw.Bool("CellProperties.IsBaseCell", plain || p->IsBaseCell());
             const int writtenSpanX =
                 p->IsBaseCell() && p->CellSpanX() > 0 ? WrittenSpanX(grid, colSet, rowSet, c, r) : -1;
-            pw.Int("CellProperties.CellSpanX", writtenSpanX >= 0 ? writtenSpanX : p->CellSpanX());
-            pw.Int("CellProperties.CellSpanY", p->CellSpanY());
+            pw.Int("CellProperties.CellSpanX", plain               ? -1
+                                               : writtenSpanX >= 0 ? writtenSpanX
+                                                                   : p->CellSpanX());
+            pw.Int("CellProperties.CellSpanY", plain ? -1 : p->CellSpanY());
             pw.Ident("CellProperties.Alignment", kAlignmentNames.value(p->Alignment()));
             pw.Color("CellProperties.BorderColor", p->BorderColor());
             pw.Int("CellProperties.BorderWidth", p->BorderWidth());
@@ -892,10 +900,11 @@ void WriteCells(ZOzeVuzuroVize& grid, const std::vector<int>& cols, const std::v
 }
 
 // A rectangle's cells (real columns), numbered as they stand.
-void WriteRect(ZOzeVuzuroVize& grid, const ui::TRect& rect, bool fullGrid, rtl::TStream& stream) {
+void WriteRect(ZOzeVuzuroVize& grid, const ui::TRect& rect, bool fullGrid, bool cutPlain,
+               rtl::TStream& stream) {
     WriteCells(
         grid, Span(rect.Left, rect.Right), Span(rect.Top, rect.Bottom), {rect.Left, rect.Top},
-        [&](int i) { return grid.ColWidths(rect.Left + i); }, fullGrid, stream);
+        [&](int i) { return grid.ColWidths(rect.Left + i); }, fullGrid, cutPlain, stream);
 }
 
 }  // namespace
@@ -904,17 +913,17 @@ void ZOzeVuzuroVize::SaveRectToBinStream(const ui::TRect& rect, rtl::TStream& st
     const int cols = rect.Right - rect.Left + 1, rows = rect.Bottom - rect.Top + 1;
     const bool full = SaveFixedCells ? rows == RowCount() && cols == ColCount()
                                      : rows == RowCount() - FixedRows() && cols == ColCount() - FixedCols();
-    WriteRect(*this, rect, full, stream);
+    WriteRect(*this, rect, full, false, stream);
 }
 
 void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const ui::TRect& rect, rtl::TStream& stream) {
-    WriteRect(grid, rect, false, stream);
+    WriteRect(grid, rect, false, true, stream);
 }
 
 void SaveCellBlockToBinStream(ZOzeVuzuroVize& grid, const std::vector<int>& cols,
                               const std::vector<int>& rows, ui::TPoint numberedFrom,
                               const std::function<int(int)>& colWidth, rtl::TStream& stream) {
-    WriteCells(grid, cols, rows, numberedFrom, colWidth, false, stream);
+    WriteCells(grid, cols, rows, numberedFrom, colWidth, false, true, stream);
 }
 
 bool BlockWrittenWhole(ZOzeVuzuroVize& grid, const std::set<int>& cols, const std::set<int>& rows, int c,
@@ -1077,6 +1086,16 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     enum class TExpect { Nothing, Props, LeftProps, Graphic, Payload } expect = TExpect::Nothing;
     TCellType payloadKind = ctNone;
 
+    // The cells a block wrote: a carried merge covers only cells the block brought, never a cell
+    // of the grid beside them (a block cut from part of a merged block brings its base cell only).
+    std::set<std::pair<int, int>> written;
+    const auto wroteAll = [&](const TMerge& m) {
+        if (!block) return true;
+        for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
+            for (int c = m.ShownCol; c <= m.ShownCol + m.ShownSpanX; ++c)
+                if (!written.count({writtenCol(c, r), r})) return false;
+        return true;
+    };
     // Every carried block's base as the stream holds it, taken or left out (shown columns), with
     // its text; and the cells written that the source's blocks covered. A covered cell comes with
     // its own text only when its whole block comes along; where the block is not merged again here
@@ -1088,30 +1107,10 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     };
     std::vector<TCarriedBase> carriedBases;
     std::vector<ui::TGridRect> mergedShown;
-    // RowsBelowBase: how many rows below its block's base the cell lay where it was written.
     struct TCoveredCell {
-        int Col, Row, ShownCol, RowsBelowBase;
+        int Col, Row, ShownCol;
     };
     std::vector<TCoveredCell> coveredCells;
-    // A carried merge covers only the cells its own block brought, each as far below the base as it
-    // lay there: never a cell of the grid beside them (a block cut from part of a merged block brings
-    // its base cell only), nor one of rows that were apart in the source. A block cut by the rows
-    // written (rows picked apart) writes its cells with the text they showed, the base's: merged
-    // again, they would keep the base's text unseen under the block, shown twice once the block
-    // splits.
-    const auto carriedWhole = [&](const TMerge& m) {
-        if (!block) return true;
-        for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
-            for (int c = m.ShownCol; c <= m.ShownCol + m.ShownSpanX; ++c) {
-                if (c == m.ShownCol && r == m.Row) continue;
-                const bool own =
-                    std::any_of(coveredCells.begin(), coveredCells.end(), [&](const TCoveredCell& cell) {
-                        return cell.ShownCol == c && cell.Row == r && r - cell.RowsBelowBase == m.Row;
-                    });
-                if (!own) return false;
-            }
-        return true;
-    };
     QString cellText;
     const auto contains = [](const ui::TGridRect& rc, int c, int r) {
         return c >= rc.Left && c <= rc.Right && r >= rc.Top && r <= rc.Bottom;
@@ -1119,7 +1118,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     // The grid's own blocks a carried block overlaps are split first: no cell is left in two blocks.
     auto applyMerges = [&] {
         for (const TMerge& m : merges) {
-            if (!carriedWhole(m)) continue;
+            if (!wroteAll(m)) continue;
             for (int r = m.Row; r <= m.Row + m.SpanY; ++r)
                 for (int c = m.Col; c <= m.Col + m.SpanX; ++c)
                     if (grid.IsMergedCell(c, r)) grid.SplitCells(c, r);
@@ -1210,6 +1209,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             ++counts->Written;
+            written.insert({col, row});
             if (undoStep.Store) undoStep.Store->RegisterChange(col, row, grid.GetCellEx(col, row), text);
             grid.SetCellEx(col, row, text);
             if (row != lastRow) {
@@ -1265,7 +1265,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             if (block && carriedBlock)
                 carriedBases.push_back({{shownCol, row, shownCol + spanX, row + spanY}, cellText});
             else if (block && !carrier.IsBaseCell() && spanX >= 0 && spanY >= 0)
-                coveredCells.push_back({col, row, shownCol, spanY});
+                coveredCells.push_back({col, row, shownCol});
             carrier.SetIsBaseCell(target->IsBaseCell());
             carrier.SetCellSpanX(target->CellSpanX());
             carrier.SetCellSpanY(target->CellSpanY());

@@ -806,7 +806,10 @@ TEST_F(DragSequenceTest, AMoveThatHidesACopyUnderABlockIsFoundAndReportedOnce) {
         ExpectPressesMade();
     }
     DragWith = nullptr;
-    ASSERT_EQ(failures.size(), 1);
+    std::string said;
+    for (int i = 0; i < failures.size(); ++i)
+        said += std::string(failures.GetTestPartResult(i).message()) + "\n";
+    ASSERT_EQ(failures.size(), 1) << said;
     EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("the move copied"), std::string::npos)
         << failures.GetTestPartResult(0).message();
 }
