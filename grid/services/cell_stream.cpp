@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/core/cell_properties.h"
@@ -1143,6 +1145,20 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         std::function<void()> Apply;
         ~TMergeGuard() { Apply(); }
     } mergeGuard{applyMerges};
+    // A cell's text not yet written (a cell the grid's own block covers, until its properties
+    // say whose text it is).
+    struct TPendingText {
+        int Col, Row;
+        QString Text;
+    };
+    std::optional<TPendingText> pending;
+    const auto writePending = [&] {
+        if (!pending) return;
+        const TPendingText p = *std::exchange(pending, std::nullopt);
+        if (undoStep.Store)
+            undoStep.Store->RegisterChange(p.Col, p.Row, grid.GetCellEx(p.Col, p.Row), p.Text);
+        grid.SetCellEx(p.Col, p.Row, p.Text);
+    };
 
     while (reader.Left() >= 2) {
         const TRecord rec = reader.ReadRecord();
@@ -1210,8 +1226,11 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             }
             ++counts->Written;
             written.insert({col, row});
-            if (undoStep.Store) undoStep.Store->RegisterChange(col, row, grid.GetCellEx(col, row), text);
-            grid.SetCellEx(col, row, text);
+            writePending();
+            pending = {col, row, text};
+            // A text for a cell the grid's own block covers waits for the cell's properties: a
+            // cell of a carried block is its own (below); any other cell's text goes to the base.
+            if (!(block && hasProp && inside && grid.IsMergedNonBaseCell(col, row))) writePending();
             if (row != lastRow) {
                 lastRow = row;
                 const int pct = static_cast<int>(std::lround(row * 100.0 / std::max(1, grid.RowCount())));
@@ -1238,9 +1257,8 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             if (expect != TExpect::Props) continue;
-            TCellProperties* target = grid.GetCellProperties(col, row);
             TCellProperties carrier(&grid, col, row);
-            carrier.Assign(target);
+            carrier.Assign(grid.GetCellProperties(col, row));
             bool hasGraphic = false;
             for (const auto& [name, v] : rec.Entries) {
                 const QString field = name.startsWith(QLatin1String("CellProperties."))
@@ -1262,10 +1280,18 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             const bool carriedBlock =
                 carrier.IsBaseCell() && (carrier.CellSpanX() > 0 || carrier.CellSpanY() > 0);
             const int spanX = carrier.CellSpanX(), spanY = carrier.CellSpanY();
+            const bool carriedCovered = block && !carrier.IsBaseCell() && spanX >= 0 && spanY >= 0;
             if (block && carriedBlock)
                 carriedBases.push_back({{shownCol, row, shownCol + spanX, row + spanY}, cellText});
-            else if (block && !carrier.IsBaseCell() && spanX >= 0 && spanY >= 0)
+            else if (carriedCovered)
                 coveredCells.push_back({col, row, shownCol});
+            // A carried block's covered cell keeps its own text, never its base's: where the grid's
+            // own block covers the cell (a row put back where it was, under its own block), that
+            // block is split first, as it is where the carried block is merged (applyMerges), so
+            // the text is not written through to that block's base.
+            if (pending && carriedCovered && grid.IsMergedNonBaseCell(col, row)) grid.SplitCells(col, row);
+            writePending();
+            TCellProperties* target = grid.GetCellProperties(col, row);
             carrier.SetIsBaseCell(target->IsBaseCell());
             carrier.SetCellSpanX(target->CellSpanX());
             carrier.SetCellSpanY(target->CellSpanY());
@@ -1409,6 +1435,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             InvalidFormat();
         }
     }
+    writePending();
     return placed;
 }
 

@@ -702,17 +702,20 @@ TEST_F(DragSequenceTest, MovesEditsAndUndosGiveBothGridsBackExactly) {
 // it, rows dropped into it, then its row count set lower by code, which, followed back, leaves the
 // grid with only its caption row between the moves and the drop. And one whose cell block moved
 // across the first grid's hidden column once lost its merge (ABlockMovedAcrossAHiddenColumnStaysWhole).
+// And one whose copy within the second grid, over rows holding its block, once put the block's row
+// back with the covered cell's own text written through to the block's base.
 TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     struct TReplay {
         unsigned Seed;
         int Steps;
         bool Outside, Merged;
     };
-    for (const TReplay& r : {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false},
-                             TReplay{300097, 10, true, false}, TReplay{700087, 10, true, false},
-                             TReplay{2024016, 30, true, false}, TReplay{5550356, 30, true, false},
-                             TReplay{100082, 10, false, true}, TReplay{6000575, 30, true, false},
-                             TReplay{12000410, 30, true, false}, TReplay{26000076, 25, false, true}}) {
+    for (const TReplay& r :
+         {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false}, TReplay{300097, 10, true, false},
+          TReplay{700087, 10, true, false}, TReplay{2024016, 30, true, false},
+          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true},
+          TReplay{6000575, 30, true, false}, TReplay{12000410, 30, true, false},
+          TReplay{26000076, 25, false, true}, TReplay{78000007, 25, false, true}}) {
         SCOPED_TRACE(r.Seed);
         Hidden = true;
         Merged = r.Merged;
@@ -776,11 +779,12 @@ TEST_F(DragSequenceTest, PressSequencesOverCutAndMergedBlocksThatOnceFailedGiveT
     }
 }
 
-// The checks find a move that leaves a copy of what it carried unseen under a block (counted
-// wherever it stands), report it once with the sequence shrunk, and the presses are held only to
-// the steps of the sequences that ran whole, not to every sequence asked for.
-TEST_F(DragSequenceTest, AMoveThatHidesACopyUnderABlockIsFoundAndReportedOnce) {
-    Merged = Presses = true;
+// The checks find a move that leaves a copy of what it carried in its source (over the hidden
+// column and row, a text counted wherever it stands), report it once with the sequence shrunk, and
+// the presses (none here: no block to press on) are held only to the steps of the sequences that
+// ran whole, not to every sequence asked for.
+TEST_F(DragSequenceTest, AMoveThatLeavesACopyIsFoundAndReportedOnce) {
+    Hidden = Presses = true;
     TearDown();
     SetUp();
     DragWith = [this](const dragsequence::TDrag& d) {
@@ -793,10 +797,11 @@ TEST_F(DragSequenceTest, AMoveThatHidesACopyUnderABlockIsFoundAndReportedOnce) {
         };
         Drag(d);
         d.Source->OnOleDragStop = stop;
-        // The second grid's block covers (3, 3).
+        // The move leaves the text it carried where it was, too.
+        const int from = d.Source->DisplToRealCol(d.FromCol);
         if (effect == ui::DROPEFFECT_MOVE && !d.Source->DragDropSettings().OleCopyAlways &&
-            !carried.isEmpty() && other->IsMergedNonBaseCell(3, 3))
-            other->SetCells(3, 3, carried);
+            !carried.isEmpty() && d.Source->Cells(from, d.FromRow).isEmpty())
+            d.Source->SetCells(from, d.FromRow, carried);
     };
     ::testing::TestPartResultArray failures;
     {
