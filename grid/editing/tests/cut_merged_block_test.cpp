@@ -174,5 +174,42 @@ TEST_F(CutMergedBlock, UndoGivesBackEveryTextAndTheBlockAndRedoCutsAgain) {
     }
 }
 
+// Editing off and drags of the selection on, the block selected by its base: a click on the part of
+// the block that shows selects the base, and brings it into view where the scroll bars took it away.
+TEST_F(CutMergedBlock, AClickOnASelectedBlockShowsItsBase) {
+    struct TCase {
+        const char* Name;
+        ui::TRect Block;  // column, row, width, height
+        ui::TPoint View;  // the first scrollable column and row shown before the click
+        ui::TPoint At;    // the cell clicked
+    };
+    const TCase cases[] = {
+        {"the base column scrolled away", {2, 2, 3, 2}, {3, 1}, {3, 3}},
+        {"the base row scrolled away", {2, 2, 2, 4}, {1, 3}, {3, 4}},
+        {"the base scrolled away both ways", {2, 2, 3, 4}, {3, 3}, {3, 4}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        g->SetBounds(0, 0, 190, 130);  // little more than three columns and five rows show
+        g->MergeCells(c.Block.Left, c.Block.Top, c.Block.Right, c.Block.Bottom);
+        g->DragDropSettings().OleDropSource = true;
+        g->MoveColRow(c.Block.Left, c.Block.Top, true, true);
+        g->SetLeftCol(c.View.X);
+        g->SetTopRow(c.View.Y);
+        uitest::Flush();
+        const ui::TPoint at = Centre(c.At.X, c.At.Y);
+        ASSERT_TRUE(at.X > 0 && at.X < g->ClientWidth() && at.Y > 0 && at.Y < g->ClientHeight())
+            << "the cell clicked shows";
+        Click(at.X, at.Y);
+        EXPECT_EQ(g->Col(), c.Block.Left);
+        EXPECT_EQ(g->Row(), c.Block.Top);
+        EXPECT_TRUE(g->Col() >= g->LeftCol() && g->Col() < g->LeftCol() + g->VisibleColCount() &&
+                    g->Row() >= g->TopRow() && g->Row() < g->TopRow() + g->VisibleRowCount())
+            << "the base cell is out of view (first shown " << g->LeftCol() << "," << g->TopRow() << ")";
+    }
+}
+
 }  // namespace
 }  // namespace editingtest
