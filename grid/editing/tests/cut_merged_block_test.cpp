@@ -112,6 +112,15 @@ TEST_F(CutMergedBlock, UndoGivesBackEveryTextAndTheBlockAndRedoCutsAgain) {
         // A block that the cut takes only in part, or whose hidden rows it cannot reach, stays
         // whole, its text emptied.
         {"a row hidden inside the block", blockHidingRow, true, {2, 2, 2, 2}, {"2,2"}, false},
+        {"the block's base row hidden",
+         [](G& grid) {
+             grid.MergeCells(2, 2, 2, 4);
+             grid.HideRow(2);
+         },
+         true,
+         {2, 2, 2, 2},
+         {"2,2"},
+         false},
         {"the block's lower row alone selected, with a cell beside it",
          block(2, 2, 2, 2),
          true,
