@@ -58,8 +58,9 @@ TBlockCut PlanBlockCut(ZOzeVuzuroVize& g, const ui::TGridRect& rect) {
     // stay over cells it no longer names, and a block with rows hidden keeps them (and their
     // texts) out of the undo store's reach. Such a block stays, its text emptied.
     const auto leaves = [&](ui::TPoint base) {
-        const TCellProperties* b = g.GetGridObject(base.X, base.Y);
-        if (base.X < plan.Left || base.X + b->CellSpanX() > plan.Right || base.Y < rect.Top ||
+        const TCellProperties* b =
+            g.HasCellProperties(base.X, base.Y) ? g.GetGridObject(base.X, base.Y) : nullptr;
+        if (!b || base.X < plan.Left || base.X + b->CellSpanX() > plan.Right || base.Y < rect.Top ||
             base.Y + b->CellSpanY() > rect.Bottom)
             return false;
         const int first = g.DisplToRealRow(base.Y) - b->HiddenAbove();  // the real row it begins at
