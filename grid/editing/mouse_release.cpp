@@ -247,12 +247,15 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
             }
         }
         // A merged block is selected by its base cell, as the press took it (the release may lie
-        // over a cell the block covers).
+        // over a cell the block covers); a base the grid has scrolled away comes into view, as it
+        // does for a press: typing goes there.
         const ui::TRect block = DisplayedBlock(acol, arow);
-        if (Options() & ui::goRowSelect)
+        const bool rowSelect = Options() & ui::goRowSelect;
+        if (rowSelect)
             SetSelection({FixedCols(), block.Top, ColCount() - 1, block.Top});
         else
             SetSelection({block.Left, block.Top, block.Left, block.Top});
+        ShowBlockBase(rowSelect ? LeftCol() : block.Left, block.Top);
     }
 
     // 15. Disjunct row selection takes the selection's rows.

@@ -3,6 +3,10 @@
 // copied, as one undo step.
 #include <QTextDocument>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "grid/core/cell_properties.h"
 #include "grid/core/html_hint.h"
 #include "grid/core/navigation_settings.h"
@@ -21,6 +25,76 @@
 #include "platform/ui/rtf.h"
 
 namespace grid {
+
+namespace {
+
+// What a cut with the cell format does to merged blocks, over the real columns Left .. Right: the
+// cells whose properties it frees, taking them out of their blocks, and the covered cells whose
+// own texts it empties once they are out (a covered cell's own text, kept unseen under its block,
+// would show once the block is gone).
+struct TBlockCut {
+    int Left = 0, Right = -1, Top = 0;
+    std::vector<ui::TPoint> Freed, Covered;
+    std::vector<bool> IsCovered;  // by row, then column from Left
+    bool Covers(int col, int row) const {
+        const int width = Right - Left + 1;
+        const auto k = static_cast<std::size_t>((row - Top) * width + col - Left);
+        return col >= Left && col <= Right && k < IsCovered.size() && IsCovered[k];
+    }
+};
+
+// The block cut of a displayed rectangle.
+TBlockCut PlanBlockCut(ZOzeVuzuroVize& g, const ui::TGridRect& rect) {
+    TBlockCut plan;
+    // The cut's real columns, and with them the hidden columns beside its edges: a block whose
+    // base column is hidden shows from its first shown column, and a block may end in hidden ones.
+    plan.Left = rect.Left > 0 ? g.RealColIndex(rect.Left - 1) + 1 : 0;
+    plan.Right = rect.Right + 1 < g.ColCount() ? g.RealColIndex(rect.Right + 1) - 1 : g.AllColCount() - 1;
+    plan.Top = rect.Top;
+    plan.IsCovered.assign(
+        static_cast<std::size_t>((rect.Bottom - rect.Top + 1) * (plan.Right - plan.Left + 1)), false);
+    const int shownLeft = g.RealColIndex(rect.Left), shownRight = g.RealColIndex(rect.Right);
+    // A block leaves with the cut cells only when it lies inside them whole: part of a block would
+    // stay over cells it no longer names, and a block with rows hidden keeps them (and their
+    // texts) out of the undo store's reach. Such a block stays, its text emptied.
+    const auto leaves = [&](ui::TPoint base) {
+        const TCellProperties* b =
+            g.HasCellProperties(base.X, base.Y) ? g.GetGridObject(base.X, base.Y) : nullptr;
+        if (!b || base.X < plan.Left || base.X + b->CellSpanX() > plan.Right || base.Y < rect.Top ||
+            base.Y + b->CellSpanY() > rect.Bottom)
+            return false;
+        const int first = g.DisplToRealRow(base.Y) - b->HiddenAbove();  // the real row it begins at
+        for (const auto& item : g.GridItems()) {
+            const auto col = static_cast<std::size_t>(base.X);
+            const TCellProperties* p = col < item->Objects.size() ? item->Objects[col] : nullptr;
+            if (!p || p->CellSpanX() == -1 || p->CellSpanY() == -1) continue;
+            if (p->IsBaseCell() ? item->Idx == first
+                                : p->CellSpanX() == 0 && item->Idx - p->CellSpanY() == first)
+                return false;
+        }
+        return true;
+    };
+    std::map<std::pair<int, int>, bool> blocks;  // by base row and column: whether the block leaves
+    std::size_t k = 0;
+    for (int r = rect.Top; r <= rect.Bottom; ++r)
+        for (int c = plan.Left; c <= plan.Right; ++c, ++k) {
+            if (!g.IsMergedCell(c, r)) {
+                if (c >= shownLeft && c <= shownRight) plan.Freed.push_back({c, r});
+                continue;
+            }
+            const ui::TPoint base = g.BaseCell(c, r);
+            const auto [at, added] = blocks.try_emplace({base.Y, base.X}, false);
+            if (added) at->second = leaves(base);
+            if (!at->second) continue;
+            plan.Freed.push_back({c, r});
+            if (base == ui::TPoint{c, r}) continue;
+            plan.Covered.push_back({c, r});
+            plan.IsCovered[k] = true;
+        }
+    return plan;
+}
+
+}  // namespace
 
 QString ZOzeVuzuroVize::SelectionToText(const ui::TGridRect& rect, bool onlySelected) {
     FClipTopLeft = {rect.Left, rect.Top};
@@ -158,20 +232,35 @@ void ZOzeVuzuroVize::CutSelectionToClipboard() {
     } else {
         TZvGridUndoRedo* undo = UndoRedo();
         if (undo) undo->StartSequence();
+        TBlockCut blocks;
+        if (Navigation().AllowFmtClipboard) blocks = PlanBlockCut(*this, s);
+        // The cells emptied, by real column. The cell that stands for a hidden base is the base's:
+        // its undo must give the base's text back, not the covered cell's own.
+        std::vector<ui::TPoint> cut;
         for (int r = s.Top; r <= s.Bottom; ++r)
             for (int c = s.Left; c <= s.Right; ++c) {
-                // The cell that stands for a hidden base is the base's: its undo must give the
-                // base's text back, not the covered cell's own.
                 const int real = EditedRealCol(c, r);
-                if (!IsEditable(real, r) && !Navigation().AllowClipboardAlways) continue;
-                if (undo) undo->RegisterChange(real, r, GetCellEx(real, r), QString());
-                SetCellEx(real, r, QString());
+                if ((IsEditable(real, r) || Navigation().AllowClipboardAlways) && !blocks.Covers(real, r))
+                    cut.push_back({real, r});
             }
+        const auto empty = [&](const std::vector<ui::TPoint>& cells) {
+            for (const ui::TPoint& p : cells) {
+                if (undo) undo->RegisterChange(p.X, p.Y, GetCellEx(p.X, p.Y), QString());
+                SetCellEx(p.X, p.Y, QString());
+            }
+        };
+        // The texts as they show, a block's through its cells; then with the cell format the
+        // cells leave their blocks (in the same step: undo merges them again before it gives the
+        // texts back) and the covered cells' own texts, now their own, go too.
+        empty(cut);
+        if (Navigation().AllowFmtClipboard) {
+            const TSpanRecord spans(*this, blocks.Left, s.Top, blocks.Right, s.Bottom);
+            for (const ui::TPoint& p : blocks.Freed) FreeCellPropsRect(p.X, p.Y, p.X, p.Y);
+        }
+        empty(blocks.Covered);
         if (undo) undo->StopSequence();
         if (ShowModified().Enabled)
             for (int r = s.Top; r <= s.Bottom; ++r) SetRowModified(r, true);
-        if (Navigation().AllowFmtClipboard)
-            FreeCellPropsRect(RealColIndex(s.Left), s.Top, RealColIndex(s.Right), s.Bottom);
     }
     FClipLastOp = coCut;
     if (OnCellsChanged)
