@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "grid/core/undo_redo.h"
@@ -139,45 +140,32 @@ TEST_F(RowsByCodeTest, ARowCountLoweredInAStepUndoesWithItsBlocks) {
 }
 
 // Drag sequences over two grids (a hidden column in the first, a hidden row and a merged block in
-// the second, both with undo stores sharing a history) whose redo of everything once failed, each
-// replayed from its seed: rows moved into the second grid past its last row after its row count
-// was lowered brought back the merged blocks the lowered count had left there, which no step
-// recorded; and two drags, a hide, a row inserted by code, a hide and a show.
-class RowsByCodeDragReplay : public MoveFixture {
+// the second, each with an undo store) replayed from their seeds, checked after every step (undo
+// and redo of everything included): rows moved into the second grid past its last row after its
+// row count was lowered once brought back the merged blocks the lowered count had left there, so
+// that no step recorded them and redo of everything did not give them back; and two drags, a hide,
+// a row inserted by code, a hide and a show, where every hidden row must show again in its place.
+class RowsByCodeDragReplay : public TwoGridDragFixture {
 protected:
     void SetUp() override {
-        MoveFixture::SetUp();
-        ui::SetDragRunner(&script);
-        other = AddOtherGrid();
+        TwoGridDragFixture::SetUp();
         g->HideColumn(4);
         other->HideRow(6);
         other->MergeCells(2, 3, 2, 1);
         uitest::Flush();
-        for (ZOzeVuzuroVize* grid : {static_cast<ZOzeVuzuroVize*>(g), static_cast<ZOzeVuzuroVize*>(other)})
-            grid->DragDropSettings().SetOleDropTarget(true);
         gUndo.Reset();
         otherUndo.Reset();
-        g->SetUndoRedo(&gUndo);
-        other->SetUndoRedo(&otherUndo);
-    }
-    void TearDown() override {
-        g->SetUndoRedo(nullptr);
-        other->SetUndoRedo(nullptr);
-        ui::SetDragRunner(nullptr);
-        MoveFixture::TearDown();
     }
     std::string Replay(unsigned seed, int steps, bool keys, bool outside) {
         std::vector<dragsequence::TStep> list =
             dragsequence::Generate(seed, steps, true, outside, keys, false);
         dragsequence::MixHistorySteps(list, seed);
         std::ostringstream trace;
-        return dragsequence::Play(
+        const std::string broken = dragsequence::Play(
             *g, *other, list, [this](const dragsequence::TDrag& d) { dragsequence::ScriptedDrag(script, d); },
             &trace, {});
+        return broken.empty() ? broken : broken + "\nstep by step:\n" + trace.str();
     }
-    ui::TScriptedDragRunner script;
-    TMoveGrid* other = nullptr;
-    grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
 };
 
 TEST_F(RowsByCodeDragReplay, SequencesWhoseRedoOnceLostBlocksGiveBothGridsBack) {
