@@ -15,6 +15,10 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
     if (old == FixedRows() && FFixedRowAlways && FSelHidden) UnHideSelection();
     // Rows added or cut at the end are rows inserted or removed there for the undo store.
     const TRowReport report(*this);
+    // Rows a lower count cuts off go as removed rows go (the row primitives, which move rows
+    // themselves, leave the rows where they put them).
+    std::vector<int> cutReal;
+    if (report.Outer && std::max(value, 1) < old) cutReal = CutRowsFrom(std::max(value, 1), old);
     std::vector<QStringList> cut;
     if (report.Store() && value < old) cut = report.Texts(std::max(value, 1), old - std::max(value, 1));
     TBaseGrid::SetRowCount(value);
@@ -38,6 +42,7 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
     if (FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow && applied != old &&
         !FKeepFooterRow)
         MoveFooterRow(old - 1, applied - 1);
+    if (!cutReal.empty()) DropRowsCut(applied, old, cutReal);
 }
 
 // The floating footer is the last row: when the count changes it moves, with its texts and cell

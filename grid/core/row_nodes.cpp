@@ -372,9 +372,6 @@ int ZOzeVuzuroVize::RowIndent(int row) {
 
 void ZOzeVuzuroVize::InsertNormalRow(int row) {
     InsertRows(RealToDisplRow(row), 1, true);
-    for (auto& item : FGridItems)
-        if (item->Idx > row) ++item->Idx;
-    ClearHiddenRowLookup();
 }
 
 void ZOzeVuzuroVize::RemoveNormalRow(int row) {
@@ -408,7 +405,6 @@ void ZOzeVuzuroVize::InsertChildRow(int row, int insertAt) {
     const bool moveNodeRow = IsNode(r) && insertAt == 0;
     if (moveNodeRow) insertAt = 1;
     const int pos = r + insertAt;
-    const int realPos = DisplToRealRow(pos);
     InsertRows(pos, 1, true);
     if (moveNodeRow) {
         // The node row keeps only its node; its texts and cell objects go to the new row below.
@@ -423,9 +419,6 @@ void ZOzeVuzuroVize::InsertChildRow(int row, int insertAt) {
         }
     }
     if (parent >= 0) GetCellProperties(0, pos)->SetNodeLevel(level);
-    for (auto& item : FGridItems)
-        if (item->Idx >= realPos) ++item->Idx;
-    ClearHiddenRowLookup();
 }
 
 void ZOzeVuzuroVize::RemoveChildRow(int row) {

@@ -2697,10 +2697,16 @@ public:
             MoveRows(first, to > first ? to + count : to, count);
     }
     int HiddenRowsAbove(int row) const override;
-    // Empty rows inserted at row whose hidden neighbours below move down with them, so each hidden
-    // row shows again where it was (inserting rows alone leaves the hidden rows' places as they were).
-    // Of the hidden rows just above row, the first `hiddenAbove` stay above the new rows.
-    void InsertRowsKeepingHidden(int row, int count, int hiddenAbove = std::numeric_limits<int>::max());
+    // Where an insertion at row puts its rows (the last row, or above a floating footer's row).
+    int InsertionRow(int row) const;
+    // Rows first .. old - 1 that a lower row count cuts off: before the count changes, the merged
+    // blocks with cells there are split (a block reaching into them from above is cut to the rows
+    // that stay), and the rows' real indexes are answered; once it changed, the rows' cells and
+    // properties go and the hidden rows below them move up (`DropRowsCut`).
+    std::vector<int> CutRowsFrom(int first, int old);
+    void DropRowsCut(int first, int old, const std::vector<int>& real);
+    // Hidden rows with a real index in fromReal .. toReal - 1 move down by count.
+    void RaiseHiddenRows(int fromReal, int toReal, int count);
     std::function<void(ui::TComponent* sender, int col, int row, bool state)> OnCheckBoxChange;
     // Whether the cell (below a vertical block: the row under it) is on the sort row with the sort
     // glyph shown and more than one data row.

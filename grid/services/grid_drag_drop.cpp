@@ -430,7 +430,7 @@ int TGridDropTarget::RowsForDrop(int row, bool append, int count) {
             source.Bottom += count;
         }
         if (g.MouseActions().DisjunctRowSelect()) InsertRowSelectFlags(g, row, count);
-        g.InsertRowsKeepingHidden(row, count);
+        g.InsertRows(row, count, true);
     }
     g.SetTopRow(top > g.FixedRows() && !append ? top + 1 : top);
     return row;

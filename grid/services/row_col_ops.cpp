@@ -451,11 +451,25 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
 }
 
 void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
+    EndEditBeforeStructureChange();
+    std::vector<int> removedReal;
+    for (int i = 0; i < rowList.Count(); ++i)
+        if (const int r = rowList.Items(i); r >= 0 && r < RowCount()) {
+            // As for any removal: no covered cell is left pointing at a base cell that went.
+            SplitBlocksInRows(r, r, false);
+            removedReal.push_back(DisplToRealRow(r));
+        }
+    std::sort(removedReal.begin(), removedReal.end());
+    removedReal.erase(std::unique(removedReal.begin(), removedReal.end()), removedReal.end());
     const TRowReport report(*this);
     if (TZvGridUndoRedo* store = report.Store())
         for (int i = rowList.Count() - 1; i >= 0; --i)
             if (rowList.Items(i) >= 0 && rowList.Items(i) < RowCount())
                 store->RowsRemoved(rowList.Items(i), 1, report.Texts(rowList.Items(i), 1));
+    if (!FGridItems.empty()) {
+        LowerHiddenRows(FGridItems, removedReal);
+        ClearHiddenRowLookup();
+    }
     std::vector<int> heights;
     for (int i = 0; i < RowCount(); ++i) heights.push_back(RowHeights(i));
     int cursor = 0, w = 0, removed = 0;
@@ -483,6 +497,40 @@ void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
     CellControlsUpdate(false);
 }
 
+// ---- rows a lower row count cuts off -------------------------------------------------------------
+
+std::vector<int> ZOzeVuzuroVize::CutRowsFrom(int first, int old) {
+    const int cols = AllColCount();
+    std::vector<int> real;
+    for (int r = first; r < old; ++r) {
+        real.push_back(DisplToRealRow(r));
+        for (int c = 0; c < cols; ++c) {
+            if (!IsMergedCell(c, r)) continue;
+            const ui::TPoint base = BaseCell(c, r);
+            const ui::TPoint span = CellSpan(c, r);
+            const int hiddenAbove = GetCellProperties(base.X, base.Y)->HiddenAbove();
+            SplitCells(c, r);
+            // A block reaching into the rows keeps the rows that stay.
+            const int rows = first - base.Y;
+            if (rows <= 0 || (rows == 1 && span.X == 0)) continue;
+            MergeCells(base.X, base.Y, span.X + 1, rows);
+            GetCellProperties(base.X, base.Y)->SetHiddenAbove(hiddenAbove);
+        }
+    }
+    return real;
+}
+
+void ZOzeVuzuroVize::DropRowsCut(int first, int old, const std::vector<int>& real) {
+    for (int r = first; r < old; ++r) {
+        for (int c = 0; c < AllColCount(); ++c) FreeProps(GetGridObject(c, r));
+        EmptyRowSlots(r);
+    }
+    if (!FGridItems.empty()) {
+        LowerHiddenRows(FGridItems, real);
+        ClearHiddenRowLookup();
+    }
+}
+
 // ---- inserting rows ----------------------------------------------------------------------------------
 
 void ZOzeVuzuroVize::InsertRows(int rowIndex, int rCount, bool updateCellControls) {
@@ -498,17 +546,30 @@ int ZOzeVuzuroVize::HiddenRowsAbove(int row) const {
     return DisplToRealRow(row) - (row == 0 ? 0 : DisplToRealRow(row - 1) + 1);
 }
 
-void ZOzeVuzuroVize::InsertRowsKeepingHidden(int row, int count, int hiddenAbove) {
-    const int gapFirst = row <= 0 ? 0 : DisplToRealRow(row - 1) + 1;
-    const int real = gapFirst + std::min(std::max(hiddenAbove, 0), HiddenRowsAbove(row));
-    InsertRows(row, count, true);
+int ZOzeVuzuroVize::InsertionRow(int row) const {
+    row = std::min(row, RowCount());
+    // The floating footer's row keeps its place as the last row: nothing is inserted below it.
+    if (FFloatingFooter->Visible() && RowCount() > 0) row = std::min(row, RowCount() - 1);
+    return row;
+}
+
+void ZOzeVuzuroVize::RaiseHiddenRows(int fromReal, int toReal, int count) {
+    if (FGridItems.empty()) return;
     for (const auto& item : FGridItems)
-        if (item->Idx >= real) item->Idx += count;
+        if (item->Idx >= fromReal && item->Idx < toReal) item->Idx += count;
     ClearHiddenRowLookup();
 }
 
 void ZOzeVuzuroVize::UndoInsertRows(int row, int count, int hiddenAbove) {
-    InsertRowsKeepingHidden(row, count, hiddenAbove);
+    if (count <= 0 || row < 0) return;
+    // An insertion leaves the hidden rows just above the new rows above them: those of them that
+    // stood below the rows when they went go below them again.
+    const int at = InsertionRow(row);
+    const int gapFirst = at <= 0 ? 0 : DisplToRealRow(at - 1) + 1;
+    const int gapEnd = DisplToRealRow(at);
+    const int real = gapFirst + std::min(std::max(hiddenAbove, 0), gapEnd - gapFirst);
+    InsertRows(row, count, true);
+    RaiseHiddenRows(real, gapEnd, count);
 }
 
 void ZOzeVuzuroVize::UndoRemoveRows(int row, int count) {
@@ -517,11 +578,13 @@ void ZOzeVuzuroVize::UndoRemoveRows(int row, int count) {
 
 void ZOzeVuzuroVize::InsertDisplayRows(int rowIndex, int rCount, bool updateCellControls) {
     if (rCount <= 0 || rowIndex < 0) return;
-    rowIndex = std::min(rowIndex, RowCount());
-    // The floating footer's row keeps its place as the last row: nothing is inserted below it.
-    if (FFloatingFooter->Visible() && RowCount() > 0) rowIndex = std::min(rowIndex, RowCount() - 1);
+    rowIndex = InsertionRow(rowIndex);
     const TRowReport silent(*this);
     FLastInsertedRow = rowIndex;
+    // The new rows go just above the shown row at rowIndex, below the hidden rows between it and
+    // the row above: every hidden row from there on moves down with the rows below, so that each
+    // hidden row shows again between the shown rows it stood between.
+    RaiseHiddenRows(DisplToRealRow(rowIndex), std::numeric_limits<int>::max(), rCount);
     if (FSelHidden || Col() >= ColCount() || Row() >= RowCount()) UnHideSelection();
     const int old = RowCount();
     SetRowCountKeepingFooter(old + rCount);

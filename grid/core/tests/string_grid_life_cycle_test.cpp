@@ -308,7 +308,8 @@ TEST(StringGridDestruction, AGridShrunkFrom10To5RowsFreesTheCellsOfTheRowsBeyond
     }
     g->SetRowCount(5);
     EXPECT_EQ(g->MaxRowCount(), 10);
-    EXPECT_TRUE(g->HasCellProperties(1, 9));
+    // The rows cut off take their cell objects with them at once.
+    EXPECT_FALSE(g->HasCellProperties(1, 9));
     g.reset();  // the sanitizer run finds any cell object left behind
 }
 

@@ -950,7 +950,6 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             // start (SameState: every row in its real place). Rows removed or inserted by code, and
             // rows hidden or shown where the history ends (it dropped steps) or inside a merged
             // block (which then reads another base), set where undoing everything leads from now on.
-            drifted = drifted || step.Kind == TStep::TKind::Insert;
             bool blockRebased = false;
             if (step.Kind == TStep::TKind::Hide || step.Kind == TStep::TKind::Show) {
                 const std::set<int> hiddenAfter = rowsOf(true), blockRowsAfter = rowsOf(false);

@@ -8,7 +8,9 @@
 #include <set>
 
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "platform/ui/application.h"
+#include "platform/ui/drag_drop.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -96,6 +98,31 @@ protected:
 
     std::unique_ptr<ui::TForm> form;
     TMoveGrid* g = nullptr;
+};
+
+// Both grids, each a drop target with an undo store of its own, and drags run by a script.
+class TwoGridDragFixture : public MoveFixture {
+protected:
+    void SetUp() override {
+        MoveFixture::SetUp();
+        ui::SetDragRunner(&script);
+        other = AddOtherGrid();
+        uitest::Flush();
+        for (grid::ZOzeVuzuroVize* grid :
+             {static_cast<grid::ZOzeVuzuroVize*>(g), static_cast<grid::ZOzeVuzuroVize*>(other)})
+            grid->DragDropSettings().SetOleDropTarget(true);
+        g->SetUndoRedo(&gUndo);
+        other->SetUndoRedo(&otherUndo);
+    }
+    void TearDown() override {
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+        ui::SetDragRunner(nullptr);
+        MoveFixture::TearDown();
+    }
+    ui::TScriptedDragRunner script;
+    TMoveGrid* other = nullptr;
+    grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
 };
 
 }  // namespace editingtest

@@ -273,7 +273,7 @@ TEST_F(GridDrop, AppendBelowTheLastRow) {
     EXPECT_TRUE(allow);
     target->DropText(below, "x\ty");
     EXPECT_EQ(g->RowCount(), 6);
-    EXPECT_EQ(g->GetCellEx(0, 5), QStringLiteral("0:5")) << "the fixed column is not editable";
+    EXPECT_EQ(g->GetCellEx(0, 5), QString()) << "the fixed column is not editable: the new row's stays empty";
     EXPECT_EQ(g->GetCellEx(1, 5), QStringLiteral("y"));
     EXPECT_EQ(g->GetCellEx(1, 4), QStringLiteral("1:4"));
 }

@@ -46,10 +46,14 @@ struct TModel {
         return static_cast<int>(
             std::count_if(Hidden.begin(), Hidden.end(), [&](const auto& h) { return h.first < real; }));
     }
-    // A removed real row lowers the real index of every hidden row after it.
-    void RemoveReal(int real) {
+    // A removed real row lowers the real index of every hidden row after it, and a row inserted at
+    // a real index raises those from there on (a row inserted at a shown row goes below the hidden
+    // rows just above it).
+    void RemoveReal(int real) { Shift(real + 1, -1); }
+    void InsertReal(int real) { Shift(real, 1); }
+    void Shift(int from, int by) {
         std::map<int, TRowModel> moved;
-        for (auto& [idx, row] : Hidden) moved[idx > real ? idx - 1 : idx] = row;
+        for (auto& [idx, row] : Hidden) moved[idx >= from ? idx + by : idx] = row;
         Hidden = moved;
     }
 };
@@ -114,6 +118,7 @@ public:
             case 0: {
                 const int d = Pick(1, rows);
                 G.InsertRows(d, 1);
+                M.InsertReal(M.DisplToReal(d));
                 TRowModel row = NewRow();
                 for (int c = 0; c < kCols; ++c) G.SetCells(c, d, row[static_cast<std::size_t>(c)].Text);
                 M.Shown.insert(M.Shown.begin() + d, row);
