@@ -43,6 +43,10 @@ struct TRowShift {
     int Map(int row) const;
     // The hidden rows ending just past the last of these rows.
     int GapPast() const { return Gap.empty() ? 0 : Gap.back() + 1; }
+    // The hidden rows in front of these rows grow or shrink by `by`.
+    void WidenGap(int by) {
+        for (int& at : Gap) at = std::max(0, at + by);
+    }
 };
 
 int TRowShift::Map(int r) const {
@@ -106,6 +110,7 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
             std::count_if(shift.Gap.begin(), shift.Gap.end(), [&](int at) { return at < item.HiddenAbove; });
         if (above == 0) {
             shift.At += c;
+            shift.WidenGap(-item.HiddenAbove);
             return true;
         }
         if (above < n) return false;
@@ -122,6 +127,9 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     }
     if (block ? a >= r + c : (remove ? a >= r : true)) {
         shift.At += block ? -c : c;
+        // Right below the step's rows, the shift's rows stand among other hidden rows: those above
+        // the step's first row join them where its rows go, and leave them where its rows come.
+        if (block ? a == r + c : a == r) shift.WidenGap(block ? item.HiddenAbove : -item.HiddenAbove);
         return true;
     }
     return false;
@@ -882,24 +890,27 @@ void TZvGridUndoRedo::RowsReordered(int first, std::vector<int> from) {
 
 void TZvGridUndoRedo::ColumnMoved(int from, int to) {
     if (from == to || from < 0 || to < 0 || FHistory->Applying) return;
-    FHistory->Hidden.clear();
     const auto place = [from, to](int c) {
         if (c == from) return to;
         if (from < to && c > from && c <= to) return c - 1;
         if (to < from && c >= to && c < from) return c + 1;
         return c;
     };
-    for (TUndoRedoItem& item : FHistory->Items) {
-        if (item.Store != this || item.IsMark()) continue;
-        if (item.Col >= 0) item.Col = place(item.Col);
-        for (TSpanChange& c : item.Spans) c.Col = place(c.Col);
-        for (QStringList& texts : item.Texts) {
-            // A row's texts by real column: those past its last text are empty, wherever they go.
-            if (texts.size() <= std::min(from, to)) continue;
-            while (texts.size() <= std::max(from, to)) texts.append(QString());
-            texts.move(from, to);
+    // The histories kept while rows are hidden name the columns as the history does.
+    std::vector<TUndoRedoCollection*> histories{&FHistory->Items};
+    for (THistory::THidden& kept : FHistory->Hidden) histories.push_back(&kept.Items);
+    for (TUndoRedoCollection* items : histories)
+        for (TUndoRedoItem& item : *items) {
+            if (item.Store != this || item.IsMark()) continue;
+            if (item.Col >= 0) item.Col = place(item.Col);
+            for (TSpanChange& c : item.Spans) c.Col = place(c.Col);
+            for (QStringList& texts : item.Texts) {
+                // A row's texts by real column: those past its last text are empty, wherever they go.
+                if (texts.size() <= std::min(from, to)) continue;
+                while (texts.size() <= std::max(from, to)) texts.append(QString());
+                texts.move(from, to);
+            }
         }
-    }
 }
 
 void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
