@@ -2697,6 +2697,7 @@ public:
             MoveRows(first, to > first ? to + count : to, count);
     }
     int HiddenRowsAbove(int row) const override;
+    void UndoViewRows(const std::vector<int>& real, const std::vector<int>& levels, bool hide) override;
     // Empty rows inserted at row whose hidden neighbours below move down with them, so each hidden
     // row shows again where it was (inserting rows alone leaves the hidden rows' places as they were).
     // Of the hidden rows just above row, the first `hiddenAbove` stay above the new rows.

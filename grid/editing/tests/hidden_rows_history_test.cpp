@@ -3,6 +3,7 @@
 // showing never ends the history, and undo and redo pass through them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -16,8 +17,10 @@ namespace {
 using grid::ZOzeVuzuroVize;
 using K = dragsequence::TStep::TKind;
 
+// The cases' steps reach the grids through the fixture: its members are public.
 class HiddenRowsHistoryTest : public MoveFixture {
-protected:
+public:
+    using MoveFixture::g;
     void SetUp() override {
         MoveFixture::SetUp();
         ui::SetDragRunner(&script);
@@ -69,6 +72,20 @@ protected:
         return broken.empty() ? broken : broken + "\nstep by step:\n" + trace.str();
     }
 
+    // The cells of `s` selected and dragged from their first cell onto (col, row) of `t`: a move.
+    void DragCells(ZOzeVuzuroVize* s, const ui::TGridRect& cells, ZOzeVuzuroVize* t, int col, int row) {
+        s->SetSelection(cells);
+        dragsequence::ScriptedDrag(script, {s, t, cells.Left, cells.Top, col, row, false});
+    }
+    QString Both() const { return dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other); }
+    void UndoAll() {
+        ZOzeVuzuroVize* const grids[2] = {g, other};
+        dragsequence::UndoAll(grids);
+    }
+    void RedoAll() {
+        ZOzeVuzuroVize* const grids[2] = {g, other};
+        dragsequence::UndoAll(grids, true);
+    }
     // A text typed into a cell, recorded as an accepted edit is.
     static void Type(ZOzeVuzuroVize& grid, int col, int row, const QString& text) {
         grid.UndoRedo()->RegisterChange(col, row, grid.Cells(col, row), text);
@@ -98,6 +115,81 @@ TEST_F(HiddenRowsHistoryTest, ARowShownAgainAfterMovesPastItKeepsItsPlaceThrough
              {true, true, true, false, false, true, true, true, true}, 83, 1, 13, 4, 0, 23, 56),
         Step(K::Show, 1, 41)};
     EXPECT_EQ(Replay(steps), "");
+}
+
+// Hides and shows the history cannot follow (inside rows a step reordered or inserted, or the row of
+// a lone text change): each is undone with the step before it, whichever grid's Ctrl+Z, and redone
+// after it, so every undo gives back the state before the last thing done and undoing and redoing
+// everything gives the first state and the last one (texts, blocks, hidden and fixed rows).
+TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTheStepBeforeThem) {
+    using TAction = std::function<void(HiddenRowsHistoryTest&)>;
+    struct TStep {
+        TAction Do;
+        bool View = false;  // a hide or a show: undone with the step before it
+    };
+    struct TCase {
+        const char* Name;
+        // The user's actions; the first may be a hide the history follows (nothing to undo).
+        std::vector<TStep> Steps;
+        bool FirstIsFollowed = false;
+    };
+    const auto typeInOther = [](HiddenRowsHistoryTest& t) { Type(*t.other, 1, 1, "typed"); };
+    const std::vector<TCase> cases = {
+        {"a filter, rows exchanged, the filter removed",
+         {{[](HiddenRowsHistoryTest& t) {
+              grid::TIntList rows(0, 0);
+              rows.Add(2);
+              rows.Add(4);
+              t.other->HideRowList(rows);
+          }},
+          {[](HiddenRowsHistoryTest& t) { t.other->SortSwapRows(1, 3); }},
+          {[](HiddenRowsHistoryTest& t) { t.other->UnHideRowList(); }, true}},
+         true},
+        {"rows exchanged, then a row between them hidden",
+         {{[](HiddenRowsHistoryTest& t) { t.other->SortSwapRows(2, 5); }},
+          {[](HiddenRowsHistoryTest& t) { t.other->HideRow(t.other->DisplToRealRow(3)); }, true}}},
+        {"a move into other, a row the drop wrote hidden, then typing",
+         {{[](HiddenRowsHistoryTest& t) {
+              t.DragCells(t.g, {1, 2, 3, 3}, t.other, 1, 3);
+          }},
+          {[](HiddenRowsHistoryTest& t) { t.other->HideRow(t.other->DisplToRealRow(4)); }, true},
+          {typeInOther}}},
+        {"typing, then its row hidden, then typing again",
+         {{typeInOther},
+          {[](HiddenRowsHistoryTest& t) { t.other->HideRow(t.other->DisplToRealRow(1)); }, true},
+          {[](HiddenRowsHistoryTest& t) { Type(*t.other, 3, 2, "again"); }}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        // A sort leaves a grid with merged blocks or hidden rows as it is.
+        other->SplitAllCells();
+        other->UnHideRowsAll();
+        dragsequence::Apply(*g, {true, true, false, false, false, false, false, false});
+        dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
+        other->SetColCount(10);
+        std::vector<QString> states{Both()};
+        for (const TStep& step : c.Steps) {
+            step.Do(*this);
+            states.push_back(Both());
+        }
+        const std::size_t first = c.FirstIsFollowed ? 1 : 0;
+        // One Ctrl+Z at a time, through either grid once they share the history: back past the
+        // hides and shows after the last step, and that step.
+        for (std::size_t k = states.size() - 1; k > first;) {
+            while (k > first + 1 && c.Steps[k - 1].View) --k;
+            SCOPED_TRACE("undo back to state " + std::to_string(k - 1));
+            ASSERT_TRUE(otherUndo.CanUndo());
+            (k % 2 && gUndo.SharesHistoryWith(otherUndo) ? gUndo : otherUndo).Undo();
+            EXPECT_EQ(Both().toStdString(), states[--k].toStdString());
+        }
+        EXPECT_FALSE(otherUndo.CanUndo());
+        UndoAll();
+        EXPECT_EQ(Both().toStdString(), states[first].toStdString());
+        RedoAll();
+        EXPECT_EQ(Both().toStdString(), states.back().toStdString());
+    }
 }
 
 // A text typed into a row of other, the row hidden, a column moved, the row shown again: the typing
