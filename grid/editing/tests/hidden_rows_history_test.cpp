@@ -180,7 +180,10 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
         for (std::size_t k = states.size() - 1; k > first;) {
             while (k > first + 1 && c.Steps[k - 1].View) --k;
             SCOPED_TRACE("undo back to state " + std::to_string(k - 1));
-            ASSERT_TRUE(otherUndo.CanUndo());
+            if (!otherUndo.CanUndo()) {
+                ADD_FAILURE() << "nothing left to undo";
+                break;
+            }
             (k % 2 && gUndo.SharesHistoryWith(otherUndo) ? gUndo : otherUndo).Undo();
             EXPECT_EQ(Both().toStdString(), states[--k].toStdString());
         }
