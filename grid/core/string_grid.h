@@ -2697,7 +2697,6 @@ public:
             MoveRows(first, to > first ? to + count : to, count);
     }
     int HiddenRowsAbove(int row) const override;
-    void UndoViewRows(const std::vector<int>& real, const std::vector<int>& levels, bool hide) override;
     // Empty rows inserted at row whose hidden neighbours below move down with them, so each hidden
     // row shows again where it was (inserting rows alone leaves the hidden rows' places as they were).
     // Of the hidden rows just above row, the first `hiddenAbove` stay above the new rows.
@@ -3294,6 +3293,8 @@ private:
     bool FHidingRows = false;  // HideRowsEx is removing the rows it hides
     void ClearHiddenRowLookup() { FHiddenRowLookup.reset(); }
     void BuildHiddenRowLookup() const;
+    // A hide or a show the undo store holds, undone or redone (TBaseGrid::UndoViewRows).
+    void UndoViewRows(const std::vector<int>& real, const std::vector<int>& levels, bool hide) override;
     void HideRealRows(const std::vector<int>& rows, int level);
     void ShowItems(std::vector<std::unique_ptr<TGridItem>> items);
     std::vector<std::unique_ptr<TGridItem>> TakeGridItems(const std::function<bool(const TGridItem&)>& which);
