@@ -210,6 +210,10 @@ public:
     virtual void UndoReorderRows(int first, const std::vector<int>& from);
     // How many hidden rows lie between shown row `row` and the shown row before it.
     virtual int HiddenRowsAbove(int /*row*/) const { return 0; }
+    // Rows (real indexes) hidden again, each at its level, or shown again: a hide or a show the
+    // undo store holds in its history, undone or redone.
+    virtual void UndoViewRows(const std::vector<int>& /*real*/, const std::vector<int>& /*levels*/,
+                              bool /*hide*/) {}
     virtual bool HasCellBorders();
     virtual bool IsVCLStyled();
     virtual void GetVisualProperties(int col, int row, ui::TGridDrawState& state, bool print, bool select,

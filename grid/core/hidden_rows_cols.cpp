@@ -2,6 +2,8 @@
 // keeps its cells at its real index; a hidden row moves out of the cell store into an item that
 // keeps its real index, so rows hidden by any means can be shown again in any order.
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
@@ -356,6 +358,10 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
     const bool wholeRows = StoreWidth() <= cols;
     std::vector<int> displayRows;  // ascending, as the real rows
     for (int r : todo) displayRows.push_back(RealToDisplRow(r));
+    // The hide is one change of what the grid shows for the store, its merged blocks' new bases
+    // with it.
+    TZvGridUndoRedo* store = report.Store();
+    if (store) store->BeginView();
     const std::vector<int> rebased = KeepBlocksHiding(displayRows);
     report.Rebased(rebased);
     displayRows.clear();
@@ -380,6 +386,7 @@ void ZOzeVuzuroVize::HideRealRows(const std::vector<int>& rows, int level) {
         displayRows.push_back(d);
     }
     report.Hidden(displayRows);
+    if (store) store->EndView(todo, std::vector<int>(todo.size(), level), true);
     for (auto& item : items) FGridItems.push_back(std::move(item));
     std::stable_sort(FGridItems.begin(), FGridItems.end(),
                      [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
@@ -525,8 +532,18 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     ClearHiddenRowLookup();
     const std::vector<int> rebased = KeepBlocksShowing(beside, at);
     RecountMergedBlocks(AllColCount());
+    TZvGridUndoRedo* store = report.Store();
+    if (store) store->BeginView();
     report.Shown(at);
     report.Rebased(rebased);
+    if (store) {
+        std::vector<int> rows, levels;
+        for (const auto& item : items) {
+            rows.push_back(item->Idx);
+            levels.push_back(item->Level);
+        }
+        store->EndView(rows, levels, false);
+    }
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }
@@ -690,6 +707,19 @@ void ZOzeVuzuroVize::UnHideRowList() {
     // Only this level's rows come back; rows hidden by other means or other levels stay hidden.
     if (Row() >= RowCount()) FocusCell(FixedCols(), FixedRows());
     ShowItems(TakeGridItems([level](const TGridItem& item) { return item.Level == level; }));
+}
+
+void ZOzeVuzuroVize::UndoViewRows(const std::vector<int>& real, const std::vector<int>& levels, bool hide) {
+    if (!hide) {
+        const std::set<int> rows(real.begin(), real.end());
+        ShowItems(TakeGridItems([&rows](const TGridItem& item) { return rows.count(item.Idx) > 0; }));
+        return;
+    }
+    // Each row hidden again at its level, so that showing that level shows it.
+    std::map<int, std::vector<int>> byLevel;
+    for (std::size_t k = 0; k < real.size(); ++k)
+        byLevel[k < levels.size() ? levels[k] : kHiddenByRows].push_back(real[k]);
+    for (const auto& [level, rows] : byLevel) HideRealRows(rows, level);
 }
 
 void ZOzeVuzuroVize::KeepCurrentRowAfterRowsLeft(int savedRow, int savedTop) {

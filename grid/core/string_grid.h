@@ -3299,6 +3299,8 @@ private:
     bool FHidingRows = false;  // HideRowsEx is removing the rows it hides
     void ClearHiddenRowLookup() { FHiddenRowLookup.reset(); }
     void BuildHiddenRowLookup() const;
+    // A hide or a show the undo store holds, undone or redone (TBaseGrid::UndoViewRows).
+    void UndoViewRows(const std::vector<int>& real, const std::vector<int>& levels, bool hide) override;
     void HideRealRows(const std::vector<int>& rows, int level);
     void ShowItems(std::vector<std::unique_ptr<TGridItem>> items);
     std::vector<std::unique_ptr<TGridItem>> TakeGridItems(const std::function<bool(const TGridItem&)>& which);

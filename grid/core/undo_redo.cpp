@@ -43,6 +43,10 @@ struct TRowShift {
     int Map(int row) const;
     // The hidden rows ending just past the last of these rows.
     int GapPast() const { return Gap.empty() ? 0 : Gap.back() + 1; }
+    // The hidden rows in front of these rows grow or shrink by `by`.
+    void WidenGap(int by) {
+        for (int& at : Gap) at = std::max(0, at + by);
+    }
 };
 
 int TRowShift::Map(int r) const {
@@ -106,6 +110,7 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
             std::count_if(shift.Gap.begin(), shift.Gap.end(), [&](int at) { return at < item.HiddenAbove; });
         if (above == 0) {
             shift.At += c;
+            shift.WidenGap(-item.HiddenAbove);
             return true;
         }
         if (above < n) return false;
@@ -122,6 +127,9 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     }
     if (block ? a >= r + c : (remove ? a >= r : true)) {
         shift.At += block ? -c : c;
+        // Right below the step's rows, the shift's rows stand among other hidden rows: those above
+        // the step's first row join them where its rows go, and leave them where its rows come.
+        if (block ? a == r + c : a == r) shift.WidenGap(block ? item.HiddenAbove : -item.HiddenAbove);
         return true;
     }
     return false;
@@ -171,20 +179,11 @@ struct TZvGridUndoRedo::THistory {
     // grid names rows of its own time, so the change is carried back past the done items and
     // forward past the undone ones, each item taking it in its own numbering.
     void Follow(const TZvGridUndoRedo* by, TRowShift shift);
-    // Rows hidden where the history could not follow them (inside rows a step inserted, or the row
-    // of a lone change) ended it there: the history as it was before is kept, newest last, until
-    // anything else changes the history. The same rows shown again give it back whole. Rows hidden
-    // after them that the history followed are kept too (without a history): shown again in the
-    // reverse order, each finds the history as it was when it hid.
-    struct THidden {
-        const TZvGridUndoRedo* By;
-        TRowShift Shift;
-        TUndoRedoCollection Items;
-        int Level;
-        bool StepOpened;
-        bool Ended;  // the history ended at the hide: Items, Level and StepOpened are what it was
-    };
-    std::vector<THidden> Hidden;
+    // A hide or a show of a grid under way (BeginView, nested): the done items as they were before
+    // it, given back when the history cannot follow it.
+    int ViewDepth = 0;
+    TUndoRedoCollection ViewDone;
+    bool ViewOpened = false;
     // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
     // there or forward over the undone ones. Where a step cannot take it (the change falls inside
     // rows it inserted, removes or moved over, takes the row of one of several changes of the
@@ -207,8 +206,9 @@ struct TZvGridUndoRedo::THistory {
 };
 
 int TZvGridUndoRedo::THistory::ChangeCount() const {
-    return static_cast<int>(
-        std::count_if(Items.begin(), Items.end(), [](const TUndoRedoItem& item) { return !item.IsMark(); }));
+    return static_cast<int>(std::count_if(Items.begin(), Items.end(), [](const TUndoRedoItem& item) {
+        return !item.IsMark() && item.Kind != TUndoKind::View;
+    }));
 }
 
 int TZvGridUndoRedo::THistory::Limit() const {
@@ -221,7 +221,6 @@ int TZvGridUndoRedo::THistory::Limit() const {
 // A new change ends the way back to the undone items: they are dropped, so a later Undo/Redo
 // never writes texts of an abandoned history.
 void TZvGridUndoRedo::THistory::Append(TZvGridUndoRedo* by, TUndoRedoItem item) {
-    Hidden.clear();
     Items.resize(static_cast<std::size_t>(Level));
     // The open step's start mark comes with its first change.
     if (StepDepth > 0 && !StepOpened && !item.IsMark()) {
@@ -328,16 +327,27 @@ void MoveToCell(TBaseGrid& grid, const TUndoRedoItem& item) {
         item.Row < grid.RowCount() && grid.Row() < grid.RowCount() && grid.Col() < grid.ColCount())
         grid.MoveCurrentCell(col, item.Row);
 }
+
+// A cell put back in its merged block, with where its block begins above it among hidden rows, so
+// that the block is whole again when they show.
+void SetSpan(TBaseGrid& grid, const TSpanChange& change, const TCellSpan& span) {
+    grid.SetCellSpan(change.Col, change.Row, span.Base, span.X, span.Y);
+    if (grid.HasCellProperties(change.Col, change.Row))
+        grid.GetGridObject(change.Col, change.Row)->SetHiddenAbove(span.HiddenAbove);
+}
 }  // namespace
 
 void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
     TZvGridUndoRedo* store = item.Store;
     if (item.IsMark() || !store || !store->FGrid) return;
     TBaseGrid& grid = *store->FGrid;
+    if (item.Kind == TUndoKind::View) {
+        TFlagScope applying(Applying);
+        return grid.UndoViewRows(item.ViewRows, item.ViewLevels, !item.Hides);
+    }
     if (item.Kind == TUndoKind::Spans) {
         TFlagScope applying(Applying);
-        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it)
-            grid.SetCellSpan(it->Col, it->Row, it->Before.Base, it->Before.X, it->Before.Y);
+        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it) SetSpan(grid, *it, it->Before);
         return;
     }
     if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item);
@@ -363,10 +373,13 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
     TZvGridUndoRedo* store = item.Store;
     if (item.IsMark() || !store || !store->FGrid) return;
     TBaseGrid& grid = *store->FGrid;
+    if (item.Kind == TUndoKind::View) {
+        TFlagScope applying(Applying);
+        return grid.UndoViewRows(item.ViewRows, item.ViewLevels, item.Hides);
+    }
     if (item.Kind == TUndoKind::Spans) {
         TFlagScope applying(Applying);
-        for (const TSpanChange& c : item.Spans)
-            grid.SetCellSpan(c.Col, c.Row, c.After.Base, c.After.X, c.After.Y);
+        for (const TSpanChange& c : item.Spans) SetSpan(grid, c, c.After);
         return;
     }
     if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item);
@@ -398,7 +411,12 @@ void TZvGridUndoRedo::THistory::EndEdits() {
 
 void TZvGridUndoRedo::THistory::Undo() {
     if (Level <= 0 || Level > Count()) return;
-    Hidden.clear();
+    // The hides and shows done after the last step first: its rows are where it left them.
+    while (Level > 0 && At(Level - 1).Kind == TUndoKind::View) {
+        UndoItem(At(Level - 1));
+        --Level;
+    }
+    if (Level == 0) return;
     const int last = Level - 1;
     if (At(Level - 1).SequenceStop) {
         --Level;
@@ -422,7 +440,9 @@ void TZvGridUndoRedo::THistory::Undo() {
 
 void TZvGridUndoRedo::THistory::Redo() {
     if (Level < 0 || Level >= Count()) return;
-    Hidden.clear();
+    // Hides and shows the history begins with (the step before them trimmed) first.
+    while (Level < Count() && At(Level).Kind == TUndoKind::View) RedoItem(At(Level++));
+    if (Level >= Count()) return;
     const int first = Level;
     ++Level;
     if (At(Level - 1).SequenceStart) {
@@ -444,6 +464,8 @@ void TZvGridUndoRedo::THistory::Redo() {
         }
     }
     At(first).Stamp = NextStamp();
+    // The hides and shows done after the step, again.
+    while (Level < Count() && At(Level).Kind == TUndoKind::View) RedoItem(At(Level++));
 }
 
 int TZvGridUndoRedo::THistory::StepFirst(int i) const {
@@ -471,38 +493,7 @@ bool TZvGridUndoRedo::THistory::Touches(int first, int last,
 }
 
 void TZvGridUndoRedo::THistory::Follow(const TZvGridUndoRedo* by, TRowShift shift) {
-    if (shift.Hides && shift.Kind == TRowShift::Insert && !Hidden.empty()) {
-        THidden& last = Hidden.back();
-        if (last.By == by && last.Shift.At == shift.At && last.Shift.Count == shift.Count &&
-            last.Shift.Gap == shift.Gap) {
-            THidden back = std::move(last);
-            Hidden.pop_back();
-            if (back.Ended) {
-                Items = std::move(back.Items);
-                Level = back.Level;
-                StepOpened = back.StepOpened;
-                return;
-            }
-            // Followed when it hid: the show is followed, and the histories kept before it stay.
-            const std::vector<bool> drop = CarryAll(by, shift);
-            if (std::find(drop.begin(), drop.end(), true) == drop.end()) return;
-            Hidden.clear();
-            DropMarked(drop);
-            return;
-        }
-    }
-    const bool hides = shift.Hides && shift.Kind == TRowShift::Remove;
-    THidden before{by, shift, hides ? Items : TUndoRedoCollection{}, Level, StepOpened, false};
-    const std::vector<bool> drop = CarryAll(by, shift);
-    DropMarked(drop);
-    before.Ended = std::find(drop.begin(), drop.end(), true) != drop.end();
-    // Any other change of the rows names rows the kept histories do not.
-    if (!hides)
-        Hidden.clear();
-    else if (before.Ended || !Hidden.empty()) {
-        if (!before.Ended) before.Items.clear();
-        Hidden.push_back(std::move(before));
-    }
+    DropMarked(CarryAll(by, shift));
 }
 
 std::vector<bool> TZvGridUndoRedo::THistory::CarryAll(const TZvGridUndoRedo* by, const TRowShift& shift) {
@@ -521,6 +512,11 @@ void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, in
             TUndoRedoItem& item = At(k);
             // Another grid's items name that grid's rows.
             if (item.IsMark() || item.Store != by) continue;
+            // Rows hidden or shown again by real index: a change of the numbering cannot pass.
+            if (item.Kind == TUndoKind::View) {
+                fits = false;
+                continue;
+            }
             if (item.Kind == TUndoKind::Spans) {
                 // A change of merged blocks names cells, as a text change does, but all of them
                 // must still be there: half a block put back would cover cells it never held.
@@ -690,7 +686,6 @@ TZvGridUndoRedo::~TZvGridUndoRedo() {
 
 void TZvGridUndoRedo::Leave() {
     THistory& h = *FHistory;
-    h.Hidden.clear();
     if (h.Stores.size() == 1) {
         h.Items.clear();
         h.Level = 0;
@@ -749,8 +744,6 @@ void TZvGridUndoRedo::Notification(ui::TComponent* component, ui::TOperation ope
 void TZvGridUndoRedo::ShareHistory(TZvGridUndoRedo& other) {
     if (FHistory == other.FHistory) return;
     const std::shared_ptr<THistory> theirs = other.FHistory;
-    FHistory->Hidden.clear();
-    theirs->Hidden.clear();
     for (TZvGridUndoRedo* store : theirs->Stores) store->FHistory = FHistory;
     FHistory->Join(*theirs);
 }
@@ -773,7 +766,6 @@ bool TZvGridUndoRedo::Applying() const {
 
 void TZvGridUndoRedo::SetMaxLevel(int v) {
     FMaxLevel = v < 0 ? 0 : v;
-    FHistory->Hidden.clear();
     FHistory->TrimToMaxLevel();
 }
 
@@ -882,7 +874,6 @@ void TZvGridUndoRedo::RowsReordered(int first, std::vector<int> from) {
 
 void TZvGridUndoRedo::ColumnMoved(int from, int to) {
     if (from == to || from < 0 || to < 0 || FHistory->Applying) return;
-    FHistory->Hidden.clear();
     const auto place = [from, to](int c) {
         if (c == from) return to;
         if (from < to && c > from && c <= to) return c - 1;
@@ -933,6 +924,53 @@ void TZvGridUndoRedo::RowsShown(int row, int count) {
         FHistory->Follow(this, {TRowShift::Insert, row, count, -1, GapOf(row, count), true});
 }
 
+void TZvGridUndoRedo::BeginView() {
+    THistory& h = *FHistory;
+    if (h.Applying || h.ViewDepth++ > 0) return;
+    h.ViewDone.assign(h.Items.begin(), h.Items.begin() + h.Level);
+    h.ViewOpened = h.StepOpened;
+}
+
+void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides) {
+    THistory& h = *FHistory;
+    if (h.Applying || h.ViewDepth <= 0 || --h.ViewDepth > 0) return;
+    TUndoRedoCollection items = std::move(h.ViewDone);
+    h.ViewDone.clear();
+    // Followed, the hide or show took no done item away. Inside a step being recorded, the step's
+    // own items name its rows.
+    if (rows.empty() || h.Level == static_cast<int>(items.size()) || h.StepDepth > 0 || h.SequenceOpen)
+        return;
+    // The done items as they were, the undone ones as the hide or show left them (they follow it).
+    const int level = static_cast<int>(items.size());
+    items.insert(items.end(), h.Items.begin() + h.Level, h.Items.end());
+    h.Items = std::move(items);
+    h.Level = level;
+    h.StepOpened = h.ViewOpened;
+    // The rows the last view item changed, changed back: the history is as it was before both.
+    const auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    if (h.Level > 0) {
+        const TUndoRedoItem& last = h.At(h.Level - 1);
+        if (last.Kind == TUndoKind::View && last.Store == this && last.Hides != hides &&
+            sorted(last.ViewRows) == sorted(rows)) {
+            h.Items.erase(h.Items.begin() + h.Level - 1);
+            --h.Level;
+            return;
+        }
+    }
+    TUndoRedoItem view;
+    view.Kind = TUndoKind::View;
+    view.ViewRows = rows;
+    view.ViewLevels = levels;
+    view.Hides = hides;
+    view.Store = this;
+    view.Stamp = NextStamp();
+    h.Items.insert(h.Items.begin() + h.Level, std::move(view));
+    ++h.Level;
+}
+
 void TZvGridUndoRedo::RowsRebased(int row, int count) {
     if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Rebase, row, count, -1});
 }
@@ -945,7 +983,7 @@ TUndoHistoryEnd::~TUndoHistoryEnd() {
 TCellSpan TSpanRecord::SpanOf(const TBaseGrid& grid, int col, int row) {
     if (!grid.HasCellProperties(col, row)) return {};
     const TCellProperties* props = grid.GetGridObject(col, row);
-    return {props->IsBaseCell(), props->CellSpanX(), props->CellSpanY()};
+    return {props->IsBaseCell(), props->CellSpanX(), props->CellSpanY(), props->HiddenAbove()};
 }
 
 TSpanRecord::TSpanRecord(TBaseGrid& grid, int col1, int row1, int col2, int row2) : FGrid(grid) {

@@ -20,13 +20,15 @@ class TBaseGrid;
 class TZvGridUndoRedo;
 
 // What a stored item did: a cell's text changed, or the grid's rows or merged blocks changed
-// inside a step.
-enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans };
+// inside a step; or rows were hidden or shown again where the history could not follow them (View).
+enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View };
 
-// A cell's place in merged blocks: a base cell (or one a block covers) and its spans (-1: none).
+// A cell's place in merged blocks: a base cell (or one a block covers) and its spans (-1: none);
+// a base shown under its block's hidden rows, how many real rows above it the block begins.
 struct TCellSpan {
     bool Base = true;
     int X = -1, Y = -1;
+    int HiddenAbove = 0;
     bool operator==(const TCellSpan&) const = default;
 };
 
@@ -65,6 +67,11 @@ struct TUndoRedoItem {
     // fixed rows with them (FixedRows), made fixed again by redo.
     int FixedRows = 0;
     int FixedAfter = 0;
+    // View: the rows (real indexes) the grid hid (Hides) or showed again, with the level each is
+    // hidden at. No step of its own: it follows the step before it, undone before it is and redone
+    // after it.
+    std::vector<int> ViewRows, ViewLevels;
+    bool Hides = false;
     // The store whose grid the item changed; a mark's is the store that recorded it.
     TZvGridUndoRedo* Store = nullptr;
     // When the item was recorded, and on a step's first item when the step was last undone or
@@ -136,12 +143,15 @@ public:
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.
     void SpansChanged(std::vector<TSpanChange> changes);
-    // Shown rows hidden (from `row` on) or shown again (at `row`): the texts stay in the grid, so
-    // these are never recorded, but the stored rows are shown rows and follow them. Rows hidden
-    // where the history cannot follow end it, and the same rows shown again before anything else
-    // changes the history give it back as it was.
+    // Shown rows hidden (from `row` on) or shown again (at `row`): the texts stay in the grid, and
+    // the stored rows are shown rows, which follow them.
     void RowsHidden(int row, int count);
     void RowsShown(int row, int count);
+    // Around one hide or show of the grid (the rows it hid or showed, by real index, and the level
+    // each is hidden at): where the history cannot follow it, the history before it stays as it
+    // was and the hide or show becomes an item of it (View), undone with the step before it.
+    void BeginView();
+    void EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides);
     // Shown rows (from `row` on) whose cells read another base cell since a merged block's base row
     // hid or came back: what names them can no longer be followed, the rows beside them stay.
     void RowsRebased(int row, int count);

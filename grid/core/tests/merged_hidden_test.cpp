@@ -316,9 +316,9 @@ TEST(MergedBlocksWithHiddenRowsAndColumns, UndoAndRedoAcrossHidingKeepTheBlock) 
 
 // With an undo store: the block's base row hidden, a text written through the rows that show
 // (into the cell heading them), the base row shown again: that cell is covered again, so an undo
-// or a redo of the write would reach the block's own base. The store forgets it instead (the
-// block's rows are told to it as hidden and shown again): undo and redo leave the base's text
-// and the block whole.
+// or a redo of the write would reach the block's own base. The show follows the write in the
+// history instead: undo hides the base row again before it takes the write back, redo shows it
+// after writing again, so the base's text is never written and the block is whole.
 TEST(MergedBlocksWithHiddenRowsAndColumns, AWriteUnderAHiddenBaseRowNeverReachesTheBaseByUndo) {
     TBlockGrid f;
     ZOzeVuzuroVize& g = f.G;
@@ -333,9 +333,13 @@ TEST(MergedBlocksWithHiddenRowsAndColumns, AWriteUnderAHiddenBaseRowNeverReaches
     g.UnHideRow(2);
     ASSERT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
     while (store.CanUndo()) store.Undo();
-    EXPECT_EQ(g.Cells(2, 2), Text(2, 2));
+    EXPECT_TRUE(g.IsHiddenRow(2));
+    EXPECT_EQ(g.Cells(2, 2), Text(2, 3));
+    ASSERT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
     while (store.CanRedo()) store.Redo();
+    EXPECT_FALSE(g.IsHiddenRow(2));
     EXPECT_EQ(g.Cells(2, 2), Text(2, 2));
+    EXPECT_EQ(g.Cells(2, 3), QStringLiteral("typed"));
     for (int r = 2; r <= 5; ++r) EXPECT_EQ(g.BaseCell(2, r), (ui::TPoint{2, 2}));
     g.SetUndoRedo(nullptr);
 }

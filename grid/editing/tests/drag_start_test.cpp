@@ -1722,10 +1722,15 @@ TEST_F(RowsOutsideADragTest, AnEditsUndoFollowsARowHiddenAboveIt) {
     EXPECT_EQ(Have("2:10"), 1);
     g->UnHideRowsAll();
     EXPECT_EQ(Column(g, 2, 0, g->RowCount() - 1), "2:0 2:1 2:2 2:3 2:4 2:5 2:6 2:7 2:8 2:9 2:10 2:11");
-    // An edit in the row that is hidden stays as it is: its text is the row's.
+    // An edit in the row that is hidden: the hide follows it in the history, so undo shows the
+    // row again and takes the edit back, and redo gives both again.
     Edit(2, 5, "Y");
     g->HideRow(5);
     while (gUndo.CanUndo()) gUndo.Undo();
+    EXPECT_FALSE(g->IsHiddenRow(5));
+    EXPECT_EQ(g->Cells(2, 5), "2:5");
+    while (gUndo.CanRedo()) gUndo.Redo();
+    EXPECT_TRUE(g->IsHiddenRow(5));
     g->UnHideRowsAll();
     EXPECT_EQ(g->Cells(2, 5), "Y");
 }
