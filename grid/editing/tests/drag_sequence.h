@@ -847,10 +847,17 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             log += Describe(step) + "; ";
             ZOzeVuzuroVize* g = grids[step.Grid];
             std::map<QString, int> deleted;
+            // The done steps' items each store's history holds: a hide or show the history follows,
+            // or keeps as a view item, leaves them; one that ends the history takes them.
             const auto history = [&] {
                 std::vector<std::pair<const grid::TZvGridUndoRedo*, int>> items;
-                for (ZOzeVuzuroVize* h : grids)
-                    items.emplace_back(h->UndoRedo(), h->UndoRedo() ? h->UndoRedo()->Count() : 0);
+                for (ZOzeVuzuroVize* h : grids) {
+                    const grid::TZvGridUndoRedo* store = h->UndoRedo();
+                    int done = 0;
+                    for (int i = 0; store && i < store->Level(); ++i)
+                        done += store->Items()[static_cast<std::size_t>(i)].Kind != grid::TUndoKind::View;
+                    items.emplace_back(store, done);
+                }
                 return items;
             };
             const auto historyBefore = history();
