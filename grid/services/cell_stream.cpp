@@ -1145,6 +1145,35 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         std::function<void()> Apply;
         ~TMergeGuard() { Apply(); }
     } mergeGuard{applyMerges};
+    // The cells of carried merged blocks, numbered as the stream numbers them: each splits the
+    // grid's own block it lands in before it is written (below).
+    std::set<std::pair<int, int>> carriedBlockCells;
+    if (block) {
+        TRecordReader scan = reader;
+        int c = -1, r = -1;
+        bool propsOfCell = false;
+        while (scan.Left() >= 2) {
+            const TRecord rec = scan.ReadRecord();
+            const bool cell = rec.ClassName == QLatin1String("TGridCellIO");
+            if (cell || (propsOfCell && rec.ClassName == QLatin1String("TGridCellPropIO"))) {
+                bool hasProp = false, base = true;
+                int spanX = -1, spanY = -1;
+                for (const auto& [name, v] : rec.Entries) {
+                    if (name == QLatin1String("Col")) c = static_cast<std::uint16_t>(AsInt(v));
+                    if (name == QLatin1String("Row")) r = static_cast<std::uint16_t>(AsInt(v));
+                    if (name == QLatin1String("HasProp")) hasProp = AsBool(v);
+                    if (name == QLatin1String("CellProperties.IsBaseCell")) base = AsBool(v);
+                    if (name == QLatin1String("CellProperties.CellSpanX")) spanX = AsInt32(v);
+                    if (name == QLatin1String("CellProperties.CellSpanY")) spanY = AsInt32(v);
+                }
+                if (!cell && (base ? spanX > 0 || spanY > 0 : spanX >= 0 && spanY >= 0))
+                    carriedBlockCells.insert({c, r});
+                propsOfCell = cell && hasProp;
+            } else {
+                propsOfCell = false;
+            }
+        }
+    }
     const auto write = [&](int c, int r, const QString& text) {
         if (undoStep.Store) undoStep.Store->RegisterChange(c, r, grid.GetCellEx(c, r), text);
         grid.SetCellEx(c, r, text);
@@ -1188,6 +1217,14 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             shownCol = col;
+            // A carried block's cell that lands in one of the grid's own blocks splits that block
+            // first, as merging the carried block does (applyMerges): written while the grid's
+            // block stands, a covered cell's own text would go through to that block's base (the
+            // last one written showing there) and a base landing on a covered cell would fill
+            // another cell.
+            if (block && carriedBlockCells.count({c, r}) && shownCol < grid.ColCount() &&
+                row < grid.RowCount() && grid.IsMergedCell(realCol(shownCol), row))
+                grid.SplitCells(realCol(shownCol), row);
             col = writtenCol(shownCol, row);
             // A dropped block's cell past the grid's last column or row stays with the source: the
             // store would keep it unseen where no later row insertion moves it, so it would show in
@@ -1198,13 +1235,6 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 expect = hasProp ? TExpect::LeftProps : TExpect::Nothing;
                 continue;
             }
-            // A block's cell that lands on a cell one of the grid's own blocks covers splits that
-            // block first, as merging a carried block does (applyMerges): written while the block
-            // stands, the cell's text would go through to the block's base (the last one written
-            // showing there), and the covered cell would keep its own text unseen, a copy where the
-            // block was moved from here. The cell standing for a block's hidden base column takes
-            // its text into the base, as it takes a typed one.
-            if (block && inside && grid.IsMergedNonBaseCell(col, row)) grid.SplitCells(col, row);
             placed = placed.Left < 0
                          ? ui::TGridRect{shownCol, row, shownCol, row}
                          : ui::TGridRect{std::min(placed.Left, shownCol), std::min(placed.Top, row),
