@@ -142,7 +142,12 @@ public:
             for (const int c : cols)
                 if (g.IsMergedNonBaseCell(c, kept.Row)) {
                     const ui::TPoint base = g.BaseCell(c, kept.Row), span = g.CellSpan(c, kept.Row);
-                    FSplit.push_back({base.X, base.Y, span.X + 1, span.Y + 1});
+                    TSplitBlock split{base.X, base.Y, span.X + 1, span.Y + 1, {}};
+                    // A block taller than a row is kept in the rows as plain cells showing its
+                    // text: its cells' own texts are kept here.
+                    for (int r = base.Y; r <= base.Y + span.Y; ++r)
+                        for (int x = base.X; x <= base.X + span.X; ++x) split.Texts.push_back(g.Cells(x, r));
+                    FSplit.push_back(std::move(split));
                     g.SplitCells(c, kept.Row);
                 }
     }
@@ -166,10 +171,16 @@ public:
             kept.Cells->SetPosition(0);
             LoadCellBlockFromBinStream(FGrid, {FLeft, kept.Row}, *kept.Cells, false);
         }
+        TZvGridUndoRedo* undo = FGrid.UndoRedo();
         for (const TSplitBlock& b : FSplit) {
+            auto text = b.Texts.begin();
             for (int r = b.Row; r < b.Row + b.Rows; ++r)
-                for (int c = b.Col; c < b.Col + b.Cols; ++c)
+                for (int c = b.Col; c < b.Col + b.Cols; ++c, ++text) {
                     if (FGrid.IsMergedCell(c, r)) FGrid.SplitCells(c, r);
+                    if (FGrid.Cells(c, r) == *text) continue;
+                    if (undo) undo->RegisterChange(c, r, FGrid.Cells(c, r), *text);
+                    FGrid.SetCellEx(c, r, *text);
+                }
             FGrid.MergeCells(b.Col, b.Row, b.Cols, b.Rows);
         }
     }
@@ -186,6 +197,7 @@ private:
     // The source's blocks split for the drop.
     struct TSplitBlock {
         int Col, Row, Cols, Rows;
+        std::vector<QString> Texts;  // row by row
     };
     std::vector<TSplitBlock> FSplit;
 };

@@ -292,5 +292,38 @@ TEST_F(CutBlockDrops, ABlockDroppedOntoACoveredCellOfAnotherBlockMoves) {
     EXPECT_EQ(dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other), start);
 }
 
+// A move of cells holding a block one column along its own rows, onto a cell that takes no edit:
+// the drop cannot place every cell, so it is no move, and the source's rows are as they were, the
+// block merged again (the drop split it before writing over it) and every cell's own text back,
+// under the block too (a block taller than a row is kept in the rows as plain cells).
+TEST_F(CutBlockDrops, AMoveOntoItsOwnBlockThatTurnsOutACopyKeepsTheBlock) {
+    const dragsequence::TSettings blocks{false, false, false, false, false, true, false, false, true};
+    for (const int rows : {1, 2}) {
+        SCOPED_TRACE(rows);
+        TearDown();
+        SetUp();
+        g->MergeCells(2, 5, 2, rows);
+        gUndo.Reset();
+        dragsequence::Apply(*g, blocks);
+        g->OnCanEditCell = [](ui::TComponent*, int row, int col, bool& can) {
+            can = !(col == 5 && row == 5);
+        };
+        int effect = -1;
+        g->OnOleDragStop = [&](ui::TComponent*, int e) { effect = e; };
+        g->SetSelection({1, 5, 3, 5 + rows - 1});
+        // One column to the right: its last cells land past the hidden column, one on the cell that
+        // takes no edit.
+        Drag({g, g, 1, 5, 2, 5, false});
+        const std::string texts = dragsequence::Texts(*g).toStdString();
+        EXPECT_EQ(effect, ui::DROPEFFECT_COPY) << texts;
+        for (int r = 5; r < 5 + rows; ++r)
+            for (const int c : {1, 2, 3})
+                EXPECT_EQ(g->Cells(c, r), QStringLiteral("%1:%2").arg(c).arg(r)) << c << "," << r << "\n"
+                                                                                 << texts;
+        EXPECT_EQ(g->BaseCell(3, 5 + rows - 1), (ui::TPoint{2, 5})) << texts;
+        EXPECT_EQ(g->CellSpan(2, 5), (ui::TPoint{1, rows - 1})) << texts;
+    }
+}
+
 }  // namespace
 }  // namespace editingtest
