@@ -1145,19 +1145,38 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         std::function<void()> Apply;
         ~TMergeGuard() { Apply(); }
     } mergeGuard{applyMerges};
-    // A cell's text not yet written (a cell the grid's own block covers, until its properties
-    // say whose text it is).
-    struct TPendingText {
-        int Col, Row;
-        QString Text;
-    };
-    std::optional<TPendingText> pending;
-    const auto writePending = [&] {
-        if (!pending) return;
-        const TPendingText p = *std::exchange(pending, std::nullopt);
-        if (undoStep.Store)
-            undoStep.Store->RegisterChange(p.Col, p.Row, grid.GetCellEx(p.Col, p.Row), p.Text);
-        grid.SetCellEx(p.Col, p.Row, p.Text);
+    // The cells of carried merged blocks, numbered as the stream numbers them: each splits the
+    // grid's own block it lands in before it is written (below).
+    std::set<std::pair<int, int>> carriedBlockCells;
+    if (block) {
+        TRecordReader scan = reader;
+        int c = -1, r = -1;
+        bool propsOfCell = false;
+        while (scan.Left() >= 2) {
+            const TRecord rec = scan.ReadRecord();
+            const bool cell = rec.ClassName == QLatin1String("TGridCellIO");
+            if (cell || (propsOfCell && rec.ClassName == QLatin1String("TGridCellPropIO"))) {
+                bool hasProp = false, base = true;
+                int spanX = -1, spanY = -1;
+                for (const auto& [name, v] : rec.Entries) {
+                    if (name == QLatin1String("Col")) c = static_cast<std::uint16_t>(AsInt(v));
+                    if (name == QLatin1String("Row")) r = static_cast<std::uint16_t>(AsInt(v));
+                    if (name == QLatin1String("HasProp")) hasProp = AsBool(v);
+                    if (name == QLatin1String("CellProperties.IsBaseCell")) base = AsBool(v);
+                    if (name == QLatin1String("CellProperties.CellSpanX")) spanX = AsInt32(v);
+                    if (name == QLatin1String("CellProperties.CellSpanY")) spanY = AsInt32(v);
+                }
+                if (!cell && (base ? spanX > 0 || spanY > 0 : spanX >= 0 && spanY >= 0))
+                    carriedBlockCells.insert({c, r});
+                propsOfCell = cell && hasProp;
+            } else {
+                propsOfCell = false;
+            }
+        }
+    }
+    const auto write = [&](int c, int r, const QString& text) {
+        if (undoStep.Store) undoStep.Store->RegisterChange(c, r, grid.GetCellEx(c, r), text);
+        grid.SetCellEx(c, r, text);
     };
 
     while (reader.Left() >= 2) {
@@ -1198,6 +1217,14 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             shownCol = col;
+            // A carried block's cell that lands in one of the grid's own blocks splits that block
+            // first, as merging the carried block does (applyMerges): written while the grid's
+            // block stands, a covered cell's own text would go through to that block's base (the
+            // last one written showing there) and a base landing on a covered cell would fill
+            // another cell.
+            if (block && carriedBlockCells.count({c, r}) && shownCol < grid.ColCount() &&
+                row < grid.RowCount() && grid.IsMergedCell(realCol(shownCol), row))
+                grid.SplitCells(realCol(shownCol), row);
             col = writtenCol(shownCol, row);
             // A dropped block's cell past the grid's last column or row stays with the source: the
             // store would keep it unseen where no later row insertion moves it, so it would show in
@@ -1226,11 +1253,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             }
             ++counts->Written;
             written.insert({col, row});
-            writePending();
-            pending = {col, row, text};
-            // A text for a cell the grid's own block covers waits for the cell's properties: a
-            // cell of a carried block is its own (below); any other cell's text goes to the base.
-            if (!(block && hasProp && inside && grid.IsMergedNonBaseCell(col, row))) writePending();
+            write(col, row, text);
             if (row != lastRow) {
                 lastRow = row;
                 const int pct = static_cast<int>(std::lround(row * 100.0 / std::max(1, grid.RowCount())));
@@ -1285,12 +1308,6 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 carriedBases.push_back({{shownCol, row, shownCol + spanX, row + spanY}, cellText});
             else if (carriedCovered)
                 coveredCells.push_back({col, row, shownCol});
-            // A carried block's covered cell keeps its own text, never its base's: where the grid's
-            // own block covers the cell (a row put back where it was, under its own block), that
-            // block is split first, as it is where the carried block is merged (applyMerges), so
-            // the text is not written through to that block's base.
-            if (pending && carriedCovered && grid.IsMergedNonBaseCell(col, row)) grid.SplitCells(col, row);
-            writePending();
             TCellProperties* target = grid.GetCellProperties(col, row);
             carrier.SetIsBaseCell(target->IsBaseCell());
             carrier.SetCellSpanX(target->CellSpanX());
@@ -1435,7 +1452,6 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             InvalidFormat();
         }
     }
-    writePending();
     return placed;
 }
 

@@ -134,13 +134,29 @@ public:
             for (const int c : cols) kept.HadProps.push_back(g.HasCellProperties(c, r));
             FRows.push_back(std::move(kept));
         }
+        // The drop writes the rows' cells as they come, each in its own cell: a block of the source
+        // still standing there would take a cell's text into its base, and a covered cell the drop
+        // leaves would keep its own text unseen, a copy of the text the move carried. The blocks
+        // are split first (steps of the undo store) and merged again if the drop is no move.
+        for (const TKeptRow& kept : FRows)
+            for (const int c : cols)
+                if (g.IsMergedNonBaseCell(c, kept.Row)) {
+                    const ui::TPoint base = g.BaseCell(c, kept.Row), span = g.CellSpan(c, kept.Row);
+                    TSplitBlock split{base.X, base.Y, span.X + 1, span.Y + 1, {}};
+                    // A block taller than a row is kept in the rows as plain cells showing its
+                    // text: its cells' own texts are kept here.
+                    for (int r = base.Y; r <= base.Y + span.Y; ++r)
+                        for (int x = base.X; x <= base.X + span.X; ++x) split.Texts.push_back(g.Cells(x, r));
+                    FSplit.push_back(std::move(split));
+                    g.SplitCells(c, kept.Row);
+                }
     }
     // After the drop: unless it answered a move, the kept rows it wrote over are as they were.
     void Restore(const ui::TGridRect& written, int effect) {
-        if (effect == ui::DROPEFFECT_MOVE || written.Left < 0) return;
-        if (written.Right < FLeft || written.Left > FRight) return;
+        if (effect == ui::DROPEFFECT_MOVE) return;
+        const bool wroteOver = written.Left >= 0 && written.Right >= FLeft && written.Left <= FRight;
         for (TKeptRow& kept : FRows) {
-            if (kept.Row < written.Top || kept.Row > written.Bottom) continue;
+            if (!wroteOver || kept.Row < written.Top || kept.Row > written.Bottom) continue;
             // Properties the drop gave a cell that had none go, so the cell is as it was.
             for (int c = FLeft; c <= FRight; ++c) {
                 const int real = FGrid.RealColIndex(c);
@@ -155,6 +171,18 @@ public:
             kept.Cells->SetPosition(0);
             LoadCellBlockFromBinStream(FGrid, {FLeft, kept.Row}, *kept.Cells, false);
         }
+        TZvGridUndoRedo* undo = FGrid.UndoRedo();
+        for (const TSplitBlock& b : FSplit) {
+            auto text = b.Texts.begin();
+            for (int r = b.Row; r < b.Row + b.Rows; ++r)
+                for (int c = b.Col; c < b.Col + b.Cols; ++c, ++text) {
+                    if (FGrid.IsMergedCell(c, r)) FGrid.SplitCells(c, r);
+                    if (FGrid.Cells(c, r) == *text) continue;
+                    if (undo) undo->RegisterChange(c, r, FGrid.Cells(c, r), *text);
+                    FGrid.SetCellEx(c, r, *text);
+                }
+            FGrid.MergeCells(b.Col, b.Row, b.Cols, b.Rows);
+        }
     }
 
 private:
@@ -166,6 +194,12 @@ private:
     ZOzeVuzuroVize& FGrid;
     int FLeft = 0, FRight = -1;
     std::vector<TKeptRow> FRows;
+    // The source's blocks split for the drop.
+    struct TSplitBlock {
+        int Col, Row, Cols, Rows;
+        std::vector<QString> Texts;  // row by row
+    };
+    std::vector<TSplitBlock> FSplit;
 };
 
 // A drag whose drop goes to DropText: text, and nothing the drop prefers or adds.

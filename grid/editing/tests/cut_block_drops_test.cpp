@@ -190,5 +190,140 @@ TEST_F(CutBlockDrops, ABlockWhoseBaseColumnIsHiddenOnlyCopies) {
     EXPECT_EQ(dragsequence::State(*g), start);
 }
 
+// A copied block pasted onto the grid's own blocks (the clipboard's cell block, its covered cells'
+// own texts with it): the pasted block lands at the cell aimed at with every text it carries in its
+// own cell, the base showing the copied base's text; the grid's blocks it overlaps are split first,
+// so no carried text is written through to a block's base, and their cells it leaves show their own
+// texts. One undo gives the grid back, one redo the paste.
+TEST_F(CutBlockDrops, ABlockPastedOverTheGridsBlocksKeepsEveryCellsText) {
+    struct TCase {
+        const char* Name;
+        ui::TRect Target;  // the grid's own block: base column and row, far column and row
+        int AtCol, AtRow;  // where the copy is pasted (real column)
+    };
+    const TCase cases[] = {
+        {"onto a block of the same shape", {1, 8, 2, 9}, 1, 8},
+        {"onto a block of another shape", {1, 8, 3, 8}, 1, 8},
+        {"partly over a block's covered cells", {2, 7, 3, 8}, 1, 8},
+        {"a covered cell onto a block's base", {2, 9, 3, 10}, 1, 8},
+    };
+    const dragsequence::TSettings blocks{false, false, false, false, false, true, false, false, true};
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        g->SetUndoRedo(nullptr);
+        for (int r = 5; r < g->RowCount(); ++r)
+            for (int c = 1; c < 4; ++c) {
+                if (g->IsMergedCell(c, r)) g->SplitCells(c, r);
+                g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+            }
+        g->MergeCells(1, 5, 2, 2);
+        g->MergeCells(tc.Target.Left, tc.Target.Top, tc.Target.Right - tc.Target.Left + 1,
+                      tc.Target.Bottom - tc.Target.Top + 1);
+        gUndo.Reset();
+        g->SetUndoRedo(&gUndo);
+        dragsequence::Apply(*g, blocks);
+        const QString start = dragsequence::State(*g);
+        g->SetSelection({1, 5, 2, 6});
+        g->CopySelectionToClipboard();
+        g->SetSelection({tc.AtCol, tc.AtRow, tc.AtCol, tc.AtRow});
+        g->PasteSelectionFromClipboard();
+        const std::string texts = dragsequence::Texts(*g).toStdString();
+        for (int dr = 0; dr < 2; ++dr)
+            for (int dc = 0; dc < 2; ++dc) {
+                const int c = tc.AtCol + dc, r = tc.AtRow + dr;
+                EXPECT_EQ(g->Cells(c, r), QStringLiteral("%1:%2").arg(1 + dc).arg(5 + dr))
+                    << c << "," << r << "\n"
+                    << texts;
+                EXPECT_EQ(g->BaseCell(c, r), (ui::TPoint{tc.AtCol, tc.AtRow})) << c << "," << r << "\n"
+                                                                               << texts;
+            }
+        // The grid's block's cells the paste left keep their own texts, shown.
+        for (int r = tc.Target.Top; r <= tc.Target.Bottom; ++r)
+            for (int c = tc.Target.Left; c <= tc.Target.Right; ++c) {
+                if (c >= tc.AtCol && c <= tc.AtCol + 1 && r >= tc.AtRow && r <= tc.AtRow + 1) continue;
+                EXPECT_EQ(g->Cells(c, r), QStringLiteral("%1:%2").arg(c).arg(r)) << c << "," << r << "\n"
+                                                                                 << texts;
+                EXPECT_FALSE(g->IsMergedCell(c, r)) << c << "," << r << "\n" << texts;
+            }
+        EXPECT_EQ(dragsequence::BaseTextUnderItsBlock(*g), "") << texts;
+        const QString pasted = dragsequence::State(*g);
+        gUndo.Undo();
+        EXPECT_EQ(dragsequence::State(*g), start);
+        gUndo.Redo();
+        EXPECT_EQ(dragsequence::State(*g), pasted);
+    }
+}
+
+// The first grid's block (three columns, the hidden one inside it, shown two by two) dragged with
+// the pointer on a cell the second grid's block of the same shown size covers: the drop takes the
+// block the pointer is on as one cell, as every drop does, so the carried block lands at its base
+// and replaces it, every carried text in its own cell (the second grid's texts it writes over go to
+// the undo store), and the drag moves: every carried text in the grids once, the source's cells
+// emptied. One undo gives both grids back. Before, the covered cells refused their texts, so only
+// the base was written and the drag copied.
+TEST_F(CutBlockDrops, ABlockDroppedOntoACoveredCellOfAnotherBlockMoves) {
+    other->SplitCells(2, 2);
+    other->MergeCells(2, 3, 2, 2);
+    gUndo.Reset();
+    otherUndo.Reset();
+    const dragsequence::TSettings blocks{false, false, false, false, false, true, false, false, true};
+    dragsequence::Apply(*g, blocks);
+    dragsequence::Apply(*other, blocks);
+    const QString start = dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other);
+    int effect = -1;
+    g->OnOleDragStop = [&](ui::TComponent*, int e) { effect = e; };
+    g->SetSelection({g->DisplColIndex(3), 2, g->DisplColIndex(5), 3});
+    // The pointer at the middle of the block, on (3, 4), a covered cell.
+    Drag({g, other, g->DisplColIndex(3), 2, 3, 4, false});
+    const std::string texts =
+        (dragsequence::Texts(*g) + "\n--\n" + dragsequence::Texts(*other)).toStdString();
+    EXPECT_EQ(effect, ui::DROPEFFECT_MOVE) << texts;
+    const std::pair<int, int> landed[] = {{2, 3}, {3, 3}, {2, 4}, {3, 4}};
+    const char* carried[] = {"3:2", "5:2", "3:3", "5:3"};
+    for (int i = 0; i < 4; ++i) {
+        const auto [c, r] = landed[i];
+        EXPECT_EQ(other->Cells(c, r), carried[i]) << c << "," << r << "\n" << texts;
+        EXPECT_EQ(other->BaseCell(c, r), (ui::TPoint{2, 3})) << c << "," << r << "\n" << texts;
+        EXPECT_EQ(dragsequence::Count({g, other}, true)[carried[i]], 1) << carried[i] << "\n" << texts;
+    }
+    for (const auto& [c, r] : {std::pair{3, 2}, {5, 2}, {3, 3}, {5, 3}})
+        EXPECT_EQ(g->Cells(c, r), "") << c << "," << r << " moved out\n" << texts;
+    otherUndo.Undo();
+    EXPECT_EQ(dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other), start);
+}
+
+// A move of cells holding a block one column along its own rows, onto a cell that takes no edit:
+// the drop cannot place every cell, so it is no move, and the source's rows are as they were, the
+// block merged again (the drop split it before writing over it) and every cell's own text back,
+// under the block too (a block taller than a row is kept in the rows as plain cells).
+TEST_F(CutBlockDrops, AMoveOntoItsOwnBlockThatTurnsOutACopyKeepsTheBlock) {
+    const dragsequence::TSettings blocks{false, false, false, false, false, true, false, false, true};
+    for (const int rows : {1, 2}) {
+        SCOPED_TRACE(rows);
+        TearDown();
+        SetUp();
+        g->MergeCells(2, 5, 2, rows);
+        gUndo.Reset();
+        dragsequence::Apply(*g, blocks);
+        g->OnCanEditCell = [](ui::TComponent*, int row, int col, bool& can) {
+            can = !(col == 5 && row == 5);
+        };
+        int effect = -1;
+        g->OnOleDragStop = [&](ui::TComponent*, int e) { effect = e; };
+        g->SetSelection({1, 5, 3, 5 + rows - 1});
+        // One column to the right: its last cells land past the hidden column, one on the cell that
+        // takes no edit.
+        Drag({g, g, 1, 5, 2, 5, false});
+        const std::string texts = dragsequence::Texts(*g).toStdString();
+        EXPECT_EQ(effect, ui::DROPEFFECT_COPY) << texts;
+        for (int r = 5; r < 5 + rows; ++r)
+            for (const int c : {1, 2, 3})
+                EXPECT_EQ(g->Cells(c, r), QStringLiteral("%1:%2").arg(c).arg(r)) << c << "," << r << "\n"
+                                                                                 << texts;
+        EXPECT_EQ(g->BaseCell(3, 5 + rows - 1), (ui::TPoint{2, 5})) << texts;
+        EXPECT_EQ(g->CellSpan(2, 5), (ui::TPoint{1, rows - 1})) << texts;
+    }
+}
+
 }  // namespace
 }  // namespace editingtest

@@ -104,7 +104,7 @@ inline std::vector<QStringList> Rows(ZOzeVuzuroVize& g) {
 // text the grids hold counts once wherever it stands (shown, in a hidden row, under a block, in the
 // cell that stands for a block's hidden base row): a drop that splits a block, or a row shown
 // again that makes another cell a block's base, shows a text the grid held all along, which is no
-// copy. (A move is held to that count: what shows after it, to what the grids held before.)
+// copy. (A move is held to that count, before and after.)
 inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids, bool covered = false) {
     std::map<QString, int> n;
     for (ZOzeVuzuroVize* g : grids) {
@@ -907,12 +907,12 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 };
                 if (const std::string broken = lost(before, overwritten); !broken.empty())
                     return broken + " after: " + log + states();
-                // A move takes what it carried out of its source: no text shows more often than
-                // the grids held it, under blocks too (a drop that splits a block shows a text the
-                // grid held all along). (A text kept past the last row, where a row count set lower
-                // leaves it, may come back when the drop grows the grid.)
+                // A move takes what it carried out of its source: no text is held more often,
+                // under a block or not (a copy kept unseen under a block shows once the block
+                // splits). (A text kept past the last row, where a row count set lower leaves it,
+                // may come back when the drop grows the grid.)
                 if (effect == ui::DROPEFFECT_MOVE && !s->DragDropSettings().OleCopyAlways)
-                    for (const auto& [text, n] : Count({&a, &b})) {
+                    for (const auto& [text, n] : Count({&a, &b}, true)) {
                         const auto it = coveredBefore.find(text);
                         const int had = it == coveredBefore.end() ? 0 : it->second;
                         const auto kept = past.find(text);

@@ -703,19 +703,21 @@ TEST_F(DragSequenceTest, MovesEditsAndUndosGiveBothGridsBackExactly) {
 // grid with only its caption row between the moves and the drop. And one whose cell block moved
 // across the first grid's hidden column once lost its merge (ABlockMovedAcrossAHiddenColumnStaysWhole).
 // And one whose copy within the second grid, over rows holding its block, once put the block's row
-// back with the covered cell's own text written through to the block's base.
+// back with the covered cell's own text written through to the block's base. And one whose move
+// within the second grid, over its own block in one row, once left the block's covered text in the
+// block's base.
 TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     struct TReplay {
         unsigned Seed;
         int Steps;
         bool Outside, Merged;
     };
-    for (const TReplay& r :
-         {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false}, TReplay{300097, 10, true, false},
-          TReplay{700087, 10, true, false}, TReplay{2024016, 30, true, false},
-          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true},
-          TReplay{6000575, 30, true, false}, TReplay{12000410, 30, true, false},
-          TReplay{26000076, 25, false, true}, TReplay{78000007, 25, false, true}}) {
+    for (const TReplay& r : {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false},
+                             TReplay{300097, 10, true, false}, TReplay{700087, 10, true, false},
+                             TReplay{2024016, 30, true, false}, TReplay{5550356, 30, true, false},
+                             TReplay{100082, 10, false, true}, TReplay{6000575, 30, true, false},
+                             TReplay{12000410, 30, true, false}, TReplay{26000076, 25, false, true},
+                             TReplay{78000007, 25, false, true}, TReplay{71000, 6, false, true}}) {
         SCOPED_TRACE(r.Seed);
         Hidden = true;
         Merged = r.Merged;
@@ -725,12 +727,16 @@ TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
 
 // Sequences with edits, undos and drags of every row mixed in (MixHistorySteps) that once failed,
 // each replayed from its seed: every row of a grid moved out (its caption row then no longer
-// fixed), then a hidden row of it shown again; redone, the grid kept its caption row fixed.
+// fixed), then a hidden row of it shown again; redone, the grid kept its caption row fixed. And
+// one without keys or changes outside a drag: a move within the second grid onto rows overlapping
+// its own, over its block, emptied the block's base but kept the covered cell's own text under the
+// block, a copy of the text the move placed.
 TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExactly) {
-    for (const unsigned seed : {700366u}) {
+    for (const auto& [seed, keys] : {std::pair{700366u, true}, {120089u, false}}) {
         SCOPED_TRACE(seed);
-        Hidden = Merged = History = Keys = true;
-        RunSequences(1, true, true, seed, 8);
+        Hidden = Merged = History = true;
+        Keys = keys;
+        RunSequences(1, true, keys, seed, 8);
     }
 }
 
