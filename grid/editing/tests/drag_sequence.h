@@ -135,18 +135,6 @@ inline std::string BaseTextUnderItsBlock(ZOzeVuzuroVize& g) {
     return {};
 }
 
-// The texts the grids keep in the rows past their last one, where a row count set lower leaves
-// them: a drop that grows a grid shows them again.
-inline std::map<QString, int> PastLastRow(std::initializer_list<ZOzeVuzuroVize*> grids) {
-    constexpr int kRowsLookedAt = 64;
-    std::map<QString, int> n;
-    for (ZOzeVuzuroVize* g : grids)
-        for (int r = g->RowCount(); r < g->RowCount() + kRowsLookedAt; ++r)
-            for (int c = 0; c < g->AllColCount(); ++c)
-                if (!g->Cells(c, r).isEmpty()) ++n[g->Cells(c, r)];
-    return n;
-}
-
 // The texts a drop wrote over: the target's cells before the drop against the same cells after it,
 // and every cell that held a text inside the rectangle the drop reports (a text written over by
 // the same text is written over too), the row header of its rows included when it starts at the
@@ -681,34 +669,8 @@ inline QString State(ZOzeVuzuroVize& g) {
 // hidden or shown by code since), every row is compared shown, in its real place, and the fixed
 // rows; the merged blocks are not (a block that hidden rows cut reads another base meanwhile), but
 // no text may be lost, copied or in another row.
-// After rows inserted by code (which leave the hidden rows' real indexes where they were, so
-// hidden rows drift among the shown ones: `drifted`), a hidden row's place among the shown rows is
-// not compared either: every row there once, the fixed rows, and the blocks where the rows stand
-// in the same order with the same ones hidden (blocks are written in shown rows' numbers).
-inline bool SameState(const QString& x, const QString& y, bool drifted = false) {
+inline bool SameState(const QString& x, const QString& y) {
     if (x == y) return true;
-    if (drifted) {
-        // Every row there once, the fixed rows and (with the rows in the same order, the same ones
-        // hidden) the blocks.
-        struct TParts {
-            QStringList Ordered, Rows, Rest;
-        };
-        const auto part = [](const QString& state) {
-            TParts p;
-            for (const QString& line : state.split('\n')) {
-                if (line.startsWith(QLatin1String("merged: "))) {
-                    p.Rest << line;
-                    continue;
-                }
-                p.Ordered << line;
-                p.Rows << (line.startsWith('#') ? line.mid(1) : line);
-            }
-            p.Rows.sort();
-            return p;
-        };
-        const TParts xp = part(x), yp = part(y);
-        return xp.Rows == yp.Rows && (xp.Ordered != yp.Ordered || xp.Rest == yp.Rest);
-    }
     const auto split = [](const QString& state, QStringList& rows, QStringList& shown, QString& fixed) {
         for (const QString& line : state.split('\n'))
             if (line.startsWith(QLatin1String("fixed rows ")))
@@ -823,15 +785,13 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
     // the oldest step kept (histories that join order their steps as they were last redone), and
     // to no other (never one a text is lost from or copied into).
     std::vector<std::pair<QString, QString>> passed;
-    // Rows were inserted by code (SameState).
-    bool drifted = false;
     const auto wasPassed = [&](const QString(&states)[2]) {
         const bool joint = a.UndoRedo() && b.UndoRedo() && a.UndoRedo()->SharesHistoryWith(*b.UndoRedo());
         for (int i = 0; i < 2; ++i) {
             const bool found = std::any_of(passed.begin(), passed.end(), [&](const auto& p) {
                 // Shared, the two grids' states must have been passed together.
-                const bool other = !joint || SameState(i == 0 ? p.second : p.first, states[1 - i], drifted);
-                return SameState(i == 0 ? p.first : p.second, states[i], drifted) && other;
+                const bool other = !joint || SameState(i == 0 ? p.second : p.first, states[1 - i]);
+                return SameState(i == 0 ? p.first : p.second, states[i]) && other;
             });
             if (!found) return false;
         }
@@ -886,8 +846,7 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 ZOzeVuzuroVize* s = d.Source;
                 ZOzeVuzuroVize* t = d.Target;
                 dragStart[step.Grid] = {d.FromCol, d.FromRow};
-                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true),
-                                             past = PastLastRow({&a, &b});
+                const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true);
                 const QString sourceBefore = Texts(*s), targetTexts = Texts(*t);
                 // What the drop itself writes over in its grid may go; nothing else may.
                 const std::vector<QStringList> targetBefore = Rows(*t);
@@ -909,14 +868,12 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                     return broken + " after: " + log + states();
                 // A move takes what it carried out of its source: no text is held more often,
                 // under a block or not (a copy kept unseen under a block shows once the block
-                // splits). (A text kept past the last row, where a row count set lower leaves it,
-                // may come back when the drop grows the grid.)
+                // splits).
                 if (effect == ui::DROPEFFECT_MOVE && !s->DragDropSettings().OleCopyAlways)
                     for (const auto& [text, n] : Count({&a, &b}, true)) {
                         const auto it = coveredBefore.find(text);
                         const int had = it == coveredBefore.end() ? 0 : it->second;
-                        const auto kept = past.find(text);
-                        if (had > 0 && n > had + (kept == past.end() ? 0 : kept->second))
+                        if (had > 0 && n > had)
                             return "the move copied \"" + text.toStdString() + "\" (" + std::to_string(had) +
                                    " before, " + std::to_string(n) + " after) after: " + log + states();
                     }
@@ -1008,14 +965,14 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
             for (int i = 0; i < 2; ++i) {
                 const char* name = i == 0 ? "a" : "b";
                 ZOzeVuzuroVize& h = *grids[i];
-                if (!SameState(now[i], State(h), drifted))
+                if (!SameState(now[i], State(h)))
                     return std::string("redoing everything does not give ") + name + " back after: " + log +
                            "\nbefore:\n" + now[i].toStdString() + "\nredone:\n" + State(h).toStdString();
                 if (!h.UndoRedo() || outside) {
                     base[i] = h.UndoRedo() ? undone[i] : now[i];
-                } else if (trimmed && !SameState(base[i], undone[i], drifted)) {
+                } else if (trimmed && !SameState(base[i], undone[i])) {
                     base[i] = undone[i];
-                } else if (!SameState(base[i], undone[i], drifted)) {
+                } else if (!SameState(base[i], undone[i])) {
                     return std::string("undoing everything does not give ") + name + " back" +
                            (limited ? " (nor a state the grids passed before, where trimming leads)" : "") +
                            " after: " + log + "\nexpected:\n" + base[i].toStdString() + "\nundone:\n" +
