@@ -440,7 +440,13 @@ void TZvGridUndoRedo::THistory::Undo() {
 
 void TZvGridUndoRedo::THistory::Redo() {
     if (Level < 0 || Level >= Count()) return;
-    // Hides and shows the history begins with (the step before them trimmed) first.
+    // Hides and shows the history begins with (the step before them trimmed or dropped) are a step
+    // of their own, as undo takes them: the step after them waits for the next redo.
+    if (Level == 0 && At(0).Kind == TUndoKind::View) {
+        while (Level < Count() && At(Level).Kind == TUndoKind::View) RedoItem(At(Level++));
+        return;
+    }
+    // Hides and shows done after the last done step, not yet again, before the next step.
     while (Level < Count() && At(Level).Kind == TUndoKind::View) RedoItem(At(Level++));
     if (Level >= Count()) return;
     const int first = Level;

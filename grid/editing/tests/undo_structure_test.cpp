@@ -556,6 +556,41 @@ TEST_F(HiddenRowsHistoryTest, AColumnMovedWhileARowIsHiddenKeepsTheHistory) {
     EXPECT_EQ(other->Cells(4, 4).toStdString(), "typed");
 }
 
+// A text typed into other, a move from g into other, the typed row hidden (a view item after the
+// move), typing again, Ctrl+Z, then a row of the move removed from g by code: the move goes from
+// the history, and with it the typing before it, so the hide leads the history. Undoing everything
+// and redoing to the level the history had gives back the grids as they were, the second typing
+// still undone: the hide alone is the first step, as undo took it.
+TEST_F(HiddenRowsHistoryTest, AHideLeftFirstInTheHistoryIsRedoneAloneAsItWasUndone) {
+    other->SplitAllCells();
+    other->UnHideRowsAll();
+    dragsequence::Apply(*g, {true, true, false, false, false, false, false, false});
+    dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
+    Type(*other, 1, 1, "typed");
+    DragCells(g, {1, 2, 3, 3}, other, 1, 3);
+    other->HideRow(other->DisplToRealRow(1));
+    Type(*other, 3, 2, "again");
+    gUndo.Undo();
+    ASSERT_EQ(Shows("again"), 0);
+    g->RemoveRows(2, 1);
+    const QString end = CanonicalBoth();
+    const int level = gUndo.Level();
+    ASSERT_TRUE(gUndo.CanUndo());
+    UndoAll();
+    EXPECT_EQ(gUndo.Level(), 0);
+    while (gUndo.Level() < level) {
+        const int before = gUndo.Level();
+        gUndo.Redo();
+        if (gUndo.Level() == before) break;
+    }
+    EXPECT_EQ(gUndo.Level(), level);
+    EXPECT_EQ(CanonicalBoth().toStdString(), end.toStdString());
+    EXPECT_EQ(Shows("again"), 0);
+    // The typing after the hide is still there to redo, once.
+    gUndo.Redo();
+    EXPECT_EQ(Shows("again"), 1);
+}
+
 // ---- generated sequences ---------------------------------------------------------------------------
 
 class StructureSequenceTest : public StructureHistoryTest {
