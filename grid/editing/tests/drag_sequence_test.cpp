@@ -730,14 +730,25 @@ TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
 // fixed), then a hidden row of it shown again; redone, the grid kept its caption row fixed. And
 // one without keys or changes outside a drag: a move within the second grid onto rows overlapping
 // its own, over its block, emptied the block's base but kept the covered cell's own text under the
-// block, a copy of the text the move placed.
+// block, a copy of the text the move placed. And one with keys and rows changed outside a drag,
+// the second grid with and without a store of its own: a row hidden after moves, typing, an undo,
+// then rows removed by code took the moves out of the history and left the hide first in it;
+// redoing to the history's level once gave the undone typing again with the hide.
 TEST_F(DragSequenceTest, MixedHistorySequencesThatOnceFailedGiveBothGridsBackExactly) {
-    for (const auto& [seed, keys] : {std::pair{700366u, true}, {120089u, false}}) {
-        SCOPED_TRACE(seed);
+    struct TReplay {
+        unsigned Seed;
+        int Steps;
+        bool Keys, NoStore;
+    };
+    for (const TReplay& r : {TReplay{700366, 8, true, false}, TReplay{120089, 8, false, false},
+                             TReplay{83300044, 25, true, false}, TReplay{83300044, 25, true, true}}) {
+        SCOPED_TRACE(r.Seed);
         Hidden = Merged = History = true;
-        Keys = keys;
-        RunSequences(1, true, keys, seed, 8);
+        Keys = r.Keys;
+        NoStore = r.NoStore;
+        RunSequences(1, true, r.Keys, r.Seed, r.Steps);
     }
+    NoStore = false;
 }
 
 // Press sequences over a block scrolled partly away whose check once failed, each replayed from its
