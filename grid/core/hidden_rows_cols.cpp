@@ -646,6 +646,10 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
     const int cols = AllColCount();
     std::vector<int> shownRows(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) shownRows[static_cast<std::size_t>(k)] = d + k;
+    // One change of what the grid shows for the store, as any other hide.
+    const TRowReport report(*this);
+    TZvGridUndoRedo* store = report.Store();
+    if (store) store->BeginView();
     const std::vector<int> rebased = KeepBlocksHiding(shownRows);
     for (int k = 0; k < count; ++k) {
         auto item = std::make_unique<TGridItem>();
@@ -661,9 +665,11 @@ void ZOzeVuzuroVize::HideRowsEx(int fromRow, int toRow) {
     std::sort(FGridItems.begin(), FGridItems.end(),
               [](const auto& a, const auto& b) { return a->Idx < b->Idx; });
     ClearHiddenRowLookup();
-    const TRowReport report(*this);
     report.Rebased(rebased);
     report.Hidden(shownRows);
+    if (store)
+        store->EndView(std::vector<int>(rows.begin(), rows.begin() + count),
+                       std::vector<int>(count, kHiddenByRows), true);
     FHidingRows = true;
     try {
         RemoveRowsEx(d, count);

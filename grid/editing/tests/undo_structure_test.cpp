@@ -503,6 +503,14 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
          {{typeInOther},
           {[](HiddenRowsHistoryTest& t) { t.other->HideRow(t.other->DisplToRealRow(1)); }, true},
           {[](HiddenRowsHistoryTest& t) { Type(*t.other, 3, 2, "again"); }}}},
+        {"typing, then its row hidden by removal, then typing again",
+         {{typeInOther},
+          {[](HiddenRowsHistoryTest& t) {
+               const int row = t.other->DisplToRealRow(1);
+               t.other->HideRowsEx(row, row);
+           },
+           true},
+          {[](HiddenRowsHistoryTest& t) { Type(*t.other, 3, 2, "again"); }}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
