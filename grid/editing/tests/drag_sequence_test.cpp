@@ -143,8 +143,14 @@ protected:
     int PressesMade = 0, StepsRun = 0;
     // The sequences press on the block, or they check nothing of it: about one step in five is a
     // press (dragsequence::Generate), of which some find no block shown; fewer than one press in
-    // ten steps run means the presses went missing. A replay of a few steps may hold none.
-    void ExpectPressesMade() const { EXPECT_GE(PressesMade, StepsRun / 10) << StepsRun << " steps run"; }
+    // ten steps run means the presses went missing. A replay of one sequence (a few dozen steps) may
+    // hold none, so the count is held only over runs long enough for the mix to show.
+    void ExpectPressesMade() const {
+        if (StepsRun >= kStepsForTheMix) {
+            EXPECT_GE(PressesMade, StepsRun / 10) << StepsRun << " steps run";
+        }
+    }
+    static constexpr int kStepsForTheMix = 200;
     // Edits and undos after moves, and drags of every row, mixed in (MixHistorySteps); the stores'
     // MaxLevel.
     bool History = false;
