@@ -14,27 +14,15 @@
 namespace editingtest {
 namespace {
 
-class CutBlockDrops : public MoveFixture {
+class CutBlockDrops : public TwoGridDragFixture {
 protected:
     void SetUp() override {
-        MoveFixture::SetUp();
-        ui::SetDragRunner(&script);
-        other = AddOtherGrid();
+        TwoGridDragFixture::SetUp();
         g->HideColumn(4);
         other->HideRow(6);
         other->MergeCells(2, 2, 2, 3);
         g->MergeCells(3, 2, 3, 2);
         uitest::Flush();
-        g->DragDropSettings().SetOleDropTarget(true);
-        other->DragDropSettings().SetOleDropTarget(true);
-        g->SetUndoRedo(&gUndo);
-        other->SetUndoRedo(&otherUndo);
-    }
-    void TearDown() override {
-        g->SetUndoRedo(nullptr);
-        other->SetUndoRedo(nullptr);
-        ui::SetDragRunner(nullptr);
-        MoveFixture::TearDown();
     }
     void Drag(const dragsequence::TDrag& d) { dragsequence::ScriptedDrag(script, d); }
     std::string Replay(const std::vector<dragsequence::TStep>& steps) {
@@ -43,9 +31,6 @@ protected:
             *g, *other, steps, [this](const dragsequence::TDrag& d) { Drag(d); }, &trace);
         return broken.empty() ? broken : broken + "\nstep by step:\n" + trace.str();
     }
-    ui::TScriptedDragRunner script;
-    TMoveGrid* other = nullptr;
-    grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
 };
 
 // The steps of a generated sequence (drawn as the sequences over cut blocks draw them: blocks,

@@ -28,25 +28,12 @@ namespace {
 
 using grid::ZOzeVuzuroVize;
 
-class StructureHistoryTest : public MoveFixture {
+class StructureHistoryTest : public TwoGridDragFixture {
 protected:
     void SetUp() override {
-        MoveFixture::SetUp();
-        ui::SetDragRunner(&script);
-        other = AddOtherGrid();
-        uitest::Flush();
-        for (ZOzeVuzuroVize* grid : {static_cast<ZOzeVuzuroVize*>(g), static_cast<ZOzeVuzuroVize*>(other)}) {
-            grid->DragDropSettings().SetOleDropTarget(true);
+        TwoGridDragFixture::SetUp();
+        for (ZOzeVuzuroVize* grid : {static_cast<ZOzeVuzuroVize*>(g), static_cast<ZOzeVuzuroVize*>(other)})
             dragsequence::Apply(*grid, {false, false, false, false, false, false, false, false});
-        }
-        g->SetUndoRedo(&gUndo);
-        other->SetUndoRedo(&otherUndo);
-    }
-    void TearDown() override {
-        g->SetUndoRedo(nullptr);
-        other->SetUndoRedo(nullptr);
-        ui::SetDragRunner(nullptr);
-        MoveFixture::TearDown();
     }
     // The cells of `s` selected and dragged from their first cell onto (col, row) of `t`: a move.
     void DragCells(ZOzeVuzuroVize* s, const ui::TGridRect& cells, ZOzeVuzuroVize* t, int col, int row) {
@@ -129,10 +116,6 @@ protected:
         const std::map<QString, int> n = dragsequence::Count({g, other}, true);
         return n.count(text) ? n.at(text) : 0;
     }
-
-    ui::TScriptedDragRunner script;
-    TMoveGrid* other = nullptr;
-    grid::TZvGridUndoRedo gUndo{nullptr}, otherUndo{nullptr};
 };
 
 // Rows moved into other, other sorted descending, Ctrl+Z in other: the sort goes back whole and
