@@ -773,8 +773,10 @@ void ZOzeVuzuroVize::ClearRect(int col1, int row1, int col2, int row2) {
             }
             if (!ClearTextOnly && props) {
                 // A block with a cell here is split before the properties go, so no covered cell
-                // outside the rectangle is left pointing at a base cell that went.
-                if (MergeCount() > 0 && IsMergedCell(a, r)) SplitCells(a, r);
+                // outside the rectangle is left pointing at a base cell that went. A grid being freed
+                // clears all its cells and makes none (a block torn by a column move would have its
+                // freed base made anew, never to be freed).
+                if (!Destroying() && MergeCount() > 0 && IsMergedCell(a, r)) SplitCells(a, r);
                 if (FNilObjects) {
                     SetCells(a, r, QString());
                     SetGridObject(a, r, nullptr);
