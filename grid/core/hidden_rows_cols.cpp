@@ -124,6 +124,22 @@ void WriteBlock(ZOzeVuzuroVize& g, int col, int spanX, int top, int bottom, int 
 
 }  // namespace
 
+bool ZOzeVuzuroVize::BlockHasHiddenRows(int baseCol, int baseRow) const {
+    const TCellProperties* b = PropsAt(*this, baseCol, baseRow);
+    if (!InBlock(b) || FGridItems.empty()) return false;
+    // A hidden row's cell names its block as a row shown again finds it (KeepBlocksShowing): a
+    // base cell by its own real row, a covered one by its real offsets from the block's first row.
+    const int first = DisplToRealRow(baseRow) - b->HiddenAbove();
+    const auto col = static_cast<std::size_t>(baseCol);
+    for (const auto& item : FGridItems) {
+        const TCellProperties* p = col < item->Objects.size() ? item->Objects[col] : nullptr;
+        if (!InBlock(p)) continue;
+        if (p->IsBaseCell() ? item->Idx == first : p->CellSpanX() == 0 && item->Idx - p->CellSpanY() == first)
+            return true;
+    }
+    return false;
+}
+
 // Before the displayed rows (ascending) leave the store: their cells of blocks take their place
 // by real rows, and each block they cut narrows to the rows that stay.
 std::vector<int> ZOzeVuzuroVize::KeepBlocksHiding(const std::vector<int>& rows) {

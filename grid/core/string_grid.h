@@ -1403,6 +1403,8 @@ public:
     // Shows the rows of the last filter level again; lowering FilterLevel is the caller's.
     void UnHideRowList();
     bool IsHiddenRow(int row) const;
+    // Whether a row of the merged block whose base cell (shown) is (baseCol, baseRow) is hidden.
+    bool BlockHasHiddenRows(int baseCol, int baseRow) const;
     // With list null, first fills it with the sorted real indexes of the hidden rows (the caller
     // keeps it for later questions).
     bool IsHiddenRow(int row, std::unique_ptr<TIntList>& list) const;

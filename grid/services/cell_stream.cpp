@@ -510,6 +510,25 @@ bool AsBool(const TValue& v) {
     if (v.Tag == vaIdent && v.Text.compare("False", Qt::CaseInsensitive) == 0) return false;
     InvalidValue();
 }
+
+// A cell's place in merged blocks as a properties record holds it, read without a cell to write
+// it into (a cell the reader leaves out, or looks at ahead).
+struct TRecordSpans {
+    bool Base = true;
+    int SpanX = -1, SpanY = -1;
+    // A block's base, or a cell a block covers.
+    bool IsBlockBase() const { return Base && (SpanX > 0 || SpanY > 0); }
+    bool InBlock() const { return Base ? IsBlockBase() : SpanX >= 0 && SpanY >= 0; }
+};
+TRecordSpans SpansOf(const TRecord& rec) {
+    TRecordSpans spans;
+    for (const auto& [name, v] : rec.Entries) {
+        if (name == QLatin1String("CellProperties.IsBaseCell")) spans.Base = AsBool(v);
+        if (name == QLatin1String("CellProperties.CellSpanX")) spans.SpanX = AsInt32(v);
+        if (name == QLatin1String("CellProperties.CellSpanY")) spans.SpanY = AsInt32(v);
+    }
+    return spans;
+}
 QString AsText(const TValue& v) {
     if (v.Tag == vaString || v.Tag == vaLString || v.Tag == vaWString || v.Tag == vaUTF8String) return v.Text;
     InvalidValue();
@@ -1117,6 +1136,11 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     const auto contains = [](const ui::TGridRect& rc, int c, int r) {
         return c >= rc.Left && c <= rc.Right && r >= rc.Top && r <= rc.Bottom;
     };
+    // A text written into a cell, a change of the block's undo step.
+    const auto write = [&](int c, int r, const QString& text) {
+        if (undoStep.Store) undoStep.Store->RegisterChange(c, r, grid.GetCellEx(c, r), text);
+        grid.SetCellEx(c, r, text);
+    };
     // The grid's own blocks a carried block overlaps are split first: no cell is left in two blocks.
     auto applyMerges = [&] {
         for (const TMerge& m : merges) {
@@ -1134,10 +1158,7 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
             const auto base = std::find_if(carriedBases.begin(), carriedBases.end(),
                                            [&](const TCarriedBase& b) { return under(b.Shown); });
             if (base == carriedBases.end() || grid.GetCellEx(cell.Col, cell.Row) == base->Text) continue;
-            if (undoStep.Store)
-                undoStep.Store->RegisterChange(cell.Col, cell.Row, grid.GetCellEx(cell.Col, cell.Row),
-                                               base->Text);
-            grid.SetCellEx(cell.Col, cell.Row, base->Text);
+            write(cell.Col, cell.Row, base->Text);
         }
         coveredCells.clear();
     };
@@ -1155,29 +1176,22 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         while (scan.Left() >= 2) {
             const TRecord rec = scan.ReadRecord();
             const bool cell = rec.ClassName == QLatin1String("TGridCellIO");
-            if (cell || (propsOfCell && rec.ClassName == QLatin1String("TGridCellPropIO"))) {
-                bool hasProp = false, base = true;
-                int spanX = -1, spanY = -1;
+            if (cell) {
+                bool hasProp = false;
                 for (const auto& [name, v] : rec.Entries) {
                     if (name == QLatin1String("Col")) c = static_cast<std::uint16_t>(AsInt(v));
                     if (name == QLatin1String("Row")) r = static_cast<std::uint16_t>(AsInt(v));
                     if (name == QLatin1String("HasProp")) hasProp = AsBool(v);
-                    if (name == QLatin1String("CellProperties.IsBaseCell")) base = AsBool(v);
-                    if (name == QLatin1String("CellProperties.CellSpanX")) spanX = AsInt32(v);
-                    if (name == QLatin1String("CellProperties.CellSpanY")) spanY = AsInt32(v);
                 }
-                if (!cell && (base ? spanX > 0 || spanY > 0 : spanX >= 0 && spanY >= 0))
-                    carriedBlockCells.insert({c, r});
-                propsOfCell = cell && hasProp;
+                propsOfCell = hasProp;
             } else {
+                if (propsOfCell && rec.ClassName == QLatin1String("TGridCellPropIO") &&
+                    SpansOf(rec).InBlock())
+                    carriedBlockCells.insert({c, r});
                 propsOfCell = false;
             }
         }
     }
-    const auto write = [&](int c, int r, const QString& text) {
-        if (undoStep.Store) undoStep.Store->RegisterChange(c, r, grid.GetCellEx(c, r), text);
-        grid.SetCellEx(c, r, text);
-    };
 
     while (reader.Left() >= 2) {
         const TRecord rec = reader.ReadRecord();
@@ -1268,15 +1282,9 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         } else if (cls == QLatin1String("TGridCellPropIO")) {
             if (expect == TExpect::LeftProps) {
                 expect = TExpect::Nothing;
-                bool base = true;
-                int spanX = -1, spanY = -1;
-                for (const auto& [name, v] : rec.Entries) {
-                    if (name == QLatin1String("CellProperties.IsBaseCell")) base = AsBool(v);
-                    if (name == QLatin1String("CellProperties.CellSpanX")) spanX = AsInt32(v);
-                    if (name == QLatin1String("CellProperties.CellSpanY")) spanY = AsInt32(v);
-                }
-                if (base && (spanX > 0 || spanY > 0))
-                    carriedBases.push_back({{shownCol, row, shownCol + spanX, row + spanY}, cellText});
+                if (const TRecordSpans spans = SpansOf(rec); spans.IsBlockBase())
+                    carriedBases.push_back(
+                        {{shownCol, row, shownCol + spans.SpanX, row + spans.SpanY}, cellText});
                 continue;
             }
             if (expect != TExpect::Props) continue;

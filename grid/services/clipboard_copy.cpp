@@ -60,19 +60,8 @@ TBlockCut PlanBlockCut(ZOzeVuzuroVize& g, const ui::TGridRect& rect) {
     const auto leaves = [&](ui::TPoint base) {
         const TCellProperties* b =
             g.HasCellProperties(base.X, base.Y) ? g.GetGridObject(base.X, base.Y) : nullptr;
-        if (!b || base.X < plan.Left || base.X + b->CellSpanX() > plan.Right || base.Y < rect.Top ||
-            base.Y + b->CellSpanY() > rect.Bottom)
-            return false;
-        const int first = g.DisplToRealRow(base.Y) - b->HiddenAbove();  // the real row it begins at
-        for (const auto& item : g.GridItems()) {
-            const auto col = static_cast<std::size_t>(base.X);
-            const TCellProperties* p = col < item->Objects.size() ? item->Objects[col] : nullptr;
-            if (!p || p->CellSpanX() == -1 || p->CellSpanY() == -1) continue;
-            if (p->IsBaseCell() ? item->Idx == first
-                                : p->CellSpanX() == 0 && item->Idx - p->CellSpanY() == first)
-                return false;
-        }
-        return true;
+        return b && base.X >= plan.Left && base.X + b->CellSpanX() <= plan.Right && base.Y >= rect.Top &&
+               base.Y + b->CellSpanY() <= rect.Bottom && !g.BlockHasHiddenRows(base.X, base.Y);
     };
     std::map<std::pair<int, int>, bool> blocks;  // by base row and column: whether the block leaves
     std::size_t k = 0;
