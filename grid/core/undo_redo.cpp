@@ -123,6 +123,10 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
         if (!shift.Gap.empty() && (remove ? a + n == r : a == r))
             item.HiddenAbove = std::max(
                 0, item.HiddenAbove + (remove ? shift.GapPast() - (shift.Hides ? 0 : n) : -shift.GapPast()));
+        // Rows inserted by code go below every hidden row above the step's first row: none of those
+        // stands just above its rows any more.
+        else if (!remove && a == r)
+            item.HiddenAbove = 0;
         return true;
     }
     if (block ? a >= r + c : (remove ? a >= r : true)) {

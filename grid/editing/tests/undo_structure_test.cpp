@@ -445,6 +445,52 @@ TEST_F(HiddenRowsHistoryTest, ARowShownAgainAfterMovesPastItKeepsItsPlaceThrough
     EXPECT_EQ(Replay(steps), "");
 }
 
+// A row of g moved into other above o0:3, then by code: o0:3 hidden, a row inserted above o0:2,
+// o0:6 shown again, o0:2 hidden (just above the dropped row), and a row inserted at the dropped
+// row's place (below o0:2, hidden). Ctrl+Z takes the dropped row out and gives g its row back;
+// redo puts the dropped row back where it was, above the hidden o0:3, not below it.
+TEST_F(HiddenRowsHistoryTest, ARowInsertedByCodeAboveADroppedRowKeepsTheHiddenRowsOnTheirSide) {
+    other->SplitAllCells();
+    dragsequence::Apply(*g, {true, true, false, false, false, false, false, false});
+    dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
+    const QString start = CanonicalBoth();
+    DragCells(g, {1, 2, 1, 2}, other, 1, 3);
+    ASSERT_EQ(other->Cells(1, 3), "1:2");
+    const QString dropped = dragsequence::RealRows(*other)[3];
+    other->HideRow(other->DisplToRealRow(4));
+    other->InsertRows(2, 1);
+    other->UnHideRow(8);  // o0:6, hidden from the start
+    other->HideRow(other->DisplToRealRow(3));
+    other->InsertRows(3, 1);
+    const QStringList end = {"o0:0|o1:0|o2:0|o3:0|o4:0|o5:0",
+                             "o0:1|o1:1|o2:1|o3:1|o4:1|o5:1",
+                             "",
+                             "#o0:2|o1:2|o2:2|o3:2|o4:2|o5:2",
+                             "",
+                             dropped,
+                             "#o0:3|o1:3|o2:3|o3:3|o4:3|o5:3",
+                             "o0:4|o1:4|o2:4|o3:4|o4:4|o5:4",
+                             "o0:5|o1:5|o2:5|o3:5|o4:5|o5:5",
+                             "o0:6|o1:6|o2:6|o3:6|o4:6|o5:6",
+                             "o0:7|o1:7|o2:7|o3:7|o4:7|o5:7"};
+    ASSERT_EQ(dragsequence::RealRows(*other).join('\n').toStdString(), end.join('\n').toStdString());
+    const QString moved = CanonicalBoth();
+    // The move is the one step: what code changed in other stays.
+    QStringList undone = end;
+    undone.removeAt(5);
+    otherUndo.Undo();
+    EXPECT_EQ(dragsequence::RealRows(*other).join('\n').toStdString(), undone.join('\n').toStdString());
+    EXPECT_EQ(Canonical(*g).toStdString(), start.section("\n--\n", 0, 0).toStdString());
+    EXPECT_FALSE(otherUndo.CanUndo());
+    const QString back = CanonicalBoth();
+    UndoAll();
+    EXPECT_EQ(CanonicalBoth().toStdString(), back.toStdString());
+    RedoAll();
+    EXPECT_EQ(CanonicalBoth().toStdString(), moved.toStdString());
+    UndoAll();
+    EXPECT_EQ(CanonicalBoth().toStdString(), back.toStdString());
+}
+
 // Hides and shows the history cannot follow (inside rows a step reordered or inserted, or the row of
 // a lone text change): each is undone with the step before it, whichever grid's Ctrl+Z, and redone
 // after it, so every undo gives back the state before the last thing done and undoing and redoing
