@@ -317,7 +317,6 @@ bool ZOzeVuzuroVize::CutBlockAtStandIn(int col, int row) {
     const TCellProperties* p = PropsAt(*this, col, row);
     if (!InBlock(p)) return false;
     const TStoreBlock b = BlockAt(*this, col, row);
-    TCellProperties* base = GetCellProperties(b.Col, b.Top);
     if (b.HiddenAbove == 0) return false;
     std::vector<TSpanChange> changes;
     for (int r = b.Top; r <= b.Bottom; ++r)
@@ -325,7 +324,7 @@ bool ZOzeVuzuroVize::CutBlockAtStandIn(int col, int row) {
             const TCellSpan span = TSpanRecord::SpanOf(*this, c, r);
             changes.push_back({c, r, span, span});
         }
-    base->SetHiddenAbove(0);
+    GetGridObject(b.Col, b.Top)->SetHiddenAbove(0);
     changes.front().After.HiddenAbove = 0;
     if (UndoRedo() && UndoRedo()->Grid() == this) UndoRedo()->SpansChanged(std::move(changes));
     return true;

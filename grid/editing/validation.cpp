@@ -98,7 +98,8 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
         }
         const bool changed = newValue != FOldCellText;
         QString value = newValue;
-        // Open until the accepted text is written and recorded.
+        // The undo step of a text typed where a merged block's base row hides (CutForTypedText),
+        // open until the accepted text is written and recorded.
         TZvGridUndoRedo* typedStep = nullptr;
         const TScopeExit endTypedStep([&typedStep] {
             if (typedStep) typedStep->EndStep();
