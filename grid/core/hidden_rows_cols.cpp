@@ -306,6 +306,30 @@ std::vector<int> ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBesid
     return rebased;
 }
 
+// A text written into the cell that stands in for a block's hidden base row would go under the
+// block once that row shows again (the block's base is then the base row's cell): the stand-in gives
+// up the rows above it, which then come back as a block of their own (they name the block's first
+// row, the stand-in no longer does), and the text stays in view. The record names every cell of the
+// block as it stands, so that a later change of the block's rows, which the history cannot follow
+// through it, keeps the step whole (a hide or show then becomes an item of the history) and its undo
+// gives back the block as it was.
+bool ZOzeVuzuroVize::CutBlockAtStandIn(int col, int row) {
+    const TCellProperties* p = PropsAt(*this, col, row);
+    if (!InBlock(p)) return false;
+    const TStoreBlock b = BlockAt(*this, col, row);
+    if (b.HiddenAbove == 0) return false;
+    std::vector<TSpanChange> changes;
+    for (int r = b.Top; r <= b.Bottom; ++r)
+        for (int c = b.Col; c <= b.Col + b.SpanX; ++c) {
+            const TCellSpan span = TSpanRecord::SpanOf(*this, c, r);
+            changes.push_back({c, r, span, span});
+        }
+    GetGridObject(b.Col, b.Top)->SetHiddenAbove(0);
+    changes.front().After.HiddenAbove = 0;
+    if (UndoRedo() && UndoRedo()->Grid() == this) UndoRedo()->SpansChanged(std::move(changes));
+    return true;
+}
+
 // ---- the hidden-row store ---------------------------------------------------------------------------
 
 void ZOzeVuzuroVize::BuildHiddenRowLookup() const {

@@ -663,6 +663,11 @@ public:
     void NotifyEditDone(int col, int row);
     // The one write path of the non-text editors (real column).
     virtual void SetEditedCellText(int col, int row, const QString& value);
+    // Before a text the user typed is written into (col, row) (a real column): where the cell stands
+    // in for its merged block's hidden base row, the block is cut there (CutBlockAtStandIn) inside a
+    // step of the undo store opened here, so that the cut and the text are undone as one. Answers the
+    // store whose step the caller ends once the text is written and recorded (null: none opened).
+    TZvGridUndoRedo* CutForTypedText(int col, int row);
     // Puts FCellCache back into the current cell (the editors' Esc).
     virtual void RestoreEditCell();
     // Every editor claims Tab exactly when this holds.
@@ -1405,6 +1410,11 @@ public:
     bool IsHiddenRow(int row) const;
     // Whether a row of the merged block whose base cell (shown) is (baseCol, baseRow) is hidden.
     bool BlockHasHiddenRows(int baseCol, int baseRow) const;
+    // Where (col, row) (a real column) lies in a merged block whose base cell stands in for its
+    // hidden base row: that base cell heads a block of its own from now on (recorded in an open step
+    // of a linked undo store), and the rows above it come back as a block of theirs. Answers whether
+    // it cut.
+    bool CutBlockAtStandIn(int col, int row);
     // With list null, first fills it with the sorted real indexes of the hidden rows (the caller
     // keeps it for later questions).
     bool IsHiddenRow(int row, std::unique_ptr<TIntList>& list) const;

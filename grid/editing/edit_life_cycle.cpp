@@ -9,6 +9,7 @@
 #include "grid/editing/edit_link.h"
 #include "grid/editing/editor_kinds.h"
 #include "grid/editing/inplace_edit.h"
+#include "grid/editing/scope_guard.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 
@@ -302,7 +303,20 @@ void ZOzeVuzuroVize::EditingNotification(ui::TComponent* component) {
 
 // ---- writing back -----------------------------------------------------------------------------------
 
+TZvGridUndoRedo* ZOzeVuzuroVize::CutForTypedText(int col, int row) {
+    TZvGridUndoRedo* store = UndoRedo();
+    if (store) store->BeginStep();
+    if (CutBlockAtStandIn(col, row)) return store;
+    // Nothing recorded: the step leaves nothing behind, and the text's change stays a step of its own.
+    if (store) store->EndStep();
+    return nullptr;
+}
+
 void ZOzeVuzuroVize::SetEditedCellText(int col, int row, const QString& value) {
+    TZvGridUndoRedo* step = value != FCellCache ? CutForTypedText(col, row) : nullptr;
+    const TScopeExit endStep([step] {
+        if (step) step->EndStep();
+    });
     SetEditText(RealToDisplCol(col), row, value);
     SetCellEx(col, row, value);
     // A value no validation stored (the edit left by a click, a scroll or a key the editor hands

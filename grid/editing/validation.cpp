@@ -5,6 +5,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
 #include "grid/editing/editor_kinds.h"
+#include "grid/editing/scope_guard.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_messages.h"
 
@@ -97,6 +98,12 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
         }
         const bool changed = newValue != FOldCellText;
         QString value = newValue;
+        // The undo step of a text typed where a merged block's base row hides (CutForTypedText),
+        // open until the accepted text is written and recorded.
+        TZvGridUndoRedo* typedStep = nullptr;
+        const TScopeExit endTypedStep([&typedStep] {
+            if (typedStep) typedStep->EndStep();
+        });
         {
             TValueScope<bool> advance(Navigation().AdvanceOnEnter, false);
             if (FCellChecker) {
@@ -110,6 +117,7 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
                 if (FixedCols() > 0) SetRowModified(DisplToRealRow(row), true);
             }
             if (valid) {
+                if (value != FOldCellText) typedStep = CutForTypedText(col, row);
                 RecalcFooter(col, row);
                 if (FCellChecker && FCellChecker->AutoMarkError)
                     value = FCellChecker->MarkError(col, row, value);

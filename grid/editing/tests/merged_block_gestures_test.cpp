@@ -2,9 +2,11 @@
 // widens the selection to the whole block), a click on a selected block, a double click, a right
 // click that selects, a touch tap, over blocks with hidden rows and columns inside and beside them
 // and blocks whose base the scroll bars took away. Each leaves the block's base cell current and in
-// view, so that "7" typed with Enter reaches the base cell and no other cell.
+// view, so that "7" typed with Enter reaches the base cell and no other cell. Typing into a block
+// whose base row is hidden stays in view once the row shows, and undoes exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -456,6 +458,142 @@ TEST_F(MergedBlockGestures, ASmartPasteReportsOnlyTheCellsItWrote) {
         g->SetSelection(c.Selection);
         g->PasteSelectionFromClipboard();
         EXPECT_EQ(reported, c.Reported);
+    }
+}
+
+// Typing into a block whose base row is hidden: the block's first row that shows stands in for its
+// base and takes the text. Once the base row shows again the typed text still shows (the block is cut
+// at the cell that took it, the rows above coming back as a block of their own), no text the grid held
+// is lost, and undo and redo give back exactly what was there, before and after the show.
+TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowShows) {
+    enum TKind { kHide, kShow, kType, kTypeF2, kUndo, kRedo };
+    struct TStep {
+        TKind Kind;
+        int Row = -1;  // real row hidden or shown
+    };
+    struct TCase {
+        const char* Name;
+        int Rows;  // the block: columns 2 and 3, rows 2 .. 1 + Rows
+        bool Store;
+        std::vector<TStep> Steps;
+        int TypedRow;  // the real row whose cell of column 2 holds the typed text ("" none left)
+        // What column 2 of the block shows, real row by real row ("#" hidden).
+        QStringList Shown;
+    };
+    const auto hide = [](int r) { return TStep{kHide, r}; };
+    const auto show = [](int r) { return TStep{kShow, r}; };
+    const TStep type{kType}, typeF2{kTypeF2}, undo{kUndo}, redo{kRedo};
+    const TCase cases[] = {
+        {"hide the base row, type, show it", 3, false, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
+        {"the same with an undo store", 3, true, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
+        {"F2, type, Enter", 3, true, {hide(2), typeF2, show(2)}, 3, {"2:2", "2:3x", "2:3x"}},
+        // The typing's undo gives its text back; the show stays, and so does the cut it made.
+        {"type, show, undo", 3, true, {hide(2), type, show(2), undo}, -1, {"2:2", "2:3", "2:3"}},
+        {"type, show, undo, redo", 3, true, {hide(2), type, show(2), undo, redo}, 3, {"2:2", "x", "x"}},
+        // Undone before the show, the block is whole again once the row shows.
+        {"hide, type, undo, show", 3, true, {hide(2), type, undo, show(2)}, -1, {"2:2", "2:2", "2:2"}},
+        {"hide, type, undo, redo, show", 3, true, {hide(2), type, undo, redo, show(2)}, 3, {"2:2", "x", "x"}},
+        {"the base row and the one below it hidden",
+         4,
+         true,
+         {hide(2), hide(3), type, show(3), show(2)},
+         4,
+         {"2:2", "2:2", "x", "x"}},
+        // A row hidden below the cell that takes the text still names the block's first row: it comes
+        // back as a block of its own, and so do the rows below it, each showing its own text.
+        {"a row hidden below the cell that takes the text",
+         4,
+         true,
+         {hide(2), hide(4), type, show(2), show(4)},
+         3,
+         {"2:2", "x", "2:4", "2:5"}},
+        {"hidden again after the show, then shown",
+         3,
+         true,
+         {hide(2), type, show(2), hide(2), show(2)},
+         3,
+         {"2:2", "x", "x"}},
+        {"the cell that took the text hidden and shown",
+         3,
+         true,
+         {hide(2), type, hide(3), show(3), show(2)},
+         3,
+         {"2:2", "x", "x"}},
+        // A row of the typed cell's block hidden after the typing narrows the block: undo still gives
+        // the block back as it was (the step holds every cell of it), whole once every row shows.
+        {"a row of its block hidden after the typing, then undone",
+         3,
+         true,
+         {hide(2), type, hide(4), undo, show(4), show(2)},
+         -1,
+         {"2:2", "2:2", "2:2"}},
+        {"the same, redone",
+         3,
+         true,
+         {hide(2), type, hide(4), undo, redo, show(4), show(2)},
+         3,
+         {"2:2", "x", "x"}},
+        {"shown, then the typing undone and redone twice",
+         3,
+         true,
+         {hide(2), type, show(2), undo, redo, undo, redo},
+         3,
+         {"2:2", "x", "x"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        g->SetOptions(g->Options() | ui::goEditing);
+        grid::TZvGridUndoRedo* store = nullptr;
+        if (c.Store) {
+            store = new grid::TZvGridUndoRedo(form.get());
+            g->SetUndoRedo(store);
+        }
+        g->MergeCells(2, 2, 2, c.Rows);
+        QStringList expected = AllTexts();
+        const bool f2 =
+            std::any_of(c.Steps.begin(), c.Steps.end(), [](const TStep& s) { return s.Kind == kTypeF2; });
+        // F2 opens the edit on the cell's text, the caret at its end.
+        const QString typed = f2 ? QStringLiteral("2:%1x").arg(c.TypedRow) : QStringLiteral("x");
+        // The texts before each typing, for its undo.
+        std::vector<QStringList> before;
+        for (const TStep& step : c.Steps) {
+            switch (step.Kind) {
+                case kHide: g->HideRow(step.Row); break;
+                case kShow: g->UnHideRow(step.Row); break;
+                case kType:
+                case kTypeF2: {
+                    // The press on the block's first row that shows.
+                    int first = 2;
+                    while (g->IsHiddenRow(first)) ++first;
+                    ClickCell(3, g->RealToDisplRow(first));
+                    ASSERT_EQ(g->Row(), g->RealToDisplRow(first));
+                    if (step.Kind == kTypeF2) Key(Qt::Key_F2);
+                    Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                    break;
+                }
+                case kUndo: store->Undo(); break;
+                case kRedo: store->Redo(); break;
+            }
+            uitest::Flush();
+            EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
+        }
+        EXPECT_FALSE(g->EditMode);
+        if (g->NumHiddenRows() != 0) {
+            ADD_FAILURE() << g->NumHiddenRows() << " rows hidden at the end";
+            continue;
+        }
+        // Every text where it was, the typed one in the cell that took it.
+        if (c.TypedRow >= 0) {
+            const int index = c.TypedRow * g->AllColCount() + 2;
+            expected[index] = QStringLiteral("2,%1 %2").arg(c.TypedRow).arg(typed);
+        }
+        EXPECT_EQ(Lines(AllTexts()), Lines(expected));
+        QStringList shown;
+        for (int r = 2; r < 2 + c.Rows; ++r) shown << g->GetCellEx(2, g->RealToDisplRow(r));
+        EXPECT_EQ(shown.join(QLatin1Char(' ')).toStdString(), c.Shown.join(QLatin1Char(' ')).toStdString());
     }
 }
 

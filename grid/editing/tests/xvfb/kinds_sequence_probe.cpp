@@ -10,7 +10,9 @@
 // block whose base cell the scroll bars' arrows took away, and typing (BlockPresses; the screen
 // after the date block's press is saved to SCREENSHOT); then presses on blocks below a row hidden
 // inside them, and typing (HiddenRowPresses; the screen after the date block's typing is saved to
-// SCREENSHOT with "-hidden-row" before its ".png"); then GESTURE_SEQUENCES sequences of gestures on
+// SCREENSHOT with "-hidden-row" before its ".png"); then typing into a block whose base row is
+// hidden, the row shown again (BaseRowHiddenTyping; the screen after the show is saved to SCREENSHOT
+// with "-base-row-hidden" before its ".png"); then GESTURE_SEQUENCES sequences of gestures on
 // blocks while rows and columns hide and show (kindseq::TBlockGestures). Then SEQUENCES random
 // sequences, and BLOCK_SEQUENCES more on the grid with blocks, from SEED. Prints the seed, and "kinds
 // sequence: ok" or the broken rule with the steps that led to it; exits 0 or 1.
@@ -371,6 +373,72 @@ QString HiddenRowPresses(TXDriver& in, const QString& screenshot) {
     return broken;
 }
 
+// On the grid with blocks, the text column's block (rows 2 to 4, each cell with a text of its own)
+// with its base row hidden: a real click on the block, "ab" and Return, then the row shown again.
+// The typed text must show where it was typed, in the block's rows below the base row, and the base
+// row its own text (the typing once landed under the block, out of sight, once the row showed); then
+// Ctrl+Z gives back the text that was there and Ctrl+Y the typed one, shown as before. The screen
+// after the show is saved to `screenshot` (when given). Answers the broken rule, empty when none.
+QString BaseRowHiddenTyping(TXDriver& in, const QString& screenshot) {
+    ui::TForm form(nullptr);
+    kindseq::TKindsGrid* g = ShowGrid(form, in, true);
+    auto* store = new grid::TZvGridUndoRedo(&form);
+    kindseq::LinkStore(*g, *store);
+    const QStringList start = {QStringLiteral("top"), QStringLiteral("mid"), QStringLiteral("low")};
+    for (int r = 2; r <= 4; ++r) g->SetCells(1, r, start[r - 2]);
+    g->SetTopRow(1);
+    g->HideRow(2);
+    in.Settle();
+    const ui::TRect block = g->CellRect(1, g->RealToDisplRow(3));
+    in.Click(g, (block.Left + block.Right) / 2, (block.Top + block.Bottom) / 2);
+    in.Settle();
+    in.Type(QStringLiteral("ab"));
+    in.Settle();
+    in.Key(Qt::Key_Return, false, QStringLiteral("\r"));
+    in.Settle();
+    g->UnHideRow(2);
+    in.Settle();
+    // What the block's column shows on rows 2 to 4.
+    const auto shown = [g] {
+        QStringList texts;
+        for (int r = 2; r <= 4; ++r) texts << g->GetCellEx(1, r);
+        return texts.join(u'|');
+    };
+    std::printf("kinds sequence: the base row hidden, \"ab\" typed into the block and the row shown: %s\n",
+                qPrintable(shown()));
+    std::fflush(stdout);
+    if (!screenshot.isEmpty()) {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
+        std::printf("kinds sequence: screenshot %s\n", qPrintable(screenshot));
+    }
+    QString broken;
+    if (shown() != QLatin1String("top|ab|ab"))
+        broken = QStringLiteral("the block shows %1 once its base row shows, not top|ab|ab").arg(shown());
+    // The cells' own texts by real row, a hidden row's too.
+    const auto own = [g] {
+        QStringList texts;
+        for (int r = 2; r <= 4; ++r) {
+            const auto* hidden = g->GetHiddenRowStrings(r);
+            texts << (hidden ? hidden->Texts.value(1) : g->Cells(1, g->RealToDisplRow(r)));
+        }
+        return texts.join(u'|');
+    };
+    // Ctrl+Z takes the typing back (and the show with it, where the show made the other blocks'
+    // rows read another base); Ctrl+Y gives both again.
+    in.CtrlKey('z');
+    in.Settle();
+    if (broken.isEmpty() && own() != QLatin1String("top|mid|low"))
+        broken = QStringLiteral("Ctrl+Z left the cells holding %1, not top|mid|low").arg(own());
+    in.CtrlKey('y');
+    in.Settle();
+    if (broken.isEmpty() && (shown() != QLatin1String("top|ab|ab") || g->NumHiddenRows() != 0))
+        broken = QStringLiteral("Ctrl+Y left %1 shown (%2 rows hidden), not top|ab|ab")
+                     .arg(shown())
+                     .arg(g->NumHiddenRows());
+    if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    return broken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -418,6 +486,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kinds sequence: the presses on blocks with a hidden row ok\n");
+    QString baseRowShot = screenshot;
+    if (!baseRowShot.isEmpty())
+        baseRowShot.replace(QStringLiteral(".png"), QStringLiteral("-base-row-hidden.png"));
+    if (const QString broken = BaseRowHiddenTyping(in, baseRowShot); !broken.isEmpty()) {
+        std::printf("kinds sequence: typing into a block whose base row is hidden broke a rule: %s\n",
+                    qPrintable(broken));
+        return 1;
+    }
+    std::printf("kinds sequence: typing into a block whose base row is hidden ok\n");
     std::fflush(stdout);
     // Gestures on blocks while rows and columns hide and show (kindseq::TBlockGestures), 20 steps
     // each, from the seed.

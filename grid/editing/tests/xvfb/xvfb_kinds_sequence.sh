@@ -6,7 +6,8 @@
 # press on the date column's block and "7" Return is saved to SCREENSHOT.
 # A row hidden inside two blocks, presses below it and typing, and GESTURE_SEQUENCES sequences of
 # gestures on blocks while rows and columns hide and show come before the random sequences; the
-# screen after the hidden-row date block's typing goes beside SCREENSHOT ("-hidden-row.png").
+# screen after the hidden-row date block's typing goes beside SCREENSHOT ("-hidden-row.png"), and
+# after typing into a block whose base row is hidden and showing the row, "-base-row-hidden.png".
 # Usage: xvfb_kinds_sequence.sh PROBE [SEQUENCES [STEPS [BLOCK_SEQUENCES [SCREENSHOT
 # [GESTURE_SEQUENCES]]]]]. Exits 77
 # (skipped) without Xvfb, xdotool or ImageMagick's import.
