@@ -227,6 +227,7 @@ void ZOzeVuzuroVize::SplitAllCells() {
 void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
     const int all = AllColCount();
     if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= all || col2 >= all) return;
+    SplitBlocksTornBy([col1, col2](int c) { return c == col1 ? col2 : c == col2 ? col1 : c; });
     for (int r = 0; r < RowCount(); ++r) ExchangeCells(col1, r, col2, r);
     // Hidden rows keep their cells by real column: they change places too, so a row shown again
     // has its texts under the same columns as the rows around it.

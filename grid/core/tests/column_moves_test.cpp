@@ -1,0 +1,215 @@
+// Column moves and exchanges beside, into, out of and across merged blocks: a block whose columns a
+// move would no longer keep side by side is split, in its shown and its hidden rows; a block the
+// move only shifts goes along whole; every cell keeps its own text and no text comes to lie under a
+// block it did not lie under.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid/core/cell_properties.h"
+#include "grid/core/string_grid.h"
+#include "grid/core/tests/merged_blocks_check.h"
+#include "grid/core/undo_redo.h"
+#include "platform/ui/grids.h"
+
+namespace grid {
+namespace {
+
+constexpr int kCols = 8, kRows = 7;
+
+// Every cell of the grid holds "column:row" of the place it was filled at.
+void Fill(ZOzeVuzuroVize& g) {
+    g.SetColCount(kCols);
+    g.SetRowCount(kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) g.SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+}
+
+// The cells' own texts, by real column, of the rows in the store (all of them once every row shows).
+std::vector<QStringList> OwnTexts(const ZOzeVuzuroVize& g) {
+    std::vector<QStringList> rows;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.AllColCount(); ++c) row << g.Cells(c, r);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The own texts of the cells a block covers (its base's excluded), and the number of blocks.
+std::set<QString> CoveredTexts(const ZOzeVuzuroVize& g) {
+    std::set<QString> covered;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c)
+            if (g.IsMergedNonBaseCell(c, r)) covered.insert(g.Cells(c, r));
+    return covered;
+}
+
+int Blocks(const ZOzeVuzuroVize& g) {
+    int n = 0;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c) n += g.IsMergedCell(c, r) && g.IsBaseCell(c, r);
+    return n;
+}
+
+// The base cell and span of the block holding the cell whose own text is `text`; (-1, -1) spans
+// when the cell is in no block.
+std::string BlockOfText(const ZOzeVuzuroVize& g, const QString& text) {
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c) {
+            if (g.Cells(c, r) != text) continue;
+            if (!g.IsMergedCell(c, r)) return "none";
+            const ui::TPoint base = g.BaseCell(c, r), span = g.CellSpan(c, r);
+            return QStringLiteral("%1 at %2,%3 spans %4,%5")
+                .arg(g.Cells(base.X, base.Y))
+                .arg(base.X)
+                .arg(base.Y)
+                .arg(span.X)
+                .arg(span.Y)
+                .toStdString();
+        }
+    return "missing";
+}
+
+struct TMoveCase {
+    const char* Name;
+    ui::TRect Block;  // base column, base row, width, height (real columns)
+    int HiddenCol;    // real column hidden before the move, or -1
+    int HiddenRow;    // row hidden before the move, or -1
+    // The move: 'm' MoveColumn, 'f' the framework's move (a header drag), both by displayed
+    // column; 's' SwapColumns by real column.
+    char Op;
+    int From, To;
+    bool Splits;  // the block is split; else it goes along whole
+};
+
+// Where each real column stands after the move: order[new place] = old real column.
+std::vector<int> NewOrder(const ZOzeVuzuroVize& g, const TMoveCase& m) {
+    std::vector<int> order(static_cast<std::size_t>(g.AllColCount()));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    if (m.Op == 's') {
+        std::swap(order[static_cast<std::size_t>(m.From)], order[static_cast<std::size_t>(m.To)]);
+        return order;
+    }
+    const int from = g.DisplToRealCol(m.From), to = g.DisplToRealCol(m.To);
+    const int v = order[static_cast<std::size_t>(from)];
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, v);
+    return order;
+}
+
+TEST(ColumnMoves, ABlockTornByAMoveIsSplitAndOneShiftedGoesAlongWhole) {
+    const TMoveCase cases[] = {
+        {"a block's last column moved out to the right", {2, 2, 2, 2}, -1, -1, 'm', 3, 6, true},
+        {"a block's base column moved out to the left", {2, 2, 2, 2}, -1, -1, 'm', 2, 1, true},
+        {"a block's middle column moved out", {2, 2, 3, 2}, -1, -1, 'm', 3, 6, true},
+        {"the columns of a block change places", {2, 2, 2, 2}, -1, -1, 'm', 2, 3, true},
+        {"a column moved into a block from the right", {2, 2, 2, 2}, -1, -1, 'm', 5, 3, true},
+        {"a column moved into a block 3 wide from the left", {2, 2, 3, 2}, -1, -1, 'm', 1, 3, true},
+        {"a column moved across a block to the right", {2, 2, 2, 2}, -1, -1, 'm', 1, 5, false},
+        {"a column moved across a block 3 wide to the left", {2, 2, 3, 2}, -1, -1, 'm', 6, 1, false},
+        {"a column moved to just before a block", {2, 2, 2, 2}, -1, -1, 'm', 5, 2, false},
+        {"a column moved to just after a block", {2, 2, 2, 2}, -1, -1, 'm', 1, 3, false},
+        {"a move beside a block", {2, 2, 2, 2}, -1, -1, 'm', 5, 6, false},
+        {"a block one column wide moves with its column", {2, 2, 1, 3}, -1, -1, 'm', 2, 5, false},
+        {"a header drag of a block's column", {2, 2, 2, 2}, -1, -1, 'f', 3, 6, true},
+        {"a header drag into a block", {2, 2, 3, 2}, -1, -1, 'f', 6, 3, true},
+        // Real column 3 hidden: displayed column 3 is real column 4.
+        {"a column moved into a block beside its hidden column", {2, 2, 3, 2}, 3, -1, 'm', 5, 3, true},
+        {"a column moved across a block with a hidden column", {2, 2, 3, 2}, 3, -1, 'm', 1, 4, false},
+        {"a block's shown column moved out past its hidden one", {2, 2, 3, 2}, 3, -1, 'm', 3, 5, true},
+        {"a block's hidden column's neighbour moved out", {2, 2, 3, 2}, 3, -1, 'f', 2, 1, true},
+        {"an exchange of a block's column with one outside", {2, 2, 2, 2}, -1, -1, 's', 3, 6, true},
+        {"an exchange of a block's two columns", {2, 2, 2, 2}, -1, -1, 's', 2, 3, true},
+        {"an exchange of two columns beside a block", {2, 2, 2, 2}, -1, -1, 's', 1, 5, false},
+        {"an exchange with a block's hidden column", {2, 2, 3, 2}, 3, -1, 's', 3, 6, true},
+        {"a block's column moved out, a row of the block hidden", {2, 2, 2, 3}, -1, 3, 'm', 3, 6, true},
+        {"a block's column moved out, the block's base row hidden", {2, 2, 2, 3}, -1, 2, 'm', 3, 6, true},
+        {"a column moved into a block whose base row is hidden", {2, 2, 2, 3}, -1, 2, 'm', 5, 3, true},
+        {"a column moved across a block, a row of it hidden", {2, 2, 2, 3}, -1, 3, 'm', 1, 5, false},
+        {"an exchange of a block's column, a row of it hidden", {2, 2, 2, 3}, -1, 4, 's', 2, 6, true},
+    };
+    for (const TMoveCase& m : cases) {
+        SCOPED_TRACE(m.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        g.MergeCells(m.Block.Left, m.Block.Top, m.Block.Right, m.Block.Bottom);
+        const std::set<QString> coveredBefore = CoveredTexts(g);
+        const std::vector<QStringList> before = OwnTexts(g);
+        const QString baseText = g.Cells(m.Block.Left, m.Block.Top);
+        const std::string blockBefore = BlockOfText(g, baseText);
+        if (m.HiddenCol >= 0) g.HideColumn(m.HiddenCol);
+        const std::vector<int> order = NewOrder(g, m);
+        if (m.HiddenRow >= 0) g.HideRow(m.HiddenRow);
+
+        if (m.Op == 'm')
+            g.MoveColumn(m.From, m.To);
+        else if (m.Op == 'f')
+            static_cast<ui::TCustomGrid&>(g).MoveColumn(m.From, m.To);
+        else
+            g.SwapColumns(m.From, m.To);
+
+        // What the grid shows now, and once every row and column shows again.
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(shown ? "every row and column shown" : "after the move");
+            if (shown) {
+                g.UnHideRowsAll();
+                g.UnHideColumnsAll();
+            }
+            EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
+            EXPECT_EQ(g.MergeCount(), Blocks(g));
+            for (const QString& t : CoveredTexts(g))
+                EXPECT_TRUE(coveredBefore.count(t)) << t.toStdString() << " lies under a block now";
+            if (!shown) continue;
+            if (m.Splits) {
+                for (int r = m.Block.Top; r < m.Block.Top + m.Block.Bottom; ++r)
+                    for (int c = m.Block.Left; c < m.Block.Left + m.Block.Right; ++c)
+                        EXPECT_EQ(BlockOfText(g, QStringLiteral("%1:%2").arg(c).arg(r)), "none")
+                            << c << "," << r;
+            } else {
+                // The same block, its base's text still its base's, at the base's new column.
+                const std::string now = BlockOfText(g, baseText);
+                EXPECT_EQ(now.substr(0, now.find(" at ")), blockBefore.substr(0, blockBefore.find(" at ")));
+                EXPECT_EQ(now.substr(now.find(" spans ")), blockBefore.substr(blockBefore.find(" spans ")));
+                EXPECT_EQ(g.MergeCount(), 1);
+            }
+        }
+        const std::vector<QStringList> after = OwnTexts(g);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t r = 0; r < after.size(); ++r)
+            for (std::size_t c = 0; c < order.size(); ++c)
+                EXPECT_EQ(after[r][static_cast<int>(c)].toStdString(), before[r][order[c]].toStdString())
+                    << "real column " << c << ", row " << r;
+    }
+}
+
+// A stored step that took a block apart: a column moved in between the block's columns leaves
+// the step nothing it could give back whole, so undo and redo never make a torn block.
+TEST(ColumnMoves, UndoAfterAMoveThroughAStoredBlockMakesNoTornBlock) {
+    ZOzeVuzuroVize g(nullptr);
+    Fill(g);
+    auto* store = new TZvGridUndoRedo(&g);
+    g.SetUndoRedo(store);
+    g.MergeCells(2, 2, 2, 2);
+    store->BeginStep();
+    g.SplitCells(2, 2);
+    store->EndStep();
+    ASSERT_TRUE(store->CanUndo());
+    g.MoveColumn(5, 3);
+    for (int k = 0; k < 2; ++k) {
+        store->Undo();
+        EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << "after undo";
+        EXPECT_EQ(g.MergeCount(), Blocks(g));
+        store->Redo();
+        EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << "after redo";
+        EXPECT_EQ(g.MergeCount(), Blocks(g));
+    }
+    g.SetUndoRedo(nullptr);
+}
+
+}  // namespace
+}  // namespace grid
