@@ -40,20 +40,13 @@ std::vector<QStringList> OwnTexts(const ZOzeVuzuroVize& g) {
     return rows;
 }
 
-// The own texts of the cells a block covers (its base's excluded), and the number of blocks.
+// The own texts of the cells a block covers (its base's excluded).
 std::set<QString> CoveredTexts(const ZOzeVuzuroVize& g) {
     std::set<QString> covered;
     for (int r = 0; r < g.RowCount(); ++r)
         for (int c = 0; c < g.AllColCount(); ++c)
             if (g.IsMergedNonBaseCell(c, r)) covered.insert(g.Cells(c, r));
     return covered;
-}
-
-int Blocks(const ZOzeVuzuroVize& g) {
-    int n = 0;
-    for (int r = 0; r < g.RowCount(); ++r)
-        for (int c = 0; c < g.AllColCount(); ++c) n += g.IsMergedCell(c, r) && g.IsBaseCell(c, r);
-    return n;
 }
 
 // The base cell and span of the block holding the cell whose own text is `text`; (-1, -1) spans
@@ -161,7 +154,7 @@ TEST(ColumnMoves, ABlockTornByAMoveIsSplitAndOneShiftedGoesAlongWhole) {
                 g.UnHideColumnsAll();
             }
             EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
-            EXPECT_EQ(g.MergeCount(), Blocks(g));
+            EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
             for (const QString& t : CoveredTexts(g))
                 EXPECT_TRUE(coveredBefore.count(t)) << t.toStdString() << " lies under a block now";
             if (!shown) continue;
@@ -203,10 +196,10 @@ TEST(ColumnMoves, UndoAfterAMoveThroughAStoredBlockMakesNoTornBlock) {
     for (int k = 0; k < 2; ++k) {
         store->Undo();
         EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << "after undo";
-        EXPECT_EQ(g.MergeCount(), Blocks(g));
+        EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
         store->Redo();
         EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << "after redo";
-        EXPECT_EQ(g.MergeCount(), Blocks(g));
+        EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
     }
     g.SetUndoRedo(nullptr);
 }

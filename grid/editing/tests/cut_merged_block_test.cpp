@@ -63,14 +63,6 @@ QStringList Shown(G& g) {
     return shown;
 }
 
-// The merge count a grid keeps must be the number of its blocks (of the rows in the store).
-int Blocks(const G& g) {
-    int n = 0;
-    for (int r = 0; r < g.RowCount(); ++r)
-        for (int c = 0; c < g.AllColCount(); ++c) n += g.IsMergedCell(c, r) && g.IsBaseCell(c, r);
-    return n;
-}
-
 class CutMergedBlock : public ReleaseFixture {};
 
 struct TCutCase {
@@ -173,7 +165,7 @@ TEST_F(CutMergedBlock, UndoGivesBackEveryTextAndTheBlockAndRedoCutsAgain) {
         const TCells cut = CellsAndSpans(*g);
         EXPECT_EQ(Lines(cut), Lines(expected)) << "after the cut";
         EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
-        EXPECT_EQ(g->MergeCount(), Blocks(*g)) << "after the cut";
+        EXPECT_EQ(g->MergeCount(), gridcheck::BlockCount(*g)) << "after the cut";
         // A cut shows no text the grid did not show before.
         const QStringList shownAfter = Shown(*g);
         for (int i = 0; i < shownAfter.size(); ++i) {
@@ -185,11 +177,11 @@ TEST_F(CutMergedBlock, UndoGivesBackEveryTextAndTheBlockAndRedoCutsAgain) {
         EXPECT_FALSE(store->CanUndo()) << "the cut is one step";
         EXPECT_EQ(Lines(CellsAndSpans(*g)), Lines(start)) << "after undo";
         EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
-        EXPECT_EQ(g->MergeCount(), Blocks(*g)) << "after undo";
+        EXPECT_EQ(g->MergeCount(), gridcheck::BlockCount(*g)) << "after undo";
         store->Redo();
         EXPECT_EQ(Lines(CellsAndSpans(*g)), Lines(cut)) << "after redo";
         EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
-        EXPECT_EQ(g->MergeCount(), Blocks(*g)) << "after redo";
+        EXPECT_EQ(g->MergeCount(), gridcheck::BlockCount(*g)) << "after redo";
         g->SetUndoRedo(nullptr);
     }
 }
