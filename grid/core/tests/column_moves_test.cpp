@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,6 +204,95 @@ TEST(ColumnMoves, UndoAfterAMoveThroughAStoredBlockMakesNoTornBlock) {
         EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
     }
     g.SetUndoRedo(nullptr);
+}
+
+// Generated sequences of column moves, exchanges and header drags among merged blocks while rows
+// and columns hide and show: after every step every block is whole, the merge count counts the
+// blocks, no text lies under a block it did not lie under, and each row keeps its own texts.
+// ZELTO_COLUMN_MOVES_SEED chooses the first seed, ZELTO_COLUMN_MOVES_SEQUENCES how many run.
+TEST(ColumnMoves, GeneratedMovesAmongBlocksKeepEveryBlockWhole) {
+    const auto env = [](const char* name, int fallback) {
+        const int v = qEnvironmentVariableIntValue(name);
+        return v > 0 ? v : fallback;
+    };
+    const int first = env("ZELTO_COLUMN_MOVES_SEED", 5100),
+              sequences = env("ZELTO_COLUMN_MOVES_SEQUENCES", 150);
+    constexpr int kSteps = 24;
+    for (int seed = first; seed < first + sequences; ++seed) {
+        std::mt19937 rng(static_cast<std::uint32_t>(seed));
+        const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        // Up to three blocks, none overlapping another.
+        std::vector<ui::TRect> blocks;
+        for (int k = 0; k < 3; ++k) {
+            const ui::TRect b{pick(1, kCols - 2), pick(1, kRows - 2), 0, 0};
+            const int w = pick(1, std::min(3, kCols - b.Left)), h = pick(1, std::min(3, kRows - b.Top));
+            const bool free = std::none_of(blocks.begin(), blocks.end(), [&](const ui::TRect& o) {
+                return b.Left < o.Left + o.Right && o.Left < b.Left + w && b.Top < o.Top + o.Bottom &&
+                       o.Top < b.Top + h;
+            });
+            if (!free || (w == 1 && h == 1)) continue;
+            g.MergeCells(b.Left, b.Top, w, h);
+            blocks.push_back({b.Left, b.Top, w, h});
+        }
+        const std::set<QString> covered = CoveredTexts(g);
+        std::vector<std::set<QString>> rowTexts;
+        for (const QStringList& row : OwnTexts(g)) rowTexts.emplace_back(row.begin(), row.end());
+        std::string trace = "seed " + std::to_string(seed) + "\n";
+        const auto check = [&]() {
+            const std::string broken = gridcheck::BrokenBlock(g).toStdString();
+            if (!broken.empty()) return broken;
+            if (g.MergeCount() != gridcheck::BlockCount(g))
+                return "merge count " + std::to_string(g.MergeCount()) + " for " +
+                       std::to_string(gridcheck::BlockCount(g)) + " blocks";
+            for (const QString& t : CoveredTexts(g))
+                if (!covered.count(t)) return t.toStdString() + " lies under a block";
+            return std::string();
+        };
+        for (int step = 0; step < kSteps; ++step) {
+            const int kind = pick(0, 7);
+            const int shown = g.ColCount() - g.FixedCols();
+            std::string what;
+            if (kind <= 2 && shown > 1) {
+                const int from = pick(g.FixedCols(), g.ColCount() - 1),
+                          to = pick(g.FixedCols(), g.ColCount() - 1);
+                what = (kind == 2 ? "header drag " : "move ") + std::to_string(from) + " to " +
+                       std::to_string(to);
+                if (kind == 2)
+                    static_cast<ui::TCustomGrid&>(g).MoveColumn(from, to);
+                else
+                    g.MoveColumn(from, to);
+            } else if (kind == 3) {
+                const int a = pick(1, g.AllColCount() - 1), b = pick(1, g.AllColCount() - 1);
+                what = "swap " + std::to_string(a) + " and " + std::to_string(b);
+                g.SwapColumns(a, b);
+            } else if (kind == 4 && shown > 2) {
+                const int c = pick(g.FixedCols(), g.ColCount() - 1);
+                what = "hide column " + std::to_string(g.RealColIndex(c));
+                g.HideColumn(g.RealColIndex(c));
+            } else if (kind == 5 && g.RowCount() - g.FixedRows() > 2) {
+                const int r = pick(g.FixedRows(), g.RowCount() - 1);
+                what = "hide row " + std::to_string(r);
+                g.HideRow(r);
+            } else if (kind == 6) {
+                what = "show every column";
+                g.UnHideColumnsAll();
+            } else {
+                what = "show every row";
+                g.UnHideRowsAll();
+            }
+            trace += "  " + what + "\n";
+            const std::string fault = check();
+            ASSERT_EQ(fault, "") << trace;
+        }
+        g.UnHideRowsAll();
+        g.UnHideColumnsAll();
+        ASSERT_EQ(check(), "") << trace << "  every row and column shown\n";
+        const std::vector<QStringList> rows = OwnTexts(g);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(std::set<QString>(rows[r].begin(), rows[r].end()), rowTexts[r]) << trace << "row " << r;
+    }
 }
 
 }  // namespace
