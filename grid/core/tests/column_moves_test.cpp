@@ -206,6 +206,37 @@ TEST(ColumnMoves, UndoAfterAMoveThroughAStoredBlockMakesNoTornBlock) {
     g.SetUndoRedo(nullptr);
 }
 
+// An exchange of columns after edits: the stored edits follow their texts, so undo writes each
+// old text back into the column that now holds the cell, and redo the new one.
+TEST(ColumnMoves, UndoAfterAnExchangeWritesIntoTheColumnsTheTextsWentTo) {
+    for (const auto& [a, b] : {std::pair{1, 4}, {4, 1}, {2, 3}, {0, 7}}) {
+        SCOPED_TRACE(std::to_string(a) + " and " + std::to_string(b));
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        auto* store = new TZvGridUndoRedo(&g);
+        g.SetUndoRedo(store);
+        for (const int c : {a, b, 5 == a || 5 == b ? 6 : 5}) {
+            const QString old = g.Cells(c, 3);
+            g.SetCells(c, 3, QStringLiteral("e%1").arg(c));
+            store->RegisterChange(c, 3, old, g.Cells(c, 3));
+        }
+        const std::vector<QStringList> edited = OwnTexts(g);
+        g.SwapColumns(a, b);
+        // Every cell's first text, in the column the exchange took it to.
+        std::vector<QStringList> start(kRows);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c)
+                start[r] << QStringLiteral("%1:%2").arg(c == a ? b : c == b ? a : c).arg(r);
+        const std::vector<QStringList> swapped = OwnTexts(g);
+        while (store->CanUndo()) store->Undo();
+        EXPECT_EQ(OwnTexts(g), start);
+        while (store->CanRedo()) store->Redo();
+        EXPECT_EQ(OwnTexts(g), swapped);
+        EXPECT_NE(swapped, edited);
+        g.SetUndoRedo(nullptr);
+    }
+}
+
 // Generated sequences of column moves, exchanges and header drags among merged blocks while rows
 // and columns hide and show: after every step every block is whole, the merge count counts the
 // blocks, no text lies under a block it did not lie under, and each row keeps its own texts.
