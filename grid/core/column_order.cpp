@@ -1,6 +1,9 @@
 // Column order (where each column of the first layout now stands), column and row moves, and
 // hiding the selection for a while.
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "grid/core/string_grid.h"
 #include "grid/core/undo_redo.h"
@@ -94,11 +97,86 @@ void RotateEntry(Container& v, int from, int to, const T& fill) {
 }
 }  // namespace
 
+namespace {
+bool InBlock(const TCellProperties* p) {
+    return p && p->CellSpanX() != -1 && p->CellSpanY() != -1;
+}
+
+// Whether a cell's block keeps its columns side by side and in order once column c stands at
+// place(c). A base cell knows its block's columns; a covered cell those from the base's to its own,
+// which a block torn anywhere else tears as well, since the base then tears too.
+bool KeepsColumns(const std::function<int(int)>& place, int col, bool base, int spanX) {
+    const int first = base ? col : col - spanX, last = base ? col + spanX : col;
+    for (int c = first + 1; c <= last; ++c)
+        if (place(c) != place(first) + c - first) return false;
+    return true;
+}
+}  // namespace
+
+void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
+    const int cols = AllColCount();
+    // Each block torn, by its base column and the real row it begins at: the shown rows of a block
+    // under a hidden base know it by their stand-in base's HiddenAbove, a hidden row's covered cell
+    // by its real offsets from the block's base.
+    std::vector<std::pair<int, int>> torn;
+    if (StoreObjectCount() > 0)
+        for (int r = 0; r < RowCount(); ++r)
+            for (int c = 0; c < cols; ++c) {
+                const TCellProperties* p = HasCellProperties(c, r) ? GetGridObject(c, r) : nullptr;
+                if (!InBlock(p) || !p->IsBaseCell() || KeepsColumns(place, c, true, p->CellSpanX())) continue;
+                torn.emplace_back(c, DisplToRealRow(r) - p->HiddenAbove());
+                SplitCells(c, r);
+            }
+    const auto blockOf = [](const TGridItem& item, int c, const TCellProperties* p) {
+        return p->IsBaseCell() ? std::pair{c, item.Idx}
+                               : std::pair{c - p->CellSpanX(), item.Idx - p->CellSpanY()};
+    };
+    for (const auto& item : FGridItems)
+        for (std::size_t c = 0; c < item->Objects.size(); ++c) {
+            const TCellProperties* p = item->Objects[c];
+            if (InBlock(p) && !KeepsColumns(place, static_cast<int>(c), p->IsBaseCell(), p->CellSpanX()))
+                torn.push_back(blockOf(*item, static_cast<int>(c), p));
+        }
+    if (!torn.empty()) {
+        std::sort(torn.begin(), torn.end());
+        for (const auto& item : FGridItems)
+            for (std::size_t c = 0; c < item->Objects.size(); ++c) {
+                TCellProperties* p = item->Objects[c];
+                if (!InBlock(p) ||
+                    !std::binary_search(torn.begin(), torn.end(), blockOf(*item, static_cast<int>(c), p)))
+                    continue;
+                p->SetIsBaseCell(true);
+                p->SetCellSpanX(-1);
+                p->SetCellSpanY(-1);
+                p->SetHiddenAbove(0);
+            }
+    }
+    // A stored step that names a block the move tears would, undone or redone at the columns the
+    // history follows, put the torn block back.
+    TZvGridUndoRedo* store = UndoRedo();
+    if (!store || store->Grid() != this) return;
+    for (const TUndoRedoItem& item : store->Items()) {
+        if (item.Store != store) continue;
+        for (const TSpanChange& s : item.Spans)
+            for (const TCellSpan& state : {s.Before, s.After})
+                if (state.X != -1 && state.Y != -1 && !KeepsColumns(place, s.Col, state.Base, state.X)) {
+                    const TUndoHistoryEnd end(*this);
+                    return;
+                }
+    }
+}
+
 // Every move of a displayed column, the grid's own and the framework's (a header drag), comes
 // here: the column moves at its real index, so the hidden columns between keep their places
 // beside their neighbours and the hidden rows' cells move with it.
 void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
     const int rf = DisplToRealCol(fromIndex), rt = DisplToRealCol(toIndex);
+    SplitBlocksTornBy([rf, rt](int c) {
+        if (c == rf) return rt;
+        if (rf < rt && c > rf && c <= rt) return c - 1;
+        if (rt < rf && c >= rt && c < rf) return c + 1;
+        return c;
+    });
     if (rf < FColumnOrder->Count() && rt < FColumnOrder->Count()) {
         const int entry = FColumnOrder->Items(rf);
         FColumnOrder->Delete(rf);

@@ -1233,6 +1233,11 @@ protected:
     void RowMoved(int fromIndex, int toIndex) override;
     // The column-moved step's bookkeeping of the sort column, sort indexes, Col and partners.
     void ColumnMovedFollowers(int fromIndex, int toIndex, int realFrom, int realTo);
+    // Before real columns change places (real column c going to place(c)): every merged block whose
+    // columns would no longer stand side by side in their order is split, in the shown rows and the
+    // hidden ones, so no cell is left naming a base that is not beside it and no block comes to lie
+    // over a column it did not hold. A stored history that names such a block ends.
+    void SplitBlocksTornBy(const std::function<int(int)>& place);
     void CreateFixedCellEditors();
     bool FixedCellEditorShown() const;
     void SortOnHeaderClick(int col, int row, int x, int y, bool moveEnded);

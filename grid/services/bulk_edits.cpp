@@ -227,7 +227,16 @@ void ZOzeVuzuroVize::SplitAllCells() {
 void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
     const int all = AllColCount();
     if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= all || col2 >= all) return;
+    SplitBlocksTornBy([col1, col2](int c) { return c == col1 ? col2 : c == col2 ? col1 : c; });
     for (int r = 0; r < RowCount(); ++r) ExchangeCells(col1, r, col2, r);
+    // The stored steps name cells by real column: they follow the exchange as two moves (the left
+    // column to the right one's place, then the right one, now beside it, to the left's), so an
+    // undo after it writes each text back into the column that now holds it.
+    if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this) {
+        const int left = std::min(col1, col2), right = std::max(col1, col2);
+        store->ColumnMoved(left, right);
+        if (right - 1 != left) store->ColumnMoved(right - 1, left);
+    }
     // Hidden rows keep their cells by real column: they change places too, so a row shown again
     // has its texts under the same columns as the rows around it.
     for (auto& item : FGridItems) {

@@ -29,12 +29,12 @@ namespace grid {
 namespace {
 
 // What a cut with the cell format does to merged blocks, over the real columns Left .. Right: the
-// cells whose properties it frees, taking them out of their blocks, and the covered cells whose
-// own texts it empties once they are out (a covered cell's own text, kept unseen under its block,
-// would show once the block is gone).
+// base cells of the blocks it takes apart, the cells whose properties it frees, and the covered
+// cells whose own texts it empties once they are out (a covered cell's own text, kept unseen under
+// its block, would show once the block is gone).
 struct TBlockCut {
     int Left = 0, Right = -1, Top = 0;
-    std::vector<ui::TPoint> Freed, Covered;
+    std::vector<ui::TPoint> Bases, Freed, Covered;
     std::vector<bool> IsCovered;  // by row, then column from Left
     bool Covers(int col, int row) const {
         const int width = Right - Left + 1;
@@ -76,7 +76,10 @@ TBlockCut PlanBlockCut(ZOzeVuzuroVize& g, const ui::TGridRect& rect) {
             if (added) at->second = leaves(base);
             if (!at->second) continue;
             plan.Freed.push_back({c, r});
-            if (base == ui::TPoint{c, r}) continue;
+            if (base == ui::TPoint{c, r}) {
+                plan.Bases.push_back(base);
+                continue;
+            }
             plan.Covered.push_back({c, r});
             plan.IsCovered[k] = true;
         }
@@ -242,10 +245,9 @@ void ZOzeVuzuroVize::CutSelectionToClipboard() {
         // cells leave their blocks (in the same step: undo merges them again before it gives the
         // texts back) and the covered cells' own texts, now their own, go too.
         empty(cut);
-        if (Navigation().AllowFmtClipboard) {
-            const TSpanRecord spans(*this, blocks.Left, s.Top, blocks.Right, s.Bottom);
-            for (const ui::TPoint& p : blocks.Freed) FreeCellPropsRect(p.X, p.Y, p.X, p.Y);
-        }
+        // Each block is split before its properties go, so the merge count follows it out and back.
+        for (const ui::TPoint& p : blocks.Bases) SplitCells(p.X, p.Y);
+        for (const ui::TPoint& p : blocks.Freed) FreeCellPropsRect(p.X, p.Y, p.X, p.Y);
         empty(blocks.Covered);
         if (undo) undo->StopSequence();
         if (ShowModified().Enabled)

@@ -49,4 +49,12 @@ inline QString BrokenBlock(const grid::TBaseGrid& g) {
     return {};
 }
 
+// The blocks of the rows in the store, counted by their base cells: what `MergeCount` must say.
+inline int BlockCount(const grid::TBaseGrid& g) {
+    int n = 0;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.TotalColCount(); ++c) n += g.IsMergedCell(c, r) && g.IsBaseCell(c, r);
+    return n;
+}
+
 }  // namespace gridcheck

@@ -165,6 +165,7 @@ TEST_F(CutMergedBlock, UndoGivesBackEveryTextAndTheBlockAndRedoCutsAgain) {
         const TCells cut = CellsAndSpans(*g);
         EXPECT_EQ(Lines(cut), Lines(expected)) << "after the cut";
         EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
+        EXPECT_EQ(g->MergeCount(), gridcheck::BlockCount(*g)) << "after the cut";
         // A cut shows no text the grid did not show before.
         const QStringList shownAfter = Shown(*g);
         for (int i = 0; i < shownAfter.size(); ++i) {
@@ -176,9 +177,11 @@ TEST_F(CutMergedBlock, UndoGivesBackEveryTextAndTheBlockAndRedoCutsAgain) {
         EXPECT_FALSE(store->CanUndo()) << "the cut is one step";
         EXPECT_EQ(Lines(CellsAndSpans(*g)), Lines(start)) << "after undo";
         EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
+        EXPECT_EQ(g->MergeCount(), gridcheck::BlockCount(*g)) << "after undo";
         store->Redo();
         EXPECT_EQ(Lines(CellsAndSpans(*g)), Lines(cut)) << "after redo";
         EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
+        EXPECT_EQ(g->MergeCount(), gridcheck::BlockCount(*g)) << "after redo";
         g->SetUndoRedo(nullptr);
     }
 }
@@ -217,6 +220,55 @@ TEST_F(CutMergedBlock, AClickOnASelectedBlockShowsItsBase) {
         EXPECT_TRUE(g->Col() >= g->LeftCol() && g->Col() < g->LeftCol() + g->VisibleColCount() &&
                     g->Row() >= g->TopRow() && g->Row() < g->TopRow() + g->VisibleRowCount())
             << "the base cell is out of view (first shown " << g->LeftCol() << "," << g->TopRow() << ")";
+    }
+}
+
+// A header drag by the pointer that takes a column out of a block, or drops one in between its
+// columns, splits the block: every cell then names itself, each with its own text, and the merge
+// count follows; a drag past the block moves it whole.
+TEST_F(CutMergedBlock, AHeaderDragThatWouldTearABlockSplitsIt) {
+    struct TCase {
+        const char* Name;
+        int From, To;  // displayed columns of the header drag
+        bool Splits;
+    };
+    const TCase cases[] = {
+        {"the block's last column dragged out", 3, 6, true},
+        {"a column dragged in between the block's columns", 5, 3, true},
+        {"a column dragged past the block", 1, 5, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        g->SetOptions(g->Options() | ui::goColMoving);
+        g->MergeCells(2, 2, 2, 2);
+        const TCells start = CellsAndSpans(*g);
+        const QString header = g->Cells(c.From, 0);
+        const ui::TPoint from = Centre(c.From, 0), to = Centre(c.To, 0);
+        uitest::MouseDown(g, from.X, from.Y);
+        g->Clickposx = from.X;
+        g->Clickposy = from.Y;
+        uitest::MouseMove(g, (from.X + to.X) / 2, to.Y, Qt::LeftButton);
+        uitest::MouseMove(g, to.X, to.Y, Qt::LeftButton);
+        uitest::MouseUp(g, to.X, to.Y);
+        ASSERT_EQ(g->GridState(), ui::gsNormal);
+        ASSERT_EQ(g->Cells(c.To, 0), header) << "the column moved";
+        EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
+        EXPECT_EQ(g->MergeCount(), gridcheck::BlockCount(*g));
+        EXPECT_EQ(g->MergeCount(), c.Splits ? 0 : 1);
+        // Each text of the block's cells is in a cell in no block, or in the block that moved whole.
+        for (int r = 2; r <= 3; ++r)
+            for (int col = 2; col <= 3; ++col) {
+                const QString own = start[static_cast<std::size_t>(r * g->AllColCount() + col)].Text;
+                bool found = false;
+                for (int x = 0; x < g->AllColCount(); ++x) {
+                    if (g->Cells(x, r) != own) continue;
+                    found = true;
+                    EXPECT_EQ(g->IsMergedCell(x, r), !c.Splits) << own.toStdString();
+                }
+                EXPECT_TRUE(found) << own.toStdString();
+            }
     }
 }
 

@@ -1,0 +1,330 @@
+// Column moves and exchanges beside, into, out of and across merged blocks: a block whose columns a
+// move would no longer keep side by side is split, in its shown and its hidden rows; a block the
+// move only shifts goes along whole; every cell keeps its own text and no text comes to lie under a
+// block it did not lie under.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid/core/cell_properties.h"
+#include "grid/core/string_grid.h"
+#include "grid/core/tests/merged_blocks_check.h"
+#include "grid/core/undo_redo.h"
+#include "platform/ui/grids.h"
+
+namespace grid {
+namespace {
+
+constexpr int kCols = 8, kRows = 7;
+
+// Every cell of the grid holds "column:row" of the place it was filled at.
+void Fill(ZOzeVuzuroVize& g) {
+    g.SetColCount(kCols);
+    g.SetRowCount(kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) g.SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+}
+
+// The cells' own texts, by real column, of the rows in the store (all of them once every row shows).
+std::vector<QStringList> OwnTexts(const ZOzeVuzuroVize& g) {
+    std::vector<QStringList> rows;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.AllColCount(); ++c) row << g.Cells(c, r);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The own texts of the cells a block covers (its base's excluded).
+std::set<QString> CoveredTexts(const ZOzeVuzuroVize& g) {
+    std::set<QString> covered;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c)
+            if (g.IsMergedNonBaseCell(c, r)) covered.insert(g.Cells(c, r));
+    return covered;
+}
+
+// The base cell and span of the block holding the cell whose own text is `text`; (-1, -1) spans
+// when the cell is in no block.
+std::string BlockOfText(const ZOzeVuzuroVize& g, const QString& text) {
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c) {
+            if (g.Cells(c, r) != text) continue;
+            if (!g.IsMergedCell(c, r)) return "none";
+            const ui::TPoint base = g.BaseCell(c, r), span = g.CellSpan(c, r);
+            return QStringLiteral("%1 at %2,%3 spans %4,%5")
+                .arg(g.Cells(base.X, base.Y))
+                .arg(base.X)
+                .arg(base.Y)
+                .arg(span.X)
+                .arg(span.Y)
+                .toStdString();
+        }
+    return "missing";
+}
+
+struct TMoveCase {
+    const char* Name;
+    ui::TRect Block;  // base column, base row, width, height (real columns)
+    int HiddenCol;    // real column hidden before the move, or -1
+    int HiddenRow;    // row hidden before the move, or -1
+    // The move: 'm' MoveColumn, 'f' the framework's move (a header drag), both by displayed
+    // column; 's' SwapColumns by real column.
+    char Op;
+    int From, To;
+    bool Splits;  // the block is split; else it goes along whole
+};
+
+// Where each real column stands after the move: order[new place] = old real column.
+std::vector<int> NewOrder(const ZOzeVuzuroVize& g, const TMoveCase& m) {
+    std::vector<int> order(static_cast<std::size_t>(g.AllColCount()));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    if (m.Op == 's') {
+        std::swap(order[static_cast<std::size_t>(m.From)], order[static_cast<std::size_t>(m.To)]);
+        return order;
+    }
+    const int from = g.DisplToRealCol(m.From), to = g.DisplToRealCol(m.To);
+    const int v = order[static_cast<std::size_t>(from)];
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, v);
+    return order;
+}
+
+TEST(ColumnMoves, ABlockTornByAMoveIsSplitAndOneShiftedGoesAlongWhole) {
+    const TMoveCase cases[] = {
+        {"a block's last column moved out to the right", {2, 2, 2, 2}, -1, -1, 'm', 3, 6, true},
+        {"a block's base column moved out to the left", {2, 2, 2, 2}, -1, -1, 'm', 2, 1, true},
+        {"a block's middle column moved out", {2, 2, 3, 2}, -1, -1, 'm', 3, 6, true},
+        {"the columns of a block change places", {2, 2, 2, 2}, -1, -1, 'm', 2, 3, true},
+        {"a column moved into a block from the right", {2, 2, 2, 2}, -1, -1, 'm', 5, 3, true},
+        {"a column moved into a block 3 wide from the left", {2, 2, 3, 2}, -1, -1, 'm', 1, 3, true},
+        {"a column moved across a block to the right", {2, 2, 2, 2}, -1, -1, 'm', 1, 5, false},
+        {"a column moved across a block 3 wide to the left", {2, 2, 3, 2}, -1, -1, 'm', 6, 1, false},
+        {"a column moved to just before a block", {2, 2, 2, 2}, -1, -1, 'm', 5, 2, false},
+        {"a column moved to just after a block", {2, 2, 2, 2}, -1, -1, 'm', 1, 3, false},
+        {"a move beside a block", {2, 2, 2, 2}, -1, -1, 'm', 5, 6, false},
+        {"a block one column wide moves with its column", {2, 2, 1, 3}, -1, -1, 'm', 2, 5, false},
+        {"a header drag of a block's column", {2, 2, 2, 2}, -1, -1, 'f', 3, 6, true},
+        {"a header drag into a block", {2, 2, 3, 2}, -1, -1, 'f', 6, 3, true},
+        // Real column 3 hidden: displayed column 3 is real column 4.
+        {"a column moved into a block beside its hidden column", {2, 2, 3, 2}, 3, -1, 'm', 5, 3, true},
+        {"a column moved across a block with a hidden column", {2, 2, 3, 2}, 3, -1, 'm', 1, 4, false},
+        {"a block's shown column moved out past its hidden one", {2, 2, 3, 2}, 3, -1, 'm', 3, 5, true},
+        {"a block's hidden column's neighbour moved out", {2, 2, 3, 2}, 3, -1, 'f', 2, 1, true},
+        {"an exchange of a block's column with one outside", {2, 2, 2, 2}, -1, -1, 's', 3, 6, true},
+        {"an exchange of a block's two columns", {2, 2, 2, 2}, -1, -1, 's', 2, 3, true},
+        {"an exchange of two columns beside a block", {2, 2, 2, 2}, -1, -1, 's', 1, 5, false},
+        {"an exchange with a block's hidden column", {2, 2, 3, 2}, 3, -1, 's', 3, 6, true},
+        {"a block's column moved out, a row of the block hidden", {2, 2, 2, 3}, -1, 3, 'm', 3, 6, true},
+        {"a block's column moved out, the block's base row hidden", {2, 2, 2, 3}, -1, 2, 'm', 3, 6, true},
+        {"a column moved into a block whose base row is hidden", {2, 2, 2, 3}, -1, 2, 'm', 5, 3, true},
+        {"a column moved across a block, a row of it hidden", {2, 2, 2, 3}, -1, 3, 'm', 1, 5, false},
+        {"an exchange of a block's column, a row of it hidden", {2, 2, 2, 3}, -1, 4, 's', 2, 6, true},
+    };
+    for (const TMoveCase& m : cases) {
+        SCOPED_TRACE(m.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        g.MergeCells(m.Block.Left, m.Block.Top, m.Block.Right, m.Block.Bottom);
+        const std::set<QString> coveredBefore = CoveredTexts(g);
+        const std::vector<QStringList> before = OwnTexts(g);
+        const QString baseText = g.Cells(m.Block.Left, m.Block.Top);
+        const std::string blockBefore = BlockOfText(g, baseText);
+        if (m.HiddenCol >= 0) g.HideColumn(m.HiddenCol);
+        const std::vector<int> order = NewOrder(g, m);
+        if (m.HiddenRow >= 0) g.HideRow(m.HiddenRow);
+
+        if (m.Op == 'm')
+            g.MoveColumn(m.From, m.To);
+        else if (m.Op == 'f')
+            static_cast<ui::TCustomGrid&>(g).MoveColumn(m.From, m.To);
+        else
+            g.SwapColumns(m.From, m.To);
+
+        // What the grid shows now, and once every row and column shows again.
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(shown ? "every row and column shown" : "after the move");
+            if (shown) {
+                g.UnHideRowsAll();
+                g.UnHideColumnsAll();
+            }
+            EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
+            EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
+            for (const QString& t : CoveredTexts(g))
+                EXPECT_TRUE(coveredBefore.count(t)) << t.toStdString() << " lies under a block now";
+            if (!shown) continue;
+            if (m.Splits) {
+                for (int r = m.Block.Top; r < m.Block.Top + m.Block.Bottom; ++r)
+                    for (int c = m.Block.Left; c < m.Block.Left + m.Block.Right; ++c)
+                        EXPECT_EQ(BlockOfText(g, QStringLiteral("%1:%2").arg(c).arg(r)), "none")
+                            << c << "," << r;
+            } else {
+                // The same block, its base's text still its base's, at the base's new column.
+                const std::string now = BlockOfText(g, baseText);
+                EXPECT_EQ(now.substr(0, now.find(" at ")), blockBefore.substr(0, blockBefore.find(" at ")));
+                EXPECT_EQ(now.substr(now.find(" spans ")), blockBefore.substr(blockBefore.find(" spans ")));
+                EXPECT_EQ(g.MergeCount(), 1);
+            }
+        }
+        const std::vector<QStringList> after = OwnTexts(g);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t r = 0; r < after.size(); ++r)
+            for (std::size_t c = 0; c < order.size(); ++c)
+                EXPECT_EQ(after[r][static_cast<int>(c)].toStdString(), before[r][order[c]].toStdString())
+                    << "real column " << c << ", row " << r;
+    }
+}
+
+// A stored step that took a block apart: a column moved in between the block's columns leaves
+// the step nothing it could give back whole, so undo and redo never make a torn block.
+TEST(ColumnMoves, UndoAfterAMoveThroughAStoredBlockMakesNoTornBlock) {
+    ZOzeVuzuroVize g(nullptr);
+    Fill(g);
+    auto* store = new TZvGridUndoRedo(&g);
+    g.SetUndoRedo(store);
+    g.MergeCells(2, 2, 2, 2);
+    store->BeginStep();
+    g.SplitCells(2, 2);
+    store->EndStep();
+    ASSERT_TRUE(store->CanUndo());
+    g.MoveColumn(5, 3);
+    for (int k = 0; k < 2; ++k) {
+        store->Undo();
+        EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << "after undo";
+        EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
+        store->Redo();
+        EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << "after redo";
+        EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
+    }
+    g.SetUndoRedo(nullptr);
+}
+
+// An exchange of columns after edits: the stored edits follow their texts, so undo writes each
+// old text back into the column that now holds the cell, and redo the new one.
+TEST(ColumnMoves, UndoAfterAnExchangeWritesIntoTheColumnsTheTextsWentTo) {
+    for (const auto& [a, b] : {std::pair{1, 4}, {4, 1}, {2, 3}, {0, 7}}) {
+        SCOPED_TRACE(std::to_string(a) + " and " + std::to_string(b));
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        auto* store = new TZvGridUndoRedo(&g);
+        g.SetUndoRedo(store);
+        for (const int c : {a, b, 5 == a || 5 == b ? 6 : 5}) {
+            const QString old = g.Cells(c, 3);
+            g.SetCells(c, 3, QStringLiteral("e%1").arg(c));
+            store->RegisterChange(c, 3, old, g.Cells(c, 3));
+        }
+        const std::vector<QStringList> edited = OwnTexts(g);
+        g.SwapColumns(a, b);
+        // Every cell's first text, in the column the exchange took it to.
+        std::vector<QStringList> start(kRows);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c)
+                start[r] << QStringLiteral("%1:%2").arg(c == a ? b : c == b ? a : c).arg(r);
+        const std::vector<QStringList> swapped = OwnTexts(g);
+        while (store->CanUndo()) store->Undo();
+        EXPECT_EQ(OwnTexts(g), start);
+        while (store->CanRedo()) store->Redo();
+        EXPECT_EQ(OwnTexts(g), swapped);
+        EXPECT_NE(swapped, edited);
+        g.SetUndoRedo(nullptr);
+    }
+}
+
+// Generated sequences of column moves, exchanges and header drags among merged blocks while rows
+// and columns hide and show: after every step every block is whole, the merge count counts the
+// blocks, no text lies under a block it did not lie under, and each row keeps its own texts.
+// ZELTO_COLUMN_MOVES_SEED chooses the first seed, ZELTO_COLUMN_MOVES_SEQUENCES how many run.
+TEST(ColumnMoves, GeneratedMovesAmongBlocksKeepEveryBlockWhole) {
+    const auto env = [](const char* name, int fallback) {
+        const int v = qEnvironmentVariableIntValue(name);
+        return v > 0 ? v : fallback;
+    };
+    const int first = env("ZELTO_COLUMN_MOVES_SEED", 5100),
+              sequences = env("ZELTO_COLUMN_MOVES_SEQUENCES", 150);
+    constexpr int kSteps = 24;
+    for (int seed = first; seed < first + sequences; ++seed) {
+        std::mt19937 rng(static_cast<std::uint32_t>(seed));
+        const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        // Up to three blocks, none overlapping another.
+        std::vector<ui::TRect> blocks;
+        for (int k = 0; k < 3; ++k) {
+            const ui::TRect b{pick(1, kCols - 2), pick(1, kRows - 2), 0, 0};
+            const int w = pick(1, std::min(3, kCols - b.Left)), h = pick(1, std::min(3, kRows - b.Top));
+            const bool free = std::none_of(blocks.begin(), blocks.end(), [&](const ui::TRect& o) {
+                return b.Left < o.Left + o.Right && o.Left < b.Left + w && b.Top < o.Top + o.Bottom &&
+                       o.Top < b.Top + h;
+            });
+            if (!free || (w == 1 && h == 1)) continue;
+            g.MergeCells(b.Left, b.Top, w, h);
+            blocks.push_back({b.Left, b.Top, w, h});
+        }
+        const std::set<QString> covered = CoveredTexts(g);
+        std::vector<std::set<QString>> rowTexts;
+        for (const QStringList& row : OwnTexts(g)) rowTexts.emplace_back(row.begin(), row.end());
+        std::string trace = "seed " + std::to_string(seed) + "\n";
+        const auto check = [&]() {
+            const std::string broken = gridcheck::BrokenBlock(g).toStdString();
+            if (!broken.empty()) return broken;
+            if (g.MergeCount() != gridcheck::BlockCount(g))
+                return "merge count " + std::to_string(g.MergeCount()) + " for " +
+                       std::to_string(gridcheck::BlockCount(g)) + " blocks";
+            for (const QString& t : CoveredTexts(g))
+                if (!covered.count(t)) return t.toStdString() + " lies under a block";
+            return std::string();
+        };
+        for (int step = 0; step < kSteps; ++step) {
+            const int kind = pick(0, 7);
+            const int shown = g.ColCount() - g.FixedCols();
+            std::string what;
+            if (kind <= 2 && shown > 1) {
+                const int from = pick(g.FixedCols(), g.ColCount() - 1),
+                          to = pick(g.FixedCols(), g.ColCount() - 1);
+                what = (kind == 2 ? "header drag " : "move ") + std::to_string(from) + " to " +
+                       std::to_string(to);
+                if (kind == 2)
+                    static_cast<ui::TCustomGrid&>(g).MoveColumn(from, to);
+                else
+                    g.MoveColumn(from, to);
+            } else if (kind == 3) {
+                const int a = pick(1, g.AllColCount() - 1), b = pick(1, g.AllColCount() - 1);
+                what = "swap " + std::to_string(a) + " and " + std::to_string(b);
+                g.SwapColumns(a, b);
+            } else if (kind == 4 && shown > 2) {
+                const int c = pick(g.FixedCols(), g.ColCount() - 1);
+                what = "hide column " + std::to_string(g.RealColIndex(c));
+                g.HideColumn(g.RealColIndex(c));
+            } else if (kind == 5 && g.RowCount() - g.FixedRows() > 2) {
+                const int r = pick(g.FixedRows(), g.RowCount() - 1);
+                what = "hide row " + std::to_string(r);
+                g.HideRow(r);
+            } else if (kind == 6) {
+                what = "show every column";
+                g.UnHideColumnsAll();
+            } else {
+                what = "show every row";
+                g.UnHideRowsAll();
+            }
+            trace += "  " + what + "\n";
+            const std::string fault = check();
+            ASSERT_EQ(fault, "") << trace;
+        }
+        g.UnHideRowsAll();
+        g.UnHideColumnsAll();
+        ASSERT_EQ(check(), "") << trace << "  every row and column shown\n";
+        const std::vector<QStringList> rows = OwnTexts(g);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(std::set<QString>(rows[r].begin(), rows[r].end()), rowTexts[r]) << trace << "row " << r;
+    }
+}
+
+}  // namespace
+}  // namespace grid
