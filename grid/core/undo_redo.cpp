@@ -139,6 +139,26 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     return false;
 }
 
+// Whether rows hidden or shown again reshape a block a change of merged blocks names: the change
+// holds the spans of its time, counted over the rows then shown, so hiding rows of the block, or
+// showing rows inside it or at its edge (its own hidden rows coming back), leaves spans that
+// would no longer fit the block (a base spanning other rows, a covered cell off its base).
+bool Reshapes(const TRowShift& shift, const TSpanChange& change) {
+    if (!shift.Hides) return false;
+    const auto reshapes = [&](const TCellSpan& span) {
+        if (span.X == -1 || span.Y == -1) return false;
+        // The block's rows this cell knows: a base all of them, a covered cell those down to it.
+        const int top = span.Base ? change.Row : change.Row - span.Y;
+        const int bottom = span.Base ? change.Row + span.Y : change.Row;
+        if (shift.Kind == TRowShift::Remove) return shift.At <= bottom && shift.At + shift.Count > top;
+        // Shown before row At: inside the block, at the foot of a base's block, or at the top of a
+        // block that may begin among hidden rows above it.
+        return (shift.At > top && shift.At <= bottom + (span.Base ? 1 : 0)) ||
+               (shift.At == top && (!span.Base || span.HiddenAbove > 0));
+    };
+    return reshapes(change.Before) || reshapes(change.After);
+}
+
 }  // namespace
 
 // The items and the level of one history, with the stores that share it. Undoing and redoing
@@ -529,9 +549,11 @@ void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, in
             }
             if (item.Kind == TUndoKind::Spans) {
                 // A change of merged blocks names cells, as a text change does, but all of them
-                // must still be there: half a block put back would cover cells it never held.
-                fits = std::all_of(item.Spans.begin(), item.Spans.end(),
-                                   [&](const TSpanChange& c) { return s.Map(c.Row) >= 0; });
+                // must still be there, in blocks of the same rows: half a block put back would
+                // cover cells it never held.
+                fits = std::all_of(item.Spans.begin(), item.Spans.end(), [&](const TSpanChange& c) {
+                    return s.Map(c.Row) >= 0 && !Reshapes(s, c);
+                });
                 if (fits)
                     for (TSpanChange& c : item.Spans) c.Row = s.Map(c.Row);
                 continue;

@@ -401,7 +401,9 @@ class HiddenRowsHistoryTest : public StructureHistoryTest {
 public:
     using MoveFixture::g;
     using StructureHistoryTest::DragCells;
+    using StructureHistoryTest::gUndo;
     using StructureHistoryTest::other;
+    using StructureHistoryTest::otherUndo;
     using StructureHistoryTest::Type;
     void SetUp() override {
         StructureHistoryTest::SetUp();
@@ -491,10 +493,11 @@ TEST_F(HiddenRowsHistoryTest, ARowInsertedByCodeAboveADroppedRowKeepsTheHiddenRo
     EXPECT_EQ(CanonicalBoth().toStdString(), back.toStdString());
 }
 
-// Hides and shows the history cannot follow (inside rows a step reordered or inserted, or the row of
-// a lone text change): each is undone with the step before it, whichever grid's Ctrl+Z, and redone
-// after it, so every undo gives back the state before the last thing done and undoing and redoing
-// everything gives the first state and the last one (texts, blocks, hidden and fixed rows).
+// Hides and shows the history cannot follow (inside rows a step reordered or inserted, the row of a
+// lone text change, or rows of a block whose spans a step recorded): each is undone with the step before it,
+// whichever grid's Ctrl+Z, and redone after it, so every undo gives back the state before the last thing done
+// and undoing and redoing everything gives the first state and the last one (texts, blocks, hidden and fixed
+// rows).
 TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTheStepBeforeThem) {
     using TAction = std::function<void(HiddenRowsHistoryTest&)>;
     struct TStep {
@@ -506,6 +509,7 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
         // The user's actions; the first may be a hide the history follows (nothing to undo).
         std::vector<TStep> Steps;
         bool FirstIsFollowed = false;
+        TAction Prepare = {};
     };
     const auto typeInOther = [](HiddenRowsHistoryTest& t) { Type(*t.other, 1, 1, "typed"); };
     const std::vector<TCase> cases = {
@@ -540,6 +544,20 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
            },
            true},
           {[](HiddenRowsHistoryTest& t) { Type(*t.other, 3, 2, "again"); }}}},
+        // The drag takes g's block apart and merges it again over the one row of it that shows:
+        // its spans count that row alone, and the row shown again makes the block two rows high.
+        {"a row of a block hidden, a drag over the block, the row shown again",
+         {{[](HiddenRowsHistoryTest& t) { t.g->HideRow(3); }},
+          {[](HiddenRowsHistoryTest& t) {
+              dragsequence::Apply(*t.g, {false, true, false, false, false, true, false, false});
+              t.DragCells(t.g, {2, 1, 3, 2}, t.g, 4, 1);
+          }},
+          {[](HiddenRowsHistoryTest& t) { t.g->UnHideRow(3); }, true}},
+         true,
+         [](HiddenRowsHistoryTest& t) {
+             t.g->MergeCells(3, 2, 3, 2);
+             t.gUndo.ShareHistory(t.otherUndo);
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -551,6 +569,7 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
         dragsequence::Apply(*g, {true, true, false, false, false, false, false, false});
         dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
         other->SetColCount(10);
+        if (c.Prepare) c.Prepare(*this);
         std::vector<QString> states{Both()};
         for (const TStep& step : c.Steps) {
             step.Do(*this);
