@@ -367,7 +367,10 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
     TBaseGrid& grid = *store->FGrid;
     if (item.Kind == TUndoKind::View) {
         TFlagScope applying(Applying);
-        return grid.UndoViewRows(item.ViewRows, item.ViewLevels, !item.Hides);
+        grid.UndoViewRows(item.ViewRows, item.ViewLevels, !item.Hides);
+        // The blocks the show cut, whole again.
+        for (const TSpanChange& c : item.Spans) SetSpan(grid, c, c.Before);
+        return;
     }
     if (item.Kind == TUndoKind::Spans) {
         TFlagScope applying(Applying);
@@ -963,7 +966,8 @@ void TZvGridUndoRedo::BeginView() {
     h.ViewOpened = h.StepOpened;
 }
 
-void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides) {
+void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides,
+                              std::vector<TSpanChange> cut) {
     THistory& h = *FHistory;
     if (h.Applying || h.ViewDepth <= 0 || --h.ViewDepth > 0) return;
     TUndoRedoCollection items = std::move(h.ViewDone);
@@ -978,15 +982,16 @@ void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<in
     h.Items = std::move(items);
     h.Level = level;
     h.StepOpened = h.ViewOpened;
-    // The rows the last view item changed, changed back: the history is as it was before both.
+    // The rows the last view item changed, changed back: the history is as it was before both,
+    // unless a show cut a block, which hiding its rows leaves cut.
     const auto sorted = [](std::vector<int> v) {
         std::sort(v.begin(), v.end());
         return v;
     };
     if (h.Level > 0) {
         const TUndoRedoItem& last = h.At(h.Level - 1);
-        if (last.Kind == TUndoKind::View && last.Store == this && last.Hides != hides &&
-            sorted(last.ViewRows) == sorted(rows)) {
+        if (last.Kind == TUndoKind::View && last.Store == this && last.Hides != hides && last.Spans.empty() &&
+            cut.empty() && sorted(last.ViewRows) == sorted(rows)) {
             h.Items.erase(h.Items.begin() + h.Level - 1);
             --h.Level;
             return;
@@ -997,6 +1002,7 @@ void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<in
     view.ViewRows = rows;
     view.ViewLevels = levels;
     view.Hides = hides;
+    view.Spans = std::move(cut);
     view.Store = this;
     view.Stamp = NextStamp();
     h.Items.insert(h.Items.begin() + h.Level, std::move(view));

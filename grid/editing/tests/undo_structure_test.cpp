@@ -512,6 +512,17 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
         TAction Prepare = {};
     };
     const auto typeInOther = [](HiddenRowsHistoryTest& t) { Type(*t.other, 1, 1, "typed"); };
+    const auto prepareBlockOverHiddenRow = [](HiddenRowsHistoryTest& t) {
+        t.other->MergeCells(1, 2, 1, 2);
+        t.g->HideRow(3);
+    };
+    const auto dropBlockOverHiddenRow = [](HiddenRowsHistoryTest& t) {
+        for (ZOzeVuzuroVize* grid :
+             {static_cast<ZOzeVuzuroVize*>(t.g), static_cast<ZOzeVuzuroVize*>(t.other)})
+            dragsequence::Apply(*grid, {false, false, false, false, false, true, false, false});
+        t.DragCells(t.other, {1, 2, 1, 3}, t.g, 2, 2);
+    };
+    const auto showRow3 = [](HiddenRowsHistoryTest& t) { t.g->UnHideRow(3); };
     const std::vector<TCase> cases = {
         {"a filter, rows exchanged, the filter removed",
          {{[](HiddenRowsHistoryTest& t) {
@@ -558,6 +569,20 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
              t.g->MergeCells(3, 2, 3, 2);
              t.gUndo.ShareHistory(t.otherUndo);
          }},
+        // A block two rows high dropped into g over its rows 2 and 4 (row 3 hidden between them):
+        // row 3 comes back inside the block, which it cuts in two, and undo makes it whole again;
+        // hidden again straight after, the block stays cut, and undo still gives it back whole.
+        {"a block dropped over a hidden row, typing, the row shown again",
+         {{dropBlockOverHiddenRow}, {typeInOther}, {showRow3, true}},
+         false,
+         prepareBlockOverHiddenRow},
+        {"a block dropped over a hidden row, typing, the row shown and hidden again",
+         {{dropBlockOverHiddenRow},
+          {typeInOther},
+          {showRow3, true},
+          {[](HiddenRowsHistoryTest& t) { t.g->HideRow(3); }, true}},
+         false,
+         prepareBlockOverHiddenRow},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
