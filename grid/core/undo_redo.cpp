@@ -207,6 +207,7 @@ struct TZvGridUndoRedo::THistory {
     // it, given back when the history cannot follow it.
     int ViewDepth = 0;
     TUndoRedoCollection ViewDone;
+    int ViewUndone = 0;  // the undone items before it
     bool ViewOpened = false;
     // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
     // there or forward over the undone ones. Where a step cannot take it (the change falls inside
@@ -653,6 +654,14 @@ void TZvGridUndoRedo::THistory::DropMarked(const std::vector<bool>& drop) {
     }
     Items = std::move(kept);
     Level = static_cast<int>(std::count(done.begin(), done.end(), true));
+    // A view item left first among the undone steps after a done one lost the step it was undone
+    // with: undo would take it back with the done step before it, redo give it alone. It goes, with
+    // the undone steps after it that name its grid's rows as it left them.
+    if (Level > 0 && Level < Count() && At(Level).Kind == TUndoKind::View) {
+        std::vector<bool> orphan(Items.size(), false);
+        DropStep(Level, Level, false, orphan);
+        DropMarked(orphan);
+    }
 }
 
 std::vector<std::pair<int, int>> TZvGridUndoRedo::THistory::Steps(bool done) const {
@@ -963,6 +972,7 @@ void TZvGridUndoRedo::BeginView() {
     THistory& h = *FHistory;
     if (h.Applying || h.ViewDepth++ > 0) return;
     h.ViewDone.assign(h.Items.begin(), h.Items.begin() + h.Level);
+    h.ViewUndone = h.Count() - h.Level;
     h.ViewOpened = h.StepOpened;
 }
 
@@ -973,14 +983,16 @@ void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<in
     TUndoRedoCollection items = std::move(h.ViewDone);
     h.ViewDone.clear();
     // Followed, the hide or show took no done item away. Inside a step being recorded, the step's
-    // own items name its rows.
-    if (rows.empty() || h.Level == static_cast<int>(items.size()) || h.StepDepth > 0 || h.SequenceOpen)
+    // own items name its rows. One that took undone steps away ends the way to the others too,
+    // never leaving some to redo without the ones they came with.
+    if (rows.empty() || h.Level == static_cast<int>(items.size()) || h.StepDepth > 0 || h.SequenceOpen) {
+        if (h.Count() - h.Level < h.ViewUndone) h.Items.resize(static_cast<std::size_t>(h.Level));
         return;
-    // The done items as they were, the undone ones as the hide or show left them (they follow it).
-    const int level = static_cast<int>(items.size());
-    items.insert(items.end(), h.Items.begin() + h.Level, h.Items.end());
+    }
+    // The done items as they were, the hide or show after them: a new action of the user's, as a
+    // change is, which ends the way to the undone steps.
     h.Items = std::move(items);
-    h.Level = level;
+    h.Level = h.Count();
     h.StepOpened = h.ViewOpened;
     // The rows the last view item changed, changed back: the history is as it was before both,
     // unless a show cut a block, which hiding its rows leaves cut.

@@ -150,9 +150,10 @@ public:
     void RowsShown(int row, int count);
     // Around one hide or show of the grid (the rows it hid or showed, by real index, and the level
     // each is hidden at): where the history cannot follow it, the history before it stays as it
-    // was and the hide or show becomes an item of it (View), undone with the step before it. A
-    // show tells the merged blocks it cut (rows in the numbering before it): hiding the rows again
-    // leaves them cut, so undo puts their cells' spans back after.
+    // was and the hide or show becomes an item of it (View), undone with the step before it; as a
+    // new change does, it ends the way to the undone steps, and so does one followed that took
+    // some of them away. A show tells the merged blocks it cut (rows in the numbering before it):
+    // hiding the rows again leaves them cut, so undo puts their cells' spans back after.
     void BeginView();
     void EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides,
                  std::vector<TSpanChange> cut = {});

@@ -672,6 +672,55 @@ TEST_F(HiddenRowsHistoryTest, AHideLeftFirstInTheHistoryIsRedoneAloneAsItWasUndo
     EXPECT_EQ(Shows("again"), 1);
 }
 
+// Typing in three cells of other (the first and the last in row 1), the last two undone, then row 1
+// hidden: the history cannot follow it (the row holds the first typing, a change of its own), so the
+// hide becomes the last thing done and, as any new action, ends the way to the undone typing, all
+// of it: the typing in row 5 is not left to redo without the one in row 1 after it. Undo shows the
+// row again and takes the first typing back; redo gives both again.
+TEST_F(HiddenRowsHistoryTest, AHideTheHistoryCannotFollowAfterAnUndoEndsTheWayToTheUndoneSteps) {
+    const QString start = CanonicalBoth();
+    Type(*other, 2, 1, "first");
+    Type(*other, 2, 5, "second");
+    Type(*other, 3, 1, "third");
+    otherUndo.Undo();
+    otherUndo.Undo();
+    other->HideRow(1);
+    const QString hidden = CanonicalBoth();
+    EXPECT_FALSE(otherUndo.CanRedo());
+    otherUndo.Redo();
+    EXPECT_EQ(CanonicalBoth().toStdString(), hidden.toStdString());
+    otherUndo.Undo();
+    EXPECT_EQ(CanonicalBoth().toStdString(), start.toStdString());
+    EXPECT_FALSE(otherUndo.CanUndo());
+    otherUndo.Redo();
+    EXPECT_EQ(CanonicalBoth().toStdString(), hidden.toStdString());
+    EXPECT_EQ(Shows("second"), 0);
+}
+
+// Typing in g's row 2, typing in other, g's row 2 hidden (kept after the typing in other: the row
+// holds the typing in g), Ctrl+Z (the hide and the typing in other), then other's typed row
+// removed by code: the typing in other goes with its row, which would leave the hide first among
+// the undone steps, after the typing in g it was never undone with. It goes too, so undo and redo
+// agree: undoing everything takes the typing in g back, redoing everything gives the grids as they
+// are (the row of g shown).
+TEST_F(HiddenRowsHistoryTest, AHideLeftFirstAmongTheUndoneStepsByARowChangeGoes) {
+    gUndo.ShareHistory(otherUndo);
+    Type(*g, 3, 2, "in g");
+    Type(*other, 2, 5, "in other");
+    g->HideRow(2);
+    ASSERT_TRUE(g->IsHiddenRow(2));
+    gUndo.Undo();
+    ASSERT_FALSE(g->IsHiddenRow(2));
+    ASSERT_EQ(Shows("in other"), 0);
+    other->RemoveRows(5, 1);
+    const QString end = CanonicalBoth();
+    EXPECT_FALSE(gUndo.CanRedo());
+    UndoAll();
+    EXPECT_EQ(Shows("in g"), 0);
+    RedoAll();
+    EXPECT_EQ(CanonicalBoth().toStdString(), end.toStdString());
+}
+
 // ---- generated sequences ---------------------------------------------------------------------------
 
 class StructureSequenceTest : public StructureHistoryTest {
