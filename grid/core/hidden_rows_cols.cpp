@@ -516,9 +516,11 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     // The spans of the blocks beside, block by block, for a store to make whole again a block the
     // rows come back inside of (rows of no block or of another): hiding them again leaves it cut.
     std::vector<TCellSpan> before;
-    for (const TBlockBeside& b : beside)
-        for (int r = b.Top; r <= b.Bottom && store; ++r)
-            for (int c = b.Col; c <= b.Col + b.SpanX; ++c) before.push_back(TSpanRecord::SpanOf(*this, c, r));
+    if (store)
+        for (const TBlockBeside& b : beside)
+            for (int r = b.Top; r <= b.Bottom; ++r)
+                for (int c = b.Col; c <= b.Col + b.SpanX; ++c)
+                    before.push_back(TSpanRecord::SpanOf(*this, c, r));
     if (StoreWidth() <= AllColCount()) {
         // The items go into the new rows at the end, then every row from the first item's place
         // takes its place in one move.
