@@ -536,6 +536,15 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         at[static_cast<std::size_t>(k)] = p;
     }
     const std::vector<TBlockBeside> beside = BlocksBeside(at);
+    TZvGridUndoRedo* store = report.Store();
+    // The spans of the blocks beside, block by block, for a store to make whole again a block the
+    // rows come back inside of (rows of no block or of another): hiding them again leaves it cut.
+    std::vector<TCellSpan> before;
+    if (store)
+        for (const TBlockBeside& b : beside)
+            for (int r = b.Top; r <= b.Bottom; ++r)
+                for (int c = b.Col; c <= b.Col + b.SpanX; ++c)
+                    before.push_back(TSpanRecord::SpanOf(*this, c, r));
     if (StoreWidth() <= AllColCount()) {
         // The items go into the new rows at the end, then every row from the first item's place
         // takes its place in one move.
@@ -572,7 +581,27 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
     ClearHiddenRowLookup();
     const std::vector<int> rebased = KeepBlocksShowing(beside, at);
     RecountMergedBlocks(AllColCount());
-    TZvGridUndoRedo* store = report.Store();
+    std::vector<TSpanChange> cut;
+    if (!before.empty()) {
+        // Where each row that was shown is now, past the rows that came back.
+        std::vector<int> now;
+        for (int t = 0, k = 0; t < RowCount(); ++t)
+            if (k < m && at[static_cast<std::size_t>(k)] == t)
+                ++k;
+            else
+                now.push_back(t);
+        std::size_t k = 0;
+        for (const TBlockBeside& b : beside) {
+            const auto baseOf = [&](int r) { return BaseCell(b.Col, now[static_cast<std::size_t>(r)]); };
+            bool whole = true;
+            for (int r = b.Top + 1; r <= b.Bottom && whole; ++r) whole = baseOf(r) == baseOf(b.Top);
+            for (int r = b.Top; r <= b.Bottom; ++r)
+                for (int c = b.Col; c <= b.Col + b.SpanX; ++c, ++k)
+                    if (!whole)
+                        cut.push_back({c, r, before[k],
+                                       TSpanRecord::SpanOf(*this, c, now[static_cast<std::size_t>(r)])});
+        }
+    }
     if (store) store->BeginView();
     report.Shown(at);
     report.Rebased(rebased);
@@ -582,7 +611,7 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
             rows.push_back(item->Idx);
             levels.push_back(item->Level);
         }
-        store->EndView(rows, levels, false);
+        store->EndView(rows, levels, false, std::move(cut));
     }
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);

@@ -139,6 +139,26 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     return false;
 }
 
+// Whether rows hidden or shown again reshape a block a change of merged blocks names: the change
+// holds the spans of its time, counted over the rows then shown, so hiding rows of the block, or
+// showing rows inside it or at its edge (its own hidden rows coming back), leaves spans that
+// would no longer fit the block (a base spanning other rows, a covered cell off its base).
+bool Reshapes(const TRowShift& shift, const TSpanChange& change) {
+    if (!shift.Hides) return false;
+    const auto reshapes = [&](const TCellSpan& span) {
+        if (span.X == -1 || span.Y == -1) return false;
+        // The block's rows this cell knows: a base all of them, a covered cell those down to it.
+        const int top = span.Base ? change.Row : change.Row - span.Y;
+        const int bottom = span.Base ? change.Row + span.Y : change.Row;
+        if (shift.Kind == TRowShift::Remove) return shift.At <= bottom && shift.At + shift.Count > top;
+        // Shown before row At: inside the block, at the foot of a base's block, or at the top of a
+        // block that may begin among hidden rows above it.
+        return (shift.At > top && shift.At <= bottom + (span.Base ? 1 : 0)) ||
+               (shift.At == top && (!span.Base || span.HiddenAbove > 0));
+    };
+    return reshapes(change.Before) || reshapes(change.After);
+}
+
 }  // namespace
 
 // The items and the level of one history, with the stores that share it. Undoing and redoing
@@ -187,6 +207,7 @@ struct TZvGridUndoRedo::THistory {
     // it, given back when the history cannot follow it.
     int ViewDepth = 0;
     TUndoRedoCollection ViewDone;
+    int ViewUndone = 0;  // the undone items before it
     bool ViewOpened = false;
     // Carries `shift`, made where item `from` ends (back) or begins, back over the done steps from
     // there or forward over the undone ones. Where a step cannot take it (the change falls inside
@@ -347,7 +368,10 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
     TBaseGrid& grid = *store->FGrid;
     if (item.Kind == TUndoKind::View) {
         TFlagScope applying(Applying);
-        return grid.UndoViewRows(item.ViewRows, item.ViewLevels, !item.Hides);
+        grid.UndoViewRows(item.ViewRows, item.ViewLevels, !item.Hides);
+        // The blocks the show cut, whole again.
+        for (const TSpanChange& c : item.Spans) SetSpan(grid, c, c.Before);
+        return;
     }
     if (item.Kind == TUndoKind::Spans) {
         TFlagScope applying(Applying);
@@ -529,9 +553,11 @@ void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, in
             }
             if (item.Kind == TUndoKind::Spans) {
                 // A change of merged blocks names cells, as a text change does, but all of them
-                // must still be there: half a block put back would cover cells it never held.
-                fits = std::all_of(item.Spans.begin(), item.Spans.end(),
-                                   [&](const TSpanChange& c) { return s.Map(c.Row) >= 0; });
+                // must still be there, in blocks of the same rows: half a block put back would
+                // cover cells it never held.
+                fits = std::all_of(item.Spans.begin(), item.Spans.end(), [&](const TSpanChange& c) {
+                    return s.Map(c.Row) >= 0 && !Reshapes(s, c);
+                });
                 if (fits)
                     for (TSpanChange& c : item.Spans) c.Row = s.Map(c.Row);
                 continue;
@@ -628,6 +654,14 @@ void TZvGridUndoRedo::THistory::DropMarked(const std::vector<bool>& drop) {
     }
     Items = std::move(kept);
     Level = static_cast<int>(std::count(done.begin(), done.end(), true));
+    // A view item left first among the undone steps after a done one lost the step it was undone
+    // with: undo would take it back with the done step before it, redo give it alone. It goes, with
+    // the undone steps after it that name its grid's rows as it left them.
+    if (Level > 0 && Level < Count() && At(Level).Kind == TUndoKind::View) {
+        std::vector<bool> orphan(Items.size(), false);
+        DropStep(Level, Level, false, orphan);
+        DropMarked(orphan);
+    }
 }
 
 std::vector<std::pair<int, int>> TZvGridUndoRedo::THistory::Steps(bool done) const {
@@ -938,33 +972,38 @@ void TZvGridUndoRedo::BeginView() {
     THistory& h = *FHistory;
     if (h.Applying || h.ViewDepth++ > 0) return;
     h.ViewDone.assign(h.Items.begin(), h.Items.begin() + h.Level);
+    h.ViewUndone = h.Count() - h.Level;
     h.ViewOpened = h.StepOpened;
 }
 
-void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides) {
+void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides,
+                              std::vector<TSpanChange> cut) {
     THistory& h = *FHistory;
     if (h.Applying || h.ViewDepth <= 0 || --h.ViewDepth > 0) return;
     TUndoRedoCollection items = std::move(h.ViewDone);
     h.ViewDone.clear();
     // Followed, the hide or show took no done item away. Inside a step being recorded, the step's
-    // own items name its rows.
-    if (rows.empty() || h.Level == static_cast<int>(items.size()) || h.StepDepth > 0 || h.SequenceOpen)
+    // own items name its rows. One that took undone steps away ends the way to the others too,
+    // never leaving some to redo without the ones they came with.
+    if (rows.empty() || h.Level == static_cast<int>(items.size()) || h.StepDepth > 0 || h.SequenceOpen) {
+        if (h.Count() - h.Level < h.ViewUndone) h.Items.resize(static_cast<std::size_t>(h.Level));
         return;
-    // The done items as they were, the undone ones as the hide or show left them (they follow it).
-    const int level = static_cast<int>(items.size());
-    items.insert(items.end(), h.Items.begin() + h.Level, h.Items.end());
+    }
+    // The done items as they were, the hide or show after them: a new action of the user's, as a
+    // change is, which ends the way to the undone steps.
     h.Items = std::move(items);
-    h.Level = level;
+    h.Level = h.Count();
     h.StepOpened = h.ViewOpened;
-    // The rows the last view item changed, changed back: the history is as it was before both.
+    // The rows the last view item changed, changed back: the history is as it was before both,
+    // unless a show cut a block, which hiding its rows leaves cut.
     const auto sorted = [](std::vector<int> v) {
         std::sort(v.begin(), v.end());
         return v;
     };
     if (h.Level > 0) {
         const TUndoRedoItem& last = h.At(h.Level - 1);
-        if (last.Kind == TUndoKind::View && last.Store == this && last.Hides != hides &&
-            sorted(last.ViewRows) == sorted(rows)) {
+        if (last.Kind == TUndoKind::View && last.Store == this && last.Hides != hides && last.Spans.empty() &&
+            cut.empty() && sorted(last.ViewRows) == sorted(rows)) {
             h.Items.erase(h.Items.begin() + h.Level - 1);
             --h.Level;
             return;
@@ -975,6 +1014,7 @@ void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<in
     view.ViewRows = rows;
     view.ViewLevels = levels;
     view.Hides = hides;
+    view.Spans = std::move(cut);
     view.Store = this;
     view.Stamp = NextStamp();
     h.Items.insert(h.Items.begin() + h.Level, std::move(view));

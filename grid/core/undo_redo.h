@@ -56,7 +56,8 @@ struct TUndoRedoItem {
     // Row, row Row + k having come from row Row + Order[k].
     std::vector<int> Order;
     // The cells whose place in merged blocks changed (Spans): undo puts each back as it was
-    // before, redo as it was after.
+    // before, redo as it was after. A show (View): the cells of the blocks it cut, which undo puts
+    // back as they were once the rows hide again.
     std::vector<TSpanChange> Spans;
     // Rows inserted or removed: how many hidden rows lay just above the first of them, so that the
     // rows come back on the same side of the hidden rows beside them.
@@ -149,9 +150,13 @@ public:
     void RowsShown(int row, int count);
     // Around one hide or show of the grid (the rows it hid or showed, by real index, and the level
     // each is hidden at): where the history cannot follow it, the history before it stays as it
-    // was and the hide or show becomes an item of it (View), undone with the step before it.
+    // was and the hide or show becomes an item of it (View), undone with the step before it; as a
+    // new change does, it ends the way to the undone steps, and so does one followed that took
+    // some of them away. A show tells the merged blocks it cut (rows in the numbering before it):
+    // hiding the rows again leaves them cut, so undo puts their cells' spans back after.
     void BeginView();
-    void EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides);
+    void EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides,
+                 std::vector<TSpanChange> cut = {});
     // Shown rows (from `row` on) whose cells read another base cell since a merged block's base row
     // hid or came back: what names them can no longer be followed, the rows beside them stay.
     void RowsRebased(int row, int count);

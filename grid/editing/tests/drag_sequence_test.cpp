@@ -796,9 +796,12 @@ TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBa
 // the block's text, which a whole-row move splitting the block then showed twice
 // (RowsPickedApartFromABlockLandAsPlainCells); and sequences whose check once counted as a copy a
 // text the grid held under a block all along, shown once a drop inserted rows into the block and
-// split it, or once a row shown again made another cell the base.
+// split it, or once a row shown again made another cell the base. And one whose redo of everything
+// once left the first grid's block corrupt: a row of the block hidden, a drag within the grid that
+// took the block apart and merged it again over the row that showed, then the row shown again
+// (the merge, redone after the show, spanned one row of the two).
 TEST_F(DragSequenceTest, PressSequencesOverCutAndMergedBlocksThatOnceFailedGiveTheGridsBack) {
-    for (const unsigned seed : {910615u, 1000208u, 1002339u, 1003558u, 75000046u}) {
+    for (const unsigned seed : {910615u, 1000208u, 1002339u, 1003558u, 75000046u, 79300429u}) {
         SCOPED_TRACE(seed);
         Hidden = Merged = Cut = Keys = Presses = true;
         RunSequences(1, true, true, seed, 25);

@@ -401,7 +401,9 @@ class HiddenRowsHistoryTest : public StructureHistoryTest {
 public:
     using MoveFixture::g;
     using StructureHistoryTest::DragCells;
+    using StructureHistoryTest::gUndo;
     using StructureHistoryTest::other;
+    using StructureHistoryTest::otherUndo;
     using StructureHistoryTest::Type;
     void SetUp() override {
         StructureHistoryTest::SetUp();
@@ -491,10 +493,11 @@ TEST_F(HiddenRowsHistoryTest, ARowInsertedByCodeAboveADroppedRowKeepsTheHiddenRo
     EXPECT_EQ(CanonicalBoth().toStdString(), back.toStdString());
 }
 
-// Hides and shows the history cannot follow (inside rows a step reordered or inserted, or the row of
-// a lone text change): each is undone with the step before it, whichever grid's Ctrl+Z, and redone
-// after it, so every undo gives back the state before the last thing done and undoing and redoing
-// everything gives the first state and the last one (texts, blocks, hidden and fixed rows).
+// Hides and shows the history cannot follow (inside rows a step reordered or inserted, the row of a
+// lone text change, or rows of a block whose spans a step recorded): each is undone with the step before it,
+// whichever grid's Ctrl+Z, and redone after it, so every undo gives back the state before the last thing done
+// and undoing and redoing everything gives the first state and the last one (texts, blocks, hidden and fixed
+// rows).
 TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTheStepBeforeThem) {
     using TAction = std::function<void(HiddenRowsHistoryTest&)>;
     struct TStep {
@@ -506,8 +509,20 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
         // The user's actions; the first may be a hide the history follows (nothing to undo).
         std::vector<TStep> Steps;
         bool FirstIsFollowed = false;
+        TAction Prepare = {};
     };
     const auto typeInOther = [](HiddenRowsHistoryTest& t) { Type(*t.other, 1, 1, "typed"); };
+    const auto prepareBlockOverHiddenRow = [](HiddenRowsHistoryTest& t) {
+        t.other->MergeCells(1, 2, 1, 2);
+        t.g->HideRow(3);
+    };
+    const auto dropBlockOverHiddenRow = [](HiddenRowsHistoryTest& t) {
+        for (ZOzeVuzuroVize* grid :
+             {static_cast<ZOzeVuzuroVize*>(t.g), static_cast<ZOzeVuzuroVize*>(t.other)})
+            dragsequence::Apply(*grid, {false, false, false, false, false, true, false, false});
+        t.DragCells(t.other, {1, 2, 1, 3}, t.g, 2, 2);
+    };
+    const auto showRow3 = [](HiddenRowsHistoryTest& t) { t.g->UnHideRow(3); };
     const std::vector<TCase> cases = {
         {"a filter, rows exchanged, the filter removed",
          {{[](HiddenRowsHistoryTest& t) {
@@ -540,6 +555,34 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
            },
            true},
           {[](HiddenRowsHistoryTest& t) { Type(*t.other, 3, 2, "again"); }}}},
+        // The drag takes g's block apart and merges it again over the one row of it that shows:
+        // its spans count that row alone, and the row shown again makes the block two rows high.
+        {"a row of a block hidden, a drag over the block, the row shown again",
+         {{[](HiddenRowsHistoryTest& t) { t.g->HideRow(3); }},
+          {[](HiddenRowsHistoryTest& t) {
+              dragsequence::Apply(*t.g, {false, true, false, false, false, true, false, false});
+              t.DragCells(t.g, {2, 1, 3, 2}, t.g, 4, 1);
+          }},
+          {[](HiddenRowsHistoryTest& t) { t.g->UnHideRow(3); }, true}},
+         true,
+         [](HiddenRowsHistoryTest& t) {
+             t.g->MergeCells(3, 2, 3, 2);
+             t.gUndo.ShareHistory(t.otherUndo);
+         }},
+        // A block two rows high dropped into g over its rows 2 and 4 (row 3 hidden between them):
+        // row 3 comes back inside the block, which it cuts in two, and undo makes it whole again;
+        // hidden again straight after, the block stays cut, and undo still gives it back whole.
+        {"a block dropped over a hidden row, typing, the row shown again",
+         {{dropBlockOverHiddenRow}, {typeInOther}, {showRow3, true}},
+         false,
+         prepareBlockOverHiddenRow},
+        {"a block dropped over a hidden row, typing, the row shown and hidden again",
+         {{dropBlockOverHiddenRow},
+          {typeInOther},
+          {showRow3, true},
+          {[](HiddenRowsHistoryTest& t) { t.g->HideRow(3); }, true}},
+         false,
+         prepareBlockOverHiddenRow},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -551,6 +594,7 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
         dragsequence::Apply(*g, {true, true, false, false, false, false, false, false});
         dragsequence::Apply(*other, {false, true, true, false, false, false, false, false});
         other->SetColCount(10);
+        if (c.Prepare) c.Prepare(*this);
         std::vector<QString> states{Both()};
         for (const TStep& step : c.Steps) {
             step.Do(*this);
@@ -626,6 +670,55 @@ TEST_F(HiddenRowsHistoryTest, AHideLeftFirstInTheHistoryIsRedoneAloneAsItWasUndo
     // The typing after the hide is still there to redo, once.
     gUndo.Redo();
     EXPECT_EQ(Shows("again"), 1);
+}
+
+// Typing in three cells of other (the first and the last in row 1), the last two undone, then row 1
+// hidden: the history cannot follow it (the row holds the first typing, a change of its own), so the
+// hide becomes the last thing done and, as any new action, ends the way to the undone typing, all
+// of it: the typing in row 5 is not left to redo without the one in row 1 after it. Undo shows the
+// row again and takes the first typing back; redo gives both again.
+TEST_F(HiddenRowsHistoryTest, AHideTheHistoryCannotFollowAfterAnUndoEndsTheWayToTheUndoneSteps) {
+    const QString start = CanonicalBoth();
+    Type(*other, 2, 1, "first");
+    Type(*other, 2, 5, "second");
+    Type(*other, 3, 1, "third");
+    otherUndo.Undo();
+    otherUndo.Undo();
+    other->HideRow(1);
+    const QString hidden = CanonicalBoth();
+    EXPECT_FALSE(otherUndo.CanRedo());
+    otherUndo.Redo();
+    EXPECT_EQ(CanonicalBoth().toStdString(), hidden.toStdString());
+    otherUndo.Undo();
+    EXPECT_EQ(CanonicalBoth().toStdString(), start.toStdString());
+    EXPECT_FALSE(otherUndo.CanUndo());
+    otherUndo.Redo();
+    EXPECT_EQ(CanonicalBoth().toStdString(), hidden.toStdString());
+    EXPECT_EQ(Shows("second"), 0);
+}
+
+// Typing in g's row 2, typing in other, g's row 2 hidden (kept after the typing in other: the row
+// holds the typing in g), Ctrl+Z (the hide and the typing in other), then other's typed row
+// removed by code: the typing in other goes with its row, which would leave the hide first among
+// the undone steps, after the typing in g it was never undone with. It goes too, so undo and redo
+// agree: undoing everything takes the typing in g back, redoing everything gives the grids as they
+// are (the row of g shown).
+TEST_F(HiddenRowsHistoryTest, AHideLeftFirstAmongTheUndoneStepsByARowChangeGoes) {
+    gUndo.ShareHistory(otherUndo);
+    Type(*g, 3, 2, "in g");
+    Type(*other, 2, 5, "in other");
+    g->HideRow(2);
+    ASSERT_TRUE(g->IsHiddenRow(2));
+    gUndo.Undo();
+    ASSERT_FALSE(g->IsHiddenRow(2));
+    ASSERT_EQ(Shows("in other"), 0);
+    other->RemoveRows(5, 1);
+    const QString end = CanonicalBoth();
+    EXPECT_FALSE(gUndo.CanRedo());
+    UndoAll();
+    EXPECT_EQ(Shows("in g"), 0);
+    RedoAll();
+    EXPECT_EQ(CanonicalBoth().toStdString(), end.toStdString());
 }
 
 // ---- generated sequences ---------------------------------------------------------------------------
