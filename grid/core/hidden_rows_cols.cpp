@@ -176,8 +176,9 @@ std::vector<int> ZOzeVuzuroVize::KeepBlocksHiding(const std::vector<int>& rows) 
             }
         }
         // The rows that stay close up below the first of them; under a hidden base row the first
-        // of them heads them.
-        if (!kept.empty() && kept.front() != b.Top) rebased.insert(rebased.end(), kept.begin(), kept.end());
+        // of them heads them. Either way the block is another shape: a step that names its rows
+        // (a row move of one of them) would no longer take the block whole.
+        if (!kept.empty()) rebased.insert(rebased.end(), kept.begin(), kept.end());
         for (std::size_t k = 0; k < kept.size(); ++k)
             for (int c = b.Col; c <= b.Col + b.SpanX; ++c) {
                 TCellProperties* p = GetCellProperties(c, kept[k]);
@@ -282,8 +283,9 @@ std::vector<int> ZOzeVuzuroVize::KeepBlocksShowing(const std::vector<TBlockBesid
             while (j < g.Rows.size() && g.Rows[j] == g.Rows[j - 1] + 1) ++j;
             const int top = g.Rows[i], bottom = g.Rows[j - 1];
             WriteBlock(*this, g.Col, g.SpanX, top, bottom, DisplToRealRow(top) - g.FirstReal);
-            // The block's rows that were in the store, under a base of another row now.
-            if (top != g.StoreTop)
+            // The block's rows that were in the store, under a base of another row now or in a block
+            // of other rows.
+            if (g.StoreTop >= 0 && (top != g.StoreTop || bottom != g.StoreBottom))
                 for (int r = std::max(top, g.StoreTop); r <= std::min(bottom, g.StoreBottom); ++r)
                     if (!std::binary_search(at.begin(), at.end(), r)) rebased.push_back(r);
             for (int r = top; r <= bottom; ++r)

@@ -780,10 +780,12 @@ TEST_F(DragSequenceTest, PressSequencesAfterRowsInsertedByCodeThatOnceFailedGive
 // block whose base row was hidden, which once came back in the wrong place once the base row showed
 // again (ABlockWhoseBaseRowShowsAgainAfterAMoveComesBackWithRedo); a row moved out below a row
 // hidden and shown again, which undo once put back above that row
-// (HidingAndShowingTheRowAboveAMovedRowLeavesItsUndoAsItWas).
+// (HidingAndShowingTheRowAboveAMovedRowLeavesItsUndoAsItWas); a block row moved up and back down
+// by the keys while the block's other row hid, then that row shown again, which redo of everything
+// once left out of the block.
 TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
     for (const auto& [seed, steps] :
-         {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}, {930168u, 25}}) {
+         {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}, {930168u, 25}, {99500055u, 25}}) {
         SCOPED_TRACE(seed);
         Hidden = Cut = Keys = Presses = true;
         RunSequences(1, true, true, seed, steps);

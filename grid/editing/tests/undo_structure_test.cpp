@@ -523,6 +523,17 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
         t.DragCells(t.other, {1, 2, 1, 3}, t.g, 2, 2);
     };
     const auto showRow3 = [](HiddenRowsHistoryTest& t) { t.g->UnHideRow(3); };
+    // Ctrl+Up or Ctrl+Down on g's row `row` alone, selected as a whole row.
+    const auto keyMove = [](int row, bool up) {
+        return [row, up](HiddenRowsHistoryTest& t) {
+            t.g->Navigation().CursorMoveRows = true;
+            t.g->SetOptions(t.g->Options() | ui::goRangeSelect);
+            t.g->SetSelection({t.g->FixedCols(), row, t.g->ColCount() - 1, row});
+            ui::SetKeyState(ui::VK_CONTROL, true);
+            t.g->Perform(ui::WM_KEYDOWN, up ? ui::VK_UP : ui::VK_DOWN, 0);
+            ui::SetKeyState(ui::VK_CONTROL, false);
+        };
+    };
     const std::vector<TCase> cases = {
         {"a filter, rows exchanged, the filter removed",
          {{[](HiddenRowsHistoryTest& t) {
@@ -564,6 +575,19 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
               t.DragCells(t.g, {2, 1, 3, 2}, t.g, 4, 1);
           }},
           {[](HiddenRowsHistoryTest& t) { t.g->UnHideRow(3); }, true}},
+         true,
+         [](HiddenRowsHistoryTest& t) {
+             t.g->MergeCells(3, 2, 3, 2);
+             t.gUndo.ShareHistory(t.otherUndo);
+         }},
+        // The block's one row that shows moved up and back down by the keys: the moves name that
+        // row alone, and the row shown again makes the block two rows high, which a move of one
+        // of its rows would tear.
+        {"a row of a block hidden, the row above it moved up and down by keys, the row shown again",
+         {{[](HiddenRowsHistoryTest& t) { t.g->HideRow(3); }},
+          {keyMove(2, true)},
+          {keyMove(1, false)},
+          {showRow3, true}},
          true,
          [](HiddenRowsHistoryTest& t) {
              t.g->MergeCells(3, 2, 3, 2);
