@@ -487,8 +487,10 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
         {"hide the base row, type, show it", 3, false, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
         {"the same with an undo store", 3, true, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
         {"F2, type, Enter", 3, true, {hide(2), typeF2, show(2)}, 3, {"2:2", "2:3x", "2:3x"}},
-        // The typing's undo gives its text back; the show stays, and so does the cut it made.
-        {"type, show, undo", 3, true, {hide(2), type, show(2), undo}, -1, {"2:2", "2:3", "2:3"}},
+        // The typing's undo gives its text back and takes the show with it (the show reshaped the
+        // block the typing's step names): the row hides again as it was, and the block is whole once
+        // it shows.
+        {"type, show, undo", 3, true, {hide(2), type, show(2), undo, show(2)}, -1, {"2:2", "2:2", "2:2"}},
         {"type, show, undo, redo", 3, true, {hide(2), type, show(2), undo, redo}, 3, {"2:2", "x", "x"}},
         // Undone before the show, the block is whole again once the row shows.
         {"hide, type, undo, show", 3, true, {hide(2), type, undo, show(2)}, -1, {"2:2", "2:2", "2:2"}},
