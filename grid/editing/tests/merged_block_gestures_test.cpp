@@ -466,7 +466,7 @@ TEST_F(MergedBlockGestures, ASmartPasteReportsOnlyTheCellsItWrote) {
 // at the cell that took it, the rows above coming back as a block of their own), no text the grid held
 // is lost, and undo and redo give back exactly what was there, before and after the show.
 TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowShows) {
-    enum TKind { kHide, kShow, kType, kTypeF2, kUndo, kRedo };
+    enum TKind { kHide, kShow, kType, kTypeF2, kPaste, kUndo, kRedo };
     struct TStep {
         TKind Kind;
         int Row = -1;  // real row hidden or shown
@@ -482,11 +482,15 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
     };
     const auto hide = [](int r) { return TStep{kHide, r}; };
     const auto show = [](int r) { return TStep{kShow, r}; };
-    const TStep type{kType}, typeF2{kTypeF2}, undo{kUndo}, redo{kRedo};
+    const TStep type{kType}, typeF2{kTypeF2}, paste{kPaste}, undo{kUndo}, redo{kRedo};
     const TCase cases[] = {
         {"hide the base row, type, show it", 3, false, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
         {"the same with an undo store", 3, true, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
         {"F2, type, Enter", 3, true, {hide(2), typeF2, show(2)}, 3, {"2:2", "2:3x", "2:3x"}},
+        // A paste (Ctrl+V) into the block is the user's text as typing is.
+        {"hide the base row, paste, show it", 3, true, {hide(2), paste, show(2)}, 3, {"2:2", "x", "x"}},
+        {"paste, show, undo", 3, true, {hide(2), paste, show(2), undo, show(2)}, -1, {"2:2", "2:2", "2:2"}},
+        {"paste, show, undo, redo", 3, true, {hide(2), paste, show(2), undo, redo}, 3, {"2:2", "x", "x"}},
         // The typing's undo gives its text back and takes the show with it (the show reshaped the
         // block the typing's step names): the row hides again as it was, and the block is whole once
         // it shows.
@@ -565,12 +569,19 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
                 case kHide: g->HideRow(step.Row); break;
                 case kShow: g->UnHideRow(step.Row); break;
                 case kType:
-                case kTypeF2: {
+                case kTypeF2:
+                case kPaste: {
                     // The press on the block's first row that shows.
                     int first = 2;
                     while (g->IsHiddenRow(first)) ++first;
                     ClickCell(3, g->RealToDisplRow(first));
                     ASSERT_EQ(g->Row(), g->RealToDisplRow(first));
+                    if (step.Kind == kPaste) {
+                        g->Navigation().AllowClipboardShortCuts = true;
+                        ui::Clipboard().SetAsText(QStringLiteral("x"));
+                        Ctrl('v');
+                        break;
+                    }
                     if (step.Kind == kTypeF2) Key(Qt::Key_F2);
                     Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
                     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
