@@ -227,6 +227,9 @@ void ZOzeVuzuroVize::SplitAllCells() {
 void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
     const int all = AllColCount();
     if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= all || col2 >= all) return;
+    // An open edit names its cell by column: it ends into the cell it was opened on first, as it
+    // does before a column move, rather than into whatever the exchange brings there.
+    EndEditBeforeStructureChange();
     SplitBlocksTornBy([col1, col2](int c) { return c == col1 ? col2 : c == col2 ? col1 : c; });
     for (int r = 0; r < RowCount(); ++r) ExchangeCells(col1, r, col2, r);
     // The stored steps name cells by real column: they follow the exchange as two moves (the left
