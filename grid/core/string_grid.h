@@ -1137,6 +1137,8 @@ public:
     void BuildCellHint(QString& hintStr, ui::THintInfo& hintInfo);
     // Ends an enhanced column or row move without dropping (a lost mouse mode).
     void CancelEnhancedMove();
+    // The focus an enhanced move took from the grid comes back to it once the move ends.
+    void GiveBackMoveFocus();
     ui::TForm* HoverButtonForm() const { return FHoverButtonForm; }
     ui::TForm* MoveForm() const { return FMoveForm; }
     // The hover state: row of HoverRow, cell of a hovered cell button, cell and link of a hovered
@@ -3303,6 +3305,8 @@ private:
     std::unique_ptr<TSyncGrid> FSyncGrid;
     std::unique_ptr<TIntList> FColumnOrder;
     THeaderDragButton* FMoveButton = nullptr;
+    // The grid held the focus when an enhanced move gave it to the parent.
+    bool FMoveTookFocus = false;
     // The bar cells with a scroll bar of their own are painted with (never shown itself).
     ui::TScrollBar* FPaintScrollBar = nullptr;
     std::unique_ptr<TZvHintInfo> FOfficeHint;

@@ -398,11 +398,24 @@ void ZOzeVuzuroVize::EnhancedMoveStep(int x, int y, int col, int row) {
         if (!dd.ShowCells) {
             FMoveButton->Show();
         }
-        if (ui::TWinControl* parent = Parent(); parent && parent->CanFocus()) parent->SetFocus();
+        // The parent holds the focus while the move runs; the grid takes it back when the move
+        // ends (GiveBackMoveFocus), so the keys typed after a column or row move reach the grid.
+        if (ui::TWinControl* parent = Parent(); parent && parent->CanFocus()) {
+            FMoveTookFocus = FMoveTookFocus || Focused();
+            parent->SetFocus();
+        }
     }
     FMoveButton->SetEnabled(true);
     // The release drops only where this cursor says it may.
     ui::SetScreenCursor(dropOK ? ui::crDrag : ui::crNoDrop);
+}
+
+void ZOzeVuzuroVize::GiveBackMoveFocus() {
+    if (!FMoveTookFocus) return;
+    FMoveTookFocus = false;
+    // Only while the focus is still where the move put it: a move cancelled because another
+    // window took the focus leaves it there.
+    if (ui::TWinControl* parent = Parent(); parent && parent->Focused() && CanFocus()) SetFocus();
 }
 
 void ZOzeVuzuroVize::CancelEnhancedMove() {
@@ -421,6 +434,7 @@ void ZOzeVuzuroVize::CancelEnhancedMove() {
     FMoveForm = nullptr;
     ui::KillTimer(this, 1);
     FGridState = ui::gsNormal;
+    GiveBackMoveFocus();
 }
 
 }  // namespace grid

@@ -318,6 +318,7 @@ void ZOzeVuzuroVize::WMLButtonUp(ui::TMessage& m) {
         }
         ui::KillTimer(this, kFrameworkMoveTimer);
         FGridState = ui::gsNormal;
+        GiveBackMoveFocus();
         moveEnded = true;
     }
 

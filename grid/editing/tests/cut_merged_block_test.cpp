@@ -242,6 +242,8 @@ TEST_F(CutMergedBlock, AHeaderDragThatWouldTearABlockSplitsIt) {
         TearDown();
         SetUp();
         g->SetOptions(g->Options() | ui::goColMoving);
+        g->SetFocus();
+        ASSERT_TRUE(g->Focused());
         g->MergeCells(2, 2, 2, 2);
         const TCells start = CellsAndSpans(*g);
         const QString header = g->Cells(c.From, 0);
@@ -254,6 +256,8 @@ TEST_F(CutMergedBlock, AHeaderDragThatWouldTearABlockSplitsIt) {
         uitest::MouseUp(g, to.X, to.Y);
         ASSERT_EQ(g->GridState(), ui::gsNormal);
         ASSERT_EQ(g->Cells(c.To, 0), header) << "the column moved";
+        // The keys after the move reach the grid, which had the focus before it.
+        EXPECT_TRUE(g->Focused());
         EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
         EXPECT_EQ(g->MergeCount(), gridcheck::BlockCount(*g));
         EXPECT_EQ(g->MergeCount(), c.Splits ? 0 : 1);
@@ -273,4 +277,28 @@ TEST_F(CutMergedBlock, AHeaderDragThatWouldTearABlockSplitsIt) {
 }
 
 }  // namespace
+// Typing left open in a cell, then its column exchanged with another by code: the edit ends into
+// the cell it was opened on before the exchange, so undo gives each column's text back and no text
+// is lost or shown twice.
+TEST_F(CutMergedBlock, AnEditOpenAcrossAColumnExchangeEndsIntoItsOwnCell) {
+    g->SetOptions(g->Options() | ui::goEditing);
+    auto* store = new grid::TZvGridUndoRedo(form.get());
+    g->SetUndoRedo(store);
+    const QString left = g->Cells(2, 3), right = g->Cells(4, 3);
+    ClickCell(4, 3);
+    uitest::PressKey(Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+    uitest::Flush();
+    ASSERT_TRUE(g->EditorMode());
+    g->SwapColumns(2, 4);
+    EXPECT_EQ(g->Cells(2, 3), "t");
+    EXPECT_EQ(g->Cells(4, 3), left);
+    while (store->CanUndo()) store->Undo();
+    EXPECT_EQ(g->Cells(2, 3), right);
+    EXPECT_EQ(g->Cells(4, 3), left);
+    while (store->CanRedo()) store->Redo();
+    EXPECT_EQ(g->Cells(2, 3), "t");
+    EXPECT_EQ(g->Cells(4, 3), left);
+    g->SetUndoRedo(nullptr);
+}
+
 }  // namespace editingtest
