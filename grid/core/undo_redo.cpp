@@ -139,18 +139,21 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     return false;
 }
 
-// Whether rows hidden or shown again reshape a block a change of merged blocks names: the change
-// holds the spans of its time, counted over the rows then shown, so hiding rows of the block, or
-// showing rows inside it or at its edge (its own hidden rows coming back), leaves spans that
-// would no longer fit the block (a base spanning other rows, a covered cell off its base).
+// Whether rows hidden or shown again, or inserted or removed by code, reshape a block a change of
+// merged blocks names: the change holds the spans of its time, counted over the rows then shown,
+// so hiding or removing rows of the block, inserting rows inside it, or showing rows inside it or
+// at its edge (its own hidden rows coming back), leaves spans that would no longer fit the block
+// (a base spanning other rows, a covered cell off its base).
 bool Reshapes(const TRowShift& shift, const TSpanChange& change) {
-    if (!shift.Hides) return false;
+    if (shift.Kind != TRowShift::Insert && shift.Kind != TRowShift::Remove) return false;
     const auto reshapes = [&](const TCellSpan& span) {
         if (span.X == -1 || span.Y == -1) return false;
         // The block's rows this cell knows: a base all of them, a covered cell those down to it.
         const int top = span.Base ? change.Row : change.Row - span.Y;
         const int bottom = span.Base ? change.Row + span.Y : change.Row;
         if (shift.Kind == TRowShift::Remove) return shift.At <= bottom && shift.At + shift.Count > top;
+        // Rows inserted by code inside the block split it (the grid never merges over them).
+        if (!shift.Hides) return shift.At > top && shift.At <= bottom;
         // Shown before row At: inside the block, at the foot of a base's block, or at the top of a
         // block that may begin among hidden rows above it.
         return (shift.At > top && shift.At <= bottom + (span.Base ? 1 : 0)) ||

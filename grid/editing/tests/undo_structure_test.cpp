@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 
+#include "../../core/tests/merged_blocks_check.h"
 #include "grid/editing/tests/drag_sequence.h"
 #include "grid/editing/tests/move_fixture.h"
 #include "platform/ui/drag_drop.h"
@@ -389,6 +390,36 @@ TEST_F(StructureHistoryTest, ColumnsInsertedOrRemovedEndTheGridsHistory) {
         otherUndo.Undo();
         EXPECT_EQ(other->Cells(2, 2), "o2:2");
     }
+}
+
+// A block that a row move by the keys split, a row inserted by code inside where the block stood,
+// then the move undone (the block merged again over the rows it names) and another move: the
+// inserted row lies inside the recorded block, so the history cannot follow it with the block's
+// spans; undoing and redoing everything never makes a block over rows it did not hold, and redoing
+// everything gives the end back.
+TEST_F(StructureHistoryTest, ARowInsertedByCodeInsideARecordedBlockLeavesNoBrokenBlock) {
+    const auto keyDown = [this](int first, int last) {
+        g->Navigation().CursorMoveRows = true;
+        g->SetOptions(g->Options() | ui::goRangeSelect);
+        g->SetSelection({g->FixedCols(), first, g->ColCount() - 1, last});
+        ui::SetKeyState(ui::VK_CONTROL, true);
+        g->Perform(ui::WM_KEYDOWN, ui::VK_DOWN, 0);
+        ui::SetKeyState(ui::VK_CONTROL, false);
+        uitest::Flush();
+    };
+    g->MergeCells(5, 5, 3, 3);
+    gUndo.Reset();
+    keyDown(7, 8);
+    g->InsertRows(6, 1);
+    gUndo.Undo();
+    EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "") << "after the undo";
+    keyDown(8, 9);
+    const QString end = Both();
+    UndoAll();
+    EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "") << "undone";
+    RedoAll();
+    EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "") << "redone";
+    EXPECT_EQ(Both().toStdString(), end.toStdString());
 }
 
 // ---- hides and shows in the history ---------------------------------------------------------------
