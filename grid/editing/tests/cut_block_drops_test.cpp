@@ -5,7 +5,10 @@
 // checked after each step.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "grid/editing/tests/drag_sequence.h"
 #include "grid/editing/tests/move_fixture.h"
@@ -90,6 +93,54 @@ TEST_F(CutBlockDrops, RowsPickedApartFromABlockLandAsPlainCells) {
     otherUndo.Reset();
     SetUp();
     EXPECT_EQ(Replay(steps), "");
+}
+
+// The second grid's block with its base row hidden: the row below the cell that stands for the base
+// dragged out alone holds part of the block without its base, so it only copies (its covered cells
+// carry the stand-in's text, as they showed it, and the source keeps every text). Once the base row
+// shows again, a copy back onto the block's first rows writes that text into the block's base over
+// the covered cell whose own text it is: the text shows twice, as a copy may, and none is lost.
+TEST_F(CutBlockDrops, ACopyOutOfABlockWhoseBaseRowHidesAndBackOntoItCopiesOnly) {
+    // The sequences over cut blocks hide and show rows where the generated steps change rows or
+    // cells by code.
+    const auto rowStep = [](dragsequence::TStep::TKind kind, int top) {
+        dragsequence::TStep s;
+        s.Kind = kind;
+        s.Grid = 1;
+        s.Top = top;
+        return s;
+    };
+    const std::vector<dragsequence::TStep> drags =
+        ShrunkSteps(70000308, 25,
+                    {"drag a[RI] rows 3+2 flags 4 cols 65+1 to b[RICF] 23,22",
+                     "drag b[EIAFSDW] rows 79+2 flags 16 cols 25+1 to a[ESDW] 93,93",
+                     "drag a[EFSDW] rows 33+1 flags 19 cols 43+0 to b[RSW] 88,7"});
+    ASSERT_EQ(drags.size(), 3U);
+    const std::vector<dragsequence::TStep> steps = {drags[0], rowStep(dragsequence::TStep::TKind::Hide, 33),
+                                                    drags[1], rowStep(dragsequence::TStep::TKind::Show, 10),
+                                                    drags[2]};
+    const auto replayFresh = [&](std::size_t count) {
+        TearDown();
+        gUndo.Reset();
+        otherUndo.Reset();
+        SetUp();
+        return Replay({steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(count)});
+    };
+    EXPECT_EQ(replayFresh(2), "");
+    const std::map<QString, int> heldBefore = dragsequence::Count({other}, true);
+    ASSERT_EQ(other->Cells(2, 2), "o2:3") << "the stand-in for the hidden base row";
+    EXPECT_EQ(replayFresh(3), "");
+    std::string texts =
+        dragsequence::Texts(*g).toStdString() + "\n--\n" + dragsequence::Texts(*other).toStdString();
+    EXPECT_EQ(dragsequence::Count({other}, true), heldBefore) << "the source keeps every text\n" << texts;
+    EXPECT_EQ(dragsequence::Count({g})["o2:3"], 2) << texts;
+
+    EXPECT_EQ(replayFresh(steps.size()), "");
+    texts = dragsequence::Texts(*other).toStdString();
+    EXPECT_EQ(other->BaseCell(2, 3), (ui::TPoint{2, 2})) << texts;
+    EXPECT_EQ(other->GetCellEx(2, 2), "o2:3") << texts;
+    EXPECT_EQ(other->Cells(2, 3), "o2:3") << "the covered cell keeps its own text\n" << texts;
+    EXPECT_EQ(dragsequence::Count({g})["o2:3"], 2) << "the copies stay in the first grid\n" << texts;
 }
 
 // A one-cell block dragged from the second grid onto the cell of the first that stands for a

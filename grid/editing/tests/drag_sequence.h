@@ -18,6 +18,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "grid/core/navigation_settings.h"
@@ -120,14 +122,34 @@ inline std::map<QString, int> Count(std::initializer_list<ZOzeVuzuroVize*> grids
     return n;
 }
 
+// The cells merged blocks cover in a grid's shown rows, each with its own text and its base cell.
+using TCoveredCells = std::map<std::pair<int, int>, std::tuple<QString, int, int>>;
+inline TCoveredCells CoveredCells(ZOzeVuzuroVize& g) {
+    TCoveredCells covered;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c) {
+            const ui::TPoint base = g.BaseCell(c, r);
+            if (g.IsMergedCell(c, r) && base != ui::TPoint{c, r})
+                covered[{c, r}] = {g.Cells(c, r), base.X, base.Y};
+        }
+    return covered;
+}
+
 // A cell a merged block covers that keeps its base's text unseen (a block merged over cells that
 // showed the base's text where they were written): splitting the block would show the text twice.
-// "" when there is none.
-inline std::string BaseTextUnderItsBlock(ZOzeVuzuroVize& g) {
+// "" when there is none. With `before` (the covered cells before a step), a cell the same block
+// covered with the same text already is left out: a copy that writes that text into the block's
+// base writes no text under the block (the cell's own is the grid's all along, and a copy may
+// show a text twice; a move that did so is a copy the count of texts finds).
+inline std::string BaseTextUnderItsBlock(ZOzeVuzuroVize& g, const TCoveredCells* before = nullptr) {
     for (int r = 0; r < g.RowCount(); ++r)
         for (int c = 0; c < g.AllColCount(); ++c) {
             const ui::TPoint base = g.BaseCell(c, r);
             if (!g.IsMergedCell(c, r) || base == ui::TPoint{c, r} || g.Cells(c, r).isEmpty()) continue;
+            if (before) {
+                const auto it = before->find({c, r});
+                if (it != before->end() && it->second == std::tuple{g.Cells(c, r), base.X, base.Y}) continue;
+            }
             if (g.Cells(c, r) == g.Cells(base.X, base.Y))
                 return "cell " + std::to_string(c) + "," + std::to_string(r) + " keeps its block's text \"" +
                        g.Cells(c, r).toStdString() + "\" unseen under the block";
@@ -847,6 +869,7 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                 ZOzeVuzuroVize* t = d.Target;
                 dragStart[step.Grid] = {d.FromCol, d.FromRow};
                 const std::map<QString, int> before = Count({&a, &b}), coveredBefore = Count({&a, &b}, true);
+                const TCoveredCells underBlocks[2] = {CoveredCells(a), CoveredCells(b)};
                 const QString sourceBefore = Texts(*s), targetTexts = Texts(*t);
                 // What the drop itself writes over in its grid may go; nothing else may.
                 const std::vector<QStringList> targetBefore = Rows(*t);
@@ -883,8 +906,9 @@ inline std::string Play(ZOzeVuzuroVize& a, ZOzeVuzuroVize& b, const std::vector<
                         if (n > (it == coveredBefore.end() ? 0 : it->second)) copies.insert(text);
                     }
                 deleted = overwritten;
-                for (ZOzeVuzuroVize* h : grids)
-                    if (const std::string hides = BaseTextUnderItsBlock(*h); !hides.empty())
+                for (int i = 0; i < 2; ++i)
+                    if (const std::string hides = BaseTextUnderItsBlock(*grids[i], &underBlocks[i]);
+                        !hides.empty())
                         return hides + " after: " + log + states();
             } else if (step.Kind == TStep::TKind::PressBlock) {
                 const std::map<QString, int> before = Count({&a, &b}, true);

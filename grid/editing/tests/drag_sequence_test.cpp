@@ -782,10 +782,17 @@ TEST_F(DragSequenceTest, PressSequencesAfterRowsInsertedByCodeThatOnceFailedGive
 // hidden and shown again, which undo once put back above that row
 // (HidingAndShowingTheRowAboveAMovedRowLeavesItsUndoAsItWas); a block row moved up and back down
 // by the keys while the block's other row hid, then that row shown again, which redo of everything
-// once left out of the block.
+// once left out of the block. And two whose check once took for a text kept under a block a covered
+// cell's own text that a copy wrote into its block's base
+// (ACopyOutOfABlockWhoseBaseRowHidesAndBackOntoItCopiesOnly).
 TEST_F(DragSequenceTest, PressSequencesOverCutBlocksThatOnceFailedGiveTheGridsBack) {
-    for (const auto& [seed, steps] :
-         {std::pair{13000613u, 8}, {52000015u, 25}, {53000406u, 8}, {930168u, 25}, {99500055u, 25}}) {
+    for (const auto& [seed, steps] : {std::pair{13000613u, 8},
+                                      {52000015u, 25},
+                                      {53000406u, 8},
+                                      {930168u, 25},
+                                      {99500055u, 25},
+                                      {70000308u, 25},
+                                      {70004488u, 25}}) {
         SCOPED_TRACE(seed);
         Hidden = Cut = Keys = Presses = true;
         RunSequences(1, true, true, seed, steps);
