@@ -247,13 +247,7 @@ TEST_F(CutMergedBlock, AHeaderDragThatWouldTearABlockSplitsIt) {
         g->MergeCells(2, 2, 2, 2);
         const TCells start = CellsAndSpans(*g);
         const QString header = g->Cells(c.From, 0);
-        const ui::TPoint from = Centre(c.From, 0), to = Centre(c.To, 0);
-        uitest::MouseDown(g, from.X, from.Y);
-        g->Clickposx = from.X;
-        g->Clickposy = from.Y;
-        uitest::MouseMove(g, (from.X + to.X) / 2, to.Y, Qt::LeftButton);
-        uitest::MouseMove(g, to.X, to.Y, Qt::LeftButton);
-        uitest::MouseUp(g, to.X, to.Y);
+        HeaderDrag(c.From, c.To);
         ASSERT_EQ(g->GridState(), ui::gsNormal);
         ASSERT_EQ(g->Cells(c.To, 0), header) << "the column moved";
         // The keys after the move reach the grid, which had the focus before it.

@@ -313,13 +313,7 @@ TEST_P(ColumnMove, TheSortColumnFollowsAHeaderDrag) {
     g->SortSettings().SetShow(true);
     g->SortSettings().Column = c.sortedOn;
     const QString moved = g->Cells(c.from, 3);
-    const ui::TPoint from = Centre(c.from, 0), to = Centre(c.to, 0);
-    uitest::MouseDown(g, from.X, from.Y);
-    g->Clickposx = from.X;
-    g->Clickposy = from.Y;
-    uitest::MouseMove(g, (from.X + to.X) / 2, to.Y, Qt::LeftButton);
-    uitest::MouseMove(g, to.X, to.Y, Qt::LeftButton);
-    uitest::MouseUp(g, to.X, to.Y);
+    HeaderDrag(c.from, c.to);
     ASSERT_EQ(g->Cells(c.to, 3), moved);
     EXPECT_EQ(g->SortSettings().Column, c.sortedAfter);
     EXPECT_EQ(g->GridState(), ui::gsNormal);

@@ -91,6 +91,16 @@ protected:
         const ui::TPoint p = Centre(col, row);
         Click(p.X, p.Y);
     }
+    // The pointer drags the header of displayed column `from` to column `to` through a point halfway.
+    void HeaderDrag(int from, int to) {
+        const ui::TPoint a = Centre(from, 0), b = Centre(to, 0);
+        uitest::MouseDown(g, a.X, a.Y);
+        g->Clickposx = a.X;
+        g->Clickposy = a.Y;
+        uitest::MouseMove(g, (a.X + b.X) / 2, b.Y, Qt::LeftButton);
+        uitest::MouseMove(g, b.X, b.Y, Qt::LeftButton);
+        uitest::MouseUp(g, b.X, b.Y);
+    }
     QStringList Column(int col) const {
         QStringList texts;
         for (int r = g->FixedRows(); r < g->RowCount(); ++r) texts << g->Cells(col, r);
