@@ -32,6 +32,7 @@
 #include "grid/core/settings_owner.h"
 #include "grid/core/small_settings.h"
 #include "grid/core/support_lists.h"
+#include "grid/core/undo_redo.h"
 #include "grid/support/cell_drawing.h"
 #include "grid/support/office_style.h"
 #include "platform/ui/edit.h"
@@ -666,8 +667,8 @@ public:
     // Before a text the user typed is written into (col, row) (a real column): where the cell stands
     // in for its merged block's hidden base row, the block is cut there (CutBlockAtStandIn) inside a
     // step of the undo store opened here, so that the cut and the text are undone as one. Answers the
-    // store whose step the caller ends once the text is written and recorded (null: none opened).
-    TZvGridUndoRedo* CutForTypedText(int col, int row);
+    // step, which the caller holds until the text is written and recorded (null: none opened).
+    TOpenStep CutForTypedText(int col, int row);
     // Puts FCellCache back into the current cell (the editors' Esc).
     virtual void RestoreEditCell();
     // Every editor claims Tab exactly when this holds.

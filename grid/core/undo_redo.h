@@ -157,8 +157,9 @@ public:
     void BeginView();
     void EndView(const std::vector<int>& rows, const std::vector<int>& levels, bool hides,
                  std::vector<TSpanChange> cut = {});
-    // Shown rows (from `row` on) whose cells read another base cell since a merged block's base row
-    // hid or came back: what names them can no longer be followed, the rows beside them stay.
+    // Shown rows (from `row` on) of a merged block that rows hidden or shown again reshaped (its
+    // cells may read another base cell, a step that moved one of them alone would tear it): what
+    // names them can no longer be followed, the rows beside them stay.
     void RowsRebased(int row, int count);
 
     // From now on this store and `other` keep one history: the steps of both, laid out in the order
@@ -208,6 +209,13 @@ private:
     // The steps opened through this store and not yet ended: they go with it when it leaves.
     int FStepDepth = 0;
 };
+
+// A step of a store opened by BeginStep, ended on leaving the scope that holds it (on every way out);
+// null: no step opened.
+struct TStepEnd {
+    void operator()(TZvGridUndoRedo* store) const { store->EndStep(); }
+};
+using TOpenStep = std::unique_ptr<TZvGridUndoRedo, TStepEnd>;
 
 // Ends the history of the grid's store on leaving the scope (`Reset`: other grids' steps that
 // never needed this grid's stay): for changes of the grid the store cannot follow, columns

@@ -303,20 +303,18 @@ void ZOzeVuzuroVize::EditingNotification(ui::TComponent* component) {
 
 // ---- writing back -----------------------------------------------------------------------------------
 
-TZvGridUndoRedo* ZOzeVuzuroVize::CutForTypedText(int col, int row) {
+TOpenStep ZOzeVuzuroVize::CutForTypedText(int col, int row) {
     TZvGridUndoRedo* store = UndoRedo();
     if (store) store->BeginStep();
-    if (CutBlockAtStandIn(col, row)) return store;
+    TOpenStep step(store);
     // Nothing recorded: the step leaves nothing behind, and the text's change stays a step of its own.
-    if (store) store->EndStep();
-    return nullptr;
+    if (!CutBlockAtStandIn(col, row)) step.reset();
+    return step;
 }
 
 void ZOzeVuzuroVize::SetEditedCellText(int col, int row, const QString& value) {
-    TZvGridUndoRedo* step = value != FCellCache ? CutForTypedText(col, row) : nullptr;
-    const TScopeExit endStep([step] {
-        if (step) step->EndStep();
-    });
+    TOpenStep step;
+    if (value != FCellCache) step = CutForTypedText(col, row);
     SetEditText(RealToDisplCol(col), row, value);
     SetCellEx(col, row, value);
     // A value no validation stored (the edit left by a click, a scroll or a key the editor hands

@@ -100,10 +100,7 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
         QString value = newValue;
         // The undo step of a text typed where a merged block's base row hides (CutForTypedText),
         // open until the accepted text is written and recorded.
-        TZvGridUndoRedo* typedStep = nullptr;
-        const TScopeExit endTypedStep([&typedStep] {
-            if (typedStep) typedStep->EndStep();
-        });
+        TOpenStep typedStep;
         {
             TValueScope<bool> advance(Navigation().AdvanceOnEnter, false);
             if (FCellChecker) {

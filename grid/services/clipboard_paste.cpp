@@ -136,12 +136,8 @@ void ZOzeVuzuroVize::SetPastedCell(int col, int row, const QString& value) {
     if (IsCoveredCell(*this, real, row)) return;
     // Pasted where a merged block's base row hides, the text is the user's as a typed one is: the
     // block is cut at the cell that takes it, in one undo step with it, so it shows once the row does.
-    struct TStepEnd {
-        TZvGridUndoRedo* Step;
-        ~TStepEnd() {
-            if (Step) Step->EndStep();
-        }
-    } const stepEnd{GetCellEx(real, row) != value ? CutForTypedText(real, row) : nullptr};
+    TOpenStep step;
+    if (GetCellEx(real, row) != value) step = CutForTypedText(real, row);
     if (UndoRedo()) UndoRedo()->RegisterChange(real, row, GetCellEx(real, row), value);
     if (IsPlainCheckBox(*this, real, row))
         SetCheckBoxState(real, row, value == CheckTrue);
