@@ -615,6 +615,10 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         }
         store->EndView(rows, levels, false, std::move(cut));
     }
+    // The framework keeps fewer fixed rows than rows shown: rows hidden (or removed while others
+    // hid) down to the fixed ones squeezed the caption rows out, and they come back with the rows,
+    // so that a caption never turns into data by a hide and a show.
+    if (FixedRows() < FFixedRowsMin && FFixedRowsMin < RowCount()) TBaseGrid::SetFixedRows(FFixedRowsMin);
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }

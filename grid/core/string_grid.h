@@ -3200,7 +3200,8 @@ private:
     bool FSelChange = false;
     bool FIsWinXP = false, FIsWin7 = false, FIsWinVista = false, FIsComCtl6 = false;
     int FMaxRowCount = 0, FMaxColCount = 0;
-    int FFixedRowsMin = 0, FFixedColsMin = 0;
+    // The fixed rows and columns the caller asked for (the framework's one of each until set).
+    int FFixedRowsMin = 1, FFixedColsMin = 1;
     ui::TCursor FOldCursor = 0;
     std::uint32_t wheelmsg = 0;
     int wheelscrl = 0;

@@ -37,7 +37,7 @@ struct TRowShift {
     // between the shown row above At and the shown row at At (0: first of them), so that rows a
     // step keeps beside them stay on their side.
     // Rows removed by code: the hidden rows above and between them, which close up with those
-    // below them (Hides false).
+    // below them; rows inserted by code: the hidden rows above them (Hides false).
     std::vector<int> Gap = {};
     bool Hides = false;
     int Map(int row) const;
@@ -120,13 +120,15 @@ bool ShiftPast(TRowShift& shift, TUndoRedoItem& item, bool block) {
     }
     if (remove ? a + n <= r : (block ? a <= r : a < r)) {
         item.Row += remove ? -n : n;
-        if (!shift.Gap.empty() && (remove ? a + n == r : a == r))
-            item.HiddenAbove = std::max(
-                0, item.HiddenAbove + (remove ? shift.GapPast() - (shift.Hides ? 0 : n) : -shift.GapPast()));
-        // Rows inserted by code go below every hidden row above the step's first row: none of those
-        // stands just above its rows any more.
-        else if (!remove && a == r)
-            item.HiddenAbove = 0;
+        // Rows removed by code take away the shown rows between the hidden rows above and below
+        // them, which then stand together; rows inserted by code go in below as many of the hidden
+        // rows above the step's first row as stood above the place they went (GapOf), and only
+        // those below them still stand just above its rows. Rows hidden or shown count as hidden
+        // rows themselves.
+        if (!shift.Gap.empty() && (remove ? a + n == r : a == r)) {
+            const int hiddenBy = shift.GapPast() - (shift.Hides ? 0 : n);
+            item.HiddenAbove = std::max(0, item.HiddenAbove + (remove ? hiddenBy : -hiddenBy));
+        }
         return true;
     }
     if (block ? a >= r + c : (remove ? a >= r : true)) {
@@ -278,8 +280,6 @@ void TZvGridUndoRedo::THistory::AppendRows(TZvGridUndoRedo* by, TUndoKind kind, 
     if (by->FGrid) {
         item.HiddenAbove = by->FGrid->HiddenRowsAbove(row);
         item.FixedRows = by->FGrid->FixedRows();
-        // The framework keeps fewer fixed rows than rows.
-        item.FixedAfter = std::max(0, std::min(item.FixedRows, by->FGrid->RowCount() - count - 1));
     }
     Append(by, std::move(item));
 }
@@ -340,9 +340,9 @@ void TZvGridUndoRedo::THistory::InsertRowsBack(const TUndoRedoItem& item) {
 void TZvGridUndoRedo::THistory::RemoveRowsAgain(const TUndoRedoItem& item) {
     TBaseGrid* grid = item.Store->FGrid;
     TFlagScope applying(Applying);
+    // A grid left with no more rows shown than fixed ones keeps fewer fixed rows (the framework's
+    // rule) and makes them fixed again once rows show: redo leaves them as the removal did.
     grid->UndoRemoveRows(item.Row, item.Count);
-    if (item.Kind == TUndoKind::RowsRemoved && grid->FixedRows() > item.FixedAfter)
-        grid->SetFixedRows(item.FixedAfter);
 }
 
 // The current cell goes to the changed cell when it is a normal cell the grid shows: a drop writes
@@ -876,7 +876,7 @@ void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> 
     if (RecordsRows())
         FHistory->AppendRows(this, TUndoKind::RowsInserted, row, count, std::move(texts));
     else
-        FHistory->Follow(this, {TRowShift::Insert, row, count, -1});
+        FHistory->Follow(this, {TRowShift::Insert, row, count, -1, GapOf(row, count)});
 }
 
 void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {

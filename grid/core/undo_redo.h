@@ -63,11 +63,9 @@ struct TUndoRedoItem {
     // rows come back on the same side of the hidden rows beside them.
     int HiddenAbove = 0;
     // Rows removed: the grid's fixed rows before (a grid left with no more rows than fixed ones
-    // loses them), made fixed again when undo brings the rows back, and after, as many as redo
-    // leaves fixed whatever rows have come back meanwhile (shown again). Rows inserted: the grid's
-    // fixed rows with them (FixedRows), made fixed again by redo.
+    // loses them), made fixed again when undo brings the rows back. Rows inserted: the grid's
+    // fixed rows with them, made fixed again by redo.
     int FixedRows = 0;
-    int FixedAfter = 0;
     // View: the rows (real indexes) the grid hid (Hides) or showed again, with the level each is
     // hidden at. No step of its own: it follows the step before it, undone before it is and redone
     // after it.

@@ -680,10 +680,10 @@ TEST(UndoRowSteps, UndoGivesBackTheFixedRowsWithTheRows) {
     g.SetUndoRedo(nullptr);
 }
 
-// The same with a hidden row below, shown again by code once the rows went (the grid then has
-// two rows, none fixed): undo makes the caption row fixed again, and redo leaves the grid as it
-// was, with no fixed row, although it could now keep one.
-TEST(UndoRowSteps, RedoLeavesTheFixedRowsAsTheRemovalLeftThem) {
+// The same with a hidden row below, shown again by code once the rows went: the caption row,
+// which the framework could not keep fixed over no other row shown, is fixed again with the row
+// (it never turns into data by a removal and a show), and undo and redo keep it fixed.
+TEST(UndoRowSteps, AHiddenRowShownAfterARemovalBringsTheCaptionRowBack) {
     ZOzeVuzuroVize g(nullptr);
     g.SetColCount(2);
     g.SetRowCount(5);
@@ -695,16 +695,77 @@ TEST(UndoRowSteps, RedoLeavesTheFixedRowsAsTheRemovalLeftThem) {
     store.BeginStep();
     g.RemoveRows(1, 3);
     store.EndStep();
+    ASSERT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.FixedRows(), 0);
     g.UnHideRow(1);  // the hidden row, its real index lowered by the rows removed above it
     ASSERT_EQ(g.RowCount(), 2);
-    ASSERT_EQ(g.FixedRows(), 0);
+    EXPECT_EQ(g.FixedRows(), 1);
     store.Undo();
     EXPECT_EQ(g.RowCount(), 5);
     EXPECT_EQ(g.FixedRows(), 1);
     store.Redo();
     EXPECT_EQ(g.RowCount(), 2);
-    EXPECT_EQ(g.FixedRows(), 0);
+    EXPECT_EQ(g.FixedRows(), 1);
     EXPECT_EQ(g.Cells(1, 1), "r4");
+    g.SetUndoRedo(nullptr);
+}
+
+// Every data row hidden, by code or by a filter's hide: the framework keeps no fixed row over no
+// other row shown, and the caption row is fixed again as soon as a row shows, whichever.
+TEST(UndoRowSteps, HidingEveryDataRowKeepsTheCaptionRowForWhenRowsShow) {
+    ZOzeVuzuroVize g(nullptr);
+    CaptionedRows(g, 4);
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    g.HideRow(3);
+    g.HideRow(2);
+    g.HideRow(1);
+    ASSERT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.FixedRows(), 0);
+    g.UnHideRow(2);
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Cells(1, 1), "r2");
+    g.UnHideRowsAll();
+    EXPECT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(g.FixedRows(), 1);
+    g.SetUndoRedo(nullptr);
+}
+
+// Two rows inserted in steps, one below a row that then hides and one above it; then rows inserted
+// by code above both. The code's rows go in above the hidden row, so undoing and redoing both steps
+// puts each row back on its side of the hidden row (the lower one below it, as it came).
+TEST(UndoRowSteps, RowsInsertedByCodeAboveAHiddenRowLeaveTheRowsBelowItThere) {
+    ZOzeVuzuroVize g(nullptr);
+    CaptionedRows(g, 3);
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    const auto insert = [&](int row, const QString& text) {
+        store.BeginStep();
+        g.InsertRows(row, 1);
+        store.RegisterChange(1, row, g.GetCellEx(1, row), text);
+        g.SetCells(1, row, text);
+        store.EndStep();
+    };
+    const auto order = [&] {
+        QStringList texts;
+        for (int r = 0; r < g.AllRowCount(); ++r)
+            texts << (g.GetHiddenRowStrings(r) ? "#" : "") + g.GetCellsEx(1, r);
+        return texts.join(' ').toStdString();
+    };
+    insert(3, "below");  // r0 r1 r2 below
+    insert(2, "above");  // r0 r1 above r2 below
+    g.HideRow(3);        // r2
+    g.InsertRows(2, 2);  // by code: r0 r1 - - above #r2 below
+    const std::string end = order();
+    ASSERT_EQ(end, "r0 r1   above #r2 below");
+    store.Undo();
+    EXPECT_EQ(order(), "r0 r1   #r2 below");
+    store.Undo();
+    EXPECT_EQ(order(), "r0 r1   #r2");
+    store.Redo();
+    store.Redo();
+    EXPECT_EQ(order(), end);
     g.SetUndoRedo(nullptr);
 }
 

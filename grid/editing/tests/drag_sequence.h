@@ -682,9 +682,14 @@ inline TDrag PrepareDrag(ZOzeVuzuroVize* const (&grids)[2], const TStep& step) {
 }
 
 // A grid as the history must give it back: its texts and merged blocks (`Texts`: hidden rows in
-// their place) and its fixed rows.
+// their place) and its fixed rows. A grid that shows no row below its fixed ones keeps fewer
+// fixed rows than rows shown (the framework's rule) and gives the rest back with the rows: those
+// count.
 inline QString State(ZOzeVuzuroVize& g) {
-    return Texts(g) + QStringLiteral("\nfixed rows %1").arg(g.FixedRows());
+    const int fixed = g.FixedRows() == g.RowCount() - 1 && g.NumHiddenRows() > 0
+                          ? std::max(g.FixedRows(), g.FixedRowsMin())
+                          : g.FixedRows();
+    return Texts(g) + QStringLiteral("\nfixed rows %1").arg(fixed);
 }
 
 // Two states alike: exactly, where the same rows are hidden. Where other rows are hidden (rows

@@ -862,10 +862,18 @@ TEST_F(DragSequenceTest, AMoveThatLeavesACopyIsFoundAndReportedOnce) {
 // whose check once failed: a move whose drop grew the grid by a row that a row count set lower
 // had left with texts shown elsewhere too; and one whose block, moved by keys and then past a
 // row hidden, a move once took without undo giving it back
-// (ABlockMovedByKeysThenPastARowHiddenComesBackWithUndo).
+// (ABlockMovedByKeysThenPastARowHiddenComesBackWithUndo). And one whose second grid, after drops
+// both ways and rows removed by code, hid its last shown data row: undoing everything left its
+// caption row unfixed (the framework keeps fewer fixed rows than rows shown), and it stayed data
+// once rows showed again. And one with rows inserted by code above a moved row, a hidden row and a
+// dropped row below them, where redo once put the dropped row above the hidden row.
 TEST_F(DragSequenceTest, RowMoveByKeysSequencesThatOnceFailedGiveTheGridsBack) {
-    for (const auto& [seed, steps] :
-         {std::pair{8400955u, 24}, {6001564u, 24}, {3000627u, 24}, {42000008u, 8}}) {
+    for (const auto& [seed, steps] : {std::pair{8400955u, 24},
+                                      {6001564u, 24},
+                                      {3000627u, 24},
+                                      {42000008u, 8},
+                                      {60100710u, 25},
+                                      {60000069u, 25}}) {
         SCOPED_TRACE(seed);
         Hidden = Merged = Keys = true;
         RunSequences(1, true, true, seed, steps);
