@@ -67,6 +67,8 @@ public:
     void SetWordWrap(bool v);  // repaints the owner cell
     bool IsBaseCell() const { return FIsBaseCell; }
     void SetIsBaseCell(bool v) { FIsBaseCell = v; }
+    // A cell of a merged block (its base or a cell it covers): both spans are set.
+    bool InBlock() const { return FCellSpanX != -1 && FCellSpanY != -1; }
     // For the base cell of the rows of a block that show while the block's own first rows are
     // hidden: how many real rows above it the block begins (0 otherwise). Hiding and showing rows
     // find the block of a row that comes back by it.

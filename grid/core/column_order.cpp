@@ -99,7 +99,7 @@ void RotateEntry(Container& v, int from, int to, const T& fill) {
 
 namespace {
 bool InBlock(const TCellProperties* p) {
-    return p && p->CellSpanX() != -1 && p->CellSpanY() != -1;
+    return p && p->InBlock();
 }
 
 // Whether a cell's block keeps its columns side by side and in order once column c stands at

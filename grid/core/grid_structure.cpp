@@ -31,6 +31,11 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
         if (applied < old) store->RowsRemoved(applied, old - applied, std::move(cut));
     }
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
+    // Rows removed or hidden down to the fixed ones squeezed them out (the framework keeps fewer
+    // fixed rows than rows); they are fixed again as soon as the grid has rows below them, so that
+    // a caption row never turns into data by rows going and coming (shown, inserted, undone).
+    else if (applied > old && FixedRows() < FFixedRowsMin && FFixedRowsMin < applied)
+        TBaseGrid::SetFixedRows(FFixedRowsMin);
     FMaxRowCount = std::max(FMaxRowCount, applied);
     SetNormalRowCount(applied);
     UpdateFooter();

@@ -87,7 +87,7 @@ int ZOzeVuzuroVize::DisplToRealCol(int col) const {
 namespace {
 
 bool InBlock(const TCellProperties* p) {
-    return p && p->CellSpanX() != -1 && p->CellSpanY() != -1;
+    return p && p->InBlock();
 }
 
 const TCellProperties* PropsAt(const ZOzeVuzuroVize& g, int col, int row) {
@@ -615,10 +615,6 @@ void ZOzeVuzuroVize::ShowItems(std::vector<std::unique_ptr<TGridItem>> items) {
         }
         store->EndView(rows, levels, false, std::move(cut));
     }
-    // The framework keeps fewer fixed rows than rows shown: rows hidden (or removed while others
-    // hid) down to the fixed ones squeezed the caption rows out, and they come back with the rows,
-    // so that a caption never turns into data by a hide and a show.
-    if (FixedRows() < FFixedRowsMin && FFixedRowsMin < RowCount()) TBaseGrid::SetFixedRows(FFixedRowsMin);
     if (!Destroying()) CellsChanged(ui::TRect{0, at.front(), ColCount() - 1, RowCount()});
     CellControlsUpdate(false);
 }

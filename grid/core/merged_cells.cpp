@@ -106,7 +106,7 @@ bool TBaseGrid::IsYMergedCell(int col, int row) const {
 ui::TPoint TBaseGrid::CellSpan(int col, int row) const {
     if (!HasCellProperties(col, row)) return {0, 0};
     const TCellProperties* props = GetGridObject(col, row);
-    if (props->CellSpanX() == -1 || props->CellSpanY() == -1) return {0, 0};
+    if (!props->InBlock()) return {0, 0};
     const ui::TPoint base = props->GetBaseCell(col, row);
     const TCellProperties* baseProps = GetGridObject(base.X, base.Y);
     if (!baseProps) return {0, 0};
@@ -116,7 +116,7 @@ ui::TPoint TBaseGrid::CellSpan(int col, int row) const {
 ui::TPoint TBaseGrid::CellExt(int col, int row) const {
     if (!HasCellProperties(col, row)) return {0, 0};
     const TCellProperties* props = GetGridObject(col, row);
-    if (props->CellSpanX() == -1 || props->CellSpanY() == -1) return {0, 0};
+    if (!props->InBlock()) return {0, 0};
     const ui::TPoint base = props->GetBaseCell(col, row);
     const ui::TPoint span = CellSpan(col, row);
     return {base.X + span.X - col, base.Y + span.Y - row};
@@ -218,7 +218,7 @@ ui::TRect Union(const ui::TRect& a, const ui::TRect& b) {
 ui::TRect TBaseGrid::DisplayedBlock(int col, int row) const {
     const int rc = RealColIndex(col);
     const TCellProperties* props = HasCellProperties(rc, row) ? GetGridObject(rc, row) : nullptr;
-    if (!props || props->CellSpanX() == -1 || props->CellSpanY() == -1) return {col, row, col, row};
+    if (!props || !props->InBlock()) return {col, row, col, row};
     const ui::TPoint base = props->GetBaseCell(rc, row);
     const TCellProperties* baseProps =
         HasCellProperties(base.X, base.Y) ? GetGridObject(base.X, base.Y) : nullptr;

@@ -710,9 +710,9 @@ TEST(UndoRowSteps, AHiddenRowShownAfterARemovalBringsTheCaptionRowBack) {
     g.SetUndoRedo(nullptr);
 }
 
-// Every data row hidden, by code or by a filter's hide: the framework keeps no fixed row over no
-// other row shown, and the caption row is fixed again as soon as a row shows, whichever.
-TEST(UndoRowSteps, HidingEveryDataRowKeepsTheCaptionRowForWhenRowsShow) {
+// Every data row hidden, or removed: the framework keeps no fixed row over no other row shown, and
+// the caption row is fixed again as soon as a row shows or comes.
+TEST(UndoRowSteps, RowsGoingDownToTheCaptionRowKeepItForWhenRowsCome) {
     ZOzeVuzuroVize g(nullptr);
     CaptionedRows(g, 4);
     TZvGridUndoRedo store(nullptr);
@@ -729,6 +729,13 @@ TEST(UndoRowSteps, HidingEveryDataRowKeepsTheCaptionRowForWhenRowsShow) {
     g.UnHideRowsAll();
     EXPECT_EQ(g.RowCount(), 4);
     EXPECT_EQ(g.FixedRows(), 1);
+    g.RemoveRows(1, 3);
+    ASSERT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.FixedRows(), 0);
+    g.InsertRows(1, 1);
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Cells(1, 0), "r0");
     g.SetUndoRedo(nullptr);
 }
 

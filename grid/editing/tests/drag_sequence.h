@@ -683,12 +683,11 @@ inline TDrag PrepareDrag(ZOzeVuzuroVize* const (&grids)[2], const TStep& step) {
 
 // A grid as the history must give it back: its texts and merged blocks (`Texts`: hidden rows in
 // their place) and its fixed rows. A grid that shows no row below its fixed ones keeps fewer
-// fixed rows than rows shown (the framework's rule) and gives the rest back with the rows: those
-// count.
+// fixed rows than rows shown (the framework's rule) and makes the rest fixed again once rows come:
+// those count.
 inline QString State(ZOzeVuzuroVize& g) {
-    const int fixed = g.FixedRows() == g.RowCount() - 1 && g.NumHiddenRows() > 0
-                          ? std::max(g.FixedRows(), g.FixedRowsMin())
-                          : g.FixedRows();
+    const int fixed =
+        g.FixedRows() == g.RowCount() - 1 ? std::max(g.FixedRows(), g.FixedRowsMin()) : g.FixedRows();
     return Texts(g) + QStringLiteral("\nfixed rows %1").arg(fixed);
 }
 
