@@ -1136,9 +1136,13 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     const auto contains = [](const ui::TGridRect& rc, int c, int r) {
         return c >= rc.Left && c <= rc.Right && r >= rc.Top && r <= rc.Bottom;
     };
-    // A text written into a cell, a change of the block's undo step.
+    // A text written into a cell, a change of the block's undo step. Written where a merged block's
+    // base row hides, into the cell that stands in for the base, it is the user's text as a typed or
+    // pasted one is: the block is cut there in the same step, so the text shows once the row does.
     const auto write = [&](int c, int r, const QString& text) {
-        if (undoStep.Store) undoStep.Store->RegisterChange(c, r, grid.GetCellEx(c, r), text);
+        const QString old = grid.GetCellEx(c, r);
+        const TOpenStep cut = block && old != text ? grid.CutForTypedText(c, r) : TOpenStep();
+        if (undoStep.Store) undoStep.Store->RegisterChange(c, r, old, text);
         grid.SetCellEx(c, r, text);
     };
     // The grid's own blocks a carried block overlaps are split first: no cell is left in two blocks.
@@ -1259,8 +1263,12 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 if (row >= grid.RowCount()) grid.SetRowCount(row + 1);
             }
             // A block's cell the grid does not take is left out whole, its properties and graphic
-            // too: the source keeps it.
-            if (block && filtered && inside && !TakesBlockCell(grid, col, row, text, rowHeader)) {
+            // too: the source keeps it. So is one that lands on a cell of the grid's own block that
+            // is not its base, pasted or dropped: written, its text would go through to the block's
+            // base, over the text that lands there, and its properties would be the covered cell's.
+            const bool covered = block && inside && grid.IsMergedNonBaseCell(col, row);
+            if (covered ||
+                (block && filtered && inside && !TakesBlockCell(grid, col, row, text, rowHeader))) {
                 if (!text.isEmpty() || hasProp) ++counts->Left;
                 expect = hasProp ? TExpect::LeftProps : TExpect::Nothing;
                 continue;
