@@ -344,6 +344,40 @@ TEST_F(CutBlockDrops, ABlockPastedOverTheGridsBlocksKeepsEveryCellsText) {
     }
 }
 
+// A copied row of plain cells above a block, pasted where the plain row lands on a covered cell of
+// the grid's own block and the copied block on the rest of it: the grid's block is split before
+// any cell is written, so the plain cell lands in the cell it shows in (not left out as a covered
+// cell, nor written through to the block's base), and the copied block lands whole below it. One
+// undo gives the grid back, one redo the paste.
+TEST_F(CutBlockDrops, APlainRowAheadOfACopiedBlockLandsInTheBlockTheCopySplits) {
+    g->SetUndoRedo(nullptr);
+    for (int r = 4; r < g->RowCount(); ++r)
+        for (int c = 1; c < 4; ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    g->MergeCells(1, 5, 2, 2);
+    g->MergeCells(1, 7, 2, 2);
+    gUndo.Reset();
+    g->SetUndoRedo(&gUndo);
+    dragsequence::Apply(*g, {false, false, false, false, false, true, false, false, true});
+    const QString start = dragsequence::State(*g);
+    g->SetSelection({1, 4, 2, 6});
+    g->CopySelectionToClipboard();
+    g->SetSelection({1, 7, 1, 7});
+    g->PasteSelectionFromClipboard();
+    const std::string texts = dragsequence::Texts(*g).toStdString();
+    const char* landed[3][2] = {{"1:4", "2:4"}, {"1:5", "2:5"}, {"1:6", "2:6"}};
+    for (int r = 7; r <= 9; ++r)
+        for (int c = 1; c <= 2; ++c)
+            EXPECT_EQ(g->Cells(c, r), landed[r - 7][c - 1]) << c << "," << r << "\n" << texts;
+    EXPECT_FALSE(g->IsMergedCell(2, 7)) << texts;
+    EXPECT_EQ(g->BaseCell(2, 9), (ui::TPoint{1, 8})) << texts;
+    EXPECT_EQ(g->CellSpan(1, 8), (ui::TPoint{1, 1})) << texts;
+    const QString pasted = dragsequence::State(*g);
+    gUndo.Undo();
+    EXPECT_EQ(dragsequence::State(*g), start);
+    gUndo.Redo();
+    EXPECT_EQ(dragsequence::State(*g), pasted);
+}
+
 // The first grid's block (three columns, the hidden one inside it, shown two by two) dragged with
 // the pointer on a cell the second grid's block of the same shown size covers: the drop takes the
 // block the pointer is on as one cell, as every drop does, so the carried block lands at its base

@@ -494,7 +494,7 @@ TEST_F(MergedBlockGestures, ASmartPasteReportsOnlyTheCellsItWrote) {
 // at the cell that took it, the rows above coming back as a block of their own), no text the grid held
 // is lost, and undo and redo give back exactly what was there, before and after the show.
 TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowShows) {
-    enum TKind { kHide, kShow, kType, kTypeF2, kPaste, kUndo, kRedo };
+    enum TKind { kHide, kShow, kType, kTypeF2, kPaste, kPasteBlock, kUndo, kRedo };
     struct TStep {
         TKind Kind;
         int Row = -1;  // real row hidden or shown
@@ -510,7 +510,8 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
     };
     const auto hide = [](int r) { return TStep{kHide, r}; };
     const auto show = [](int r) { return TStep{kShow, r}; };
-    const TStep type{kType}, typeF2{kTypeF2}, paste{kPaste}, undo{kUndo}, redo{kRedo};
+    const TStep type{kType}, typeF2{kTypeF2}, paste{kPaste}, pasteBlock{kPasteBlock}, undo{kUndo},
+        redo{kRedo};
     const TCase cases[] = {
         {"hide the base row, type, show it", 3, false, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
         {"the same with an undo store", 3, true, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
@@ -519,6 +520,25 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
         {"hide the base row, paste, show it", 3, true, {hide(2), paste, show(2)}, 3, {"2:2", "x", "x"}},
         {"paste, show, undo", 3, true, {hide(2), paste, show(2), undo, show(2)}, -1, {"2:2", "2:2", "2:2"}},
         {"paste, show, undo, redo", 3, true, {hide(2), paste, show(2), undo, redo}, 3, {"2:2", "x", "x"}},
+        // So is a cell block pasted there with the grid's own format.
+        {"hide the base row, paste a cell block, show it",
+         3,
+         true,
+         {hide(2), pasteBlock, show(2)},
+         3,
+         {"2:2", "x", "x"}},
+        {"paste a cell block, show, undo, redo",
+         3,
+         true,
+         {hide(2), pasteBlock, show(2), undo, redo},
+         3,
+         {"2:2", "x", "x"}},
+        {"paste a cell block, show, undo",
+         3,
+         true,
+         {hide(2), pasteBlock, show(2), undo, show(2)},
+         -1,
+         {"2:2", "2:2", "2:2"}},
         // The typing's undo gives its text back and takes the show with it (the show reshaped the
         // block the typing's step names): the row hides again as it was, and the block is whole once
         // it shows.
@@ -598,15 +618,26 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
                 case kShow: g->UnHideRow(step.Row); break;
                 case kType:
                 case kTypeF2:
-                case kPaste: {
+                case kPaste:
+                case kPasteBlock: {
                     // The press on the block's first row that shows.
                     int first = 2;
                     while (g->IsHiddenRow(first)) ++first;
                     ClickCell(3, g->RealToDisplRow(first));
                     ASSERT_EQ(g->Row(), g->RealToDisplRow(first));
-                    if (step.Kind == kPaste) {
+                    if (step.Kind == kPaste || step.Kind == kPasteBlock) {
                         g->Navigation().AllowClipboardShortCuts = true;
                         ui::Clipboard().SetAsText(QStringLiteral("x"));
+                        if (step.Kind == kPasteBlock) {
+                            grid::ZOzeVuzuroVize source(nullptr);
+                            source.SetColCount(2);
+                            source.SetRowCount(2);
+                            source.Navigation().AllowFmtClipboard = true;
+                            source.SetCells(1, 1, QStringLiteral("x"));
+                            source.SetSelection({1, 1, 1, 1});
+                            source.CopySelectionToClipboard();
+                            g->Navigation().AllowFmtClipboard = true;
+                        }
                         Ctrl('v');
                         break;
                     }
