@@ -1195,12 +1195,15 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     // cell landing on a covered cell ahead of it would be left out (below) although the cell shows.
     if (block) {
         TRecordReader scan = reader;
-        int c = -1, r = -1;
+        int c = 0, r = 0;
         bool propsOfCell = false;
         while (scan.Left() >= 2) {
             const TRecord rec = scan.ReadRecord();
             const bool cell = rec.ClassName == QLatin1String("TGridCellIO");
             if (cell) {
+                // Read as the cells are below: a place left out is 0.
+                c = 0;
+                r = 0;
                 bool hasProp = false;
                 for (const auto& [name, v] : rec.Entries) {
                     if (name == QLatin1String("Col")) c = static_cast<std::uint16_t>(AsInt(v));
