@@ -1136,10 +1136,12 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
     const auto contains = [](const ui::TGridRect& rc, int c, int r) {
         return c >= rc.Left && c <= rc.Right && r >= rc.Top && r <= rc.Bottom;
     };
-    // A text written into a cell, a change of the block's undo step.
+    // A text written into a cell: a block's, a change of its undo step.
     const auto write = [&](int c, int r, const QString& text) {
-        if (undoStep.Store) undoStep.Store->RegisterChange(c, r, grid.GetCellEx(c, r), text);
-        grid.SetCellEx(c, r, text);
+        if (block)
+            WriteDroppedText(grid, c, r, text);
+        else
+            grid.SetCellEx(c, r, text);
     };
     // The grid's own blocks a carried block overlaps are split first: no cell is left in two blocks.
     auto applyMerges = [&] {
@@ -1166,17 +1168,42 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
         std::function<void()> Apply;
         ~TMergeGuard() { Apply(); }
     } mergeGuard{applyMerges};
-    // The cells of carried merged blocks, numbered as the stream numbers them: each splits the
-    // grid's own block it lands in before it is written (below).
-    std::set<std::pair<int, int>> carriedBlockCells;
+    // Where a recorded cell lands, counted from the stream's first cell, which lands at point: its
+    // shown column and row, and whether it is a cell of whole rows' row header. None for a place
+    // before the grid's first cell.
+    struct TLanding {
+        int Col, Row;
+        bool RowHeader;
+    };
+    const auto landing = [&](int c, int r) -> std::optional<TLanding> {
+        if (!haveOrigin) {
+            haveOrigin = true;
+            originCol = c;
+            originRow = r;
+            if (atRecordedCol) point.X = c;
+        }
+        TLanding at{c + point.X - originCol, r + point.Y - originRow, false};
+        if (at.Col < 0 || at.Row < 0) return std::nullopt;
+        at.RowHeader = rowHeaderCols >= 0 && at.Col < rowHeaderCols;
+        if (rowHeaderCols >= 0 && !at.RowHeader) at.Col = grid.FixedCols() + at.Col - rowHeaderCols;
+        return at;
+    };
+    // A carried block's cell that lands in one of the grid's own blocks splits that block, as merging
+    // the carried block does (applyMerges), before any cell is written: written while the grid's
+    // block stands, a covered cell's own text would go through to that block's base (the last one
+    // written showing there), a base landing on a covered cell would fill another cell, and a plain
+    // cell landing on a covered cell ahead of it would be left out (below) although the cell shows.
     if (block) {
         TRecordReader scan = reader;
-        int c = -1, r = -1;
+        int c = 0, r = 0;
         bool propsOfCell = false;
         while (scan.Left() >= 2) {
             const TRecord rec = scan.ReadRecord();
             const bool cell = rec.ClassName == QLatin1String("TGridCellIO");
             if (cell) {
+                // Read as the cells are below: a place left out is 0.
+                c = 0;
+                r = 0;
                 bool hasProp = false;
                 for (const auto& [name, v] : rec.Entries) {
                     if (name == QLatin1String("Col")) c = static_cast<std::uint16_t>(AsInt(v));
@@ -1184,12 +1211,18 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                     if (name == QLatin1String("HasProp")) hasProp = AsBool(v);
                 }
                 propsOfCell = hasProp;
-            } else {
-                if (propsOfCell && rec.ClassName == QLatin1String("TGridCellPropIO") &&
-                    SpansOf(rec).InBlock())
-                    carriedBlockCells.insert({c, r});
-                propsOfCell = false;
+                // The stream's first cell sets where every cell lands.
+                landing(c, r);
+                continue;
             }
+            const bool carried =
+                propsOfCell && rec.ClassName == QLatin1String("TGridCellPropIO") && SpansOf(rec).InBlock();
+            propsOfCell = false;
+            if (!carried) continue;
+            const std::optional<TLanding> at = landing(c, r);
+            if (at && !(at->RowHeader && at->Col >= grid.FixedCols()) && at->Col < grid.ColCount() &&
+                at->Row < grid.RowCount() && grid.IsMergedCell(realCol(at->Col), at->Row))
+                grid.SplitCells(realCol(at->Col), at->Row);
         }
     }
 
@@ -1213,17 +1246,11 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                     NoSuchProperty(name);
             }
             cellText = text;
-            if (!haveOrigin) {
-                haveOrigin = true;
-                originCol = c;
-                originRow = r;
-                if (atRecordedCol) point.X = c;
-            }
-            col = c + point.X - originCol;
-            row = r + point.Y - originRow;
-            if (col < 0 || row < 0) InvalidFormat();
-            const bool rowHeader = rowHeaderCols >= 0 && col < rowHeaderCols;
-            if (rowHeaderCols >= 0 && !rowHeader) col = grid.FixedCols() + col - rowHeaderCols;
+            const std::optional<TLanding> at = landing(c, r);
+            if (!at) InvalidFormat();
+            col = at->Col;
+            row = at->Row;
+            const bool rowHeader = at->RowHeader;
             if (rowHeader && col >= grid.FixedCols()) {
                 // A header column this grid has no header column for: the source keeps it.
                 if (!text.isEmpty() || hasProp) ++counts->Left;
@@ -1231,14 +1258,6 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             shownCol = col;
-            // A carried block's cell that lands in one of the grid's own blocks splits that block
-            // first, as merging the carried block does (applyMerges): written while the grid's
-            // block stands, a covered cell's own text would go through to that block's base (the
-            // last one written showing there) and a base landing on a covered cell would fill
-            // another cell.
-            if (block && carriedBlockCells.count({c, r}) && shownCol < grid.ColCount() &&
-                row < grid.RowCount() && grid.IsMergedCell(realCol(shownCol), row))
-                grid.SplitCells(realCol(shownCol), row);
             col = writtenCol(shownCol, row);
             // A dropped block's cell past the grid's last column or row stays with the source: the
             // store would keep it unseen where no later row insertion moves it, so it would show in
@@ -1259,8 +1278,12 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 if (row >= grid.RowCount()) grid.SetRowCount(row + 1);
             }
             // A block's cell the grid does not take is left out whole, its properties and graphic
-            // too: the source keeps it.
-            if (block && filtered && inside && !TakesBlockCell(grid, col, row, text, rowHeader)) {
+            // too: the source keeps it. So is one that lands on a cell of the grid's own block that
+            // is not its base, pasted or dropped: written, its text would go through to the block's
+            // base, over the text that lands there, and its properties would be the covered cell's.
+            const bool covered = block && inside && grid.IsMergedNonBaseCell(col, row);
+            if (covered ||
+                (block && filtered && inside && !TakesBlockCell(grid, col, row, text, rowHeader))) {
                 if (!text.isEmpty() || hasProp) ++counts->Left;
                 expect = hasProp ? TExpect::LeftProps : TExpect::Nothing;
                 continue;
@@ -1464,6 +1487,13 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
 }
 
 }  // namespace
+
+void WriteDroppedText(ZOzeVuzuroVize& grid, int realCol, int row, const QString& text) {
+    const QString old = grid.GetCellEx(realCol, row);
+    const TOpenStep cut = old != text ? grid.CutForTypedText(realCol, row) : TOpenStep();
+    if (grid.UndoRedo()) grid.UndoRedo()->RegisterChange(realCol, row, old, text);
+    grid.SetCellEx(realCol, row, text);
+}
 
 void ZOzeVuzuroVize::LoadAtPointFromBinStream(const ui::TPoint& point, rtl::TStream& stream) {
     LoadBinStream(*this, point, stream, false, false, nullptr, -1);

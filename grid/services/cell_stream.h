@@ -70,6 +70,11 @@ bool IsPlainCheckBox(ZOzeVuzuroVize& g, int realCol, int row);
 struct TBlockCellCounts {
     int Written = 0, Left = 0;
 };
+// Writes a text that a drop or a pasted cell block brings into a cell (real column), with its change
+// registered in the grid's undo store. Written where a merged block's base row hides, into the cell
+// that stands in for the base, it is the user's text as a typed one is: the block is cut there in
+// one undo step with the text (CutForTypedText), so the text shows once the row does.
+void WriteDroppedText(ZOzeVuzuroVize& grid, int realCol, int row, const QString& text);
 // With rowHeaderCols >= 0 the block is whole rows of a grid with that many fixed columns, recorded
 // from column 0: its row header lands in this grid's row header (a header column this grid lacks
 // is left out), its other columns from this grid's first normal column.

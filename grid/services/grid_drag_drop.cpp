@@ -569,8 +569,10 @@ void TGridDropTarget::DropIntoCell(ui::TPoint pt, const QString& s, bool url) {
     FGrid->ScreenToCell(pt, col, row);
     bool allow = col >= 0 && row >= 0;
     if (allow && event) event(FGrid, row, col, s, allow);
-    if (allow) EndEditBeforeDrop(*FGrid);
-    if (allow) FGrid->SetCellEx(FGrid->RealColIndex(col), row, s);
+    if (allow) {
+        EndEditBeforeDrop(*FGrid);
+        WriteDroppedText(*FGrid, FGrid->RealColIndex(col), row, s);
+    }
     ReportDrop(allow ? ui::DROPEFFECT_COPY : ui::DROPEFFECT_NONE);
 }
 

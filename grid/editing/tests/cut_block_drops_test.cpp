@@ -163,6 +163,60 @@ TEST_F(CutBlockDrops, ABlockDroppedWhereABlocksHiddenBaseShowsReachesTheBase) {
     EXPECT_EQ(dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other), start);
 }
 
+// A cell dropped onto the cell that stands for the second grid's block while its base row hides
+// (the block's first row that shows): the text is the user's as a typed or a pasted one is, so the
+// block is cut there in the drop's step and the text still shows once the base row does, the rows
+// above coming back as a block of their own with the base's text. One undo after the show gives
+// both grids back as they were before the drop (the row hidden again), one redo the drop and the
+// show.
+TEST_F(CutBlockDrops, ADropWhereABlocksBaseRowHidesStaysInViewOnceTheRowShows) {
+    struct TCase {
+        const char* Name;
+        bool FromOther;  // dragged within the second grid, else from the first
+        bool Block;      // the drag carries the cell block, else text only
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"a cell block from the first grid", false, true, "1:1"},
+        {"a cell block within the second grid", true, true, "o1:1"},
+        {"text from the first grid", false, false, "1:1"},
+    };
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        TearDown();
+        gUndo.Reset();
+        otherUndo.Reset();
+        SetUp();
+        const dragsequence::TSettings settings{false,    false, false, false, false,
+                                               tc.Block, false, false, true};
+        dragsequence::Apply(*g, settings);
+        dragsequence::Apply(*other, settings);
+        other->HideRow(2);
+        ASSERT_EQ(other->GetCellEx(2, 2), "o2:3") << "the stand-in for the hidden base row";
+        const auto state = [&] { return dragsequence::State(*g) + "\n--\n" + dragsequence::State(*other); };
+        const QString start = state();
+        grid::ZOzeVuzuroVize* source = tc.FromOther ? static_cast<grid::ZOzeVuzuroVize*>(other) : g;
+        source->SetSelection({1, 1, 1, 1});
+        Drag({source, other, 1, 1, 2, 2, false});
+        ASSERT_EQ(other->Cells(2, 2), tc.Text) << dragsequence::Texts(*other).toStdString();
+        other->UnHideRow(2);
+        const std::string texts = dragsequence::Texts(*other).toStdString();
+        EXPECT_EQ(other->GetCellEx(2, 3), tc.Text) << "the dropped text shows\n" << texts;
+        EXPECT_EQ(other->GetCellEx(2, 2), "o2:2") << texts;
+        EXPECT_EQ(other->BaseCell(3, 4), (ui::TPoint{2, 3})) << texts;
+        EXPECT_EQ(other->BaseCell(3, 2), (ui::TPoint{2, 2})) << texts;
+        EXPECT_EQ(dragsequence::BaseTextUnderItsBlock(*other), "") << texts;
+        EXPECT_EQ(dragsequence::Count({g, other})[tc.Text], 1)
+            << "the move takes the text out of its source\n"
+            << texts;
+        const QString dropped = state();
+        otherUndo.Undo();
+        EXPECT_EQ(state(), start);
+        otherUndo.Redo();
+        EXPECT_EQ(state(), dropped);
+    }
+}
+
 // The first grid's whole block (its base and every column it shows; the hidden column inside it
 // never dragged) moved onto the second grid, and moved within the first grid: the block lands
 // merged over the columns it showed with every text it carries, the source's cells it carried are
@@ -288,6 +342,40 @@ TEST_F(CutBlockDrops, ABlockPastedOverTheGridsBlocksKeepsEveryCellsText) {
         gUndo.Redo();
         EXPECT_EQ(dragsequence::State(*g), pasted);
     }
+}
+
+// A copied row of plain cells above a block, pasted where the plain row lands on a covered cell of
+// the grid's own block and the copied block on the rest of it: the grid's block is split before
+// any cell is written, so the plain cell lands in the cell it shows in (not left out as a covered
+// cell, nor written through to the block's base), and the copied block lands whole below it. One
+// undo gives the grid back, one redo the paste.
+TEST_F(CutBlockDrops, APlainRowAheadOfACopiedBlockLandsInTheBlockTheCopySplits) {
+    g->SetUndoRedo(nullptr);
+    for (int r = 4; r < g->RowCount(); ++r)
+        for (int c = 1; c < 4; ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    g->MergeCells(1, 5, 2, 2);
+    g->MergeCells(1, 7, 2, 2);
+    gUndo.Reset();
+    g->SetUndoRedo(&gUndo);
+    dragsequence::Apply(*g, {false, false, false, false, false, true, false, false, true});
+    const QString start = dragsequence::State(*g);
+    g->SetSelection({1, 4, 2, 6});
+    g->CopySelectionToClipboard();
+    g->SetSelection({1, 7, 1, 7});
+    g->PasteSelectionFromClipboard();
+    const std::string texts = dragsequence::Texts(*g).toStdString();
+    const char* landed[3][2] = {{"1:4", "2:4"}, {"1:5", "2:5"}, {"1:6", "2:6"}};
+    for (int r = 7; r <= 9; ++r)
+        for (int c = 1; c <= 2; ++c)
+            EXPECT_EQ(g->Cells(c, r), landed[r - 7][c - 1]) << c << "," << r << "\n" << texts;
+    EXPECT_FALSE(g->IsMergedCell(2, 7)) << texts;
+    EXPECT_EQ(g->BaseCell(2, 9), (ui::TPoint{1, 8})) << texts;
+    EXPECT_EQ(g->CellSpan(1, 8), (ui::TPoint{1, 1})) << texts;
+    const QString pasted = dragsequence::State(*g);
+    gUndo.Undo();
+    EXPECT_EQ(dragsequence::State(*g), start);
+    gUndo.Redo();
+    EXPECT_EQ(dragsequence::State(*g), pasted);
 }
 
 // The first grid's block (three columns, the hidden one inside it, shown two by two) dragged with

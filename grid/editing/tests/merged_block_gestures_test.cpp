@@ -56,6 +56,9 @@ enum TGesture {
                      // step
     gPasteFields,    // the same with two fields: the second lands on a covered cell and is left out
     gPasteBlock,     // Ctrl+V of a cell block (the grid's own format) of one cell holding the text
+    gPasteCells,     // Ctrl+V of a cell block of 2 x 2 plain cells, the text first: the base takes it,
+                     // the cells that land on covered cells are left out
+    gPasteColoured,  // the same, each cell with a colour of its own (a properties record each)
     gSmartPaste,     // Ctrl+V of one text with smart pasting on: the text fills the selection, the
                      // block's covered cells left out
     gClickSelected,  // editing off and drags of the selection on: a click on the cell given while
@@ -168,6 +171,17 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         {"Ctrl+V of a cell block on a block whose base column is hidden",
          with({block(2, 2, 3, 2), hideCol(2)}),
          gPasteBlock,
+         {2, 2},
+         {2, 2},
+         3,
+         2,
+         {-1, -1},
+         2},
+        {"Ctrl+V of plain cells on a block", block(2, 2, 2, 2), gPasteCells, {2, 2}, {2, 2}, 2, 2},
+        {"Ctrl+V of coloured cells on a block", block(2, 2, 2, 2), gPasteColoured, {2, 2}, {2, 2}, 2, 2},
+        {"Ctrl+V of plain cells on a block whose base column is hidden",
+         with({block(2, 2, 3, 2), hideCol(2)}),
+         gPasteCells,
          {2, 2},
          {2, 2},
          3,
@@ -326,6 +340,7 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         g->Navigation().AllowClipboardShortCuts = true;
         c.Setup(*g);
         const bool paste = c.Gesture == gPaste || c.Gesture == gPasteFields || c.Gesture == gPasteBlock ||
+                           c.Gesture == gPasteCells || c.Gesture == gPasteColoured ||
                            c.Gesture == gSmartPaste;
         // A cut or a paste writes the base: one step, whose undo gives the start back exactly.
         const bool writes = paste || c.Gesture == gCut;
@@ -339,6 +354,9 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
         if (c.View.Y >= 0) g->SetTopRow(c.View.Y);
         uitest::Flush();
         const QStringList start = AllTexts();
+        // Every gesture leaves the block as it was: a paste writes into it, never across it.
+        const auto blockSpan = [&] { return g->CellSpan(c.TextCol >= 0 ? c.TextCol : c.BaseCol, c.BaseRow); };
+        const ui::TPoint span = blockSpan();
         const ui::TPoint at = Centre(c.At.X, c.At.Y);
         ASSERT_TRUE(at.X > 0 && at.X < g->ClientWidth() && at.Y > 0 && at.Y < g->ClientHeight())
             << "the cell acted on shows";
@@ -352,13 +370,21 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
                 ui::Clipboard().SetAsText(c.Gesture == gPaste ? QStringLiteral("p") : QStringLiteral("p\tq"));
                 Ctrl('v');
                 break;
-            case gPasteBlock: {
+            case gPasteBlock:
+            case gPasteCells:
+            case gPasteColoured: {
                 G source(nullptr);
-                source.SetColCount(2);
-                source.SetRowCount(2);
+                source.SetColCount(3);
+                source.SetRowCount(3);
                 source.Navigation().AllowFmtClipboard = true;
-                source.SetCells(1, 1, QStringLiteral("p"));
-                source.SetSelection({1, 1, 1, 1});
+                const QString texts[] = {QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r"),
+                                         QStringLiteral("s")};
+                for (int i = 0; i < 4; ++i) {
+                    source.SetCells(1 + i % 2, 1 + i / 2, texts[i]);
+                    if (c.Gesture == gPasteColoured) source.SetColors(1 + i % 2, 1 + i / 2, ui::clYellow);
+                }
+                source.SetSelection(
+                    {1, 1, c.Gesture == gPasteBlock ? 1 : 2, c.Gesture == gPasteBlock ? 1 : 2});
                 source.CopySelectionToClipboard();
                 g->Navigation().AllowFmtClipboard = true;
                 Ctrl('v');
@@ -406,10 +432,12 @@ TEST_F(MergedBlockGestures, EachGestureLeavesTheBaseCurrentAndTypingReachesItAlo
             EXPECT_EQ(Lines(before), Lines(written));
             store->Undo();
             EXPECT_EQ(Lines(AllTexts()), Lines(start));
+            EXPECT_EQ(blockSpan(), span) << "undone";
             EXPECT_FALSE(store->CanUndo()) << "the cut or paste is one step";
             store->Redo();
             EXPECT_EQ(Lines(AllTexts()), Lines(before));
         }
+        EXPECT_EQ(blockSpan(), span);
         Key(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         if (g->EditMode) Key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
@@ -466,7 +494,7 @@ TEST_F(MergedBlockGestures, ASmartPasteReportsOnlyTheCellsItWrote) {
 // at the cell that took it, the rows above coming back as a block of their own), no text the grid held
 // is lost, and undo and redo give back exactly what was there, before and after the show.
 TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowShows) {
-    enum TKind { kHide, kShow, kType, kTypeF2, kPaste, kUndo, kRedo };
+    enum TKind { kHide, kShow, kType, kTypeF2, kPaste, kPasteBlock, kUndo, kRedo };
     struct TStep {
         TKind Kind;
         int Row = -1;  // real row hidden or shown
@@ -482,7 +510,8 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
     };
     const auto hide = [](int r) { return TStep{kHide, r}; };
     const auto show = [](int r) { return TStep{kShow, r}; };
-    const TStep type{kType}, typeF2{kTypeF2}, paste{kPaste}, undo{kUndo}, redo{kRedo};
+    const TStep type{kType}, typeF2{kTypeF2}, paste{kPaste}, pasteBlock{kPasteBlock}, undo{kUndo},
+        redo{kRedo};
     const TCase cases[] = {
         {"hide the base row, type, show it", 3, false, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
         {"the same with an undo store", 3, true, {hide(2), type, show(2)}, 3, {"2:2", "x", "x"}},
@@ -491,6 +520,25 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
         {"hide the base row, paste, show it", 3, true, {hide(2), paste, show(2)}, 3, {"2:2", "x", "x"}},
         {"paste, show, undo", 3, true, {hide(2), paste, show(2), undo, show(2)}, -1, {"2:2", "2:2", "2:2"}},
         {"paste, show, undo, redo", 3, true, {hide(2), paste, show(2), undo, redo}, 3, {"2:2", "x", "x"}},
+        // So is a cell block pasted there with the grid's own format.
+        {"hide the base row, paste a cell block, show it",
+         3,
+         true,
+         {hide(2), pasteBlock, show(2)},
+         3,
+         {"2:2", "x", "x"}},
+        {"paste a cell block, show, undo, redo",
+         3,
+         true,
+         {hide(2), pasteBlock, show(2), undo, redo},
+         3,
+         {"2:2", "x", "x"}},
+        {"paste a cell block, show, undo",
+         3,
+         true,
+         {hide(2), pasteBlock, show(2), undo, show(2)},
+         -1,
+         {"2:2", "2:2", "2:2"}},
         // The typing's undo gives its text back and takes the show with it (the show reshaped the
         // block the typing's step names): the row hides again as it was, and the block is whole once
         // it shows.
@@ -570,15 +618,26 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
                 case kShow: g->UnHideRow(step.Row); break;
                 case kType:
                 case kTypeF2:
-                case kPaste: {
+                case kPaste:
+                case kPasteBlock: {
                     // The press on the block's first row that shows.
                     int first = 2;
                     while (g->IsHiddenRow(first)) ++first;
                     ClickCell(3, g->RealToDisplRow(first));
                     ASSERT_EQ(g->Row(), g->RealToDisplRow(first));
-                    if (step.Kind == kPaste) {
+                    if (step.Kind == kPaste || step.Kind == kPasteBlock) {
                         g->Navigation().AllowClipboardShortCuts = true;
                         ui::Clipboard().SetAsText(QStringLiteral("x"));
+                        if (step.Kind == kPasteBlock) {
+                            grid::ZOzeVuzuroVize source(nullptr);
+                            source.SetColCount(2);
+                            source.SetRowCount(2);
+                            source.Navigation().AllowFmtClipboard = true;
+                            source.SetCells(1, 1, QStringLiteral("x"));
+                            source.SetSelection({1, 1, 1, 1});
+                            source.CopySelectionToClipboard();
+                            g->Navigation().AllowFmtClipboard = true;
+                        }
                         Ctrl('v');
                         break;
                     }

@@ -16,6 +16,7 @@
 #include "grid/core/navigation_settings.h"
 #include "grid/core/small_settings.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "grid/services/cell_stream.h"
 #include "grid/services/clipboard_formats.h"
 #include "grid/services/grid_drag_drop.h"
@@ -322,6 +323,56 @@ TEST_F(GridDrop, ATextDropOutsideTheCellsWritesNothing) {
     EXPECT_EQ(g->RowCount(), 2);
     target->DropURL(At(1, 1), "http://example.org/");
     EXPECT_EQ(g->GetCellEx(1, 1), QStringLiteral("http://example.org/"));
+}
+
+// Rich text or a URL dropped onto the cell that stands in for a merged block whose base row hides
+// (the block's first row that shows): the text is the user's as a typed one is, so the block is cut
+// there in the drop's undo step and the text still shows once the row does. One undo after the show
+// gives the grid back as it was before the drop (the row hidden again), one redo the drop and the
+// show.
+TEST_F(GridDrop, RichTextOrAURLDroppedWhereABlocksBaseRowHidesShowsOnceTheRowDoes) {
+    for (const bool url : {false, true}) {
+        SCOPED_TRACE(url ? "a URL" : "rich text");
+        TearDown();
+        SetUp();
+        auto* store = new TZvGridUndoRedo(form.get());
+        g->SetUndoRedo(store);
+        g->MergeCells(1, 2, 2, 3);
+        g->HideRow(2);
+        const auto state = [&] {
+            QStringList all;
+            for (int r = 0; r < g->RowCount(); ++r)
+                for (int c = 0; c < g->ColCount(); ++c) {
+                    const ui::TPoint base = g->BaseCell(c, r);
+                    all << QStringLiteral("%1,%2 %3 in %4,%5")
+                               .arg(c)
+                               .arg(r)
+                               .arg(g->Cells(c, r))
+                               .arg(base.X)
+                               .arg(base.Y);
+                }
+            for (const auto& item : g->GridItems())
+                all << QStringLiteral("hidden %1: ").arg(item->Idx) + item->Texts.join('|');
+            return all.join('\n').toStdString();
+        };
+        const std::string start = state();
+        const QString text = url ? QStringLiteral("http://example.org/") : QStringLiteral("r");
+        if (url)
+            target->DropURL(At(1, 2), text);
+        else
+            target->DropRTF(At(1, 2), text);
+        ASSERT_EQ(g->Cells(1, 2), text) << "the stand-in for the hidden base row takes it";
+        g->UnHideRow(2);
+        EXPECT_EQ(g->GetCellEx(1, 3), text) << state();
+        EXPECT_EQ(g->GetCellEx(1, 2), QStringLiteral("1:2")) << state();
+        EXPECT_EQ(g->BaseCell(2, 4), (ui::TPoint{1, 3})) << state();
+        const std::string dropped = state();
+        store->Undo();
+        EXPECT_EQ(state(), start);
+        EXPECT_FALSE(store->CanUndo()) << "the drop is one step";
+        store->Redo();
+        EXPECT_EQ(state(), dropped);
+    }
 }
 
 TEST_F(GridDrop, DroppedFilesLoadByTheirExtension) {
