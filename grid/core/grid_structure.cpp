@@ -21,9 +21,15 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
     if (report.Outer && std::max(value, 1) < old) cutReal = CutRowsFrom(std::max(value, 1), old);
     std::vector<QStringList> cut;
     if (report.Store() && value < old) cut = report.Texts(std::max(value, 1), old - std::max(value, 1));
+    const int fixedBefore = TBaseGrid::FixedRows();
     TBaseGrid::SetRowCount(value);
     // The framework keeps at least one row: what follows uses the count it applied.
     const int applied = RowCount();
+    // Fixed rows the framework drops while rows are hidden are only out of view, as the rows below
+    // them are: held back, they are fixed again once rows show below them (shown, inserted or
+    // given back by undo), so that a caption row never turns into data by rows hiding and showing.
+    if (TBaseGrid::FixedRows() < fixedBefore && NumHiddenRows() > 0)
+        FFixedRowsSqueezed = std::max(FFixedRowsSqueezed, fixedBefore);
     if (TZvGridUndoRedo* store = report.Store()) {
         // Rows a grown count shows again may bring back the texts kept past the last row: a redo
         // brings them too.
@@ -31,11 +37,10 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
         if (applied < old) store->RowsRemoved(applied, old - applied, std::move(cut));
     }
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
-    // Rows removed or hidden down to the fixed ones squeezed them out (the framework keeps fewer
-    // fixed rows than rows); they are fixed again as soon as the grid has rows below them, so that
-    // a caption row never turns into data by rows going and coming (shown, inserted, undone).
-    else if (applied > old && FixedRows() < FFixedRowsMin && FFixedRowsMin < applied)
-        TBaseGrid::SetFixedRows(FFixedRowsMin);
+    if (FFixedRowsSqueezed > 0 && applied > old && FFixedRowsSqueezed < applied) {
+        if (TBaseGrid::FixedRows() < FFixedRowsSqueezed) TBaseGrid::SetFixedRows(FFixedRowsSqueezed);
+        FFixedRowsSqueezed = 0;
+    }
     FMaxRowCount = std::max(FMaxRowCount, applied);
     SetNormalRowCount(applied);
     UpdateFooter();
@@ -104,6 +109,7 @@ int ZOzeVuzuroVize::FixedCols() const {
 }
 
 void ZOzeVuzuroVize::SetFixedRows(int value) {
+    FFixedRowsSqueezed = 0;
     int applied = value;
     if (FFixedRowAlways && value >= RowCount()) applied = RowCount() - 1;
     TBaseGrid::SetFixedRows(applied);

@@ -556,6 +556,9 @@ public:
     int MaxRowCount() const { return FMaxRowCount; }
     int MaxColCount() const { return FMaxColCount; }
     int FixedRowsMin() const { return FFixedRowsMin; }
+    // The fixed rows the framework dropped because rows hid (or went while others were hidden), which
+    // the grid fixes again as soon as it shows rows below them; 0 when none are held back.
+    int FixedRowsHeldBack() const { return FFixedRowsSqueezed; }
     int FixedColsMin() const { return FFixedColsMin; }
     bool IsDesigning() const { return ComponentState() & ui::csDesigning; }
 
@@ -3200,8 +3203,10 @@ private:
     bool FSelChange = false;
     bool FIsWinXP = false, FIsWin7 = false, FIsWinVista = false, FIsComCtl6 = false;
     int FMaxRowCount = 0, FMaxColCount = 0;
-    // The fixed rows and columns the caller asked for (the framework's one of each until set).
-    int FFixedRowsMin = 1, FFixedColsMin = 1;
+    int FFixedRowsMin = 0, FFixedColsMin = 0;
+    // The fixed rows the framework dropped while rows were hidden (0: none), fixed again once the
+    // grid shows rows below them.
+    int FFixedRowsSqueezed = 0;
     ui::TCursor FOldCursor = 0;
     std::uint32_t wheelmsg = 0;
     int wheelscrl = 0;

@@ -110,8 +110,6 @@ changed=$(differing 300x88+340+433 "$shots/list.png" "$shots/output-names.png")
 click 200 "$(row_y 4)"
 sleep 0.3
 xdotool mousemove --window "$window" 600 200
-sleep 0.3
-shot climate-note
-changed=$(differing "$status" "$shots/output-names.png" "$shots/climate-note.png")
+changed=$(shot_until_changed climate-note "$status" "$shots/output-names.png" 100)
 [ "$changed" -gt 100 ] || fail "choosing the file whose climate failed showed no note"
 finish

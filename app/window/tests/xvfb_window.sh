@@ -67,6 +67,19 @@ differing() {
   compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 || true
 }
 
+# Shoots NAME until AREA differs from the shot REF in more than MIN pixels (a loaded machine may
+# paint late), for up to five seconds; echoes the last difference.
+shot_until_changed() {
+  local name=$1 area=$2 ref=$3 min=$4 changed=0
+  for _ in $(seq 20); do
+    shot "$name"
+    changed=$(differing "$area" "$ref" "$shots/$name.png")
+    [ "$changed" -gt "$min" ] && break
+    sleep 0.25
+  done
+  echo "$changed"
+}
+
 # Types TEXT into the open dialog whose title matches TITLE, presses Return and waits for the
 # dialog to close.
 answer_dialog() {

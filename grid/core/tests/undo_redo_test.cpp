@@ -710,8 +710,8 @@ TEST(UndoRowSteps, AHiddenRowShownAfterARemovalBringsTheCaptionRowBack) {
     g.SetUndoRedo(nullptr);
 }
 
-// Every data row hidden, or removed: the framework keeps no fixed row over no other row shown, and
-// the caption row is fixed again as soon as a row shows or comes.
+// Every data row hidden, or removed while others are hidden: the framework keeps no fixed row over
+// no other row shown, and the caption row is fixed again as soon as a row shows or comes.
 TEST(UndoRowSteps, RowsGoingDownToTheCaptionRowKeepItForWhenRowsCome) {
     ZOzeVuzuroVize g(nullptr);
     CaptionedRows(g, 4);
@@ -729,13 +729,20 @@ TEST(UndoRowSteps, RowsGoingDownToTheCaptionRowKeepItForWhenRowsCome) {
     g.UnHideRowsAll();
     EXPECT_EQ(g.RowCount(), 4);
     EXPECT_EQ(g.FixedRows(), 1);
-    g.RemoveRows(1, 3);
+    g.HideRow(3);
+    g.RemoveRows(1, 2);
     ASSERT_EQ(g.RowCount(), 1);
     EXPECT_EQ(g.FixedRows(), 0);
     g.InsertRows(1, 1);
     EXPECT_EQ(g.RowCount(), 2);
     EXPECT_EQ(g.FixedRows(), 1);
     EXPECT_EQ(g.Cells(1, 0), "r0");
+    // With no row hidden, the framework's rule holds: fixed rows a short grid dropped stay dropped.
+    g.UnHideRowsAll();
+    g.RemoveRows(1, g.RowCount() - 1);
+    ASSERT_EQ(g.FixedRows(), 0);
+    g.InsertRows(1, 1);
+    EXPECT_EQ(g.FixedRows(), 0);
     g.SetUndoRedo(nullptr);
 }
 

@@ -682,12 +682,11 @@ inline TDrag PrepareDrag(ZOzeVuzuroVize* const (&grids)[2], const TStep& step) {
 }
 
 // A grid as the history must give it back: its texts and merged blocks (`Texts`: hidden rows in
-// their place) and its fixed rows. A grid that shows no row below its fixed ones keeps fewer
-// fixed rows than rows shown (the framework's rule) and makes the rest fixed again once rows come:
-// those count.
+// their place) and its fixed rows. A grid that shows no row below its fixed ones, others hidden,
+// keeps fewer fixed rows (the framework's rule) and holds the rest back until rows show: those
+// count.
 inline QString State(ZOzeVuzuroVize& g) {
-    const int fixed =
-        g.FixedRows() == g.RowCount() - 1 ? std::max(g.FixedRows(), g.FixedRowsMin()) : g.FixedRows();
+    const int fixed = std::max(g.FixedRows(), g.FixedRowsHeldBack());
     return Texts(g) + QStringLiteral("\nfixed rows %1").arg(fixed);
 }
 

@@ -713,20 +713,22 @@ TEST_F(DragSequenceTest, MovesEditsAndUndosGiveBothGridsBackExactly) {
 // within the second grid, over its own block in one row, once left the block's covered text in the
 // block's base. And one whose redo of everything once put a dropped row below a hidden row it was
 // above: rows hidden just above it, then a row inserted by code at its place
-// (ARowInsertedByCodeAboveADroppedRowKeepsTheHiddenRowsOnTheirSide).
+// (ARowInsertedByCodeAboveADroppedRowKeepsTheHiddenRowsOnTheirSide). And one whose redo of
+// everything once gave the second grid a fixed row it no longer had: every shown row moved out
+// (the last one hidden), then a row inserted by code.
 TEST_F(DragSequenceTest, SequencesThatOnceLostTextsLoseNothing) {
     struct TReplay {
         unsigned Seed;
         int Steps;
         bool Outside, Merged;
     };
-    for (const TReplay& r :
-         {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false}, TReplay{300097, 10, true, false},
-          TReplay{700087, 10, true, false}, TReplay{2024016, 30, true, false},
-          TReplay{5550356, 30, true, false}, TReplay{100082, 10, false, true},
-          TReplay{6000575, 30, true, false}, TReplay{12000410, 30, true, false},
-          TReplay{26000076, 25, false, true}, TReplay{78000007, 25, false, true},
-          TReplay{71000, 6, false, true}, TReplay{94000144, 25, true, false}}) {
+    for (const TReplay& r : {TReplay{85, 8, true, false}, TReplay{100010, 10, true, false},
+                             TReplay{300097, 10, true, false}, TReplay{700087, 10, true, false},
+                             TReplay{2024016, 30, true, false}, TReplay{5550356, 30, true, false},
+                             TReplay{100082, 10, false, true}, TReplay{6000575, 30, true, false},
+                             TReplay{12000410, 30, true, false}, TReplay{26000076, 25, false, true},
+                             TReplay{78000007, 25, false, true}, TReplay{71000, 6, false, true},
+                             TReplay{94000144, 25, true, false}, TReplay{62000023, 25, true, false}}) {
         SCOPED_TRACE(r.Seed);
         Hidden = true;
         Merged = r.Merged;
