@@ -167,6 +167,10 @@ bool ZOzeVuzuroVize::ToggleCheckCell(int col, int row, bool userAction) {
     if (!IsBoxKind(g->CellType())) return false;
     if (CheckVeto(col, row, userAction, ControlLook().CheckAlwaysActive)) return false;
 
+    // A box toggled where a merged block's base row hides is the user's change as a typed text is:
+    // the block is cut there in the toggle's undo step, or the new state would go under the block
+    // once the base row shows again.
+    const TOpenStep step = CutForTypedText(col, row);
     const QString oldValue = GetUndoValue(col, row);
     bool state = false;
     switch (g->CellType()) {

@@ -161,6 +161,9 @@ bool ZOzeVuzuroVize::ValidateCellWide(const QString& newValue) {
         TValidationEnd end(*this);
         if (newValue == FOldCellTextWide && !AlwaysValidate) return true;
         QString value = newValue;
+        // As for a typed text: where the cell stands in for a merged block's hidden base row, the
+        // block is cut there, and the cut and the accepted text are one undo step.
+        TOpenStep typedStep;
         {
             TValueScope<bool> advance(Navigation().AdvanceOnEnter, false);
             RecalcFooter(col, row);
@@ -173,7 +176,14 @@ bool ZOzeVuzuroVize::ValidateCellWide(const QString& newValue) {
         }
         FNewCellText = value;
         if (valid) {
+            if (value != FOldCellTextWide) typedStep = CutForTypedText(col, row);
             SetWideCells(col, row, value);
+            // Recorded as a typed text is (a control's close that wrote it back recorded it
+            // already): an undo of an earlier change of the cell then never writes over it unseen,
+            // and the cut above is never undone without it.
+            if (UndoRedo() && value != FCellCache)
+                UndoRedo()->RegisterChange(col, row, FOldCellTextWide, value);
+            FCellCache = value;
         } else {
             FLastValidation = false;
             if (value != newValue) {

@@ -235,6 +235,10 @@ void ZOzeVuzuroVize::CutSelectionToClipboard() {
                 if ((IsEditable(real, r) || Navigation().AllowClipboardAlways) && !blocks.Covers(real, r))
                     cut.push_back({real, r});
             }
+        // A block whose base row hides is cut at the cell that stands in for its base, in the cut's
+        // step, as typing there cuts it: the emptied cell would otherwise go under the block once
+        // the base row shows again, and the base row's text show as though nothing was cut.
+        for (const ui::TPoint& p : cut) CutBlockAtStandIn(p.X, p.Y);
         const auto empty = [&](const std::vector<ui::TPoint>& cells) {
             for (const ui::TPoint& p : cells) {
                 if (undo) undo->RegisterChange(p.X, p.Y, GetCellEx(p.X, p.Y), QString());

@@ -669,5 +669,123 @@ TEST_F(MergedBlockGestures, TypingWhereTheBaseRowIsHiddenStaysInViewOnceTheRowSh
     }
 }
 
+// A check box toggled (a press on the box, Space), a cut (Ctrl+X, with and without the cell format)
+// and a wide text validated in the cell that stands in for a block's hidden base row are the user's
+// changes as typing there is: once the base row shows again the change still shows (the block is cut
+// at that cell), no text the grid held is lost or copied, and one undo gives back exactly what was
+// there, before and after the show, and a redo the change again.
+TEST_F(MergedBlockGestures, AToggleACutOrAWideTextWhereTheBaseRowIsHiddenStaysInViewOnceTheRowShows) {
+    enum TGestureKind { kPressBox, kSpaceBox, kPressPlainBox, kCut, kCutFmt, kWide };
+    struct TGestureRow {
+        const char* Name;
+        TGestureKind Kind;
+        QString Acted;  // what the cell that took the change shows after it
+    };
+    const TGestureRow gestures[] = {
+        {"a press on a data check box", kPressBox, QStringLiteral("Y")},
+        {"Space on a data check box", kSpaceBox, QStringLiteral("Y")},
+        {"a press on a plain check box", kPressPlainBox, QStringLiteral("Y")},
+        {"Ctrl+X", kCut, QString()},
+        {"Ctrl+X with the cell format", kCutFmt, QString()},
+        {"a wide text validated", kWide, QStringLiteral("w")},
+    };
+    enum TKind { kHide, kShow, kAct, kUndo, kRedo };
+    struct TSequence {
+        const char* Name;
+        bool Store;
+        std::vector<TKind> Steps;  // hides and shows are of the base row, real row 2
+        bool Applied;              // the change stands at the end
+    };
+    const TSequence sequences[] = {
+        {"act, show", true, {kHide, kAct, kShow}, true},
+        {"act, show, without an undo store", false, {kHide, kAct, kShow}, true},
+        // The undo takes the show back with it (the row hides again), and the block is whole once the
+        // row shows.
+        {"act, show, undo, show", true, {kHide, kAct, kShow, kUndo, kShow}, false},
+        {"act, show, undo, redo", true, {kHide, kAct, kShow, kUndo, kRedo}, true},
+        {"act, undo, show", true, {kHide, kAct, kUndo, kShow}, false},
+        {"act, undo, redo, show", true, {kHide, kAct, kUndo, kRedo, kShow}, true},
+    };
+    for (const TGestureRow& gesture : gestures) {
+        const bool box =
+            gesture.Kind == kPressBox || gesture.Kind == kSpaceBox || gesture.Kind == kPressPlainBox;
+        const bool plain = gesture.Kind == kPressPlainBox;
+        for (const TSequence& c : sequences) {
+            SCOPED_TRACE(std::string(gesture.Name) + ": " + c.Name);
+            TearDown();
+            SetUp();
+            g->SetOptions(g->Options() | ui::goEditing);
+            g->Navigation().AllowClipboardShortCuts = true;
+            g->Navigation().AllowFmtClipboard = gesture.Kind == kCutFmt;
+            grid::TZvGridUndoRedo* store = nullptr;
+            if (c.Store) {
+                store = new grid::TZvGridUndoRedo(form.get());
+                g->SetUndoRedo(store);
+            }
+            // Unchecked boxes down column 2; a data box's text is its state ("N").
+            if (box)
+                for (int r = 2; r <= 4; ++r) g->AddCheckBox(2, r, false, !plain);
+            g->MergeCells(2, 2, 2, 3);  // columns 2 and 3, rows 2 .. 4
+            // What column 2 of the block shows at real row r: a plain box's state, else the text.
+            const auto shownAt = [&](int r) {
+                const int row = g->RealToDisplRow(r);
+                if (!plain) return g->GetCellEx(2, row);
+                const ui::TPoint base = g->BaseCell(2, row);
+                const grid::TCellGraphic* graphic = g->GetCellGraphic(base.X, base.Y);
+                return QString::fromLatin1(graphic && graphic->CellBoolean() ? "Y" : "N");
+            };
+            const QString before = shownAt(2);
+            QStringList expected = AllTexts();
+            for (const TKind step : c.Steps) {
+                switch (step) {
+                    case kHide: g->HideRow(2); break;
+                    case kShow: g->UnHideRow(2); break;
+                    case kAct: {
+                        // The block's first row that shows stands in for its base.
+                        const int row = g->RealToDisplRow(3);
+                        if (gesture.Kind == kPressBox || gesture.Kind == kPressPlainBox) {
+                            ClickCell(2, row);
+                        } else {
+                            // A press on the block would toggle its box: the keys take the current
+                            // cell there, onto the block's base.
+                            ClickCell(5, row);
+                            Key(Qt::Key_Left);
+                            Key(Qt::Key_Left);
+                            ASSERT_EQ(g->Row(), row);
+                            ASSERT_EQ(g->Col(), 2);
+                        }
+                        if (gesture.Kind == kSpaceBox)
+                            Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                        if (gesture.Kind == kCut || gesture.Kind == kCutFmt) Ctrl('x');
+                        if (gesture.Kind == kWide) {
+                            // The edit a custom editor validates as wide text.
+                            grid::TGridPointerAccess::PendingEdit(*g);
+                            EXPECT_TRUE(g->ValidateCellWide(QStringLiteral("w")));
+                        }
+                        EXPECT_FALSE(g->EditMode);
+                        ASSERT_EQ(shownAt(3), gesture.Acted);
+                        break;
+                    }
+                    case kUndo: store->Undo(); break;
+                    case kRedo: store->Redo(); break;
+                }
+                uitest::Flush();
+                EXPECT_EQ(gridcheck::BrokenBlock(*g).toStdString(), "");
+            }
+            if (g->NumHiddenRows() != 0) {
+                ADD_FAILURE() << g->NumHiddenRows() << " rows hidden at the end";
+                continue;
+            }
+            // Every text where it was; the changed one only in the cell that took it.
+            if (c.Applied && !plain)
+                expected[3 * g->AllColCount() + 2] = QStringLiteral("2,3 ") + gesture.Acted;
+            EXPECT_EQ(Lines(AllTexts()), Lines(expected));
+            const QString changed = c.Applied ? gesture.Acted : before;
+            EXPECT_EQ((QStringList{shownAt(2), shownAt(3), shownAt(4)}.join('|').toStdString()),
+                      (QStringList{before, changed, changed}.join('|').toStdString()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace editingtest

@@ -42,6 +42,11 @@ public:
         g.FSizingFixedRow = row;
     }
     static bool FilterListShown(const ZOzeVuzuroVize& g) { return g.FilterDropDownShown(); }
+    // An edit pending on the current cell (as a custom editor leaves it), its snapshot taken.
+    static void PendingEdit(ZOzeVuzuroVize& g) {
+        g.StoreOldCell(g.Col(), g.Row());
+        g.FEditing = true;
+    }
 };
 
 }  // namespace grid
