@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
+#include <utility>
 
 #include "grid/core/base_grid.h"
 
@@ -16,6 +18,12 @@ struct TFlagScope {
     explicit TFlagScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
     ~TFlagScope() { Flag = Was; }
 };
+
+// A change MaxLevel counts, and that makes a step more than one change: not a mark, not a hide or
+// show, and not a cell's freed properties (they go with the change of its text, or with its row).
+bool IsCountedChange(const TUndoRedoItem& item) {
+    return !item.IsMark() && item.Kind != TUndoKind::View && item.Kind != TUndoKind::Props;
+}
 
 // Orders the steps of histories that join: every recording, undo and redo takes the next value.
 std::uint64_t NextStamp() {
@@ -236,9 +244,7 @@ struct TZvGridUndoRedo::THistory {
 };
 
 int TZvGridUndoRedo::THistory::ChangeCount() const {
-    return static_cast<int>(std::count_if(Items.begin(), Items.end(), [](const TUndoRedoItem& item) {
-        return !item.IsMark() && item.Kind != TUndoKind::View;
-    }));
+    return static_cast<int>(std::count_if(Items.begin(), Items.end(), IsCountedChange));
 }
 
 int TZvGridUndoRedo::THistory::Limit() const {
@@ -356,6 +362,24 @@ void MoveToCell(TBaseGrid& grid, const TUndoRedoItem& item) {
         grid.MoveCurrentCell(col, item.Row);
 }
 
+// The properties kept in `kept` go back into the cell, or the cell's go into it (`back` false).
+void SwapProps(TBaseGrid& grid, const TUndoRedoItem& item, bool back) {
+    TKeptProps& kept = *item.Props;
+    if (back && kept.Cell) {
+        grid.FreeCellPropsRect(item.Col, item.Row, item.Col, item.Row);
+        kept.Cell->SetOwnerCol(item.Col);
+        kept.Cell->SetOwnerRow(item.Row);
+        grid.SetHasCellProps(true);
+        grid.SetGridObject(item.Col, item.Row, std::exchange(kept.Cell, nullptr));
+    } else if (!back && grid.HasCellProperties(item.Col, item.Row)) {
+        // None are kept while the step is undone; any would be freed here, never leaked.
+        TKeptProps stale;
+        stale.Cell = std::exchange(kept.Cell, grid.GetGridObject(item.Col, item.Row));
+        grid.SetGridObject(item.Col, item.Row, nullptr);
+    }
+    grid.RepaintCell(grid.DisplColIndex(item.Col), item.Row);
+}
+
 // A cell put back in its merged block, with where its block begins above it among hidden rows, so
 // that the block is whole again when they show.
 void SetSpan(TBaseGrid& grid, const TSpanChange& change, const TCellSpan& span) {
@@ -381,6 +405,7 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
         for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it) SetSpan(grid, *it, it->Before);
         return;
     }
+    if (item.Kind == TUndoKind::Props) return SwapProps(grid, item, true);
     if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item);
     if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item);
     if (item.Kind == TUndoKind::RowMoved) {
@@ -413,6 +438,7 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
         for (const TSpanChange& c : item.Spans) SetSpan(grid, c, c.After);
         return;
     }
+    if (item.Kind == TUndoKind::Props) return SwapProps(grid, item, false);
     if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item);
     if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item);
     if (item.Kind == TUndoKind::RowMoved) {
@@ -574,8 +600,7 @@ void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, in
             const int r = s.Map(item.Row);
             if (r >= 0)
                 item.Row = r;
-            else if (std::count_if(Items.begin() + first, Items.begin() + last + 1,
-                                   [](const TUndoRedoItem& it) { return !it.IsMark(); }) == 1)
+            else if (std::count_if(Items.begin() + first, Items.begin() + last + 1, IsCountedChange) <= 1)
                 drop[static_cast<std::size_t>(k)] = true;  // a lone change goes with its row's text
             else
                 fits = false;  // the rest of a step alone would undo half of it (half of a move)
@@ -950,6 +975,22 @@ void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
     FHistory->Append(this, std::move(item));
 }
 
+void TZvGridUndoRedo::FreeCellProps(int col, int row) {
+    if (!FGrid) return;
+    if (!RecordsRows() || !FGrid->HasCellProperties(col, row)) {
+        FGrid->FreeCellPropsRect(col, row, col, row);
+        return;
+    }
+    TUndoRedoItem item;
+    item.Kind = TUndoKind::Props;
+    item.Col = col;
+    item.Row = row;
+    item.Props = std::make_shared<TKeptProps>();
+    item.Props->Cell = FGrid->GetGridObject(col, row);
+    FGrid->SetGridObject(col, row, nullptr);
+    FHistory->Append(this, std::move(item));
+}
+
 // Hidden rows are told while still shown, shown rows once shown: either way the rows stand at
 // `row` .. `row` + `count` - 1, and the hidden rows between them are those that stay hidden.
 std::vector<int> TZvGridUndoRedo::GapOf(int row, int count) const {
@@ -1026,6 +1067,14 @@ void TZvGridUndoRedo::EndView(const std::vector<int>& rows, const std::vector<in
 
 void TZvGridUndoRedo::RowsRebased(int row, int count) {
     if (count > 0 && !FHistory->Applying) FHistory->Follow(this, {TRowShift::Rebase, row, count, -1});
+}
+
+TKeptProps::~TKeptProps() {
+    if (!Cell) return;
+    // As the grid frees a cell's properties: only a plain cell graphic is the cell's own.
+    ui::TPersistent* graphic = Cell->GraphicObject();
+    if (graphic && typeid(*graphic) == typeid(TCellGraphic)) delete graphic;
+    delete Cell;
 }
 
 TUndoHistoryEnd::~TUndoHistoryEnd() {

@@ -17,11 +17,23 @@
 namespace grid {
 
 class TBaseGrid;
+class TCellProperties;
 class TZvGridUndoRedo;
 
 // What a stored item did: a cell's text changed, or the grid's rows or merged blocks changed
-// inside a step; or rows were hidden or shown again where the history could not follow them (View).
-enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View };
+// inside a step, or a cell's properties were freed inside a step (Props); or rows were hidden or
+// shown again where the history could not follow them (View).
+enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View, Props };
+
+// The properties a cell gave up (its format, its graphic with a check box's state), held while
+// they are out of the grid and freed with the last item that holds them, as the grid frees them.
+struct TKeptProps {
+    TCellProperties* Cell = nullptr;
+    TKeptProps() = default;
+    TKeptProps(const TKeptProps&) = delete;
+    TKeptProps& operator=(const TKeptProps&) = delete;
+    ~TKeptProps();
+};
 
 // A cell's place in merged blocks: a base cell (or one a block covers) and its spans (-1: none);
 // a base shown under its block's hidden rows, how many real rows above it the block begins.
@@ -59,6 +71,9 @@ struct TUndoRedoItem {
     // before, redo as it was after. A show (View): the cells of the blocks it cut, which undo puts
     // back as they were once the rows hide again.
     std::vector<TSpanChange> Spans;
+    // Props: the cell's properties while the step is done (undo puts them back into the cell, redo
+    // takes them out again); shared by the item's copies, of which one is the history's.
+    std::shared_ptr<TKeptProps> Props;
     // Rows inserted or removed: how many hidden rows lay just above the first of them, so that the
     // rows come back on the same side of the hidden rows beside them.
     int HiddenAbove = 0;
@@ -142,6 +157,10 @@ public:
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.
     void SpansChanged(std::vector<TSpanChange> changes);
+    // Frees the properties of the grid's cell (a real column) as the grid frees them; inside a step
+    // being recorded, the step keeps them instead, so that its undo gives the cell its format and
+    // graphic back (a check box's state is data) and its redo frees them again.
+    void FreeCellProps(int col, int row);
     // Shown rows hidden (from `row` on) or shown again (at `row`): the texts stay in the grid, and
     // the stored rows are shown rows, which follow them.
     void RowsHidden(int row, int count);

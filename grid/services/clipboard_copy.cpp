@@ -245,13 +245,20 @@ void ZOzeVuzuroVize::CutSelectionToClipboard() {
                 SetCellEx(p.X, p.Y, QString());
             }
         };
-        // The texts as they show, a block's through its cells; then with the cell format the
-        // cells leave their blocks (in the same step: undo merges them again before it gives the
-        // texts back) and the covered cells' own texts, now their own, go too.
-        empty(cut);
+        // With the cell format the cells leave their blocks and give up their properties first
+        // (in the same step: undo gives the properties back and merges the blocks again after it
+        // gave the texts back), so that the texts are recorded as texts: a cell's undo value is
+        // its check box's state while it has one. Then the texts as they show, a block's through
+        // its cells, and the covered cells' own texts, now their own.
         // Each block is split before its properties go, so the merge count follows it out and back.
         for (const ui::TPoint& p : blocks.Bases) SplitCells(p.X, p.Y);
-        for (const ui::TPoint& p : blocks.Freed) FreeCellPropsRect(p.X, p.Y, p.X, p.Y);
+        for (const ui::TPoint& p : blocks.Freed) {
+            if (undo && undo->Grid() == this)
+                undo->FreeCellProps(p.X, p.Y);
+            else
+                FreeCellPropsRect(p.X, p.Y, p.X, p.Y);
+        }
+        empty(cut);
         empty(blocks.Covered);
         if (undo) undo->StopSequence();
         if (ShowModified().Enabled)

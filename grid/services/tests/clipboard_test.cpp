@@ -120,6 +120,120 @@ TEST(GridClipboard, OneUndoRestoresACut) {
     g.SetUndoRedo(nullptr);
 }
 
+// A cut with the cell format frees the cut cells' properties (their formats, their check boxes, the
+// blocks they leave); one undo gives every text, format, box state and block back, a redo frees them
+// again, and either holds through rows inserted above by code in between.
+TEST(GridClipboard, UndoOfACutWithTheCellFormatGivesBackTheCellsProperties) {
+    // Each cell of rows first .. first + 2, columns 1 .. 3: its text, then its properties (or "-").
+    const auto snapshot = [](ZOzeVuzuroVize& g, int first) {
+        QStringList cells;
+        for (int r = first; r < first + 3; ++r)
+            for (int c = 1; c <= 3; ++c) {
+                QString s = g.Cells(c, r) + QLatin1Char('|');
+                if (!g.HasCellProperties(c, r)) {
+                    cells << s + QLatin1Char('-');
+                    continue;
+                }
+                const TCellProperties* p = g.GetGridObject(c, r);
+                s += QStringLiteral("brush %1 font %2 ro %3 span %4,%5,%6")
+                         .arg(p->BrushColor())
+                         .arg(p->FontColor())
+                         .arg(p->ReadOnly())
+                         .arg(p->IsBaseCell())
+                         .arg(p->CellSpanX())
+                         .arg(p->CellSpanY());
+                if (const TCellGraphic* graphic = g.GetCellGraphic(c, r))
+                    s += QStringLiteral(" box %1 %2 %3")
+                             .arg(graphic->CellType())
+                             .arg(graphic->CellBoolean())
+                             .arg(graphic->CellCheckBoxState());
+                cells << s;
+            }
+        return cells.join(QLatin1Char('\n')).toStdString();
+    };
+    struct TCase {
+        const char* Name;
+        int Inserted;  // rows inserted above the cut by code, after it
+    };
+    for (const TCase c : {TCase{"as cut", 0}, TCase{"a row inserted above by code after the cut", 1}}) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 5, 5);
+        g.Navigation().AllowFmtClipboard = true;
+        TZvGridUndoRedo undo(nullptr);
+        g.SetUndoRedo(&undo);
+        g.SetCellEx(1, 1, QStringLiteral("a"));
+        g.GetCellProperties(1, 1)->SetBrushColor(ui::clRed);
+        g.GetCellProperties(1, 1)->SetFontColor(ui::clBlue);
+        g.SetCellEx(2, 1, QStringLiteral("label"));
+        g.AddCheckBox(2, 1, true, false);  // a plain box: its state is the graphic's
+        g.AddCheckBox(3, 1, true, true);   // a data box: its state is the text
+        g.AddCheckBox(1, 2, ui::cbGrayed);
+        g.SetCellEx(1, 3, QStringLiteral("ro"));
+        g.GetCellProperties(1, 3)->SetReadOnly(true);  // its text stays, its format goes
+        g.SetCellEx(2, 2, QStringLiteral("m"));
+        g.SetGridCell(3, 3, QStringLiteral("own"));  // a covered cell's own text
+        g.MergeCells(2, 2, 2, 2);
+        const std::string before = snapshot(g, 1);
+        g.SetSelection({1, 1, 3, 3});
+        g.CutSelectionToClipboard();
+        const std::string cut = snapshot(g, 1);
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 1; col <= 3; ++col) EXPECT_FALSE(g.HasCellProperties(col, r)) << col << "," << r;
+        EXPECT_EQ(g.Cells(1, 3), QStringLiteral("ro"));
+        EXPECT_EQ(g.MergeCount(), 0);
+        if (c.Inserted > 0) g.InsertRows(1, c.Inserted);
+        for (int round = 0; round < 2; ++round) {
+            undo.Undo();
+            EXPECT_EQ(snapshot(g, 1 + c.Inserted), before);
+            EXPECT_EQ(g.MergeCount(), 1);
+            EXPECT_TRUE(g.IsChecked(2, 1 + c.Inserted));
+            undo.Redo();
+            EXPECT_EQ(snapshot(g, 1 + c.Inserted), cut);
+            EXPECT_EQ(g.MergeCount(), 0);
+        }
+        // The store ends holding the freed properties, and frees them.
+    }
+}
+
+// The properties a cut with the cell format frees go with the cell's text change: a cut of one
+// cell is one change, which MaxLevel counts once and which goes alone with its row removed by code,
+// so the change before the cut stays undoable.
+TEST(GridClipboard, TheFreedPropertiesOfACutCellGoWithItsTextChange) {
+    struct TCase {
+        const char* Name;
+        int MaxLevel;
+        bool RemoveRow;  // the cut cell's row removed by code after the cut
+    };
+    for (const TCase c :
+         {TCase{"MaxLevel 2", 2, false}, TCase{"the cut cell's row removed by code", 0, true}}) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 4, 4);
+        g.Navigation().AllowFmtClipboard = true;
+        TZvGridUndoRedo undo(nullptr);
+        undo.SetMaxLevel(c.MaxLevel);
+        g.SetUndoRedo(&undo);
+        g.GetCellProperties(2, 2)->SetBrushColor(ui::clRed);
+        undo.RegisterChange(1, 1, QString(), QStringLiteral("typed"));
+        g.SetCellEx(1, 1, QStringLiteral("typed"));
+        g.SetCellEx(2, 2, QStringLiteral("x"));
+        g.SetSelection({2, 2, 2, 2});
+        g.CutSelectionToClipboard();
+        if (c.RemoveRow) {
+            g.RemoveRows(2, 1);
+        } else {
+            undo.Undo();
+            EXPECT_EQ(g.GetCellEx(2, 2), QStringLiteral("x"));
+            ASSERT_TRUE(g.HasCellProperties(2, 2));
+            EXPECT_EQ(g.GetGridObject(2, 2)->BrushColor(), ui::clRed);
+        }
+        ASSERT_TRUE(undo.CanUndo());
+        undo.Undo();
+        EXPECT_TRUE(g.GetCellEx(1, 1).isEmpty());
+    }
+}
+
 TEST(GridClipboard, PasteOfText) {
     struct TCase {
         std::string Name;
