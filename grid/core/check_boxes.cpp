@@ -218,7 +218,7 @@ bool ZOzeVuzuroVize::ToggleCheckCell(int col, int row, bool userAction) {
         SetCheckBoxState(col, DisplToRealRow(parent),
                          same ? BoolToCheckBoxState(first) : TCheckBoxState(ui::cbGrayed));
     }
-    if (UndoRedo()) UndoRedo()->RegisterChange(col, row, oldValue, GetUndoValue(col, row));
+    if (UndoRedo()) UndoRedo()->RegisterStateChange(col, row, oldValue, GetUndoValue(col, row));
     return true;
 }
 

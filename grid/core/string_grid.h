@@ -559,6 +559,8 @@ public:
     // The fixed rows the framework dropped because rows hid (or went while others were hidden), which
     // the grid fixes again as soon as it shows rows below them; 0 when none are held back.
     int FixedRowsHeldBack() const { return FFixedRowsSqueezed; }
+    // The caption rows, those held back included: no drop lands in them.
+    int CaptionRows() const { return std::max(FixedRows(), FFixedRowsSqueezed); }
     int FixedColsMin() const { return FFixedColsMin; }
     bool IsDesigning() const { return ComponentState() & ui::csDesigning; }
 

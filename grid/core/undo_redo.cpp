@@ -72,7 +72,6 @@ int TRowShift::Map(int r) const {
 }
 
 namespace {
-
 // A block step's rows (Row .. Row+Count-1) are there in the shift's numbering: a shift wholly above
 // or below them exchanges with the step; one that falls inside them does not. A point step's rows
 // are not there: they lie at Row, so a shift above moves the point and a shift at or below it
@@ -351,10 +350,22 @@ void TZvGridUndoRedo::THistory::RemoveRowsAgain(const TUndoRedoItem& item) {
     grid->UndoRemoveRows(item.Row, item.Count);
 }
 
+namespace {
+// A change's cell as it reads now and written back: a check box's state as the grid's undo value,
+// a text as a text.
+QString ValueOf(TBaseGrid& grid, const TUndoRedoItem& item) {
+    return item.State ? grid.GetUndoValue(item.Col, item.Row) : grid.GetCellEx(item.Col, item.Row);
+}
+void WriteValue(TBaseGrid& grid, const TUndoRedoItem& item, const QString& value) {
+    if (item.State)
+        grid.SetUndoValue(item.Col, item.Row, value);
+    else
+        grid.SetCellEx(item.Col, item.Row, value);
+}
+
 // The current cell goes to the changed cell when it is a normal cell the grid shows: a drop writes
 // row headers and keeps the fields written past the last column or row, and a fixed, hidden or
 // kept cell is no place for the current cell.
-namespace {
 void MoveToCell(TBaseGrid& grid, const TUndoRedoItem& item) {
     const int col = grid.DisplColIndex(item.Col);
     if (col >= grid.FixedCols() && col < grid.ColCount() && item.Row >= grid.FixedRows() &&
@@ -418,10 +429,8 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
         }
         return grid.UndoMoveRows(item.ToRow, item.Row, item.Count);
     }
-    if (store->OnUndo)
-        store->OnUndo(store, &grid, item.Col, item.Row, grid.GetUndoValue(item.Col, item.Row),
-                      item.OrigValue);
-    grid.SetUndoValue(item.Col, item.Row, item.OrigValue);
+    if (store->OnUndo) store->OnUndo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.OrigValue);
+    WriteValue(grid, item, item.OrigValue);
     MoveToCell(grid, item);
 }
 
@@ -446,9 +455,8 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
         if (!item.Order.empty()) return grid.UndoReorderRows(item.Row, item.Order);
         return grid.UndoMoveRows(item.Row, item.ToRow, item.Count);
     }
-    if (store->OnRedo)
-        store->OnRedo(store, &grid, item.Col, item.Row, grid.GetUndoValue(item.Col, item.Row), item.Value);
-    grid.SetUndoValue(item.Col, item.Row, item.Value);
+    if (store->OnRedo) store->OnRedo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.Value);
+    WriteValue(grid, item, item.Value);
     MoveToCell(grid, item);
 }
 
@@ -847,7 +855,15 @@ void TZvGridUndoRedo::RegisterChange(int col, int row, const QString& oldValue, 
     item.Row = row;
     item.Value = newValue;
     item.OrigValue = oldValue;
+    item.State = FStateChange;
     FHistory->Append(this, std::move(item));
+}
+
+void TZvGridUndoRedo::RegisterStateChange(int col, int row, const QString& oldValue,
+                                          const QString& newValue) {
+    FStateChange = true;
+    RegisterChange(col, row, oldValue, newValue);
+    FStateChange = false;
 }
 
 // A step open absorbs the sequences started inside it: its own marks enclose them.

@@ -58,6 +58,10 @@ struct TUndoRedoItem {
     QString OrigValue;  // the text before the change (written back by Undo)
     bool SequenceStart = false;
     bool SequenceStop = false;
+    // A change of a check box's state (the grid's undo value: `GetUndoValue`), written back through
+    // `SetUndoValue`; any other change is of the cell's text, written back as a text, so that a
+    // text beside a plain or tri-state box is not read as the box's state.
+    bool State = false;
     // Rows inserted or removed at Row (Count of them), or Count rows moved from Row to ToRow; Texts
     // holds each row's texts by real column: what a removal took, what an insertion brought.
     TUndoKind Kind = TUndoKind::Change;
@@ -111,8 +115,10 @@ public:
     explicit TZvGridUndoRedo(ui::TComponent* owner);
     ~TZvGridUndoRedo() override;
 
-    // The changes this store's grid reports.
+    // The changes this store's grid reports: texts, or (RegisterStateChange, through
+    // RegisterChange) check-box states, which undo and redo write back as the grid's undo value.
     virtual void RegisterChange(int col, int row, const QString& oldValue, const QString& newValue);
+    void RegisterStateChange(int col, int row, const QString& oldValue, const QString& newValue);
     virtual void StartSequence();
     virtual void StopSequence();
 
@@ -225,6 +231,8 @@ private:
     int FMaxLevel = 0;
     // The steps opened through this store and not yet ended: they go with it when it leaves.
     int FStepDepth = 0;
+    // Set while RegisterStateChange reports through RegisterChange.
+    bool FStateChange = false;
 };
 
 // A step of a store opened by BeginStep, ended on leaving the scope that holds it (on every way out);

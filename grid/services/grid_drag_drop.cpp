@@ -318,7 +318,8 @@ void TGridDropTarget::DragMouseMove(ui::TPoint pt, bool& allow, TDropFormats for
     PaceEdgeScroll(atEdge, pt, formats);
     if (atEdge) DropCell(pt, columnDrag, col, row, append);
     if (!columnDrag) {
-        if (row >= 0 && row < g.FixedRows() && !(g.RowCount() == 1 && g.FixedRowAlways())) allow = false;
+        // A caption row held back while the rows below it hide is a caption row all the same.
+        if (row >= 0 && row < g.CaptionRows() && !(g.RowCount() == 1 && g.FixedRowAlways())) allow = false;
     } else {
         const ui::TRect lastCol = g.CellRect(g.ColCount() - 1, 0);
         if (client.X >= lastCol.Right && lastCol.Right > lastCol.Left) {
@@ -483,8 +484,14 @@ void TGridDropTarget::DropStream(ui::TPoint pt, rtl::TMemoryStream& ms) {
         ReportDrop(ui::DROPEFFECT_NONE);
         return;
     }
-    // Over the header the block starts at the first normal row: a fixed row takes no cell.
-    if (row < g.FixedRows() && g.RowCount() > g.FixedRows()) row = g.FixedRows();
+    // Over the header the block starts at the first normal row: a fixed row takes no cell, nor
+    // does a caption row held back while the rows below it hide.
+    if (row < g.CaptionRows() && g.RowCount() > g.CaptionRows()) {
+        row = g.CaptionRows();
+    } else if (row < g.FixedRowsHeldBack()) {
+        ReportDrop(ui::DROPEFFECT_NONE);
+        return;
+    }
     // The event hears of the cells the block covers, as it hears of a text drop's block; a block
     // that placed nothing tells the selection.
     ui::TGridRect dropped = g.Selection();

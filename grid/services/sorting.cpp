@@ -738,7 +738,7 @@ ZOzeVuzuroVize::TRowOrderStep::~TRowOrderStep() {
             const QStringList& was = FTexts[static_cast<std::size_t>(FOrder[static_cast<std::size_t>(r)])];
             for (int c = 0; c < cols; ++c) {
                 const QString before = c < was.size() ? was[c] : QString(), now = FGrid.OwnUndoValue(c, r);
-                if (before != now) FStore->RegisterChange(c, r, before, now);
+                if (before != now) FStore->RegisterStateChange(c, r, before, now);
             }
         }
     }

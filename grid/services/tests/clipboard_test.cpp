@@ -196,6 +196,48 @@ TEST(GridClipboard, UndoOfACutWithTheCellFormatGivesBackTheCellsProperties) {
     }
 }
 
+// A text beside a plain or a tri-state check box (whose state is the box's, not the text's): a cut
+// of it without the cell format records a change of the text, and undo and redo write the text,
+// never the box's state; a toggle of the box is still undone as a change of its state.
+TEST(GridClipboard, UndoOfACutTextBesideACheckBoxGivesTheTextBackAndKeepsTheBox) {
+    ZOzeVuzuroVize g(nullptr);
+    Editable(g, 4, 4);
+    TZvGridUndoRedo undo(nullptr);
+    g.SetUndoRedo(&undo);
+    g.SetCellEx(1, 1, QStringLiteral("plain"));
+    g.AddCheckBox(1, 1, true, false);
+    g.SetCellEx(2, 1, QStringLiteral("tri"));
+    g.AddCheckBox(2, 1, ui::cbGrayed);
+    const auto state = [&] {
+        return QStringLiteral("%1 %2 | %3 %4")
+            .arg(g.GetCellEx(1, 1))
+            .arg(g.GetCellGraphic(1, 1)->CellBoolean())
+            .arg(g.GetCellEx(2, 1))
+            .arg(static_cast<int>(g.GetCellGraphic(2, 1)->CellCheckBoxState()))
+            .toStdString();
+    };
+    const std::string before = state();
+    g.SetSelection({1, 1, 2, 1});
+    g.CutSelectionToClipboard();
+    const std::string cut = state();
+    ASSERT_NE(cut, before);
+    for (int round = 0; round < 2; ++round) {
+        undo.Undo();
+        EXPECT_EQ(state(), before);
+        undo.Redo();
+        EXPECT_EQ(state(), cut);
+    }
+    undo.Undo();
+    ASSERT_TRUE(g.ToggleCheckCell(1, 1, true));
+    const std::string toggled = state();
+    ASSERT_NE(toggled, before);
+    undo.Undo();
+    EXPECT_EQ(state(), before);
+    undo.Redo();
+    EXPECT_EQ(state(), toggled);
+    g.SetUndoRedo(nullptr);
+}
+
 // The properties a cut with the cell format frees go with the cell's text change: a cut of one
 // cell is one change, which MaxLevel counts once and which goes alone with its row removed by code,
 // so the change before the cut stays undoable.

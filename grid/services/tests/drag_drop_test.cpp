@@ -285,6 +285,15 @@ TEST_F(GridDrop, FixedRowsRefuseUnlessTheGridIsItsFixedRow) {
     EXPECT_FALSE(allow);
     target->DragMouseMove(At(1, 3), allow, DropFormatBit(dfText));
     EXPECT_TRUE(allow);
+    // Every data row hidden: the framework holds the caption row back from being fixed, and it
+    // still refuses drops until rows show below it and it is fixed again.
+    g->HideRows(1, g->RowCount() - 1);
+    ASSERT_EQ(g->RowCount(), 1);
+    ASSERT_EQ(g->FixedRows(), 0);
+    target->DragMouseMove(At(1, 0), allow, DropFormatBit(dfText));
+    EXPECT_FALSE(allow);
+    g->UnHideRowsAll();
+    EXPECT_EQ(g->FixedRows(), 1);
     g->SetRowCount(1);
     g->SetFixedRowAlways(true);
     target->DragMouseMove(At(1, 0), allow, DropFormatBit(dfText));
