@@ -138,11 +138,14 @@ void ZOzeVuzuroVize::SetPastedCell(int col, int row, const QString& value) {
     // block is cut at the cell that takes it, in one undo step with it, so it shows once the row does.
     TOpenStep step;
     if (GetCellEx(real, row) != value) step = CutForTypedText(real, row);
-    if (UndoRedo()) UndoRedo()->RegisterChange(real, row, GetCellEx(real, row), value);
-    if (IsPlainCheckBox(*this, real, row))
+    // A plain box takes the pasted value as its state, and undo gives the state back.
+    if (IsPlainCheckBox(*this, real, row)) {
+        if (UndoRedo()) UndoRedo()->RegisterStateChange(real, row, GetUndoValue(real, row), value);
         SetCheckBoxState(real, row, value == CheckTrue);
-    else
+    } else {
+        if (UndoRedo()) UndoRedo()->RegisterChange(real, row, GetCellEx(real, row), value);
         SetCellEx(real, row, value);
+    }
     if (real != col) RepaintCell(col, row);
 }
 

@@ -235,6 +235,15 @@ TEST(GridClipboard, UndoOfACutTextBesideACheckBoxGivesTheTextBackAndKeepsTheBox)
     EXPECT_EQ(state(), before);
     undo.Redo();
     EXPECT_EQ(state(), toggled);
+    // A value pasted into a plain box sets its state: undo gives the state back.
+    const bool checked = g.GetCellGraphic(1, 1)->CellBoolean();
+    g.SetPastedCell(1, 1, checked ? g.GetCheckFalse(1, 1) : g.GetCheckTrue(1, 1));
+    const std::string pasted = state();
+    ASSERT_NE(pasted, toggled);
+    undo.Undo();
+    EXPECT_EQ(state(), toggled);
+    undo.Redo();
+    EXPECT_EQ(state(), pasted);
     g.SetUndoRedo(nullptr);
 }
 
