@@ -209,6 +209,11 @@ void ZOzeVuzuroVize::CopyToClipBoard() {
 }
 
 void ZOzeVuzuroVize::CutSelectionToClipboard() {
+    // The cut and the rows it removes (`caRemove`) are one step: undo gives the rows back with
+    // their texts, and the steps before it stay (rows removed outside a step would end them).
+    TZvGridUndoRedo* store = UndoRedo();
+    if (store) store->BeginStep();
+    const TOpenStep step(store);
     const ui::TGridRect remembered = Selection();
     CopySelectionToClipboard();
     const ui::TGridRect s = Selection();

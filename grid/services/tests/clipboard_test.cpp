@@ -247,6 +247,39 @@ TEST(GridClipboard, UndoOfACutTextBesideACheckBoxGivesTheTextBackAndKeepsTheBox)
     g.SetUndoRedo(nullptr);
 }
 
+// A cut that removes the rows it empties (`caRemove`, whole rows selected) is one step with the
+// removal: undo gives the rows back with their texts, redo takes them again, and the step before
+// it stays undoable.
+TEST(GridClipboard, ACutThatRemovesRowsIsOneStepWithTheRemoval) {
+    ZOzeVuzuroVize g(nullptr);
+    Editable(g, 4, 8);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 4; ++c) g.SetCellEx(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    g.SetOptions(g.Options() | ui::goRowSelect);
+    g.Navigation().ClipboardCutAction = caRemove;
+    TZvGridUndoRedo undo(nullptr);
+    g.SetUndoRedo(&undo);
+    undo.RegisterChange(1, 7, g.GetCellEx(1, 7), QStringLiteral("p"));
+    g.SetCellEx(1, 7, QStringLiteral("p"));
+    const QString before = Column(g, 1, 0, g.RowCount() - 1);
+    g.SetSelection({1, 3, 3, 4});
+    g.CutSelectionToClipboard();
+    ASSERT_EQ(g.RowCount(), 6);
+    const QString cut = Column(g, 1, 0, g.RowCount() - 1);
+    ASSERT_TRUE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_EQ(g.RowCount(), 8);
+    EXPECT_EQ(Column(g, 1, 0, g.RowCount() - 1), before);
+    EXPECT_EQ(g.GetCellEx(0, 3), QStringLiteral("0:3"));
+    undo.Redo();
+    EXPECT_EQ(Column(g, 1, 0, g.RowCount() - 1), cut);
+    undo.Undo();
+    ASSERT_TRUE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_EQ(g.GetCellEx(1, 7), QStringLiteral("1:7"));
+    g.SetUndoRedo(nullptr);
+}
+
 // The properties a cut with the cell format frees go with the cell's text change: a cut of one
 // cell is one change, which MaxLevel counts once and which goes alone with its row removed by code,
 // so the change before the cut stays undoable.
