@@ -217,25 +217,17 @@ void ZOzeVuzuroVize::CutSelectionToClipboard() {
     const ui::TGridRect remembered = Selection();
     CopySelectionToClipboard();
     const ui::TGridRect s = Selection();
-    if (MouseActions().DisjunctRowSelect()) {
-        for (int r = FixedRows(); r < RowCount(); ++r) {
-            if (!GetRowSelect(MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r)) continue;
-            ClearRows(r, 1);
-            if (ShowModified().Enabled) SetRowModified(r, true);
-        }
-    } else if (MouseActions().DisjunctColSelect()) {
-        for (int c = FixedCols(); c < ColCount(); ++c)
-            if (GetColSelect(c)) ClearCols(c, 1);
-    } else {
+    // Empties the normal cells of a displayed rectangle as one sequence of the cut's step.
+    const auto cutRect = [&](const ui::TGridRect& rect) {
         TZvGridUndoRedo* undo = UndoRedo();
         if (undo) undo->StartSequence();
         TBlockCut blocks;
-        if (Navigation().AllowFmtClipboard) blocks = PlanBlockCut(*this, s);
+        if (Navigation().AllowFmtClipboard) blocks = PlanBlockCut(*this, rect);
         // The cells emptied, by real column. The cell that stands for a hidden base is the base's:
         // its undo must give the base's text back, not the covered cell's own.
         std::vector<ui::TPoint> cut;
-        for (int r = s.Top; r <= s.Bottom; ++r)
-            for (int c = s.Left; c <= s.Right; ++c) {
+        for (int r = rect.Top; r <= rect.Bottom; ++r)
+            for (int c = rect.Left; c <= rect.Right; ++c) {
                 const int real = EditedRealCol(c, r);
                 if ((IsEditable(real, r) || Navigation().AllowClipboardAlways) && !blocks.Covers(real, r))
                     cut.push_back({real, r});
@@ -267,7 +259,19 @@ void ZOzeVuzuroVize::CutSelectionToClipboard() {
         empty(blocks.Covered);
         if (undo) undo->StopSequence();
         if (ShowModified().Enabled)
-            for (int r = s.Top; r <= s.Bottom; ++r) SetRowModified(r, true);
+            for (int r = rect.Top; r <= rect.Bottom; ++r) SetRowModified(r, true);
+    };
+    // A disjunct selection empties what was copied, the normal cells of its rows or columns, as
+    // the rectangle's cut does: the fixed cells keep their captions, and undo gives the cells back.
+    if (MouseActions().DisjunctRowSelect()) {
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (GetRowSelect(MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r))
+                cutRect({FixedCols(), r, ColCount() - FixedRightCols() - 1, r});
+    } else if (MouseActions().DisjunctColSelect()) {
+        for (int c = FixedCols(); c < ColCount(); ++c)
+            if (GetColSelect(c)) cutRect({c, FixedRows(), c, RowCount() - FixedFooters() - 1});
+    } else {
+        cutRect(s);
     }
     FClipLastOp = coCut;
     if (OnCellsChanged)

@@ -120,6 +120,82 @@ TEST(GridClipboard, OneUndoRestoresACut) {
     g.SetUndoRedo(nullptr);
 }
 
+// A cut of disjunct rows or columns empties the normal cells it copied, never the fixed cells'
+// captions nor a hidden column's texts, as one step: undo gives every cell back, redo cuts again.
+TEST(GridClipboard, ACutOfDisjunctRowsOrColumnsIsOneStepOfTheCopiedCells) {
+    // The texts of every real cell, row by row.
+    const auto texts = [](ZOzeVuzuroVize& g) {
+        QStringList rows;
+        for (int r = 0; r < g.RowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < g.AllColCount(); ++c) row << g.Cells(c, r);
+            rows << row.join(',');
+        }
+        return rows.join(QLatin1Char('\n')).toStdString();
+    };
+    struct TCase {
+        const char* Name;
+        bool Rows, Fmt;
+        int Hidden;                       // a real column hidden first, or -1
+        bool Merged;                      // cells (1, 3) and (2, 3) merged first
+        std::vector<ui::TPoint> Emptied;  // real cells
+    };
+    const std::vector<TCase> cases = {
+        {"a row", true, false, -1, false, {{1, 3}, {2, 3}, {3, 3}, {4, 3}}},
+        {"a row with the cell format and a merged block",
+         true,
+         true,
+         -1,
+         true,
+         {{1, 3}, {2, 3}, {3, 3}, {4, 3}}},
+        {"a row beside a hidden column", true, false, 2, false, {{1, 3}, {3, 3}, {4, 3}}},
+        {"a column", false, false, -1, false, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
+        {"a column with the cell format", false, true, -1, false, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 5, 5);
+        g.Navigation().AllowFmtClipboard = c.Fmt;
+        TZvGridUndoRedo undo(nullptr);
+        g.SetUndoRedo(&undo);
+        for (int r = 0; r < 5; ++r)
+            for (int col = 0; col < 5; ++col) g.SetCellEx(col, r, QStringLiteral("%1:%2").arg(col).arg(r));
+        g.GetCellProperties(3, 3)->SetBrushColor(ui::clRed);
+        if (c.Hidden >= 0) g.HideColumn(c.Hidden);
+        if (c.Merged) g.MergeCells(1, 3, 2, 1);
+        const std::string before = texts(g);
+        if (c.Rows) {
+            g.MouseActions().SetDisjunctRowSelect(true);
+            g.SetRowSelect(3, true);
+        } else {
+            g.MouseActions().SetDisjunctColSelect(true);
+            g.SetColSelect(g.DisplColIndex(3), true);
+        }
+        g.CutSelectionToClipboard();
+        for (int r = 0; r < 5; ++r)
+            for (int col = 0; col < 5; ++col) {
+                const bool emptied = std::count(c.Emptied.begin(), c.Emptied.end(), ui::TPoint{col, r}) > 0;
+                EXPECT_EQ(g.Cells(col, r), emptied ? QString() : QStringLiteral("%1:%2").arg(col).arg(r))
+                    << col << "," << r;
+            }
+        EXPECT_EQ(g.HasCellProperties(3, 3), !c.Fmt) << "the cell format goes with the cut";
+        EXPECT_EQ(g.MergeCount(), 0);
+        const std::string cut = texts(g);
+        ASSERT_TRUE(undo.CanUndo());
+        undo.Undo();
+        EXPECT_FALSE(undo.CanUndo()) << "one step";
+        EXPECT_EQ(texts(g), before);
+        ASSERT_TRUE(g.HasCellProperties(3, 3));
+        EXPECT_EQ(g.GetGridObject(3, 3)->BrushColor(), ui::clRed);
+        EXPECT_EQ(g.MergeCount(), c.Merged ? 1 : 0);
+        undo.Redo();
+        EXPECT_EQ(texts(g), cut);
+        EXPECT_EQ(g.MergeCount(), 0);
+        g.SetUndoRedo(nullptr);
+    }
+}
+
 // A cut with the cell format frees the cut cells' properties (their formats, their check boxes, the
 // blocks they leave); one undo gives every text, format, box state and block back, a redo frees them
 // again, and either holds through rows inserted above by code in between.
