@@ -263,13 +263,30 @@ void ZOzeVuzuroVize::CutSelectionToClipboard() {
     };
     // A disjunct selection empties what was copied, the normal cells of its rows or columns, as
     // the rectangle's cut does: the fixed cells keep their captions, and undo gives the cells back.
+    // Selected rows or columns side by side are cut together, so a block lying inside them leaves
+    // whole with the cell format.
+    const auto cutRuns = [&](int first, int end, const auto& selected, const auto& rectOf) {
+        for (int k = first; k < end; ++k) {
+            if (!selected(k)) continue;
+            int last = k;
+            while (last + 1 < end && selected(last + 1)) ++last;
+            cutRect(rectOf(k, last));
+            k = last;
+        }
+    };
     if (MouseActions().DisjunctRowSelect()) {
-        for (int r = FixedRows(); r < RowCount(); ++r)
-            if (GetRowSelect(MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r))
-                cutRect({FixedCols(), r, ColCount() - FixedRightCols() - 1, r});
+        cutRuns(
+            FixedRows(), RowCount(),
+            [&](int r) { return GetRowSelect(MouseActions().RowSelectPersistent ? DisplToRealRow(r) : r); },
+            [&](int r1, int r2) {
+                return ui::TGridRect{FixedCols(), r1, ColCount() - FixedRightCols() - 1, r2};
+            });
     } else if (MouseActions().DisjunctColSelect()) {
-        for (int c = FixedCols(); c < ColCount(); ++c)
-            if (GetColSelect(c)) cutRect({c, FixedRows(), c, RowCount() - FixedFooters() - 1});
+        cutRuns(
+            FixedCols(), ColCount(), [&](int c) { return GetColSelect(c); },
+            [&](int c1, int c2) {
+                return ui::TGridRect{c1, FixedRows(), c2, RowCount() - FixedFooters() - 1};
+            });
     } else {
         cutRect(s);
     }

@@ -136,21 +136,24 @@ TEST(GridClipboard, ACutOfDisjunctRowsOrColumnsIsOneStepOfTheCopiedCells) {
     struct TCase {
         const char* Name;
         bool Rows, Fmt;
+        std::vector<int> Selected;        // real rows, or real columns
         int Hidden;                       // a real column hidden first, or -1
-        bool Merged;                      // cells (1, 3) and (2, 3) merged first
+        int BlockRows;                    // rows of a block over columns 1 and 2 from row 3, or 0
         std::vector<ui::TPoint> Emptied;  // real cells
     };
     const std::vector<TCase> cases = {
-        {"a row", true, false, -1, false, {{1, 3}, {2, 3}, {3, 3}, {4, 3}}},
-        {"a row with the cell format and a merged block",
+        {"a row", true, false, {3}, -1, 0, {{1, 3}, {2, 3}, {3, 3}, {4, 3}}},
+        {"a row with the cell format and a block", true, true, {3}, -1, 1, {{1, 3}, {2, 3}, {3, 3}, {4, 3}}},
+        {"rows side by side with the cell format and a block over both",
          true,
          true,
+         {3, 4},
          -1,
-         true,
-         {{1, 3}, {2, 3}, {3, 3}, {4, 3}}},
-        {"a row beside a hidden column", true, false, 2, false, {{1, 3}, {3, 3}, {4, 3}}},
-        {"a column", false, false, -1, false, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
-        {"a column with the cell format", false, true, -1, false, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
+         2,
+         {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}},
+        {"a row beside a hidden column", true, false, {3}, 2, 0, {{1, 3}, {3, 3}, {4, 3}}},
+        {"a column", false, false, {3}, -1, 0, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
+        {"a column with the cell format", false, true, {3}, -1, 0, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -163,14 +166,14 @@ TEST(GridClipboard, ACutOfDisjunctRowsOrColumnsIsOneStepOfTheCopiedCells) {
             for (int col = 0; col < 5; ++col) g.SetCellEx(col, r, QStringLiteral("%1:%2").arg(col).arg(r));
         g.GetCellProperties(3, 3)->SetBrushColor(ui::clRed);
         if (c.Hidden >= 0) g.HideColumn(c.Hidden);
-        if (c.Merged) g.MergeCells(1, 3, 2, 1);
+        if (c.BlockRows > 0) g.MergeCells(1, 3, 2, c.BlockRows);
         const std::string before = texts(g);
         if (c.Rows) {
             g.MouseActions().SetDisjunctRowSelect(true);
-            g.SetRowSelect(3, true);
+            for (int r : c.Selected) g.SetRowSelect(r, true);
         } else {
             g.MouseActions().SetDisjunctColSelect(true);
-            g.SetColSelect(g.DisplColIndex(3), true);
+            for (int col : c.Selected) g.SetColSelect(g.DisplColIndex(col), true);
         }
         g.CutSelectionToClipboard();
         for (int r = 0; r < 5; ++r)
@@ -188,7 +191,7 @@ TEST(GridClipboard, ACutOfDisjunctRowsOrColumnsIsOneStepOfTheCopiedCells) {
         EXPECT_EQ(texts(g), before);
         ASSERT_TRUE(g.HasCellProperties(3, 3));
         EXPECT_EQ(g.GetGridObject(3, 3)->BrushColor(), ui::clRed);
-        EXPECT_EQ(g.MergeCount(), c.Merged ? 1 : 0);
+        EXPECT_EQ(g.MergeCount(), c.BlockRows > 0 ? 1 : 0);
         undo.Redo();
         EXPECT_EQ(texts(g), cut);
         EXPECT_EQ(g.MergeCount(), 0);
