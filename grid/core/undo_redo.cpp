@@ -48,6 +48,9 @@ struct TRowShift {
     // below them; rows inserted by code: the hidden rows above them (Hides false).
     std::vector<int> Gap = {};
     bool Hides = false;
+    // Rows shown again that hold no cell of a merged block: they come back beside the blocks next
+    // to them, never as a block's own hidden rows.
+    bool Plain = false;
     int Map(int row) const;
     // The hidden rows ending just past the last of these rows.
     int GapPast() const { return Gap.empty() ? 0 : Gap.back() + 1; }
@@ -163,8 +166,9 @@ bool Reshapes(const TRowShift& shift, const TSpanChange& change) {
         if (shift.Kind == TRowShift::Remove) return shift.At <= bottom && shift.At + shift.Count > top;
         // Rows inserted by code inside the block split it (the grid never merges over them).
         if (!shift.Hides) return shift.At > top && shift.At <= bottom;
-        // Shown before row At: inside the block, at the foot of a base's block, or at the top of a
-        // block that may begin among hidden rows above it.
+        // Shown before row At: inside the block, or, rows of blocks, at the foot of a base's block
+        // or at the top of a block that may begin among hidden rows above it.
+        if (shift.Plain) return shift.At > top && shift.At <= bottom;
         return (shift.At > top && shift.At <= bottom + (span.Base ? 1 : 0)) ||
                (shift.At == top && (!span.Base || span.HiddenAbove > 0));
     };
@@ -1024,8 +1028,13 @@ void TZvGridUndoRedo::RowsHidden(int row, int count) {
 }
 
 void TZvGridUndoRedo::RowsShown(int row, int count) {
-    if (count > 0 && !FHistory->Applying)
-        FHistory->Follow(this, {TRowShift::Insert, row, count, -1, GapOf(row, count), true});
+    if (count <= 0 || FHistory->Applying) return;
+    TRowShift shift{TRowShift::Insert, row, count, -1, GapOf(row, count), true};
+    shift.Plain = FGrid != nullptr;
+    for (int r = row; shift.Plain && r < row + count; ++r)
+        for (int c = 0; shift.Plain && c < FGrid->TotalColCount(); ++c)
+            shift.Plain = !FGrid->HasCellProperties(c, r) || !FGrid->GetGridObject(c, r)->InBlock();
+    FHistory->Follow(this, shift);
 }
 
 void TZvGridUndoRedo::BeginView() {

@@ -775,8 +775,15 @@ void ZOzeVuzuroVize::ClearRect(int col1, int row1, int col2, int row2) {
                 // A block with a cell here is split before the properties go, so no covered cell
                 // outside the rectangle is left pointing at a base cell that went. A grid being freed
                 // clears all its cells and makes none (a block torn by a column move would have its
-                // freed base made anew, never to be freed).
-                if (!Destroying() && MergeCount() > 0 && IsMergedCell(a, r)) SplitCells(a, r);
+                // freed base made anew, never to be freed). A block whose other rows are hidden
+                // shows as its base alone: it leaves its block all the same, where an undo store
+                // records it, so that a redo takes it out again.
+                if (!Destroying() && MergeCount() > 0 && IsMergedCell(a, r)) {
+                    SplitCells(a, r);
+                } else if (!Destroying() && props->InBlock()) {
+                    const TSpanRecord record(*this, a, r, a, r);
+                    SetCellSpan(a, r, true, -1, -1);
+                }
                 if (FNilObjects) {
                     SetCells(a, r, QString());
                     SetGridObject(a, r, nullptr);

@@ -776,6 +776,63 @@ TEST_F(HiddenRowsHistoryTest, AHideLeftFirstAmongTheUndoneStepsByARowChangeGoes)
     EXPECT_EQ(CanonicalBoth().toStdString(), end.toStdString());
 }
 
+// g's block at 2,9 (2 x 2) cut with the cell format, a text typed at 3,6, then row 11 hidden, the
+// typing undone and redone, and row 11 shown again: the grid is as after the typing, and undoing
+// everything gives the start back, row 11 shown as it was.
+TEST_F(HiddenRowsHistoryTest, ARowHiddenAndShownAgainAroundAnUndoAndRedoLeavesNothingToUndo) {
+    g->SetOptions(g->Options() | ui::goEditing);
+    g->MergeCells(2, 9, 2, 2);
+    const QString start = CanonicalBoth();
+    g->Navigation().AllowFmtClipboard = true;
+    g->SetSelection({2, 9, 3, 9});
+    g->CutSelectionToClipboard();
+    g->Navigation().AllowFmtClipboard = false;
+    Type(*g, 3, 6, "z");
+    const QString typed = CanonicalBoth();
+    g->HideRow(11);
+    gUndo.Undo();
+    gUndo.Redo();
+    g->UnHideRow(11);
+    EXPECT_EQ(CanonicalBoth().toStdString(), typed.toStdString());
+    UndoAll();
+    EXPECT_FALSE(g->IsHiddenRow(11));
+    EXPECT_EQ(CanonicalBoth().toStdString(), start.toStdString());
+}
+
+// g's block (5,6: two rows) dragged with the cell format into other at row 3, where it lands at
+// 5,8-5,9 (other inserts the rows), its lower row hidden, then everything of other dragged into g
+// (a move that empties other's cells): undoing and redoing everything gives the same grids, and
+// once the row shows again other holds no block.
+TEST_F(HiddenRowsHistoryTest, ABlockMovedAwayFromOverAHiddenRowStaysAwayThroughUndoAndRedo) {
+    other->SplitAllCells();
+    other->UnHideRowsAll();
+    g->UnHideColumn(4);
+    g->MergeCells(5, 6, 1, 2);
+    const auto all = [](ZOzeVuzuroVize* x) {
+        x->SetSelection({x->FixedCols(), x->FixedRows(), x->ColCount() - 1, x->RowCount() - 1});
+    };
+    dragsequence::Apply(*g, {true, false, false, false, false, true, false, false});
+    dragsequence::Apply(*other, {false, false, true, false, false, false, false, false});
+    all(g);
+    dragsequence::ScriptedDrag(script, {g, other, 1, 1, 1, 3, false});
+    uitest::Flush();
+    ASSERT_TRUE(other->IsMergedCell(5, 8));
+    other->HideRow(9);
+    dragsequence::Apply(*other, {false, false, false, true, false, true, false, false});
+    dragsequence::Apply(*g, {true, true, true, false, false, false, false, false});
+    all(other);
+    dragsequence::ScriptedDrag(script, {other, g, 1, 1, 1, 2, false});
+    uitest::Flush();
+    const QString end = CanonicalBoth();
+    UndoAll();
+    RedoAll();
+    EXPECT_EQ(CanonicalBoth().toStdString(), end.toStdString());
+    other->UnHideRow(9);
+    // No block spans rows of other: no cell is covered.
+    EXPECT_EQ(Canonical(*other).toStdString().find(" in "), std::string::npos)
+        << Canonical(*other).toStdString();
+}
+
 // ---- generated sequences ---------------------------------------------------------------------------
 
 class StructureSequenceTest : public StructureHistoryTest {
