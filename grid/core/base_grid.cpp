@@ -289,11 +289,7 @@ void TBaseGrid::FreeCellPropsRect(int col1, int row1, int col2, int row2) {
         for (int r = row1; r <= row2; ++r) {
             TCellProperties* props = GetGridObject(c, r);
             if (!props) continue;
-            // Only a plain cell graphic belongs to the cell; descendants and other objects
-            // belong to whoever made them.
-            ui::TPersistent* graphic = props->GraphicObject();
-            if (graphic && typeid(*graphic) == typeid(TCellGraphic)) delete graphic;
-            delete props;
+            FreeCellProperties(props);
             SetGridObject(c, r, nullptr);
         }
     }

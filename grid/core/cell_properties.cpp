@@ -1,8 +1,17 @@
 #include "grid/core/cell_properties.h"
 
+#include <typeinfo>
+
 #include "grid/core/base_grid.h"
 
 namespace grid {
+
+void FreeCellProperties(TCellProperties* props) {
+    if (!props) return;
+    ui::TPersistent* graphic = props->GraphicObject();
+    if (graphic && typeid(*graphic) == typeid(TCellGraphic)) delete graphic;
+    delete props;
+}
 
 TCellProperties::TCellProperties(TBaseGrid* owner, int col, int row)
     : FOwnerGrid(owner), FOwnerCol(col), FOwnerRow(row), FWordWrap(owner ? owner->WordWrap() : true) {

@@ -126,4 +126,8 @@ private:
     ui::TControl* FControl = nullptr;  // not owned
 };
 
+// Frees a cell's properties as the grid does: only a plain cell graphic belongs to the cell;
+// descendants and other objects belong to whoever made them.
+void FreeCellProperties(TCellProperties* props);
+
 }  // namespace grid

@@ -638,12 +638,7 @@ std::vector<std::unique_ptr<ZOzeVuzuroVize::TGridItem>> ZOzeVuzuroVize::TakeGrid
 // Frees what hidden rows still hold (their cell properties and plain cell graphics).
 void ZOzeVuzuroVize::FreeGridItems() {
     for (auto& item : FGridItems)
-        for (TCellProperties* props : item->Objects) {
-            if (!props) continue;
-            ui::TPersistent* graphic = props->GraphicObject();
-            if (graphic && typeid(*graphic) == typeid(TCellGraphic)) delete graphic;
-            delete props;
-        }
+        for (TCellProperties* props : item->Objects) FreeCellProperties(props);
     FGridItems.clear();
     ClearHiddenRowLookup();
 }

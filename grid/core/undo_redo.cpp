@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <typeinfo>
 #include <utility>
 
 #include "grid/core/base_grid.h"
@@ -1095,11 +1094,7 @@ void TZvGridUndoRedo::RowsRebased(int row, int count) {
 }
 
 TKeptProps::~TKeptProps() {
-    if (!Cell) return;
-    // As the grid frees a cell's properties: only a plain cell graphic is the cell's own.
-    ui::TPersistent* graphic = Cell->GraphicObject();
-    if (graphic && typeid(*graphic) == typeid(TCellGraphic)) delete graphic;
-    delete Cell;
+    FreeCellProperties(Cell);
 }
 
 TUndoHistoryEnd::~TUndoHistoryEnd() {

@@ -3,7 +3,6 @@
 // disabled rows, cell controls) stays in step with the cells. These are the only code that moves
 // rows and columns; the hidden-row store stands on them.
 #include <algorithm>
-#include <typeinfo>
 
 #include "grid/core/floating_footer.h"
 #include "grid/core/string_grid.h"
@@ -14,20 +13,12 @@
 namespace grid {
 
 namespace {
-// A cell properties object with its plain cell graphic.
-void FreeProps(TCellProperties* props) {
-    if (!props) return;
-    ui::TPersistent* graphic = props->GraphicObject();
-    if (graphic && typeid(*graphic) == typeid(TCellGraphic)) delete graphic;
-    delete props;
-}
-
 // A cell's properties with its plain graphic and, when the grid owns the cells' objects, the user
 // object it carries.
 void FreeCellObjects(TCellProperties* props, bool ownsObjects) {
     if (props && ownsObjects && props->CellObject())
         delete reinterpret_cast<ui::TPersistent*>(props->CellObject());
-    FreeProps(props);
+    FreeCellProperties(props);
 }
 
 // Removed rows lower the real index of every hidden row after them by one each.
@@ -258,7 +249,7 @@ void ZOzeVuzuroVize::RemoveRowSet(const std::vector<int>& rows) {
     // The removed rows' cell properties are freed.
     for (const int r : rows)
         for (int c = 0; c < AllColCount(); ++c) {
-            FreeProps(GetGridObject(c, r));
+            FreeCellProperties(GetGridObject(c, r));
             SetGridObject(c, r, nullptr);
         }
 
@@ -390,7 +381,7 @@ void ZOzeVuzuroVize::DeleteRowRange(int row, int count) {
     report.Removed(row, count);
     for (int r = row; r < row + count; ++r)
         for (int c = 0; c < AllColCount(); ++c) {
-            FreeProps(GetGridObject(c, r));
+            FreeCellProperties(GetGridObject(c, r));
             SetGridObject(c, r, nullptr);
         }
     DeleteDisplayRows(row, count, true);
@@ -479,7 +470,7 @@ void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
         if (cursor < static_cast<int>(list.size()) && list[static_cast<std::size_t>(cursor)] == i) {
             // A removed row's own objects go with it.
             for (int c = 0; c < AllColCount(); ++c) {
-                FreeProps(GetGridObject(c, i));
+                FreeCellProperties(GetGridObject(c, i));
                 SetGridObject(c, i, nullptr);
             }
             ++cursor;
@@ -522,7 +513,7 @@ std::vector<int> ZOzeVuzuroVize::CutRowsFrom(int first, int old) {
 
 void ZOzeVuzuroVize::DropRowsCut(int first, int old, const std::vector<int>& real) {
     for (int r = first; r < old; ++r) {
-        for (int c = 0; c < AllColCount(); ++c) FreeProps(GetGridObject(c, r));
+        for (int c = 0; c < AllColCount(); ++c) FreeCellProperties(GetGridObject(c, r));
         EmptyRowSlots(r);
     }
     if (!FGridItems.empty()) {
@@ -788,7 +779,7 @@ void ZOzeVuzuroVize::ClearRect(int col1, int row1, int col2, int row2) {
                     SetCells(a, r, QString());
                     SetGridObject(a, r, nullptr);
                 } else {
-                    FreeProps(props);
+                    FreeCellProperties(props);
                     SetGridObject(a, r, nullptr);
                 }
             }
