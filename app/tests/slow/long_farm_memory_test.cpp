@@ -170,9 +170,10 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
 // Under an address-space limit the measure holds: thirty paddocks given just the room they ask for
 // (their results, the workbook, the threads the export maps and those the days are shared over,
 // still mapped while the export runs) run, export and save; given 8 MB less they are refused before
-// the first day. And what they ask for is what they map: run without a limit, they never map more,
-// so no thread or block of theirs has to do without under the limit. So too where threads' stacks
-// are larger than the usual 8 MB (the stack limit a program starts under, ulimit -s, sets them).
+// the first day. And what they ask for is what they map: run without a limit, they never keep more
+// mapped (the allocator's momentary reservations aside: TMappedPeakSampler), so no thread or block
+// of theirs has to do without under the limit. So too where threads' stacks are larger than the
+// usual 8 MB (the stack limit a program starts under, ulimit -s, sets them).
 TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     os::testing::TTempFolder folder("long-farm");
@@ -198,6 +199,7 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
                         pthread_setattr_default_np(&attr);
                         pthread_attr_destroy(&attr);
                     }
+                    os::testing::TMappedPeakSampler mapped;
                     testing::TBatchRunner runner(folder.Path());
                     TBatchModel& model = runner.Model();
                     uint64_t room = 0;  // the address space mapped once the run has what it asked for
@@ -239,10 +241,13 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
                         return 4;
                     model.SaveWorkbook(book);
                     if (!limited) {
-                        const uint64_t peak = os::testing::PeakMappedBytes();
+                        const uint64_t peak = mapped.Peak();
                         message =
                             std::to_string((static_cast<int64_t>(room) - static_cast<int64_t>(peak)) >> 10) +
-                            " kB under what it asked for";
+                            " kB under what it asked for (" +
+                            std::to_string(model::TPaddockTeam::DefaultThreads()) + " processors; VmPeak " +
+                            std::to_string(os::testing::PeakMappedBytes() >> 10) + " kB, room " +
+                            std::to_string(room >> 10) + " kB)";
                         return peak <= room ? 0 : 7;
                     }
                     if (!cap(-(int64_t{8} << 20))) return 5;

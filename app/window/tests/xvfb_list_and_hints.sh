@@ -41,36 +41,36 @@ click 76 169  # Load
 load_files "\"farm1.ztsx\" \"farm2.ztsx\" \"$long.ztsx\" \"$documents/broken/broken_climate.ztsx\""
 xdotool mousemove --window "$window" 600 200
 sleep 0.5
-shot list
+shot_steady list
 
 # ---- the columns at the first resize ----
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool windowsize "$window" $((WIDTH + 40)) "$HEIGHT"
 sleep 0.5
 xdotool windowsize "$window" "$WIDTH" "$HEIGHT"
-sleep 0.5
-shot resized
-changed=$(differing "$heading" "$shots/list.png" "$shots/resized.png")
+changed=$(shot_until_same resized "$heading" "$shots/list.png")
 [ "$changed" -eq 0 ] || fail "the list's columns moved at the first resize ($changed pixels of the heading changed)"
 
 # ---- a hint stays while the pointer rests ----
 xdotool mousemove --window "$window" 190 "$(row_y 3)"
 sleep 0.1
 xdotool mousemove --window "$window" 200 "$(row_y 3)"
-sleep 1.2
-shot hint-1s
-sleep 6.8
-shot hint-8s
+sleep 1
 below="500x40+180+$(($(row_y 3) + 12))"
-for s in 1s 8s; do
-  changed=$(differing "$below" "$shots/resized.png" "$shots/hint-$s.png")
-  [ "$changed" -gt 200 ] || fail "no hint over the long name after $s ($changed pixels changed)"
-done
+changed=$(shot_until_changed hint-1s "$below" "$shots/resized.png" 200)
+[ "$changed" -gt 200 ] || fail "no hint over the long name ($changed pixels changed)"
+# The pointer has rested at least 8 s by the second shot.
+sleep 7
+shot hint-8s
+changed=$(differing "$below" "$shots/resized.png" "$shots/hint-8s.png")
+[ "$changed" -gt 200 ] || fail "the hint over the long name went within 8 s ($changed pixels changed)"
 xdotool mousemove --window "$window" 600 200
 sleep 0.5
 
 # ---- "Simulation number:": a pasted word, an emptied box ----
-printf 'three' | xclip -selection clipboard
+# xclip stays in the background to serve the clipboard; quiet, so that its complaint when the X
+# server goes at the end does not read as the program's.
+printf 'three' | xclip -selection clipboard 2>/dev/null
 click 280 206
 xdotool key End BackSpace BackSpace BackSpace
 xdotool type 3
@@ -101,9 +101,7 @@ mkdir -p "$deep"
 click 76 317  # Output folder
 answer_dialog "^Output folder$" "$deep"
 xdotool mousemove --window "$window" 600 200
-sleep 0.5
-shot output-names
-changed=$(differing 300x88+340+433 "$shots/list.png" "$shots/output-names.png")
+changed=$(shot_until_changed output-names 300x88+340+433 "$shots/list.png" 100)
 [ "$changed" -gt 100 ] || fail "the Output column did not change with the output folder ($changed pixels)"
 
 # ---- the note of a file whose climate could not be read ----

@@ -10,7 +10,8 @@
 # Load dialog answered, and the files read) and answer_dialog TITLE TEXT (a dialog answered from
 # the keyboard), farms COUNT CLIMATE (farm files to load), make_cover (a window of another
 # program over the window, unmapped, as $cover), differing WxH+X+Y A B
-# (how many pixels of that rectangle differ between two screenshots), fail TEXT (a failed check;
+# (how many pixels of that rectangle differ between two screenshots), shot_steady NAME,
+# shot_until_changed and shot_until_same (a shot taken once the window has painted), fail TEXT (a failed check;
 # the drive goes on) and finish (the drive's end: the program still alive unless the drive ended
 # it itself and cleared $app_pid, its log shown on a failure, and the exit status).
 program=$(realpath "$1")
@@ -75,6 +76,31 @@ shot_until_changed() {
     shot "$name"
     changed=$(differing "$area" "$ref" "$shots/$name.png")
     [ "$changed" -gt "$min" ] && break
+    sleep 0.25
+  done
+  echo "$changed"
+}
+
+# Shoots NAME until two shots in a row are alike (the window done painting), for up to five seconds.
+shot_steady() {
+  local name=$1
+  shot "$name"
+  for _ in $(seq 20); do
+    sleep 0.25
+    cp "$shots/$name.png" "$work/steady.png"
+    shot "$name"
+    compare -metric AE "$work/steady.png" "$shots/$name.png" null: >/dev/null 2>&1 && break
+  done
+}
+
+# Shoots NAME until AREA is as in the shot REF, for up to five seconds (a resize may repaint late);
+# echoes the last difference.
+shot_until_same() {
+  local name=$1 area=$2 ref=$3 changed=0
+  for _ in $(seq 20); do
+    shot "$name"
+    changed=$(differing "$area" "$ref" "$shots/$name.png")
+    [ "$changed" -eq 0 ] && break
     sleep 0.25
   done
   echo "$changed"
@@ -156,9 +182,11 @@ make_cover() {
   xdotool windowunmap --sync "$cover"
 }
 failures=0
+failed=()
 fail() {
   echo "$xvfb_name: $*"
   failures=$((failures + 1))
+  failed+=("$*")
 }
 
 finish() {
@@ -166,6 +194,8 @@ finish() {
   if [ "$failures" -ne 0 ]; then
     ls -la "$documents"
     cat "$work/program.log"
+    # Again at the very end, where a log cut short for its length still shows them.
+    for f in "${failed[@]}"; do echo "$xvfb_name: failed: $f"; done
   fi
   echo "$xvfb_name: screenshots in $shots"
   exit $((failures == 0 ? 0 : 1))

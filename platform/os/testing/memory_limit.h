@@ -2,14 +2,20 @@
 // Runs a piece of work in a forked child whose address space is capped, so that a test shows a
 // reader refusing a large input before it holds it (or reading it within the cap) instead of the
 // machine running short. The child reports a result code and a message back through a pipe.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -43,6 +49,66 @@ inline uint64_t MappedBytes() {
 inline uint64_t PeakMappedBytes() {
     return StatusBytes("VmPeak:");
 }
+
+// The most address space the process held mapped while it lived, read every millisecond by a
+// thread of its own (a 64 kB stack, nothing allocated, so that it adds no arena): what a run keeps
+// mapped, not VmPeak, which also counts the allocator's momentary reservations (glibc reserves twice
+// an arena's size to align a new one and gives half back at once; threads starting together on a
+// busy machine may each hold one at the same moment). Under a limit such a reservation that fails
+// only costs the thread an arena of its own, so the limited runs show those moments harmless.
+class TMappedPeakSampler {
+public:
+    TMappedPeakSampler() {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, std::size_t{64} << 10);
+        FStarted = pthread_create(&FThread, &attr, &Sample, this) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    ~TMappedPeakSampler() { Stop(); }
+    TMappedPeakSampler(const TMappedPeakSampler&) = delete;
+    TMappedPeakSampler& operator=(const TMappedPeakSampler&) = delete;
+    // The peak so far, the mapping of this moment included.
+    uint64_t Peak() {
+        Read();
+        return FPeak.load();
+    }
+    void Stop() {
+        if (!FStarted) return;
+        FStop = true;
+        pthread_join(FThread, nullptr);
+        FStarted = false;
+    }
+
+private:
+    static void* Sample(void* self) {
+        auto* sampler = static_cast<TMappedPeakSampler*>(self);
+        while (!sampler->FStop) {
+            sampler->Read();
+            const timespec pause{0, 1000000};
+            ::nanosleep(&pause, nullptr);
+        }
+        return nullptr;
+    }
+    void Read() {
+        char text[4096];
+        const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        if (n <= 0) return;
+        text[n] = 0;
+        const char* at = std::strstr(text, "VmSize:");
+        if (!at) return;
+        const uint64_t bytes = std::strtoull(at + 7, nullptr, 10) * 1024;
+        for (uint64_t peak = FPeak.load(); bytes > peak && !FPeak.compare_exchange_weak(peak, bytes);) {
+        }
+    }
+    pthread_t FThread{};
+    bool FStarted = false;
+    std::atomic<bool> FStop{false};
+    std::atomic<uint64_t> FPeak{0};
+};
 
 // An address-space cap cannot be used where a sanitizer maps its shadow memory.
 inline bool AddressLimitUsable() {
