@@ -376,20 +376,42 @@ void MoveToCell(TBaseGrid& grid, const TUndoRedoItem& item) {
         grid.MoveCurrentCell(col, item.Row);
 }
 
-// The properties kept in `kept` go back into the cell, or the cell's go into it (`back` false).
-void SwapProps(TBaseGrid& grid, const TUndoRedoItem& item, bool back) {
+// The properties kept in `kept` and the cell's change places: undo and redo alike, each giving
+// back what the other took.
+void SwapProps(TBaseGrid& grid, const TUndoRedoItem& item) {
     TKeptProps& kept = *item.Props;
-    if (back && kept.Cell) {
-        grid.FreeCellPropsRect(item.Col, item.Row, item.Col, item.Row);
-        kept.Cell->SetOwnerCol(item.Col);
-        kept.Cell->SetOwnerRow(item.Row);
-        grid.SetHasCellProps(true);
-        grid.SetGridObject(item.Col, item.Row, std::exchange(kept.Cell, nullptr));
-    } else if (!back && grid.HasCellProperties(item.Col, item.Row)) {
-        // None are kept while the step is undone; any would be freed here, never leaked.
-        TKeptProps stale;
-        stale.Cell = std::exchange(kept.Cell, grid.GetGridObject(item.Col, item.Row));
+    if (kept.Format) {
+        // The cell's place in merged blocks and its own fields stay; only the format changes.
+        TCellProperties& cell = *grid.GetCellProperties(item.Col, item.Row);
+        TCellProperties format(nullptr, item.Col, item.Row);
+        format.Assign(&cell);
+        const auto restore = [](TCellProperties& to, const TCellProperties& place) {
+            to.SetIsBaseCell(place.IsBaseCell());
+            to.SetCellSpanX(place.CellSpanX());
+            to.SetCellSpanY(place.CellSpanY());
+            to.SetOwnerCol(place.OwnerCol());
+            to.SetOwnerRow(place.OwnerRow());
+            to.SetCellObject(place.CellObject());
+        };
+        cell.Assign(kept.Cell);
+        restore(cell, format);
+        kept.Cell->Assign(&format);
+        kept.Cell->SetCellObject(0);
+        if (kept.Graphic) {
+            ui::TPersistent* graphic = cell.GraphicObject();
+            cell.SetGraphicObject(kept.Cell->GraphicObject());
+            kept.Cell->SetGraphicObject(graphic);
+        }
+    } else {
+        TCellProperties* current = grid.GetGridObject(item.Col, item.Row);
         grid.SetGridObject(item.Col, item.Row, nullptr);
+        if (kept.Cell) {
+            kept.Cell->SetOwnerCol(item.Col);
+            kept.Cell->SetOwnerRow(item.Row);
+            grid.SetHasCellProps(true);
+            grid.SetGridObject(item.Col, item.Row, kept.Cell);
+        }
+        kept.Cell = current;
     }
     grid.RepaintCell(grid.DisplColIndex(item.Col), item.Row);
 }
@@ -419,7 +441,7 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
         for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it) SetSpan(grid, *it, it->Before);
         return;
     }
-    if (item.Kind == TUndoKind::Props) return SwapProps(grid, item, true);
+    if (item.Kind == TUndoKind::Props) return SwapProps(grid, item);
     if (item.Kind == TUndoKind::RowsInserted) return RemoveRowsAgain(item);
     if (item.Kind == TUndoKind::RowsRemoved) return InsertRowsBack(item);
     if (item.Kind == TUndoKind::RowMoved) {
@@ -450,7 +472,7 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
         for (const TSpanChange& c : item.Spans) SetSpan(grid, c, c.After);
         return;
     }
-    if (item.Kind == TUndoKind::Props) return SwapProps(grid, item, false);
+    if (item.Kind == TUndoKind::Props) return SwapProps(grid, item);
     if (item.Kind == TUndoKind::RowsInserted) return InsertRowsBack(item);
     if (item.Kind == TUndoKind::RowsRemoved) return RemoveRowsAgain(item);
     if (item.Kind == TUndoKind::RowMoved) {
@@ -1007,6 +1029,29 @@ void TZvGridUndoRedo::FreeCellProps(int col, int row) {
     item.Props = std::make_shared<TKeptProps>();
     item.Props->Cell = FGrid->GetGridObject(col, row);
     FGrid->SetGridObject(col, row, nullptr);
+    FHistory->Append(this, std::move(item));
+}
+
+void TZvGridUndoRedo::KeepCellFormat(int col, int row, bool graphic) {
+    if (!FGrid || !RecordsRows()) return;
+    TUndoRedoItem item;
+    item.Kind = TUndoKind::Props;
+    item.Col = col;
+    item.Row = row;
+    item.Props = std::make_shared<TKeptProps>();
+    if (TCellProperties* cell = FGrid->GetGridObject(col, row)) {
+        TKeptProps& kept = *item.Props;
+        kept.Format = true;
+        kept.Cell = new TCellProperties(nullptr, col, row);
+        kept.Cell->Assign(cell);
+        kept.Cell->SetCellObject(0);
+        // The graphic goes with the format it had; the cell is given a new one.
+        kept.Graphic = graphic;
+        if (graphic) {
+            kept.Cell->SetGraphicObject(cell->GraphicObject());
+            cell->SetGraphicObject(nullptr);
+        }
+    }
     FHistory->Append(this, std::move(item));
 }
 

@@ -27,8 +27,14 @@ enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View,
 
 // The properties a cell gave up (its format, its graphic with a check box's state), held while
 // they are out of the grid and freed with the last item that holds them, as the grid frees them.
+// Undo and redo exchange them with the cell's: whole (the cell's properties object and none, or a
+// cell given properties by the step and none kept), or, where the step changed the format of
+// properties the cell keeps (Format), the format alone and, where the step gave the cell another
+// graphic (Graphic), the graphics.
 struct TKeptProps {
     TCellProperties* Cell = nullptr;
+    bool Format = false;
+    bool Graphic = false;
     TKeptProps() = default;
     TKeptProps(const TKeptProps&) = delete;
     TKeptProps& operator=(const TKeptProps&) = delete;
@@ -167,6 +173,11 @@ public:
     // being recorded, the step keeps them instead, so that its undo gives the cell its format and
     // graphic back (a check box's state is data) and its redo frees them again.
     void FreeCellProps(int col, int row);
+    // The grid's cell (a real column) about to be given a format, and another graphic where
+    // `graphic`, inside a step being recorded: the step keeps the format and graphic it has, so
+    // that undo gives them back and redo the new ones; a cell without properties gets them with
+    // the step, and undo takes them away again.
+    void KeepCellFormat(int col, int row, bool graphic);
     // Shown rows hidden (from `row` on) or shown again (at `row`): the texts stay in the grid, and
     // the stored rows are shown rows, which follow them.
     void RowsHidden(int row, int count);

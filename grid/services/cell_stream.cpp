@@ -1311,6 +1311,12 @@ ui::TGridRect LoadBinStream(ZOzeVuzuroVize& grid, ui::TPoint point, rtl::TStream
                 continue;
             }
             if (expect != TExpect::Props) continue;
+            if (TZvGridUndoRedo* store = block ? grid.UndoRedo() : nullptr) {
+                const auto graphic = [](const auto& entry) {
+                    return entry.first == QLatin1String("HasGraphic") && AsBool(entry.second);
+                };
+                store->KeepCellFormat(col, row, std::any_of(rec.Entries.begin(), rec.Entries.end(), graphic));
+            }
             TCellProperties carrier(&grid, col, row);
             carrier.Assign(grid.GetCellProperties(col, row));
             bool hasGraphic = false;

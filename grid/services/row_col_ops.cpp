@@ -778,6 +778,10 @@ void ZOzeVuzuroVize::ClearRect(int col1, int row1, int col2, int row2) {
                 if (FNilObjects) {
                     SetCells(a, r, QString());
                     SetGridObject(a, r, nullptr);
+                } else if (TZvGridUndoRedo* store = UndoRedo();
+                           store && store->Grid() == this && !Destroying()) {
+                    // Inside a step being recorded (a move's emptied cells) the step keeps them.
+                    store->FreeCellProps(a, r);
                 } else {
                     FreeCellProperties(props);
                     SetGridObject(a, r, nullptr);

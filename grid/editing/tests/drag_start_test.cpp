@@ -1234,6 +1234,56 @@ TEST_F(DragBetweenGridsTest, AMergedBlockMovedOntoAnotherGridIsUndoneWithItsMerg
     }
 }
 
+// A move with the cell format between grids: undo gives the source its formats and check boxes
+// (the move freed them) and the target the ones the drop replaced, or none where it had none; redo
+// moves them again.
+TEST_F(DragBetweenGridsTest, AMoveWithTheCellFormatIsUndoneWithEveryFormatAndBox) {
+    const auto formats = [](grid::ZOzeVuzuroVize* grid) {
+        QStringList out;
+        for (int c = 1; c <= 3; ++c) {
+            QString s = grid->Cells(c, 3) + QLatin1Char('|');
+            if (grid->HasCellProperties(c, 3)) {
+                s += QString::number(grid->GetGridObject(c, 3)->BrushColor());
+                if (const grid::TCellGraphic* box = grid->GetCellGraphic(c, 3))
+                    s += QStringLiteral(" box %1 %2").arg(box->CellType()).arg(box->CellCheckBoxState());
+            }
+            out << s;
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+    g->SetUndoRedo(&sourceUndo);
+    other->SetUndoRedo(&targetUndo);
+    g->Navigation().AllowFmtClipboard = true;
+    other->SetOptions(other->Options() | ui::goEditing);
+    g->GetCellProperties(1, 3)->SetBrushColor(ui::clRed);
+    g->AddCheckBox(2, 3, true, false);
+    other->GetCellProperties(1, 3)->SetBrushColor(ui::clYellow);
+    other->AddCheckBox(2, 3, ui::cbGrayed);
+    sourceUndo.Reset();
+    targetUndo.Reset();
+    g->SetSelection({1, 3, 3, 3});
+    const QString source = formats(g), target = formats(other);
+    script.Steps.clear();
+    script.Move(ScreenCentre(other, 1, 3)).Move(ScreenCentre(other, 1, 3)).Release();
+    Drag(1, 3);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+    const QString movedSource = formats(g), movedTarget = formats(other);
+    ASSERT_EQ(movedSource, "| | |") << "the move takes the formats along";
+    ASSERT_EQ(movedTarget, source);
+    for (int round = 0; round < 2; ++round) {
+        targetUndo.Undo();
+        EXPECT_FALSE(targetUndo.CanUndo() || sourceUndo.CanUndo()) << "one step";
+        EXPECT_EQ(formats(g), source);
+        EXPECT_EQ(formats(other), target);
+        sourceUndo.Redo();
+        EXPECT_EQ(formats(g), movedSource);
+        EXPECT_EQ(formats(other), movedTarget);
+    }
+    g->SetUndoRedo(nullptr);
+    other->SetUndoRedo(nullptr);
+}
+
 // A pointer resting on the row cut by the bottom edge keeps the grid scrolling, though no move
 // reports it; a horizontal scroll places the drop arrow at the column now under the pointer.
 TEST_F(DragBetweenGridsTest, AnEdgeKeepsScrollingWhileThePointerRestsAndTheArrowFollows) {

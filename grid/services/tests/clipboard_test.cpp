@@ -199,37 +199,40 @@ TEST(GridClipboard, ACutOfDisjunctRowsOrColumnsIsOneStepOfTheCopiedCells) {
     }
 }
 
+// Each cell of rows first .. first + 2, columns left .. left + 2: its text, then its properties (or
+// "-") with its check box.
+std::string PropsSnapshot(ZOzeVuzuroVize& g, int left, int first) {
+    QStringList cells;
+    for (int r = first; r < first + 3; ++r)
+        for (int c = left; c < left + 3; ++c) {
+            QString s = g.Cells(c, r) + QLatin1Char('|');
+            if (!g.HasCellProperties(c, r)) {
+                cells << s + QLatin1Char('-');
+                continue;
+            }
+            const TCellProperties* p = g.GetGridObject(c, r);
+            s += QStringLiteral("brush %1 font %2 ro %3 span %4,%5,%6")
+                     .arg(p->BrushColor())
+                     .arg(p->FontColor())
+                     .arg(p->ReadOnly())
+                     .arg(p->IsBaseCell())
+                     .arg(p->CellSpanX())
+                     .arg(p->CellSpanY());
+            if (const TCellGraphic* graphic = g.GetCellGraphic(c, r))
+                s += QStringLiteral(" box %1 %2 %3")
+                         .arg(graphic->CellType())
+                         .arg(graphic->CellBoolean())
+                         .arg(graphic->CellCheckBoxState());
+            cells << s;
+        }
+    return cells.join(QLatin1Char('\n')).toStdString();
+}
+
 // A cut with the cell format frees the cut cells' properties (their formats, their check boxes, the
 // blocks they leave); one undo gives every text, format, box state and block back, a redo frees them
 // again, and either holds through rows inserted above by code in between.
 TEST(GridClipboard, UndoOfACutWithTheCellFormatGivesBackTheCellsProperties) {
-    // Each cell of rows first .. first + 2, columns 1 .. 3: its text, then its properties (or "-").
-    const auto snapshot = [](ZOzeVuzuroVize& g, int first) {
-        QStringList cells;
-        for (int r = first; r < first + 3; ++r)
-            for (int c = 1; c <= 3; ++c) {
-                QString s = g.Cells(c, r) + QLatin1Char('|');
-                if (!g.HasCellProperties(c, r)) {
-                    cells << s + QLatin1Char('-');
-                    continue;
-                }
-                const TCellProperties* p = g.GetGridObject(c, r);
-                s += QStringLiteral("brush %1 font %2 ro %3 span %4,%5,%6")
-                         .arg(p->BrushColor())
-                         .arg(p->FontColor())
-                         .arg(p->ReadOnly())
-                         .arg(p->IsBaseCell())
-                         .arg(p->CellSpanX())
-                         .arg(p->CellSpanY());
-                if (const TCellGraphic* graphic = g.GetCellGraphic(c, r))
-                    s += QStringLiteral(" box %1 %2 %3")
-                             .arg(graphic->CellType())
-                             .arg(graphic->CellBoolean())
-                             .arg(graphic->CellCheckBoxState());
-                cells << s;
-            }
-        return cells.join(QLatin1Char('\n')).toStdString();
-    };
+    const auto snapshot = [](ZOzeVuzuroVize& g, int first) { return PropsSnapshot(g, 1, first); };
     struct TCase {
         const char* Name;
         int Inserted;  // rows inserted above the cut by code, after it
@@ -273,6 +276,55 @@ TEST(GridClipboard, UndoOfACutWithTheCellFormatGivesBackTheCellsProperties) {
         }
         // The store ends holding the freed properties, and frees them.
     }
+}
+
+// A paste with the cell format over cells with formats and check boxes of their own, and over
+// plain ones: one undo gives every cell its text, format and box (with its state) back and takes
+// away the properties the paste brought; redo pastes them again, each way more than once.
+TEST(GridClipboard, UndoOfAPasteWithTheCellFormatGivesBackTheFormatsItReplaced) {
+    ZOzeVuzuroVize g(nullptr);
+    Editable(g, 8, 6);
+    g.Navigation().AllowFmtClipboard = true;
+    TZvGridUndoRedo undo(nullptr);
+    g.SetUndoRedo(&undo);
+    // The source, columns 1 .. 3: formats, a plain box, a data box, a plain cell.
+    g.SetCellEx(1, 1, QStringLiteral("a"));
+    g.GetCellProperties(1, 1)->SetBrushColor(ui::clRed);
+    g.SetCellEx(2, 1, QStringLiteral("label"));
+    g.AddCheckBox(2, 1, true, false);
+    g.AddCheckBox(3, 1, true, true);
+    g.SetCellEx(1, 2, QStringLiteral("b"));
+    g.GetCellProperties(2, 2)->SetFontColor(ui::clBlue);
+    g.SetCellEx(3, 3, QStringLiteral("c"));
+    // The target, columns 4 .. 6: formats and boxes the paste replaces, and cells without any.
+    g.SetCellEx(4, 1, QStringLiteral("x"));
+    g.GetCellProperties(4, 1)->SetFontColor(ui::clGreen);
+    g.AddCheckBox(5, 1, ui::cbGrayed);
+    g.SetCellEx(6, 1, QStringLiteral("y"));
+    g.GetCellProperties(6, 1)->SetReadOnly(true);
+    g.AddCheckBox(5, 2, false, false);
+    g.GetCellProperties(4, 3)->SetBrushColor(ui::clYellow);
+    const std::string before = PropsSnapshot(g, 4, 1);
+    g.SetSelection({1, 1, 3, 3});
+    g.CopySelectionToClipboard();
+    undo.Reset();
+    g.SetSelection({4, 1, 4, 1});
+    g.PasteSelectionFromClipboard();
+    const std::string pasted = PropsSnapshot(g, 4, 1);
+    // A source cell with properties brings them; one without leaves the target's (its box stays).
+    ASSERT_EQ(g.GetGridObject(4, 1)->BrushColor(), ui::clRed);
+    ASSERT_EQ(g.GetCellGraphic(5, 1)->CellType(), ctCheckBox);
+    ASSERT_TRUE(g.IsChecked(5, 1));
+    ASSERT_NE(g.GetCellGraphic(5, 2), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(undo.CanUndo());
+        undo.Undo();
+        EXPECT_FALSE(undo.CanUndo()) << "one step";
+        EXPECT_EQ(PropsSnapshot(g, 4, 1), before);
+        undo.Redo();
+        EXPECT_EQ(PropsSnapshot(g, 4, 1), pasted);
+    }
+    // The store ends holding properties of both kinds, and frees them.
 }
 
 // A text beside a plain or a tri-state check box (whose state is the box's, not the text's): a cut
