@@ -296,7 +296,7 @@ void TBaseGrid::FreeCellPropsRect(int col1, int row1, int col2, int row2) {
 }
 
 void TBaseGrid::FreeCellProps(int col, int row) {
-    delete GetGridObject(col, row);
+    FreeCellProperties(GetGridObject(col, row));
     SetGridObject(col, row, nullptr);
 }
 

@@ -194,7 +194,8 @@ struct TZvGridUndoRedo::THistory {
     bool RecordsRows() const { return !Applying && (StepDepth > 0 || SequenceOpen); }
 
     void Append(TZvGridUndoRedo* by, TUndoRedoItem item);
-    void AppendRows(TZvGridUndoRedo* by, TUndoKind kind, int row, int count, std::vector<QStringList> texts);
+    void AppendRows(TZvGridUndoRedo* by, TUndoKind kind, int row, int count, std::vector<QStringList> texts,
+                    bool takeProps = false);
     int ChangeCount() const;
     int Limit() const;
     void TrimToMaxLevel();
@@ -276,8 +277,22 @@ void TZvGridUndoRedo::THistory::Append(TZvGridUndoRedo* by, TUndoRedoItem item) 
     Level = Count();
 }
 
+namespace {
+// The properties of the cells of rows `row` .. `row` + `count` - 1, taken out of the grid into
+// `kept`.
+void TakeRowProps(TBaseGrid& grid, int row, int count, TKeptRows& kept) {
+    if (!grid.HasCellProps()) return;
+    for (int r = row; r < row + count && r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.TotalColCount(); ++c)
+            if (TCellProperties* props = grid.GetGridObject(c, r)) {
+                kept.Cells.push_back({r - row, c, props});
+                grid.SetGridObject(c, r, nullptr);
+            }
+}
+}  // namespace
+
 void TZvGridUndoRedo::THistory::AppendRows(TZvGridUndoRedo* by, TUndoKind kind, int row, int count,
-                                           std::vector<QStringList> texts) {
+                                           std::vector<QStringList> texts, bool takeProps) {
     TUndoRedoItem item;
     item.Kind = kind;
     item.Row = row;
@@ -288,6 +303,8 @@ void TZvGridUndoRedo::THistory::AppendRows(TZvGridUndoRedo* by, TUndoKind kind, 
     if (by->FGrid) {
         item.HiddenAbove = by->FGrid->HiddenRowsAbove(row);
         item.FixedRows = by->FGrid->FixedRows();
+        item.RowProps = std::make_shared<TKeptRows>();
+        if (takeProps) TakeRowProps(*by->FGrid, row, count, *item.RowProps);
     }
     Append(by, std::move(item));
 }
@@ -337,6 +354,23 @@ void TZvGridUndoRedo::THistory::InsertRowsBack(const TUndoRedoItem& item) {
         for (qsizetype c = 0; c < item.Texts[k].size(); ++c)
             if (!item.Texts[k][c].isEmpty())
                 grid->SetUndoValue(static_cast<int>(c), item.Row + static_cast<int>(k), item.Texts[k][c]);
+    // The properties after the texts, so that each text is written as a text, never as the state of
+    // the check box its cell gets back.
+    if (item.RowProps) {
+        for (TKeptRows::TCell& cell : item.RowProps->Cells) {
+            const int row = item.Row + cell.Row;
+            if (row >= grid->RowCount() || cell.Col >= grid->TotalColCount()) {
+                FreeCellProperties(std::exchange(cell.Props, nullptr));
+                continue;
+            }
+            FreeCellProperties(grid->GetGridObject(cell.Col, row));
+            cell.Props->SetOwnerCol(cell.Col);
+            cell.Props->SetOwnerRow(row);
+            grid->SetHasCellProps(true);
+            grid->SetGridObject(cell.Col, row, std::exchange(cell.Props, nullptr));
+        }
+        item.RowProps->Cells.clear();
+    }
     // Rows that left the grid with no more rows than fixed ones took the fixed rows with them. An
     // insertion (its redo) may also follow such a state: a row change by code carried back past
     // an earlier removal can leave the grid there with no more rows than fixed ones, where it had
@@ -350,6 +384,8 @@ void TZvGridUndoRedo::THistory::RemoveRowsAgain(const TUndoRedoItem& item) {
     TFlagScope applying(Applying);
     // A grid left with no more rows shown than fixed ones keeps fewer fixed rows (the framework's
     // rule) and makes them fixed again once rows show: redo leaves them as the removal did.
+    // The rows' properties are kept for the undo or redo that brings the rows back.
+    if (item.RowProps) TakeRowProps(*grid, item.Row, item.Count, *item.RowProps);
     grid->UndoRemoveRows(item.Row, item.Count);
 }
 
@@ -376,41 +412,64 @@ void MoveToCell(TBaseGrid& grid, const TUndoRedoItem& item) {
         grid.MoveCurrentCell(col, item.Row);
 }
 
+// What stays with a cell whatever properties undo or redo give it: its place in merged blocks (with
+// where its block begins among hidden rows, which code may have changed since the step), its
+// attached object and its control (which the grid's list of controls holds).
+struct TCellPlace {
+    bool Base = true;
+    int X = -1, Y = -1, HiddenAbove = 0;
+    std::uintptr_t Object = 0;
+    ui::TControl* Control = nullptr;
+
+    static TCellPlace Of(const TCellProperties* p) {
+        if (!p) return {};
+        return {p->IsBaseCell(),  p->CellSpanX(),  p->CellSpanY(),
+                p->HiddenAbove(), p->CellObject(), p->Control()};
+    }
+    bool None() const { return Base && X == -1 && Y == -1 && HiddenAbove == 0 && Object == 0 && !Control; }
+    void To(TCellProperties& p) const {
+        p.SetIsBaseCell(Base);
+        p.SetCellSpanX(X);
+        p.SetCellSpanY(Y);
+        p.SetHiddenAbove(HiddenAbove);
+        p.SetCellObject(Object);
+        p.SetControl(Control);
+    }
+};
+
 // The properties kept in `kept` and the cell's change places: undo and redo alike, each giving
-// back what the other took.
+// back what the other took. The cell's place (TCellPlace) stays with the cell.
 void SwapProps(TBaseGrid& grid, const TUndoRedoItem& item) {
     TKeptProps& kept = *item.Props;
+    TCellProperties* current = grid.GetGridObject(item.Col, item.Row);
+    const TCellPlace place = TCellPlace::Of(current);
     if (kept.Format) {
-        // The cell's place in merged blocks and its own fields stay; only the format changes.
+        // The cell keeps its properties object; only the format changes.
         TCellProperties& cell = *grid.GetCellProperties(item.Col, item.Row);
         TCellProperties format(nullptr, item.Col, item.Row);
         format.Assign(&cell);
-        const auto restore = [](TCellProperties& to, const TCellProperties& place) {
-            to.SetIsBaseCell(place.IsBaseCell());
-            to.SetCellSpanX(place.CellSpanX());
-            to.SetCellSpanY(place.CellSpanY());
-            to.SetOwnerCol(place.OwnerCol());
-            to.SetOwnerRow(place.OwnerRow());
-            to.SetCellObject(place.CellObject());
-        };
         cell.Assign(kept.Cell);
-        restore(cell, format);
+        place.To(cell);
+        cell.SetOwnerCol(item.Col);
+        cell.SetOwnerRow(item.Row);
         kept.Cell->Assign(&format);
-        kept.Cell->SetCellObject(0);
+        TCellPlace{}.To(*kept.Cell);
         if (kept.Graphic) {
             ui::TPersistent* graphic = cell.GraphicObject();
             cell.SetGraphicObject(kept.Cell->GraphicObject());
             kept.Cell->SetGraphicObject(graphic);
         }
     } else {
-        TCellProperties* current = grid.GetGridObject(item.Col, item.Row);
         grid.SetGridObject(item.Col, item.Row, nullptr);
         if (kept.Cell) {
             kept.Cell->SetOwnerCol(item.Col);
             kept.Cell->SetOwnerRow(item.Row);
             grid.SetHasCellProps(true);
-            grid.SetGridObject(item.Col, item.Row, kept.Cell);
+            grid.SetGridObject(item.Col, item.Row, std::exchange(kept.Cell, nullptr));
         }
+        // A cell left without properties but with a place (a block made since) keeps it in plain ones.
+        if (!place.None()) place.To(*grid.GetCellProperties(item.Col, item.Row));
+        if (current) TCellPlace{}.To(*current);
         kept.Cell = current;
     }
     grid.RepaintCell(grid.DisplColIndex(item.Col), item.Row);
@@ -945,11 +1004,11 @@ void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> 
         FHistory->Follow(this, {TRowShift::Insert, row, count, -1, GapOf(row, count)});
 }
 
-void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts) {
+void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts, bool withProps) {
     if (count <= 0 || FHistory->Applying) return;
-    if (RecordsRows())
-        FHistory->AppendRows(this, TUndoKind::RowsRemoved, row, count, std::move(texts));
-    else
+    if (RecordsRows()) {
+        FHistory->AppendRows(this, TUndoKind::RowsRemoved, row, count, std::move(texts), withProps);
+    } else
         FHistory->Follow(this, {TRowShift::Remove, row, count, -1, GapOf(row, count)});
 }
 
@@ -997,6 +1056,8 @@ void TZvGridUndoRedo::ColumnMoved(int from, int to) {
         if (item.Store != this || item.IsMark()) continue;
         if (item.Col >= 0) item.Col = place(item.Col);
         for (TSpanChange& c : item.Spans) c.Col = place(c.Col);
+        if (item.RowProps)
+            for (TKeptRows::TCell& cell : item.RowProps->Cells) cell.Col = place(cell.Col);
         for (QStringList& texts : item.Texts) {
             // A row's texts by real column: those past its last text are empty, wherever they go.
             if (texts.size() <= std::min(from, to)) continue;
@@ -1045,6 +1106,7 @@ void TZvGridUndoRedo::KeepCellFormat(int col, int row, bool graphic) {
         kept.Cell = new TCellProperties(nullptr, col, row);
         kept.Cell->Assign(cell);
         kept.Cell->SetCellObject(0);
+        kept.Cell->SetControl(nullptr);
         // The graphic goes with the format it had; the cell is given a new one.
         kept.Graphic = graphic;
         if (graphic) {
@@ -1140,6 +1202,10 @@ void TZvGridUndoRedo::RowsRebased(int row, int count) {
 
 TKeptProps::~TKeptProps() {
     FreeCellProperties(Cell);
+}
+
+TKeptRows::~TKeptRows() {
+    for (const TCell& cell : Cells) FreeCellProperties(cell.Props);
 }
 
 TUndoHistoryEnd::~TUndoHistoryEnd() {

@@ -41,6 +41,21 @@ struct TKeptProps {
     ~TKeptProps();
 };
 
+// The properties of the cells of whole rows while the rows are out of the grid (removed by a step,
+// or by the undo or redo of one): each by its row among the rows and its real column, freed as the
+// grid frees them with the last item that holds them.
+struct TKeptRows {
+    struct TCell {
+        int Row = 0, Col = 0;
+        TCellProperties* Props = nullptr;
+    };
+    std::vector<TCell> Cells;
+    TKeptRows() = default;
+    TKeptRows(const TKeptRows&) = delete;
+    TKeptRows& operator=(const TKeptRows&) = delete;
+    ~TKeptRows();
+};
+
 // A cell's place in merged blocks: a base cell (or one a block covers) and its spans (-1: none);
 // a base shown under its block's hidden rows, how many real rows above it the block begins.
 struct TCellSpan {
@@ -74,6 +89,9 @@ struct TUndoRedoItem {
     int Count = 0;
     int ToRow = -1;
     std::vector<QStringList> Texts;
+    // Rows inserted or removed: the properties of their cells while the rows are out of the grid
+    // (a removal's from when it is recorded), put back with the texts; shared as Props is.
+    std::shared_ptr<TKeptRows> RowProps;
     // Rows reordered among themselves (a sort, an exchange of rows): a row move whose ToRow is its
     // Row, row Row + k having come from row Row + Order[k].
     std::vector<int> Order;
@@ -153,8 +171,10 @@ public:
     // move down by `count`.
     void RowsInserted(int row, int count, std::vector<QStringList> texts = {});
     // Removed from `row` on: recorded with the rows' texts, or followed: a lone change of those rows
-    // goes with them, and the rows below move up by `count`.
-    void RowsRemoved(int row, int count, std::vector<QStringList> texts = {});
+    // goes with them, and the rows below move up by `count`. Recorded `withProps`, the rows still
+    // in the grid, the step also takes their cells' properties (formats, graphics with a check
+    // box's state), which the grid would free, and undo gives them back with the texts.
+    void RowsRemoved(int row, int count, std::vector<QStringList> texts = {}, bool withProps = false);
     // Rows `from` .. `from` + `count` - 1 moved so that they start at row `to`, the rows between
     // shifting by `count`.
     void RowMoved(int from, int to, int count = 1);

@@ -184,12 +184,16 @@ std::vector<QStringList> ZOzeVuzuroVize::TRowReport::Texts(int row, int count) c
 void ZOzeVuzuroVize::TRowReport::Removed(int row, int count) const {
     TZvGridUndoRedo* store = Store();
     if (!store) return;
-    if (row != 0 || count < Grid.RowCount()) return store->RowsRemoved(row, count, Texts(row, count));
+    if (row != 0 || count < Grid.RowCount()) return store->RowsRemoved(row, count, Texts(row, count), true);
+    // Every row: the grid keeps one, emptied (its properties first, so that its texts are recorded
+    // as texts).
     if (store->RecordsRows())
-        for (int c = 0; c < Grid.AllColCount(); ++c)
+        for (int c = 0; c < Grid.AllColCount(); ++c) {
+            if (Grid.HasCellProperties(c, 0)) store->FreeCellProps(c, 0);
             if (const QString text = Grid.Cells(c, 0); !text.isEmpty())
                 store->RegisterChange(c, 0, text, QString());
-    store->RowsRemoved(1, count - 1, Texts(1, count - 1));
+        }
+    store->RowsRemoved(1, count - 1, Texts(1, count - 1), true);
 }
 
 void ZOzeVuzuroVize::KeepLoneRowAt(int real) {
@@ -456,7 +460,7 @@ void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
     if (TZvGridUndoRedo* store = report.Store())
         for (int i = rowList.Count() - 1; i >= 0; --i)
             if (rowList.Items(i) >= 0 && rowList.Items(i) < RowCount())
-                store->RowsRemoved(rowList.Items(i), 1, report.Texts(rowList.Items(i), 1));
+                store->RowsRemoved(rowList.Items(i), 1, report.Texts(rowList.Items(i), 1), true);
     if (!FGridItems.empty()) {
         LowerHiddenRows(FGridItems, removedReal);
         ClearHiddenRowLookup();
@@ -779,7 +783,7 @@ void ZOzeVuzuroVize::ClearRect(int col1, int row1, int col2, int row2) {
                     SetCells(a, r, QString());
                     SetGridObject(a, r, nullptr);
                 } else if (TZvGridUndoRedo* store = UndoRedo();
-                           store && store->Grid() == this && !Destroying()) {
+                           store && store->Grid() == this && store->RecordsRows() && !Destroying()) {
                     // Inside a step being recorded (a move's emptied cells) the step keeps them.
                     store->FreeCellProps(a, r);
                 } else {

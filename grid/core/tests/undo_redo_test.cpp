@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "grid/core/base_grid.h"
+#include "grid/core/cell_graphics.h"
+#include "grid/core/cell_properties.h"
 #include "grid/core/string_grid.h"
+#include "grid/core/support_lists.h"
 
 namespace grid {
 namespace {
@@ -678,6 +681,83 @@ TEST(UndoRowSteps, UndoGivesBackTheFixedRowsWithTheRows) {
         EXPECT_EQ(g.RowCount(), 1);
     }
     g.SetUndoRedo(nullptr);
+}
+
+// Rows removed inside a step by each of the grid's removals, every row too: undo gives their cells
+// back their formats and check boxes (a plain box's state is data) with the texts, redo takes them
+// out again, over several rounds, and a column moved in between moves them with their cells.
+TEST(UndoRowSteps, RemovedRowsComeBackWithTheirFormatsAndCheckBoxes) {
+    // Rows 1 .. 3 of columns 0 .. 2: text, brush colour, box kind and state.
+    const auto cells = [](ZOzeVuzuroVize& g) {
+        QStringList out;
+        for (int r = 1; r < std::min(g.RowCount(), 4); ++r)
+            for (int c = 0; c < 3; ++c) {
+                QString s = g.Cells(c, r);
+                if (g.HasCellProperties(c, r)) {
+                    s += QStringLiteral("|%1").arg(g.GetGridObject(c, r)->BrushColor());
+                    if (const TCellGraphic* box = g.GetCellGraphic(c, r))
+                        s += QStringLiteral(" box %1 %2").arg(box->CellType()).arg(box->CellBoolean());
+                }
+                out << s;
+            }
+        return out.join(QLatin1Char(';')).toStdString();
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(ZOzeVuzuroVize&)> Remove;
+        bool MoveColumn;
+    };
+    const TCase cases[] = {
+        {"RemoveRows", [](ZOzeVuzuroVize& g) { g.RemoveRows(1, 2); }, false},
+        {"DeleteRowRange", [](ZOzeVuzuroVize& g) { g.DeleteRowRange(1, 2); }, false},
+        {"RemoveRowList",
+         [](ZOzeVuzuroVize& g) {
+             TIntList rows(0, 0);
+             rows.Add(1);
+             rows.Add(3);
+             g.RemoveRowList(rows);
+         },
+         false},
+        {"every row", [](ZOzeVuzuroVize& g) { g.RemoveRows(0, g.RowCount()); }, false},
+        {"RemoveRows, then a column moved", [](ZOzeVuzuroVize& g) { g.RemoveRows(1, 2); }, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        g.SetColCount(3);
+        g.SetRowCount(5);
+        for (int r = 0; r < 5; ++r) g.SetCells(1, r, QStringLiteral("r%1").arg(r));
+        g.GetCellProperties(0, 1)->SetBrushColor(ui::clRed);
+        g.AddCheckBox(1, 1, true, false);  // a plain box: its state is the graphic's
+        g.GetCellProperties(2, 2)->SetBrushColor(ui::clBlue);
+        g.AddCheckBox(2, 3, ui::cbGrayed);
+        TZvGridUndoRedo store(nullptr);
+        g.SetUndoRedo(&store);
+        const std::string before = cells(g);
+        store.BeginStep();
+        c.Remove(g);
+        store.EndStep();
+        const std::string removed = cells(g);
+        ASSERT_NE(removed, before);
+        if (c.MoveColumn) g.MoveColumn(0, 2);
+        for (int round = 0; round < 2; ++round) {
+            store.Undo();
+            if (c.MoveColumn) {
+                g.MoveColumn(2, 0);
+                EXPECT_EQ(cells(g), before);
+                g.MoveColumn(0, 2);
+            } else {
+                EXPECT_EQ(cells(g), before);
+            }
+            EXPECT_TRUE(g.IsChecked(1 + (c.MoveColumn ? -1 : 0), 1));
+            store.Redo();
+            if (!c.MoveColumn) {
+                EXPECT_EQ(cells(g), removed);
+            }
+        }
+        // The store ends holding the rows' properties, and frees them.
+        g.SetUndoRedo(nullptr);
+    }
 }
 
 // The same with a hidden row below, shown again by code once the rows went: the caption row,

@@ -842,6 +842,18 @@ TEST_F(DragBetweenGridsTest, AMoveOntoItsOwnSourceThatCannotPlaceACellKeepsTheSo
         EXPECT_TRUE(g->GetCheckBoxState(3, 4, state));
         EXPECT_EQ(state, ui::cbUnchecked);
     }
+    // A box the block brings onto a source cell without properties goes again with them (freed
+    // whole: the leak check of the sanitizer build watches it).
+    RestartWithEditingSource(true);
+    g->AddCheckBox(3, 4, false, false);
+    g->AddCheckBox(1, 2, ui::cbGrayed);
+    g->SetSelection({1, 2, 2, 3});
+    script.Steps.clear();
+    script.Move(ScreenCentre(g, 2, 3)).Release();
+    Drag(1, 2);
+    ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_COPY));
+    EXPECT_FALSE(g->HasCellProperties(2, 3));
+    EXPECT_EQ(g->Cells(2, 3), "2:3");
 }
 
 // A move inside one grid whose clipboard pastes by inserting rows: the drop places its rows by its
@@ -1282,6 +1294,63 @@ TEST_F(DragBetweenGridsTest, AMoveWithTheCellFormatIsUndoneWithEveryFormatAndBox
     }
     g->SetUndoRedo(nullptr);
     other->SetUndoRedo(nullptr);
+}
+
+// Whole rows moved with the cell format to another grid: undo gives the source's rows back with their
+// formats and check boxes, from either grid, and redo takes them out again.
+TEST_F(DragBetweenGridsTest, WholeRowsMovedWithTheCellFormatComeBackWithTheirFormats) {
+    const auto formats = [](grid::ZOzeVuzuroVize* grid) {
+        QStringList out;
+        for (int r = 3; r <= 4; ++r)
+            for (int c = 1; c <= 2; ++c) {
+                QString s = grid->Cells(c, r) + QLatin1Char('|');
+                if (grid->HasCellProperties(c, r)) {
+                    const grid::TCellProperties* p = grid->GetGridObject(c, r);
+                    s += QStringLiteral("%1 %2").arg(p->BrushColor()).arg(p->FontColor());
+                    if (const grid::TCellGraphic* box = grid->GetCellGraphic(c, r))
+                        s += QStringLiteral(" box %1").arg(box->CellBoolean());
+                }
+                out << s;
+            }
+        return out.join(QLatin1Char(' '));
+    };
+    for (const bool fromTarget : {true, false}) {
+        SCOPED_TRACE(fromTarget ? "undone in the target" : "undone in the source");
+        TearDown();
+        SetUp();
+        grid::TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+        g->SetUndoRedo(&sourceUndo);
+        other->SetUndoRedo(&targetUndo);
+        g->Navigation().AllowFmtClipboard = true;
+        g->SetOptions(g->Options() | ui::goRowSelect | ui::goEditing);
+        g->DragDropSettings().OleRemoveRows = g->DragDropSettings().OleEntireRows = true;
+        other->SetOptions(other->Options() | ui::goEditing);
+        other->DragDropSettings().OleInsertRows = true;
+        other->SetColCount(12);
+        g->GetCellProperties(1, 3)->SetBrushColor(ui::clRed);
+        g->AddCheckBox(2, 3, true, false);
+        g->GetCellProperties(1, 4)->SetFontColor(ui::clBlue);
+        g->MouseActions().SetDisjunctRowSelect(true);
+        g->SetRowSelect(3, true);
+        g->SetRowSelect(4, true);
+        sourceUndo.Reset();
+        targetUndo.Reset();
+        const QString before = formats(g);
+        script.Move(ScreenCentre(other, 1, 5)).Move(ScreenCentre(other, 1, 5)).Release();
+        Drag(1, 3);
+        ASSERT_EQ(log.last(), QStringLiteral("stop %1").arg(ui::DROPEFFECT_MOVE));
+        const QString moved = formats(g);
+        ASSERT_NE(moved, before);
+        for (int round = 0; round < 2; ++round) {
+            (fromTarget ? targetUndo : sourceUndo).Undo();
+            EXPECT_EQ(formats(g), before);
+            EXPECT_TRUE(g->IsChecked(2, 3));
+            (fromTarget ? targetUndo : sourceUndo).Redo();
+            EXPECT_EQ(formats(g), moved);
+        }
+        g->SetUndoRedo(nullptr);
+        other->SetUndoRedo(nullptr);
+    }
 }
 
 // A pointer resting on the row cut by the bottom edge keeps the grid scrolling, though no move

@@ -327,6 +327,96 @@ TEST(GridClipboard, UndoOfAPasteWithTheCellFormatGivesBackTheFormatsItReplaced) 
     // The store ends holding properties of both kinds, and frees them.
 }
 
+// What code gives a cell after a paste with the cell format stays with the cell through the paste's
+// undo and redo: a merged block made over cells that had no properties, a control taken out of the
+// cell (and freed), which undo must not put back.
+TEST(GridClipboard, UndoOfAPasteWithTheCellFormatKeepsWhatCodeGaveTheCellsSince) {
+    struct TCase {
+        const char* Name;
+        bool TargetFormatted;  // the target cells had properties before the paste
+        std::function<void(ZOzeVuzuroVize&)> After;
+        std::function<void(ZOzeVuzuroVize&)> Check;
+    };
+    const TCase cases[] = {
+        {"a block made over cells the paste gave properties", false,
+         [](ZOzeVuzuroVize& g) { g.MergeCells(4, 5, 3, 1); },
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(g.MergeCount(), 1);
+             for (int c = 4; c <= 6; ++c) EXPECT_TRUE(g.IsMergedCell(c, 5)) << c;
+             EXPECT_EQ(g.BaseCell(6, 5), (ui::TPoint{4, 5}));
+         }},
+        {"a block made over formatted cells", true,
+         [](ZOzeVuzuroVize& g) { g.MergeCells(4, 5, 3, 1); },
+         [](ZOzeVuzuroVize& g) {
+             EXPECT_EQ(g.MergeCount(), 1);
+             for (int c = 4; c <= 6; ++c) EXPECT_TRUE(g.IsMergedCell(c, 5)) << c;
+         }},
+        {"a control taken out and freed", true,
+         [](ZOzeVuzuroVize& g) {
+             ui::TControl* control = g.GetCellControls(5, 5);
+             g.SetCellControls(5, 5, nullptr);
+             delete control;
+         },
+         [](ZOzeVuzuroVize& g) { EXPECT_EQ(g.GetCellControls(5, 5), nullptr); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 10, 10);
+        g.Navigation().AllowFmtClipboard = true;
+        TZvGridUndoRedo undo(nullptr);
+        g.SetUndoRedo(&undo);
+        g.SetCellEx(1, 1, QStringLiteral("s"));
+        g.GetCellProperties(1, 1)->SetBrushColor(ui::clRed);
+        g.SetCellEx(2, 1, QStringLiteral("u"));
+        g.GetCellProperties(2, 1)->SetBrushColor(ui::clRed);
+        if (c.TargetFormatted) {
+            g.GetCellProperties(5, 5)->SetFontColor(ui::clGreen);
+            g.GetCellProperties(6, 5)->SetFontColor(ui::clGreen);
+            g.SetCellControls(5, 5, new ui::TControl(nullptr));
+        }
+        g.SetSelection({1, 1, 2, 1});
+        g.CopySelectionToClipboard();
+        undo.Reset();
+        g.SetSelection({5, 5, 5, 5});
+        g.PasteSelectionFromClipboard();
+        ASSERT_EQ(g.GetGridObject(5, 5)->BrushColor(), ui::clRed);
+        c.After(g);
+        for (int round = 0; round < 2; ++round) {
+            undo.Undo();
+            c.Check(g);
+            EXPECT_NE(g.GetGridObject(5, 5)->BrushColor(), ui::clRed) << "the paste is undone";
+            undo.Redo();
+            c.Check(g);
+            EXPECT_EQ(g.GetGridObject(5, 5)->BrushColor(), ui::clRed);
+        }
+        delete g.GetCellControls(5, 5);
+        g.SetCellControls(5, 5, nullptr);
+        g.SetUndoRedo(nullptr);
+    }
+}
+
+// Cells cleared by code with a store linked and no step open: their properties go, as without a
+// store (the grid may hold properties only in rows that were hidden when it was last cleared).
+TEST(GridClipboard, CellsClearedOutsideAStepLoseTheirPropertiesWithAStoreLinked) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a store linked" : "no store");
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 6, 10);
+        TZvGridUndoRedo undo(nullptr);
+        if (linked) g.SetUndoRedo(&undo);
+        g.GetCellProperties(2, 5)->SetBrushColor(ui::clRed);
+        g.AddCheckBox(3, 5, true, false);
+        g.HideRow(5);
+        g.Clear();
+        g.UnHideRowsAll();
+        g.ClearRows(5, 1);
+        EXPECT_FALSE(g.HasCellProperties(2, 5));
+        EXPECT_FALSE(g.HasCellProperties(3, 5));
+        g.SetUndoRedo(nullptr);
+    }
+}
+
 // A text beside a plain or a tri-state check box (whose state is the box's, not the text's): a cut
 // of it without the cell format records a change of the text, and undo and redo write the text,
 // never the box's state; a toggle of the box is still undone as a change of its state.
