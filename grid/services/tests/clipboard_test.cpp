@@ -345,8 +345,7 @@ TEST(GridClipboard, UndoOfAPasteWithTheCellFormatKeepsWhatCodeGaveTheCellsSince)
              for (int c = 4; c <= 6; ++c) EXPECT_TRUE(g.IsMergedCell(c, 5)) << c;
              EXPECT_EQ(g.BaseCell(6, 5), (ui::TPoint{4, 5}));
          }},
-        {"a block made over formatted cells", true,
-         [](ZOzeVuzuroVize& g) { g.MergeCells(4, 5, 3, 1); },
+        {"a block made over formatted cells", true, [](ZOzeVuzuroVize& g) { g.MergeCells(4, 5, 3, 1); },
          [](ZOzeVuzuroVize& g) {
              EXPECT_EQ(g.MergeCount(), 1);
              for (int c = 4; c <= 6; ++c) EXPECT_TRUE(g.IsMergedCell(c, 5)) << c;
