@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,12 +201,12 @@ TEST(GridClipboard, ACutOfDisjunctRowsOrColumnsIsOneStepOfTheCopiedCells) {
     }
 }
 
-// Each cell of rows first .. first + 2, columns left .. left + 2: its text, then its properties (or
-// "-") with its check box.
-std::string PropsSnapshot(ZOzeVuzuroVize& g, int left, int first) {
+// Each cell of rows first .. first + rows - 1, columns left .. left + cols - 1: its text, then its
+// properties (or "-") with its check box.
+std::string PropsSnapshot(ZOzeVuzuroVize& g, int left, int first, int cols = 3, int rows = 3) {
     QStringList cells;
-    for (int r = first; r < first + 3; ++r)
-        for (int c = left; c < left + 3; ++c) {
+    for (int r = first; r < first + rows; ++r)
+        for (int c = left; c < left + cols; ++c) {
             QString s = g.Cells(c, r) + QLatin1Char('|');
             if (!g.HasCellProperties(c, r)) {
                 cells << s + QLatin1Char('-');
@@ -412,6 +414,110 @@ TEST(GridClipboard, CellsClearedOutsideAStepLoseTheirPropertiesWithAStoreLinked)
         g.ClearRows(5, 1);
         EXPECT_FALSE(g.HasCellProperties(2, 5));
         EXPECT_FALSE(g.HasCellProperties(3, 5));
+        g.SetUndoRedo(nullptr);
+    }
+}
+
+// Generated sequences of the steps that change cell formats, with the cell format on: pastes of
+// blocks (formats, check boxes of each kind, a merged block) anywhere, cuts, rows removed, edits,
+// undos and redos. After each sequence, undoing everything gives every cell its text, format, box
+// and block back as they began, and redoing everything gives the end back. The seed is printed;
+// ZELTO_FORMAT_SEED replays one (ZELTO_FORMAT_SEQUENCES: how many from it).
+TEST(GridClipboard, GeneratedFormatStepsUndoAndRedoExactly) {
+    const unsigned first = qEnvironmentVariableIsSet("ZELTO_FORMAT_SEED")
+                               ? qEnvironmentVariable("ZELTO_FORMAT_SEED").toUInt()
+                               : 41001u;
+    const int sequences = qEnvironmentVariableIsSet("ZELTO_FORMAT_SEQUENCES")
+                              ? qEnvironmentVariable("ZELTO_FORMAT_SEQUENCES").toInt()
+                              : (qEnvironmentVariableIsSet("ZELTO_FORMAT_SEED") ? 1 : 150);
+    std::printf("format sequence seed %u\n", first);
+    for (unsigned seed = first; seed < first + static_cast<unsigned>(sequences); ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        ZOzeVuzuroVize g(nullptr);
+        Editable(g, 8, 12);
+        g.Navigation().AllowFmtClipboard = true;
+        TZvGridUndoRedo undo(nullptr);
+        g.SetUndoRedo(&undo);
+        for (int r = 0; r < 12; ++r)
+            for (int c = 0; c < 8; ++c)
+                if (pick(3) > 0) g.SetCellEx(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+        for (int k = 0; k < 10; ++k) {
+            const int c = 1 + pick(7), r = 1 + pick(11);
+            switch (pick(5)) {
+                case 0: g.GetCellProperties(c, r)->SetBrushColor(ui::clRed); break;
+                case 1: g.GetCellProperties(c, r)->SetFontColor(ui::clBlue); break;
+                case 2: g.AddCheckBox(c, r, pick(2) == 0, false); break;
+                case 3: g.AddCheckBox(c, r, pick(2) == 0, true); break;
+                default: g.AddCheckBox(c, r, ui::cbGrayed); break;
+            }
+        }
+        g.MergeCells(2 + pick(3), 2 + pick(6), 2, 2);
+        undo.Reset();
+        // Columns a paste added stay, empty, after its undo (a change of layout, as a column move
+        // is): the grid is compared over the columns it had, and the others must be empty.
+        const auto state = [&](int cols) {
+            return PropsSnapshot(g, 0, 0, cols, g.RowCount()) + "\nmerged " + std::to_string(g.MergeCount());
+        };
+        const auto added = [&](int cols) {
+            return PropsSnapshot(g, cols, 0, g.ColCount() - cols, g.RowCount());
+        };
+        const int cols = g.ColCount();
+        const std::string start = state(cols);
+        std::string steps;
+        const auto rect = [&](int rows) {
+            const int l = 1 + pick(g.ColCount() - 1), t = 1 + pick(std::max(1, g.RowCount() - 1));
+            return ui::TGridRect{l, t, std::min(g.ColCount() - 1, l + pick(3)),
+                                 std::min(g.RowCount() - 1, t + pick(rows))};
+        };
+        for (int step = 0; step < 12 && g.RowCount() > 3; ++step) {
+            const int kind = pick(10);
+            if (kind < 4) {
+                const ui::TGridRect from = rect(3);
+                const int col = 1 + pick(g.ColCount() - 1), row = 1 + pick(g.RowCount() - 1);
+                steps += "paste " + std::to_string(from.Left) + "," + std::to_string(from.Top) + "-" +
+                         std::to_string(from.Right) + "," + std::to_string(from.Bottom) + " at " +
+                         std::to_string(col) + "," + std::to_string(row) + "; ";
+                g.SetSelection(from);
+                g.CopySelectionToClipboard();
+                g.SetSelection({col, row, col, row});
+                g.PasteSelectionFromClipboard();
+            } else if (kind < 5) {
+                const ui::TGridRect from = rect(2);
+                steps += "cut " + std::to_string(from.Left) + "," + std::to_string(from.Top) + "-" +
+                         std::to_string(from.Right) + "," + std::to_string(from.Bottom) + "; ";
+                g.SetSelection(from);
+                g.CutSelectionToClipboard();
+            } else if (kind < 6) {
+                const int row = 1 + pick(g.RowCount() - 2), count = 1 + pick(2);
+                steps += "remove " + std::to_string(row) + "+" + std::to_string(count) + "; ";
+                undo.BeginStep();
+                g.RemoveRows(row, count);
+                undo.EndStep();
+            } else if (kind < 7) {
+                const int col = 1 + pick(g.ColCount() - 1), row = 1 + pick(g.RowCount() - 1);
+                steps += "edit " + std::to_string(col) + "," + std::to_string(row) + "; ";
+                const QString text = QStringLiteral("e%1").arg(step);
+                undo.RegisterChange(col, row, g.GetCellEx(col, row), text);
+                g.SetCellEx(col, row, text);
+            } else if (kind < 9) {
+                steps += "undo; ";
+                undo.Undo();
+            } else {
+                steps += "redo; ";
+                undo.Redo();
+            }
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + steps);
+        while (undo.CanRedo()) undo.Redo();
+        const int endCols = g.ColCount();
+        const std::string end = state(endCols);
+        while (undo.CanUndo()) undo.Undo();
+        ASSERT_EQ(state(cols), start) << "undoing everything";
+        const std::string none = added(cols);
+        ASSERT_EQ(none.find_first_not_of("|-\n"), std::string::npos) << "an added column holds " << none;
+        while (undo.CanRedo()) undo.Redo();
+        ASSERT_EQ(state(endCols), end) << "redoing everything";
         g.SetUndoRedo(nullptr);
     }
 }
