@@ -564,6 +564,42 @@ TEST(ExchangeXcb, WholeRowsMovedByThePointerComeBackByOneUndoInEitherGrid) {
     }
 }
 
+// Whole rows with the cell format moved by the pointer to another grid: the source's formats and
+// check box come back with its rows by one undo, and go again by redo.
+TEST(ExchangeXcb, WholeRowsMovedByThePointerWithTheCellFormatComeBackWithTheirFormats) {
+    if (!OnX()) GTEST_SKIP() << "needs -platform xcb on an X server";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    TShots shots;
+    TSourceAndTarget grids;
+    auto& [form, source, target] = grids;
+    TZvGridUndoRedo sourceUndo(nullptr), targetUndo(nullptr);
+    source->Navigation().AllowFmtClipboard = true;
+    source->GetCellProperties(1, 3)->SetBrushColor(ui::clRed);
+    source->AddCheckBox(2, 3, true, false);
+    grids.ForWholeRowMoves(sourceUndo, targetUndo, true);
+    // A block of whole rows moves only where every cell of it finds a column.
+    target->SetColCount(source->ColCount() + 2);
+    source->SetRowSelect(3, true);
+    const auto formatted = [&] {
+        return source->HasCellProperties(1, 3) && source->GetGridObject(1, 3)->BrushColor() == ui::clRed &&
+               source->IsChecked(2, 3);
+    };
+    const std::string sourceStart = AllTexts(source);
+    uitest::RunEventsFor(100);
+    PointerDrag(ScreenCentre(source, 1, 3), ScreenCentre(target, 1, 5), shots.File("drag_rows_formats.png"));
+    ASSERT_NE(AllTexts(source), sourceStart) << "the row moved";
+    EXPECT_FALSE(formatted());
+    for (int round = 0; round < 2; ++round) {
+        targetUndo.Undo();
+        EXPECT_EQ(AllTexts(source), sourceStart);
+        EXPECT_TRUE(formatted());
+        sourceUndo.Redo();
+        EXPECT_FALSE(formatted());
+    }
+    source->SetUndoRedo(nullptr);
+    target->SetUndoRedo(nullptr);
+}
+
 // Twenty rows in a grid of their own, linked to an undo store, rows 10-11 moved by the pointer onto
 // row 12 (no insertion: the drop writes over rows 12-13 and the move removes rows 10-11). `Start`
 // holds the texts before the move.
