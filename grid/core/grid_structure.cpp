@@ -20,7 +20,12 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
     std::vector<int> cutReal;
     if (report.Outer && std::max(value, 1) < old) cutReal = CutRowsFrom(std::max(value, 1), old);
     std::vector<QStringList> cut;
-    if (report.Store() && value < old) cut = report.Texts(std::max(value, 1), old - std::max(value, 1));
+    std::shared_ptr<TKeptRows> cutProps;
+    if (TZvGridUndoRedo* store = report.Store(); store && value < old) {
+        cut = report.Texts(std::max(value, 1), old - std::max(value, 1));
+        // Their cells' properties too, while the rows are still in the grid.
+        cutProps = store->TakeRowProps(std::max(value, 1), old - std::max(value, 1));
+    }
     const int fixedBefore = TBaseGrid::FixedRows();
     TBaseGrid::SetRowCount(value);
     // The framework keeps at least one row: what follows uses the count it applied.
@@ -34,7 +39,7 @@ void ZOzeVuzuroVize::SetRowCount(int value) {
         // Rows a grown count shows again may bring back the texts kept past the last row: a redo
         // brings them too.
         if (applied > old) store->RowsInserted(old, applied - old, report.Texts(old, applied - old));
-        if (applied < old) store->RowsRemoved(applied, old - applied, std::move(cut));
+        if (applied < old) store->RowsRemoved(applied, old - applied, std::move(cut), std::move(cutProps));
     }
     if (FFixedRowAlways && FFixedRowsMin < applied) SetFixedRows(FFixedRowsMin);
     if (FFixedRowsSqueezed > 0 && applied > old && FFixedRowsSqueezed < applied) {

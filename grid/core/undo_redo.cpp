@@ -195,7 +195,7 @@ struct TZvGridUndoRedo::THistory {
 
     void Append(TZvGridUndoRedo* by, TUndoRedoItem item);
     void AppendRows(TZvGridUndoRedo* by, TUndoKind kind, int row, int count, std::vector<QStringList> texts,
-                    bool takeProps = false);
+                    std::shared_ptr<TKeptRows> props = {});
     int ChangeCount() const;
     int Limit() const;
     void TrimToMaxLevel();
@@ -281,7 +281,7 @@ namespace {
 // The properties of the cells of rows `row` .. `row` + `count` - 1, taken out of the grid into
 // `kept`.
 void TakeRowProps(TBaseGrid& grid, int row, int count, TKeptRows& kept) {
-    if (!grid.HasCellProps()) return;
+    // Cell by cell, whatever HasCellProps says: rows hidden while the grid was cleared keep theirs.
     for (int r = row; r < row + count && r < grid.RowCount(); ++r)
         for (int c = 0; c < grid.TotalColCount(); ++c)
             if (TCellProperties* props = grid.GetGridObject(c, r)) {
@@ -292,7 +292,7 @@ void TakeRowProps(TBaseGrid& grid, int row, int count, TKeptRows& kept) {
 }  // namespace
 
 void TZvGridUndoRedo::THistory::AppendRows(TZvGridUndoRedo* by, TUndoKind kind, int row, int count,
-                                           std::vector<QStringList> texts, bool takeProps) {
+                                           std::vector<QStringList> texts, std::shared_ptr<TKeptRows> props) {
     TUndoRedoItem item;
     item.Kind = kind;
     item.Row = row;
@@ -303,8 +303,7 @@ void TZvGridUndoRedo::THistory::AppendRows(TZvGridUndoRedo* by, TUndoKind kind, 
     if (by->FGrid) {
         item.HiddenAbove = by->FGrid->HiddenRowsAbove(row);
         item.FixedRows = by->FGrid->FixedRows();
-        item.RowProps = std::make_shared<TKeptRows>();
-        if (takeProps) TakeRowProps(*by->FGrid, row, count, *item.RowProps);
+        item.RowProps = props ? std::move(props) : std::make_shared<TKeptRows>();
     }
     Append(by, std::move(item));
 }
@@ -385,7 +384,7 @@ void TZvGridUndoRedo::THistory::RemoveRowsAgain(const TUndoRedoItem& item) {
     // A grid left with no more rows shown than fixed ones keeps fewer fixed rows (the framework's
     // rule) and makes them fixed again once rows show: redo leaves them as the removal did.
     // The rows' properties are kept for the undo or redo that brings the rows back.
-    if (item.RowProps) TakeRowProps(*grid, item.Row, item.Count, *item.RowProps);
+    if (item.RowProps) grid::TakeRowProps(*grid, item.Row, item.Count, *item.RowProps);
     grid->UndoRemoveRows(item.Row, item.Count);
 }
 
@@ -1004,10 +1003,18 @@ void TZvGridUndoRedo::RowsInserted(int row, int count, std::vector<QStringList> 
         FHistory->Follow(this, {TRowShift::Insert, row, count, -1, GapOf(row, count)});
 }
 
-void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts, bool withProps) {
+std::shared_ptr<TKeptRows> TZvGridUndoRedo::TakeRowProps(int row, int count) {
+    if (!FGrid || count <= 0 || !RecordsRows()) return {};
+    auto kept = std::make_shared<TKeptRows>();
+    grid::TakeRowProps(*FGrid, row, count, *kept);
+    return kept;
+}
+
+void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> texts,
+                                  std::shared_ptr<TKeptRows> props) {
     if (count <= 0 || FHistory->Applying) return;
     if (RecordsRows()) {
-        FHistory->AppendRows(this, TUndoKind::RowsRemoved, row, count, std::move(texts), withProps);
+        FHistory->AppendRows(this, TUndoKind::RowsRemoved, row, count, std::move(texts), std::move(props));
     } else
         FHistory->Follow(this, {TRowShift::Remove, row, count, -1, GapOf(row, count)});
 }

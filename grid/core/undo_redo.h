@@ -170,11 +170,15 @@ public:
     // recorded (with the texts the rows came with), or followed: the stored rows at `row` and below
     // move down by `count`.
     void RowsInserted(int row, int count, std::vector<QStringList> texts = {});
-    // Removed from `row` on: recorded with the rows' texts, or followed: a lone change of those rows
-    // goes with them, and the rows below move up by `count`. Recorded `withProps`, the rows still
-    // in the grid, the step also takes their cells' properties (formats, graphics with a check
-    // box's state), which the grid would free, and undo gives them back with the texts.
-    void RowsRemoved(int row, int count, std::vector<QStringList> texts = {}, bool withProps = false);
+    // Removed from `row` on: recorded with the rows' texts (and `props`, their cells' properties
+    // taken by TakeRowProps, which undo gives back with the texts), or followed: a lone change of
+    // those rows goes with them, and the rows below move up by `count`.
+    void RowsRemoved(int row, int count, std::vector<QStringList> texts = {},
+                     std::shared_ptr<TKeptRows> props = {});
+    // Rows about to be removed inside a step being recorded, still in the grid: their cells'
+    // properties (formats, graphics with a check box's state), which the grid would free, taken out
+    // for the removal's record; none outside a step.
+    std::shared_ptr<TKeptRows> TakeRowProps(int row, int count);
     // Rows `from` .. `from` + `count` - 1 moved so that they start at row `to`, the rows between
     // shifting by `count`.
     void RowMoved(int from, int to, int count = 1);

@@ -184,7 +184,10 @@ std::vector<QStringList> ZOzeVuzuroVize::TRowReport::Texts(int row, int count) c
 void ZOzeVuzuroVize::TRowReport::Removed(int row, int count) const {
     TZvGridUndoRedo* store = Store();
     if (!store) return;
-    if (row != 0 || count < Grid.RowCount()) return store->RowsRemoved(row, count, Texts(row, count), true);
+    if (row != 0 || count < Grid.RowCount()) {
+        std::vector<QStringList> texts = Texts(row, count);
+        return store->RowsRemoved(row, count, std::move(texts), store->TakeRowProps(row, count));
+    }
     // Every row: the grid keeps one, emptied (its properties first, so that its texts are recorded
     // as texts).
     if (store->RecordsRows())
@@ -193,7 +196,8 @@ void ZOzeVuzuroVize::TRowReport::Removed(int row, int count) const {
             if (const QString text = Grid.Cells(c, 0); !text.isEmpty())
                 store->RegisterChange(c, 0, text, QString());
         }
-    store->RowsRemoved(1, count - 1, Texts(1, count - 1), true);
+    std::vector<QStringList> texts = Texts(1, count - 1);
+    store->RowsRemoved(1, count - 1, std::move(texts), store->TakeRowProps(1, count - 1));
 }
 
 void ZOzeVuzuroVize::KeepLoneRowAt(int real) {
@@ -447,20 +451,26 @@ void ZOzeVuzuroVize::DeleteDisplayRows(int row, int count, bool renumberHidden) 
 
 void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
     EndEditBeforeStructureChange();
-    std::vector<int> removedReal;
+    // Each row once, in order, whatever order or repeats the caller's list has: the removal below
+    // walks the rows in order, and the undo store hears of each row removed exactly once.
+    std::vector<int> list;
     for (int i = 0; i < rowList.Count(); ++i)
-        if (const int r = rowList.Items(i); r >= 0 && r < RowCount()) {
-            // As for any removal: no covered cell is left pointing at a base cell that went.
-            SplitBlocksInRows(r, r, false);
-            removedReal.push_back(DisplToRealRow(r));
-        }
+        if (const int r = rowList.Items(i); r >= 0 && r < RowCount()) list.push_back(r);
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    std::vector<int> removedReal;
+    for (const int r : list) {
+        // As for any removal: no covered cell is left pointing at a base cell that went.
+        SplitBlocksInRows(r, r, false);
+        removedReal.push_back(DisplToRealRow(r));
+    }
     std::sort(removedReal.begin(), removedReal.end());
-    removedReal.erase(std::unique(removedReal.begin(), removedReal.end()), removedReal.end());
     const TRowReport report(*this);
     if (TZvGridUndoRedo* store = report.Store())
-        for (int i = rowList.Count() - 1; i >= 0; --i)
-            if (rowList.Items(i) >= 0 && rowList.Items(i) < RowCount())
-                store->RowsRemoved(rowList.Items(i), 1, report.Texts(rowList.Items(i), 1), true);
+        for (auto r = list.rbegin(); r != list.rend(); ++r) {
+            std::vector<QStringList> texts = report.Texts(*r, 1);
+            store->RowsRemoved(*r, 1, std::move(texts), store->TakeRowProps(*r, 1));
+        }
     if (!FGridItems.empty()) {
         LowerHiddenRows(FGridItems, removedReal);
         ClearHiddenRowLookup();
@@ -468,7 +478,6 @@ void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
     std::vector<int> heights;
     for (int i = 0; i < RowCount(); ++i) heights.push_back(RowHeights(i));
     int cursor = 0, w = 0, removed = 0;
-    const std::vector<int>& list = rowList.Values();
     for (int i = 0; i < RowCount(); ++i) {
         while (cursor < static_cast<int>(list.size()) && list[static_cast<std::size_t>(cursor)] < i) ++cursor;
         if (cursor < static_cast<int>(list.size()) && list[static_cast<std::size_t>(cursor)] == i) {

@@ -719,6 +719,17 @@ TEST(UndoRowSteps, RemovedRowsComeBackWithTheirFormatsAndCheckBoxes) {
          },
          false},
         {"every row", [](ZOzeVuzuroVize& g) { g.RemoveRows(0, g.RowCount()); }, false},
+        {"RemoveRowList out of order and with a repeat",
+         [](ZOzeVuzuroVize& g) {
+             TIntList rows(0, 0);
+             rows.Add(3);
+             rows.Add(1);
+             rows.Add(3);
+             g.RemoveRowList(rows);
+             EXPECT_EQ(g.RowCount(), 3) << "rows 1 and 3 go, once each";
+         },
+         false},
+        {"a lower row count", [](ZOzeVuzuroVize& g) { g.SetRowCount(2); }, false},
         {"RemoveRows, then a column moved", [](ZOzeVuzuroVize& g) { g.RemoveRows(1, 2); }, true},
     };
     for (const TCase& c : cases) {
@@ -742,6 +753,7 @@ TEST(UndoRowSteps, RemovedRowsComeBackWithTheirFormatsAndCheckBoxes) {
         if (c.MoveColumn) g.MoveColumn(0, 2);
         for (int round = 0; round < 2; ++round) {
             store.Undo();
+            EXPECT_EQ(g.RowCount(), 5);
             if (c.MoveColumn) {
                 g.MoveColumn(2, 0);
                 EXPECT_EQ(cells(g), before);
@@ -758,6 +770,33 @@ TEST(UndoRowSteps, RemovedRowsComeBackWithTheirFormatsAndCheckBoxes) {
         // The store ends holding the rows' properties, and frees them.
         g.SetUndoRedo(nullptr);
     }
+}
+
+// A row hidden while the grid was cleared keeps its cells' properties (the grid then believes it
+// holds none): removed with its neighbours in a step, it still gets them back by undo.
+TEST(UndoRowSteps, ARowHiddenWhileTheGridWasClearedComesBackWithItsFormats) {
+    ZOzeVuzuroVize g(nullptr);
+    g.SetColCount(4);
+    g.SetRowCount(8);
+    g.GetCellProperties(2, 5)->SetBrushColor(ui::clRed);
+    g.AddCheckBox(3, 5, true, false);
+    g.HideRow(5);
+    g.Clear();
+    g.UnHideRowsAll();
+    ASSERT_TRUE(g.HasCellProperties(2, 5));
+    TZvGridUndoRedo store(nullptr);
+    g.SetUndoRedo(&store);
+    store.BeginStep();
+    g.RemoveRows(4, 2);
+    store.EndStep();
+    for (int round = 0; round < 2; ++round) {
+        store.Undo();
+        ASSERT_TRUE(g.HasCellProperties(2, 5));
+        EXPECT_EQ(g.GetGridObject(2, 5)->BrushColor(), ui::clRed);
+        EXPECT_TRUE(g.IsChecked(3, 5));
+        store.Redo();
+    }
+    g.SetUndoRedo(nullptr);
 }
 
 // The same with a hidden row below, shown again by code once the rows went: the caption row,
