@@ -1521,6 +1521,8 @@ public:
         // the rows, the first stays, emptied, and the store hears its texts cleared (when it
         // records them) and the rows after it removed, so that undo leaves no extra row.
         void Removed(int row, int count) const;
+        // Rows about to go told to `store` as they are: their texts and their cells' properties.
+        void RemovedAsTheyAre(TZvGridUndoRedo& store, int row, int count) const;
     };
     // After every row went (`TRowReport::Removed`): the row the framework kept takes the first
     // row's place among the hidden rows (`real`, its real index before).

@@ -1015,8 +1015,9 @@ void TZvGridUndoRedo::RowsRemoved(int row, int count, std::vector<QStringList> t
     if (count <= 0 || FHistory->Applying) return;
     if (RecordsRows()) {
         FHistory->AppendRows(this, TUndoKind::RowsRemoved, row, count, std::move(texts), std::move(props));
-    } else
+    } else {
         FHistory->Follow(this, {TRowShift::Remove, row, count, -1, GapOf(row, count)});
+    }
 }
 
 void TZvGridUndoRedo::RowMoved(int from, int to, int count) {

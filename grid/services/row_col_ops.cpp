@@ -181,23 +181,24 @@ std::vector<QStringList> ZOzeVuzuroVize::TRowReport::Texts(int row, int count) c
     return texts;
 }
 
+void ZOzeVuzuroVize::TRowReport::RemovedAsTheyAre(TZvGridUndoRedo& store, int row, int count) const {
+    std::vector<QStringList> texts = Texts(row, count);
+    store.RowsRemoved(row, count, std::move(texts), store.TakeRowProps(row, count));
+}
+
 void ZOzeVuzuroVize::TRowReport::Removed(int row, int count) const {
     TZvGridUndoRedo* store = Store();
     if (!store) return;
-    if (row != 0 || count < Grid.RowCount()) {
-        std::vector<QStringList> texts = Texts(row, count);
-        return store->RowsRemoved(row, count, std::move(texts), store->TakeRowProps(row, count));
-    }
+    if (row != 0 || count < Grid.RowCount()) return RemovedAsTheyAre(*store, row, count);
     // Every row: the grid keeps one, emptied (its properties first, so that its texts are recorded
     // as texts).
     if (store->RecordsRows())
         for (int c = 0; c < Grid.AllColCount(); ++c) {
-            if (Grid.HasCellProperties(c, 0)) store->FreeCellProps(c, 0);
+            store->FreeCellProps(c, 0);
             if (const QString text = Grid.Cells(c, 0); !text.isEmpty())
                 store->RegisterChange(c, 0, text, QString());
         }
-    std::vector<QStringList> texts = Texts(1, count - 1);
-    store->RowsRemoved(1, count - 1, std::move(texts), store->TakeRowProps(1, count - 1));
+    RemovedAsTheyAre(*store, 1, count - 1);
 }
 
 void ZOzeVuzuroVize::KeepLoneRowAt(int real) {
@@ -467,10 +468,7 @@ void ZOzeVuzuroVize::RemoveRowList(const TIntList& rowList) {
     std::sort(removedReal.begin(), removedReal.end());
     const TRowReport report(*this);
     if (TZvGridUndoRedo* store = report.Store())
-        for (auto r = list.rbegin(); r != list.rend(); ++r) {
-            std::vector<QStringList> texts = report.Texts(*r, 1);
-            store->RowsRemoved(*r, 1, std::move(texts), store->TakeRowProps(*r, 1));
-        }
+        for (auto r = list.rbegin(); r != list.rend(); ++r) report.RemovedAsTheyAre(*store, *r, 1);
     if (!FGridItems.empty()) {
         LowerHiddenRows(FGridItems, removedReal);
         ClearHiddenRowLookup();
